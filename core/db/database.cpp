@@ -1,0 +1,1050 @@
+#include "core/db/database.h"
+
+#include "core/db/fb_internal.h"
+#include "core/money/money.h"
+
+#include <ibase.h>
+
+#include <cstring>
+
+using namespace Firebird;
+
+namespace vorta::db {
+
+using detail::guarded;
+using detail::Status;
+
+namespace {
+
+constexpr unsigned kDialect = 3;
+
+IXpbBuilder* newDpb(Status& st, const ConnectionParams& p)
+{
+    IXpbBuilder* dpb = detail::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    if (!p.user.isEmpty())
+        dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    if (!p.role.isEmpty())
+        dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+    return dpb;
+}
+
+QString trimmedRight(const QString& s)
+{
+    int n = s.size();
+    while (n > 0 && s[n - 1] == QChar(' '))
+        --n;
+    return s.left(n);
+}
+
+} // namespace
+
+QString connectionString(const QString& server, const QString& path, int defaultPort)
+{
+    QString host = server.trimmed();
+    if (host.isEmpty())
+        return path;
+    if (!host.contains(QChar('/')))
+        host += QChar('/') + QString::number(defaultPort);
+    return host + QChar(':') + path;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    try {
+        if (m_att)
+            disconnect();
+    } catch (...) {
+    }
+}
+
+IMaster* Database::master()
+{
+    return detail::master();
+}
+
+void Database::connect()
+{
+    if (m_att)
+        return;
+    if (m_params.database.isEmpty())
+        throw DatabaseError(ErrorCategory::NotFound, QStringLiteral("Aucun fichier de base de données n'est indiqué."));
+    guarded([&] {
+        Status st;
+        IXpbBuilder* dpb = newDpb(st, m_params);
+        IProvider* prov = detail::master()->getDispatcher();
+        try {
+            m_att = prov->attachDatabase(&st, m_params.database.toUtf8().constData(),
+                                         dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } catch (...) {
+            dpb->dispose();
+            prov->release();
+            throw;
+        }
+        dpb->dispose();
+        prov->release();
+    });
+}
+
+void Database::create(int pageSize)
+{
+    if (m_att)
+        throw DatabaseError(ErrorCategory::Other, QStringLiteral("La base est déjà connectée."));
+    guarded([&] {
+        Status st;
+        IXpbBuilder* dpb = newDpb(st, m_params);
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, int(kDialect));
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        IProvider* prov = detail::master()->getDispatcher();
+        try {
+            m_att = prov->createDatabase(&st, m_params.database.toUtf8().constData(),
+                                         dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        } catch (...) {
+            dpb->dispose();
+            prov->release();
+            throw;
+        }
+        dpb->dispose();
+        prov->release();
+    });
+}
+
+void Database::disconnect()
+{
+    if (!m_att)
+        return;
+    if (m_beforeDisconnect)
+        m_beforeDisconnect();
+    for (Transaction* t : std::vector<Transaction*>(m_transactions)) {
+        try {
+            if (t->isActive())
+                t->rollback();
+        } catch (...) {
+        }
+    }
+    IAttachment* att = m_att;
+    m_att = nullptr;
+    ++m_generation;
+    guarded([&] {
+        Status st;
+        try {
+            att->detach(&st);
+        } catch (...) {
+            att->release();
+            throw;
+        }
+    });
+}
+
+void Database::drop()
+{
+    if (!m_att)
+        connect();
+    for (Transaction* t : std::vector<Transaction*>(m_transactions)) {
+        try {
+            if (t->isActive())
+                t->rollback();
+        } catch (...) {
+        }
+    }
+    IAttachment* att = m_att;
+    m_att = nullptr;
+    ++m_generation;
+    guarded([&] {
+        Status st;
+        att->dropDatabase(&st);
+    });
+}
+
+bool Database::exists(const ConnectionParams& params)
+{
+    if (params.database.isEmpty())
+        return false;
+    try {
+        Database probe;
+        probe.setParams(params);
+        probe.connect();
+        probe.disconnect();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Database::registerTransaction(Transaction* t)
+{
+    m_transactions.push_back(t);
+}
+
+void Database::unregisterTransaction(Transaction* t)
+{
+    std::erase(m_transactions, t);
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db, TransactionOptions options) : m_db(&db), m_options(options)
+{
+    m_db->registerTransaction(this);
+}
+
+Transaction::~Transaction()
+{
+    try {
+        if (m_tra)
+            rollback();
+    } catch (...) {
+    }
+    m_db->unregisterTransaction(this);
+}
+
+void Transaction::start()
+{
+    if (m_tra)
+        throw DatabaseError(ErrorCategory::Other, QStringLiteral("La transaction est déjà active."));
+    if (!m_db->isConnected())
+        throw DatabaseError(ErrorCategory::ConnectionLost, QStringLiteral("La base de données n'est pas connectée."));
+    guarded([&] {
+        Status st;
+        IXpbBuilder* tpb = detail::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        if (m_options.isolation != TransactionOptions::ServerDefault) {
+            tpb->insertTag(&st, m_options.readOnly ? isc_tpb_read : isc_tpb_write);
+            if (m_options.isolation == TransactionOptions::ReadCommitted) {
+                tpb->insertTag(&st, isc_tpb_read_committed);
+                tpb->insertTag(&st, m_options.recordVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
+            } else {
+                tpb->insertTag(&st, isc_tpb_concurrency);
+            }
+            tpb->insertTag(&st, m_options.noWait ? isc_tpb_nowait : isc_tpb_wait);
+        }
+        try {
+            m_tra = m_db->attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+    });
+    m_dbGeneration = m_db->generation();
+}
+
+void Transaction::ensureStarted()
+{
+    if (m_tra && m_dbGeneration != m_db->generation()) {
+        // The attachment went away under us: the server already rolled this back.
+        m_tra->release();
+        m_tra = nullptr;
+        ++m_generation;
+    }
+    if (!m_tra)
+        start();
+}
+
+ITransaction* Transaction::handle()
+{
+    ensureStarted();
+    return m_tra;
+}
+
+void Transaction::commit()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->commit(&st);
+    });
+    m_tra = nullptr;
+    ++m_generation;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->commitRetaining(&st);
+    });
+}
+
+void Transaction::rollback()
+{
+    if (!m_tra)
+        return;
+    ITransaction* t = m_tra;
+    m_tra = nullptr;
+    ++m_generation;
+    if (m_dbGeneration != m_db->generation()) {
+        t->release();
+        return;
+    }
+    guarded([&] {
+        Status st;
+        try {
+            t->rollback(&st);
+        } catch (...) {
+            t->release();
+            throw;
+        }
+    });
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->rollbackRetaining(&st);
+    });
+}
+
+// ---------------------------------------------------------------- named parameters
+
+ParsedSql parseNamedParameters(const QString& sql)
+{
+    ParsedSql out;
+    out.positional.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            // Literal or quoted identifier; a doubled quote stays inside.
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.positional += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            int j = sql.indexOf(QChar('\n'), i);
+            if (j < 0)
+                j = n;
+            out.positional += sql.mid(i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out.positional += sql.mid(i, j - i);
+            i = j;
+        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_' || sql[j] == '$'))
+                ++j;
+            out.names.append(sql.mid(i + 1, j - i - 1).toUpper());
+            out.positional += QChar('?');
+            i = j;
+        } else {
+            out.positional += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isSafeIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '_' && c != '$')
+            return false;
+    }
+    return !name[0].isDigit();
+}
+
+// ---------------------------------------------------------------- Query
+
+int ColumnInfo::charLength() const
+{
+    if (kind != Text)
+        return 0;
+    int bytesPerChar = (charSet == 4) ? 4 : (charSet == 3 ? 3 : 1); // UTF8, UNICODE_FSS
+    return bytesPerChar ? length / bytesPerChar : length;
+}
+
+struct Query::Impl
+{
+    IStatement* stmt = nullptr;
+    IResultSet* rs = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    IMessageMetadata* inDescribed = nullptr;
+    std::vector<unsigned char> outBuf;
+    std::vector<unsigned> outOffsets, outNullOffsets;
+    ParsedSql parsed;
+    std::vector<ColumnInfo> cols;
+    QVariantMap bindings; // upper-case name -> value
+    unsigned stmtType = 0;
+    quint64 dbGeneration = 0;
+    quint64 trGeneration = 0;
+    bool haveRow = false;
+    bool raw = false;
+
+    void releaseCursor()
+    {
+        if (rs) {
+            try {
+                Status st;
+                rs->close(&st);
+            } catch (...) {
+                rs->release();
+            }
+            rs = nullptr;
+        }
+        haveRow = false;
+    }
+    void releaseAll()
+    {
+        releaseCursor();
+        if (stmt) {
+            stmt->release();
+            stmt = nullptr;
+        }
+        if (outMeta) {
+            outMeta->release();
+            outMeta = nullptr;
+        }
+        if (inDescribed) {
+            inDescribed->release();
+            inDescribed = nullptr;
+        }
+        cols.clear();
+    }
+};
+
+Query::Query(Transaction& tr, const QString& sql) : m_tr(&tr), m_sql(sql), d(std::make_unique<Impl>()) {}
+
+Query::~Query()
+{
+    try {
+        if (d->rs && d->dbGeneration != m_tr->database().generation())
+            d->rs = nullptr; // gone with its attachment
+        d->releaseAll();
+    } catch (...) {
+    }
+}
+
+void Query::setSql(const QString& sql)
+{
+    if (sql == m_sql)
+        return;
+    close();
+    d->releaseAll();
+    m_sql = sql;
+}
+
+bool Query::isPrepared() const
+{
+    return d->stmt && d->dbGeneration == m_tr->database().generation();
+}
+
+void Query::prepare()
+{
+    if (isPrepared())
+        return;
+    if (d->stmt) {
+        // Prepared on an attachment that no longer exists.
+        d->rs = nullptr;
+        d->stmt = nullptr;
+        d->releaseAll();
+    }
+    if (d->raw)
+        d->parsed = ParsedSql{m_sql, {}};
+    else
+        d->parsed = parseNamedParameters(m_sql);
+    ITransaction* tra = m_tr->handle();
+    guarded([&] {
+        Status st;
+        d->stmt = m_tr->database().attachment()->prepare(&st, tra, 0, d->parsed.positional.toUtf8().constData(),
+                                                         kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmtType = d->stmt->getType(&st);
+        d->inDescribed = d->stmt->getInputMetadata(&st);
+        d->outMeta = d->stmt->getOutputMetadata(&st);
+        unsigned count = d->outMeta->getCount(&st);
+        d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
+        d->outOffsets.resize(count);
+        d->outNullOffsets.resize(count);
+        d->cols.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            ColumnInfo& c = d->cols[i];
+            c.name = QString::fromUtf8(d->outMeta->getAlias(&st, i));
+            c.field = QString::fromUtf8(d->outMeta->getField(&st, i));
+            c.relation = QString::fromUtf8(d->outMeta->getRelation(&st, i));
+            c.sqlType = int(d->outMeta->getType(&st, i)) & ~1;
+            c.subType = d->outMeta->getSubType(&st, i);
+            c.scale = d->outMeta->getScale(&st, i);
+            c.length = int(d->outMeta->getLength(&st, i));
+            c.charSet = int(d->outMeta->getCharSet(&st, i));
+            c.nullable = d->outMeta->isNullable(&st, i);
+            switch (c.sqlType) {
+            case SQL_TEXT:
+            case SQL_VARYING: c.kind = ColumnInfo::Text; break;
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64: c.kind = c.scale < 0 ? ColumnInfo::Decimal : ColumnInfo::Integer; break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: c.kind = ColumnInfo::Float; break;
+            case SQL_TYPE_DATE: c.kind = ColumnInfo::Date; break;
+            case SQL_TYPE_TIME: c.kind = ColumnInfo::Time; break;
+            case SQL_TIMESTAMP: c.kind = ColumnInfo::Timestamp; break;
+            case SQL_BOOLEAN: c.kind = ColumnInfo::Boolean; break;
+            case SQL_BLOB: c.kind = c.subType == 1 ? ColumnInfo::TextBlob : ColumnInfo::BinaryBlob; break;
+            default: c.kind = ColumnInfo::Unknown; break;
+            }
+            d->outOffsets[i] = d->outMeta->getOffset(&st, i);
+            d->outNullOffsets[i] = d->outMeta->getNullOffset(&st, i);
+        }
+    });
+    d->dbGeneration = m_tr->database().generation();
+    m_row.assign(d->cols.size(), QVariant());
+}
+
+StatementType Query::type()
+{
+    prepare();
+    switch (d->stmtType) {
+    case isc_info_sql_stmt_select: return StatementType::Select;
+    case isc_info_sql_stmt_select_for_upd: return StatementType::SelectForUpdate;
+    case isc_info_sql_stmt_insert: return StatementType::Insert;
+    case isc_info_sql_stmt_update: return StatementType::Update;
+    case isc_info_sql_stmt_delete: return StatementType::Delete;
+    case isc_info_sql_stmt_ddl: return StatementType::Ddl;
+    case isc_info_sql_stmt_exec_procedure: return StatementType::ExecProcedure;
+    case isc_info_sql_stmt_set_generator: return StatementType::SetGenerator;
+    default: return StatementType::Other;
+    }
+}
+
+QStringList Query::paramNames()
+{
+    QStringList unique;
+    for (const QString& n : parseNamedParameters(m_sql).names)
+        if (!unique.contains(n))
+            unique.append(n);
+    return unique;
+}
+
+void Query::bind(const QString& name, const QVariant& value)
+{
+    d->bindings.insert(name.toUpper(), value);
+}
+
+void Query::clearBindings()
+{
+    d->bindings.clear();
+}
+
+namespace {
+
+struct InputMessage
+{
+    IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> buf;
+    ~InputMessage()
+    {
+        if (meta)
+            meta->release();
+    }
+};
+
+ISC_QUAD writeBlob(Status& st, IAttachment* att, ITransaction* tra, const QByteArray& bytes)
+{
+    ISC_QUAD id{};
+    IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+    try {
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            unsigned chunk = unsigned(std::min<qsizetype>(left, 32767));
+            blob->putSegment(&st, chunk, p);
+            p += chunk;
+            left -= chunk;
+        }
+        blob->close(&st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return id;
+}
+
+QByteArray readBlob(Status& st, IAttachment* att, ITransaction* tra, ISC_QUAD id)
+{
+    QByteArray out;
+    IBlob* blob = att->openBlob(&st, tra, &id, 0, nullptr);
+    try {
+        char buf[32768];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof buf, buf, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                out.append(buf, qsizetype(got));
+            else
+                break;
+        }
+        blob->close(&st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return out;
+}
+
+ISC_DATE encodeDate(const QDate& d)
+{
+    return detail::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+ISC_TIME encodeTime(const QTime& t)
+{
+    return detail::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                      unsigned(t.msec()) * 10);
+}
+
+} // namespace
+
+namespace {
+
+// Builds the input message from the described parameter types and the bound values. The message
+// carries the value in the type that fits it (text as UTF-8 varchar, Money as a scaled INT64...)
+// and the server converts to the parameter's own type, exactly as it casts.
+void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const QStringList& names,
+               const QVariantMap& bindings, IAttachment* att, ITransaction* tra)
+{
+    unsigned count = described->getCount(&st);
+    if (count == 0)
+        return;
+    IMetadataBuilder* b = described->getBuilder(&st);
+    std::vector<QVariant> values(count);
+    std::vector<QByteArray> texts(count);
+    try {
+        for (unsigned i = 0; i < count; ++i) {
+            QVariant v = i < unsigned(names.size()) ? bindings.value(names[int(i)]) : QVariant();
+            values[i] = v;
+            unsigned descType = described->getType(&st, i) & ~1u;
+            if (v.isNull() || !v.isValid())
+                continue;
+            if (descType == SQL_BLOB) {
+                continue; // stays a blob id
+            }
+            const int t = v.userType();
+            if (t == qMetaTypeId<vorta::Money>()) {
+                b->setType(&st, i, SQL_INT64 | 1);
+                b->setLength(&st, i, sizeof(ISC_INT64));
+                b->setScale(&st, i, -4);
+            } else if (t == QMetaType::Bool) {
+                if (descType == SQL_BOOLEAN) {
+                    b->setType(&st, i, SQL_BOOLEAN | 1);
+                    b->setLength(&st, i, 1);
+                } else {
+                    b->setType(&st, i, SQL_INT64 | 1);
+                    b->setLength(&st, i, sizeof(ISC_INT64));
+                    b->setScale(&st, i, 0);
+                }
+            } else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+                       t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::UShort) {
+                b->setType(&st, i, SQL_INT64 | 1);
+                b->setLength(&st, i, sizeof(ISC_INT64));
+                b->setScale(&st, i, 0);
+            } else if (t == QMetaType::Double || t == QMetaType::Float) {
+                b->setType(&st, i, SQL_DOUBLE | 1);
+                b->setLength(&st, i, sizeof(double));
+                b->setScale(&st, i, 0);
+            } else if (t == QMetaType::QDate) {
+                b->setType(&st, i, SQL_TYPE_DATE | 1);
+                b->setLength(&st, i, sizeof(ISC_DATE));
+            } else if (t == QMetaType::QTime) {
+                b->setType(&st, i, SQL_TYPE_TIME | 1);
+                b->setLength(&st, i, sizeof(ISC_TIME));
+            } else if (t == QMetaType::QDateTime) {
+                b->setType(&st, i, SQL_TIMESTAMP | 1);
+                b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+            } else if (t == QMetaType::QByteArray) {
+                texts[i] = v.toByteArray();
+                b->setType(&st, i, SQL_VARYING | 1);
+                b->setCharSet(&st, i, 1); // OCTETS
+                b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
+            } else {
+                texts[i] = v.toString().toUtf8();
+                b->setType(&st, i, SQL_VARYING | 1);
+                b->setCharSet(&st, i, 4); // UTF8
+                b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
+            }
+        }
+        msg.meta = b->getMetadata(&st);
+    } catch (...) {
+        b->release();
+        throw;
+    }
+    b->release();
+    msg.buf.assign(msg.meta->getMessageLength(&st), 0);
+    unsigned char* base = msg.buf.data();
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned off = msg.meta->getOffset(&st, i);
+        short* nullInd = reinterpret_cast<short*>(base + msg.meta->getNullOffset(&st, i));
+        const QVariant& v = values[i];
+        if (v.isNull() || !v.isValid()) {
+            *nullInd = -1;
+            continue;
+        }
+        *nullInd = 0;
+        unsigned type = msg.meta->getType(&st, i) & ~1u;
+        unsigned char* p = base + off;
+        switch (type) {
+        case SQL_INT64: {
+            ISC_INT64 x;
+            if (v.userType() == qMetaTypeId<vorta::Money>())
+                x = v.value<vorta::Money>().units();
+            else
+                x = v.toLongLong();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_BOOLEAN: *p = v.toBool() ? 1 : 0; break;
+        case SQL_DOUBLE: {
+            double x = v.toDouble();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x = encodeDate(v.toDate());
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x = encodeTime(v.toTime());
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            QDateTime dt = v.toDateTime();
+            ISC_TIMESTAMP x{encodeDate(dt.date()), encodeTime(dt.time())};
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray& s = texts[i];
+            unsigned short len = (unsigned short)s.size();
+            std::memcpy(p, &len, sizeof len);
+            std::memcpy(p + sizeof len, s.constData(), size_t(s.size()));
+            break;
+        }
+        case SQL_BLOB: {
+            QByteArray bytes = v.userType() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            ISC_QUAD id = writeBlob(st, att, tra, bytes);
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        default:
+            throw DatabaseError(ErrorCategory::Conversion,
+                                QStringLiteral("Type de paramètre non pris en charge (%1).").arg(type));
+        }
+    }
+}
+
+} // namespace
+
+void Query::execute()
+{
+    prepare();
+    close();
+    ITransaction* tra = m_tr->handle();
+    if (d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd) {
+        open();
+        next();
+        // Keep the row readable but free the cursor.
+        std::vector<QVariant> keep = m_row;
+        bool had = d->haveRow;
+        d->releaseCursor();
+        m_row = keep;
+        d->haveRow = had;
+        return;
+    }
+    guarded([&] {
+        Status st;
+        InputMessage in;
+        fillInput(st, in, d->inDescribed, d->parsed.names, d->bindings, m_tr->database().attachment(), tra);
+        bool hasOut = !d->cols.empty();
+        d->stmt->execute(&st, tra, in.meta, in.buf.empty() ? nullptr : in.buf.data(), hasOut ? d->outMeta : nullptr,
+                         hasOut ? d->outBuf.data() : nullptr);
+        if (hasOut) {
+            decodeRow();
+            d->haveRow = true;
+        }
+    });
+}
+
+void Query::executeRaw()
+{
+    if (!d->raw) {
+        close();
+        d->releaseAll();
+        d->raw = true;
+    }
+    execute();
+}
+
+void Query::open()
+{
+    prepare();
+    close();
+    ITransaction* tra = m_tr->handle();
+    guarded([&] {
+        Status st;
+        InputMessage in;
+        fillInput(st, in, d->inDescribed, d->parsed.names, d->bindings, m_tr->database().attachment(), tra);
+        d->rs = d->stmt->openCursor(&st, tra, in.meta, in.buf.empty() ? nullptr : in.buf.data(), d->outMeta, 0);
+    });
+    d->trGeneration = m_tr->generation();
+}
+
+bool Query::next()
+{
+    if (!d->rs)
+        return false;
+    if (d->trGeneration != m_tr->generation()) {
+        // The transaction ended (commit or rollback without retaining): its cursors are gone.
+        d->rs->release();
+        d->rs = nullptr;
+        d->haveRow = false;
+        return false;
+    }
+    return guarded([&] {
+        Status st;
+        int r = d->rs->fetchNext(&st, d->outBuf.data());
+        if (r != IStatus::RESULT_OK) {
+            d->releaseCursor();
+            return false;
+        }
+        decodeRow();
+        d->haveRow = true;
+        return true;
+    });
+}
+
+void Query::close()
+{
+    if (d->rs && (d->trGeneration != m_tr->generation() || d->dbGeneration != m_tr->database().generation())) {
+        d->rs->release();
+        d->rs = nullptr;
+    }
+    d->releaseCursor();
+}
+
+bool Query::isOpen() const
+{
+    return d->rs != nullptr;
+}
+
+qint64 Query::rowsAffected()
+{
+    if (!d->stmt)
+        return 0;
+    return guarded([&] {
+        Status st;
+        return qint64(d->stmt->getAffectedRecords(&st));
+    });
+}
+
+int Query::columnCount()
+{
+    prepare();
+    return int(d->cols.size());
+}
+
+const std::vector<ColumnInfo>& Query::columns()
+{
+    prepare();
+    return d->cols;
+}
+
+int Query::columnIndex(const QString& name)
+{
+    prepare();
+    for (size_t i = 0; i < d->cols.size(); ++i)
+        if (d->cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant Query::value(int column) const
+{
+    if (column < 0 || size_t(column) >= m_row.size())
+        return {};
+    return m_row[size_t(column)];
+}
+
+QVariant Query::fieldValue(const QString& name)
+{
+    int i = columnIndex(name);
+    if (i < 0)
+        throw DatabaseError(ErrorCategory::Other, QStringLiteral("Colonne inconnue : %1").arg(name));
+    return value(i);
+}
+
+bool Query::isNull(int column) const
+{
+    return value(column).isNull();
+}
+
+void Query::decodeRow()
+{
+    Status st;
+    const unsigned char* base = d->outBuf.data();
+    for (size_t i = 0; i < d->cols.size(); ++i) {
+        const ColumnInfo& c = d->cols[i];
+        QVariant& out = m_row[i];
+        short nullInd;
+        std::memcpy(&nullInd, base + d->outNullOffsets[i], sizeof nullInd);
+        if (nullInd) {
+            out = QVariant();
+            continue;
+        }
+        const unsigned char* p = base + d->outOffsets[i];
+        switch (c.sqlType) {
+        case SQL_TEXT: {
+            QString s = QString::fromUtf8(reinterpret_cast<const char*>(p), c.length);
+            out = trimmedRight(s);
+            break;
+        }
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, p, sizeof len);
+            if (c.charSet == 1)
+                out = QByteArray(reinterpret_cast<const char*>(p + 2), len);
+            else
+                out = QString::fromUtf8(reinterpret_cast<const char*>(p + 2), len);
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            qint64 x;
+            if (c.sqlType == SQL_SHORT) {
+                short s;
+                std::memcpy(&s, p, sizeof s);
+                x = s;
+            } else if (c.sqlType == SQL_LONG) {
+                ISC_LONG l;
+                std::memcpy(&l, p, sizeof l);
+                x = l;
+            } else {
+                std::memcpy(&x, p, sizeof x);
+            }
+            if (c.scale == 0) {
+                out = x;
+            } else if (c.scale >= -4) {
+                out = QVariant::fromValue(vorta::Money::fromScaled(x, -c.scale));
+            } else {
+                double f = double(x);
+                for (int k = 0; k < -c.scale; ++k)
+                    f /= 10.0;
+                out = f;
+            }
+            break;
+        }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            out = double(f);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double f;
+            std::memcpy(&f, p, sizeof f);
+            out = f;
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned y, m, dd;
+            detail::util()->decodeDate(x, &y, &m, &dd);
+            out = QDate(int(y), int(m), int(dd));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned h, mi, s, fr;
+            detail::util()->decodeTime(x, &h, &mi, &s, &fr);
+            out = QTime(int(h), int(mi), int(s), int(fr / 10));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned y, m, dd, h, mi, s, fr;
+            detail::util()->decodeDate(x.timestamp_date, &y, &m, &dd);
+            detail::util()->decodeTime(x.timestamp_time, &h, &mi, &s, &fr);
+            out = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(fr / 10)));
+            break;
+        }
+        case SQL_BOOLEAN: out = bool(*p); break;
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            QByteArray bytes = guarded([&] {
+                return readBlob(st, m_tr->database().attachment(), m_tr->handle(), id);
+            });
+            if (c.subType == 1)
+                out = QString::fromUtf8(bytes);
+            else
+                out = bytes;
+            break;
+        }
+        default: out = QVariant(); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+QVariant selectValue(Transaction& tr, const QString& sql, const QVariantMap& params)
+{
+    Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bind(it.key(), it.value());
+    q.open();
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.close();
+    return v;
+}
+
+void executeSql(Transaction& tr, const QString& sql, const QVariantMap& params)
+{
+    Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bind(it.key(), it.value());
+    q.execute();
+}
+
+qint64 nextGeneratorValue(Transaction& tr, const QString& generator, qint64 step)
+{
+    if (!isSafeIdentifier(generator))
+        throw DatabaseError(ErrorCategory::Syntax, QStringLiteral("Nom de générateur invalide : %1").arg(generator));
+    QVariant v = selectValue(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
+    return v.toLongLong();
+}
+
+} // namespace vorta::db

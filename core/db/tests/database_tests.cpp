@@ -1,0 +1,283 @@
+#include "core/db/database.h"
+#include "core/money/money.h"
+#include "core/testing/db_fixture.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::db;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = QDir(test::tempRoot()).absoluteFilePath(
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".fdb");
+        db = test::createEmptyDatabase(path);
+        Transaction tr(*db);
+        executeSql(tr, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(40), "
+                       "MONTANT NUMERIC(18,2), PRIX NUMERIC(18,4), QTE DOUBLE PRECISION, D DATE, "
+                       "TS TIMESTAMP, OBS BLOB SUB_TYPE TEXT, IMG BLOB SUB_TYPE BINARY, CODE CHAR(5))");
+        executeSql(tr, "CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, ID_T INTEGER REFERENCES T(ID))");
+        executeSql(tr, "CREATE GENERATOR T_ID_GEN");
+        executeSql(tr, "CREATE EXCEPTION RUPTURE_STOCK 'Rupture de stock'");
+        tr.commit();
+    }
+    void insertRow(Transaction& tr, int id, const QString& nom)
+    {
+        executeSql(tr, "INSERT INTO T (ID, NOM) VALUES (:ID, :NOM)", {{"ID", id}, {"NOM", nom}});
+    }
+
+    QString path;
+    std::unique_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_F(DatabaseTest, ValuesRoundTripExactly)
+{
+    Transaction tr(*db);
+    Query ins(tr, "INSERT INTO T (ID, NOM, MONTANT, PRIX, QTE, D, TS, OBS, IMG, CODE) "
+                  "VALUES (:ID, :NOM, :MONTANT, :PRIX, :QTE, :D, :TS, :OBS, :IMG, :CODE)");
+    const QString arabic = QString::fromUtf8("شركة الأمل للتجارة");
+    QByteArray image(100000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7);
+    ins("ID", 1)("NOM", QString::fromUtf8("Société Générale — é à ç"))("MONTANT", QVariant::fromValue(*Money::parse("12345678901234.56")))
+        ("PRIX", QVariant::fromValue(*Money::parse("-0.0001")))("QTE", 2.5)("D", QDate(2026, 2, 28))
+        ("TS", QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58, 123)))("OBS", arabic)("IMG", image)("CODE", "AB");
+    ins.execute();
+    ins("ID", 2)("NOM", arabic)("MONTANT", QVariant())("PRIX", QVariant::fromValue(*Money::parse("99999999999999.9999")))
+        ("QTE", QVariant())("D", QVariant())("TS", QVariant())("OBS", QVariant())("IMG", QVariant())("CODE", QVariant());
+    ins.execute();
+    tr.commit();
+
+    Transaction rd(*db);
+    Query q(rd, "SELECT ID, NOM, MONTANT, PRIX, QTE, D, TS, OBS, IMG, CODE FROM T ORDER BY ID");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.fieldValue("NOM").toString(), QString::fromUtf8("Société Générale — é à ç"));
+    EXPECT_EQ(q.value(2).value<Money>(), *Money::parse("12345678901234.56"));
+    EXPECT_EQ(q.value(3).value<Money>().units(), -1);
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 2.5);
+    EXPECT_EQ(q.value(5).toDate(), QDate(2026, 2, 28));
+    EXPECT_EQ(q.value(6).toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58, 123)));
+    EXPECT_EQ(q.value(7).toString(), arabic);
+    EXPECT_EQ(q.value(8).toByteArray(), image);
+    EXPECT_EQ(q.value(9).toString(), "AB");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), arabic);
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_EQ(q.value(3).value<Money>(), *Money::parse("99999999999999.9999"));
+    EXPECT_TRUE(q.value(5).isNull());
+    EXPECT_TRUE(q.value(7).isNull());
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(q.columns()[2].scale, -2);
+    EXPECT_EQ(q.columns()[1].charLength(), 40);
+}
+
+TEST_F(DatabaseTest, MoneyBoundToTwoDecimalsRoundsAsTheServerCasts)
+{
+    Transaction tr(*db);
+    struct Case
+    {
+        const char* in;
+        const char* stored;
+    } cases[] = {{"1.005", "1.01"}, {"-1.005", "-1.01"}, {"2.0049", "2.00"}, {"0.0050", "0.01"}};
+    int id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        executeSql(tr, "INSERT INTO T (ID, MONTANT) VALUES (:ID, :M)",
+                   {{"ID", id}, {"M", QVariant::fromValue(*Money::parse(c.in))}});
+        QVariant v = selectValue(tr, "SELECT MONTANT FROM T WHERE ID = :ID", {{"ID", id}});
+        EXPECT_EQ(v.value<Money>(), *Money::parse(c.stored));
+        ++id;
+    }
+}
+
+TEST_F(DatabaseTest, CommitRetainingKeepsCursorsAndFullCommitEndsThem)
+{
+    Transaction tr(*db);
+    for (int i = 1; i <= 5; ++i)
+        insertRow(tr, i, QString("n%1").arg(i));
+    tr.commitRetaining();
+    Query q(tr, "SELECT ID FROM T ORDER BY ID");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    insertRow(tr, 6, "six");
+    tr.commitRetaining();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    tr.commit();
+    EXPECT_FALSE(q.next());
+    EXPECT_FALSE(tr.isActive());
+}
+
+TEST_F(DatabaseTest, RollbackRetainingDiscardsAndKeepsGoing)
+{
+    Transaction tr(*db);
+    insertRow(tr, 1, "a");
+    tr.rollbackRetaining();
+    EXPECT_TRUE(tr.isActive());
+    EXPECT_EQ(selectValue(tr, "SELECT COUNT(*) FROM T").toInt(), 0);
+}
+
+TEST_F(DatabaseTest, LockedRowFailsAtOnceWithLockConflict)
+{
+    {
+        Transaction tr(*db);
+        insertRow(tr, 1, "a");
+        tr.commit();
+    }
+    Database other;
+    other.setParams(test::embeddedParams(path));
+    other.connect();
+    Transaction first(*db);
+    Transaction second(other);
+    executeSql(first, "UPDATE T SET NOM = 'x' WHERE ID = 1");
+    try {
+        executeSql(second, "UPDATE T SET NOM = 'y' WHERE ID = 1");
+        FAIL() << "no lock conflict";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::LockConflict) << e.what();
+    }
+    // Readers never wait: the second connection still sees the committed value.
+    EXPECT_EQ(selectValue(second, "SELECT NOM FROM T WHERE ID = 1").toString(), "a");
+    first.commit();
+    EXPECT_EQ(selectValue(second, "SELECT NOM FROM T WHERE ID = 1").toString(), "x");
+}
+
+TEST_F(DatabaseTest, ErrorsComeWithTheirCategory)
+{
+    Transaction tr(*db);
+    insertRow(tr, 1, "a");
+    struct Case
+    {
+        const char* sql;
+        ErrorCategory category;
+    } cases[] = {
+        {"INSERT INTO T (ID) VALUES (1)", ErrorCategory::Duplicate},
+        {"INSERT INTO CHILD (ID, ID_T) VALUES (1, 99)", ErrorCategory::ForeignKey},
+        {"EXECUTE BLOCK AS BEGIN EXCEPTION RUPTURE_STOCK 'Stock insuffisant le 01/02/2026'; END",
+         ErrorCategory::UserException},
+        {"SELECT CAST('12A' AS INTEGER) FROM RDB$DATABASE", ErrorCategory::Conversion},
+        {"SELEC 1 FROM RDB$DATABASE", ErrorCategory::Syntax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            Query q(tr, c.sql);
+            q.executeRaw();
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.category(), c.category) << e.what();
+            if (c.category == ErrorCategory::UserException) {
+                EXPECT_EQ(e.exceptionName(), "RUPTURE_STOCK");
+                EXPECT_EQ(e.exceptionMessage(), "Stock insuffisant le 01/02/2026");
+            }
+        }
+    }
+    // A failed statement leaves the transaction usable.
+    EXPECT_EQ(selectValue(tr, "SELECT COUNT(*) FROM T").toInt(), 1);
+}
+
+TEST_F(DatabaseTest, FilterValuesNeverChangeTheStatement)
+{
+    Transaction tr(*db);
+    insertRow(tr, 1, "a");
+    insertRow(tr, 2, "b");
+    for (const char* evil : {"x' OR '1'='1", "a'; DELETE FROM T; --", "%", "a' --"}) {
+        SCOPED_TRACE(evil);
+        Query q(tr, "SELECT COUNT(*) FROM T WHERE NOM = :V OR NOM LIKE :V");
+        q.bind("V", QString::fromUtf8(evil));
+        q.open();
+        ASSERT_TRUE(q.next());
+        if (QString(evil) == "%")
+            EXPECT_EQ(q.value(0).toInt(), 2); // LIKE '%' is a pattern, not an injection
+        else
+            EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    EXPECT_EQ(selectValue(tr, "SELECT COUNT(*) FROM T").toInt(), 2);
+}
+
+TEST_F(DatabaseTest, GeneratorsAndProcedures)
+{
+    Transaction tr(*db);
+    qint64 a = nextGeneratorValue(tr, "T_ID_GEN");
+    qint64 b = nextGeneratorValue(tr, "T_ID_GEN");
+    EXPECT_EQ(b, a + 1);
+    tr.rollback();
+    // Generators stay outside transactions: a rolled-back value is not given back.
+    Transaction tr2(*db);
+    EXPECT_EQ(nextGeneratorValue(tr2, "T_ID_GEN"), b + 1);
+    EXPECT_THROW(nextGeneratorValue(tr2, "T_ID_GEN; DROP TABLE T"), DatabaseError);
+
+    Query ddl(tr2, "CREATE PROCEDURE SQUARES (N INTEGER) RETURNS (I INTEGER, SQ INTEGER) AS BEGIN I = 1; "
+                   "WHILE (I <= :N) DO BEGIN SQ = I * I; SUSPEND; I = I + 1; END END");
+    ddl.executeRaw();
+    Query ddl2(tr2, "CREATE PROCEDURE ADDER (A INTEGER, B INTEGER) RETURNS (S INTEGER) AS BEGIN S = A + B; END");
+    ddl2.executeRaw();
+    tr2.commitRetaining();
+
+    Query sel(tr2, "SELECT I, SQ FROM SQUARES(:N)");
+    sel.bind("N", 4);
+    sel.open();
+    int rows = 0, last = 0;
+    while (sel.next()) {
+        ++rows;
+        last = sel.value(1).toInt();
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(last, 16);
+
+    Query exec(tr2, "EXECUTE PROCEDURE ADDER(:A, :B)");
+    exec("A", 40)("B", 2);
+    EXPECT_EQ(exec.type(), StatementType::ExecProcedure);
+    exec.execute();
+    EXPECT_EQ(exec.fieldValue("S").toInt(), 42);
+}
+
+TEST_F(DatabaseTest, ExistsIsFalseForMissingFilesAndLeavesNothingOpen)
+{
+    EXPECT_TRUE(Database::exists(test::embeddedParams(path)));
+    EXPECT_FALSE(Database::exists(test::embeddedParams(path + ".missing")));
+    EXPECT_FALSE(Database::exists(test::embeddedParams("/no/such/folder/x.fdb")));
+    EXPECT_FALSE(Database::exists(test::embeddedParams("")));
+    // Unreachable server: a closed port on loopback answers at once.
+    EXPECT_FALSE(Database::exists(test::embeddedParams("127.0.0.1/1:" + path)));
+    // Nothing of the probe stays attached: the file can be dropped by us.
+    db->disconnect();
+    Database again;
+    again.setParams(test::embeddedParams(path));
+    again.connect();
+    EXPECT_NO_THROW(again.drop());
+}
+
+TEST_F(DatabaseTest, DisconnectRunsHookAndDiscardsUncommittedWork)
+{
+    Transaction tr(*db);
+    insertRow(tr, 1, "kept");
+    tr.commit();
+    insertRow(tr, 2, "lost");
+    bool hookRan = false;
+    db->setBeforeDisconnect([&] {
+        hookRan = true;
+        if (tr.isActive())
+            tr.rollback();
+    });
+    db->disconnect();
+    EXPECT_TRUE(hookRan);
+    EXPECT_FALSE(tr.isActive());
+    db->connect();
+    Transaction rd(*db);
+    EXPECT_EQ(selectValue(rd, "SELECT COUNT(*) FROM T").toInt(), 1);
+    // A statement prepared before the reconnect prepares again by itself.
+    Query q(rd, "SELECT NOM FROM T");
+    q.execute();
+    EXPECT_EQ(q.value(0).toString(), "kept");
+}

@@ -1,0 +1,113 @@
+#include "core/testing/db_fixture.h"
+
+#include "core/db/script.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QUuid>
+#include <stdexcept>
+
+namespace vorta::test {
+
+db::ConnectionParams embeddedParams(const QString& path)
+{
+    db::ConnectionParams p;
+    p.database = path;
+    p.user = QStringLiteral("SYSDBA");
+    return p;
+}
+
+QString runtimeDir()
+{
+    QString dir = qEnvironmentVariable("VORTA_RUNTIME_DIR");
+    if (dir.isEmpty())
+        dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin"));
+    return dir;
+}
+
+QString tempRoot()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vorta-test-XXXXXX"));
+    return dir.path();
+}
+
+std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
+{
+    QFile::remove(path);
+    auto database = std::make_unique<db::Database>();
+    database->setParams(embeddedParams(path));
+    database->create();
+    return database;
+}
+
+namespace {
+
+void runScripts(const QString& path, const QStringList& scripts)
+{
+    auto database = createEmptyDatabase(path);
+    {
+        db::Transaction tr(*database);
+        db::ScriptRunner runner(tr);
+        for (const QString& name : scripts) {
+            QString file = QDir(runtimeDir()).absoluteFilePath(name);
+            if (!QFileInfo::exists(file))
+                continue;
+            runner.runFile(file);
+        }
+        tr.commit();
+    }
+    database->disconnect();
+}
+
+QString buildTemplate(const QString& fileName, const QStringList& scripts)
+{
+    QString path = QDir(tempRoot()).absoluteFilePath(fileName);
+    if (!QFileInfo::exists(path))
+        runScripts(path, scripts);
+    return path;
+}
+
+QString copyOf(const QString& source, const QString& name)
+{
+    QString target = QDir(tempRoot()).absoluteFilePath(name + QStringLiteral("_") +
+                                                       QUuid::createUuid().toString(QUuid::Id128).left(8) +
+                                                       QStringLiteral(".fdb"));
+    if (!QFile::copy(source, target))
+        throw std::runtime_error("cannot copy test database");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+} // namespace
+
+QString templateCompanyDatabase()
+{
+    static const QString path = buildTemplate(
+        QStringLiteral("template_company.fdb"),
+        {QStringLiteral("creer_dossier.sql"), QStringLiteral("alter_params_double_u.sql"),
+         QStringLiteral("script_creation_activites_nae.sql"), QStringLiteral("maj_gn50.sql"),
+         QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")});
+    return path;
+}
+
+QString freshCompanyCopy(const QString& name)
+{
+    return copyOf(templateCompanyDatabase(), name);
+}
+
+QString templateListDatabase()
+{
+    static const QString path =
+        buildTemplate(QStringLiteral("template_list.fdb"), {QStringLiteral("liste_dossiers.sql")});
+    return path;
+}
+
+QString freshListCopy(const QString& name)
+{
+    return copyOf(templateListDatabase(), name);
+}
+
+} // namespace vorta::test
