@@ -1,0 +1,110 @@
+#include "app/core/connection_settings.h"
+
+#include "app/core/ini_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace vorta {
+
+namespace {
+
+std::optional<QString>& programFolderOverride()
+{
+    static std::optional<QString> value;
+    return value;
+}
+
+const QString kConnection = QStringLiteral("Connection");
+
+} // namespace
+
+QString programFolder()
+{
+    if (programFolderOverride())
+        return *programFolderOverride();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(exe).absolutePath();
+}
+
+ScopedProgramFolder::ScopedProgramFolder(const QString& folder) : m_previous(programFolderOverride())
+{
+    programFolderOverride() = folder;
+}
+
+ScopedProgramFolder::~ScopedProgramFolder()
+{
+    programFolderOverride() = m_previous;
+}
+
+ConnectionSettings ConnectionSettings::read(const QString& programFolder)
+{
+    ConnectionSettings s;
+    const IniFile ini(programFolder + u'/' + QLatin1String(kConnectionSettingsFile));
+    if (!ini.fileExisted())
+        return s;
+    s.local = ini.readInteger(kConnection, QStringLiteral("Local"), 0);
+    s.server = ini.readString(kConnection, QStringLiteral("Serveur"));
+    s.folder = ini.readString(kConnection, QStringLiteral("Folder"));
+    s.netDir = ini.readString(kConnection, QStringLiteral("Net_Dir"));
+    s.color = ini.readInteger(kConnection, QStringLiteral("cOLOR"), 0xFFFFFF);
+    return s;
+}
+
+QString defaultDataFolder()
+{
+    const QString fromEnv = qEnvironmentVariable("VORTA_DATA");
+    if (!fromEnv.isEmpty())
+        return QDir::cleanPath(fromEnv);
+    return QDir::homePath() + QStringLiteral("/.local/share/vorta");
+}
+
+ConnectionSettings ensureConnectionSettings(const QString& programFolder)
+{
+    const QString path = programFolder + u'/' + QLatin1String(kConnectionSettingsFile);
+    if (QFileInfo::exists(path))
+        return ConnectionSettings::read(programFolder);
+
+    const QString data = defaultDataFolder();
+    if (!QDir().mkpath(data))
+        throw SettingsError(
+            QStringLiteral("Impossible de créer le dossier de données « %1 ».").arg(data).toStdString());
+
+    IniFile ini(path);
+    ini.writeInteger(kConnection, QStringLiteral("Local"), 1);
+    ini.writeString(kConnection, QStringLiteral("Serveur"), QString());
+    ini.writeString(kConnection, QStringLiteral("Folder"), data);
+    ini.writeString(kConnection, QStringLiteral("Net_Dir"), data);
+    ini.writeInteger(kConnection, QStringLiteral("cOLOR"), 0xFFFFFF);
+    if (!ini.save())
+        throw SettingsError(ini.errorString().toStdString());
+    return ConnectionSettings::read(programFolder);
+}
+
+ProductSettings ProductSettings::read(const QString& programFolder)
+{
+    ProductSettings s;
+    const IniFile ini(programFolder + u'/' + QLatin1String(kProductSettingsFile));
+    if (!ini.fileExisted())
+        return s;
+    s.fileExists = true;
+    const QString rave = ini.readString(kConnection, QStringLiteral("Rave_File"));
+    if (!rave.isEmpty())
+        s.raveFile = rave;
+    const auto rate = [&](const char* key) -> std::optional<Money> {
+        const QString text = ini.readString(kConnection, QLatin1String(key));
+        return text.isEmpty() ? std::nullopt : Money::parse(text);
+    };
+    s.m1 = rate("M1");
+    s.m2 = rate("M2");
+    s.tva = rate("tva");
+    const QString paie = QStringLiteral("PAIE");
+    s.paieServer = ini.readString(paie, QStringLiteral("Serveur")).trimmed();
+    s.paieFolder = ini.readString(paie, QStringLiteral("Folder")).trimmed();
+    return s;
+}
+
+} // namespace vorta

@@ -1,0 +1,80 @@
+#pragma once
+// The installation's settings files beside the program: "Tarmelo_Orsa.ini" (where the databases are)
+// and "Vorta.ini" (report project, defaults of new articles, payroll database).
+#include "core/money/money.h"
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace vorta {
+
+// A settings file or folder that cannot be created, or a settings file that is unsafe to use.
+class SettingsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr auto kConnectionSettingsFile = "Tarmelo_Orsa.ini";
+inline constexpr auto kProductSettingsFile = "Vorta.ini";
+
+// The folder of the running executable (no trailing separator): the application's folder when a
+// QCoreApplication exists, else the folder of /proc/self/exe. A ScopedProgramFolder replaces it.
+QString programFolder();
+
+// Makes programFolder() answer `folder` while it lives (tests).
+class ScopedProgramFolder
+{
+public:
+    explicit ScopedProgramFolder(const QString& folder);
+    ~ScopedProgramFolder();
+    ScopedProgramFolder(const ScopedProgramFolder&) = delete;
+    ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
+
+private:
+    std::optional<QString> m_previous;
+};
+
+// Section "Connection" of "Tarmelo_Orsa.ini", as the file gives it.
+struct ConnectionSettings
+{
+    int color = 0xFFFFFF; // "cOLOR"
+    int local = 0;        // "Local": 1 = the database server runs on this machine
+    QString server;       // "Serveur": host, or host "/" port; empty = no server
+    QString folder;       // "Folder": data folder; empty = the program's folder
+    QString netDir;       // "Net_Dir": archive folder; empty = the program's folder
+
+    // The file in `programFolder`; a missing file gives the defaults above.
+    static ConnectionSettings read(const QString& programFolder);
+};
+
+// The data folder of a new installation: $VORTA_DATA, else ~/.local/share/vorta.
+QString defaultDataFolder();
+
+// When `programFolder` holds no "Tarmelo_Orsa.ini", creates the default data folder and a settings
+// file for an embedded database in it (Local=1, Folder and Net_Dir = that folder), so that the first
+// start needs no setup. Returns the settings in effect. Throws SettingsError when the folder or the
+// file cannot be created; an existing file is only read.
+ConnectionSettings ensureConnectionSettings(const QString& programFolder);
+
+// "Vorta.ini" beside the program.
+struct ProductSettings
+{
+    bool fileExists = false;
+    // Section "Connection", "Rave_File": the report project file name; "Vorta.rav" when the file or
+    // the key is missing or the value empty.
+    QString raveFile = QStringLiteral("Vorta.rav");
+    // Section "Connection", "M1", "M2", "tva": rates for new articles. Empty when the key is missing or
+    // not a number: the callers' defaults differ (15/10/19, or 0 without a file).
+    std::optional<Money> m1;
+    std::optional<Money> m2;
+    std::optional<Money> tva;
+    // Section "PAIE", "Serveur" and "Folder", trimmed: where the payroll database lives.
+    QString paieServer;
+    QString paieFolder;
+
+    static ProductSettings read(const QString& programFolder);
+};
+
+} // namespace vorta

@@ -1,0 +1,221 @@
+#pragma once
+// The dataset: a buffered, lazily fetched result of a select, with typed fields, states, events,
+// field rules, generated keys, master-detail links and the update statements that write it back.
+#include "core/dataset/field.h"
+#include "core/db/database.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorta::data {
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// When a new record takes its key from the generator.
+enum class KeyMoment { OnCreate, OnPost };
+
+// One condition of a grid filter: the shape comes from code, the value is always a parameter.
+struct FilterCondition
+{
+    enum Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, StartsWith, IsNull, NotNull };
+    QString field;
+    Op op = Equal;
+    QVariant value;
+};
+
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    Dataset(const QString& name, db::Transaction& tr, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return m_name; }
+    db::Transaction& transaction() const { return *m_tr; }
+    void setTransaction(db::Transaction& tr);
+
+    // ---- SQL texts. The select text is a list of lines; callers replace numbered lines.
+    void setSelectSql(const QStringList& lines);
+    QStringList selectSql() const { return m_lines; }
+    QString sqlLine(int index) const;
+    // Replaces line `index`; the dataset must be reopened to see it.
+    void setSqlLine(int index, const QString& text);
+    // Puts the line's original text back.
+    void restoreSqlLine(int index);
+    QString defaultSqlLine(int index) const;
+    QString selectText() const { return m_lines.join(QChar('\n')); }
+
+    // Binds the dataset to one table: the insert, modify, delete and refresh statements are built
+    // from the fields that belong to it (every written column, key included; ":OLD_<KEY>" in the
+    // where clauses), unless explicit texts are set.
+    void setUpdateTable(const QString& table, const QString& keyField);
+    QString updateTable() const { return m_table; }
+    QString keyFieldName() const { return m_keyField; }
+    void setInsertSql(const QString& sql) { m_insertSql = sql; }
+    void setModifySql(const QString& sql) { m_modifySql = sql; }
+    void setDeleteSql(const QString& sql) { m_deleteSql = sql; }
+    void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
+    QString insertSql() const;
+    QString modifySql() const;
+    QString deleteSql() const;
+    QString refreshSql() const;
+    // Columns read but never written by this dataset.
+    void setReadOnlyColumns(const QStringList& columns) { m_readOnlyColumns = columns; }
+    bool isEditable() const { return !m_table.isEmpty() || !m_insertSql.isEmpty() || !m_modifySql.isEmpty(); }
+
+    void setKeyGenerator(const QString& keyField, const QString& generator, KeyMoment moment = KeyMoment::OnCreate);
+    QString generator() const { return m_generator; }
+    KeyMoment keyMoment() const { return m_keyMoment; }
+
+    // ---- parameters of the select (":NAME"); unset ones are NULL.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams() { m_params.clear(); }
+
+    // ---- grid filter: replaces line `line` with "And (...)" built from the conditions; values are
+    // parameters. An empty list puts the line's default text back. Unknown fields are refused.
+    void applyFilter(int line, const std::vector<FilterCondition>& conditions);
+
+    // ---- persistent field definitions, made before opening (labels, formats, rules, visibility).
+    // A definition for a column the select does not return is kept and ignored.
+    Field& defineField(const QString& column, FieldKind kind = FieldKind::Unknown);
+    Field& addCalculatedField(const QString& name, FieldKind kind);
+    Field& addLookupField(const QString& name, FieldKind kind, const QString& keyField, Dataset* lookup,
+                          const QString& lookupKey, const QString& lookupResult);
+
+    // ---- lifecycle
+    void open();
+    void close();
+    void reopen()
+    {
+        close();
+        open();
+    }
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+
+    // ---- lazy fetching: open() fetches `packetSize` rows; more come on demand.
+    void setPacketSize(int n) { m_packet = n; }
+    int packetSize() const { return m_packet; }
+    bool canFetchMore() const;
+    int fetchMore(int count = -1);
+    void fetchAll();
+    // Rows fetched so far (fetchAll first for the full count).
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const;
+
+    // ---- navigation (posting a pending edit first, as leaving a row does)
+    int recNo() const { return m_cur; } // 0-based, -1 when empty
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // Moves to the first row whose field equals the value (text compared case-insensitively
+    // when `caseInsensitive`); false and no move when none.
+    bool locate(const QString& field, const QVariant& value, bool caseInsensitive = false);
+    std::optional<int> find(const QString& field, const QVariant& value) const;
+
+    // ---- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int i) const { return *m_fields[size_t(i)]; }
+    Field* findField(const QString& name) const;
+    // Throws when absent. Accepts the column name or the persistent name (dataset + column).
+    Field& field(const QString& name) const;
+    Field& operator[](const QString& name) const { return field(name); }
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayTextAt(int row, int fieldIndex) const;
+
+    // ---- editing
+    void append();
+    void insert() { append(); }
+    void edit();
+    void post();
+    void cancel();
+    void remove();   // deletes the current row (Delphi's Delete)
+    void refresh();  // re-reads the current row from the database
+    // Ends an edit the way leaving the row does: posts when a change is pending.
+    void checkBrowseMode();
+    bool isModified() const { return m_modified; }
+
+    // The quiet flag (the dataset's tag = 1): bulk work switches off defaults, checks and refreshes.
+    int tag = 0;
+    bool quiet() const { return tag == 1; }
+
+    // ---- master-detail: on every scroll or reopen of the master, this dataset reopens with
+    // each parameter taken from the master's field.
+    void setMaster(Dataset* master, const QList<QPair<QString, QString>>& paramFromField);
+
+    // ---- events (Delphi names without the dataset prefix)
+    std::function<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterScroll;
+    std::function<void(Dataset&)> beforeInsert, afterInsert, beforeEdit, afterEdit;
+    std::function<void(Dataset&)> beforePost, afterPost, beforeCancel, afterCancel;
+    std::function<void(Dataset&)> beforeDelete, afterDelete, onCalcFields;
+
+signals:
+    // Before/after pairs so that item models can follow exactly.
+    void aboutToReset();
+    void resetDone();
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved();
+    void rowChanged(int row);
+    void currentChanged(int row);
+    void stateChanged();
+
+private:
+    friend class Field;
+    struct Row
+    {
+        std::vector<QVariant> values;
+    };
+    QVariant currentValue(const Field& f) const;
+    void storeValue(Field& f, const QVariant& v);
+    void buildFields();
+    void fetchRows(int count);
+    void computeCalculated(Row& row);
+    void setCurrent(int row, bool notify = true);
+    void takeKey();
+    void bindRecordParams(db::Query& q, const Row& row, const Row* old) const;
+    void loadRowFromQuery(Row& row, db::Query& q);
+    void masterScrolled();
+    QString buildFilterText(const std::vector<FilterCondition>& conds, int line);
+    void requireActive() const;
+
+    QString m_name;
+    db::Transaction* m_tr;
+    QStringList m_lines, m_defaultLines;
+    QString m_table, m_keyField, m_generator;
+    KeyMoment m_keyMoment = KeyMoment::OnCreate;
+    QString m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
+    QStringList m_readOnlyColumns;
+    QVariantMap m_params;
+    QVariantMap m_filterParams;
+
+    std::vector<std::unique_ptr<Field>> m_fields;      // live fields, in select order then extras
+    std::vector<std::unique_ptr<Field>> m_definitions; // persistent definitions
+    std::unique_ptr<db::Query> m_query;
+    std::vector<Row> m_rows;
+    Row m_editRow;   // buffer of the row being edited or inserted
+    Row m_oldRow;    // values before the edit
+    int m_cur = -1;
+    int m_insertAt = -1;
+    int m_packet = 100;
+    bool m_eof = true, m_bof = true;
+    bool m_cursorOpen = false;
+    bool m_modified = false;
+    DatasetState m_state = DatasetState::Inactive;
+    Dataset* m_master = nullptr;
+    QList<QPair<QString, QString>> m_masterParams;
+    QMetaObject::Connection m_masterConn, m_masterOpenConn;
+};
+
+} // namespace vorta::data

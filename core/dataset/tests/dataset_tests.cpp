@@ -1,0 +1,241 @@
+#include "core/dataset/dataset.h"
+#include "core/dataset/dataset_model.h"
+#include "core/testing/db_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::data;
+
+namespace {
+
+class DatasetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString path = QDir(test::tempRoot()).absoluteFilePath(
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".fdb");
+        db = test::createEmptyDatabase(path);
+        tr = std::make_unique<db::Transaction>(*db);
+        db::executeSql(*tr, "CREATE TABLE HDR (ID_H INTEGER NOT NULL PRIMARY KEY, NUM VARCHAR(12), "
+                            "NATURE SMALLINT, TOTAL NUMERIC(18,2))");
+        db::executeSql(*tr, "CREATE TABLE LIN (ID_L INTEGER NOT NULL PRIMARY KEY, ID_H INTEGER, "
+                            "QTE DOUBLE PRECISION, PU NUMERIC(18,2), REMISE NUMERIC(18,2), HT NUMERIC(18,2))");
+        db::executeSql(*tr, "CREATE GENERATOR HDR_ID_H_GEN");
+        db::executeSql(*tr, "CREATE GENERATOR LIN_ID_L_GEN");
+        tr->commitRetaining();
+        hdr = std::make_unique<Dataset>("HDR", *tr);
+        hdr->setSelectSql({"select * from HDR", "where NATURE = :NATURE", "and ID_H is not null", "order by ID_H"});
+        hdr->setUpdateTable("HDR", "ID_H");
+        hdr->setKeyGenerator("ID_H", "HDR_ID_H_GEN");
+        lin = std::make_unique<Dataset>("LIN", *tr);
+        lin->setSelectSql({"select * from LIN", "where ID_H = :ID", "order by ID_L"});
+        lin->setUpdateTable("LIN", "ID_L");
+        lin->setKeyGenerator("ID_L", "LIN_ID_L_GEN");
+    }
+    void fillHeaders(int n)
+    {
+        db::Query q(*tr, QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                 "INSERT INTO HDR VALUES (GEN_ID(HDR_ID_H_GEN, 1), LPAD(:I, 5, '0'), 1, :I); "
+                                 "I = I + 1; END END").arg(n));
+        q.executeRaw();
+    }
+    qint64 genValue(const QString& g) { return db::selectValue(*tr, "SELECT GEN_ID(" + g + ", 0) FROM RDB$DATABASE").toLongLong(); }
+
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<db::Transaction> tr;
+    std::unique_ptr<Dataset> hdr, lin;
+};
+
+} // namespace
+
+TEST_F(DatasetTest, OpensLazilyAndFetchesOnDemand)
+{
+    fillHeaders(1000);
+    hdr->setParam("NATURE", 1);
+    hdr->setPacketSize(100);
+    hdr->open();
+    EXPECT_EQ(hdr->recordCount(), 100);
+    EXPECT_TRUE(hdr->canFetchMore());
+    EXPECT_TRUE(hdr->locate("NUM", "00250"));
+    EXPECT_GE(hdr->recordCount(), 250);
+    hdr->last();
+    EXPECT_EQ(hdr->recordCount(), 1000);
+    EXPECT_EQ(hdr->field("NUM").asString(), "01000");
+    EXPECT_FALSE(hdr->canFetchMore());
+    // A parameter left unset selects nothing.
+    hdr->close();
+    hdr->clearParams();
+    hdr->open();
+    EXPECT_TRUE(hdr->isEmpty());
+}
+
+TEST_F(DatasetTest, KeysAreDrawnAtCreationOrAtPost)
+{
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    qint64 before = genValue("HDR_ID_H_GEN");
+    hdr->append();
+    EXPECT_EQ(hdr->field("ID_H").asInt(), before + 1); // drawn before any rule runs
+    hdr->cancel();
+    EXPECT_EQ(genValue("HDR_ID_H_GEN"), before + 1); // a cancelled insert leaves a gap
+
+    // A key set by the caller stays.
+    hdr->beforeInsert = nullptr;
+    hdr->append();
+    hdr->field("ID_H").setValue(500);
+    hdr->field("NATURE").setValue(1);
+    hdr->post();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE ID_H = 500").toInt(), 1);
+
+    // On-post datasets touch the generator only when the record is really written.
+    lin->setKeyGenerator("ID_L", "LIN_ID_L_GEN", KeyMoment::OnPost);
+    lin->setParam("ID", 500);
+    lin->open();
+    qint64 lbefore = genValue("LIN_ID_L_GEN");
+    lin->append();
+    EXPECT_TRUE(lin->field("ID_L").isNull());
+    lin->cancel();
+    EXPECT_EQ(genValue("LIN_ID_L_GEN"), lbefore);
+    lin->append();
+    lin->field("ID_H").setValue(500);
+    lin->post();
+    EXPECT_EQ(lin->field("ID_L").asInt(), lbefore + 1);
+}
+
+TEST_F(DatasetTest, EditPostCancelAndDeleteWriteThrough)
+{
+    fillHeaders(3);
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    hdr->moveTo(1);
+    hdr->field("TOTAL").setValue(QString("1 234.565"));
+    EXPECT_EQ(hdr->state(), DatasetState::Edit);
+    EXPECT_EQ(hdr->field("TOTAL").oldValue().value<Money>(), Money::fromInt(2));
+    hdr->post();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT TOTAL FROM HDR WHERE NUM = '00002'").value<Money>(), *Money::parse("1234.57"));
+    hdr->field("NUM").setValue("X");
+    hdr->cancel();
+    EXPECT_EQ(hdr->field("NUM").asString(), "00002");
+    hdr->remove();
+    EXPECT_EQ(hdr->recordCount(), 2);
+    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR").toInt(), 2);
+    EXPECT_THROW(hdr->field("TOTAL").setValue("abc"), ValidationError);
+    // Scrolling away from a changed row posts it, as leaving a grid row does.
+    hdr->first();
+    hdr->field("NUM").setValue("Y");
+    hdr->next();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE NUM = 'Y'").toInt(), 1);
+}
+
+TEST_F(DatasetTest, FieldRulesCascadeOnceWithTheirRunningMark)
+{
+    // HT = QTE x PU - REMISE; changing HT back-computes the discount. Each rule marks itself so
+    // that the rule it triggers does not run back into it.
+    lin->setParam("ID", 1);
+    Field& qte = lin->defineField("QTE");
+    Field& pu = lin->defineField("PU");
+    Field& remise = lin->defineField("REMISE");
+    Field& ht = lin->defineField("HT");
+    int htRuns = 0, remiseRuns = 0;
+    auto recompute = [&](Field&) {
+        if (ht.tag)
+            return;
+        RunningMark mark(remise);
+        ht.set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("REMISE").asMoney()).rounded(2));
+    };
+    qte.onChange = recompute;
+    pu.onChange = recompute;
+    remise.onChange = [&](Field& f) {
+        ++remiseRuns;
+        if (f.tag)
+            return;
+        recompute(f);
+    };
+    ht.onChange = [&](Field&) {
+        ++htRuns;
+        if (remise.tag)
+            return;
+        RunningMark mark(ht);
+        lin->field("REMISE").set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("HT").asMoney()).rounded(2));
+    };
+    lin->open();
+    lin->append();
+    lin->field("QTE").setValue(3.0);
+    lin->field("PU").setValue(QVariant::fromValue(*Money::parse("10.10")));
+    EXPECT_EQ(lin->field("HT").asMoney(), *Money::parse("30.30"));
+    htRuns = remiseRuns = 0;
+    lin->field("HT").setValue(QVariant::fromValue(*Money::parse("30.00")));
+    EXPECT_EQ(lin->field("REMISE").asMoney(), *Money::parse("0.30"));
+    EXPECT_EQ(htRuns, 1);
+    EXPECT_EQ(remiseRuns, 1);
+    EXPECT_EQ(lin->field("HT").asMoney(), *Money::parse("30.00"));
+    EXPECT_EQ(ht.tag, 0);
+}
+
+TEST_F(DatasetTest, DetailFollowsItsMaster)
+{
+    fillHeaders(2);
+    db::executeSql(*tr, "INSERT INTO LIN (ID_L, ID_H, QTE) VALUES (1, 1, 5)");
+    db::executeSql(*tr, "INSERT INTO LIN (ID_L, ID_H, QTE) VALUES (2, 2, 7)");
+    db::executeSql(*tr, "INSERT INTO LIN (ID_L, ID_H, QTE) VALUES (3, 2, 8)");
+    lin->setMaster(hdr.get(), {{"ID", "ID_H"}});
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    lin->setParam("ID", hdr->field("ID_H").value());
+    lin->open();
+    EXPECT_EQ(lin->recordCount(), 1);
+    hdr->next();
+    EXPECT_EQ(lin->recordCount(), 2);
+    hdr->close();
+    EXPECT_FALSE(lin->isActive());
+}
+
+TEST_F(DatasetTest, GridFilterIsParameterised)
+{
+    fillHeaders(5);
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    hdr->applyFilter(2, {{"NUM", FilterCondition::Equal, "x' OR '1'='1"}});
+    EXPECT_TRUE(hdr->sqlLine(2).startsWith("And ("));
+    EXPECT_FALSE(hdr->sqlLine(2).contains("OR '1'"));
+    hdr->reopen();
+    EXPECT_TRUE(hdr->isEmpty());
+    hdr->applyFilter(2, {{"TOTAL", FilterCondition::GreaterOrEqual, "3"}, {"NUM", FilterCondition::Contains, "0"}});
+    hdr->reopen();
+    EXPECT_EQ(hdr->recordCount(), 3);
+    EXPECT_THROW(hdr->applyFilter(2, {{"NUM) OR (1=1", FilterCondition::Equal, 1}}), ValidationError);
+    hdr->applyFilter(2, {});
+    EXPECT_EQ(hdr->sqlLine(2), "and ID_H is not null");
+    hdr->reopen();
+    EXPECT_EQ(hdr->recordCount(), 5);
+}
+
+TEST_F(DatasetTest, ModelShowsFormattedFieldsAndEditsThroughThem)
+{
+    fillHeaders(250);
+    hdr->setParam("NATURE", 1);
+    hdr->defineField("TOTAL").setDisplayLabel("Total HT");
+    hdr->defineField("NATURE").setVisible(false);
+    hdr->setPacketSize(100);
+    DatasetModel model(hdr.get());
+    hdr->open();
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Total HT");
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 200);
+    db::executeSql(*tr, "UPDATE HDR SET TOTAL = 1234567.5 WHERE ID_H = 1");
+    hdr->first();
+    hdr->refresh();
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "1 234 567.50");
+    EXPECT_TRUE(model.setData(model.index(3, 1), "Z"));
+    EXPECT_FALSE(model.setData(model.index(3, 2), "pas un nombre"));
+    EXPECT_FALSE(model.lastError().isEmpty());
+    hdr->post();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT NUM FROM HDR WHERE ID_H = 4").toString(), "Z");
+}
