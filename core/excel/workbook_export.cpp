@@ -1,0 +1,139 @@
+#include "core/excel/workbook_export.h"
+
+#include "core/money/format.h"
+
+namespace vorta::excel {
+
+namespace {
+
+// Counts in messages are grouped by thousands: "1 048 576".
+QString count(qint64 n)
+{
+    return formatNumber(n, QStringLiteral("#,0"));
+}
+
+constexpr int kHeaderMaxLength = 100;
+
+QString headerText(const ExportColumn& column)
+{
+    const QString label = column.displayLabel.isEmpty() ? column.name : column.displayLabel;
+    // Cut before trimming, as the header always was: a label cut in the middle of a word keeps it.
+    return label.left(kHeaderMaxLength).trimmed().replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+bool isText(const QVariant& value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QString || type == QMetaType::QByteArray || type == QMetaType::QChar;
+}
+
+// Numbers that reach us as text (a calculated field, a text column of a view) still go out as numbers;
+// what does not read as a number stays text.
+QVariant numberFromText(const QString& text, ExportColumn::Kind kind)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    if (kind == ExportColumn::Integer) {
+        const qint64 n = trimmed.toLongLong(&ok);
+        if (ok)
+            return n;
+    } else if (kind == ExportColumn::Money) {
+        if (auto m = vorta::Money::parse(trimmed))
+            return QVariant::fromValue(*m);
+    } else {
+        const double d = trimmed.toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    return text;
+}
+
+void writeCell(WorkbookWriter& writer, int row, int column, ExportColumn::Kind kind, const QVariant& value,
+               DateMode dates)
+{
+    if (!value.isValid() || value.isNull())
+        return writer.writeValue(row, column, QVariant());
+    const int type = value.typeId();
+    switch (kind) {
+    case ExportColumn::Date:
+        if (type == QMetaType::QDateTime)
+            return writer.writeDate(row, column, value.toDateTime().date(), dates);
+        break;
+    case ExportColumn::DateTime:
+        if (type == QMetaType::QDate)
+            return writer.writeDateTime(row, column, QDateTime(value.toDate(), QTime(0, 0)), dates);
+        break;
+    case ExportColumn::Integer:
+    case ExportColumn::Number:
+    case ExportColumn::Money:
+        if (isText(value))
+            return writer.writeValue(row, column, numberFromText(value.toString(), kind), dates);
+        break;
+    case ExportColumn::Text:
+        break;
+    }
+    writer.writeValue(row, column, value, dates);
+}
+
+} // namespace
+
+QString texts::copyingRecord(qint64 record, qint64 total)
+{
+    return copyingRecordPrefix() + QString::number(record) + QLatin1Char('/') + QString::number(total);
+}
+
+ExportResult exportToWorkbook(RowSource& source, const QString& path, const ExportOptions& options,
+                              ProgressSink* sink, DesktopOpener* opener)
+{
+    const QList<ExportColumn> columns = source.columns();
+    if (columns.size() > WorkbookWriter::kMaxColumns)
+        throw ExcelError(
+            QStringLiteral("Impossible d'exporter %1 colonnes : une feuille en compte au plus %2.")
+                .arg(count(columns.size()), count(WorkbookWriter::kMaxColumns)));
+
+    WorkbookWriter writer(path, options.sheetName);
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].visible)
+            writer.writeText(0, i, headerText(columns[i]));
+
+    ExportResult result;
+    const qint64 total = source.rowCount();
+    for (int row = 1;; ++row) {
+        if (sink && sink->cancelled()) {
+            writer.discard();
+            result.cancelled = true;
+            return result;
+        }
+        if (!source.next())
+            break;
+        // Rows past the sheet's last one cannot be written; stopping beats a workbook that
+        // silently lacks the end of the data.
+        if (row >= WorkbookWriter::kMaxRows)
+            throw ExcelError(QStringLiteral("L'exportation est arrêtée : une feuille ne reçoit que %1 lignes "
+                                            "de données, et il y en a davantage. Aucun classeur n'est créé.")
+                                 .arg(count(WorkbookWriter::kMaxRows - 1)));
+        for (int i = 0; i < columns.size(); ++i) {
+            if (!columns[i].visible)
+                continue;
+            try {
+                writeCell(writer, row, i, columns[i].kind, source.value(i), options.dates);
+            } catch (const ExcelError& e) {
+                ++result.failedCells;
+                if (!sink)
+                    throw;
+                sink->cellFailed(e.message());
+            }
+        }
+        ++result.rows;
+        if (sink)
+            sink->progress(result.rows, total);
+    }
+    writer.close();
+    if (sink)
+        sink->finished(result.rows);
+    if (opener)
+        opener->open(path);
+    return result;
+}
+
+} // namespace vorta::excel

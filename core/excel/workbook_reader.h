@@ -1,0 +1,53 @@
+#pragma once
+// Reads the cells of .xlsx workbooks (the zip of XML parts that Excel, LibreOffice and our own
+// writer produce): shared and inline strings, numbers, booleans, and date cells recognised by
+// the number format of their style.
+#include "core/excel/excel_error.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace vorta::excel {
+
+struct Sheet
+{
+    QString name;
+    // rows[0] is the sheet's first row. A cell absent from the file is an invalid QVariant, and
+    // a row is as long as its last cell holding a value. Values: QString (texts, formula texts, error
+    // codes such as "#DIV/0!"), double (numbers), bool, QDate (date formats), QDateTime (formats
+    // with date and time of day), QTime (time-only formats).
+    QList<QVariantList> rows;
+
+    int rowCount() const { return int(rows.size()); }
+    // Cell at a row and column counted from 0; an invalid QVariant outside the rows read.
+    QVariant cell(int row, int column) const;
+};
+
+class WorkbookReader
+{
+public:
+    // Opens the workbook and reads its list of sheets, shared strings and styles. Throws
+    // ExcelError (missing file, not an xlsx workbook, damaged part).
+    explicit WorkbookReader(const QString& path);
+    ~WorkbookReader();
+    WorkbookReader(const WorkbookReader&) = delete;
+    WorkbookReader& operator=(const WorkbookReader&) = delete;
+
+    // Sheet names in the workbook's order.
+    QStringList sheetNames() const;
+    // The sheet at a position counted from 0; empty when there is none. Throws ExcelError when
+    // the sheet's part is missing or damaged.
+    std::optional<Sheet> sheet(int index) const;
+    // The sheet of that name, compared without case as Excel does; empty when there is none.
+    std::optional<Sheet> sheet(const QString& name) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace vorta::excel

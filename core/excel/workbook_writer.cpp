@@ -1,0 +1,341 @@
+#include "core/excel/workbook_writer.h"
+
+#include "core/excel/excel_dates.h"
+#include "core/money/format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vorta::excel {
+
+namespace {
+
+// Counts in messages are grouped by thousands: "1 048 576".
+QString count(qint64 n)
+{
+    return formatNumber(n, QStringLiteral("#,0"));
+}
+
+const char* const kDateFormat = "dd/mm/yyyy";
+const char* const kDateTimeFormat = "dd/mm/yyyy hh:mm";
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemReason(int err, const QString& folder)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé au dossier « %1 »").arg(shown(folder));
+    case ENOENT:
+        return QStringLiteral("le dossier « %1 » n'existe pas").arg(shown(folder));
+    case ENOTDIR:
+        return QStringLiteral("un élément du chemin « %1 » n'est pas un dossier").arg(shown(folder));
+    case EROFS:
+        return QStringLiteral("le support est en lecture seule");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("le disque est plein");
+    case ENAMETOOLONG:
+        return QStringLiteral("le nom du fichier est trop long");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+QString libraryReason(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("mémoire insuffisante");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("le fichier ne peut pas être créé");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("un fichier temporaire ne peut pas être créé ou relu");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("l'archive du classeur ne peut pas être écrite (disque plein ?)");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("le texte dépasse %1 caractères").arg(count(WorkbookWriter::kMaxTextLength));
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("la cellule est hors de la feuille");
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+        return QStringLiteral("le nom de la feuille dépasse 31 caractères");
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+        return QStringLiteral("le nom de la feuille contient un caractère interdit ([ ] : * ? / \\)");
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+        return QStringLiteral("le nom de la feuille commence ou finit par une apostrophe");
+    default:
+        return QStringLiteral("erreur %1 de l'écriture xlsx (%2)")
+            .arg(int(error))
+            .arg(QString::fromUtf8(lxw_strerror(error)));
+    }
+}
+
+ExcelError cannotCreate(const QString& path, const QString& reason)
+{
+    return ExcelError(
+        QStringLiteral("Impossible de créer le classeur « %1 » : %2.").arg(shown(path), reason));
+}
+
+// Creates an empty file beside the target to build the workbook in; its creation is the proof that
+// the folder takes files, before any row is written.
+QString createTempBeside(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate =
+            QStringLiteral("%1/.~%2.%3")
+                .arg(folder, target.fileName(), QString::number(QRandomGenerator::global()->generate(), 36));
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            throw cannotCreate(path, systemReason(errno, folder));
+    }
+    throw cannotCreate(path, systemReason(EEXIST, folder));
+}
+
+} // namespace
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : m_path(path)
+{
+    if (path.trimmed().isEmpty())
+        throw ExcelError(QStringLiteral("Aucun nom de fichier n'est donné pour le classeur."));
+    const QFileInfo target(path);
+    if (target.isDir())
+        throw cannotCreate(path, QStringLiteral("un dossier porte déjà ce nom"));
+    if (target.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        throw cannotCreate(path, errno == EROFS ? systemReason(errno, target.absolutePath())
+                                                : QStringLiteral("le fichier existant est en lecture seule"));
+
+    m_tempPath = createTempBeside(path);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    m_workbook = workbook_new_opt(QFile::encodeName(m_tempPath).constData(), &options);
+    // Until a sheet is added the workbook holds no temporary file, so freeing it is enough.
+    const auto abandon = [&](const ExcelError& error) {
+        if (m_workbook)
+            lxw_workbook_free(m_workbook);
+        m_workbook = nullptr;
+        QFile::remove(m_tempPath);
+        throw error;
+    };
+    if (!m_workbook)
+        abandon(cannotCreate(path, libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+    const QByteArray sheet = sheetName.toUtf8();
+    if (const lxw_error e = workbook_validate_sheet_name(m_workbook, sheet.constData()); e != LXW_NO_ERROR)
+        abandon(ExcelError(
+            QStringLiteral("Nom de feuille « %1 » refusé : %2.").arg(sheetName, libraryReason(e))));
+    m_sheet = workbook_add_worksheet(m_workbook, sheet.constData());
+    if (!m_sheet) {
+        // The sheet failed to open its rows' temporary file; closing releases what it did open.
+        workbook_close(m_workbook);
+        m_workbook = nullptr;
+        QFile::remove(m_tempPath);
+        throw cannotCreate(path, libraryReason(LXW_ERROR_CREATING_TMPFILE));
+    }
+    m_dateFormat = workbook_add_format(m_workbook);
+    format_set_num_format(m_dateFormat, kDateFormat);
+    m_dateTimeFormat = workbook_add_format(m_workbook);
+    format_set_num_format(m_dateTimeFormat, kDateTimeFormat);
+}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    if (m_workbook)
+        finish(false);
+}
+
+void WorkbookWriter::checkCell(int row, int column)
+{
+    if (!m_workbook)
+        throw ExcelError(QStringLiteral("Le classeur « %1 » est déjà fermé.").arg(shown(m_path)));
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
+        throw ExcelError(
+            QStringLiteral("Impossible d'écrire la ligne %1, colonne %2 : une feuille compte "
+                           "au plus %3 lignes et %4 colonnes.")
+                .arg(count(qint64(row) + 1), count(qint64(column) + 1), count(kMaxRows), count(kMaxColumns)));
+    if (row < m_lastRow)
+        throw ExcelError(QStringLiteral("Impossible d'écrire la cellule %1 : la ligne %2 est déjà écrite.")
+                             .arg(cellName(row, column), count(row + 1)));
+    m_lastRow = row;
+}
+
+void WorkbookWriter::check(int result, int row, int column) const
+{
+    if (result != LXW_NO_ERROR)
+        throw ExcelError(QStringLiteral("Impossible d'écrire la cellule %1 : %2.")
+                             .arg(cellName(row, column), libraryReason(lxw_error(result))));
+}
+
+void WorkbookWriter::writeText(int row, int column, const QString& text)
+{
+    checkCell(row, column);
+    if (text.isEmpty())
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr), row,
+          column);
+}
+
+void WorkbookWriter::writeNumber(int row, int column, double value)
+{
+    checkCell(row, column);
+    if (!std::isfinite(value))
+        throw ExcelError(
+            QStringLiteral("Impossible d'écrire la cellule %1 : la valeur n'est pas un nombre fini.")
+                .arg(cellName(row, column)));
+    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
+}
+
+void WorkbookWriter::writeInteger(int row, int column, qint64 value)
+{
+    writeNumber(row, column, double(value));
+}
+
+void WorkbookWriter::writeMoney(int row, int column, Money value)
+{
+    // A cell holds a binary double: the nearest one to the four-decimal amount, which reads back
+    // to the same amount below 10^11 dinars.
+    writeNumber(row, column, value.toDouble());
+}
+
+void WorkbookWriter::writeBool(int row, int column, bool value)
+{
+    checkCell(row, column);
+    check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0, nullptr), row,
+          column);
+}
+
+void WorkbookWriter::writeDate(int row, int column, QDate date, DateMode mode)
+{
+    checkCell(row, column);
+    if (!date.isValid())
+        return;
+    const auto serial = dateToSerial(date);
+    if (mode == DateMode::Text || !serial) {
+        writeText(row, column, formatDate(date));
+        return;
+    }
+    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), *serial, m_dateFormat), row,
+          column);
+}
+
+void WorkbookWriter::writeDateTime(int row, int column, const QDateTime& dateTime, DateMode mode)
+{
+    checkCell(row, column);
+    if (!dateTime.isValid())
+        return;
+    const auto serial = dateTimeToSerial(dateTime);
+    if (mode == DateMode::Text || !serial) {
+        writeText(row, column, formatDate(dateTime.date()));
+        return;
+    }
+    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), *serial, m_dateTimeFormat), row,
+          column);
+}
+
+void WorkbookWriter::writeValue(int row, int column, const QVariant& value, DateMode mode)
+{
+    if (!value.isValid() || value.isNull()) {
+        checkCell(row, column);
+        return;
+    }
+    const int type = value.typeId();
+    if (type == qMetaTypeId<Money>())
+        return writeMoney(row, column, value.value<Money>());
+    switch (type) {
+    case QMetaType::Bool:
+        return writeBool(row, column, value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return writeInteger(row, column, value.toLongLong());
+    case QMetaType::ULongLong:
+        return writeNumber(row, column, double(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return writeNumber(row, column, value.toDouble());
+    case QMetaType::QDate:
+        return writeDate(row, column, value.toDate(), mode);
+    case QMetaType::QDateTime:
+        return writeDateTime(row, column, value.toDateTime(), mode);
+    default:
+        return writeText(row, column, value.toString());
+    }
+}
+
+void WorkbookWriter::close()
+{
+    if (!m_workbook)
+        throw ExcelError(QStringLiteral("Le classeur « %1 » est déjà fermé.").arg(shown(m_path)));
+    finish(true);
+}
+
+void WorkbookWriter::discard()
+{
+    if (m_workbook)
+        finish(false);
+}
+
+void WorkbookWriter::finish(bool keep)
+{
+    // workbook_close is the only call that also releases the rows' temporary file, so a discarded
+    // workbook is completed too and then removed.
+    const lxw_error result = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    m_sheet = nullptr;
+    const QByteArray temp = QFile::encodeName(m_tempPath);
+    if (!keep) {
+        ::unlink(temp.constData());
+        return;
+    }
+    if (result != LXW_NO_ERROR) {
+        ::unlink(temp.constData());
+        throw cannotCreate(m_path, libraryReason(result));
+    }
+    if (std::rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        throw cannotCreate(m_path, systemReason(err, QFileInfo(m_path).absolutePath()));
+    }
+}
+
+} // namespace vorta::excel
