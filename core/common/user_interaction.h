@@ -1,0 +1,66 @@
+#pragma once
+// How logic asks and tells the user without opening a dialog itself: screens implement it with
+// message boxes, tests with scripted answers. Texts are the program's French messages.
+#include <QString>
+#include <QStringList>
+
+namespace vorta {
+
+class UserInteraction
+{
+public:
+    virtual ~UserInteraction() = default;
+    // Yes/No question; true for Yes.
+    virtual bool confirm(const QString& message, const QString& caption = {}) = 0;
+    virtual void inform(const QString& message, const QString& caption = {}) = 0;
+    virtual void warn(const QString& message, const QString& caption = {}) = 0;
+    virtual void error(const QString& message, const QString& caption = {}) { warn(message, caption); }
+    // One of several choices; returns its index, -1 when cancelled.
+    virtual int choose(const QString& message, const QStringList& choices, const QString& caption = {}) = 0;
+    // A line of text; empty optional-like result: `ok` false when cancelled.
+    virtual QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false)
+    {
+        Q_UNUSED(prompt);
+        Q_UNUSED(password);
+        if (ok)
+            *ok = false;
+        return initial;
+    }
+};
+
+// For tests: answers from a script, records what was said.
+class ScriptedInteraction : public UserInteraction
+{
+public:
+    QStringList messages;          // every text shown, in order
+    QList<bool> confirmAnswers;    // consumed in order; default true when empty
+    QList<int> choiceAnswers;      // consumed in order; default 0
+    QStringList textAnswers;       // consumed in order; default: cancelled
+
+    bool confirm(const QString& m, const QString& = {}) override
+    {
+        messages << m;
+        return confirmAnswers.isEmpty() ? true : confirmAnswers.takeFirst();
+    }
+    void inform(const QString& m, const QString& = {}) override { messages << m; }
+    void warn(const QString& m, const QString& = {}) override { messages << m; }
+    int choose(const QString& m, const QStringList&, const QString& = {}) override
+    {
+        messages << m;
+        return choiceAnswers.isEmpty() ? 0 : choiceAnswers.takeFirst();
+    }
+    QString askText(const QString& prompt, const QString& initial, bool* ok, bool = false) override
+    {
+        messages << prompt;
+        if (textAnswers.isEmpty()) {
+            if (ok)
+                *ok = false;
+            return initial;
+        }
+        if (ok)
+            *ok = true;
+        return textAnswers.takeFirst();
+    }
+};
+
+} // namespace vorta
