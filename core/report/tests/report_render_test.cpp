@@ -1,0 +1,378 @@
+#include "core/money/format.h"
+#include "core/money/money.h"
+#include "core/report/report_error.h"
+#include "core/report/report_runner.h"
+#include "core/report/value_format.h"
+#include "pdf_text.h"
+
+#include <QDate>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vorta::report {
+namespace {
+
+using test::logicalArabic;
+using test::pdfPages;
+using test::popplerOutput;
+
+const QString kArabicName = QString::fromUtf8("شركة البناء الجزائرية");
+
+// An invoice over its header, its lines and a summary. With these heights page 1 holds 27 lines
+// (under the Arabic title), page 2 holds 28, page 3 the last 5 and the summary.
+const QByteArray kInvoice = R"(<layout name="FACT_TEST">
+  <page size="A4" margins="10"/>
+  <font family="Noto Sans" size="9"/>
+  <band type="pageHeader" name="entete" height="30">
+    <text name="titre" x="0" y="0" w="190" h="8" size="14" bold="true" align="center">[TITRE]</text>
+    <text name="num" x="0" y="10" w="120" h="6">Facture N° : [ENTET_SORTIES.NUM_PIECE] du [ENTET_SORTIES."DATE_PIECE"]</text>
+    <text name="client" x="120" y="10" w="70" h="6" align="right">[entet_sorties.client]</text>
+    <line x1="0" y1="28" x2="190" y2="28" width="0.3"/>
+  </band>
+  <band type="title" name="arabe" height="12">
+    <text name="denomination_ar" x="0" y="2" w="190" h="8" rtl="true" size="12">[ENTET_SORTIES.DENOMINATION_AR]</text>
+  </band>
+  <data name="lignes" source="SORTIES">
+    <band type="columnHeader" height="8">
+      <rect x="0" y="0" w="190" h="7" fill="#e0e0e0"/>
+      <text x="1" y="1" w="28" h="6" bold="true">Référence</text>
+      <text x="30" y="1" w="90" h="6" bold="true">Désignation</text>
+      <text x="120" y="1" w="25" h="6" bold="true" align="right">Qté</text>
+      <text x="150" y="1" w="39" h="6" bold="true" align="right">Montant</text>
+    </band>
+    <band type="detail" name="ligne" height="8">
+      <text x="1" y="1" w="28" h="6">[SORTIES.REF]</text>
+      <text x="30" y="1" w="90" h="6">[SORTIES.DESIGNATION]</text>
+      <text x="120" y="1" w="25" h="6" align="right" format="#,0.00">[SORTIES.QTE]</text>
+      <text x="150" y="1" w="39" h="6" align="right" format="#,0.00">[SORTIES.MNT]</text>
+    </band>
+  </data>
+  <band type="summary" name="totaux" height="20">
+    <text name="total" x="100" y="2" w="89" h="6" align="right" format="#,0.00">Total HT : [SUM(SORTIES.MNT)]</text>
+    <text name="nombre" x="0" y="2" w="90" h="6">Lignes : [COUNT(SORTIES)]</text>
+    <text name="lettre" x="0" y="10" w="190" h="6" wrap="true" canGrow="true">Arrêtée la présente facture à la somme de : [LETTRE]</text>
+  </band>
+  <band type="pageFooter" name="pied" height="10">
+    <text name="cumul" x="0" y="3" w="100" h="6" format="#,0.00">Cumul : [SUM(SORTIES.MNT)]</text>
+    <text name="page" x="140" y="3" w="50" h="6" align="right">Page [PAGE]/[PAGES]</text>
+  </band>
+</layout>)";
+
+Money lineAmount(int i)
+{
+    return Money::fromUnits(qint64(i) * 1234567); // i x 123.4567
+}
+
+class InvoicePrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        header.appendRow({QStringLiteral("FA000123"), QDate(2025, 3, 5), QStringLiteral("SARL El Amel"), kArabicName});
+        for (int i = 1; i <= 60; ++i)
+            lines.appendRow({QStringLiteral("REF-%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Article %1").arg(i),
+                             0.5 * i, QVariant::fromValue(lineAmount(i))});
+        runner.bindSource("ENTET_SORTIES", &header);
+        runner.bindSource("sorties", &lines);
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    MemoryDataSource header{{"NUM_PIECE", "DATE_PIECE", "CLIENT", "DENOMINATION_AR"}};
+    MemoryDataSource lines{{"REF", "DESIGNATION", "QTE", "MNT"}};
+    ReportRunner runner{ReportProject::fromXml(kInvoice)};
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The lines of each page of the PDF, as "REF-001" ... in the order printed.
+QList<QStringList> referencesByPage(const QStringList& pages)
+{
+    static const QRegularExpression ref(QStringLiteral(R"(REF-\d{3})"));
+    QList<QStringList> out;
+    for (const QString& page : pages) {
+        QStringList refs;
+        for (auto it = ref.globalMatch(page); it.hasNext();)
+            refs.append(it.next().captured());
+        out.append(refs);
+    }
+    return out;
+}
+
+TEST_F(InvoicePrint, PdfCarriesParametersEveryLineRepeatedHeadersPageNumbersAndTotal)
+{
+    runner.setParameter("TITRE", "FACTURE");
+    runner.setParameter("Lettre", "Deux cent vingt-cinq mille neuf cent vingt-cinq Dinars");
+    runner.renderToPdf("FACT_TEST", path("facture.pdf"));
+
+    const QStringList pages = pdfPages(path("facture.pdf"));
+    ASSERT_EQ(pages.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString& page = pages[p];
+        EXPECT_TRUE(page.contains("FACTURE"));
+        EXPECT_TRUE(page.contains(QString::fromUtf8("Facture N° : FA000123 du 05/03/2025")));
+        EXPECT_TRUE(page.contains("SARL El Amel"));
+        EXPECT_TRUE(page.contains(QString::fromUtf8("Désignation")));
+        EXPECT_TRUE(page.contains(QStringLiteral("Page %1/3").arg(p + 1)));
+    }
+
+    // Every line once, in order, broken 27 / 28 / 5 over the pages.
+    const QList<QStringList> refs = referencesByPage(pages);
+    ASSERT_EQ(refs.size(), 3);
+    EXPECT_EQ(refs[0].size(), 27);
+    EXPECT_EQ(refs[1].size(), 28);
+    EXPECT_EQ(refs[2].size(), 5);
+    EXPECT_EQ(refs[1].value(0), "REF-028");
+    EXPECT_EQ(refs[2].value(0), "REF-056");
+    const QStringList all = refs[0] + refs[1] + refs[2];
+    const QString text = pages.join('\n');
+    for (int i = 1; i <= 60; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all.value(i - 1), QStringLiteral("REF-%1").arg(i, 3, 10, QChar('0')));
+        const QString row = QStringLiteral(R"(REF-%1\s+Article %2\s+%3\s+%4)")
+                                .arg(i, 3, 10, QChar('0'))
+                                .arg(i)
+                                .arg(QRegularExpression::escape(formatNumber(0.5 * i, "#,0.00")),
+                                     QRegularExpression::escape(formatNumber(lineAmount(i), "#,0.00")));
+        EXPECT_TRUE(text.contains(QRegularExpression(row)));
+    }
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(REF-010\s+Article 10\s+5.00\s+1 234.57)")));
+
+    // 1 830 x 123.4567 = 225 925.761, rounded when shown.
+    EXPECT_TRUE(pages[2].contains("Total HT : 225 925.76"));
+    EXPECT_TRUE(pages[2].contains("Lignes : 60"));
+    EXPECT_TRUE(pages[2].contains("Deux cent vingt-cinq mille"));
+    EXPECT_FALSE(pages[0].contains("Total HT"));
+    // The running total at each page's foot counts the lines of that page and those before, not
+    // the line whose page break closed it: 378 and 1 540 times 123.4567.
+    EXPECT_TRUE(pages[0].contains("Cumul : 46 666.63"));
+    EXPECT_TRUE(pages[1].contains("Cumul : 190 123.32"));
+    EXPECT_TRUE(pages[2].contains("Cumul : 225 925.76"));
+}
+
+TEST_F(InvoicePrint, ArabicIsShapedRightToLeftAndItsFontEmbedded)
+{
+    runner.renderToPdf("FACT_TEST", path("arabe.pdf"));
+    const QString page1 = pdfPages(path("arabe.pdf")).value(0);
+    // pdftotext gives joined Arabic back as contextual presentation forms: the glyphs were shaped.
+    bool shaped = false;
+    for (const QChar c : page1)
+        shaped = shaped || (c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF);
+    EXPECT_TRUE(shaped);
+    EXPECT_TRUE(logicalArabic(page1).contains(kArabicName)) << page1.toStdString();
+
+    const QString fonts = popplerOutput("pdffonts", {path("arabe.pdf")});
+    for (const QString& line : fonts.split('\n')) {
+        if (line.startsWith("NotoNaskhArabic") || line.startsWith("NotoSans-")) {
+            EXPECT_TRUE(line.contains(QRegularExpression(R"(\s+yes\s+\S+\s+yes\s)"))) << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(fonts.contains("NotoNaskhArabic"));
+    EXPECT_TRUE(fonts.contains("NotoSans-Bold"));
+}
+
+TEST_F(InvoicePrint, ParametersOfOneRunDoNotReachTheNext)
+{
+    runner.setParameter("TITRE", "FACTURE");
+    runner.setParameter("LETTRE", "Mille Dinars");
+    runner.renderToPdf("FACT_TEST", path("premiere.pdf"));
+    EXPECT_TRUE(pdfPages(path("premiere.pdf")).join('\n').contains("Mille Dinars"));
+    EXPECT_TRUE(runner.parameter("LETTRE").isEmpty());
+
+    runner.setParameter("TITRE", "AVOIR");
+    runner.renderToPdf("fact_test", path("seconde.pdf"));
+    const QString second = pdfPages(path("seconde.pdf")).join('\n');
+    EXPECT_TRUE(second.contains("AVOIR"));
+    EXPECT_FALSE(second.contains("Mille Dinars"));
+    EXPECT_FALSE(second.contains("FACTURE"));
+
+    // A run that fails forgets its parameters as well.
+    runner.setParameter("LETTRE", "Cent Dinars");
+    runner.unbindSource("SORTIES");
+    EXPECT_THROW(runner.preview("FACT_TEST"), ReportError);
+    runner.bindSource("SORTIES", &lines);
+    EXPECT_FALSE(runner.preview("FACT_TEST").texts(2).join('\n').contains("Cent Dinars"));
+}
+
+TEST_F(InvoicePrint, PrinterGetsTheSamePagesWithoutDialog)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("imprime.pdf"));
+    runner.setParameter("TITRE", "FACTURE");
+    runner.print("FACT_TEST", printer);
+    const QStringList pages = pdfPages(path("imprime.pdf"));
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[1].contains("Page 2/3"));
+    EXPECT_EQ(referencesByPage(pages)[1].value(0), "REF-028");
+    EXPECT_TRUE(pages[2].contains("Total HT : 225 925.76"));
+}
+
+TEST_F(InvoicePrint, NoDefaultPrinterIsReported)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is installed: this test never prints on a real one";
+    runner.setParameter("TITRE", "FACTURE");
+    try {
+        runner.print("FACT_TEST");
+        FAIL() << "printed without a printer";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Aucune imprimante par défaut n'est installée."));
+    }
+    EXPECT_TRUE(runner.parameter("TITRE").isEmpty());
+}
+
+TEST_F(InvoicePrint, UnboundSourceStopsTheRunWithItsName)
+{
+    runner.unbindSource("ENTET_SORTIES");
+    try {
+        runner.preview("FACT_TEST");
+        FAIL() << "ran without its header";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("L'état « FACT_TEST » lit la source de données « ENTET_SORTIES », "
+                                                 "qui n'est pas liée."));
+    }
+}
+
+TEST_F(InvoicePrint, PdfThatCannotBeWrittenIsReported)
+{
+    EXPECT_THROW(runner.renderToPdf("FACT_TEST", path("absent/facture.pdf")), ReportError);
+}
+
+// The VAT footer of a document: one row per rate, grouped, with sub-totals and a grand total.
+TEST(ReportGroups, FootersCloseEachGroupWithItsOwnTotals)
+{
+    const QByteArray xml = R"(<layout name="TVA">
+      <data source="PIED">
+        <group field="TAUX">
+          <band type="groupHeader" height="5"><text w="100" h="5">Taux [PIED.TAUX] %</text></band>
+          <band type="groupFooter" height="5"><text w="100" h="5" format="#,0.00">Sous-total [PIED.TAUX|0] % : [SUM(PIED.HT)] ([COUNT(PIED)])</text></band>
+        </group>
+        <band type="detail" height="5"><text w="100" h="5" format="#,0.00">[PIED.HT]</text></band>
+      </data>
+      <band type="summary" height="5"><text w="100" h="5" format="#,0.00">Total : [SUM(PIED.HT)] dernier [PIED.TAUX|#,0.00]</text></band>
+    </layout>)";
+    MemoryDataSource pied({"TAUX", "HT"});
+    pied.appendRow({qint64(9), QVariant::fromValue(Money::fromUnits(1000000))});
+    pied.appendRow({qint64(9), QVariant::fromValue(Money::fromUnits(25000))});
+    pied.appendRow({qint64(19), QVariant::fromValue(Money::fromUnits(12345678))});
+    pied.appendRow({qint64(0), 10.0});
+    ReportRunner runner(ReportProject::fromXml(xml));
+    runner.bindSource("PIED", &pied);
+    EXPECT_EQ(runner.preview("TVA").texts(0),
+              (QStringList{"Taux 9 %", "100.00", "2.50", "Sous-total 9 % : 102.50 (2)", "Taux 19 %", "1 234.57",
+                           "Sous-total 19 % : 1 234.57 (1)", "Taux 0 %", "10.00", "Sous-total 0 % : 10.00 (1)",
+                           "Total : 1 347.07 dernier 0.00"}));
+
+    pied.clear();
+    EXPECT_EQ(runner.preview("TVA").texts(0), (QStringList{"Total : 0.00 dernier "}));
+}
+
+TEST(ReportBands, GrowingTextPushesTheNextRowsDown)
+{
+    const QByteArray xml = R"(<layout name="L">
+      <data source="S">
+        <band type="detail" height="6">
+          <rect name="cadre" x="0" y="0" w="60" h="6" stretch="true"/>
+          <text name="d" x="1" y="1" w="40" h="4" wrap="true" canGrow="true">[S.D]</text>
+        </band>
+      </data>
+    </layout>)";
+    MemoryDataSource s({"D"});
+    s.appendRow({QStringLiteral("court")});
+    s.appendRow({QStringLiteral("une désignation longue qui tient sur plusieurs lignes de la colonne étroite")});
+    s.appendRow({QStringLiteral("fin")});
+    ReportRunner runner(ReportProject::fromXml(xml));
+    runner.bindSource("S", &s);
+    const Document doc = runner.preview("L");
+    QList<QRectF> frames, texts;
+    for (const PageItem& item : doc.items(0))
+        (item.kind == PageItem::Rect ? frames : texts).append(item.rect);
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_DOUBLE_EQ(frames[0].height(), 6);
+    EXPECT_GT(texts[1].height(), 8); // three lines or more
+    EXPECT_NEAR(frames[1].height(), texts[1].bottom() - frames[1].top(), 1e-6);
+    EXPECT_NEAR(frames[2].top(), frames[1].bottom(), 1e-6);
+}
+
+// Where the ink of a text lands across the page width.
+struct InkSpan
+{
+    int left = -1, right = -1;
+};
+
+InkSpan inkSpan(const QImage& img)
+{
+    InkSpan s;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (s.left < 0)
+                    s.left = x;
+                s.right = x;
+                break;
+            }
+    return s;
+}
+
+TEST(ReportText, AlignmentFollowsTheLayoutAndRightToLeftDefaultsToTheRight)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* text;
+        double fromMm, toMm; // the ink must stay in this part of the 210 mm page
+    };
+    const Case cases[] = {
+        {R"(rtl="true")", "شركة البناء", 150, 200},
+        {R"(rtl="true" align="left")", "شركة البناء", 10, 60},
+        {"", "Facture", 10, 40},
+        {R"(align="center")", "Facture", 90, 120},
+        {R"(align="right")", "Facture", 170, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const QByteArray xml = QByteArray(R"(<layout name="L"><band type="title" height="10"><text x="0" y="0" w="190" h="10" size="12" )")
+                               + c.attributes + ">" + c.text + "</text></band></layout>";
+        const QImage page = ReportRunner(ReportProject::fromXml(xml)).preview("L").pageImage(0, 72);
+        const InkSpan s = inkSpan(page.copy(0, 0, page.width(), 70));
+        ASSERT_GE(s.left, 0);
+        EXPECT_GE(s.left * 25.4 / 72, c.fromMm);
+        EXPECT_LE(s.right * 25.4 / 72, c.toMm);
+    }
+}
+
+TEST(ReportValues, PrintEachKindOfValueInTheProgramsFormats)
+{
+    struct Case
+    {
+        QVariant value;
+        const char* format;
+        const char* dateFormat;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QVariant::fromValue(Money::fromUnits(12345000)), "", "", "1234.5"},
+        {QVariant::fromValue(Money::fromUnits(-12345678)), "#,0.00", "", "-1 234.57"},
+        {QVariant(qint64(1234567)), "#,0", "", "1 234 567"},
+        {QVariant(0.25), "#,#.000000", "", ".250000"},
+        {QVariant(0.25), "", "", "0.25"},
+        {QVariant(QDate(2025, 3, 5)), "", "", "05/03/2025"},
+        {QVariant(QDate(2025, 3, 5)), "", "dd/mm/yy", "05/03/25"},
+        {QVariant(QDateTime(QDate(2025, 3, 5), QTime(14, 7))), "", "", "05/03/2025 14:07:00"},
+        {QVariant(QStringLiteral("1234.5")), "#,0.00", "", "1234.5"},
+        {QVariant(), "#,0.00", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(formatValue(c.value, c.format, c.dateFormat), QString::fromUtf8(c.expected));
+    }
+}
+
+} // namespace
+} // namespace vorta::report

@@ -1,0 +1,91 @@
+#include "core/report/text_layout.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace vorta::report::detail {
+
+namespace {
+
+// Text is laid out in dots of 1/720 inch: fine enough that glyph advances are not rounded to
+// coarse pixels, so a line measured here breaks at the same place on a 300 dpi printer and in a
+// zoomed preview.
+constexpr double kDotsPerInch = 720.0;
+constexpr double kDotsPerMm = kDotsPerInch / 25.4;
+
+const QPaintDevice* measureDevice()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kDotsPerInch / 0.0254);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return &device;
+}
+
+void layoutText(QTextLayout& layout, const QString& text, const TextStyle& style, double widthMm, double& height)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QChar('\n'), QChar::LineSeparator);
+    QFont font = style.font;
+    font.setHintingPreference(QFont::PreferNoHinting);
+    layout.setText(t);
+    layout.setFont(QFont(font, measureDevice()));
+    QTextOption option(style.alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+    option.setWrapMode(style.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTextDirection(style.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const double width = qMax(0.0, widthMm * kDotsPerMm);
+    height = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+double textHeightMm(const QString& text, const TextStyle& style, double widthMm)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout;
+    double height = 0;
+    layoutText(layout, text, style, widthMm, height);
+    return height / kDotsPerMm;
+}
+
+void drawText(QPainter& painter, const QString& text, const TextStyle& style, const QRectF& rect,
+              const QColor& color)
+{
+    if (text.isEmpty())
+        return;
+    QTextLayout layout;
+    double height = 0;
+    layoutText(layout, text, style, rect.width(), height);
+    double top = 0;
+    const double boxHeight = rect.height() * kDotsPerMm;
+    if (style.alignment & Qt::AlignBottom)
+        top = boxHeight - height;
+    else if (style.alignment & Qt::AlignVCenter)
+        top = (boxHeight - height) / 2;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(1.0 / kDotsPerMm, 1.0 / kDotsPerMm);
+    painter.setPen(color);
+    layout.draw(&painter, QPointF(0, top));
+    painter.restore();
+}
+
+} // namespace vorta::report::detail
