@@ -1,6 +1,7 @@
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -141,4 +142,53 @@ TEST_F(TdmTest, DisconnectingTheCompanyDatabaseDiscardsUncommittedEdits)
     EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM MAGAZINS").toInt(), 0);
     EXPECT_TRUE(dm->is_db_exists(dm->VORTA.databaseName()));
     EXPECT_FALSE(dm->is_db_exists(dm->VORTA.databaseName() + ".x"));
+}
+
+#include "core/dm/dataset_export.h"
+#include "core/excel/workbook_reader.h"
+
+namespace {
+struct RecordingOpener : excel::DesktopOpener
+{
+    QStringList opened;
+    void open(const QString& path) override { opened << path; }
+};
+} // namespace
+
+TEST_F(TdmTest, DatasetExportWritesHeadersAndCellsWithoutMovingTheList)
+{
+    for (int i = 1; i <= 1500; ++i)
+        db::executeSql(dm->TR_VORTA, "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                                     "F_POSE, REFACTION, TOTAL_HT) VALUES (:ID, 1, :NUM, :D, 0, 0, :HT)",
+                       {{"ID", i}, {"NUM", QString::number(i).rightJustified(5, '0')}, {"D", QDate(2026, 3, 1)},
+                        {"HT", i == 2 ? QVariant() : QVariant::fromValue(Money::fromUnits(i * 10050))}});
+    auto& es = dm->ENTET_SORTIES();
+    es.setParam("NATURE_SORTIE", 1);
+    es.setParam("D1", QDate(2026, 1, 1));
+    es.setParam("D2", QDate(2026, 12, 31));
+    es.setSqlLine(6, "ORDER BY ID_ENT_SORT");
+    es.open();
+    es.field("NATURE_SORTIE").setVisible(false);
+    es.moveTo(3);
+    int scrolls = 0;
+    es.afterScroll = [&](data::Dataset&) { ++scrolls; };
+    RecordingOpener opener;
+    QString path = QDir(test::tempRoot()).absoluteFilePath("export.xlsx");
+    auto result = export_Dataset_to_excel(es, path, nullptr, &opener);
+    EXPECT_EQ(result.rows, 1500);
+    EXPECT_EQ(opener.opened, QStringList{path});
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(es.recNo(), 3);
+    excel::WorkbookReader reader(path);
+    auto sheet = reader.sheet(0);
+    ASSERT_TRUE(sheet);
+    const int datePiece = es.field("DATE_PIECE").index();
+    const int nature = es.field("NATURE_SORTIE").index();
+    const int total = es.field("TOTAL_HT").index();
+    EXPECT_EQ(sheet->cell(0, datePiece).toString(), "DATE PIECE");
+    EXPECT_TRUE(sheet->cell(0, nature).isNull() || sheet->cell(0, nature).toString().isEmpty());
+    EXPECT_EQ(sheet->cell(1, datePiece).toString(), "01/03/2026");
+    EXPECT_DOUBLE_EQ(sheet->cell(1, total).toDouble(), 1.01); // stored with two decimals
+    EXPECT_TRUE(sheet->cell(2, total).isNull() || sheet->cell(2, total).toString().isEmpty());
+    EXPECT_EQ(sheet->rowCount(), 1501);
 }
