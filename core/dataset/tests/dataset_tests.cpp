@@ -239,3 +239,26 @@ TEST_F(DatasetTest, ModelShowsFormattedFieldsAndEditsThroughThem)
     hdr->post();
     EXPECT_EQ(db::selectValue(*tr, "SELECT NUM FROM HDR WHERE ID_H = 4").toString(), "Z");
 }
+
+TEST_F(DatasetTest, CalculatedAndLookupFields)
+{
+    fillHeaders(3);
+    db::executeSql(*tr, "INSERT INTO LIN (ID_L, ID_H, QTE, PU) VALUES (1, 2, 4, 2.50)");
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    lin->setParam("ID", 2);
+    lin->addCalculatedField("MONTANT", FieldKind::Money);
+    lin->addLookupField("NUM_PIECE", FieldKind::Text, "ID_H", hdr.get(), "ID_H", "NUM");
+    lin->onCalcFields = [](Dataset& d) {
+        d.field("MONTANT").set(d.field("PU").asMoney() * d.field("QTE").asDouble());
+    };
+    lin->open();
+    EXPECT_EQ(lin->field("MONTANT").asMoney(), Money::fromInt(10));
+    EXPECT_EQ(lin->field("NUM_PIECE").asString(), "00002");
+    lin->field("QTE").setValue(6.0);
+    EXPECT_EQ(lin->field("MONTANT").asMoney(), Money::fromInt(15)); // follows the edit at once
+    lin->post();
+    // Calculated and lookup fields are never written.
+    EXPECT_FALSE(lin->insertSql().contains("MONTANT"));
+    EXPECT_FALSE(lin->modifySql().contains("NUM_PIECE"));
+}
