@@ -1,0 +1,233 @@
+#include "core/db/services.h"
+
+#include "core/db/fb_internal.h"
+
+#include <ibase.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+using namespace Firebird;
+
+namespace vorta::db {
+
+using detail::guarded;
+using detail::Status;
+
+Services::Services(const QString& server, const QString& user, const QString& password)
+    : m_server(server.trimmed()), m_user(user), m_password(password)
+{
+}
+
+namespace {
+
+QString serviceName(const QString& server)
+{
+    if (server.isEmpty())
+        return QStringLiteral("service_mgr");
+    QString host = server;
+    if (!host.contains(QChar('/')))
+        host += QStringLiteral("/3055");
+    return host + QStringLiteral(":service_mgr");
+}
+
+bool isLocal(const QString& server)
+{
+    return server.isEmpty() || server.startsWith(QStringLiteral("localhost"), Qt::CaseInsensitive) ||
+           server.startsWith(QStringLiteral("127.0.0.1"));
+}
+
+} // namespace
+
+QStringList Services::run(const QByteArray& start)
+{
+    QStringList output;
+    guarded([&] {
+        Status st;
+        IXpbBuilder* spb = detail::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        if (!m_user.isEmpty())
+            spb->insertString(&st, isc_spb_user_name, m_user.toUtf8().constData());
+        if (!m_password.isEmpty())
+            spb->insertString(&st, isc_spb_password, m_password.toUtf8().constData());
+        IProvider* prov = detail::master()->getDispatcher();
+        IService* svc = nullptr;
+        try {
+            svc = prov->attachServiceManager(&st, serviceName(m_server).toUtf8().constData(),
+                                             spb->getBufferLength(&st), spb->getBuffer(&st));
+        } catch (...) {
+            spb->dispose();
+            prov->release();
+            throw;
+        }
+        spb->dispose();
+        prov->release();
+        try {
+            svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char*>(start.constData()));
+            const unsigned char receive[] = {isc_info_svc_line};
+            unsigned char buf[16384];
+            bool done = false;
+            while (!done) {
+                // An error of the running backup or restore comes back here, as this call's status.
+                svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
+                const unsigned char* p = buf;
+                const unsigned char* end = buf + sizeof buf;
+                bool gotLine = false;
+                while (p < end && *p != isc_info_end) {
+                    unsigned char item = *p++;
+                    if (item == isc_info_svc_line) {
+                        unsigned len = unsigned(isc_portable_integer(p, 2));
+                        p += 2;
+                        if (len == 0) {
+                            done = true;
+                        } else {
+                            gotLine = true;
+                            QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), int(len)).trimmed();
+                            output << line;
+                            if (m_progress)
+                                m_progress(line);
+                        }
+                        p += len;
+                    } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+                        gotLine = true;
+                    } else {
+                        break;
+                    }
+                }
+                Q_UNUSED(gotLine);
+            }
+            svc->detach(&st);
+        } catch (...) {
+            svc->release();
+            throw;
+        }
+    });
+    return output;
+}
+
+namespace {
+
+// The engine does not always report a broken backup file as an error of the request: a truncated
+// file ends the restore early with a partial database and no status. Its verbose output is the
+// proof: a complete run ends with gbak's closing line, and an error line names itself.
+void requireCompleted(const QStringList& output, const char* closing, const QString& what)
+{
+    for (const QString& l : output)
+        if (l.contains(QStringLiteral("ERROR"), Qt::CaseSensitive))
+            throw DatabaseError(ErrorCategory::Other, QStringLiteral("%1 : %2").arg(what, l));
+    if (output.isEmpty() || !output.last().contains(QLatin1String(closing)))
+        throw DatabaseError(ErrorCategory::Other,
+                            QStringLiteral("%1 : le traitement s'est arrêté avant la fin (%2).")
+                                .arg(what, output.isEmpty() ? QStringLiteral("aucun compte rendu") : output.last()));
+}
+
+} // namespace
+
+namespace {
+
+// The service parameter block of a start request, written by hand: the builder of the client
+// library writes the same bytes.
+struct StartBlock
+{
+    QByteArray bytes;
+    explicit StartBlock(unsigned char action) { bytes.append(char(action)); }
+    void text(unsigned char tag, const QString& value)
+    {
+        QByteArray v = value.toUtf8();
+        bytes.append(char(tag));
+        bytes.append(char(v.size() & 0xff));
+        bytes.append(char((v.size() >> 8) & 0xff));
+        bytes.append(v);
+    }
+    void integer(unsigned char tag, quint32 value)
+    {
+        bytes.append(char(tag));
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xff));
+    }
+    void flag(unsigned char tag) { bytes.append(char(tag)); }
+};
+
+} // namespace
+
+void Services::backup(const QString& database, const QString& backupFile)
+{
+    StartBlock b(isc_action_svc_backup);
+    b.text(isc_spb_dbname, database);
+    b.text(isc_spb_bkp_file, backupFile);
+    b.flag(isc_spb_verbose);
+    try {
+        requireCompleted(run(b.bytes), "closing file, committing, and finishing",
+                         QStringLiteral("Sauvegarde de %1 incomplète").arg(database));
+    } catch (...) {
+        if (isLocal(m_server))
+            QFile::remove(backupFile);
+        throw;
+    }
+    if (isLocal(m_server) && !QFileInfo::exists(backupFile))
+        throw DatabaseError(ErrorCategory::NotFound,
+                            QStringLiteral("La sauvegarde n'a pas produit le fichier %1.").arg(backupFile));
+}
+
+void Services::restoreInto(const QString& backupFile, const QString& database, bool replace, int pageSize)
+{
+    StartBlock b(isc_action_svc_restore);
+    b.text(isc_spb_bkp_file, backupFile);
+    b.text(isc_spb_dbname, database);
+    b.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+    if (pageSize > 0)
+        b.integer(isc_spb_res_page_size, quint32(pageSize));
+    b.flag(isc_spb_verbose);
+    requireCompleted(run(b.bytes), "adjusting the ONLINE and FORCED WRITES flags",
+                     QStringLiteral("Restauration de %1 incomplète").arg(backupFile));
+}
+
+void Services::restore(const QString& backupFile, const QString& database, int pageSize)
+{
+    if (isLocal(m_server) && !QFileInfo::exists(backupFile))
+        throw DatabaseError(ErrorCategory::NotFound,
+                            QStringLiteral("Le fichier de sauvegarde %1 est introuvable.").arg(backupFile));
+    const QString temp = database + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
+                         QStringLiteral(".tmp");
+    try {
+        restoreInto(backupFile, temp, false, pageSize);
+    } catch (...) {
+        if (isLocal(m_server))
+            QFile::remove(temp);
+        throw;
+    }
+    if (isLocal(m_server)) {
+        // The whole backup was read: only now does the old database give way.
+        QFile::remove(database + QStringLiteral(".old"));
+        bool hadOld = QFileInfo::exists(database);
+        if (hadOld && !QFile::rename(database, database + QStringLiteral(".old"))) {
+            QFile::remove(temp);
+            throw DatabaseError(ErrorCategory::Other,
+                                QStringLiteral("La base %1 est en cours d'utilisation : restauration impossible.").arg(database));
+        }
+        if (!QFile::rename(temp, database)) {
+            if (hadOld)
+                QFile::rename(database + QStringLiteral(".old"), database);
+            QFile::remove(temp);
+            throw DatabaseError(ErrorCategory::Other,
+                                QStringLiteral("Impossible de remplacer la base %1.").arg(database));
+        }
+        QFile::remove(database + QStringLiteral(".old"));
+        return;
+    }
+    // On a distant server the files cannot be swapped from here: the backup has been proved whole
+    // by the first restore, which is dropped, and the real restore replaces the database.
+    {
+        Database t;
+        ConnectionParams p;
+        p.database = connectionString(m_server, temp);
+        p.user = m_user;
+        p.password = m_password;
+        t.setParams(p);
+        t.connect();
+        t.drop();
+    }
+    restoreInto(backupFile, database, true, pageSize);
+}
+
+} // namespace vorta::db

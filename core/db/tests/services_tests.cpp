@@ -1,0 +1,87 @@
+#include "core/db/services.h"
+#include "core/testing/db_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::db;
+
+namespace {
+
+QString tmp(const QString& name)
+{
+    return QDir(test::tempRoot()).absoluteFilePath(name);
+}
+
+void makeDatabase(const QString& path, int rows)
+{
+    auto d = test::createEmptyDatabase(path);
+    Transaction tr(*d);
+    executeSql(tr, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(40), M NUMERIC(18,2))");
+    tr.commitRetaining();
+    Query q(tr, QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                        "INSERT INTO T VALUES (:I, 'Société ' || :I, :I * 1.25); I = I + 1; END END").arg(rows));
+    q.executeRaw();
+    tr.commit();
+}
+
+QVariant scalar(const QString& path, const QString& sql)
+{
+    Database d;
+    d.setParams(test::embeddedParams(path));
+    d.connect();
+    Transaction tr(d);
+    return selectValue(tr, sql);
+}
+
+} // namespace
+
+TEST(Services, BackupThenRestoreRoundTrips)
+{
+    const QString source = tmp("svc_source.fdb"), fbk = tmp("svc.fbk"), target = tmp("svc_target.fdb");
+    makeDatabase(source, 5000);
+    Services svc({}, "SYSDBA", {});
+    QStringList lines;
+    svc.setProgress([&](const QString& l) { lines << l; });
+    svc.backup(source, fbk);
+    EXPECT_TRUE(QFile::exists(fbk));
+    EXPECT_FALSE(lines.isEmpty());
+    svc.restore(fbk, target);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 5000);
+    EXPECT_EQ(scalar(target, "SELECT SUM(M) FROM T").toString(), scalar(source, "SELECT SUM(M) FROM T").toString());
+    // Restoring over an existing database replaces it.
+    makeDatabase(target, 3);
+    svc.restore(fbk, target);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 5000);
+}
+
+TEST(Services, BrokenBackupFailsAndLeavesTheDatabaseIntact)
+{
+    const QString source = tmp("svc_src2.fdb"), fbk = tmp("svc2.fbk"), cut = tmp("svc2_cut.fbk"),
+                  target = tmp("svc_target2.fdb");
+    makeDatabase(source, 20000);
+    Services svc({}, "SYSDBA", {});
+    svc.backup(source, fbk);
+    QFile in(fbk);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 2));
+    out.close();
+    makeDatabase(target, 7);
+    try {
+        svc.restore(cut, target);
+        ADD_FAILURE() << "a truncated backup was restored";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("incomplète")) << e.what();
+    }
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 7);
+    EXPECT_THROW(svc.restore(tmp("missing.fbk"), target), DatabaseError);
+    EXPECT_THROW(svc.backup(tmp("no_such.fdb"), tmp("never.fbk")), DatabaseError);
+    EXPECT_FALSE(QFile::exists(tmp("never.fbk")));
+    QDir dir(test::tempRoot());
+    EXPECT_TRUE(dir.entryList({"svc_target2.fdb.*"}).isEmpty()); // no temporary file left behind
+}
