@@ -124,7 +124,7 @@ CREATE TABLE SORTIES (
     DATE_PIECE             DATE,
     DESTOCKER              SMALLINT,
     AJOUTER_CREANCE        SMALLINT,
-    F_P                    SMALLINT,
+    F_P                    INTEGER,
     PRIX_UNITAIRE          NUMERIC(18,2),
     HT                     NUMERIC(18,2),
     TAUX_TVA               NUMERIC(18,2),
@@ -618,6 +618,8 @@ CREATE TABLE NUM_SERIES (
     NUM_SERIE  VARCHAR(128),
     ID_ENTREE  INTEGER,
     ID_SORTIE  INTEGER,
+    -- The exit line the number went out with, so that deleting one line frees only its numbers.
+    ID_LIGNE_SORTIE INTEGER,
     CONSTRAINT PK_NUM_SERIES PRIMARY KEY (ID_NUM)
 );
 

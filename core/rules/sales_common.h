@@ -1,0 +1,46 @@
+#pragma once
+// Helpers shared by the sales line and header rules (not part of the library's interface).
+#include "core/dataset/dataset.h"
+#include "core/rules/sales_rules.h"
+
+#include <QStringList>
+
+namespace vorta::rules::detail {
+
+// Raises a dataset's quiet flag (its tag = 1) for a scope and puts the previous value back.
+class QuietMark
+{
+public:
+    explicit QuietMark(data::Dataset& d) : m_ds(d), m_previous(d.tag) { d.tag = 1; }
+    ~QuietMark() { m_ds.tag = m_previous; }
+    QuietMark(const QuietMark&) = delete;
+    QuietMark& operator=(const QuietMark&) = delete;
+
+private:
+    data::Dataset& m_ds;
+    int m_previous;
+};
+
+// The current row's value of a column; NULL when the dataset is closed, empty or lacks the column.
+QVariant currentValue(const data::Dataset& d, const QString& column);
+inline bool hasCurrentRow(const data::Dataset& d)
+{
+    return d.isActive() && d.recNo() >= 0;
+}
+
+// Adds a read-only query to the data module unless another part of the program already did.
+data::Dataset& ensureQuery(TDM& dm, const QString& name, const QStringList& lines);
+
+// Deletes every row the (open) dataset returns, through the dataset so its own rules run.
+void deleteAllRows(data::Dataset& d);
+
+// Closes, sets the parameter and opens again.
+void reopenWith(data::Dataset& d, const QString& param, const QVariant& value);
+
+QString userNameOf(const SalesRulesDeps& deps);
+QDate todayOf(const SalesRulesDeps& deps);
+
+// An integer setting of the open settings row (`PARAMETRES`), 0 when unset.
+qint64 setting(TDM& dm, const QString& column);
+
+} // namespace vorta::rules::detail

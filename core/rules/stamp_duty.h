@@ -1,0 +1,47 @@
+#pragma once
+// Stamp duty of documents paid in cash: either the installation's scale in the company-file list
+// database (table BAREME_TIMBRE, procedure CALCUL_TIMBRE) or the rate and bounds of the fiscal
+// year's settings row.
+#include "core/money/money.h"
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::rules {
+
+// The settings row's stamp-duty columns (NULL counts as 0).
+struct StampSettings
+{
+    Money ratePercent;         // TAUX_TIMBRE
+    Money minimum;             // VAL_MIN_TIMBRE
+    Money maximum;             // VAL_MAX_TIMBRE
+    bool dropFraction = false; // ARRONDI_TIMBRE = 1
+};
+
+// amount x rate / 100 (four decimals, ties to even; no rounding to cents), raised to the minimum,
+// then capped at the maximum (so the maximum wins when the minimum exceeds it: a maximum of 0 gives
+// 0), then without its fraction when asked. A negative amount (credit note) gets the minimum.
+Money stampDutyFromSettings(Money amount, const StampSettings& settings);
+
+// F_calcul_timbre of the data module.
+class StampDuty
+{
+public:
+    explicit StampDuty(TDM& dm) : m_dm(dm) {}
+
+    // The duty of an amount including tax. When the list database holds the table BAREME_TIMBRE,
+    // the answer of its procedure CALCUL_TIMBRE(ID_BAREME = the open company's BAREME_TIMBRE,
+    // TTC = amount), 0 when that call fails in any way; otherwise stampDutyFromSettings over the
+    // open settings row (PARAMETRES, opened when needed). A failure to look for the table (list
+    // database not connected) is thrown to the caller.
+    Money F_calcul_timbre(Money amount) const;
+
+    // The stamp-duty columns of the current settings row.
+    StampSettings settings() const;
+
+private:
+    TDM& m_dm;
+};
+
+} // namespace vorta::rules

@@ -1,0 +1,21 @@
+#pragma once
+// The sales line rules' stock guard answered by the stock module's exit guard (STOCK_OK).
+#include "core/rules/stock_guard.h"
+#include "core/stock/stock_guard.h"
+
+namespace vorta::rules {
+
+class StockModuleGuard : public StockGuard
+{
+public:
+    // `guard` must outlive this object (the composition root owns both).
+    explicit StockModuleGuard(const stock::StockGuard& guard) : m_guard(guard) {}
+
+    std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
+                                 std::optional<qint64> lineId, const QString& refEntree) override;
+
+private:
+    const stock::StockGuard& m_guard;
+};
+
+} // namespace vorta::rules
