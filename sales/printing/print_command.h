@@ -1,0 +1,44 @@
+#pragma once
+// One print command of the sales list: which layout, which steps of the document print, which
+// parameters besides the template's.
+#include "sales/printing/pdf_names.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::sales {
+
+enum class PrintDestination {
+    Preview, // the focused document, in the preview window
+    Printer, // every selected document, straight to the default printer
+    Pdf,     // every selected document, one PDF file each in a chosen folder
+};
+
+// Named string parameters of one run (names compare without case in the layouts).
+using ReportParameters = QHash<QString, QString>;
+
+struct PrintCommand
+{
+    // The layout of the report project; empty while its layouts are not written.
+    QString layout;
+    PdfNaming pdfNaming = PdfNaming::Invoice;
+    // The steps of the document print; the defaults are the whole template. A command without the
+    // header-size step prints nothing, and says nothing, when the project lacks its layout.
+    bool reopenLines = true; // reopen SORTIES and PIED_VENTE for the document, close them after
+    bool headerSize = true;  // the layout's "DataText12" takes the company's header size
+    bool num = true;         // "NUM" = "Imp" when IMP is 1, else "Loc"
+    bool lettre = true;      // "LETTRE" = TOTAL_FACTURE in words
+    // The family's own parameters of the current document, set after the template's.
+    std::function<void(TDM&, ReportParameters&)> parameters;
+};
+
+// The pick-up note of the kind-10 list: layout "ENLEVEMENT", "Regle" = "Payé" when the document's
+// REGLEE is 1, else "Non payé"; no header-size step, no "NUM", no "LETTRE".
+PrintCommand pickupNoteCommand();
+
+} // namespace vorta::sales

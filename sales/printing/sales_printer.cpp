@@ -1,0 +1,322 @@
+#include "sales/printing/sales_printer.h"
+
+#include "core/money/amount_in_words.h"
+#include "core/report/data_source.h"
+#include "core/report/dataset_source.h"
+#include "core/report/report_error.h"
+#include "core/report/report_runner.h"
+#include "sales/printing/page_setup.h"
+#include "sales/printing/pied_vente.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace vorta::sales {
+
+using report::ReportError;
+
+namespace {
+
+const QString kHeaderText = QStringLiteral("DataText12");
+
+void printOnDefaultPrinter(const report::Document& document)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw ReportError(QStringLiteral("Aucune imprimante par défaut n'est installée."));
+    QPrinter printer(info, QPrinter::HighResolution);
+    document.print(printer);
+}
+
+// The first row of a one-row query, as a source a layout reads where it stands; no row when the
+// key is NULL or matches nothing, so that every field prints empty.
+report::MemoryDataSource oneRow(db::Transaction& tr, const QString& sql, const QVariant& key)
+{
+    db::Query q(tr, sql);
+    q.bind(QStringLiteral("ID"), key);
+    q.open();
+    QStringList names;
+    for (const db::ColumnInfo& c : q.columns())
+        names << c.name;
+    report::MemoryDataSource out(names);
+    if (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < int(names.size()); ++i)
+            row << q.value(i);
+        out.appendRow(row);
+    }
+    return out;
+}
+
+// What the lines print beside their own columns: the article's reference and Arabic name and the
+// unit's name, by line key.
+struct LineExtras
+{
+    QString ref;
+    QString designationAr;
+    QString unite;
+};
+
+QHash<qint64, LineExtras> lineExtras(db::Transaction& tr, const QVariant& headerId)
+{
+    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE from SORTIES S "
+                                   "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE "
+                                   "left join UNITES U on U.ID_UNITE = S.ID_UNITE "
+                                   "where S.ID_ENTETE = :ID"));
+    q.bind(QStringLiteral("ID"), headerId);
+    q.open();
+    QHash<qint64, LineExtras> out;
+    while (q.next())
+        out.insert(q.value(0).toLongLong(),
+                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
+}
+
+// Every source the sales layouts read, for one document.
+struct DocumentSources
+{
+    DocumentSources(TDM& dm, const QVariant& headerId)
+        : header(dm.ENTET_SORTIES()), lines(dm.SORTIES()), footer(PIED_VENTE(dm)), company(dm.DOSSIERS()),
+          settings(dm.PARAMETRES())
+    {
+        const data::Dataset& h = dm.ENTET_SORTIES();
+        const auto headerValue = [&](const char* field) {
+            return h.recNo() >= 0 ? h.field(QLatin1String(field)).value() : QVariant();
+        };
+        customer = oneRow(dm.TR_VORTA, QStringLiteral("select * from CLIENTS where ID_CLIENT = :ID"),
+                          headerValue("ID_CLIENT"));
+        depot = oneRow(dm.TR_VORTA, QStringLiteral("select * from MAGAZINS where ID_MAG = :ID"),
+                       headerValue("ID_MAGAZIN"));
+        payment = oneRow(dm.TR_VORTA, QStringLiteral("select * from REGLEMENTS where ID_REGLEMENT = :ID"),
+                         headerValue("ID_REGLEMENT"));
+        extras = lineExtras(dm.TR_VORTA, headerId);
+
+        data::Dataset& sorties = dm.SORTIES();
+        const auto extra = [this, &sorties](QString LineExtras::*member) {
+            return [this, &sorties, member](int row) -> QVariant {
+                const data::Field* key = sorties.findField(QStringLiteral("ID_SORTIE"));
+                if (!key)
+                    return {};
+                const auto it = extras.constFind(sorties.valueAt(row, key->index()).toLongLong());
+                if (it == extras.constEnd() || ((*it).*member).isEmpty())
+                    return {};
+                return (*it).*member;
+            };
+        };
+        lines.addField(QStringLiteral("REF"), extra(&LineExtras::ref));
+        lines.addField(QStringLiteral("DESIGNATION_AR"), extra(&LineExtras::designationAr));
+        lines.addField(QStringLiteral("UNITE"), extra(&LineExtras::unite));
+    }
+
+    void bind(report::ReportRunner& runner)
+    {
+        runner.bindSource(QStringLiteral("ENTET_SORTIES"), &header);
+        runner.bindSource(QStringLiteral("SORTIES"), &lines);
+        runner.bindSource(QStringLiteral("PIED_VENTE"), &footer);
+        runner.bindSource(QStringLiteral("DOSSIERS"), &company);
+        runner.bindSource(QStringLiteral("PARAMETRES"), &settings);
+        runner.bindSource(QStringLiteral("CLIENTS"), &customer);
+        runner.bindSource(QStringLiteral("MAGAZINS"), &depot);
+        runner.bindSource(QStringLiteral("REGLEMENTS"), &payment);
+    }
+
+    report::DatasetSource header, lines, footer, company, settings;
+    report::MemoryDataSource customer, depot, payment;
+    QHash<qint64, LineExtras> extras;
+};
+
+// Reopens the document's lines and footer, and closes both when the print is over, whatever
+// became of it: the list's lines pane stays empty until its cursor moves.
+class LinesForDocument
+{
+public:
+    LinesForDocument(TDM& dm, bool reopen, const QVariant& headerId) : m_dm(dm), m_active(reopen)
+    {
+        if (!m_active)
+            return;
+        data::Dataset& footer = PIED_VENTE(dm);
+        footer.close();
+        footer.setParam(QStringLiteral("Entet"), headerId);
+        footer.open();
+        data::Dataset& lines = dm.SORTIES();
+        lines.close();
+        lines.setParam(QStringLiteral("ID"), headerId);
+        lines.open();
+    }
+    ~LinesForDocument()
+    {
+        if (!m_active)
+            return;
+        try {
+            PIED_VENTE(m_dm).close();
+            m_dm.SORTIES().close();
+        } catch (...) {
+            // Closing a cursor of a lost connection: the error of the print itself matters more.
+        }
+    }
+    LinesForDocument(const LinesForDocument&) = delete;
+    LinesForDocument& operator=(const LinesForDocument&) = delete;
+
+private:
+    TDM& m_dm;
+    bool m_active;
+};
+
+} // namespace
+
+PrintCommand pickupNoteCommand()
+{
+    PrintCommand c;
+    c.layout = QStringLiteral("ENLEVEMENT");
+    c.headerSize = false;
+    c.num = false;
+    c.lettre = false;
+    c.parameters = [](TDM& dm, ReportParameters& p) {
+        const data::Dataset& h = dm.ENTET_SORTIES();
+        const bool paid = h.field(QStringLiteral("REGLEE")).asInt() == 1;
+        p.insert(QStringLiteral("Regle"), paid ? QStringLiteral("Payé") : QStringLiteral("Non payé"));
+    };
+    return c;
+}
+
+SalesPrinter::SalesPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder,
+                           UserInteraction& ui)
+    : m_dm(dm), m_project(project), m_archiveFolder(std::move(archiveFolder)), m_ui(ui),
+      m_printer(printOnDefaultPrinter)
+{
+}
+
+void SalesPrinter::setPrinterOutput(PrinterOutput output)
+{
+    m_printer = output ? std::move(output) : PrinterOutput(printOnDefaultPrinter);
+}
+
+bool SalesPrinter::hasCurrentDocument() const
+{
+    const data::Dataset& h = m_dm.ENTET_SORTIES();
+    return h.isActive() && !h.isEmpty() && h.recNo() >= 0;
+}
+
+ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
+{
+    const data::Dataset& h = m_dm.ENTET_SORTIES();
+    ReportParameters p;
+    if (command.num)
+        p.insert(QStringLiteral("NUM"),
+                 h.field(QStringLiteral("IMP")).asInt() == 1 ? QStringLiteral("Imp") : QStringLiteral("Loc"));
+    // The whole amount, centimes included: 1234.50 reads 1 234 dinars and 50 centimes.
+    if (command.lettre)
+        p.insert(QStringLiteral("LETTRE"), convertir(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
+    if (command.parameters)
+        command.parameters(m_dm, p);
+    return p;
+}
+
+std::optional<report::Document> SalesPrinter::renderCurrent(const PrintCommand& command)
+{
+    if (command.layout.isEmpty())
+        throw ReportError(QStringLiteral("Aucun état n'est défini pour cette impression."));
+    const QVariant headerId = m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value();
+    LinesForDocument lines(m_dm, command.reopenLines, headerId);
+
+    if (command.headerSize) {
+        if (!m_project.contains(command.layout))
+            throw ReportError(
+                QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(command.layout));
+        if (!m_project.layout(command.layout).findObject(kHeaderText))
+            throw ReportError(QStringLiteral("L'état « %1 » n'a pas de texte d'entête « %2 ».")
+                                  .arg(command.layout, kHeaderText));
+    } else if (!m_project.contains(command.layout)) {
+        return std::nullopt;
+    }
+
+    // A run of its own for every document: it starts without any parameter of an earlier print.
+    report::ReportRunner runner(m_project);
+    const ReportParameters parameters = documentParameters(command);
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        runner.setParameter(it.key(), it.value());
+    prepareRun(runner, m_dm, m_archiveFolder);
+    DocumentSources sources(m_dm, headerId);
+    sources.bind(runner);
+    return runner.preview(command.layout);
+}
+
+bool SalesPrinter::focus(int row)
+{
+    data::Dataset& h = m_dm.ENTET_SORTIES();
+    if (row < 0)
+        return false;
+    while (row >= h.recordCount() && h.canFetchMore())
+        h.fetchMore();
+    if (row >= h.recordCount())
+        return false;
+    h.moveTo(row);
+    return true;
+}
+
+std::optional<report::Document> SalesPrinter::previewCurrent(const PrintCommand& command)
+{
+    if (!hasCurrentDocument())
+        return std::nullopt;
+    return renderCurrent(command);
+}
+
+int SalesPrinter::printSelection(const PrintCommand& command, const QList<int>& rows)
+{
+    if (!hasCurrentDocument())
+        return 0;
+    int sent = 0;
+    for (const int row : rows) {
+        if (!focus(row))
+            continue;
+        if (const std::optional<report::Document> document = renderCurrent(command)) {
+            m_printer(*document);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+QStringList SalesPrinter::pdfSelection(const PrintCommand& command, const QList<int>& rows,
+                                       const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return {};
+    const QString target = QDir::cleanPath(folder.trimmed());
+    if (!QFileInfo(target).isDir()) {
+        if (!m_ui.confirm(QStringLiteral("Le dossier « %1 » n'existe pas. Voulez-vous le créer ?")
+                              .arg(QDir::toNativeSeparators(target))))
+            return {};
+        if (!QDir().mkpath(target))
+            throw ReportError(QStringLiteral("Impossible de créer le dossier « %1 ».")
+                                  .arg(QDir::toNativeSeparators(target)));
+    }
+    if (!hasCurrentDocument())
+        return {};
+
+    const QString code = companyCode(m_dm);
+    QStringList written;
+    QSet<QString> taken;
+    for (const int row : rows) {
+        if (!focus(row))
+            continue;
+        const QString number = m_dm.ENTET_SORTIES().field(QStringLiteral("NUM_PIECE")).asString();
+        const std::optional<report::Document> document = renderCurrent(command);
+        if (!document)
+            continue;
+        const QString path = freePdfPath(target, pdfFileName(command.pdfNaming, code, number), taken);
+        document->writePdf(path);
+        taken.insert(path);
+        written << path;
+    }
+    return written;
+}
+
+std::optional<report::Document> SalesPrinter::previewPickupNote()
+{
+    return previewCurrent(pickupNoteCommand());
+}
+
+} // namespace vorta::sales
