@@ -1,0 +1,23 @@
+#pragma once
+// Copy of another customer's price catalogue into the current customer's.
+#include "core/common/user_interaction.h"
+
+#include <functional>
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::masterdata {
+
+// Remembers the current customer of `CLIENTS`, deletes its catalogue rows, lets the user move
+// `CLIENTS` to the customer to copy from (`pickSource`, the pick list shown modally), inserts for
+// the remembered customer one row per source row with the same article and price, then asks
+// "Confirmer l'imporation du catalogue...?": Yes commits keeping the context, No rolls back
+// keeping the context (the deletion is undone too). Ends on the remembered customer with
+// `CATALOGUE` reopened for it. Does nothing without a current customer.
+void importCatalogue(TDM& dm, UserInteraction& ui, const std::function<void()>& pickSource);
+
+inline constexpr auto kConfirmCatalogueImport = "Confirmer l'imporation du catalogue...?";
+
+} // namespace vorta::masterdata

@@ -1,0 +1,246 @@
+#include "masterdata/tests/md_fixture.h"
+#include "masterdata/tests/ui_helpers.h"
+
+#include "masterdata/third_parties.h"
+#include "masterdata/ui/ar_client_info.h"
+#include "masterdata/ui/clients.h"
+#include "masterdata/ui/lookup_box.h"
+#include "masterdata/ui/pickers.h"
+#include "masterdata/ui/qrcodefrm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace vorta;
+using namespace vorta::masterdata;
+using namespace vorta::masterdata::ui;
+using vorta::data::Dataset;
+using vorta::test::shown;
+using vorta::test::typeInto;
+
+namespace {
+
+class ThirdPartyScreen : public test::MasterDataFixture
+{
+protected:
+    std::unique_ptr<TCLIENTS> open(int mode, Rights rights = Rights::all())
+    {
+        openClients(mode);
+        auto s = std::make_unique<TCLIENTS>(*dm, ui, rights);
+        s->setTag(mode);
+        s->FormShow();
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(ThirdPartyScreen, NewCustomerTakesTheProposedCodeAndWhatIsTyped)
+{
+    auto s = open(kCustomers);
+    s->AJOUTERClick();
+    EXPECT_EQ(shown(s->box("CODE")), "M0001"); // the code of the last customer row, unchanged
+    typeInto(s->box("CODE"), "C0003");
+    typeInto(s->box("DENOMINATION"), QString::fromUtf8("Société Nouvelle"));
+    typeInto(s->box("DATE_RC"), "05/03/2024");
+    s->SOLDE_INI_CLIENT->show();
+    typeInto(s->SOLDE_INI_CLIENT, "1500.50");
+    s->ValiderClick();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Browse);
+    const QString where = "FROM CLIENTS WHERE CODE = 'C0003'";
+    EXPECT_EQ(value("SELECT DENOMINATION " + where).toString(), QString::fromUtf8("Société Nouvelle"));
+    EXPECT_EQ(value("SELECT CLIENT " + where).toInt(), 1);
+    EXPECT_EQ(value("SELECT RC_AGR " + where).toString(), "REGISTRE");
+    EXPECT_EQ(value("SELECT PARTICULIER " + where).toInt(), 0);
+    EXPECT_EQ(value("SELECT DATE_RC " + where).toDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(value("SELECT SOLDE_INI " + where).value<Money>(), *Money::parse("1500.50"));
+    EXPECT_GT(value("SELECT ID_CLIENT " + where).toInt(), 5);
+}
+
+TEST_F(ThirdPartyScreen, EditingSavesTheRowAndWarnsOnlyAsTheChecksSay)
+{
+    exec("UPDATE CLIENTS SET AI = '16001' WHERE ID_CLIENT = 2");
+    exec("UPDATE CLIENTS SET AI = '31009' WHERE ID_CLIENT = 3");
+    exec("INSERT INTO FRAUDEURS (ID_FRAUD, RC) VALUES (1, '08A1842660/36-00')");
+    auto s = open(kCustomers);
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 1));
+    s->modifierClick();
+    typeInto(s->box("DENOMINATION"), "Client un modifié");
+    typeInto(s->ai, "16001"); // editing an existing row: no A.I. check
+    EXPECT_TRUE(ui.messages.isEmpty());
+    typeInto(s->cxDBTextEdit16, "08A1842660/16-00");
+    EXPECT_EQ(ui.messages, QStringList{kFraudWarning});
+    s->ValiderClick();
+    EXPECT_EQ(value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 1").toString(), "Client un modifié");
+    EXPECT_EQ(value("SELECT REF_RC FROM CLIENTS WHERE ID_CLIENT = 1").toString(), "08A1842660/16-00");
+
+    ui.messages.clear();
+    s->AJOUTERClick();
+    typeInto(s->ai, "31009"); // a supplier's: not searched
+    EXPECT_TRUE(ui.messages.isEmpty());
+    typeInto(s->ai, "16001"); // held by C0002 and, since the edit above, by C0001 first
+    EXPECT_EQ(ui.messages, QStringList{"Ce client existe : C0001"});
+    s->AnnulerClick();
+}
+
+TEST_F(ThirdPartyScreen, DeletionIsRefusedWhileDocumentsUseTheThirdParty)
+{
+    exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, ID_CLIENT) VALUES (1, 1, 1)");
+    auto s = open(kCustomers);
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 1));
+    s->supprimerClick();
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0], kConfirmDeletion);
+    EXPECT_TRUE(ui.messages[1].startsWith("Suppression impossible")) << ui.messages[1].toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE ID_CLIENT = 1"), 1);
+    EXPECT_EQ(dm->CLIENTS().field("ID_CLIENT").asInt(), 1);
+
+    ui.messages.clear();
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 2));
+    ui.confirmAnswers = {false};
+    s->supprimerClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE ID_CLIENT = 2"), 1);
+    s->supprimerClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE ID_CLIENT = 2"), 0);
+    EXPECT_EQ(dm->CLIENTS().recordCount(), 2); // reopened: C0001 and the mixed party
+}
+
+TEST_F(ThirdPartyScreen, EscapeWhileAddingLeavesNothingAndReadOnlyUsersChangeNothing)
+{
+    auto s = open(kCustomers);
+    const qint64 before = count("SELECT COUNT(*) FROM CLIENTS");
+    s->AJOUTERClick();
+    typeInto(s->box("DENOMINATION"), "Jamais");
+    QTest::keyClick(s.get(), Qt::Key_Escape);
+    EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Browse);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS"), before);
+    EXPECT_EQ(s->result(), QDialog::Rejected);
+
+    Rights readOnly;
+    readOnly.ouvrir = true;
+    auto r = open(kSuppliers, readOnly);
+    EXPECT_FALSE(r->AJOUTER->isEnabled());
+    EXPECT_FALSE(r->Valider->isEnabled());
+    EXPECT_FALSE(r->PAYS->isHidden());
+    auto* name = qobject_cast<QLineEdit*>(r->box("DENOMINATION"));
+    EXPECT_TRUE(name->isReadOnly());
+    QTest::keyClicks(name, "X");
+    EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Browse);
+}
+
+TEST_F(ThirdPartyScreen, AccountForAllThirdPartiesOfTheKind)
+{
+    auto s = open(kSuppliers);
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 3));
+    s->modifierClick();
+    typeInto(s->box("CPTE"), "00401");
+    s->Appliquercomptesurtouslestiers1Click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE CPTE = '00401'"), 2); // both suppliers
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE ID_CLIENT = 5 AND CPTE IS NULL"), 1); // mixed, kind 1
+}
+
+TEST_F(ThirdPartyScreen, PlusInADocumentsCustomerBoxReturnsTheCreatedCustomer)
+{
+    // A sales document being written, its customer box bound to `CLIENTS`.
+    Dataset& doc = dm->ENTET_SORTIES();
+    doc.setParam("NATURE_SORTIE", 1);
+    doc.setParam("D1", QDate(2026, 1, 1));
+    doc.setParam("D2", QDate(2026, 12, 31));
+    doc.open();
+    doc.append();
+    openClients(kCustomers);
+    DataBinder binder(doc, ui);
+    LookupBox box(binder, "ID_CLIENT", dm->CLIENTS(), "ID_CLIENT", "DENOMINATION");
+
+    PickerContext ctx;
+    ctx.dm = dm.get();
+    ctx.ui = &ui;
+    ctx.rights = [](int) { return Rights::all(); };
+    int shownScreens = 0;
+    ctx.run = [&](QDialog& d) {
+        auto* s = qobject_cast<TCLIENTS*>(&d);
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return 0;
+        ++shownScreens;
+        EXPECT_EQ(s->tag(), kCustomers);
+        EXPECT_EQ(s->Label1->text(), "Liste des clients");
+        EXPECT_FALSE(s->btn_catalogue->isHidden());
+        s->FormShow();
+        s->AJOUTERClick();
+        typeInto(s->box("CODE"), "C0100");
+        typeInto(s->box("DENOMINATION"), "Client du comptoir");
+        s->fermerClick(); // asks to save: yes
+        return d.result();
+    };
+    box.setPicker([&] { return pickThirdParty(ctx, kCustomers); });
+    QTest::keyClick(&box, '+');
+    EXPECT_EQ(shownScreens, 1);
+    EXPECT_EQ(ui.messages, QStringList{kSavePending});
+    const QVariant created = value("SELECT ID_CLIENT FROM CLIENTS WHERE CODE = 'C0100'");
+    ASSERT_FALSE(created.isNull());
+    EXPECT_EQ(doc.field("ID_CLIENT").asInt(), created.toInt());
+    EXPECT_EQ(box.currentText(), "Client du comptoir");
+    EXPECT_EQ(doc.state(), data::DatasetState::Insert); // the document is still being written
+
+    // Without the right to open the customers, nothing opens and the document keeps its customer.
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 1));
+    ctx.rights = [](int) { return Rights{}; };
+    ui.messages.clear();
+    QTest::keyClick(&box, '+');
+    EXPECT_EQ(shownScreens, 1);
+    EXPECT_EQ(ui.messages, QStringList{kNoRights});
+    EXPECT_EQ(doc.field("ID_CLIENT").asInt(), created.toInt());
+    doc.cancel();
+}
+
+TEST_F(ThirdPartyScreen, ArabicFieldsStayInThePendingRowUntilValider)
+{
+    auto s = open(kCustomers);
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 2));
+    TAR_CLIENT_INFO arabic(*dm, ui, Rights::all());
+    typeInto(arabic.DENOMINATION_AR, QString::fromUtf8("شركة الأمل"));
+    arabic.OKClick();
+    EXPECT_EQ(arabic.result(), QDialog::Accepted);
+    EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Edit);
+    EXPECT_TRUE(value("SELECT DENOMINATION_AR FROM CLIENTS WHERE ID_CLIENT = 2").isNull());
+    s->ValiderClick();
+    EXPECT_EQ(value("SELECT DENOMINATION_AR FROM CLIENTS WHERE ID_CLIENT = 2").toString(),
+              QString::fromUtf8("شركة الأمل"));
+}
+
+TEST_F(ThirdPartyScreen, QrCodePictureIsCopiedOnlyUnderAPlainCode)
+{
+    QTemporaryDir archive;
+    auto s = open(kCustomers);
+    s->setCompany({archive.path(), "SOC1", "2026"});
+    int windows = 0;
+    s->setModalRunner([&](QDialog& d) {
+        auto* w = qobject_cast<Tqrcodefrm*>(&d);
+        EXPECT_NE(w, nullptr);
+        ++windows;
+        QFile source(archive.path() + "/choisi.jpg");
+        EXPECT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("jpeg");
+        source.close();
+        w->addPicture(source.fileName());
+        return 1;
+    });
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 1));
+    s->qrcodebtnClick();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(ui.messages, QStringList{kQrCodeAdded});
+    EXPECT_TRUE(QFile::exists(archive.path() + "/CLISOC1/cliC0001_QrCode.jpg"));
+
+    // A code that would lead the copy elsewhere is refused before any window opens.
+    exec("UPDATE CLIENTS SET CODE = '../../x' WHERE ID_CLIENT = 2");
+    dm->CLIENTS().reopen();
+    ASSERT_TRUE(dm->CLIENTS().locate("ID_CLIENT", 2));
+    ui.messages.clear();
+    s->qrcodebtnClick();
+    EXPECT_EQ(windows, 1);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith("Le code du tiers")) << ui.messages[0].toStdString();
+}

@@ -1,0 +1,127 @@
+#include "masterdata/tests/md_fixture.h"
+#include "masterdata/tests/ui_helpers.h"
+
+#include "masterdata/reference_lists.h"
+#include "masterdata/ui/code_tva.h"
+#include "masterdata/ui/communes.h"
+#include "masterdata/ui/comptes.h"
+#include "masterdata/ui/devises.h"
+#include "masterdata/ui/magazins.h"
+#include "masterdata/ui/marges.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace vorta;
+using namespace vorta::masterdata;
+using namespace vorta::masterdata::ui;
+using vorta::test::typeInto;
+
+using ReferenceScreens = test::MasterDataFixture;
+
+TEST_F(ReferenceScreens, DepotsOfANewCompanyFileAskOnceForTheMainDepot)
+{
+    dm->ds("COMMUNES").open();
+    TMAGAZINS s(*dm, ui, Rights::all());
+    s.FormShow();
+    EXPECT_EQ(ui.messages, QStringList{kEmptyDepotList});
+    EXPECT_EQ(dm->MAGAZINS().recordCount(), 1);
+    EXPECT_EQ(dm->MAGAZINS().field("MAGAZIN").asString(), "PRINCIPALE");
+    TMAGAZINS again(*dm, ui, Rights::all());
+    again.FormShow();
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(ReferenceScreens, EnterInTheOpeningBalanceOffersANewAccount)
+{
+    dm->ds("COMPTES").open();
+    TCOMPTES s(*dm, ui, Rights::all());
+    s.navAppendClick();
+    ColumnsModel* m = s.cxGrid1->columnsModel();
+    const int row = s.dataset().recNo();
+    ASSERT_TRUE(m->setData(m->index(row, m->columnOf("NOM_CPTE")), "Banque BNA"));
+    ASSERT_TRUE(m->setData(m->index(row, m->columnOf("SOLDE_INI")), "25000"));
+    s.cxGrid1DBTableView1EditKeyDown("SOLDE_INI");
+    EXPECT_EQ(ui.messages, QStringList{kAskNewLine});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COMPTES_TRESORIE WHERE NOM_CPTE = 'Banque BNA' AND REG_V_C = 0"),
+              1);
+    EXPECT_EQ(s.dataset().state(), data::DatasetState::Insert);
+    EXPECT_EQ(s.cxGrid1->currentIndex().column(), m->columnOf("CPTE"));
+    s.navCancelClick();
+    s.cxLabel1Click();
+    EXPECT_EQ(s.result(), QDialog::Accepted);
+}
+
+TEST_F(ReferenceScreens, AddRightWithoutChangeRightTypesNewCurrenciesOnly)
+{
+    exec("INSERT INTO DEVISES (ID_DEVISE, DEVISE) VALUES (100, 'EURO')");
+    dm->ds("DEVISES").open();
+    Rights r;
+    r.ouvrir = r.ajouter = true;
+    TDEVISES s(*dm, ui, r);
+    s.FormShow();
+    EXPECT_FALSE(s.navAppend->isHidden());
+    EXPECT_TRUE(s.navEdit->isHidden());
+    EXPECT_TRUE(s.navDelete->isHidden());
+    ColumnsModel* m = s.cxGrid1->columnsModel();
+    const int name = m->columnOf("DEVISE");
+    EXPECT_FALSE(m->setData(m->index(0, name), "EUR"));
+    s.navAppendClick();
+    EXPECT_TRUE(m->setData(m->index(s.dataset().recNo(), name), "DOLLAR"));
+    s.navPostClick();
+    EXPECT_FALSE(m->flags(m->index(s.dataset().recNo(), name)) & Qt::ItemIsEditable);
+    QTest::keyClick(&s, Qt::Key_Escape); // closes as "X" does, committing
+    EXPECT_EQ(s.result(), QDialog::Accepted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DEVISES WHERE DEVISE IN ('EURO', 'DOLLAR')"), 2);
+}
+
+TEST_F(ReferenceScreens, VatCodeToEveryArticleAndVatRateReplacement)
+{
+    dm->ds("CODE_TVA").open();
+    TCODE_TVA codes(*dm, ui, Rights::all());
+    ASSERT_TRUE(dm->ds("CODE_TVA").locate("ID_TVA", 2));
+    codes.Button3Click();
+    EXPECT_EQ(ui.messages.takeLast(), kUpdateDone);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE ID_CODE_TVA = 2 AND TAUX_TVA = 9"), 2);
+
+    exec("UPDATE ARTICLES SET TAUX_TVA = 17 WHERE ID_ART = 1");
+    TMARGES rates(*dm, ui, Rights::all());
+    rates.setTag(1);
+    rates.FormShow();
+    EXPECT_EQ(rates.labelM1->text(), "Ancien taux");
+    rates.M1->setText("17");
+    rates.M2->setText("19");
+    rates.BitBtn1Click();
+    EXPECT_EQ(ui.messages.takeLast(), kVatRateDone);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE TAUX_TVA = 19"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE TAUX_TVA = 9"), 1);
+    rates.M1->setText("dix");
+    TMARGES margins(*dm, ui, Rights::all());
+    margins.M1->setText("dix");
+    margins.M2->setText("5");
+    margins.BitBtn1Click();
+    EXPECT_EQ(ui.messages.takeLast(), QString::fromUtf8("« dix » n'est pas un nombre valide."));
+    EXPECT_NE(margins.result(), QDialog::Accepted);
+}
+
+TEST_F(ReferenceScreens, CommuneFiltersAndTheCommuneOfEveryInvoice)
+{
+    exec("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (1, '1601', 'ALGER CENTRE')");
+    exec("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (2, '0901', 'BLIDA')");
+    exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE) VALUES (1, 1)");
+    dm->ds("COMMUNES").open();
+    TCOMMUNES s(*dm, ui, Rights::all());
+    QTest::keyClicks(s.COMMUNE, "BL");
+    EXPECT_EQ(dm->ds("COMMUNES").recordCount(), 1);
+    QTest::keyClicks(s.CODE, "16");
+    EXPECT_TRUE(s.COMMUNE->text().isEmpty());
+    ASSERT_EQ(dm->ds("COMMUNES").recordCount(), 1);
+    EXPECT_EQ(dm->ds("COMMUNES").field("COMMUNE").asString(), "ALGER CENTRE");
+    ui.confirmAnswers = {true};
+    s.DBGrid1DblClick();
+    EXPECT_EQ(ui.messages, (QStringList{kAskCommuneForAll, kUpdateDone}));
+    EXPECT_EQ(value("SELECT ID_CODE_COMMUNE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 1").toInt(), 1);
+    s.BitBtn5Click();
+    EXPECT_FALSE(dm->ds("COMMUNES").isActive());
+    EXPECT_EQ(dm->ds("COMMUNES").sqlLine(1), "where CODE_COM is not null");
+}

@@ -1,0 +1,68 @@
+#include "masterdata/ui/camions.h"
+
+#include "core/dm/dataset_export.h"
+#include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
+#include "masterdata/third_parties.h"
+#include "masterdata/ui/clients.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vorta::masterdata::ui {
+
+TCAMIONS::TCAMIONS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
+    : ReferenceListScreen(dm, ui, rights, dm.ds("CAMIONS"), QStringLiteral("Liste des camions"), parent)
+{
+    setColumns(
+        {GridColumn::plain("NOM", "MARQUES"), GridColumn::plain("MATRICULE", "MATRICULES"),
+         GridColumn::lookup("ID_FOURNISSEUR", "FOURNISSEURS", dm.CLIENTS(), "ID_CLIENT", "DENOMINATION"),
+         GridColumn::plain("TARE", "TARE"), GridColumn::plain("DATE_TARE", "DATE TARE")});
+    addNavigator();
+    setAppending(true);
+    Label2 = new QPushButton(QStringLiteral("Ajouter un fournisseur"), this);
+    Label2->setObjectName("Label2");
+    SpeedButton2 = new QPushButton(QStringLiteral("Excel"), this);
+    SpeedButton2->setObjectName("SpeedButton2");
+    for (QPushButton* b : {Label2, SpeedButton2}) {
+        b->setAutoDefault(false);
+        m_buttons->insertWidget(0, b);
+    }
+    connect(Label2, &QPushButton::clicked, this, &TCAMIONS::Label2Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TCAMIONS::SpeedButton2Click);
+}
+
+void TCAMIONS::Label2Click()
+{
+    const Rights r = rightsFor(screens::Fournisseurs);
+    if (!r.ouvrir) {
+        m_ui.warn(QString::fromUtf8(kNoRights));
+        return;
+    }
+    TCLIENTS suppliers(m_dm, m_ui, r, this);
+    suppliers.setTag(kSuppliers);
+    suppliers.Label1->setText(QStringLiteral("Liste des fournisseur"));
+    showModal(suppliers);
+}
+
+void TCAMIONS::SpeedButton2Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setNameFilter(QStringLiteral("Excel files (*.xlsx)"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        exportTo(dialog.selectedFiles().first());
+}
+
+void TCAMIONS::exportTo(const QString& path)
+{
+    guarded([&] {
+        excel::SystemDesktopOpener opener;
+        ExportQueryToExcel(dataset(), path, nullptr, &opener);
+    });
+}
+
+} // namespace vorta::masterdata::ui

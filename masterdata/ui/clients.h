@@ -1,0 +1,114 @@
+#pragma once
+// Customers and suppliers (`CLIENTS`): the list with its form. The tag is the kind, 1 customers or
+// 0 suppliers; the caller (main menu or a document screen picking a third party) sets it, the
+// caption of `Label1`, the visibility of the catalogue button and of the opening-balance box of
+// the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
+// `CLIENTS` is the chosen or last edited third party.
+#include "masterdata/ui/archive_window.h"
+#include "masterdata/ui/dataset_grid.h"
+#include "masterdata/ui/db_widgets.h"
+#include "masterdata/ui/screen.h"
+
+#include <QMap>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace vorta::registry {
+class RegisterClient;
+}
+
+namespace vorta::masterdata::ui {
+
+class TCLIENTS : public MasterScreen
+{
+    Q_OBJECT
+public:
+    TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    ~TCLIENTS() override;
+
+    // The register lookup and tax-id check; none: the client of an installation without portal.
+    void setRegisterClient(registry::RegisterClient* client);
+    void setCompany(const CompanyContext& company) { m_company = company; }
+    void setArchiveWindow(ArchiveWindow* window) { m_archive = window; }
+
+    // The data box of a column (null for columns the screen does not show).
+    QWidget* box(const QString& column) const;
+    DataBinder* binder() const { return m_binder; }
+
+    QLabel* Label1 = nullptr;
+    DatasetGrid* cxGrid1 = nullptr;
+    FilterRow* filterRow = nullptr;
+    QPushButton* AJOUTER = nullptr;
+    QPushButton* modifier = nullptr;
+    QPushButton* supprimer = nullptr;
+    QPushButton* Valider = nullptr;
+    QPushButton* Annuler = nullptr;
+    QPushButton* fermer = nullptr;
+    QPushButton* cxButton1 = nullptr; // "Détails"
+    QPushButton* cxButton2 = nullptr; // "Activités"
+    QPushButton* cxButton4 = nullptr; // "eDocs"
+    QPushButton* qrcodebtn = nullptr;
+    QPushButton* btn_catalogue = nullptr;
+    QPushButton* SpeedButton1 = nullptr; // Arabic fields
+    QPushButton* SpeedButton2 = nullptr; // NIF check
+    QLineEdit* rc_number = nullptr;
+    DbLineEdit* cxDBTextEdit16 = nullptr; // register number (REF_RC)
+    DbLineEdit* ai = nullptr;
+    DbComboBox* wilaya = nullptr;
+    DbLineEdit* PAYS = nullptr;
+    QLabel* labelPays = nullptr;
+    DbLineEdit* SOLDE_INI_CLIENT = nullptr;
+    DbLineEdit* SOLDE_INI_FOURN = nullptr;
+    DatasetGrid* cxGrid2 = nullptr; // open invoices of earlier years
+    QLabel* cxGrid2Total = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupActMod = nullptr;
+
+public slots:
+    void FormShow() override;
+    void AJOUTERClick();
+    void modifierClick();
+    void supprimerClick();
+    void ValiderClick();
+    void AnnulerClick();
+    void fermerClick();
+    void aiExit();
+    void cxDBTextEdit16Exit();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void cxButton1Click();
+    void cxGrid2Enter();
+    void cxButton2Click();
+    void cxButton4Click();
+    void qrcodebtnClick();
+    void btn_catalogueClick();
+    void Appliquercomptesurtouslestiers1Click();
+    void MettrejourActivitsetModificationsCNRC1Click();
+    void Activites1Click();
+    void Modifications1Click();
+
+protected:
+    bool enterPressed(QWidget* focus) override;
+    void escapePressed() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    data::Dataset& clients() const;
+    bool listEmpty() const;
+    void focusCode();
+    void updateInvoiceTotal();
+    registry::RegisterClient& registerClient();
+
+    DataBinder* m_binder = nullptr;
+    QMap<QString, QWidget*> m_boxes;
+    QMap<QObject*, QLabel*> m_captions; // captions shown with their box
+    CompanyContext m_company;
+    ArchiveWindow* m_archive = nullptr;
+    registry::RegisterClient* m_register = nullptr;
+    std::unique_ptr<registry::RegisterClient> m_nullRegister;
+};
+
+} // namespace vorta::masterdata::ui

@@ -1,0 +1,58 @@
+#include "masterdata/ui/comptes.h"
+
+#include "core/dm/tdm.h"
+#include "masterdata/reference_lists.h"
+#include "masterdata/third_parties.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace vorta::masterdata::ui {
+
+TCOMPTES::TCOMPTES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
+    : ReferenceListScreen(dm, ui, rights, dm.ds("COMPTES"), QString::fromUtf8("Liste des comptes trésorerie"),
+                          parent)
+{
+    setColumns({GridColumn::plain("CPTE", "CPTE"), GridColumn::plain("NOM_CPTE", "NOM DU COMPTE"),
+                GridColumn::plain("NUM_CPTE", "NUMERO DU COMPTE"),
+                GridColumn::plain("SOLDE_INI", "SOLDE INI"), GridColumn::check("REG_V_C", "CAISSE")});
+    addNavigator();
+    setAppending(true);
+    cxButton2 = new QPushButton(QStringLiteral("Supprimer"), this);
+    cxButton2->setObjectName("cxButton2");
+    cxButton1 = new QPushButton(QStringLiteral("Fermer"), this);
+    cxButton1->setObjectName("cxButton1");
+    for (QPushButton* b : {cxButton2, cxButton1}) {
+        b->setAutoDefault(false);
+        m_buttons->insertWidget(m_buttons->count() - 1, b);
+    }
+    connect(cxButton1, &QPushButton::clicked, this, &TCOMPTES::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TCOMPTES::cxButton2Click);
+    connect(cxGrid1, &DatasetGrid::editSubmitted, this, &TCOMPTES::cxGrid1DBTableView1EditKeyDown);
+}
+
+void TCOMPTES::cxButton2Click()
+{
+    data::Dataset& d = dataset();
+    if (!d.isActive() || d.isEmpty() || !m_ui.confirm(QString::fromUtf8(kConfirmDeletion)))
+        return;
+    guarded([&] {
+        d.remove();
+        m_dm.TR_VORTA.commitRetaining();
+        d.reopen();
+    });
+}
+
+void TCOMPTES::cxGrid1DBTableView1EditKeyDown(const QString& field)
+{
+    if (field.compare(QLatin1String("SOLDE_INI"), Qt::CaseInsensitive) != 0)
+        return;
+    if (!guarded([this] { dataset().checkBrowseMode(); }))
+        return;
+    if (!m_ui.confirm(QString::fromUtf8(kAskNewLine)))
+        return;
+    if (guarded([this] { dataset().append(); }))
+        cxGrid1->focusColumn("CPTE");
+}
+
+} // namespace vorta::masterdata::ui

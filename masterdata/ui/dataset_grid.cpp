@@ -1,0 +1,431 @@
+#include "masterdata/ui/dataset_grid.h"
+
+#include "core/db/database_error.h"
+#include "core/money/format.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace vorta::masterdata::ui {
+
+using data::FieldKind;
+
+namespace {
+QString messageOf(const std::exception& e)
+{
+    if (auto* v = dynamic_cast<const data::ValidationError*>(&e))
+        return v->message();
+    if (auto* d = dynamic_cast<const db::DatabaseError*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+bool sameText(const QVariant& a, const QVariant& b)
+{
+    return !a.isNull() && a.toString() == b.toString();
+}
+} // namespace
+
+// ---------------------------------------------------------------- ColumnsModel
+
+ColumnsModel::ColumnsModel(data::Dataset& ds, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(ds), m_columns(std::move(columns))
+{
+    connect(&ds, &data::Dataset::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&ds, &data::Dataset::resetDone, this, [this] { endResetModel(); });
+    connect(&ds, &data::Dataset::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&ds, &data::Dataset::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&ds, &data::Dataset::rowAboutToBeRemoved, this,
+            [this](int row) { beginRemoveRows({}, row, row); });
+    connect(&ds, &data::Dataset::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(&ds, &data::Dataset::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount() && !m_columns.isEmpty())
+            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    });
+    for (const GridColumn& c : m_columns) {
+        if (c.kind != GridColumn::Kind::Lookup || !c.list)
+            continue;
+        auto refresh = [this] {
+            if (rowCount() > 0 && !m_columns.isEmpty())
+                emit dataChanged(index(0, 0), index(rowCount() - 1, int(m_columns.size()) - 1));
+        };
+        connect(c.list, &data::Dataset::resetDone, this, refresh);
+        connect(c.list, &data::Dataset::rowChanged, this, refresh);
+        connect(c.list, &data::Dataset::rowsInserted, this, refresh);
+    }
+}
+
+int ColumnsModel::columnOf(const QString& field) const
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void ColumnsModel::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void ColumnsModel::setColumnEditable(const QString& field, bool editable)
+{
+    const int c = columnOf(field);
+    if (c >= 0)
+        m_columns[c].editable = editable;
+}
+
+bool ColumnsModel::isColumnEditable(const QString& field) const
+{
+    const int c = columnOf(field);
+    return c >= 0 && m_columns[c].editable && !m_readOnly;
+}
+
+const data::Field* ColumnsModel::fieldOf(int column) const
+{
+    if (column < 0 || column >= m_columns.size() || !m_ds.isActive())
+        return nullptr;
+    return m_ds.findField(m_columns[column].field);
+}
+
+int ColumnsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_ds.isActive() ? 0 : m_ds.recordCount();
+}
+
+int ColumnsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QString ColumnsModel::lookupText(const GridColumn& c, const QVariant& key) const
+{
+    if (!c.list || !c.list->isActive() || key.isNull())
+        return {};
+    c.list->fetchAll();
+    auto row = c.list->find(c.listKey, key);
+    const data::Field* shown = c.list->findField(c.listDisplay);
+    return row && shown ? c.list->displayTextAt(*row, shown->index()) : QString();
+}
+
+QVariant ColumnsModel::data(const QModelIndex& index, int role) const
+{
+    const data::Field* f = fieldOf(index.column());
+    if (!index.isValid() || !f)
+        return {};
+    const GridColumn& c = m_columns[index.column()];
+    const QVariant v = m_ds.valueAt(index.row(), f->index());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.kind == GridColumn::Kind::Check)
+            return {};
+        if (c.kind == GridColumn::Kind::Lookup)
+            return lookupText(c, v);
+        if (c.format)
+            return c.format(v);
+        return m_ds.displayTextAt(index.row(), f->index());
+    case Qt::EditRole:
+        if (c.kind != GridColumn::Kind::Plain || v.isNull())
+            return v;
+        switch (f->kind()) {
+        case FieldKind::Money:
+            return v.value<Money>().toString(f->scale() > 0 && f->scale() <= 4 ? f->scale() : 2);
+        case FieldKind::Float:
+            return QString::number(v.toDouble(), 'g', 15);
+        case FieldKind::Date:
+            return formatDate(v.toDate());
+        case FieldKind::DateTime:
+            return formatDate(v.toDateTime().date());
+        default:
+            return v.toString();
+        }
+    case Qt::CheckStateRole:
+        if (c.kind == GridColumn::Kind::Check)
+            return sameText(v, c.checked) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (c.kind == GridColumn::Kind::Plain &&
+            (f->kind() == FieldKind::Money || f->kind() == FieldKind::Float ||
+             f->kind() == FieldKind::Integer))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ColumnsModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (o == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= m_columns.size())
+        return {};
+    return m_columns[section].caption.isEmpty() ? m_columns[section].field : m_columns[section].caption;
+}
+
+Qt::ItemFlags ColumnsModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const data::Field* f = fieldOf(index.column());
+    if (!f || m_readOnly || !m_columns[index.column()].editable || f->isReadOnly() || !m_ds.isEditable())
+        return fl;
+    return fl | (m_columns[index.column()].kind == GridColumn::Kind::Check ? Qt::ItemIsUserCheckable
+                                                                           : Qt::ItemIsEditable);
+}
+
+bool ColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const GridColumn& c = m_columns[index.column()];
+    try {
+        if (index.row() != m_ds.recNo())
+            m_ds.moveTo(index.row());
+        data::Field& f = m_ds.field(c.field);
+        if (c.kind == GridColumn::Kind::Check) {
+            if (role != Qt::CheckStateRole)
+                return false;
+            f.setValue(value.toInt() == Qt::Checked ? c.checked : c.unchecked);
+            return true;
+        }
+        if (role != Qt::EditRole)
+            return false;
+        QVariant v = value;
+        if (c.kind == GridColumn::Kind::Plain && v.userType() == QMetaType::QString) {
+            const QString t = v.toString();
+            if (t.trimmed().isEmpty()) {
+                v = QVariant();
+            } else if (f.kind() == FieldKind::Date || f.kind() == FieldKind::DateTime) {
+                auto d = parseDate(t, QDate::currentDate().year());
+                if (!d)
+                    throw data::ValidationError(QStringLiteral("« %1 » n'est pas une date valide.").arg(t));
+                v = *d;
+            }
+        }
+        f.setValue(v);
+        return true;
+    } catch (const std::exception& e) {
+        emit editRefused(messageOf(e));
+    }
+    return false;
+}
+
+bool ColumnsModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_ds.canFetchMore();
+}
+
+void ColumnsModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        m_ds.fetchMore();
+}
+
+// ---------------------------------------------------------------- LookupDelegate
+
+QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex& index) const
+{
+    auto* model = qobject_cast<const ColumnsModel*>(index.model());
+    auto* box = new QComboBox(parent);
+    if (!model)
+        return box;
+    const GridColumn& c = model->column(index.column());
+    if (c.list && c.list->isActive()) {
+        c.list->fetchAll();
+        const data::Field* key = c.list->findField(c.listKey);
+        const data::Field* shown = c.list->findField(c.listDisplay);
+        if (key && shown)
+            for (int r = 0; r < c.list->recordCount(); ++r)
+                box->addItem(c.list->displayTextAt(r, shown->index()), c.list->valueAt(r, key->index()));
+    }
+    return box;
+}
+
+void LookupDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* box = static_cast<QComboBox*>(editor);
+    const QVariant key = index.data(Qt::EditRole);
+    int at = -1;
+    for (int i = 0; i < box->count() && at < 0; ++i)
+        if (!key.isNull() && box->itemData(i).toLongLong() == key.toLongLong())
+            at = i;
+    box->setCurrentIndex(at);
+}
+
+void LookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* box = static_cast<QComboBox*>(editor);
+    if (box->currentIndex() >= 0)
+        model->setData(index, box->currentData(), Qt::EditRole);
+}
+
+// ---------------------------------------------------------------- DatasetGrid
+
+DatasetGrid::DatasetGrid(data::Dataset& ds, UserInteraction& ui, QWidget* parent)
+    : QTableView(parent), m_ds(ds), m_ui(ui)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    connect(&ds, &data::Dataset::currentChanged, this, [this](int) { followDataset(); });
+}
+
+void DatasetGrid::setColumns(const QList<GridColumn>& columns)
+{
+    auto* old = m_model;
+    m_model = new ColumnsModel(m_ds, columns, this);
+    m_model->setReadOnly(m_readOnly);
+    setModel(m_model);
+    delete old;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].kind == GridColumn::Kind::Lookup)
+            setItemDelegateForColumn(c, new LookupDelegate(this));
+    connect(m_model, &ColumnsModel::editRefused, this, [this](const QString& m) { m_ui.warn(m); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followDataset(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { followDataset(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DatasetGrid::userMoved);
+    followDataset();
+}
+
+void DatasetGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (m_model)
+        m_model->setReadOnly(readOnly);
+}
+
+void DatasetGrid::followDataset()
+{
+    if (!m_model || m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_ds.isActive() ? m_ds.recNo() : -1;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+void DatasetGrid::focusColumn(const QString& field)
+{
+    if (!m_model)
+        return;
+    const int c = m_model->columnOf(field);
+    if (c >= 0 && m_ds.recNo() >= 0) {
+        m_syncing = true;
+        setCurrentIndex(m_model->index(m_ds.recNo(), c));
+        m_syncing = false;
+    }
+}
+
+void DatasetGrid::userMoved(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (m_syncing || !current.isValid() || current.row() == previous.row() || current.row() == m_ds.recNo())
+        return;
+    try {
+        m_ds.moveTo(current.row());
+    } catch (const std::exception& e) {
+        m_ui.warn(messageOf(e));
+    }
+    followDataset();
+    emit rowEntered();
+}
+
+void DatasetGrid::append()
+{
+    try {
+        m_ds.append();
+    } catch (const std::exception& e) {
+        m_ui.warn(messageOf(e));
+    }
+    followDataset();
+}
+
+void DatasetGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (m_appending && m_model && !m_readOnly && m_ds.isActive()) {
+        const bool atEnd = currentIndex().row() == m_model->rowCount() - 1 && !m_ds.canFetchMore();
+        if (e->key() == Qt::Key_Insert || (e->key() == Qt::Key_Down && atEnd && state() != EditingState)) {
+            append();
+            e->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DatasetGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache && m_model && currentIndex().isValid())
+        emit editSubmitted(m_model->column(currentIndex().column()).field);
+}
+
+// ---------------------------------------------------------------- FilterRow
+
+FilterRow::FilterRow(data::Dataset& ds, int line, const QStringList& fields, UserInteraction& ui,
+                     QWidget* parent)
+    : QWidget(parent), m_ds(ds), m_line(line), m_fields(fields), m_ui(ui)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QString& f : fields) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("filtre_") + f);
+        box->setPlaceholderText(QStringLiteral("Cherchez..."));
+        layout->addWidget(box);
+        m_boxes << box;
+        connect(box, &QLineEdit::textChanged, this, [this] { apply(); });
+    }
+}
+
+QLineEdit* FilterRow::box(const QString& field) const
+{
+    const int i = m_fields.indexOf(field);
+    return i >= 0 ? m_boxes[i] : nullptr;
+}
+
+void FilterRow::clear()
+{
+    bool filtered = false;
+    for (QLineEdit* b : m_boxes) {
+        filtered = filtered || !b->text().isEmpty();
+        const QSignalBlocker block(b);
+        b->clear();
+    }
+    m_ds.applyFilter(m_line, {});
+    if (!filtered || !m_ds.isActive())
+        return;
+    try {
+        m_ds.checkBrowseMode();
+        m_ds.reopen();
+    } catch (const std::exception& e) {
+        m_ui.warn(messageOf(e));
+    }
+}
+
+void FilterRow::apply()
+{
+    std::vector<data::FilterCondition> conditions;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_boxes[i]->text().isEmpty())
+            conditions.push_back({m_fields[i], data::FilterCondition::Contains, m_boxes[i]->text()});
+    try {
+        m_ds.checkBrowseMode();
+        m_ds.close();
+        m_ds.applyFilter(m_line, conditions);
+        m_ds.open();
+    } catch (const std::exception& e) {
+        m_ui.warn(messageOf(e));
+    }
+}
+
+} // namespace vorta::masterdata::ui

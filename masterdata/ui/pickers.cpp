@@ -1,0 +1,161 @@
+#include "masterdata/ui/pickers.h"
+
+#include "core/dm/tdm.h"
+#include "masterdata/third_parties.h"
+#include "masterdata/ui/articles.h"
+#include "masterdata/ui/camions.h"
+#include "masterdata/ui/chauffeurs.h"
+#include "masterdata/ui/clients.h"
+#include "masterdata/ui/comptes.h"
+#include "masterdata/ui/destination.h"
+#include "masterdata/ui/devises.h"
+#include "masterdata/ui/familles_articles.h"
+#include "masterdata/ui/magazins.h"
+#include "masterdata/ui/marques.h"
+#include "masterdata/ui/unites_m.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+namespace vorta::masterdata::ui {
+
+namespace {
+
+Rights rightsOfScreen(const PickerContext& c, int screen)
+{
+    return c.rights ? c.rights(screen) : rightsOf(*c.dm, screen);
+}
+
+int run(const PickerContext& c, MasterScreen& screen)
+{
+    screen.setModalRunner(c.run);
+    screen.setRightsLookup(c.rights);
+    return c.run ? c.run(screen) : screen.exec();
+}
+
+bool refused(const PickerContext& c, const Rights& r)
+{
+    if (r.ouvrir)
+        return false;
+    c.ui->warn(QString::fromUtf8(kNoRights));
+    return true;
+}
+
+} // namespace
+
+bool pickThirdParty(const PickerContext& c, int mode)
+{
+    const bool customers = mode == kCustomers;
+    const Rights r = rightsOfScreen(c, customers ? screens::Clients : screens::Fournisseurs);
+    if (refused(c, r))
+        return false;
+    data::Dataset& clients = c.dm->CLIENTS();
+    clients.close();
+    clients.setParam("C", customers ? 1 : 0);
+    clients.open();
+    clients.first();
+    TCLIENTS screen(*c.dm, *c.ui, r, c.parent);
+    screen.setTag(customers ? kCustomers : kSuppliers);
+    screen.Label1->setText(customers ? QStringLiteral("Liste des clients")
+                                     : QStringLiteral("Liste des fournisseur"));
+    screen.btn_catalogue->setVisible(customers);
+    screen.setRegisterClient(c.registerClient);
+    screen.setCompany(c.company);
+    run(c, screen);
+    return true;
+}
+
+bool pickArticle(const PickerContext& c)
+{
+    data::Dataset& articles = c.dm->ARTICLES();
+    if (!articles.isActive())
+        articles.open();
+    TARTICLES screen(*c.dm, *c.ui, rightsOfScreen(c, screens::Articles), c.parent);
+    run(c, screen);
+    return true;
+}
+
+bool pickReference(const PickerContext& c, ReferenceList list)
+{
+    struct Entry
+    {
+        const char* dataset;
+        int screen; // 0: no rights of its own
+    };
+    Entry e{};
+    switch (list) {
+    case ReferenceList::Magazins:
+        e = {"MAGAZINS", screens::Magazins};
+        break;
+    case ReferenceList::Camions:
+        e = {"CAMIONS", 0};
+        break;
+    case ReferenceList::Chauffeurs:
+        e = {"CHAUFFEURS", 0};
+        break;
+    case ReferenceList::Destination:
+        e = {"DESTINATION", 0};
+        break;
+    case ReferenceList::Devises:
+        e = {"DEVISES", screens::Devises};
+        break;
+    case ReferenceList::Unites:
+        e = {"UNITES", screens::Unites};
+        break;
+    case ReferenceList::Familles:
+        e = {"FAMILLES_ARTICLES", screens::Familles};
+        break;
+    case ReferenceList::Marques:
+        e = {"MARQUES", screens::Marques};
+        break;
+    case ReferenceList::Comptes:
+        e = {"COMPTES", screens::Comptes};
+        break;
+    }
+    const Rights r = e.screen ? rightsOfScreen(c, e.screen) : Rights::all();
+    if (list == ReferenceList::Magazins && refused(c, r))
+        return false;
+    data::Dataset& ds = c.dm->ds(QLatin1String(e.dataset));
+    if (!ds.isActive())
+        ds.open();
+    std::unique_ptr<MasterScreen> screen;
+    switch (list) {
+    case ReferenceList::Magazins:
+        c.dm->ds("COMMUNES").open();
+        screen = std::make_unique<TMAGAZINS>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Camions:
+        if (!c.dm->CLIENTS().isActive()) {
+            c.dm->CLIENTS().setParam("C", 0);
+            c.dm->CLIENTS().open();
+        }
+        screen = std::make_unique<TCAMIONS>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Chauffeurs:
+        screen = std::make_unique<TCHAUFFEURS>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Destination:
+        screen = std::make_unique<TDESTINATION>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Devises:
+        screen = std::make_unique<TDEVISES>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Unites:
+        screen = std::make_unique<TUNITES_M>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Familles:
+        screen = std::make_unique<TFAMILLES_ARTICLES>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Marques:
+        screen = std::make_unique<TMARQUES>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::Comptes:
+        screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
+        break;
+    }
+    run(c, *screen);
+    return true;
+}
+
+} // namespace vorta::masterdata::ui

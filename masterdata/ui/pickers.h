@@ -1,0 +1,48 @@
+#pragma once
+// The master-data screens as pickers of the document screens: the caller's side of the contract
+// (rights check, the datasets the screen works on, its mode and caption, shown modally). When a
+// picker returns, the current row of its shared dataset is the chosen or created one; a
+// `LookupBox` bound to that dataset puts it into the document.
+#include "masterdata/ui/screen.h"
+
+namespace vorta::registry {
+class RegisterClient;
+}
+
+namespace vorta::masterdata::ui {
+
+struct PickerContext
+{
+    TDM* dm = nullptr;
+    UserInteraction* ui = nullptr;
+    QWidget* parent = nullptr;
+    RightsLookup rights;           // empty: the data module's ROLES
+    MasterScreen::ModalRunner run; // empty: exec()
+    registry::RegisterClient* registerClient = nullptr;
+    CompanyContext company;
+};
+
+// Customers (mode 1, rights screen 8, "Liste des clients", catalogue button shown) or suppliers
+// (mode 0, screen 9, "Liste des fournisseur"): `CLIENTS` reopened on the kind's rows, first row
+// current. False, with "Vous n'avez pas les autorisatins nécessaires", without the OUVRIR right.
+bool pickThirdParty(const PickerContext& context, int mode);
+
+// The articles list on `ARTICLES` (opened when closed and then left open).
+bool pickArticle(const PickerContext& context);
+
+enum class ReferenceList {
+    Magazins,
+    Camions,
+    Chauffeurs,
+    Destination,
+    Devises,
+    Unites,
+    Familles,
+    Marques,
+    Comptes
+};
+// A reference list on its dataset (opened when closed); the depots behind their OUVRIR right
+// (screen 34), the lists with rights of their own given them.
+bool pickReference(const PickerContext& context, ReferenceList list);
+
+} // namespace vorta::masterdata::ui

@@ -1,0 +1,68 @@
+#include "masterdata/ui/qrcodefrm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::masterdata::ui {
+
+Tqrcodefrm::Tqrcodefrm(TDM& dm, UserInteraction& ui, Rights rights, const QString& target,
+                       const QString& folder, QWidget* parent)
+    : MasterScreen(dm, ui, rights, parent), m_target(target), m_folder(folder)
+{
+    setWindowTitle(QStringLiteral("QrCode R.C. Client"));
+    auto* layout = new QVBoxLayout(this);
+    qrcodeimg = new QLabel(this);
+    qrcodeimg->setObjectName("qrcodeimg");
+    qrcodeimg->setMinimumSize(240, 240);
+    qrcodeimg->setAlignment(Qt::AlignCenter);
+    layout->addWidget(qrcodeimg, 1);
+    auto* buttons = new QHBoxLayout;
+    cxButton1 = new QPushButton(QStringLiteral("Ajouter"), this);
+    cxButton2 = new QPushButton(QStringLiteral("fermer"), this);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    layout->addLayout(buttons);
+    connect(cxButton1, &QPushButton::clicked, this, &Tqrcodefrm::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &Tqrcodefrm::cxButton2Click);
+}
+
+void Tqrcodefrm::loadPicture(const QString& file)
+{
+    QPixmap p(file);
+    qrcodeimg->setPixmap(p.isNull() ? QPixmap() : p.scaled(qrcodeimg->minimumSize(), Qt::KeepAspectRatio));
+}
+
+bool Tqrcodefrm::hasPicture() const
+{
+    return !qrcodeimg->pixmap().isNull();
+}
+
+void Tqrcodefrm::cxButton1Click()
+{
+    const QString source = QFileDialog::getOpenFileName(this, QStringLiteral("QrCode"), QString(),
+                                                        QStringLiteral("Jpeg (*.jpg)"));
+    if (!source.isEmpty())
+        addPicture(source);
+}
+
+void Tqrcodefrm::addPicture(const QString& source)
+{
+    // Only the company's own folder is made (one level): the archive folder must exist.
+    if (!QDir(m_folder).exists())
+        QDir().mkdir(m_folder);
+    QFile::remove(m_target);
+    if (!QFile::copy(source, m_target)) {
+        m_ui.warn(QString::fromUtf8(kQrCodeNotCopied));
+        return;
+    }
+    m_ui.inform(QString::fromUtf8(kQrCodeAdded));
+    loadPicture(m_target);
+}
+
+} // namespace vorta::masterdata::ui

@@ -1,0 +1,172 @@
+#include "masterdata/ui/reference_list.h"
+
+#include "core/dm/tdm.h"
+#include "masterdata/third_parties.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::masterdata::ui {
+
+ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights rights, data::Dataset& ds,
+                                         const QString& title, QWidget* parent)
+    : MasterScreen(dm, ui, rights, parent), m_ds(ds)
+{
+    auto* outer = new QVBoxLayout(this);
+    m_body = new QVBoxLayout;
+    outer->addLayout(m_body);
+    titleLabel = new QLabel(this);
+    titleLabel->setObjectName("titleLabel");
+    QFont f = titleLabel->font();
+    f.setBold(true);
+    titleLabel->setFont(f);
+    m_body->addWidget(titleLabel);
+    cxGrid1 = new DatasetGrid(ds, ui, this);
+    cxGrid1->setObjectName("cxGrid1");
+    m_body->addWidget(cxGrid1, 1);
+    m_buttons = new QHBoxLayout;
+    outer->addLayout(m_buttons);
+    m_buttons->addStretch(1);
+    cxLabel1 = new QPushButton(QStringLiteral("X"), this);
+    cxLabel1->setObjectName("cxLabel1");
+    cxLabel1->setAutoDefault(false);
+    m_buttons->addWidget(cxLabel1);
+    connect(cxLabel1, &QPushButton::clicked, this, &ReferenceListScreen::cxLabel1Click);
+    setTitle(title);
+    resize(720, 460);
+}
+
+void ReferenceListScreen::setTitle(const QString& title)
+{
+    setWindowTitle(title);
+    titleLabel->setText(title);
+}
+
+QString ReferenceListScreen::title() const
+{
+    return titleLabel->text();
+}
+
+void ReferenceListScreen::setColumns(const QList<GridColumn>& columns)
+{
+    cxGrid1->setColumns(columns);
+}
+
+void ReferenceListScreen::addNavigator()
+{
+    navigator = new QWidget(this);
+    navigator->setObjectName("navigator");
+    auto* row = new QHBoxLayout(navigator);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char* text, const char* name, void (ReferenceListScreen::*slot)()) {
+        auto* b = new QPushButton(QString::fromUtf8(text), navigator);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    navAppend = button("+", "navAppend", &ReferenceListScreen::navAppendClick);
+    navDelete = button("-", "navDelete", &ReferenceListScreen::navDeleteClick);
+    navEdit = button("▲", "navEdit", &ReferenceListScreen::navEditClick);
+    navPost = button("✓", "navPost", &ReferenceListScreen::navPostClick);
+    navCancel = button("✗", "navCancel", &ReferenceListScreen::navCancelClick);
+    row->addStretch(1);
+    m_body->insertWidget(1, navigator);
+}
+
+void ReferenceListScreen::setAppending(bool allowed)
+{
+    cxGrid1->setAppending(allowed);
+}
+
+void ReferenceListScreen::governByRights(const QStringList& columns)
+{
+    m_governed = columns;
+    // Moving to another row (not while a row is being added) gives back the change right.
+    connect(cxGrid1, &DatasetGrid::rowEntered, this, [this] {
+        if (m_ds.state() != data::DatasetState::Insert)
+            setGovernedEditable(m_rights.modifier);
+    });
+}
+
+void ReferenceListScreen::setGovernedEditable(bool editable)
+{
+    for (const QString& c : m_governed)
+        cxGrid1->columnsModel()->setColumnEditable(c, editable);
+}
+
+void ReferenceListScreen::FormShow()
+{
+    if (m_governed.isEmpty())
+        return;
+    if (navigator) {
+        navAppend->setVisible(m_rights.ajouter);
+        navDelete->setVisible(m_rights.supprimer);
+        navEdit->setVisible(m_rights.modifier);
+    }
+    setGovernedEditable(m_rights.modifier);
+    cxGrid1->setAppending(cxGrid1->isAppending() && m_rights.ajouter);
+}
+
+void ReferenceListScreen::postAndCommit()
+{
+    m_ds.checkBrowseMode();
+    m_dm.TR_VORTA.commitRetaining();
+}
+
+void ReferenceListScreen::cxLabel1Click()
+{
+    if (guarded([this] {
+            if (m_ds.isActive())
+                postAndCommit();
+        }))
+        accept();
+}
+
+void ReferenceListScreen::escapePressed()
+{
+    if (m_escapeCloses)
+        cxLabel1Click();
+}
+
+void ReferenceListScreen::navAppendClick()
+{
+    guarded([this] {
+        m_ds.append();
+        if (!m_governed.isEmpty())
+            setGovernedEditable(m_rights.ajouter);
+    });
+}
+
+void ReferenceListScreen::navDeleteClick()
+{
+    if (!m_ds.isActive() || m_ds.isEmpty())
+        return;
+    if (!m_ui.confirm(QString::fromUtf8(kConfirmDeletion)))
+        return;
+    guarded([this] { m_ds.remove(); });
+}
+
+void ReferenceListScreen::navEditClick()
+{
+    guarded([this] { m_ds.edit(); });
+}
+
+void ReferenceListScreen::navPostClick()
+{
+    guarded([this] { m_ds.post(); });
+    if (!m_governed.isEmpty())
+        setGovernedEditable(m_rights.modifier);
+}
+
+void ReferenceListScreen::navCancelClick()
+{
+    m_ds.cancel();
+    if (!m_governed.isEmpty())
+        setGovernedEditable(m_rights.modifier);
+}
+
+} // namespace vorta::masterdata::ui

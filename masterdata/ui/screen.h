@@ -1,0 +1,85 @@
+#pragma once
+// What every master-data screen shares: the data module, the interaction that asks and tells the
+// user, the user's rights on the screen, the mode the caller sets (the screen's tag), the way
+// nested screens are shown modally (replaced by tests, which drive the nested screen through its
+// handlers instead), the Enter key moving to the next control, and the one place where a failed
+// command is shown in French.
+#include "core/common/user_interaction.h"
+#include "masterdata/rights.h"
+
+#include <QDialog>
+#include <functional>
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::masterdata::ui {
+
+// Where the company's files are (the third party pictures and archived pages).
+struct CompanyContext
+{
+    QString archiveFolder; // the path builder's archive folder ("Net_Dir")
+    QString companyCode;   // the open company file's code
+    QString fiscalYear;    // PARAMETRES.EXERCICE of the open year
+};
+
+class MasterScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    using ModalRunner = std::function<int(QDialog&)>;
+
+    MasterScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+
+    TDM& dm() const { return m_dm; }
+    UserInteraction& interaction() const { return m_ui; }
+    const Rights& rights() const { return m_rights; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // How this screen shows the screens it opens; exec() by default.
+    void setModalRunner(ModalRunner runner) { m_runner = std::move(runner); }
+    const ModalRunner& modalRunner() const { return m_runner; }
+    // The rights of the other screens this one opens; the data module's ROLES by default.
+    void setRightsLookup(RightsLookup lookup) { m_rightsLookup = std::move(lookup); }
+    const RightsLookup& rightsLookup() const { return m_rightsLookup; }
+    Rights rightsFor(int screen) const;
+
+    // Runs a layout of the report project ("CODE_BARE", "CATALOGUE"); none set: nothing is printed.
+    using LayoutPrinter = std::function<void(const QString& layout)>;
+    void setLayoutPrinter(LayoutPrinter printer) { m_printer = std::move(printer); }
+    const LayoutPrinter& layoutPrinter() const { return m_printer; }
+
+    // Shows `screen` modally the way this screen was told to, passing on the runner, the rights and
+    // the printer.
+    int showModal(QDialog& screen);
+
+public slots:
+    // Runs when the screen is shown (tests call it directly).
+    virtual void FormShow() {}
+
+protected:
+    // Runs a command; a refusal or a failure is shown as its French message (a database failure as
+    // the server's message) and false is returned. A rule the user stopped shows nothing.
+    bool guarded(const std::function<void()>& command);
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Enter in `focus`; true when handled (the focus does not move then).
+    virtual bool enterPressed(QWidget* focus);
+    // Escape; the screens that close on it say so.
+    virtual void escapePressed() {}
+
+    TDM& m_dm;
+    UserInteraction& m_ui;
+    Rights m_rights;
+
+private:
+    int m_tag = 0;
+    ModalRunner m_runner;
+    RightsLookup m_rightsLookup;
+    LayoutPrinter m_printer;
+    bool m_shown = false;
+};
+
+} // namespace vorta::masterdata::ui
