@@ -53,8 +53,9 @@ void runScripts(const QString& path, const QStringList& scripts)
         db::ScriptRunner runner(tr);
         for (const QString& name : scripts) {
             QString file = QDir(runtimeDir()).absoluteFilePath(name);
+            // A missing script is a broken build, not something to skip quietly.
             if (!QFileInfo::exists(file))
-                continue;
+                throw std::runtime_error(("test fixture: script not found: " + file).toStdString());
             runner.runFile(file);
         }
         tr.commit();
@@ -64,9 +65,20 @@ void runScripts(const QString& path, const QStringList& scripts)
 
 QString buildTemplate(const QString& fileName, const QStringList& scripts)
 {
+    // Built under another name and renamed once complete, so that a failed build is never taken
+    // for a template by the next test.
     QString path = QDir(tempRoot()).absoluteFilePath(fileName);
-    if (!QFileInfo::exists(path))
-        runScripts(path, scripts);
+    if (!QFileInfo::exists(path)) {
+        QString building = path + QStringLiteral(".building");
+        try {
+            runScripts(building, scripts);
+        } catch (...) {
+            QFile::remove(building);
+            throw;
+        }
+        if (!QFile::rename(building, path))
+            throw std::runtime_error("test fixture: cannot rename the template database");
+    }
     return path;
 }
 

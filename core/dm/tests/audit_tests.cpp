@@ -38,7 +38,7 @@ TEST(AuditLog, EveryChangeIsRecordedWithTheProgramUser)
         QString::fromUtf8("MAGAZIN: Dépôt A -> Dépôt B")));
     // Every business table has its trigger.
     EXPECT_EQ(db::selectValue(tr, "SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
-                                  "AND R.RDB$VIEW_BLR IS NULL AND R.RDB$RELATION_NAME <> 'AUDIT_LOG' AND NOT EXISTS "
+                                  "AND R.RDB$VIEW_BLR IS NULL AND R.RDB$RELATION_NAME NOT IN ('AUDIT_LOG', 'VERROU_SERIES') AND NOT EXISTS "
                                   "(SELECT 1 FROM RDB$TRIGGERS T WHERE T.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
                                   "AND T.RDB$TRIGGER_NAME STARTING WITH 'AUD_')")
                   .toInt(),

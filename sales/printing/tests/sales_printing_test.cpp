@@ -247,7 +247,8 @@ TEST_F(SalesPrinting, PdfNamesStayInTheFolderAndNeverReplaceAFile)
     Invoice first = twoRateInvoice();
     first.number = QStringLiteral("00077");
     Invoice second = twoRateInvoice();
-    second.number = QStringLiteral("00077");
+    second.number = QStringLiteral("00077"); // same number in another depot (numbering per depot)
+    second.depot = 2;
     second.customer = company->addCustomer(QStringLiteral("Sarl Second Client"));
     second.date = QDate(2026, 3, 15);
     const qint64 idUnsafe = company->addInvoice(unsafe);

@@ -1,0 +1,45 @@
+// The program's entry: formats, data modules, main window, login, message loop.
+#include "app/core/connection_settings.h"
+#include "app/program_formats.h"
+#include "app/startup_modules.h"
+#include "app/ui/dialog_runner.h"
+#include "app/ui/message_box_interaction.h"
+#include "app/ui/principale.h"
+#include "app/ui/startup_forms.h"
+#include "core/common/clock.h"
+#include "core/dm/tdm.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    vorta::applyProgramFormats();
+
+    vorta::SystemClock clock;
+    vorta::MessageBoxInteraction ui;
+    vorta::ModalDialogRunner dialogs;
+
+    // Creation order matters: the data modules first, the main window, then the hidden forms.
+    vorta::TDM dm;
+    dm.DataModuleCreate({});
+    vorta::standin::DataModule refEntree("DM_REF_ENTREE");
+    vorta::standin::DataModule reports("RVDM");
+    vorta::standin::DataModule templates("fr_dm");
+
+    vorta::TPRINCIPALE principale({dm, clock, ui, dialogs, vorta::programFolder()});
+    reports.projectFile = principale.reportProjectFile();
+    vorta::standin::StartupForm g50("G50_2025", &principale);
+    vorta::standin::StartupForm tls("CODE_TLS", &principale);
+    vorta::standin::StartupForm normalizer("frmCnrcRcExcelNormalizer", &principale);
+    vorta::standin::StartupForm nif("tsNif", &principale);
+
+    principale.showMaximized();
+    // The login comes when the window is on screen; nobody logged in ends the program.
+    QTimer::singleShot(0, &principale, [&principale] {
+        if (!principale.FormShow())
+            principale.close();
+    });
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+#include "app/ui/enter_moves_focus.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace vorta {
+
+void EnterMovesFocus::install(QWidget* dialog)
+{
+    auto* filter = new EnterMovesFocus(dialog);
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        w->installEventFilter(filter);
+}
+
+bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+        qobject_cast<QAbstractItemView*>(w))
+        return false;
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->click();
+        return true;
+    }
+    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
+            next->window() == w->window()) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace vorta

@@ -1,0 +1,275 @@
+// Stock of every article in every depot at a date, on a company database holding 1,000,000 movement
+// lines (5,000 articles, 5 depots): through the program's stock procedures and view, against one
+// hand-written aggregate over the same tables. Prints each time and its ratio to the hand-written query.
+// The paths measured: the stock list INVENTAIRES (stock and average cost per depot and article, the
+// stock screens' source), STOCK_NOT_NORMAL (stock and value per article and depot), the movement view
+// grouped, and EN_STOCK called once per article and depot (the path of a line check).
+//
+// The database is built from the program's scripts (the test fixture's template) and filled server-side
+// by EXECUTE BLOCK loops in one transaction; the audit triggers are switched off for the fill, then the
+// index statistics are recomputed, as a restore would.
+#include "core/db/database.h"
+#include "core/stock/stock_procedures.h"
+#include "core/testing/db_fixture.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace vorta;
+
+namespace {
+
+constexpr int kArticles = 5000;
+constexpr int kDepots = 5;
+const QDate kAt(2026, 9, 30);
+
+struct BenchDb
+{
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<db::Transaction> tr;
+};
+
+void raw(db::Transaction& tr, const QString& sql)
+{
+    db::Query q(tr, sql);
+    q.executeRaw();
+}
+
+// Lines: 25,000 opening-inventory lines (one per article and depot), 300,000 entry lines (30,000 documents
+// of 10 lines, 1 in 50 a purchase credit note), 600,000 exit lines (60,000 documents of 10 lines: invoices,
+// delivery notes, counter sales, 1 in 20 a customer return, 1 in 20 a credit note), 75,000 transfer lines
+// (7,500 transfers of 10 lines). Articles, depots and dates are spread by fixed arithmetic.
+void fill(db::Database& database)
+{
+    db::Transaction tr(database);
+    raw(tr, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+        "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' INTO :T "
+        "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" INACTIVE'; END"));
+    tr.commit();
+
+    raw(tr, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE M INTEGER; BEGIN "
+        "  WHILE (I <= %1) DO BEGIN "
+        "    INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (:I, 'DEPOT ' || :I); I = I + 1; END "
+        "  I = 1; "
+        "  WHILE (I <= %2) DO BEGIN "
+        "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK, TAUX_M1, TAUX_TVA) "
+        "    VALUES (:I, 'R' || :I, 'Article ' || :I, 3, 1, 20, 19); "
+        "    M = 1; "
+        "    WHILE (M <= %1) DO BEGIN "
+        "      INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, VALEUR) "
+        "      VALUES ((:I - 1) * %1 + :M, DATE '2026-01-01', :I, :M, 500, 100, 50000); "
+        "      M = M + 1; END "
+        "    I = I + 1; END "
+        "END").arg(kDepots).arg(kArticles));
+
+    raw(tr, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
+        "DECLARE MAG INTEGER; BEGIN "
+        "  WHILE (H <= 30000) DO BEGIN "
+        "    NAT = IIF(MOD(H, 50) = 0, 4, 2); D = DATEADD(MOD(H * 7, 360) DAY TO DATE '2026-01-01'); "
+        "    MAG = MOD(H, %1) + 1; "
+        "    INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, DENOMINATION, ID_MAGAZIN, STOCKER) "
+        "    VALUES (:H, :NAT, 'F' || :H, :D, 'Fournisseur', :MAG, 1); "
+        "    K = 0; "
+        "    WHILE (K < 10) DO BEGIN "
+        "      INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+        "                           COUT_ACHAT, STOCKER) "
+        "      VALUES (:H * 10 + :K, :H, :NAT, :D, MOD(:H * 37 + :K * 499, %2) + 1, :MAG, 1 + MOD(:H + :K, 50), "
+        "              80 + MOD(:H * 3 + :K, 70), 1); "
+        "      K = K + 1; END "
+        "    H = H + 1; END "
+        "END").arg(kDepots).arg(kArticles));
+
+    raw(tr, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
+        "DECLARE MAG INTEGER; BEGIN "
+        "  WHILE (H <= 60000) DO BEGIN "
+        "    NAT = CASE MOD(H, 20) WHEN 0 THEN 7 WHEN 1 THEN 5 ELSE 1 + MOD(H, 3) END; "
+        "    D = DATEADD(MOD(H * 11, 360) DAY TO DATE '2026-01-01'); MAG = MOD(H, %1) + 1; "
+        "    INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, DENOMINATION, ID_MAGAZIN, "
+        "                                CESSION, DESTOCKER) "
+        "    VALUES (:H, :NAT, :H, :D, 'Client', :MAG, 0, 1); "
+        "    K = 0; "
+        "    WHILE (K < 10) DO BEGIN "
+        "      INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+        "                           CR_U, PRIX_UNITAIRE, DESTOCKER, CESSION) "
+        "      VALUES (:H * 10 + :K, :H, :NAT, :D, MOD(:H * 53 + :K * 701, %2) + 1, :MAG, 1 + MOD(:H * 7 + :K, 5), "
+        "              100, 150, 1, 0); "
+        "      K = K + 1; END "
+        "    H = H + 1; END "
+        "END").arg(kDepots).arg(kArticles));
+
+    raw(tr, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE D DATE; DECLARE M1 INTEGER; "
+        "DECLARE M2 INTEGER; BEGIN "
+        "  WHILE (H <= 7500) DO BEGIN "
+        "    D = DATEADD(MOD(H * 13, 360) DAY TO DATE '2026-01-01'); "
+        "    M1 = MOD(H, %1) + 1; M2 = MOD(H + 1 + MOD(H, 3), %1) + 1; "
+        "    IF (M2 = M1) THEN M2 = MOD(M1, %1) + 1; "
+        "    INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN_1, ID_MAGAZIN_2, SORTIE_STOCK, "
+        "                                  ENTREE_STOCK) VALUES (:H, :H, :D, :M1, :M2, 1, 1); "
+        "    K = 0; "
+        "    WHILE (K < 10) DO BEGIN "
+        "      INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, ID_MAGAZIN_2, DATE_PIECE, NUM_PIECE, "
+        "                                    ID_ARTICLE, QUANTITE, PAMP) "
+        "      VALUES (:H * 10 + :K, :H, :M1, :M2, :D, :H, MOD(:H * 71 + :K * 313, %2) + 1, 1 + MOD(:H + :K, 10), 100); "
+        "      K = K + 1; END "
+        "    H = H + 1; END "
+        "END").arg(kDepots).arg(kArticles));
+    tr.commit();
+
+    raw(tr, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
+        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
+        "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
+    tr.commit();
+}
+
+BenchDb& bench()
+{
+    static BenchDb b = [] {
+        BenchDb out;
+        out.db = std::make_unique<db::Database>();
+        out.db->setParams(test::embeddedParams(test::freshCompanyCopy(QStringLiteral("stock_bench"))));
+        out.db->connect();
+        const auto start = std::chrono::steady_clock::now();
+        fill(*out.db);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("Filled 1,000,000 movement lines (%d articles, %d depots) in %.1f s\n", kArticles, kDepots,
+                    seconds);
+        out.tr = std::make_unique<db::Transaction>(*out.db);
+        return out;
+    }();
+    return b;
+}
+
+// Runs a query and reads every row: the number of rows and the sum of the stock column keep the
+// compiler and the engine honest.
+struct Result
+{
+    qint64 rows = 0;
+    double total = 0;
+};
+
+Result runQuery(const QString& sql, int stockColumn)
+{
+    db::Query q(*bench().tr, sql);
+    q.bind(QStringLiteral("D"), kAt);
+    q.open();
+    Result r;
+    while (q.next()) {
+        ++r.rows;
+        r.total += q.value(stockColumn).toDouble();
+    }
+    q.close();
+    return r;
+}
+
+const QString kByProcedure = QStringLiteral(
+    "SELECT A.ID_ART, M.ID_MAG, (SELECT S.STOCK FROM EN_STOCK(A.ID_ART, M.ID_MAG, :D) S) "
+    "FROM ARTICLES A CROSS JOIN MAGAZINS M");
+
+const QString kByView = QStringLiteral(
+    "SELECT ID_ARTICLE, ID_MAGAZIN, SUM(QTE_INI + QTE_ENT - QTE_SRT) FROM VIEW_MOUVEMENTS "
+    "WHERE DATE_OPER <= :D GROUP BY ID_ARTICLE, ID_MAGAZIN");
+
+const QString kStockList = QStringLiteral("SELECT ID_ART, ID_MAGAZIN, STOCK FROM INVENTAIRES(:D)");
+
+const QString kGroupedProcedure = QStringLiteral("SELECT ID_ART, ID_MAG, STOCK FROM STOCK_NOT_NORMAL(:D)");
+
+// What a developer would write by hand for the same figures: one pass over each table, the same lines
+// kept (stocked entries, exits that take or bring back goods, transfers by their header's flags).
+const QString kHandWritten = QStringLiteral(
+    "SELECT ID_ARTICLE, ID_MAGAZIN, SUM(Q) FROM ( "
+    "  SELECT I.ID_ARTICLE, I.ID_MAGAZIN, CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q FROM INVENTAIRE I "
+    "   WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :D "
+    "  UNION ALL "
+    "  SELECT E.ID_ARTICLE, E.ID_MAGAZIN, IIF(E.NATURE_ENTREE = 4, -E.QUANTITE, E.QUANTITE) FROM ENTREES E "
+    "   WHERE E.STOCKER = 1 AND E.DATE_ENTREE <= :D "
+    "     AND (E.NATURE_ENTREE = 4 OR EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE)) "
+    "  UNION ALL "
+    "  SELECT S.ID_ARTICLE, S.ID_MAGAZIN, "
+    "         CAST(IIF(S.NATURE_SORTIE IN (5, 7), S.QUANTITE, -S.QUANTITE) AS NUMERIC(18,6)) "
+    "    FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE "
+    "   WHERE S.DESTOCKER = 1 AND S.DATE_PIECE <= :D "
+    "  UNION ALL "
+    "  SELECT L.ID_ARTICLE, IIF(X.SENS = 1, L.ID_MAGAZIN_2, L.ID_MAGAZIN_1), "
+    "         CAST(X.SENS * L.QUANTITE AS NUMERIC(18,6)) "
+    "    FROM LIGNES_TRANSFERT L JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE "
+    "    JOIN (SELECT 1 AS SENS FROM RDB$DATABASE UNION ALL SELECT -1 FROM RDB$DATABASE) X "
+    "      ON (X.SENS = 1 AND H.ENTREE_STOCK = 1) OR (X.SENS = -1 AND H.SORTIE_STOCK = 1) "
+    "   WHERE L.DATE_PIECE <= :D "
+    ") GROUP BY ID_ARTICLE, ID_MAGAZIN");
+
+struct Timing
+{
+    double seconds = 0;
+    qint64 iterations = 0;
+    Result last;
+};
+std::map<std::string, Timing> g_timings;
+
+void measure(benchmark::State& state, const char* name, const QString& sql, int stockColumn)
+{
+    Timing& t = g_timings[name];
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        t.last = runQuery(sql, stockColumn);
+        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++t.iterations;
+        benchmark::DoNotOptimize(t.last.total);
+    }
+    state.counters["rows"] = double(t.last.rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench();
+    // Warm the page cache once so that every measure reads the same memory-resident pages.
+    runQuery(kHandWritten, 2);
+
+    benchmark::RegisterBenchmark("hand_written_aggregate", [](benchmark::State& s) {
+        measure(s, "hand_written_aggregate", kHandWritten, 2);
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EN_STOCK_per_article_and_depot", [](benchmark::State& s) {
+        measure(s, "EN_STOCK_per_article_and_depot", kByProcedure, 2);
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("VIEW_MOUVEMENTS_grouped", [](benchmark::State& s) {
+        measure(s, "VIEW_MOUVEMENTS_grouped", kByView, 2);
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("STOCK_NOT_NORMAL_per_article_depot", [](benchmark::State& s) {
+        measure(s, "STOCK_NOT_NORMAL_per_article_depot", kGroupedProcedure, 2);
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("INVENTAIRES_stock_and_average_cost", [](benchmark::State& s) {
+        measure(s, "INVENTAIRES_stock_and_average_cost", kStockList, 2);
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const Timing& hand = g_timings["hand_written_aggregate"];
+    if (hand.iterations == 0)
+        return 0;
+    const double base = hand.seconds / double(hand.iterations);
+    std::printf("\nStock of every article and depot on %s (mean of the runs):\n",
+                qPrintable(kAt.toString(Qt::ISODate)));
+    for (const auto& [name, t] : g_timings) {
+        if (t.iterations == 0)
+            continue;
+        const double mean = t.seconds / double(t.iterations);
+        std::printf("  %-36s %9.1f ms  x%.2f  (%lld rows, total stock %.0f)\n", name.c_str(), mean * 1000.0,
+                    mean / base, static_cast<long long>(t.last.rows), t.last.total);
+    }
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "core/procedures/list_upgrade.h"
+
+#include "core/db/script.h"
+
+namespace vorta::procedures {
+
+namespace {
+
+// Widening tests read RDB$CHARACTER_LENGTH: with the UTF8 character set RDB$FIELD_LENGTH counts bytes
+// (four per character), so a VARCHAR(64) shows 256 there. A column or domain is only ever widened:
+// Firebird refuses to shorten one, and a wider one already holds what is asked.
+const char* const kScript = R"SQL(
+SET TERM ^ ;
+
+-- 1. Super-administrator flag of the users.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'USERS' AND RDB$FIELD_NAME = 'SUPER_ADM')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE USERS ADD SUPER_ADM SMALLINT';
+END^
+
+SET TERM ; ^
+COMMIT;
+SET TERM ^ ;
+
+-- 2. The upgrade never promotes a user: super-administrators are named by a super-administrator
+--    (the first one when the list database is created).
+
+-- 3 and 4. E-mail and mobile number of a company file: text of 64.
+EXECUTE BLOCK AS
+BEGIN
+    IF (EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
+                 WHERE RF.RDB$RELATION_NAME = 'LISTE_DOS' AND RF.RDB$FIELD_NAME = 'MAIL'
+                   AND F.RDB$FIELD_TYPE IN (14, 37)
+                   AND (F.RDB$FIELD_TYPE <> 37 OR COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) <> 64)
+                   AND COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) <= 64)) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ALTER COLUMN MAIL TYPE VARCHAR(64)';
+    IF (EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
+                 WHERE RF.RDB$RELATION_NAME = 'LISTE_DOS' AND RF.RDB$FIELD_NAME = 'PORTABLE'
+                   AND F.RDB$FIELD_TYPE IN (14, 37)
+                   AND (F.RDB$FIELD_TYPE <> 37 OR COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) <> 64)
+                   AND COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) <= 64)) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ALTER COLUMN PORTABLE TYPE VARCHAR(64)';
+END^
+
+-- 5 to 11. Columns added to the company files over time.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'DENOMINATION_AR')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD DENOMINATION_AR VARCHAR(128)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'CODE_DOS_PAIE')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD CODE_DOS_PAIE VARCHAR(12)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'ACTIVITE_AR')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD ACTIVITE_AR VARCHAR(128)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'ADRESSE_AR')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD ADRESSE_AR VARCHAR(128)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'BAREME_TIMBRE')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD BAREME_TIMBRE SMALLINT DEFAULT 2 NOT NULL';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'WILAYA')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD WILAYA VARCHAR(64)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'CODE_COMMUNE')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE LISTE_DOS ADD CODE_COMMUNE VARCHAR(4)';
+END^
+
+SET TERM ; ^
+COMMIT;
+SET TERM ^ ;
+
+-- 12. A four-character commune code typed into the postal code moves to CODE_COMMUNE; a five-character
+-- postal code stays where it is.
+EXECUTE BLOCK AS
+BEGIN
+    IF (EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                 WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'CODE_COMMUNE')
+        AND EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'LISTE_DOS' AND RDB$FIELD_NAME = 'CODE_POSTAL')) THEN
+    BEGIN
+        EXECUTE STATEMENT 'UPDATE LISTE_DOS SET CODE_COMMUNE = TRIM(CODE_POSTAL)
+                            WHERE CODE_COMMUNE IS NULL AND CODE_POSTAL IS NOT NULL
+                              AND CHAR_LENGTH(TRIM(CODE_POSTAL)) <= 4';
+        EXECUTE STATEMENT 'UPDATE LISTE_DOS SET CODE_POSTAL = NULL
+                            WHERE CODE_POSTAL IS NOT NULL AND CHAR_LENGTH(TRIM(CODE_POSTAL)) <= 4
+                              AND TRIM(CODE_POSTAL) = CODE_COMMUNE';
+    END
+END^
+
+-- 13. Right to reopen documents closed by date.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'USERS' AND RDB$FIELD_NAME = 'VEROUILLER')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE USERS ADD VEROUILLER SMALLINT DEFAULT 0';
+END^
+
+-- 14. Registration numbers of trucks: text of 25 (only a database that has the domain).
+EXECUTE BLOCK AS
+BEGIN
+    IF (EXISTS (SELECT 1 FROM RDB$FIELDS
+                 WHERE RDB$FIELD_NAME = 'IMMAT' AND RDB$FIELD_TYPE IN (14, 37)
+                   AND (RDB$FIELD_TYPE <> 37 OR COALESCE(RDB$CHARACTER_LENGTH, RDB$FIELD_LENGTH) <> 25)
+                   AND COALESCE(RDB$CHARACTER_LENGTH, RDB$FIELD_LENGTH) <= 25)) THEN
+        EXECUTE STATEMENT 'ALTER DOMAIN IMMAT TYPE VARCHAR(25)';
+END^
+
+SET TERM ; ^
+COMMIT;
+)SQL";
+
+} // namespace
+
+QString alterDossiersScript()
+{
+    return QString::fromUtf8(kScript);
+}
+
+void alterDossiers(db::Transaction& tr)
+{
+    db::ScriptRunner runner(tr);
+    runner.run(alterDossiersScript(), QStringLiteral("ALTER_DOSSIERS"), db::ScriptRunner::OnError::Stop);
+    if (tr.isActive())
+        tr.commitRetaining();
+}
+
+} // namespace vorta::procedures

@@ -1,0 +1,250 @@
+#include "company_db.h"
+#include "core/procedures/update_scripts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+using namespace vorta;
+using namespace vorta::procedures;
+
+QT_BEGIN_NAMESPACE
+// Readable failure output for the procedure definitions compared below.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read " + path).toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("VORTA_SOURCE_DIR");
+}
+
+// Procedure name -> its source and its parameters (direction, position, name, type, length, scale,
+// default). The generated domain names of the parameters change at every ALTER and are left out.
+using ProcedureSet = std::map<QString, QStringList>;
+
+ProcedureSet procedureSet(db::Transaction& tr, bool withSource = true)
+{
+    ProcedureSet out;
+    {
+        db::Query q(tr, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        q.open();
+        while (q.next())
+            out[q.value(0).toString()] << (withSource ? q.value(1).toString() : QString());
+    }
+    db::Query q(tr,
+                "SELECT TRIM(P.RDB$PROCEDURE_NAME), P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER, "
+                "TRIM(P.RDB$PARAMETER_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_PRECISION, "
+                "F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, P.RDB$DEFAULT_SOURCE "
+                "FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+                "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 "
+                "ORDER BY 1, 2, 3");
+    q.open();
+    while (q.next()) {
+        QStringList parts;
+        for (int i = 1; i < q.columnCount(); ++i)
+            parts << q.value(i).toString().trimmed();
+        out[q.value(0).toString()] << parts.join('|');
+    }
+    return out;
+}
+
+QStringList columns(db::Transaction& tr, const QString& table)
+{
+    db::Query q(
+        tr, "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, "
+            "F.RDB$FIELD_PRECISION, RF.RDB$NULL_FLAG FROM RDB$RELATION_FIELDS RF "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "WHERE RF.RDB$RELATION_NAME = :T ORDER BY 1");
+    q.bind("T", table);
+    q.open();
+    QStringList out;
+    while (q.next()) {
+        QStringList parts;
+        for (int i = 0; i < q.columnCount(); ++i)
+            parts << q.value(i).toString();
+        out << parts.join('|');
+    }
+    return out;
+}
+
+class UpdateScriptsTest : public test::CompanyDb
+{
+};
+
+} // namespace
+
+TEST_F(UpdateScriptsTest, RunningTheUpdateAgainGivesTheSameProcedures)
+{
+    const ProcedureSet before = procedureSet(*tr);
+    const UpdateScripts scripts = UpdateScripts::load(test::runtimeDir());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const UpdateReport report = runUpdateScripts(*tr, scripts);
+        ASSERT_TRUE(report.ok()) << (report.passes.size() > 0 && report.passes[3].failure
+                                         ? report.passes[3].failure->what()
+                                         : "");
+        ASSERT_EQ(report.passes.size(), 5u);
+        EXPECT_TRUE(report.passes[0].ran);
+        EXPECT_FALSE(report.passes[1].ran); // CLIENTS_ACTIVITES exists
+        EXPECT_FALSE(report.passes[2].ran); // G50_2025 exists
+        EXPECT_TRUE(report.passes[3].ran);
+        const ProcedureSet after = procedureSet(*tr);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, definition] : before) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(after.count(name));
+            EXPECT_EQ(after.at(name), definition);
+        }
+    }
+}
+
+// Every procedure of the catalogue is created by the stub pass; a stub must have the parameters and results
+// of the body that replaces it, since the other bodies are compiled against the stub.
+TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
+{
+    const QString stubsFile =
+        QDir(sourceDir()).absoluteFilePath("core/sql/updates/alter_all_proc.d/10_stubs.sql");
+    const QString stubs = readFile(stubsFile);
+    std::set<QString> names;
+    QRegularExpression re("CREATE OR ALTER PROCEDURE (\\w+)");
+    for (auto it = re.globalMatch(stubs); it.hasNext();)
+        names.insert(it.next().captured(1));
+    EXPECT_EQ(names.size(), 202u);
+
+    auto stubDb = test::createEmptyDatabase(QDir(test::tempRoot()).absoluteFilePath("stubs_only.fdb"));
+    ProcedureSet stubSet;
+    {
+        db::Transaction st(*stubDb);
+        db::ScriptRunner(st).run(stubs, "10_stubs.sql");
+        stubSet = procedureSet(st, false);
+        st.commit();
+    }
+    stubDb->disconnect();
+    const ProcedureSet installed = procedureSet(*tr, false);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(installed.count(name)) << "missing from the company database";
+        EXPECT_EQ(stubSet.at(name), installed.at(name));
+    }
+}
+
+// An older fiscal year: no G50_2025 nor activity tables, a settings row with few columns, no managing
+// tax service on the third parties.
+TEST(UpdatePasses, BringAnOlderYearUpToDate)
+{
+    QString script = readFile(QDir(test::runtimeDir()).absoluteFilePath("creer_dossier.sql"));
+    script.remove(QRegularExpression("CREATE TABLE G50_2025 \\(.*?\\n\\);",
+                                     QRegularExpression::DotMatchesEverythingOption));
+    script.remove(QRegularExpression("CREATE INDEX IDX_G50_2025_PERIODE[^;]*;"));
+    script.remove(QRegularExpression("CREATE SEQUENCE GEN_G50_2025_ID;"));
+    script.remove(QRegularExpression("\\n\\s*SERVICE_GESTION\\s+VARCHAR\\(64\\),"));
+    script.replace(QRegularExpression("CREATE TABLE PARAMETRES \\(.*?\\n\\);",
+                                      QRegularExpression::DotMatchesEverythingOption),
+                   "CREATE TABLE PARAMETRES (ID_PARAM INTEGER NOT NULL, EXERCICE SMALLINT, "
+                   "CONSTRAINT PK_PARAMETRES PRIMARY KEY (ID_PARAM));");
+    ASSERT_FALSE(script.contains("G50_2025 ("));
+
+    const QString path = QDir(test::tempRoot()).absoluteFilePath("older_year.fdb");
+    auto old = test::createEmptyDatabase(path);
+    db::Transaction tr(*old);
+    db::ScriptRunner(tr).run(script, "ancien creer_dossier.sql");
+    db::executeSql(tr, "INSERT INTO PARAMETRES (ID_PARAM, EXERCICE) VALUES (1, 2024)");
+    tr.commitRetaining();
+
+    const UpdateScripts scripts = UpdateScripts::load(test::runtimeDir());
+    UpdateReport first = runUpdateScripts(tr, scripts, CompanyIdentity{"007", "SARL Atlas"});
+    for (const UpdatePass& p : first.passes) {
+        SCOPED_TRACE(p.script.toStdString());
+        EXPECT_FALSE(p.failure.has_value()) << (p.failure ? p.failure->what() : "");
+        EXPECT_TRUE(p.ran);
+    }
+    EXPECT_EQ(db::selectValue(tr, "SELECT CODE_DOSSIER || ' ' || NOM_DOSSIER FROM PARAMETRES").toString(),
+              "007 SARL Atlas");
+    EXPECT_EQ(db::selectValue(tr,
+                              "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CLIENTS' "
+                              "AND RDB$FIELD_NAME = 'SERVICE_GESTION'")
+                  .toInt(),
+              1);
+    db::executeSql(tr, "INSERT INTO CLIENTS_ACTIVITES (ID_CLIENT, ID_ACTIVITE, PRINCIPALE) VALUES (1, 2, 1)");
+    EXPECT_EQ(db::selectValue(tr, "SELECT COUNT(*) FROM CLIENTS_ACTIVITES WHERE ID IS NOT NULL").toInt(), 1);
+    EXPECT_GE(db::nextGeneratorValue(tr, "GEN_G50_2025_ID"), 1);
+
+    // The tables the passes added are those of a new company database.
+    db::Database fresh;
+    fresh.setParams(test::embeddedParams(test::freshCompanyCopy("reference")));
+    fresh.connect();
+    {
+        db::Transaction ref(fresh);
+        for (const char* table : {"G50_2025", "PARAMETRES", "ACTIVITES", "CLIENTS_ACTIVITES"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(columns(tr, table), columns(ref, table));
+        }
+        EXPECT_EQ(procedureSet(tr).size(), procedureSet(ref).size());
+    }
+    fresh.disconnect();
+
+    // A second update: the table passes have nothing to do and the company row is not written again.
+    UpdateReport second = runUpdateScripts(tr, scripts, CompanyIdentity{"008", "Autre"});
+    EXPECT_TRUE(second.ok());
+    EXPECT_FALSE(second.passes[1].ran);
+    EXPECT_FALSE(second.passes[2].ran);
+    EXPECT_EQ(db::selectValue(tr, "SELECT CODE_DOSSIER FROM PARAMETRES").toString(), "007");
+    tr.commit();
+    old->disconnect();
+}
+
+TEST(UpdatePasses, AFailingScriptNamesItsStatementAndTheNextPassesStillRun)
+{
+    const QString folder = QDir(test::tempRoot()).absoluteFilePath("broken_scripts");
+    QDir().mkpath(folder);
+    for (const QString& name : updateScriptNames()) {
+        QFile::remove(QDir(folder).absoluteFilePath(name));
+        QFile::copy(QDir(test::runtimeDir()).absoluteFilePath(name), QDir(folder).absoluteFilePath(name));
+    }
+    {
+        QFile f(QDir(folder).absoluteFilePath("alter_params_double_u.sql"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("-- broken\n\nALTER TABLE PARAMETRES ADD COLONNE_INCONNUE TYPE_INCONNU;\n");
+    }
+    db::Database d;
+    d.setParams(test::embeddedParams(test::freshCompanyCopy("broken")));
+    d.connect();
+    {
+        db::Transaction tr(d);
+        const UpdateReport r = runUpdateScripts(tr, UpdateScripts::load(folder));
+        ASSERT_TRUE(r.passes[0].failure.has_value());
+        const QString message = r.passes[0].failure->message();
+        EXPECT_TRUE(message.contains("alter_params_double_u.sql")) << message.toStdString();
+        EXPECT_TRUE(message.contains("ligne 3")) << message.toStdString();
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.passes[3].ran);
+        EXPECT_FALSE(r.passes[3].failure.has_value());
+        EXPECT_TRUE(r.passes[4].ran);
+    }
+    d.disconnect();
+
+    // Without the procedure upgrade (or the G50 update) nothing runs.
+    QFile::remove(QDir(folder).absoluteFilePath("alter_all_proc.sql"));
+    try {
+        UpdateScripts::load(folder);
+        FAIL() << "loaded without alter_all_proc.sql";
+    } catch (const UpdateScriptMissing& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Fichier mise à jour introuvable...!"));
+    }
+}

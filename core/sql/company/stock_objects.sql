@@ -1,0 +1,221 @@
+-- Stock objects that every company database carries from its creation, run right after the tables.
+-- The stock procedures of the upgrade script read the movement view below; the three procedures at the
+-- end are called by the entry-reference screens but are not part of the upgrade script, so they come
+-- with the database. Nothing here calls a procedure of the upgrade script: this file runs before it.
+
+-- ----------------------------------------------------------------------------------------------------
+-- Every stock movement, one row per document line and depot. On each row exactly one of QTE_INI,
+-- QTE_ENT, QTE_SRT carries the quantity; the value beside it is quantity x COUT cast to two decimals.
+-- SENS tells which branch produced the row:
+--   1 opening inventory            2 stocked entry (not a purchase credit note)
+--   3 transfer reaching the depot   4 customer credit note or return (exit kinds 5 and 7) coming back
+--   5 transfer leaving the depot    6 every other exit kind taking goods out
+--   7 purchase credit note (entry kind 4) taking goods out
+-- ID_ES is the key of the source line (ID_INVENTAIRE, ID_ENTREE, ID_LIGNE, ID_SORTIE) and NUM the
+-- document number, so a row can be traced back to its line; (SENS, ID_ES) is unique.
+-- Key columns are passed through untouched so that a condition on ID_ARTICLE, ID_MAGAZIN and DATE_OPER
+-- reaches the indexes of each table. Transfer lines reach their header by a left join (the header's
+-- flag in the WHERE still drops lines without one): an inner join lets the optimizer read the few
+-- headers first and probe the lines once per header, which makes a pass over all movements several
+-- times slower.
+-- Quantities are cast to NUMERIC(18,6) before the product, so values are exact decimals whatever the
+-- column type of the source (several quantity columns are DOUBLE PRECISION).
+-- ----------------------------------------------------------------------------------------------------
+CREATE OR ALTER VIEW VIEW_MOUVEMENTS (
+    ID_ARTICLE, REF_ENTREE, ID_MAGAZIN, DATE_OPER, COUT,
+    QTE_INI, VAL_INI, QTE_ENT, VAL_ENT, QTE_SRT, VAL_SRT, SENS, ID_ES, NUM)
+AS
+SELECT I.ID_ARTICLE, I.REF_ENTREE, I.ID_MAGAZIN, I.DATE_INVENTAIRE, COALESCE(I.COUT, 0),
+       CAST(I.QUANTITE AS NUMERIC(18,6)),
+       CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)),
+       CAST(0 AS NUMERIC(18,6)), CAST(0 AS NUMERIC(18,2)),
+       CAST(0 AS NUMERIC(18,6)), CAST(0 AS NUMERIC(18,2)),
+       CAST('1' AS VARCHAR(1)), I.ID_INVENTAIRE, CAST('0' AS VARCHAR(12))
+  FROM INVENTAIRE I
+ WHERE I.QUANTITE <> 0
+UNION ALL
+SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+       0, 0,
+       CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)),
+       CAST(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)),
+       0, 0,
+       '2', E.ID_ENTREE, H.NUM_FACT
+  FROM ENTREES E
+  JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
+ WHERE E.STOCKER = 1 AND E.NATURE_ENTREE <> 4
+UNION ALL
+SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_2, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+       0, 0,
+       CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+       CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)),
+       0, 0,
+       '3', L.ID_LIGNE, L.NUM_PIECE
+  FROM LIGNES_TRANSFERT L
+  LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+ WHERE H.ENTREE_STOCK = 1
+UNION ALL
+SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
+       0, 0,
+       CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
+       CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)),
+       0, 0,
+       '4', S.ID_SORTIE, H.NUM_PIECE
+  FROM SORTIES S
+  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+ WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE IN (5, 7)
+UNION ALL
+SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_1, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+       0, 0, 0, 0,
+       CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+       CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)),
+       '5', L.ID_LIGNE, L.NUM_PIECE
+  FROM LIGNES_TRANSFERT L
+  LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+ WHERE H.SORTIE_STOCK = 1
+UNION ALL
+SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
+       0, 0, 0, 0,
+       CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
+       CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)),
+       '6', S.ID_SORTIE, H.NUM_PIECE
+  FROM SORTIES S
+  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+ WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE NOT IN (5, 7)
+UNION ALL
+-- Purchase credit notes count without their header (the header only gives the number here).
+SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+       0, 0, 0, 0,
+       CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)),
+       CAST(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)),
+       '7', E.ID_ENTREE, H.NUM_FACT
+  FROM ENTREES E
+  LEFT JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
+ WHERE E.STOCKER = 1 AND E.NATURE_ENTREE = 4;
+
+-- ----------------------------------------------------------------------------------------------------
+-- Consumption per article, sale/fit flag, wholesale flag and entry reference over a period: exit lines
+-- of every kind but 5 count as consumption, credit notes (kind 5) are taken back. Services are left out.
+-- Lines with an empty GROS or F_P form their own group instead of vanishing.
+-- ----------------------------------------------------------------------------------------------------
+SET TERM ^ ;
+
+CREATE OR ALTER PROCEDURE CONSOMMATION_ALL_REF_ENTREE (D1 DATE, D2 DATE)
+RETURNS (
+    ID_ART INTEGER, ARTICLE VARCHAR(128), MATIERE INTEGER, IMPORT INTEGER, FP SMALLINT, GROS SMALLINT,
+    QTE NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2), REF_ENTREE VARCHAR(12))
+AS
+BEGIN
+    FOR SELECT S.ID_ARTICLE, MAX(A.DESIGNATION), MAX(A.MATIERE), MAX(A.IMPORTATION), S.F_P, S.GROS,
+               S.REF_ENTREE,
+               SUM(CASE WHEN S.NATURE_SORTIE = 5 THEN -CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))
+                        ELSE CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) END),
+               SUM(CASE WHEN S.NATURE_SORTIE = 5 THEN -COALESCE(S.CONSOMATION, 0)
+                        ELSE COALESCE(S.CONSOMATION, 0) END)
+          FROM SORTIES S
+          JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
+         WHERE S.DATE_PIECE BETWEEN :D1 AND :D2 AND A.MATIERE <> 1
+         GROUP BY S.ID_ARTICLE, S.F_P, S.GROS, S.REF_ENTREE
+          INTO :ID_ART, :ARTICLE, :MATIERE, :IMPORT, :FP, :GROS, :REF_ENTREE, :QTE, :VALEUR
+    DO BEGIN
+        QTE = COALESCE(QTE, 0);
+        VALEUR = COALESCE(VALEUR, 0);
+        COUT = IIF(QTE <> 0, VALEUR / QTE, 0);
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE CONSOMMATION_DEPOT_REF_ENTREE (DU DATE, AU DATE, ID_MAGAZIN INTEGER)
+RETURNS (
+    ID_ART INTEGER, ARTICLE VARCHAR(128), MATIERE INTEGER, IMPORT INTEGER, FP SMALLINT, GROS SMALLINT,
+    QTE NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2), REF_ENTREE VARCHAR(12))
+AS
+BEGIN
+    FOR SELECT S.ID_ARTICLE, MAX(A.DESIGNATION), MAX(A.MATIERE), MAX(A.IMPORTATION), S.F_P, S.GROS,
+               S.REF_ENTREE,
+               SUM(CASE WHEN S.NATURE_SORTIE = 5 THEN -CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))
+                        ELSE CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) END),
+               SUM(CASE WHEN S.NATURE_SORTIE = 5 THEN -COALESCE(S.CONSOMATION, 0)
+                        ELSE COALESCE(S.CONSOMATION, 0) END)
+          FROM SORTIES S
+          JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
+         WHERE S.DATE_PIECE BETWEEN :DU AND :AU AND S.ID_MAGAZIN = :ID_MAGAZIN AND A.MATIERE <> 1
+         GROUP BY S.ID_ARTICLE, S.F_P, S.GROS, S.REF_ENTREE
+          INTO :ID_ART, :ARTICLE, :MATIERE, :IMPORT, :FP, :GROS, :REF_ENTREE, :QTE, :VALEUR
+    DO BEGIN
+        QTE = COALESCE(QTE, 0);
+        VALEUR = COALESCE(VALEUR, 0);
+        COUT = IIF(QTE <> 0, VALEUR / QTE, 0);
+        SUSPEND;
+    END
+END^
+
+-- ----------------------------------------------------------------------------------------------------
+-- Re-costing in entry-reference mode: an exit is worth the cost at which its reference came in. The
+-- cost of a reference at a date is the weighted cost of its opening-inventory lines and stocked entry
+-- lines (credit notes excluded) of the same article dated up to that date, over every depot (transfers
+-- carry the reference's cost unchanged). A line whose reference has no such entry keeps its CR_U.
+-- Same order as the average-cost re-costing: production consumption first, then the production output
+-- built from it, then sales invoices and delivery notes, which may draw on that output.
+-- ----------------------------------------------------------------------------------------------------
+CREATE OR ALTER PROCEDURE UPDATE_COUT_REF_ENTREE
+AS
+DECLARE VARIABLE ID_LIGNE INTEGER;
+DECLARE VARIABLE ID_ART INTEGER;
+DECLARE VARIABLE REF VARCHAR(12);
+DECLARE VARIABLE D DATE;
+DECLARE VARIABLE QTE NUMERIC(18,6);
+DECLARE VARIABLE VAL NUMERIC(18,2);
+DECLARE VARIABLE NAT SMALLINT;
+DECLARE VARIABLE PASSE SMALLINT;
+BEGIN
+    PASSE = 1;
+    WHILE (PASSE <= 2) DO
+    BEGIN
+        FOR SELECT S.ID_SORTIE, S.ID_ARTICLE, S.REF_ENTREE, S.DATE_PIECE
+              FROM SORTIES S
+             WHERE (:PASSE = 1 AND S.NATURE_SORTIE = 4) OR (:PASSE = 2 AND S.NATURE_SORTIE IN (1, 2))
+              INTO :ID_LIGNE, :ID_ART, :REF, :D
+        DO BEGIN
+            SELECT SUM(Q), SUM(V) FROM (
+                SELECT CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q,
+                       CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)) AS V
+                  FROM INVENTAIRE I
+                 WHERE I.ID_ARTICLE = :ID_ART AND I.REF_ENTREE = :REF AND I.DATE_INVENTAIRE <= :D
+                UNION ALL
+                SELECT E.QUANTITE, CAST(E.QUANTITE * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))
+                  FROM ENTREES E
+                 WHERE E.ID_ARTICLE = :ID_ART AND E.REF_ENTREE = :REF AND E.DATE_ENTREE <= :D
+                   AND E.STOCKER = 1 AND E.NATURE_ENTREE <> 4)
+              INTO :QTE, :VAL;
+            IF (QTE IS NOT NULL AND QTE <> 0) THEN
+                UPDATE SORTIES SET CR_U = CAST(:VAL / :QTE AS NUMERIC(18,2)) WHERE ID_SORTIE = :ID_LIGNE;
+        END
+        UPDATE SORTIES SET CONSOMATION = CAST(CAST(COALESCE(QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(CR_U, 0)
+                                              AS NUMERIC(18,2))
+         WHERE (:PASSE = 1 AND NATURE_SORTIE = 4) OR (:PASSE = 2 AND NATURE_SORTIE IN (1, 2));
+        FOR SELECT H.ID_ENT_SORT, H.NATURE_SORTIE FROM ENTETE_SORTIES H
+             WHERE (:PASSE = 1 AND H.NATURE_SORTIE = 4) OR (:PASSE = 2 AND H.NATURE_SORTIE IN (1, 2))
+              INTO :ID_LIGNE, :NAT
+        DO
+            UPDATE ENTETE_SORTIES SET TOTAL_CONSOMMATION =
+                   (SELECT COALESCE(SUM(S.CONSOMATION), 0) FROM SORTIES S WHERE S.ID_ENTETE = :ID_LIGNE)
+             WHERE ID_ENT_SORT = :ID_LIGNE;
+        IF (PASSE = 1) THEN
+        BEGIN
+            -- Production output takes the value of what its sheet consumed, plus its other charges.
+            UPDATE ENTREES E
+               SET COUT_DINARS = (SELECT COALESCE(SUM(S.CONSOMATION), 0) FROM SORTIES S
+                                   WHERE S.ID_FP = E.ID_ENTETE) + COALESCE(E.AUTRES_CHARGES, 0)
+             WHERE E.NATURE_ENTREE = 3;
+            UPDATE ENTREES E
+               SET HT = COUT_DINARS,
+                   TVA = CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
+                   TTC = COUT_DINARS + CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
+                   COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0, COUT_DINARS / QUANTITE, COUT_ACHAT)
+             WHERE E.NATURE_ENTREE = 3;
+        END
+        PASSE = PASSE + 1;
+    END
+END^
+
+SET TERM ; ^

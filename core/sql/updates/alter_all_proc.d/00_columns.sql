@@ -1,0 +1,62 @@
+-- Procedure upgrade of a company database ("alter_all_proc.sql", assembled from the files of this folder
+-- in name order): the guarded schema changes first, then every procedure as a stub with its final
+-- parameters and results, then the bodies. Every change below looks its object up in the system tables
+-- and is issued as a dynamic statement only when the object is missing, so the script runs any number
+-- of times, on any fiscal year, old or new.
+
+SET TERM ^ ;
+
+-- Managing tax service of a third party (read by the état 104).
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'CLIENTS' AND RDB$FIELD_NAME = 'SERVICE_GESTION')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE CLIENTS ADD SERVICE_GESTION VARCHAR(64)';
+END^
+
+-- One row per numbering series in use. The program's numbering callers update the row of their series
+-- before reading the highest number and keep that row lock until the document is committed, so two
+-- workstations numbering in the same series at the same moment cannot both read the same highest number:
+-- the second one waits for the first commit and then reads the number the first one stored.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERROU_SERIES')) THEN
+        EXECUTE STATEMENT 'CREATE TABLE VERROU_SERIES (
+            SERIE         VARCHAR(31) NOT NULL,
+            CLE1          INTEGER NOT NULL,
+            CLE2          INTEGER NOT NULL,
+            DERNIER_APPEL TIMESTAMP,
+            CONSTRAINT PK_VERROU_SERIES PRIMARY KEY (SERIE, CLE1, CLE2))';
+END^
+
+SET TERM ; ^
+-- The new table must be committed before the index block below reads the catalogue again.
+COMMIT;
+SET TERM ^ ;
+
+-- A sales document number is unique within its kind and depot (the sales entry screen refuses a typed
+-- number already used there). Firebird 3 has no partial index, so the key is an expression that is null
+-- for documents that are not numbered yet ("00000", empty) and for kinds whose numbers are not a series
+-- of their own (kind 4 takes the number of its production sheet); a unique index lets any number of null
+-- keys through. Leading zeros are dropped from the key because the series reads "7" and "00007" as the
+-- same number. An older database that already holds duplicates keeps working without the index; the
+-- procedure VERIF_NUMEROS_SERIES lists the rows to correct, and the next upgrade creates the index.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_ENT_SORT_NUMERO')
+        AND NOT EXISTS (
+            SELECT 1 FROM ENTETE_SORTIES
+             WHERE NATURE_SORTIE IN (1, 2, 3, 5, 6, 7, 10)
+               AND TRIM(LEADING '0' FROM TRIM(NUM_PIECE)) <> ''
+             GROUP BY NATURE_SORTIE, COALESCE(ID_MAGAZIN, 0), TRIM(LEADING '0' FROM TRIM(NUM_PIECE))
+            HAVING COUNT(*) > 1)) THEN
+        EXECUTE STATEMENT 'CREATE UNIQUE INDEX UNQ_ENT_SORT_NUMERO ON ENTETE_SORTIES COMPUTED BY (
+            CASE WHEN NATURE_SORTIE IN (1, 2, 3, 5, 6, 7, 10)
+                      AND TRIM(LEADING ''0'' FROM TRIM(NUM_PIECE)) <> ''''
+                 THEN NATURE_SORTIE || ''/'' || COALESCE(ID_MAGAZIN, 0) || ''/''
+                      || TRIM(LEADING ''0'' FROM TRIM(NUM_PIECE))
+            END)';
+END^
+
+SET TERM ; ^
+COMMIT;

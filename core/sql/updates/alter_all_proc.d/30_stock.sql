@@ -1,0 +1,1522 @@
+-- Stock procedures: the movement stream, stock at a date, stock lists and balances, stock cards with the
+-- weighted average cost, the entry-reference (first in, first out) versions and the server-side checks.
+-- Every statement is CREATE OR ALTER (or guarded), so the file can run again over an upgraded database.
+--
+-- Stock is never stored: it is recomputed from the document lines (opening inventory, entry lines, exit
+-- lines, transfer lines) through the view VIEW_MOUVEMENTS, which the table script creates. Quantities are
+-- NUMERIC(18,6), costs and values NUMERIC(18,2); a value is quantity x cost, rounded to two decimals by the
+-- cast (halves away from zero). Assigning a computed number to a NUMERIC(18,2) variable rounds the same way.
+-- Divisions by a quantity that can be large go through DOUBLE PRECISION where the exact quotient would
+-- need more than 64 bits (stock in cartons); averages stay exact decimals.
+
+-- ----------------------------------------------------------------------------------------------------
+-- Indexes the stock queries need: every stock figure filters the four line tables on article, depot and
+-- date. Created here only when the table script has not created them.
+-- ----------------------------------------------------------------------------------------------------
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+BEGIN
+    IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_SORTIES_ART_MAG_DATE')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_SORTIES_ART_MAG_DATE ON SORTIES (ID_ARTICLE, ID_MAGAZIN, DATE_PIECE)';
+    IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENTREES_ART_MAG_DATE')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_ENTREES_ART_MAG_DATE ON ENTREES (ID_ARTICLE, ID_MAGAZIN, DATE_ENTREE)';
+    IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_INVENTAIRE_ART_MAG')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_INVENTAIRE_ART_MAG ON INVENTAIRE (ID_ARTICLE, ID_MAGAZIN, DATE_INVENTAIRE)';
+    IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_LTRANSF_ART_MAG1_DATE')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_LTRANSF_ART_MAG1_DATE ON LIGNES_TRANSFERT (ID_ARTICLE, ID_MAGAZIN_1, DATE_PIECE)';
+    IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_LTRANSF_ART_MAG2_DATE')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_LTRANSF_ART_MAG2_DATE ON LIGNES_TRANSFERT (ID_ARTICLE, ID_MAGAZIN_2, DATE_PIECE)';
+END^
+
+SET TERM ; ^
+
+-- ----------------------------------------------------------------------------------------------------
+-- Raw rows of the stock cards: every line that a card may show, in the depot where it moves goods, with
+-- what the card's label and party need. SOURCE: I inventory, E entry line, S exit line, TE transfer
+-- reaching the depot, TS transfer leaving it. The rows are those of VIEW_MOUVEMENTS (purchase credit
+-- notes without their header included) plus the opening-inventory lines of quantity 0, so the stock
+-- lists can take their sums and their average cost from one pass over this view. Which rows a card
+-- keeps, and in which direction, is
+-- decided by CALCUL_FICHE_STOCK. Transfer headers are left-joined for the reason given with
+-- VIEW_MOUVEMENTS.
+-- ----------------------------------------------------------------------------------------------------
+CREATE OR ALTER VIEW VIEW_FICHE_STOCK (
+    SOURCE, NATURE, CESSION, ID_ES, NUM, NUM_DOS, ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, DATE_OPER,
+    CLIENT_FOURNISSEUR, QUANTITE, COUT, PRIX_VENTE)
+AS
+SELECT CAST('I' AS VARCHAR(2)), CAST(0 AS SMALLINT), CAST(0 AS SMALLINT), I.ID_INVENTAIRE,
+       CAST('0' AS VARCHAR(12)), CAST(NULL AS VARCHAR(12)), I.ID_ARTICLE, I.ID_MAGAZIN, I.REF_ENTREE,
+       I.DATE_INVENTAIRE, CAST('                            ' AS VARCHAR(128)),
+       CAST(I.QUANTITE AS NUMERIC(18,6)), I.COUT, CAST(0 AS NUMERIC(18,2))
+  FROM INVENTAIRE I
+UNION ALL
+SELECT 'E', E.NATURE_ENTREE, 0, E.ID_ENTREE, H.NUM_FACT, H.NUM_DOS, E.ID_ARTICLE, E.ID_MAGAZIN,
+       E.REF_ENTREE, E.DATE_ENTREE, H.DENOMINATION, E.QUANTITE, E.COUT_ACHAT, 0
+  FROM ENTREES E
+  LEFT JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
+ WHERE E.STOCKER = 1 AND (E.NATURE_ENTREE = 4 OR H.ID_ENT_ENT IS NOT NULL)
+UNION ALL
+SELECT 'S', S.NATURE_SORTIE, COALESCE(S.CESSION, 0), S.ID_SORTIE, H.NUM_PIECE, NULL, S.ID_ARTICLE,
+       S.ID_MAGAZIN, S.REF_ENTREE, S.DATE_PIECE, H.DENOMINATION, CAST(S.QUANTITE AS NUMERIC(18,6)),
+       S.CR_U, S.PRIX_UNITAIRE
+  FROM SORTIES S
+  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+ WHERE S.DESTOCKER = 1
+UNION ALL
+SELECT 'TE', 0, 0, L.ID_LIGNE, L.NUM_PIECE, NULL, L.ID_ARTICLE, L.ID_MAGAZIN_2, L.REF_ENTREE,
+       L.DATE_PIECE, M.MAGAZIN, CAST(L.QUANTITE AS NUMERIC(18,6)), L.PAMP, 0
+  FROM LIGNES_TRANSFERT L
+  LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+  LEFT JOIN MAGAZINS M ON M.ID_MAG = L.ID_MAGAZIN_1
+ WHERE H.ENTREE_STOCK = 1
+UNION ALL
+SELECT 'TS', 0, 0, L.ID_LIGNE, L.NUM_PIECE, NULL, L.ID_ARTICLE, L.ID_MAGAZIN_1, L.REF_ENTREE,
+       L.DATE_PIECE, M.MAGAZIN, CAST(L.QUANTITE AS NUMERIC(18,6)), L.PAMP, L.PAMP
+  FROM LIGNES_TRANSFERT L
+  LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+  LEFT JOIN MAGAZINS M ON M.ID_MAG = L.ID_MAGAZIN_2
+ WHERE H.SORTIE_STOCK = 1;
+
+SET TERM ^ ;
+
+-- ====================================================================================================
+-- Movement stream and stock at a date
+-- ====================================================================================================
+
+CREATE OR ALTER PROCEDURE MOUVEMENTS
+RETURNS (
+    ID_ARTICLE INTEGER, REF_ENTREE VARCHAR(12), ID_MAGAZIN INTEGER, DATE_OPER DATE, COUT NUMERIC(18,2),
+    QTE_INI NUMERIC(18,6), VAL_INI NUMERIC(18,2), QTE_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2),
+    QTE_SRT NUMERIC(18,6), VAL_SRT NUMERIC(18,2), SENS VARCHAR(1))
+AS
+BEGIN
+    FOR SELECT ID_ARTICLE, REF_ENTREE, ID_MAGAZIN, DATE_OPER, COUT, QTE_INI, VAL_INI, QTE_ENT, VAL_ENT,
+               QTE_SRT, VAL_SRT, SENS
+          FROM VIEW_MOUVEMENTS
+          INTO :ID_ARTICLE, :REF_ENTREE, :ID_MAGAZIN, :DATE_OPER, :COUT, :QTE_INI, :VAL_INI, :QTE_ENT,
+               :VAL_ENT, :QTE_SRT, :VAL_SRT, :SENS
+    DO SUSPEND;
+END^
+
+-- The date bound is inclusive: every document of that day counts, whatever the hour it was entered.
+CREATE OR ALTER PROCEDURE EN_STOCK (ID_ART INTEGER, ID_MAG INTEGER, DATE_OP DATE)
+RETURNS (STOCK NUMERIC(18,6))
+AS
+BEGIN
+    SELECT COALESCE(SUM(QTE_INI), 0) + COALESCE(SUM(QTE_ENT), 0) - COALESCE(SUM(QTE_SRT), 0)
+      FROM VIEW_MOUVEMENTS
+     WHERE ID_ARTICLE = :ID_ART AND ID_MAGAZIN = :ID_MAG AND DATE_OPER <= :DATE_OP
+      INTO :STOCK;
+    SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE EN_STOCK_REF_ENTREE (REF_ENTREE VARCHAR(12), ID_ART INTEGER, ID_MAG INTEGER,
+                                               DATE_OP DATE)
+RETURNS (STOCK NUMERIC(18,6))
+AS
+BEGIN
+    SELECT COALESCE(SUM(M.QTE_INI), 0) + COALESCE(SUM(M.QTE_ENT), 0) - COALESCE(SUM(M.QTE_SRT), 0)
+      FROM VIEW_MOUVEMENTS M
+     WHERE M.ID_ARTICLE = :ID_ART AND M.ID_MAGAZIN = :ID_MAG AND M.DATE_OPER <= :DATE_OP
+       AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE
+      INTO :STOCK;
+    SUSPEND;
+END^
+
+-- Movements split around a period: rows before DU fill the INI_ columns, rows from DU to AU the period
+-- columns. Unlike MOUVEMENTS, lines count without their header and transfers count in both depots
+-- whatever the header's flags; the INI_ columns keep the nulls of the source lines.
+CREATE OR ALTER PROCEDURE MOUVEMENTS_DU_AU (DU DATE, AU DATE)
+RETURNS (
+    ID_ARTICLE INTEGER, REF_ENTREE VARCHAR(12), ID_MAGAZIN INTEGER, DATE_OPER DATE, COUT NUMERIC(18,2),
+    INI_QTE_INI NUMERIC(18,6), INI_VAL_INI NUMERIC(18,2), INI_QTE_ENT NUMERIC(18,6),
+    INI_VAL_ENT NUMERIC(18,2), INI_QTE_SRT NUMERIC(18,6), INI_VAL_SRT NUMERIC(18,2),
+    QTE_INI NUMERIC(18,6), VAL_INI NUMERIC(18,2), QTE_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2),
+    QTE_SRT NUMERIC(18,6), VAL_SRT NUMERIC(18,2), SENS VARCHAR(2))
+AS
+BEGIN
+    FOR SELECT * FROM (
+        -- before the period
+        SELECT I.ID_ARTICLE, I.REF_ENTREE, I.ID_MAGAZIN, I.DATE_INVENTAIRE, COALESCE(I.COUT, 0) AS COUT,
+               CAST(I.QUANTITE AS NUMERIC(18,6)) AS A1,
+               CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * I.COUT AS NUMERIC(18,2)) AS A2,
+               CAST(0 AS NUMERIC(18,6)) AS A3, CAST(0 AS NUMERIC(18,2)) AS A4,
+               CAST(0 AS NUMERIC(18,6)) AS A5, CAST(0 AS NUMERIC(18,2)) AS A6,
+               CAST(0 AS NUMERIC(18,6)) AS B1, CAST(0 AS NUMERIC(18,2)) AS B2,
+               CAST(0 AS NUMERIC(18,6)) AS B3, CAST(0 AS NUMERIC(18,2)) AS B4,
+               CAST(0 AS NUMERIC(18,6)) AS B5, CAST(0 AS NUMERIC(18,2)) AS B6, CAST('01' AS VARCHAR(2)) AS SENS
+          FROM INVENTAIRE I WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE < :DU
+        UNION ALL
+        SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+               0, 0, E.QUANTITE, CAST(E.QUANTITE * E.COUT_ACHAT AS NUMERIC(18,2)), 0, 0,
+               0, 0, 0, 0, 0, 0, '02'
+          FROM ENTREES E WHERE E.STOCKER = 1 AND E.NATURE_ENTREE <> 4 AND E.DATE_ENTREE < :DU
+        UNION ALL
+        SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_2, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+               0, 0, CAST(L.QUANTITE AS NUMERIC(18,6)),
+               CAST(CAST(L.QUANTITE AS NUMERIC(18,6)) * L.PAMP AS NUMERIC(18,2)), 0, 0,
+               0, 0, 0, 0, 0, 0, '03'
+          FROM LIGNES_TRANSFERT L WHERE L.DATE_PIECE < :DU
+        UNION ALL
+        SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
+               0, 0, CAST(S.QUANTITE AS NUMERIC(18,6)),
+               CAST(CAST(S.QUANTITE AS NUMERIC(18,6)) * S.CR_U AS NUMERIC(18,2)), 0, 0,
+               0, 0, 0, 0, 0, 0, '04'
+          FROM SORTIES S WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE IN (5, 7) AND S.DATE_PIECE < :DU
+        UNION ALL
+        SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_1, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+               0, 0, 0, 0, CAST(L.QUANTITE AS NUMERIC(18,6)),
+               CAST(CAST(L.QUANTITE AS NUMERIC(18,6)) * L.PAMP AS NUMERIC(18,2)),
+               0, 0, 0, 0, 0, 0, '05'
+          FROM LIGNES_TRANSFERT L WHERE L.DATE_PIECE < :DU
+        UNION ALL
+        SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
+               0, 0, 0, 0, CAST(S.QUANTITE AS NUMERIC(18,6)),
+               CAST(CAST(S.QUANTITE AS NUMERIC(18,6)) * S.CR_U AS NUMERIC(18,2)),
+               0, 0, 0, 0, 0, 0, '06'
+          FROM SORTIES S WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE NOT IN (5, 7) AND S.DATE_PIECE < :DU
+        UNION ALL
+        SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+               0, 0, 0, 0, E.QUANTITE, CAST(E.QUANTITE * E.COUT_ACHAT AS NUMERIC(18,2)),
+               0, 0, 0, 0, 0, 0, '07'
+          FROM ENTREES E WHERE E.STOCKER = 1 AND E.NATURE_ENTREE = 4 AND E.DATE_ENTREE < :DU
+        UNION ALL
+        -- inside the period
+        SELECT I.ID_ARTICLE, I.REF_ENTREE, I.ID_MAGAZIN, I.DATE_INVENTAIRE, COALESCE(I.COUT, 0),
+               0, 0, 0, 0, 0, 0,
+               CAST(COALESCE(I.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(I.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)),
+               0, 0, 0, 0, '08'
+          FROM INVENTAIRE I WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE BETWEEN :DU AND :AU
+        UNION ALL
+        SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+               0, 0, 0, 0, 0, 0,
+               0, 0, COALESCE(E.QUANTITE, 0),
+               CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)), 0, 0, '09'
+          FROM ENTREES E WHERE E.STOCKER = 1 AND E.NATURE_ENTREE <> 4 AND E.DATE_ENTREE BETWEEN :DU AND :AU
+        UNION ALL
+        SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_2, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+               0, 0, 0, 0, 0, 0,
+               0, 0, CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)),
+               0, 0, '10'
+          FROM LIGNES_TRANSFERT L WHERE L.DATE_PIECE BETWEEN :DU AND :AU
+        UNION ALL
+        SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
+               0, 0, 0, 0, 0, 0,
+               0, 0, CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)),
+               0, 0, '11'
+          FROM SORTIES S
+         WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE IN (5, 7) AND S.DATE_PIECE BETWEEN :DU AND :AU
+        UNION ALL
+        SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_1, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+               0, 0, 0, 0, 0, 0,
+               0, 0, 0, 0, CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)),
+               '12'
+          FROM LIGNES_TRANSFERT L WHERE L.DATE_PIECE BETWEEN :DU AND :AU
+        UNION ALL
+        SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
+               0, 0, 0, 0, 0, 0,
+               0, 0, 0, 0, CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)),
+               '13'
+          FROM SORTIES S
+         WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE NOT IN (5, 7) AND S.DATE_PIECE BETWEEN :DU AND :AU
+        UNION ALL
+        SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+               0, 0, 0, 0, 0, 0,
+               0, 0, 0, 0, COALESCE(E.QUANTITE, 0),
+               CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)), '14'
+          FROM ENTREES E WHERE E.STOCKER = 1 AND E.NATURE_ENTREE = 4 AND E.DATE_ENTREE BETWEEN :DU AND :AU
+    ) X
+    INTO :ID_ARTICLE, :REF_ENTREE, :ID_MAGAZIN, :DATE_OPER, :COUT,
+         :INI_QTE_INI, :INI_VAL_INI, :INI_QTE_ENT, :INI_VAL_ENT, :INI_QTE_SRT, :INI_VAL_SRT,
+         :QTE_INI, :VAL_INI, :QTE_ENT, :VAL_ENT, :QTE_SRT, :VAL_SRT, :SENS
+    DO SUSPEND;
+END^
+
+-- ====================================================================================================
+-- Stock cards
+-- ====================================================================================================
+
+-- Computes every stock card; the public card procedures below differ only in which rows they keep, their
+-- labels and their order. VARIANTE:
+--   1 FICHE_DE_STOCK_DEPOT             5 FICHE_DE_STOCK_DU_AU (all depots)
+--   2 FICHE_DE_STOCK                   6 FICHE_DE_STOCK_DU_AU_DEPOT
+--   3 FICHE_DE_STOCK_DEPOT_REF_ENTREE  7 FICHE_DE_STOCK_DU_AU_REF_ENTREE (all depots)
+--   4 FICHE_DE_STOCK_REF_ENTREE        8 FCH_STOCK_DUAU_DPT_REF_ENTREE
+-- Running figures: every entry re-averages the cost (customer returns at the cost they left with,
+-- transfers at the cost they carry); an exit is valued at the average in force and never changes it,
+-- except that an exit from a stock of exactly 0 sets it to 0; a negative stock is averaged with the next
+-- entry. Period cards open with the stock before DU valued at COUT_OUVERTURE.
+-- Cession invoices of kind 6 are exits here as kind 1 cessions are, so that a card ends on the stock
+-- that EN_STOCK gives.
+CREATE OR ALTER PROCEDURE CALCUL_FICHE_STOCK (
+    VARIANTE SMALLINT, D DATE, DU DATE, AU DATE, ID_ART INTEGER, ID_MAGAZIN INTEGER,
+    REF_ENTREE VARCHAR(12), COUT_OUVERTURE NUMERIC(18,2))
+RETURNS (
+    ID_ES INTEGER, NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), COUT NUMERIC(18,2),
+    PRIX_VENTE NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    STOCK NUMERIC(18,6), VALEUR_STOCK NUMERIC(18,2), P_A_M_P NUMERIC(18,2), OPER VARCHAR(1))
+AS
+DECLARE VARIABLE PAR_REF SMALLINT;
+DECLARE VARIABLE PERIODE SMALLINT;
+DECLARE VARIABLE TRANSFERTS SMALLINT;
+DECLARE VARIABLE TIRET SMALLINT;
+DECLARE VARIABLE SPLIT10 SMALLINT;
+DECLARE VARIABLE REOUR SMALLINT;
+DECLARE VARIABLE E NUMERIC(18,6);
+DECLARE VARIABLE S NUMERIC(18,6);
+DECLARE VARIABLE C NUMERIC(18,2);
+BEGIN
+    PAR_REF = IIF(VARIANTE IN (3, 4, 7, 8), 1, 0);
+    PERIODE = IIF(VARIANTE >= 5, 1, 0);
+    TRANSFERTS = IIF(VARIANTE IN (1, 2, 3, 4, 6, 8), 1, 0);
+    TIRET = IIF(VARIANTE = 4, 1, 0);
+    SPLIT10 = IIF(VARIANTE = 1, 1, 0);
+    REOUR = IIF(VARIANTE IN (4, 7, 8), 1, 0);
+    IF (VARIANTE IN (4, 5, 7)) THEN
+        ID_MAGAZIN = NULL;
+    ID_ARTICLE = ID_ART;
+    STOCK = 0;
+    VALEUR_STOCK = 0;
+    P_A_M_P = 0;
+    FOR SELECT X.ID_ES, X.NUM, X.DATE_OPER, X.LIBELLE, X.TIERS, X.ENTREE, X.SORTIE, X.COUT, X.PRIX_VENTE,
+               X.OPER
+          FROM (
+            SELECT CAST(NULL AS INTEGER) AS ID_ES, CAST('0' AS VARCHAR(12)) AS NUM,
+                   CAST(:DU - 1 AS DATE) AS DATE_OPER,
+                   CAST('Stock initial de la période ' AS VARCHAR(128)) AS LIBELLE,
+                   CAST('                            ' AS VARCHAR(128)) AS TIERS,
+                   CAST(SUM(M.QTE_INI + M.QTE_ENT) AS NUMERIC(18,6)) AS ENTREE,
+                   CAST(SUM(M.QTE_SRT) AS NUMERIC(18,6)) AS SORTIE,
+                   CAST(:COUT_OUVERTURE AS NUMERIC(18,2)) AS COUT, CAST(0 AS NUMERIC(18,2)) AS PRIX_VENTE,
+                   CAST('E' AS VARCHAR(1)) AS OPER
+              FROM VIEW_MOUVEMENTS M
+             WHERE :PERIODE = 1 AND M.ID_ARTICLE = :ID_ART
+               AND (:ID_MAGAZIN IS NULL OR M.ID_MAGAZIN = :ID_MAGAZIN)
+               AND (:PAR_REF = 0 OR M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE)
+               AND M.DATE_OPER < :DU
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT Y.ID_ES,
+                   IIF(Y.SOURCE = 'I' AND :PAR_REF = 1, 'ST_INI', Y.NUM),
+                   Y.DATE_OPER,
+                   CASE
+                     WHEN Y.SOURCE = 'I' THEN 'Stock initial de l''exercice'
+                     WHEN Y.SOURCE IN ('TE', 'TS') THEN 'Transfert N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.SOURCE = 'E' AND Y.NATURE = 1 THEN 'Importation dossier N° : ' || COALESCE(Y.NUM_DOS, '')
+                     WHEN Y.SOURCE = 'E' AND Y.NATURE = 2 THEN 'Achat local facture N° :' || COALESCE(Y.NUM, '')
+                     WHEN Y.SOURCE = 'E' AND Y.NATURE = 3 THEN 'Fiche de production N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.SOURCE = 'E' AND Y.NATURE = 10 THEN 'Autres entrées N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.SOURCE = 'E' AND Y.NATURE = 4 THEN 'Facture d''avoir founisseur N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 5 THEN 'Facture d''avoir client N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 7 AND :REOUR = 1 THEN 'Bon de reour client N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 7 THEN 'Bon de retour client N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 10 AND Y.OPER = 'E' THEN 'Bon de retour client N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 10 THEN 'Autres sorties N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 1 AND Y.CESSION = 1 THEN 'Facture de Cession N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 1 THEN 'Facture de Vente N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 2 THEN 'Bon de livraison N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 3 THEN 'Bon de caisse N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 4 THEN 'Consommation fiche de production N° : ' || COALESCE(Y.NUM, '')
+                     WHEN Y.NATURE = 6 THEN 'Facture de Cession N° : ' || COALESCE(Y.NUM, '')
+                   END,
+                   IIF(Y.SOURCE IN ('TE', 'TS') AND :TIRET = 1, '-', Y.CLIENT_FOURNISSEUR),
+                   IIF(Y.OPER = 'E', IIF(Y.SOURCE = 'S' AND Y.NATURE = 10, -Y.QUANTITE, Y.QUANTITE), NULL),
+                   IIF(Y.OPER = 'S', Y.QUANTITE, NULL),
+                   Y.COUT, Y.PRIX_VENTE, Y.OPER
+              FROM (
+                SELECT F.SOURCE, F.NATURE, F.CESSION, F.ID_ES, F.NUM, F.NUM_DOS, F.DATE_OPER,
+                       F.CLIENT_FOURNISSEUR, F.QUANTITE, F.COUT, F.PRIX_VENTE,
+                       CASE
+                         WHEN F.SOURCE = 'I' THEN 'E'
+                         WHEN F.SOURCE = 'E' AND F.NATURE IN (1, 2, 3, 10) THEN 'E'
+                         WHEN F.SOURCE = 'E' AND F.NATURE = 4 THEN 'S'
+                         WHEN F.SOURCE = 'S' AND F.NATURE IN (5, 7) THEN 'E'
+                         WHEN F.SOURCE = 'S' AND F.NATURE = 10 THEN
+                           CASE WHEN F.CESSION <> 0 THEN NULL
+                                WHEN :SPLIT10 = 0 THEN 'S'
+                                WHEN F.QUANTITE < 0 THEN 'E'
+                                WHEN F.QUANTITE > 0 THEN 'S' END
+                         WHEN F.SOURCE = 'S' AND F.NATURE IN (1, 2, 3, 4, 6) THEN 'S'
+                         WHEN F.SOURCE = 'TE' AND :TRANSFERTS = 1 THEN 'E'
+                         WHEN F.SOURCE = 'TS' AND :TRANSFERTS = 1 THEN 'S'
+                       END AS OPER
+                  FROM VIEW_FICHE_STOCK F
+                 WHERE F.ID_ARTICLE = :ID_ART
+                   AND (:ID_MAGAZIN IS NULL OR F.ID_MAGAZIN = :ID_MAGAZIN)
+                   AND (:PAR_REF = 0 OR F.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE)
+                   AND ((:PERIODE = 0 AND (F.DATE_OPER <= :D OR (:VARIANTE = 1 AND F.SOURCE = 'I')))
+                     OR (:PERIODE = 1 AND F.DATE_OPER BETWEEN :DU AND :AU))
+              ) Y
+             WHERE Y.OPER IS NOT NULL
+          ) X
+         ORDER BY X.DATE_OPER,
+                  IIF(:VARIANTE IN (1, 5, 6, 7, 8), X.OPER, NULL),
+                  IIF(:VARIANTE = 2, X.PRIX_VENTE, NULL),
+                  IIF(:VARIANTE IN (3, 4), X.COUT, NULL),
+                  IIF(:VARIANTE >= 3, X.NUM, NULL),
+                  X.ID_ES
+          INTO :ID_ES, :NUM, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :COUT,
+               :PRIX_VENTE, :OPER
+    DO BEGIN
+        E = COALESCE(ENTREE, 0);
+        S = COALESCE(SORTIE, 0);
+        C = COALESCE(COUT, 0);
+        VALEUR_ENTREE = E * C;
+        IF (E <> 0 AND E + STOCK <> 0) THEN
+            P_A_M_P = (VALEUR_STOCK + VALEUR_ENTREE) / (E + STOCK);
+        IF (E + STOCK = 0) THEN
+            P_A_M_P = 0;
+        VALEUR_SORTIE = S * P_A_M_P;
+        STOCK = STOCK + E - S;
+        VALEUR_STOCK = STOCK * P_A_M_P;
+        ENTREE = NULLIF(E, 0);
+        SORTIE = NULLIF(S, 0);
+        VALEUR_ENTREE = NULLIF(VALEUR_ENTREE, 0);
+        VALEUR_SORTIE = NULLIF(VALEUR_SORTIE, 0);
+        SUSPEND;
+    END
+END^
+
+-- Card of one article in one depot up to D (the opening inventory whatever its date), in date order,
+-- every entry of a day before its exits.
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK_DEPOT (D DATE, ID_ART INTEGER, ID_MAGAZIN INTEGER)
+RETURNS (
+    ID_ES INTEGER, NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), COUT NUMERIC(18,2),
+    PRIX_VENTE NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    STOCK NUMERIC(18,6), VALEUR_STOCK NUMERIC(18,2), P_A_M_P NUMERIC(18,2), OPER VARCHAR(1))
+AS
+BEGIN
+    FOR SELECT ID_ES, NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, COUT,
+               PRIX_VENTE, VALEUR_ENTREE, VALEUR_SORTIE, STOCK, VALEUR_STOCK, P_A_M_P, OPER
+          FROM CALCUL_FICHE_STOCK(1, :D, NULL, NULL, :ID_ART, :ID_MAGAZIN, NULL, NULL)
+          INTO :ID_ES, :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE,
+               :COUT, :PRIX_VENTE, :VALEUR_ENTREE, :VALEUR_SORTIE, :STOCK, :VALEUR_STOCK, :P_A_M_P, :OPER
+    DO SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK (D DATE, ID_ART INTEGER, ID_MAGAZIN INTEGER)
+RETURNS (
+    ID_ES INTEGER, NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), COUT NUMERIC(18,2),
+    PRIX_VENTE NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    STOCK NUMERIC(18,6), VALEUR_STOCK NUMERIC(18,2), P_A_M_P NUMERIC(18,2), OPER VARCHAR(1))
+AS
+BEGIN
+    FOR SELECT ID_ES, NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, COUT,
+               PRIX_VENTE, VALEUR_ENTREE, VALEUR_SORTIE, STOCK, VALEUR_STOCK, P_A_M_P, OPER
+          FROM CALCUL_FICHE_STOCK(2, :D, NULL, NULL, :ID_ART, :ID_MAGAZIN, NULL, NULL)
+          INTO :ID_ES, :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE,
+               :COUT, :PRIX_VENTE, :VALEUR_ENTREE, :VALEUR_SORTIE, :STOCK, :VALEUR_STOCK, :P_A_M_P, :OPER
+    DO SUSPEND;
+END^
+
+-- The average cost of an article in a depot at a date: the running average of the depot card's row of
+-- the latest date and, on that date, of the highest line key. Null when the card has no row.
+CREATE OR ALTER PROCEDURE PAMP_DEPOT (ID_ARTICLE INTEGER, ID_MAGAZIN INTEGER, D DATE)
+RETURNS (P_PAMP NUMERIC(18,2))
+AS
+DECLARE VARIABLE DT DATE;
+DECLARE VARIABLE ID INTEGER;
+DECLARE VARIABLE P NUMERIC(18,2);
+DECLARE VARIABLE BEST_DT DATE;
+DECLARE VARIABLE BEST_ID INTEGER;
+BEGIN
+    P_PAMP = NULL;
+    FOR SELECT DATE_OPER, ID_ES, P_A_M_P
+          FROM CALCUL_FICHE_STOCK(1, :D, NULL, NULL, :ID_ARTICLE, :ID_MAGAZIN, NULL, NULL)
+          INTO :DT, :ID, :P
+    DO BEGIN
+        IF (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID)) THEN
+        BEGIN
+            BEST_DT = DT;
+            BEST_ID = ID;
+            P_PAMP = P;
+        END
+    END
+    SUSPEND;
+END^
+
+-- Average over every depot from the opening inventory and the purchase-side lines only (no exits, no
+-- transfers).
+CREATE OR ALTER PROCEDURE PAMP (ID_ARTICLE INTEGER, D DATE)
+RETURNS (P_PAMP NUMERIC(18,2))
+AS
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE V NUMERIC(18,2);
+BEGIN
+    SELECT COALESCE(SUM(Q), 0), COALESCE(SUM(V), 0) FROM (
+        SELECT CAST(COALESCE(I.QUANTITE, 0) AS NUMERIC(18,6)) AS Q, COALESCE(I.VALEUR, 0) AS V
+          FROM INVENTAIRE I
+         WHERE I.ID_ARTICLE = :ID_ARTICLE AND I.DATE_INVENTAIRE <= :D
+        UNION ALL
+        SELECT IIF(E.NATURE_ENTREE = 4, -1, 1) * COALESCE(E.QUANTITE, 0),
+               IIF(E.NATURE_ENTREE = 4, -1, 1) * CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))
+          FROM ENTREES E
+          JOIN ARTICLES A ON A.ID_ART = E.ID_ARTICLE
+         WHERE E.ID_ARTICLE = :ID_ARTICLE AND E.DATE_ENTREE <= :D AND E.STOCKER = 1
+           AND A.GESTION_STOCK = 1)
+      INTO :Q, :V;
+    P_PAMP = IIF(Q <> 0, V / Q, 0);
+    SUSPEND;
+END^
+
+-- Opening cost of a period card of one depot: the depot's average the day before the period. For the
+-- card over every depot: each depot's opening stock at its own average.
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK_DU_AU_DEPOT (ID_MAGAZIN INTEGER, DU DATE, AU DATE, ID_ART INTEGER)
+RETURNS (
+    NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), P_A_M_P NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    VALEUR_STOCK NUMERIC(18,2), OPER VARCHAR(1))
+AS
+DECLARE VARIABLE OUVERTURE NUMERIC(18,2);
+BEGIN
+    SELECT P_PAMP FROM PAMP_DEPOT(:ID_ART, :ID_MAGAZIN, :DU - 1) INTO :OUVERTURE;
+    FOR SELECT NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, STOCK, COUT,
+               P_A_M_P, VALEUR_ENTREE, VALEUR_SORTIE, VALEUR_STOCK, OPER
+          FROM CALCUL_FICHE_STOCK(6, NULL, :DU, :AU, :ID_ART, :ID_MAGAZIN, NULL, COALESCE(:OUVERTURE, 0))
+          INTO :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :STOCK, :COUT,
+               :P_A_M_P, :VALEUR_ENTREE, :VALEUR_SORTIE, :VALEUR_STOCK, :OPER
+    DO SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK_DU_AU (DU DATE, AU DATE, ID_ART INTEGER)
+RETURNS (
+    NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), P_A_M_P NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    VALEUR_STOCK NUMERIC(18,2), OPER VARCHAR(1))
+AS
+DECLARE VARIABLE MAG INTEGER;
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE P NUMERIC(18,2);
+DECLARE VARIABLE QTE_TOTALE NUMERIC(18,6) = 0;
+DECLARE VARIABLE VAL_TOTALE NUMERIC(18,2) = 0;
+BEGIN
+    FOR SELECT ID_MAGAZIN, SUM(QTE_INI + QTE_ENT - QTE_SRT)
+          FROM VIEW_MOUVEMENTS
+         WHERE ID_ARTICLE = :ID_ART AND DATE_OPER < :DU
+         GROUP BY ID_MAGAZIN
+          INTO :MAG, :Q
+    DO BEGIN
+        P = NULL;
+        SELECT P_PAMP FROM PAMP_DEPOT(:ID_ART, :MAG, :DU - 1) INTO :P;
+        QTE_TOTALE = QTE_TOTALE + Q;
+        VAL_TOTALE = VAL_TOTALE + Q * COALESCE(P, 0);
+    END
+    FOR SELECT NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, STOCK, COUT,
+               P_A_M_P, VALEUR_ENTREE, VALEUR_SORTIE, VALEUR_STOCK, OPER
+          FROM CALCUL_FICHE_STOCK(5, NULL, :DU, :AU, :ID_ART, NULL, NULL,
+                                  IIF(:QTE_TOTALE <> 0, :VAL_TOTALE / :QTE_TOTALE, 0))
+          INTO :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :STOCK, :COUT,
+               :P_A_M_P, :VALEUR_ENTREE, :VALEUR_SORTIE, :VALEUR_STOCK, :OPER
+    DO SUSPEND;
+END^
+
+-- ====================================================================================================
+-- Stock cards by entry reference: every movement of one reference carries that reference's cost, so the
+-- running average stays the reference's cost. The opening-inventory rows show "ST_INI" as number.
+-- ====================================================================================================
+
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK_DEPOT_REF_ENTREE (D DATE, ID_ART INTEGER, ID_MAGAZIN INTEGER,
+                                                           REF_ENTREE VARCHAR(12))
+RETURNS (
+    NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), COUT NUMERIC(18,2),
+    VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2), STOCK NUMERIC(18,6),
+    VALEUR_STOCK NUMERIC(18,2), P_A_M_P NUMERIC(18,2), OPER VARCHAR(1))
+AS
+BEGIN
+    FOR SELECT NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, COUT, VALEUR_ENTREE,
+               VALEUR_SORTIE, STOCK, VALEUR_STOCK, P_A_M_P, OPER
+          FROM CALCUL_FICHE_STOCK(3, :D, NULL, NULL, :ID_ART, :ID_MAGAZIN, :REF_ENTREE, NULL)
+          INTO :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :COUT,
+               :VALEUR_ENTREE, :VALEUR_SORTIE, :STOCK, :VALEUR_STOCK, :P_A_M_P, :OPER
+    DO SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK_REF_ENTREE (D DATE, ID_ART INTEGER, REF_ENTREE VARCHAR(12))
+RETURNS (
+    NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), P_A_M_P NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    VALEUR_STOCK NUMERIC(18,2), OPER VARCHAR(1))
+AS
+BEGIN
+    FOR SELECT NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, STOCK, COUT,
+               P_A_M_P, VALEUR_ENTREE, VALEUR_SORTIE, VALEUR_STOCK, OPER
+          FROM CALCUL_FICHE_STOCK(4, :D, NULL, NULL, :ID_ART, NULL, :REF_ENTREE, NULL)
+          INTO :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :STOCK, :COUT,
+               :P_A_M_P, :VALEUR_ENTREE, :VALEUR_SORTIE, :VALEUR_STOCK, :OPER
+    DO SUSPEND;
+END^
+
+-- Period cards of one reference: the opening row carries the reference's movements before DU at the
+-- reference's cost (their value over their quantity).
+CREATE OR ALTER PROCEDURE FICHE_DE_STOCK_DU_AU_REF_ENTREE (DU DATE, AU DATE, ID_ART INTEGER,
+                                                           REF_ENTREE VARCHAR(12))
+RETURNS (
+    NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), P_A_M_P NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    VALEUR_STOCK NUMERIC(18,2), OPER VARCHAR(1))
+AS
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE V NUMERIC(18,2);
+BEGIN
+    SELECT COALESCE(SUM(QTE_INI + QTE_ENT - QTE_SRT), 0), COALESCE(SUM(VAL_INI + VAL_ENT - VAL_SRT), 0)
+      FROM VIEW_MOUVEMENTS
+     WHERE ID_ARTICLE = :ID_ART AND REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE AND DATE_OPER < :DU
+      INTO :Q, :V;
+    FOR SELECT NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, STOCK, COUT,
+               P_A_M_P, VALEUR_ENTREE, VALEUR_SORTIE, VALEUR_STOCK, OPER
+          FROM CALCUL_FICHE_STOCK(7, NULL, :DU, :AU, :ID_ART, NULL, :REF_ENTREE, IIF(:Q <> 0, :V / :Q, 0))
+          INTO :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :STOCK, :COUT,
+               :P_A_M_P, :VALEUR_ENTREE, :VALEUR_SORTIE, :VALEUR_STOCK, :OPER
+    DO SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE FCH_STOCK_DUAU_DPT_REF_ENTREE (ID_MAGAZIN INTEGER, DU DATE, AU DATE, ID_ART INTEGER,
+                                                         REF_ENTREE VARCHAR(12))
+RETURNS (
+    NUM VARCHAR(12), ID_ARTICLE INTEGER, DATE_OPER DATE, LIBELLE VARCHAR(128),
+    CLIENT_FOURNISSEUR VARCHAR(128), ENTREE NUMERIC(18,6), SORTIE NUMERIC(18,6), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), P_A_M_P NUMERIC(18,2), VALEUR_ENTREE NUMERIC(18,2), VALEUR_SORTIE NUMERIC(18,2),
+    VALEUR_STOCK NUMERIC(18,2), OPER VARCHAR(1))
+AS
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE V NUMERIC(18,2);
+BEGIN
+    SELECT COALESCE(SUM(QTE_INI + QTE_ENT - QTE_SRT), 0), COALESCE(SUM(VAL_INI + VAL_ENT - VAL_SRT), 0)
+      FROM VIEW_MOUVEMENTS
+     WHERE ID_ARTICLE = :ID_ART AND ID_MAGAZIN = :ID_MAGAZIN AND DATE_OPER < :DU
+       AND REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE
+      INTO :Q, :V;
+    FOR SELECT NUM, ID_ARTICLE, DATE_OPER, LIBELLE, CLIENT_FOURNISSEUR, ENTREE, SORTIE, STOCK, COUT,
+               P_A_M_P, VALEUR_ENTREE, VALEUR_SORTIE, VALEUR_STOCK, OPER
+          FROM CALCUL_FICHE_STOCK(8, NULL, :DU, :AU, :ID_ART, :ID_MAGAZIN, :REF_ENTREE, IIF(:Q <> 0, :V / :Q, 0))
+          INTO :NUM, :ID_ARTICLE, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :STOCK, :COUT,
+               :P_A_M_P, :VALEUR_ENTREE, :VALEUR_SORTIE, :VALEUR_STOCK, :OPER
+    DO SUSPEND;
+END^
+
+-- Stock sums and average cost of every article of one depot (ID_MAGAZIN given) or of every depot, in
+-- one ordered pass over the card rows: the sums are those of VIEW_MOUVEMENTS up to D, the average is
+-- the one PAMP_DEPOT gives (the depot card's running average of its latest row). A stock list thus
+-- costs one sort of the movements instead of one stock card per article. Rows come in depot and article
+-- order; MOUVEMENTE is 1 when the article has a movement up to D (the lists keep only those), 0 when
+-- only its card has rows (an opening inventory of quantity 0, or dated after D).
+CREATE OR ALTER PROCEDURE CALCUL_STOCK_DEPOT (D DATE, ID_MAGAZIN INTEGER)
+RETURNS (
+    ID_MAG INTEGER, ID_ARTICLE INTEGER, ST_INI NUMERIC(18,6), ST_ENT NUMERIC(18,6), ST_SRT NUMERIC(18,6),
+    VAL_INI NUMERIC(18,2), VAL_ENT NUMERIC(18,2), VAL_SRT NUMERIC(18,2), P_PAMP NUMERIC(18,2),
+    MOUVEMENTE SMALLINT)
+AS
+DECLARE VARIABLE M INTEGER;
+DECLARE VARIABLE A INTEGER;
+DECLARE VARIABLE DT DATE;
+DECLARE VARIABLE OPER VARCHAR(1);
+DECLARE VARIABLE ID INTEGER;
+DECLARE VARIABLE SRC VARCHAR(2);
+DECLARE VARIABLE NAT SMALLINT;
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE C NUMERIC(18,2);
+DECLARE VARIABLE V NUMERIC(18,2);
+DECLARE VARIABLE E NUMERIC(18,6);
+DECLARE VARIABLE STOCK NUMERIC(18,6);
+DECLARE VARIABLE VALEUR_STOCK NUMERIC(18,2);
+DECLARE VARIABLE VALEUR_ENTREE NUMERIC(18,2);
+DECLARE VARIABLE PAMP NUMERIC(18,2);
+DECLARE VARIABLE BEST_DT DATE;
+DECLARE VARIABLE BEST_ID INTEGER;
+DECLARE VARIABLE STARTED SMALLINT = 0;
+BEGIN
+    FOR SELECT F.ID_MAGAZIN, F.ID_ARTICLE, F.DATE_OPER,
+               CASE
+                 WHEN F.SOURCE = 'I' THEN 'E'
+                 WHEN F.SOURCE = 'E' AND F.NATURE IN (1, 2, 3, 10) THEN 'E'
+                 WHEN F.SOURCE = 'E' AND F.NATURE = 4 THEN 'S'
+                 WHEN F.SOURCE = 'S' AND F.NATURE IN (5, 7) THEN 'E'
+                 WHEN F.SOURCE = 'S' AND F.NATURE = 10 AND F.CESSION = 0 AND F.QUANTITE < 0 THEN 'E'
+                 WHEN F.SOURCE = 'S' AND F.NATURE = 10 AND F.CESSION = 0 AND F.QUANTITE > 0 THEN 'S'
+                 WHEN F.SOURCE = 'S' AND F.NATURE IN (1, 2, 3, 4, 6) THEN 'S'
+                 WHEN F.SOURCE = 'TE' THEN 'E'
+                 WHEN F.SOURCE = 'TS' THEN 'S'
+               END AS OPER,
+               F.ID_ES, F.SOURCE, F.NATURE, COALESCE(F.QUANTITE, 0), COALESCE(F.COUT, 0)
+          FROM VIEW_FICHE_STOCK F
+         WHERE (:ID_MAGAZIN IS NULL OR F.ID_MAGAZIN = :ID_MAGAZIN) AND F.ID_ARTICLE IS NOT NULL
+           AND (F.DATE_OPER <= :D OR F.SOURCE = 'I')
+         ORDER BY F.ID_MAGAZIN, F.ID_ARTICLE, F.DATE_OPER, 4, F.ID_ES
+          INTO :M, :A, :DT, :OPER, :ID, :SRC, :NAT, :Q, :C
+    DO BEGIN
+        IF (STARTED = 0 OR M IS DISTINCT FROM ID_MAG OR A IS DISTINCT FROM ID_ARTICLE) THEN
+        BEGIN
+            IF (STARTED = 1) THEN
+                SUSPEND;
+            STARTED = 1;
+            MOUVEMENTE = 0;
+            ID_MAG = M;
+            ID_ARTICLE = A;
+            ST_INI = 0; ST_ENT = 0; ST_SRT = 0;
+            VAL_INI = 0; VAL_ENT = 0; VAL_SRT = 0;
+            STOCK = 0; VALEUR_STOCK = 0; PAMP = 0;
+            P_PAMP = NULL; BEST_DT = NULL; BEST_ID = NULL;
+        END
+        -- The movement sums, as VIEW_MOUVEMENTS counts them.
+        IF (DT <= D) THEN
+        BEGIN
+            V = Q * C;
+            IF (SRC = 'S') THEN
+            BEGIN
+                IF (NAT IN (5, 7)) THEN
+                BEGIN
+                    ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V; MOUVEMENTE = 1;
+                END
+                ELSE IF (NAT IS NOT NULL) THEN
+                BEGIN
+                    ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V; MOUVEMENTE = 1;
+                END
+            END
+            ELSE IF (SRC = 'E') THEN
+            BEGIN
+                IF (NAT = 4) THEN
+                BEGIN
+                    ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V; MOUVEMENTE = 1;
+                END
+                ELSE IF (NAT IS NOT NULL) THEN
+                BEGIN
+                    ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V; MOUVEMENTE = 1;
+                END
+            END
+            ELSE IF (SRC = 'I') THEN
+            BEGIN
+                IF (Q <> 0) THEN
+                BEGIN
+                    ST_INI = ST_INI + Q; VAL_INI = VAL_INI + V; MOUVEMENTE = 1;
+                END
+            END
+            ELSE IF (SRC = 'TE') THEN
+            BEGIN
+                ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V; MOUVEMENTE = 1;
+            END
+            ELSE
+            BEGIN
+                ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V; MOUVEMENTE = 1;
+            END
+        END
+        -- The depot card's running average, as CALCUL_FICHE_STOCK computes it.
+        IF (OPER = 'S') THEN
+        BEGIN
+            IF (STOCK = 0) THEN
+                PAMP = 0;
+            STOCK = STOCK - Q;
+            VALEUR_STOCK = STOCK * PAMP;
+        END
+        ELSE IF (OPER = 'E') THEN
+        BEGIN
+            E = IIF(SRC = 'S' AND NAT = 10, -Q, Q);
+            VALEUR_ENTREE = E * C;
+            IF (E + STOCK = 0) THEN
+                PAMP = 0;
+            ELSE IF (E <> 0) THEN
+                PAMP = (VALEUR_STOCK + VALEUR_ENTREE) / (E + STOCK);
+            STOCK = STOCK + E;
+            VALEUR_STOCK = STOCK * PAMP;
+        END
+        IF (OPER IS NOT NULL AND (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID))) THEN
+        BEGIN
+            BEST_DT = DT;
+            BEST_ID = ID;
+            P_PAMP = PAMP;
+        END
+    END
+    IF (STARTED = 1) THEN
+        SUSPEND;
+END^
+
+-- ====================================================================================================
+-- Stock lists and balances
+-- ====================================================================================================
+-- Sale price of the stock lists: cost plus the margin rate, else cost plus the margin amount, else the
+-- first sale price, else 0; VAT on top. Unit and family names are cut to the width of the result
+-- columns rather than failing on a long name.
+
+CREATE OR ALTER PROCEDURE INVENTAIRE_DEPOT (ID_MAGAZIN INTEGER, D DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12), FAMILLE VARCHAR(64),
+    COUT NUMERIC(18,2), NBRE_CARTON NUMERIC(18,6), NBRE_PALETTE NUMERIC(18,6), STOCK_CARTON NUMERIC(18,6),
+    STOCK_PALETTE NUMERIC(18,6), ST_INI NUMERIC(18,6), ST_ENT NUMERIC(18,6), ST_SRT NUMERIC(18,6),
+    STOCK NUMERIC(18,6), VAL_INI NUMERIC(18,2), VAL_ENT NUMERIC(18,2), VAL_SRT NUMERIC(18,2),
+    VALEUR NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2), VALEUR_HT NUMERIC(18,2),
+    VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               A.CONDITIONNEMENT, A.PALETTES, M.ST_INI, M.ST_ENT, M.ST_SRT, M.VAL_INI, M.VAL_ENT, M.VAL_SRT,
+               M.P_PAMP
+          FROM CALCUL_STOCK_DEPOT(:D, :ID_MAGAZIN) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         WHERE M.MOUVEMENTE = 1 AND A.MATIERE <> 1 AND A.GESTION_STOCK <> 0 AND A.ID_CAT_PROD IS NULL
+         ORDER BY A.DESIGNATION, A.ID_ART
+          INTO :ID_ART, :REF, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA, :NBRE_CARTON,
+               :NBRE_PALETTE, :ST_INI, :ST_ENT, :ST_SRT, :VAL_INI, :VAL_ENT, :VAL_SRT, :COUT
+    DO BEGIN
+        ST_INI = COALESCE(ST_INI, 0);
+        ST_ENT = COALESCE(ST_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_INI = COALESCE(VAL_INI, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        NBRE_CARTON = COALESCE(NBRE_CARTON, 0);
+        NBRE_PALETTE = COALESCE(NBRE_PALETTE, 0);
+        STOCK_CARTON = IIF(NBRE_CARTON <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_CARTON, 0);
+        STOCK_PALETTE = IIF(NBRE_PALETTE <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_PALETTE, 0);
+        COUT = COALESCE(COUT, 0);
+        VALEUR = COUT * STOCK;
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE INVENTAIRES (D DATE)
+RETURNS (
+    ID_MAGAZIN INTEGER, ID_ART INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12),
+    FAMILLE VARCHAR(64), COUT NUMERIC(18,2), NBRE_CARTON NUMERIC(18,6), NBRE_PALETTE NUMERIC(18,6),
+    STOCK_CARTON NUMERIC(18,6), STOCK_PALETTE NUMERIC(18,6), ST_INI NUMERIC(18,6), ST_ENT NUMERIC(18,6),
+    ST_SRT NUMERIC(18,6), STOCK NUMERIC(18,6), VAL_INI NUMERIC(18,2), VAL_ENT NUMERIC(18,2),
+    VAL_SRT NUMERIC(18,2), VALEUR NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2),
+    VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT M.ID_MAG, A.ID_ART, A.REF, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               A.CONDITIONNEMENT, A.PALETTES, M.ST_INI, M.ST_ENT, M.ST_SRT, M.VAL_INI, M.VAL_ENT, M.VAL_SRT,
+               M.P_PAMP
+          FROM CALCUL_STOCK_DEPOT(:D, NULL) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         WHERE M.MOUVEMENTE = 1 AND A.MATIERE <> 1 AND A.GESTION_STOCK <> 0 AND A.ID_CAT_PROD IS NULL
+         ORDER BY A.REF, A.ID_ART, M.ID_MAG
+          INTO :ID_MAGAZIN, :ID_ART, :REF, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :NBRE_CARTON, :NBRE_PALETTE, :ST_INI, :ST_ENT, :ST_SRT, :VAL_INI, :VAL_ENT, :VAL_SRT, :COUT
+    DO BEGIN
+        ST_INI = COALESCE(ST_INI, 0);
+        ST_ENT = COALESCE(ST_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_INI = COALESCE(VAL_INI, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        NBRE_CARTON = COALESCE(NBRE_CARTON, 0);
+        NBRE_PALETTE = COALESCE(NBRE_PALETTE, 0);
+        STOCK_CARTON = IIF(NBRE_CARTON <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_CARTON, 0);
+        STOCK_PALETTE = IIF(NBRE_PALETTE <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_PALETTE, 0);
+        COUT = COALESCE(COUT, 0);
+        VALEUR = COUT * STOCK;
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+-- Entry-reference mode: the cost of a reference is its movements' value over its quantity.
+CREATE OR ALTER PROCEDURE INVENTAIRE_DEPOT_REF_ENTREE (ID_MAGAZIN INTEGER, D DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), REF_ENTREE VARCHAR(12), DESIGNATION VARCHAR(128), UNITE VARCHAR(12),
+    FAMILLE VARCHAR(64), COUT NUMERIC(18,2), NBRE_CARTON NUMERIC(18,6), NBRE_PALETTE NUMERIC(18,6),
+    STOCK_CARTON NUMERIC(18,6), STOCK_PALETTE NUMERIC(18,6), ST_INI NUMERIC(18,6), ST_ENT NUMERIC(18,6),
+    ST_SRT NUMERIC(18,6), STOCK NUMERIC(18,6), VAL_INI NUMERIC(18,2), VAL_ENT NUMERIC(18,2),
+    VAL_SRT NUMERIC(18,2), VALEUR NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2),
+    VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               A.CONDITIONNEMENT, A.PALETTES, M.ST_INI, M.ST_ENT, M.ST_SRT, M.VAL_INI, M.VAL_ENT, M.VAL_SRT
+          FROM (SELECT ID_ARTICLE, REF_ENTREE, SUM(QTE_INI) AS ST_INI, SUM(QTE_ENT) AS ST_ENT,
+                       SUM(QTE_SRT) AS ST_SRT, SUM(VAL_INI) AS VAL_INI, SUM(VAL_ENT) AS VAL_ENT,
+                       SUM(VAL_SRT) AS VAL_SRT
+                  FROM VIEW_MOUVEMENTS
+                 WHERE ID_MAGAZIN = :ID_MAGAZIN AND DATE_OPER <= :D
+                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         WHERE A.MATIERE <> 1 AND A.GESTION_STOCK <> 0
+         ORDER BY M.REF_ENTREE, A.DESIGNATION, A.ID_ART
+          INTO :ID_ART, :REF, :REF_ENTREE, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :NBRE_CARTON, :NBRE_PALETTE, :ST_INI, :ST_ENT, :ST_SRT, :VAL_INI, :VAL_ENT, :VAL_SRT
+    DO BEGIN
+        ST_INI = COALESCE(ST_INI, 0);
+        ST_ENT = COALESCE(ST_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_INI = COALESCE(VAL_INI, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        NBRE_CARTON = COALESCE(NBRE_CARTON, 0);
+        NBRE_PALETTE = COALESCE(NBRE_PALETTE, 0);
+        STOCK_CARTON = IIF(NBRE_CARTON <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_CARTON, 0);
+        STOCK_PALETTE = IIF(NBRE_PALETTE <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_PALETTE, 0);
+        VALEUR = IIF(STOCK = 0, 0, VAL_INI + VAL_ENT - VAL_SRT);
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE INVENTAIRES_REF_ENTREE (D DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), REF_ENTREE VARCHAR(12), DESIGNATION VARCHAR(128), UNITE VARCHAR(12),
+    FAMILLE VARCHAR(64), NBRE_CARTON NUMERIC(18,6), NBRE_PALETTE NUMERIC(18,6), STOCK_CARTON NUMERIC(18,6),
+    STOCK_PALETTE NUMERIC(18,6), ST_INI NUMERIC(18,6), VAL_INI NUMERIC(18,2), ST_ENT NUMERIC(18,6),
+    VAL_ENT NUMERIC(18,2), ST_SRT NUMERIC(18,6), VAL_SRT NUMERIC(18,2), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), VALEUR NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2),
+    VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               A.CONDITIONNEMENT, A.PALETTES, M.ST_INI, M.ST_ENT, M.ST_SRT, M.VAL_INI, M.VAL_ENT, M.VAL_SRT
+          FROM (SELECT ID_ARTICLE, REF_ENTREE, SUM(QTE_INI) AS ST_INI, SUM(QTE_ENT) AS ST_ENT,
+                       SUM(QTE_SRT) AS ST_SRT, SUM(VAL_INI) AS VAL_INI, SUM(VAL_ENT) AS VAL_ENT,
+                       SUM(VAL_SRT) AS VAL_SRT
+                  FROM VIEW_MOUVEMENTS
+                 WHERE DATE_OPER <= :D AND ID_ARTICLE IS NOT NULL
+                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         ORDER BY A.REF, M.ID_ARTICLE, M.REF_ENTREE
+          INTO :ID_ART, :REF, :REF_ENTREE, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :NBRE_CARTON, :NBRE_PALETTE, :ST_INI, :ST_ENT, :ST_SRT, :VAL_INI, :VAL_ENT, :VAL_SRT
+    DO BEGIN
+        ST_INI = COALESCE(ST_INI, 0);
+        ST_ENT = COALESCE(ST_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_INI = COALESCE(VAL_INI, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        NBRE_CARTON = COALESCE(NBRE_CARTON, 0);
+        NBRE_PALETTE = COALESCE(NBRE_PALETTE, 0);
+        STOCK_CARTON = IIF(NBRE_CARTON <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_CARTON, 0);
+        STOCK_PALETTE = IIF(NBRE_PALETTE <> 0, CAST(STOCK AS DOUBLE PRECISION) / NBRE_PALETTE, 0);
+        VALEUR = IIF(STOCK = 0, 0, VAL_INI + VAL_ENT - VAL_SRT);
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+-- Period balances. The opening stock is what the period's own inventory and every movement before the
+-- period leave; REF is as wide as the article reference (a narrower column would fail on long ones).
+CREATE OR ALTER PROCEDURE INVENTAIRE_DU_AU (DU DATE, AU DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12), FAMILLE VARCHAR(64),
+    INI_ST_INI NUMERIC(18,6), INI_VAL_INI NUMERIC(18,2), INI_ST_ENT NUMERIC(18,6), INI_VAL_ENT NUMERIC(18,2),
+    INI_ST_SRT NUMERIC(18,6), INI_VAL_SRT NUMERIC(18,2), ST_INI NUMERIC(18,6), VAL_INI NUMERIC(18,2),
+    ST_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2), ST_SRT NUMERIC(18,6), VAL_SRT NUMERIC(18,2),
+    STOCK NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2), PRIX_HT NUMERIC(18,2),
+    PRIX_TTC NUMERIC(18,2), VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
+          FROM (SELECT ID_ARTICLE,
+                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
+                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
+                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
+                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
+                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
+                 GROUP BY ID_ARTICLE) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         WHERE A.ID_CAT_PROD IS NULL
+         ORDER BY A.DESIGNATION, M.ID_ARTICLE
+          INTO :ID_ART, :REF, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :INI_ST_INI, :INI_VAL_INI, :INI_ST_ENT, :INI_VAL_ENT, :INI_ST_SRT, :INI_VAL_SRT,
+               :ST_INI, :VAL_INI, :ST_ENT, :VAL_ENT, :ST_SRT, :VAL_SRT
+    DO BEGIN
+        INI_ST_INI = COALESCE(INI_ST_INI, 0);
+        INI_VAL_INI = COALESCE(INI_VAL_INI, 0);
+        INI_ST_ENT = COALESCE(INI_ST_ENT, 0);
+        INI_VAL_ENT = COALESCE(INI_VAL_ENT, 0);
+        INI_ST_SRT = COALESCE(INI_ST_SRT, 0);
+        INI_VAL_SRT = COALESCE(INI_VAL_SRT, 0);
+        ST_INI = COALESCE(ST_INI, 0) + INI_ST_INI + INI_ST_ENT - INI_ST_SRT;
+        VAL_INI = COALESCE(VAL_INI, 0) + INI_VAL_INI + INI_VAL_ENT - INI_VAL_SRT;
+        ST_ENT = COALESCE(ST_ENT, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        VALEUR = IIF(STOCK = 0, 0, VAL_INI + VAL_ENT - VAL_SRT);
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+-- One depot: opening valued at the depot's average of the day before the period, closing at its
+-- average at the end of the period. The two averages come from two passes over the depot's movements
+-- (CALCUL_STOCK_DEPOT, in article order), read alongside the balance rows, rather than from two stock
+-- cards per article.
+CREATE OR ALTER PROCEDURE INVENTAIRE_DU_AU_DEPOT (ID_MAGAZIN INTEGER, DU DATE, AU DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12), FAMILLE VARCHAR(64),
+    INI_ST_INI NUMERIC(18,6), INI_VAL_INI NUMERIC(18,2), INI_ST_ENT NUMERIC(18,6), INI_VAL_ENT NUMERIC(18,2),
+    INI_ST_SRT NUMERIC(18,6), INI_VAL_SRT NUMERIC(18,2), ST_INI NUMERIC(18,6), VAL_INI NUMERIC(18,2),
+    ST_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2), ST_SRT NUMERIC(18,6), VAL_SRT NUMERIC(18,2),
+    STOCK NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2), PRIX_HT NUMERIC(18,2),
+    PRIX_TTC NUMERIC(18,2), VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+DECLARE VARIABLE ART INTEGER;
+DECLARE VARIABLE A_INI INTEGER;
+DECLARE VARIABLE P_INI NUMERIC(18,2);
+DECLARE VARIABLE A_FIN INTEGER;
+DECLARE VARIABLE P_FIN NUMERIC(18,2);
+DECLARE VARIABLE FIN_INI SMALLINT = 0;
+DECLARE VARIABLE FIN_FIN SMALLINT = 0;
+DECLARE C_INI CURSOR FOR (SELECT ID_ARTICLE, P_PAMP FROM CALCUL_STOCK_DEPOT(:DU - 1, :ID_MAGAZIN));
+DECLARE C_FIN CURSOR FOR (SELECT ID_ARTICLE, P_PAMP FROM CALCUL_STOCK_DEPOT(:AU, :ID_MAGAZIN));
+BEGIN
+    OPEN C_INI;
+    OPEN C_FIN;
+    FETCH C_INI INTO :A_INI, :P_INI;
+    IF (ROW_COUNT = 0) THEN FIN_INI = 1;
+    FETCH C_FIN INTO :A_FIN, :P_FIN;
+    IF (ROW_COUNT = 0) THEN FIN_FIN = 1;
+    FOR SELECT M.ID_ARTICLE, A.ID_ART, A.REF, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
+          FROM (SELECT ID_ARTICLE,
+                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
+                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
+                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
+                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
+                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
+                 WHERE ID_MAGAZIN = :ID_MAGAZIN
+                 GROUP BY ID_ARTICLE) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         WHERE A.ID_CAT_PROD IS NULL
+         ORDER BY M.ID_ARTICLE
+          INTO :ART, :ID_ART, :REF, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :INI_ST_INI, :INI_VAL_INI, :INI_ST_ENT, :INI_VAL_ENT, :INI_ST_SRT, :INI_VAL_SRT,
+               :ST_INI, :VAL_INI, :ST_ENT, :VAL_ENT, :ST_SRT, :VAL_SRT
+    DO BEGIN
+        WHILE (FIN_INI = 0 AND ART IS NOT NULL AND A_INI < ART) DO
+        BEGIN
+            FETCH C_INI INTO :A_INI, :P_INI;
+            IF (ROW_COUNT = 0) THEN FIN_INI = 1;
+        END
+        WHILE (FIN_FIN = 0 AND ART IS NOT NULL AND A_FIN < ART) DO
+        BEGIN
+            FETCH C_FIN INTO :A_FIN, :P_FIN;
+            IF (ROW_COUNT = 0) THEN FIN_FIN = 1;
+        END
+        INI_ST_INI = COALESCE(INI_ST_INI, 0);
+        INI_VAL_INI = COALESCE(INI_VAL_INI, 0);
+        INI_ST_ENT = COALESCE(INI_ST_ENT, 0);
+        INI_VAL_ENT = COALESCE(INI_VAL_ENT, 0);
+        INI_ST_SRT = COALESCE(INI_ST_SRT, 0);
+        INI_VAL_SRT = COALESCE(INI_VAL_SRT, 0);
+        ST_INI = COALESCE(ST_INI, 0) + INI_ST_INI + INI_ST_ENT - INI_ST_SRT;
+        VAL_INI = ST_INI * IIF(FIN_INI = 0 AND A_INI = ART, COALESCE(P_INI, 0), 0);
+        ST_ENT = COALESCE(ST_ENT, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        COUT = IIF(FIN_FIN = 0 AND A_FIN = ART, COALESCE(P_FIN, 0), 0);
+        VALEUR = COUT * STOCK;
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+    CLOSE C_INI;
+    CLOSE C_FIN;
+END^
+
+CREATE OR ALTER PROCEDURE INVENTAIRE_DU_AU_REF_ENTREE (DU DATE, AU DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), REF_ENTREE VARCHAR(12), DESIGNATION VARCHAR(128), UNITE VARCHAR(12),
+    FAMILLE VARCHAR(64), INI_ST_INI NUMERIC(18,6), INI_VAL_INI NUMERIC(18,2), INI_ST_ENT NUMERIC(18,6),
+    INI_VAL_ENT NUMERIC(18,2), INI_ST_SRT NUMERIC(18,6), INI_VAL_SRT NUMERIC(18,2), ST_INI NUMERIC(18,6),
+    VAL_INI NUMERIC(18,2), ST_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2), ST_SRT NUMERIC(18,6),
+    VAL_SRT NUMERIC(18,2), STOCK NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2),
+    PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2), VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
+          FROM (SELECT ID_ARTICLE, REF_ENTREE,
+                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
+                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
+                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
+                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
+                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
+                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+         ORDER BY A.REF, M.ID_ARTICLE, M.REF_ENTREE
+          INTO :ID_ART, :REF, :REF_ENTREE, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :INI_ST_INI, :INI_VAL_INI, :INI_ST_ENT, :INI_VAL_ENT, :INI_ST_SRT, :INI_VAL_SRT,
+               :ST_INI, :VAL_INI, :ST_ENT, :VAL_ENT, :ST_SRT, :VAL_SRT
+    DO BEGIN
+        INI_ST_INI = COALESCE(INI_ST_INI, 0);
+        INI_VAL_INI = COALESCE(INI_VAL_INI, 0);
+        INI_ST_ENT = COALESCE(INI_ST_ENT, 0);
+        INI_VAL_ENT = COALESCE(INI_VAL_ENT, 0);
+        INI_ST_SRT = COALESCE(INI_ST_SRT, 0);
+        INI_VAL_SRT = COALESCE(INI_VAL_SRT, 0);
+        ST_INI = COALESCE(ST_INI, 0) + INI_ST_INI + INI_ST_ENT - INI_ST_SRT;
+        VAL_INI = COALESCE(VAL_INI, 0) + INI_VAL_INI + INI_VAL_ENT - INI_VAL_SRT;
+        ST_ENT = COALESCE(ST_ENT, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        VALEUR = IIF(STOCK = 0, 0, VAL_INI + VAL_ENT - VAL_SRT);
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE INV_DUAU_DPT_REF_ENTREE (ID_MAGAZIN INTEGER, DU DATE, AU DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), REF_ENTREE VARCHAR(12), DESIGNATION VARCHAR(128), UNITE VARCHAR(12),
+    FAMILLE VARCHAR(64), INI_ST_INI NUMERIC(18,6), INI_VAL_INI NUMERIC(18,2), INI_ST_ENT NUMERIC(18,6),
+    INI_VAL_ENT NUMERIC(18,2), INI_ST_SRT NUMERIC(18,6), INI_VAL_SRT NUMERIC(18,2), ST_INI NUMERIC(18,6),
+    VAL_INI NUMERIC(18,2), ST_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2), ST_SRT NUMERIC(18,6),
+    VAL_SRT NUMERIC(18,2), STOCK NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2),
+    PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2), VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
+               SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
+          FROM (SELECT ID_ARTICLE, REF_ENTREE,
+                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
+                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
+                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
+                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
+                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
+                 WHERE ID_MAGAZIN = :ID_MAGAZIN
+                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+          LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+          INTO :ID_ART, :REF, :REF_ENTREE, :DESIGNATION, :UNITE, :FAMILLE, :T_M1, :M1, :PV1, :TVA,
+               :INI_ST_INI, :INI_VAL_INI, :INI_ST_ENT, :INI_VAL_ENT, :INI_ST_SRT, :INI_VAL_SRT,
+               :ST_INI, :VAL_INI, :ST_ENT, :VAL_ENT, :ST_SRT, :VAL_SRT
+    DO BEGIN
+        INI_ST_INI = COALESCE(INI_ST_INI, 0);
+        INI_VAL_INI = COALESCE(INI_VAL_INI, 0);
+        INI_ST_ENT = COALESCE(INI_ST_ENT, 0);
+        INI_VAL_ENT = COALESCE(INI_VAL_ENT, 0);
+        INI_ST_SRT = COALESCE(INI_ST_SRT, 0);
+        INI_VAL_SRT = COALESCE(INI_VAL_SRT, 0);
+        ST_INI = COALESCE(ST_INI, 0) + INI_ST_INI + INI_ST_ENT - INI_ST_SRT;
+        VAL_INI = COALESCE(VAL_INI, 0) + INI_VAL_INI + INI_VAL_ENT - INI_VAL_SRT;
+        ST_ENT = COALESCE(ST_ENT, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        VALEUR = VAL_INI + VAL_ENT - VAL_SRT;
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        VALEUR_HT = STOCK * PRIX_HT;
+        VALEUR_TTC = STOCK * PRIX_TTC;
+        SUSPEND;
+    END
+END^
+
+-- Per article and depot, whatever the article: finds stock used up while a value is left.
+CREATE OR ALTER PROCEDURE STOCK_NOT_NORMAL (D DATE)
+RETURNS (
+    ID_ART INTEGER, ID_MAG INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), ST_INI NUMERIC(18,6),
+    VAL_INI NUMERIC(18,2), ST_ENT NUMERIC(18,6), VAL_ENT NUMERIC(18,2), ST_SRT NUMERIC(18,6),
+    VAL_SRT NUMERIC(18,2), STOCK NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT M.ID_ARTICLE, M.ID_MAGAZIN, A.REF, A.DESIGNATION, M.ST_INI, M.VAL_INI, M.ST_ENT, M.VAL_ENT,
+               M.ST_SRT, M.VAL_SRT
+          FROM (SELECT ID_MAGAZIN, ID_ARTICLE, SUM(QTE_INI) AS ST_INI, SUM(QTE_ENT) AS ST_ENT,
+                       SUM(QTE_SRT) AS ST_SRT, SUM(VAL_INI) AS VAL_INI, SUM(VAL_ENT) AS VAL_ENT,
+                       SUM(VAL_SRT) AS VAL_SRT
+                  FROM VIEW_MOUVEMENTS
+                 WHERE DATE_OPER <= :D
+                 GROUP BY ID_MAGAZIN, ID_ARTICLE) M
+          LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+         ORDER BY A.REF, M.ID_ARTICLE, M.ID_MAGAZIN
+          INTO :ID_ART, :ID_MAG, :REF, :DESIGNATION, :ST_INI, :VAL_INI, :ST_ENT, :VAL_ENT, :ST_SRT, :VAL_SRT
+    DO BEGIN
+        ST_INI = COALESCE(ST_INI, 0);
+        ST_ENT = COALESCE(ST_ENT, 0);
+        ST_SRT = COALESCE(ST_SRT, 0);
+        VAL_INI = COALESCE(VAL_INI, 0);
+        VAL_ENT = COALESCE(VAL_ENT, 0);
+        VAL_SRT = COALESCE(VAL_SRT, 0);
+        STOCK = ST_INI + ST_ENT - ST_SRT;
+        VALEUR = VAL_INI + VAL_ENT - VAL_SRT;
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE STOCK_FAMILLE (D DATE)
+RETURNS (FAMILLE VARCHAR(64), STOCK NUMERIC(18,6), VALEUR NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT FAMILLE, COALESCE(SUM(STOCK), 0), COALESCE(SUM(VALEUR), 0)
+          FROM INVENTAIRES(:D)
+         GROUP BY FAMILLE
+          INTO :FAMILLE, :STOCK, :VALEUR
+    DO SUSPEND;
+END^
+
+-- The price here tries the margin amount before the margin rate, unlike the stock lists.
+CREATE OR ALTER PROCEDURE LISTE_PRODUIT (D DATE)
+RETURNS (
+    ID INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12), STOCK NUMERIC(18,6),
+    COUT NUMERIC(18,2), PRIX NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+BEGIN
+    FOR SELECT I.ID_ART, I.REF, I.DESIGNATION, I.UNITE, I.STOCK, I.COUT, A.TAUX_M1, A.MARGE1, A.PRIX_V1
+          FROM INVENTAIRES(:D) I
+          JOIN ARTICLES A ON A.ID_ART = I.ID_ART
+         WHERE I.STOCK <> 0
+         ORDER BY I.COUT
+          INTO :ID, :REF, :DESIGNATION, :UNITE, :STOCK, :COUT, :T_M1, :M1, :PV1
+    DO BEGIN
+        PRIX = CASE WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                    WHEN COALESCE(PV1, 0) <> 0 THEN PV1
+                    WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100 ELSE 0 END;
+        SUSPEND;
+    END
+END^
+
+-- Stock-managed goods of a depot at a date with their value at the movements' own costs.
+CREATE OR ALTER PROCEDURE PRODUIT_DISPONIBLE (ID_MAGAZIN INTEGER, D DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), STOCK NUMERIC(18,6), VALEUR NUMERIC(18,2),
+    COUT NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, A.DESIGNATION, A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA, M.Q, M.V
+          FROM (SELECT ID_ARTICLE, SUM(QTE_INI + QTE_ENT - QTE_SRT) AS Q, SUM(VAL_INI + VAL_ENT - VAL_SRT) AS V
+                  FROM VIEW_MOUVEMENTS
+                 WHERE ID_MAGAZIN = :ID_MAGAZIN AND DATE_OPER <= :D
+                 GROUP BY ID_ARTICLE) M
+          JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+         WHERE A.MATIERE <> 1 AND A.GESTION_STOCK <> 0
+         ORDER BY A.DESIGNATION, A.ID_ART
+          INTO :ID_ART, :REF, :DESIGNATION, :T_M1, :M1, :PV1, :TVA, :STOCK, :VALEUR
+    DO BEGIN
+        STOCK = COALESCE(STOCK, 0);
+        VALEUR = COALESCE(VALEUR, 0);
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE PRODUIT_DISPONIBLE_REF_ENTREE (ID_MAGAZIN INTEGER, D DATE)
+RETURNS (
+    ID_ART INTEGER, REF VARCHAR(20), REF_ENTREE VARCHAR(12), DESIGNATION VARCHAR(128), STOCK NUMERIC(18,6),
+    VALEUR NUMERIC(18,2), COUT NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2))
+AS
+DECLARE VARIABLE T_M1 NUMERIC(18,2);
+DECLARE VARIABLE M1 NUMERIC(18,2);
+DECLARE VARIABLE PV1 NUMERIC(18,2);
+DECLARE VARIABLE TVA NUMERIC(18,2);
+BEGIN
+    FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
+               M.Q, M.V
+          FROM (SELECT ID_ARTICLE, REF_ENTREE, SUM(QTE_INI + QTE_ENT - QTE_SRT) AS Q,
+                       SUM(VAL_INI + VAL_ENT - VAL_SRT) AS V
+                  FROM VIEW_MOUVEMENTS
+                 WHERE ID_MAGAZIN = :ID_MAGAZIN AND DATE_OPER <= :D
+                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
+         WHERE A.MATIERE <> 1 AND A.GESTION_STOCK <> 0
+         ORDER BY A.DESIGNATION, A.ID_ART, M.REF_ENTREE
+          INTO :ID_ART, :REF, :REF_ENTREE, :DESIGNATION, :T_M1, :M1, :PV1, :TVA, :STOCK, :VALEUR
+    DO BEGIN
+        STOCK = COALESCE(STOCK, 0);
+        VALEUR = COALESCE(VALEUR, 0);
+        COUT = IIF(STOCK = 0, 0, VALEUR / STOCK);
+        PRIX_HT = CASE WHEN COALESCE(T_M1, 0) <> 0 THEN COUT + COUT * T_M1 / 100
+                       WHEN COALESCE(M1, 0) <> 0 THEN COUT + M1
+                       WHEN COALESCE(PV1, 0) <> 0 THEN PV1 ELSE 0 END;
+        PRIX_TTC = PRIX_HT + PRIX_HT * COALESCE(TVA, 0) / 100;
+        SUSPEND;
+    END
+END^
+
+-- ====================================================================================================
+-- Server-side stock checks
+-- ====================================================================================================
+-- They walk the same movements as EN_STOCK (the whole year, not only up to the last exit document, so
+-- that an entry dated after the latest sale still counts) with up to two extra rows standing for the
+-- line being checked; within a day entries come first, then the checked line, then the exits. The entry
+-- reference narrows the walk to one reference when it is given (entry-reference mode); an empty
+-- reference means the whole article (average-cost mode). Services and articles not managed in stock
+-- are never checked.
+
+CREATE OR ALTER PROCEDURE CONTROLE_STOCK_DEPOT (
+    ID_ART INTEGER, ID_MAGAZIN INTEGER, REF_ENTREE VARCHAR(12),
+    DATE_1 DATE, SENS_1 VARCHAR(1), QTE_1 NUMERIC(18,6),
+    DATE_2 DATE, SENS_2 VARCHAR(1), QTE_2 NUMERIC(18,6))
+AS
+DECLARE VARIABLE STOCK NUMERIC(18,6) = 0;
+DECLARE VARIABLE DT DATE;
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE NUM VARCHAR(12);
+DECLARE VARIABLE PAR_REF SMALLINT;
+BEGIN
+    IF (NOT EXISTS(SELECT 1 FROM ARTICLES
+                    WHERE ID_ART = :ID_ART AND GESTION_STOCK = 1 AND MATIERE <> 1)) THEN
+        EXIT;
+    PAR_REF = IIF(TRIM(COALESCE(REF_ENTREE, '')) = '', 0, 1);
+    FOR SELECT X.DATE_OPER, X.Q, X.NUM
+          FROM (
+            SELECT M.DATE_OPER, IIF(M.SENS IN ('1', '2', '3', '4'), 'E', 'S') AS TAG,
+                   M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS Q, M.NUM, M.ID_ES
+              FROM VIEW_MOUVEMENTS M
+             WHERE M.ID_ARTICLE = :ID_ART AND M.ID_MAGAZIN = :ID_MAGAZIN
+               AND (:PAR_REF = 0 OR M.REF_ENTREE = :REF_ENTREE)
+            UNION ALL
+            SELECT CAST(:DATE_1 AS DATE), CAST(:SENS_1 AS VARCHAR(1)),
+                   IIF(:SENS_1 = 'E', 1, -1) * CAST(:QTE_1 AS NUMERIC(18,6)), CAST(NULL AS VARCHAR(12)),
+                   CAST(NULL AS INTEGER)
+              FROM RDB$DATABASE WHERE :DATE_1 IS NOT NULL
+            UNION ALL
+            SELECT CAST(:DATE_2 AS DATE), CAST(:SENS_2 AS VARCHAR(1)),
+                   IIF(:SENS_2 = 'E', 1, -1) * CAST(:QTE_2 AS NUMERIC(18,6)), NULL, NULL
+              FROM RDB$DATABASE WHERE :DATE_2 IS NOT NULL
+          ) X
+         ORDER BY X.DATE_OPER, X.TAG, X.ID_ES
+          INTO :DT, :Q, :NUM
+    DO BEGIN
+        STOCK = STOCK + COALESCE(Q, 0);
+        IF (STOCK < 0) THEN
+            EXCEPTION RUPTURE_STOCK
+                'Rupture de stock le ' || LPAD(EXTRACT(DAY FROM DT), 2, '0') || '/' ||
+                LPAD(EXTRACT(MONTH FROM DT), 2, '0') || '/' || EXTRACT(YEAR FROM DT) ||
+                COALESCE(' après la pièce N° : ' || NUM, '') || ' : le stock serait de ' || STOCK;
+    END
+END^
+
+-- An exit of QUANTITE dated DU (the line itself, tagged "F").
+CREATE OR ALTER PROCEDURE VERIF_FICHE_DE_STOCK_DEPOT (DU DATE, ID_ART INTEGER, ID_MAGAZIN INTEGER,
+                                                      QUANTITE NUMERIC(18,6), REF_ENTREE VARCHAR(12))
+AS
+BEGIN
+    EXECUTE PROCEDURE CONTROLE_STOCK_DEPOT(:ID_ART, :ID_MAGAZIN, :REF_ENTREE,
+                                           :DU, 'F', :QUANTITE, NULL, NULL, NULL);
+END^
+
+-- Change of a stored entry line: the old entry goes (an exit of its quantity at its date, "F") and the
+-- new one comes ("E").
+CREATE OR ALTER PROCEDURE VRF_FCH_STK_DPT_DTE_UPD_E (OLD_DATE DATE, NEW_DATE DATE, ID_ART INTEGER,
+                                                     ID_MAGAZIN INTEGER, OLD_QUANTITE NUMERIC(18,6),
+                                                     NEW_QUANTITE NUMERIC(18,6), REF_ENTREE VARCHAR(12))
+AS
+BEGIN
+    EXECUTE PROCEDURE CONTROLE_STOCK_DEPOT(:ID_ART, :ID_MAGAZIN, :REF_ENTREE,
+                                           :OLD_DATE, 'F', :OLD_QUANTITE, :NEW_DATE, 'E', :NEW_QUANTITE);
+END^
+
+-- Change of a stored exit line: the old exit comes back ("E") and the new one leaves ("F").
+CREATE OR ALTER PROCEDURE VRF_FCH_STK_DPT_DTE_UPTE_S (OLD_DATE DATE, NEW_DATE DATE, ID_ART INTEGER,
+                                                      ID_MAGAZIN INTEGER, OLD_QUANTITE NUMERIC(18,6),
+                                                      NEW_QUANTITE NUMERIC(18,6), REF_ENTREE VARCHAR(12))
+AS
+BEGIN
+    EXECUTE PROCEDURE CONTROLE_STOCK_DEPOT(:ID_ART, :ID_MAGAZIN, :REF_ENTREE,
+                                           :OLD_DATE, 'E', :OLD_QUANTITE, :NEW_DATE, 'F', :NEW_QUANTITE);
+END^
+
+-- Stock at the date of the line, its own stored quantity given back.
+CREATE OR ALTER PROCEDURE VERIFIER_STOCK (ID_ART INTEGER, ID_MAG INTEGER, DATE_OP DATE, OLD_QTE NUMERIC(18,6),
+                                          NEW_QTE NUMERIC(18,6), REF_ENTREE VARCHAR(12))
+AS
+DECLARE VARIABLE STOCK NUMERIC(18,6);
+DECLARE VARIABLE PAR_REF SMALLINT;
+BEGIN
+    IF (NOT EXISTS(SELECT 1 FROM ARTICLES
+                    WHERE ID_ART = :ID_ART AND GESTION_STOCK = 1 AND MATIERE <> 1)) THEN
+        EXIT;
+    PAR_REF = IIF(TRIM(COALESCE(REF_ENTREE, '')) = '', 0, 1);
+    SELECT COALESCE(SUM(QTE_INI), 0) + COALESCE(SUM(QTE_ENT), 0) - COALESCE(SUM(QTE_SRT), 0)
+      FROM VIEW_MOUVEMENTS
+     WHERE ID_ARTICLE = :ID_ART AND ID_MAGAZIN = :ID_MAG AND DATE_OPER <= :DATE_OP
+       AND (:PAR_REF = 0 OR REF_ENTREE = :REF_ENTREE)
+      INTO :STOCK;
+    IF (COALESCE(NEW_QTE, 0) > STOCK + COALESCE(OLD_QTE, 0)) THEN
+        EXCEPTION STOCK_INSUFISANT
+            'Stock insuffisant : ' || STOCK || ' en stock, ' || COALESCE(NEW_QTE, 0) || ' demandé(s)';
+END^
+
+-- ====================================================================================================
+-- Re-costing at the weighted average cost
+-- ====================================================================================================
+-- Production consumption first (its cost builds the production output), then the output lines, then
+-- sales invoices and delivery notes, which may take that output. A line whose article has never moved
+-- in its depot keeps its cost.
+CREATE OR ALTER PROCEDURE UPDATE_PAMP
+AS
+DECLARE VARIABLE A INTEGER;
+DECLARE VARIABLE M INTEGER;
+DECLARE VARIABLE DT DATE;
+DECLARE VARIABLE P NUMERIC(18,2);
+DECLARE VARIABLE PASSE SMALLINT;
+BEGIN
+    PASSE = 1;
+    WHILE (PASSE <= 2) DO
+    BEGIN
+        FOR SELECT DISTINCT ID_ARTICLE, ID_MAGAZIN, DATE_PIECE
+              FROM SORTIES
+             WHERE (:PASSE = 1 AND NATURE_SORTIE = 4) OR (:PASSE = 2 AND NATURE_SORTIE IN (1, 2))
+              INTO :A, :M, :DT
+        DO BEGIN
+            P = NULL;
+            SELECT P_PAMP FROM PAMP_DEPOT(:A, :M, :DT) INTO :P;
+            IF (P IS NOT NULL) THEN
+                UPDATE SORTIES SET CR_U = :P
+                 WHERE ID_ARTICLE = :A AND ID_MAGAZIN IS NOT DISTINCT FROM :M
+                   AND DATE_PIECE IS NOT DISTINCT FROM :DT
+                   AND ((:PASSE = 1 AND NATURE_SORTIE = 4) OR (:PASSE = 2 AND NATURE_SORTIE IN (1, 2)));
+        END
+        UPDATE SORTIES
+           SET CONSOMATION = CAST(COALESCE(QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(CR_U, 0)
+         WHERE (:PASSE = 1 AND NATURE_SORTIE = 4) OR (:PASSE = 2 AND NATURE_SORTIE IN (1, 2));
+        UPDATE ENTETE_SORTIES H
+           SET TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(S.CONSOMATION), 0) FROM SORTIES S
+                                      WHERE S.ID_ENTETE = H.ID_ENT_SORT)
+         WHERE (:PASSE = 1 AND H.NATURE_SORTIE = 4) OR (:PASSE = 2 AND H.NATURE_SORTIE IN (1, 2));
+        IF (PASSE = 1) THEN
+        BEGIN
+            -- The consumption of a sheet is found through its lines' ID_FP or, when a line lacks it,
+            -- through its header's.
+            UPDATE ENTREES E
+               SET COUT_DINARS = (SELECT COALESCE(SUM(S.CONSOMATION), 0)
+                                    FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+                                   WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = E.ID_ENTETE)
+                                 + COALESCE(E.AUTRES_CHARGES, 0)
+             WHERE E.NATURE_ENTREE = 3;
+            UPDATE ENTREES E
+               SET HT = COUT_DINARS,
+                   TVA = COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100,
+                   TTC = COUT_DINARS + CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
+                   COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0, COUT_DINARS / QUANTITE, 0)
+             WHERE E.NATURE_ENTREE = 3;
+        END
+        PASSE = PASSE + 1;
+    END
+END^
+
+SET TERM ; ^

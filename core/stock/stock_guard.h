@@ -1,0 +1,84 @@
+#pragma once
+// Stock guards: may a line take goods out of a depot without the stock turning negative, at the
+// document's date or at any later date of the fiscal year?
+//
+// The guard answers before the line is written: it reads the depot's movements in the caller's
+// transaction (so it sees the document's other, uncommitted lines), leaves out the stored version of
+// the line being changed, adds the new quantity at the document's date and walks the later movements.
+// It writes nothing, so a refused line leaves nothing behind in the transaction.
+#include "core/db/database.h"
+#include "core/stock/stock_procedures.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace vorta::stock {
+
+// "Quantité insuffisante en stock": what the callers say when the guard refuses a line.
+QString shortStockMessage();
+// "Quantité insuffisante en stock pour créer un avoir fournisseur": the purchase screen's wording.
+QString shortStockForCreditNoteMessage();
+
+// The table a line lives in; together with its key it tells which stored movement the new line replaces.
+enum class LineTable { Sorties, LignesTransfert, Entrees };
+
+struct StockExit
+{
+    int article = 0;
+    int depot = 0;        // the depot the goods leave
+    QDate date;           // the document's date (a purchase credit-note line: the line's own date)
+    double quantity = 0;  // what the line takes out; a negative quantity brings goods back
+    QString refEntree;    // the entry reference drawn on, used in entry-reference mode
+    LineTable table = LineTable::Sorties;
+    std::optional<int> replacedLine; // key of the stored line being changed; empty for a new line
+};
+
+struct StockVerdict
+{
+    enum class Outcome {
+        NotTested,     // the line does not take stock out, or the article is not managed in stock
+        Accepted,      // no balance turns negative
+        ShortAtDate,   // the stock at the document's date would be negative: refused, no message
+        NegativeLater, // a later balance would turn negative: refused with `message`
+    };
+    Outcome outcome = Outcome::NotTested;
+    double stockAtDate = 0;   // balance at the end of the document's date, the line included
+    QDate negativeDate;       // NegativeLater: date of the first later movement leaving stock below 0,
+    QString documentNumber;   //   that movement's document number,
+    double negativeStock = 0; //   and the balance after it
+    QString message;          // NegativeLater: the guard's own message, empty otherwise
+
+    bool accepted() const { return outcome == Outcome::NotTested || outcome == Outcome::Accepted; }
+};
+
+class StockGuard
+{
+public:
+    StockGuard(db::Transaction& tr, StockMode mode) : m_tr(&tr), m_mode(mode) {}
+
+    // Later balances are checked up to this day; without it, up to PARAMETRES.EXER_AU, read at each
+    // check (or to the last movement when the settings row has no end date).
+    void setFiscalYearEnd(const QDate& d) { m_yearEnd = d; }
+
+    // Exit-document lines (STOCK_OK): tested unless the header is a credit note or a customer return
+    // (kinds 5 and 7) or the line does not take stock out (DESTOCKER other than 1).
+    StockVerdict checkSaleLine(int headerKind, int destocker, const StockExit& line) const;
+    // Transfer lines (TRANSFERT_STOCK_OK): tested when the header's SORTIE_STOCK is 1; the depot is
+    // the one the transfer leaves (ID_MAGAZIN_1).
+    StockVerdict checkTransferLine(int sortieStock, const StockExit& line) const;
+    // Purchase credit-note lines (AVOIR_ACHAT_STOCK_OK): tested when the header's kind is 4 and the
+    // line's STOCKER is 1, at the line's own date.
+    StockVerdict checkPurchaseCreditLine(int headerKind, int stocker, const StockExit& line) const;
+
+    // The test itself, for a line known to take goods out; services and articles whose GESTION_STOCK
+    // is not 1 are accepted untested.
+    StockVerdict checkExit(const StockExit& line) const;
+
+private:
+    db::Transaction* m_tr;
+    StockMode m_mode;
+    std::optional<QDate> m_yearEnd;
+};
+
+} // namespace vorta::stock

@@ -1,0 +1,269 @@
+// The stock guards of exit, transfer and purchase credit-note lines, on real company databases.
+#include "core/stock/stock_guard.h"
+#include "stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::stock;
+using namespace vorta::stock::test;
+using Outcome = StockVerdict::Outcome;
+
+namespace {
+
+StockExit exitOf(double quantity, const QDate& date, int depot = 1, const QString& ref = {})
+{
+    StockExit e;
+    e.article = 1;
+    e.depot = depot;
+    e.date = date;
+    e.quantity = quantity;
+    e.refEntree = ref;
+    return e;
+}
+
+struct SaleCase
+{
+    const char* name;
+    double quantity;
+    QDate date;
+    Outcome outcome;
+    QDate negativeDate;
+    const char* number;
+    double negativeStock;
+};
+
+} // namespace
+
+// 7 in stock on the 10th of March; delivery notes of 2 on the 12th and 3 on the 20th need 5 of them.
+TEST_F(StockDbTest, GuardRefusesAnExitThatTurnsALaterBalanceNegative)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    purchase(d(3, 5), 2, m("100"));
+    sell(d(3, 12), 2, QStringLiteral("00002"), 1, 1, 2);
+    sell(d(3, 20), 3, QStringLiteral("00003"), 1, 1, 2);
+    const StockGuard guard(tr(), StockMode::AverageCost);
+
+    const SaleCase cases[] = {
+        {"2 leaves the 20th at exactly 0", 2, d(3, 10), Outcome::Accepted, {}, "", 0},
+        {"3 turns the 20th negative", 3, d(3, 10), Outcome::NegativeLater, d(3, 20), "00003", -1},
+        {"6 turns the 12th negative first", 6, d(3, 10), Outcome::NegativeLater, d(3, 12), "00002", -1},
+        {"7 uses the 10th up exactly, the 12th goes to -2", 7, d(3, 10), Outcome::NegativeLater, d(3, 12), "00002",
+         -2},
+        {"8 is more than the 10th holds", 8, d(3, 10), Outcome::ShortAtDate, {}, "", 0},
+        {"1 on the first day", 1, d(1, 1), Outcome::Accepted, {}, "", 0},
+        {"5 on the first day", 5, d(1, 1), Outcome::NegativeLater, d(3, 20), "00003", -3},
+        {"2 after every document", 2, d(3, 25), Outcome::Accepted, {}, "", 0},
+        {"3 after every document", 3, d(3, 25), Outcome::ShortAtDate, {}, "", 0},
+        {"a negative exit brings goods back", -4, d(3, 10), Outcome::Accepted, {}, "", 0},
+        {"the documents of the day itself count", 6, d(3, 12), Outcome::ShortAtDate, {}, "", 0},
+    };
+    for (const SaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StockVerdict v = guard.checkSaleLine(1, 1, exitOf(c.quantity, c.date));
+        EXPECT_EQ(v.outcome, c.outcome);
+        EXPECT_EQ(v.accepted(), c.outcome == Outcome::Accepted);
+        if (c.outcome == Outcome::NegativeLater) {
+            EXPECT_EQ(v.negativeDate, c.negativeDate);
+            EXPECT_EQ(v.documentNumber, QString::fromLatin1(c.number));
+            EXPECT_DOUBLE_EQ(v.negativeStock, c.negativeStock);
+        } else {
+            EXPECT_TRUE(v.message.isEmpty()); // a short stock at the date is reported by the caller
+        }
+    }
+
+    const StockVerdict v = guard.checkSaleLine(1, 1, exitOf(6, d(3, 10)));
+    EXPECT_DOUBLE_EQ(v.stockAtDate, 1);
+    EXPECT_EQ(v.message, QStringLiteral("Vous allez perturber le stock apèrs cette opération\n"
+                                        "Stock le : 12/03/2026 après la pièce N° : 00002 sera négatif de : -1"));
+    EXPECT_EQ(shortStockMessage(), QStringLiteral("Quantité insuffisante en stock"));
+}
+
+TEST_F(StockDbTest, GuardAcceptsAStockUsedUpExactly)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    const StockVerdict v = guard.checkSaleLine(1, 1, exitOf(5, d(3, 10)));
+    EXPECT_EQ(v.outcome, Outcome::Accepted);
+    EXPECT_DOUBLE_EQ(v.stockAtDate, 0);
+    // Quantities with decimals are summed exactly: 0.1 three times is 0.3.
+    for (int i = 0; i < 3; ++i)
+        purchase(d(1, 2), 0.1, m("10"));
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(5.3, d(3, 10))).outcome, Outcome::Accepted);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(5.300001, d(3, 10))).outcome, Outcome::ShortAtDate);
+}
+
+TEST_F(StockDbTest, GuardLeavesUntestedLines)
+{
+    addArticle(2, QStringLiteral("SRV"), 1, 1);
+    addArticle(3, QStringLiteral("HORS"), 3, 0);
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    const StockExit lot = exitOf(100, d(3, 10));
+    StockExit service = lot;
+    service.article = 2;
+    StockExit unmanaged = lot;
+    unmanaged.article = 3;
+    StockExit unknown = lot;
+    unknown.article = 77;
+
+    EXPECT_EQ(guard.checkSaleLine(1, 1, lot).outcome, Outcome::ShortAtDate); // the control: tested
+    EXPECT_EQ(guard.checkSaleLine(5, 1, lot).outcome, Outcome::NotTested);   // customer credit note
+    EXPECT_EQ(guard.checkSaleLine(7, 1, lot).outcome, Outcome::NotTested);   // customer return
+    EXPECT_EQ(guard.checkSaleLine(1, 0, lot).outcome, Outcome::NotTested);   // line that keeps its goods
+    EXPECT_EQ(guard.checkSaleLine(1, 1, service).outcome, Outcome::NotTested);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, unmanaged).outcome, Outcome::NotTested);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, unknown).outcome, Outcome::NotTested);
+    EXPECT_EQ(guard.checkTransferLine(0, lot).outcome, Outcome::NotTested); // transfer not left yet
+    EXPECT_EQ(guard.checkTransferLine(1, lot).outcome, Outcome::ShortAtDate);
+    EXPECT_EQ(guard.checkPurchaseCreditLine(2, 1, lot).outcome, Outcome::NotTested);
+    EXPECT_EQ(guard.checkPurchaseCreditLine(4, 0, lot).outcome, Outcome::NotTested);
+    EXPECT_EQ(guard.checkPurchaseCreditLine(4, 1, lot).outcome, Outcome::ShortAtDate);
+    EXPECT_TRUE(guard.checkSaleLine(1, 1, service).accepted());
+}
+
+TEST_F(StockDbTest, GuardTestsTransfersInTheDepotTheyLeave)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    inventory(1, 2, d(1, 1), 50, m("100"));
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    EXPECT_EQ(guard.checkTransferLine(1, exitOf(6, d(2, 1), 1)).outcome, Outcome::ShortAtDate);
+    EXPECT_EQ(guard.checkTransferLine(1, exitOf(6, d(2, 1), 2)).outcome, Outcome::Accepted);
+}
+
+TEST_F(StockDbTest, GuardTestsPurchaseCreditNotesAtTheLineDate)
+{
+    purchase(d(5, 5), 10, m("100"));
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    EXPECT_EQ(guard.checkPurchaseCreditLine(4, 1, exitOf(4, d(5, 5))).outcome, Outcome::Accepted);
+    EXPECT_EQ(guard.checkPurchaseCreditLine(4, 1, exitOf(4, d(5, 4))).outcome, Outcome::ShortAtDate);
+    EXPECT_EQ(shortStockForCreditNoteMessage(),
+              QStringLiteral("Quantité insuffisante en stock pour créer un avoir fournisseur"));
+}
+
+TEST_F(StockDbTest, GuardCountsOnlyTheLineReferenceInEntryReferenceMode)
+{
+    purchase(d(1, 2), 10, m("50"), 1, 1, QStringLiteral("A1"));
+    purchase(d(1, 2), 10, m("60"), 1, 1, QStringLiteral("A2"));
+    SaleLine later;
+    later.number = QStringLiteral("00007");
+    later.date = d(1, 15);
+    later.quantity = 4;
+    later.refEntree = QStringLiteral("A1");
+    sale(later);
+    const StockGuard byEntry(tr(), StockMode::EntryReference);
+    const StockGuard byAverage(tr(), StockMode::AverageCost);
+
+    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(12, d(1, 10), 1, QStringLiteral("A1"))).outcome,
+              Outcome::ShortAtDate);
+    EXPECT_EQ(byAverage.checkSaleLine(1, 1, exitOf(12, d(1, 10), 1, QStringLiteral("A1"))).outcome,
+              Outcome::Accepted);
+    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(6, d(1, 10), 1, QStringLiteral("A1"))).outcome, Outcome::Accepted);
+    const StockVerdict v = byEntry.checkSaleLine(1, 1, exitOf(8, d(1, 10), 1, QStringLiteral("A1")));
+    EXPECT_EQ(v.outcome, Outcome::NegativeLater);
+    EXPECT_EQ(v.documentNumber, QStringLiteral("00007"));
+    EXPECT_DOUBLE_EQ(v.negativeStock, -2);
+    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(8, d(1, 10), 1, QStringLiteral("A2"))).outcome, Outcome::Accepted);
+}
+
+TEST_F(StockDbTest, GuardDoesNotCountTheChangedLineTwice)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    const int stored = sell(d(3, 10), 5, QStringLiteral("00001"));
+    const StockGuard guard(tr(), StockMode::AverageCost);
+
+    StockExit changed = exitOf(5, d(3, 10));
+    changed.replacedLine = stored;
+    EXPECT_EQ(guard.checkSaleLine(1, 1, changed).outcome, Outcome::Accepted);
+    changed.quantity = 6;
+    EXPECT_EQ(guard.checkSaleLine(1, 1, changed).outcome, Outcome::ShortAtDate);
+    changed.quantity = 5;
+    changed.date = d(1, 1); // the document moved to an earlier date
+    EXPECT_EQ(guard.checkSaleLine(1, 1, changed).outcome, Outcome::Accepted);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(1, d(3, 10))).outcome, Outcome::ShortAtDate); // a new line
+
+    // The key of a line of another table is not this line.
+    StockExit sameKeyOtherTable = exitOf(5, d(3, 10));
+    sameKeyOtherTable.table = LineTable::LignesTransfert;
+    sameKeyOtherTable.replacedLine = stored;
+    EXPECT_EQ(guard.checkTransferLine(1, sameKeyOtherTable).outcome, Outcome::ShortAtDate);
+
+    // A stored transfer line is replaced the same way: counted once, the sale of the 10th runs short.
+    TransferLine t;
+    t.number = QStringLiteral("1");
+    t.quantity = 2;
+    t.date = d(2, 1);
+    const int transferLine = transfer(t);
+    StockExit transferChange = exitOf(2, d(2, 1));
+    transferChange.table = LineTable::LignesTransfert;
+    transferChange.replacedLine = transferLine;
+    EXPECT_EQ(guard.checkTransferLine(1, transferChange).outcome, Outcome::NegativeLater);
+}
+
+TEST_F(StockDbTest, GuardSeesTheDocumentsOtherUncommittedLines)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    tr().commit();
+    const int first = sell(d(3, 10), 3, QStringLiteral("00001")); // not committed
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(3, d(3, 10))).outcome, Outcome::ShortAtDate);
+    SaleLine second;
+    second.number = QStringLiteral("00001");
+    second.date = d(3, 10);
+    second.quantity = 2;
+    saleLineOn(headerOf(first), second);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(1, d(3, 10))).outcome, Outcome::ShortAtDate);
+}
+
+namespace {
+
+// How a line rule uses the guard: ask first, store the line only when it may stay.
+bool postSaleLine(db::Transaction& tr, const StockGuard& guard, int lineId, double quantity, const QDate& date)
+{
+    StockExit e = exitOf(quantity, date);
+    e.replacedLine = lineId;
+    if (!guard.checkSaleLine(1, 1, e).accepted())
+        return false;
+    db::executeSql(tr, QStringLiteral("UPDATE SORTIES SET QUANTITE = :Q WHERE ID_SORTIE = :ID"),
+                   {{"Q", quantity}, {"ID", lineId}});
+    return true;
+}
+
+} // namespace
+
+TEST_F(StockDbTest, ARefusedLineLeavesNothingPosted)
+{
+    inventory(1, 1, d(1, 1), 7, m("100"));
+    const int line = sell(d(3, 10), 2, QStringLiteral("00001"));
+    sell(d(3, 12), 3, QStringLiteral("00002"), 1, 1, 2);
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    const qint64 lines = count(QStringLiteral("SORTIES"));
+
+    EXPECT_FALSE(postSaleLine(tr(), guard, line, 5, d(3, 10))); // 7 - 5 - 3 < 0 on the 12th
+    EXPECT_EQ(count(QStringLiteral("SORTIES")), lines);
+    EXPECT_DOUBLE_EQ(db::selectValue(tr(), QStringLiteral("SELECT QUANTITE FROM SORTIES WHERE ID_SORTIE = :ID"),
+                                     {{"ID", line}})
+                         .toDouble(),
+                     2);
+    EXPECT_DOUBLE_EQ(stockAt(tr(), 1, 1, d(3, 12)), 2);
+    // The refusal left nothing behind that a second look would count.
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(2, d(3, 12))).outcome, Outcome::Accepted);
+
+    EXPECT_TRUE(postSaleLine(tr(), guard, line, 4, d(3, 10)));
+    EXPECT_DOUBLE_EQ(stockAt(tr(), 1, 1, d(3, 12)), 0);
+    tr().commit();
+    EXPECT_DOUBLE_EQ(stockAt(tr(), 1, 1, d(3, 12)), 0);
+}
+
+TEST_F(StockDbTest, LaterBalancesStopAtTheFiscalYearEnd)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    sell(d(3, 20), 3, QStringLiteral("00001"), 1, 1, 2);
+    sell(QDate(2027, 1, 5), 2, QStringLiteral("00002"), 1, 1, 2); // after the year (EXER_AU 31/12/2026)
+    StockGuard guard(tr(), StockMode::AverageCost);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(2, d(3, 10))).outcome, Outcome::Accepted);
+    guard.setFiscalYearEnd(d(3, 15));
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(4, d(3, 10))).outcome, Outcome::Accepted);
+    db::executeSql(tr(), QStringLiteral("UPDATE PARAMETRES SET EXER_AU = NULL"));
+    const StockGuard toTheLastMovement(tr(), StockMode::AverageCost);
+    EXPECT_EQ(toTheLastMovement.checkSaleLine(1, 1, exitOf(1, d(3, 10))).outcome, Outcome::NegativeLater);
+}
