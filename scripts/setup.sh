@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev
   fonts-noto-core fonts-dejavu-core
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth iproute2 procps
 )
 
 SUDO=""
