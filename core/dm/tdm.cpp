@@ -385,21 +385,21 @@ QStringList TDM::storedText(const QString& name)
 {
     const QString n = name.toUpper();
     if (n == "PRIX_A_VENDRE_S_P")
-        return {"select M.ID_ARTICLE, A.REF, A.DESIGNATION, sum(M.QTE_INITIALE + M.QTE_ENTREE - M.QTE_SORTIE) as STOCK,",
+        return {"select M.ID_ARTICLE, A.REF, A.DESIGNATION, sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) as STOCK,",
                 "cast(0.00 as numeric(18,2)) as PRIX_HT",
                 "from VIEW_MOUVEMENTS M join ARTICLES A on A.ID_ART = M.ID_ARTICLE",
-                "where M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_MVT <= :D",
+                "where M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D",
                 "group by M.ID_ARTICLE, A.REF, A.DESIGNATION",
-                "having sum(M.QTE_INITIALE + M.QTE_ENTREE - M.QTE_SORTIE) > 0",
+                "having sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) > 0",
                 "or M.ID_ARTICLE in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
                 "union all",
                 "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
                 "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
                 "order by 3"};
     if (n == "PRIX_A_VENDRE_A_P")
-        return {"select E.ID_ARTICLE, E.REF, E.DESIGNATION, E.STOCK, E.PRIX_HT",
-                "from ETAT_STOCK_DEPOT(:ID_MAGAZIN, :D) E",
-                "where E.STOCK > 0 or E.ID_ARTICLE in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
+        return {"select E.ID_ART as ID_ARTICLE, E.REF, E.DESIGNATION, cast(E.STOCK as double precision) as STOCK, E.PRIX_HT",
+                "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) E",
+                "where E.STOCK > 0 or E.ID_ART in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
                 "union all",
                 "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
                 "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
@@ -410,8 +410,8 @@ QStringList TDM::storedText(const QString& name)
                 "where cast(:id_magazin as integer) is not null and cast(:d as date) is not null",
                 "order by A.DESIGNATION"};
     if (n == "ARTICLES_PROFORMA_A_S")
-        return {"select E.ID_ARTICLE, E.REF, E.DESIGNATION, E.PRIX_HT",
-                "from ETAT_STOCK_DEPOT(:ID_MAGAZIN, :D) E where E.STOCK > 0",
+        return {"select E.ID_ART as ID_ARTICLE, E.REF, E.DESIGNATION, E.PRIX_HT",
+                "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) E where E.STOCK > 0",
                 "union",
                 "select S.ID_ARTICLE, A.REF, A.DESIGNATION, S.PRIX_UNITAIRE",
                 "from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE",

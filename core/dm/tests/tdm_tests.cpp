@@ -192,3 +192,18 @@ TEST_F(TdmTest, DatasetExportWritesHeadersAndCellsWithoutMovingTheList)
     EXPECT_TRUE(sheet->cell(2, total).isNull() || sheet->cell(2, total).toString().isEmpty());
     EXPECT_EQ(sheet->rowCount(), 1501);
 }
+
+TEST_F(TdmTest, StoredArticleListsRunOnTheCompanySchema)
+{
+    // Every stored text the switches and the credit-note commands swap in must prepare and open.
+    for (const char* name : {"PRIX_A_VENDRE_S_P", "PRIX_A_VENDRE_A_P", "PRIX_A_VENDRE_S_S", "ARTICLES_PROFORMA_A_S",
+                             "PRIX_A_VENDRE_RETOUR", "PF_ARTICLES", "PF_FAMILLES"}) {
+        SCOPED_TRACE(name);
+        data::Dataset d("T", dm->TR_VORTA);
+        d.setSelectSql(TDM::storedText(name));
+        d.setParam("ID_MAGAZIN", 1);
+        d.setParam("D", QDate(2026, 6, 30));
+        d.setParam("ID_ENTETE", 1);
+        EXPECT_NO_THROW(d.open());
+    }
+}
