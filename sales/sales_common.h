@@ -1,0 +1,76 @@
+#pragma once
+// Helpers shared by the sales services (not part of the library's interface).
+#include "core/dataset/dataset.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::sales::detail {
+
+// A named savepoint of a transaction. Firebird drops every savepoint at a commit (retaining or not),
+// so rollback() reports whether the savepoint was still there.
+class Savepoint
+{
+public:
+    Savepoint(db::Transaction& tr, const QString& name);
+    // Undoes what the transaction did since the savepoint and keeps the savepoint; false when it is
+    // gone (a commit came in between) and nothing was undone.
+    bool rollback();
+    // Forgets the savepoint, keeping the work; nothing happens when it is already gone.
+    void release();
+    QString name() const { return m_name; }
+
+private:
+    db::Transaction& m_tr;
+    QString m_name;
+};
+
+// Raises a dataset's quiet flag (its tag = 1) for a scope.
+class QuietMark
+{
+public:
+    explicit QuietMark(data::Dataset& d) : m_ds(d), m_previous(d.tag) { d.tag = 1; }
+    ~QuietMark() { m_ds.tag = m_previous; }
+    QuietMark(const QuietMark&) = delete;
+    QuietMark& operator=(const QuietMark&) = delete;
+
+private:
+    data::Dataset& m_ds;
+    int m_previous;
+};
+
+// The current row's value of a column; NULL when the dataset is closed, empty or lacks the column.
+QVariant currentValue(const data::Dataset& d, const QString& column);
+inline bool hasCurrentRow(const data::Dataset& d)
+{
+    return d.isActive() && d.recNo() >= 0;
+}
+// Opens the dataset unless it is open, and returns it.
+data::Dataset& opened(data::Dataset& d);
+// Adds a read-only query to the data module unless another part of the program already did.
+data::Dataset& ensureQuery(TDM& dm, const QString& name, const QStringList& lines);
+
+// The fiscal year of the open settings row (PARAMETRES.EXER_DU / EXER_AU), opened when needed; an
+// invalid date when unset.
+QDate fiscalYearStart(TDM& dm);
+QDate fiscalYearEnd(TDM& dm);
+// A column of the open company's row (DOSSIERS: NUM_FACT_MAGAZIN, DATE_FACT, TAUX_IFU...), 0 when unset.
+qint64 companySwitch(TDM& dm, const QString& column);
+
+// Closes and reopens the header list, then goes back to the document `id` (the first row when it is
+// no longer listed).
+void reloadKeepingDocument(data::Dataset& headers, const QVariant& id);
+
+// The message of a failure as the user reads it: the French text of a refusal, the server's text of
+// a database error, the text of anything else.
+QString failureMessage(const std::exception& e);
+
+// Assigns a field without running its change and validation rules (restoring a row as it was).
+void setQuietly(data::Field& f, const QVariant& v);
+
+} // namespace vorta::sales::detail

@@ -1,0 +1,416 @@
+#include "sales/save_sales_document.h"
+
+#include "core/dm/tdm.h"
+#include "core/procedures/balances.h"
+#include "core/procedures/numbering.h"
+#include "core/rules/stamp_duty.h"
+#include "core/rules/stock_guard.h"
+#include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+
+namespace vorta::sales {
+
+using data::Dataset;
+using detail::currentValue;
+
+namespace {
+
+const QString kNoNumber = QStringLiteral("00000");
+
+Money moneyOf(const QVariant& v)
+{
+    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : Money();
+}
+
+Dataset& sumSorties(TDM& dm)
+{
+    return detail::ensureQuery(
+        dm, QStringLiteral("SUM_SORTIES"),
+        {QStringLiteral("select sum(HT_AVANT_REMISE) as HT_AV, sum(REMISES) as REMISE, sum(HT) as HT,"),
+         QStringLiteral("sum(TVA) as TVA, sum(TTC) as TTC, sum(AUTRES_TAXES) as AUTRES_TAXES,"),
+         QStringLiteral("sum(QUANTITE_PALETTES) as T_P"), QStringLiteral("from SORTIES"),
+         QStringLiteral("where ID_ENTETE = :ID_ENTETE")});
+}
+
+// The values of a row's stored columns, to put back what the user typed after a failed save.
+std::vector<QVariant> snapshot(const Dataset& d)
+{
+    std::vector<QVariant> values;
+    for (int i = 0; i < d.fieldCount(); ++i)
+        values.push_back(d.field(i).value());
+    return values;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+SaveSalesDocument::SaveSalesDocument(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login,
+                                     rules::StockGuard* stockGuard)
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login)), m_guard(stockGuard)
+{
+}
+
+// ------------------------------------------------------------------ totals
+
+void SaveSalesDocument::headerTotals()
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    Dataset& sums = sumSorties(m_dm);
+    sums.close();
+    sums.setParam(QStringLiteral("ID_ENTETE"), h.field(QStringLiteral("ID_ENT_SORT")).value());
+    sums.open();
+    auto sum = [&](const char* column) { return moneyOf(currentValue(sums, QLatin1String(column))); };
+    const Money ht = sum("HT");
+    const Money otherTaxes = sum("AUTRES_TAXES");
+    h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(sum("HT_AV"));
+    h.field(QStringLiteral("TOTAL_HT")).set(ht);
+    h.field(QStringLiteral("AUTRES_TAXES")).set(otherTaxes);
+    Money ttc;
+    if (h.field(QStringLiteral("IS_FRANCHISE")).asInt() != 0) {
+        // A sale under VAT franchise carries no VAT at all.
+        h.field(QStringLiteral("TOTAL_TVA")).set(Money());
+        ttc = ht;
+    } else {
+        const Money vat = sum("TVA");
+        h.field(QStringLiteral("TOTAL_TVA")).set(vat);
+        ttc = ht + vat;
+    }
+    h.field(QStringLiteral("TOTAL_TTC")).set(ttc);
+    sums.close();
+
+    Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+    const QVariant mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
+    const bool bearsDuty = !mode.isNull() && modes.locate(QStringLiteral("ID_REGLEMENT"), mode) &&
+                           currentValue(modes, QStringLiteral("TIMBRE")).toLongLong() == 1;
+    // The duty's base is the total including tax alone, without the other taxes.
+    Money duty;
+    if (bearsDuty && !(ttc + otherTaxes).isZero())
+        duty = rules::StampDuty(m_dm).F_calcul_timbre(ttc);
+    h.field(QStringLiteral("TIMBRE")).set(duty);
+    h.field(QStringLiteral("TOTAL_FACTURE"))
+        .set(ttc + otherTaxes + duty - h.field(QStringLiteral("REMISE")).asMoney());
+}
+
+// ------------------------------------------------------------------ numbering
+
+void SaveSalesDocument::numberDocument(int kind)
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    data::Field& number = h.field(QStringLiteral("NUM_PIECE"));
+    if (number.asString().trimmed() != kNoNumber)
+        return;
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const qint64 perDepot = detail::companySwitch(m_dm, QStringLiteral("NUM_FACT_MAGAZIN"));
+    try {
+        if (perDepot == 0) {
+            number.setValue(procedures::padNumber(procedures::nextSalesNumber(tr, kind)));
+        } else if (perDepot == 1) {
+            const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
+            if (depot.isNull())
+                throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
+            const QString drawn =
+                procedures::padNumber(procedures::nextSalesNumberInDepot(tr, kind, depot.toInt()));
+            // The next number of every depot, as the depot box shows it when the depot changes. The
+            // document's own number is not stored yet, so its depot's row holds that same number.
+            std::vector<TDM::DepotNumber> next;
+            Dataset& depots = detail::opened(m_dm.MAGAZINS());
+            depots.fetchAll();
+            const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
+            for (int row = 0; row < depots.recordCount(); ++row) {
+                const int id = depots.valueAt(row, idColumn).toInt();
+                next.push_back({id, procedures::padNumber(procedures::nextSalesNumberInDepot(tr, kind, id))});
+            }
+            number.setValue(drawn);
+            m_dm.num_fact_magazin = std::move(next);
+        }
+    } catch (const std::exception& e) {
+        // The series lock's own message already says that numbering is impossible.
+        const QString why = detail::failureMessage(e);
+        throw data::ValidationError(why.startsWith(QStringLiteral("Numérotation"))
+                                        ? why
+                                        : QStringLiteral("Numérotation impossible : %1").arg(why));
+    }
+}
+
+// ------------------------------------------------------------------ save
+
+void SaveSalesDocument::postPendingLine()
+{
+    Dataset& s = m_dm.SORTIES();
+    if (!s.isEditing())
+        return;
+    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
+        s.cancel();
+        return;
+    }
+    const int kind = int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong());
+    if (bringsStockBack(kind)) {
+        detail::QuietMark quiet(s);
+        s.post();
+    } else {
+        s.post();
+    }
+}
+
+// A line may have been stored without its stock test (Space in an amount column posts it with the
+// line rules suspended, a credit note's lines are posted quietly too). The stock must supply every
+// line of the document as it is about to be committed.
+void SaveSalesDocument::recheckStock(int kind)
+{
+    if (!m_guard || bringsStockBack(kind))
+        return;
+    Dataset& h = m_dm.ENTET_SORTIES();
+    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    const QVariant headerDepot = h.field(QStringLiteral("ID_MAGAZIN")).value();
+    struct Line
+    {
+        qint64 id, article, depot;
+        double quantity;
+        QString refEntree, label;
+    };
+    std::vector<Line> lines;
+    {
+        db::Query q(
+            m_dm.TR_VORTA,
+            QStringLiteral("SELECT S.ID_SORTIE, S.ID_ARTICLE, S.ID_MAGAZIN, S.QUANTITE, S.REF_ENTREE, "
+                           "A.REF, A.DESIGNATION FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = "
+                           "S.ID_ARTICLE WHERE S.ID_ENTETE = :ID AND S.DESTOCKER = 1 AND "
+                           "COALESCE(A.MATIERE, 0) <> 1 AND A.GESTION_STOCK = 1 ORDER BY S.ID_SORTIE"));
+        q.bind(QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_SORT")).value());
+        q.open();
+        while (q.next()) {
+            const QVariant depot = q.isNull(2) ? headerDepot : q.value(2);
+            lines.push_back(
+                {q.value(0).toLongLong(), q.value(1).toLongLong(), depot.toLongLong(), q.value(3).toDouble(),
+                 q.value(4).toString(),
+                 q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed()});
+        }
+    }
+    db::Transaction& tr = m_dm.TR_VORTA;
+    for (const Line& line : lines) {
+        std::optional<QString> refusal;
+        // Whatever the guard writes to test the line is undone once it has answered.
+        detail::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
+        try {
+            refusal = m_guard->check(line.article, line.depot, date, line.quantity, line.id, line.refEntree);
+        } catch (...) {
+            test.rollback();
+            test.release();
+            throw;
+        }
+        test.rollback();
+        test.release();
+        if (refusal) {
+            if (!refusal->isEmpty())
+                m_ui.warn(*refusal);
+            throw data::ValidationError(
+                QStringLiteral("Quantité insuffisante en stock : %1").arg(line.label.trimmed()));
+        }
+    }
+}
+
+void SaveSalesDocument::counterSaleSettlement()
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const QVariant document = h.field(QStringLiteral("ID_ENT_SORT")).value();
+    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    const QTime now = m_clock.now().time();
+    const QDateTime moment(date, QTime(now.hour(), now.minute(), now.second()));
+    const QVariant customer = h.field(QStringLiteral("ID_CLIENT")).value();
+    QString name = h.field(QStringLiteral("DENOMINATION")).asString();
+    if (name.isEmpty())
+        name = db::selectValue(tr, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                               {{QStringLiteral("ID"), customer}})
+                   .toString();
+    const Money amount = h.field(QStringLiteral("TOTAL_FACTURE")).asMoney();
+
+    // The document's settlement is found by its link alone, whatever its date: two saves of a counter
+    // sale must never leave two settlements of it.
+    const QVariant existing = db::selectValue(
+        tr,
+        QStringLiteral("SELECT FIRST 1 ID_REGL FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID AND TYPE_REGT = 1 "
+                       "ORDER BY ID_REGL"),
+        {{QStringLiteral("ID"), document}});
+    if (!existing.isNull()) {
+        db::executeSql(
+            tr,
+            QStringLiteral("UPDATE REGL_TIERS SET DATE_REGT = :D, ID_TIER = :T, DENOMINATION = :NAME, "
+                           "MONTANT = :M, LOCKED = 1, ETAT = 'OK', DATETIME_PIECE = :DT "
+                           "WHERE ID_REGL = :ID"),
+            {{QStringLiteral("D"), date},
+             {QStringLiteral("T"), customer},
+             {QStringLiteral("NAME"), name},
+             {QStringLiteral("M"), QVariant::fromValue(amount)},
+             {QStringLiteral("DT"), moment},
+             {QStringLiteral("ID"), existing}});
+        return;
+    }
+    const QVariant account = currentValue(m_dm.ds(QStringLiteral("COMPTES")), QStringLiteral("ID_CPTE"));
+    const QString label = (QStringLiteral("REGL CLIENT ") + name + QStringLiteral(" REF N° ") +
+                           h.field(QStringLiteral("NUM_PIECE")).asString())
+                              .left(64);
+    const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("REGL_TIERS_ID_REGL_GEN"));
+    const int number = procedures::nextSettlementNumber(tr, 1);
+    db::executeSql(
+        tr,
+        QStringLiteral(
+            "INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, DATE_REGT, ID_CPTE, ID_TIER, TYPE_REGT, "
+            "LIBELLE, MONTANT, NUM_PIECE, LOCKED, DENOMINATION, REPRESENTANT, UTILISATEUR, ETAT, "
+            "DATETIME_PIECE, REMISE) VALUES (:ID, :DOC, :D, :CPTE, :T, 1, :LIB, :M, :NUM, 1, :PARTY, "
+            ":PARTY, :USR, 'OK', :DT, 0)"),
+        {{QStringLiteral("ID"), id},
+         {QStringLiteral("DOC"), document},
+         {QStringLiteral("D"), date},
+         {QStringLiteral("CPTE"), account},
+         {QStringLiteral("T"), customer},
+         {QStringLiteral("LIB"), label},
+         {QStringLiteral("M"), QVariant::fromValue(amount)},
+         {QStringLiteral("NUM"), number},
+         {QStringLiteral("PARTY"), QString::fromLatin1(kCounterSaleParty)},
+         {QStringLiteral("USR"), m_login.userName},
+         {QStringLiteral("DT"), moment}});
+}
+
+Money SaveSalesDocument::settledAmount()
+{
+    const QVariant v = db::selectValue(
+        m_dm.TR_VORTA,
+        QStringLiteral("SELECT FIRST 1 MONTANT FROM REGL_TIERS WHERE TYPE_REGT = 1 AND ID_TIER >= 0 "
+                       "AND DATE_REGT BETWEEN :D1 AND :D2 AND ID_ENTET_PIECE = :ID "
+                       "ORDER BY DATE_REGT DESC, NUM_PIECE DESC"),
+        {{QStringLiteral("D1"), detail::fiscalYearStart(m_dm)},
+         {QStringLiteral("D2"), detail::fiscalYearEnd(m_dm)},
+         {QStringLiteral("ID"), m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value()}});
+    return moneyOf(v);
+}
+
+void SaveSalesDocument::storeBalances(bool inserted)
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const Money settled = settledAmount();
+    const Money total = h.field(QStringLiteral("TOTAL_FACTURE")).asMoney();
+    bool fromBalance = inserted;
+    if (!inserted) {
+        // Only the last document of its kind can take the customer's balance as it stands now; an
+        // older one keeps its opening balance.
+        const QVariant last = db::selectValue(
+            tr, QStringLiteral("SELECT MAX(ID_ENT_SORT) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = :N"),
+            {{QStringLiteral("N"), h.field(QStringLiteral("NATURE_SORTIE")).value()}});
+        fromBalance = !last.isNull() && last.toLongLong() == h.field(QStringLiteral("ID_ENT_SORT")).asInt();
+    }
+    if (fromBalance) {
+        // The balance counts this document and its settlement, both written in this transaction.
+        const Money balance = procedures::customerBalance(
+            tr, int(h.field(QStringLiteral("ID_CLIENT")).asInt()), detail::fiscalYearStart(m_dm),
+            h.field(QStringLiteral("DATE_PIECE")).asDate());
+        h.field(QStringLiteral("SOLDE_ANT")).set(balance + settled - total);
+        h.field(QStringLiteral("SOLDE_FIN")).set(balance);
+    } else {
+        h.field(QStringLiteral("SOLDE_FIN"))
+            .set(h.field(QStringLiteral("SOLDE_ANT")).asMoney() + total - settled);
+    }
+}
+
+bool SaveSalesDocument::save(int kind, bool inserted)
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    if (!detail::hasCurrentRow(h))
+        throw std::logic_error("no sales document to save");
+    try {
+        postPendingLine();
+    } catch (const std::exception& e) {
+        m_ui.warn(detail::failureMessage(e));
+        return false;
+    }
+    const QVariant document = h.field(QStringLiteral("ID_ENT_SORT")).value();
+    const qint64 lineCount =
+        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE = :ID"),
+                        {{QStringLiteral("ID"), document}})
+            .toLongLong();
+    if (lineCount == 0) {
+        m_ui.warn(QString::fromUtf8(kEmptyLines));
+        return false;
+    }
+    const std::vector<QVariant> typed = snapshot(h);
+    try {
+        // A header not stored yet is stored first, so that undoing a failed save keeps it.
+        if (h.state() == data::DatasetState::Insert)
+            h.post();
+    } catch (const std::exception& e) {
+        m_ui.error(QStringLiteral("Enregistrement impossible : %1").arg(detail::failureMessage(e)));
+        return false;
+    }
+
+    detail::Savepoint savepoint(m_dm.TR_VORTA, QStringLiteral("SALES_SAVE"));
+    try {
+        recheckStock(kind);
+        h.edit();
+        if (h.field(QStringLiteral("ENCAISSE")).isNull())
+            h.field(QStringLiteral("ENCAISSE")).set(Money());
+        headerTotals();
+        const QTime now = m_clock.now().time();
+        h.field(QStringLiteral("DATETIME_PIECE"))
+            .setValue(QDateTime(h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                                QTime(now.hour(), now.minute(), now.second())));
+        h.field(QStringLiteral("LOCKED")).setValue(1);
+        if (kind == 3) {
+            h.field(QStringLiteral("REGLEE")).setValue(1);
+            h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
+        }
+        h.post();
+        if (inserted) {
+            h.edit();
+            numberDocument(kind);
+            try {
+                h.post();
+            } catch (const db::DatabaseError& e) {
+                if (auto explained = procedures::explainDuplicateNumber(
+                        e, h.field(QStringLiteral("NUM_PIECE")).asString()))
+                    throw *explained;
+                throw;
+            }
+        }
+        if (kind == 3)
+            counterSaleSettlement();
+        h.edit();
+        storeBalances(inserted);
+        h.post();
+        m_dm.TR_VORTA.commitRetaining();
+    } catch (const std::exception& e) {
+        const QString why = detail::failureMessage(e);
+        // Nothing of the save stays: the header, its number, the settlement and the series lock go
+        // back to what they were, and the screen gets the document back as the user left it.
+        savepoint.rollback();
+        savepoint.release();
+        m_dm.num_fact_magazin.clear();
+        h.cancel();
+        h.edit();
+        for (int i = 0; i < h.fieldCount() && i < int(typed.size()); ++i) {
+            data::Field& f = h.field(i);
+            if (!f.isCalculated() && !f.isLookup() && !sameValue(f.value(), typed[size_t(i)]))
+                detail::setQuietly(f, typed[size_t(i)]);
+        }
+        m_ui.error(
+            QStringLiteral("Enregistrement impossible : %1\nLa pièce n'a pas été enregistrée.").arg(why));
+        return false;
+    }
+
+    if (Dataset* footer = m_dm.findDataset(QStringLiteral("PIED_VENTE")))
+        footer->close();
+    detail::reloadKeepingDocument(h, document);
+    Dataset& lines = m_dm.SORTIES();
+    lines.close();
+    lines.setParam(QStringLiteral("ID"), detail::currentValue(h, QStringLiteral("ID_ENT_SORT")));
+    lines.open();
+    return true;
+}
+
+} // namespace vorta::sales

@@ -1,0 +1,585 @@
+#include "sales/ui/edit_vente.h"
+
+#include "core/db/database_error.h"
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "masterdata/rights.h"
+#include "masterdata/ui/lookup_box.h"
+#include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vorta::sales::ui {
+
+using masterdata::ui::DataBinder;
+using masterdata::ui::LookupBox;
+using masterdata::ui::ReferenceList;
+
+TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent)
+    : MasterScreen(*context.dm, *context.ui, masterdata::Rights::all(), parent), m_ctx(context),
+      m_request(request)
+{
+    setObjectName(QStringLiteral("EDIT_VENTE"));
+    setTag(request.kind);
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+
+    // FormCreate: the document's logic (savepoint, counter-sale set-up) before the boxes show it.
+    EntryOptions options;
+    options.kind = request.kind;
+    options.inserted = request.inserted;
+    options.portal = context.registerPortal;
+    options.stockGuard = context.stockGuard;
+    options.editors.paymentModes = context.paymentModesEditor;
+    options.editors.accounts = [this] {
+        masterdata::ui::pickReference(pickerContext(), ReferenceList::Comptes);
+    };
+    options.editors.depots = [this] {
+        masterdata::ui::pickReference(pickerContext(), ReferenceList::Magazins);
+    };
+    m_entry = std::make_unique<SalesEntry>(m_dm, m_ui, *context.clock, context.login, options);
+    m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard);
+
+    buildWindow();
+    prepareForKind();
+    connect(qApp, &QApplication::focusChanged, this, &TEDIT_VENTE::focusChanged);
+}
+
+TEDIT_VENTE::~TEDIT_VENTE()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    // The grids follow shared datasets: they go first.
+    delete DETAIL_VENTE;
+    delete PIED_FACT;
+}
+
+masterdata::ui::PickerContext TEDIT_VENTE::pickerContext()
+{
+    masterdata::ui::PickerContext c;
+    c.dm = &m_dm;
+    c.ui = &m_ui;
+    c.parent = this;
+    c.rights = m_ctx.rights;
+    c.run = m_ctx.run;
+    c.registerClient = m_ctx.registerClient;
+    c.company = m_ctx.company;
+    return c;
+}
+
+// ------------------------------------------------------------------ window
+
+void TEDIT_VENTE::buildWindow()
+{
+    const QString title = m_request.title.isEmpty() ? QString::fromUtf8(kDefaultEntryTitle) : m_request.title;
+    setWindowTitle(title);
+    resize(1280, 800);
+    data::Dataset& h = m_dm.ENTET_SORTIES();
+    m_binder = new DataBinder(h, m_ui, this);
+    auto* main = new QVBoxLayout(this);
+
+    Label1 = new QLabel(title, this);
+    QFont titleFont = Label1->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    main->addWidget(Label1);
+
+    auto lookup = [this](const char* name, const char* column, data::Dataset& list, const char* key,
+                         const char* display) {
+        auto* box = new LookupBox(*m_binder, QLatin1String(column), list, QLatin1String(key),
+                                  QLatin1String(display), this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    auto line = [this](const char* name, const char* column) {
+        auto* box = m_binder->lineEdit(QLatin1String(column), this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+
+    auto* header = new QGridLayout;
+    int row = 0;
+    numLabel = new QLabel(m_request.numberLabel.isEmpty() ? QString::fromUtf8(kDefaultNumberLabel)
+                                                          : m_request.numberLabel,
+                          this);
+    NUM_FACT = line("NUM_FACT", "NUM_PIECE");
+    date_fact = line("date_fact", "DATE_PIECE");
+    data::Dataset& clients = m_dm.CLIENTS();
+    CODE_CLIENT = lookup("CODE_CLIENT", "ID_CLIENT", clients, "ID_CLIENT", "CODE");
+    CLIENT = lookup("CLIENT", "ID_CLIENT", clients, "ID_CLIENT", "DENOMINATION");
+    DEPOT = lookup("DEPOT", "ID_MAGAZIN", m_dm.MAGAZINS(), "ID_MAG", "MAGAZIN");
+    REGLEMENT = lookup("REGLEMENT", "ID_REGLEMENT", m_dm.ds("REGLEMENTS"), "ID_REGLEMENT", "LIBELLE");
+    echeance = line("echeance", "DATE_ECHEANCE");
+    CLIENT->setMinimumWidth(280);
+    header->addWidget(numLabel, row, 0);
+    header->addWidget(NUM_FACT, row, 1);
+    header->addWidget(new QLabel(QStringLiteral("Date"), this), row, 2);
+    header->addWidget(date_fact, row, 3);
+    header->addWidget(new QLabel(QStringLiteral("Client"), this), row, 4);
+    header->addWidget(CODE_CLIENT, row, 5);
+    header->addWidget(CLIENT, row, 6, 1, 3);
+    ++row;
+    header->addWidget(new QLabel(QStringLiteral("Dépôt"), this), row, 0);
+    header->addWidget(DEPOT, row, 1);
+    header->addWidget(new QLabel(QStringLiteral("Règlement"), this), row, 2);
+    header->addWidget(REGLEMENT, row, 3);
+    auto* echeanceLabel = new QLabel(QStringLiteral("Echéance"), this);
+    echeanceLabel->setObjectName(QStringLiteral("Label13"));
+    header->addWidget(echeanceLabel, row, 4);
+    header->addWidget(echeance, row, 5);
+    CLIENT_DEST_CODE = lookup("CLIENT_DEST_CODE", "ID_CLIENT_DEST", clients, "ID_CLIENT", "CODE");
+    CLIENT_DEST_NAME = lookup("CLIENT_DEST_NAME", "ID_CLIENT_DEST", clients, "ID_CLIENT", "DENOMINATION");
+    header->addWidget(new QLabel(QStringLiteral("Destinataire"), this), row, 6);
+    header->addWidget(CLIENT_DEST_CODE, row, 7);
+    header->addWidget(CLIENT_DEST_NAME, row, 8);
+    ++row;
+    auto add = [&](const QString& caption, QWidget* w, int col, const char* labelName = nullptr) {
+        auto* l = new QLabel(caption, this);
+        if (labelName)
+            l->setObjectName(QLatin1String(labelName));
+        header->addWidget(l, row, col);
+        header->addWidget(w, row, col + 1);
+    };
+    CHAUFFEUR = lookup("CHAUFFEUR", "ID_CHAUF1", m_dm.ds("CHAUFFEURS"), "ID_CHAUFFEUR", "NOM");
+    MATRICULE = lookup("MATRICULE", "ID_CAMION", m_dm.ds("CAMIONS"), "ID_CAMION", "MATRICULE");
+    DESTINATIONS =
+        lookup("DESTINATIONS", "ID_DESTINATION", m_dm.ds("DESTINATION"), "ID_DESTINATION", "ARRIVE");
+    add(QStringLiteral("Chauffeur"), CHAUFFEUR, 0, "Label14");
+    add(QStringLiteral("Matricule"), MATRICULE, 2, "Label15");
+    add(QStringLiteral("Destination"), DESTINATIONS, 4, "Label19");
+    CODE_TAP = lookup("CODE_TAP", "ID_CODE_TLS", m_dm.ds("CODE_TLS"), "ID_TLS", "CODE");
+    LIB_TAP = lookup("LIB_TAP", "ID_CODE_TLS", m_dm.ds("CODE_TLS"), "ID_TLS", "LIBELLE");
+    add(QStringLiteral("Code T.L.S."), CODE_TAP, 6, "Label24");
+    header->addWidget(LIB_TAP, row, 8);
+    ++row;
+    add(QStringLiteral("N° B.C."), line("num_bc", "NUM_BC"), 0);
+    add(QStringLiteral("Date B.C."), line("date_bc", "DATE_BC"), 2);
+    add(QStringLiteral("N° Contrat"), line("NUM_CONTRAT", "NUM_CONTRAT"), 4);
+    add(QStringLiteral("Date contrat"), line("DATE_CONTRAT", "DATE_CONTRAT"), 6);
+    ++row;
+    add(QStringLiteral("Objet"), line("OBJET", "OBJET"), 0);
+    add(QStringLiteral("Représentant"), line("REPRESENTANT", "REPRESENTANT"), 2);
+    REF_FRANCHISE = line("REF_FRANCHISE", "REF_FRANCHISE");
+    add(QStringLiteral("Réf. franchise"), REF_FRANCHISE, 4, "Label25");
+    add(QStringLiteral("Registre"), line("REGISTRE", "RC_RAISON_SOCIALE"), 6);
+    main->addLayout(header);
+
+    auto* checks = new QHBoxLayout;
+    auto check = [&](const char* name, const char* column, const QString& caption) {
+        auto* c = m_binder->checkBox(QLatin1String(column), caption, 1, 0, this);
+        c->setObjectName(QLatin1String(name));
+        checks->addWidget(c);
+        return c;
+    };
+    DETTE = check("DETTE", "AJOUTER_CREANCE", QStringLiteral("Gérer la creance"));
+    STOCKER = check("STOCKER", "DESTOCKER", QStringLiteral("Destocker les produits"));
+    Gros = check("Gros", "REFACTION", QStringLiteral("Gros"));
+    franchise = check("franchise", "IS_FRANCHISE", QStringLiteral("Franchise"));
+    reglee = check("reglee", "REGLEE", QStringLiteral("Réglée"));
+    cession = check("cession", "CESSION", QStringLiteral("Cession"));
+    fp = check("fp", "F_POSE", QStringLiteral("Fourniture et pose"));
+    cxDBCheckBox3 = check("cxDBCheckBox3", "CLASSE", QStringLiteral("Facture classée"));
+    checks->addStretch();
+    main->addLayout(checks);
+
+    buildLinesGrid();
+    main->addWidget(DETAIL_VENTE, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* footerBox = new QVBoxLayout;
+    footerBox->addWidget(PIED_FACT);
+    footerBox->addWidget(PIED_FACTFooter);
+    footerBox->addStretch();
+    bottom->addLayout(footerBox, 2);
+    auto* totals = new QGridLayout;
+    const QList<QPair<QString, QString>> shown{
+        {"TOTAL_TTC", "Total T.T.C."}, {"AUTRES_TAXES", "Autres taxes"}, {"TIMBRE", "Timbre"},
+        {"FRANCHISE", "Franchise"},    {"TOTAL_FACTURE", "Net à payer"}, {"ECART", "Ecart"},
+        {"SOLDE_ANT", "Ancien solde"}};
+    int r = 0;
+    for (const auto& [column, caption] : shown) {
+        auto* value = new QLabel(this);
+        value->setObjectName(column);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFrameShape(QFrame::StyledPanel);
+        value->setMinimumWidth(130);
+        m_totals.insert(column, value);
+        totals->addWidget(new QLabel(caption, this), r, 0);
+        totals->addWidget(value, r, 1);
+        ++r;
+    }
+    TX_REM = line("TX_REM", "TAUX_REMISE");
+    REMISE = line("REMISE", "REMISE");
+    totals->addWidget(new QLabel(QStringLiteral("Taux remise"), this), r, 0);
+    totals->addWidget(TX_REM, r, 1);
+    ++r;
+    totals->addWidget(new QLabel(QStringLiteral("Remise"), this), r, 0);
+    totals->addWidget(REMISE, r, 1);
+    ++r;
+    totals->addWidget(new QLabel(QStringLiteral("Encaissé"), this), r, 0);
+    totals->addWidget(line("ENCAISSE", "ENCAISSE"), r, 1);
+    bottom->addLayout(totals, 1);
+    auto* memoBox = new QVBoxLayout;
+    memoBox->addWidget(new QLabel(QStringLiteral("Observations"), this));
+    cxDBMemo1 = m_binder->memo(QStringLiteral("OBS"), this);
+    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
+    memoBox->addWidget(cxDBMemo1);
+    bottom->addLayout(memoBox, 1);
+    main->addLayout(bottom);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    cxButton4 = button("cxButton4", QStringLiteral("Nouv. Produit"));
+    cxButton3 = button("cxButton3", QStringLiteral("Liste des produits"));
+    cxButton7 = button("cxButton7", QStringLiteral("numéros de séries"));
+    buttons->addStretch();
+    valider = button("valider", QStringLiteral("Valider"));
+    annuler = button("annuler", QStringLiteral("Annuler"));
+    annuler->setEnabled(m_request.inserted);
+    main->addLayout(buttons);
+
+    connect(valider, &QPushButton::clicked, this, &TEDIT_VENTE::validerClick);
+    connect(annuler, &QPushButton::clicked, this, &TEDIT_VENTE::annulerClick);
+    connect(cxButton4, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton4Click);
+    connect(cxButton3, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton3Click);
+    connect(cxButton7, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton7Click);
+    connect(franchise, &QCheckBox::clicked, this, &TEDIT_VENTE::franchiseClick);
+
+    // "+" opens the master list behind each box, each behind its own right where it has one.
+    CLIENT->setPicker([this] { return masterdata::ui::pickThirdParty(pickerContext(), 1); });
+    for (LookupBox* b : {CODE_CLIENT, CLIENT_DEST_CODE, CLIENT_DEST_NAME})
+        b->setPicker([this] { return masterdata::ui::pickThirdParty(pickerContext(), 1); });
+    DEPOT->setPicker(
+        [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Magazins); });
+    MATRICULE->setPicker([this] {
+        // The trucks' owners are suppliers (the transporters); the customers come back afterwards.
+        data::Dataset& c = m_dm.CLIENTS();
+        c.close();
+        c.setParam(QStringLiteral("C"), 0);
+        c.open();
+        const bool shown = masterdata::ui::pickReference(pickerContext(), ReferenceList::Camions);
+        c.close();
+        c.setParam(QStringLiteral("C"), 1);
+        c.open();
+        return shown;
+    });
+    CHAUFFEUR->setPicker(
+        [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Chauffeurs); });
+    DESTINATIONS->setPicker(
+        [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Destination); });
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(date_fact), static_cast<QWidget*>(CLIENT),
+          static_cast<QWidget*>(CODE_CLIENT), static_cast<QWidget*>(DEPOT), static_cast<QWidget*>(MATRICULE),
+          static_cast<QWidget*>(CHAUFFEUR), static_cast<QWidget*>(DESTINATIONS),
+          static_cast<QWidget*>(CLIENT_DEST_CODE), static_cast<QWidget*>(CLIENT_DEST_NAME),
+          static_cast<QWidget*>(cxDBMemo1)})
+        watch(w);
+
+    connect(&h, &data::Dataset::rowChanged, this, [this] { refreshTotals(); });
+    connect(&h, &data::Dataset::currentChanged, this, [this] { refreshTotals(); });
+    connect(&h, &data::Dataset::resetDone, this, [this] { refreshTotals(); });
+    refreshTotals();
+}
+
+void TEDIT_VENTE::watch(QWidget* w)
+{
+    m_watched.insert(w, w->objectName());
+    w->installEventFilter(this);
+}
+
+QWidget* TEDIT_VENTE::box(const QString& column) const
+{
+    return m_binder->editor(column);
+}
+
+void TEDIT_VENTE::refreshTotals()
+{
+    data::Dataset& h = m_dm.ENTET_SORTIES();
+    for (auto it = m_totals.begin(); it != m_totals.end(); ++it) {
+        QString shown;
+        if (detail::hasCurrentRow(h))
+            shown = formatNumber(h.field(it.key()).asMoney(), QStringLiteral("#,0.00"));
+        it.value()->setText(shown);
+    }
+}
+
+void TEDIT_VENTE::prepareForKind()
+{
+    const int k = m_request.kind;
+    if (k == 10) {
+        // A pick-up note neither takes stock nor adds to the receivable: its boxes for that go.
+        for (QWidget* w : std::initializer_list<QWidget*>{DETTE, STOCKER, cession, Gros, fp, franchise,
+                                                          echeance, REF_FRANCHISE, CHAUFFEUR, MATRICULE,
+                                                          DESTINATIONS, CODE_TAP, LIB_TAP, cxButton7})
+            w->hide();
+        for (const char* label : {"Label13", "Label14", "Label15", "Label19", "Label24", "Label25"})
+            if (auto* l = findChild<QLabel*>(QLatin1String(label)))
+                l->hide();
+    }
+    if (k == 3)
+        reglee->hide();
+    DETAIL_VENTE->setColumnHidden(lineColumn(QStringLiteral("CR_U")), !m_request.costColumnShown);
+    if (!m_request.inserted)
+        DEPOT->setEnabled(false);
+}
+
+// ------------------------------------------------------------------ show, close, keys
+
+void TEDIT_VENTE::FormShow()
+{
+    guarded([&] {
+        const EntryDisplay display = m_entry->show();
+        // Without right 42 ("Modifier prix de ventes") the prices are shown, not typed.
+        if (!display.pricesEditable)
+            for (const QString& c : SaleLines::priceColumns())
+                DETAIL_VENTE->columnsModel()->setColumnEditable(c, false);
+        DETAIL_VENTE->setColumnHidden(lineColumn(QStringLiteral("QUANTITE_PALETTES")), !display.pallets);
+        DETAIL_VENTE->setColumnHidden(lineColumn(QStringLiteral("QUANTITE_CONDITIONNE")), !display.pallets);
+        DETAIL_VENTE->setColumnHidden(lineColumn(QStringLiteral("DISTANCE")), !display.distance);
+        DETAIL_VENTE->setColumnHidden(lineColumn(QStringLiteral("ID_QUALITE")), !display.quality);
+        m_binder->reload(true);
+        refreshTotals();
+        if (m_request.kind == 3)
+            QTimer::singleShot(0, this, [this] { DETAIL_VENTE->setFocus(Qt::OtherFocusReason); });
+    });
+}
+
+void TEDIT_VENTE::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    guarded([&] { m_entry->close(); });
+}
+
+void TEDIT_VENTE::done(int result)
+{
+    FormClose();
+    MasterScreen::done(result);
+}
+
+bool TEDIT_VENTE::enterPressed(QWidget* focus)
+{
+    if (focus == TX_REM) {
+        REMISE->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (focus == REMISE) {
+        valider->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (qobject_cast<QPushButton*>(focus)) {
+        static_cast<QPushButton*>(focus)->click();
+        return true;
+    }
+    return false;
+}
+
+void TEDIT_VENTE::escapePressed()
+{
+    QWidget* focus = focusWidget();
+    for (QWidget* w : std::initializer_list<QWidget*>{NUM_FACT, date_fact, CLIENT, CODE_CLIENT,
+                                                      CLIENT_DEST_CODE, CLIENT_DEST_NAME})
+        if (focus == w || (focus && w->isAncestorOf(focus))) {
+            annulerClick();
+            return;
+        }
+}
+
+bool TEDIT_VENTE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_busy || !m_watched.contains(watched))
+        return MasterScreen::eventFilter(watched, event);
+    const QString name = m_watched.value(watched);
+    if (event->type() == QEvent::FocusIn) {
+        if (name == QLatin1String("date_fact"))
+            QTimer::singleShot(0, this, &TEDIT_VENTE::DATE_FACTEnter);
+        else if (name == QLatin1String("DEPOT"))
+            DEPOTEnter();
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Focus taken by a message box, a popup or another window is not the user leaving the box.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return MasterScreen::eventFilter(watched, event);
+        // What was typed goes into the field before the box's check reads it.
+        if (auto* editor = dynamic_cast<masterdata::ui::BoundEditor*>(watched)) {
+            try {
+                editor->flush();
+            } catch (const std::exception& e) {
+                m_binder->report(e);
+                editor->load(true);
+            }
+        }
+        QTimer::singleShot(0, this, [this, name] {
+            if (m_closed)
+                return;
+            if (name == QLatin1String("NUM_FACT"))
+                NUM_FACTExit();
+            else if (name == QLatin1String("date_fact"))
+                DATE_FACTExit();
+            else if (name == QLatin1String("CLIENT") || name == QLatin1String("CODE_CLIENT"))
+                CLIENTExit();
+            else if (name == QLatin1String("DEPOT"))
+                DEPOTExit();
+            else if (name == QLatin1String("MATRICULE"))
+                MATRICULEExit();
+            else if (name == QLatin1String("CHAUFFEUR"))
+                CHAUFFEURExit();
+            else if (name == QLatin1String("DESTINATIONS"))
+                DESTINATIONSExit();
+        });
+    }
+    return MasterScreen::eventFilter(watched, event);
+}
+
+void TEDIT_VENTE::sendFocus(QWidget* target)
+{
+    m_refocused = target;
+    if (target)
+        QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+}
+
+void TEDIT_VENTE::applyCheck(const BoxCheck& check)
+{
+    if (check.ok && check.focus != EntryFocus::Lines)
+        return;
+    switch (check.focus) {
+    case EntryFocus::None:
+        break;
+    case EntryFocus::Number:
+        sendFocus(NUM_FACT);
+        break;
+    case EntryFocus::Date:
+        sendFocus(date_fact);
+        break;
+    case EntryFocus::Customer:
+        sendFocus(CLIENT);
+        break;
+    case EntryFocus::CustomerCode:
+        sendFocus(CODE_CLIENT);
+        break;
+    case EntryFocus::Depot:
+        sendFocus(DEPOT);
+        break;
+    case EntryFocus::Lines:
+        sendFocus(DETAIL_VENTE);
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ header boxes
+
+void TEDIT_VENTE::DATE_FACTEnter()
+{
+    date_fact->setSelection(0, 2);
+}
+
+bool TEDIT_VENTE::DATE_FACTExit()
+{
+    BoxCheck check{false, EntryFocus::Date};
+    guarded([&] { check = m_entry->dateExit(); });
+    applyCheck(check);
+    return check.ok;
+}
+
+bool TEDIT_VENTE::NUM_FACTExit()
+{
+    BoxCheck check{false, EntryFocus::Number};
+    guarded([&] { check = m_entry->numberExit(); });
+    applyCheck(check);
+    return check.ok;
+}
+
+bool TEDIT_VENTE::CLIENTExit()
+{
+    BoxCheck check{false, EntryFocus::Customer};
+    guarded([&] { check = m_entry->customerExit(); });
+    applyCheck(check);
+    return check.ok;
+}
+
+void TEDIT_VENTE::DEPOTEnter()
+{
+    guarded([&] { m_entry->depotEnter(); });
+}
+
+bool TEDIT_VENTE::DEPOTExit()
+{
+    BoxCheck check{false, EntryFocus::None};
+    guarded([&] { check = m_entry->depotExit(); });
+    applyCheck(check);
+    return check.ok;
+}
+
+void TEDIT_VENTE::MATRICULEExit()
+{
+    guarded([&] { m_entry->truckExit(MATRICULE->currentText()); });
+}
+
+void TEDIT_VENTE::CHAUFFEURExit()
+{
+    guarded([&] { m_entry->driverExit(CHAUFFEUR->currentText()); });
+}
+
+void TEDIT_VENTE::DESTINATIONSExit()
+{
+    guarded([&] { m_entry->destinationExit(DESTINATIONS->currentText()); });
+}
+
+void TEDIT_VENTE::franchiseClick()
+{
+    guarded([&] { m_entry->franchiseClicked(franchise->isChecked()); });
+}
+
+// ------------------------------------------------------------------ cancel and save
+
+void TEDIT_VENTE::annulerClick()
+{
+    m_busy = true;
+    discardOpenEditor();
+    {
+        const QSignalBlocker quiet(DETAIL_VENTE->selectionModel());
+        guarded([&] { m_entry->cancel(); });
+    }
+    m_busy = false;
+    reject();
+}
+
+void TEDIT_VENTE::validerClick()
+{
+    bool saved = false;
+    m_busy = true;
+    guarded([&] {
+        // A cell being typed in and the boxes' pending texts go into their fields first.
+        commitOpenEditor();
+        m_binder->flush();
+        saved = m_entry->save();
+    });
+    m_busy = false;
+    if (saved) {
+        accept();
+        return;
+    }
+    data::Dataset& s = m_dm.SORTIES();
+    if (!s.isActive() || s.isEmpty())
+        sendFocus(DETAIL_VENTE);
+}
+
+} // namespace vorta::sales::ui

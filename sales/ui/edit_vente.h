@@ -1,0 +1,169 @@
+#pragma once
+// TEDIT_VENTE: the entry screen of every kind of sales document. The header boxes are bound to the
+// current row of `ENTET_SORTIES` and run their checks when the user leaves them; the line grid over
+// `SORTIES` picks articles from the list of articles for sale, checks each column the user leaves and
+// shows the totals per VAT rate below it (`PIED_VENTE`). "Valider" saves the document. The logic is
+// SalesEntry's (header, grid entry and exit, cancel, save) and SaleLines' (the lines).
+#include "masterdata/ui/dataset_grid.h"
+#include "masterdata/ui/db_widgets.h"
+#include "masterdata/ui/pickers.h"
+#include "masterdata/ui/screen.h"
+#include "sales/sales_entry.h"
+#include "sales/sales_list.h"
+#include "sales/ui/sale_lines.h"
+#include "sales/ui/sales_screens.h"
+
+#include <QMap>
+#include <QPointer>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace vorta::masterdata::ui {
+class LookupBox;
+}
+
+namespace vorta::sales::ui {
+
+class ArticlePickDelegate;
+class LineCellDelegate;
+
+class TEDIT_VENTE : public masterdata::ui::MasterScreen
+{
+    Q_OBJECT
+public:
+    // `request`: what the list asks (kind, new document, captions); the list has put the header in
+    // insert or edit mode and opened the lines.
+    TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent = nullptr);
+    ~TEDIT_VENTE() override;
+
+    int kind() const { return m_request.kind; }
+    bool inserted() const { return m_request.inserted; }
+    SalesEntry& entry() { return *m_entry; }
+    SaleLines& saleLines() { return *m_lines; }
+    masterdata::ui::DataBinder* binder() const { return m_binder; }
+    // The box bound to a header column (null when none).
+    QWidget* box(const QString& column) const;
+    // Where the last refused check sent the focus (for the tests; the screen also moves it there).
+    QWidget* refocused() const { return m_refocused; }
+
+    QLabel* Label1 = nullptr;   // title
+    QLabel* numLabel = nullptr; // "N° Facture"
+    masterdata::ui::DbLineEdit* NUM_FACT = nullptr;
+    masterdata::ui::DbLineEdit* date_fact = nullptr;
+    masterdata::ui::LookupBox* CLIENT = nullptr;
+    masterdata::ui::LookupBox* CODE_CLIENT = nullptr;
+    masterdata::ui::LookupBox* DEPOT = nullptr;
+    masterdata::ui::LookupBox* REGLEMENT = nullptr;
+    masterdata::ui::DbLineEdit* echeance = nullptr;
+    masterdata::ui::LookupBox* CLIENT_DEST_CODE = nullptr;
+    masterdata::ui::LookupBox* CLIENT_DEST_NAME = nullptr;
+    masterdata::ui::LookupBox* CHAUFFEUR = nullptr;
+    masterdata::ui::LookupBox* MATRICULE = nullptr;
+    masterdata::ui::LookupBox* DESTINATIONS = nullptr;
+    masterdata::ui::LookupBox* CODE_TAP = nullptr;
+    masterdata::ui::LookupBox* LIB_TAP = nullptr;
+    masterdata::ui::DbLineEdit* REF_FRANCHISE = nullptr;
+    masterdata::ui::DbLineEdit* TX_REM = nullptr;
+    masterdata::ui::DbLineEdit* REMISE = nullptr;
+    masterdata::ui::DbMemo* cxDBMemo1 = nullptr; // observations
+    masterdata::ui::DbCheckBox* DETTE = nullptr;
+    masterdata::ui::DbCheckBox* STOCKER = nullptr;
+    masterdata::ui::DbCheckBox* Gros = nullptr;
+    masterdata::ui::DbCheckBox* franchise = nullptr;
+    masterdata::ui::DbCheckBox* reglee = nullptr;
+    masterdata::ui::DbCheckBox* cession = nullptr;
+    masterdata::ui::DbCheckBox* fp = nullptr;
+    masterdata::ui::DbCheckBox* cxDBCheckBox3 = nullptr; // "Facture classée"
+    masterdata::ui::DatasetGrid* DETAIL_VENTE = nullptr;
+    masterdata::ui::DatasetGrid* PIED_FACT = nullptr;
+    QLabel* PIED_FACTFooter = nullptr; // the sums of the footer's columns
+    // Read-only totals of the header, by column (TOTAL_TTC, TIMBRE, AUTRES_TAXES, FRANCHISE,
+    // TOTAL_FACTURE, ECART, SOLDE_ANT).
+    QLabel* total(const QString& column) const { return m_totals.value(column); }
+    QPushButton* valider = nullptr;
+    QPushButton* annuler = nullptr;
+    QPushButton* cxButton4 = nullptr; // "Nouv. Produit"
+    QPushButton* cxButton3 = nullptr; // "Liste des produits"
+    QPushButton* cxButton7 = nullptr; // "numéros de séries"
+
+    // The grid column of a line field ("QUANTITE") or of a named picker column
+    // ("DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION").
+    int lineColumn(const QString& name) const;
+
+public slots:
+    void FormShow() override;
+    void FormClose();
+    void annulerClick();
+    void validerClick();
+    // Header boxes, as the user leaves or enters them.
+    void DATE_FACTEnter();
+    bool DATE_FACTExit();
+    bool NUM_FACTExit();
+    bool CLIENTExit();
+    void DEPOTEnter();
+    bool DEPOTExit();
+    void MATRICULEExit();
+    void CHAUFFEURExit();
+    void DESTINATIONSExit();
+    void franchiseClick();
+    // The line grid.
+    bool cxGrid1Enter();
+    bool cxGrid1Exit();
+    // Closing an article picker of the grid on row `listRow` of the list of articles for sale;
+    // `picker` is "DETAIL_VENTEREF" or "DETAIL_VENTEDESIGANTION".
+    bool pickArticle(const QString& picker, int listRow);
+    // The focus moved from column `left` to column `entered` of the line being edited.
+    void DETAIL_VENTEFocusedItemChanged(const QString& left, const QString& entered);
+    // A key in a cell editor of column `field`; true when the screen used it.
+    bool DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::KeyboardModifiers modifiers = {});
+    void cxButton4Click();
+    void cxButton3Click();
+    void cxButton7Click();
+
+protected:
+    bool enterPressed(QWidget* focus) override;
+    void escapePressed() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildWindow();
+    void buildLinesGrid();
+    void prepareForKind();
+    void applyCheck(const BoxCheck& check);
+    void sendFocus(QWidget* target);
+    void focusLineColumn(const QString& name);
+    void nextCell();
+    // The cell editor open in the grid: its text into the field (and the editor closed), or dropped.
+    void commitOpenEditor(bool close = true);
+    void discardOpenEditor();
+    QString columnName(int column) const;
+    void focusChanged(QWidget* old, QWidget* now);
+    bool inGrid(QWidget* w) const;
+    void refreshTotals();
+    void refreshFooterSums();
+    void watch(QWidget* w);
+    masterdata::ui::PickerContext pickerContext();
+
+    SalesScreenContext m_ctx;
+    EntryRequest m_request;
+    std::unique_ptr<SalesEntry> m_entry;
+    std::unique_ptr<SaleLines> m_lines;
+    masterdata::ui::DataBinder* m_binder = nullptr;
+    ArticlePickDelegate* m_refPicker = nullptr;
+    ArticlePickDelegate* m_designationPicker = nullptr;
+    LineCellDelegate* m_cells = nullptr;
+    QPointer<QWidget> m_refocused;
+    QMap<QObject*, QString> m_watched; // header box -> its name for the enter/exit handlers
+    QMap<QString, QLabel*> m_totals;
+    QStringList m_columnNames; // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
+    bool m_inGrid = false;
+    bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only
+    bool m_closed = false;
+    bool m_busy = false;
+    bool m_settingColumn = false;
+};
+
+} // namespace vorta::sales::ui

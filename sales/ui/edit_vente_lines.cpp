@@ -1,0 +1,459 @@
+// The line grid of TEDIT_VENTE: its columns and cell editors, the article pickers, entering and
+// leaving the grid, the column checks, its keys and the buttons that work on the lines.
+#include "sales/ui/edit_vente.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "masterdata/rights.h"
+#include "masterdata/ui/ajout_article.h"
+#include "masterdata/ui/lookup_box.h"
+#include "masterdata/ui/num_series.h"
+#include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+#include "sales/ui/line_delegates.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace vorta::sales::ui {
+
+using data::Dataset;
+using masterdata::ui::DatasetGrid;
+using masterdata::ui::GridColumn;
+
+namespace {
+
+// The columns whose Space shows the document's totals.
+const QStringList kAmountColumns{"QUANTITE", "P_U_A_REM", "TAUX_REMISE", "REMISE", "PRIX_UNITAIRE"};
+
+} // namespace
+
+void TEDIT_VENTE::buildLinesGrid()
+{
+    Dataset& s = m_dm.SORTIES();
+    DETAIL_VENTE = new DatasetGrid(s, m_ui, this);
+    DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
+    struct Column
+    {
+        const char* name;
+        GridColumn column;
+        bool editable;
+    };
+    Dataset& articles = m_dm.ARTICLES();
+    const std::vector<Column> columns{
+        {"DETAIL_VENTEREF", GridColumn::lookup("ID_ARTICLE", "REF", articles, "ID_ART", "REF"), true},
+        {"DETAIL_VENTEDESIGANTION",
+         GridColumn::lookup("ID_ARTICLE", "DESIGNATION", articles, "ID_ART", "DESIGNATION"), true},
+        {"REF_ENTREE", GridColumn::plain("REF_ENTREE", "REF_ENTREE"), false},
+        {"CR_U", GridColumn::plain("CR_U", "COUT"), false},
+        {"ID_UNITE", GridColumn::lookup("ID_UNITE", "UNITE", m_dm.ds("UNITES"), "ID_UNITE", "UNITE"), false},
+        {"STOCK", GridColumn::plain("STOCK", "EN STOCK"), false},
+        {"ID_QUALITE",
+         GridColumn::lookup("ID_QUALITE", "QUALITE", m_dm.ds("QUALITES"), "ID_QUALITE", "QUALITE"), true},
+        {"QUANTITE_PALETTES", GridColumn::plain("QUANTITE_PALETTES", "PALLETES"), true},
+        {"QUANTITE_CONDITIONNE", GridColumn::plain("QUANTITE_CONDITIONNE", "CARTONS"), true},
+        {"DISTANCE", GridColumn::plain("DISTANCE", "DISTANCE"), true},
+        {"QUANTITE", GridColumn::plain("QUANTITE", "QTE"), true},
+        {"P_U_A_REM", GridColumn::plain("P_U_A_REM", "PU A REM"), true},
+        {"TAUX_REMISE", GridColumn::plain("TAUX_REMISE", "TX REM"), true},
+        {"REMISE", GridColumn::plain("REMISE", "REMISE"), true},
+        {"PRIX_UNITAIRE", GridColumn::plain("PRIX_UNITAIRE", "PRIX U."), false},
+        {"HT", GridColumn::plain("HT", "H.T."), false},
+        {"TAUX_TVA", GridColumn::plain("TAUX_TVA", "TVA"), true},
+        {"TVA", GridColumn::plain("TVA", "TVA"), false},
+    };
+    QList<GridColumn> gridColumns;
+    for (const Column& c : columns) {
+        GridColumn g = c.column;
+        g.editable = c.editable;
+        gridColumns << g;
+        m_columnNames << QLatin1String(c.name);
+    }
+    DETAIL_VENTE->setColumns(gridColumns);
+    DETAIL_VENTE->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    DETAIL_VENTE->setColumnHidden(lineColumn("REF_ENTREE"), true);
+    DETAIL_VENTE->horizontalHeader()->resizeSection(lineColumn("DETAIL_VENTEDESIGANTION"), 300);
+
+    m_cells = new LineCellDelegate(DETAIL_VENTE);
+    DETAIL_VENTE->setItemDelegate(m_cells);
+    m_refPicker =
+        new ArticlePickDelegate(m_dm.ds("PRODUIT_A_VENDRE"), ArticlePickDelegate::ByReference, DETAIL_VENTE);
+    m_designationPicker = new ArticlePickDelegate(m_dm.ds("PRODUIT_A_VENDRE"),
+                                                  ArticlePickDelegate::ByDesignation, DETAIL_VENTE);
+    DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEREF"), m_refPicker);
+    DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEDESIGANTION"), m_designationPicker);
+    auto* qualities = new masterdata::ui::LookupDelegate(DETAIL_VENTE);
+    DETAIL_VENTE->setItemDelegateForColumn(lineColumn("ID_QUALITE"), qualities);
+    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
+                                static_cast<LineCellDelegate*>(m_designationPicker)})
+        d->keyHandler = [this](int column, int key, Qt::KeyboardModifiers mods) {
+            return DETAIL_VENTEEditKeyDown(columnName(column), key, mods);
+        };
+    m_refPicker->onPicked = [this](int row) { pickArticle(QStringLiteral("DETAIL_VENTEREF"), row); };
+    m_designationPicker->onPicked = [this](int row) {
+        pickArticle(QStringLiteral("DETAIL_VENTEDESIGANTION"), row);
+    };
+
+    connect(DETAIL_VENTE->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (m_settingColumn || !current.isValid() || !previous.isValid() ||
+                    current.row() != previous.row() || current.column() == previous.column())
+                    return;
+                DETAIL_VENTEFocusedItemChanged(columnName(previous.column()), columnName(current.column()));
+            });
+    connect(DETAIL_VENTE, &DatasetGrid::editSubmitted, this, [this] {
+        if (columnName(DETAIL_VENTE->currentIndex().column()) != QLatin1String("TAUX_TVA"))
+            QTimer::singleShot(0, this, &TEDIT_VENTE::nextCell);
+    });
+    DETAIL_VENTE->installEventFilter(this);
+
+    Dataset& footer = m_dm.ds("PIED_VENTE");
+    PIED_FACT = new DatasetGrid(footer, m_ui, this);
+    PIED_FACT->setObjectName(QStringLiteral("PIED_FACT"));
+    QList<GridColumn> footerColumns{
+        GridColumn::plain("TAUX", "TAUX T.V.A."),    GridColumn::plain("HT_AV", "TOTAL HT AV REM"),
+        GridColumn::plain("REMISE", "TOTAL REMISE"), GridColumn::plain("HT", "TOTAL H.T."),
+        GridColumn::plain("TVA", "TOTAL T.V.A."),    GridColumn::plain("TCC", "TOTAL T.T.C.")};
+    for (GridColumn& c : footerColumns)
+        c.editable = false;
+    PIED_FACT->setColumns(footerColumns);
+    PIED_FACT->setReadOnly(true);
+    PIED_FACT->setFocusPolicy(Qt::NoFocus);
+    PIED_FACT->setMaximumHeight(150);
+    PIED_FACTFooter = new QLabel(this);
+    PIED_FACTFooter->setObjectName(QStringLiteral("PIED_FACTFooter"));
+    connect(&footer, &Dataset::resetDone, this, &TEDIT_VENTE::refreshFooterSums);
+    refreshFooterSums();
+}
+
+void TEDIT_VENTE::refreshFooterSums()
+{
+    Dataset& footer = m_dm.ds("PIED_VENTE");
+    QStringList parts;
+    if (footer.isActive()) {
+        footer.fetchAll();
+        const QList<QPair<const char*, const char*>> columns{{"HT_AV", "TOTAL HT AV REM"},
+                                                             {"REMISE", "TOTAL REMISE"},
+                                                             {"HT", "TOTAL H.T."},
+                                                             {"TVA", "TOTAL T.V.A."},
+                                                             {"TCC", "TOTAL T.T.C."}};
+        for (const auto& [column, caption] : columns) {
+            const data::Field* f = footer.findField(QLatin1String(column));
+            Money sum;
+            for (int r = 0; f && r < footer.recordCount(); ++r) {
+                const QVariant v = footer.valueAt(r, f->index());
+                if (v.userType() == qMetaTypeId<Money>())
+                    sum += v.value<Money>();
+            }
+            parts << QStringLiteral("%1 : %2").arg(QLatin1String(caption),
+                                                   formatNumber(sum, QStringLiteral("#,0.00")));
+        }
+    }
+    PIED_FACTFooter->setText(parts.join(QStringLiteral("    ")));
+}
+
+int TEDIT_VENTE::lineColumn(const QString& name) const
+{
+    const int named = m_columnNames.indexOf(name);
+    if (named >= 0)
+        return named;
+    return DETAIL_VENTE && DETAIL_VENTE->columnsModel() ? DETAIL_VENTE->columnsModel()->columnOf(name) : -1;
+}
+
+QString TEDIT_VENTE::columnName(int column) const
+{
+    return column >= 0 && column < m_columnNames.size() ? m_columnNames[column] : QString();
+}
+
+bool TEDIT_VENTE::inGrid(QWidget* w) const
+{
+    return w && (w == DETAIL_VENTE || DETAIL_VENTE->isAncestorOf(w));
+}
+
+void TEDIT_VENTE::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_busy || m_closed)
+        return;
+    // Only moves between this screen's own controls count: a message box or a drop-down list taking
+    // the focus for a moment is neither entering nor leaving the grid.
+    const bool oldHere = old && old->window() == this;
+    const bool nowHere = now && now->window() == this;
+    if (!m_inGrid && oldHere && nowHere && !inGrid(old) && inGrid(now))
+        cxGrid1Enter();
+    else if (m_inGrid && oldHere && nowHere && inGrid(old) && !inGrid(now))
+        cxGrid1Exit();
+}
+
+void TEDIT_VENTE::commitOpenEditor(bool close)
+{
+    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
+                                static_cast<LineCellDelegate*>(m_designationPicker)})
+        if (d)
+            d->commitOpen(close);
+}
+
+void TEDIT_VENTE::discardOpenEditor()
+{
+    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
+                                static_cast<LineCellDelegate*>(m_designationPicker)})
+        if (d)
+            d->discardOpen();
+}
+
+void TEDIT_VENTE::focusLineColumn(const QString& name)
+{
+    const int column = lineColumn(name);
+    if (column < 0)
+        return;
+    m_refocused = DETAIL_VENTE;
+    QTimer::singleShot(0, this, [this, column] {
+        Dataset& lines = m_dm.SORTIES();
+        if (m_closed || !DETAIL_VENTE->columnsModel() || lines.recNo() < 0)
+            return;
+        m_settingColumn = true;
+        DETAIL_VENTE->setFocus(Qt::OtherFocusReason);
+        DETAIL_VENTE->setCurrentIndex(DETAIL_VENTE->columnsModel()->index(lines.recNo(), column));
+        m_settingColumn = false;
+    });
+}
+
+void TEDIT_VENTE::nextCell()
+{
+    auto* model = DETAIL_VENTE->columnsModel();
+    const QModelIndex current = DETAIL_VENTE->currentIndex();
+    if (!model || !current.isValid())
+        return;
+    for (int c = current.column() + 1; c < model->columnCount(); ++c) {
+        if (DETAIL_VENTE->isColumnHidden(c))
+            continue;
+        const QModelIndex next = model->index(current.row(), c);
+        if (!(model->flags(next) & Qt::ItemIsEditable))
+            continue;
+        DETAIL_VENTE->setCurrentIndex(next);
+        DETAIL_VENTE->edit(next);
+        return;
+    }
+}
+
+// ------------------------------------------------------------------ entering and leaving
+
+bool TEDIT_VENTE::cxGrid1Enter()
+{
+    BoxCheck check{false, EntryFocus::None};
+    if (!guarded([&] { check = m_entry->gridEnter(); }))
+        return false;
+    if (!check.ok) {
+        applyCheck(check);
+        return false;
+    }
+    m_inGrid = true;
+    Dataset& s = m_dm.SORTIES();
+    if (s.state() == data::DatasetState::Insert)
+        focusLineColumn(DETAIL_VENTE->isColumnHidden(lineColumn("DETAIL_VENTEREF"))
+                            ? "DETAIL_VENTEDESIGANTION"
+                            : "DETAIL_VENTEREF");
+    return true;
+}
+
+bool TEDIT_VENTE::cxGrid1Exit()
+{
+    bool ok = false;
+    commitOpenEditor();
+    {
+        // A line dropped here leaves the grid's rows; the grid must not take that for the user moving
+        // to another line (which would post the dropped line).
+        const QSignalBlocker quiet(DETAIL_VENTE->selectionModel());
+        guarded([&] { ok = m_entry->gridExit(); });
+    }
+    valider->setEnabled(true);
+    if (!ok) {
+        // The line the rules refused stays in edit where the user can mend it.
+        sendFocus(DETAIL_VENTE);
+        return false;
+    }
+    m_inGrid = false;
+    return true;
+}
+
+// ------------------------------------------------------------------ pickers and columns
+
+bool TEDIT_VENTE::pickArticle(const QString& picker, int listRow)
+{
+    Q_UNUSED(picker);
+    Dataset& list = m_dm.ds("PRODUIT_A_VENDRE");
+    Dataset& s = m_dm.SORTIES();
+    if (!list.isActive() || listRow < 0 || listRow >= list.recordCount() || !s.isActive())
+        return false;
+    bool filled = false;
+    guarded([&] {
+        if (!s.isEditing()) {
+            if (s.isEmpty())
+                s.append();
+            else
+                s.edit();
+        }
+        PickedArticle p;
+        p.article = list.valueAt(listRow, list.field("ID_ARTICLE").index()).toLongLong();
+        p.reference = list.valueAt(listRow, list.field("REF").index()).toString();
+        const QVariant stock = list.valueAt(listRow, list.field("STOCK").index());
+        p.stock =
+            stock.userType() == qMetaTypeId<Money>() ? stock.value<Money>().toDouble() : stock.toDouble();
+        filled = m_lines->fillFromPick(p);
+    });
+    DETAIL_VENTE->viewport()->update();
+    return filled;
+}
+
+void TEDIT_VENTE::DETAIL_VENTEFocusedItemChanged(const QString& left, const QString& entered)
+{
+    Dataset& s = m_dm.SORTIES();
+    if (!s.isEditing())
+        return;
+    QString target;
+    guarded([&] {
+        if (left == QLatin1String("DETAIL_VENTEREF") && s.field("ID_ARTICLE").isNull()) {
+            target = m_lines->columnLeft(QStringLiteral("ID_ARTICLE"));
+            return;
+        }
+        if (entered == QLatin1String("ID_UNITE")) {
+            target = m_lines->columnEntered(entered);
+            if (!target.isEmpty())
+                return;
+        }
+        if (!left.startsWith(QLatin1String("DETAIL_VENTE")))
+            target = m_lines->columnLeft(left);
+    });
+    if (!target.isEmpty())
+        focusLineColumn(target);
+}
+
+bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::KeyboardModifiers modifiers)
+{
+    Q_UNUSED(modifiers);
+    Dataset& s = m_dm.SORTIES();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field == QLatin1String("TAUX_TVA")) {
+        commitOpenEditor();
+        bool posted = false;
+        guarded([&] { posted = m_lines->postAndShowTotals(false, false); });
+        if (!posted)
+            return true;
+        if (m_ui.confirm(QString::fromUtf8(line_texts::kAnotherLine))) {
+            guarded([&] { s.append(); });
+            focusLineColumn(DETAIL_VENTE->isColumnHidden(lineColumn("DETAIL_VENTEREF"))
+                                ? "DETAIL_VENTEDESIGANTION"
+                                : "DETAIL_VENTEREF");
+        } else {
+            sendFocus(TX_REM);
+        }
+        return true;
+    }
+    if (key == Qt::Key_Space && kAmountColumns.contains(field)) {
+        // Whatever the key, a line reaches the document only through its rules, the stock guard
+        // among them: Space shows the totals of a line the stock can supply, or says why not.
+        commitOpenEditor(false);
+        guarded([&] { m_lines->postAndShowTotals(true, true); });
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ buttons
+
+void TEDIT_VENTE::cxButton4Click()
+{
+    // "Nouv. Produit": a service article made on the spot, behind the articles' adding right.
+    if (!rightsFor(masterdata::screens::Articles).ajouter) {
+        m_ui.warn(QString::fromUtf8(masterdata::kNoRights));
+        return;
+    }
+    guarded([&] {
+        Dataset& articles = detail::opened(m_dm.ARTICLES());
+        articles.append();
+        articles.field("GESTION_STOCK").setValue(0);
+        articles.field("BLOCKER").setValue(0);
+        articles.field("PEREMPTION").setValue(0);
+        articles.field("MATIERE").setValue(1);
+        articles.field("ID_UNITE")
+            .setValue(detail::currentValue(m_dm.ds("UNITES"), QStringLiteral("ID_UNITE")));
+        articles.field("ID_FAMILLE")
+            .setValue(detail::currentValue(m_dm.ds("FAMILLES_ARTICLES"), QStringLiteral("ID_FAMILLE")));
+        masterdata::ui::TAJOUT_ARTICLE form(m_dm, m_ui, rightsFor(masterdata::screens::Articles), this);
+        form.setTag(2);
+        showModal(form);
+        if (articles.isEditing())
+            articles.cancel();
+    });
+    focusLineColumn(DETAIL_VENTE->isColumnHidden(lineColumn("DETAIL_VENTEREF")) ? "DETAIL_VENTEDESIGANTION"
+                                                                                : "DETAIL_VENTEREF");
+}
+
+void TEDIT_VENTE::cxButton3Click()
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    if (h.field("ID_CLIENT").isNull()) {
+        m_ui.warn(QString::fromUtf8(line_texts::kCustomerRequired));
+        sendFocus(CLIENT);
+        return;
+    }
+    guarded([&] {
+        if (!bringsStockBack(kind())) {
+            Dataset& list = m_dm.ds("PRODUIT_A_VENDRE");
+            if (!list.isActive()) {
+                list.setParam("ID_MAGAZIN", h.field("ID_MAGAZIN").value());
+                list.setParam("D", h.field("DATE_PIECE").value());
+                list.setParam("ID_ENTETE", h.field("ID_ENT_SORT").value());
+                list.open();
+            }
+        }
+        if (m_ctx.productMultiPick)
+            m_ctx.productMultiPick(*this);
+    });
+    // After the multi-pick the plain pickers stay read-only for the rest of the screen's life.
+    m_pickersReadOnly = true;
+    m_refPicker->setReadOnly(true);
+    m_designationPicker->setReadOnly(true);
+    sendFocus(DETAIL_VENTE);
+}
+
+void TEDIT_VENTE::cxButton7Click()
+{
+    Dataset& s = m_dm.SORTIES();
+    if (!s.isActive() || s.isEmpty() || s.recNo() < 0)
+        return;
+    guarded([&] {
+        Dataset& all = m_dm.ds("ALL_SERIES");
+        Dataset& serials = m_dm.ds("NUM_SERIES");
+        all.close();
+        all.open();
+        serials.close();
+        // A sale's numbers are kept per article and document (ID_SORTIE holds the document).
+        serials.setSqlLine(2, QStringLiteral("and id_num is not null"));
+        serials.setParam("ID_ARTICLE", s.field("ID_ARTICLE").value());
+        serials.setParam("ID_SORTIE", s.field("ID_ENTETE").value());
+        serials.tag = 2;
+        struct Restore
+        {
+            Dataset& all;
+            Dataset& serials;
+            ~Restore()
+            {
+                serials.close();
+                all.close();
+                serials.tag = 0;
+                serials.restoreSqlLine(2);
+            }
+        } restore{all, serials};
+        serials.open();
+        masterdata::ui::TNUM_SERIES screen(m_dm, m_ui, masterdata::Rights::all(), this);
+        showModal(screen);
+    });
+}
+
+} // namespace vorta::sales::ui

@@ -1,0 +1,37 @@
+#pragma once
+// "Vers Excel" of the sales lists: the grid as the user sees it (its visible columns in their order,
+// with their captions) written to a workbook, every row of the dataset behind it, also the rows the
+// grid has not fetched yet.
+#include "core/excel/workbook_export.h"
+
+class QTableView;
+
+namespace vorta::masterdata::ui {
+class ColumnsModel;
+}
+
+namespace vorta::sales::ui {
+
+// Reads the rows straight from the dataset behind the grid's model, without moving its current row.
+// Amounts, numbers and dates keep their type; check and lookup columns give the text the grid shows.
+class GridRowSource : public excel::RowSource
+{
+public:
+    explicit GridRowSource(const QTableView& view);
+    QList<excel::ExportColumn> columns() const override;
+    bool next() override;
+    QVariant value(int column) const override;
+    qint64 rowCount() const override;
+
+private:
+    const QTableView& m_view;
+    masterdata::ui::ColumnsModel* m_model;
+    QList<int> m_logical; // grid columns in display order, visible ones only
+    int m_row = -1;
+};
+
+// Writes the grid to `path` (dates as "dd/mm/yyyy" texts, as the lists' exports always did) and opens
+// it with `opener` when given.
+excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener);
+
+} // namespace vorta::sales::ui

@@ -1,0 +1,858 @@
+#include "sales/ui/liste_ventes.h"
+
+#include "app/core/ini_file.h"
+#include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
+#include "core/money/format.h"
+#include "core/report/ui/report_preview_dialog.h"
+#include "sales/printing/print_menus.h"
+#include "sales/printing/sales_printer.h"
+#include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+#include "sales/ui/edit_vente.h"
+#include "sales/ui/grid_export.h"
+#include "sales/ui/grid_filter_row.h"
+#include "sales/ui/grid_layout.h"
+#include "sales/ui/list_footer.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vorta::sales::ui {
+
+using masterdata::ui::DatasetGrid;
+using masterdata::ui::GridColumn;
+
+namespace {
+
+const QString kLayoutFile = QStringLiteral("ventes.ini");
+const QString kDocumentsSection = QStringLiteral("VENTES");
+
+GridColumn stateColumn(const QString& field, const QString& caption, const QString& on, const QString& off)
+{
+    GridColumn c = GridColumn::plain(field, caption);
+    c.format = [on, off](const QVariant& v) {
+        if (v.isNull())
+            return QString();
+        return v.toLongLong() == 1 ? on : off;
+    };
+    return c;
+}
+
+QString amount(const Money& m)
+{
+    return formatNumber(m, QStringLiteral("#,0.00"));
+}
+
+// The rights of the current ROLES row, for the lists whose command locates no row of its own.
+masterdata::Rights currentRolesRow(TDM& dm)
+{
+    data::Dataset& roles = dm.ROLES();
+    masterdata::Rights r;
+    if (!detail::hasCurrentRow(roles))
+        return r;
+    auto flag = [&](const char* column) {
+        return detail::currentValue(roles, QLatin1String(column)).toLongLong() == 1;
+    };
+    r.ouvrir = flag("OUVRIR");
+    r.ajouter = flag("AJOUTER");
+    r.modifier = flag("MODIFIER");
+    r.supprimer = flag("SUPPRIMER");
+    r.imprimer = flag("IMPRIMER");
+    return r;
+}
+
+} // namespace
+
+TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, masterdata::Rights rights,
+                             QWidget* parent)
+    : MasterScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
+{
+    setObjectName(QStringLiteral("LISTE_VENTES"));
+    setTag(kind);
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    SalesListOptions options;
+    options.kind = kind;
+    options.programDir = context.programFolder;
+    m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
+    if (context.reports)
+        m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
+    buildWindow();
+}
+
+TLISTE_VENTES::~TLISTE_VENTES()
+{
+    // The grids' models follow shared datasets; they go before anything else.
+    delete VENTES;
+    delete DETAIL_VENTE;
+    delete cxGridDBTableView1;
+}
+
+// ------------------------------------------------------------------ window
+
+void TLISTE_VENTES::buildWindow()
+{
+    const SalesKind& k = salesKind(m_kind);
+    setWindowTitle(k.listTitle);
+    resize(1200, 720);
+    auto* main = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    Label1 = new QLabel(k.listTitle, this);
+    QFont titleFont = Label1->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    top->addWidget(Label1);
+    top->addStretch();
+    auto dateEdit = [this](const char* name) {
+        auto* e = new QDateEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    DU = dateEdit("DU");
+    AU = dateEdit("AU");
+    DU->setDate(m_list->from());
+    AU->setDate(m_list->to());
+    top->addWidget(new QLabel(QStringLiteral("Du"), this));
+    top->addWidget(DU);
+    top->addWidget(new QLabel(QStringLiteral("Au"), this));
+    top->addWidget(AU);
+    TP_VENTE = new QComboBox(this);
+    TP_VENTE->setObjectName(QStringLiteral("TP_VENTE"));
+    TP_VENTE->addItems({QStringLiteral("Toutes les ventes"), QStringLiteral("Revente + Production"),
+                        QStringLiteral("Fourniture et pose"), QStringLiteral("Cession")});
+    gros = new QComboBox(this);
+    gros->setObjectName(QStringLiteral("gros"));
+    gros->addItems({QStringLiteral("Toutes les ventes"), QStringLiteral("Gros"), QStringLiteral("Détail")});
+    top->addWidget(new QLabel(QStringLiteral("Type vente"), this));
+    top->addWidget(TP_VENTE);
+    top->addWidget(gros);
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("Lignes"));
+    SpeedButton3->setCheckable(true);
+    top->addWidget(SpeedButton3);
+    main->addLayout(top);
+
+    buildDocumentsGrid();
+    buildLinesGrid();
+    buildListingGrid();
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* documents = new QWidget(splitter);
+    auto* documentsLayout = new QVBoxLayout(documents);
+    documentsLayout->setContentsMargins(0, 0, 0, 0);
+    documentsLayout->setSpacing(0);
+    documentsLayout->addWidget(VENTESFilter);
+    documentsLayout->addWidget(VENTES);
+    documentsLayout->addWidget(VENTESFooter);
+    auto* lines = new QWidget(splitter);
+    auto* linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    linesLayout->setSpacing(0);
+    linesLayout->addWidget(DETAIL_VENTE);
+    linesLayout->addWidget(DETAIL_VENTEFooter);
+    auto* listing = new QWidget(splitter);
+    listing->setObjectName(QStringLiteral("cxGrid3"));
+    auto* listingLayout = new QVBoxLayout(listing);
+    listingLayout->setContentsMargins(0, 0, 0, 0);
+    listingLayout->setSpacing(0);
+    listingLayout->addWidget(listingFilter);
+    listingLayout->addWidget(cxGridDBTableView1);
+    listingLayout->addWidget(listingFooter);
+    listing->hide();
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    main->addWidget(splitter, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    AJOUTER = button("AJOUTER", QStringLiteral("Ajouter"));
+    MODIFIER = button("MODIFIER", QStringLiteral("Modifier"));
+    SUPPRIMER = button("SUPPRIMER", QStringLiteral("Supprimer"));
+    IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"));
+    buttons->addStretch();
+    cxButton4 = button("cxButton4", QStringLiteral("Fermer"));
+    main->addLayout(buttons);
+
+    buildPrintMenu();
+    // The documents grid's popup: the delivery-note mention is the one command of it built here.
+    if (!k.gridPopup.isEmpty() && k.gridPopup == QLatin1String("AdvPopupMenu2")) {
+        AdvPopupMenu2 = new QMenu(this);
+        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
+        AdvPopupMenu2->addAction(QStringLiteral("Ajouter mention BL N°"), this,
+                                 &TLISTE_VENTES::AjoutermentionBLN1Click);
+        VENTES->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(VENTES, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { AdvPopupMenu2->popup(VENTES->viewport()->mapToGlobal(p)); });
+    }
+    listingPopup = new QMenu(this);
+    listingPopup->addAction(QStringLiteral("Ajouter mention BL N°"), this,
+                            &TLISTE_VENTES::AjoutermentionBLN1Click);
+    cxGridDBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGridDBTableView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { listingPopup->popup(cxGridDBTableView1->viewport()->mapToGlobal(p)); });
+
+    connect(DU, &QDateEdit::editingFinished, this, &TLISTE_VENTES::DUExit);
+    connect(AU, &QDateEdit::editingFinished, this, &TLISTE_VENTES::AUExit);
+    connect(TP_VENTE, &QComboBox::activated, this, &TLISTE_VENTES::TP_VENTEClick);
+    connect(gros, &QComboBox::activated, this, &TLISTE_VENTES::grosClick);
+    connect(AJOUTER, &QPushButton::clicked, this, &TLISTE_VENTES::AJOUTERClick);
+    connect(MODIFIER, &QPushButton::clicked, this, &TLISTE_VENTES::MODIFIERClick);
+    connect(SUPPRIMER, &QPushButton::clicked, this, &TLISTE_VENTES::SUPPRIMERClick);
+    connect(IMPRIMER, &QPushButton::clicked, this, &TLISTE_VENTES::IMPRIMERClick);
+    connect(cxButton4, &QPushButton::clicked, this, &TLISTE_VENTES::cxButton4Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TLISTE_VENTES::SpeedButton3Click);
+    connect(VENTES, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { VENTESDblClick(i.column()); });
+    connect(cxGridDBTableView1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex&) { VENTESDblClick(-1); });
+    connect(VENTES, &DatasetGrid::rowEntered, this, &TLISTE_VENTES::SOanged);
+    // Clicking a column header focuses that column instead of selecting it.
+    for (QTableView* grid :
+         {static_cast<QTableView*>(VENTES), static_cast<QTableView*>(cxGridDBTableView1)}) {
+        grid->horizontalHeader()->setSectionsClickable(true);
+        grid->horizontalHeader()->setSectionsMovable(true);
+        disconnect(grid->horizontalHeader(), &QHeaderView::sectionPressed, grid, nullptr);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid, [grid](int section) {
+            const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+            if (grid->model() && row < grid->model()->rowCount())
+                grid->setCurrentIndex(grid->model()->index(row, section));
+        });
+    }
+    // The footers follow what the datasets show; the entry screen's work is not the list's.
+    connect(&m_list->documents(), &data::Dataset::resetDone, this, [this] {
+        if (!m_inEntry)
+            refreshFooters();
+    });
+    connect(&m_dm.SORTIES(), &data::Dataset::resetDone, this, [this] {
+        if (!m_inEntry)
+            refreshFooters();
+    });
+    connect(&m_list->linesListing(), &data::Dataset::resetDone, this, [this] { refreshFooters(); });
+}
+
+QStringList TLISTE_VENTES::documentFields() const
+{
+    QStringList out;
+    if (auto* model = VENTES->columnsModel())
+        for (int c = 0; c < model->columnCount(); ++c)
+            out << model->column(c).field;
+    return out;
+}
+
+void TLISTE_VENTES::forceHidden(const QString& field)
+{
+    if (!m_forcedHidden.contains(field))
+        m_forcedHidden << field;
+    VENTES->setColumnHidden(documentColumn(field), true);
+}
+
+int TLISTE_VENTES::documentColumn(const QString& field) const
+{
+    return VENTES->columnsModel() ? VENTES->columnsModel()->columnOf(field) : -1;
+}
+
+void TLISTE_VENTES::buildDocumentsGrid()
+{
+    data::Dataset& h = m_list->documents();
+    VENTES = new DatasetGrid(h, m_ui, this);
+    VENTES->setObjectName(QStringLiteral("VENTES"));
+    QList<GridColumn> columns;
+    columns << stateColumn("LOCKED", QString(), QStringLiteral("Verouillée"), QStringLiteral("Libre"))
+            << stateColumn("CLASSE", QStringLiteral("CLASSE"), QStringLiteral("Classé"),
+                           QStringLiteral("N'est pas classé"))
+            << stateColumn("VEROUILLE", QStringLiteral("V"), QStringLiteral("Verouillée"),
+                           QStringLiteral("N'est Pas Verouillée"))
+            << stateColumn("CESSION", QStringLiteral("CESSION"), QStringLiteral("Factures de cessions"),
+                           QStringLiteral("Factures de ventes"))
+            << stateColumn("REGLEE", QStringLiteral("REGLEE"), QStringLiteral("Réglée"),
+                           QStringLiteral("Non réglée"))
+            << GridColumn::plain("NUM_PIECE", salesKind(m_kind).numberColumn)
+            << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
+            << GridColumn::plain("DATE_ECHEANCE", QStringLiteral("DATE_ECHEANCE"))
+            << GridColumn::plain("DATE_RECEPTION", QStringLiteral("DATE_RECEPTION"))
+            << GridColumn::plain("CHAUFFEUR", QStringLiteral("CHAUFFEUR"))
+            << GridColumn::plain("REPRESENTANT", QStringLiteral("REPRESENTANT"))
+            << GridColumn::lookup("ID_CLIENT", QStringLiteral("CODE"), m_dm.CLIENTS(), "ID_CLIENT", "CODE")
+            << GridColumn::plain("DENOMINATION", QStringLiteral("CLIENTS"))
+            << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("CONSOM."))
+            << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
+            << GridColumn::plain("TOTAL_TVA", QStringLiteral("TOTAL TVA"))
+            << GridColumn::plain("TOTAL_TTC", QStringLiteral("TOTAL T.T.C."))
+            << GridColumn::plain("TIMBRE", QStringLiteral("TIMBRE"))
+            << GridColumn::plain("REMISE", QStringLiteral("REMISE"))
+            << GridColumn::plain("TOTAL_FACTURE", QStringLiteral("NET A PAYER"))
+            << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), m_dm.MAGAZINS(), "ID_MAG",
+                                  "MAGAZIN")
+            << GridColumn::lookup("ID_REGLEMENT", QStringLiteral("M. Reg."), m_dm.ds("REGLEMENTS"),
+                                  "ID_REGLEMENT", "LIBELLE")
+            << GridColumn::plain("INFO_REGLEMENT", QStringLiteral("INFO_REGLEMENT"))
+            << GridColumn::plain("UTILISATEUR", QStringLiteral("UTILISATEUR"));
+    for (GridColumn& c : columns)
+        c.editable = false;
+    VENTES->setColumns(columns);
+    VENTES->setReadOnly(true);
+    VENTES->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    VENTES->setSelectionBehavior(QAbstractItemView::SelectRows);
+    VENTES->setColumnHidden(documentColumn("VEROUILLE"), true);
+    VENTES->setColumnHidden(documentColumn("REPRESENTANT"), true);
+    VENTES->horizontalHeader()->resizeSection(documentColumn("LOCKED"), 80);
+    VENTES->horizontalHeader()->resizeSection(documentColumn("DENOMINATION"), 220);
+    VENTESFilter = new GridFilterRow(*VENTES, m_ui, this);
+    VENTESFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
+        guarded([&] {
+            m_list->setGridFilter(conds);
+            m_documentFilter = conds;
+            refreshFooters();
+        });
+    };
+    VENTESFooter = new QLabel(this);
+    VENTESFooter->setObjectName(QStringLiteral("VENTESFooter"));
+}
+
+void TLISTE_VENTES::buildLinesGrid()
+{
+    data::Dataset& s = m_dm.SORTIES();
+    DETAIL_VENTE = new DatasetGrid(s, m_ui, this);
+    DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
+    QList<GridColumn> columns;
+    columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
+            << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART",
+                                  "DESIGNATION")
+            << GridColumn::plain("REF_ENTREE", QStringLiteral("REF_ENTREE"))
+            << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), m_dm.ds("UNITES"), "ID_UNITE", "UNITE")
+            << GridColumn::plain("STOCK", QStringLiteral("EN STOCK"))
+            << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
+            << GridColumn::plain("P_U_A_REM", QStringLiteral("PU A REM"))
+            << GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("PRIX U."))
+            << GridColumn::plain("HT", QStringLiteral("H.T."))
+            << GridColumn::plain("TAUX_TVA", QStringLiteral("TVA"))
+            << GridColumn::plain("CR_U", QStringLiteral("COUT"));
+    for (GridColumn& c : columns)
+        c.editable = false;
+    DETAIL_VENTE->setColumns(columns);
+    DETAIL_VENTE->setReadOnly(true);
+    DETAIL_VENTE->setColumnHidden(2, true);
+    DETAIL_VENTE->setColumnHidden(10, true);
+    DETAIL_VENTE->horizontalHeader()->resizeSection(1, 280);
+    DETAIL_VENTEFooter = new QLabel(this);
+    DETAIL_VENTEFooter->setObjectName(QStringLiteral("DETAIL_VENTEFooter"));
+}
+
+void TLISTE_VENTES::buildListingGrid()
+{
+    data::Dataset& l = m_list->linesListing();
+    cxGridDBTableView1 = new DatasetGrid(l, m_ui, this);
+    cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    QList<GridColumn> columns;
+    columns << GridColumn::lookup("ID_REGLEMENT", QStringLiteral("M. REGLEMENT"), m_dm.ds("REGLEMENTS"),
+                                  "ID_REGLEMENT", "LIBELLE")
+            << GridColumn::plain("NUM_PIECE", QStringLiteral("N° BONS"))
+            << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
+            << GridColumn::plain("DENOMINATION", QStringLiteral("CLIENTS"))
+            << GridColumn::plain("MATRICULE", QStringLiteral("MATRICULE"))
+            << GridColumn::plain("DESIGNATION", QStringLiteral("DESIGNATION"))
+            << GridColumn::plain("REF", QStringLiteral("REF"))
+            << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
+            << GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("P.U."))
+            << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL_HT"))
+            << GridColumn::plain("MONTANT_TR", QStringLiteral("TRANSPORT"))
+            << GridColumn::plain("TOTAL", QStringLiteral("TOTAL"))
+            << GridColumn::plain("TTC", QStringLiteral("TTC"));
+    for (GridColumn& c : columns)
+        c.editable = false;
+    cxGridDBTableView1->setColumns(columns);
+    cxGridDBTableView1->setReadOnly(true);
+    cxGridDBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listingFilter = new GridFilterRow(*cxGridDBTableView1, m_ui, this);
+    listingFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
+        guarded([&] {
+            m_list->setGridFilter(conds);
+            m_listingFilter = conds;
+            refreshFooters();
+        });
+    };
+    listingFooter = new QLabel(this);
+    listingFooter->setObjectName(QStringLiteral("listingFooter"));
+}
+
+void TLISTE_VENTES::setNumberCaption(const QString& caption)
+{
+    // The caption lives in the column definition; the grid is rebuilt with it.
+    if (auto* model = VENTES->columnsModel()) {
+        QList<GridColumn> columns;
+        for (int c = 0; c < model->columnCount(); ++c)
+            columns << model->column(c);
+        const int number = model->columnOf(QStringLiteral("NUM_PIECE"));
+        if (number >= 0 && columns[number].caption != caption) {
+            QList<bool> hidden;
+            for (int c = 0; c < columns.size(); ++c)
+                hidden << VENTES->isColumnHidden(c);
+            columns[number].caption = caption;
+            VENTES->setColumns(columns);
+            for (int c = 0; c < columns.size(); ++c)
+                VENTES->setColumnHidden(c, hidden[c]);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ print menus
+
+void TLISTE_VENTES::buildPrintMenu()
+{
+    const std::optional<PrintMenu> menu = printMenu(m_kind);
+    if (!menu || menu->immediate)
+        return;
+    printPopup = new QMenu(this);
+    printPopup->setObjectName(menu->name);
+    addPrintEntries(printPopup, menu->entries, {});
+}
+
+void TLISTE_VENTES::addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries,
+                                    const QStringList& path)
+{
+    for (const PrintMenuEntry& e : entries) {
+        switch (e.kind) {
+        case PrintMenuEntry::Separator:
+            menu->addSeparator();
+            continue;
+        case PrintMenuEntry::Submenu: {
+            QMenu* sub = menu->addMenu(e.caption);
+            addPrintEntries(sub, e.entries, path + QStringList{e.caption});
+            sub->setEnabled(m_ctx.reports && sales::isEnabled(e, *m_ctx.reports));
+            m_printActions.insert((path + QStringList{e.caption}).join(QChar('/')), sub->menuAction());
+            if (e.superAdminOnly)
+                sub->menuAction()->setProperty("superAdminOnly", true);
+            continue;
+        }
+        default:
+            break;
+        }
+        QAction* a = menu->addAction(e.caption);
+        bool enabled = true;
+        if (e.kind == PrintMenuEntry::Command)
+            enabled = m_ctx.reports && m_printer && sales::isEnabled(e, *m_ctx.reports);
+        // The weights and volumes window belongs to the small dialogs of the sales documents.
+        if (e.kind == PrintMenuEntry::Action && e.action == ListAction::WeightsAndVolumes)
+            enabled = false;
+        a->setEnabled(enabled);
+        if (e.superAdminOnly)
+            a->setProperty("superAdminOnly", true);
+        m_printActions.insert((path + QStringList{e.caption}).join(QChar('/')), a);
+        connect(a, &QAction::triggered, this, [this, e] { runPrintEntry(e); });
+    }
+}
+
+QAction* TLISTE_VENTES::printAction(const QStringList& path) const
+{
+    return m_printActions.value(path.join(QChar('/')));
+}
+
+QList<int> TLISTE_VENTES::selectedDocumentRows() const
+{
+    QList<int> rows;
+    if (VENTES->selectionModel())
+        for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
+            rows << i.row();
+    if (rows.isEmpty() && m_list->documents().recNo() >= 0)
+        rows << m_list->documents().recNo();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
+{
+    guarded([&] {
+        if (e.kind == PrintMenuEntry::Action) {
+            if (e.action == ListAction::ExcelExport)
+                VersExcel1Click();
+            return;
+        }
+        if (e.kind != PrintMenuEntry::Command || !m_printer)
+            return;
+        switch (e.destination) {
+        case PrintDestination::Preview:
+            if (auto doc = m_printer->previewCurrent(e.command)) {
+                if (m_ctx.preview)
+                    m_ctx.preview(*doc, this);
+                else {
+                    report::ReportPreviewDialog dialog(*doc, this);
+                    showModal(dialog);
+                }
+            }
+            break;
+        case PrintDestination::Printer:
+            m_printer->printSelection(e.command, selectedDocumentRows());
+            break;
+        case PrintDestination::Pdf: {
+            const QString folder =
+                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this) : QFileDialog::getExistingDirectory(this);
+            if (!folder.isEmpty())
+                m_printer->pdfSelection(e.command, selectedDocumentRows(), folder);
+            break;
+        }
+        }
+        SOanged();
+    });
+}
+
+// ------------------------------------------------------------------ show and close
+
+bool TLISTE_VENTES::isSuperAdmin()
+{
+    if (m_superAdmin)
+        return *m_superAdmin;
+    bool super = false;
+    if (m_dm.GEST_DOS.isConnected() && m_ctx.login.userId >= 0) {
+        data::Dataset& user = m_dm.Actif_user();
+        user.close();
+        user.setParam(QStringLiteral("ID"), m_ctx.login.userId);
+        user.open();
+        super = detail::currentValue(user, QStringLiteral("SUPER_ADM")).toLongLong() == 1;
+    }
+    m_superAdmin = super;
+    return super;
+}
+
+QString TLISTE_VENTES::layoutFile() const
+{
+    const QString folder =
+        m_ctx.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_ctx.programFolder;
+    return QDir(folder).filePath(kLayoutFile);
+}
+
+void TLISTE_VENTES::applyRights()
+{
+    AJOUTER->setEnabled(m_rights.ajouter);
+    MODIFIER->setEnabled(m_rights.modifier);
+    SUPPRIMER->setEnabled(m_rights.supprimer);
+    IMPRIMER->setEnabled(m_rights.imprimer);
+}
+
+void TLISTE_VENTES::FormShow()
+{
+    guarded([&] {
+        data::Dataset& settings = detail::opened(m_dm.PARAMETRES());
+        const bool classes = detail::currentValue(settings, QStringLiteral("CLASSE")).toLongLong() == 1;
+        VENTES->setColumnHidden(documentColumn("CLASSE"), !classes);
+        detail::opened(m_dm.ds(QStringLiteral("QUALITES")));
+        if (m_dm.GEST_DOS.isConnected())
+            detail::opened(m_dm.ROLES());
+        // The invoice, delivery-note and credit-note lists read their own rights row; the others keep
+        // the row their command located.
+        const int row = salesKind(m_kind).listRightsRow;
+        if (row > 0)
+            m_rights = rightsFor(row);
+        else if (m_dm.GEST_DOS.isConnected())
+            m_rights = currentRolesRow(m_dm);
+        applyRights();
+        const bool super = isSuperAdmin();
+        for (QAction* a : std::as_const(m_printActions))
+            if (a->property("superAdminOnly").toBool())
+                a->setVisible(super);
+        m_list->documentFocused();
+        // One layout file serves every list: what a kind, the settings or the user's rights hide
+        // stays hidden here without changing what the other lists restore.
+        if (!super)
+            forceHidden(QStringLiteral("TOTAL_CONSOMMATION"));
+        if (!classes)
+            forceHidden(QStringLiteral("CLASSE"));
+        IniFile ini(layoutFile());
+        for (const QString& f : std::as_const(m_forcedHidden))
+            if (ini.hasKey(kDocumentsSection, f))
+                m_storedForced.insert(f, ini.readString(kDocumentsSection, f));
+        restoreGridLayout(*VENTES, documentFields(), ini, kDocumentsSection);
+        for (const QString& f : std::as_const(m_forcedHidden))
+            VENTES->setColumnHidden(documentColumn(f), true);
+        refreshFooters();
+    });
+}
+
+void TLISTE_VENTES::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    guarded([&] {
+        m_list->close();
+        if (data::Dataset* q = m_dm.findDataset(QStringLiteral("QUALITES")))
+            q->close();
+        IniFile ini(layoutFile());
+        storeGridLayout(*VENTES, documentFields(), ini, kDocumentsSection);
+        for (const QString& f : std::as_const(m_forcedHidden)) {
+            if (m_storedForced.contains(f))
+                ini.writeString(kDocumentsSection, f, m_storedForced.value(f));
+            else
+                ini.deleteKey(kDocumentsSection, f);
+        }
+        if (!ini.save())
+            m_ui.warn(QStringLiteral("Impossible d'enregistrer la disposition de la liste : %1")
+                          .arg(ini.errorString()));
+    });
+}
+
+void TLISTE_VENTES::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    MasterScreen::closeEvent(e);
+}
+
+void TLISTE_VENTES::done(int result)
+{
+    FormClose();
+    MasterScreen::done(result);
+}
+
+void TLISTE_VENTES::cxButton4Click()
+{
+    // "Fermer" puts the grid filter line back before the screen goes.
+    guarded([&] { m_list->close(); });
+    reject();
+}
+
+bool TLISTE_VENTES::enterPressed(QWidget* focus)
+{
+    // Enter goes round the period and the two filters.
+    QWidget* next = nullptr;
+    if (focus == DU || (focus && focus->parentWidget() == DU))
+        next = AU;
+    else if (focus == AU || (focus && focus->parentWidget() == AU))
+        next = TP_VENTE;
+    else if (focus == TP_VENTE)
+        next = gros;
+    else if (focus == gros)
+        next = DU;
+    if (!next)
+        return false;
+    next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+// ------------------------------------------------------------------ period and filters
+
+void TLISTE_VENTES::DUExit()
+{
+    if (DU->date() == m_list->from())
+        return;
+    guarded([&] { m_list->setPeriod(DU->date(), AU->date()); });
+}
+
+void TLISTE_VENTES::AUExit()
+{
+    if (AU->date() == m_list->to())
+        return;
+    guarded([&] { m_list->setPeriod(DU->date(), AU->date()); });
+}
+
+void TLISTE_VENTES::TP_VENTEClick()
+{
+    guarded([&] { m_list->setSaleType(SaleType(std::clamp(TP_VENTE->currentIndex(), 0, 3))); });
+}
+
+void TLISTE_VENTES::grosClick()
+{
+    guarded([&] { m_list->setTrade(Trade(std::clamp(gros->currentIndex(), 0, 2))); });
+}
+
+void TLISTE_VENTES::SOanged()
+{
+    if (m_inEntry)
+        return;
+    guarded([&] { m_list->documentFocused(); });
+}
+
+// ------------------------------------------------------------------ documents
+
+void TLISTE_VENTES::showEntry(const EntryRequest& request)
+{
+    // The list's grids show the datasets the entry screen edits: rows it appends and drops there must
+    // not read as the user moving in the list, which would post the row being entered.
+    const QSignalBlocker documents(VENTES->selectionModel());
+    const QSignalBlocker lines(DETAIL_VENTE->selectionModel());
+    TEDIT_VENTE screen(m_ctx, request, this);
+    showModal(screen);
+}
+
+void TLISTE_VENTES::afterDocumentsChanged()
+{
+    m_inEntry = false;
+    refreshFooters();
+}
+
+void TLISTE_VENTES::AJOUTERClick()
+{
+    if (!m_rights.ajouter)
+        return;
+    m_inEntry = true;
+    guarded([&] { m_list->add([this](const EntryRequest& r) { showEntry(r); }); });
+    afterDocumentsChanged();
+}
+
+void TLISTE_VENTES::MODIFIERClick()
+{
+    if (!m_rights.modifier)
+        return;
+    m_inEntry = true;
+    guarded([&] { m_list->modify([this](const EntryRequest& r) { showEntry(r); }); });
+    afterDocumentsChanged();
+}
+
+void TLISTE_VENTES::SUPPRIMERClick()
+{
+    if (!m_rights.supprimer)
+        return;
+    guarded([&] { m_list->remove(); });
+    refreshFooters();
+}
+
+void TLISTE_VENTES::VENTESDblClick(int column)
+{
+    if (m_list->documents().isEmpty())
+        return;
+    guarded([&] { m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED"))); });
+}
+
+void TLISTE_VENTES::IMPRIMERClick()
+{
+    if (!m_rights.imprimer)
+        return;
+    const std::optional<PrintMenu> menu = printMenu(m_kind);
+    if (menu && menu->immediate) {
+        // The pick-up notes print at once, to the preview.
+        guarded([&] {
+            if (!m_printer)
+                return;
+            if (auto doc = m_printer->previewPickupNote()) {
+                if (m_ctx.preview)
+                    m_ctx.preview(*doc, this);
+                else {
+                    report::ReportPreviewDialog dialog(*doc, this);
+                    showModal(dialog);
+                }
+            }
+            m_list->documentFocused();
+        });
+        return;
+    }
+    if (printPopup)
+        printPopup->popup(IMPRIMER->mapToGlobal(QPoint(0, IMPRIMER->height())));
+}
+
+void TLISTE_VENTES::SpeedButton3Click()
+{
+    guarded([&] {
+        const bool toListing = !m_list->linesListingShown();
+        if (toListing)
+            listingFilter->clear();
+        m_list->showLinesListing(toListing);
+        VENTES->parentWidget()->setVisible(!toListing);
+        DETAIL_VENTE->parentWidget()->setVisible(!toListing);
+        cxGridDBTableView1->parentWidget()->setVisible(toListing);
+        for (QPushButton* b : {AJOUTER, MODIFIER, SUPPRIMER})
+            b->setVisible(!toListing);
+        SpeedButton3->setChecked(toListing);
+        refreshFooters();
+    });
+}
+
+void TLISTE_VENTES::AjoutermentionBLN1Click()
+{
+    guarded([&] { m_list->addDeliveryNoteMention(); });
+}
+
+void TLISTE_VENTES::VersExcel1Click()
+{
+    guarded([&] {
+        QString path = m_ctx.askExcelFile
+                           ? m_ctx.askExcelFile(this)
+                           : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                          QStringLiteral("Excel files (*.xlsx)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".xlsx");
+        excel::SystemDesktopOpener system;
+        excel::DesktopOpener* opener = m_ctx.opener ? m_ctx.opener : &system;
+        const QTableView& grid = m_list->linesListingShown()
+                                     ? static_cast<const QTableView&>(*cxGridDBTableView1)
+                                     : static_cast<const QTableView&>(*VENTES);
+        exportGrid(grid, path, opener);
+    });
+}
+
+// ------------------------------------------------------------------ footers
+
+void TLISTE_VENTES::refreshFooters()
+{
+    try {
+        data::Dataset& h = m_list->documents();
+        if (h.isActive()) {
+            const QStringList sums{"TOTAL_HT", "TOTAL_TVA",     "TOTAL_TTC",         "TIMBRE",
+                                   "REMISE",   "TOTAL_FACTURE", "TOTAL_CONSOMMATION"};
+            const FooterTotals t = footerTotals(h, {"NATURE_SORTIE", "D1", "D2"}, sums, 5, m_documentFilter);
+            QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
+            const QStringList captions{"TOTAL H.T.", "TOTAL TVA",   "TOTAL T.T.C.", "TIMBRE",
+                                       "REMISE",     "NET A PAYER", "CONSOM."};
+            const bool super = m_superAdmin.value_or(false);
+            for (int i = 0; i < sums.size(); ++i) {
+                if (sums[i] == QLatin1String("TOTAL_CONSOMMATION") && !super)
+                    continue;
+                text += QStringLiteral("    %1 : %2").arg(captions[i], amount(t.sums.value(sums[i])));
+            }
+            VENTESFooter->setText(text);
+        } else {
+            VENTESFooter->clear();
+        }
+        data::Dataset& s = m_dm.SORTIES();
+        if (s.isActive()) {
+            s.fetchAll();
+            DETAIL_VENTEFooter->setText(QStringLiteral("Nombre de lignes = %1").arg(s.recordCount()));
+        } else {
+            DETAIL_VENTEFooter->clear();
+        }
+        data::Dataset& l = m_list->linesListing();
+        if (l.isActive()) {
+            const QStringList sums{"TOTAL_HT", "QUANTITE", "MONTANT_TR", "TOTAL", "TTC"};
+            const FooterTotals t = footerTotals(l, {"NATURE_SORTIE", "d1", "d2"}, sums, 19, m_listingFilter);
+            listingFooter->setText(
+                QStringLiteral("Nombre = %1    TOTAL_HT : %2    QTE : %3    TRANSPORT : %4    "
+                               "TOTAL : %5    TTC : %6")
+                    .arg(t.count)
+                    .arg(amount(t.sums.value("TOTAL_HT")), amount(t.sums.value("QUANTITE")),
+                         amount(t.sums.value("MONTANT_TR")), amount(t.sums.value("TOTAL")),
+                         amount(t.sums.value("TTC"))));
+        } else {
+            listingFooter->clear();
+        }
+    } catch (const std::exception& e) {
+        // A footer that cannot be summed leaves the list usable; the reason is shown once.
+        VENTESFooter->setText(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace vorta::sales::ui

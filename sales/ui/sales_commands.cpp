@@ -1,0 +1,125 @@
+#include "sales/ui/sales_commands.h"
+
+#include "core/dm/tdm.h"
+#include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+#include "sales/ui/liste_ventes.h"
+
+#include <QLabel>
+
+namespace vorta::sales::ui {
+
+namespace {
+
+const QString kCustomersLine = QStringLiteral("WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+// The counter customer "C0000" may have the id 0: the counter-sale list offers it.
+const QString kCustomersWithCounter = QStringLiteral("WHERE ((CLIENT = :C) or (MIXTE = 1))");
+
+// The article lists that follow the company's settings, as opening a company file leaves them.
+void restoreArticleLists(TDM& dm)
+{
+    data::Dataset& settings = detail::opened(dm.PARAMETRES());
+    auto setting = [&](const char* column) {
+        return detail::currentValue(settings, QLatin1String(column)).toLongLong();
+    };
+    auto setText = [&](const char* dataset, const QStringList& text) {
+        data::Dataset& d = dm.ds(QLatin1String(dataset));
+        const bool wasOpen = d.isActive();
+        d.close();
+        d.setSelectSql(text);
+        if (wasOpen)
+            d.open();
+    };
+    setText("PRODUIT_A_VENDRE",
+            TDM::storedText(setting("A_S_COUT") == 1 ? "PRIX_A_VENDRE_A_P" : "PRIX_A_VENDRE_S_P"));
+    setText("ARTICLES_PROFORMA",
+            TDM::storedText(setting("PROF_A_S") == 1 ? "ARTICLES_PROFORMA_A_S" : "PRIX_A_VENDRE_S_S"));
+}
+
+void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
+{
+    const SalesScreenContext context = deps.context();
+    TDM& dm = *context.dm;
+    const bool creditNote = bringsStockBack(kind.nature);
+    ScreenCommand command;
+    command.datasets = kind.referenceDatasets;
+    command.prepare = [&](TDM& d, const Period& period) {
+        if (creditNote)
+            d.ds(QStringLiteral("PRODUIT_A_VENDRE"))
+                .setSelectSql(TDM::storedText(QStringLiteral("PRIX_A_VENDRE_RETOUR")));
+        data::Dataset& headers = d.ENTET_SORTIES();
+        headers.close();
+        // The list's grid filter starts empty.
+        headers.applyFilter(5, {});
+        headers.setSqlLine(5, QString::fromLatin1(list_texts::kNoGridFilter));
+        headers.setParam(QStringLiteral("NATURE_SORTIE"), kind.nature);
+        headers.setParam(QStringLiteral("D1"), period.du);
+        headers.setParam(QStringLiteral("D2"), period.au);
+        headers.open();
+        data::Dataset& clients = d.CLIENTS();
+        clients.close();
+        if (kind.nature == 3)
+            clients.setSqlLine(1, kCustomersWithCounter);
+        clients.setParam(QStringLiteral("C"), 1);
+        clients.open();
+        if (creditNote) {
+            data::Dataset& articles = d.ds(QStringLiteral("PRODUIT_A_VENDRE"));
+            articles.close();
+            articles.setSelectSql(creditNoteArticleList());
+        }
+    };
+    command.show = [&](const Period&) {
+        masterdata::Rights rights;
+        if (kind.screenNumber)
+            rights = context.rights ? context.rights(*kind.screenNumber)
+                                    : masterdata::rightsOf(dm, *kind.screenNumber);
+        TLISTE_VENTES list(context, kind.nature, rights, deps.parent);
+        list.Label1->setText(kind.listTitle);
+        list.setNumberCaption(kind.numberColumn);
+        if (creditNote) {
+            list.forceHidden(QStringLiteral("CESSION"));
+            list.forceHidden(QStringLiteral("REGLEE"));
+        }
+        if (context.run)
+            context.run(list);
+        else
+            list.exec();
+    };
+    command.cleanup = [&](TDM& d) {
+        d.ENTET_SORTIES().close();
+        d.CLIENTS().close();
+        if (kind.nature == 3)
+            d.CLIENTS().setSqlLine(1, kCustomersLine);
+        if (creditNote)
+            restoreArticleLists(d);
+    };
+    runScreenCommand(dm, command);
+}
+
+} // namespace
+
+QStringList creditNoteArticleList()
+{
+    return {QStringLiteral("select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION,"),
+            QStringLiteral("cast(0 as numeric(18,2)) as COUT, cast(0 as double precision) as STOCK,"),
+            QStringLiteral("cast(0 as numeric(18,2)) as VALEUR, cast(0 as numeric(18,2)) as PRIX_HT,"),
+            QStringLiteral("cast(0 as numeric(18,2)) as VALEUR_HT, cast(0 as numeric(18,2)) as PRIX_TTC,"),
+            QStringLiteral("cast(0 as numeric(18,2)) as VALEUR_TTC"),
+            QStringLiteral("from ARTICLES A"),
+            QStringLiteral("order by A.DESIGNATION")};
+}
+
+void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps)
+{
+    for (const SalesKind& kind : salesKinds()) {
+        Command c;
+        c.name = kind.command;
+        c.label = kind.menuCaption;
+        c.check = kind.screenNumber ? CommandCheck::Screen : CommandCheck::None;
+        c.screen = kind.screenNumber.value_or(0);
+        c.handler = [deps, kind] { runSalesList(deps, kind); };
+        table.add(std::move(c));
+    }
+}
+
+} // namespace vorta::sales::ui

@@ -1,0 +1,74 @@
+#pragma once
+// What the sales screens are given by the command that opens them: the data module, the way they
+// ask and tell the user, the clock, the logged-in user, the stock guard of the line rules, the report
+// project and the folders of the program, and the hooks that tests replace (modal runner, rights,
+// file and folder choice, the preview window, the program opening a workbook).
+#include "core/common/clock.h"
+#include "core/common/user_interaction.h"
+#include "masterdata/ui/screen.h"
+#include "sales/sales_login.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vorta {
+class TDM;
+}
+namespace vorta::excel {
+class DesktopOpener;
+}
+namespace vorta::report {
+class Document;
+class ReportProject;
+} // namespace vorta::report
+namespace vorta::registry {
+class RegisterClient;
+}
+namespace vorta::rules {
+class StockGuard;
+}
+
+namespace vorta::sales {
+class RegisterPortal;
+}
+
+namespace vorta::sales::ui {
+
+class TEDIT_VENTE;
+
+struct SalesScreenContext
+{
+    TDM* dm = nullptr;
+    UserInteraction* ui = nullptr;
+    const Clock* clock = nullptr;
+    SalesLogin login;
+    rules::StockGuard* stockGuard = nullptr;            // the line rules' guard, asked again by the save
+    RegisterPortal* registerPortal = nullptr;           // null: no portal settings, the control passes
+    registry::RegisterClient* registerClient = nullptr; // the customers list's register lookup
+    const report::ReportProject* reports = nullptr;     // null: every print entry is disabled
+    QString programFolder;                              // "ventes.ini" and "Conditions_vente.txt"
+    QString archiveFolder;                              // company pictures of the prints
+    masterdata::ui::CompanyContext company;
+
+    // Nested screens are shown through this (exec() when empty).
+    masterdata::ui::MasterScreen::ModalRunner run;
+    // The user's rights per screen number (the data module's ROLES when empty).
+    masterdata::RightsLookup rights;
+    // "Vers Excel" asks where to write (empty answer: nothing is written) and "Selection vers PDF" in
+    // which folder; QFileDialog when empty.
+    std::function<QString(QWidget* parent)> askExcelFile;
+    std::function<QString(QWidget* parent)> askPdfFolder;
+    // Shows a laid-out document; the modal preview window when empty.
+    std::function<void(const report::Document&, QWidget* parent)> preview;
+    // Opens a written workbook; none: the desktop's program for .xlsx files.
+    excel::DesktopOpener* opener = nullptr;
+    // "Liste des produits" of the entry screen: the product multi-pick filled from the list of
+    // articles for sale and shown modally; none: the button stops after its checks.
+    std::function<void(TEDIT_VENTE&)> productMultiPick;
+    // The payment-mode editor a new counter sale opens when no mode is flagged for counter sales.
+    std::function<void()> paymentModesEditor;
+};
+
+} // namespace vorta::sales::ui

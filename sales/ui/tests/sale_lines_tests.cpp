@@ -1,0 +1,143 @@
+// The arithmetic of the sales entry screen's lines and the syntax of the lists' filter row.
+#include "sales/ui/grid_filter_row.h"
+#include "sales/ui/sale_lines.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::sales::ui;
+
+namespace {
+
+Money m(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+std::optional<Money> om(const char* text)
+{
+    if (!text)
+        return std::nullopt;
+    return m(text);
+}
+
+} // namespace
+
+TEST(SaleLinePrice, FollowsCessionCatalogueThenTheDocumentsLevel)
+{
+    struct Case
+    {
+        const char* what;
+        bool cession;
+        const char* cost;
+        const char* catalogue;
+        bool wholesale;
+        PriceLevel retail, trade;
+        const char* expected;
+    };
+    const PriceLevel none{};
+    const Case cases[] = {
+        {"retail rate", false, "100", nullptr, false, {om("25"), om("10"), om("500")}, none, "125.00"},
+        {"retail margin only",
+         false,
+         "100",
+         nullptr,
+         false,
+         {std::nullopt, om("15"), om("500")},
+         none,
+         "115.00"},
+        {"retail price only",
+         false,
+         "100",
+         nullptr,
+         false,
+         {std::nullopt, std::nullopt, om("480")},
+         none,
+         "480.00"},
+        {"a zero rate counts as not set",
+         false,
+         "100",
+         nullptr,
+         false,
+         {om("0"), om("15"), std::nullopt},
+         none,
+         "115.00"},
+        {"nothing set", false, "100", nullptr, false, none, none, "0.00"},
+        {"rate rounded to cents half away",
+         false,
+         "33.33",
+         nullptr,
+         false,
+         {om("12.5"), {}, {}},
+         none,
+         "37.50"},
+        {"wholesale takes level 2",
+         false,
+         "100",
+         nullptr,
+         true,
+         {om("25"), {}, {}},
+         {om("10"), {}, {}},
+         "110.00"},
+        {"wholesale price", false, "100", nullptr, true, {om("25"), {}, {}}, {{}, {}, om("95")}, "95.00"},
+        {"catalogue first", false, "100", "88.80", true, {om("25"), {}, {}}, {om("10"), {}, {}}, "88.80"},
+        {"cession at cost", true, "61.35", "88.80", false, {om("25"), {}, {}}, none, "61.35"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Money price =
+            saleLinePrice(c.cession, m(c.cost), om(c.catalogue), c.wholesale, c.retail, c.trade);
+        EXPECT_EQ(price.toString(2).toStdString(), c.expected);
+    }
+}
+
+TEST(LineDiscount, RateAndAmountGiveEachOther)
+{
+    EXPECT_EQ(discountFromRate(m("200"), m("12.5")).toString(2), "25.00");
+    EXPECT_EQ(discountFromRate(m("0.30"), m("5")).toString(2), "0.02"); // 0.015 rounds away from zero
+    EXPECT_EQ(rateFromDiscount(m("200"), m("25")).toString(2), "12.50");
+    EXPECT_EQ(rateFromDiscount(m("300"), m("100")).toString(2), "33.33");
+    EXPECT_EQ(rateFromDiscount(m("0"), m("10")).toString(2), "0.00");
+}
+
+TEST(ListFilterRow, TypedTextsBecomeConditionsOfTheColumnsKind)
+{
+    using data::FieldKind;
+    using data::FilterCondition;
+    struct Case
+    {
+        FieldKind kind;
+        const char* typed;
+        FilterCondition::Op op;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {FieldKind::Text, " Nour ", FilterCondition::Contains, QStringLiteral("Nour")},
+        {FieldKind::Text, "l'Ouest", FilterCondition::Contains, QStringLiteral("l'Ouest")},
+        {FieldKind::Text, ">=A", FilterCondition::Contains, QStringLiteral(">=A")},
+        {FieldKind::Money, "6908.40", FilterCondition::Equal, QVariant::fromValue(m("6908.40"))},
+        {FieldKind::Money, ">= 1000", FilterCondition::GreaterOrEqual, QVariant::fromValue(m("1000"))},
+        {FieldKind::Money, "<>0", FilterCondition::NotEqual, QVariant::fromValue(m("0"))},
+        {FieldKind::Integer, "<12", FilterCondition::Less, qlonglong(12)},
+        {FieldKind::Float, "2,5", FilterCondition::Equal, 2.5},
+        {FieldKind::Date, "14/03/2026", FilterCondition::Equal, QDate(2026, 3, 14)},
+        {FieldKind::Date, "<=31/03/2026", FilterCondition::LessOrEqual, QDate(2026, 3, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto cond = GridFilterRow::parse(QStringLiteral("COL"), c.kind, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(cond);
+        EXPECT_EQ(cond->op, c.op);
+        if (c.value.userType() == qMetaTypeId<Money>())
+            EXPECT_EQ(cond->value.value<Money>(), c.value.value<Money>());
+        else
+            EXPECT_EQ(cond->value, c.value);
+    }
+    EXPECT_FALSE(GridFilterRow::parse(QStringLiteral("COL"), FieldKind::Text, QStringLiteral("   ")));
+    for (auto [kind, typed] : {std::pair{FieldKind::Money, "douze"}, std::pair{FieldKind::Date, "31/02/2026"},
+                               std::pair{FieldKind::Integer, ">x"}}) {
+        SCOPED_TRACE(typed);
+        EXPECT_THROW(GridFilterRow::parse(QStringLiteral("COL"), kind, QString::fromLatin1(typed)),
+                     data::ValidationError);
+    }
+}

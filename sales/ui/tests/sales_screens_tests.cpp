@@ -1,0 +1,627 @@
+// The sales list and the entry screen driven as a user drives them, on a real company database: each
+// modal screen is handed to a script instead of its event loop.
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
+#include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
+#include "masterdata/ui/lookup_box.h"
+#include "sales/sales_kind.h"
+#include "sales/ui/edit_vente.h"
+#include "sales/ui/grid_filter_row.h"
+#include "sales/ui/liste_ventes.h"
+#include "sales/ui/sale_lines.h"
+#include "sales/ui/sales_commands.h"
+#include "sales_ui_company.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::sales;
+using namespace vorta::sales::ui;
+using vorta::sales::ui::test::SalesUiCompany;
+
+namespace {
+
+const QString kNoRights = QStringLiteral("Vous n'avez pas les autorisatins nécessaires");
+
+Money m(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+std::string money(const QVariant& v)
+{
+    return v.isNull() ? std::string("NULL") : v.value<Money>().toString(2).toStdString();
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    emit edit->editingFinished();
+}
+
+void choose(masterdata::ui::LookupBox* box, qint64 key)
+{
+    ASSERT_NE(box, nullptr);
+    const int i = box->findData(key);
+    ASSERT_GE(i, 0) << "no such row in " << box->objectName().toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+int listRowOf(TDM& dm, qint64 article)
+{
+    data::Dataset& list = dm.ds("PRODUIT_A_VENDRE");
+    list.fetchAll();
+    const auto row = list.find("ID_ARTICLE", article);
+    return row ? *row : -1;
+}
+
+// Types a value into a cell of the line being edited, through the grid's model as the cell editor does.
+bool setCell(TEDIT_VENTE& e, const QString& column, const QString& text)
+{
+    auto* model = e.DETAIL_VENTE->columnsModel();
+    const QModelIndex index = model->index(e.dm().SORTIES().recNo(), e.lineColumn(column));
+    return model->setData(index, text, Qt::EditRole);
+}
+
+struct LineInput
+{
+    qint64 article;
+    const char* quantity;
+};
+
+class SalesScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        company = std::make_unique<SalesUiCompany>(
+            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        company->run = [this](QDialog& d) -> int {
+            if (auto* l = qobject_cast<TLISTE_VENTES*>(&d)) {
+                ++listsShown;
+                if (listScript)
+                    listScript(*l);
+                return l->result();
+            }
+            if (auto* e = qobject_cast<TEDIT_VENTE*>(&d)) {
+                if (entryScript)
+                    entryScript(*e);
+                return e->result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override { company.reset(); }
+
+    TDM& dm() { return company->dm(); }
+    ScriptedInteraction& ui() { return company->ui; }
+    QVariant value(const QString& sql, const QVariantMap& params = {}) { return company->value(sql, params); }
+    // What the user was told, without the question that follows each line.
+    QStringList told() const
+    {
+        QStringList out = company->ui.messages;
+        out.removeAll(QString::fromUtf8(line_texts::kAnotherLine));
+        return out;
+    }
+
+    // Fills the entry screen as a user does: date, customer, then each line (article picked in the list,
+    // quantity typed, Enter in the VAT column answering whether another line follows), then "Valider".
+    void enterDocument(TEDIT_VENTE& e, std::optional<QDate> date, std::optional<qint64> customer,
+                       const QList<LineInput>& lines, bool save = true)
+    {
+        e.FormShow();
+        if (date) {
+            typeInto(e.date_fact, date->toString("dd/MM/yyyy"));
+            e.DATE_FACTExit();
+        }
+        if (customer) {
+            choose(e.CODE_CLIENT, *customer);
+            EXPECT_TRUE(e.CLIENTExit());
+        }
+        ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), lines[i].article)));
+            ASSERT_TRUE(setCell(e, "QUANTITE", QString::fromLatin1(lines[i].quantity)));
+            e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+            ui().confirmAnswers << (i + 1 < lines.size());
+            EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        }
+        ASSERT_TRUE(e.cxGrid1Exit());
+        if (save)
+            e.validerClick();
+    }
+
+    std::unique_ptr<SalesUiCompany> company;
+    std::function<void(TLISTE_VENTES&)> listScript;
+    std::function<void(TEDIT_VENTE&)> entryScript;
+    int listsShown = 0;
+};
+
+} // namespace
+
+TEST_F(SalesScreens, AnInvoiceAtTwoVatRatesIsNumberedTotalledAndListed)
+{
+    QString footer;
+    QString numberShown;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        EXPECT_EQ(l.Label1->text(), "Liste Factures de ventes");
+        EXPECT_TRUE(l.AJOUTER->isEnabled());
+        l.AJOUTERClick();
+        data::Dataset& h = l.list().documents();
+        ASSERT_EQ(h.recordCount(), 1);
+        numberShown = l.VENTES->model()->index(0, l.documentColumn("NUM_PIECE")).data().toString();
+        footer = l.VENTESFooter->text();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        EXPECT_EQ(e.windowTitle(), "Edition facture de vente");
+        EXPECT_EQ(e.numLabel->text(), "N° Facture");
+        // 3 carreaux at 1 000.00 (19 %) and 4 bags of cement at 750.00 (9 %).
+        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}, {2, "4"}});
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    ASSERT_EQ(listsShown, 1);
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+    EXPECT_EQ(ui().messages.count("Ajouter une nouvelle ligne?"), 2);
+
+    db::Query q(dm().TR_VORTA,
+                "SELECT NUM_PIECE, DATE_PIECE, ID_CLIENT, DENOMINATION, TOTAL_HT, TOTAL_TVA, "
+                "TOTAL_TTC, TIMBRE, TOTAL_FACTURE, LOCKED, UTILISATEUR FROM ENTETE_SORTIES WHERE "
+                "NATURE_SORTIE = 1");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.fieldValue("NUM_PIECE").toString(), "00001");
+    EXPECT_EQ(q.fieldValue("DATE_PIECE").toDate(), QDate(2026, 3, 18));
+    EXPECT_EQ(q.fieldValue("ID_CLIENT").toInt(), 1);
+    EXPECT_EQ(q.fieldValue("DENOMINATION").toString(), "SARL El Nour");
+    EXPECT_EQ(money(q.fieldValue("TOTAL_HT")), "6000.00");
+    EXPECT_EQ(money(q.fieldValue("TOTAL_TVA")), "840.00");
+    EXPECT_EQ(money(q.fieldValue("TOTAL_TTC")), "6840.00");
+    EXPECT_EQ(money(q.fieldValue("TIMBRE")), "68.40"); // 1 % of the TTC, cash payment
+    EXPECT_EQ(money(q.fieldValue("TOTAL_FACTURE")), "6908.40");
+    EXPECT_EQ(q.fieldValue("LOCKED").toInt(), 1);
+    EXPECT_EQ(q.fieldValue("UTILISATEUR").toString(), "caisse");
+    EXPECT_FALSE(q.next());
+
+    // The VAT by rate, as the footer of the entry screen and the printed invoice show it.
+    db::Query vat(dm().TR_VORTA,
+                  "SELECT TAUX_TVA, SUM(HT), SUM(TVA), COUNT(*) FROM SORTIES GROUP BY TAUX_TVA "
+                  "ORDER BY TAUX_TVA");
+    vat.open();
+    ASSERT_TRUE(vat.next());
+    EXPECT_EQ(money(vat.value(0)), "9.00");
+    EXPECT_EQ(money(vat.value(1)), "3000.00");
+    EXPECT_EQ(money(vat.value(2)), "270.00");
+    ASSERT_TRUE(vat.next());
+    EXPECT_EQ(money(vat.value(0)), "19.00");
+    EXPECT_EQ(money(vat.value(1)), "3000.00");
+    EXPECT_EQ(money(vat.value(2)), "570.00");
+    EXPECT_FALSE(vat.next());
+
+    EXPECT_EQ(numberShown, "00001");
+    EXPECT_TRUE(footer.startsWith("Nombre de facture = 1")) << footer.toStdString();
+    EXPECT_TRUE(footer.contains("NET A PAYER : 6 908.40")) << footer.toStdString();
+}
+
+TEST_F(SalesScreens, ACounterSaleTakesTheCounterCustomerAndIsSettledInFull)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        EXPECT_EQ(l.Label1->text(), "Reçu de caisse");
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        EXPECT_EQ(e.windowTitle(), "Edition Vente au comptoire");
+        EXPECT_EQ(e.numLabel->text(), "N° B.L.");
+        EXPECT_FALSE(e.reglee->isVisibleTo(&e));
+        enterDocument(e, std::nullopt, std::nullopt, {{1, "2"}});
+    };
+    ASSERT_TRUE(company->runMenuCommand("icketsdecaisse1Click"));
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+
+    db::Query h(dm().TR_VORTA,
+                "SELECT E.ID_ENT_SORT, E.NUM_PIECE, E.DATE_PIECE, C.CODE, E.REGLEE, E.ENCAISSE, "
+                "E.TOTAL_TTC, E.TIMBRE, E.TOTAL_FACTURE FROM ENTETE_SORTIES E JOIN CLIENTS C ON "
+                "C.ID_CLIENT = E.ID_CLIENT WHERE E.NATURE_SORTIE = 3");
+    h.open();
+    ASSERT_TRUE(h.next());
+    const QVariant id = h.fieldValue("ID_ENT_SORT");
+    EXPECT_EQ(h.fieldValue("NUM_PIECE").toString(), "00001");
+    EXPECT_EQ(h.fieldValue("DATE_PIECE").toDate(), QDate(2026, 3, 20)); // today
+    EXPECT_EQ(h.fieldValue("CODE").toString(), "C0000");
+    EXPECT_EQ(h.fieldValue("REGLEE").toInt(), 1);
+    EXPECT_EQ(money(h.fieldValue("TOTAL_TTC")), "2380.00");
+    EXPECT_EQ(money(h.fieldValue("TIMBRE")), "23.80");
+    EXPECT_EQ(money(h.fieldValue("TOTAL_FACTURE")), "2403.80");
+    EXPECT_EQ(money(h.fieldValue("ENCAISSE")), "2403.80");
+
+    db::Query r(dm().TR_VORTA, "SELECT TYPE_REGT, MONTANT, ETAT, DENOMINATION, ID_CPTE, DATE_REGT, LOCKED, "
+                               "LIBELLE FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID");
+    r.bind("ID", id);
+    r.open();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.fieldValue("TYPE_REGT").toInt(), 1);
+    EXPECT_EQ(money(r.fieldValue("MONTANT")), "2403.80");
+    EXPECT_EQ(r.fieldValue("ETAT").toString(), "OK");
+    EXPECT_EQ(r.fieldValue("DENOMINATION").toString(), "VENTES AU COMPTOIRE");
+    EXPECT_EQ(r.fieldValue("ID_CPTE").toInt(), 1);
+    EXPECT_EQ(r.fieldValue("DATE_REGT").toDate(), QDate(2026, 3, 20));
+    EXPECT_TRUE(r.fieldValue("LIBELLE").toString().endsWith("REF N° 00001"))
+        << r.fieldValue("LIBELLE").toString().toStdString();
+    EXPECT_FALSE(r.next());
+    // The counter customer exists once.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'C0000'").toInt(), 1);
+}
+
+TEST_F(SalesScreens, ASecondInvoiceDatedBeforeTheLastOneWarnsAndMayBeCancelled)
+{
+    int entries = 0;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        ++entries;
+        if (entries == 1) {
+            enterDocument(e, QDate(2026, 3, 18), 1, {{1, "1"}});
+            return;
+        }
+        e.FormShow();
+        // The new document starts on the last date of the kind.
+        EXPECT_EQ(e.date_fact->text(), "18/03/2026");
+        ui().messages.clear();
+        typeInto(e.date_fact, "10/03/2026");
+        EXPECT_TRUE(e.DATE_FACTExit()); // a warning: the date stays
+        EXPECT_EQ(ui().messages,
+                  QStringList{
+                      "Vous allez ajouter une facture à une date anterieur à celle de la dernière facture"});
+        ui().messages.clear();
+        typeInto(e.date_fact, "10/03/2025");
+        EXPECT_FALSE(e.DATE_FACTExit());
+        EXPECT_EQ(ui().messages, QStringList{"Date hors exercice"});
+        EXPECT_EQ(e.refocused(), e.date_fact);
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+}
+
+TEST_F(SalesScreens, ALineOverTheStockIsRefusedWhicheverKeyTheUserPresses)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        e.FormShow();
+        choose(e.CODE_CLIENT, 1);
+        e.CLIENTExit();
+        ASSERT_TRUE(e.cxGrid1Enter());
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), 2))); // 10 bags in stock
+        ASSERT_TRUE(setCell(e, "QUANTITE", "15"));
+        ui().messages.clear();
+        e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+        EXPECT_EQ(ui().messages, QStringList{"Quantité insuffisante en stock"});
+
+        // Space in the quantity shows the totals only of a line the stock can supply.
+        ui().messages.clear();
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_Space));
+        EXPECT_EQ(ui().messages, QStringList{"Quantité insuffisante en stock"});
+        EXPECT_EQ(dm().SORTIES().state(), data::DatasetState::Insert);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
+        EXPECT_EQ(money(dm().ENTET_SORTIES().field("TOTAL_HT").value()), "0.00");
+
+        ASSERT_TRUE(setCell(e, "QUANTITE", "8"));
+        ui().messages.clear();
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_Space));
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        EXPECT_EQ(value("SELECT QUANTITE FROM SORTIES").toDouble(), 8.0);
+        EXPECT_EQ(dm().SORTIES().state(), data::DatasetState::Edit); // back in edit, as after Space
+        EXPECT_EQ(money(dm().ENTET_SORTIES().field("TOTAL_HT").value()), "6000.00");
+        EXPECT_EQ(money(dm().ENTET_SORTIES().field("TIMBRE").value()), "65.40");
+        EXPECT_EQ(e.total("TIMBRE")->text(), "65.40");
+
+        // The line edited back over the stock is refused again when the grid is left.
+        ASSERT_TRUE(setCell(e, "QUANTITE", "12"));
+        ui().messages.clear();
+        EXPECT_FALSE(e.cxGrid1Exit());
+        EXPECT_EQ(ui().messages, QStringList{"Quantité insuffisante en stock"});
+        EXPECT_EQ(value("SELECT QUANTITE FROM SORTIES").toDouble(), 8.0);
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
+}
+
+TEST_F(SalesScreens, LeavingTheGridOnALineWithoutArticleDropsItSilently)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        e.show();
+        QApplication::processEvents();
+        choose(e.CODE_CLIENT, 1);
+        e.CLIENTExit();
+        ASSERT_TRUE(e.cxGrid1Enter());
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), 1)));
+        ASSERT_TRUE(setCell(e, "QUANTITE", "2"));
+        ui().confirmAnswers << true;
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        QApplication::processEvents();
+        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert); // the next line, still empty
+        ui().messages.clear();
+        EXPECT_TRUE(e.cxGrid1Exit());
+        QApplication::processEvents();
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        EXPECT_EQ(dm().SORTIES().recordCount(), 1);
+        EXPECT_EQ(money(dm().ENTET_SORTIES().field("TOTAL_HT").value()), "2000.00");
+        e.validerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+    EXPECT_EQ(money(value("SELECT TOTAL_HT FROM ENTETE_SORTIES")), "2000.00");
+}
+
+TEST_F(SalesScreens, AUserWithoutTheInvoicesRightIsRefusedAndTheButtonsFollowTheRights)
+{
+    company->loginAs(SalesUiCompany::kGuest);
+    EXPECT_FALSE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(ui().messages, QStringList{kNoRights});
+    EXPECT_EQ(listsShown, 0);
+    EXPECT_FALSE(dm().ENTET_SORTIES().isActive());
+
+    // Delivery notes: open, but nothing may be added, changed, deleted or printed.
+    ui().messages.clear();
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        EXPECT_EQ(l.Label1->text(), "Liste Bons de livraison");
+        for (QPushButton* b : {l.AJOUTER, l.MODIFIER, l.SUPPRIMER, l.IMPRIMER})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        l.cxButton4Click();
+    };
+    EXPECT_TRUE(company->runMenuCommand("Bonsdelivraison1Click"));
+    EXPECT_EQ(listsShown, 1);
+    EXPECT_TRUE(ui().messages.isEmpty());
+}
+
+namespace {
+
+class RecordingOpener : public excel::DesktopOpener
+{
+public:
+    QStringList opened;
+    void open(const QString& path) override { opened << path; }
+};
+
+void addInvoice(SalesUiCompany& c, int id, const char* number, const char* date, int customer,
+                const char* name, const char* total)
+{
+    c.exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+           "DENOMINATION, "
+           "ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, TIMBRE, REMISE, TOTAL_FACTURE, LOCKED, "
+           "F_POSE, "
+           "REFACTION, CESSION, REGLEE) VALUES (:ID, 1, :NUM, :D, :C, :N, 1, 2, :T, 0, :T, 0, 0, :T, 1, 0, "
+           "0, 0, 0)",
+           {{"ID", id},
+            {"NUM", QString::fromLatin1(number)},
+            {"D", QDate::fromString(QString::fromLatin1(date), "yyyy-MM-dd")},
+            {"C", customer},
+            {"N", QString::fromUtf8(name)},
+            {"T", QVariant::fromValue(m(total))}});
+}
+
+} // namespace
+
+TEST_F(SalesScreens, TheListFiltersOnTheServerKeepsItsLayoutAndExportsWhatItShows)
+{
+    addInvoice(*company, 101, "00001", "2026-02-02", 1, "SARL El Nour", "1190.00");
+    addInvoice(*company, 102, "00002", "2026-02-10", 2, "EURL Atlas Bâtiment", "2380.00");
+    addInvoice(*company, 103, "00003", "2026-03-01", 1, "SARL El Nour", "595.00");
+    company->exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (3, 'C0003', "
+                  "'Quincaillerie de l''Ouest', 1, 0)");
+    addInvoice(*company, 104, "00004", "2026-03-05", 3, "Quincaillerie de l'Ouest", "100.00");
+    company->dm().TR_VORTA.commitRetaining();
+
+    RecordingOpener opener;
+    const QString workbook = QDir(company->programFolder.path()).filePath("ventes");
+    const QString iniPath = QDir(company->programFolder.path()).filePath("ventes.ini");
+    int run = 0;
+    listScript = [&](TLISTE_VENTES& l) {
+        ++run;
+        l.FormShow();
+        data::Dataset& h = l.list().documents();
+        const int number = l.documentColumn("NUM_PIECE");
+        const int name = l.documentColumn("DENOMINATION");
+        const int total = l.documentColumn("TOTAL_FACTURE");
+        QHeaderView* header = l.VENTES->horizontalHeader();
+        if (run == 1) {
+            h.fetchAll();
+            EXPECT_EQ(h.recordCount(), 4);
+            EXPECT_TRUE(l.VENTESFooter->text().contains("NET A PAYER : 4 265.00"))
+                << l.VENTESFooter->text().toStdString();
+
+            // A quote in the typed text is a value like any other.
+            QLineEdit* byName = l.VENTESFilter->box("DENOMINATION");
+            ASSERT_NE(byName, nullptr);
+            byName->setText("de l'Ouest");
+            l.VENTESFilter->apply();
+            h.fetchAll();
+            ASSERT_EQ(h.recordCount(), 1);
+            EXPECT_EQ(h.field("NUM_PIECE").asString(), "00004");
+            EXPECT_FALSE(h.selectText().contains("Ouest"));
+            byName->setText("nour");
+            l.VENTESFilter->box("TOTAL_FACTURE")->setText(">= 1000");
+            l.VENTESFilter->apply();
+            h.fetchAll();
+            ASSERT_EQ(h.recordCount(), 1);
+            EXPECT_EQ(h.field("NUM_PIECE").asString(), "00001");
+            EXPECT_TRUE(l.VENTESFooter->text().startsWith("Nombre de facture = 1"))
+                << l.VENTESFooter->text().toStdString();
+            byName->clear();
+            l.VENTESFilter->box("TOTAL_FACTURE")->clear();
+            l.VENTESFilter->apply();
+
+            // The user puts the customers first, widens them and hides the stamp duty.
+            header->moveSection(header->visualIndex(name), 0);
+            header->resizeSection(name, 333);
+            l.VENTES->setColumnHidden(l.documentColumn("TIMBRE"), true);
+
+            l.VersExcel1Click();
+        } else {
+            EXPECT_EQ(header->visualIndex(name), 0);
+            EXPECT_EQ(header->sectionSize(name), 333);
+            EXPECT_TRUE(l.VENTES->isColumnHidden(l.documentColumn("TIMBRE")));
+            EXPECT_FALSE(l.VENTES->isColumnHidden(number));
+            EXPECT_FALSE(l.VENTES->isColumnHidden(total));
+        }
+        l.cxButton4Click();
+    };
+    // The file dialog and the program that opens workbooks stand outside the tests.
+    company->askExcelFile = [&](QWidget*) { return workbook; };
+    company->opener = &opener;
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    ASSERT_TRUE(QFile::exists(iniPath));
+    ASSERT_EQ(opener.opened, QStringList{workbook + ".xlsx"});
+
+    // The workbook holds the grid as shown: the customers first, no stamp duty, every document.
+    excel::WorkbookReader reader(workbook + ".xlsx");
+    const auto sheet = reader.sheet(0);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->rowCount(), 5);
+    QStringList captions;
+    for (const QVariant& v : sheet->rows[0])
+        captions << v.toString();
+    EXPECT_EQ(captions.value(0), "CLIENTS");
+    EXPECT_FALSE(captions.contains("TIMBRE"));
+    EXPECT_FALSE(captions.contains("CLASSE")); // classes are not used by this company
+    const int number = captions.indexOf("N° FACT");
+    const int total = captions.indexOf("NET A PAYER");
+    ASSERT_GE(number, 0);
+    ASSERT_GE(total, 0);
+    QStringList numbers;
+    for (int r = 1; r < sheet->rowCount(); ++r)
+        numbers << sheet->cell(r, number).toString();
+    EXPECT_EQ(numbers, (QStringList{"00004", "00003", "00002", "00001"})); // newest first
+    EXPECT_DOUBLE_EQ(sheet->cell(4, total).toDouble(), 1190.0);
+    EXPECT_EQ(sheet->cell(1, 0).toString(), "Quincaillerie de l'Ouest");
+
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(run, 2);
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+}
+
+TEST_F(SalesScreens, ThePrintMenuOffersTheLayoutsOfTheProjectAndPrintsTheSelection)
+{
+    addInvoice(*company, 101, "00001", "2026-02-02", 1, "SARL El Nour", "1190.00");
+    addInvoice(*company, 102, "00002", "2026-02-10", 2, "EURL Atlas Bâtiment", "2380.00");
+    company->exec(
+        "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_UNITE, DESIGNATION, "
+        "QUANTITE, P_U_A_REM, PRIX_UNITAIRE, HT, TAUX_TVA, TVA, TTC) VALUES (901, 101, 1, 1, 1, "
+        "'Carreau 30x30', 1, 1000, 1000, 1000, 19, 190, 1190)");
+    company->dm().TR_VORTA.commitRetaining();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir pdfFolder;
+    company->askPdfFolder = [&](QWidget*) { return pdfFolder.path(); };
+    int previewPages = 0;
+    company->preview = [&](const report::Document& d, QWidget*) { previewPages = d.pageCount(); };
+
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        ASSERT_NE(l.printPopup, nullptr);
+        EXPECT_EQ(l.printPopup->objectName(), "AdvPopupMenu1");
+        QAction* model01 = l.printAction({"Imprimer une facture", "Model 01", "Model 01"});
+        ASSERT_NE(model01, nullptr);
+        EXPECT_TRUE(model01->isEnabled());
+        QAction* model02 = l.printAction({"Imprimer une facture", "Model 02"});
+        ASSERT_NE(model02, nullptr);
+        EXPECT_FALSE(model02->isEnabled()); // its layouts are not in the project
+        QAction* consumption = l.printAction({"Fiche de consommation"});
+        ASSERT_NE(consumption, nullptr);
+        EXPECT_TRUE(consumption->isVisible()); // the cashier is a super-administrator
+
+        data::Dataset& h = l.list().documents();
+        ASSERT_TRUE(h.locate("ID_ENT_SORT", 101));
+        model01->trigger();
+        EXPECT_GE(previewPages, 1);
+
+        l.VENTES->selectAll();
+        l.printAction({"Selection vers PDF", "Model 01", "Model 01"})->trigger();
+        l.cxButton4Click();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+    QStringList files = QDir(pdfFolder.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Dos_C01_Fact_00001.pdf", "Dos_C01_Fact_00002.pdf"}));
+}
+
+TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
+{
+    const QStringList plainArticles = dm().ds("PRODUIT_A_VENDRE").selectSql();
+    for (const SalesKind& kind : salesKinds()) {
+        SCOPED_TRACE(kind.menuCaption.toStdString());
+        listsShown = 0;
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            data::Dataset& h = dm().ENTET_SORTIES();
+            EXPECT_EQ(l.kind(), kind.nature);
+            EXPECT_EQ(h.param("NATURE_SORTIE").toInt(), kind.nature);
+            EXPECT_EQ(h.param("D1").toDate(), QDate(2026, 1, 1));
+            EXPECT_EQ(h.param("D2").toDate(), QDate(2026, 12, 31));
+            EXPECT_EQ(l.Label1->text(), kind.listTitle);
+            EXPECT_EQ(l.VENTES->model()->headerData(l.documentColumn("NUM_PIECE"), Qt::Horizontal).toString(),
+                      kind.numberColumn);
+            for (const QString& name : kind.referenceDatasets)
+                EXPECT_TRUE(dm().ds(name).isActive()) << name.toStdString();
+            // The counter customer is offered only to counter sales.
+            EXPECT_EQ(dm().CLIENTS().sqlLine(1).contains("ID_CLIENT>0"), kind.nature != 3);
+            // Credit notes and returns may take any article, at no stock and no price.
+            EXPECT_EQ(dm().ds("PRODUIT_A_VENDRE").selectSql() == creditNoteArticleList(),
+                      bringsStockBack(kind.nature));
+            EXPECT_EQ(l.VENTES->isColumnHidden(l.documentColumn("REGLEE")), bringsStockBack(kind.nature));
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand(kind.command));
+        EXPECT_EQ(listsShown, 1);
+        EXPECT_FALSE(dm().ENTET_SORTIES().isActive());
+        EXPECT_FALSE(dm().CLIENTS().isActive());
+        EXPECT_EQ(dm().CLIENTS().sqlLine(1), "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+        if (bringsStockBack(kind.nature))
+            EXPECT_EQ(dm().ds("PRODUIT_A_VENDRE").selectSql(), TDM::storedText("PRIX_A_VENDRE_S_P"));
+        else
+            EXPECT_EQ(dm().ds("PRODUIT_A_VENDRE").selectSql(), plainArticles);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        // The next command starts from the data module as opening the company left it.
+        dm().ds("PRODUIT_A_VENDRE").setSelectSql(plainArticles);
+    }
+}

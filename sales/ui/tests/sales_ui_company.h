@@ -1,0 +1,67 @@
+#pragma once
+// A company ready for the sales screens: fresh copies of a company database and of the company-file
+// list database built from the program's scripts, the data module on them with the sales and
+// master-data rules installed and the stock module's guard, a small catalogue (a depot flagged for
+// counter sales, a cash payment mode that bears stamp duty and a credit one, a treasury account, two
+// customers, a carreau at 19 % with 100 in stock and a cement at 9 % with 10 in stock), a cashier with
+// every sales right and a second user without the invoices' right, a fixed clock and scripted answers.
+// Shared by the widget tests and the screenshot tool.
+#include "app/commands.h"
+#include "app/login_state.h"
+#include "core/common/clock.h"
+#include "core/common/user_interaction.h"
+#include "core/dm/tdm.h"
+#include "core/rules/stock_module_guard.h"
+#include "core/stock/stock_guard.h"
+#include "sales/ui/sales_screens.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace vorta::sales::ui::test {
+
+class SalesUiCompany
+{
+public:
+    static constexpr qint64 kCashier = 1; // every sales right
+    static constexpr qint64 kGuest = 2;   // no row 16
+
+    // `name` labels the database copies.
+    explicit SalesUiCompany(const QString& name);
+    ~SalesUiCompany();
+
+    TDM& dm() { return *m_dm; }
+    ScriptedInteraction ui;
+    FixedClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 30, 15))};
+    LoginState login;
+    CommandTable commands;
+    QTemporaryDir programFolder;
+
+    // The screens' context of the logged-in user; `run` shows the nested screens.
+    SalesScreenContext context();
+    std::function<int(QDialog&)> run;
+    std::function<QString(QWidget*)> askExcelFile;
+    std::function<QString(QWidget*)> askPdfFolder;
+    std::function<void(const report::Document&, QWidget*)> preview;
+    excel::DesktopOpener* opener = nullptr;
+    const report::ReportProject* reports = nullptr;
+
+    // Logs `user` in: the login state, the data module's user id and its rights rows.
+    void loginAs(qint64 user);
+    // Runs a menu command as the main window does; false when its rights check refused it.
+    bool runMenuCommand(const QString& name);
+
+    void exec(const QString& sql, const QVariantMap& params = {});
+    QVariant value(const QString& sql, const QVariantMap& params = {});
+
+private:
+    void seedList();
+    void seedCompany();
+
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<stock::StockGuard> m_exitGuard;
+    std::unique_ptr<rules::StockModuleGuard> m_guard;
+};
+
+} // namespace vorta::sales::ui::test
