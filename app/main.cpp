@@ -4,6 +4,7 @@
 #include "app/startup_modules.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/message_box_interaction.h"
+#include "app/ui/composition_root.h"
 #include "app/ui/principale.h"
 #include "app/ui/startup_forms.h"
 #include "core/common/clock.h"
@@ -21,14 +22,16 @@ int main(int argc, char** argv)
     vorta::MessageBoxInteraction ui;
     vorta::ModalDialogRunner dialogs;
 
-    // Creation order matters: the data modules first, the main window, then the hidden forms.
+    // Creation order matters: the data modules first, the main window with its rules and commands, then
+    // the hidden forms.
     vorta::TDM dm;
     dm.DataModuleCreate({});
     vorta::standin::DataModule refEntree("DM_REF_ENTREE");
     vorta::standin::DataModule reports("RVDM");
     vorta::standin::DataModule templates("fr_dm");
 
-    vorta::TPRINCIPALE principale({dm, clock, ui, dialogs, vorta::programFolder()});
+    vorta::CompositionRoot root({dm, clock, ui, dialogs, vorta::programFolder()});
+    vorta::TPRINCIPALE& principale = root.window();
     reports.projectFile = principale.reportProjectFile();
     vorta::standin::StartupForm g50("G50_2025", &principale);
     vorta::standin::StartupForm tls("CODE_TLS", &principale);

@@ -14,11 +14,14 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace vorta;
 
@@ -211,8 +214,7 @@ const QString kHandWritten = QStringLiteral(
 
 struct Timing
 {
-    double seconds = 0;
-    qint64 iterations = 0;
+    std::vector<double> seconds;
     Result last;
 };
 std::map<std::string, Timing> g_timings;
@@ -223,8 +225,7 @@ void measure(benchmark::State& state, const char* name, const QString& sql, int 
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         t.last = runQuery(sql, stockColumn);
-        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++t.iterations;
+        t.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(t.last.total);
     }
     state.counters["rows"] = double(t.last.rows);
@@ -235,41 +236,46 @@ void measure(benchmark::State& state, const char* name, const QString& sql, int 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The runs of the different queries are interleaved, so that a busy machine slows them alike; the
+    // summary compares the fastest run of each.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     bench();
     // Warm the page cache once so that every measure reads the same memory-resident pages.
     runQuery(kHandWritten, 2);
 
-    benchmark::RegisterBenchmark("hand_written_aggregate", [](benchmark::State& s) {
-        measure(s, "hand_written_aggregate", kHandWritten, 2);
-    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EN_STOCK_per_article_and_depot", [](benchmark::State& s) {
-        measure(s, "EN_STOCK_per_article_and_depot", kByProcedure, 2);
-    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("VIEW_MOUVEMENTS_grouped", [](benchmark::State& s) {
-        measure(s, "VIEW_MOUVEMENTS_grouped", kByView, 2);
-    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("STOCK_NOT_NORMAL_per_article_depot", [](benchmark::State& s) {
-        measure(s, "STOCK_NOT_NORMAL_per_article_depot", kGroupedProcedure, 2);
-    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("INVENTAIRES_stock_and_average_cost", [](benchmark::State& s) {
-        measure(s, "INVENTAIRES_stock_and_average_cost", kStockList, 2);
-    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, const QString*> queries[] = {
+        {"hand_written_aggregate", &kHandWritten},
+        {"INVENTAIRES_stock_and_average_cost", &kStockList},
+        {"STOCK_NOT_NORMAL_per_article_depot", &kGroupedProcedure},
+        {"VIEW_MOUVEMENTS_grouped", &kByView},
+        {"EN_STOCK_per_article_and_depot", &kByProcedure},
+    };
+    for (const auto& [name, sql] : queries) {
+        benchmark::RegisterBenchmark(name, [name = name, sql = sql](benchmark::State& s) {
+            measure(s, name, *sql, 2);
+        })->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const Timing& hand = g_timings["hand_written_aggregate"];
-    if (hand.iterations == 0)
+    if (hand.seconds.empty())
         return 0;
-    const double base = hand.seconds / double(hand.iterations);
-    std::printf("\nStock of every article and depot on %s (mean of the runs):\n",
-                qPrintable(kAt.toString(Qt::ISODate)));
-    for (const auto& [name, t] : g_timings) {
-        if (t.iterations == 0)
+    const double base = *std::min_element(hand.seconds.begin(), hand.seconds.end());
+    std::printf("\nStock of every article and depot on %s (fastest of %zu runs):\n",
+                qPrintable(kAt.toString(Qt::ISODate)), hand.seconds.size());
+    for (const auto& [name, sql] : queries) {
+        (void)sql;
+        const Timing& t = g_timings[name];
+        if (t.seconds.empty())
             continue;
-        const double mean = t.seconds / double(t.iterations);
-        std::printf("  %-36s %9.1f ms  x%.2f  (%lld rows, total stock %.0f)\n", name.c_str(), mean * 1000.0,
-                    mean / base, static_cast<long long>(t.last.rows), t.last.total);
+        const double fastest = *std::min_element(t.seconds.begin(), t.seconds.end());
+        std::printf("  %-36s %9.1f ms  x%.2f  (%lld rows, total stock %.0f)\n", name, fastest * 1000.0,
+                    fastest / base, static_cast<long long>(t.last.rows), t.last.total);
     }
     return 0;
 }

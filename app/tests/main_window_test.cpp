@@ -1,27 +1,39 @@
 #include "app/company_session.h"
 #include "app/core/path_builder.h"
+#include "app/files/backup_service.h"
+#include "app/files/company_files.h"
+#include "app/files/ui/edit_dos.h"
+#include "app/files/ui/gest_dos.h"
+#include "app/rights.h"
 #include "app/tests/scripted_dialogs.h"
-#include "app/ui/choix_dossier.h"
+#include "app/ui/composition_root.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
 #include "app/ui/parametres.h"
 #include "app/ui/principale.h"
 #include "app/ui/roles.h"
+#include "app/ui/wait_box.h"
+#include "app/user_admin.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
+#include "masterdata/ui/clients.h"
+#include "masterdata/ui/magazins.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -33,26 +45,53 @@ using namespace vorta;
 
 namespace {
 
+// Records, besides what was said, whether the waiting box was still on screen when it was said.
+class WatchingInteraction : public ScriptedInteraction
+{
+public:
+    QStringList saidOverWaitBox; // said while a waiting box was on screen
+    int waitBoxesAround = 0;     // waiting boxes in existence when something was said
+    void warn(const QString& m, const QString& c = {}) override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowTitle() != QString::fromUtf8(kWaitCaption))
+                continue;
+            ++waitBoxesAround;
+            if (w->isVisible())
+                saidOverWaitBox << m;
+        }
+        ScriptedInteraction::warn(m, c);
+    }
+};
+
 // A program folder with its scripts and a data folder of its own, as a fresh machine has them.
 class MainWindowOnAFreshMachine : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        program = root.filePath("bin");
-        data = root.filePath("data");
+        ASSERT_TRUE(machine.isValid());
+        program = machine.filePath("bin");
+        data = machine.filePath("data");
         QDir().mkpath(program);
         ASSERT_TRUE(QFile::copy(QDir(test::runtimeDir()).absoluteFilePath("liste_dossiers.sql"),
                                 program + "/liste_dossiers.sql"));
         qputenv("VORTA_DATA", data.toUtf8());
         dm.DataModuleCreate({});
-        window = std::make_unique<TPRINCIPALE>(TPRINCIPALE::Services{dm, clock, ui, dialogs, program});
+        start();
     }
     void TearDown() override
     {
-        window.reset();
+        root.reset();
         qunsetenv("VORTA_DATA");
+    }
+
+    // The main window as the program makes it, with its rules and commands.
+    void start()
+    {
+        root.reset();
+        root = std::make_unique<CompositionRoot>(CompositionRoot::Services{dm, clock, ui, dialogs, program});
+        window = &root->window();
     }
 
     static constexpr auto kPassword = "Première clé 7";
@@ -105,7 +144,8 @@ protected:
         db::executeSql(dm.T_GEST_DOS, "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) "
                                       "VALUES (1, 7, 2026, '2026')");
         db::executeSql(dm.T_GEST_DOS,
-                       "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (1, :U, 7)",
+                       "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES "
+                       "(NEXT VALUE FOR USERS_DOSSIERS_ID_USER_DOS_GEN, :U, 7)",
                        {{"U", window->login().userId}});
         dm.T_GEST_DOS.commitRetaining();
     }
@@ -123,13 +163,39 @@ protected:
         return window->menuAction(name)->isEnabled();
     }
 
-    QTemporaryDir root{test::tempRoot() + "/ui-XXXXXX"};
+    // The company-file manager's "Ouvrir" on the company file of `code`.
+    void scriptOpeningFromTheManager(const char* code)
+    {
+        dialogs.then([this, code](QDialog& d) {
+            auto& manager = dynamic_cast<files::TGEST_DOS&>(d);
+            EXPECT_EQ(manager.mode(), files::TGEST_DOS::Manage);
+            EXPECT_EQ(dm.DOSSIERS().sqlLine(files::kDossiersFilterLine), " AND code_dos IS NOT NULL");
+            ASSERT_TRUE(dm.DOSSIERS().locate("CODE_DOS", code));
+            manager.Ouvrir->click();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        });
+    }
+    // The first administrator logged in with "ESSAI" open.
+    void openCompanyAsFirstAdministrator()
+    {
+        scriptFirstAdministratorAndLogin();
+        ASSERT_TRUE(window->FormShow());
+        createCompanyFile();
+        scriptOpeningFromTheManager("ESSAI");
+        window->runMenuCommand("Dossiers1Click");
+        ASSERT_TRUE(dialogs.done());
+        ASSERT_TRUE(window->company().isOpen());
+        ui.messages.clear();
+    }
+
+    QTemporaryDir machine{test::tempRoot() + "/ui-XXXXXX"};
     QString program, data;
     TDM dm;
     FixedClock clock{QDate(2026, 3, 14)};
-    ScriptedInteraction ui;
+    WatchingInteraction ui;
     test::ScriptedDialogs dialogs;
-    std::unique_ptr<TPRINCIPALE> window;
+    std::unique_ptr<CompositionRoot> root;
+    TPRINCIPALE* window = nullptr;
 };
 
 } // namespace
@@ -154,20 +220,15 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_FALSE(visible("Fermer1"));
     EXPECT_TRUE(visible("Outils2"));
     EXPECT_TRUE(enabled("Outils2"));
-    // Items whose screens are not part of the program yet are shown but cannot be chosen.
-    EXPECT_TRUE(visible("Sauvegarder2"));
-    EXPECT_FALSE(enabled("Sauvegarder2"));
+    EXPECT_TRUE(enabled("Sauvegarder2"));
     EXPECT_TRUE(enabled("Dossiers1"));
     EXPECT_FALSE(window->Panel1->isVisible());
 
     createCompanyFile();
-    dialogs.then([](QDialog& d) {
-        auto& chooser = dynamic_cast<TCHOIX_DOSSIER&>(d);
-        ASSERT_TRUE(chooser.selectCode("ESSAI"));
-        chooser.Ouvrir->click();
-    });
+    scriptOpeningFromTheManager("ESSAI");
     window->runMenuCommand("Dossiers1Click");
     EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(dialogs.shown.last(), "GEST_DOS");
     EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join(" | ").toStdString();
 
     EXPECT_EQ(window->windowTitle(), "Tarmelo gestion commerciale : SARL ESSAI");
@@ -187,7 +248,14 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_FALSE(visible("Quitter1"));
     EXPECT_FALSE(visible("Outils2"));
     EXPECT_TRUE(window->parametre->isEnabled());
-    EXPECT_FALSE(window->supprimer->isEnabled()); // deleting a year is not part of the program yet
+    EXPECT_TRUE(window->supprimer->isEnabled());
+    EXPECT_TRUE(window->cxButton4->isEnabled());
+    EXPECT_TRUE(enabled("Dpts1"));
+    EXPECT_TRUE(enabled("AuditLog1"));
+    // Items whose screens are not part of the program yet are shown but cannot be chosen.
+    EXPECT_TRUE(visible("Qualits1"));
+    EXPECT_FALSE(enabled("Qualits1"));
+    EXPECT_FALSE(enabled("Bacule1"));
 
     // A second user, given one right by the super-administrator.
     dialogs.then([this](QDialog& d) {
@@ -254,10 +322,9 @@ TEST_F(MainWindowOnAFreshMachine, CancellingTheLoginEndsTheProgram)
 {
     scriptFirstAdministratorAndLogin();
     ASSERT_TRUE(window->FormShow());
-    window.reset();
     // The next run: the login dialog only, cancelled.
     dialogs.then([](QDialog& d) { dynamic_cast<TLOGIN&>(d).BitBtn2->click(); });
-    window = std::make_unique<TPRINCIPALE>(TPRINCIPALE::Services{dm, clock, ui, dialogs, program});
+    start();
     EXPECT_FALSE(window->FormShow());
     EXPECT_EQ(dialogs.shown.last(), "LOGIN");
     EXPECT_TRUE(window->utilisateur->text().isEmpty());
@@ -265,18 +332,220 @@ TEST_F(MainWindowOnAFreshMachine, CancellingTheLoginEndsTheProgram)
 
 TEST_F(MainWindowOnAFreshMachine, AListDatabaseThatCannotBeOpenedGivesOneMessageAndTheLogin)
 {
-    window.reset();
+    root.reset();
     dm.GEST_DOS.disconnect();
     QFile junk(data + "/vorta.fdb");
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
     junk.write(QByteArray(8192, 'x'));
     junk.close();
     ui.messages.clear();
-    window = std::make_unique<TPRINCIPALE>(TPRINCIPALE::Services{dm, clock, ui, dialogs, program});
+    start();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith("DatabaseError : ")) << ui.messages[0].toStdString();
     dialogs.then([](QDialog& d) { dynamic_cast<TLOGIN&>(d).BitBtn2->click(); });
     EXPECT_FALSE(window->FormShow());
     EXPECT_EQ(dialogs.shown, QStringList{"LOGIN"});
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(MainWindowOnAFreshMachine, CompanyAndTablesCommandsOpenTheirScreensOverTheirDatasets)
+{
+    openCompanyAsFirstAdministrator();
+
+    struct Side
+    {
+        const char* command;
+        int tag;
+        const char* title;
+        bool catalogue;
+    };
+    for (const Side& side : {Side{"Clients1Click", 1, "Liste des clients", true},
+                             Side{"Fournisseurs1Click", 0, "Liste des fournisseur", false}}) {
+        SCOPED_TRACE(side.command);
+        dialogs.then([this, side](QDialog& d) {
+            auto& list = dynamic_cast<masterdata::ui::TCLIENTS&>(d);
+            list.FormShow();
+            EXPECT_EQ(list.tag(), side.tag);
+            EXPECT_EQ(list.Label1->text(), side.title);
+            EXPECT_EQ(list.btn_catalogue->isVisibleTo(&list), side.catalogue);
+            EXPECT_EQ(list.SOLDE_INI_CLIENT->isVisibleTo(&list), side.tag == 1);
+            EXPECT_EQ(list.SOLDE_INI_FOURN->isVisibleTo(&list), side.tag == 0);
+            EXPECT_TRUE(list.AJOUTER->isEnabled()); // every right of the first administrator
+            EXPECT_TRUE(dm.CLIENTS().isActive());
+            EXPECT_EQ(dm.CLIENTS().param("C").toInt(), side.tag);
+            list.fermer->click();
+        });
+        window->runMenuCommand(side.command);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_FALSE(dm.CLIENTS().isActive());
+    }
+
+    dialogs.then([this](QDialog& d) {
+        dynamic_cast<masterdata::ui::TMAGAZINS&>(d);
+        EXPECT_TRUE(dm.ds("MAGAZINS").isActive());
+        EXPECT_TRUE(dm.ds("COMMUNES").isActive());
+    });
+    window->runMenuCommand("Dpts1Click");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(dm.ds("MAGAZINS").isActive());
+    EXPECT_FALSE(dm.ds("COMMUNES").isActive());
+
+    // The identity of the open company file, whatever row of the list is current; never its code.
+    db::executeSql(dm.T_GEST_DOS,
+                   "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, DEFAULT_EXER) VALUES "
+                   "(8, 'AUTRE', 'SARL AUTRE', 2026)");
+    db::executeSql(dm.T_GEST_DOS,
+                   "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES "
+                   "(NEXT VALUE FOR USERS_DOSSIERS_ID_USER_DOS_GEN, :U, 8)",
+                   {{"U", window->login().userId}});
+    dm.T_GEST_DOS.commitRetaining();
+    dm.DOSSIERS().close();
+    dm.DOSSIERS().open();
+    ASSERT_TRUE(dm.DOSSIERS().locate("CODE_DOS", "AUTRE"));
+    dialogs.then([this](QDialog& d) {
+        auto& form = dynamic_cast<files::TEDIT_DOS&>(d);
+        EXPECT_FALSE(form.DBEdit1->isEnabled());
+        EXPECT_EQ(form.DBEdit1->text(), "ESSAI");
+        EXPECT_TRUE(dm.DOSSIERS().isEditing());
+        EXPECT_TRUE(dm.ds("COMMUNES").isActive());
+        form.BitBtn2->click();
+    });
+    window->runMenuCommand("Paremtres1Click");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(dm.DOSSIERS().isEditing());
+    EXPECT_FALSE(dm.ds("COMMUNES").isActive());
+
+    // "Noter": the notes of the company, kept beside its pictures.
+    dialogs.then([](QDialog& d) {
+        auto* memo = d.findChild<QPlainTextEdit*>();
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->toPlainText().isEmpty());
+        memo->setPlainText("Appeler le fournisseur lundi");
+    });
+    window->cxButton4->click();
+    EXPECT_TRUE(dialogs.done());
+    QFile notes(window->paths().archiveFolder() + "/CLIESSAI/Notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(notes.readAll()), "Appeler le fournisseur lundi");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(MainWindowOnAFreshMachine, CommandsRefuseAUserWithoutTheirRight)
+{
+    openCompanyAsFirstAdministrator();
+    // A cashier who may open the company list and see the customers, nothing else.
+    UserAdmin admin(dm, window->login());
+    const qint64 cashier = admin.createUser("CAISSIER", "Caisse 1", {});
+    db::executeSql(dm.T_GEST_DOS, "UPDATE ROLES SET OUVRIR = 1 WHERE ID_USER = :U AND ID_TABLE IN (1, 8)",
+                   {{"U", cashier}});
+    admin.grantCompany(cashier, 7);
+    dm.T_GEST_DOS.commitRetaining();
+
+    start();
+    dialogs.then([](QDialog& d) {
+        auto& login = dynamic_cast<TLOGIN&>(d);
+        login.USER->setCurrentText("CAISSIER");
+        login.Password->setText("Caisse 1");
+        login.BitBtn1->click();
+    });
+    ASSERT_TRUE(window->FormShow());
+    ASSERT_EQ(window->login().userName, "CAISSIER");
+    scriptOpeningFromTheManager("ESSAI");
+    window->runMenuCommand("Dossiers1Click");
+    ASSERT_TRUE(dialogs.done());
+    ASSERT_TRUE(window->company().isOpen());
+    ui.messages.clear();
+
+    struct Refusal
+    {
+        const char* command;
+        const char* message;
+    };
+    for (const Refusal& r :
+         {Refusal{"Produits1Click", kNoRightsMessage}, Refusal{"Fournisseurs1Click", kNoRightsMessage},
+          Refusal{"Marges1Click", kNoRightsMessage}, Refusal{"Dpts1Click", kNoRightsMessage},
+          Refusal{"Paremtres1Click", files::kNoRightModifyMessage},
+          Refusal{"Sauvegarder1Click", files::kNoPermissionMessage},
+          Refusal{"Margespourtouslesarticles1Click", files::kNoPermissionMessage}}) {
+        SCOPED_TRACE(r.command);
+        const qsizetype shown = dialogs.shown.size();
+        ui.messages.clear();
+        window->runMenuCommand(r.command);
+        EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(dialogs.shown.size(), shown);
+        for (const char* name : {"ARTICLES", "CLIENTS", "MAGAZINS", "MARQUES", "COMMUNES"})
+            EXPECT_FALSE(dm.ds(name).isActive()) << name;
+    }
+
+    // The customers open, with the cashier's rights on the list: looking only.
+    ui.messages.clear();
+    dialogs.then([](QDialog& d) {
+        auto& list = dynamic_cast<masterdata::ui::TCLIENTS&>(d);
+        list.FormShow();
+        EXPECT_FALSE(list.AJOUTER->isEnabled());
+        EXPECT_FALSE(list.modifier->isEnabled());
+        EXPECT_FALSE(list.supprimer->isEnabled());
+    });
+    window->runMenuCommand("Clients1Click");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(MainWindowOnAFreshMachine, ClosingTheCompanyFileBacksItUpUnderTheArchiveFolder)
+{
+    openCompanyAsFirstAdministrator();
+    clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 5)));
+    const QString folder = window->paths().archiveFolder() + "/Auto_Save/2026/cliESSAI";
+
+    window->runMenuCommand("Fermer1Click");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    EXPECT_GT(QFileInfo(folder + "/Le_14_03_2026_09_05.FBK").size(), 0);
+    EXPECT_FALSE(window->company().isOpen());
+    EXPECT_FALSE(dm.VORTA.isConnected());
+
+    // A backup that cannot be written is told once the waiting box has gone, and the company file is
+    // closed all the same.
+    scriptOpeningFromTheManager("ESSAI");
+    window->runMenuCommand("Dossiers1Click");
+    ASSERT_TRUE(window->company().isOpen());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui.messages.clear();
+    window->runMenuCommand("Fermer1Click");
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(files::kAutoBackupFailedMessage)});
+    EXPECT_EQ(ui.waitBoxesAround, 1);
+    EXPECT_TRUE(ui.saidOverWaitBox.isEmpty());
+    EXPECT_FALSE(window->company().isOpen());
+    EXPECT_FALSE(dm.VORTA.isConnected());
+    EXPECT_FALSE(window->Panel1->isVisible());
+}
+
+TEST_F(MainWindowOnAFreshMachine, TheDataModuleRulesWorkForTheLoggedInUserOnTheProgramsClock)
+{
+    openCompanyAsFirstAdministrator();
+    clock.set(QDateTime(QDate(2026, 2, 3), QTime(8, 30)));
+
+    data::Dataset& headers = dm.ENTET_SORTIES();
+    headers.close();
+    headers.setParam("NATURE_SORTIE", 1);
+    headers.setParam("D1", QDate(2026, 1, 1));
+    headers.setParam("D2", QDate(2026, 12, 31));
+    headers.open();
+    headers.append();
+    EXPECT_EQ(headers.field("UTILISATEUR").asString(), "GERANT");
+    EXPECT_EQ(headers.field("DATE_PIECE").asDate(), QDate(2026, 2, 3)); // the first invoice of the year
+    headers.cancel();
+    headers.close();
+
+    data::Dataset& clients = dm.CLIENTS();
+    clients.setParam("C", 1);
+    clients.open();
+    clients.append();
+    EXPECT_EQ(clients.field("PARTICULIER").asInt(), 0);
+    EXPECT_FALSE(clients.field("PARTICULIER").isNull());
+    clients.cancel();
+    clients.close();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }

@@ -1,9 +1,11 @@
-// Pictures of the program as a user first meets it: the login dialog and the main window with an open
-// company file. Run under a display (Xvfb): vorta_screenshots [output folder, default /tmp/shots].
+// Pictures of the program as a user first meets it: the login dialog, the company-file manager, the main
+// window with an open company file, and the customers list opened from the "Tables" menu over it. Run
+// under a display (Xvfb): vorta_screenshots [output folder, default /tmp/shots].
 #include "app/core/connection_settings.h"
 #include "app/core/path_builder.h"
+#include "app/files/ui/gest_dos.h"
 #include "app/program_formats.h"
-#include "app/ui/choix_dossier.h"
+#include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/login.h"
@@ -13,14 +15,17 @@
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
+#include "masterdata/ui/screen.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -62,11 +67,18 @@ public:
             settle(100);
             save(d.grab(), QStringLiteral("login.png"));
             login->BitBtn1->click();
-        } else if (auto* chooser = dynamic_cast<TCHOIX_DOSSIER*>(&d)) {
-            chooser->selectCode(QStringLiteral("ESSAI"));
+        } else if (auto* manager = dynamic_cast<files::TGEST_DOS*>(&d)) {
             settle(100);
             save(d.grab(), QStringLiteral("company_list.png"));
-            chooser->Ouvrir->click();
+            manager->Ouvrir->click();
+        } else if (dynamic_cast<masterdata::ui::MasterScreen*>(&d)) {
+            // The list on its own, and the whole screen with the main window behind it.
+            d.move(260, 190);
+            settle(300);
+            save(d.grab(), QStringLiteral("tables_list.png"));
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                save(screen->grabWindow(0), QStringLiteral("main_window_tables_list.png"));
+            d.reject();
         }
         settle(100);
         return d.result();
@@ -102,7 +114,8 @@ int main(int argc, char** argv)
     SystemClock clock;
     ScriptedInteraction ui;
     PictureDialogs dialogs(out);
-    TPRINCIPALE window({dm, clock, ui, dialogs, program});
+    CompositionRoot composition({dm, clock, ui, dialogs, program});
+    TPRINCIPALE& window = composition.window();
     window.showMaximized();
     // Without a window manager (Xvfb) nothing maximises the window: give it the screen's size.
     window.resize(1400, 860);
@@ -125,6 +138,15 @@ int main(int argc, char** argv)
         db::executeSql(tr,
                        QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU) VALUES "
                                       "(1, 2026, '2026-01-01', '2026-12-31')"));
+        // Two customers for the customers list's picture.
+        db::executeSql(tr,
+                       QStringLiteral("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, ADRESSE1, CLIENT, "
+                                      "MIXTE) VALUES (1, 'C0001', 'SARL BATIMENTS DU SAHEL', 'Cité 200 "
+                                      "logements, Ouargla', 1, 0)"));
+        db::executeSql(tr,
+                       QStringLiteral("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, ADRESSE1, CLIENT, "
+                                      "MIXTE) VALUES (2, 'C0002', 'EURL KHEMISSI TRAVAUX', 'Route de "
+                                      "Batna, Sétif', 1, 0)"));
         tr.commit();
         company.disconnect();
     }
@@ -142,13 +164,14 @@ int main(int argc, char** argv)
         db::executeSql(dm.T_GEST_DOS, sql);
     db::executeSql(dm.T_GEST_DOS,
                    QStringLiteral("INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES "
-                                  "(1, :U, 7)"),
+                                  "(NEXT VALUE FOR USERS_DOSSIERS_ID_USER_DOS_GEN, :U, 7)"),
                    {{QStringLiteral("U"), window.login().userId}});
     dm.T_GEST_DOS.commitRetaining();
 
     window.runMenuCommand(QStringLiteral("Dossiers1Click"));
     settle(600);
     dialogs.save(window.grab(), QStringLiteral("main_window.png"));
+    window.runMenuCommand(QStringLiteral("Clients1Click"));
     if (!ui.messages.isEmpty())
         std::printf("messages: %s\n", qPrintable(ui.messages.join(QStringLiteral(" | "))));
     window.runMenuCommand(QStringLiteral("Fermer1Click"));

@@ -8,7 +8,6 @@
 #include "app/program_formats.h"
 #include "app/rights.h"
 #include "app/settings_editor.h"
-#include "app/ui/choix_dossier.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
@@ -48,7 +47,7 @@ TPRINCIPALE::TPRINCIPALE(const Services& services, QWidget* parent)
     registerOwnCommands();
     FormCreate();
     m_company = std::make_unique<CompanySession>(m_dm, *m_paths, m_clock, m_login);
-    // The automatic backup of the year being closed joins here through setAutomaticBackup.
+    // The composition root hands the session the automatic backup of the year being closed.
     applyMenuState(noCompanyMenuState(false));
 }
 
@@ -287,8 +286,6 @@ void TPRINCIPALE::registerOwnCommands()
         m_commands.add(Command{QString::fromLatin1(name), QString::fromUtf8(label), check, screen,
                                std::move(refusal), std::move(handler)});
     };
-    add("Dossiers1Click", "Dossiers", CommandCheck::Screen, 1, QString::fromUtf8(kDossiersRefusedMessage),
-        [this] { Dossiers1Click(); });
     add("Utilisateurs1Click", "Utilisateurs", CommandCheck::SuperAdmin, 0,
         QString::fromUtf8(kUsersRefusedMessage), [this] { Utilisateurs1Click(); });
     add("cH1Click", "Changer mot de passe", CommandCheck::None, 0, {}, [this] { cH1Click(); });
@@ -368,18 +365,40 @@ bool TPRINCIPALE::openCompany(qint64 idDos)
 void TPRINCIPALE::showCompany(const CompanyState& state)
 {
     setWindowTitle(companyCaption(state.denomination));
-    EXERCICES->clear();
-    const QIcon defaultIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon otherIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    for (const FiscalYearItem& year : state.years) {
-        auto* item = new QListWidgetItem(year.isDefault ? defaultIcon : otherIcon, year.fdbName, EXERCICES);
-        if (year.fdbName == state.fdbName)
-            EXERCICES->setCurrentItem(item);
-    }
     fdb_name->setText(state.fdbName);
+    showYears(state.years);
     refreshPanel();
     Panel1->show();
     applyMenuState(companyMenuState(state));
+}
+
+QString TPRINCIPALE::selectedYear() const
+{
+    const QListWidgetItem* item = EXERCICES->currentItem();
+    return item ? item->text() : QString();
+}
+
+void TPRINCIPALE::showYears(const std::vector<FiscalYearItem>& years)
+{
+    EXERCICES->clear();
+    const QString open = m_company->isOpen() ? m_company->state().fdbName : fdb_name->text();
+    const QIcon defaultIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon otherIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (const FiscalYearItem& year : years) {
+        auto* item = new QListWidgetItem(year.isDefault ? defaultIcon : otherIcon, year.fdbName, EXERCICES);
+        if (year.fdbName == open)
+            EXERCICES->setCurrentItem(item);
+    }
+}
+
+void TPRINCIPALE::refreshCompanyView()
+{
+    if (!m_company->isOpen()) {
+        showNoCompany();
+        return;
+    }
+    fdb_name->setText(m_company->state().fdbName);
+    refreshPanel();
 }
 
 void TPRINCIPALE::showNoCompany()
@@ -414,22 +433,6 @@ void TPRINCIPALE::refreshPanel()
         ->setText(hasRow ? formatDate(params.field(QStringLiteral("EXER_DU")).asDate()) : QString());
     m_panelValues.value(QStringLiteral("EXER_AU"))
         ->setText(hasRow ? formatDate(params.field(QStringLiteral("EXER_AU")).asDate()) : QString());
-}
-
-void TPRINCIPALE::Dossiers1Click()
-{
-    if (!m_dm.GEST_DOS.isConnected())
-        openListDatabase(m_dm, *m_paths, m_programFolder);
-    if (!m_dm.T_GEST_DOS.isActive())
-        m_dm.T_GEST_DOS.start();
-    refreshActifUser(m_dm, m_login);
-    data::Dataset& dossiers = m_dm.DOSSIERS();
-    dossiers.close();
-    dossiers.setSqlLine(31, QStringLiteral(" AND code_dos IS NOT NULL"));
-    dossiers.open();
-    TCHOIX_DOSSIER chooser(
-        m_dm, m_ui, [this](qint64 idDos) { return openCompany(idDos); }, this);
-    m_dialogs.run(chooser);
 }
 
 void TPRINCIPALE::Utilisateurs1Click()

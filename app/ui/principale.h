@@ -31,6 +31,7 @@ class DialogRunner;
 class UserInteraction;
 struct CompanyState;
 struct ClosedCompany;
+struct FiscalYearItem;
 
 inline constexpr auto kMainCaption = "Tarmelo Getion commerciale";
 inline constexpr auto kNoCompanyCaption = "Tarmelo gestion commerciale";
@@ -65,6 +66,7 @@ public:
     QAction* menuAction(const QString& name) const { return m_actions.value(name); }
     QMenu* menu(const QString& name) const { return m_menus.value(name); }
     const LoginState& login() const { return m_login; }
+    LoginService& loginService() { return m_loginService; }
     CompanySession& company() { return *m_company; }
     const PathBuilder& paths() const { return *m_paths; }
     // The report project file beside the program ("Rave_File" of "Vorta.ini", "Vorta.rav" by default).
@@ -88,8 +90,15 @@ public:
     // "EXER_AU").
     QLabel* panelValue(const QString& field) const { return m_panelValues.value(field); }
 
+    // The caption of the year icon selected in the company panel; empty when none is.
+    QString selectedYear() const;
+    // Fills the year icons (the default year marked) and selects the open year's icon.
+    void showYears(const std::vector<FiscalYearItem>& years);
+    // The open year's name and the company panel as the session and the datasets hold them now (after
+    // a command that switched the year or changed the company's identity).
+    void refreshCompanyView();
+
     // ---- commands of this window
-    void Dossiers1Click();
     void Utilisateurs1Click();
     void cH1Click();
     void Quitter1Click();

@@ -6,18 +6,26 @@
 -- ----------------------------------------------------------------------------------------------------
 -- Every stock movement, one row per document line and depot. On each row exactly one of QTE_INI,
 -- QTE_ENT, QTE_SRT carries the quantity; the value beside it is quantity x COUT cast to two decimals.
--- SENS tells which branch produced the row:
+-- SENS tells which kind of line produced the row:
 --   1 opening inventory            2 stocked entry (not a purchase credit note)
 --   3 transfer reaching the depot   4 customer credit note or return (exit kinds 5 and 7) coming back
 --   5 transfer leaving the depot    6 every other exit kind taking goods out
 --   7 purchase credit note (entry kind 4) taking goods out
--- ID_ES is the key of the source line (ID_INVENTAIRE, ID_ENTREE, ID_LIGNE, ID_SORTIE) and NUM the
--- document number, so a row can be traced back to its line; (SENS, ID_ES) is unique.
--- Key columns are passed through untouched so that a condition on ID_ARTICLE, ID_MAGAZIN and DATE_OPER
--- reaches the indexes of each table. Transfer lines reach their header by a left join (the header's
--- flag in the WHERE still drops lines without one): an inner join lets the optimizer read the few
--- headers first and probe the lines once per header, which makes a pass over all movements several
--- times slower.
+-- Entry lines and exit lines count only with their header, except purchase credit notes. ID_ES is the
+-- key of the source line (ID_INVENTAIRE, ID_ENTREE, ID_LIGNE, ID_SORTIE) and NUM the document number, so
+-- a row can be traced back to its line; (SENS, ID_ES) is unique.
+--
+-- Reading plans, which decide how fast every stock figure is:
+-- - each table is read by one branch (entries and exits pick their direction per line), so a pass over
+--   all movements reads every line once and a look-up by article and depot probes each index once;
+-- - ID_ARTICLE and ID_MAGAZIN are passed through untouched so that a condition on them reaches the
+--   (article, depot, date) index of each table; the date and the kinds are written "+ 0" on purpose: a
+--   company database is created empty and its index statistics stay at zero until a restore, and with
+--   zero statistics the optimizer picks the one-column date or kind indexes instead, which turns every
+--   stock look-up into a scan of the year's lines;
+-- - transfer lines reach their header by a left join (the header's flag in the WHERE still drops lines
+--   without one): with an inner join the optimizer reads the few headers first and probes the lines
+--   once per header, several times slower over all movements.
 -- Quantities are cast to NUMERIC(18,6) before the product, so values are exact decimals whatever the
 -- column type of the source (several quantity columns are DOUBLE PRECISION).
 -- ----------------------------------------------------------------------------------------------------
@@ -25,7 +33,7 @@ CREATE OR ALTER VIEW VIEW_MOUVEMENTS (
     ID_ARTICLE, REF_ENTREE, ID_MAGAZIN, DATE_OPER, COUT,
     QTE_INI, VAL_INI, QTE_ENT, VAL_ENT, QTE_SRT, VAL_SRT, SENS, ID_ES, NUM)
 AS
-SELECT I.ID_ARTICLE, I.REF_ENTREE, I.ID_MAGAZIN, I.DATE_INVENTAIRE, COALESCE(I.COUT, 0),
+SELECT I.ID_ARTICLE, I.REF_ENTREE, I.ID_MAGAZIN, I.DATE_INVENTAIRE + 0, COALESCE(I.COUT, 0),
        CAST(I.QUANTITE AS NUMERIC(18,6)),
        CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)),
        CAST(0 AS NUMERIC(18,6)), CAST(0 AS NUMERIC(18,2)),
@@ -34,17 +42,19 @@ SELECT I.ID_ARTICLE, I.REF_ENTREE, I.ID_MAGAZIN, I.DATE_INVENTAIRE, COALESCE(I.C
   FROM INVENTAIRE I
  WHERE I.QUANTITE <> 0
 UNION ALL
-SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
+SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE + 0, COALESCE(E.COUT_ACHAT, 0),
        0, 0,
-       CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)),
-       CAST(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)),
-       0, 0,
-       '2', E.ID_ENTREE, H.NUM_FACT
+       IIF(E.NATURE_ENTREE = 4, 0, COALESCE(E.QUANTITE, 0)),
+       IIF(E.NATURE_ENTREE = 4, 0, CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))),
+       IIF(E.NATURE_ENTREE = 4, COALESCE(E.QUANTITE, 0), 0),
+       IIF(E.NATURE_ENTREE = 4, CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)), 0),
+       IIF(E.NATURE_ENTREE = 4, '7', '2'), E.ID_ENTREE, H.NUM_FACT
   FROM ENTREES E
-  JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
- WHERE E.STOCKER = 1 AND E.NATURE_ENTREE <> 4
+  LEFT JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
+ WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL
+   AND (E.NATURE_ENTREE + 0 = 4 OR H.ID_ENT_ENT IS NOT NULL)
 UNION ALL
-SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_2, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_2, L.DATE_PIECE + 0, COALESCE(L.PAMP, 0),
        0, 0,
        CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
        CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)),
@@ -54,17 +64,7 @@ SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_2, L.DATE_PIECE, COALESCE(L.PAMP
   LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
  WHERE H.ENTREE_STOCK = 1
 UNION ALL
-SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
-       0, 0,
-       CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
-       CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)),
-       0, 0,
-       '4', S.ID_SORTIE, H.NUM_PIECE
-  FROM SORTIES S
-  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
- WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE IN (5, 7)
-UNION ALL
-SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_1, L.DATE_PIECE, COALESCE(L.PAMP, 0),
+SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_1, L.DATE_PIECE + 0, COALESCE(L.PAMP, 0),
        0, 0, 0, 0,
        CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
        CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)),
@@ -73,24 +73,20 @@ SELECT L.ID_ARTICLE, L.REF_ENTREE, L.ID_MAGAZIN_1, L.DATE_PIECE, COALESCE(L.PAMP
   LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
  WHERE H.SORTIE_STOCK = 1
 UNION ALL
-SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE, COALESCE(S.CR_U, 0),
-       0, 0, 0, 0,
-       CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
-       CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)),
-       '6', S.ID_SORTIE, H.NUM_PIECE
+-- Customer credit notes and returns bring goods back at the cost they left with; an exit of kind 10
+-- with a negative quantity stays an exit of that negative quantity.
+SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE + 0, COALESCE(S.CR_U, 0),
+       0, 0,
+       IIF(S.NATURE_SORTIE IN (5, 7), CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), 0),
+       IIF(S.NATURE_SORTIE IN (5, 7),
+           CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)), 0),
+       IIF(S.NATURE_SORTIE IN (5, 7), 0, CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))),
+       IIF(S.NATURE_SORTIE IN (5, 7), 0,
+           CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2))),
+       IIF(S.NATURE_SORTIE IN (5, 7), '4', '6'), S.ID_SORTIE, H.NUM_PIECE
   FROM SORTIES S
   JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
- WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE NOT IN (5, 7)
-UNION ALL
--- Purchase credit notes count without their header (the header only gives the number here).
-SELECT E.ID_ARTICLE, E.REF_ENTREE, E.ID_MAGAZIN, E.DATE_ENTREE, COALESCE(E.COUT_ACHAT, 0),
-       0, 0, 0, 0,
-       CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)),
-       CAST(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)),
-       '7', E.ID_ENTREE, H.NUM_FACT
-  FROM ENTREES E
-  LEFT JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
- WHERE E.STOCKER = 1 AND E.NATURE_ENTREE = 4;
+ WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL;
 
 -- ----------------------------------------------------------------------------------------------------
 -- Consumption per article, sale/fit flag, wholesale flag and entry reference over a period: exit lines
@@ -180,11 +176,11 @@ BEGIN
                 SELECT CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q,
                        CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)) AS V
                   FROM INVENTAIRE I
-                 WHERE I.ID_ARTICLE = :ID_ART AND I.REF_ENTREE = :REF AND I.DATE_INVENTAIRE <= :D
+                 WHERE I.ID_ARTICLE = :ID_ART AND I.REF_ENTREE = :REF AND I.DATE_INVENTAIRE + 0 <= :D
                 UNION ALL
                 SELECT E.QUANTITE, CAST(E.QUANTITE * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))
                   FROM ENTREES E
-                 WHERE E.ID_ARTICLE = :ID_ART AND E.REF_ENTREE = :REF AND E.DATE_ENTREE <= :D
+                 WHERE E.ID_ARTICLE = :ID_ART AND E.REF_ENTREE = :REF AND E.DATE_ENTREE + 0 <= :D
                    AND E.STOCKER = 1 AND E.NATURE_ENTREE <> 4)
               INTO :QTE, :VAL;
             IF (QTE IS NOT NULL AND QTE <> 0) THEN
@@ -202,16 +198,19 @@ BEGIN
              WHERE ID_ENT_SORT = :ID_LIGNE;
         IF (PASSE = 1) THEN
         BEGIN
-            -- Production output takes the value of what its sheet consumed, plus its other charges.
+            -- Production output takes the value its sheet consumed (lines found by their own ID_FP or,
+            -- when a line lacks it, by their header's), plus its other charges.
             UPDATE ENTREES E
-               SET COUT_DINARS = (SELECT COALESCE(SUM(S.CONSOMATION), 0) FROM SORTIES S
-                                   WHERE S.ID_FP = E.ID_ENTETE) + COALESCE(E.AUTRES_CHARGES, 0)
+               SET COUT_DINARS = (SELECT COALESCE(SUM(S.CONSOMATION), 0)
+                                    FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+                                   WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = E.ID_ENTETE)
+                                 + COALESCE(E.AUTRES_CHARGES, 0)
              WHERE E.NATURE_ENTREE = 3;
             UPDATE ENTREES E
                SET HT = COUT_DINARS,
                    TVA = CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
                    TTC = COUT_DINARS + CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
-                   COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0, COUT_DINARS / QUANTITE, COUT_ACHAT)
+                   COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0, COUT_DINARS / QUANTITE, 0)
              WHERE E.NATURE_ENTREE = 3;
         END
         PASSE = PASSE + 1;

@@ -1,0 +1,28 @@
+#include "app/company_stock_guard.h"
+
+#include "app/company_session.h"
+#include "core/db/database.h"
+#include "core/dm/tdm.h"
+#include "core/money/money.h"
+#include "core/rules/stock_module_guard.h"
+#include "core/stock/stock_guard.h"
+
+namespace vorta {
+
+std::optional<QString> CompanyStockGuard::check(qint64 article, qint64 depot, const QDate& date,
+                                                double quantity, std::optional<qint64> lineId,
+                                                const QString& refEntree)
+{
+    Money tauxIfu;
+    if (m_session.isOpen()) {
+        const QVariant v = db::selectValue(m_dm.T_GEST_DOS,
+                                           QStringLiteral("SELECT TAUX_IFU FROM LISTE_DOS WHERE ID_DOS = :D"),
+                                           {{QStringLiteral("D"), m_session.state().idDos}});
+        if (!v.isNull())
+            tauxIfu = v.value<Money>();
+    }
+    const stock::StockGuard exitGuard(m_dm.TR_VORTA, stock::stockModeFromSwitch(tauxIfu));
+    return rules::StockModuleGuard(exitGuard).check(article, depot, date, quantity, lineId, refEntree);
+}
+
+} // namespace vorta

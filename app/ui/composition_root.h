@@ -1,0 +1,57 @@
+#pragma once
+// The composition root: the main window with the rules of the data module, the automatic backup made
+// when a company file is closed and the menu commands of every subsystem wired in. The program makes
+// one after the data module; the tests make one the same way, so they run the wiring the program runs.
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace vorta {
+
+class TDM;
+class TPRINCIPALE;
+class Clock;
+class DialogRunner;
+class UserInteraction;
+class CompanyStockGuard;
+struct ClosedCompany;
+
+namespace report {
+class ReportProject;
+}
+
+class CompositionRoot
+{
+public:
+    struct Services
+    {
+        TDM& dm; // created, its datasets defined (DataModuleCreate)
+        const Clock& clock;
+        UserInteraction& ui;
+        DialogRunner& dialogs;
+        QString programFolder;
+    };
+
+    explicit CompositionRoot(const Services& services);
+    ~CompositionRoot();
+
+    TPRINCIPALE& window() { return *m_window; }
+
+private:
+    void installRules();
+    void installAutomaticBackup();
+    void automaticBackup(const ClosedCompany& closed);
+    void registerCommands();
+    // The one place where the commands of the "Ventes" menu join the command table (when the sales
+    // screens are part of the build).
+    void registerSalesMenuCommands();
+    const report::ReportProject* reportProject();
+
+    Services m_services;
+    std::unique_ptr<TPRINCIPALE> m_window;
+    std::unique_ptr<CompanyStockGuard> m_stockGuard;
+    std::unique_ptr<report::ReportProject> m_reports;
+    bool m_reportsRead = false;
+};
+
+} // namespace vorta

@@ -1,0 +1,56 @@
+#pragma once
+// The waiting box of the long steps (the automatic backup on closing, the backups and restores): a
+// message without buttons or border icons, captioned "Traitement encours", on top of every window,
+// with the hourglass cursor. It is shown at construction, after the pending window events ran, and
+// goes away when destroyed, so it also goes when the step fails.
+#include "core/common/user_interaction.h"
+
+#include <QString>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace vorta {
+
+inline constexpr auto kWaitMessage = "Veuillez patientez SVP...";
+inline constexpr auto kWaitCaption = "Traitement encours";
+
+class WaitBox
+{
+public:
+    explicit WaitBox(QWidget* parent, const QString& text = QString::fromUtf8(kWaitMessage));
+    ~WaitBox();
+    WaitBox(const WaitBox&) = delete;
+    WaitBox& operator=(const WaitBox&) = delete;
+
+    // Hides the box and gives the cursor back; the destructor does it when nobody did.
+    void close();
+    bool isShown() const;
+    QMessageBox* box() const { return m_box.get(); }
+
+private:
+    std::unique_ptr<QMessageBox> m_box;
+    bool m_cursor = false;
+};
+
+// What a long step says goes through this: the waiting box is closed first, so that a message is
+// never hidden behind a box that stays on top.
+class AfterWaitInteraction : public UserInteraction
+{
+public:
+    AfterWaitInteraction(WaitBox& wait, UserInteraction& ui) : m_wait(wait), m_ui(ui) {}
+
+    bool confirm(const QString& message, const QString& caption = {}) override;
+    void inform(const QString& message, const QString& caption = {}) override;
+    void warn(const QString& message, const QString& caption = {}) override;
+    void error(const QString& message, const QString& caption = {}) override;
+    int choose(const QString& message, const QStringList& choices, const QString& caption = {}) override;
+    QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false) override;
+
+private:
+    WaitBox& m_wait;
+    UserInteraction& m_ui;
+};
+
+} // namespace vorta
