@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the sales services (not part of the library's interface).
 #include "core/dataset/dataset.h"
+#include "core/money/money.h"
 
 #include <QDate>
 #include <QString>
@@ -72,5 +73,14 @@ QString failureMessage(const std::exception& e);
 
 // Assigns a field without running its change and validation rules (restoring a row as it was).
 void setQuietly(data::Field& f, const QVariant& v);
+
+// Sums of a document's stored lines, and writing them into the header being edited (the header
+// goes into edit mode when it is browsing).
+struct LineTotals
+{
+    Money beforeDiscount, ht, vat, otherTaxes;
+};
+LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document);
+void writeHeaderTotals(data::Dataset& header, const LineTotals& t);
 
 } // namespace vorta::sales::detail

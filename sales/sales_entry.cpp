@@ -439,27 +439,9 @@ void SalesEntry::spaceInAmountColumn()
     footer.setParam(QStringLiteral("Entet"), h.field(QStringLiteral("ID_ENT_SORT")).value());
     footer.open();
 
-    Money ht, vat, otherTaxes, beforeDiscount;
-    {
-        db::Query q(m_dm.TR_VORTA,
-                    QStringLiteral("SELECT SUM(HT_AVANT_REMISE), SUM(HT), SUM(TVA), SUM(AUTRES_TAXES) "
-                                   "FROM SORTIES WHERE ID_ENTETE = :ID"));
-        q.bind(QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_SORT")).value());
-        q.open();
-        if (q.next()) {
-            beforeDiscount = moneyOf(q.value(0));
-            ht = moneyOf(q.value(1));
-            vat = moneyOf(q.value(2));
-            otherTaxes = moneyOf(q.value(3));
-        }
-    }
-    if (!h.isEditing())
-        h.edit();
-    h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(beforeDiscount);
-    h.field(QStringLiteral("TOTAL_HT")).set(ht);
-    h.field(QStringLiteral("TOTAL_TVA")).set(vat);
-    h.field(QStringLiteral("TOTAL_TTC")).set(ht + vat);
-    h.field(QStringLiteral("AUTRES_TAXES")).set(otherTaxes);
+    const detail::LineTotals totals = detail::storedLineTotals(m_dm.TR_VORTA, h.field(QStringLiteral("ID_ENT_SORT")).value());
+    detail::writeHeaderTotals(h, totals);
+    const Money ht = totals.ht, vat = totals.vat;
     const Money ttc = ht + vat;
     Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
     const bool bearsDuty = currentValue(modes, QStringLiteral("TIMBRE")).toLongLong() == 1;

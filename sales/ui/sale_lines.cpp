@@ -36,11 +36,6 @@ std::optional<Money> optionalMoney(const QVariant& v)
     return Money::fromDouble(v.toDouble());
 }
 
-Money moneyOf(const QVariant& v)
-{
-    return optionalMoney(v).value_or(Money());
-}
-
 // The article's row, read by its id.
 struct Article
 {
@@ -306,27 +301,9 @@ void SaleLines::showTotals(bool stampDuty)
     footer.setParam(QStringLiteral("Entet"), document);
     footer.open();
 
-    Money beforeDiscount, ht, vat, otherTaxes;
-    {
-        db::Query q(m_dm.TR_VORTA,
-                    QStringLiteral("SELECT SUM(HT_AVANT_REMISE), SUM(HT), SUM(TVA), SUM(AUTRES_TAXES) "
-                                   "FROM SORTIES WHERE ID_ENTETE = :ID"));
-        q.bind(QStringLiteral("ID"), document);
-        q.open();
-        if (q.next()) {
-            beforeDiscount = moneyOf(q.value(0));
-            ht = moneyOf(q.value(1));
-            vat = moneyOf(q.value(2));
-            otherTaxes = moneyOf(q.value(3));
-        }
-    }
-    if (!h.isEditing())
-        h.edit();
-    h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(beforeDiscount);
-    h.field(QStringLiteral("TOTAL_HT")).set(ht);
-    h.field(QStringLiteral("TOTAL_TVA")).set(vat);
-    h.field(QStringLiteral("TOTAL_TTC")).set(ht + vat);
-    h.field(QStringLiteral("AUTRES_TAXES")).set(otherTaxes);
+    const detail::LineTotals totals = detail::storedLineTotals(m_dm.TR_VORTA, document);
+    detail::writeHeaderTotals(h, totals);
+    const Money ht = totals.ht, vat = totals.vat;
     if (!stampDuty)
         return;
     // The duty follows the document's own payment mode, as the save computes it.
