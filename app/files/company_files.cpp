@@ -82,6 +82,16 @@ void CompanyFiles::openList()
 
 void CompanyFiles::filterByName(const QString& text)
 {
+    filterOn(kDenomination, text);
+}
+
+void CompanyFiles::filterByCode(const QString& text)
+{
+    filterOn(kCodeDos, text);
+}
+
+void CompanyFiles::filterOn(const QString& column, const QString& text)
+{
     // The typed text is a parameter of the condition: a quote or a "%" in it is only a character.
     Dataset& d = m_env.dm.DOSSIERS();
     openList();
@@ -89,19 +99,7 @@ void CompanyFiles::filterByName(const QString& text)
     if (text.isEmpty())
         d.restoreSqlLine(kDossiersFilterLine);
     else
-        d.applyFilter(kDossiersFilterLine, {{kDenomination, data::FilterCondition::StartsWith, text}});
-    d.open();
-}
-
-void CompanyFiles::filterByCode(const QString& text)
-{
-    Dataset& d = m_env.dm.DOSSIERS();
-    openList();
-    d.close();
-    if (text.isEmpty())
-        d.restoreSqlLine(kDossiersFilterLine);
-    else
-        d.applyFilter(kDossiersFilterLine, {{kCodeDos, data::FilterCondition::StartsWith, text}});
+        d.applyFilter(kDossiersFilterLine, {{column, data::FilterCondition::StartsWith, text}});
     d.open();
 }
 

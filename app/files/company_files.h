@@ -110,6 +110,7 @@ public:
     std::vector<YearFailure> updateDatabases();
 
 private:
+    void filterOn(const QString& column, const QString& text);
     bool createCompany();
     void createFirstYear(const QString& code, int year, const QString& databasePath);
     void grantEveryUser(qint64 idDos);
