@@ -2,13 +2,14 @@
 #include "app/core/connection_settings.h"
 #include "app/program_formats.h"
 #include "app/startup_modules.h"
+#include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/message_box_interaction.h"
-#include "app/ui/composition_root.h"
 #include "app/ui/principale.h"
 #include "app/ui/startup_forms.h"
 #include "core/common/clock.h"
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -26,11 +27,11 @@ int main(int argc, char** argv)
     // the hidden forms.
     vorta::TDM dm;
     dm.DataModuleCreate({});
-    vorta::standin::DataModule refEntree("DM_REF_ENTREE");
+    vorta::TDM_REF_ENTREE refEntree(dm);
     vorta::standin::DataModule reports("RVDM");
     vorta::standin::DataModule templates("fr_dm");
 
-    vorta::CompositionRoot root({dm, clock, ui, dialogs, vorta::programFolder()});
+    vorta::CompositionRoot root({dm, clock, ui, dialogs, vorta::programFolder(), &refEntree});
     vorta::TPRINCIPALE& principale = root.window();
     reports.projectFile = principale.reportProjectFile();
     vorta::standin::StartupForm g50("G50_2025", &principale);

@@ -1,7 +1,7 @@
 #pragma once
-// The data modules that start-up creates after the central one: entry references, reports and report
-// templates. Their subsystems replace these stand-ins; start-up only hands the report module the
-// project file name read from "Vorta.ini".
+// The data modules that start-up creates after the central and entry-reference ones: reports and
+// report templates. Their subsystems replace these stand-ins; start-up only hands the report module
+// the project file name read from "Vorta.ini".
 #include <QObject>
 #include <QString>
 

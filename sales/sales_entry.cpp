@@ -1,9 +1,9 @@
 #include "sales/sales_entry.h"
 
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/procedures/balances.h"
 #include "core/procedures/numbering.h"
-#include "core/rules/stamp_duty.h"
 #include "sales/sales_kind.h"
 
 namespace vorta::sales {
@@ -45,6 +45,7 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
 {
     Dataset& h = header();
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    m_entryReference = m_options.refModule && entryReferenceMode(m_dm);
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
     m_document = std::make_unique<detail::Savepoint>(m_dm.TR_VORTA, kDocumentSavepoint);
     if (m_options.kind == 3 && h.state() == DatasetState::Insert)
@@ -61,6 +62,13 @@ Dataset& SalesEntry::header() const
 Dataset& SalesEntry::lines() const
 {
     return m_dm.SORTIES();
+}
+
+Dataset& SalesEntry::articleList() const
+{
+    if (m_entryReference)
+        return m_options.refModule->ds(QStringLiteral("PRODUIT_A_VENDRE"));
+    return m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
 }
 
 // ------------------------------------------------------------------ set-up
@@ -356,16 +364,18 @@ BoxCheck SalesEntry::gridEnter()
         return {false, EntryFocus::Depot};
     }
 
-    Dataset& articles = m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
+    Dataset& articles = articleList();
     data::Field& date = h.field(QStringLiteral("DATE_PIECE"));
     data::Field& depot = h.field(QStringLiteral("ID_MAGAZIN"));
     const bool unchanged =
         sameValue(date.value(), date.oldValue()) && sameValue(depot.value(), depot.oldValue());
-    if (!(unchanged && articles.isActive())) {
+    // The batches in stock change with every line posted: the per-reference list is always read again.
+    if (m_entryReference || !(unchanged && articles.isActive())) {
         articles.close();
         articles.setParam(QStringLiteral("ID_MAGAZIN"), depot.value());
         articles.setParam(QStringLiteral("D"), date.value());
-        articles.setParam(QStringLiteral("ID_ENTETE"), h.field(QStringLiteral("ID_ENT_SORT")).value());
+        articles.setParam(m_entryReference ? QStringLiteral("ID_ENTET") : QStringLiteral("ID_ENTETE"),
+                          h.field(QStringLiteral("ID_ENT_SORT")).value());
         articles.open();
     }
 
@@ -423,30 +433,6 @@ bool SalesEntry::gridExit()
             h.field(QLatin1String(total)).set(Money());
     }
     return true;
-}
-
-void SalesEntry::spaceInAmountColumn()
-{
-    Dataset& h = header();
-    Dataset& s = lines();
-    if (s.isEditing()) {
-        detail::QuietMark quiet(s);
-        s.post();
-        s.edit();
-    }
-    Dataset& footer = m_dm.ds(QStringLiteral("PIED_VENTE"));
-    footer.close();
-    footer.setParam(QStringLiteral("Entet"), h.field(QStringLiteral("ID_ENT_SORT")).value());
-    footer.open();
-
-    const detail::LineTotals totals = detail::storedLineTotals(m_dm.TR_VORTA, h.field(QStringLiteral("ID_ENT_SORT")).value());
-    detail::writeHeaderTotals(h, totals);
-    const Money ht = totals.ht, vat = totals.vat;
-    const Money ttc = ht + vat;
-    Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
-    const bool bearsDuty = currentValue(modes, QStringLiteral("TIMBRE")).toLongLong() == 1;
-    h.field(QStringLiteral("TIMBRE"))
-        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
 }
 
 // ------------------------------------------------------------------ cancel, save

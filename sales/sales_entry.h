@@ -22,6 +22,7 @@
 
 namespace vorta {
 class TDM;
+class TDM_REF_ENTREE;
 }
 namespace vorta::rules {
 class StockGuard;
@@ -52,6 +53,9 @@ struct EntryOptions
     bool inserted = false;                   // a document added by "Ajouter"
     RegisterPortal* portal = nullptr;        // null: no portal settings (the control passes)
     rules::StockGuard* stockGuard = nullptr; // the line rules' guard, re-asked by the save
+    // The entry-reference data module; null (or a company not keeping stock by entry reference):
+    // the lines pick from the central module's list of articles for sale.
+    TDM_REF_ENTREE* refModule = nullptr;
     CounterSaleEditors editors;
 };
 
@@ -77,6 +81,12 @@ public:
 
     int kind() const { return m_options.kind; }
     bool inserted() const { return m_options.inserted; }
+    // The company keeps stock by entry reference (read when the screen opens): the lines pick from
+    // the per-reference list of the entry-reference module.
+    bool entryReference() const { return m_entryReference; }
+    // The list the lines pick from: the per-reference list in entry-reference mode, else the central
+    // list of articles for sale.
+    data::Dataset& articleList() const;
 
     // FormShow: the customer lists offer only customers (or mixed third parties) that are not blocked;
     // a counter sale dated after the fiscal year takes its last day.
@@ -96,15 +106,13 @@ public:
     void franchiseClicked(bool ticked);
 
     // ---- line grid
-    // Refuses an incomplete header; stores a new header (uncommitted) and appends the first line of
-    // an empty document (focus Lines).
+    // Refuses an incomplete header; opens the list the lines pick from on the document's depot, date
+    // and id (the plain list only when one of them changed, the per-reference list every time);
+    // stores a new header (uncommitted) and appends the first line of an empty document (focus Lines).
     BoxCheck gridEnter();
     // Cancels a line without article, posts the line being edited (false, with the rule's message,
     // when it is refused) and brings the header totals up to date.
     bool gridExit();
-    // Space in a quantity, price or discount cell: posts the line without its posting rules (no stock
-    // test: the save tests it again) and shows the totals and stamp duty.
-    void spaceInAmountColumn();
 
     // ---- register control of the customer
     CustomerRegisterControl& registerControl() { return m_control; }
@@ -132,6 +140,7 @@ private:
     SaveSalesDocument m_save;
     QDate m_dateAtOpen;
     QVariant m_depotAtEnter;
+    bool m_entryReference = false;
     std::unique_ptr<detail::Savepoint> m_document;
 };
 

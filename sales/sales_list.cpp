@@ -2,6 +2,7 @@
 
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/procedures/balances.h"
 #include "core/procedures/numbering.h"
 #include "sales/sales_common.h"
@@ -370,12 +371,15 @@ bool SalesList::modify(const EntryScreen& showEntry)
     for (const char* name : kEntryReferences)
         detail::opened(m_dm.ds(QLatin1String(name)));
     s.close();
+    Dataset* batches = m_options.entryReference && entryReferenceMode(m_dm)
+                           ? &m_options.entryReference->ds(QStringLiteral("PRODUIT_A_VENDRE"))
+                           : nullptr;
     if (m_options.kind != 5) {
-        Dataset& articles = m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
+        Dataset& articles = batches ? *batches : m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
         articles.close();
         articles.setParam(QStringLiteral("ID_MAGAZIN"), h.field(QStringLiteral("ID_MAGAZIN")).value());
         articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_PIECE")).value());
-        articles.setParam(QStringLiteral("ID_ENTETE"), id);
+        articles.setParam(batches ? QStringLiteral("ID_ENTET") : QStringLiteral("ID_ENTETE"), id);
         articles.open();
     }
     h.edit();
@@ -399,6 +403,8 @@ bool SalesList::modify(const EntryScreen& showEntry)
     start.release();
     for (const char* name : {"CODE_TVA", "CODE_TAP", "PRODUIT_A_VENDRE"})
         m_dm.ds(QLatin1String(name)).close();
+    if (batches)
+        batches->close();
     if (detail::hasCurrentRow(h) && h.field(QStringLiteral("ID_ENT_SORT")).value() != id)
         h.locate(QStringLiteral("ID_ENT_SORT"), id);
     if (detail::hasCurrentRow(h) && h.field(QStringLiteral("ID_ENT_SORT")).value() == id) {

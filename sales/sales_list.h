@@ -19,6 +19,7 @@
 
 namespace vorta {
 class TDM;
+class TDM_REF_ENTREE;
 }
 
 namespace vorta::sales {
@@ -43,6 +44,9 @@ struct SalesListOptions
 {
     int kind = 1;
     QString programDir; // where "Conditions_vente.txt" is looked for; empty: the program's folder
+    // The entry-reference module: its per-reference pick list serves a company keeping its stock by
+    // entry reference. Null: the central list always.
+    TDM_REF_ENTREE* entryReference = nullptr;
 };
 
 class SalesList

@@ -100,6 +100,7 @@ void CompositionRoot::registerSalesMenuCommands()
         TPRINCIPALE& w = *m_window;
         sales::ui::SalesScreenContext c;
         c.dm = &dm;
+        c.dmRef = m_services.refEntree;
         c.ui = &m_services.ui;
         c.clock = &m_services.clock;
         c.login.userName = w.login().userName;

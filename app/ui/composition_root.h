@@ -9,6 +9,7 @@
 namespace vorta {
 
 class TDM;
+class TDM_REF_ENTREE;
 class TPRINCIPALE;
 class Clock;
 class DialogRunner;
@@ -30,6 +31,9 @@ public:
         UserInteraction& ui;
         DialogRunner& dialogs;
         QString programFolder;
+        // The entry-reference data module (created after `dm`); null: the screens pick at the
+        // average cost only.
+        TDM_REF_ENTREE* refEntree = nullptr;
     };
 
     explicit CompositionRoot(const Services& services);

@@ -71,6 +71,7 @@ void TDM::VORTABeforeDisconnect()
     for (auto& [name, d] : m_datasets)
         if (&d->transaction() == &TR_VORTA && d->isActive())
             d->close();
+    emit companyDisconnecting();
     if (TR_VORTA.isActive())
         TR_VORTA.rollback();
 }
@@ -277,6 +278,64 @@ void TDM::defineCompanyDatasets()
     define("PRODUIT_A_VENDRE", C, storedText("PRIX_A_VENDRE_S_P"));
     define("ARTICLES_PROFORMA", C, storedText("PRIX_A_VENDRE_S_S"));
     define("PF", C, storedText("PF_ARTICLES"));
+
+    defineStockDatasets();
+}
+
+void TDM::defineStockDatasets()
+{
+    const On C = On::Company;
+    // Stock at a date, lists and balances. Line 1 (and line 2 of the stock states) is the filter line
+    // that the stock screens and the year-end closing replace.
+    define("EN_STOCK", C, {"select STOCK from EN_STOCK(:ID_ART, :ID_MAG, :DATE_OP)"});
+    define("INVENTAIRE_DEPOT", C,
+           {"SELECT * FROM INVENTAIRE_DEPOT(:ID_MAGAZIN, :D)", "WHERE STOCK <> 0", "order by DESIGNATION"});
+    define("ETAT_STOCK_DEPOT", C,
+           {"SELECT * FROM INVENTAIRE_DEPOT(:ID, :D)", "WHERE ((ST_INI <> 0) OR (ST_ENT <> 0) OR (ST_SRT <> 0))",
+            "and STOCK <> 0"});
+    define("INVENTAIRES", C, {"SELECT * FROM INVENTAIRES(:D)", "WHERE STOCK <> 0"});
+    define("INVENTAIRES_REF_ENTREE", C, {"select * from INVENTAIRES_REF_ENTREE(:D)", "where STOCK <> 0"});
+    define("ETAT_STOCK", C,
+           {"SELECT * FROM INVENTAIRES(:D)", "WHERE ((ST_INI <> 0) OR (ST_ENT <> 0) OR (ST_SRT <> 0))",
+            "and STOCK <> 0"});
+    define("BALANCE_STOCK", C, {"SELECT * FROM INVENTAIRE_DU_AU(:DU, :AU)", "WHERE ID_ART IS NOT NULL"});
+    define("BALANCE_STOCK_DEPOT", C,
+           {"SELECT * FROM INVENTAIRE_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU)", "WHERE ID_ART IS NOT NULL"});
+    define("PRODUIT_MUTLICOUT", C,
+           {"select ID_ART, REF, DESIGNATION, COUT, STOCK, PRIX_HT as PRIX", "from INVENTAIRE_DEPOT(:ID_MAG, :D)",
+            "where ID_ART = :ID and STOCK <> 0"});
+    // The stock of each depot, then the services and articles not kept in stock at their list price.
+    // Rows are kept side by side (union all): two depots holding the same quantity are two rows.
+    define("LISTE_PRODUITS", C,
+           {"select I.ID_ART, I.REF, I.DESIGNATION, I.UNITE, I.FAMILLE, I.STOCK, I.COUT, I.PRIX_HT as PHT,",
+            "I.PRIX_TTC as PTTC", "from INVENTAIRES(:D) I", "where I.STOCK <> 0", "union all",
+            "select A.ID_ART, A.REF, A.DESIGNATION, U.UNITE, F.FAMILLE, cast(0 as numeric(18,6)),",
+            "cast(0 as numeric(18,2)), A.PRIX_V1,",
+            "cast(A.PRIX_V1 + A.PRIX_V1 * A.TAUX_TVA / 100 as numeric(18,2))",
+            "from ARTICLES A left join UNITES U on U.ID_UNITE = A.ID_UNITE",
+            "left join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE", "where A.MATIERE = 1 or A.GESTION_STOCK = 0"});
+    define("STOCK_PROBLEME", C,
+           {"SELECT * FROM", "STOCK_NOT_NORMAL(:D)", "WHERE STOCK <= 0", "AND ((VALEUR > 1) OR (VALEUR < -1))"});
+    define("STOCK_FAMILLE", C, {"SELECT * FROM STOCK_FAMILLE(:D)"});
+
+    // Stock cards and the depot's average cost.
+    define("FICHE_DE_STOCK", C, {"SELECT * FROM FICHE_DE_STOCK(:D, :ID, :ID_MAG)"});
+    define("FICHE_DE_STOCK_DEPOT", C, {"SELECT * FROM FICHE_DE_STOCK_DEPOT(:D, :ID, :ID_MAG)"});
+    define("FICHE_STOCK_DU_AU", C, {"SELECT * FROM FICHE_DE_STOCK_DU_AU(:DU, :AU, :ID_ARTICLE)"});
+    define("FICHE_STOCK_DU_AU_DEPOT", C, {"SELECT * FROM FICHE_DE_STOCK_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU, :ID_ART)"});
+    // Article references are not unique: the first article of the reference is costed rather than the
+    // statement failing on a second one. One row always, its COUT null when the article never moved.
+    define("cout_ref", C,
+           {"select PAMP_DEPOT.P_PAMP as COUT",
+            "from PAMP_DEPOT((select first 1 ARTICLES.ID_ART from ARTICLES where ARTICLES.REF = :REF",
+            "order by ARTICLES.ID_ART), :ID_MAGAZIN, :D)"});
+    // The first date a reference came into stock: its first entry line or opening-inventory line.
+    define("DATE_MINIMALE", C,
+           {"select cast(min(X.D) as date) as DATE_MINIMALE from (",
+            "select min(E.DATE_ENTREE) as D from ENTREES E",
+            "where E.ID_ARTICLE = :ID_ARTICLE and E.REF_ENTREE = :REF_ENTREE", "union all",
+            "select min(I.DATE_INVENTAIRE) from INVENTAIRE I",
+            "where I.ID_ARTICLE = :ID_ARTICLE and I.REF_ENTREE = :REF_ENTREE", ") X"});
 }
 
 void TDM::defineListDatasets()
@@ -422,6 +481,32 @@ QStringList TDM::storedText(const QString& name)
     if (n == "PRIX_A_VENDRE_RETOUR")
         return {"select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION, cast(0 as double precision) as STOCK,",
                 "cast(0.00 as numeric(18,2)) as PRIX_HT from ARTICLES A order by A.DESIGNATION"};
+    if (n == "SQL_AVOIR")
+        return {"select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)) as COUT,",
+                "cast(0 as double precision) as STOCK, cast(0.00 as numeric(18,2)) as VALEUR,",
+                "cast(0.00 as numeric(18,2)) as PRIX_HT, cast(0.00 as numeric(18,2)) as VALEUR_HT,",
+                "cast(0.00 as numeric(18,2)) as PRIX_TTC, cast(0.00 as numeric(18,2)) as VALEUR_TTC",
+                "from ARTICLES A",
+                "where cast(:ID_MAGAZIN as integer) is not null and cast(:D as date) is not null",
+                "and cast(:ID_ENTETE as integer) is not null and cast(:A_S as integer) is not null",
+                "order by A.DESIGNATION"};
+    if (n == "INVENTAIRES_DEPOT_REF_ENTREE")
+        return {"SELECT * FROM INVENTAIRE_DEPOT_REF_ENTREE(:ID_MAGAZIN, :D)", "WHERE STOCK <> 0",
+                "order by DESIGNATION"};
+    if (n == "PAVV")
+        return {"select I.ID_ART as ID_ARTICLE, I.REF, I.DESIGNATION, I.COUT, cast(I.STOCK as double precision) as STOCK,",
+                "I.PRIX_HT",
+                "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) I",
+                "where I.STOCK <> 0 or I.ID_ART in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTET)",
+                "union all",
+                "select A.ID_ART, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)), cast(0 as double precision),",
+                "cast(0.00 as numeric(18,2))",
+                "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
+                "order by 3"};
+    if (n == "PAVA")
+        return {"select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)) as COUT,",
+                "cast(0 as double precision) as STOCK, cast(0.00 as numeric(18,2)) as PRIX_HT",
+                "from ARTICLES A where A.MATIERE <> 1", "order by A.DESIGNATION"};
     if (n == "PF_ARTICLES")
         return {"select A.ID_ART, A.REF, A.DESIGNATION, U.UNITE",
                 "from ARTICLES A left join UNITES U on U.ID_UNITE = A.ID_UNITE",

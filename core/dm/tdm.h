@@ -100,6 +100,13 @@ public:
     // Stored query texts swapped into datasets by the switches and the credit-note commands.
     static QStringList storedText(const QString& name);
 
+signals:
+    // Emitted before the company database detaches, after the module's own datasets are closed and
+    // before its transaction rolls back: modules reading in `TR_VORTA` close their datasets.
+    void companyDisconnecting();
+
+public:
+
     // The next sales number per depot (filled by the saving and conversion commands).
     struct DepotNumber
     {
@@ -111,6 +118,7 @@ public:
 private:
     void defineCompanyDatasets();
     void defineListDatasets();
+    void defineStockDatasets();
     data::Dataset& define(const QString& name, On on, const QStringList& lines, const QString& table = {},
                           const QString& key = {}, const QString& generator = {},
                           data::KeyMoment moment = data::KeyMoment::OnCreate, const QStringList& readOnly = {});

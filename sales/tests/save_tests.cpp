@@ -246,12 +246,13 @@ TEST_F(SavingASalesDocument, ALineOverTheStockIsRefusedWhateverPathStoredIt)
         EXPECT_TRUE(dm->SORTIES().isEditing());
         EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
 
-        // Space in the quantity posts it without the rules, and moving to another line leaves it
-        // stored as it is: the save asks the stock again.
-        e.spaceInAmountColumn();
+        // Within the stock the line is stored; the goods then leave by another way before the save
+        // (the opening inventory corrected to 60): the save asks the stock again and refuses.
+        data::Dataset& s = dm->SORTIES();
+        s.field("QUANTITE").setValue(100.0);
+        ASSERT_TRUE(e.gridExit()) << ui.messages.join(" | ").toStdString();
         EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
-        dm->SORTIES().cancel();
-        ASSERT_TRUE(e.gridExit());
+        exec("UPDATE INVENTAIRE SET QUANTITE = 60, VALEUR = 3600 WHERE ID_INVENTAIRE = 1");
         ui.messages.clear();
         EXPECT_FALSE(e.save());
         ASSERT_FALSE(ui.messages.isEmpty());
@@ -259,11 +260,10 @@ TEST_F(SavingASalesDocument, ALineOverTheStockIsRefusedWhateverPathStoredIt)
             << ui.messages.last().toStdString();
         EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE LOCKED = 1").toInt(), 0);
 
-        // Within the stock, the same document saves.
-        data::Dataset& s = dm->SORTIES();
+        // Within what is left, the same document saves.
         s.first();
         s.edit();
-        s.field("QUANTITE").setValue(100.0);
+        s.field("QUANTITE").setValue(60.0);
         ASSERT_TRUE(e.gridExit());
         EXPECT_TRUE(e.save()) << ui.messages.join(" | ").toStdString();
     });

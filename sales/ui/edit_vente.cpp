@@ -40,6 +40,7 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     options.inserted = request.inserted;
     options.portal = context.registerPortal;
     options.stockGuard = context.stockGuard;
+    options.refModule = context.dmRef;
     options.editors.paymentModes = context.paymentModesEditor;
     options.editors.accounts = [this] {
         masterdata::ui::pickReference(pickerContext(), ReferenceList::Comptes);
@@ -48,7 +49,7 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
         masterdata::ui::pickReference(pickerContext(), ReferenceList::Magazins);
     };
     m_entry = std::make_unique<SalesEntry>(m_dm, m_ui, *context.clock, context.login, options);
-    m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard);
+    m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard, context.dmRef);
 
     buildWindow();
     prepareForKind();

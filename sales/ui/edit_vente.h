@@ -42,6 +42,11 @@ public:
     bool inserted() const { return m_request.inserted; }
     SalesEntry& entry() { return *m_entry; }
     SaleLines& saleLines() { return *m_lines; }
+    // Stock by entry reference: the grid shows DETAIL_VENTEREF1, DETAIL_VENTEDESIGNATION1 and
+    // REF_ENTREE in place of the plain pickers.
+    bool entryReferenceMode() const { return m_entry->entryReference(); }
+    // The list the line pickers (and "Liste des produits") work on in the screen's mode.
+    data::Dataset& articleList() const { return m_entry->articleList(); }
     masterdata::ui::DataBinder* binder() const { return m_binder; }
     // The box bound to a header column (null when none).
     QWidget* box(const QString& column) const;
@@ -89,7 +94,7 @@ public:
     QPushButton* cxButton7 = nullptr; // "numéros de séries"
 
     // The grid column of a line field ("QUANTITE") or of a named picker column
-    // ("DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION").
+    // ("DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION", "DETAIL_VENTEREF1", "DETAIL_VENTEDESIGNATION1").
     int lineColumn(const QString& name) const;
 
 public slots:
@@ -111,8 +116,9 @@ public slots:
     // The line grid.
     bool cxGrid1Enter();
     bool cxGrid1Exit();
-    // Closing an article picker of the grid on row `listRow` of the list of articles for sale;
-    // `picker` is "DETAIL_VENTEREF" or "DETAIL_VENTEDESIGANTION".
+    // Closing an article picker of the grid on row `listRow` of its list: "DETAIL_VENTEREF" and
+    // "DETAIL_VENTEDESIGANTION" on the list of articles for sale, "DETAIL_VENTEREF1" and
+    // "DETAIL_VENTEDESIGNATION1" on the per-reference list.
     bool pickArticle(const QString& picker, int listRow);
     // The focus moved from column `left` to column `entered` of the line being edited.
     void DETAIL_VENTEFocusedItemChanged(const QString& left, const QString& entered);
@@ -135,6 +141,9 @@ private:
     void applyCheck(const BoxCheck& check);
     void sendFocus(QWidget* target);
     void focusLineColumn(const QString& name);
+    // The article cell a new line starts in: DETAIL_VENTEREF, or DETAIL_VENTEREF1 when that is hidden.
+    QString articleCell() const;
+    QList<LineCellDelegate*> delegates() const;
     void nextCell();
     // The cell editor open in the grid: its text into the field (and the editor closed), or dropped.
     void commitOpenEditor(bool close = true);
@@ -154,6 +163,8 @@ private:
     masterdata::ui::DataBinder* m_binder = nullptr;
     ArticlePickDelegate* m_refPicker = nullptr;
     ArticlePickDelegate* m_designationPicker = nullptr;
+    ArticlePickDelegate* m_batchRefPicker = nullptr;         // DETAIL_VENTEREF1
+    ArticlePickDelegate* m_batchDesignationPicker = nullptr; // DETAIL_VENTEDESIGNATION1
     LineCellDelegate* m_cells = nullptr;
     QPointer<QWidget> m_refocused;
     QMap<QObject*, QString> m_watched; // header box -> its name for the enter/exit handlers

@@ -3,6 +3,7 @@
 #include "sales/ui/edit_vente.h"
 
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/money/format.h"
 #include "masterdata/rights.h"
 #include "masterdata/ui/ajout_article.h"
@@ -32,6 +33,22 @@ namespace {
 // The columns whose Space shows the document's totals.
 const QStringList kAmountColumns{"QUANTITE", "P_U_A_REM", "TAUX_REMISE", "REMISE", "PRIX_UNITAIRE"};
 
+// What the pickers of the per-reference list show of a row, in order.
+const QStringList kBatchByReference{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"};
+const QStringList kBatchByDesignation{"DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"};
+
+bool isBatchPicker(const QString& name)
+{
+    return name == QLatin1String("DETAIL_VENTEREF1") || name == QLatin1String("DETAIL_VENTEDESIGNATION1");
+}
+
+Money moneyCell(const QVariant& v)
+{
+    if (v.userType() == qMetaTypeId<Money>())
+        return v.value<Money>();
+    return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
+}
+
 } // namespace
 
 void TEDIT_VENTE::buildLinesGrid()
@@ -46,11 +63,16 @@ void TEDIT_VENTE::buildLinesGrid()
         bool editable;
     };
     Dataset& articles = m_dm.ARTICLES();
+    // By entry reference the line's batch is picked with its article; a counter sale may also type it.
+    const bool byBatch = m_entry->entryReference();
     const std::vector<Column> columns{
+        {"DETAIL_VENTEREF1", GridColumn::lookup("ID_ARTICLE", "REF", articles, "ID_ART", "REF"), byBatch},
         {"DETAIL_VENTEREF", GridColumn::lookup("ID_ARTICLE", "REF", articles, "ID_ART", "REF"), true},
         {"DETAIL_VENTEDESIGANTION",
          GridColumn::lookup("ID_ARTICLE", "DESIGNATION", articles, "ID_ART", "DESIGNATION"), true},
-        {"REF_ENTREE", GridColumn::plain("REF_ENTREE", "REF_ENTREE"), false},
+        {"DETAIL_VENTEDESIGNATION1",
+         GridColumn::lookup("ID_ARTICLE", "DESIGNATION", articles, "ID_ART", "DESIGNATION"), byBatch},
+        {"REF_ENTREE", GridColumn::plain("REF_ENTREE", "REF_ENTREE"), byBatch && m_request.kind == 3},
         {"CR_U", GridColumn::plain("CR_U", "COUT"), false},
         {"ID_UNITE", GridColumn::lookup("ID_UNITE", "UNITE", m_dm.ds("UNITES"), "ID_UNITE", "UNITE"), false},
         {"STOCK", GridColumn::plain("STOCK", "EN STOCK"), false},
@@ -78,8 +100,12 @@ void TEDIT_VENTE::buildLinesGrid()
     DETAIL_VENTE->setColumns(gridColumns);
     DETAIL_VENTE->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    DETAIL_VENTE->setColumnHidden(lineColumn("REF_ENTREE"), true);
-    DETAIL_VENTE->horizontalHeader()->resizeSection(lineColumn("DETAIL_VENTEDESIGANTION"), 300);
+    for (const char* plain : {"DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION"})
+        DETAIL_VENTE->setColumnHidden(lineColumn(plain), byBatch);
+    for (const char* batch : {"DETAIL_VENTEREF1", "DETAIL_VENTEDESIGNATION1", "REF_ENTREE"})
+        DETAIL_VENTE->setColumnHidden(lineColumn(batch), !byBatch);
+    for (const char* designation : {"DETAIL_VENTEDESIGANTION", "DETAIL_VENTEDESIGNATION1"})
+        DETAIL_VENTE->horizontalHeader()->resizeSection(lineColumn(designation), 300);
 
     m_cells = new LineCellDelegate(DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegate(m_cells);
@@ -89,10 +115,30 @@ void TEDIT_VENTE::buildLinesGrid()
                                                   ArticlePickDelegate::ByDesignation, DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEREF"), m_refPicker);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEDESIGANTION"), m_designationPicker);
+    if (byBatch) {
+        Dataset& batches = m_entry->articleList();
+        m_batchRefPicker = new ArticlePickDelegate(batches, kBatchByReference, DETAIL_VENTE);
+        m_batchDesignationPicker = new ArticlePickDelegate(batches, kBatchByDesignation, DETAIL_VENTE);
+        DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEREF1"), m_batchRefPicker);
+        DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEDESIGNATION1"),
+                                               m_batchDesignationPicker);
+        for (ArticlePickDelegate* d : {m_batchRefPicker, m_batchDesignationPicker})
+            d->lineEntryReference = [this] {
+                Dataset& lines = m_dm.SORTIES();
+                return lines.isActive() && lines.recNo() >= 0
+                           ? lines.field(QStringLiteral("REF_ENTREE")).asString()
+                           : QString();
+            };
+        m_batchRefPicker->onPicked = [this](int row) {
+            pickArticle(QStringLiteral("DETAIL_VENTEREF1"), row);
+        };
+        m_batchDesignationPicker->onPicked = [this](int row) {
+            pickArticle(QStringLiteral("DETAIL_VENTEDESIGNATION1"), row);
+        };
+    }
     auto* qualities = new masterdata::ui::LookupDelegate(DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("ID_QUALITE"), qualities);
-    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
-                                static_cast<LineCellDelegate*>(m_designationPicker)})
+    for (LineCellDelegate* d : delegates())
         d->keyHandler = [this](int column, int key, Qt::KeyboardModifiers mods) {
             return DETAIL_VENTEEditKeyDown(columnName(column), key, mods);
         };
@@ -191,24 +237,46 @@ void TEDIT_VENTE::focusChanged(QWidget* old, QWidget* now)
         cxGrid1Exit();
 }
 
+QList<LineCellDelegate*> TEDIT_VENTE::delegates() const
+{
+    QList<LineCellDelegate*> all;
+    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
+                                static_cast<LineCellDelegate*>(m_designationPicker),
+                                static_cast<LineCellDelegate*>(m_batchRefPicker),
+                                static_cast<LineCellDelegate*>(m_batchDesignationPicker)})
+        if (d)
+            all << d;
+    return all;
+}
+
 void TEDIT_VENTE::commitOpenEditor(bool close)
 {
-    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
-                                static_cast<LineCellDelegate*>(m_designationPicker)})
-        if (d)
-            d->commitOpen(close);
+    for (LineCellDelegate* d : delegates())
+        d->commitOpen(close);
 }
 
 void TEDIT_VENTE::discardOpenEditor()
 {
-    for (LineCellDelegate* d : {m_cells, static_cast<LineCellDelegate*>(m_refPicker),
-                                static_cast<LineCellDelegate*>(m_designationPicker)})
-        if (d)
-            d->discardOpen();
+    for (LineCellDelegate* d : delegates())
+        d->discardOpen();
 }
 
-void TEDIT_VENTE::focusLineColumn(const QString& name)
+QString TEDIT_VENTE::articleCell() const
 {
+    return DETAIL_VENTE->isColumnHidden(lineColumn(QStringLiteral("DETAIL_VENTEREF")))
+               ? QStringLiteral("DETAIL_VENTEREF1")
+               : QStringLiteral("DETAIL_VENTEREF");
+}
+
+void TEDIT_VENTE::focusLineColumn(const QString& requested)
+{
+    // By entry reference the plain pickers are hidden: a check sending the focus to one of them sends
+    // it to its twin on the per-reference list.
+    QString name = requested;
+    if (entryReferenceMode() && name == QLatin1String("DETAIL_VENTEREF"))
+        name = QStringLiteral("DETAIL_VENTEREF1");
+    else if (entryReferenceMode() && name == QLatin1String("DETAIL_VENTEDESIGANTION"))
+        name = QStringLiteral("DETAIL_VENTEDESIGNATION1");
     const int column = lineColumn(name);
     if (column < 0)
         return;
@@ -256,9 +324,7 @@ bool TEDIT_VENTE::cxGrid1Enter()
     m_inGrid = true;
     Dataset& s = m_dm.SORTIES();
     if (s.state() == data::DatasetState::Insert)
-        focusLineColumn(DETAIL_VENTE->isColumnHidden(lineColumn("DETAIL_VENTEREF"))
-                            ? "DETAIL_VENTEDESIGANTION"
-                            : "DETAIL_VENTEREF");
+        focusLineColumn(articleCell());
     return true;
 }
 
@@ -286,11 +352,17 @@ bool TEDIT_VENTE::cxGrid1Exit()
 
 bool TEDIT_VENTE::pickArticle(const QString& picker, int listRow)
 {
-    Q_UNUSED(picker);
-    Dataset& list = m_dm.ds("PRODUIT_A_VENDRE");
+    const bool batch = isBatchPicker(picker);
+    if (batch && !m_ctx.dmRef)
+        return false;
+    Dataset& list = batch ? m_ctx.dmRef->ds(QStringLiteral("PRODUIT_A_VENDRE")) : m_dm.ds("PRODUIT_A_VENDRE");
     Dataset& s = m_dm.SORTIES();
     if (!list.isActive() || listRow < 0 || listRow >= list.recordCount() || !s.isActive())
         return false;
+    auto cell = [&](const char* column) {
+        const data::Field* f = list.findField(QLatin1String(column));
+        return f ? list.valueAt(listRow, f->index()) : QVariant();
+    };
     bool filled = false;
     guarded([&] {
         if (!s.isEditing()) {
@@ -300,11 +372,15 @@ bool TEDIT_VENTE::pickArticle(const QString& picker, int listRow)
                 s.edit();
         }
         PickedArticle p;
-        p.article = list.valueAt(listRow, list.field("ID_ARTICLE").index()).toLongLong();
-        p.reference = list.valueAt(listRow, list.field("REF").index()).toString();
-        const QVariant stock = list.valueAt(listRow, list.field("STOCK").index());
+        p.article = cell(batch ? "ID_ART" : "ID_ARTICLE").toLongLong();
+        p.reference = cell("REF").toString();
+        const QVariant stock = cell("STOCK");
         p.stock =
             stock.userType() == qMetaTypeId<Money>() ? stock.value<Money>().toDouble() : stock.toDouble();
+        if (batch) {
+            p.refEntree = cell("REF_ENTREE").toString();
+            p.listPrice = moneyCell(cell("PRIX"));
+        }
         filled = m_lines->fillFromPick(p);
     });
     DETAIL_VENTE->viewport()->update();
@@ -346,9 +422,7 @@ bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::Key
             return true;
         if (m_ui.confirm(QString::fromUtf8(line_texts::kAnotherLine))) {
             guarded([&] { s.append(); });
-            focusLineColumn(DETAIL_VENTE->isColumnHidden(lineColumn("DETAIL_VENTEREF"))
-                                ? "DETAIL_VENTEDESIGANTION"
-                                : "DETAIL_VENTEREF");
+            focusLineColumn(articleCell());
         } else {
             sendFocus(TX_REM);
         }
@@ -390,8 +464,7 @@ void TEDIT_VENTE::cxButton4Click()
         if (articles.isEditing())
             articles.cancel();
     });
-    focusLineColumn(DETAIL_VENTE->isColumnHidden(lineColumn("DETAIL_VENTEREF")) ? "DETAIL_VENTEDESIGANTION"
-                                                                                : "DETAIL_VENTEREF");
+    focusLineColumn(articleCell());
 }
 
 void TEDIT_VENTE::cxButton3Click()
@@ -404,11 +477,12 @@ void TEDIT_VENTE::cxButton3Click()
     }
     guarded([&] {
         if (!bringsStockBack(kind())) {
-            Dataset& list = m_dm.ds("PRODUIT_A_VENDRE");
+            Dataset& list = articleList();
             if (!list.isActive()) {
                 list.setParam("ID_MAGAZIN", h.field("ID_MAGAZIN").value());
                 list.setParam("D", h.field("DATE_PIECE").value());
-                list.setParam("ID_ENTETE", h.field("ID_ENT_SORT").value());
+                list.setParam(entryReferenceMode() ? "ID_ENTET" : "ID_ENTETE",
+                              h.field("ID_ENT_SORT").value());
                 list.open();
             }
         }

@@ -77,9 +77,51 @@ bool LineCellDelegate::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- ArticlePickDelegate
 
+namespace {
+
+double asNumber(const QVariant& v)
+{
+    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble();
+}
+
+} // namespace
+
 ArticlePickDelegate::ArticlePickDelegate(data::Dataset& list, Order order, QTableView* grid)
     : LineCellDelegate(grid), m_list(list), m_order(order)
 {
+}
+
+ArticlePickDelegate::ArticlePickDelegate(data::Dataset& list, const QStringList& shown, QTableView* grid)
+    : LineCellDelegate(grid), m_list(list), m_shown(shown), m_articleKey(QStringLiteral("ID_ART"))
+{
+}
+
+QString ArticlePickDelegate::itemText(int row) const
+{
+    auto cell = [&](const char* column) {
+        const data::Field* f = m_list.findField(QLatin1String(column));
+        return f ? m_list.valueAt(row, f->index()) : QVariant();
+    };
+    const QString dash = QStringLiteral("  —  ");
+    if (m_shown.isEmpty()) {
+        const QString a = cell("REF").toString();
+        const QString b = cell("DESIGNATION").toString();
+        const QString s = formatNumber(asNumber(cell("STOCK")), QStringLiteral("#,0.##"));
+        return (m_order == ByReference ? a + dash + b : b + dash + a) + QStringLiteral("   (") + s +
+               QChar(')');
+    }
+    QStringList parts;
+    for (const QString& column : m_shown) {
+        const data::Field* f = m_list.findField(column);
+        const QVariant v = f ? m_list.valueAt(row, f->index()) : QVariant();
+        if (column == QLatin1String("STOCK"))
+            parts << formatNumber(asNumber(v), QStringLiteral("#,0.##"));
+        else if (column == QLatin1String("COUT") || column == QLatin1String("PRIX"))
+            parts << formatNumber(asNumber(v), QStringLiteral("#,0.00"));
+        else
+            parts << v.toString().trimmed();
+    }
+    return parts.join(dash);
 }
 
 QWidget* ArticlePickDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -91,31 +133,32 @@ QWidget* ArticlePickDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     box->setMaxVisibleItems(20);
     if (m_list.isActive()) {
         m_list.fetchAll();
-        const data::Field* ref = m_list.findField(QStringLiteral("REF"));
-        const data::Field* designation = m_list.findField(QStringLiteral("DESIGNATION"));
-        const data::Field* stock = m_list.findField(QStringLiteral("STOCK"));
-        for (int r = 0; ref && designation && r < m_list.recordCount(); ++r) {
-            const QString a = m_list.valueAt(r, ref->index()).toString();
-            const QString b = m_list.valueAt(r, designation->index()).toString();
-            const QString s =
-                stock ? formatNumber(m_list.valueAt(r, stock->index()).toDouble(), QStringLiteral("#,0.##"))
-                      : QString();
-            const QString text =
-                m_order == ByReference ? a + QStringLiteral("  —  ") + b : b + QStringLiteral("  —  ") + a;
-            box->addItem(text + QStringLiteral("   (") + s + QChar(')'), r);
-        }
+        for (int r = 0; m_list.findField(m_articleKey) && r < m_list.recordCount(); ++r)
+            box->addItem(itemText(r), r);
     }
     return track(box, index);
+}
+
+bool ArticlePickDelegate::holds(int row, const QModelIndex& index) const
+{
+    const QVariant article = index.data(Qt::EditRole);
+    const data::Field* id = m_list.isActive() ? m_list.findField(m_articleKey) : nullptr;
+    if (!id || article.isNull() || m_list.valueAt(row, id->index()).toLongLong() != article.toLongLong())
+        return false;
+    if (m_shown.isEmpty())
+        return true;
+    // Two batches of one article are two rows: the line's entry reference tells which one it holds.
+    const data::Field* batch = m_list.findField(QStringLiteral("REF_ENTREE"));
+    const QString held = lineEntryReference ? lineEntryReference().trimmed() : QString();
+    return batch && m_list.valueAt(row, batch->index()).toString().trimmed() == held;
 }
 
 void ArticlePickDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* box = static_cast<QComboBox*>(editor);
-    const QVariant article = index.data(Qt::EditRole);
-    const data::Field* id = m_list.isActive() ? m_list.findField(QStringLiteral("ID_ARTICLE")) : nullptr;
     int at = -1;
-    for (int i = 0; id && !article.isNull() && i < box->count() && at < 0; ++i)
-        if (m_list.valueAt(box->itemData(i).toInt(), id->index()).toLongLong() == article.toLongLong())
+    for (int i = 0; i < box->count() && at < 0; ++i)
+        if (holds(box->itemData(i).toInt(), index))
             at = i;
     box->setCurrentIndex(at);
 }
@@ -125,11 +168,9 @@ void ArticlePickDelegate::setModelData(QWidget* editor, QAbstractItemModel*, con
     auto* box = static_cast<QComboBox*>(editor);
     if (box->currentIndex() < 0 || !onPicked)
         return;
-    // The same article picked again leaves the line as it is.
-    const data::Field* id = m_list.isActive() ? m_list.findField(QStringLiteral("ID_ARTICLE")) : nullptr;
+    // The same row picked again leaves the line as it is.
     const int row = box->currentData().toInt();
-    if (id && m_list.valueAt(row, id->index()).toLongLong() == index.data(Qt::EditRole).toLongLong() &&
-        !index.data(Qt::EditRole).isNull())
+    if (holds(row, index))
         return;
     onPicked(row);
 }

@@ -90,6 +90,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, master
     SalesListOptions options;
     options.kind = kind;
     options.programDir = context.programFolder;
+    options.entryReference = context.dmRef;
     m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
     if (context.reports)
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
@@ -200,19 +201,26 @@ void TLISTE_VENTES::buildWindow()
     main->addLayout(buttons);
 
     buildPrintMenu();
-    // The documents grid's popup: the delivery-note mention is the one command of it built here.
-    if (!k.gridPopup.isEmpty() && k.gridPopup == QLatin1String("AdvPopupMenu2")) {
+    // The documents grid's popup (invoices and delivery notes) and the lines listing's popup (every
+    // list) hold the same commands. The status, conversion and cash-settlement commands are listed
+    // but disabled until their screens exist; the delivery-note mention works.
+    if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
         AdvPopupMenu2 = new QMenu(this);
         AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
-        AdvPopupMenu2->addAction(QStringLiteral("Ajouter mention BL N°"), this,
-                                 &TLISTE_VENTES::AjoutermentionBLN1Click);
+        fillStatusPopup(AdvPopupMenu2);
+    } else if (k.gridPopup == QLatin1String("AdvPopupMenu8")) {
+        // Pick-up notes: only "Règlée".
+        AdvPopupMenu2 = new QMenu(this);
+        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu8"));
+        AdvPopupMenu2->addAction(QStringLiteral("Règlée"))->setEnabled(false);
+    }
+    if (AdvPopupMenu2) {
         VENTES->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(VENTES, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& p) { AdvPopupMenu2->popup(VENTES->viewport()->mapToGlobal(p)); });
     }
     listingPopup = new QMenu(this);
-    listingPopup->addAction(QStringLiteral("Ajouter mention BL N°"), this,
-                            &TLISTE_VENTES::AjoutermentionBLN1Click);
+    fillStatusPopup(listingPopup);
     cxGridDBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGridDBTableView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { listingPopup->popup(cxGridDBTableView1->viewport()->mapToGlobal(p)); });
@@ -554,12 +562,47 @@ void TLISTE_VENTES::applyRights()
     IMPRIMER->setEnabled(m_rights.imprimer);
 }
 
+void TLISTE_VENTES::fillStatusPopup(QMenu* menu)
+{
+    auto later = [menu](const QString& caption, const char* name) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+        return a;
+    };
+    QAction* classee = later(QStringLiteral("Classée"), "Classe1");
+    later(QStringLiteral("Règlée"), "Rgle1");
+    QAction* toInvoices = later(QStringLiteral("Transferer en factures"), "ransfererenfactures1");
+    QAction* n26 = menu->addSeparator();
+    QAction* toCredit = later(QStringLiteral("Transferer en avoir"), "ransfrerenavoir1");
+    QAction* toReturn = later(QStringLiteral("Transferer en retour"), "ransfererenretour1");
+    QAction* cash = later(QStringLiteral("Régler les factures en éspèce"), "Reglerlesfacturesenespece1");
+    cash->setVisible(false);
+    menu->addSeparator();
+    QAction* mention = menu->addAction(QStringLiteral("Ajouter mention BL N°"), this,
+                                       &TLISTE_VENTES::AjoutermentionBLN1Click);
+    mention->setObjectName(QStringLiteral("AjoutermentionBLN1"));
+    if (m_kind == 1) {
+        toInvoices->setVisible(false);
+        n26->setVisible(false);
+        toReturn->setVisible(false);
+        cash->setVisible(true);
+    } else if (m_kind == 2) {
+        toCredit->setVisible(false);
+        cash->setText(QStringLiteral("Régler les B.L. en éspèce"));
+        cash->setVisible(true);
+    }
+    m_classeActions << classee;
+}
+
 void TLISTE_VENTES::FormShow()
 {
     guarded([&] {
         data::Dataset& settings = detail::opened(m_dm.PARAMETRES());
         const bool classes = detail::currentValue(settings, QStringLiteral("CLASSE")).toLongLong() == 1;
         VENTES->setColumnHidden(documentColumn("CLASSE"), !classes);
+        for (QAction* a : std::as_const(m_classeActions))
+            a->setVisible(classes);
         detail::opened(m_dm.ds(QStringLiteral("QUALITES")));
         if (m_dm.GEST_DOS.isConnected())
             detail::opened(m_dm.ROLES());

@@ -63,6 +63,7 @@ public:
     QMenu* printPopup = nullptr;    // the kind's print menu (none for pick-up notes)
     QMenu* AdvPopupMenu2 = nullptr; // documents grid popup
     QMenu* listingPopup = nullptr;  // the lines listing's popup (AdvPopupMenu2 in every list)
+    QList<QAction*> m_classeActions; // "Classée" of both popups: shown when the settings' CLASSE is 1
 
     // Sets the caption of the number column (the opening command does).
     void setNumberCaption(const QString& caption);
@@ -105,6 +106,7 @@ private:
     void buildLinesGrid();
     void buildListingGrid();
     void buildPrintMenu();
+    void fillStatusPopup(QMenu* menu);
     void addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries, const QStringList& path);
     void runPrintEntry(const PrintMenuEntry& entry);
     void applyRights();

@@ -1,6 +1,7 @@
 #include "sales/ui/sale_lines.h"
 
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
@@ -60,6 +61,25 @@ bool takesStockManagement(const Article& a)
     return a["GESTION_STOCK"].toLongLong() == 1 && a["MATIERE"].toLongLong() != 1;
 }
 
+// The cost of one entry reference of an article in a depot at a date (GET_COUT_REF_ENTREE); 0 when
+// the depot holds no such batch (a service, an article without stock management).
+Money batchCost(TDM_REF_ENTREE& module, const QVariant& depot, const QDate& date, qint64 article,
+                const QString& refEntree)
+{
+    Dataset& q = module.ds(QStringLiteral("GET_COUT_REF_ENTREE"));
+    q.close();
+    q.setParam(QStringLiteral("ID_MAGAZIN"), depot);
+    q.setParam(QStringLiteral("DATE_OPER"), date);
+    q.setParam(QStringLiteral("ID_ARTICLE"), article);
+    q.setParam(QStringLiteral("REF_ENTREE"), refEntree);
+    q.open();
+    Money cost;
+    if (!q.isEmpty())
+        cost = optionalMoney(q.field(QStringLiteral("COUT")).value()).value_or(Money());
+    q.close();
+    return cost;
+}
+
 } // namespace
 
 Money saleLinePrice(bool cession, Money cost, std::optional<Money> catalogue, bool wholesale,
@@ -75,6 +95,21 @@ Money saleLinePrice(bool cession, Money cost, std::optional<Money> catalogue, bo
     if (isSet(level.margin))
         return cost + *level.margin;
     return level.price.value_or(Money());
+}
+
+Money entryReferenceLinePrice(bool cession, Money cost, std::optional<Money> catalogue, bool wholesale,
+                              const PriceLevel& retail, Money listPrice, bool expiring)
+{
+    if (cession)
+        return cost;
+    Money price;
+    if (catalogue)
+        price = *catalogue;
+    else if (wholesale)
+        price = listPrice;
+    else
+        price = saleLinePrice(false, cost, std::nullopt, false, retail, PriceLevel{});
+    return expiring ? listPrice : price;
 }
 
 Money discountFromRate(Money priceBeforeDiscount, Money ratePercent)
@@ -95,8 +130,9 @@ QStringList SaleLines::priceColumns()
             QStringLiteral("REMISE")};
 }
 
-SaleLines::SaleLines(TDM& dm, UserInteraction& ui, int kind, rules::StockGuard* guard)
-    : m_dm(dm), m_ui(ui), m_kind(kind), m_guard(guard)
+SaleLines::SaleLines(TDM& dm, UserInteraction& ui, int kind, rules::StockGuard* guard,
+                     TDM_REF_ENTREE* refModule)
+    : m_dm(dm), m_ui(ui), m_kind(kind), m_guard(guard), m_refModule(refModule)
 {
 }
 
@@ -148,14 +184,23 @@ bool SaleLines::fillFromPick(const PickedArticle& picked)
           Copy{"ALCOOL", "ALCOOL"}, Copy{"POIDS", "POIDS_U"}, Copy{"PALETTES", "QUANTITE_PALETTE_U"},
           Copy{"CONDITIONNEMENT", "QUANTITE_CONDITIONNE_U"}})
         s.field(QLatin1String(c.to)).setValue(a[c.from]);
+    if (picked.refEntree)
+        s.field(QStringLiteral("REF_ENTREE")).setValue(*picked.refEntree);
     s.field(QStringLiteral("STOCK")).setValue(picked.stock);
 
-    // The cost of the line is the depot's running average at the document's date.
+    // The cost of the line: the batch's own cost when it draws on an entry reference, else the
+    // depot's running average; both at the document's date.
     const QVariant depot = currentValue(h, QStringLiteral("ID_MAGAZIN"));
     const QDate date = currentValue(h, QStringLiteral("DATE_PIECE")).toDate();
     Money cost;
-    if (!depot.isNull() && date.isValid())
-        cost = stock::depotAverageCost(tr, int(picked.article), depot.toInt(), date).value_or(Money());
+    if (!depot.isNull() && date.isValid()) {
+        if (picked.refEntree) {
+            if (m_refModule)
+                cost = batchCost(*m_refModule, depot, date, picked.article, *picked.refEntree);
+        } else {
+            cost = stock::depotAverageCost(tr, int(picked.article), depot.toInt(), date).value_or(Money());
+        }
+    }
     s.field(QStringLiteral("CR_U")).set(cost);
 
     std::optional<Money> catalogue;
@@ -172,8 +217,15 @@ bool SaleLines::fillFromPick(const PickedArticle& picked)
                             optionalMoney(a["PRIX_V1"])};
     const PriceLevel trade{optionalMoney(a["TAUX_M2"]), optionalMoney(a["MARGE2"]),
                            optionalMoney(a["PRIX_V2"])};
-    s.field(QStringLiteral("P_U_A_REM"))
-        .set(saleLinePrice(cession, cost, catalogue, wholesale, retail, trade));
+    if (picked.refEntree) {
+        const bool expiring = a["PEREMPTION"].toLongLong() == 1;
+        s.field(QStringLiteral("P_U_A_REM"))
+            .set(entryReferenceLinePrice(cession, cost, catalogue, wholesale, retail, picked.listPrice,
+                                         expiring));
+    } else {
+        s.field(QStringLiteral("P_U_A_REM"))
+            .set(saleLinePrice(cession, cost, catalogue, wholesale, retail, trade));
+    }
     return true;
 }
 

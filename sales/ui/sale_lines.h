@@ -1,8 +1,10 @@
 #pragma once
 // What the line grid of the sales entry screen does around a line, without the grid itself: filling a
 // line from the article picked in the list of articles for sale (prices by the customer's catalogue,
-// the cession cost or the article's margins), the checks made when the user leaves a column, and the
-// totals the grid's keys show. The line's own amounts come from the line rules of the data module.
+// the cession cost or the article's margins) or, in a company keeping stock by entry reference, from
+// the row of one entry reference picked in the per-reference list (its batch, the batch's cost and
+// the list's price), the checks made when the user leaves a column, and the totals the grid's keys
+// show. The line's own amounts come from the line rules of the data module.
 //
 // Works on the current line of `SORTIES` (being edited or inserted) and the current header of
 // `ENTET_SORTIES`. QtCore only.
@@ -14,6 +16,7 @@
 
 namespace vorta {
 class TDM;
+class TDM_REF_ENTREE;
 }
 namespace vorta::rules {
 class StockGuard;
@@ -35,6 +38,14 @@ struct PriceLevel
 Money saleLinePrice(bool cession, Money cost, std::optional<Money> catalogue, bool wholesale,
                     const PriceLevel& retail, const PriceLevel& wholesaleLevel);
 
+// The same for a line picked in the per-reference list, whose row carries its own price `listPrice`
+// (the price of the stock list): a wholesale document without catalogue price takes the list price
+// (the wholesale margins are not applied to a batch); then an article with an expiry date
+// (`expiring`: PEREMPTION 1) takes the list price in place of whatever was found, except on a cession
+// invoice, which stays at cost.
+Money entryReferenceLinePrice(bool cession, Money cost, std::optional<Money> catalogue, bool wholesale,
+                              const PriceLevel& retail, Money listPrice, bool expiring);
+
 // The line's discount from its rate (REMISE = price x rate / 100, cents half away from zero) and the
 // rate from the discount (discount x 100 / price, cents half away; 0 for a price of 0).
 Money discountFromRate(Money priceBeforeDiscount, Money ratePercent);
@@ -46,6 +57,10 @@ struct PickedArticle
     qint64 article = 0;
     QString reference;
     double stock = 0; // an empty stock cell reads as 0
+    // A row of the per-reference list: the entry reference drawn on (an empty cell reads as empty
+    // text) and the row's price. Unset for the plain list.
+    std::optional<QString> refEntree;
+    Money listPrice;
 };
 
 // Texts of the line grid.
@@ -63,14 +78,19 @@ inline constexpr auto kCustomerRequired = "Champs client obligatoire...!";
 class SaleLines
 {
 public:
-    // `kind`: the list's kind; `guard`: the stock guard of the line rules (null: no stock test).
-    SaleLines(TDM& dm, UserInteraction& ui, int kind, rules::StockGuard* guard);
+    // `kind`: the list's kind; `guard`: the stock guard of the line rules (null: no stock test);
+    // `refModule`: the entry-reference data module, whose GET_COUT_REF_ENTREE costs a batch (null: a
+    // row of the per-reference list is costed at 0).
+    SaleLines(TDM& dm, UserInteraction& ui, int kind, rules::StockGuard* guard,
+              TDM_REF_ENTREE* refModule = nullptr);
 
     // Closing the article picker: fills the line being edited or inserted from the row picked
     // (article, unit, family, VAT rate, accounts, other tax, volume, weights, packs, stock, cost and
     // price). A new line of a stock-managed article whose listed stock is negative is refused with
-    // "Quantité négative" (not on a credit note or a return) and keeps no article. False when refused
-    // or when no line is being edited.
+    // "Quantité négative" (not on a credit note or a return) and keeps no article. A row of the
+    // per-reference list also gives the line its REF_ENTREE, the batch's cost in the document's depot
+    // at its date, and the price by entryReferenceLinePrice. False when refused or when no line is
+    // being edited.
     bool fillFromPick(const PickedArticle& picked);
 
     // The user left column `field` of the line being edited: the checks and computations of that
@@ -96,6 +116,7 @@ private:
     UserInteraction& m_ui;
     int m_kind;
     rules::StockGuard* m_guard;
+    TDM_REF_ENTREE* m_refModule;
 };
 
 } // namespace vorta::sales::ui

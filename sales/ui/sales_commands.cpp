@@ -1,6 +1,7 @@
 #include "sales/ui/sales_commands.h"
 
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/liste_ventes.h"
@@ -15,25 +16,33 @@ const QString kCustomersLine = QStringLiteral("WHERE ((CLIENT = :C) or (MIXTE = 
 // The counter customer "C0000" may have the id 0: the counter-sale list offers it.
 const QString kCustomersWithCounter = QStringLiteral("WHERE ((CLIENT = :C) or (MIXTE = 1))");
 
-// The article lists that follow the company's settings, as opening a company file leaves them.
-void restoreArticleLists(TDM& dm)
+void replaceText(data::Dataset& d, const QStringList& text)
+{
+    const bool wasOpen = d.isActive();
+    d.close();
+    d.setSelectSql(text);
+    if (wasOpen)
+        d.open();
+}
+
+// The article lists that follow the company's settings, as opening a company file leaves them, and
+// the entry-reference module's list of articles for sale back to its own text.
+void restoreArticleLists(TDM& dm, TDM_REF_ENTREE* refModule)
 {
     data::Dataset& settings = detail::opened(dm.PARAMETRES());
     auto setting = [&](const char* column) {
         return detail::currentValue(settings, QLatin1String(column)).toLongLong();
     };
     auto setText = [&](const char* dataset, const QStringList& text) {
-        data::Dataset& d = dm.ds(QLatin1String(dataset));
-        const bool wasOpen = d.isActive();
-        d.close();
-        d.setSelectSql(text);
-        if (wasOpen)
-            d.open();
+        replaceText(dm.ds(QLatin1String(dataset)), text);
     };
     setText("PRODUIT_A_VENDRE",
             TDM::storedText(setting("A_S_COUT") == 1 ? "PRIX_A_VENDRE_A_P" : "PRIX_A_VENDRE_S_P"));
     setText("ARTICLES_PROFORMA",
             TDM::storedText(setting("PROF_A_S") == 1 ? "ARTICLES_PROFORMA_A_S" : "PRIX_A_VENDRE_S_S"));
+    if (refModule)
+        replaceText(refModule->ds(QStringLiteral("PRODUIT_A_VENDRE")),
+                    TDM_REF_ENTREE::storedText(QStringLiteral("PRIX_A_VENDRE_SORTIES")));
 }
 
 void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
@@ -43,10 +52,17 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
     const bool creditNote = bringsStockBack(kind.nature);
     ScreenCommand command;
     command.datasets = kind.referenceDatasets;
+    TDM_REF_ENTREE* refModule = context.dmRef;
     command.prepare = [&](TDM& d, const Period& period) {
-        if (creditNote)
+        // A credit note or a return may take back any article: both lists of articles for sale (the
+        // central one and the per-reference one) list every article.
+        if (creditNote) {
             d.ds(QStringLiteral("PRODUIT_A_VENDRE"))
                 .setSelectSql(TDM::storedText(QStringLiteral("PRIX_A_VENDRE_RETOUR")));
+            if (refModule)
+                replaceText(refModule->ds(QStringLiteral("PRODUIT_A_VENDRE")),
+                            TDM_REF_ENTREE::storedText(QStringLiteral("PRIX_A_VENDRE_RETOUR")));
+        }
         data::Dataset& headers = d.ENTET_SORTIES();
         headers.close();
         // The list's grid filter starts empty.
@@ -91,7 +107,7 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
         if (kind.nature == 3)
             d.CLIENTS().setSqlLine(1, kCustomersLine);
         if (creditNote)
-            restoreArticleLists(d);
+            restoreArticleLists(d, refModule);
     };
     runScreenCommand(dm, command);
 }

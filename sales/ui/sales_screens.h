@@ -1,5 +1,5 @@
 #pragma once
-// What the sales screens are given by the command that opens them: the data module, the way they
+// What the sales screens are given by the command that opens them: the data modules, the way they
 // ask and tell the user, the clock, the logged-in user, the stock guard of the line rules, the report
 // project and the folders of the program, and the hooks that tests replace (modal runner, rights,
 // file and folder choice, the preview window, the program opening a workbook).
@@ -15,6 +15,7 @@ class QWidget;
 
 namespace vorta {
 class TDM;
+class TDM_REF_ENTREE;
 }
 namespace vorta::excel {
 class DesktopOpener;
@@ -41,6 +42,9 @@ class TEDIT_VENTE;
 struct SalesScreenContext
 {
     TDM* dm = nullptr;
+    // The entry-reference data module: the line pickers of a company keeping stock by entry
+    // reference, and the article lists the credit-note commands switch. Null: average-cost pickers.
+    TDM_REF_ENTREE* dmRef = nullptr;
     UserInteraction* ui = nullptr;
     const Clock* clock = nullptr;
     SalesLogin login;
@@ -65,7 +69,8 @@ struct SalesScreenContext
     // Opens a written workbook; none: the desktop's program for .xlsx files.
     excel::DesktopOpener* opener = nullptr;
     // "Liste des produits" of the entry screen: the product multi-pick filled from the list of
-    // articles for sale and shown modally; none: the button stops after its checks.
+    // articles for sale (its per-reference grid over the screen's articleList() when the screen is
+    // in entry-reference mode) and shown modally; none: the button stops after its checks.
     std::function<void(TEDIT_VENTE&)> productMultiPick;
     // The payment-mode editor a new counter sale opens when no mode is flagged for counter sales.
     std::function<void()> paymentModesEditor;

@@ -197,7 +197,8 @@ TEST_F(TdmTest, StoredArticleListsRunOnTheCompanySchema)
 {
     // Every stored text the switches and the credit-note commands swap in must prepare and open.
     for (const char* name : {"PRIX_A_VENDRE_S_P", "PRIX_A_VENDRE_A_P", "PRIX_A_VENDRE_S_S", "ARTICLES_PROFORMA_A_S",
-                             "PRIX_A_VENDRE_RETOUR", "PF_ARTICLES", "PF_FAMILLES"}) {
+                             "PRIX_A_VENDRE_RETOUR", "PF_ARTICLES", "PF_FAMILLES", "sql_avoir",
+                             "INVENTAIRES_DEPOT_REF_ENTREE", "PAVV", "PAVA"}) {
         SCOPED_TRACE(name);
         data::Dataset d("T", dm->TR_VORTA);
         d.setSelectSql(TDM::storedText(name));

@@ -91,6 +91,37 @@ TEST(SaleLinePrice, FollowsCessionCatalogueThenTheDocumentsLevel)
     }
 }
 
+TEST(EntryReferenceLinePrice, TakesTheListPriceForWholesaleAndForArticlesThatExpire)
+{
+    struct Case
+    {
+        const char* what;
+        bool cession;
+        const char* catalogue;
+        bool wholesale;
+        bool expiring;
+        const char* expected;
+    };
+    // A batch costing 60.00 listed at 90.00; retail margin 25 %, wholesale margin 10 %.
+    const PriceLevel retail{om("25"), {}, om("500")};
+    const Case cases[] = {
+        {"retail by the margin on the batch's cost", false, nullptr, false, false, "75.00"},
+        {"wholesale without catalogue: the list price", false, nullptr, true, false, "90.00"},
+        {"wholesale with catalogue", false, "88.80", true, false, "88.80"},
+        {"retail catalogue", false, "88.80", false, false, "88.80"},
+        {"expiring retail article: the list price", false, nullptr, false, true, "90.00"},
+        {"expiring article: the list price over the catalogue", false, "88.80", true, true, "90.00"},
+        {"cession at cost", true, "88.80", true, false, "60.00"},
+        {"expiring article on a cession: at cost", true, nullptr, false, true, "60.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Money price = entryReferenceLinePrice(c.cession, m("60"), om(c.catalogue), c.wholesale, retail,
+                                                    m("90"), c.expiring);
+        EXPECT_EQ(price.toString(2).toStdString(), c.expected);
+    }
+}
+
 TEST(LineDiscount, RateAndAmountGiveEachOther)
 {
     EXPECT_EQ(discountFromRate(m("200"), m("12.5")).toString(2), "25.00");

@@ -9,12 +9,16 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/grid_filter_row.h"
+#include "sales/ui/line_delegates.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales/ui/sale_lines.h"
 #include "sales/ui/sales_commands.h"
 #include "sales_ui_company.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -92,7 +96,7 @@ protected:
     void SetUp() override
     {
         company = std::make_unique<SalesUiCompany>(
-            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()), mode);
         company->run = [this](QDialog& d) -> int {
             if (auto* l = qobject_cast<TLISTE_VENTES*>(&d)) {
                 ++listsShown;
@@ -148,6 +152,7 @@ protected:
             e.validerClick();
     }
 
+    stock::StockMode mode = stock::StockMode::AverageCost;
     std::unique_ptr<SalesUiCompany> company;
     std::function<void(TLISTE_VENTES&)> listScript;
     std::function<void(TEDIT_VENTE&)> entryScript;
@@ -588,6 +593,17 @@ TEST_F(SalesScreens, ThePrintMenuOffersTheLayoutsOfTheProjectAndPrintsTheSelecti
 TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
 {
     const QStringList plainArticles = dm().ds("PRODUIT_A_VENDRE").selectSql();
+    data::Dataset& batches = company->dmRef().ds("PRODUIT_A_VENDRE");
+    const QStringList batchArticles = batches.selectSql();
+    // The settings' CLASSE is 0 in the test company: "Classée" stays hidden.
+    const QMap<int, QStringList> expectedPopup{
+        {1,
+         {"Règlée (off)", "Transferer en avoir (off)", "Régler les factures en éspèce (off)",
+          "Ajouter mention BL N°"}},
+        {2,
+         {"Règlée (off)", "Transferer en factures (off)", "Transferer en retour (off)",
+          "Régler les B.L. en éspèce (off)", "Ajouter mention BL N°"}},
+        {10, {"Règlée (off)"}}};
     for (const SalesKind& kind : salesKinds()) {
         SCOPED_TRACE(kind.menuCaption.toStdString());
         listsShown = 0;
@@ -608,7 +624,16 @@ TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
             // Credit notes and returns may take any article, at no stock and no price.
             EXPECT_EQ(dm().ds("PRODUIT_A_VENDRE").selectSql() == creditNoteArticleList(),
                       bringsStockBack(kind.nature));
+            EXPECT_EQ(batches.selectSql() == TDM_REF_ENTREE::storedText("PRIX_A_VENDRE_RETOUR"),
+                      bringsStockBack(kind.nature));
             EXPECT_EQ(l.VENTES->isColumnHidden(l.documentColumn("REGLEE")), bringsStockBack(kind.nature));
+            // The documents grid's popup by kind; only the delivery-note mention works for now.
+            QStringList shown;
+            if (l.AdvPopupMenu2)
+                for (QAction* a : l.AdvPopupMenu2->actions())
+                    if (a->isVisible() && !a->isSeparator())
+                        shown << a->text() + (a->isEnabled() ? "" : " (off)");
+            EXPECT_EQ(shown.join(" | "), expectedPopup.value(kind.nature).join(" | "));
             l.cxButton4Click();
         };
         ASSERT_TRUE(company->runMenuCommand(kind.command));
@@ -620,8 +645,176 @@ TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
             EXPECT_EQ(dm().ds("PRODUIT_A_VENDRE").selectSql(), TDM::storedText("PRIX_A_VENDRE_S_P"));
         else
             EXPECT_EQ(dm().ds("PRODUIT_A_VENDRE").selectSql(), plainArticles);
+        EXPECT_EQ(batches.selectSql(), TDM_REF_ENTREE::storedText("PRIX_A_VENDRE_SORTIES"));
+        EXPECT_EQ(batches.selectSql(), batchArticles);
         EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
         // The next command starts from the data module as opening the company left it.
         dm().ds("PRODUIT_A_VENDRE").setSelectSql(plainArticles);
     }
+}
+
+namespace {
+
+// A company keeping its stock by entry reference: rice bought twice, batch "A1" of 10 bags at 50.00
+// and batch "A2" of 5 bags at 60.00, sold at 25 % over the batch's cost.
+class SalesScreensByEntryReference : public SalesScreens
+{
+protected:
+    SalesScreensByEntryReference() { mode = stock::StockMode::EntryReference; }
+
+    void SetUp() override
+    {
+        SalesScreens::SetUp();
+        company->exec(
+            "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, "
+            "GESTION_STOCK, TAUX_TVA, TAUX_M1, PRIX_V1) VALUES (3, 'RIZ25', 'Riz 25 kg', 2, 1, 4, 1, "
+            "9, 25, 1000)");
+        const struct
+        {
+            int id;
+            const char* number;
+            const char* date;
+            const char* batch;
+            int quantity;
+            int cost;
+        } entries[] = {{1, "F-0101", "2026-02-02", "A1", 10, 50}, {2, "F-0117", "2026-02-20", "A2", 5, 60}};
+        for (const auto& en : entries) {
+            const QDate date = QDate::fromString(QString::fromLatin1(en.date), "yyyy-MM-dd");
+            company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT) "
+                          "VALUES (:ID, 1, :NUM, :D)",
+                          {{"ID", en.id}, {"NUM", QString::fromLatin1(en.number)}, {"D", date}});
+            company->exec(
+                "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, "
+                "STOCKER, ID_MAGAZIN, QUANTITE, COUT_ACHAT, REF_ENTREE) VALUES (:ID, :ID, 1, :D, 3, 1, "
+                "1, :Q, :C, :REF)",
+                {{"ID", en.id},
+                 {"D", date},
+                 {"Q", en.quantity},
+                 {"C", en.cost},
+                 {"REF", QString::fromLatin1(en.batch)}});
+        }
+        dm().TR_VORTA.commitRetaining();
+    }
+
+    double batchStock(const char* batch)
+    {
+        return value("SELECT STOCK FROM EN_STOCK_REF_ENTREE(:REF, 3, 1, '2026-12-31')",
+                     {{"REF", QString::fromLatin1(batch)}})
+            .toDouble();
+    }
+};
+
+} // namespace
+
+TEST_F(SalesScreensByEntryReference, AnInvoiceDrawsOnTheBatchPickedInThePerReferenceList)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        ASSERT_TRUE(e.entryReferenceMode());
+        for (const char* shown : {"DETAIL_VENTEREF1", "DETAIL_VENTEDESIGNATION1", "REF_ENTREE"})
+            EXPECT_FALSE(e.DETAIL_VENTE->isColumnHidden(e.lineColumn(shown))) << shown;
+        for (const char* hidden : {"DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION"})
+            EXPECT_TRUE(e.DETAIL_VENTE->isColumnHidden(e.lineColumn(hidden))) << hidden;
+        e.show();
+        QApplication::processEvents();
+        e.FormShow();
+        typeInto(e.date_fact, "18/03/2026");
+        e.DATE_FACTExit();
+        choose(e.CODE_CLIENT, 1);
+        EXPECT_TRUE(e.CLIENTExit());
+        ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+        QApplication::processEvents();
+
+        // The picker offers each batch of the rice as its own choice; the user takes "A2".
+        data::Dataset& list = company->dmRef().ds("PRODUIT_A_VENDRE");
+        ASSERT_TRUE(list.isActive());
+        list.fetchAll();
+        auto rowOf = [&](const char* batch) {
+            for (int r = 0; r < list.recordCount(); ++r)
+                if (list.valueAt(r, list.field("ID_ART").index()).toInt() == 3 &&
+                    list.valueAt(r, list.field("REF_ENTREE").index()).toString().trimmed() == batch)
+                    return r;
+            return -1;
+        };
+        const int a1 = rowOf("A1"), a2 = rowOf("A2");
+        ASSERT_GE(a1, 0);
+        ASSERT_GE(a2, 0);
+        auto* model = e.DETAIL_VENTE->columnsModel();
+        const int pickerColumn = e.lineColumn("DETAIL_VENTEREF1");
+        const QModelIndex cell = model->index(dm().SORTIES().recNo(), pickerColumn);
+        e.DETAIL_VENTE->setCurrentIndex(cell);
+        e.DETAIL_VENTE->edit(cell);
+        auto* box = e.DETAIL_VENTE->viewport()->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        const int a1Item = box->findData(a1), a2Item = box->findData(a2);
+        ASSERT_GE(a1Item, 0);
+        ASSERT_GE(a2Item, 0);
+        EXPECT_NE(box->itemText(a1Item), box->itemText(a2Item));
+        EXPECT_TRUE(box->itemText(a2Item).endsWith("A2")) << box->itemText(a2Item).toStdString();
+        box->setCurrentIndex(a2Item);
+        ui().messages.clear();
+        static_cast<LineCellDelegate*>(e.DETAIL_VENTE->itemDelegateForColumn(pickerColumn))->commitOpen(true);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+
+        data::Dataset& s = dm().SORTIES();
+        EXPECT_EQ(s.field("ID_ARTICLE").asInt(), 3);
+        EXPECT_EQ(s.field("REF_ENTREE").asString(), "A2");
+        EXPECT_EQ(money(s.field("CR_U").value()), "60.00");
+        EXPECT_DOUBLE_EQ(s.field("STOCK").asDouble(), 5.0);
+        EXPECT_EQ(money(s.field("P_U_A_REM").value()), "75.00"); // the batch's cost + 25 %
+
+        // The batch holds 5 bags, whatever the other batch holds.
+        ASSERT_TRUE(setCell(e, "QUANTITE", "6"));
+        e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+        EXPECT_EQ(ui().messages, QStringList{"Quantité insuffisante en stock"});
+        ASSERT_TRUE(setCell(e, "QUANTITE", "4"));
+        ui().messages.clear();
+        e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+        ui().confirmAnswers << false;
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        ASSERT_TRUE(e.cxGrid1Exit());
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+
+    db::Query q(dm().TR_VORTA,
+                "SELECT S.REF_ENTREE, S.QUANTITE, S.CR_U, S.P_U_A_REM, E.LOCKED FROM SORTIES S "
+                "JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = S.ID_ENTETE");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "A2");
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 4.0);
+    EXPECT_EQ(money(q.value(2)), "60.00");
+    EXPECT_EQ(money(q.value(3)), "75.00");
+    EXPECT_EQ(q.value(4).toInt(), 1);
+    EXPECT_FALSE(q.next());
+    EXPECT_DOUBLE_EQ(batchStock("A2"), 1.0);
+    EXPECT_DOUBLE_EQ(batchStock("A1"), 10.0);
+
+    // Changing the invoice later opens the per-reference list for its depot, date and lines.
+    company->exec("UPDATE ENTETE_SORTIES SET LOCKED = 0");
+    dm().TR_VORTA.commitRetaining();
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.MODIFIERClick();
+        l.cxButton4Click();
+    };
+    bool seen = false;
+    entryScript = [&](TEDIT_VENTE& e) {
+        data::Dataset& list = company->dmRef().ds("PRODUIT_A_VENDRE");
+        EXPECT_TRUE(list.isActive());
+        EXPECT_EQ(list.param("ID_ENTET"), dm().ENTET_SORTIES().field("ID_ENT_SORT").value());
+        EXPECT_EQ(list.param("D").toDate(), QDate(2026, 3, 18));
+        seen = true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(company->dmRef().ds("PRODUIT_A_VENDRE").isActive());
 }

@@ -7,18 +7,19 @@
 
 namespace vorta::sales::ui::test {
 
-SalesUiCompany::SalesUiCompany(const QString& name) : m_dm(std::make_unique<TDM>())
+SalesUiCompany::SalesUiCompany(const QString& name, stock::StockMode mode) : m_dm(std::make_unique<TDM>())
 {
     TDM& dm = *m_dm;
     dm.DataModuleCreate({QStringLiteral("SYSDBA"), {}});
+    m_ref = std::make_unique<TDM_REF_ENTREE>(dm);
     dm.VORTA.setDatabaseName(vorta::test::freshCompanyCopy(name + QStringLiteral("_company")));
     dm.GEST_DOS.setDatabaseName(vorta::test::freshListCopy(name + QStringLiteral("_list")));
     dm.VORTA.connect();
     dm.GEST_DOS.connect();
-    seedList();
+    seedList(mode);
     seedCompany();
 
-    m_exitGuard = std::make_unique<stock::StockGuard>(dm.TR_VORTA, stock::StockMode::AverageCost);
+    m_exitGuard = std::make_unique<stock::StockGuard>(dm.TR_VORTA, mode);
     m_guard = std::make_unique<rules::StockModuleGuard>(*m_exitGuard);
     rules::SalesRulesDeps deps;
     deps.clock = &clock;
@@ -54,6 +55,7 @@ SalesUiCompany::~SalesUiCompany()
 {
     m_guard.reset();
     m_exitGuard.reset();
+    m_ref.reset();
     m_dm.reset();
 }
 
@@ -67,7 +69,7 @@ QVariant SalesUiCompany::value(const QString& sql, const QVariantMap& params)
     return db::selectValue(m_dm->TR_VORTA, sql, params);
 }
 
-void SalesUiCompany::seedList()
+void SalesUiCompany::seedList(stock::StockMode mode)
 {
     db::Transaction& list = m_dm->T_GEST_DOS;
     db::executeSql(list,
@@ -75,9 +77,11 @@ void SalesUiCompany::seedList()
     db::executeSql(list,
                    "INSERT INTO USERS (ID_USERS, USERS, SUPER_ADM, VEROUILLER) VALUES (2, 'invite', 0, 0)");
     db::executeSql(
-        list, "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, R_C, TAUX_IFU, "
-              "DATE_FACT, NUM_FACT_MAGAZIN) VALUES (1, 'C01', 'SARL Nour El Djazair', 'Commerce de gros', "
-              "'12 rue des Frères Bouadou, Alger', '16/00-1234567B21', 1, 0, 0)");
+        list,
+        "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, R_C, TAUX_IFU, "
+        "DATE_FACT, NUM_FACT_MAGAZIN) VALUES (1, 'C01', 'SARL Nour El Djazair', 'Commerce de gros', "
+        "'12 rue des Frères Bouadou, Alger', '16/00-1234567B21', :IFU, 0, 0)",
+        {{"IFU", mode == stock::StockMode::EntryReference ? 2 : 1}});
     db::executeSql(list, "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (1, 1, 1)");
     db::executeSql(list, "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (2, 2, 1)");
     int role = 1;
@@ -155,6 +159,7 @@ SalesScreenContext SalesUiCompany::context()
 {
     SalesScreenContext c;
     c.dm = m_dm.get();
+    c.dmRef = m_ref.get();
     c.ui = &ui;
     c.clock = &clock;
     c.login.userName = login.userName;

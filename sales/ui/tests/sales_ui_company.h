@@ -5,12 +5,15 @@
 // counter sales, a cash payment mode that bears stamp duty and a credit one, a treasury account, two
 // customers, a carreau at 19 % with 100 in stock and a cement at 9 % with 10 in stock), a cashier with
 // every sales right and a second user without the invoices' right, a fixed clock and scripted answers.
-// Shared by the widget tests and the screenshot tool.
+// The company keeps its stock at the average cost or, when asked, by entry reference (TAUX_IFU 2, the
+// entry-reference data module and the guard in that mode). Shared by the widget tests and the
+// screenshot tool.
 #include "app/commands.h"
 #include "app/login_state.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "sales/ui/sales_screens.h"
@@ -28,10 +31,11 @@ public:
     static constexpr qint64 kGuest = 2;   // no row 16
 
     // `name` labels the database copies.
-    explicit SalesUiCompany(const QString& name);
+    explicit SalesUiCompany(const QString& name, stock::StockMode mode = stock::StockMode::AverageCost);
     ~SalesUiCompany();
 
     TDM& dm() { return *m_dm; }
+    TDM_REF_ENTREE& dmRef() { return *m_ref; }
     ScriptedInteraction ui;
     FixedClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 30, 15))};
     LoginState login;
@@ -56,10 +60,11 @@ public:
     QVariant value(const QString& sql, const QVariantMap& params = {});
 
 private:
-    void seedList();
+    void seedList(stock::StockMode mode);
     void seedCompany();
 
     std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TDM_REF_ENTREE> m_ref;
     std::unique_ptr<stock::StockGuard> m_exitGuard;
     std::unique_ptr<rules::StockModuleGuard> m_guard;
 };
