@@ -18,9 +18,6 @@ protected:
         link(admin, idDos);
         openCompanyList();
         companySession().open(idDos);
-        // A stock report of another subsystem, so that the quantity format has a field to land on.
-        dm->addDataset("FICHE_DE_STOCK", TDM::On::Company,
-                       {"select 1.5 as ENTREE, 0 as SORTIE, 1.5 as STOCK", "from RDB$DATABASE"});
         for (int i = 1; i <= 3; ++i)
             db::executeSql(
                 dm->TR_VORTA,
