@@ -44,13 +44,6 @@ data::Dataset& opened(data::Dataset& d)
     return d;
 }
 
-data::Dataset& ensureQuery(TDM& dm, const QString& name, const QStringList& lines)
-{
-    if (data::Dataset* d = dm.findDataset(name))
-        return *d;
-    return dm.addDataset(name, TDM::On::Company, lines);
-}
-
 QDate fiscalYearStart(TDM& dm)
 {
     return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_DU")).toDate();

@@ -2,6 +2,7 @@
 // Helpers shared by the sales services (not part of the library's interface).
 #include "core/dataset/dataset.h"
 #include "core/money/money.h"
+#include "core/rules/sales_common.h"
 
 #include <QDate>
 #include <QString>
@@ -53,8 +54,9 @@ inline bool hasCurrentRow(const data::Dataset& d)
 }
 // Opens the dataset unless it is open, and returns it.
 data::Dataset& opened(data::Dataset& d);
-// Adds a read-only query to the data module unless another part of the program already did.
-data::Dataset& ensureQuery(TDM& dm, const QString& name, const QStringList& lines);
+// Adds a read-only query to the data module unless another part of the program already did (the
+// rules' own, so that both layers define their queries one way).
+using rules::detail::ensureQuery;
 
 // The fiscal year of the open settings row (PARAMETRES.EXER_DU / EXER_AU), opened when needed; an
 // invalid date when unset.

@@ -1,6 +1,7 @@
 #include "core/dataset/dataset.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vorta::data {
 
@@ -550,7 +551,6 @@ void Dataset::fetchRows(int count)
 {
     if (!m_cursorOpen || count == 0)
         return;
-    const int first = int(m_rows.size());
     std::vector<Row> batch;
     batch.reserve(size_t(count > 0 ? count : 256));
     while (count < 0 || int(batch.size()) < count) {
@@ -562,8 +562,39 @@ void Dataset::fetchRows(int count)
         loadRowFromQuery(r, *m_query);
         batch.push_back(std::move(r));
     }
+    appendFetched(batch);
+}
+
+int Dataset::fetchRowsUntil(int fieldIndex, const QVariant& value, bool caseInsensitive)
+{
+    // Rows reach the buffer in chunks of at least a thousand: few insertions for the views, and no
+    // single batch of the whole list held on the side.
+    const size_t chunk = size_t(std::max(m_packet, 1000));
+    int match = -1;
+    while (match < 0 && m_cursorOpen) {
+        std::vector<Row> batch;
+        batch.reserve(chunk);
+        while (match < 0 && batch.size() < chunk) {
+            if (!m_query->next()) {
+                m_cursorOpen = false;
+                break;
+            }
+            Row r;
+            loadRowFromQuery(r, *m_query);
+            if (sameValue(r.values[size_t(fieldIndex)], value, caseInsensitive))
+                match = int(m_rows.size() + batch.size());
+            batch.push_back(std::move(r));
+        }
+        appendFetched(batch);
+    }
+    return match;
+}
+
+void Dataset::appendFetched(std::vector<Row>& batch)
+{
     if (batch.empty())
         return;
+    const int first = int(m_rows.size());
     const int last = first + int(batch.size()) - 1;
     emit rowsAboutToBeInserted(first, last);
     // Calculated fields are computed once the rows sit in the buffer.
@@ -689,16 +720,73 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, bool caseI
     const Field* f = findField(fieldName);
     if (!f)
         return false;
-    int i = 0;
-    for (;;) {
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (sameValue(valueAt(i, f->index()), value, caseInsensitive)) {
+            moveTo(i);
+            return true;
+        }
+    }
+    if (!canFetchMore())
+        return false;
+    const bool stored = !f->isCalculated() && !f->isLookup();
+    const int type = value.userType();
+    const bool integral = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+                          type == QMetaType::ULongLong || type == QMetaType::Short || type == QMetaType::UShort;
+    const bool keyed = stored && !caseInsensitive &&
+                       ((f->kind() == FieldKind::Integer && integral) ||
+                        (f->kind() == FieldKind::Text && type == QMetaType::QString));
+    // SQL equality cannot miss a row that compares equal here for these (an integer column sought
+    // by an integer, a text column by a text), so a "no" from the database is final; a "yes" still
+    // reads the rows.
+    if (keyed && selectsRow(f->name(), value) == std::optional<bool>(false))
+        return false;
+    if (stored) {
+        const int row = fetchRowsUntil(f->index(), value, caseInsensitive);
+        if (row < 0)
+            return false;
+        moveTo(row);
+        return true;
+    }
+    // Calculated and lookup values exist only once the rows sit in the buffer.
+    for (int i = int(m_rows.size()); canFetchMore() && fetchMore() > 0;) {
         for (; i < int(m_rows.size()); ++i) {
             if (sameValue(valueAt(i, f->index()), value, caseInsensitive)) {
                 moveTo(i);
                 return true;
             }
         }
-        if (!canFetchMore() || fetchMore() == 0)
-            return false;
+    }
+    return false;
+}
+
+std::optional<bool> Dataset::selectsRow(const QString& column, const QVariant& value)
+{
+    const Field* f = findField(column);
+    if (!f || f->isCalculated() || f->isLookup() || !db::isSafeIdentifier(f->name()) || value.isNull())
+        return value.isNull() ? std::optional<bool>(false) : std::nullopt;
+    // The select as a derived table: the server applies the key condition to it and answers from an
+    // index, without sorting or reading the rows the list would show.
+    const QString key = QStringLiteral("VORTA_SELECTS_ROW_VALUE");
+    const QString sql = QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM (\n%1\n) "
+                                       "VORTA_LIST WHERE VORTA_LIST.%2 = :%3)")
+                            .arg(selectText(), quoted(f->name()), key);
+    try {
+        db::Query q(*m_tr, sql);
+        for (const QString& p : q.paramNames()) {
+            if (p == key)
+                q.bind(p, coerce(value, f->kind()));
+            else if (m_filterParams.contains(p))
+                q.bind(p, m_filterParams.value(p));
+            else
+                q.bind(p, m_params.value(p));
+        }
+        q.open();
+        return q.next();
+    } catch (const db::DatabaseError&) {
+        // Columns of the same name from a join, a locking clause...: not a derived table.
+        return std::nullopt;
+    } catch (const ValidationError&) {
+        return std::nullopt; // a value the column cannot hold: the rows will tell
     }
 }
 

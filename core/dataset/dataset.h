@@ -119,9 +119,17 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     // Moves to the first row whose field equals the value (text compared case-insensitively
-    // when `caseInsensitive`); false and no move when none.
+    // when `caseInsensitive`); false and no move when none. Rows not fetched yet are read only as far
+    // as the match, in large batches. For an exact search of a value on an integer or text column, the
+    // database is first asked whether the select returns such a row at all, so that looking for a
+    // row the list no longer holds does not fetch the whole list.
     bool locate(const QString& field, const QVariant& value, bool caseInsensitive = false);
+    // The first fetched row whose field equals the value; nothing is fetched.
     std::optional<int> find(const QString& field, const QVariant& value) const;
+    // Whether the select, with its current text and parameters, returns a row whose column equals
+    // `value` (never for NULL), whatever was fetched so far; empty when the text cannot be asked that
+    // way (its columns cannot be read from a derived table).
+    std::optional<bool> selectsRow(const QString& column, const QVariant& value);
 
     // ---- fields
     int fieldCount() const { return int(m_fields.size()); }
@@ -181,6 +189,10 @@ private:
     void storeValue(Field& f, const QVariant& v);
     void buildFields();
     void fetchRows(int count);
+    // Fetches rows until one whose column `fieldIndex` equals the value (included) or the end of the
+    // cursor; the match's row number or -1.
+    int fetchRowsUntil(int fieldIndex, const QVariant& value, bool caseInsensitive);
+    void appendFetched(std::vector<Row>& batch);
     void computeCalculated(Row& row);
     void setCurrent(int row, bool notify = true);
     void takeKey();

@@ -1,9 +1,21 @@
 #pragma once
-// Helpers shared by the sales line and header rules (not part of the library's interface).
+// Helpers shared by the sales line and header rules and by the sales services above them (not part
+// of the library's interface), and the queries of the sales documents that several layers open.
 #include "core/dataset/dataset.h"
 #include "core/rules/sales_rules.h"
 
 #include <QStringList>
+
+namespace vorta::rules {
+
+// The data module's `PIED_VENTE`, a document's footer per VAT rate (parameter `Entet` = ID_ENT_SORT
+// of the header): `TAUX` (the lines' VAT rate), `HT_AV` (sum of HT_AVANT_REMISE), `REMISE` (sum of
+// REMISES), `HT`, `TVA`, `TCC` (sums of HT, TVA, TTC), rates ascending. Added to the module on the
+// first call; a module that already holds it keeps its own. A rate whose lines have NULL amounts
+// gives NULL sums.
+data::Dataset& PIED_VENTE(TDM& dm);
+
+} // namespace vorta::rules
 
 namespace vorta::rules::detail {
 

@@ -480,17 +480,22 @@ void SalesLineRules::SORTIESBeforeClose()
 
 } // namespace
 
-void installSalesLineRules(TDM& dm, const SalesRulesDeps& deps)
+Dataset& PIED_VENTE(TDM& dm)
 {
-    detail::ensureQuery(
-        dm, QStringLiteral("SELECT_PRODUIT"),
-        {QStringLiteral("SELECT * FROM ARTICLES"), QStringLiteral("WHERE ARTICLES.id_art = :ID_ART")});
-    detail::ensureQuery(
+    return detail::ensureQuery(
         dm, QStringLiteral("PIED_VENTE"),
         {QStringLiteral("select TAUX_TVA as TAUX, sum(HT_AVANT_REMISE) as HT_AV, sum(REMISES) as REMISE,"),
          QStringLiteral("sum(HT) as HT, sum(TVA) as TVA, sum(TTC) as TCC"), QStringLiteral("from SORTIES"),
          QStringLiteral("where ID_ENTETE = :Entet"), QStringLiteral("group by TAUX_TVA"),
          QStringLiteral("order by TAUX_TVA")});
+}
+
+void installSalesLineRules(TDM& dm, const SalesRulesDeps& deps)
+{
+    detail::ensureQuery(
+        dm, QStringLiteral("SELECT_PRODUIT"),
+        {QStringLiteral("SELECT * FROM ARTICLES"), QStringLiteral("WHERE ARTICLES.id_art = :ID_ART")});
+    PIED_VENTE(dm);
     detail::ensureQuery(dm, QStringLiteral("SUM_VENTES_COMPTOIRE"),
                         {QStringLiteral("select sum(TTC) as TCC from SORTIES"),
                          QStringLiteral("where ID_ENTETE = :ID"), QStringLiteral("and NATURE_SORTIE = 3")});

@@ -37,9 +37,14 @@ ColumnsModel::ColumnsModel(data::Dataset& ds, QList<GridColumn> columns, QObject
     connect(&ds, &data::Dataset::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
     connect(&ds, &data::Dataset::rowsInserted, this, [this] { endInsertRows(); });
-    connect(&ds, &data::Dataset::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows({}, row, row); });
-    connect(&ds, &data::Dataset::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(&ds, &data::Dataset::rowAboutToBeRemoved, this, [this](int row) {
+        m_removing = true;
+        beginRemoveRows({}, row, row);
+    });
+    connect(&ds, &data::Dataset::rowRemoved, this, [this] {
+        endRemoveRows();
+        m_removing = false;
+    });
     connect(&ds, &data::Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && !m_columns.isEmpty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
@@ -328,7 +333,12 @@ void DatasetGrid::focusColumn(const QString& field)
 
 void DatasetGrid::userMoved(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (m_syncing || !current.isValid() || current.row() == previous.row() || current.row() == m_ds.recNo())
+    // While the dataset drops a row (a cancelled insert, a deleted row) the view moves its current
+    // cell off that row before the dataset has left it; taken for the user's move, it would post the
+    // very row being cancelled. The dataset says where it stands once the row is gone.
+    if (m_syncing || (m_model && m_model->isRemovingRows()))
+        return;
+    if (!current.isValid() || current.row() == previous.row() || current.row() == m_ds.recNo())
         return;
     try {
         m_ds.moveTo(current.row());

@@ -77,6 +77,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // True while the dataset takes a row out of the buffer (a cancelled insert, a deleted row).
+    bool isRemovingRows() const { return m_removing; }
 
 signals:
     // An edit refused by a rule or by the server, with its message.
@@ -88,6 +90,7 @@ private:
     data::Dataset& m_ds;
     QList<GridColumn> m_columns;
     bool m_readOnly = false;
+    bool m_removing = false;
 };
 
 // Edits a lookup column with a drop-down of the list's rows.

@@ -5,10 +5,9 @@
 
 namespace vorta::sales {
 
-// The data module's `PIED_VENTE` (parameter `Entet` = ID_ENT_SORT of the header): `TAUX` (the
-// line's VAT rate), `HT_AV` (sum of HT_AVANT_REMISE), `REMISE` (sum of REMISES), `HT`, `TVA`, `TCC`
-// (sums of HT, TVA, TTC), rates ascending. Added to the module on the first call; a module that
-// already holds it keeps its own. A rate whose lines have NULL amounts gives NULL sums.
+// The data module's `PIED_VENTE` as the sales rules define it (rules::PIED_VENTE): one row per VAT
+// rate of the document `Entet`, with TAUX, HT_AV, REMISE, HT, TVA and TCC. Added to the module on the
+// first call; a module that already holds it keeps its own.
 data::Dataset& PIED_VENTE(TDM& dm);
 
 } // namespace vorta::sales

@@ -308,4 +308,96 @@ TEST_F(SavingASalesDocument, NumberingPerDepotKeepsOneSeriesPerDepot)
     EXPECT_TRUE(dm->num_fact_magazin.empty());
 }
 
+// After "Valider" the list is read again from the database (what another workstation committed
+// meanwhile shows) and stands on the saved document wherever its order puts it, or on its first row
+// when the document is no longer listed. Read in small packets, so that finding the document means
+// reading on.
+TEST_F(SavingASalesDocument, TheListIsReadAgainAndStandsOnTheSavedDocument)
+{
+    for (int i = 1; i <= 6; ++i)
+        exec(QString("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                     "ID_CLIENT, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, F_POSE, REFACTION, CESSION, "
+                     "DESTOCKER, AJOUTER_CREANCE, LOCKED, TOTAL_FACTURE) VALUES (%1, 1, '0000%1', "
+                     "'2026-03-0%1', %2, 'Client', 1, 1, 0, 0, 0, 1, 1, 1, 100)")
+                 .arg(i)
+                 .arg(1 + i % 2));
+    dm->TR_VORTA.commitRetaining();
+    enum Where { FirstRow, LastRow, Among, NotListed };
+    struct Case
+    {
+        const char* what;
+        bool ascending;
+        QDate date;
+        int customer;
+        bool marchOnly;       // the list shows March alone
+        bool customerOneOnly; // the grid filter keeps customer 1
+        Where where;          // where the saved document stands in the list
+    };
+    const Case cases[] = {
+        {"the newest, descending", false, QDate(2026, 3, 20), 1, false, false, FirstRow},
+        {"the newest, ascending", true, QDate(2026, 3, 21), 2, false, false, LastRow},
+        {"dated among the others, descending", false, QDate(2026, 3, 3), 1, false, false, Among},
+        {"dated among the others, ascending", true, QDate(2026, 3, 4), 2, false, false, Among},
+        {"kept by the grid filter, ascending", true, QDate(2026, 3, 22), 1, false, true, LastRow},
+        {"left out by the grid filter", true, QDate(2026, 3, 22), 2, false, true, NotListed},
+        {"outside the list's period, descending", false, QDate(2026, 4, 20), 1, true, false, NotListed},
+        {"outside the list's period, ascending", true, QDate(2026, 4, 20), 1, true, false, NotListed},
+    };
+    data::Dataset& h = dm->ENTET_SORTIES();
+    h.setPacketSize(2);
+    int saved = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As the settings' ORDER_ASC switches the list's order.
+        if (c.ascending)
+            h.setSqlLine(6, "ORDER BY DATE_PIECE , NUM_PIECE");
+        else
+            h.restoreSqlLine(6);
+        auto list = openList(1);
+        list->setPeriod(QDate(2026, 1, 1), c.marchOnly ? QDate(2026, 3, 31) : QDate(2026, 12, 31));
+        std::vector<data::FilterCondition> filter;
+        if (c.customerOneOnly)
+            filter.push_back({"ID_CLIENT", data::FilterCondition::Equal, 1});
+        list->setGridFilter(filter);
+        // Another workstation changes the first listed document and commits.
+        h.first();
+        const QVariant other = h.field("ID_ENT_SORT").value();
+        const QString remark = QString("Vu par le poste 2 (%1)").arg(c.what);
+        {
+            db::Database second;
+            second.setParams(vorta::test::embeddedParams(companyPath));
+            second.connect();
+            db::Transaction tr(second);
+            db::executeSql(tr, "UPDATE ENTETE_SORTIES SET OBS = :O WHERE ID_ENT_SORT = :ID",
+                           {{"O", remark}, {"ID", other}});
+            tr.commit();
+        }
+        addDocument(*list, [&](SalesEntry& e) {
+            ASSERT_TRUE(fill(e, c.customer, c.date, 1, {{1, 1, "100", "19"}}));
+            const QVariant id = h.field("ID_ENT_SORT").value();
+            ASSERT_TRUE(e.save()) << ui.messages.join(" | ").toStdString();
+            ++saved;
+            EXPECT_EQ(h.state(), data::DatasetState::Browse);
+            if (c.where != NotListed) {
+                EXPECT_EQ(h.field("ID_ENT_SORT").value(), id);
+                // Read back: the number and the lock the save gave it.
+                EXPECT_EQ(h.field("NUM_PIECE").asString(), QString("%1").arg(saved, 5, 10, QChar('0')));
+                EXPECT_EQ(h.field("LOCKED").asInt(), 1);
+                const int at = h.recNo();
+                h.fetchAll();
+                EXPECT_EQ(at == 0, c.where == FirstRow);
+                EXPECT_EQ(at == h.recordCount() - 1, c.where == LastRow);
+            } else {
+                EXPECT_EQ(h.recNo(), 0);
+                EXPECT_NE(h.field("ID_ENT_SORT").value(), id);
+                EXPECT_FALSE(h.find("ID_ENT_SORT", id).has_value());
+            }
+            const auto row = h.find("ID_ENT_SORT", other);
+            ASSERT_TRUE(row.has_value());
+            EXPECT_EQ(h.valueAt(*row, h.field("OBS").index()).toString(), remark);
+            e.close();
+        });
+    }
+}
+
 } // namespace

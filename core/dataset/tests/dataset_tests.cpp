@@ -262,3 +262,92 @@ TEST_F(DatasetTest, CalculatedAndLookupFields)
     EXPECT_FALSE(lin->insertSql().contains("MONTANT"));
     EXPECT_FALSE(lin->modifySql().contains("NUM_PIECE"));
 }
+
+TEST_F(DatasetTest, LocateReadsOnlyAsFarAsTheRowAndNothingForARowNotListed)
+{
+    fillHeaders(1000); // ID_H = TOTAL = I, NUM = LPAD(I, 5, '0')
+    struct Case
+    {
+        const char* what;
+        const char* select; // first line of the select
+        const char* order;
+        std::vector<FilterCondition> filter;
+        const char* field;
+        QVariant value;
+        bool caseInsensitive;
+        int foundAt; // row of the match, -1 when none
+        int fetched; // rows in the buffer afterwards
+    };
+    const char* all = "select * from HDR";
+    const char* unnamed = "select HDR.*, TOTAL * 2 from HDR"; // a column a derived table refuses
+    const std::vector<FilterCondition> upTo500{{"TOTAL", FilterCondition::LessOrEqual, 500}};
+    const Case cases[] = {
+        {"a key past the first packet", all, "order by ID_H", {}, "ID_H", 250, false, 249, 250},
+        {"the same key, descending", all, "order by ID_H desc", {}, "ID_H", 250, false, 750, 751},
+        {"a key the list does not hold", all, "order by ID_H", {}, "ID_H", 5000, false, -1, 100},
+        {"a key the grid filter leaves out", all, "order by ID_H desc", upTo500, "ID_H", 700, false, -1, 100},
+        {"a key the grid filter keeps", all, "order by ID_H desc", upTo500, "ID_H", 150, false, 350, 351},
+        {"a key within the first packet", all, "order by ID_H desc", {}, "ID_H", 950, false, 50, 100},
+        {"a text", all, "order by ID_H", {}, "NUM", "00420", false, 419, 420},
+        {"a text not listed", all, "order by ID_H", {}, "NUM", "0042", false, -1, 100},
+        {"a text regardless of case", all, "order by ID_H", {}, "NUM", "00420", true, 419, 420},
+        {"a select the server cannot wrap", unnamed, "order by ID_H", {}, "ID_H", 300, false, 299, 300},
+        {"not listed, in a select the server cannot wrap", unnamed, "order by ID_H", {}, "ID_H", 5000, false,
+         -1, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hdr->close();
+        hdr->setSelectSql({c.select, "where NATURE = :NATURE", "and ID_H is not null", c.order});
+        hdr->setParam("NATURE", 1);
+        hdr->applyFilter(2, c.filter);
+        hdr->setPacketSize(100);
+        hdr->open();
+        hdr->moveTo(3);
+        DatasetModel model(hdr.get());
+        int insertions = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+        const bool found = hdr->locate(c.field, c.value, c.caseInsensitive);
+        EXPECT_EQ(found, c.foundAt >= 0);
+        EXPECT_EQ(hdr->recNo(), c.foundAt >= 0 ? c.foundAt : 3);
+        EXPECT_EQ(hdr->recordCount(), c.fetched);
+        EXPECT_EQ(model.rowCount(), c.fetched);
+        // The rows read on the way arrive in large batches, not packet after packet.
+        EXPECT_LE(insertions, 1);
+        if (found) {
+            EXPECT_EQ(hdr->field(c.field).value().toString(), c.value.toString());
+        }
+    }
+}
+
+TEST_F(DatasetTest, LocateOnACalculatedFieldFetchesUntilTheRowIsComputed)
+{
+    fillHeaders(300);
+    hdr->addCalculatedField("DOUBLE", FieldKind::Money);
+    hdr->onCalcFields = [](Dataset& d) {
+        d.field("DOUBLE").set(d.field("TOTAL").asMoney() + d.field("TOTAL").asMoney());
+    };
+    hdr->setParam("NATURE", 1);
+    hdr->setPacketSize(100);
+    hdr->open();
+    ASSERT_TRUE(hdr->locate("DOUBLE", QVariant::fromValue(Money::fromInt(450))));
+    EXPECT_EQ(hdr->field("ID_H").asInt(), 225);
+    EXPECT_FALSE(hdr->locate("DOUBLE", QVariant::fromValue(Money::fromInt(1))));
+    EXPECT_EQ(hdr->recordCount(), 300);
+    EXPECT_EQ(hdr->field("ID_H").asInt(), 225);
+}
+
+TEST_F(DatasetTest, SelectsRowAsksTheListWithItsParametersAndFilter)
+{
+    fillHeaders(20);
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    hdr->applyFilter(2, {{"TOTAL", FilterCondition::Greater, 10}});
+    hdr->reopen();
+    EXPECT_EQ(hdr->selectsRow("ID_H", 15), std::optional<bool>(true));
+    EXPECT_EQ(hdr->selectsRow("ID_H", 5), std::optional<bool>(false));  // the filter leaves it out
+    EXPECT_EQ(hdr->selectsRow("ID_H", 99), std::optional<bool>(false)); // no such row
+    EXPECT_EQ(hdr->selectsRow("ID_H", QVariant()), std::optional<bool>(false));
+    hdr->setParam("NATURE", 2); // asked with the parameters as they are now
+    EXPECT_EQ(hdr->selectsRow("ID_H", 15), std::optional<bool>(false));
+}

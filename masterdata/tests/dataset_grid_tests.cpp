@@ -1,0 +1,136 @@
+// The grid's current row and the dataset's: the user's moves post the row being left, the rows the
+// dataset itself drops (a cancelled insert, a deleted row) never read as a move.
+#include "masterdata/tests/md_fixture.h"
+
+#include "masterdata/ui/dataset_grid.h"
+
+#include <QTest>
+
+using namespace vorta;
+using namespace vorta::masterdata::ui;
+
+namespace {
+
+class GridMoves : public test::MasterDataFixture
+{
+protected:
+    void SetUp() override
+    {
+        MasterDataFixture::SetUp();
+        for (const char* brand : {"1001, 'ALPHA'", "1002, 'BETA'", "1003, 'GAMMA'"})
+            exec(QStringLiteral("INSERT INTO MARQUES (ID_MARQUE, MARQUE) VALUES (%1)")
+                     .arg(QLatin1String(brand)));
+        ds().open();
+        grid = std::make_unique<DatasetGrid>(ds(), ui);
+        grid->setColumns({GridColumn::plain("MARQUE", "Marque")});
+        grid->setAppending(true);
+        grid->resize(400, 300);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+    data::Dataset& ds() { return dm->ds("MARQUES"); }
+    ColumnsModel& model() { return *grid->columnsModel(); }
+    void type(const QString& text)
+    {
+        ASSERT_TRUE(model().setData(model().index(ds().recNo(), 0), text));
+    }
+    qint64 stored(const QString& brand)
+    {
+        return count("SELECT COUNT(*) FROM MARQUES WHERE MARQUE = :M", {{"M", brand}});
+    }
+    void expectInStep()
+    {
+        EXPECT_EQ(grid->currentIndex().row(), ds().recNo());
+    }
+    std::unique_ptr<DatasetGrid> grid;
+};
+
+} // namespace
+
+TEST_F(GridMoves, ARowAppendedThenDroppedIsNeverPosted)
+{
+    struct Case
+    {
+        const char* what;
+        int startRow;
+        const char* typed; // nullptr: nothing typed
+    };
+    const Case cases[] = {
+        {"typed in, from the last row", 2, "DELTA"},
+        {"typed in, from the first row", 0, "DELTA"},
+        {"left empty", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds().moveTo(c.startRow);
+        grid->setFocus();
+        QTest::keyClick(grid.get(), Qt::Key_Insert);
+        ASSERT_EQ(ds().state(), data::DatasetState::Insert);
+        expectInStep();
+        if (c.typed)
+            type(QString::fromLatin1(c.typed));
+        ds().cancel(); // the screen's "Annuler"
+        EXPECT_EQ(ds().state(), data::DatasetState::Browse);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MARQUES"), 3);
+        EXPECT_EQ(ds().recordCount(), 3);
+        expectInStep();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(GridMoves, TheUserLeavingAnEditedRowPostsIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool inserted; // a new row rather than a change of row 0
+        Qt::Key key;   // the move: a key, or a click on row 2 when Key_unknown
+    };
+    const Case cases[] = {
+        {"a changed row, left with the arrow", false, Qt::Key_Down},
+        {"a changed row, left by a click", false, Qt::Key_unknown},
+        {"a new row, left with the arrow", true, Qt::Key_Up},
+        {"a new row, left by a click", true, Qt::Key_unknown},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("NOUVEAU %1").arg(++n);
+        grid->setFocus();
+        if (c.inserted) {
+            ds().last();
+            QTest::keyClick(grid.get(), Qt::Key_Insert);
+        } else {
+            ds().first();
+        }
+        type(name);
+        const int from = ds().recNo();
+        if (c.key != Qt::Key_unknown) {
+            QTest::keyClick(grid.get(), c.key);
+        } else {
+            const QRect cell = grid->visualRect(model().index(c.inserted ? 0 : 2, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        EXPECT_NE(ds().recNo(), from);
+        EXPECT_EQ(ds().state(), data::DatasetState::Browse);
+        EXPECT_EQ(stored(name), 1);
+        expectInStep();
+    }
+}
+
+TEST_F(GridMoves, ARowDeletedByTheDatasetIsNoMoveOfTheUser)
+{
+    int entered = 0;
+    QObject::connect(grid.get(), &DatasetGrid::rowEntered, [&] { ++entered; });
+    ds().moveTo(1);
+    ds().remove();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MARQUES"), 2);
+    EXPECT_EQ(ds().field("MARQUE").asString(), "GAMMA");
+    expectInStep();
+    EXPECT_EQ(entered, 0);
+    // A click is one.
+    const QRect cell = grid->visualRect(model().index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(ds().field("MARQUE").asString(), "ALPHA");
+}
