@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -555,10 +554,7 @@ void TEDIT_VENTE::annulerClick()
 {
     m_busy = true;
     discardOpenEditor();
-    {
-        const QSignalBlocker quiet(DETAIL_VENTE->selectionModel());
-        guarded([&] { m_entry->cancel(); });
-    }
+    guarded([&] { m_entry->cancel(); });
     m_busy = false;
     reject();
 }

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 
 namespace vorta::sales::ui {
@@ -332,12 +331,7 @@ bool TEDIT_VENTE::cxGrid1Exit()
 {
     bool ok = false;
     commitOpenEditor();
-    {
-        // A line dropped here leaves the grid's rows; the grid must not take that for the user moving
-        // to another line (which would post the dropped line).
-        const QSignalBlocker quiet(DETAIL_VENTE->selectionModel());
-        guarded([&] { ok = m_entry->gridExit(); });
-    }
+    guarded([&] { ok = m_entry->gridExit(); });
     valider->setEnabled(true);
     if (!ok) {
         // The line the rules refused stays in edit where the user can mend it.

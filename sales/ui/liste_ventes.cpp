@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -733,10 +732,6 @@ void TLISTE_VENTES::SOanged()
 
 void TLISTE_VENTES::showEntry(const EntryRequest& request)
 {
-    // The list's grids show the datasets the entry screen edits: rows it appends and drops there must
-    // not read as the user moving in the list, which would post the row being entered.
-    const QSignalBlocker documents(VENTES->selectionModel());
-    const QSignalBlocker lines(DETAIL_VENTE->selectionModel());
     TEDIT_VENTE screen(m_ctx, request, this);
     showModal(screen);
 }
