@@ -1,23 +1,38 @@
 // Stock of every article in every depot at a date, on a company database holding 1,000,000 movement
 // lines (5,000 articles, 5 depots): through the program's stock procedures and view, against one
 // hand-written aggregate over the same tables. Prints each time and its ratio to the hand-written query.
-// The paths measured: the stock list INVENTAIRES (stock and average cost per depot and article, the
-// stock screens' source), STOCK_NOT_NORMAL (stock and value per article and depot), the movement view
-// grouped, and EN_STOCK called once per article and depot (the path of a line check).
+// The paths measured: the stock lists INVENTAIRES and INVENTAIRE_DEPOT (stock and average cost per depot
+// and article, the stock screens' source) and CALCUL_STOCK_DEPOT beneath them, STOCK_NOT_NORMAL (stock
+// and value per article and depot), the movement view grouped, and EN_STOCK called once per article and
+// depot (the path of a line check). Every path must give the hand-written query's stock for every
+// article and depot; the program exits with 1 when one does not.
 //
 // The database is built from the program's scripts (the test fixture's template) and filled server-side
 // by EXECUTE BLOCK loops in one transaction; the audit triggers are switched off for the fill, then the
 // index statistics are recomputed, as a restore would.
+//
+// --stock_db=PATH keeps the filled database at PATH and reuses it on the next run (the fill takes
+// minutes). A reused database gets the stock view and the procedures of the current build again, from
+// the stock part of "creer_dossier.sql" and from "alter_all_proc.sql", so it measures what the build
+// installs. --zero_statistics leaves the index statistics at zero after the fill, as they stay in a
+// database created empty at the start of the year and never restored since (with --stock_db, only when
+// the database is built).
 #include "core/db/database.h"
+#include "core/db/script.h"
 #include "core/stock/stock_procedures.h"
 #include "core/testing/db_fixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +51,9 @@ struct BenchDb
     std::unique_ptr<db::Database> db;
     std::unique_ptr<db::Transaction> tr;
 };
+
+QString g_keptDatabase;        // --stock_db
+bool g_zeroStatistics = false; // --zero_statistics
 
 void raw(db::Transaction& tr, const QString& sql)
 {
@@ -127,6 +145,8 @@ void fill(db::Database& database)
         "    H = H + 1; END "
         "END").arg(kDepots).arg(kArticles));
     tr.commit();
+    if (g_zeroStatistics)
+        return;
 
     raw(tr, QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
@@ -135,42 +155,101 @@ void fill(db::Database& database)
     tr.commit();
 }
 
+// The stock objects of a company database (the view and the procedures that come with it) as the
+// build assembles them into the creation script, between their file marker and the next one.
+QString stockObjectsScript()
+{
+    QFile file(QDir(test::runtimeDir()).absoluteFilePath(QStringLiteral("creer_dossier.sql")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("creer_dossier.sql not found");
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString marker = QStringLiteral("-- ---- stock_objects.sql\n");
+    const qsizetype from = text.indexOf(marker);
+    if (from < 0)
+        throw std::runtime_error("no stock_objects.sql part in creer_dossier.sql");
+    const qsizetype to = text.indexOf(QStringLiteral("\n-- ---- "), from + marker.size());
+    return text.mid(from, to < 0 ? -1 : to - from);
+}
+
+void reinstallStockObjects(db::Database& database)
+{
+    db::Transaction tr(database);
+    db::ScriptRunner runner(tr);
+    runner.run(stockObjectsScript(), QStringLiteral("creer_dossier.sql (stock_objects.sql)"));
+    runner.runFile(QDir(test::runtimeDir()).absoluteFilePath(QStringLiteral("alter_all_proc.sql")));
+    tr.commit();
+}
+
+// The database to measure; `reused` tells whether it was kept from an earlier run.
+QString filledDatabase(bool& reused)
+{
+    reused = !g_keptDatabase.isEmpty() && QFileInfo::exists(g_keptDatabase);
+    if (reused)
+        return g_keptDatabase;
+    const QString copy = test::freshCompanyCopy(QStringLiteral("stock_bench"));
+    db::Database database;
+    database.setParams(test::embeddedParams(copy));
+    database.connect();
+    const auto start = std::chrono::steady_clock::now();
+    fill(database);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Filled 1,000,000 movement lines (%d articles, %d depots) in %.1f s\n", kArticles, kDepots,
+                seconds);
+    database.disconnect();
+    if (g_keptDatabase.isEmpty())
+        return copy;
+    // Moved into place only once complete, so that an interrupted fill is never reused.
+    QFile::remove(g_keptDatabase);
+    if (!QFile::rename(copy, g_keptDatabase) && !QFile::copy(copy, g_keptDatabase))
+        throw std::runtime_error("cannot keep the bench database");
+    return g_keptDatabase;
+}
+
 BenchDb& bench()
 {
     static BenchDb b = [] {
         BenchDb out;
+        bool reused = false;
+        const QString path = filledDatabase(reused);
         out.db = std::make_unique<db::Database>();
-        out.db->setParams(test::embeddedParams(test::freshCompanyCopy(QStringLiteral("stock_bench"))));
+        out.db->setParams(test::embeddedParams(path));
         out.db->connect();
-        const auto start = std::chrono::steady_clock::now();
-        fill(*out.db);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("Filled 1,000,000 movement lines (%d articles, %d depots) in %.1f s\n", kArticles, kDepots,
-                    seconds);
+        if (reused)
+            reinstallStockObjects(*out.db);
         out.tr = std::make_unique<db::Transaction>(*out.db);
         return out;
     }();
     return b;
 }
 
-// Runs a query and reads every row: the number of rows and the sum of the stock column keep the
-// compiler and the engine honest.
+// Runs a query and reads every row: article, depot and stock of each, compared with the hand-written
+// query's after the runs; the number of rows and the sum of the stock keep the engine honest.
+struct Row
+{
+    int article;
+    int depot;
+    double stock;
+};
+
 struct Result
 {
     qint64 rows = 0;
     double total = 0;
+    std::vector<Row> stock;
 };
 
-Result runQuery(const QString& sql, int stockColumn)
+Result runQuery(const QString& sql)
 {
     db::Query q(*bench().tr, sql);
     q.bind(QStringLiteral("D"), kAt);
     q.open();
     Result r;
+    r.stock.reserve(kArticles * kDepots);
     while (q.next()) {
         ++r.rows;
-        r.total += q.value(stockColumn).toDouble();
+        const double stock = q.value(2).toDouble();
+        r.total += stock;
+        r.stock.push_back({q.value(0).toInt(), q.value(1).toInt(), stock});
     }
     q.close();
     return r;
@@ -185,6 +264,16 @@ const QString kByView = QStringLiteral(
     "WHERE DATE_OPER <= :D GROUP BY ID_ARTICLE, ID_MAGAZIN");
 
 const QString kStockList = QStringLiteral("SELECT ID_ART, ID_MAGAZIN, STOCK FROM INVENTAIRES(:D)");
+
+// The depot stock list of every depot, one call per depot, as the depot screens run it.
+const QString kDepotStockLists = QStringLiteral(
+    "SELECT I.ID_ART, M.ID_MAG, I.STOCK FROM MAGAZINS M "
+    "CROSS JOIN INVENTAIRE_DEPOT(M.ID_MAG, :D) I");
+
+// The sums and averages beneath the lists, over every depot.
+const QString kStockSums = QStringLiteral(
+    "SELECT ID_ARTICLE, ID_MAG, ST_INI + ST_ENT - ST_SRT FROM CALCUL_STOCK_DEPOT(:D, NULL) "
+    "WHERE MOUVEMENTE = 1");
 
 const QString kGroupedProcedure = QStringLiteral("SELECT ID_ART, ID_MAG, STOCK FROM STOCK_NOT_NORMAL(:D)");
 
@@ -219,16 +308,37 @@ struct Timing
 };
 std::map<std::string, Timing> g_timings;
 
-void measure(benchmark::State& state, const char* name, const QString& sql, int stockColumn)
+void measure(benchmark::State& state, const char* name, const QString& sql)
 {
     Timing& t = g_timings[name];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        t.last = runQuery(sql, stockColumn);
+        t.last = runQuery(sql);
         t.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(t.last.total);
     }
     state.counters["rows"] = double(t.last.rows);
+}
+
+// Pairs where a path's stock differs from the hand-written query's (a pair missing on one side counts
+// as stock 0 there: EN_STOCK gives every pair, the lists only those that moved).
+std::vector<std::string> disagreements(const Result& path, const Result& reference)
+{
+    std::map<std::pair<int, int>, std::pair<double, double>> both;
+    for (const Row& r : reference.stock)
+        both[{r.article, r.depot}].first += r.stock;
+    for (const Row& r : path.stock)
+        both[{r.article, r.depot}].second += r.stock;
+    std::vector<std::string> out;
+    for (const auto& [key, v] : both) {
+        if (std::fabs(v.first - v.second) < 5e-7)
+            continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "article %d depot %d: %.6f instead of %.6f", key.first, key.second,
+                      v.second, v.first);
+        out.emplace_back(line);
+    }
+    return out;
 }
 
 } // namespace
@@ -238,25 +348,35 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The runs of the different queries are interleaved, so that a busy machine slows them alike; the
     // summary compares the fastest run of each.
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--stock_db=", 11) == 0)
+            g_keptDatabase = QFileInfo(QString::fromLocal8Bit(argv[i] + 11)).absoluteFilePath();
+        else if (std::strcmp(argv[i], "--zero_statistics") == 0)
+            g_zeroStatistics = true;
+        else
+            args.push_back(argv[i]);
+    }
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(interleave.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     bench();
     // Warm the page cache once so that every measure reads the same memory-resident pages.
-    runQuery(kHandWritten, 2);
+    runQuery(kHandWritten);
 
     const std::pair<const char*, const QString*> queries[] = {
         {"hand_written_aggregate", &kHandWritten},
         {"INVENTAIRES_stock_and_average_cost", &kStockList},
+        {"INVENTAIRE_DEPOT_each_depot", &kDepotStockLists},
+        {"CALCUL_STOCK_DEPOT_all_depots", &kStockSums},
         {"STOCK_NOT_NORMAL_per_article_depot", &kGroupedProcedure},
         {"VIEW_MOUVEMENTS_grouped", &kByView},
         {"EN_STOCK_per_article_and_depot", &kByProcedure},
     };
     for (const auto& [name, sql] : queries) {
         benchmark::RegisterBenchmark(name, [name = name, sql = sql](benchmark::State& s) {
-            measure(s, name, *sql, 2);
+            measure(s, name, *sql);
         })->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
@@ -277,5 +397,20 @@ int main(int argc, char** argv)
         std::printf("  %-36s %9.1f ms  x%.2f  (%lld rows, total stock %.0f)\n", name, fastest * 1000.0,
                     fastest / base, static_cast<long long>(t.last.rows), t.last.total);
     }
-    return 0;
+    int failures = 0;
+    for (const auto& [name, sql] : queries) {
+        (void)sql;
+        const Timing& t = g_timings[name];
+        if (t.seconds.empty() || &t == &hand)
+            continue;
+        const std::vector<std::string> wrong = disagreements(t.last, hand.last);
+        if (wrong.empty())
+            continue;
+        ++failures;
+        std::printf("%s differs from the hand-written query on %zu article-depot pairs, first: %s\n", name,
+                    wrong.size(), wrong.front().c_str());
+    }
+    if (failures == 0)
+        std::printf("Every path gives the hand-written query's stock for every article and depot.\n");
+    return failures == 0 ? 0 : 1;
 }

@@ -3,11 +3,14 @@
 -- Every statement is CREATE OR ALTER (or guarded), so the file can run again over an upgraded database.
 --
 -- Stock is never stored: it is recomputed from the document lines (opening inventory, entry lines, exit
--- lines, transfer lines) through the view VIEW_MOUVEMENTS, which the table script creates. Quantities are
--- NUMERIC(18,6), costs and values NUMERIC(18,2); a value is quantity x cost, rounded to two decimals by the
--- cast (halves away from zero). Assigning a computed number to a NUMERIC(18,2) variable rounds the same way.
--- Divisions by a quantity that can be large go through DOUBLE PRECISION where the exact quotient would
--- need more than 64 bits (stock in cartons); averages stay exact decimals.
+-- lines, transfer lines) through the view VIEW_MOUVEMENTS, which the table script creates. A figure for
+-- one article goes through that view and the (article, depot, date) indexes; a list of every article
+-- reads each table once by whole-table passes (VIEW_CALCUL_STOCK, STOCK_NOT_NORMAL), keeping the view's
+-- choice of lines. Quantities are NUMERIC(18,6), costs and values NUMERIC(18,2); a value is quantity x
+-- cost, rounded to two decimals by the cast (halves away from zero). Assigning a computed number to a
+-- NUMERIC(18,2) variable rounds the same way. Divisions by a quantity that can be large go through
+-- DOUBLE PRECISION where the exact quotient would need more than 64 bits (stock in cartons); averages
+-- stay exact decimals.
 
 -- ----------------------------------------------------------------------------------------------------
 -- Indexes the stock queries need: every stock figure filters the four line tables on article, depot and
@@ -77,6 +80,68 @@ SELECT 'TS', 0, 0, L.ID_LIGNE, L.NUM_PIECE, NULL, L.ID_ARTICLE, L.ID_MAGAZIN_1, 
   FROM LIGNES_TRANSFERT L
   LEFT JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
   LEFT JOIN MAGAZINS M ON M.ID_MAG = L.ID_MAGAZIN_2
+ WHERE H.SORTIE_STOCK = 1;
+
+-- ----------------------------------------------------------------------------------------------------
+-- The rows of VIEW_FICHE_STOCK cut down to what the stock lists compute from them (CALCUL_STOCK_DEPOT):
+-- depot, article, date, line key, quantity and unit cost (nulls as 0), and three small numbers:
+--   OPER     the row's direction on the depot card: 1 entry ("E"), 2 exit ("S"), null when the card
+--            skips it; a number reads and sorts faster than a letter in a pass over every line;
+--   COLONNE  the movement sum of VIEW_MOUVEMENTS that the row adds to when dated up to the list's date:
+--            1 QTE_INI, 2 QTE_ENT, 3 QTE_SRT, 0 none (opening line of quantity 0, line without a kind);
+--   RANG     the table (1 inventory, 2 entries, 3 exits, 4 transfers in, 5 out), which orders rows of
+--            one date, direction and key coming from different tables as the card orders them.
+-- A stock list reads every line of the year, and this view is written for such passes only: headers
+-- are reached by hash joins, which read each header table once where a look-up per line costs more
+-- than the rest of the pass; keys and dates are written "+ 0" so that no index is taken for them,
+-- whatever the index statistics. ID_MAGAZIN is passed through, so that one depot is read through the
+-- depot index of each table. Purchase credit notes come without their header, as in VIEW_FICHE_STOCK.
+-- ----------------------------------------------------------------------------------------------------
+CREATE OR ALTER VIEW VIEW_CALCUL_STOCK (
+    ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG, COLONNE, QUANTITE, COUT)
+AS
+SELECT I.ID_MAGAZIN, I.ID_ARTICLE, I.DATE_INVENTAIRE + 0, CAST(1 AS SMALLINT), I.ID_INVENTAIRE,
+       CAST(1 AS SMALLINT), CAST(IIF(I.QUANTITE <> 0, 1, 0) AS SMALLINT),
+       CAST(COALESCE(I.QUANTITE, 0) AS NUMERIC(18,6)), COALESCE(I.COUT, 0)
+  FROM INVENTAIRE I
+UNION ALL
+SELECT E.ID_MAGAZIN, E.ID_ARTICLE, E.DATE_ENTREE + 0, 2, E.ID_ENTREE, 2, 3, COALESCE(E.QUANTITE, 0),
+       COALESCE(E.COUT_ACHAT, 0)
+  FROM ENTREES E
+ WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 = 4
+UNION ALL
+SELECT E.ID_MAGAZIN, E.ID_ARTICLE, E.DATE_ENTREE + 0, IIF(E.NATURE_ENTREE IN (1, 2, 3, 10), 1, NULL),
+       E.ID_ENTREE, 2, IIF(E.NATURE_ENTREE IS NULL, 0, 2), COALESCE(E.QUANTITE, 0), COALESCE(E.COUT_ACHAT, 0)
+  FROM ENTREES E
+  JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT + 0 = E.ID_ENTETE + 0
+ WHERE E.STOCKER = 1 AND COALESCE(E.NATURE_ENTREE, 0) <> 4
+UNION ALL
+SELECT S.ID_MAGAZIN, S.ID_ARTICLE, S.DATE_PIECE + 0,
+       CASE
+         WHEN S.NATURE_SORTIE IN (5, 7) THEN 1
+         WHEN S.NATURE_SORTIE = 10 AND COALESCE(S.CESSION, 0) = 0
+              AND CAST(S.QUANTITE AS NUMERIC(18,6)) < 0 THEN 1
+         WHEN S.NATURE_SORTIE = 10 AND COALESCE(S.CESSION, 0) = 0
+              AND CAST(S.QUANTITE AS NUMERIC(18,6)) > 0 THEN 2
+         WHEN S.NATURE_SORTIE IN (1, 2, 3, 4, 6) THEN 2
+       END,
+       S.ID_SORTIE, 3,
+       CASE WHEN S.NATURE_SORTIE IN (5, 7) THEN 2 WHEN S.NATURE_SORTIE IS NOT NULL THEN 3 ELSE 0 END,
+       CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), COALESCE(S.CR_U, 0)
+  FROM SORTIES S
+  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT + 0 = S.ID_ENTETE + 0
+ WHERE S.DESTOCKER = 1
+UNION ALL
+SELECT L.ID_MAGAZIN_2, L.ID_ARTICLE, L.DATE_PIECE + 0, 1, L.ID_LIGNE, 4, 2,
+       CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)), COALESCE(L.PAMP, 0)
+  FROM LIGNES_TRANSFERT L
+  JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE + 0 = L.ID_ENTETE + 0
+ WHERE H.ENTREE_STOCK = 1
+UNION ALL
+SELECT L.ID_MAGAZIN_1, L.ID_ARTICLE, L.DATE_PIECE + 0, 2, L.ID_LIGNE, 5, 3,
+       CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)), COALESCE(L.PAMP, 0)
+  FROM LIGNES_TRANSFERT L
+  JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE + 0 = L.ID_ENTETE + 0
  WHERE H.SORTIE_STOCK = 1;
 
 SET TERM ^ ;
@@ -254,7 +319,9 @@ END^
 -- except that an exit from a stock of exactly 0 sets it to 0; a negative stock is averaged with the next
 -- entry. Period cards open with the stock before DU valued at COUT_OUVERTURE.
 -- Cession invoices of kind 6 are exits here as kind 1 cessions are, so that a card ends on the stock
--- that EN_STOCK gives.
+-- that EN_STOCK gives. Lines of different tables may share a key (each table has its own generator):
+-- after the key, rows keep the order inventory, entry, exit, transfer in, transfer out, the order in
+-- which CALCUL_STOCK_DEPOT reads them, so that the stock lists' cost stays the card's average.
 CREATE OR ALTER PROCEDURE CALCUL_FICHE_STOCK (
     VARIANTE SMALLINT, D DATE, DU DATE, AU DATE, ID_ART INTEGER, ID_MAGAZIN INTEGER,
     REF_ENTREE VARCHAR(12), COUT_OUVERTURE NUMERIC(18,2))
@@ -296,7 +363,7 @@ BEGIN
                    CAST(SUM(M.QTE_INI + M.QTE_ENT) AS NUMERIC(18,6)) AS ENTREE,
                    CAST(SUM(M.QTE_SRT) AS NUMERIC(18,6)) AS SORTIE,
                    CAST(:COUT_OUVERTURE AS NUMERIC(18,2)) AS COUT, CAST(0 AS NUMERIC(18,2)) AS PRIX_VENTE,
-                   CAST('E' AS VARCHAR(1)) AS OPER
+                   CAST('E' AS VARCHAR(1)) AS OPER, CAST(0 AS SMALLINT) AS RANG
               FROM VIEW_MOUVEMENTS M
              WHERE :PERIODE = 1 AND M.ID_ARTICLE = :ID_ART
                AND (:ID_MAGAZIN IS NULL OR M.ID_MAGAZIN = :ID_MAGAZIN)
@@ -330,7 +397,8 @@ BEGIN
                    IIF(Y.SOURCE IN ('TE', 'TS') AND :TIRET = 1, '-', Y.CLIENT_FOURNISSEUR),
                    IIF(Y.OPER = 'E', IIF(Y.SOURCE = 'S' AND Y.NATURE = 10, -Y.QUANTITE, Y.QUANTITE), NULL),
                    IIF(Y.OPER = 'S', Y.QUANTITE, NULL),
-                   Y.COUT, Y.PRIX_VENTE, Y.OPER
+                   Y.COUT, Y.PRIX_VENTE, Y.OPER,
+                   CASE Y.SOURCE WHEN 'I' THEN 1 WHEN 'E' THEN 2 WHEN 'S' THEN 3 WHEN 'TE' THEN 4 ELSE 5 END
               FROM (
                 SELECT F.SOURCE, F.NATURE, F.CESSION, F.ID_ES, F.NUM, F.NUM_DOS, F.DATE_OPER,
                        F.CLIENT_FOURNISSEUR, F.QUANTITE, F.COUT, F.PRIX_VENTE,
@@ -362,7 +430,7 @@ BEGIN
                   IIF(:VARIANTE = 2, X.PRIX_VENTE, NULL),
                   IIF(:VARIANTE IN (3, 4), X.COUT, NULL),
                   IIF(:VARIANTE >= 3, X.NUM, NULL),
-                  X.ID_ES
+                  X.ID_ES, X.RANG
           INTO :ID_ES, :NUM, :DATE_OPER, :LIBELLE, :CLIENT_FOURNISSEUR, :ENTREE, :SORTIE, :COUT,
                :PRIX_VENTE, :OPER
     DO BEGIN
@@ -610,11 +678,14 @@ BEGIN
 END^
 
 -- Stock sums and average cost of every article of one depot (ID_MAGAZIN given) or of every depot, in
--- one ordered pass over the card rows: the sums are those of VIEW_MOUVEMENTS up to D, the average is
--- the one PAMP_DEPOT gives (the depot card's running average of its latest row). A stock list thus
--- costs one sort of the movements instead of one stock card per article. Rows come in depot and article
--- order; MOUVEMENTE is 1 when the article has a movement up to D (the lists keep only those), 0 when
--- only its card has rows (an opening inventory of quantity 0, or dated after D).
+-- one ordered pass over the card rows (VIEW_CALCUL_STOCK): the sums are those of VIEW_MOUVEMENTS up to
+-- D, the average is the one PAMP_DEPOT gives (the depot card's running average of its latest row). A
+-- stock list thus costs one sort of the movements instead of one stock card per article. Rows come in
+-- depot and article order; MOUVEMENTE is 1 when the article has a movement up to D (the lists keep only
+-- those), 0 when only its card has rows (an opening inventory of quantity 0, or dated after D).
+-- One depot is read through the depot indexes and every depot by whole-table passes, hence the two
+-- cursors over the same rows; VALEUR_STOCK (the card's STOCK x P_A_M_P after each row) is only needed
+-- by the next entry, so it is worked out there.
 CREATE OR ALTER PROCEDURE CALCUL_STOCK_DEPOT (D DATE, ID_MAGAZIN INTEGER)
 RETURNS (
     ID_MAG INTEGER, ID_ARTICLE INTEGER, ST_INI NUMERIC(18,6), ST_ENT NUMERIC(18,6), ST_SRT NUMERIC(18,6),
@@ -624,10 +695,9 @@ AS
 DECLARE VARIABLE M INTEGER;
 DECLARE VARIABLE A INTEGER;
 DECLARE VARIABLE DT DATE;
-DECLARE VARIABLE OPER VARCHAR(1);
+DECLARE VARIABLE OPER SMALLINT;
 DECLARE VARIABLE ID INTEGER;
-DECLARE VARIABLE SRC VARCHAR(2);
-DECLARE VARIABLE NAT SMALLINT;
+DECLARE VARIABLE COLONNE SMALLINT;
 DECLARE VARIABLE Q NUMERIC(18,6);
 DECLARE VARIABLE C NUMERIC(18,2);
 DECLARE VARIABLE V NUMERIC(18,2);
@@ -639,26 +709,29 @@ DECLARE VARIABLE PAMP NUMERIC(18,2);
 DECLARE VARIABLE BEST_DT DATE;
 DECLARE VARIABLE BEST_ID INTEGER;
 DECLARE VARIABLE STARTED SMALLINT = 0;
+DECLARE TOUS CURSOR FOR (
+    SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
+      FROM VIEW_CALCUL_STOCK
+     WHERE ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
+     ORDER BY ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG);
+DECLARE UN_DEPOT CURSOR FOR (
+    SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
+      FROM VIEW_CALCUL_STOCK
+     WHERE ID_MAGAZIN = :ID_MAGAZIN AND ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
+     ORDER BY ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG);
 BEGIN
-    FOR SELECT F.ID_MAGAZIN, F.ID_ARTICLE, F.DATE_OPER,
-               CASE
-                 WHEN F.SOURCE = 'I' THEN 'E'
-                 WHEN F.SOURCE = 'E' AND F.NATURE IN (1, 2, 3, 10) THEN 'E'
-                 WHEN F.SOURCE = 'E' AND F.NATURE = 4 THEN 'S'
-                 WHEN F.SOURCE = 'S' AND F.NATURE IN (5, 7) THEN 'E'
-                 WHEN F.SOURCE = 'S' AND F.NATURE = 10 AND F.CESSION = 0 AND F.QUANTITE < 0 THEN 'E'
-                 WHEN F.SOURCE = 'S' AND F.NATURE = 10 AND F.CESSION = 0 AND F.QUANTITE > 0 THEN 'S'
-                 WHEN F.SOURCE = 'S' AND F.NATURE IN (1, 2, 3, 4, 6) THEN 'S'
-                 WHEN F.SOURCE = 'TE' THEN 'E'
-                 WHEN F.SOURCE = 'TS' THEN 'S'
-               END AS OPER,
-               F.ID_ES, F.SOURCE, F.NATURE, COALESCE(F.QUANTITE, 0), COALESCE(F.COUT, 0)
-          FROM VIEW_FICHE_STOCK F
-         WHERE (:ID_MAGAZIN IS NULL OR F.ID_MAGAZIN = :ID_MAGAZIN) AND F.ID_ARTICLE IS NOT NULL
-           AND (F.DATE_OPER <= :D OR F.SOURCE = 'I')
-         ORDER BY F.ID_MAGAZIN, F.ID_ARTICLE, F.DATE_OPER, 4, F.ID_ES
-          INTO :M, :A, :DT, :OPER, :ID, :SRC, :NAT, :Q, :C
-    DO BEGIN
+    IF (ID_MAGAZIN IS NULL) THEN
+        OPEN TOUS;
+    ELSE
+        OPEN UN_DEPOT;
+    WHILE (1 = 1) DO
+    BEGIN
+        IF (ID_MAGAZIN IS NULL) THEN
+            FETCH TOUS INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C;
+        ELSE
+            FETCH UN_DEPOT INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C;
+        IF (ROW_COUNT = 0) THEN
+            LEAVE;
         IF (STARTED = 0 OR M IS DISTINCT FROM ID_MAG OR A IS DISTINCT FROM ID_ARTICLE) THEN
         BEGIN
             IF (STARTED = 1) THEN
@@ -669,69 +742,47 @@ BEGIN
             ID_ARTICLE = A;
             ST_INI = 0; ST_ENT = 0; ST_SRT = 0;
             VAL_INI = 0; VAL_ENT = 0; VAL_SRT = 0;
-            STOCK = 0; VALEUR_STOCK = 0; PAMP = 0;
+            STOCK = 0; PAMP = 0;
             P_PAMP = NULL; BEST_DT = NULL; BEST_ID = NULL;
         END
         -- The movement sums, as VIEW_MOUVEMENTS counts them.
-        IF (DT <= D) THEN
+        IF (COLONNE > 0 AND DT <= D) THEN
         BEGIN
             V = Q * C;
-            IF (SRC = 'S') THEN
+            MOUVEMENTE = 1;
+            IF (COLONNE = 3) THEN
             BEGIN
-                IF (NAT IN (5, 7)) THEN
-                BEGIN
-                    ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V; MOUVEMENTE = 1;
-                END
-                ELSE IF (NAT IS NOT NULL) THEN
-                BEGIN
-                    ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V; MOUVEMENTE = 1;
-                END
+                ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V;
             END
-            ELSE IF (SRC = 'E') THEN
+            ELSE IF (COLONNE = 2) THEN
             BEGIN
-                IF (NAT = 4) THEN
-                BEGIN
-                    ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V; MOUVEMENTE = 1;
-                END
-                ELSE IF (NAT IS NOT NULL) THEN
-                BEGIN
-                    ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V; MOUVEMENTE = 1;
-                END
-            END
-            ELSE IF (SRC = 'I') THEN
-            BEGIN
-                IF (Q <> 0) THEN
-                BEGIN
-                    ST_INI = ST_INI + Q; VAL_INI = VAL_INI + V; MOUVEMENTE = 1;
-                END
-            END
-            ELSE IF (SRC = 'TE') THEN
-            BEGIN
-                ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V; MOUVEMENTE = 1;
+                ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V;
             END
             ELSE
             BEGIN
-                ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V; MOUVEMENTE = 1;
+                ST_INI = ST_INI + Q; VAL_INI = VAL_INI + V;
             END
         END
-        -- The depot card's running average, as CALCUL_FICHE_STOCK computes it.
-        IF (OPER = 'S') THEN
+        -- The depot card's running average, as CALCUL_FICHE_STOCK computes it. The only entry counted
+        -- in the exit column is an other exit (kind 10) of a negative quantity: it brings -Q back.
+        IF (OPER = 2) THEN
         BEGIN
             IF (STOCK = 0) THEN
                 PAMP = 0;
             STOCK = STOCK - Q;
-            VALEUR_STOCK = STOCK * PAMP;
         END
-        ELSE IF (OPER = 'E') THEN
+        ELSE IF (OPER = 1) THEN
         BEGIN
-            E = IIF(SRC = 'S' AND NAT = 10, -Q, Q);
-            VALEUR_ENTREE = E * C;
+            E = IIF(COLONNE = 3, -Q, Q);
             IF (E + STOCK = 0) THEN
                 PAMP = 0;
             ELSE IF (E <> 0) THEN
+            BEGIN
+                VALEUR_STOCK = STOCK * PAMP;
+                VALEUR_ENTREE = E * C;
                 PAMP = (VALEUR_STOCK + VALEUR_ENTREE) / (E + STOCK);
+            END
             STOCK = STOCK + E;
-            VALEUR_STOCK = STOCK * PAMP;
         END
         IF (OPER IS NOT NULL AND (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID))) THEN
         BEGIN
@@ -740,6 +791,10 @@ BEGIN
             P_PAMP = PAMP;
         END
     END
+    IF (ID_MAGAZIN IS NULL) THEN
+        CLOSE TOUS;
+    ELSE
+        CLOSE UN_DEPOT;
     IF (STARTED = 1) THEN
         SUSPEND;
 END^
@@ -1224,6 +1279,12 @@ BEGIN
 END^
 
 -- Per article and depot, whatever the article: finds stock used up while a value is left.
+-- The sums are those of VIEW_MOUVEMENTS up to D, taken table by table: each table is read once, its
+-- lines are summed per depot and article by a sort of that table alone (narrower and shorter than one
+-- sort of every movement), and the few thousand partial sums are added up. Headers are reached by hash
+-- joins, which read each header table once instead of looking a header up per line; the keys and
+-- dates are written "+ 0" so that no index is taken for a pass over every line whatever the index
+-- statistics. Purchase credit notes count without their header, the other entry lines with it.
 CREATE OR ALTER PROCEDURE STOCK_NOT_NORMAL (D DATE)
 RETURNS (
     ID_ART INTEGER, ID_MAG INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), ST_INI NUMERIC(18,6),
@@ -1233,12 +1294,71 @@ AS
 BEGIN
     FOR SELECT M.ID_ARTICLE, M.ID_MAGAZIN, A.REF, A.DESIGNATION, M.ST_INI, M.VAL_INI, M.ST_ENT, M.VAL_ENT,
                M.ST_SRT, M.VAL_SRT
-          FROM (SELECT ID_MAGAZIN, ID_ARTICLE, SUM(QTE_INI) AS ST_INI, SUM(QTE_ENT) AS ST_ENT,
-                       SUM(QTE_SRT) AS ST_SRT, SUM(VAL_INI) AS VAL_INI, SUM(VAL_ENT) AS VAL_ENT,
-                       SUM(VAL_SRT) AS VAL_SRT
-                  FROM VIEW_MOUVEMENTS
-                 WHERE DATE_OPER <= :D
-                 GROUP BY ID_MAGAZIN, ID_ARTICLE) M
+          FROM (SELECT P.ID_MAGAZIN, P.ID_ARTICLE, SUM(P.QI) AS ST_INI, SUM(P.QE) AS ST_ENT,
+                       SUM(P.QS) AS ST_SRT, SUM(P.VI) AS VAL_INI, SUM(P.VE) AS VAL_ENT, SUM(P.VS) AS VAL_SRT
+                  FROM (
+                    SELECT I.ID_MAGAZIN, I.ID_ARTICLE,
+                           SUM(CAST(I.QUANTITE AS NUMERIC(18,6))) AS QI,
+                           SUM(CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0)
+                                    AS NUMERIC(18,2))) AS VI,
+                           CAST(0 AS NUMERIC(18,6)) AS QE, CAST(0 AS NUMERIC(18,2)) AS VE,
+                           CAST(0 AS NUMERIC(18,6)) AS QS, CAST(0 AS NUMERIC(18,2)) AS VS
+                      FROM INVENTAIRE I
+                     WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE + 0 <= :D
+                     GROUP BY I.ID_MAGAZIN, I.ID_ARTICLE
+                    UNION ALL
+                    SELECT E.ID_MAGAZIN, E.ID_ARTICLE, 0, 0,
+                           SUM(COALESCE(E.QUANTITE, 0)),
+                           SUM(CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))),
+                           0, 0
+                      FROM ENTREES E
+                      JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT + 0 = E.ID_ENTETE + 0
+                     WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 <> 4 AND E.DATE_ENTREE + 0 <= :D
+                     GROUP BY E.ID_MAGAZIN, E.ID_ARTICLE
+                    UNION ALL
+                    SELECT E.ID_MAGAZIN, E.ID_ARTICLE, 0, 0, 0, 0,
+                           SUM(COALESCE(E.QUANTITE, 0)),
+                           SUM(CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)))
+                      FROM ENTREES E
+                     WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 = 4 AND E.DATE_ENTREE + 0 <= :D
+                     GROUP BY E.ID_MAGAZIN, E.ID_ARTICLE
+                    UNION ALL
+                    SELECT L.ID_MAGAZIN_2, L.ID_ARTICLE, 0, 0,
+                           SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))),
+                           SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0)
+                                    AS NUMERIC(18,2))), 0, 0
+                      FROM LIGNES_TRANSFERT L
+                      JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE + 0 = L.ID_ENTETE + 0
+                     WHERE H.ENTREE_STOCK = 1 AND L.DATE_PIECE + 0 <= :D
+                     GROUP BY L.ID_MAGAZIN_2, L.ID_ARTICLE
+                    UNION ALL
+                    SELECT L.ID_MAGAZIN_1, L.ID_ARTICLE, 0, 0, 0, 0,
+                           SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))),
+                           SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0)
+                                    AS NUMERIC(18,2)))
+                      FROM LIGNES_TRANSFERT L
+                      JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE + 0 = L.ID_ENTETE + 0
+                     WHERE H.SORTIE_STOCK = 1 AND L.DATE_PIECE + 0 <= :D
+                     GROUP BY L.ID_MAGAZIN_1, L.ID_ARTICLE
+                    UNION ALL
+                    -- Customer credit notes and returns come back, every other kind goes out.
+                    SELECT S.ID_MAGAZIN, S.ID_ARTICLE, 0, 0,
+                           SUM(IIF(S.NATURE_SORTIE IN (5, 7),
+                                   CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
+                           SUM(IIF(S.NATURE_SORTIE IN (5, 7),
+                                   CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0)
+                                        AS NUMERIC(18,2)), 0)),
+                           SUM(IIF(S.NATURE_SORTIE IN (5, 7), 0,
+                                   CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)))),
+                           SUM(IIF(S.NATURE_SORTIE IN (5, 7), 0,
+                                   CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0)
+                                        AS NUMERIC(18,2))))
+                      FROM SORTIES S
+                      JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT + 0 = S.ID_ENTETE + 0
+                     WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE + 0 <= :D
+                     GROUP BY S.ID_MAGAZIN, S.ID_ARTICLE
+                  ) P
+                 GROUP BY P.ID_MAGAZIN, P.ID_ARTICLE) M
           LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
          ORDER BY A.REF, M.ID_ARTICLE, M.ID_MAGAZIN
           INTO :ID_ART, :ID_MAG, :REF, :DESIGNATION, :ST_INI, :VAL_INI, :ST_ENT, :VAL_ENT, :ST_SRT, :VAL_SRT
