@@ -76,18 +76,28 @@ void TDM::VORTABeforeDisconnect()
         TR_VORTA.rollback();
 }
 
+Dataset* findIn(const DatasetMap& datasets, const QString& name)
+{
+    auto it = datasets.find(name.toUpper());
+    return it == datasets.end() ? nullptr : it->second.get();
+}
+
+Dataset& getIn(const DatasetMap& datasets, const QString& name)
+{
+    Dataset* d = findIn(datasets, name);
+    if (!d)
+        throw std::out_of_range(("no dataset " + name).toStdString());
+    return *d;
+}
+
 Dataset* TDM::findDataset(const QString& name) const
 {
-    auto it = m_datasets.find(name.toUpper());
-    return it == m_datasets.end() ? nullptr : it->second.get();
+    return findIn(m_datasets, name);
 }
 
 Dataset& TDM::ds(const QString& name) const
 {
-    Dataset* d = findDataset(name);
-    if (!d)
-        throw std::out_of_range(("no dataset " + name).toStdString());
-    return *d;
+    return getIn(m_datasets, name);
 }
 
 Dataset& TDM::addDataset(const QString& name, On on, const QStringList& lines)

@@ -11,6 +11,11 @@
 
 namespace vorta {
 
+// Datasets of a data module by upper-case name, and the look-ups both modules share.
+using DatasetMap = std::map<QString, std::unique_ptr<data::Dataset>>;
+data::Dataset* findIn(const DatasetMap& datasets, const QString& name);
+data::Dataset& getIn(const DatasetMap& datasets, const QString& name); // throws std::out_of_range
+
 // The database account of the installation (user name and password of every connection).
 struct DbAccount
 {
@@ -122,7 +127,7 @@ private:
     data::Dataset& define(const QString& name, On on, const QStringList& lines, const QString& table = {},
                           const QString& key = {}, const QString& generator = {},
                           data::KeyMoment moment = data::KeyMoment::OnCreate, const QStringList& readOnly = {});
-    std::map<QString, std::unique_ptr<data::Dataset>> m_datasets; // upper-case name
+    DatasetMap m_datasets;
     DbAccount m_account;
     qint64 m_userId = -1;
 };

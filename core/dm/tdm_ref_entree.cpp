@@ -127,16 +127,12 @@ TDM_REF_ENTREE::~TDM_REF_ENTREE()
 
 Dataset* TDM_REF_ENTREE::findDataset(const QString& name) const
 {
-    auto it = m_datasets.find(name.toUpper());
-    return it == m_datasets.end() ? nullptr : it->second.get();
+    return findIn(m_datasets, name);
 }
 
 Dataset& TDM_REF_ENTREE::ds(const QString& name) const
 {
-    Dataset* d = findDataset(name);
-    if (!d)
-        throw std::out_of_range(("no dataset " + name).toStdString());
-    return *d;
+    return getIn(m_datasets, name);
 }
 
 Dataset& TDM_REF_ENTREE::define(const QString& name, const QStringList& lines)
