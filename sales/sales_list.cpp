@@ -268,7 +268,7 @@ void SalesList::add(const EntryScreen& showEntry)
     // A document the screen neither saved nor cancelled must not stay behind: everything the adding
     // writes is undone from here in that case.
     detail::Savepoint start(tr, QStringLiteral("SALES_LIST_ADD"));
-    h.tag = 1; // the add flag the entry screen reads
+    h.setFlag(data::DatasetFlag::NewDocument);
     try {
         for (const char* name : kEntryReferences)
             detail::opened(m_dm.ds(QLatin1String(name)));
@@ -326,7 +326,7 @@ void SalesList::add(const EntryScreen& showEntry)
         // would be stored bare, numbered "00000", by the next move in the list.
         showEntry(requestFor(k, true));
     } catch (...) {
-        h.tag = 0;
+        h.setFlag(data::DatasetFlag::NewDocument, false);
         h.cancel();
         s.cancel();
         start.rollback();
@@ -335,7 +335,7 @@ void SalesList::add(const EntryScreen& showEntry)
         documentFocused();
         throw;
     }
-    h.tag = 0;
+    h.setFlag(data::DatasetFlag::NewDocument, false);
     if (h.isEditing() || s.isEditing()) {
         s.cancel();
         h.cancel();
@@ -367,7 +367,7 @@ bool SalesList::modify(const EntryScreen& showEntry)
     detail::Savepoint start(tr, QStringLiteral("SALES_LIST_MODIFY"));
 
     s.defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
-    h.tag = 0;
+    h.setFlag(data::DatasetFlag::NewDocument, false);
     for (const char* name : kEntryReferences)
         detail::opened(m_dm.ds(QLatin1String(name)));
     s.close();
@@ -416,7 +416,6 @@ bool SalesList::modify(const EntryScreen& showEntry)
     for (const char* name : {"COMMUNES", "DESTINATION", "CAMIONS", "FOURNISSEURS"})
         if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
             d->close();
-    h.field(QStringLiteral("NUM_PIECE")).tag = 0;
     tr.commitRetaining();
     detail::opened(m_dm.CLIENTS());
     if (!h.isEmpty())
