@@ -1,6 +1,6 @@
 #include "masterdata/third_parties.h"
 
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 #include "core/dm/tdm.h"
 
 namespace vorta::masterdata {

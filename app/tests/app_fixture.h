@@ -2,7 +2,7 @@
 // A data module on throw-away list and company databases built from the program's scripts, with users
 // and company files created the way the program creates them.
 #include "app/company_session.h"
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 #include "app/login_service.h"
 #include "app/user_admin.h"
 #include "core/common/clock.h"

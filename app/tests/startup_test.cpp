@@ -1,5 +1,5 @@
 #include "app/company_session.h"
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 #include "app/failure_text.h"
 #include "app/list_database.h"
 #include "app/list_user_store.h"

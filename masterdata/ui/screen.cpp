@@ -1,6 +1,6 @@
 #include "masterdata/ui/screen.h"
 
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 #include "core/db/database_error.h"
 #include "core/dm/tdm.h"
 #include "masterdata/rules.h"

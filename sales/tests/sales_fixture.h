@@ -4,7 +4,7 @@
 // 19 % and 9 % VAT with opening stock, a service, customers with the counter customer), the data
 // module with the sales rules and the stock module's exit guard, a fixed clock and scripted answers.
 #include "core/dm/tdm.h"
-#include "core/rules/sales_rules.h"
+#include "sales/rules/sales_rules.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/db_fixture.h"

@@ -2,6 +2,7 @@
 #include "core/money/money.h"
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
+#include "core/report/ui/printing.h"
 #include "core/report/value_format.h"
 #include "pdf_text.h"
 
@@ -205,7 +206,7 @@ TEST_F(InvoicePrint, PrinterGetsTheSamePagesWithoutDialog)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path("imprime.pdf"));
     runner.setParameter("TITRE", "FACTURE");
-    runner.print("FACT_TEST", printer);
+    printLayout(runner, "FACT_TEST", printer);
     const QStringList pages = pdfPages(path("imprime.pdf"));
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages[1].contains("Page 2/3"));
@@ -219,7 +220,7 @@ TEST_F(InvoicePrint, NoDefaultPrinterIsReported)
         GTEST_SKIP() << "a printer is installed: this test never prints on a real one";
     runner.setParameter("TITRE", "FACTURE");
     try {
-        runner.print("FACT_TEST");
+        printLayout(runner, "FACT_TEST");
         FAIL() << "printed without a printer";
     } catch (const ReportError& e) {
         EXPECT_EQ(e.message(), QString::fromUtf8("Aucune imprimante par défaut n'est installée."));

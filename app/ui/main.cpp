@@ -1,5 +1,5 @@
 // The program's entry: formats, data modules, main window, login, message loop.
-#include "app/core/connection_settings.h"
+#include "core/settings/connection_settings.h"
 #include "app/program_formats.h"
 #include "app/startup_modules.h"
 #include "app/ui/composition_root.h"
