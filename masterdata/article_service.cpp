@@ -1,7 +1,7 @@
 #include "masterdata/article_service.h"
 
-#include "core/settings/connection_settings.h"
 #include "core/dm/tdm.h"
+#include "core/settings/connection_settings.h"
 
 #include <stdexcept>
 

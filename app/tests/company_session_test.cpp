@@ -1,7 +1,7 @@
 #include "app/tests/app_fixture.h"
 
-#include "core/commands/commands.h"
 #include "app/main_menu.h"
+#include "core/commands/commands.h"
 #include "core/commands/rights.h"
 
 using namespace vorta;

@@ -11,9 +11,9 @@
 #include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 #include "core/report/report_project.h"
-#include "sales/rules/sales_rules.h"
 #include "masterdata/rules.h"
 #include "masterdata/ui/masterdata_commands.h"
+#include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 
 #include <QFileInfo>
@@ -70,7 +70,8 @@ void CompositionRoot::registerCommands()
     const CommandContext context = commandContext();
     CommandTable table;
     masterdata::ui::registerMasterdataCommands(table, context);
-    sales::ui::registerSalesCommands(table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
+    sales::ui::registerSalesCommands(
+        table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));

@@ -1,6 +1,5 @@
 // The commands of the "Fichiers" menu, of the company and general "Outils" menus and of the company
 // panel that open the company-file screens.
-#include "core/commands/commands.h"
 #include "app/company_session.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
@@ -12,11 +11,12 @@
 #include "app/files/ui/restaurer.h"
 #include "app/files/ui/sauv_rest_all.h"
 #include "app/list_database.h"
-#include "core/commands/rights.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/login.h"
 #include "app/ui/menu_commands.h"
 #include "app/ui/principale.h"
+#include "core/commands/commands.h"
+#include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 #include "masterdata/ui/marges.h"
 

@@ -30,7 +30,7 @@ struct CommandContext
     TDM* dm = nullptr;
     UserInteraction* ui = nullptr;
     const Clock* clock = nullptr;
-    QString programFolder;    // settings files beside the program
+    QString programFolder;     // settings files beside the program
     QWidget* parent = nullptr; // owner of the screens the commands open
     // Shows a screen modally and answers its result; the screens it opens go the same way.
     std::function<int(QDialog&)> runModal;

@@ -165,8 +165,8 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps)
     add(table, "Clients1Click", "Clients", no::Clients, [deps] { thirdParties(deps, 1); });
     add(table, "Fournisseurs1Click", "Fournisseurs", no::Fournisseurs, [deps] { thirdParties(deps, 0); });
     addList<md::TUNITES_M>(table, deps, "Unitsdemesure1Click", "Unités de mesure", no::Unites, {"UNITES"});
-    addList<md::TFAMILLES_ARTICLES>(table, deps, "Famillesdeproduits1Click", "Familles de produits", no::Familles,
-                                    {"FAMILLES_ARTICLES"});
+    addList<md::TFAMILLES_ARTICLES>(table, deps, "Famillesdeproduits1Click", "Familles de produits",
+                                    no::Familles, {"FAMILLES_ARTICLES"});
     addList<md::TDEVISES>(table, deps, "Devises1Click", "Monnaies", no::Devises, {"DEVISES"});
     // "Marques" answers to screen 5, stored as "Marges" in the rights table.
     addList<md::TMARQUES>(table, deps, "Marges1Click", "Marques", no::Marques, {"MARQUES"});

@@ -178,8 +178,7 @@ PrintCommand pickupNoteCommand()
 
 SalesPrinter::SalesPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder,
                            UserInteraction& ui)
-    : m_dm(dm), m_project(project), m_archiveFolder(std::move(archiveFolder)), m_ui(ui),
-      m_printer(noPrinter)
+    : m_dm(dm), m_project(project), m_archiveFolder(std::move(archiveFolder)), m_ui(ui), m_printer(noPrinter)
 {
 }
 

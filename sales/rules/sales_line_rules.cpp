@@ -3,9 +3,9 @@
 // the dataset's tag. Arithmetic lives in amounts.h.
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
+#include "core/rules/stock_guard.h"
 #include "sales/rules/sales_common.h"
 #include "sales/rules/sales_rules.h"
-#include "core/rules/stock_guard.h"
 
 namespace vorta::rules {
 

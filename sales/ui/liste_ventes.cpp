@@ -1,11 +1,11 @@
 #include "sales/ui/liste_ventes.h"
 
-#include "core/settings/ini_file.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "core/settings/ini_file.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
 #include "sales/sales_common.h"
@@ -61,8 +61,7 @@ QString amount(const Money& m)
 
 } // namespace
 
-TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights,
-                             QWidget* parent)
+TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent)
     : MasterScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("LISTE_VENTES"));

@@ -20,11 +20,13 @@ namespace {
 // include files of its own layer and of the layers listed before it. core/testing is test support:
 // only the tests include it. Folders named here before they exist hold nothing yet.
 const std::vector<QString> kLayers = {
-    "core/money",    "core/common", "core/db",     "core/dataset",  "core/excel",   "core/report",
-    "core/dm",       "core/procedures", "core/stock", "core/rules", "core/settings", "core/commands",
-    "core/testing",  "documents",   "ui_common",   "registry",      "masterdata",   "stock",
-    "sales/rules",   "sales",       "sales/lots",  "purchases",     "production",   "weighbridge",
-    "treasury",      "tax",         "closing",     "app",
+    "core/money",   "core/common", "core/db",       "core/dataset",
+    "core/excel",   "core/report", "core/dm",       "core/procedures",
+    "core/stock",   "core/rules",  "core/settings", "core/commands",
+    "core/testing", "documents",   "ui_common",     "registry",
+    "masterdata",   "stock",       "sales/rules",   "sales",
+    "sales/lots",   "purchases",   "production",    "weighbridge",
+    "treasury",     "tax",         "closing",       "app",
 };
 
 const QString kTestSupport = "core/testing";
@@ -43,12 +45,9 @@ const std::vector<Exception> kOtherUiExceptions = {
     // The sales entry screen opens the master-data pickers, the quick article form and the serial
     // numbers screen itself, and the sales screens are built on the master-data screen base and
     // widgets.
-    {"sales/ui", "masterdata/ui/pickers.h"},
-    {"sales/ui", "masterdata/ui/ajout_article.h"},
-    {"sales/ui", "masterdata/ui/num_series.h"},
-    {"sales/ui", "masterdata/ui/screen.h"},
-    {"sales/ui", "masterdata/ui/dataset_grid.h"},
-    {"sales/ui", "masterdata/ui/db_widgets.h"},
+    {"sales/ui", "masterdata/ui/pickers.h"},      {"sales/ui", "masterdata/ui/ajout_article.h"},
+    {"sales/ui", "masterdata/ui/num_series.h"},   {"sales/ui", "masterdata/ui/screen.h"},
+    {"sales/ui", "masterdata/ui/dataset_grid.h"}, {"sales/ui", "masterdata/ui/db_widgets.h"},
     {"sales/ui", "masterdata/ui/lookup_box.h"},
 };
 
@@ -81,7 +80,8 @@ bool isTestFile(const QString& path)
 // Files of screens: a ui/ folder anywhere (app/ui, core/report/ui, masterdata/ui...) or ui_common/.
 bool isUiFile(const QString& path)
 {
-    return startsWithFolder(path, QStringLiteral("ui_common")) || path.split(u'/').contains(QStringLiteral("ui"));
+    return startsWithFolder(path, QStringLiteral("ui_common")) ||
+           path.split(u'/').contains(QStringLiteral("ui"));
 }
 
 // Index in kLayers of the layer `path` belongs to; none for a file outside every layer.
@@ -155,8 +155,7 @@ protected:
     }
 
     // The quoted includes that name a file of the tree, resolved.
-    template <class F>
-    void forEachProjectInclude(F&& f) const
+    template <class F> void forEachProjectInclude(F&& f) const
     {
         for (const Include& inc : s_includes) {
             if (inc.angled)
@@ -240,16 +239,17 @@ QSet<QString> widgetsHeaders()
 TEST_F(Layering, UiFreeCodeIncludesNoQtWidgets)
 {
     const QSet<QString> widgets = widgetsHeaders();
-    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt Widgets headers not found under "
-                                                              << QLibraryInfo::path(QLibraryInfo::HeadersPath).toStdString();
+    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget")))
+        << "Qt Widgets headers not found under "
+        << QLibraryInfo::path(QLibraryInfo::HeadersPath).toStdString();
     ASSERT_TRUE(widgets.contains(QStringLiteral("QPrinter")));
     for (const Include& inc : s_includes) {
         if (!inc.angled || isTestFile(inc.file) || isUiFile(inc.file))
             continue;
         const QString module = inc.target.section(u'/', 0, 0);
         if (widgets.contains(inc.target) || widgets.contains(module))
-            ADD_FAILURE() << where(inc).toStdString() << ": UI-free code includes <" << inc.target.toStdString()
-                          << ">, a Qt Widgets header";
+            ADD_FAILURE() << where(inc).toStdString() << ": UI-free code includes <"
+                          << inc.target.toStdString() << ">, a Qt Widgets header";
     }
 }
 
@@ -257,12 +257,13 @@ TEST_F(Layering, NoSubsystemIncludesAnotherOnesUi)
 {
     forEachProjectInclude([](const Include& inc, const QString& target) {
         const QString owner = uiOwner(target);
-        if (owner.isEmpty() || startsWithFolder(inc.file, owner))
-            return;
         const std::optional<int> from = layerOf(inc.file);
+        const std::optional<int> to = layerOf(target);
+        if (owner.isEmpty() || !from || !to || *from == *to)
+            return;
         // The composition root wires every subsystem's screens; the screens of core (the report
         // preview and printers) are shared by all.
-        if (!from || kLayers[*from] == QLatin1String("app") || startsWithFolder(owner, QStringLiteral("core")))
+        if (kLayers[*from] == QLatin1String("app") || startsWithFolder(owner, QStringLiteral("core")))
             return;
         for (const Exception& e : kOtherUiExceptions)
             if (startsWithFolder(inc.file, e.from) && target == e.included)

@@ -66,10 +66,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        header.appendRow({QStringLiteral("FA000123"), QDate(2025, 3, 5), QStringLiteral("SARL El Amel"), kArabicName});
+        header.appendRow(
+            {QStringLiteral("FA000123"), QDate(2025, 3, 5), QStringLiteral("SARL El Amel"), kArabicName});
         for (int i = 1; i <= 60; ++i)
-            lines.appendRow({QStringLiteral("REF-%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Article %1").arg(i),
-                             0.5 * i, QVariant::fromValue(lineAmount(i))});
+            lines.appendRow({QStringLiteral("REF-%1").arg(i, 3, 10, QChar('0')),
+                             QStringLiteral("Article %1").arg(i), 0.5 * i,
+                             QVariant::fromValue(lineAmount(i))});
         runner.bindSource("ENTET_SORTIES", &header);
         runner.bindSource("sorties", &lines);
     }
