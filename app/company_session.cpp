@@ -1,6 +1,6 @@
 #include "app/company_session.h"
 
-#include "app/rights.h"
+#include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
@@ -187,7 +187,7 @@ bool CompanySession::stockMenusHidden()
     Rights r = rightsFor(m_dm, 37);
     if (!r.found)
         r = rightsFor(m_dm, 34);
-    return r.found && !r.open;
+    return r.found && !r.ouvrir;
 }
 
 void CompanySession::lockOlderDocuments()

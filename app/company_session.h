@@ -3,8 +3,8 @@
 // company's switches applied to the shared datasets, the rows every company database must hold, the
 // locking of older documents, and the user given to the database for the audit triggers. No screen:
 // the main window shows what `CompanyState` says.
-#include "app/core/path_builder.h"
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
+#include "core/settings/path_builder.h"
 
 #include <QDate>
 #include <QString>

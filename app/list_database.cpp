@@ -1,9 +1,9 @@
 #include "app/list_database.h"
 
-#include "app/core/path_builder.h"
 #include "core/db/script.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/list_upgrade.h"
+#include "core/settings/path_builder.h"
 
 #include <QDir>
 #include <QFileInfo>

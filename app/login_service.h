@@ -3,7 +3,7 @@
 // and id, `Actif_user` open on the user's row and `ROLES` on the user's rights rows.
 #include "app/core/login.h"
 #include "app/list_user_store.h"
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
 
 namespace vorta {
 

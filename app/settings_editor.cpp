@@ -1,6 +1,6 @@
 #include "app/settings_editor.h"
 
-#include "app/rights.h"
+#include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 
 namespace vorta {
@@ -8,7 +8,7 @@ namespace vorta {
 bool maySettings(TDM& dm, const LoginState& login)
 {
     const bool super = isSuperAdmin(dm, login);
-    return super && rightsFor(dm, 1).modify;
+    return super && rightsFor(dm, 1).modifier;
 }
 
 const QStringList& settingsLookupDatasets()

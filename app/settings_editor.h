@@ -1,7 +1,7 @@
 #pragma once
 // The settings row `PARAMETRES` of the open fiscal year as the settings form edits it. Saving applies
 // the switches that shape the shared datasets at once (sort order, article queries, quantity decimals).
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
 
 #include <QStringList>
 

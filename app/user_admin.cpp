@@ -2,7 +2,7 @@
 
 #include "app/core/password_hash.h"
 #include "app/login_service.h"
-#include "app/rights.h"
+#include "core/commands/rights.h"
 #include "core/common/user_interaction.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"

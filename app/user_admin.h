@@ -2,7 +2,7 @@
 // Users, their rights rows and the company files each may open, as the users list, the user form,
 // the rights grid and the company-access grid change them. Only a super-administrator changes users
 // and rights; the one exception is the first account of a new installation.
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
 
 #include <QString>
 #include <optional>

@@ -7,10 +7,10 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
-#include "core/rules/sales_rules.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/db_fixture.h"
+#include "sales/rules/sales_rules.h"
 #include "sales/save_sales_document.h"
 
 #include <firebird/Interface.h>

@@ -1,7 +1,7 @@
 #include "masterdata/article_service.h"
 
-#include "app/core/connection_settings.h"
 #include "core/dm/tdm.h"
+#include "core/settings/connection_settings.h"
 
 #include <stdexcept>
 
@@ -20,8 +20,7 @@ void appendArticle(TDM& dm, const QString& productSettingsFolder)
 {
     data::Dataset& a = dm.ARTICLES();
     a.append();
-    const ArticleDefaults d = articleDefaults(
-        ProductSettings::read(productSettingsFolder.isEmpty() ? programFolder() : productSettingsFolder));
+    const ArticleDefaults d = articleDefaults(ProductSettings::read(productSettingsFolder));
     a.field("TAUX_TVA").set(d.vatRate);
     a.field("TAUX_M1").set(d.retailRate);
     a.field("TAUX_M2").set(d.wholesaleRate);

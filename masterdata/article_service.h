@@ -18,8 +18,8 @@ namespace vorta::masterdata {
 // the product settings file, GESTION_STOCK 1, BLOCKER 0, PEREMPTION 0, MATIERE 3 (goods for resale),
 // IMPORTATION 0, GESTION_EMPLACEMENT 0, and the unit and family of the current rows of `UNITES` and
 // `FAMILLES_ARTICLES` (empty when those lists are closed or empty). No reference is proposed.
-// `productSettingsFolder` empty: the program's folder.
-void appendArticle(TDM& dm, const QString& productSettingsFolder = {});
+// `productSettingsFolder` is where "Vorta.ini" is read: the program's folder.
+void appendArticle(TDM& dm, const QString& productSettingsFolder);
 
 // Every column of the dataset writable, the reference included ("Modifier", "Valider").
 void makeAllColumnsWritable(data::Dataset& ds);

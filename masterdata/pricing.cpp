@@ -1,6 +1,6 @@
 #include "masterdata/pricing.h"
 
-#include "app/core/connection_settings.h"
+#include "core/settings/connection_settings.h"
 
 namespace vorta::masterdata {
 

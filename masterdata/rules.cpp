@@ -1,7 +1,7 @@
 #include "masterdata/rules.h"
 
-#include "app/core/connection_settings.h"
 #include "core/dm/tdm.h"
+#include "core/settings/connection_settings.h"
 #include "masterdata/pricing.h"
 #include "masterdata/references.h"
 
@@ -121,8 +121,7 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
     articles.afterInsert.add([folder](Dataset& a) {
         a.field("REF").setReadOnly(false);
         // Read at each new article, so that a changed file counts without a restart.
-        const ArticleDefaults d =
-            articleDefaults(ProductSettings::read(folder.isEmpty() ? programFolder() : folder));
+        const ArticleDefaults d = articleDefaults(ProductSettings::read(folder));
         a.field("TAUX_TVA").set(d.vatRate);
         a.field("TAUX_M1").set(d.retailRate);
         a.field("TAUX_M2").set(d.wholesaleRate);

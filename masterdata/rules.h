@@ -20,7 +20,7 @@ namespace vorta::masterdata {
 struct MasterDataRulesDeps
 {
     UserInteraction* ui = nullptr; // the depot refusal and the variant deletion question
-    QString productSettingsFolder; // where "Vorta.ini" is read; empty: the program's folder
+    QString productSettingsFolder; // where "Vorta.ini" is read: the program's folder
 };
 
 void installMasterDataRules(TDM& dm, const MasterDataRulesDeps& deps);

@@ -1,7 +1,7 @@
 #include "masterdata/third_parties.h"
 
-#include "app/core/path_builder.h"
 #include "core/dm/tdm.h"
+#include "core/settings/path_builder.h"
 
 namespace vorta::masterdata {
 

@@ -29,14 +29,6 @@ void Savepoint::release()
     }
 }
 
-QVariant currentValue(const data::Dataset& d, const QString& column)
-{
-    if (!hasCurrentRow(d))
-        return {};
-    const data::Field* f = d.findField(column);
-    return f ? f->value() : QVariant();
-}
-
 data::Dataset& opened(data::Dataset& d)
 {
     if (!d.isActive())

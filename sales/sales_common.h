@@ -2,7 +2,7 @@
 // Helpers shared by the sales services (not part of the library's interface).
 #include "core/dataset/dataset.h"
 #include "core/money/money.h"
-#include "core/rules/sales_common.h"
+#include "sales/rules/sales_common.h"
 
 #include <QDate>
 #include <QString>
@@ -32,14 +32,11 @@ private:
     QString m_name;
 };
 
-using QuietMark = data::QuietScope;
-
-// The current row's value of a column; NULL when the dataset is closed, empty or lacks the column.
-QVariant currentValue(const data::Dataset& d, const QString& column);
-inline bool hasCurrentRow(const data::Dataset& d)
-{
-    return d.isActive() && d.recNo() >= 0;
-}
+// The quiet flag for a scope, the current row's value of a column and whether there is a current
+// row: the sales rules' own.
+using rules::detail::currentValue;
+using rules::detail::hasCurrentRow;
+using rules::detail::QuietMark;
 // Opens the dataset unless it is open, and returns it.
 data::Dataset& opened(data::Dataset& d);
 // Adds a read-only query to the data module unless another part of the program already did (the

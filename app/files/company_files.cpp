@@ -1,7 +1,7 @@
 #include "app/files/company_files.h"
 
 #include "app/failure_text.h"
-#include "app/rights.h"
+#include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/db/script.h"
@@ -55,10 +55,10 @@ ManagerRights CompanyFiles::rights()
     ManagerRights m;
     if (!r.found)
         return m;
-    m.add = r.add;
-    m.modify = r.modify;
-    m.remove = r.remove;
-    m.print = r.print;
+    m.add = r.ajouter;
+    m.modify = r.modifier;
+    m.remove = r.supprimer;
+    m.print = r.imprimer;
     return m;
 }
 

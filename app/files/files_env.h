@@ -2,8 +2,8 @@
 // What the company-file services work on: the data module, the paths of the installation, the
 // logged-in user, the clock and the way to ask and tell the user. The main window makes one and hands
 // it to each service; nothing here is global.
-#include "app/core/path_builder.h"
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
+#include "core/settings/path_builder.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The company's notepad: a text file "Notes.txt" in the company's archive folder, loaded before the
 // notepad is shown and written back after it closes, and the lines its printout holds.
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,12 +2,12 @@
 // A data module on throw-away list and company databases built from the program's scripts, with users
 // and company files created the way the program creates them.
 #include "app/company_session.h"
-#include "app/core/path_builder.h"
 #include "app/login_service.h"
 #include "app/user_admin.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
+#include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/tests/app_fixture.h"
 
-#include "app/commands.h"
 #include "app/main_menu.h"
-#include "app/rights.h"
+#include "core/commands/commands.h"
+#include "core/commands/rights.h"
 
 using namespace vorta;
 

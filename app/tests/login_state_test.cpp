@@ -1,6 +1,6 @@
 #include "app/tests/app_fixture.h"
 
-#include "app/rights.h"
+#include "core/commands/rights.h"
 
 using namespace vorta;
 

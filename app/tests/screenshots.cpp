@@ -1,8 +1,6 @@
 // Pictures of the program as a user first meets it: the login dialog, the company-file manager, the main
 // window with an open company file, and the customers list opened from the "Tables" menu over it. Run
 // under a display (Xvfb): vorta_screenshots [output folder, default /tmp/shots].
-#include "app/core/connection_settings.h"
-#include "app/core/path_builder.h"
 #include "app/files/ui/gest_dos.h"
 #include "app/program_formats.h"
 #include "app/ui/composition_root.h"
@@ -14,6 +12,8 @@
 #include "core/common/user_interaction.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
+#include "core/settings/connection_settings.h"
+#include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
 #include "masterdata/ui/screen.h"
 

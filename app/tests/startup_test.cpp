@@ -1,10 +1,10 @@
 #include "app/company_session.h"
-#include "app/core/path_builder.h"
 #include "app/failure_text.h"
 #include "app/list_database.h"
 #include "app/list_user_store.h"
 #include "app/main_menu.h"
 #include "core/dm/tdm.h"
+#include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/tests/app_fixture.h"
 
-#include "app/rights.h"
+#include "core/commands/rights.h"
 
 using namespace vorta;
 
@@ -87,7 +87,7 @@ TEST_F(UsersAndRights, NewUserStartsWithoutAnyRight)
         SCOPED_TRACE(screen);
         const Rights r = rightsFor(*dm, screen);
         EXPECT_TRUE(r.found);
-        EXPECT_FALSE(r.open || r.add || r.modify || r.remove || r.print);
+        EXPECT_FALSE(r.ouvrir || r.ajouter || r.modifier || r.supprimer || r.imprimer);
     }
     EXPECT_FALSE(checkOpenRight(*dm, ui, 16));
     EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8("Vous n'avez pas les autorisatins nécessaires")});
@@ -103,15 +103,15 @@ TEST_F(UsersAndRights, TheDepotsRowAnswersForScreen34)
         dm->ROLES().reopen();
     };
     setOpen("Inventaire", 0);
-    EXPECT_TRUE(rightsFor(*dm, 34).open);
+    EXPECT_TRUE(rightsFor(*dm, 34).ouvrir);
     setOpen("Inventaire", 1);
     setOpen("Dépôts", 0);
-    EXPECT_FALSE(rightsFor(*dm, 34).open);
+    EXPECT_FALSE(rightsFor(*dm, 34).ouvrir);
     // No row at all is no right.
     db::executeSql(dm->T_GEST_DOS, "DELETE FROM ROLES WHERE ID_TABLE = 16");
     dm->ROLES().reopen();
     EXPECT_FALSE(rightsFor(*dm, 16).found);
-    EXPECT_FALSE(rightsFor(*dm, 16).open);
+    EXPECT_FALSE(rightsFor(*dm, 16).ouvrir);
 }
 
 TEST_F(UsersAndRights, OnlyASuperAdministratorChangesUsersAndRights)

@@ -7,19 +7,16 @@
 #include "app/ui/menu_commands.h"
 #include "app/ui/principale.h"
 #include "app/ui/wait_box.h"
+#include "core/commands/command_context.h"
+#include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 #include "core/report/report_project.h"
-#include "core/rules/sales_rules.h"
 #include "masterdata/rules.h"
+#include "masterdata/ui/masterdata_commands.h"
+#include "sales/rules/sales_rules.h"
+#include "sales/ui/sales_commands.h"
 
 #include <QFileInfo>
-
-#if defined(VORTA_WITH_SALES_COMMANDS) && __has_include("sales/ui/sales_commands.h")
-#include "app/rights.h"
-#include "masterdata/rights.h"
-#include "sales/ui/sales_commands.h"
-#define VORTA_SALES_MENU 1
-#endif
 
 namespace vorta {
 
@@ -69,8 +66,68 @@ void CompositionRoot::registerCommands()
     const MenuCommandDeps deps{*m_window,     m_services.dm,      m_services.clock,
                                m_services.ui, m_services.dialogs, m_services.programFolder};
     registerFileCommands(deps);
-    registerTableCommands(deps);
-    registerSalesMenuCommands();
+
+    const CommandContext context = commandContext();
+    CommandTable table;
+    masterdata::ui::registerMasterdataCommands(table, context);
+    sales::ui::registerSalesCommands(
+        table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
+    // Through the window, so that the items of the registered commands are enabled.
+    for (const QString& name : table.names())
+        m_window->registerCommand(*table.find(name));
+}
+
+CommandContext CompositionRoot::commandContext()
+{
+    CommandContext c;
+    TDM& dm = m_services.dm;
+    TPRINCIPALE* window = m_window.get();
+    DialogRunner& dialogs = m_services.dialogs;
+    c.dm = &dm;
+    c.ui = &m_services.ui;
+    c.clock = &m_services.clock;
+    c.programFolder = m_services.programFolder;
+    c.parent = window;
+    c.runModal = [&dialogs](QDialog& d) { return dialogs.run(d); };
+    c.login = [window] { return window->login(); };
+    c.rights = [&dm](int screen) { return rightsFor(dm, screen); };
+    c.company = [window] {
+        OpenCompany company;
+        company.archiveFolder = window->paths().archiveFolder();
+        if (window->company().isOpen())
+            company.code = window->company().state().code;
+        return company;
+    };
+    return c;
+}
+
+sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandContext& command)
+{
+    TDM& dm = *command.dm;
+    sales::ui::SalesScreenContext c;
+    c.dm = &dm;
+    c.dmRef = m_services.refEntree;
+    c.ui = command.ui;
+    c.clock = command.clock;
+    const LoginState login = command.login();
+    c.login.userName = login.userName;
+    c.login.userId = login.userId;
+    data::Dataset& actif = dm.Actif_user();
+    c.login.verouiller =
+        actif.isActive() && !actif.isEmpty() && actif.field(QStringLiteral("VEROUILLER")).asInt() == 1;
+    c.stockGuard = m_stockGuard.get();
+    c.reports = reportProject();
+    c.programFolder = command.programFolder;
+    const OpenCompany company = command.company();
+    c.archiveFolder = company.archiveFolder;
+    c.company.archiveFolder = c.archiveFolder;
+    c.company.companyCode = company.code;
+    data::Dataset& p = dm.PARAMETRES();
+    if (p.isActive() && !p.isEmpty())
+        c.company.fiscalYear = p.field(QStringLiteral("EXERCICE")).asString();
+    c.run = command.runModal;
+    c.rights = command.rights;
+    return c;
 }
 
 const report::ReportProject* CompositionRoot::reportProject()
@@ -88,50 +145,6 @@ const report::ReportProject* CompositionRoot::reportProject()
         }
     }
     return m_reports.get();
-}
-
-void CompositionRoot::registerSalesMenuCommands()
-{
-#ifdef VORTA_SALES_MENU
-    sales::ui::SalesCommandDeps deps;
-    deps.parent = m_window.get();
-    deps.context = [this] {
-        TDM& dm = m_services.dm;
-        TPRINCIPALE& w = *m_window;
-        sales::ui::SalesScreenContext c;
-        c.dm = &dm;
-        c.dmRef = m_services.refEntree;
-        c.ui = &m_services.ui;
-        c.clock = &m_services.clock;
-        c.login.userName = w.login().userName;
-        c.login.userId = w.login().userId;
-        data::Dataset& actif = dm.Actif_user();
-        c.login.verouiller =
-            actif.isActive() && !actif.isEmpty() && actif.field(QStringLiteral("VEROUILLER")).asInt() == 1;
-        c.stockGuard = m_stockGuard.get();
-        c.reports = reportProject();
-        c.programFolder = m_services.programFolder;
-        c.archiveFolder = w.paths().archiveFolder();
-        c.company.archiveFolder = c.archiveFolder;
-        if (w.company().isOpen())
-            c.company.companyCode = w.company().state().code;
-        data::Dataset& p = dm.PARAMETRES();
-        if (p.isActive() && !p.isEmpty())
-            c.company.fiscalYear = p.field(QStringLiteral("EXERCICE")).asString();
-        DialogRunner& dialogs = m_services.dialogs;
-        c.run = [&dialogs](QDialog& d) { return dialogs.run(d); };
-        c.rights = [&dm](int screen) {
-            const Rights r = rightsFor(dm, screen);
-            return masterdata::Rights{r.open, r.add, r.modify, r.remove, r.print};
-        };
-        return c;
-    };
-    CommandTable table;
-    sales::ui::registerSalesCommands(table, deps);
-    // Through the window, so that the items of the registered commands are enabled.
-    for (const QString& name : table.names())
-        m_window->registerCommand(*table.find(name));
-#endif
 }
 
 } // namespace vorta

@@ -16,9 +16,13 @@ class DialogRunner;
 class UserInteraction;
 class CompanyStockGuard;
 struct ClosedCompany;
+struct CommandContext;
 
 namespace report {
 class ReportProject;
+}
+namespace sales::ui {
+struct SalesScreenContext;
 }
 
 class CompositionRoot
@@ -45,10 +49,12 @@ private:
     void installRules();
     void installAutomaticBackup();
     void automaticBackup(const ClosedCompany& closed);
+    // The app's own commands, then each subsystem's through its registration function.
     void registerCommands();
-    // The one place where the commands of the "Ventes" menu join the command table (when the sales
-    // screens are part of the build).
-    void registerSalesMenuCommands();
+    // What the subsystems' commands are given: the window's login, rights and open company file.
+    CommandContext commandContext();
+    // The sales screens' context as it stands when a sales command runs.
+    sales::ui::SalesScreenContext salesScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 
     Services m_services;

@@ -1,6 +1,5 @@
 // The commands of the "Fichiers" menu, of the company and general "Outils" menus and of the company
 // panel that open the company-file screens.
-#include "app/commands.h"
 #include "app/company_session.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
@@ -12,11 +11,12 @@
 #include "app/files/ui/restaurer.h"
 #include "app/files/ui/sauv_rest_all.h"
 #include "app/list_database.h"
-#include "app/rights.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/login.h"
 #include "app/ui/menu_commands.h"
 #include "app/ui/principale.h"
+#include "core/commands/commands.h"
+#include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 #include "masterdata/ui/marges.h"
 
@@ -136,7 +136,7 @@ void AuditLog1Click(const MenuCommandDeps& deps)
 // "Marges pour tous les articles" (tag 0) and "Mise à ajour taux tva" (tag 1).
 void bulkArticles(const MenuCommandDeps& deps, int tag)
 {
-    masterdata::ui::TMARGES form(deps.dm, deps.ui, masterdata::Rights::all(), &deps.window);
+    masterdata::ui::TMARGES form(deps.dm, deps.ui, Rights::all(), &deps.window);
     form.setTag(tag);
     form.FormShow();
     form.setModalRunner([&deps](QDialog& d) { return deps.dialogs.run(d); });

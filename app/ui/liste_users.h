@@ -1,7 +1,7 @@
 #pragma once
 // TLISTE_USERS, caption "Liste des utilisateurs": the users of the installation with their rights and
 // company files. Opened for super-administrators only, with `USERS` open.
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
 
 #include <QDialog>
 

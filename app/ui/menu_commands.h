@@ -1,8 +1,7 @@
 #pragma once
-// The main-menu commands of the company files, the tools and the company panel, and of the master-data
-// tables, registered in the main window's command table. Each follows the common pattern: the rights
-// check of the table, the datasets its screen reads, the screen shown modally and freed, the datasets
-// closed again.
+// The main window's own menu commands: the company files, the tools and the company panel, registered
+// in its command table. Each follows the common pattern: the rights check of the table, the datasets
+// its screen reads, the screen shown modally and freed, the datasets closed again.
 #include <QString>
 
 namespace vorta {
@@ -26,8 +25,5 @@ struct MenuCommandDeps
 // "Dossiers", "Paremètres", the backups and restores of one year and of all files, "Journal d'audit...",
 // "Marges pour tous les articles", "Mise à ajour taux tva", and the panel's "Supprimer" and "Noter".
 void registerFileCommands(const MenuCommandDeps& deps);
-
-// The lists of the "Tables" menu and those of the "Transport" menu, and the staff list.
-void registerTableCommands(const MenuCommandDeps& deps);
 
 } // namespace vorta

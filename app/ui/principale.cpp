@@ -1,21 +1,21 @@
 #include "app/ui/principale.h"
 
 #include "app/company_session.h"
-#include "app/core/connection_settings.h"
-#include "app/core/database_account.h"
 #include "app/failure_text.h"
 #include "app/list_database.h"
 #include "app/program_formats.h"
-#include "app/rights.h"
 #include "app/settings_editor.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
 #include "app/ui/parametres.h"
+#include "core/commands/rights.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "core/settings/connection_settings.h"
+#include "core/settings/database_account.h"
 
 #include <QAction>
 #include <QApplication>

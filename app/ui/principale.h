@@ -2,12 +2,12 @@
 // TPRINCIPALE: the main window. Its creation reads the connection settings and prepares the list
 // database; its first show asks for the first administrator on a new installation and then for the
 // login. It holds the login state, the open company file and the command table of the menu.
-#include "app/commands.h"
-#include "app/core/path_builder.h"
 #include "app/login_service.h"
-#include "app/login_state.h"
 #include "app/main_menu.h"
 #include "app/user_admin.h"
+#include "core/commands/commands.h"
+#include "core/commands/login_state.h"
+#include "core/settings/path_builder.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace vorta::report {
 
@@ -105,7 +104,7 @@ QImage Document::pageImage(int page, double dpi) const
     return image;
 }
 
-void Document::paintAll(QPagedPaintDevice& device, QPainter& painter) const
+void Document::paintPages(QPagedPaintDevice& device, QPainter& painter) const
 {
     const QSizeF mm = pageSizeMm();
     const double dpmmX = device.logicalDpiX() / 25.4;
@@ -130,25 +129,12 @@ void Document::writePdf(const QString& path) const
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
-    paintAll(writer, painter);
+    paintPages(writer, painter);
     if (!painter.end())
         throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
     // QPdfWriter reports an unwritable file only through an empty result.
     if (QFileInfo(path).size() == 0)
         throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
-}
-
-void Document::print(QPrinter& printer) const
-{
-    printer.setDocName(m_title);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(m_size, m_orientation, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("Impossible d'imprimer « %1 » sur « %2 ».")
-                              .arg(m_title, printer.printerName()));
-    paintAll(printer, painter);
-    painter.end();
 }
 
 } // namespace vorta::report

@@ -14,7 +14,6 @@
 
 class QPainter;
 class QPagedPaintDevice;
-class QPrinter;
 
 namespace vorta::report {
 
@@ -59,16 +58,16 @@ public:
     // Writes every page to a PDF file, fonts embedded; throws ReportError when the file cannot be
     // written. An existing file is replaced.
     void writePdf(const QString& path) const;
-    // Sends every page to `printer` without any dialog; throws ReportError when it cannot print.
-    void print(QPrinter& printer) const;
+    // Paints every page on `device`, one device page each, the device's page layout already set
+    // (the PDF file, or a printer of the report UI library); throws ReportError when the device
+    // refuses a new page.
+    void paintPages(QPagedPaintDevice& device, QPainter& painter) const;
 
     // Building (the layout engine)
     QList<PageItem>& addPage();
     QList<PageItem>& page(int index) { return m_pages[index]; }
 
 private:
-    void paintAll(QPagedPaintDevice& device, QPainter& painter) const;
-
     QString m_title;
     QPageSize m_size = QPageSize(QPageSize::A4);
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;

@@ -3,9 +3,6 @@
 #include "core/report/engine.h"
 #include "core/report/report_error.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
-
 namespace vorta::report {
 
 ReportRunner::ReportRunner(ReportProject project) : m_project(std::move(project)) {}
@@ -72,22 +69,6 @@ Document ReportRunner::preview(const QString& layoutName)
 void ReportRunner::renderToPdf(const QString& layoutName, const QString& path)
 {
     run(layoutName).writePdf(path);
-}
-
-void ReportRunner::print(const QString& layoutName)
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        clearParameters();
-        throw ReportError(QStringLiteral("Aucune imprimante par défaut n'est installée."));
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    print(layoutName, printer);
-}
-
-void ReportRunner::print(const QString& layoutName, QPrinter& printer)
-{
-    run(layoutName).print(printer);
 }
 
 } // namespace vorta::report

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the named layouts of a report project to the three destinations: a preview (the laid-out
-// pages), the default printer without any dialog, or a PDF file.
+// Runs the named layouts of a report project to a preview (the laid-out pages) or a PDF file; the
+// printers are reached through the report UI library (core/report/ui/printing.h).
 //
 // Parameters and pictures belong to one run: every run (preview, print, renderToPdf) uses those
 // set since the previous run and forgets them when it ends, whether it succeeded or not, so a
@@ -15,8 +15,6 @@
 #include <QString>
 
 #include <functional>
-
-class QPrinter;
 
 namespace vorta::report {
 
@@ -51,11 +49,6 @@ public:
     Document preview(const QString& layoutName);
     // Writes `layoutName` to the PDF file `path` (replaced when it exists).
     void renderToPdf(const QString& layoutName, const QString& path);
-    // Prints `layoutName` on the system's default printer without a dialog; throws ReportError
-    // when no printer is set up.
-    void print(const QString& layoutName);
-    // Prints `layoutName` on `printer` as it is set up, without a dialog.
-    void print(const QString& layoutName, QPrinter& printer);
 
 private:
     Document run(const QString& layoutName);

@@ -172,6 +172,6 @@ TEST_F(ArticleScreen, QuickArticleOfADocumentGoesIntoANewSalesLine)
     form.setModalRunner([&](QDialog&) { return ++opened; });
     QTest::keyClick(form.UNITE, '+');
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(ui.messages.last(), kNoRights);
+    EXPECT_EQ(ui.messages.last(), kNoRightsMessage);
     lines.cancel();
 }

@@ -191,7 +191,7 @@ TEST_F(ThirdPartyScreen, PlusInADocumentsCustomerBoxReturnsTheCreatedCustomer)
     ui.messages.clear();
     QTest::keyClick(&box, '+');
     EXPECT_EQ(shownScreens, 1);
-    EXPECT_EQ(ui.messages, QStringList{kNoRights});
+    EXPECT_EQ(ui.messages, QStringList{kNoRightsMessage});
     EXPECT_EQ(doc.field("ID_CLIENT").asInt(), created.toInt());
     doc.cancel();
 }

@@ -1,4 +1,4 @@
-#include "app/core/connection_settings.h"
+#include "core/settings/connection_settings.h"
 #include "masterdata/pricing.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "masterdata/serial_numbers.h"
 #include "masterdata/third_parties.h"
 
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 
 using namespace vorta;
 using namespace vorta::masterdata;

@@ -71,7 +71,7 @@ TAJOUT_ARTICLE::TAJOUT_ARTICLE(TDM& dm, UserInteraction& ui, Rights rights, QWid
         return [this, screen, make] {
             const Rights r = rightsFor(screen);
             if (!r.ouvrir) {
-                m_ui.warn(QString::fromUtf8(kNoRights));
+                m_ui.warn(QString::fromUtf8(kNoRightsMessage));
                 return false;
             }
             auto list = make(r);

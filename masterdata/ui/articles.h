@@ -23,7 +23,7 @@ public:
     TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
     ~TARTICLES() override;
 
-    // Where "Vorta.ini" is read for new articles; empty: the program's folder.
+    // Where "Vorta.ini" is read for new articles: the program's folder.
     void setProductSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
     QWidget* box(const QString& column) const;
     DataBinder* binder() const { return m_binder; }

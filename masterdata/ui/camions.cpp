@@ -38,7 +38,7 @@ void TCAMIONS::Label2Click()
 {
     const Rights r = rightsFor(screens::Fournisseurs);
     if (!r.ouvrir) {
-        m_ui.warn(QString::fromUtf8(kNoRights));
+        m_ui.warn(QString::fromUtf8(kNoRightsMessage));
         return;
     }
     TCLIENTS suppliers(m_dm, m_ui, r, this);

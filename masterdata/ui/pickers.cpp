@@ -38,7 +38,7 @@ bool refused(const PickerContext& c, const Rights& r)
 {
     if (r.ouvrir)
         return false;
-    c.ui->warn(QString::fromUtf8(kNoRights));
+    c.ui->warn(QString::fromUtf8(kNoRightsMessage));
     return true;
 }
 
@@ -72,6 +72,7 @@ bool pickArticle(const PickerContext& c)
     if (!articles.isActive())
         articles.open();
     TARTICLES screen(*c.dm, *c.ui, rightsOfScreen(c, screens::Articles), c.parent);
+    screen.setProductSettingsFolder(c.programFolder);
     run(c, screen);
     return true;
 }

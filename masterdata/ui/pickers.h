@@ -20,6 +20,7 @@ struct PickerContext
     MasterScreen::ModalRunner run; // empty: exec()
     registry::RegisterClient* registerClient = nullptr;
     CompanyContext company;
+    QString programFolder; // "Vorta.ini" of a new article
 };
 
 // Customers (mode 1, rights screen 8, "Liste des clients", catalogue button shown) or suppliers

@@ -1,8 +1,8 @@
 #include "masterdata/ui/screen.h"
 
-#include "app/core/path_builder.h"
 #include "core/db/database_error.h"
 #include "core/dm/tdm.h"
+#include "core/settings/path_builder.h"
 #include "masterdata/rules.h"
 
 #include <QAbstractItemView>

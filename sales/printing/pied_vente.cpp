@@ -1,6 +1,6 @@
 #include "sales/printing/pied_vente.h"
 
-#include "core/rules/sales_common.h"
+#include "sales/rules/sales_common.h"
 
 namespace vorta::sales {
 

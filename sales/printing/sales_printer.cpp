@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace vorta::sales {
 
@@ -21,13 +19,10 @@ namespace {
 
 const QString kHeaderText = QStringLiteral("DataText12");
 
-void printOnDefaultPrinter(const report::Document& document)
+// Until the screen gives its printer: none is set up.
+void noPrinter(const report::Document&)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw ReportError(QStringLiteral("Aucune imprimante par défaut n'est installée."));
-    QPrinter printer(info, QPrinter::HighResolution);
-    document.print(printer);
+    throw ReportError(QStringLiteral("Aucune imprimante par défaut n'est installée."));
 }
 
 // The first row of a one-row query, as a source a layout reads where it stands; no row when the
@@ -183,14 +178,13 @@ PrintCommand pickupNoteCommand()
 
 SalesPrinter::SalesPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder,
                            UserInteraction& ui)
-    : m_dm(dm), m_project(project), m_archiveFolder(std::move(archiveFolder)), m_ui(ui),
-      m_printer(printOnDefaultPrinter)
+    : m_dm(dm), m_project(project), m_archiveFolder(std::move(archiveFolder)), m_ui(ui), m_printer(noPrinter)
 {
 }
 
 void SalesPrinter::setPrinterOutput(PrinterOutput output)
 {
-    m_printer = output ? std::move(output) : PrinterOutput(printOnDefaultPrinter);
+    m_printer = output ? std::move(output) : PrinterOutput(noPrinter);
 }
 
 bool SalesPrinter::hasCurrentDocument() const

@@ -33,8 +33,9 @@ public:
     // folders "CLI" + code with their pictures. `ui` asks before a missing PDF folder is created.
     SalesPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder, UserInteraction& ui);
 
-    // Where selection printing sends each document; by default the system's default printer (a
-    // French error when there is none).
+    // Where selection printing sends each document: the screen gives the system's default printer
+    // (report::printOnDefaultPrinter of the report UI library). Without one, or after an empty one,
+    // printing stops with the French error of a missing printer.
     void setPrinterOutput(PrinterOutput output);
 
     // The list has a current document: ENTET_SORTIES is open and not empty.

@@ -4,10 +4,10 @@
 // 19 % and 9 % VAT with opening stock, a service, customers with the counter customer), the data
 // module with the sales rules and the stock module's exit guard, a fixed clock and scripted answers.
 #include "core/dm/tdm.h"
-#include "core/rules/sales_rules.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/db_fixture.h"
+#include "sales/rules/sales_rules.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 

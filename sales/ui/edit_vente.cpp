@@ -25,8 +25,7 @@ using masterdata::ui::LookupBox;
 using masterdata::ui::ReferenceList;
 
 TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent)
-    : MasterScreen(*context.dm, *context.ui, masterdata::Rights::all(), parent), m_ctx(context),
-      m_request(request)
+    : MasterScreen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_request(request)
 {
     setObjectName(QStringLiteral("EDIT_VENTE"));
     setTag(request.kind);

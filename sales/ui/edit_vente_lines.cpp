@@ -438,7 +438,7 @@ void TEDIT_VENTE::cxButton4Click()
 {
     // "Nouv. Produit": a service article made on the spot, behind the articles' adding right.
     if (!rightsFor(masterdata::screens::Articles).ajouter) {
-        m_ui.warn(QString::fromUtf8(masterdata::kNoRights));
+        m_ui.warn(QString::fromUtf8(kNoRightsMessage));
         return;
     }
     guarded([&] {
@@ -519,7 +519,7 @@ void TEDIT_VENTE::cxButton7Click()
             }
         } restore{all, serials};
         serials.open();
-        masterdata::ui::TNUM_SERIES screen(m_dm, m_ui, masterdata::Rights::all(), this);
+        masterdata::ui::TNUM_SERIES screen(m_dm, m_ui, Rights::all(), this);
         showModal(screen);
     });
 }

@@ -1,6 +1,6 @@
 #include "sales/ui/grid_layout.h"
 
-#include "app/core/ini_file.h"
+#include "core/settings/ini_file.h"
 
 #include <QHeaderView>
 #include <QTableView>

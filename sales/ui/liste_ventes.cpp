@@ -1,10 +1,11 @@
 #include "sales/ui/liste_ventes.h"
 
-#include "app/core/ini_file.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
+#include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "core/settings/ini_file.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
 #include "sales/sales_common.h"
@@ -58,28 +59,9 @@ QString amount(const Money& m)
     return formatNumber(m, QStringLiteral("#,0.00"));
 }
 
-// The rights of the current ROLES row, for the lists whose command locates no row of its own.
-masterdata::Rights currentRolesRow(TDM& dm)
-{
-    data::Dataset& roles = dm.ROLES();
-    masterdata::Rights r;
-    if (!detail::hasCurrentRow(roles))
-        return r;
-    auto flag = [&](const char* column) {
-        return detail::currentValue(roles, QLatin1String(column)).toLongLong() == 1;
-    };
-    r.ouvrir = flag("OUVRIR");
-    r.ajouter = flag("AJOUTER");
-    r.modifier = flag("MODIFIER");
-    r.supprimer = flag("SUPPRIMER");
-    r.imprimer = flag("IMPRIMER");
-    return r;
-}
-
 } // namespace
 
-TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, masterdata::Rights rights,
-                             QWidget* parent)
+TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent)
     : MasterScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("LISTE_VENTES"));
@@ -91,8 +73,10 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, master
     options.programDir = context.programFolder;
     options.entryReference = context.dmRef;
     m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
-    if (context.reports)
+    if (context.reports) {
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
+        m_printer->setPrinterOutput(report::printOnDefaultPrinter);
+    }
     buildWindow();
 }
 
@@ -611,7 +595,7 @@ void TLISTE_VENTES::FormShow()
         if (row > 0)
             m_rights = rightsFor(row);
         else if (m_dm.GEST_DOS.isConnected())
-            m_rights = currentRolesRow(m_dm);
+            m_rights = currentRowRights(m_dm);
         applyRights();
         const bool super = isSuperAdmin();
         for (QAction* a : std::as_const(m_printActions))

@@ -33,8 +33,7 @@ class TLISTE_VENTES : public masterdata::ui::MasterScreen
     Q_OBJECT
 public:
     // `rights`: the flags of the list's rights row (the buttons follow them).
-    TLISTE_VENTES(const SalesScreenContext& context, int kind, masterdata::Rights rights,
-                  QWidget* parent = nullptr);
+    TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent = nullptr);
     ~TLISTE_VENTES() override;
 
     int kind() const { return m_kind; }

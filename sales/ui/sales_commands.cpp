@@ -85,10 +85,9 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
         }
     };
     command.show = [&](const Period&) {
-        masterdata::Rights rights;
+        Rights rights;
         if (kind.screenNumber)
-            rights = context.rights ? context.rights(*kind.screenNumber)
-                                    : masterdata::rightsOf(dm, *kind.screenNumber);
+            rights = context.rights ? context.rights(*kind.screenNumber) : rightsOf(dm, *kind.screenNumber);
         TLISTE_VENTES list(context, kind.nature, rights, deps.parent);
         list.Label1->setText(kind.listTitle);
         list.setNumberCaption(kind.numberColumn);

@@ -1,7 +1,7 @@
 #pragma once
 // The document commands of the "Ventes" menu that open the sales list, one per kind of document,
 // registered in the main window's command table with the rights row each one checks.
-#include "app/commands.h"
+#include "core/commands/commands.h"
 #include "sales/ui/sales_screens.h"
 
 #include <functional>

@@ -59,7 +59,7 @@ struct SalesScreenContext
     // Nested screens are shown through this (exec() when empty).
     masterdata::ui::MasterScreen::ModalRunner run;
     // The user's rights per screen number (the data module's ROLES when empty).
-    masterdata::RightsLookup rights;
+    RightsLookup rights;
     // "Vers Excel" asks where to write (empty answer: nothing is written) and "Selection vers PDF" in
     // which folder; QFileDialog when empty.
     std::function<QString(QWidget* parent)> askExcelFile;

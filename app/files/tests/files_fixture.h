@@ -2,7 +2,6 @@
 // The data module on a throw-away list database with a super-administrator logged in, a data folder and
 // an archive folder of its own, and company files registered as the program names their databases.
 #include "app/company_session.h"
-#include "app/core/path_builder.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
 #include "app/user_admin.h"
@@ -10,6 +9,7 @@
 #include "core/common/user_interaction.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
+#include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
 
 #include <QCryptographicHash>

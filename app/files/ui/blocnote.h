@@ -1,6 +1,6 @@
 #pragma once
 // TBlocNote, caption "Bloc notes": the open company's notes, printed with their heading.
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 
 #include <QDialog>
 

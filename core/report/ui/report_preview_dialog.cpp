@@ -2,6 +2,7 @@
 
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
+#include "core/report/ui/printing.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -173,7 +174,7 @@ void ReportPreviewDialog::refresh()
 
 void ReportPreviewDialog::printTo(QPrinter& printer)
 {
-    m_document.print(printer);
+    printDocument(m_document, printer);
 }
 
 void ReportPreviewDialog::print()

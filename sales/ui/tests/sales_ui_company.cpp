@@ -1,8 +1,8 @@
 #include "sales_ui_company.h"
 
-#include "core/rules/sales_rules.h"
 #include "core/testing/db_fixture.h"
 #include "masterdata/rules.h"
+#include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 
 namespace vorta::sales::ui::test {

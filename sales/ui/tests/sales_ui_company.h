@@ -8,8 +8,8 @@
 // The company keeps its stock at the average cost or, when asked, by entry reference (TAUX_IFU 2, the
 // entry-reference data module and the guard in that mode). Shared by the widget tests and the
 // screenshot tool.
-#include "app/commands.h"
-#include "app/login_state.h"
+#include "core/commands/commands.h"
+#include "core/commands/login_state.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"

@@ -2,7 +2,7 @@
 // Helpers shared by the sales line and header rules and by the sales services above them (not part
 // of the library's interface), and the queries of the sales documents that several layers open.
 #include "core/dataset/dataset.h"
-#include "core/rules/sales_rules.h"
+#include "sales/rules/sales_rules.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "app/core/database_account.h"
+#include "core/settings/database_account.h"
 
-#include "app/core/connection_settings.h"
-#include "app/core/ini_file.h"
+#include "core/settings/connection_settings.h"
+#include "core/settings/ini_file.h"
 
 #include <QFile>
 #include <QFileInfo>

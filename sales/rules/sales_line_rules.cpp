@@ -3,9 +3,9 @@
 // dataset's quiet flag. Arithmetic lives in amounts.h.
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
-#include "core/rules/sales_common.h"
-#include "core/rules/sales_rules.h"
 #include "core/rules/stock_guard.h"
+#include "sales/rules/sales_common.h"
+#include "sales/rules/sales_rules.h"
 
 namespace vorta::rules {
 

@@ -1,4 +1,4 @@
-#include "core/rules/sales_common.h"
+#include "sales/rules/sales_common.h"
 
 #include "core/dm/tdm.h"
 

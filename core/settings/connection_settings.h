@@ -20,21 +20,9 @@ inline constexpr auto kConnectionSettingsFile = "Tarmelo_Orsa.ini";
 inline constexpr auto kProductSettingsFile = "Vorta.ini";
 
 // The folder of the running executable (no trailing separator): the application's folder when a
-// QCoreApplication exists, else the folder of /proc/self/exe. A ScopedProgramFolder replaces it.
+// QCoreApplication exists, else the folder of /proc/self/exe. Asked once, by the program's start;
+// everything else is given its folder.
 QString programFolder();
-
-// Makes programFolder() answer `folder` while it lives (tests).
-class ScopedProgramFolder
-{
-public:
-    explicit ScopedProgramFolder(const QString& folder);
-    ~ScopedProgramFolder();
-    ScopedProgramFolder(const ScopedProgramFolder&) = delete;
-    ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
-
-private:
-    std::optional<QString> m_previous;
-};
 
 // Section "Connection" of "Tarmelo_Orsa.ini", as the file gives it.
 struct ConnectionSettings

@@ -1,7 +1,7 @@
 #pragma once
 // Every database, archive, export and backup path of the program is built here from the connection
 // settings, and every name a user typed is checked before it becomes part of a path.
-#include "app/core/connection_settings.h"
+#include "core/settings/connection_settings.h"
 
 #include <QString>
 #include <stdexcept>

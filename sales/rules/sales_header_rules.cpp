@@ -3,9 +3,9 @@
 // of the fields TAUX_REMISE and REMISE. Arithmetic lives in amounts.h, the stamp duty in stamp_duty.h.
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
-#include "core/rules/sales_common.h"
-#include "core/rules/sales_rules.h"
 #include "core/rules/stamp_duty.h"
+#include "sales/rules/sales_common.h"
+#include "sales/rules/sales_rules.h"
 
 namespace vorta::rules {
 

@@ -1,4 +1,4 @@
-#include "app/rights.h"
+#include "core/commands/rights.h"
 
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
@@ -56,19 +56,36 @@ const std::vector<ScreenRight>& screenRights()
     return rows;
 }
 
-Rights rightsFor(TDM& dm, int screen)
+namespace {
+
+Rights flagsOfRow(const data::Dataset& roles, int row)
+{
+    auto flag = [&](const char* column) {
+        const data::Field* f = roles.findField(QLatin1String(column));
+        return f && roles.valueAt(row, f->index()).toLongLong() == 1;
+    };
+    Rights r;
+    r.ouvrir = flag("OUVRIR");
+    r.ajouter = flag("AJOUTER");
+    r.modifier = flag("MODIFIER");
+    r.supprimer = flag("SUPPRIMER");
+    r.imprimer = flag("IMPRIMER");
+    r.found = true;
+    return r;
+}
+
+} // namespace
+
+Rights rightsOf(const TDM& dm, int screen)
 {
     data::Dataset& roles = dm.ROLES();
-    if (!roles.isActive()) {
-        roles.setParam(QStringLiteral("ID"), dm.currentUserId());
-        roles.open();
-    }
+    if (!roles.isActive())
+        return {};
     roles.fetchAll();
-    Rights r;
-    qint64 bestId = 0;
     const int idTable = roles.field(QStringLiteral("ID_TABLE")).index();
     const int idRole = roles.field(QStringLiteral("ID_ROLE")).index();
     int best = -1;
+    qint64 bestId = 0;
     for (int row = 0; row < roles.recordCount(); ++row) {
         if (roles.valueAt(row, idTable).toInt() != screen)
             continue;
@@ -78,23 +95,30 @@ Rights rightsFor(TDM& dm, int screen)
             bestId = id;
         }
     }
-    if (best < 0)
-        return r;
-    auto flag = [&](const char* column) {
-        return roles.valueAt(best, roles.field(QLatin1String(column)).index()).toInt() == 1;
-    };
-    r.found = true;
-    r.open = flag("OUVRIR");
-    r.add = flag("AJOUTER");
-    r.modify = flag("MODIFIER");
-    r.remove = flag("SUPPRIMER");
-    r.print = flag("IMPRIMER");
-    return r;
+    return best < 0 ? Rights{} : flagsOfRow(roles, best);
+}
+
+Rights currentRowRights(const TDM& dm)
+{
+    const data::Dataset& roles = dm.ROLES();
+    if (!roles.isActive() || roles.recNo() < 0)
+        return {};
+    return flagsOfRow(roles, roles.recNo());
+}
+
+Rights rightsFor(TDM& dm, int screen)
+{
+    data::Dataset& roles = dm.ROLES();
+    if (!roles.isActive()) {
+        roles.setParam(QStringLiteral("ID"), dm.currentUserId());
+        roles.open();
+    }
+    return rightsOf(dm, screen);
 }
 
 bool checkOpenRight(TDM& dm, UserInteraction& ui, int screen, const QString& refusal)
 {
-    if (rightsFor(dm, screen).open)
+    if (rightsFor(dm, screen).ouvrir)
         return true;
     ui.warn(refusal.isEmpty() ? QString::fromUtf8(kNoRightsMessage) : refusal);
     return false;

@@ -1,4 +1,4 @@
-#include "app/core/path_builder.h"
+#include "core/settings/path_builder.h"
 
 #include <QDir>
 

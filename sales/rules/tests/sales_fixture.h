@@ -3,9 +3,9 @@
 // catalogue (two depots, two payment modes, three articles, two customers), the data module with the
 // sales rules installed, a fixed clock and a stock guard whose answer the test chooses.
 #include "core/dm/tdm.h"
-#include "core/rules/sales_rules.h"
 #include "core/rules/stock_guard.h"
 #include "core/testing/db_fixture.h"
+#include "sales/rules/sales_rules.h"
 
 #include <gtest/gtest.h>
 #include <map>

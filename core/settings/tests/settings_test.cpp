@@ -1,6 +1,6 @@
-#include "app/core/connection_settings.h"
-#include "app/core/database_account.h"
-#include "app/core/path_builder.h"
+#include "core/settings/connection_settings.h"
+#include "core/settings/database_account.h"
+#include "core/settings/path_builder.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,14 +293,9 @@ TEST_F(SettingsTest, DatabaseAccountFileReadableByOthersIsRefused)
     EXPECT_EQ(a.password, QStringLiteral("P"));
 }
 
-TEST(ProgramFolder, IsTheExecutablesFolderUnlessReplaced)
+TEST(ProgramFolder, IsTheExecutablesFolder)
 {
-    EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/app_core_tests")));
-    {
-        ScopedProgramFolder replaced(QStringLiteral("/opt/vorta"));
-        EXPECT_EQ(programFolder(), QStringLiteral("/opt/vorta"));
-    }
-    EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/app_core_tests")));
+    EXPECT_TRUE(QFileInfo::exists(programFolder() + QStringLiteral("/settings_tests")));
 }
 
 } // namespace

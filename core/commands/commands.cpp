@@ -1,6 +1,6 @@
-#include "app/commands.h"
+#include "core/commands/commands.h"
 
-#include "app/rights.h"
+#include "core/commands/rights.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 

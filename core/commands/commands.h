@@ -2,7 +2,7 @@
 // The command table of the main menu: every subsystem registers its commands here (label, the screen
 // number its rights check uses, handler), and the menu runs them through one dispatcher that checks
 // the right first. A menu item whose command nobody registered is shown disabled.
-#include "app/login_state.h"
+#include "core/commands/login_state.h"
 
 #include <QDate>
 #include <QString>

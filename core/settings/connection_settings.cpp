@@ -1,6 +1,6 @@
-#include "app/core/connection_settings.h"
+#include "core/settings/connection_settings.h"
 
-#include "app/core/ini_file.h"
+#include "core/settings/ini_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,34 +10,16 @@ namespace vorta {
 
 namespace {
 
-std::optional<QString>& programFolderOverride()
-{
-    static std::optional<QString> value;
-    return value;
-}
-
 const QString kConnection = QStringLiteral("Connection");
 
 } // namespace
 
 QString programFolder()
 {
-    if (programFolderOverride())
-        return *programFolderOverride();
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return QFileInfo(exe).absolutePath();
-}
-
-ScopedProgramFolder::ScopedProgramFolder(const QString& folder) : m_previous(programFolderOverride())
-{
-    programFolderOverride() = folder;
-}
-
-ScopedProgramFolder::~ScopedProgramFolder()
-{
-    programFolderOverride() = m_previous;
 }
 
 ConnectionSettings ConnectionSettings::read(const QString& programFolder)

@@ -1,5 +1,4 @@
 // The program's entry: formats, data modules, main window, login, message loop.
-#include "app/core/connection_settings.h"
 #include "app/program_formats.h"
 #include "app/startup_modules.h"
 #include "app/ui/composition_root.h"
@@ -10,6 +9,7 @@
 #include "core/common/clock.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
+#include "core/settings/connection_settings.h"
 
 #include <QApplication>
 #include <QTimer>
