@@ -29,72 +29,9 @@ void Savepoint::release()
     }
 }
 
-QVariant currentValue(const data::Dataset& d, const QString& column)
-{
-    if (!hasCurrentRow(d))
-        return {};
-    const data::Field* f = d.findField(column);
-    return f ? f->value() : QVariant();
-}
-
-data::Dataset& opened(data::Dataset& d)
-{
-    if (!d.isActive())
-        d.open();
-    return d;
-}
-
-QDate fiscalYearStart(TDM& dm)
-{
-    return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_DU")).toDate();
-}
-
-QDate fiscalYearEnd(TDM& dm)
-{
-    return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_AU")).toDate();
-}
-
-qint64 companySwitch(TDM& dm, const QString& column)
-{
-    return currentValue(dm.DOSSIERS(), column).toLongLong();
-}
-
 void reloadKeepingDocument(data::Dataset& headers, const QVariant& id)
 {
-    headers.close();
-    headers.open();
-    if (id.isNull() || !headers.locate(QStringLiteral("ID_ENT_SORT"), id))
-        if (!headers.isEmpty())
-            headers.first();
-}
-
-QString failureMessage(const std::exception& e)
-{
-    if (const auto* v = dynamic_cast<const data::ValidationError*>(&e))
-        return v->message();
-    if (const auto* d = dynamic_cast<const db::DatabaseError*>(&e)) {
-        if (d->category() == db::ErrorCategory::UserException && !d->exceptionMessage().isEmpty())
-            return d->exceptionMessage();
-        return d->message();
-    }
-    return QString::fromUtf8(e.what());
-}
-
-void setQuietly(data::Field& f, const QVariant& v)
-{
-    auto change = std::move(f.onChange);
-    auto validate = std::move(f.onValidate);
-    f.onChange = nullptr;
-    f.onValidate = nullptr;
-    try {
-        f.setValue(v);
-    } catch (...) {
-        f.onChange = std::move(change);
-        f.onValidate = std::move(validate);
-        throw;
-    }
-    f.onChange = std::move(change);
-    f.onValidate = std::move(validate);
+    documents::reloadKeepingDocument(headers, QStringLiteral("ID_ENT_SORT"), id);
 }
 
 LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document)
