@@ -26,8 +26,8 @@ namespace vorta::documents {
 // What the list needs of the logged-in user.
 struct ListUser
 {
-    qint64 userId = -1;            // USERS.ID_USERS: the row of `Actif_user` reloaded before a rights check
-    bool mayUnlockClosed = false;  // USERS.VEROUILLER as read at login
+    qint64 userId = -1;           // USERS.ID_USERS: the row of `Actif_user` reloaded before a rights check
+    bool mayUnlockClosed = false; // USERS.VEROUILLER as read at login
 };
 
 // Texts of the lists.
@@ -108,7 +108,8 @@ protected:
     void writeLocked(int value);
     bool userMayUnlockClosed();
     // Refuses a filter value longer than its text column, with the column's limit.
-    static void checkFilterValues(const data::Dataset& d, const std::vector<data::FilterCondition>& conditions);
+    static void checkFilterValues(const data::Dataset& d,
+                                  const std::vector<data::FilterCondition>& conditions);
 
     TDM& m_dm;
     UserInteraction& m_ui;

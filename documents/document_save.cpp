@@ -127,12 +127,11 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
     const QVariant document = h.field(m_schema.key).value();
-    const qint64 lineCount =
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
-                            .arg(m_schema.linesTable, m_schema.lineHeaderKey),
-                        {{QStringLiteral("ID"), document}})
-            .toLongLong();
+    const qint64 lineCount = db::selectValue(m_dm.TR_VORTA,
+                                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                                                 .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                                             {{QStringLiteral("ID"), document}})
+                                 .toLongLong();
     if (lineCount == 0) {
         m_ui.warn(emptyLinesMessage());
         return false;

@@ -73,9 +73,9 @@ protected:
     virtual void saved();
 
     // ---- steps every family uses
-    Step lockStep();                  // the header in edit, locked := 1
-    Step postStep();                  // the header posted
-    Step numberStep(int kind);        // the header in edit, numbered, posted
+    Step lockStep();           // the header in edit, locked := 1
+    Step postStep();           // the header posted
+    Step numberStep(int kind); // the header in edit, numbered, posted
 
     data::Dataset& header() const;
     data::Dataset& lines() const;

@@ -18,9 +18,9 @@ enum class NumberInput { Kind, Depot };
 // VERROU_SERIES that keeps two workstations from drawing it at once.
 struct NumberSeries
 {
-    QString procedure;               // "NUM_ENTET_SORTIE"; empty: the series does not exist
-    std::vector<NumberInput> inputs; // the procedure's inputs, in order
-    QString lock;                    // VERROU_SERIES.SERIE, "ENTETE_SORTIES.NUM_PIECE"
+    QString procedure;                 // "NUM_ENTET_SORTIE"; empty: the series does not exist
+    std::vector<NumberInput> inputs;   // the procedure's inputs, in order
+    QString lock;                      // VERROU_SERIES.SERIE, "ENTETE_SORTIES.NUM_PIECE"
     std::vector<NumberInput> lockKeys; // CLE1 and CLE2 of the lock, 0 for the keys left out
 
     bool exists() const { return !procedure.isEmpty(); }
@@ -50,14 +50,14 @@ struct DocumentSchema
 
     // ---- header: dataset of the data module, table, and the columns by role
     QString headerDataset, headerTable;
-    QString key;    // ID_ENT_SORT
-    QString number; // NUM_PIECE
-    QString date;   // DATE_PIECE
-    QString kind;   // NATURE_SORTIE; empty for a family of one kind
-    QString locked = QStringLiteral("LOCKED");   // 1: locked against change in the list
+    QString key;                                  // ID_ENT_SORT
+    QString number;                               // NUM_PIECE
+    QString date;                                 // DATE_PIECE
+    QString kind;                                 // NATURE_SORTIE; empty for a family of one kind
+    QString locked = QStringLiteral("LOCKED");    // 1: locked against change in the list
     QString closed = QStringLiteral("VEROUILLE"); // 1: closed by the locking of older documents
-    QString party;  // ID_CLIENT
-    QString depot;  // ID_MAGAZIN
+    QString party;                                // ID_CLIENT
+    QString depot;                                // ID_MAGAZIN
 
     // ---- lines
     QString linesDataset, linesTable;

@@ -131,7 +131,8 @@ std::vector<SalesKind> buildKinds()
 
 const KindTable& salesKindTable()
 {
-    static const KindTable table(buildKinds(), QStringLiteral("NATURE_SORTIE"), QStringLiteral("sales document"));
+    static const KindTable table(buildKinds(), QStringLiteral("NATURE_SORTIE"),
+                                 QStringLiteral("sales document"));
     return table;
 }
 

@@ -35,7 +35,8 @@ documents::DocumentSchema buildSchema()
     // Both series of a kind share one lock: the other-exit screen numbers kind 10 per kind while
     // pick-up notes of the same kind may number per depot.
     const QString lock = QStringLiteral("ENTETE_SORTIES.NUM_PIECE");
-    s.numbering.perKind = {QStringLiteral("NUM_ENTET_SORTIE"), {NumberInput::Kind}, lock, {NumberInput::Kind}};
+    s.numbering.perKind = {
+        QStringLiteral("NUM_ENTET_SORTIE"), {NumberInput::Kind}, lock, {NumberInput::Kind}};
     s.numbering.perKindAndDepot = {QStringLiteral("NUM_ENTET_SORTIE_MAG"),
                                    {NumberInput::Kind, NumberInput::Depot},
                                    lock,

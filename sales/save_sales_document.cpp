@@ -95,13 +95,14 @@ void SaveSalesDocument::numberedInDepot(int kind)
     const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
     for (int row = 0; row < depots.recordCount(); ++row) {
         const int id = depots.valueAt(row, idColumn).toInt();
-        next.push_back({id, documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, id))});
+        next.push_back(
+            {id, documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, id))});
     }
     m_dm.num_fact_magazin = std::move(next);
 }
 
 std::optional<db::DatabaseError> SaveSalesDocument::explainRefusedNumber(const db::DatabaseError& error,
-                                                                        const QString& number)
+                                                                         const QString& number)
 {
     return procedures::explainDuplicateNumber(error, number);
 }
@@ -310,10 +311,11 @@ std::vector<documents::DocumentSave::Step> SaveSalesDocument::steps(int kind, bo
     out.push_back(lockStep());
     // A counter sale is cashed at once.
     if (kind == 3)
-        out.push_back({QStringLiteral("cashed"), [&h] {
-                           h.field(QStringLiteral("REGLEE")).setValue(1);
-                           h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
-                       }});
+        out.push_back(
+            {QStringLiteral("cashed"), [&h] {
+                 h.field(QStringLiteral("REGLEE")).setValue(1);
+                 h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
+             }});
     out.push_back(postStep());
     if (inserted)
         out.push_back(numberStep(kind));

@@ -50,7 +50,8 @@ std::optional<report::Document> PrintRun::renderCurrent(const DocumentPrint& pri
         if (!m_project.contains(print.layout))
             throw ReportError(
                 QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(print.layout));
-        if (!print.requiredObject.isEmpty() && !m_project.layout(print.layout).findObject(print.requiredObject))
+        if (!print.requiredObject.isEmpty() &&
+            !m_project.layout(print.layout).findObject(print.requiredObject))
             throw ReportError(QStringLiteral("L'état « %1 » n'a pas de texte d'entête « %2 ».")
                                   .arg(print.layout, print.requiredObject));
     } else if (!m_project.contains(print.layout)) {

@@ -41,9 +41,10 @@ protected:
         out.push_back({"totals", [this] {
                            data::Dataset& h = header();
                            h.edit();
-                           h.field("TOTAL_HT").setValue(db::selectValue(
-                               m_dm.TR_VORTA, "SELECT SUM(HT) FROM ENTREES WHERE ID_ENTETE = :ID",
-                               {{"ID", h.field("ID_ENT_ENT").value()}}));
+                           h.field("TOTAL_HT")
+                               .setValue(db::selectValue(m_dm.TR_VORTA,
+                                                         "SELECT SUM(HT) FROM ENTREES WHERE ID_ENTETE = :ID",
+                                                         {{"ID", h.field("ID_ENT_ENT").value()}}));
                        }});
         out.push_back(lockStep());
         out.push_back(postStep());
@@ -165,8 +166,9 @@ TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
         ui.messages.clear();
         EXPECT_FALSE(saver.save(2, true));
         EXPECT_EQ(saver.failedStep(), "debt");
-        EXPECT_EQ(ui.messages,
-                  QStringList{"Enregistrement impossible : Fournisseur bloqué\nLa pièce n'a pas été enregistrée."});
+        EXPECT_EQ(
+            ui.messages,
+            QStringList{"Enregistrement impossible : Fournisseur bloqué\nLa pièce n'a pas été enregistrée."});
         EXPECT_TRUE(h.isEditing());
         EXPECT_EQ(h.field("NUM_DOS").asString(), "0");
         EXPECT_EQ(h.field("NUM_FACT").asString(), "F-77");
@@ -174,7 +176,8 @@ TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
         EXPECT_TRUE(h.field("TOTAL_HT").isNull());
         EXPECT_TRUE(h.field("LOCKED").isNull());
         // Back to the savepoint: stored but neither totalled, locked nor numbered; nothing committed.
-        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NUM_DOS = '0' AND LOCKED IS NULL").toInt(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NUM_DOS = '0' AND LOCKED IS NULL").toInt(),
+                  1);
         EXPECT_EQ(committedValue("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
         // The series is free again: another workstation draws number 1 at once.
         {
@@ -182,8 +185,9 @@ TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
             other.setParams(vorta::test::embeddedParams(companyPath));
             other.connect();
             db::Transaction tr(other);
-            EXPECT_EQ(drawNumber(tr, entriesSchema().numbering.perKind, 2, 0, {1, std::chrono::milliseconds(0)}),
-                      1);
+            EXPECT_EQ(
+                drawNumber(tr, entriesSchema().numbering.perKind, 2, 0, {1, std::chrono::milliseconds(0)}),
+                1);
         }
 
         saver.supplierBlocked = false;

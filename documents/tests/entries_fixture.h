@@ -69,19 +69,25 @@ protected:
         exec("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU) "
              "VALUES (1, 2026, '2026-01-01', '2026-12-31')");
         exec("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (1, 'Dépôt central')");
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT) VALUES (1, 'F0001', 'SARL Nour', 0)");
+        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT) VALUES (1, 'F0001', 'SARL Nour', "
+             "0)");
         exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, GESTION_STOCK) VALUES (1, 'CIM', 'Ciment', 1)");
         for (const char* generator : {"ENTETE_ENTREES_ID_ENT_ENT_GEN", "ENTREES_ID_ENTREE_GEN"})
-            db::Query(dm->TR_VORTA, QString("ALTER SEQUENCE %1 RESTART WITH 5000").arg(generator)).executeRaw();
+            db::Query(dm->TR_VORTA, QString("ALTER SEQUENCE %1 RESTART WITH 5000").arg(generator))
+                .executeRaw();
         dm->TR_VORTA.commitRetaining();
-        db::executeSql(dm->T_GEST_DOS, "INSERT INTO USERS (ID_USERS, USERS, VEROUILLER) VALUES (7, 'ALI', 0)");
+        db::executeSql(dm->T_GEST_DOS,
+                       "INSERT INTO USERS (ID_USERS, USERS, VEROUILLER) VALUES (7, 'ALI', 0)");
         dm->T_GEST_DOS.commitRetaining();
         dm->PARAMETRES().open();
     }
 
     void TearDown() override { dm.reset(); }
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
         return db::selectValue(dm->TR_VORTA, sql, params);

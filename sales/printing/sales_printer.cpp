@@ -8,7 +8,6 @@
 #include "sales/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
 
-
 namespace vorta::sales {
 
 using report::ReportError;
@@ -196,7 +195,9 @@ ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
 
 documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command, const QString& companyCode)
 {
-    const auto headerId = [this] { return m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value(); };
+    const auto headerId = [this] {
+        return m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value();
+    };
     documents::DocumentPrint print;
     print.layout = command.layout;
     // Without the header-size step a missing layout prints nothing, and a layout without the header
@@ -205,7 +206,9 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
     if (command.headerSize)
         print.requiredObject = kHeaderText;
     if (command.reopenLines)
-        print.openDocument = [this, headerId] { return std::make_shared<LinesForDocument>(m_dm, headerId()); };
+        print.openDocument = [this, headerId] {
+            return std::make_shared<LinesForDocument>(m_dm, headerId());
+        };
     print.parameters = [this, command] { return documentParameters(command); };
     print.prepare = [this, headerId](report::ReportRunner& runner) {
         prepareRun(runner, m_dm, m_archiveFolder);
