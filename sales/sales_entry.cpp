@@ -11,6 +11,7 @@ namespace vorta::sales {
 using data::Dataset;
 using data::DatasetState;
 using detail::currentValue;
+using documents::sameValue;
 using namespace entry_texts;
 
 namespace {
@@ -21,13 +22,6 @@ const QString kNotBlocked = QStringLiteral("AND ((BLOCKE <> 1) or (BLOCKE is nul
 QString text(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
 }
 
 Money moneyOf(const QVariant& v)
