@@ -64,19 +64,7 @@ QString failureMessage(const std::exception& e)
 
 void setQuietly(data::Field& f, const QVariant& v)
 {
-    auto change = std::move(f.onChange);
-    auto validate = std::move(f.onValidate);
-    f.onChange = nullptr;
-    f.onValidate = nullptr;
-    try {
-        f.setValue(v);
-    } catch (...) {
-        f.onChange = std::move(change);
-        f.onValidate = std::move(validate);
-        throw;
-    }
-    f.onChange = std::move(change);
-    f.onValidate = std::move(validate);
+    f.setValueWithoutRules(v);
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)

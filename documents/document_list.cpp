@@ -1,12 +1,13 @@
 #include "documents/document_list.h"
 
+#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
-#include "documents/savepoint.h"
 
 namespace vorta::documents {
 
 using data::Dataset;
+using data::DatasetFlag;
 using namespace list_texts;
 
 DocumentList::DocumentList(TDM& dm, UserInteraction& ui, const Clock& clock, const DocumentSchema& schema,
@@ -14,6 +15,9 @@ DocumentList::DocumentList(TDM& dm, UserInteraction& ui, const Clock& clock, con
     : m_dm(dm), m_ui(ui), m_clock(clock), m_schema(schema), m_kind(kind), m_user(user)
 {
     Dataset& h = documents();
+    for (const SelectSlot& s : m_schema.selectSlots)
+        if (!h.hasSlot(s.name))
+            h.declareSlot(s.name, s.line);
     m_from = h.param(m_schema.fromParam).toDate();
     m_to = h.param(m_schema.toParam).toDate();
     if (!m_from.isValid())
@@ -44,7 +48,7 @@ void DocumentList::reopenDocuments()
     if (!m_schema.kindParam.isEmpty())
         h.setParam(m_schema.kindParam, m_kind);
     if (!m_schema.periodText.isEmpty())
-        h.setSqlLine(m_schema.slotLine(QStringLiteral("PERIOD")), m_schema.periodText);
+        h.setSlot(QString::fromLatin1(select_slots::kPeriod), m_schema.periodText);
     h.setParam(m_schema.fromParam, m_from);
     h.setParam(m_schema.toParam, m_to);
     setQueryParameters(h);
@@ -62,7 +66,7 @@ void DocumentList::setPeriod(const QDate& from, const QDate& to)
 
 void DocumentList::setSlot(const QString& slotName, const QString& text)
 {
-    documents().setSqlLine(m_schema.slotLine(slotName), text);
+    documents().setSlot(slotName, text);
     reopenDocuments();
 }
 
@@ -85,19 +89,17 @@ void DocumentList::setGridFilter(const std::vector<data::FilterCondition>& condi
 {
     Dataset& h = documents();
     checkFilterValues(h, conditions);
-    const int line = m_schema.slotLine(m_schema.gridFilterSlot);
-    h.applyFilter(line, conditions);
+    h.applyFilter(m_schema.gridFilterSlot, conditions);
     if (conditions.empty())
-        h.setSqlLine(line, m_schema.noGridFilter);
+        h.setSlot(m_schema.gridFilterSlot, m_schema.noGridFilter);
     reopenDocuments();
 }
 
 void DocumentList::clearGridFilter()
 {
     Dataset& h = documents();
-    const int line = m_schema.slotLine(m_schema.gridFilterSlot);
-    h.applyFilter(line, {});
-    h.setSqlLine(line, m_schema.noGridFilter);
+    h.applyFilter(m_schema.gridFilterSlot, {});
+    h.setSlot(m_schema.gridFilterSlot, m_schema.noGridFilter);
 }
 
 void DocumentList::documentFocused()
@@ -138,8 +140,8 @@ void DocumentList::add(const std::function<void()>& showEntry)
     db::Transaction& tr = m_dm.TR_VORTA;
     // A document the screen neither saved nor cancelled must not stay behind: everything the adding
     // writes is undone from here in that case.
-    Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_ADD"));
-    h.tag = 1; // the add flag the entry screen reads
+    db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_ADD"));
+    h.setFlag(DatasetFlag::NewDocument);
     try {
         openForEntry(true);
         h.append();
@@ -148,7 +150,7 @@ void DocumentList::add(const std::function<void()>& showEntry)
         // would be stored bare, unnumbered, by the next move in the list.
         showEntry();
     } catch (...) {
-        h.tag = 0;
+        h.setFlag(DatasetFlag::NewDocument, false);
         h.cancel();
         s.cancel();
         start.rollback();
@@ -157,7 +159,7 @@ void DocumentList::add(const std::function<void()>& showEntry)
         documentFocused();
         throw;
     }
-    h.tag = 0;
+    h.setFlag(DatasetFlag::NewDocument, false);
     if (h.isEditing() || s.isEditing()) {
         s.cancel();
         h.cancel();
@@ -182,9 +184,9 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
         return false;
     db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant id = h.field(m_schema.key).value();
-    Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_MODIFY"));
+    db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_MODIFY"));
 
-    h.tag = 0;
+    h.setFlag(DatasetFlag::NewDocument, false);
     openForEntry(false);
     h.edit();
     if (!m_schema.kind.isEmpty())
@@ -215,7 +217,7 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
     if (hasCurrentRow(h) && h.field(m_schema.key).value() == id) {
         h.edit();
         h.field(m_schema.locked).setValue(1);
-        QuietMark quiet(s);
+        data::QuietScope quiet(s);
         h.post();
     }
     tr.commitRetaining();
@@ -235,7 +237,7 @@ void DocumentList::writeLocked(int value)
     h.field(m_schema.locked).setValue(value);
     {
         // The header's rules do not copy a lock onto the lines.
-        QuietMark quiet(lines());
+        data::QuietScope quiet(lines());
         h.post();
     }
     m_dm.TR_VORTA.commitRetaining();
@@ -253,11 +255,12 @@ bool DocumentList::remove()
     db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant id = h.field(m_schema.key).value();
     // Either the document goes with what goes with it, or nothing goes.
-    Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_DELETE"));
+    db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_DELETE"));
     try {
         deleteWith(tr, id);
         h.remove();
         tr.commitRetaining();
+        start.release(); // gone with the commit
     } catch (const std::exception& e) {
         const QString why = failureMessage(e);
         start.rollback();

@@ -1,10 +1,10 @@
 #include "documents/document_save.h"
 
+#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "documents/document_kind.h"
 #include "documents/document_numbering.h"
-#include "documents/savepoint.h"
 
 namespace vorta::documents {
 
@@ -146,7 +146,7 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
 
-    Savepoint savepoint(m_dm.TR_VORTA, m_schema.name + QStringLiteral("_SAVE"));
+    db::Savepoint savepoint(m_dm.TR_VORTA, m_schema.name + QStringLiteral("_SAVE"));
     QString running;
     try {
         for (const Step& step : steps(kind, inserted)) {
@@ -155,6 +155,7 @@ bool DocumentSave::save(int kind, bool inserted)
         }
         running = QStringLiteral("commit");
         m_dm.TR_VORTA.commitRetaining();
+        savepoint.release(); // gone with the commit
     } catch (const std::exception& e) {
         const QString why = failureMessage(e);
         m_failedStep = running;

@@ -37,7 +37,8 @@ struct Numbering
     int width = 5;                                // numbers are left-padded with "0"; 0: not padded
 };
 
-// A numbered line of the header query that a list replaces, reached by name.
+// A numbered line of the header query that a list replaces, reached by name (the slots of the data
+// module's select_slots: PERIOD, GRID_FILTER...).
 struct SelectSlot
 {
     QString name;
@@ -68,8 +69,9 @@ struct DocumentSchema
     // ---- the list's header query
     QString kindParam;          // parameter of the kind
     QString fromParam, toParam; // parameters of the period
-    // Written into the slot "PERIOD" before the period applies; empty: the query holds the period.
+    // Written into the slot PERIOD before the period applies; empty: the query holds the period.
     QString periodText;
+    // Slots the list declares on the header dataset unless the data module already did.
     std::vector<SelectSlot> selectSlots;
     // The grid filter's slot and its text when no filter is set.
     QString gridFilterSlot = QStringLiteral("GRID_FILTER");
@@ -77,9 +79,6 @@ struct DocumentSchema
 
     Numbering numbering;
     const KindTable* kinds = nullptr; // the family's kinds; null for a family of one kind
-
-    // The line of a named slot; -1 when the schema has none of that name.
-    int slotLine(const QString& slotName) const;
 };
 
 } // namespace vorta::documents

@@ -86,19 +86,19 @@ void filterCommunes(data::Dataset& communes, CommuneFilter by, const QString& te
     communes.checkBrowseMode();
     communes.close();
     if (text.isEmpty()) {
-        communes.setSqlLine(1, QStringLiteral("where %1 is not null").arg(column));
+        communes.setSlot(select_slots::kFilter, QStringLiteral("where %1 is not null").arg(column));
     } else {
-        communes.setSqlLine(1, QStringLiteral("where %1 starting with :FILTRE").arg(column));
+        communes.setSlot(select_slots::kFilter, QStringLiteral("where %1 starting with :FILTRE").arg(column));
         communes.setParam("FILTRE", text);
     }
-    communes.setSqlLine(2, QStringLiteral("ORDER BY %1").arg(column));
+    communes.setSlot(select_slots::kOrder, QStringLiteral("ORDER BY %1").arg(column));
     communes.open();
 }
 
 void closeCommunes(data::Dataset& communes)
 {
     communes.close();
-    communes.setSqlLine(1, QStringLiteral("where CODE_COM is not null"));
+    communes.setSlot(select_slots::kFilter, QStringLiteral("where CODE_COM is not null"));
 }
 
 QString askCommuneForAllInvoices(const QString& commune)

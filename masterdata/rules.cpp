@@ -12,19 +12,6 @@ using data::Field;
 
 namespace {
 
-using Handler = std::function<void(Dataset&)>;
-
-// Runs `next` after whatever handler the event already has.
-void chain(Handler& slot, Handler next)
-{
-    Handler previous = std::move(slot);
-    slot = [previous, next](Dataset& d) {
-        if (previous)
-            previous(d);
-        next(d);
-    };
-}
-
 std::optional<Money> optionalMoney(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -75,7 +62,7 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
     articles.defineField("REF").setReadOnly(true);
 
     // Lookups the article screens read; the VAT codes are needed by the VAT-code rule below.
-    chain(articles.beforeOpen, [&dm](Dataset&) {
+    articles.beforeOpen.add([&dm](Dataset&) {
         dm.ds("UNITES").open();
         dm.ds("UNITES").last();
         dm.ds("FAMILLES_ARTICLES").open();
@@ -83,7 +70,7 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
         dm.ds("CODE_TVA").open();
         dm.ds("CODE_TAP").open();
     });
-    chain(articles.beforeClose, [&dm](Dataset&) {
+    articles.beforeClose.add([&dm](Dataset&) {
         dm.ds("UNITES").close();
         dm.ds("FAMILLES_ARTICLES").close();
         dm.ds("CODE_TVA").close();
@@ -92,19 +79,19 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
     // The rate, the margin and the price of one level exclude one another.
     for (int level = 1; level <= kPriceLevels; ++level) {
         for (PriceInput input : {PriceInput::Rate, PriceInput::Margin, PriceInput::Price}) {
-            articles.defineField(priceColumn(input, level)).onChange = [&articles, level,
+            articles.defineField(priceColumn(input, level)).onChange.add([&articles, level,
                                                                         input](Field& self) {
                 std::array<bool, 3> running{};
                 for (PriceInput other : {PriceInput::Rate, PriceInput::Margin, PriceInput::Price})
-                    running[size_t(other)] = articles.field(priceColumn(other, level)).tag != 0;
+                    running[size_t(other)] = articles.field(priceColumn(other, level)).isRunning();
                 data::RunningMark mark(self);
                 for (PriceInput other : inputsToClear(input, running))
                     articles.field(priceColumn(other, level)).clear();
-            };
+            });
         }
     }
 
-    articles.defineField("ID_FAMILLE").onChange = [&dm, &articles](Field& f) {
+    articles.defineField("ID_FAMILLE").onChange.add([&dm, &articles](Field& f) {
         Dataset& families = dm.ds("FAMILLES_ARTICLES");
         auto familyValue = [&](const char* column) {
             return lookup(families, "ID_FAMILLE", f.value(), column);
@@ -122,16 +109,16 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
         setIfDifferent(articles.field("CPTE_STOCK"), result.stock);
         setIfDifferent(articles.field("CPTE_CONSOM"), result.consumption);
         setIfDifferent(articles.field("CPTE_VENTE"), result.sales);
-    };
+    });
 
-    articles.defineField("ID_CODE_TVA").onChange = [&dm, &articles](Field& f) {
+    articles.defineField("ID_CODE_TVA").onChange.add([&dm, &articles](Field& f) {
         if (auto rate = lookup(dm.ds("CODE_TVA"), "ID_TVA", f.value(), "TAUX"))
             articles.field("TAUX_TVA").setValue(*rate);
-    };
+    });
 
     // A reference is typed only while the article is new.
     const QString folder = deps.productSettingsFolder;
-    chain(articles.afterInsert, [folder](Dataset& a) {
+    articles.afterInsert.add([folder](Dataset& a) {
         a.field("REF").setReadOnly(false);
         // Read at each new article, so that a changed file counts without a restart.
         const ArticleDefaults d =
@@ -144,7 +131,7 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
         a.field("IMPORTATION").setValue(0);
         a.field("MATIERE").setValue(3); // goods for resale
     });
-    chain(articles.afterPost, [](Dataset& a) { a.field("REF").setReadOnly(true); });
+    articles.afterPost.add([](Dataset& a) { a.field("REF").setReadOnly(true); });
 }
 
 // ---------------------------------------------------------------- depots and third parties
@@ -152,9 +139,9 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
 void installDepotRules(TDM& dm, const MasterDataRulesDeps& deps)
 {
     Dataset& depots = dm.MAGAZINS();
-    chain(depots.afterInsert, [](Dataset& d) { d.field("VAC").setValue(0); });
+    depots.afterInsert.add([](Dataset& d) { d.field("VAC").setValue(0); });
     UserInteraction* ui = deps.ui;
-    depots.defineField("INITIAL").onChange = [&depots, ui](Field& f) {
+    depots.defineField("INITIAL").onChange.add([&depots, ui](Field& f) {
         if (f.asString() != QLatin1String("O"))
             return;
         const qint64 principals =
@@ -168,16 +155,16 @@ void installDepotRules(TDM& dm, const MasterDataRulesDeps& deps)
         if (ui)
             ui->warn(QString::fromUtf8(kOnePrincipalDepot));
         depots.cancel();
-    };
+    });
 }
 
 void installThirdPartyRules(TDM& dm)
 {
     Dataset& clients = dm.CLIENTS();
-    chain(clients.afterInsert, [](Dataset& c) { c.field("PARTICULIER").setValue(0); });
-    chain(clients.beforeClose, [&dm](Dataset&) { dm.ds("CATALOGUE").close(); });
+    clients.afterInsert.add([](Dataset& c) { c.field("PARTICULIER").setValue(0); });
+    clients.beforeClose.add([&dm](Dataset&) { dm.ds("CATALOGUE").close(); });
     // The balance procedures read SOLDE_INI only, the screens edit the balance of each side.
-    chain(clients.beforePost, [](Dataset& c) {
+    clients.beforePost.add([](Dataset& c) {
         Field* stored = c.findField("SOLDE_INI");
         if (!stored)
             return;
@@ -189,9 +176,8 @@ void installThirdPartyRules(TDM& dm)
             stored->setValue(moneyVariant(value));
     });
 
-    chain(dm.ds("CATALOGUE").afterInsert,
-          [&clients](Dataset& cat) { cat.field("ID_TIER").setValue(currentOf(clients, "ID_CLIENT")); });
-    chain(dm.ds("FACT_ANT").afterInsert, [&clients](Dataset& fa) {
+    dm.ds("CATALOGUE").afterInsert.add([&clients](Dataset& cat) { cat.field("ID_TIER").setValue(currentOf(clients, "ID_CLIENT")); });
+    dm.ds("FACT_ANT").afterInsert.add([&clients](Dataset& fa) {
         fa.field("ID_TIERS").setValue(currentOf(clients, "ID_CLIENT"));
         fa.field("REGLEE").setValue(0);
     });
@@ -202,23 +188,22 @@ void installThirdPartyRules(TDM& dm)
 void installOtherRules(TDM& dm, const MasterDataRulesDeps& deps)
 {
     Dataset& variants = dm.ds("CAT_PROD");
-    chain(variants.afterInsert,
-          [&dm](Dataset& v) { v.field("ID_FAM_PROD").setValue(currentOf(dm.ds("PF"), "ID_ART")); });
+    variants.afterInsert.add([&dm](Dataset& v) { v.field("ID_FAM_PROD").setValue(currentOf(dm.ds("PF"), "ID_ART")); });
     UserInteraction* ui = deps.ui;
-    chain(variants.beforeDelete, [ui](Dataset& v) {
+    variants.beforeDelete.add([ui](Dataset& v) {
         if (ui && !ui->confirm(QString::fromUtf8(kConfirmVariantDeletion)))
             throw Cancelled();
         db::executeSql(v.transaction(), "DELETE FROM NOMENCLATURES WHERE ID_PRODUIT_FINI = :ID",
                        {{"ID", v.field("ID_CAT_PROD").value()}});
     });
 
-    chain(dm.ds("COMPTES").afterInsert, [](Dataset& c) { c.field("REG_V_C").setValue(0); });
-    chain(dm.ds("CHAUFFEURS").afterInsert, [](Dataset& c) { c.field("SOLDE").set(Money()); });
+    dm.ds("COMPTES").afterInsert.add([](Dataset& c) { c.field("REG_V_C").setValue(0); });
+    dm.ds("CHAUFFEURS").afterInsert.add([](Dataset& c) { c.field("SOLDE").set(Money()); });
 
-    // Serial numbers of an entry line (tag 1) take the line's article and document.
+    // Serial numbers of an entry line take the line's article and document.
     Dataset& serials = dm.ds("NUM_SERIES");
-    chain(serials.afterInsert, [&dm](Dataset& s) {
-        if (s.tag != 1)
+    serials.afterInsert.add([&dm](Dataset& s) {
+        if (!s.hasFlag(data::DatasetFlag::EntrySerials))
             return;
         Dataset& line = dm.ENTREES();
         const QVariant article = currentOf(line, "ID_ARTICLE");
@@ -232,12 +217,12 @@ void installOtherRules(TDM& dm, const MasterDataRulesDeps& deps)
         all.close();
         all.open();
     };
-    chain(serials.afterPost, reopenAll);
-    chain(serials.afterDelete, reopenAll);
+    serials.afterPost.add(reopenAll);
+    serials.afterDelete.add(reopenAll);
 
     // These lists have no generator of their own: a new row takes the next free key.
     for (const char* name : {"COMMUNES", "CODE_TVA", "CODE_TLS"}) {
-        chain(dm.ds(name).beforePost, [](Dataset& d) {
+        dm.ds(name).beforePost.add([](Dataset& d) {
             if (d.state() != data::DatasetState::Insert)
                 return;
             Field& key = d.field(d.keyFieldName());
@@ -256,7 +241,7 @@ void installDeletionGuards(TDM& dm)
     for (const char* name :
          {"CLIENTS", "ARTICLES", "MAGAZINS", "UNITES", "FAMILLES_ARTICLES", "MARQUES", "DEVISES", "COMPTES",
           "CHAUFFEURS", "CAMIONS", "DESTINATION", "COMMUNES", "CODE_TVA", "CODE_TLS"}) {
-        chain(dm.ds(name).beforeDelete, [](Dataset& d) {
+        dm.ds(name).beforeDelete.add([](Dataset& d) {
             const QString refusal = deletionRefusal(
                 usagesOf(d.transaction(), d.updateTable(), d.field(d.keyFieldName()).value()));
             if (!refusal.isEmpty())

@@ -20,7 +20,7 @@ void enterSerialNumber(TDM& dm, UserInteraction& ui, const QString& typed)
         return;
     data::Dataset& line = dm.ds("NUM_SERIES");
     data::Dataset& all = dm.ds("ALL_SERIES");
-    const bool entry = line.tag == 1;
+    const bool entry = line.hasFlag(data::DatasetFlag::EntrySerials);
     data::Dataset& docLine = entry ? dm.ENTREES() : dm.SORTIES();
     line.fetchAll();
     const double quantity = current(docLine, "QUANTITE").toDouble();

@@ -1,6 +1,6 @@
 #pragma once
-// Serial numbers typed for one document line, the mode being the tag of `NUM_SERIES`: 1 an entry
-// line (`ENTREES`), 2 an exit line (`SORTIES` of the document `ENTET_SORTIES`). `NUM_SERIES` is
+// Serial numbers typed for one document line, the mode being a flag of `NUM_SERIES`: EntrySerials
+// for an entry line (`ENTREES`), otherwise an exit line (`SORTIES` of the document `ENTET_SORTIES`). `NUM_SERIES` is
 // open on the line's numbers and `ALL_SERIES` on every number.
 #include "core/common/user_interaction.h"
 

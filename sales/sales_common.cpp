@@ -4,31 +4,6 @@
 
 namespace vorta::sales::detail {
 
-Savepoint::Savepoint(db::Transaction& tr, const QString& name) : m_tr(tr), m_name(name)
-{
-    Q_ASSERT(db::isSafeIdentifier(name));
-    db::executeSql(m_tr, QStringLiteral("SAVEPOINT ") + m_name);
-}
-
-bool Savepoint::rollback()
-{
-    try {
-        db::executeSql(m_tr, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
-    } catch (const db::DatabaseError&) {
-        // "Unable to find savepoint": a commit retaining came in between.
-        return false;
-    }
-    return true;
-}
-
-void Savepoint::release()
-{
-    try {
-        db::executeSql(m_tr, QStringLiteral("RELEASE SAVEPOINT ") + m_name + QStringLiteral(" ONLY"));
-    } catch (const db::DatabaseError&) {
-    }
-}
-
 void reloadKeepingDocument(data::Dataset& headers, const QVariant& id)
 {
     documents::reloadKeepingDocument(headers, QStringLiteral("ID_ENT_SORT"), id);
@@ -36,17 +11,16 @@ void reloadKeepingDocument(data::Dataset& headers, const QVariant& id)
 
 LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document)
 {
-    auto money = [](const QVariant& v) { return v.isNull() ? Money() : v.value<Money>(); };
     LineTotals t;
     db::Query q(tr, QStringLiteral("SELECT SUM(HT_AVANT_REMISE), SUM(HT), SUM(TVA), SUM(AUTRES_TAXES) "
                                    "FROM SORTIES WHERE ID_ENTETE = :ID"));
     q.bind(QStringLiteral("ID"), document);
     q.open();
     if (q.next()) {
-        t.beforeDiscount = money(q.value(0));
-        t.ht = money(q.value(1));
-        t.vat = money(q.value(2));
-        t.otherTaxes = money(q.value(3));
+        t.beforeDiscount = moneyFromVariant(q.value(0));
+        t.ht = moneyFromVariant(q.value(1));
+        t.vat = moneyFromVariant(q.value(2));
+        t.otherTaxes = moneyFromVariant(q.value(3));
     }
     return t;
 }

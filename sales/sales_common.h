@@ -15,38 +15,6 @@ class TDM;
 
 namespace vorta::sales::detail {
 
-// A named savepoint of a transaction. Firebird drops every savepoint at a commit (retaining or not),
-// so rollback() reports whether the savepoint was still there.
-class Savepoint
-{
-public:
-    Savepoint(db::Transaction& tr, const QString& name);
-    // Undoes what the transaction did since the savepoint and keeps the savepoint; false when it is
-    // gone (a commit came in between) and nothing was undone.
-    bool rollback();
-    // Forgets the savepoint, keeping the work; nothing happens when it is already gone.
-    void release();
-    QString name() const { return m_name; }
-
-private:
-    db::Transaction& m_tr;
-    QString m_name;
-};
-
-// Raises a dataset's quiet flag (its tag = 1) for a scope.
-class QuietMark
-{
-public:
-    explicit QuietMark(data::Dataset& d) : m_ds(d), m_previous(d.tag) { d.tag = 1; }
-    ~QuietMark() { m_ds.tag = m_previous; }
-    QuietMark(const QuietMark&) = delete;
-    QuietMark& operator=(const QuietMark&) = delete;
-
-private:
-    data::Dataset& m_ds;
-    int m_previous;
-};
-
 // The document layer's helpers, as the sales services and screens name them.
 using documents::companySwitch;
 using documents::currentValue;

@@ -23,9 +23,6 @@ using namespace list_texts;
 
 namespace {
 
-// The listing's filter line.
-constexpr int kListingFilterLine = 19;
-
 const QString kListing = QStringLiteral("LISTE_SORTIES");
 
 // One row per line of the period's documents of a kind. The lines are wrapped in a derived table
@@ -52,6 +49,7 @@ Dataset& listingDataset(TDM& dm)
         kNoListingFilter, "order by ENTETE_SORTIES.NUM_PIECE"};
     Q_ASSERT(lines.size() == 21);
     Dataset& d = dm.addDataset(kListing, TDM::On::Company, lines);
+    d.declareSlot(QString::fromLatin1(select_slots::kGridFilter), 19);
     d.defineField("ID_REGLEMENT").setDisplayLabel("M. REGLEMENT");
     d.defineField("NUM_PIECE").setDisplayLabel("N° BONS");
     d.defineField("DENOMINATION").setDisplayLabel("CLIENTS");
@@ -112,8 +110,8 @@ Dataset& SalesList::linesListing() const
 void SalesList::reset()
 {
     Dataset& h = documents();
-    h.setSqlLine(salesSchema().slotLine(sales_slots::kSaleType), saleTypeLine(SaleType::All));
-    h.setSqlLine(salesSchema().slotLine(sales_slots::kTrade), tradeLine(Trade::All));
+    h.setSlot(QString::fromLatin1(select_slots::kSaleType), saleTypeLine(SaleType::All));
+    h.setSlot(QString::fromLatin1(select_slots::kTrade), tradeLine(Trade::All));
     clearGridFilter();
 }
 
@@ -138,12 +136,12 @@ void SalesList::setPeriod(const QDate& from, const QDate& to)
 
 void SalesList::setSaleType(SaleType type)
 {
-    setSlot(QString::fromLatin1(sales_slots::kSaleType), saleTypeLine(type));
+    setSlot(QString::fromLatin1(select_slots::kSaleType), saleTypeLine(type));
 }
 
 void SalesList::setTrade(Trade trade)
 {
-    setSlot(QString::fromLatin1(sales_slots::kTrade), tradeLine(trade));
+    setSlot(QString::fromLatin1(select_slots::kTrade), tradeLine(trade));
 }
 
 void SalesList::setGridFilter(const std::vector<data::FilterCondition>& conditions)
@@ -153,7 +151,7 @@ void SalesList::setGridFilter(const std::vector<data::FilterCondition>& conditio
         return;
     }
     checkFilterValues(linesListing(), conditions);
-    linesListing().applyFilter(kListingFilterLine, conditions);
+    linesListing().applyFilter(QString::fromLatin1(select_slots::kGridFilter), conditions);
     reopenListing();
 }
 
@@ -313,7 +311,6 @@ void SalesList::finishChange()
     for (const char* name : {"COMMUNES", "DESTINATION", "CAMIONS", "FOURNISSEURS"})
         if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
             d->close();
-    documents().field(QStringLiteral("NUM_PIECE")).tag = 0;
     detail::opened(m_dm.CLIENTS());
 }
 
@@ -356,7 +353,7 @@ void SalesList::showLinesListing(bool shown)
 {
     Dataset& l = linesListing();
     if (shown) {
-        l.applyFilter(kListingFilterLine, {});
+        l.applyFilter(QString::fromLatin1(select_slots::kGridFilter), {});
         reopenListing();
     } else {
         l.close();
@@ -377,7 +374,7 @@ void SalesList::close()
 {
     DocumentList::close();
     Dataset& l = linesListing();
-    l.applyFilter(kListingFilterLine, {});
+    l.applyFilter(QString::fromLatin1(select_slots::kGridFilter), {});
     l.close();
     m_listing = false;
 }

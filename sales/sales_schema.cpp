@@ -1,5 +1,6 @@
 #include "sales/sales_schema.h"
 
+#include "core/dm/tdm.h"
 #include "sales/sales_kind.h"
 
 namespace vorta::sales {
@@ -27,10 +28,7 @@ documents::DocumentSchema buildSchema()
     s.kindParam = QStringLiteral("NATURE_SORTIE");
     s.fromParam = QStringLiteral("D1");
     s.toParam = QStringLiteral("D2");
-    s.selectSlots = {{QString::fromLatin1(sales_slots::kSaleType), 3},
-                     {QString::fromLatin1(sales_slots::kTrade), 4},
-                     {QString::fromLatin1(sales_slots::kGridFilter), 5}};
-    s.gridFilterSlot = QString::fromLatin1(sales_slots::kGridFilter);
+    s.gridFilterSlot = QString::fromLatin1(select_slots::kGridFilter);
     s.noGridFilter = QStringLiteral("and ID_ENT_SORT is not null");
     // Both series of a kind share one lock: the other-exit screen numbers kind 10 per kind while
     // pick-up notes of the same kind may number per depot.

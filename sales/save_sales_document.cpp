@@ -1,5 +1,6 @@
 #include "sales/save_sales_document.h"
 
+#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
 #include "core/procedures/numbering.h"
@@ -16,11 +17,6 @@ using data::Dataset;
 using detail::currentValue;
 
 namespace {
-
-Money moneyOf(const QVariant& v)
-{
-    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : Money();
-}
 
 Dataset& sumSorties(TDM& dm)
 {
@@ -49,7 +45,9 @@ void SaveSalesDocument::headerTotals()
     sums.close();
     sums.setParam(QStringLiteral("ID_ENTETE"), h.field(QStringLiteral("ID_ENT_SORT")).value());
     sums.open();
-    auto sum = [&](const char* column) { return moneyOf(currentValue(sums, QLatin1String(column))); };
+    auto sum = [&](const char* column) {
+        return moneyFromVariant(currentValue(sums, QLatin1String(column)));
+    };
     const Money ht = sum("HT");
     const Money otherTaxes = sum("AUTRES_TAXES");
     h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(sum("HT_AV"));
@@ -120,7 +118,7 @@ void SaveSalesDocument::postPendingLine()
     }
     const int kind = int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong());
     if (bringsStockBack(kind)) {
-        detail::QuietMark quiet(s);
+        data::QuietScope quiet(s);
         s.post();
     } else {
         s.post();
@@ -165,7 +163,7 @@ void SaveSalesDocument::recheckStock(int kind)
     for (const Line& line : lines) {
         std::optional<QString> refusal;
         // Whatever the guard writes to test the line is undone once it has answered.
-        detail::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
+        db::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
         try {
             refusal = m_guard->check(line.article, line.depot, date, line.quantity, line.id, line.refEntree);
         } catch (...) {
@@ -257,7 +255,7 @@ Money SaveSalesDocument::settledAmount()
         {{QStringLiteral("D1"), detail::fiscalYearStart(m_dm)},
          {QStringLiteral("D2"), detail::fiscalYearEnd(m_dm)},
          {QStringLiteral("ID"), m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value()}});
-    return moneyOf(v);
+    return moneyFromVariant(v);
 }
 
 void SaveSalesDocument::storeBalances(bool inserted)

@@ -97,9 +97,9 @@ void CompanyFiles::filterOn(const QString& column, const QString& text)
     openList();
     d.close();
     if (text.isEmpty())
-        d.restoreSqlLine(kDossiersFilterLine);
+        d.restoreSlot(select_slots::kFilter);
     else
-        d.applyFilter(kDossiersFilterLine, {{column, data::FilterCondition::StartsWith, text}});
+        d.applyFilter(select_slots::kFilter, {{column, data::FilterCondition::StartsWith, text}});
     d.open();
 }
 
@@ -107,7 +107,7 @@ void CompanyFiles::orderByCode()
 {
     Dataset& d = m_env.dm.DOSSIERS();
     d.close();
-    d.setSqlLine(kDossiersOrderLine, QStringLiteral("ORDER BY CODE_DOS"));
+    d.setSlot(select_slots::kOrder, QStringLiteral("ORDER BY CODE_DOS"));
     d.open();
 }
 
@@ -115,7 +115,7 @@ void CompanyFiles::orderByName()
 {
     Dataset& d = m_env.dm.DOSSIERS();
     d.close();
-    d.setSqlLine(kDossiersOrderLine, QStringLiteral("ORDER BY DENOMINATION"));
+    d.setSlot(select_slots::kOrder, QStringLiteral("ORDER BY DENOMINATION"));
     d.open();
 }
 
@@ -553,7 +553,7 @@ bool CompanyFiles::duplicateCurrent(const QString& newCode)
     const qint64 sourceId = d.field(kIdDos).asInt();
     const QString sourceCode = d.field(kCodeDos).asString().trimmed();
     d.close();
-    d.setSqlLine(kDossiersFilterLine, QStringLiteral(" AND code_dos is not null"));
+    d.setSlot(select_slots::kFilter, QStringLiteral(" AND code_dos is not null"));
     d.open();
     d.locate(kIdDos, sourceId);
     // Every company file counts, not only those of this user: a copy under a code already used would

@@ -59,7 +59,7 @@ void Dossiers1Click(const MenuCommandDeps& deps)
     refreshActifUser(dm, w.login());
     data::Dataset& dossiers = dm.DOSSIERS();
     dossiers.close();
-    dossiers.setSqlLine(files::kDossiersFilterLine, QStringLiteral(" AND code_dos IS NOT NULL"));
+    dossiers.setSlot(select_slots::kFilter, QStringLiteral(" AND code_dos IS NOT NULL"));
     dossiers.open();
 
     files::TGEST_DOS::Hooks hooks{deps.dialogs,

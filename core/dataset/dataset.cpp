@@ -151,6 +151,28 @@ void Dataset::setSelectSql(const QStringList& lines)
     m_defaultLines = lines;
 }
 
+void Dataset::setSelectSql(const QStringList& lines, const QMap<QString, int>& namedSlots)
+{
+    setSelectSql(lines);
+    for (auto it = namedSlots.begin(); it != namedSlots.end(); ++it)
+        declareSlot(it.key(), it.value());
+}
+
+void Dataset::declareSlot(const QString& name, int line)
+{
+    if (line < 0 || line >= m_lines.size())
+        throw std::out_of_range(("slot " + name + " names no line of " + m_name).toStdString());
+    m_slots.insert(name, line);
+}
+
+int Dataset::slotLine(const QString& name) const
+{
+    auto it = m_slots.constFind(name);
+    if (it == m_slots.constEnd())
+        throw std::out_of_range(("no slot " + name + " in " + m_name).toStdString());
+    return it.value();
+}
+
 QString Dataset::sqlLine(int index) const
 {
     return index >= 0 && index < m_lines.size() ? m_lines[index] : QString();
@@ -458,11 +480,11 @@ void Dataset::storeValue(Field& f, const QVariant& input)
             requireActive();
     }
     QVariant v = coerce(input, f.kind());
-    if (f.onValidate)
+    if (f.onValidate && !f.m_rulesSuspended)
         f.onValidate(f, v);
     m_rows[size_t(m_cur)].values[size_t(f.index())] = v;
     m_modified = true;
-    if (f.onChange)
+    if (f.onChange && !f.m_rulesSuspended)
         f.onChange(f);
     if (onCalcFields && m_cur >= 0)
         computeCalculated(m_rows[size_t(m_cur)]);

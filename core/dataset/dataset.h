@@ -4,6 +4,7 @@
 #include "core/dataset/field.h"
 #include "core/db/database.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -17,6 +18,15 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 
 // When a new record takes its key from the generator.
 enum class KeyMoment { OnCreate, OnPost };
+
+// Named marks a dataset carries for the rules and screens that share it.
+enum class DatasetFlag : unsigned {
+    Quiet = 1u << 0,             // bulk work: the rules skip defaults, checks and footer refreshes
+    NewDocument = 1u << 1,       // a header the list has just appended ("Ajouter"), not yet saved
+    EntrySerials = 1u << 2,      // NUM_SERIES lists the serial numbers of an entry line
+    SalesSerials = 1u << 3,      // NUM_SERIES lists those of a sales line: its new-row rule stays silent
+    ThirdPartyArchive = 1u << 4, // ARCHIVES is opened on the pages of a third party
+};
 
 // One condition of a grid filter: the shape comes from code, the value is always a parameter.
 struct FilterCondition
@@ -38,8 +48,21 @@ public:
     db::Transaction& transaction() const { return *m_tr; }
     void setTransaction(db::Transaction& tr);
 
-    // ---- SQL texts. The select text is a list of lines; callers replace numbered lines.
+    // ---- SQL texts. The select text is a list of lines; callers replace lines, reached by the name
+    // of a slot declared with the text (or, for texts without slots, by number).
     void setSelectSql(const QStringList& lines);
+    // The text with its named slots (slot name -> line number). Slots declared before stay unless
+    // named again.
+    void setSelectSql(const QStringList& lines, const QMap<QString, int>& namedSlots);
+    void declareSlot(const QString& name, int line);
+    bool hasSlot(const QString& name) const { return m_slots.contains(name); }
+    // The line of a slot; throws std::out_of_range for a slot never declared.
+    int slotLine(const QString& name) const;
+    QString slotText(const QString& name) const { return sqlLine(slotLine(name)); }
+    QString defaultSlotText(const QString& name) const { return defaultSqlLine(slotLine(name)); }
+    // Replaces the slot's line (the dataset must be reopened to see it) / puts its text back.
+    void setSlot(const QString& name, const QString& text) { setSqlLine(slotLine(name), text); }
+    void restoreSlot(const QString& name) { restoreSqlLine(slotLine(name)); }
     QStringList selectSql() const { return m_lines; }
     QString sqlLine(int index) const;
     // Replaces line `index`; the dataset must be reopened to see it.
@@ -79,6 +102,10 @@ public:
     // ---- grid filter: replaces line `line` with "And (...)" built from the conditions; values are
     // parameters. An empty list puts the line's default text back. Unknown fields are refused.
     void applyFilter(int line, const std::vector<FilterCondition>& conditions);
+    void applyFilter(const QString& slot, const std::vector<FilterCondition>& conditions)
+    {
+        applyFilter(slotLine(slot), conditions);
+    }
 
     // ---- persistent field definitions, made before opening (labels, formats, rules, visibility).
     // A definition for a column the select does not return is kept and ignored.
@@ -153,19 +180,25 @@ public:
     void checkBrowseMode();
     bool isModified() const { return m_modified; }
 
-    // The quiet flag (the dataset's tag = 1): bulk work switches off defaults, checks and refreshes.
-    int tag = 0;
-    bool quiet() const { return tag == 1; }
+    // ---- named flags (see DatasetFlag)
+    bool hasFlag(DatasetFlag flag) const { return (m_flags & unsigned(flag)) != 0; }
+    void setFlag(DatasetFlag flag, bool on = true)
+    {
+        m_flags = on ? (m_flags | unsigned(flag)) : (m_flags & ~unsigned(flag));
+    }
+    // The quiet flag: bulk work switches off defaults, checks and refreshes.
+    bool quiet() const { return hasFlag(DatasetFlag::Quiet); }
 
     // ---- master-detail: on every scroll or reopen of the master, this dataset reopens with
     // each parameter taken from the master's field.
     void setMaster(Dataset* master, const QList<QPair<QString, QString>>& paramFromField);
 
-    // ---- events (Delphi names without the dataset prefix)
-    std::function<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterScroll;
-    std::function<void(Dataset&)> beforeInsert, afterInsert, beforeEdit, afterEdit;
-    std::function<void(Dataset&)> beforePost, afterPost, beforeCancel, afterCancel;
-    std::function<void(Dataset&)> beforeDelete, afterDelete, onCalcFields;
+    // ---- events (Delphi names without the dataset prefix); each holds the handlers of every
+    // installer, run in the order added.
+    Event<Dataset&> beforeOpen, afterOpen, beforeClose, afterScroll;
+    Event<Dataset&> beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event<Dataset&> beforePost, afterPost, beforeCancel, afterCancel;
+    Event<Dataset&> beforeDelete, afterDelete, onCalcFields;
 
 signals:
     // Before/after pairs so that item models can follow exactly.
@@ -205,6 +238,8 @@ private:
     QString m_name;
     db::Transaction* m_tr;
     QStringList m_lines, m_defaultLines;
+    QMap<QString, int> m_slots;
+    unsigned m_flags = 0;
     QString m_table, m_keyField, m_generator;
     KeyMoment m_keyMoment = KeyMoment::OnCreate;
     QString m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
@@ -228,6 +263,31 @@ private:
     Dataset* m_master = nullptr;
     QList<QPair<QString, QString>> m_masterParams;
     QMetaObject::Connection m_masterConn, m_masterOpenConn;
+};
+
+// Sets a flag of a dataset for a scope and puts its previous state back.
+class FlagScope
+{
+public:
+    FlagScope(Dataset& d, DatasetFlag flag, bool on = true) : m_ds(d), m_flag(flag), m_previous(d.hasFlag(flag))
+    {
+        d.setFlag(flag, on);
+    }
+    ~FlagScope() { m_ds.setFlag(m_flag, m_previous); }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    Dataset& m_ds;
+    DatasetFlag m_flag;
+    bool m_previous;
+};
+
+// The quiet flag for a scope.
+class QuietScope : public FlagScope
+{
+public:
+    explicit QuietScope(Dataset& d) : FlagScope(d, DatasetFlag::Quiet) {}
 };
 
 } // namespace vorta::data

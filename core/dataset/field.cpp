@@ -22,6 +22,19 @@ void Field::setValue(const QVariant& v)
     m_owner->storeValue(*this, v);
 }
 
+void Field::setValueWithoutRules(const QVariant& v)
+{
+    const bool previous = m_rulesSuspended;
+    m_rulesSuspended = true;
+    try {
+        m_owner->storeValue(*this, v);
+    } catch (...) {
+        m_rulesSuspended = previous;
+        throw;
+    }
+    m_rulesSuspended = previous;
+}
+
 bool Field::isNull() const
 {
     return value().isNull();
@@ -44,16 +57,7 @@ qint64 Field::asInt() const
 
 Money Field::asMoney() const
 {
-    QVariant v = value();
-    if (v.isNull())
-        return Money();
-    if (v.userType() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    if (v.userType() == QMetaType::Double)
-        return Money::fromDouble(v.toDouble());
-    if (v.userType() == QMetaType::QString)
-        return Money::parse(v.toString()).value_or(Money());
-    return Money::fromInt(v.toLongLong());
+    return moneyFromVariant(value());
 }
 
 double Field::asDouble() const

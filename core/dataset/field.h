@@ -1,4 +1,5 @@
 #pragma once
+#include "core/dataset/event.h"
 #include "core/money/money.h"
 
 #include <QDate>
@@ -42,20 +43,23 @@ public:
     bool isWritten() const { return m_written && !m_calculated && !m_lookup; }
     void setWritten(bool w) { m_written = w; }
 
-    // The running mark of the field rules: a rule sets it while it assigns other fields, and the
-    // rules it would trigger back skip their step while it is set.
-    int tag = 0;
+    // The running mark of the field rules: a rule sets it (through RunningMark) while it assigns
+    // other fields, and the rules it would trigger back skip their step while it is set.
+    bool isRunning() const { return m_running; }
 
-    // Runs after every assignment of the field (also by another rule).
-    std::function<void(Field&)> onChange;
-    // Runs before the value is stored; may throw ValidationError to refuse it.
-    std::function<void(Field&, QVariant&)> onValidate;
+    // Run after every assignment of the field (also by another rule), in the order added.
+    Event<Field&> onChange;
+    // Run before the value is stored; may throw ValidationError to refuse it.
+    Event<Field&, QVariant&> onValidate;
 
     QVariant value() const;
     // Stores the value in the current record (the dataset must be in edit or insert state) and runs
     // onChange. Text longer than the column is refused by the server at post.
     void setValue(const QVariant& v);
     void clear() { setValue(QVariant()); }
+    // Stores the value without running the field's own onValidate and onChange handlers (the
+    // dataset's calculated fields still follow).
+    void setValueWithoutRules(const QVariant& v);
     bool isNull() const;
     // The value before the current edit began (for the modify statement and for rules).
     QVariant oldValue() const;
@@ -75,6 +79,7 @@ public:
 
 private:
     friend class Dataset;
+    friend class RunningMark;
     Dataset* m_owner;
     QString m_name;
     FieldKind m_kind;
@@ -89,6 +94,8 @@ private:
     bool m_calculated = false;
     bool m_lookup = false;
     bool m_written = true;
+    bool m_running = false;
+    bool m_rulesSuspended = false;
     // Lookup definition: value = lookupDataset[resultField] where lookupKey = this dataset's keyField.
     QString m_lookupKeyField;
     Dataset* m_lookupDataset = nullptr;
@@ -107,18 +114,18 @@ private:
     QString m_message;
 };
 
-// A RAII running mark (see Field::tag).
+// Sets a field's running mark for a scope (see Field::isRunning).
 class RunningMark
 {
 public:
-    explicit RunningMark(Field& f) : m_field(f), m_previous(f.tag) { f.tag = 1; }
-    ~RunningMark() { m_field.tag = m_previous; }
+    explicit RunningMark(Field& f) : m_field(f), m_previous(f.m_running) { f.m_running = true; }
+    ~RunningMark() { m_field.m_running = m_previous; }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
 
 private:
     Field& m_field;
-    int m_previous;
+    bool m_previous;
 };
 
 } // namespace vorta::data

@@ -2,6 +2,8 @@
 
 #include "core/money/format.h"
 
+#include <tuple>
+
 namespace vorta {
 
 using data::Dataset;
@@ -282,7 +284,7 @@ void TDM::defineCompanyDatasets()
              "GEN_G50_2025_ID");
     Dataset& params = editable("PARAMETRES", "PARAMETRES", "ID_PARAM", {"select * from PARAMETRES"},
                                KeyMoment::OnCreate, {"ACT_NOM", "FB_REPLICA_ARCHIVE"});
-    params.afterOpen = [this](Dataset&) { PARAMETRESAfterOpen(); };
+    params.afterOpen.add([this](Dataset&) { PARAMETRESAfterOpen(); });
 
     // Read-only lists the switches rewrite; their texts are set by applyCompanySwitches.
     define("PRODUIT_A_VENDRE", C, storedText("PRIX_A_VENDRE_S_P"));
@@ -290,6 +292,21 @@ void TDM::defineCompanyDatasets()
     define("PF", C, storedText("PF_ARTICLES"));
 
     defineStockDatasets();
+    declareSelectSlots();
+}
+
+void TDM::declareSelectSlots()
+{
+    using namespace select_slots;
+    const std::initializer_list<std::tuple<const char*, const char*, int>> slotsOf = {
+        {"ENTET_SORTIES", kPeriod, 2},   {"ENTET_SORTIES", kSaleType, 3}, {"ENTET_SORTIES", kTrade, 4},
+        {"ENTET_SORTIES", kGridFilter, 5}, {"ENTET_SORTIES", kOrder, 6},  {"ENTET_ENTREES", kOrder, 4},
+        {"REGLT_TIERS", kOrder, 5},      {"DEPENSES", kOrder, 3},         {"RECETTES", kOrder, 3},
+        {"ENTET_PROFORMA", kOrder, 2},   {"CLIENTS", kFilter, 2},         {"COMMUNES", kFilter, 1},
+        {"COMMUNES", kOrder, 2},
+    };
+    for (const auto& [dataset, slot, line] : slotsOf)
+        ds(QLatin1String(dataset)).declareSlot(QLatin1String(slot), line);
 }
 
 void TDM::defineStockDatasets()
@@ -375,8 +392,10 @@ void TDM::defineListDatasets()
     Q_ASSERT(dossiers.size() == 34);
     Dataset& d = define("DOSSIERS", L, dossiers, "LISTE_DOS", "ID_DOS", "LISTE_DOS_ID_DOS_GEN", KeyMoment::OnCreate,
                         {"FJ"});
-    d.beforeOpen = [this](Dataset&) { DOSSIERSBeforeOpen(); };
-    d.afterScroll = [this](Dataset&) { DOSSIERSAfterScroll(); };
+    d.declareSlot(QLatin1String(select_slots::kFilter), 31);
+    d.declareSlot(QLatin1String(select_slots::kOrder), 33);
+    d.beforeOpen.add([this](Dataset&) { DOSSIERSBeforeOpen(); });
+    d.afterScroll.add([this](Dataset&) { DOSSIERSAfterScroll(); });
     define("LISTE_DOSSIERS", L, {"select * from LISTE_DOS"}, "LISTE_DOS", "ID_DOS", "LISTE_DOS_ID_DOS_GEN");
     define("ALL_DOS", L, {"select * from LISTE_DOS"}, "LISTE_DOS", "ID_DOS", "LISTE_DOS_ID_DOS_GEN");
     define("MAX_ID_DOS", L, {"select max(ID_DOS) as MAX_ID from LISTE_DOS"});
@@ -386,11 +405,11 @@ void TDM::defineListDatasets()
            "ROLES_ID_ROLE_GEN");
     Dataset& ud = define("USER_DOS", L, {"select * from USERS_DOSSIERS", "where ID_USER = :ID"}, "USERS_DOSSIERS",
                          "ID_USER_DOS", "USERS_DOSSIERS_ID_USER_DOS_GEN");
-    ud.afterInsert = [this](Dataset&) { USER_DOSAfterInsert(); };
+    ud.afterInsert.add([this](Dataset&) { USER_DOSAfterInsert(); });
     Dataset& ex = define("exercices", L, {"select * from EXERCICES", "where ID_DOSSIER = :id_dossier", "order by EXERCICE"},
                          "EXERCICES", "ID_EXERCICE", "EXER_ID_EXER_GEN");
-    ex.beforeOpen = [this](Dataset&) { exercicesBeforeOpen(); };
-    ex.afterInsert = [this](Dataset&) { exercicesAfterInsert(); };
+    ex.beforeOpen.add([this](Dataset&) { exercicesBeforeOpen(); });
+    ex.afterInsert.add([this](Dataset&) { exercicesAfterInsert(); });
     define("all_exercices", L, {"select * from EXERCICES"}, "EXERCICES", "ID_EXERCICE", "EXER_ID_EXER_GEN");
 }
 
@@ -542,20 +561,19 @@ void TDM::applyCompanySwitches()
     struct OrderLine
     {
         const char* dataset;
-        int line;
         const char* ascending;
     };
-    for (const OrderLine& o : {OrderLine{"ENTET_SORTIES", 6, "ORDER BY DATE_PIECE , NUM_PIECE"},
-                               OrderLine{"ENTET_ENTREES", 4, "order by ENTETE_ENTREES.DATE_FACT, ENTETE_ENTREES.NUM_DOS"},
-                               OrderLine{"REGLT_TIERS", 5, "order by DATE_REGT, REGL_TIERS.NUM_PIECE"},
-                               OrderLine{"DEPENSES", 3, "order by DATE_DEP, depenses.NUM_DEP"},
-                               OrderLine{"RECETTES", 3, "order by DATE_REC, recettes.NUM_REC"},
-                               OrderLine{"ENTET_PROFORMA", 2, "ORDER BY DATE_FACT, NUM_FACT"}}) {
+    for (const OrderLine& o : {OrderLine{"ENTET_SORTIES", "ORDER BY DATE_PIECE , NUM_PIECE"},
+                               OrderLine{"ENTET_ENTREES", "order by ENTETE_ENTREES.DATE_FACT, ENTETE_ENTREES.NUM_DOS"},
+                               OrderLine{"REGLT_TIERS", "order by DATE_REGT, REGL_TIERS.NUM_PIECE"},
+                               OrderLine{"DEPENSES", "order by DATE_DEP, depenses.NUM_DEP"},
+                               OrderLine{"RECETTES", "order by DATE_REC, recettes.NUM_REC"},
+                               OrderLine{"ENTET_PROFORMA", "ORDER BY DATE_FACT, NUM_FACT"}}) {
         Dataset& d = ds(o.dataset);
         if (asc)
-            d.setSqlLine(o.line, o.ascending);
+            d.setSlot(select_slots::kOrder, o.ascending);
         else
-            d.restoreSqlLine(o.line);
+            d.restoreSlot(select_slots::kOrder);
     }
     // 2-4. Article lists of sales, proformas and the finished-products list.
     auto setText = [this](const char* dataset, const QStringList& text) {

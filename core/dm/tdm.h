@@ -11,6 +11,16 @@
 
 namespace vorta {
 
+// Names of the replaceable lines of the data module's select texts (Dataset::setSlot).
+namespace select_slots {
+inline constexpr auto kPeriod = "PERIOD";          // the date range of a document list
+inline constexpr auto kSaleType = "SALE_TYPE";     // "Type vente" of the sales list
+inline constexpr auto kTrade = "TRADE";            // wholesale / retail of the sales list
+inline constexpr auto kGridFilter = "GRID_FILTER"; // the grid's filter row
+inline constexpr auto kFilter = "FILTER";          // a list's own condition (search box, side)
+inline constexpr auto kOrder = "ORDER";            // the order of a list
+} // namespace select_slots
+
 // Datasets of a data module by upper-case name, and the look-ups both modules share.
 using DatasetMap = std::map<QString, std::unique_ptr<data::Dataset>>;
 data::Dataset* findIn(const DatasetMap& datasets, const QString& name);
@@ -124,6 +134,7 @@ private:
     void defineCompanyDatasets();
     void defineListDatasets();
     void defineStockDatasets();
+    void declareSelectSlots();
     data::Dataset& define(const QString& name, On on, const QStringList& lines, const QString& table = {},
                           const QString& key = {}, const QString& generator = {},
                           data::KeyMoment moment = data::KeyMoment::OnCreate, const QStringList& readOnly = {});

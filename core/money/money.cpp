@@ -1,5 +1,7 @@
 #include "money.h"
 
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -180,6 +182,30 @@ Money Money::operator/(std::int64_t k) const
     if (k == 0)
         return Money();
     return Money(divRoundHalfEven(m_units, k));
+}
+
+} // namespace vorta
+
+namespace vorta {
+
+Money moneyFromVariant(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(v.toDouble());
+    case QMetaType::QString:
+        return Money::parse(v.toString()).value_or(Money());
+    default: {
+        bool ok = false;
+        const qint64 i = v.toLongLong(&ok);
+        return ok ? Money::fromInt(i) : Money();
+    }
+    }
 }
 
 } // namespace vorta

@@ -74,3 +74,13 @@ std::int64_t divRoundHalfAway(Int128 a, Int128 b);
 } // namespace vorta
 
 Q_DECLARE_METATYPE(vorta::Money)
+
+class QVariant;
+
+namespace vorta {
+// The one conversion of a stored or computed value to Money: NULL (and an invalid value) is 0, a
+// Money is itself, a floating-point value is rounded to four decimals (ties to even), a text is
+// parsed ("." decimals; 0 when it is no number), any other value is read as a whole number (0 when
+// it is none).
+Money moneyFromVariant(const QVariant& v);
+} // namespace vorta

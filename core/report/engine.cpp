@@ -22,25 +22,6 @@ constexpr char16_t kPageMark = u'\xE000';
 constexpr char16_t kPagesMark = u'\xE001';
 constexpr double kEpsilon = 1e-6;
 
-Money toMoney(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>();
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Money::fromDouble(v.toDouble());
-    case QMetaType::QString:
-        return Money::parse(v.toString()).value_or(Money());
-    default: {
-        bool ok = false;
-        const qint64 i = v.toLongLong(&ok);
-        return ok ? Money::fromInt(i) : Money();
-    }
-    }
-}
 
 class Engine
 {
@@ -448,7 +429,7 @@ private:
                 for (Totals* t : scopes) {
                     ++(*t)[key].count;
                     for (const QString& f : sums)
-                        (*t)[key + '.' + f].sum += toMoney(src->value(f));
+                        (*t)[key + '.' + f].sum += moneyFromVariant(src->value(f));
                 }
             };
             for (const Band& b : data.details)

@@ -19,19 +19,7 @@ data::Dataset& PIED_VENTE(TDM& dm);
 
 namespace vorta::rules::detail {
 
-// Raises a dataset's quiet flag (its tag = 1) for a scope and puts the previous value back.
-class QuietMark
-{
-public:
-    explicit QuietMark(data::Dataset& d) : m_ds(d), m_previous(d.tag) { d.tag = 1; }
-    ~QuietMark() { m_ds.tag = m_previous; }
-    QuietMark(const QuietMark&) = delete;
-    QuietMark& operator=(const QuietMark&) = delete;
-
-private:
-    data::Dataset& m_ds;
-    int m_previous;
-};
+using QuietMark = data::QuietScope;
 
 // The current row's value of a column; NULL when the dataset is closed, empty or lacks the column.
 QVariant currentValue(const data::Dataset& d, const QString& column);

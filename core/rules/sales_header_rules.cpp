@@ -83,7 +83,7 @@ void SalesHeaderRules::install()
 {
     Dataset& h = header();
     auto rule = [&](const char* column, void (SalesHeaderRules::*handler)()) {
-        h.defineField(QLatin1String(column)).onChange = [this, handler](Field&) { (this->*handler)(); };
+        h.defineField(QLatin1String(column)).onChange.add([this, handler](Field&) { (this->*handler)(); });
     };
     rule("TOTAL_TVA", &SalesHeaderRules::ENTET_SORTIESTOTAL_TVAChange);
     rule("FRANCHISE", &SalesHeaderRules::ENTET_SORTIESFRANCHISEChange);
@@ -98,30 +98,30 @@ void SalesHeaderRules::install()
     rule("ID_CAMION", &SalesHeaderRules::ENTET_SORTIESID_CAMIONChange);
     rule("ID_CLIENT", &SalesHeaderRules::ENTET_SORTIESID_CLIENTChange);
     rule("DESTINATION", &SalesHeaderRules::ENTET_SORTIESDESTINATIONChange);
-    h.defineField(QStringLiteral("DATE_PIECE")).onChange = [this](Field&) {
+    h.defineField(QStringLiteral("DATE_PIECE")).onChange.add([this](Field&) {
         copyIntoLines("DATE_PIECE", "UPDATE SORTIES SET DATE_PIECE = :VALUE WHERE ID_ENTETE = :ID");
-    };
-    h.defineField(QStringLiteral("DESTOCKER")).onChange = [this](Field&) {
+    });
+    h.defineField(QStringLiteral("DESTOCKER")).onChange.add([this](Field&) {
         copyIntoLines("DESTOCKER", "UPDATE SORTIES SET DESTOCKER = :VALUE WHERE ID_ENTETE = :ID");
-    };
-    h.defineField(QStringLiteral("AJOUTER_CREANCE")).onChange = [this](Field&) {
+    });
+    h.defineField(QStringLiteral("AJOUTER_CREANCE")).onChange.add([this](Field&) {
         copyIntoLines("AJOUTER_CREANCE", "UPDATE SORTIES SET AJOUTER_CREANCE = :VALUE WHERE ID_ENTETE = :ID");
-    };
-    h.defineField(QStringLiteral("CESSION")).onChange = [this](Field&) {
+    });
+    h.defineField(QStringLiteral("CESSION")).onChange.add([this](Field&) {
         copyIntoLines("CESSION", "UPDATE SORTIES SET CESSION = :VALUE WHERE ID_ENTETE = :ID");
-    };
-    h.defineField(QStringLiteral("TOTAL_HT")).onChange = nullptr;
+    });
+    h.defineField(QStringLiteral("TOTAL_HT")).onChange.clear();
 
-    h.beforeOpen = [this](Dataset&) { ENTET_SORTIESBeforeOpen(); };
-    h.afterOpen = [this](Dataset&) { ENTET_SORTIESAfterOpen(); };
-    h.beforeClose = [this](Dataset&) { ENTET_SORTIESBeforeClose(); };
-    h.afterInsert = [this](Dataset&) { ENTET_SORTIESAfterInsert(); };
-    h.beforePost = [this](Dataset&) { ENTET_SORTIESBeforePost(); };
-    h.afterPost = [this](Dataset&) { ENTET_SORTIESAfterPost(); };
-    h.beforeDelete = [this](Dataset&) { ENTET_SORTIESBeforeDelete(); };
-    m_dm.ds(QStringLiteral("ENTET_AVOIR_VENTE")).beforeDelete = [this](Dataset&) {
+    h.beforeOpen.add([this](Dataset&) { ENTET_SORTIESBeforeOpen(); });
+    h.afterOpen.add([this](Dataset&) { ENTET_SORTIESAfterOpen(); });
+    h.beforeClose.add([this](Dataset&) { ENTET_SORTIESBeforeClose(); });
+    h.afterInsert.add([this](Dataset&) { ENTET_SORTIESAfterInsert(); });
+    h.beforePost.add([this](Dataset&) { ENTET_SORTIESBeforePost(); });
+    h.afterPost.add([this](Dataset&) { ENTET_SORTIESAfterPost(); });
+    h.beforeDelete.add([this](Dataset&) { ENTET_SORTIESBeforeDelete(); });
+    m_dm.ds(QStringLiteral("ENTET_AVOIR_VENTE")).beforeDelete.add([this](Dataset&) {
         ENTET_AVOIR_VENTEBeforeDelete();
-    };
+    });
 }
 
 // ------------------------------------------------------------------ totals
@@ -175,7 +175,7 @@ void SalesHeaderRules::ENTET_SORTIESTAUX_REMISEChange()
     Field& rate = f("TAUX_REMISE");
     {
         RunningMark mark(rate);
-        if (f("REMISE").tag == 0)
+        if (!f("REMISE").isRunning())
             f("REMISE").set(headerDiscount(f("TOTAL_TTC").asMoney(), f("TIMBRE").asMoney(), rate.asMoney()));
     }
     netToPayStep();
@@ -186,7 +186,7 @@ void SalesHeaderRules::ENTET_SORTIESREMISEChange()
     Field& discount = f("REMISE");
     {
         RunningMark mark(discount);
-        if (f("TAUX_REMISE").tag == 0) {
+        if (!f("TAUX_REMISE").isRunning()) {
             if (auto rate =
                     headerDiscountRate(discount.asMoney(), f("TOTAL_TTC").asMoney(), f("TIMBRE").asMoney()))
                 f("TAUX_REMISE").set(*rate);
@@ -427,7 +427,7 @@ void installSalesHeaderRules(TDM& dm, const SalesRulesDeps& deps)
                            QStringLiteral("order by C.DENOMINATION, S.DESIGNATION")});
         exempt.addCalculatedField(QStringLiteral("NUM_ORD"), data::FieldKind::Integer)
             .setDisplayLabel(QStringLiteral("N°"));
-        exempt.onCalcFields = [](Dataset& d) { d.field(QStringLiteral("NUM_ORD")).setValue(d.recNo() + 1); };
+        exempt.onCalcFields.add([](Dataset& d) { d.field(QStringLiteral("NUM_ORD")).setValue(d.recNo() + 1); });
     }
     auto* rules = new SalesHeaderRules(dm, deps); // owned by the data module
     rules->install();

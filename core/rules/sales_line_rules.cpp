@@ -1,6 +1,6 @@
-// Rules of the sales lines dataset `SORTIES`. The running marks are the tags of the fields
-// QUANTITE, PRIX_UNITAIRE, QUANTITE_CONDITIONNE, QUANTITE_PALETTE_U and DISTANCE; the quiet flag is
-// the dataset's tag. Arithmetic lives in amounts.h.
+// Rules of the sales lines dataset `SORTIES`. The running marks are those of the fields QUANTITE,
+// PRIX_UNITAIRE, QUANTITE_CONDITIONNE, QUANTITE_PALETTE_U and DISTANCE; bulk work raises the
+// dataset's quiet flag. Arithmetic lives in amounts.h.
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
 #include "core/rules/sales_common.h"
@@ -90,7 +90,7 @@ void SalesLineRules::install()
 {
     Dataset& s = lines();
     auto rule = [&](const char* column, void (SalesLineRules::*handler)()) {
-        s.defineField(QLatin1String(column)).onChange = [this, handler](Field&) { (this->*handler)(); };
+        s.defineField(QLatin1String(column)).onChange.add([this, handler](Field&) { (this->*handler)(); });
     };
     rule("QUANTITE", &SalesLineRules::SORTIESQUANTITEChange);
     rule("PRIX_UNITAIRE", &SalesLineRules::SORTIESPRIX_UNITAIREChange);
@@ -103,17 +103,17 @@ void SalesLineRules::install()
     rule("QUANTITE_PALETTES", &SalesLineRules::SORTIESQUANTITE_PALETTESChange);
     rule("ID_ARTICLE", &SalesLineRules::SORTIESID_ARTICLEChange);
     // A new discount or rate takes effect through the next change of P_U_A_REM.
-    s.defineField(QStringLiteral("REMISE")).onChange = nullptr;
-    s.defineField(QStringLiteral("TAUX_REMISE")).onChange = nullptr;
+    s.defineField(QStringLiteral("REMISE")).onChange.clear();
+    s.defineField(QStringLiteral("TAUX_REMISE")).onChange.clear();
 
-    s.beforeInsert = [this](Dataset&) { SORTIESBeforeInsert(); };
-    s.afterInsert = [this](Dataset&) { SORTIESAfterInsert(); };
-    s.beforePost = [this](Dataset&) { SORTIESBeforePost(); };
-    s.afterPost = [this](Dataset&) { SORTIESAfterPost(); };
-    s.beforeDelete = [this](Dataset&) { SORTIESBeforeDelete(); };
-    s.afterDelete = [this](Dataset&) { SORTIESAfterDelete(); };
-    s.afterOpen = [this](Dataset&) { SORTIESAfterOpen(); };
-    s.beforeClose = [this](Dataset&) { SORTIESBeforeClose(); };
+    s.beforeInsert.add([this](Dataset&) { SORTIESBeforeInsert(); });
+    s.afterInsert.add([this](Dataset&) { SORTIESAfterInsert(); });
+    s.beforePost.add([this](Dataset&) { SORTIESBeforePost(); });
+    s.afterPost.add([this](Dataset&) { SORTIESAfterPost(); });
+    s.beforeDelete.add([this](Dataset&) { SORTIESBeforeDelete(); });
+    s.afterDelete.add([this](Dataset&) { SORTIESAfterDelete(); });
+    s.afterOpen.add([this](Dataset&) { SORTIESAfterOpen(); });
+    s.beforeClose.add([this](Dataset&) { SORTIESBeforeClose(); });
 }
 
 // ------------------------------------------------------------------ amounts
@@ -133,11 +133,11 @@ void SalesLineRules::quantitySteps(int steps)
     }
     if (steps & Cost)
         f("CONSOMATION").set(perQuantity(q, f("CR_U").asMoney()));
-    if ((steps & Cartons) && f("QUANTITE_CONDITIONNE").tag == 0) {
+    if ((steps & Cartons) && !f("QUANTITE_CONDITIONNE").isRunning()) {
         RunningMark mark(f("QUANTITE_CONDITIONNE"));
         f("QUANTITE_CONDITIONNE").setValue(cartons(q, f("QUANTITE_CONDITIONNE_U").asDouble()));
     }
-    if ((steps & Pallets) && f("QUANTITE_PALETTE_U").tag == 0) {
+    if ((steps & Pallets) && !f("QUANTITE_PALETTE_U").isRunning()) {
         RunningMark mark(f("QUANTITE_PALETTE_U"));
         f("QUANTITE_PALETTES").setValue(pallets(q, f("QUANTITE_PALETTE_U").asDouble(), newSql()));
     }
@@ -146,7 +146,7 @@ void SalesLineRules::quantitySteps(int steps)
 void SalesLineRules::SORTIESQUANTITEChange()
 {
     Field& q = f("QUANTITE");
-    if (q.tag != 0)
+    if (q.isRunning())
         return;
     RunningMark mark(q);
     quantitySteps(Amounts | LineTotals | Cost | Cartons | Pallets);
@@ -155,7 +155,7 @@ void SalesLineRules::SORTIESQUANTITEChange()
 void SalesLineRules::SORTIESPRIX_UNITAIREChange()
 {
     Field& pu = f("PRIX_UNITAIRE");
-    if (pu.tag != 0)
+    if (pu.isRunning())
         return;
     RunningMark mark(pu);
     const double q = f("QUANTITE").asDouble();
@@ -203,7 +203,7 @@ void SalesLineRules::SORTIESCR_UChange()
 void SalesLineRules::SORTIESDISTANCEChange()
 {
     Field& d = f("DISTANCE");
-    if (d.tag != 0)
+    if (d.isRunning())
         return;
     RunningMark mark(d);
     // Whatever TRANSPORT holds: a distance typed on a line always counts for it.
@@ -213,17 +213,17 @@ void SalesLineRules::SORTIESDISTANCEChange()
 void SalesLineRules::SORTIESQUANTITE_CONDITIONNEChange()
 {
     Field& packs = f("QUANTITE_CONDITIONNE");
-    if (packs.tag != 0)
+    if (packs.isRunning())
         return;
     RunningMark packsMark(packs);
     Field& q = f("QUANTITE");
-    if (q.tag == 0) {
+    if (!q.isRunning()) {
         RunningMark qMark(q);
         q.setValue(quantityOfPacks(f("QUANTITE_CONDITIONNE_U").asDouble(), packs.asDouble()));
         quantitySteps(Amounts | LineTotals | Cost | Pallets);
     }
     Field& perPallet = f("QUANTITE_PALETTE_U");
-    if (perPallet.tag == 0 && !perPallet.isNull() && perPallet.asDouble() != 0) {
+    if (!perPallet.isRunning() && !perPallet.isNull() && perPallet.asDouble() != 0) {
         RunningMark qMark(q);
         RunningMark palletMark(perPallet);
         f("QUANTITE_PALETTES").setValue(pallets(q.asDouble(), perPallet.asDouble(), newSql()));
@@ -235,14 +235,14 @@ void SalesLineRules::SORTIESQUANTITE_PALETTESChange()
     Field& perPallet = f("QUANTITE_PALETTE_U");
     RunningMark palletMark(perPallet);
     Field& q = f("QUANTITE");
-    if (q.tag == 0) {
+    if (!q.isRunning()) {
         RunningMark qMark(q);
         q.setValue(quantityOfPacks(perPallet.asDouble(), f("QUANTITE_PALETTES").asDouble()));
         quantitySteps(Amounts | LineTotals | Cost | Cartons);
     }
     Field& packs = f("QUANTITE_CONDITIONNE");
     Field& perCarton = f("QUANTITE_CONDITIONNE_U");
-    if (packs.tag == 0 && !perCarton.isNull() && perCarton.asDouble() != 0) {
+    if (!packs.isRunning() && !perCarton.isNull() && perCarton.asDouble() != 0) {
         RunningMark qMark(q);
         RunningMark packsMark(packs);
         packs.setValue(cartons(q.asDouble(), perCarton.asDouble()));
@@ -437,7 +437,7 @@ void SalesLineRules::removeSerialNumbers()
         text << QStringLiteral("and ") + lastOfArticle;
 
     Dataset& serials = m_dm.ds(QStringLiteral("NUM_SERIES"));
-    serials.tag = 2; // sales mode: its new-row rule stays silent
+    serials.setFlag(data::DatasetFlag::SalesSerials); // its new-row rule stays silent
     try {
         serials.close();
         serials.setSelectSql(text);
@@ -448,10 +448,10 @@ void SalesLineRules::removeSerialNumbers()
         detail::deleteAllRows(serials);
         serials.close();
     } catch (...) {
-        serials.tag = 0;
+        serials.setFlag(data::DatasetFlag::SalesSerials, false);
         throw;
     }
-    serials.tag = 0;
+    serials.setFlag(data::DatasetFlag::SalesSerials, false);
 }
 
 void SalesLineRules::SORTIESAfterDelete()

@@ -138,7 +138,7 @@ TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
     QVariant id;
     list->add([&] {
         data::Dataset& h = dm->ENTET_ENTREES();
-        EXPECT_EQ(h.tag, 1); // flagged as a new document
+        EXPECT_TRUE(h.hasFlag(data::DatasetFlag::NewDocument));
         EXPECT_EQ(h.field("NUM_DOS").asString(), "0");
         EXPECT_EQ(h.field("NATURE_ENTREE").asInt(), 2);
         EXPECT_EQ(h.field("DATE_FACT").asDate(), QDate(2026, 4, 15));
@@ -196,7 +196,7 @@ TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
         id = h.field("ID_ENT_ENT").value();
         EXPECT_EQ(h.state(), data::DatasetState::Browse);
     });
-    EXPECT_EQ(dm->ENTET_ENTREES().tag, 0);
+    EXPECT_FALSE(dm->ENTET_ENTREES().hasFlag(data::DatasetFlag::NewDocument));
     const QString stored = "SELECT NUM_DOS || ' ' || LOCKED || ' ' || TOTAL_HT || ' ' || INFO_REGLEMENT "
                            "FROM ENTETE_ENTREES WHERE ID_ENT_ENT = " +
                            id.toString();

@@ -52,7 +52,7 @@ TEST_F(ArticleRules, SettingOneInputOfALevelClearsTheOtherTwoOfThatLevelOnly)
             }
             a.cancel();
             for (int r = 0; r < a.fieldCount(); ++r)
-                EXPECT_EQ(a.field(r).tag, 0) << "running mark left on " << a.field(r).name().toStdString();
+                EXPECT_FALSE(a.field(r).isRunning()) << "running mark left on " << a.field(r).name().toStdString();
         }
     }
 }

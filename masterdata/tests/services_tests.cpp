@@ -247,7 +247,7 @@ TEST_F(SerialNumbers, EntryLineTakesAsManyNewNumbersAsItsQuantity)
     line.setParam("ID_ENT_ENT", 1);
     line.open();
     Dataset& s = dm->ds("NUM_SERIES");
-    s.tag = 1;
+    s.setFlag(data::DatasetFlag::EntrySerials);
     s.setParam("ID_ARTICLE", 1);
     s.setParam("ID_ENTREE", 1);
     s.close();
@@ -266,7 +266,7 @@ TEST_F(SerialNumbers, EntryLineTakesAsManyNewNumbersAsItsQuantity)
             "SELECT COUNT(*) FROM NUM_SERIES WHERE ID_ARTICLE = 1 AND ID_ENTREE = 1 AND ARTICLE = 'Ciment'"),
         3);
     EXPECT_EQ(dm->ds("ALL_SERIES").recordCount(), 4); // reopened after each post
-    s.tag = 0;
+    s.setFlag(data::DatasetFlag::EntrySerials, false);
 }
 
 TEST_F(SerialNumbers, ExitLineTakesKnownNumbersOfItsArticleAndAsksForUnknownOnes)
@@ -284,7 +284,7 @@ TEST_F(SerialNumbers, ExitLineTakesKnownNumbersOfItsArticleAndAsksForUnknownOnes
     line.setParam("ID", 50);
     line.open();
     Dataset& s = dm->ds("NUM_SERIES");
-    s.tag = 2;
+    s.setFlag(data::DatasetFlag::SalesSerials);
     s.setSqlLine(1, "where ID_SORTIE = :ID_SORTIE");
     s.setSqlLine(2, "");
     s.setSqlLine(3, "");
@@ -306,7 +306,7 @@ TEST_F(SerialNumbers, ExitLineTakesKnownNumbersOfItsArticleAndAsksForUnknownOnes
     EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_SERIES WHERE NUM_SERIE = 'SN-NEW' AND ID_ARTICLE = 1 AND "
                     "ID_SORTIE = 50"),
               1);
-    s.tag = 0;
+    s.setFlag(data::DatasetFlag::EntrySerials, false);
 }
 
 using CatalogueCopy = test::MasterDataFixture;

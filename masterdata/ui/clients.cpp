@@ -528,10 +528,10 @@ void TCLIENTS::cxButton4Click()
             }
         }))
         return;
-    pages.tag = 1;
+    pages.setFlag(data::DatasetFlag::ThirdPartyArchive);
     if (m_archive)
         m_archive->showArchive(category, first);
-    pages.tag = 0;
+    pages.setFlag(data::DatasetFlag::ThirdPartyArchive, false);
 }
 
 void TCLIENTS::qrcodebtnClick()

@@ -244,7 +244,7 @@ TEST_F(SalesListTest, AddingPreparesTheHeaderAndACancelledDocumentLeavesNothing)
         EXPECT_EQ(r.kind, 1);
         EXPECT_TRUE(r.inserted);
         data::Dataset& h = dm->ENTET_SORTIES();
-        EXPECT_EQ(h.tag, 1); // the add flag
+        EXPECT_TRUE(h.hasFlag(data::DatasetFlag::NewDocument)); // the add flag
         EXPECT_EQ(h.field("NUM_PIECE").asString(), "00000");
         EXPECT_EQ(h.field("NATURE_SORTIE").asInt(), 1);
         // The last date of the kind, the settings' default depot and payment mode.
@@ -263,7 +263,7 @@ TEST_F(SalesListTest, AddingPreparesTheHeaderAndACancelledDocumentLeavesNothing)
         e.close();
     });
     EXPECT_TRUE(shown);
-    EXPECT_EQ(dm->ENTET_SORTIES().tag, 0);
+    EXPECT_FALSE(dm->ENTET_SORTIES().hasFlag(data::DatasetFlag::NewDocument));
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE NUM_PIECE = '00000'").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 3);
     EXPECT_EQ(numbers(list->documents()).size(), 3);

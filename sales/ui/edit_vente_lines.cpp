@@ -505,7 +505,7 @@ void TEDIT_VENTE::cxButton7Click()
         serials.setSqlLine(2, QStringLiteral("and id_num is not null"));
         serials.setParam("ID_ARTICLE", s.field("ID_ARTICLE").value());
         serials.setParam("ID_SORTIE", s.field("ID_ENTETE").value());
-        serials.tag = 2;
+        serials.setFlag(data::DatasetFlag::SalesSerials);
         struct Restore
         {
             Dataset& all;
@@ -514,7 +514,7 @@ void TEDIT_VENTE::cxButton7Click()
             {
                 serials.close();
                 all.close();
-                serials.tag = 0;
+                serials.setFlag(data::DatasetFlag::SalesSerials, false);
                 serials.restoreSqlLine(2);
             }
         } restore{all, serials};

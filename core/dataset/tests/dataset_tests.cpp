@@ -84,7 +84,7 @@ TEST_F(DatasetTest, KeysAreDrawnAtCreationOrAtPost)
     EXPECT_EQ(genValue("HDR_ID_H_GEN"), before + 1); // a cancelled insert leaves a gap
 
     // A key set by the caller stays.
-    hdr->beforeInsert = nullptr;
+    hdr->beforeInsert.clear();
     hdr->append();
     hdr->field("ID_H").setValue(500);
     hdr->field("NATURE").setValue(1);
@@ -142,26 +142,26 @@ TEST_F(DatasetTest, FieldRulesCascadeOnceWithTheirRunningMark)
     Field& ht = lin->defineField("HT");
     int htRuns = 0, remiseRuns = 0;
     auto recompute = [&](Field&) {
-        if (ht.tag)
+        if (ht.isRunning())
             return;
         RunningMark mark(remise);
         ht.set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("REMISE").asMoney()).rounded(2));
     };
-    qte.onChange = recompute;
-    pu.onChange = recompute;
-    remise.onChange = [&](Field& f) {
+    qte.onChange.add(recompute);
+    pu.onChange.add(recompute);
+    remise.onChange.add([&](Field& f) {
         ++remiseRuns;
-        if (f.tag)
+        if (f.isRunning())
             return;
         recompute(f);
-    };
-    ht.onChange = [&](Field&) {
+    });
+    ht.onChange.add([&](Field&) {
         ++htRuns;
-        if (remise.tag)
+        if (remise.isRunning())
             return;
         RunningMark mark(ht);
         lin->field("REMISE").set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("HT").asMoney()).rounded(2));
-    };
+    });
     lin->open();
     lin->append();
     lin->field("QTE").setValue(3.0);
@@ -173,7 +173,7 @@ TEST_F(DatasetTest, FieldRulesCascadeOnceWithTheirRunningMark)
     EXPECT_EQ(htRuns, 1);
     EXPECT_EQ(remiseRuns, 1);
     EXPECT_EQ(lin->field("HT").asMoney(), *Money::parse("30.00"));
-    EXPECT_EQ(ht.tag, 0);
+    EXPECT_FALSE(ht.isRunning());
 }
 
 TEST_F(DatasetTest, DetailFollowsItsMaster)
@@ -249,9 +249,9 @@ TEST_F(DatasetTest, CalculatedAndLookupFields)
     lin->setParam("ID", 2);
     lin->addCalculatedField("MONTANT", FieldKind::Money);
     lin->addLookupField("NUM_PIECE", FieldKind::Text, "ID_H", hdr.get(), "ID_H", "NUM");
-    lin->onCalcFields = [](Dataset& d) {
+    lin->onCalcFields.add([](Dataset& d) {
         d.field("MONTANT").set(d.field("PU").asMoney() * d.field("QTE").asDouble());
-    };
+    });
     lin->open();
     EXPECT_EQ(lin->field("MONTANT").asMoney(), Money::fromInt(10));
     EXPECT_EQ(lin->field("NUM_PIECE").asString(), "00002");
@@ -324,9 +324,9 @@ TEST_F(DatasetTest, LocateOnACalculatedFieldFetchesUntilTheRowIsComputed)
 {
     fillHeaders(300);
     hdr->addCalculatedField("DOUBLE", FieldKind::Money);
-    hdr->onCalcFields = [](Dataset& d) {
+    hdr->onCalcFields.add([](Dataset& d) {
         d.field("DOUBLE").set(d.field("TOTAL").asMoney() + d.field("TOTAL").asMoney());
-    };
+    });
     hdr->setParam("NATURE", 1);
     hdr->setPacketSize(100);
     hdr->open();
@@ -350,4 +350,72 @@ TEST_F(DatasetTest, SelectsRowAsksTheListWithItsParametersAndFilter)
     EXPECT_EQ(hdr->selectsRow("ID_H", QVariant()), std::optional<bool>(false));
     hdr->setParam("NATURE", 2); // asked with the parameters as they are now
     EXPECT_EQ(hdr->selectsRow("ID_H", 15), std::optional<bool>(false));
+}
+
+TEST(DatasetEvent, EveryInstallerKeepsItsHandlerAndRemovesOnlyItsOwn)
+{
+    Event<int&> event;
+    std::vector<std::string> ran;
+    EXPECT_FALSE(event);
+    const auto first = event.add([&](int& v) { ran.push_back("first"); v += 1; });
+    event.add([&](int& v) { ran.push_back("second"); v *= 10; });
+    EXPECT_EQ(event.add({}), 0u); // an empty handler is not installed
+    int value = 1;
+    event(value);
+    EXPECT_EQ(value, 20);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+
+    event.remove(first);
+    ran.clear();
+    event(value);
+    EXPECT_EQ(ran, std::vector<std::string>{"second"});
+
+    // A refusal stops the handlers after it, as a refused rule stops a post.
+    event.add([&](int&) { throw ValidationError("refusé"); });
+    event.add([&](int&) { ran.push_back("never"); });
+    ran.clear();
+    EXPECT_THROW(event(value), ValidationError);
+    EXPECT_EQ(ran, std::vector<std::string>{"second"});
+}
+
+TEST_F(DatasetTest, NamedSlotsReplaceTheirLineAndFlagsAreScoped)
+{
+    fillHeaders(5);
+    hdr->setSelectSql(hdr->selectSql(), {{"FILTER", 2}, {"ORDER", 3}});
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    hdr->setSlot("ORDER", "order by ID_H desc");
+    hdr->applyFilter("FILTER", {{"TOTAL", FilterCondition::LessOrEqual, 2}});
+    hdr->reopen();
+    EXPECT_EQ(hdr->recordCount(), 2);
+    EXPECT_EQ(hdr->field("TOTAL").asInt(), 2);
+    hdr->restoreSlot("ORDER");
+    hdr->applyFilter("FILTER", {});
+    EXPECT_EQ(hdr->slotText("ORDER"), "order by ID_H");
+    EXPECT_EQ(hdr->slotText("FILTER"), hdr->defaultSlotText("FILTER"));
+    EXPECT_THROW(hdr->setSlot("NOPE", "x"), std::out_of_range);
+    EXPECT_THROW(hdr->declareSlot("PAST_END", 4), std::out_of_range);
+
+    {
+        QuietScope quiet(*hdr);
+        FlagScope added(*hdr, DatasetFlag::NewDocument);
+        EXPECT_TRUE(hdr->quiet());
+        EXPECT_TRUE(hdr->hasFlag(DatasetFlag::NewDocument));
+        EXPECT_FALSE(hdr->hasFlag(DatasetFlag::EntrySerials));
+    }
+    EXPECT_FALSE(hdr->quiet());
+    EXPECT_FALSE(hdr->hasFlag(DatasetFlag::NewDocument));
+}
+
+TEST_F(DatasetTest, AssigningWithoutRulesSkipsOnlyThatFieldsHandlers)
+{
+    lin->open();
+    lin->append();
+    int changes = 0;
+    lin->field("QTE").onChange.add([&](Field&) { ++changes; });
+    lin->field("QTE").setValue(2.0);
+    lin->field("QTE").setValueWithoutRules(3.0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(lin->field("QTE").asDouble(), 3.0);
+    lin->cancel();
 }

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/savepoint.h"
 #include "core/money/money.h"
 #include "core/testing/db_fixture.h"
 
@@ -280,4 +281,40 @@ TEST_F(DatabaseTest, DisconnectRunsHookAndDiscardsUncommittedWork)
     Query q(rd, "SELECT NOM FROM T");
     q.execute();
     EXPECT_EQ(q.value(0).toString(), "kept");
+}
+
+TEST_F(DatabaseTest, SavepointGuardUndoesOnlyItsOwnWorkUnlessReleased)
+{
+    Transaction tr(*db);
+    insertRow(tr, 1, "before");
+    {
+        Savepoint kept(tr, "KEPT");
+        insertRow(tr, 2, "kept");
+        kept.release();
+    }
+    {
+        Savepoint dropped(tr, "DROPPED");
+        insertRow(tr, 3, "dropped");
+    } // destroyed without release: undone
+    {
+        Savepoint retried(tr, "RETRIED");
+        insertRow(tr, 4, "first try");
+        EXPECT_TRUE(retried.rollback());
+        insertRow(tr, 5, "second try");
+        retried.release();
+    }
+    {
+        // A commit retaining in between ends the savepoint; undoing it then changes nothing.
+        Savepoint gone(tr, "GONE");
+        insertRow(tr, 6, "committed");
+        tr.commitRetaining();
+        EXPECT_FALSE(gone.rollback());
+    }
+    QStringList ids;
+    Query q(tr, "SELECT ID FROM T ORDER BY ID");
+    q.open();
+    while (q.next())
+        ids << q.fieldValue("ID").toString();
+    EXPECT_EQ(ids.join(','), "1,2,5,6");
+    EXPECT_THROW(Savepoint(tr, "BAD NAME; DROP TABLE T"), std::invalid_argument);
 }

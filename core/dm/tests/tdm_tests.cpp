@@ -171,7 +171,7 @@ TEST_F(TdmTest, DatasetExportWritesHeadersAndCellsWithoutMovingTheList)
     es.field("NATURE_SORTIE").setVisible(false);
     es.moveTo(3);
     int scrolls = 0;
-    es.afterScroll = [&](data::Dataset&) { ++scrolls; };
+    es.afterScroll.add([&](data::Dataset&) { ++scrolls; });
     RecordingOpener opener;
     QString path = QDir(test::tempRoot()).absoluteFilePath("export.xlsx");
     auto result = export_Dataset_to_excel(es, path, nullptr, &opener);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariant>
 #include <limits>
 
 using vorta::Money;
@@ -173,3 +174,26 @@ TEST(MoneyToScaled, GivesStoredIntegersAtAScale)
 }
 
 } // namespace
+
+TEST(MoneyFromVariant, EveryStoredShapeGivesOneAmount)
+{
+    const struct
+    {
+        QVariant value;
+        const char* expected;
+    } cases[] = {
+        {QVariant(), "0"},
+        {QVariant(QMetaType::fromType<QString>()), "0"}, // a NULL text
+        {QVariant::fromValue(*vorta::Money::parse("12.3456")), "12.3456"},
+        {QVariant(2.5), "2.5"},
+        {QVariant(1.23456), "1.2346"},
+        {QVariant(QStringLiteral("-7.25")), "-7.25"},
+        {QVariant(QStringLiteral("abc")), "0"},
+        {QVariant(qint64(42)), "42"},
+        {QVariant(true), "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(vorta::moneyFromVariant(c.value), *vorta::Money::parse(QString::fromLatin1(c.expected)));
+    }
+}

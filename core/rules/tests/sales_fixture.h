@@ -190,11 +190,7 @@ protected:
             data::Field& f = d.field(i);
             if (!f.onChange)
                 continue;
-            auto inner = f.onChange;
-            f.onChange = [this, inner](data::Field& x) {
-                ++fired[x.name()];
-                inner(x);
-            };
+            f.onChange.add([this](data::Field& x) { ++fired[x.name()]; });
         }
         return fired;
     }

@@ -143,8 +143,8 @@ TEST_F(SalesHeaderRules, DiscountRateAndAmountFollowEachOther)
     EXPECT_EQ(show(h.field("TAUX_REMISE").asMoney()), show(m("9.98")));
     EXPECT_EQ(show(h.field("REMISE").asMoney()), show(m("120")));
     EXPECT_EQ(show(h.field("TOTAL_FACTURE").asMoney()), show(m("1081.9")));
-    EXPECT_EQ(h.field("REMISE").tag, 0);
-    EXPECT_EQ(h.field("TAUX_REMISE").tag, 0);
+    EXPECT_FALSE(h.field("REMISE").isRunning());
+    EXPECT_FALSE(h.field("TAUX_REMISE").isRunning());
 
     // On a zero base the typed amount stands and the rate is left alone.
     h.field("TOTAL_HT").set(m("0"));

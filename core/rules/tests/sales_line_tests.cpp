@@ -99,7 +99,7 @@ TEST_F(SalesLineRules, PriceDiscountAndVatCascade)
     s.field("TAUX_TVA").set(m("9"));
     EXPECT_EQ(show(s.field("TVA").asMoney()), show(m("3.15"))); // 35.035 x 9 % = 3.15315
     EXPECT_EQ(show(s.field("PU_TTC").asMoney()), show(m("10.9109")));
-    EXPECT_EQ(s.tag, 0);
+    EXPECT_FALSE(s.quiet());
 }
 
 TEST_F(SalesLineRules, EachAssignmentRunsItsCascadeOnceWithoutWritingBack)
@@ -150,7 +150,7 @@ TEST_F(SalesLineRules, EachAssignmentRunsItsCascadeOnceWithoutWritingBack)
         EXPECT_EQ(show(s.field("HT").asMoney()), show(Money::fromInt(100) * c.quantity));
         for (const char* mark :
              {"QUANTITE", "PRIX_UNITAIRE", "QUANTITE_CONDITIONNE", "QUANTITE_PALETTE_U", "DISTANCE"})
-            EXPECT_EQ(s.field(mark).tag, 0) << mark;
+            EXPECT_FALSE(s.field(mark).isRunning()) << mark;
     }
 
     fired.clear();
@@ -313,7 +313,7 @@ TEST_F(SalesLineRules, TheQuietFlagSkipsDefaultsChecksAndFooter)
     data::Dataset& h = newDocument(1);
     h.post();
     data::Dataset& s = dm->SORTIES();
-    s.tag = 1;
+    s.setFlag(data::DatasetFlag::Quiet);
     s.append();
     EXPECT_TRUE(s.field("ID_ENTETE").isNull());
     s.field("ID_ENTETE").setValue(h.field("ID_ENT_SORT").value());
@@ -323,7 +323,7 @@ TEST_F(SalesLineRules, TheQuietFlagSkipsDefaultsChecksAndFooter)
     s.post();
     EXPECT_TRUE(guard->calls.empty());
     EXPECT_FALSE(dm->ds("PIED_VENTE").isActive());
-    s.tag = 0;
+    s.setFlag(data::DatasetFlag::Quiet, false);
 }
 
 TEST_F(SalesLineRules, FooterFollowsEveryPostAndDelete)
@@ -397,7 +397,7 @@ TEST_F(SalesLineRules, DeletingALineKeepsTheSerialNumbersOfAnotherLineOfTheSameA
     EXPECT_EQ(serials(1), 3); // the other line of the article still needs them
     EXPECT_EQ(serials(3), 1);
     EXPECT_EQ(value("select list(ID_LC) from LIGNES_CONSIGNATION").toString(), "2");
-    EXPECT_EQ(dm->ds("NUM_SERIES").tag, 0);
+    EXPECT_FALSE(dm->ds("NUM_SERIES").hasFlag(data::DatasetFlag::SalesSerials));
 
     ASSERT_TRUE(s.locate("ID_SORTIE", second));
     s.remove();

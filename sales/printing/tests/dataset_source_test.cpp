@@ -35,7 +35,7 @@ TEST_F(DatasetSourceTest, WalkingReadsEveryRowWithoutScrollingTheDataset)
     list.open();
     list.moveTo(0);
     int scrolls = 0;
-    list.afterScroll = [&](data::Dataset&) { ++scrolls; };
+    list.afterScroll.add([&](data::Dataset&) { ++scrolls; });
 
     DatasetSource source(list);
     source.addField(QStringLiteral("LIBELLE"), [&](int row) {
