@@ -127,6 +127,8 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
     const QVariant document = h.field(m_schema.key).value();
+    // The schema's names are the only text pasted into the statement.
+    Q_ASSERT(db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey));
     const qint64 lineCount = db::selectValue(m_dm.TR_VORTA,
                                              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
                                                  .arg(m_schema.linesTable, m_schema.lineHeaderKey),
