@@ -4,92 +4,23 @@
 
 namespace vorta::sales::detail {
 
-Savepoint::Savepoint(db::Transaction& tr, const QString& name) : m_tr(tr), m_name(name)
-{
-    Q_ASSERT(db::isSafeIdentifier(name));
-    db::executeSql(m_tr, QStringLiteral("SAVEPOINT ") + m_name);
-}
-
-bool Savepoint::rollback()
-{
-    try {
-        db::executeSql(m_tr, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
-    } catch (const db::DatabaseError&) {
-        // "Unable to find savepoint": a commit retaining came in between.
-        return false;
-    }
-    return true;
-}
-
-void Savepoint::release()
-{
-    try {
-        db::executeSql(m_tr, QStringLiteral("RELEASE SAVEPOINT ") + m_name + QStringLiteral(" ONLY"));
-    } catch (const db::DatabaseError&) {
-    }
-}
-
-data::Dataset& opened(data::Dataset& d)
-{
-    if (!d.isActive())
-        d.open();
-    return d;
-}
-
-QDate fiscalYearStart(TDM& dm)
-{
-    return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_DU")).toDate();
-}
-
-QDate fiscalYearEnd(TDM& dm)
-{
-    return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_AU")).toDate();
-}
-
-qint64 companySwitch(TDM& dm, const QString& column)
-{
-    return currentValue(dm.DOSSIERS(), column).toLongLong();
-}
-
 void reloadKeepingDocument(data::Dataset& headers, const QVariant& id)
 {
-    headers.close();
-    headers.open();
-    if (id.isNull() || !headers.locate(QStringLiteral("ID_ENT_SORT"), id))
-        if (!headers.isEmpty())
-            headers.first();
-}
-
-QString failureMessage(const std::exception& e)
-{
-    if (const auto* v = dynamic_cast<const data::ValidationError*>(&e))
-        return v->message();
-    if (const auto* d = dynamic_cast<const db::DatabaseError*>(&e)) {
-        if (d->category() == db::ErrorCategory::UserException && !d->exceptionMessage().isEmpty())
-            return d->exceptionMessage();
-        return d->message();
-    }
-    return QString::fromUtf8(e.what());
-}
-
-void setQuietly(data::Field& f, const QVariant& v)
-{
-    f.setValueWithoutRules(v);
+    documents::reloadKeepingDocument(headers, QStringLiteral("ID_ENT_SORT"), id);
 }
 
 LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document)
 {
-    auto money = [](const QVariant& v) { return v.isNull() ? Money() : v.value<Money>(); };
     LineTotals t;
     db::Query q(tr, QStringLiteral("SELECT SUM(HT_AVANT_REMISE), SUM(HT), SUM(TVA), SUM(AUTRES_TAXES) "
                                    "FROM SORTIES WHERE ID_ENTETE = :ID"));
     q.bind(QStringLiteral("ID"), document);
     q.open();
     if (q.next()) {
-        t.beforeDiscount = money(q.value(0));
-        t.ht = money(q.value(1));
-        t.vat = money(q.value(2));
-        t.otherTaxes = money(q.value(3));
+        t.beforeDiscount = moneyFromVariant(q.value(0));
+        t.ht = moneyFromVariant(q.value(1));
+        t.vat = moneyFromVariant(q.value(2));
+        t.otherTaxes = moneyFromVariant(q.value(3));
     }
     return t;
 }

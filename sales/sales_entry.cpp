@@ -11,6 +11,7 @@ namespace vorta::sales {
 using data::Dataset;
 using data::DatasetState;
 using detail::currentValue;
+using documents::sameValue;
 using namespace entry_texts;
 
 namespace {
@@ -21,18 +22,6 @@ const QString kNotBlocked = QStringLiteral("AND ((BLOCKE <> 1) or (BLOCKE is nul
 QString text(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
-
-Money moneyOf(const QVariant& v)
-{
-    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : Money();
 }
 
 } // namespace
@@ -47,12 +36,17 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
     m_entryReference = m_options.refModule && entryReferenceMode(m_dm);
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
-    m_document = std::make_unique<detail::Savepoint>(m_dm.TR_VORTA, kDocumentSavepoint);
+    m_document = std::make_unique<db::Savepoint>(m_dm.TR_VORTA, kDocumentSavepoint);
     if (m_options.kind == 3 && h.state() == DatasetState::Insert)
         counterSaleSetUp();
 }
 
-SalesEntry::~SalesEntry() = default;
+SalesEntry::~SalesEntry()
+{
+    // A screen closed without "Valider" or "Annuler" leaves its work to the list that opened it.
+    if (m_document)
+        m_document->release();
+}
 
 Dataset& SalesEntry::header() const
 {
@@ -330,7 +324,7 @@ void SalesEntry::destinationExit(const QString& shownDestination)
         return;
     Dataset& destinations = detail::opened(m_dm.ds(QStringLiteral("DESTINATION")));
     if (destinations.locate(QStringLiteral("ID_DESTINATION"), destination.value()))
-        price.set(moneyOf(currentValue(destinations, QStringLiteral("PU_TR"))));
+        price.set(moneyFromVariant(currentValue(destinations, QStringLiteral("PU_TR"))));
 }
 
 void SalesEntry::franchiseClicked(bool ticked)
@@ -408,7 +402,7 @@ bool SalesEntry::gridExit()
         } else {
             try {
                 if (bringsStockBack(m_options.kind)) {
-                    detail::QuietMark quiet(s);
+                    data::QuietScope quiet(s);
                     s.post();
                 } else {
                     s.post();
@@ -466,6 +460,9 @@ void SalesEntry::cancel()
     } else {
         tr.rollbackRetaining();
     }
+    // Undone above, or gone with the commit or the rollback.
+    if (m_document)
+        m_document->release();
     m_document.reset();
     m_dm.num_fact_magazin.clear();
     detail::reloadKeepingDocument(h, m_options.inserted ? QVariant() : document);
@@ -477,8 +474,10 @@ void SalesEntry::cancel()
 bool SalesEntry::save()
 {
     const bool saved = m_save.save(m_options.kind, m_options.inserted);
-    if (saved)
-        m_document.reset(); // committed: the savepoint went with the commit
+    if (saved && m_document) {
+        m_document->release(); // committed: the savepoint went with the commit
+        m_document.reset();
+    }
     return saved;
 }
 

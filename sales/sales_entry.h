@@ -9,6 +9,7 @@
 // a new document's header included.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
+#include "core/db/savepoint.h"
 #include "sales/register_control.h"
 #include "sales/sales_common.h"
 #include "sales/sales_login.h"
@@ -23,7 +24,7 @@
 namespace vorta {
 class TDM;
 class TDM_REF_ENTREE;
-}
+} // namespace vorta
 namespace vorta::rules {
 class StockGuard;
 }
@@ -141,7 +142,7 @@ private:
     QDate m_dateAtOpen;
     QVariant m_depotAtEnter;
     bool m_entryReference = false;
-    std::unique_ptr<detail::Savepoint> m_document;
+    std::unique_ptr<db::Savepoint> m_document;
 };
 
 // Messages of the entry screen.

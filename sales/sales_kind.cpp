@@ -1,8 +1,9 @@
 #include "sales/sales_kind.h"
 
-#include <stdexcept>
-
 namespace vorta::sales {
+
+using documents::KindTable;
+using documents::StockMove;
 
 namespace {
 
@@ -82,6 +83,7 @@ std::vector<SalesKind> buildKinds()
     k.listRightsRow = 18;
     k.addTitle = k.modifyTitle = "Edition Factures d'avoir";
     k.costColumnShown = true;
+    k.stock = StockMove::Entry;
     add(k);
 
     k = {};
@@ -106,6 +108,7 @@ std::vector<SalesKind> buildKinds()
     k.listRightsRow = 18;
     k.addTitle = k.modifyTitle = "Edition bon de retour";
     k.costColumnShown = true;
+    k.stock = StockMove::Entry;
     add(k);
 
     k = {};
@@ -118,33 +121,40 @@ std::vector<SalesKind> buildKinds()
     k.gridPopup = "AdvPopupMenu8";
     k.listRightsRow = 36;
     k.addTitle = k.modifyTitle = "Edition bon d'enlevement";
-    k.stockless = true;
+    k.stock = StockMove::None;
+    k.addsToBalance = false;
     add(k);
     return kinds;
 }
 
 } // namespace
 
+const KindTable& salesKindTable()
+{
+    static const KindTable table(buildKinds(), QStringLiteral("NATURE_SORTIE"),
+                                 QStringLiteral("sales document"));
+    return table;
+}
+
 const std::vector<SalesKind>& salesKinds()
 {
-    static const std::vector<SalesKind> kinds = buildKinds();
-    return kinds;
+    return salesKindTable().all();
 }
 
 bool isSalesKind(int nature)
 {
-    for (const SalesKind& k : salesKinds())
-        if (k.nature == nature)
-            return true;
-    return false;
+    return salesKindTable().contains(nature);
 }
 
 const SalesKind& salesKind(int nature)
 {
-    for (const SalesKind& k : salesKinds())
-        if (k.nature == nature)
-            return k;
-    throw std::invalid_argument("NATURE_SORTIE " + std::to_string(nature) + " is no sales document kind");
+    return salesKindTable().at(nature);
+}
+
+bool bringsStockBack(int nature)
+{
+    const SalesKind* k = salesKindTable().find(nature);
+    return k && k->stock == StockMove::Entry;
 }
 
 } // namespace vorta::sales

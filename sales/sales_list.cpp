@@ -7,6 +7,7 @@
 #include "core/procedures/numbering.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "sales/sales_schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +22,6 @@ using detail::currentValue;
 using namespace list_texts;
 
 namespace {
-
-// Numbered lines of the header query that the list replaces.
-constexpr int kSaleTypeLine = 3;
-constexpr int kTradeLine = 4;
-constexpr int kGridFilterLine = 5;
-// The listing's filter line.
-constexpr int kListingFilterLine = 19;
 
 const QString kListing = QStringLiteral("LISTE_SORTIES");
 
@@ -55,6 +49,7 @@ Dataset& listingDataset(TDM& dm)
         kNoListingFilter, "order by ENTETE_SORTIES.NUM_PIECE"};
     Q_ASSERT(lines.size() == 21);
     Dataset& d = dm.addDataset(kListing, TDM::On::Company, lines);
+    d.declareSlot(QString::fromLatin1(select_slots::kGridFilter), 19);
     d.defineField("ID_REGLEMENT").setDisplayLabel("M. REGLEMENT");
     d.defineField("NUM_PIECE").setDisplayLabel("N° BONS");
     d.defineField("DENOMINATION").setDisplayLabel("CLIENTS");
@@ -93,34 +88,18 @@ QString tradeLine(Trade trade)
     return QStringLiteral("and REFACTION is not null");
 }
 
-void reopenWith(Dataset& d, const QString& param, const QVariant& value)
-{
-    d.close();
-    d.setParam(param, value);
-    d.open();
-}
+using documents::reopenWith;
 
 } // namespace
 
 SalesList::SalesList(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login,
                      SalesListOptions options)
-    : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login)), m_options(std::move(options))
+    : DocumentList(dm, ui, clock, salesSchema(), options.kind, {login.userId, login.verouiller}),
+      m_login(std::move(login)), m_options(std::move(options))
 {
     if (m_options.programDir.isEmpty())
         m_options.programDir = QCoreApplication::applicationDirPath();
-    Dataset& h = documents();
-    m_from = h.param(QStringLiteral("D1")).toDate();
-    m_to = h.param(QStringLiteral("D2")).toDate();
-    if (!m_from.isValid())
-        m_from = detail::fiscalYearStart(m_dm);
-    if (!m_to.isValid())
-        m_to = detail::fiscalYearEnd(m_dm);
     listingDataset(m_dm);
-}
-
-Dataset& SalesList::documents() const
-{
-    return m_dm.ENTET_SORTIES();
 }
 
 Dataset& SalesList::linesListing() const
@@ -131,96 +110,49 @@ Dataset& SalesList::linesListing() const
 void SalesList::reset()
 {
     Dataset& h = documents();
-    h.setSqlLine(kSaleTypeLine, saleTypeLine(SaleType::All));
-    h.setSqlLine(kTradeLine, tradeLine(Trade::All));
-    h.applyFilter(kGridFilterLine, {});
-    h.setSqlLine(kGridFilterLine, QString::fromLatin1(kNoGridFilter));
+    h.setSlot(QString::fromLatin1(select_slots::kSaleType), saleTypeLine(SaleType::All));
+    h.setSlot(QString::fromLatin1(select_slots::kTrade), tradeLine(Trade::All));
+    clearGridFilter();
 }
 
 // ------------------------------------------------------------------ period and filters
-
-void SalesList::reopenDocuments()
-{
-    Dataset& h = documents();
-    h.setParam(QStringLiteral("NATURE_SORTIE"), m_options.kind);
-    h.setParam(QStringLiteral("D1"), m_from);
-    h.setParam(QStringLiteral("D2"), m_to);
-    h.close();
-    h.open();
-    documentFocused();
-}
 
 void SalesList::reopenListing()
 {
     Dataset& l = linesListing();
     l.close();
-    l.setParam(QStringLiteral("d1"), m_from);
-    l.setParam(QStringLiteral("d2"), m_to);
-    l.setParam(QStringLiteral("NATURE_SORTIE"), m_options.kind);
+    l.setParam(QStringLiteral("d1"), from());
+    l.setParam(QStringLiteral("d2"), to());
+    l.setParam(QStringLiteral("NATURE_SORTIE"), kind());
     l.open();
 }
 
 void SalesList::setPeriod(const QDate& from, const QDate& to)
 {
-    m_from = from;
-    m_to = to;
-    reopenDocuments();
+    DocumentList::setPeriod(from, to);
     if (m_listing)
         reopenListing();
 }
 
 void SalesList::setSaleType(SaleType type)
 {
-    documents().setSqlLine(kSaleTypeLine, saleTypeLine(type));
-    reopenDocuments();
+    setSlot(QString::fromLatin1(select_slots::kSaleType), saleTypeLine(type));
 }
 
 void SalesList::setTrade(Trade trade)
 {
-    documents().setSqlLine(kTradeLine, tradeLine(trade));
-    reopenDocuments();
+    setSlot(QString::fromLatin1(select_slots::kTrade), tradeLine(trade));
 }
-
-namespace {
-
-// A value longer than its text column is refused by the server with a truncation error: it is
-// refused here with the column's limit instead.
-void checkFilterValues(const Dataset& d, const std::vector<data::FilterCondition>& conditions)
-{
-    for (const data::FilterCondition& c : conditions) {
-        const data::Field* f = d.findField(c.field);
-        if (!f || f->kind() != data::FieldKind::Text || f->size() <= 0 ||
-            c.op == data::FilterCondition::IsNull || c.op == data::FilterCondition::NotNull)
-            continue;
-        if (c.value.toString().size() > f->size())
-            throw data::ValidationError(
-                QStringLiteral("Filtre trop long pour la colonne %1 : %2 caractères au plus.")
-                    .arg(f->displayLabel())
-                    .arg(f->size()));
-    }
-}
-
-} // namespace
 
 void SalesList::setGridFilter(const std::vector<data::FilterCondition>& conditions)
 {
-    checkFilterValues(m_listing ? linesListing() : documents(), conditions);
-    if (m_listing) {
-        linesListing().applyFilter(kListingFilterLine, conditions);
-        reopenListing();
+    if (!m_listing) {
+        DocumentList::setGridFilter(conditions);
         return;
     }
-    Dataset& h = documents();
-    h.applyFilter(kGridFilterLine, conditions);
-    if (conditions.empty())
-        h.setSqlLine(kGridFilterLine, QString::fromLatin1(kNoGridFilter));
-    reopenDocuments();
-}
-
-void SalesList::documentFocused()
-{
-    Dataset& h = documents();
-    reopenWith(m_dm.SORTIES(), QStringLiteral("ID"), currentValue(h, QStringLiteral("ID_ENT_SORT")));
+    checkFilterValues(linesListing(), conditions);
+    linesListing().applyFilter(QString::fromLatin1(select_slots::kGridFilter), conditions);
+    reopenListing();
 }
 
 // ------------------------------------------------------------------ add, modify
@@ -261,258 +193,143 @@ const char* const kTransportLists[] = {"DESTINATION", "CAMIONS", "FOURNISSEURS"}
 
 void SalesList::add(const EntryScreen& showEntry)
 {
-    Dataset& h = documents();
-    Dataset& s = m_dm.SORTIES();
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const SalesKind& k = salesKind(m_options.kind);
-    // A document the screen neither saved nor cancelled must not stay behind: everything the adding
-    // writes is undone from here in that case.
-    detail::Savepoint start(tr, QStringLiteral("SALES_LIST_ADD"));
-    h.setFlag(data::DatasetFlag::NewDocument);
-    try {
-        for (const char* name : kEntryReferences)
-            detail::opened(m_dm.ds(QLatin1String(name)));
-        s.defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
-
-        h.append();
-        const QDate yearStart = detail::fiscalYearStart(m_dm), yearEnd = detail::fiscalYearEnd(m_dm);
-        // No customer yet: the balance is read for the customer id 0.
-        if (yearStart.isValid() && yearEnd.isValid())
-            h.field(QStringLiteral("SOLDE_ANT")).set(procedures::customerBalance(tr, 0, yearStart, yearEnd));
-        QDate date = m_clock.today();
-        if (detail::companySwitch(m_dm, QStringLiteral("DATE_FACT")) != 1)
-            if (auto last = procedures::lastSalesDate(tr, m_options.kind))
-                date = *last;
-        h.field(QStringLiteral("DATE_PIECE")).setValue(date);
-        h.field(QStringLiteral("NATURE_SORTIE")).setValue(m_options.kind);
-        const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
-        reopenWith(m_dm.ds(QStringLiteral("PIED_VENTE")), QStringLiteral("Entet"), id);
-        reopenWith(s, QStringLiteral("ID"), id);
-        for (const char* name : kTransportLists)
-            if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
-                detail::opened(*d);
-
-        Dataset& modes = m_dm.ds(QStringLiteral("REGLEMENTS"));
-        h.field(QStringLiteral("ID_REGLEMENT")).setValue(currentValue(modes, QStringLiteral("ID_REGLEMENT")));
-        Dataset& settings = detail::opened(m_dm.PARAMETRES());
-        const QVariant depot = currentValue(settings, QStringLiteral("ID_DEFALUT_DEPOT"));
-        Dataset& depots = m_dm.MAGAZINS();
-        if (!depot.isNull() && depots.locate(QStringLiteral("ID_MAG"), depot)) {
-            h.field(QStringLiteral("ID_MAGAZIN")).setValue(depot);
-            h.field(QStringLiteral("ADRESSE_RAISON_SOCIALE"))
-                .setValue(currentValue(depots, QStringLiteral("ADRESSE")));
-            h.field(QStringLiteral("RC_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("RC")));
-            h.field(QStringLiteral("AI_RAISON_SOCIALE"))
-                .setValue(currentValue(depots, QStringLiteral("A_I")));
-            h.field(QStringLiteral("IF_RAISON_SOCIALE"))
-                .setValue(currentValue(depots, QStringLiteral("I_F")));
-            h.field(QStringLiteral("ID_CODE_COMMUNE"))
-                .setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
-        }
-        h.field(QStringLiteral("ID_REGLEMENT"))
-            .setValue(currentValue(settings, QStringLiteral("ID_DEF_M_REGL")));
-        h.field(QStringLiteral("ID_MAGAZIN")).setValue(depot);
-        h.field(QStringLiteral("NUM_PIECE")).setValue(QStringLiteral("00000"));
-        const QString conditions = salesConditions();
-        if (!conditions.isEmpty())
-            h.field(QStringLiteral("OBS")).setValue(conditions);
-        if (k.stockless)
-            for (const char* flag : {"DESTOCKER", "AJOUTER_CREANCE", "CESSION"})
-                h.field(QLatin1String(flag)).setValue(0);
-        detail::opened(modes);
-        h.field(QStringLiteral("REGLEE")).setValue(0);
-
-        // The entry screen opens whatever the company's TAUX_IFU: without it the appended header
-        // would be stored bare, numbered "00000", by the next move in the list.
-        showEntry(requestFor(k, true));
-    } catch (...) {
-        h.setFlag(data::DatasetFlag::NewDocument, false);
-        h.cancel();
-        s.cancel();
-        start.rollback();
-        start.release();
-        detail::reloadKeepingDocument(h, QVariant());
-        documentFocused();
-        throw;
-    }
-    h.setFlag(data::DatasetFlag::NewDocument, false);
-    if (h.isEditing() || s.isEditing()) {
-        s.cancel();
-        h.cancel();
-        if (!start.rollback())
-            tr.rollbackRetaining();
-        start.release();
-        detail::reloadKeepingDocument(h, QVariant());
-    } else {
-        start.release();
-    }
-    for (const char* name : {"CODE_TVA", "CODE_TAP", "COMMUNES", "DESTINATION", "CAMIONS", "FOURNISSEURS",
-                             "PRODUIT_A_VENDRE", "PIED_VENTE"})
-        if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
-            d->close();
-    detail::opened(m_dm.CLIENTS());
-    if (h.isActive() && !h.isEmpty())
-        h.first();
-    documentFocused();
+    const SalesKind& k = salesKind(kind());
+    DocumentList::add([&] { showEntry(requestFor(k, true)); });
 }
 
 bool SalesList::modify(const EntryScreen& showEntry)
 {
-    Dataset& h = documents();
-    Dataset& s = m_dm.SORTIES();
-    if (!detail::hasCurrentRow(h) || h.field(QStringLiteral("LOCKED")).asInt() != 0)
-        return false;
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
-    detail::Savepoint start(tr, QStringLiteral("SALES_LIST_MODIFY"));
+    return DocumentList::modify([&] { showEntry(requestFor(salesKind(kind()), false)); });
+}
 
+void SalesList::openForEntry(bool adding)
+{
+    Dataset& h = documents();
+    Dataset& s = lines();
+    if (adding) {
+        for (const char* name : kEntryReferences)
+            detail::opened(m_dm.ds(QLatin1String(name)));
+        s.defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
+        return;
+    }
     s.defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
-    h.setFlag(data::DatasetFlag::NewDocument, false);
     for (const char* name : kEntryReferences)
         detail::opened(m_dm.ds(QLatin1String(name)));
     s.close();
-    Dataset* batches = m_options.entryReference && entryReferenceMode(m_dm)
-                           ? &m_options.entryReference->ds(QStringLiteral("PRODUIT_A_VENDRE"))
-                           : nullptr;
-    if (m_options.kind != 5) {
-        Dataset& articles = batches ? *batches : m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
+    m_batches = m_options.entryReference && entryReferenceMode(m_dm)
+                    ? &m_options.entryReference->ds(QStringLiteral("PRODUIT_A_VENDRE"))
+                    : nullptr;
+    if (kind() != 5) {
+        Dataset& articles = m_batches ? *m_batches : m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
         articles.close();
         articles.setParam(QStringLiteral("ID_MAGAZIN"), h.field(QStringLiteral("ID_MAGAZIN")).value());
         articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_PIECE")).value());
-        articles.setParam(batches ? QStringLiteral("ID_ENTET") : QStringLiteral("ID_ENTETE"), id);
+        articles.setParam(m_batches ? QStringLiteral("ID_ENTET") : QStringLiteral("ID_ENTETE"),
+                          h.field(QStringLiteral("ID_ENT_SORT")).value());
         articles.open();
     }
-    h.edit();
-    h.field(QStringLiteral("NATURE_SORTIE")).setValue(m_options.kind);
+}
+
+void SalesList::prepareNewDocument(Dataset& h)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const SalesKind& k = salesKind(kind());
+    Dataset& s = lines();
+    const QDate yearStart = detail::fiscalYearStart(m_dm), yearEnd = detail::fiscalYearEnd(m_dm);
+    // No customer yet: the balance is read for the customer id 0.
+    if (yearStart.isValid() && yearEnd.isValid())
+        h.field(QStringLiteral("SOLDE_ANT")).set(procedures::customerBalance(tr, 0, yearStart, yearEnd));
+    QDate date = m_clock.today();
+    if (detail::companySwitch(m_dm, QStringLiteral("DATE_FACT")) != 1)
+        if (auto last = procedures::lastSalesDate(tr, kind()))
+            date = *last;
+    h.field(QStringLiteral("DATE_PIECE")).setValue(date);
+    h.field(QStringLiteral("NATURE_SORTIE")).setValue(kind());
+    const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
     reopenWith(m_dm.ds(QStringLiteral("PIED_VENTE")), QStringLiteral("Entet"), id);
     reopenWith(s, QStringLiteral("ID"), id);
     for (const char* name : kTransportLists)
         if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
             detail::opened(*d);
 
-    showEntry(requestFor(salesKind(m_options.kind), false));
-
-    // A change the screen neither saved nor cancelled is not committed by the relocking below.
-    if (h.isEditing() || s.isEditing()) {
-        s.cancel();
-        h.cancel();
-        if (!start.rollback())
-            tr.rollbackRetaining();
-        detail::reloadKeepingDocument(h, id);
+    Dataset& modes = m_dm.ds(QStringLiteral("REGLEMENTS"));
+    h.field(QStringLiteral("ID_REGLEMENT")).setValue(currentValue(modes, QStringLiteral("ID_REGLEMENT")));
+    Dataset& settings = detail::opened(m_dm.PARAMETRES());
+    const QVariant depot = currentValue(settings, QStringLiteral("ID_DEFALUT_DEPOT"));
+    Dataset& depots = m_dm.MAGAZINS();
+    if (!depot.isNull() && depots.locate(QStringLiteral("ID_MAG"), depot)) {
+        h.field(QStringLiteral("ID_MAGAZIN")).setValue(depot);
+        h.field(QStringLiteral("ADRESSE_RAISON_SOCIALE"))
+            .setValue(currentValue(depots, QStringLiteral("ADRESSE")));
+        h.field(QStringLiteral("RC_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("RC")));
+        h.field(QStringLiteral("AI_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("A_I")));
+        h.field(QStringLiteral("IF_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("I_F")));
+        h.field(QStringLiteral("ID_CODE_COMMUNE"))
+            .setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
     }
-    start.release();
+    h.field(QStringLiteral("ID_REGLEMENT")).setValue(currentValue(settings, QStringLiteral("ID_DEF_M_REGL")));
+    h.field(QStringLiteral("ID_MAGAZIN")).setValue(depot);
+    h.field(QStringLiteral("NUM_PIECE")).setValue(salesSchema().numbering.unnumbered);
+    const QString conditions = salesConditions();
+    if (!conditions.isEmpty())
+        h.field(QStringLiteral("OBS")).setValue(conditions);
+    // A new pick-up note neither takes stock nor adds to the receivable.
+    if (k.stock == documents::StockMove::None && !k.addsToBalance)
+        for (const char* flag : {"DESTOCKER", "AJOUTER_CREANCE", "CESSION"})
+            h.field(QLatin1String(flag)).setValue(0);
+    detail::opened(modes);
+    h.field(QStringLiteral("REGLEE")).setValue(0);
+}
+
+void SalesList::prepareChange(Dataset&, const QVariant& id)
+{
+    reopenWith(m_dm.ds(QStringLiteral("PIED_VENTE")), QStringLiteral("Entet"), id);
+    for (const char* name : kTransportLists)
+        if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
+            detail::opened(*d);
+}
+
+void SalesList::closeAfterEntry(bool added)
+{
+    if (added) {
+        for (const char* name : {"CODE_TVA", "CODE_TAP", "COMMUNES", "DESTINATION", "CAMIONS", "FOURNISSEURS",
+                                 "PRODUIT_A_VENDRE", "PIED_VENTE"})
+            if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
+                d->close();
+        detail::opened(m_dm.CLIENTS());
+        return;
+    }
     for (const char* name : {"CODE_TVA", "CODE_TAP", "PRODUIT_A_VENDRE"})
         m_dm.ds(QLatin1String(name)).close();
-    if (batches)
-        batches->close();
-    if (detail::hasCurrentRow(h) && h.field(QStringLiteral("ID_ENT_SORT")).value() != id)
-        h.locate(QStringLiteral("ID_ENT_SORT"), id);
-    if (detail::hasCurrentRow(h) && h.field(QStringLiteral("ID_ENT_SORT")).value() == id) {
-        h.edit();
-        h.field(QStringLiteral("LOCKED")).setValue(1);
-        detail::QuietMark quiet(s);
-        h.post();
-    }
+    if (m_batches)
+        m_batches->close();
+    m_batches = nullptr;
+}
+
+void SalesList::finishChange()
+{
     for (const char* name : {"COMMUNES", "DESTINATION", "CAMIONS", "FOURNISSEURS"})
         if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
             d->close();
-    tr.commitRetaining();
     detail::opened(m_dm.CLIENTS());
-    if (!h.isEmpty())
-        h.first();
-    documentFocused();
-    return true;
 }
 
-// ------------------------------------------------------------------ delete, lock, mention
+// ------------------------------------------------------------------ delete, mention
 
-void SalesList::writeLocked(int value)
+void SalesList::deleteWith(db::Transaction& tr, const QVariant& id)
 {
-    Dataset& h = documents();
-    h.edit();
-    h.field(QStringLiteral("LOCKED")).setValue(value);
-    {
-        detail::QuietMark quiet(m_dm.SORTIES());
-        h.post();
-    }
-    m_dm.TR_VORTA.commitRetaining();
-}
-
-void SalesList::relockAndCommit()
-{
-    writeLocked(1);
-}
-
-bool SalesList::remove()
-{
-    Dataset& h = documents();
-    if (!detail::hasCurrentRow(h) || h.field(QStringLiteral("LOCKED")).asInt() != 0)
-        return false;
-    if (!m_ui.confirm(QString::fromUtf8(kConfirmDelete))) {
-        relockAndCommit();
-        return false;
-    }
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
-    // Either the document goes with its settlement, or nothing goes.
-    detail::Savepoint start(tr, QStringLiteral("SALES_LIST_DELETE"));
-    try {
-        const QVariant settlement = db::selectValue(
-            tr,
-            QStringLiteral("SELECT FIRST 1 ID_REGL FROM REGL_TIERS WHERE TYPE_REGT = 1 AND ID_TIER >= 0 "
-                           "AND DATE_REGT BETWEEN :D1 AND :D2 AND ID_ENTET_PIECE = :ID "
-                           "ORDER BY DATE_REGT DESC, NUM_PIECE DESC"),
-            {{QStringLiteral("D1"), detail::fiscalYearStart(m_dm)},
-             {QStringLiteral("D2"), detail::fiscalYearEnd(m_dm)},
-             {QStringLiteral("ID"), id}});
-        if (!settlement.isNull())
-            db::executeSql(tr, QStringLiteral("DELETE FROM REGL_TIERS WHERE ID_REGL = :ID"),
-                           {{QStringLiteral("ID"), settlement}});
-        h.remove();
-        tr.commitRetaining();
-    } catch (const std::exception& e) {
-        const QString why = detail::failureMessage(e);
-        start.rollback();
-        start.release();
-        detail::reloadKeepingDocument(h, id);
-        documentFocused();
-        m_ui.error(QStringLiteral("Suppression impossible : %1").arg(why));
-        return false;
-    }
-    documentFocused();
-    return true;
-}
-
-bool SalesList::userMayUnlockClosed()
-{
-    // The right is read again from the user's row: it may have changed since the login.
-    if (m_dm.GEST_DOS.isConnected() && m_login.userId >= 0) {
-        Dataset& user = m_dm.Actif_user();
-        reopenWith(user, QStringLiteral("ID"), m_login.userId);
-        if (detail::hasCurrentRow(user))
-            return currentValue(user, QStringLiteral("VEROUILLER")).toLongLong() == 1;
-    }
-    return m_login.verouiller;
-}
-
-bool SalesList::doubleClick(bool onLockColumn)
-{
-    Dataset& h = documents();
-    if (!detail::hasCurrentRow(h))
-        return false;
-    const qint64 locked = h.field(QStringLiteral("LOCKED")).asInt();
-    if (onLockColumn) {
-        if (h.field(QStringLiteral("VEROUILLE")).asInt() != 1 || userMayUnlockClosed()) {
-            writeLocked(locked == 1 ? 0 : 1);
-            return true;
-        }
-        m_ui.warn(QString::fromUtf8(kClosedDocument));
-    }
-    if (locked == 0) {
-        writeLocked(1);
-        return true;
-    }
-    return false;
+    // The document's settlement of the fiscal year goes with it.
+    const QVariant settlement = db::selectValue(
+        tr,
+        QStringLiteral("SELECT FIRST 1 ID_REGL FROM REGL_TIERS WHERE TYPE_REGT = 1 AND ID_TIER >= 0 "
+                       "AND DATE_REGT BETWEEN :D1 AND :D2 AND ID_ENTET_PIECE = :ID "
+                       "ORDER BY DATE_REGT DESC, NUM_PIECE DESC"),
+        {{QStringLiteral("D1"), detail::fiscalYearStart(m_dm)},
+         {QStringLiteral("D2"), detail::fiscalYearEnd(m_dm)},
+         {QStringLiteral("ID"), id}});
+    if (!settlement.isNull())
+        db::executeSql(tr, QStringLiteral("DELETE FROM REGL_TIERS WHERE ID_REGL = :ID"),
+                       {{QStringLiteral("ID"), settlement}});
 }
 
 bool SalesList::addDeliveryNoteMention()
@@ -536,7 +353,7 @@ void SalesList::showLinesListing(bool shown)
 {
     Dataset& l = linesListing();
     if (shown) {
-        l.applyFilter(kListingFilterLine, {});
+        l.applyFilter(QString::fromLatin1(select_slots::kGridFilter), {});
         reopenListing();
     } else {
         l.close();
@@ -555,11 +372,9 @@ excel::ExportResult SalesList::exportToExcel(const QString& path, excel::Desktop
 
 void SalesList::close()
 {
-    Dataset& h = documents();
-    h.applyFilter(kGridFilterLine, {});
-    h.setSqlLine(kGridFilterLine, QString::fromLatin1(kNoGridFilter));
+    DocumentList::close();
     Dataset& l = linesListing();
-    l.applyFilter(kListingFilterLine, {});
+    l.applyFilter(QString::fromLatin1(select_slots::kGridFilter), {});
     l.close();
     m_listing = false;
 }

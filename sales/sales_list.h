@@ -5,11 +5,14 @@
 // of the period's lines.
 //
 // The opening command has opened `ENTET_SORTIES` on the kind and the fiscal year; the list works on
-// it and on `SORTIES` (the lines of the focused document).
+// it and on `SORTIES` (the lines of the focused document). The list logic every family shares is
+// DocumentList's; this adds the sales filters, the new header's values, the settlement deleted with a
+// document, the delivery-note mention, the lines listing and the workbook export.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dataset/dataset.h"
 #include "core/excel/workbook_export.h"
+#include "documents/document_list.h"
 #include "sales/sales_login.h"
 
 #include <QDate>
@@ -20,7 +23,7 @@
 namespace vorta {
 class TDM;
 class TDM_REF_ENTREE;
-}
+} // namespace vorta
 
 namespace vorta::sales {
 
@@ -49,28 +52,22 @@ struct SalesListOptions
     TDM_REF_ENTREE* entryReference = nullptr;
 };
 
-class SalesList
+class SalesList : public documents::DocumentList
 {
 public:
     SalesList(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login, SalesListOptions options);
-
-    int kind() const { return m_options.kind; }
 
     // Line 3, 4 and 5 of the header query as the list leaves them at the start ("all", no grid filter).
     void reset();
 
     // ---- period and filters; each reopens the header query (and the listing when it is shown)
     void setPeriod(const QDate& from, const QDate& to); // DU, AU
-    QDate from() const { return m_from; }
-    QDate to() const { return m_to; }
-    void setSaleType(SaleType type); // line 3
-    void setTrade(Trade trade);      // line 4
+    void setSaleType(SaleType type);                    // line 3
+    void setTrade(Trade trade);                         // line 4
     // The grid's filter row (line 5, or line 19 of the listing while it is shown): one condition per
     // filtered column, the values passed as parameters; an empty list clears the filter. Throws
     // data::ValidationError for a column the query does not have.
-    void setGridFilter(const std::vector<data::FilterCondition>& conditions);
-    // The focused document changed: its lines are read.
-    void documentFocused();
+    void setGridFilter(const std::vector<data::FilterCondition>& conditions) override;
 
     // ---- documents
     // "Ajouter": appends a header of the list's kind (number "00000", the company's default depot and
@@ -80,14 +77,8 @@ public:
     // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
     // on it, then locks it again and commits.
     bool modify(const EntryScreen& showEntry);
-    // "Supprimer": only an unlocked document; asks "Confirmer la suppression". Yes deletes the document
-    // with its settlement of the fiscal year and commits; No locks it again. False when nothing was
-    // deleted. A failure deletes nothing and says why.
-    bool remove();
-    // Double click in a grid: on the lock column toggles LOCKED (a closed document, VEROUILLE 1, only
-    // for a user with the VEROUILLER right, else "Document verouillé"); anywhere else an unlocked
-    // document is locked. True when LOCKED was written.
-    bool doubleClick(bool onLockColumn);
+    // "Supprimer" (remove) deletes the document with its settlement of the fiscal year; the lock
+    // column (doubleClick) is DocumentList's.
     // "Ajouter mention BL N°": observations "BL N° : <number> DU : <date>" on a document without any.
     bool addDeliveryNoteMention();
 
@@ -99,33 +90,33 @@ public:
     excel::ExportResult exportToExcel(const QString& path, excel::DesktopOpener* opener = nullptr);
 
     // "Fermer" and closing: the grid filter lines back to their design text.
-    void close();
+    void close() override;
 
-    // The datasets of the list.
-    data::Dataset& documents() const;
+    // The datasets of the list (the documents: documents()).
     data::Dataset& linesListing() const;
 
+protected:
+    void openForEntry(bool adding) override;
+    void prepareNewDocument(data::Dataset& header) override;
+    void prepareChange(data::Dataset& header, const QVariant& id) override;
+    void closeAfterEntry(bool added) override;
+    void finishChange() override;
+    void deleteWith(db::Transaction& tr, const QVariant& id) override;
+
 private:
-    void reopenDocuments();
     void reopenListing();
-    void relockAndCommit();
-    void writeLocked(int value);
-    bool userMayUnlockClosed();
     QString salesConditions() const;
 
-    TDM& m_dm;
-    UserInteraction& m_ui;
-    const Clock& m_clock;
     SalesLogin m_login;
     SalesListOptions m_options;
-    QDate m_from, m_to;
     bool m_listing = false;
+    data::Dataset* m_batches = nullptr; // the per-reference pick list opened by "Modifier"
 };
 
 // Texts of the list.
 namespace list_texts {
-inline constexpr auto kConfirmDelete = "Confirmer la suppression";
-inline constexpr auto kClosedDocument = "Document verouillé";
+using documents::list_texts::kClosedDocument;
+using documents::list_texts::kConfirmDelete;
 inline constexpr auto kConditionsFile = "Conditions_vente.txt";
 inline constexpr auto kNoGridFilter = "and ID_ENT_SORT is not null";
 inline constexpr auto kNoListingFilter = "AND ENTETE_SORTIES.ID_ENT_SORT is not null";

@@ -1,12 +1,15 @@
 #include "sales/save_sales_document.h"
 
+#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
 #include "core/procedures/numbering.h"
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
+#include "documents/document_numbering.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "sales/sales_schema.h"
 
 namespace vorta::sales {
 
@@ -14,13 +17,6 @@ using data::Dataset;
 using detail::currentValue;
 
 namespace {
-
-const QString kNoNumber = QStringLiteral("00000");
-
-Money moneyOf(const QVariant& v)
-{
-    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : Money();
-}
 
 Dataset& sumSorties(TDM& dm)
 {
@@ -32,27 +28,11 @@ Dataset& sumSorties(TDM& dm)
          QStringLiteral("where ID_ENTETE = :ID_ENTETE")});
 }
 
-// The values of a row's stored columns, to put back what the user typed after a failed save.
-std::vector<QVariant> snapshot(const Dataset& d)
-{
-    std::vector<QVariant> values;
-    for (int i = 0; i < d.fieldCount(); ++i)
-        values.push_back(d.field(i).value());
-    return values;
-}
-
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
-
 } // namespace
 
 SaveSalesDocument::SaveSalesDocument(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login,
                                      rules::StockGuard* stockGuard)
-    : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login)), m_guard(stockGuard)
+    : DocumentSave(dm, ui, salesSchema()), m_clock(clock), m_login(std::move(login)), m_guard(stockGuard)
 {
 }
 
@@ -65,7 +45,9 @@ void SaveSalesDocument::headerTotals()
     sums.close();
     sums.setParam(QStringLiteral("ID_ENTETE"), h.field(QStringLiteral("ID_ENT_SORT")).value());
     sums.open();
-    auto sum = [&](const char* column) { return moneyOf(currentValue(sums, QLatin1String(column))); };
+    auto sum = [&](const char* column) {
+        return moneyFromVariant(currentValue(sums, QLatin1String(column)));
+    };
     const Money ht = sum("HT");
     const Money otherTaxes = sum("AUTRES_TAXES");
     h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(sum("HT_AV"));
@@ -99,43 +81,28 @@ void SaveSalesDocument::headerTotals()
 
 // ------------------------------------------------------------------ numbering
 
-void SaveSalesDocument::numberDocument(int kind)
+// The next number of every depot, as the depot box shows it when the depot changes. The document's
+// own number is not stored yet, so its depot's row holds the number just drawn.
+void SaveSalesDocument::numberedInDepot(int kind)
 {
-    Dataset& h = m_dm.ENTET_SORTIES();
-    data::Field& number = h.field(QStringLiteral("NUM_PIECE"));
-    if (number.asString().trimmed() != kNoNumber)
-        return;
     db::Transaction& tr = m_dm.TR_VORTA;
-    const qint64 perDepot = detail::companySwitch(m_dm, QStringLiteral("NUM_FACT_MAGAZIN"));
-    try {
-        if (perDepot == 0) {
-            number.setValue(procedures::padNumber(procedures::nextSalesNumber(tr, kind)));
-        } else if (perDepot == 1) {
-            const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
-            if (depot.isNull())
-                throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
-            const QString drawn =
-                procedures::padNumber(procedures::nextSalesNumberInDepot(tr, kind, depot.toInt()));
-            // The next number of every depot, as the depot box shows it when the depot changes. The
-            // document's own number is not stored yet, so its depot's row holds that same number.
-            std::vector<TDM::DepotNumber> next;
-            Dataset& depots = detail::opened(m_dm.MAGAZINS());
-            depots.fetchAll();
-            const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
-            for (int row = 0; row < depots.recordCount(); ++row) {
-                const int id = depots.valueAt(row, idColumn).toInt();
-                next.push_back({id, procedures::padNumber(procedures::nextSalesNumberInDepot(tr, kind, id))});
-            }
-            number.setValue(drawn);
-            m_dm.num_fact_magazin = std::move(next);
-        }
-    } catch (const std::exception& e) {
-        // The series lock's own message already says that numbering is impossible.
-        const QString why = detail::failureMessage(e);
-        throw data::ValidationError(why.startsWith(QStringLiteral("Numérotation"))
-                                        ? why
-                                        : QStringLiteral("Numérotation impossible : %1").arg(why));
+    const documents::Numbering& n = salesSchema().numbering;
+    std::vector<TDM::DepotNumber> next;
+    Dataset& depots = detail::opened(m_dm.MAGAZINS());
+    depots.fetchAll();
+    const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
+    for (int row = 0; row < depots.recordCount(); ++row) {
+        const int id = depots.valueAt(row, idColumn).toInt();
+        next.push_back(
+            {id, documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, id))});
     }
+    m_dm.num_fact_magazin = std::move(next);
+}
+
+std::optional<db::DatabaseError> SaveSalesDocument::explainRefusedNumber(const db::DatabaseError& error,
+                                                                         const QString& number)
+{
+    return procedures::explainDuplicateNumber(error, number);
 }
 
 // ------------------------------------------------------------------ save
@@ -151,7 +118,7 @@ void SaveSalesDocument::postPendingLine()
     }
     const int kind = int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong());
     if (bringsStockBack(kind)) {
-        detail::QuietMark quiet(s);
+        data::QuietScope quiet(s);
         s.post();
     } else {
         s.post();
@@ -196,7 +163,7 @@ void SaveSalesDocument::recheckStock(int kind)
     for (const Line& line : lines) {
         std::optional<QString> refusal;
         // Whatever the guard writes to test the line is undone once it has answered.
-        detail::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
+        db::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
         try {
             refusal = m_guard->check(line.article, line.depot, date, line.quantity, line.id, line.refEntree);
         } catch (...) {
@@ -288,7 +255,7 @@ Money SaveSalesDocument::settledAmount()
         {{QStringLiteral("D1"), detail::fiscalYearStart(m_dm)},
          {QStringLiteral("D2"), detail::fiscalYearEnd(m_dm)},
          {QStringLiteral("ID"), m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value()}});
-    return moneyOf(v);
+    return moneyFromVariant(v);
 }
 
 void SaveSalesDocument::storeBalances(bool inserted)
@@ -319,98 +286,63 @@ void SaveSalesDocument::storeBalances(bool inserted)
     }
 }
 
-bool SaveSalesDocument::save(int kind, bool inserted)
+QString SaveSalesDocument::emptyLinesMessage() const
+{
+    return QString::fromUtf8(kEmptyLines);
+}
+
+std::vector<documents::DocumentSave::Step> SaveSalesDocument::steps(int kind, bool inserted)
 {
     Dataset& h = m_dm.ENTET_SORTIES();
-    if (!detail::hasCurrentRow(h))
-        throw std::logic_error("no sales document to save");
-    try {
-        postPendingLine();
-    } catch (const std::exception& e) {
-        m_ui.warn(detail::failureMessage(e));
-        return false;
-    }
-    const QVariant document = h.field(QStringLiteral("ID_ENT_SORT")).value();
-    const qint64 lineCount =
-        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE = :ID"),
-                        {{QStringLiteral("ID"), document}})
-            .toLongLong();
-    if (lineCount == 0) {
-        m_ui.warn(QString::fromUtf8(kEmptyLines));
-        return false;
-    }
-    const std::vector<QVariant> typed = snapshot(h);
-    try {
-        // A header not stored yet is stored first, so that undoing a failed save keeps it.
-        if (h.state() == data::DatasetState::Insert)
-            h.post();
-    } catch (const std::exception& e) {
-        m_ui.error(QStringLiteral("Enregistrement impossible : %1").arg(detail::failureMessage(e)));
-        return false;
-    }
+    std::vector<Step> out;
+    out.push_back({QStringLiteral("stock"), [this, kind] { recheckStock(kind); }});
+    out.push_back({QStringLiteral("totals"), [this, &h] {
+                       h.edit();
+                       if (h.field(QStringLiteral("ENCAISSE")).isNull())
+                           h.field(QStringLiteral("ENCAISSE")).set(Money());
+                       headerTotals();
+                       const QTime now = m_clock.now().time();
+                       h.field(QStringLiteral("DATETIME_PIECE"))
+                           .setValue(QDateTime(h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                                               QTime(now.hour(), now.minute(), now.second())));
+                   }});
+    out.push_back(lockStep());
+    // A counter sale is cashed at once.
+    if (kind == 3)
+        out.push_back(
+            {QStringLiteral("cashed"), [&h] {
+                 h.field(QStringLiteral("REGLEE")).setValue(1);
+                 h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
+             }});
+    out.push_back(postStep());
+    if (inserted)
+        out.push_back(numberStep(kind));
+    if (kind == 3)
+        out.push_back({QStringLiteral("counter-sale settlement"), [this] { counterSaleSettlement(); }});
+    out.push_back({QStringLiteral("balances"), [this, &h, inserted] {
+                       h.edit();
+                       storeBalances(inserted);
+                       h.post();
+                   }});
+    return out;
+}
 
-    detail::Savepoint savepoint(m_dm.TR_VORTA, QStringLiteral("SALES_SAVE"));
-    try {
-        recheckStock(kind);
-        h.edit();
-        if (h.field(QStringLiteral("ENCAISSE")).isNull())
-            h.field(QStringLiteral("ENCAISSE")).set(Money());
-        headerTotals();
-        const QTime now = m_clock.now().time();
-        h.field(QStringLiteral("DATETIME_PIECE"))
-            .setValue(QDateTime(h.field(QStringLiteral("DATE_PIECE")).asDate(),
-                                QTime(now.hour(), now.minute(), now.second())));
-        h.field(QStringLiteral("LOCKED")).setValue(1);
-        if (kind == 3) {
-            h.field(QStringLiteral("REGLEE")).setValue(1);
-            h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
-        }
-        h.post();
-        if (inserted) {
-            h.edit();
-            numberDocument(kind);
-            try {
-                h.post();
-            } catch (const db::DatabaseError& e) {
-                if (auto explained = procedures::explainDuplicateNumber(
-                        e, h.field(QStringLiteral("NUM_PIECE")).asString()))
-                    throw *explained;
-                throw;
-            }
-        }
-        if (kind == 3)
-            counterSaleSettlement();
-        h.edit();
-        storeBalances(inserted);
-        h.post();
-        m_dm.TR_VORTA.commitRetaining();
-    } catch (const std::exception& e) {
-        const QString why = detail::failureMessage(e);
-        // Nothing of the save stays: the header, its number, the settlement and the series lock go
-        // back to what they were, and the screen gets the document back as the user left it.
-        savepoint.rollback();
-        savepoint.release();
-        m_dm.num_fact_magazin.clear();
-        h.cancel();
-        h.edit();
-        for (int i = 0; i < h.fieldCount() && i < int(typed.size()); ++i) {
-            data::Field& f = h.field(i);
-            if (!f.isCalculated() && !f.isLookup() && !sameValue(f.value(), typed[size_t(i)]))
-                detail::setQuietly(f, typed[size_t(i)]);
-        }
-        m_ui.error(
-            QStringLiteral("Enregistrement impossible : %1\nLa pièce n'a pas été enregistrée.").arg(why));
-        return false;
-    }
+void SaveSalesDocument::saveFailed()
+{
+    m_dm.num_fact_magazin.clear();
+}
 
+void SaveSalesDocument::saved()
+{
     if (Dataset* footer = m_dm.findDataset(QStringLiteral("PIED_VENTE")))
         footer->close();
-    detail::reloadKeepingDocument(h, document);
-    Dataset& lines = m_dm.SORTIES();
-    lines.close();
-    lines.setParam(QStringLiteral("ID"), detail::currentValue(h, QStringLiteral("ID_ENT_SORT")));
-    lines.open();
-    return true;
+}
+
+bool SaveSalesDocument::save(int kind, bool inserted)
+{
+    if (!detail::hasCurrentRow(m_dm.ENTET_SORTIES()))
+        throw std::logic_error("no sales document to save");
+    return DocumentSave::save(kind, inserted);
 }
 
 } // namespace vorta::sales

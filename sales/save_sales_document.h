@@ -5,10 +5,12 @@
 // retaining of TR_VORTA), all or nothing.
 //
 // Works on the current row of the data module's `ENTET_SORTIES` and its lines in `SORTIES`, with the
-// sales header and line rules installed.
+// sales header and line rules installed. The frame of the save (savepoint, rollback, what the user
+// typed put back, numbering) is DocumentSave's; the sales steps are here.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/document_save.h"
 #include "sales/sales_login.h"
 
 #include <QString>
@@ -27,7 +29,7 @@ namespace vorta::sales {
 inline constexpr auto kEmptyLines = "Liste des sorties vides";
 inline constexpr auto kCounterSaleParty = "VENTES AU COMPTOIRE";
 
-class SaveSalesDocument
+class SaveSalesDocument : public documents::DocumentSave
 {
 public:
     // `stockGuard`: the guard the line rules use (null: lines are not tested, as the rules then do).
@@ -56,17 +58,24 @@ public:
     // data::ValidationError with the French reason ("Numérotation impossible...") and leaves NUM_PIECE
     // as it was; the series stays locked until the transaction ends, so the number is stored and
     // committed in that same transaction.
-    void numberDocument(int kind);
+    using DocumentSave::numberDocument;
+
+protected:
+    std::vector<Step> steps(int kind, bool inserted) override;
+    QString emptyLinesMessage() const override;
+    void postPendingLine() override;
+    void numberedInDepot(int kind) override;
+    std::optional<db::DatabaseError> explainRefusedNumber(const db::DatabaseError& error,
+                                                          const QString& number) override;
+    void saveFailed() override;
+    void saved() override;
 
 private:
-    void postPendingLine();
     void recheckStock(int kind);
     void counterSaleSettlement();
     Money settledAmount();
     void storeBalances(bool inserted);
 
-    TDM& m_dm;
-    UserInteraction& m_ui;
     const Clock& m_clock;
     SalesLogin m_login;
     rules::StockGuard* m_guard;

@@ -1,6 +1,8 @@
 #pragma once
 // Names of the PDF files written by "Selection vers PDF": one file per document in the folder the
 // user chose.
+#include "documents/printing/pdf_names.h"
+
 #include <QSet>
 #include <QString>
 
@@ -11,18 +13,11 @@ enum class PdfNaming {
     DeliveryNote, // "BL_" + document number + ".pdf"
 };
 
-// `text` as a part of a file name: ASCII letters, digits, "-" and "_" are kept, every other
-// character (path separators, dots, blanks, drive colons) becomes "_", so that a document number
-// such as "../x" or "A/12" can never name a file outside the chosen folder. Empty stays empty.
-QString fileNamePart(const QString& text);
+// Safe name parts and paths that replace nothing, as every document family names its files.
+using documents::fileNamePart;
+using documents::freePdfPath;
 
 // The file name of one document (no folder); the code and the number go through fileNamePart.
 QString pdfFileName(PdfNaming naming, const QString& companyCode, const QString& number);
-
-// The path in `folder` for `fileName` that replaces nothing: the name itself when no such file
-// exists and the run has not written it yet (`written`, absolute paths), else the name with " (2)",
-// " (3)" ... before ".pdf". Two documents of one selection can share a number (numbering per
-// depot), and an earlier export may lie in the folder: neither is overwritten.
-QString freePdfPath(const QString& folder, const QString& fileName, const QSet<QString>& written);
 
 } // namespace vorta::sales

@@ -1,6 +1,7 @@
 #pragma once
 // One print command of the sales list: which layout, which steps of the document print, which
 // parameters besides the template's.
+#include "documents/printing/print_run.h"
 #include "sales/printing/pdf_names.h"
 
 #include <QHash>
@@ -13,14 +14,10 @@ class TDM;
 
 namespace vorta::sales {
 
-enum class PrintDestination {
-    Preview, // the focused document, in the preview window
-    Printer, // every selected document, straight to the default printer
-    Pdf,     // every selected document, one PDF file each in a chosen folder
-};
-
+// Preview (the focused document), Printer and Pdf (every selected document).
+using documents::PrintDestination;
 // Named string parameters of one run (names compare without case in the layouts).
-using ReportParameters = QHash<QString, QString>;
+using documents::ReportParameters;
 
 struct PrintCommand
 {

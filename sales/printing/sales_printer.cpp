@@ -8,9 +8,6 @@
 #include "sales/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace vorta::sales {
 
 using report::ReportError;
@@ -18,12 +15,6 @@ using report::ReportError;
 namespace {
 
 const QString kHeaderText = QStringLiteral("DataText12");
-
-// Until the screen gives its printer: none is set up.
-void noPrinter(const report::Document&)
-{
-    throw ReportError(QStringLiteral("Aucune imprimante par défaut n'est installée."));
-}
 
 // The first row of a one-row query, as a source a layout reads where it stands; no row when the
 // key is NULL or matches nothing, so that every field prints empty.
@@ -127,10 +118,8 @@ struct DocumentSources
 class LinesForDocument
 {
 public:
-    LinesForDocument(TDM& dm, bool reopen, const QVariant& headerId) : m_dm(dm), m_active(reopen)
+    LinesForDocument(TDM& dm, const QVariant& headerId) : m_dm(dm)
     {
-        if (!m_active)
-            return;
         data::Dataset& footer = PIED_VENTE(dm);
         footer.close();
         footer.setParam(QStringLiteral("Entet"), headerId);
@@ -142,8 +131,6 @@ public:
     }
     ~LinesForDocument()
     {
-        if (!m_active)
-            return;
         try {
             PIED_VENTE(m_dm).close();
             m_dm.SORTIES().close();
@@ -156,7 +143,6 @@ public:
 
 private:
     TDM& m_dm;
-    bool m_active;
 };
 
 } // namespace
@@ -178,19 +164,18 @@ PrintCommand pickupNoteCommand()
 
 SalesPrinter::SalesPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder,
                            UserInteraction& ui)
-    : m_dm(dm), m_project(project), m_archiveFolder(std::move(archiveFolder)), m_ui(ui), m_printer(noPrinter)
+    : m_dm(dm), m_archiveFolder(std::move(archiveFolder)), m_run(dm.ENTET_SORTIES(), project, ui)
 {
 }
 
 void SalesPrinter::setPrinterOutput(PrinterOutput output)
 {
-    m_printer = output ? std::move(output) : PrinterOutput(noPrinter);
+    m_run.setPrinterOutput(std::move(output));
 }
 
 bool SalesPrinter::hasCurrentDocument() const
 {
-    const data::Dataset& h = m_dm.ENTET_SORTIES();
-    return h.isActive() && !h.isEmpty() && h.recNo() >= 0;
+    return m_run.hasCurrentDocument();
 }
 
 ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
@@ -208,104 +193,50 @@ ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
     return p;
 }
 
-std::optional<report::Document> SalesPrinter::renderCurrent(const PrintCommand& command)
+documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command, const QString& companyCode)
 {
-    if (command.layout.isEmpty())
-        throw ReportError(QStringLiteral("Aucun état n'est défini pour cette impression."));
-    const QVariant headerId = m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value();
-    LinesForDocument lines(m_dm, command.reopenLines, headerId);
-
-    if (command.headerSize) {
-        if (!m_project.contains(command.layout))
-            throw ReportError(
-                QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(command.layout));
-        if (!m_project.layout(command.layout).findObject(kHeaderText))
-            throw ReportError(QStringLiteral("L'état « %1 » n'a pas de texte d'entête « %2 ».")
-                                  .arg(command.layout, kHeaderText));
-    } else if (!m_project.contains(command.layout)) {
-        return std::nullopt;
-    }
-
-    // A run of its own for every document: it starts without any parameter of an earlier print.
-    report::ReportRunner runner(m_project);
-    const ReportParameters parameters = documentParameters(command);
-    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-        runner.setParameter(it.key(), it.value());
-    prepareRun(runner, m_dm, m_archiveFolder);
-    DocumentSources sources(m_dm, headerId);
-    sources.bind(runner);
-    return runner.preview(command.layout);
-}
-
-bool SalesPrinter::focus(int row)
-{
-    data::Dataset& h = m_dm.ENTET_SORTIES();
-    if (row < 0)
-        return false;
-    while (row >= h.recordCount() && h.canFetchMore())
-        h.fetchMore();
-    if (row >= h.recordCount())
-        return false;
-    h.moveTo(row);
-    return true;
+    const auto headerId = [this] {
+        return m_dm.ENTET_SORTIES().field(QStringLiteral("ID_ENT_SORT")).value();
+    };
+    documents::DocumentPrint print;
+    print.layout = command.layout;
+    // Without the header-size step a missing layout prints nothing, and a layout without the header
+    // text prints as it is.
+    print.layoutRequired = command.headerSize;
+    if (command.headerSize)
+        print.requiredObject = kHeaderText;
+    if (command.reopenLines)
+        print.openDocument = [this, headerId] {
+            return std::make_shared<LinesForDocument>(m_dm, headerId());
+        };
+    print.parameters = [this, command] { return documentParameters(command); };
+    print.prepare = [this, headerId](report::ReportRunner& runner) {
+        prepareRun(runner, m_dm, m_archiveFolder);
+        auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
+        sources->bind(runner);
+        return std::shared_ptr<void>(sources);
+    };
+    print.pdfFileName = [this, naming = command.pdfNaming, companyCode] {
+        return pdfFileName(naming, companyCode,
+                           m_dm.ENTET_SORTIES().field(QStringLiteral("NUM_PIECE")).asString());
+    };
+    return print;
 }
 
 std::optional<report::Document> SalesPrinter::previewCurrent(const PrintCommand& command)
 {
-    if (!hasCurrentDocument())
-        return std::nullopt;
-    return renderCurrent(command);
+    return m_run.previewCurrent(documentPrint(command));
 }
 
 int SalesPrinter::printSelection(const PrintCommand& command, const QList<int>& rows)
 {
-    if (!hasCurrentDocument())
-        return 0;
-    int sent = 0;
-    for (const int row : rows) {
-        if (!focus(row))
-            continue;
-        if (const std::optional<report::Document> document = renderCurrent(command)) {
-            m_printer(*document);
-            ++sent;
-        }
-    }
-    return sent;
+    return m_run.printSelection(documentPrint(command), rows);
 }
 
 QStringList SalesPrinter::pdfSelection(const PrintCommand& command, const QList<int>& rows,
                                        const QString& folder)
 {
-    if (folder.trimmed().isEmpty())
-        return {};
-    const QString target = QDir::cleanPath(folder.trimmed());
-    if (!QFileInfo(target).isDir()) {
-        if (!m_ui.confirm(QStringLiteral("Le dossier « %1 » n'existe pas. Voulez-vous le créer ?")
-                              .arg(QDir::toNativeSeparators(target))))
-            return {};
-        if (!QDir().mkpath(target))
-            throw ReportError(QStringLiteral("Impossible de créer le dossier « %1 ».")
-                                  .arg(QDir::toNativeSeparators(target)));
-    }
-    if (!hasCurrentDocument())
-        return {};
-
-    const QString code = companyCode(m_dm);
-    QStringList written;
-    QSet<QString> taken;
-    for (const int row : rows) {
-        if (!focus(row))
-            continue;
-        const QString number = m_dm.ENTET_SORTIES().field(QStringLiteral("NUM_PIECE")).asString();
-        const std::optional<report::Document> document = renderCurrent(command);
-        if (!document)
-            continue;
-        const QString path = freePdfPath(target, pdfFileName(command.pdfNaming, code, number), taken);
-        document->writePdf(path);
-        taken.insert(path);
-        written << path;
-    }
-    return written;
+    return m_run.pdfSelection(documentPrint(command, companyCode(m_dm)), rows, folder);
 }
 
 std::optional<report::Document> SalesPrinter::previewPickupNote()

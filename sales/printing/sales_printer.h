@@ -8,11 +8,14 @@
 // are reopened for it, a fresh run of the report project gets the template's parameters ("NUM",
 // "LETTRE") and the command's own, the page set-up (depot memos, header size, company pictures)
 // and the document's sources, the layout runs, and the lines and footer are closed again. A run
-// knows only the parameters set for it, so no value of one document reaches the next.
+// knows only the parameters set for it, so no value of one document reaches the next. The run itself
+// is the document layer's PrintRun; the sales part is the document's parameters, sources and page
+// set-up.
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
+#include "documents/printing/print_run.h"
 #include "sales/printing/print_command.h"
 
 #include <QList>
@@ -27,7 +30,7 @@ class SalesPrinter
 {
 public:
     // Sends one laid-out document to a printer, without any dialog.
-    using PrinterOutput = std::function<void(const report::Document&)>;
+    using PrinterOutput = documents::PrintRun::PrinterOutput;
 
     // `project` is the program's report project; `archiveFolder` holds "blanc.jpg" and the company
     // folders "CLI" + code with their pictures. `ui` asks before a missing PDF folder is created.
@@ -68,14 +71,12 @@ public:
     ReportParameters documentParameters(const PrintCommand& command);
 
 private:
-    std::optional<report::Document> renderCurrent(const PrintCommand& command);
-    bool focus(int row);
+    // How the current document prints for `command`; `companyCode` names its PDF file.
+    documents::DocumentPrint documentPrint(const PrintCommand& command, const QString& companyCode = {});
 
     TDM& m_dm;
-    const report::ReportProject& m_project;
     QString m_archiveFolder;
-    UserInteraction& m_ui;
-    PrinterOutput m_printer;
+    documents::PrintRun m_run;
 };
 
 } // namespace vorta::sales

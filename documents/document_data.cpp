@@ -1,0 +1,92 @@
+#include "documents/document_data.h"
+
+#include "core/dm/tdm.h"
+
+namespace vorta::documents {
+
+QVariant currentValue(const data::Dataset& d, const QString& column)
+{
+    if (!hasCurrentRow(d))
+        return {};
+    const data::Field* f = d.findField(column);
+    return f ? f->value() : QVariant();
+}
+
+data::Dataset& opened(data::Dataset& d)
+{
+    if (!d.isActive())
+        d.open();
+    return d;
+}
+
+void reopenWith(data::Dataset& d, const QString& param, const QVariant& value)
+{
+    d.close();
+    d.setParam(param, value);
+    d.open();
+}
+
+QDate fiscalYearStart(TDM& dm)
+{
+    return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_DU")).toDate();
+}
+
+QDate fiscalYearEnd(TDM& dm)
+{
+    return currentValue(opened(dm.PARAMETRES()), QStringLiteral("EXER_AU")).toDate();
+}
+
+qint64 companySwitch(TDM& dm, const QString& column)
+{
+    return currentValue(dm.DOSSIERS(), column).toLongLong();
+}
+
+void reloadKeepingDocument(data::Dataset& headers, const QString& keyColumn, const QVariant& id)
+{
+    headers.close();
+    headers.open();
+    if (id.isNull() || !headers.locate(keyColumn, id))
+        if (!headers.isEmpty())
+            headers.first();
+}
+
+QString failureMessage(const std::exception& e)
+{
+    if (const auto* v = dynamic_cast<const data::ValidationError*>(&e))
+        return v->message();
+    if (const auto* d = dynamic_cast<const db::DatabaseError*>(&e)) {
+        if (d->category() == db::ErrorCategory::UserException && !d->exceptionMessage().isEmpty())
+            return d->exceptionMessage();
+        return d->message();
+    }
+    return QString::fromUtf8(e.what());
+}
+
+void setQuietly(data::Field& f, const QVariant& v)
+{
+    f.setValueWithoutRules(v);
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+RowSnapshot::RowSnapshot(const data::Dataset& d)
+{
+    for (int i = 0; i < d.fieldCount(); ++i)
+        m_values.push_back(d.field(i).value());
+}
+
+void RowSnapshot::restore(data::Dataset& d) const
+{
+    for (int i = 0; i < d.fieldCount() && i < int(m_values.size()); ++i) {
+        data::Field& f = d.field(i);
+        if (!f.isCalculated() && !f.isLookup() && !sameValue(f.value(), m_values[size_t(i)]))
+            setQuietly(f, m_values[size_t(i)]);
+    }
+}
+
+} // namespace vorta::documents

@@ -1,0 +1,309 @@
+#include "documents/document_list.h"
+
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+
+namespace vorta::documents {
+
+using data::Dataset;
+using data::DatasetFlag;
+using namespace list_texts;
+
+DocumentList::DocumentList(TDM& dm, UserInteraction& ui, const Clock& clock, const DocumentSchema& schema,
+                           int kind, ListUser user)
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_schema(schema), m_kind(kind), m_user(user)
+{
+    Dataset& h = documents();
+    for (const SelectSlot& s : m_schema.selectSlots)
+        if (!h.hasSlot(s.name))
+            h.declareSlot(s.name, s.line);
+    m_from = h.param(m_schema.fromParam).toDate();
+    m_to = h.param(m_schema.toParam).toDate();
+    if (!m_from.isValid())
+        m_from = fiscalYearStart(m_dm);
+    if (!m_to.isValid())
+        m_to = fiscalYearEnd(m_dm);
+}
+
+DocumentList::~DocumentList() = default;
+
+Dataset& DocumentList::documents() const
+{
+    return m_dm.ds(m_schema.headerDataset);
+}
+
+Dataset& DocumentList::lines() const
+{
+    return m_dm.ds(m_schema.linesDataset);
+}
+
+// ------------------------------------------------------------------ period and filters
+
+void DocumentList::setQueryParameters(Dataset&) {}
+
+void DocumentList::reopenDocuments()
+{
+    Dataset& h = documents();
+    if (!m_schema.kindParam.isEmpty())
+        h.setParam(m_schema.kindParam, m_kind);
+    if (!m_schema.periodText.isEmpty())
+        h.setSlot(QString::fromLatin1(select_slots::kPeriod), m_schema.periodText);
+    h.setParam(m_schema.fromParam, m_from);
+    h.setParam(m_schema.toParam, m_to);
+    setQueryParameters(h);
+    h.close();
+    h.open();
+    documentFocused();
+}
+
+void DocumentList::setPeriod(const QDate& from, const QDate& to)
+{
+    m_from = from;
+    m_to = to;
+    reopenDocuments();
+}
+
+void DocumentList::setSlot(const QString& slotName, const QString& text)
+{
+    documents().setSlot(slotName, text);
+    reopenDocuments();
+}
+
+void DocumentList::checkFilterValues(const Dataset& d, const std::vector<data::FilterCondition>& conditions)
+{
+    for (const data::FilterCondition& c : conditions) {
+        const data::Field* f = d.findField(c.field);
+        if (!f || f->kind() != data::FieldKind::Text || f->size() <= 0 ||
+            c.op == data::FilterCondition::IsNull || c.op == data::FilterCondition::NotNull)
+            continue;
+        if (c.value.toString().size() > f->size())
+            throw data::ValidationError(
+                QStringLiteral("Filtre trop long pour la colonne %1 : %2 caractères au plus.")
+                    .arg(f->displayLabel())
+                    .arg(f->size()));
+    }
+}
+
+void DocumentList::setGridFilter(const std::vector<data::FilterCondition>& conditions)
+{
+    Dataset& h = documents();
+    checkFilterValues(h, conditions);
+    h.applyFilter(m_schema.gridFilterSlot, conditions);
+    if (conditions.empty())
+        h.setSlot(m_schema.gridFilterSlot, m_schema.noGridFilter);
+    reopenDocuments();
+}
+
+void DocumentList::clearGridFilter()
+{
+    Dataset& h = documents();
+    h.applyFilter(m_schema.gridFilterSlot, {});
+    h.setSlot(m_schema.gridFilterSlot, m_schema.noGridFilter);
+}
+
+void DocumentList::documentFocused()
+{
+    reopenWith(lines(), m_schema.linesParam, currentValue(documents(), m_schema.key));
+}
+
+void DocumentList::close()
+{
+    clearGridFilter();
+}
+
+// ------------------------------------------------------------------ add, modify
+
+void DocumentList::openForEntry(bool) {}
+
+void DocumentList::prepareNewDocument(Dataset& h)
+{
+    h.field(m_schema.date).setValue(m_clock.today());
+    if (!m_schema.kind.isEmpty())
+        h.field(m_schema.kind).setValue(m_kind);
+    h.field(m_schema.number).setValue(m_schema.numbering.unnumbered);
+    reopenWith(lines(), m_schema.linesParam, h.field(m_schema.key).value());
+}
+
+void DocumentList::prepareChange(Dataset&, const QVariant&) {}
+
+void DocumentList::closeAfterEntry(bool) {}
+
+void DocumentList::finishChange() {}
+
+void DocumentList::deleteWith(db::Transaction&, const QVariant&) {}
+
+void DocumentList::add(const std::function<void()>& showEntry)
+{
+    Dataset& h = documents();
+    Dataset& s = lines();
+    db::Transaction& tr = m_dm.TR_VORTA;
+    // A document the screen neither saved nor cancelled must not stay behind: everything the adding
+    // writes is undone from here in that case.
+    db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_ADD"));
+    h.setFlag(DatasetFlag::NewDocument);
+    try {
+        openForEntry(true);
+        h.append();
+        prepareNewDocument(h);
+        // The entry screen opens whatever the company's settings: without it the appended header
+        // would be stored bare, unnumbered, by the next move in the list.
+        showEntry();
+    } catch (...) {
+        h.setFlag(DatasetFlag::NewDocument, false);
+        h.cancel();
+        s.cancel();
+        start.rollback();
+        start.release();
+        reloadKeepingDocument(h, m_schema.key, QVariant());
+        documentFocused();
+        throw;
+    }
+    h.setFlag(DatasetFlag::NewDocument, false);
+    if (h.isEditing() || s.isEditing()) {
+        s.cancel();
+        h.cancel();
+        if (!start.rollback())
+            tr.rollbackRetaining();
+        start.release();
+        reloadKeepingDocument(h, m_schema.key, QVariant());
+    } else {
+        start.release();
+    }
+    closeAfterEntry(true);
+    if (h.isActive() && !h.isEmpty())
+        h.first();
+    documentFocused();
+}
+
+bool DocumentList::modify(const std::function<void()>& showEntry)
+{
+    Dataset& h = documents();
+    Dataset& s = lines();
+    if (!hasCurrentRow(h) || h.field(m_schema.locked).asInt() != 0)
+        return false;
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const QVariant id = h.field(m_schema.key).value();
+    db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_MODIFY"));
+
+    h.setFlag(DatasetFlag::NewDocument, false);
+    openForEntry(false);
+    h.edit();
+    if (!m_schema.kind.isEmpty())
+        h.field(m_schema.kind).setValue(m_kind);
+    reopenWith(s, m_schema.linesParam, id);
+    prepareChange(h, id);
+
+    try {
+        showEntry();
+    } catch (...) {
+        // What the screen left pending stays pending, as the transaction holds it.
+        start.release();
+        throw;
+    }
+
+    // A change the screen neither saved nor cancelled is not committed by the relocking below.
+    if (h.isEditing() || s.isEditing()) {
+        s.cancel();
+        h.cancel();
+        if (!start.rollback())
+            tr.rollbackRetaining();
+        reloadKeepingDocument(h, m_schema.key, id);
+    }
+    start.release();
+    closeAfterEntry(false);
+    if (hasCurrentRow(h) && h.field(m_schema.key).value() != id)
+        h.locate(m_schema.key, id);
+    if (hasCurrentRow(h) && h.field(m_schema.key).value() == id) {
+        h.edit();
+        h.field(m_schema.locked).setValue(1);
+        data::QuietScope quiet(s);
+        h.post();
+    }
+    tr.commitRetaining();
+    finishChange();
+    if (!h.isEmpty())
+        h.first();
+    documentFocused();
+    return true;
+}
+
+// ------------------------------------------------------------------ delete, lock
+
+void DocumentList::writeLocked(int value)
+{
+    Dataset& h = documents();
+    h.edit();
+    h.field(m_schema.locked).setValue(value);
+    {
+        // The header's rules do not copy a lock onto the lines.
+        data::QuietScope quiet(lines());
+        h.post();
+    }
+    m_dm.TR_VORTA.commitRetaining();
+}
+
+bool DocumentList::remove()
+{
+    Dataset& h = documents();
+    if (!hasCurrentRow(h) || h.field(m_schema.locked).asInt() != 0)
+        return false;
+    if (!m_ui.confirm(QString::fromUtf8(kConfirmDelete))) {
+        writeLocked(1);
+        return false;
+    }
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const QVariant id = h.field(m_schema.key).value();
+    // Either the document goes with what goes with it, or nothing goes.
+    db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_DELETE"));
+    try {
+        deleteWith(tr, id);
+        h.remove();
+        tr.commitRetaining();
+        start.release(); // gone with the commit
+    } catch (const std::exception& e) {
+        const QString why = failureMessage(e);
+        start.rollback();
+        start.release();
+        reloadKeepingDocument(h, m_schema.key, id);
+        documentFocused();
+        m_ui.error(QStringLiteral("Suppression impossible : %1").arg(why));
+        return false;
+    }
+    documentFocused();
+    return true;
+}
+
+bool DocumentList::userMayUnlockClosed()
+{
+    // The right is read again from the user's row: it may have changed since the login.
+    if (m_dm.GEST_DOS.isConnected() && m_user.userId >= 0) {
+        Dataset& user = m_dm.Actif_user();
+        reopenWith(user, QStringLiteral("ID"), m_user.userId);
+        if (hasCurrentRow(user))
+            return currentValue(user, QStringLiteral("VEROUILLER")).toLongLong() == 1;
+    }
+    return m_user.mayUnlockClosed;
+}
+
+bool DocumentList::doubleClick(bool onLockColumn)
+{
+    Dataset& h = documents();
+    if (!hasCurrentRow(h))
+        return false;
+    const qint64 locked = h.field(m_schema.locked).asInt();
+    if (onLockColumn) {
+        if (h.field(m_schema.closed).asInt() != 1 || userMayUnlockClosed()) {
+            writeLocked(locked == 1 ? 0 : 1);
+            return true;
+        }
+        m_ui.warn(QString::fromUtf8(kClosedDocument));
+    }
+    if (locked == 0) {
+        writeLocked(1);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vorta::documents

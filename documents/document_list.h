@@ -1,0 +1,125 @@
+#pragma once
+// The logic every document list shares, over a family's schema: the period and the filters of the
+// header query (named lines replaced, grid filters sent as conditions with parameters), the lines of
+// the focused document, adding and changing documents through the entry screen, deleting, and the
+// lock column. A family's list derives from it and adds its own steps through the hooks.
+//
+// The opening command has opened the header dataset on the kind and the fiscal year; the list works on
+// it and on the lines dataset (the lines of the focused document). Every change the list makes is
+// committed at once (commit retaining of TR_VORTA), so other workstations see it on their next refresh.
+#include "core/common/clock.h"
+#include "core/common/user_interaction.h"
+#include "core/dataset/dataset.h"
+#include "documents/document_schema.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::documents {
+
+// What the list needs of the logged-in user.
+struct ListUser
+{
+    qint64 userId = -1;           // USERS.ID_USERS: the row of `Actif_user` reloaded before a rights check
+    bool mayUnlockClosed = false; // USERS.VEROUILLER as read at login
+};
+
+// Texts of the lists.
+namespace list_texts {
+inline constexpr auto kConfirmDelete = "Confirmer la suppression";
+inline constexpr auto kClosedDocument = "Document verouillé";
+} // namespace list_texts
+
+class DocumentList
+{
+public:
+    DocumentList(TDM& dm, UserInteraction& ui, const Clock& clock, const DocumentSchema& schema, int kind,
+                 ListUser user);
+    virtual ~DocumentList();
+    DocumentList(const DocumentList&) = delete;
+    DocumentList& operator=(const DocumentList&) = delete;
+
+    const DocumentSchema& schema() const { return m_schema; }
+    int kind() const { return m_kind; }
+    data::Dataset& documents() const;
+    data::Dataset& lines() const;
+
+    // ---- period and filters; each reopens the header query
+    void setPeriod(const QDate& from, const QDate& to);
+    QDate from() const { return m_from; }
+    QDate to() const { return m_to; }
+    // Replaces the named line of the header query (design text: restoreSlot) and reopens.
+    void setSlot(const QString& slotName, const QString& text);
+    // The grid's filter row: one condition per filtered column, the values passed as parameters; an
+    // empty list puts the neutral text back. Throws data::ValidationError for a column the query does
+    // not have, or a value longer than its text column.
+    virtual void setGridFilter(const std::vector<data::FilterCondition>& conditions);
+    // The grid filter's line back to the neutral text, without reopening.
+    void clearGridFilter();
+    // The focused document changed: its lines are read.
+    void documentFocused();
+
+    // ---- documents
+    // "Ajouter": appends a header (flagged as a new document while the entry screen shows), fills it
+    // (prepareNewDocument), shows the entry screen and goes back to the first document. A document the
+    // screen neither saved nor cancelled leaves nothing behind.
+    void add(const std::function<void()>& showEntry);
+    // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
+    // on it, then locks it again and commits.
+    bool modify(const std::function<void()>& showEntry);
+    // "Supprimer": only an unlocked document; asks "Confirmer la suppression". Yes deletes the document
+    // (with what deleteWith adds) and commits; No locks it again. False when nothing was deleted. A
+    // failure deletes nothing and says why.
+    bool remove();
+    // Double click in a grid: on the lock column toggles the lock (a closed document only for a user
+    // with the VEROUILLER right, else "Document verouillé"); anywhere else an unlocked document is
+    // locked. True when the lock was written.
+    bool doubleClick(bool onLockColumn);
+
+    // "Fermer": the grid filter back to its neutral text.
+    virtual void close();
+
+protected:
+    // ---- the family's steps
+    // Before a header is appended ("Ajouter") or put in edit ("Modifier"): the reference datasets of
+    // the entry screen.
+    virtual void openForEntry(bool adding);
+    // After the append: the new header's values. By default today's date, the kind and the unnumbered
+    // number, and the lines opened on the new header.
+    virtual void prepareNewDocument(data::Dataset& header);
+    // After the edit of "Modifier" (kind set, lines reopened on the document).
+    virtual void prepareChange(data::Dataset& header, const QVariant& id);
+    // Once the entry screen has closed and what it left pending is undone.
+    virtual void closeAfterEntry(bool added);
+    // After "Modifier" locked the document again and committed.
+    virtual void finishChange();
+    // Inside the deletion, before the header goes: what goes with it (a settlement...).
+    virtual void deleteWith(db::Transaction& tr, const QVariant& id);
+    // The header query is about to be reopened: the family's parameters.
+    virtual void setQueryParameters(data::Dataset& header);
+
+    void reopenDocuments();
+    void writeLocked(int value);
+    bool userMayUnlockClosed();
+    // Refuses a filter value longer than its text column, with the column's limit.
+    static void checkFilterValues(const data::Dataset& d,
+                                  const std::vector<data::FilterCondition>& conditions);
+
+    TDM& m_dm;
+    UserInteraction& m_ui;
+    const Clock& m_clock;
+
+private:
+    const DocumentSchema& m_schema;
+    int m_kind;
+    ListUser m_user;
+    QDate m_from, m_to;
+};
+
+} // namespace vorta::documents

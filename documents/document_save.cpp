@@ -1,0 +1,181 @@
+#include "documents/document_save.h"
+
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "documents/document_kind.h"
+#include "documents/document_numbering.h"
+
+namespace vorta::documents {
+
+using data::Dataset;
+using namespace save_texts;
+
+DocumentSave::DocumentSave(TDM& dm, UserInteraction& ui, const DocumentSchema& schema)
+    : m_dm(dm), m_ui(ui), m_schema(schema)
+{
+}
+
+DocumentSave::~DocumentSave() = default;
+
+Dataset& DocumentSave::header() const
+{
+    return m_dm.ds(m_schema.headerDataset);
+}
+
+Dataset& DocumentSave::lines() const
+{
+    return m_dm.ds(m_schema.linesDataset);
+}
+
+void DocumentSave::postPendingLine()
+{
+    Dataset& s = lines();
+    if (s.isEditing())
+        s.post();
+}
+
+void DocumentSave::numberedInDepot(int) {}
+
+std::optional<db::DatabaseError> DocumentSave::explainRefusedNumber(const db::DatabaseError&, const QString&)
+{
+    return std::nullopt;
+}
+
+void DocumentSave::saveFailed() {}
+
+void DocumentSave::saved() {}
+
+// ------------------------------------------------------------------ numbering
+
+void DocumentSave::numberDocument(int kind)
+{
+    const Numbering& n = m_schema.numbering;
+    Dataset& h = header();
+    data::Field& number = h.field(m_schema.number);
+    if (number.asString().trimmed() != n.unnumbered)
+        return;
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const DocumentKind* k = m_schema.kinds ? m_schema.kinds->find(kind) : nullptr;
+    const bool followsSwitch = !n.perDepotSwitch.isEmpty() && (!k || k->numberedPerDepot);
+    const qint64 perDepot = followsSwitch ? companySwitch(m_dm, n.perDepotSwitch) : 0;
+    try {
+        if (perDepot == 0) {
+            number.setValue(numberText(n, drawNumber(tr, n.perKind, kind)));
+        } else if (perDepot == 1) {
+            const QVariant depot = h.field(m_schema.depot).value();
+            if (depot.isNull())
+                throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
+            const QString drawn = numberText(n, drawNumber(tr, n.perKindAndDepot, kind, depot.toInt()));
+            numberedInDepot(kind);
+            number.setValue(drawn);
+        }
+    } catch (const std::exception& e) {
+        // The series lock's own message already says that numbering is impossible.
+        const QString why = failureMessage(e);
+        throw data::ValidationError(why.startsWith(QStringLiteral("Numérotation"))
+                                        ? why
+                                        : QStringLiteral("Numérotation impossible : %1").arg(why));
+    }
+}
+
+// ------------------------------------------------------------------ standard steps
+
+DocumentSave::Step DocumentSave::lockStep()
+{
+    return {QStringLiteral("lock"), [this] {
+                Dataset& h = header();
+                if (!h.isEditing())
+                    h.edit();
+                h.field(m_schema.locked).setValue(1);
+            }};
+}
+
+DocumentSave::Step DocumentSave::postStep()
+{
+    return {QStringLiteral("post"), [this] { header().post(); }};
+}
+
+DocumentSave::Step DocumentSave::numberStep(int kind)
+{
+    return {QStringLiteral("number"), [this, kind] {
+                Dataset& h = header();
+                h.edit();
+                numberDocument(kind);
+                try {
+                    h.post();
+                } catch (const db::DatabaseError& e) {
+                    if (auto explained = explainRefusedNumber(e, h.field(m_schema.number).asString()))
+                        throw *explained;
+                    throw;
+                }
+            }};
+}
+
+// ------------------------------------------------------------------ save
+
+bool DocumentSave::save(int kind, bool inserted)
+{
+    Dataset& h = header();
+    m_failedStep.clear();
+    if (!hasCurrentRow(h))
+        throw std::logic_error("no document to save");
+    try {
+        postPendingLine();
+    } catch (const std::exception& e) {
+        m_ui.warn(failureMessage(e));
+        return false;
+    }
+    const QVariant document = h.field(m_schema.key).value();
+    // The schema's names are the only text pasted into the statement.
+    Q_ASSERT(db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey));
+    const qint64 lineCount = db::selectValue(m_dm.TR_VORTA,
+                                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                                                 .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                                             {{QStringLiteral("ID"), document}})
+                                 .toLongLong();
+    if (lineCount == 0) {
+        m_ui.warn(emptyLinesMessage());
+        return false;
+    }
+    const RowSnapshot typed(h);
+    try {
+        // A header not stored yet is stored first, so that undoing a failed save keeps it.
+        if (h.state() == data::DatasetState::Insert)
+            h.post();
+    } catch (const std::exception& e) {
+        m_ui.error(QString::fromUtf8(kCannotSave).arg(failureMessage(e)));
+        return false;
+    }
+
+    db::Savepoint savepoint(m_dm.TR_VORTA, m_schema.name + QStringLiteral("_SAVE"));
+    QString running;
+    try {
+        for (const Step& step : steps(kind, inserted)) {
+            running = step.name;
+            step.run();
+        }
+        running = QStringLiteral("commit");
+        m_dm.TR_VORTA.commitRetaining();
+        savepoint.release(); // gone with the commit
+    } catch (const std::exception& e) {
+        const QString why = failureMessage(e);
+        m_failedStep = running;
+        // Nothing of the save stays, and the screen gets the document back as the user left it.
+        savepoint.rollback();
+        savepoint.release();
+        saveFailed();
+        h.cancel();
+        h.edit();
+        typed.restore(h);
+        m_ui.error(QString::fromUtf8(kNotSaved).arg(why));
+        return false;
+    }
+
+    saved();
+    reloadKeepingDocument(h, m_schema.key, document);
+    reopenWith(lines(), m_schema.linesParam, currentValue(h, m_schema.key));
+    return true;
+}
+
+} // namespace vorta::documents

@@ -1,0 +1,84 @@
+#pragma once
+// What makes one family of documents (sales, purchases, transfers...) a header table with its lines:
+// which column plays which role, the datasets of the data module the lists and entry screens share,
+// the numbered lines of the header query that a list replaces, and how a new document's number is
+// drawn. The list, the save and the print run read their columns from here and nowhere else.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vorta::documents {
+
+class KindTable;
+
+// An input of a numbering procedure, or a key of its series lock.
+enum class NumberInput { Kind, Depot };
+
+// One series: the selectable procedure that returns the next number (column NUM) and the row of
+// VERROU_SERIES that keeps two workstations from drawing it at once.
+struct NumberSeries
+{
+    QString procedure;                 // "NUM_ENTET_SORTIE"; empty: the series does not exist
+    std::vector<NumberInput> inputs;   // the procedure's inputs, in order
+    QString lock;                      // VERROU_SERIES.SERIE, "ENTETE_SORTIES.NUM_PIECE"
+    std::vector<NumberInput> lockKeys; // CLE1 and CLE2 of the lock, 0 for the keys left out
+
+    bool exists() const { return !procedure.isEmpty(); }
+};
+
+struct Numbering
+{
+    NumberSeries perKind;         // one series per kind
+    NumberSeries perKindAndDepot; // one series per kind and depot
+    // The company column (DOSSIERS) choosing the series: 0 per kind, 1 per kind and depot, any other
+    // value leaves new documents unnumbered. Empty: always per kind.
+    QString perDepotSwitch;
+    QString unnumbered = QStringLiteral("00000"); // the number of a document not numbered yet
+    int width = 5;                                // numbers are left-padded with "0"; 0: not padded
+};
+
+// A numbered line of the header query that a list replaces, reached by name (the slots of the data
+// module's select_slots: PERIOD, GRID_FILTER...).
+struct SelectSlot
+{
+    QString name;
+    int line = 0;
+};
+
+struct DocumentSchema
+{
+    QString name; // upper-case word naming the savepoints of the family ("SALES")
+
+    // ---- header: dataset of the data module, table, and the columns by role
+    QString headerDataset, headerTable;
+    QString key;                                  // ID_ENT_SORT
+    QString number;                               // NUM_PIECE
+    QString date;                                 // DATE_PIECE
+    QString kind;                                 // NATURE_SORTIE; empty for a family of one kind
+    QString locked = QStringLiteral("LOCKED");    // 1: locked against change in the list
+    QString closed = QStringLiteral("VEROUILLE"); // 1: closed by the locking of older documents
+    QString party;                                // ID_CLIENT
+    QString depot;                                // ID_MAGAZIN
+
+    // ---- lines
+    QString linesDataset, linesTable;
+    QString lineKey;       // ID_SORTIE
+    QString lineHeaderKey; // ID_ENTETE: the lines' column holding the header's key
+    QString linesParam;    // the lines dataset's parameter taking the header's key
+
+    // ---- the list's header query
+    QString kindParam;          // parameter of the kind
+    QString fromParam, toParam; // parameters of the period
+    // Written into the slot PERIOD before the period applies; empty: the query holds the period.
+    QString periodText;
+    // Slots the list declares on the header dataset unless the data module already did.
+    std::vector<SelectSlot> selectSlots;
+    // The grid filter's slot and its text when no filter is set.
+    QString gridFilterSlot = QStringLiteral("GRID_FILTER");
+    QString noGridFilter;
+
+    Numbering numbering;
+    const KindTable* kinds = nullptr; // the family's kinds; null for a family of one kind
+};
+
+} // namespace vorta::documents

@@ -1,0 +1,19 @@
+#pragma once
+// Names of the PDF files a print run writes, one file per document in the folder the user chose.
+#include <QSet>
+#include <QString>
+
+namespace vorta::documents {
+
+// `text` as a part of a file name: ASCII letters, digits, "-" and "_" are kept, every other
+// character (path separators, dots, blanks, drive colons) becomes "_", so that a document number
+// such as "../x" or "A/12" can never name a file outside the chosen folder. Empty stays empty.
+QString fileNamePart(const QString& text);
+
+// The path in `folder` for `fileName` that replaces nothing: the name itself when no such file
+// exists and the run has not written it yet (`written`, absolute paths), else the name with " (2)",
+// " (3)" ... before ".pdf". Two documents of one selection can share a number (numbering per
+// depot), and an earlier export may lie in the folder: neither is overwritten.
+QString freePdfPath(const QString& folder, const QString& fileName, const QSet<QString>& written);
+
+} // namespace vorta::documents

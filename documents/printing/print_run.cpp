@@ -1,0 +1,135 @@
+#include "documents/printing/print_run.h"
+
+#include "core/report/report_error.h"
+#include "documents/printing/pdf_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vorta::documents {
+
+using report::ReportError;
+
+namespace {
+
+// Until the screen gives its printer (printing on paper lives with the screens): none is set up.
+void printOnDefaultPrinter(const report::Document&)
+{
+    throw ReportError(QStringLiteral("Aucune imprimante par défaut n'est installée."));
+}
+
+} // namespace
+
+PrintRun::PrintRun(data::Dataset& headers, const report::ReportProject& project, UserInteraction& ui)
+    : m_headers(headers), m_project(project), m_ui(ui), m_printer(printOnDefaultPrinter)
+{
+}
+
+void PrintRun::setPrinterOutput(PrinterOutput output)
+{
+    m_printer = output ? std::move(output) : PrinterOutput(printOnDefaultPrinter);
+}
+
+bool PrintRun::hasCurrentDocument() const
+{
+    return m_headers.isActive() && !m_headers.isEmpty() && m_headers.recNo() >= 0;
+}
+
+std::optional<report::Document> PrintRun::renderCurrent(const DocumentPrint& print)
+{
+    if (print.layout.isEmpty())
+        throw ReportError(QStringLiteral("Aucun état n'est défini pour cette impression."));
+    const std::shared_ptr<void> opened = print.openDocument ? print.openDocument() : nullptr;
+
+    if (print.layoutRequired) {
+        if (!m_project.contains(print.layout))
+            throw ReportError(
+                QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(print.layout));
+        if (!print.requiredObject.isEmpty() &&
+            !m_project.layout(print.layout).findObject(print.requiredObject))
+            throw ReportError(QStringLiteral("L'état « %1 » n'a pas de texte d'entête « %2 ».")
+                                  .arg(print.layout, print.requiredObject));
+    } else if (!m_project.contains(print.layout)) {
+        return std::nullopt;
+    }
+
+    // A run of its own for every document: it starts without any parameter of an earlier print.
+    report::ReportRunner runner(m_project);
+    if (print.parameters) {
+        const ReportParameters parameters = print.parameters();
+        for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+            runner.setParameter(it.key(), it.value());
+    }
+    const std::shared_ptr<void> sources = print.prepare ? print.prepare(runner) : nullptr;
+    return runner.preview(print.layout);
+}
+
+bool PrintRun::focus(int row)
+{
+    if (row < 0)
+        return false;
+    while (row >= m_headers.recordCount() && m_headers.canFetchMore())
+        m_headers.fetchMore();
+    if (row >= m_headers.recordCount())
+        return false;
+    m_headers.moveTo(row);
+    return true;
+}
+
+std::optional<report::Document> PrintRun::previewCurrent(const DocumentPrint& print)
+{
+    if (!hasCurrentDocument())
+        return std::nullopt;
+    return renderCurrent(print);
+}
+
+int PrintRun::printSelection(const DocumentPrint& print, const QList<int>& rows)
+{
+    if (!hasCurrentDocument())
+        return 0;
+    int sent = 0;
+    for (const int row : rows) {
+        if (!focus(row))
+            continue;
+        if (const std::optional<report::Document> document = renderCurrent(print)) {
+            m_printer(*document);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+QStringList PrintRun::pdfSelection(const DocumentPrint& print, const QList<int>& rows, const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return {};
+    const QString target = QDir::cleanPath(folder.trimmed());
+    if (!QFileInfo(target).isDir()) {
+        if (!m_ui.confirm(QStringLiteral("Le dossier « %1 » n'existe pas. Voulez-vous le créer ?")
+                              .arg(QDir::toNativeSeparators(target))))
+            return {};
+        if (!QDir().mkpath(target))
+            throw ReportError(QStringLiteral("Impossible de créer le dossier « %1 ».")
+                                  .arg(QDir::toNativeSeparators(target)));
+    }
+    if (!hasCurrentDocument())
+        return {};
+
+    QStringList written;
+    QSet<QString> taken;
+    for (const int row : rows) {
+        if (!focus(row))
+            continue;
+        const QString fileName = print.pdfFileName();
+        const std::optional<report::Document> document = renderCurrent(print);
+        if (!document)
+            continue;
+        const QString path = freePdfPath(target, fileName, taken);
+        document->writePdf(path);
+        taken.insert(path);
+        written << path;
+    }
+    return written;
+}
+
+} // namespace vorta::documents

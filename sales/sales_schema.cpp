@@ -1,0 +1,55 @@
+#include "sales/sales_schema.h"
+
+#include "core/dm/tdm.h"
+#include "sales/sales_kind.h"
+
+namespace vorta::sales {
+
+namespace {
+
+documents::DocumentSchema buildSchema()
+{
+    using documents::NumberInput;
+    documents::DocumentSchema s;
+    s.name = QStringLiteral("SALES");
+    s.headerDataset = QStringLiteral("ENTET_SORTIES");
+    s.headerTable = QStringLiteral("ENTETE_SORTIES");
+    s.key = QStringLiteral("ID_ENT_SORT");
+    s.number = QStringLiteral("NUM_PIECE");
+    s.date = QStringLiteral("DATE_PIECE");
+    s.kind = QStringLiteral("NATURE_SORTIE");
+    s.party = QStringLiteral("ID_CLIENT");
+    s.depot = QStringLiteral("ID_MAGAZIN");
+    s.linesDataset = QStringLiteral("SORTIES");
+    s.linesTable = QStringLiteral("SORTIES");
+    s.lineKey = QStringLiteral("ID_SORTIE");
+    s.lineHeaderKey = QStringLiteral("ID_ENTETE");
+    s.linesParam = QStringLiteral("ID");
+    s.kindParam = QStringLiteral("NATURE_SORTIE");
+    s.fromParam = QStringLiteral("D1");
+    s.toParam = QStringLiteral("D2");
+    s.gridFilterSlot = QString::fromLatin1(select_slots::kGridFilter);
+    s.noGridFilter = QStringLiteral("and ID_ENT_SORT is not null");
+    // Both series of a kind share one lock: the other-exit screen numbers kind 10 per kind while
+    // pick-up notes of the same kind may number per depot.
+    const QString lock = QStringLiteral("ENTETE_SORTIES.NUM_PIECE");
+    s.numbering.perKind = {
+        QStringLiteral("NUM_ENTET_SORTIE"), {NumberInput::Kind}, lock, {NumberInput::Kind}};
+    s.numbering.perKindAndDepot = {QStringLiteral("NUM_ENTET_SORTIE_MAG"),
+                                   {NumberInput::Kind, NumberInput::Depot},
+                                   lock,
+                                   {NumberInput::Kind}};
+    s.numbering.perDepotSwitch = QStringLiteral("NUM_FACT_MAGAZIN");
+    s.kinds = &salesKindTable();
+    return s;
+}
+
+} // namespace
+
+const documents::DocumentSchema& salesSchema()
+{
+    static const documents::DocumentSchema schema = buildSchema();
+    return schema;
+}
+
+} // namespace vorta::sales

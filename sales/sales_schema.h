@@ -1,0 +1,12 @@
+#pragma once
+// The sales documents as a family of the document layer: ENTETE_SORTIES and SORTIES in the data
+// module's ENTET_SORTIES and SORTIES, numbered per kind (NUM_ENTET_SORTIE) or per kind and depot
+// (NUM_ENTET_SORTIE_MAG) as the company's NUM_FACT_MAGAZIN says.
+// The header query's slots (SALE_TYPE, TRADE, GRID_FILTER...) are the data module's.
+#include "documents/document_schema.h"
+
+namespace vorta::sales {
+
+const documents::DocumentSchema& salesSchema();
+
+} // namespace vorta::sales
