@@ -1,5 +1,8 @@
 // Backup and restore of a company database holding 200,000 sales documents with their lines,
-// through the program's services calls and through the gbak tool on the same file, in one run.
+// through the program's services calls and through the gbak tool on the same file, in one run
+// (--tiny: 200 documents). Each step runs once and is timed here, so the benchmark library's flags
+// do not apply.
+#include "bench/tiny.h"
 #include "core/db/services.h"
 #include "core/testing/db_fixture.h"
 
@@ -14,7 +17,7 @@ using namespace vorta;
 
 namespace {
 
-constexpr int kDocuments = 200000;
+int g_documents = 200000;
 constexpr int kLinesPerDocument = 3;
 
 double seconds(std::chrono::steady_clock::time_point t0)
@@ -36,6 +39,8 @@ void gbak(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    if (tiny::takeFlag(argc, argv))
+        g_documents = 200;
     QCoreApplication app(argc, argv);
     const QString db = test::freshCompanyCopy("bench_backup");
     {
@@ -43,19 +48,21 @@ int main(int argc, char** argv)
         d.setParams(test::embeddedParams(db));
         d.connect();
         db::Transaction tr(d);
-        std::printf("Filling %d documents with %d lines each...\n", kDocuments, kLinesPerDocument);
+        std::printf("Filling %d documents with %d lines each...\n", g_documents, kLinesPerDocument);
+        // Each kind numbers its documents 1, 2, 3... as the program does, so a number is unique
+        // within its kind and depot as the sales number index requires.
         db::Query fill(tr, QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN "
                                    "WHILE (I <= %1) DO BEGIN "
                                    "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
                                    "ID_MAGAZIN, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, OBS) VALUES (:I, 1 + MOD(:I, 3), "
-                                   "LPAD(:I, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), MOD(:I, 500), 1, "
+                                   "LPAD((:I + 2) / 3, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), MOD(:I, 500), 1, "
                                    ":I * 10, :I * 1.9, :I * 11.9, 'Conditions de vente habituelles'); "
                                    "J = 1; WHILE (J <= %2) DO BEGIN "
                                    "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, PRIX_UNITAIRE, "
                                    "HT, TAUX_TVA, TVA, TTC, DATE_PIECE, NATURE_SORTIE) VALUES (:I * 10 + :J, :I, MOD(:I * :J, 5000), 1, "
                                    ":J, 125.50, :J * 125.50, 19, :J * 23.85, :J * 149.35, DATE '2026-03-01', 1); "
                                    "J = J + 1; END I = I + 1; END END")
-                               .arg(kDocuments)
+                               .arg(g_documents)
                                .arg(kLinesPerDocument));
         fill.executeRaw();
         tr.commit();

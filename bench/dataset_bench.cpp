@@ -1,5 +1,7 @@
 // How long a list takes to show its first screen of rows: the sales-header dataset of the data
-// module against a bare fetch of the same rows through the Firebird client, on 200,000 headers.
+// module against a bare fetch of the same rows through the Firebird client, on 200,000 headers
+// (--tiny: 1,000, one run of each).
+#include "bench/tiny.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
 
@@ -16,7 +18,8 @@ using namespace Firebird;
 
 namespace {
 
-constexpr int kHeaders = 200000;
+int g_headers = 200000;
+int g_rounds = 5, g_runsPerRound = 10; // the side-by-side measure after the benchmarks
 constexpr int kFirstRows = 100;
 
 const char* kSelect = "select * from ENTETE_SORTIES\nwhere NATURE_SORTIE = ?\nand DATE_PIECE between ? and ?\n"
@@ -34,13 +37,15 @@ struct Setup
         dm.DataModuleCreate({"SYSDBA", {}});
         dm.VORTA.setDatabaseName(path);
         dm.VORTA.connect();
+        // Each kind numbers its documents 1, 2, 3... as the program does, so a number is unique
+        // within its kind and depot as the sales number index requires.
         db::Query fill(dm.TR_VORTA,
                        QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, F_POSE, "
                                "REFACTION, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, ID_CLIENT, ID_MAGAZIN) VALUES (:I, 1 + MOD(:I, 3), "
-                               "LPAD(:I, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), 0, 0, :I * 10, :I * 1.9, "
+                               "LPAD((:I + 2) / 3, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), 0, 0, :I * 10, :I * 1.9, "
                                ":I * 11.9, MOD(:I, 500), 1 + MOD(:I, 5)); I = I + 1; END END")
-                           .arg(kHeaders));
+                           .arg(g_headers));
         fill.executeRaw();
         dm.TR_VORTA.commit();
         auto& es = dm.ENTET_SORTIES();
@@ -160,8 +165,12 @@ template <typename F> double averageMs(F&& f, int n)
 
 int main(int argc, char** argv)
 {
+    if (tiny::takeFlag(argc, argv)) {
+        g_headers = 1000;
+        g_rounds = g_runsPerRound = 1;
+    }
     QCoreApplication app(argc, argv);
-    std::printf("Filling a company database with %d sales headers...\n", kHeaders);
+    std::printf("Filling a company database with %d sales headers...\n", g_headers);
     Setup setup;
     g_setup = &setup;
     RawFetch raw(setup.path);
@@ -169,15 +178,17 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("dataset ENTET_SORTIES: open + first 100 rows", BM_DatasetFirst100)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw Firebird fetch: first 100 rows", BM_RawFetchFirst100)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     // One more side-by-side measure, interleaved so both see the same cache state.
     double ds = 0, rw = 0;
-    for (int round = 0; round < 5; ++round) {
-        ds += averageMs(datasetFirstRows, 10);
-        rw += averageMs([] { g_raw->firstRows(); }, 10);
+    for (int round = 0; round < g_rounds; ++round) {
+        ds += averageMs(datasetFirstRows, g_runsPerRound);
+        rw += averageMs([] { g_raw->firstRows(); }, g_runsPerRound);
     }
-    std::printf("first %d rows of %d headers: dataset %.2f ms, raw fetch %.2f ms, ratio %.2f\n", kFirstRows, kHeaders,
-                ds / 5, rw / 5, ds / rw);
+    std::printf("first %d rows of %d headers: dataset %.2f ms, raw fetch %.2f ms, ratio %.2f\n", kFirstRows, g_headers,
+                ds / g_rounds, rw / g_rounds, ds / rw);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,8 @@
 // "Model 01" (one PDF file each, read from a real company database), against writing the very same
 // texts, fonts and positions straight to 500 PDF files with QPdfWriter, side by side in one run.
 // VORTA_PRINT_BENCH_OUT=<folder> keeps the PDF files there (otherwise a temporary folder).
+// --tiny: 3 invoices, one run of each measure.
+#include "bench/tiny.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
@@ -23,7 +25,7 @@ using namespace vorta;
 
 namespace {
 
-constexpr int kInvoices = 500;
+int g_invoices = 500;
 constexpr int kLines = 20;
 
 struct Setup
@@ -64,7 +66,7 @@ struct Setup
             "Semoule extra 25 kg",  "Huile de table 5 L",        "Café moulu 250 g",      "Sucre blanc 1 kg",
             "Lait en poudre 500 g", "Concentré de tomate 800 g", "Pâtes spaghetti 500 g", "Lentilles 1 kg",
             "Thé vert 250 g",       "Farine de blé 10 kg"};
-        for (int i = 1; i <= kInvoices; ++i) {
+        for (int i = 1; i <= g_invoices; ++i) {
             sales::test::Invoice inv;
             inv.number = QStringLiteral("%1").arg(i, 5, 10, QChar('0'));
             inv.date = QDate(2026, 1, 1).addDays(i % 360);
@@ -88,7 +90,7 @@ struct Setup
     QList<int> allRows() const
     {
         QList<int> rows;
-        for (int i = 0; i < kInvoices; ++i)
+        for (int i = 0; i < g_invoices; ++i)
             rows << i;
         return rows;
     }
@@ -133,7 +135,7 @@ void BM_OneInvoiceToPdf(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         auto& list = g->company.dm().ENTET_SORTIES();
-        list.moveTo(i++ % kInvoices);
+        list.moveTo(i++ % g_invoices);
         g->printer->previewCurrent(g->model01)->writePdf(dir.filePath(QStringLiteral("one.pdf")));
     }
 }
@@ -149,8 +151,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (tiny::takeFlag(argc, argv))
+        g_invoices = 3;
     QGuiApplication app(argc, argv);
-    std::printf("Writing %d invoices of %d lines into a company database...\n", kInvoices, kLines);
+    std::printf("Writing %d invoices of %d lines into a company database...\n", g_invoices, kLines);
     Setup setup;
     g = &setup;
 
@@ -159,21 +163,23 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Model 01, one invoice to a PDF file", BM_OneInvoiceToPdf)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
 
     // 1. The print command, as the user runs it.
     auto t0 = std::chrono::steady_clock::now();
     const QStringList files = setup.printer->pdfSelection(setup.model01, setup.allRows(), setup.out);
     const double command = seconds(t0);
-    if (files.size() != kInvoices) {
-        std::fprintf(stderr, "expected %d files, got %d\n", kInvoices, int(files.size()));
+    if (files.size() != g_invoices) {
+        std::fprintf(stderr, "expected %d files, got %d\n", g_invoices, int(files.size()));
         return 1;
     }
 
     // 2. The same documents laid out only (no file), to split the time.
     QList<report::Document> docs;
     t0 = std::chrono::steady_clock::now();
-    for (int row = 0; row < kInvoices; ++row) {
+    for (int row = 0; row < g_invoices; ++row) {
         setup.company.dm().ENTET_SORTIES().moveTo(row);
         docs << *setup.printer->previewCurrent(setup.model01);
     }
@@ -182,20 +188,20 @@ int main(int argc, char** argv)
     // 3. Their texts written straight to PDF files with QPdfWriter.
     QTemporaryDir direct;
     t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kInvoices; ++i)
+    for (int i = 0; i < g_invoices; ++i)
         writeTextsDirectly(docs[i], direct.filePath(QStringLiteral("direct_%1.pdf").arg(i)));
     const double raw = seconds(t0);
 
     int pages = 0;
     for (const report::Document& d : docs)
         pages += d.pageCount();
-    std::printf("\n%d invoices x %d lines, %d pages in all\n", kInvoices, kLines, pages);
+    std::printf("\n%d invoices x %d lines, %d pages in all\n", g_invoices, kLines, pages);
     std::printf("  %-58s %8.2f s  %8.1f documents/s\n", "Selection vers PDF, Model 01 (read, lay out, write)",
-                command, kInvoices / command);
+                command, g_invoices / command);
     std::printf("  %-58s %8.2f s  %8.1f documents/s\n", "  of which reading and laying out (no file)", layout,
-                kInvoices / layout);
+                g_invoices / layout);
     std::printf("  %-58s %8.2f s  %8.1f documents/s\n", "Same texts written with QPdfWriter directly", raw,
-                kInvoices / raw);
+                g_invoices / raw);
     std::printf("  ratio command / direct: %.2f\n", command / raw);
     std::printf("  files in %s\n", qPrintable(QDir::toNativeSeparators(setup.out)));
     benchmark::Shutdown();

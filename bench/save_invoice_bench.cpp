@@ -3,7 +3,8 @@
 // and stamp duty, numbering, balances, commit), on a company database of 200,000 sales documents and
 // 1,000,000 exit lines over 25,000 opening-stock lines; against a bare insert of the same header and 100
 // lines through the Firebird API (prepared statements, one transaction), in the same run. Prints each
-// mean time and their ratio.
+// mean time and their ratio. --tiny: 200 documents over 50 articles, one invoice of each measure.
+#include "bench/tiny.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
@@ -26,10 +27,11 @@ using namespace Firebird;
 
 namespace {
 
-constexpr int kDocuments = 200000;
+int g_documents = 200000;
 constexpr int kLinesPerDocument = 5;
-constexpr int kArticles = 5000;
+int g_articles = 5000;
 constexpr int kDepots = 5;
+int g_iterations = 10;
 constexpr int kInvoiceLines = 100;
 const QDate kInvoiceDate(2026, 12, 31);
 
@@ -80,7 +82,7 @@ void fill(db::Database& database)
                 "    I = I + 1; END "
                 "END")
                 .arg(kDepots)
-                .arg(kArticles));
+                .arg(g_articles));
 
     raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; "
                            "DECLARE D DATE; "
@@ -108,10 +110,10 @@ void fill(db::Database& database)
                            "      K = K + 1; END "
                            "    H = H + 1; END "
                            "END")
-                .arg(kDocuments)
+                .arg(g_documents)
                 .arg(kDepots)
                 .arg(kLinesPerDocument)
-                .arg(kArticles));
+                .arg(g_articles));
     // Keys drawn by the program start above the filled ones.
     raw(tr, "ALTER SEQUENCE ENTETE_SORTIES_ID_ENT_SORT_GEN RESTART WITH 1000000");
     raw(tr, "ALTER SEQUENCE SORTIES_ID_SORTIE_GEN RESTART WITH 10000000");
@@ -149,8 +151,8 @@ struct SaveRig
         dm.GEST_DOS.connect();
         const auto start = std::chrono::steady_clock::now();
         fill(dm.VORTA);
-        std::printf("Filled %d documents, %d exit lines and %d opening-stock lines in %.1f s\n", kDocuments,
-                    kDocuments * kLinesPerDocument, kArticles * kDepots,
+        std::printf("Filled %d documents, %d exit lines and %d opening-stock lines in %.1f s\n", g_documents,
+                    g_documents * kLinesPerDocument, g_articles * kDepots,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         db::executeSql(dm.T_GEST_DOS,
                        "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, NUM_FACT_MAGAZIN) "
@@ -203,7 +205,7 @@ struct SaveRig
         s.open();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kInvoiceLines; ++i) {
-            const int article = 1 + (invoices * 131 + i * 37) % kArticles;
+            const int article = 1 + (invoices * 131 + i * 37) % g_articles;
             s.append();
             s.field("ID_ARTICLE").setValue(article);
             s.field("TAUX_TVA").set(Money::fromInt(article % 2 == 0 ? 19 : 9));
@@ -340,7 +342,7 @@ struct RawInsert
         ITransaction* tra = start();
         qint64 ht = 0, vat = 0;
         for (int i = 0; i < kInvoiceLines; ++i) {
-            const int article = 1 + (next * 131 + i * 37) % kArticles;
+            const int article = 1 + (next * 131 + i * 37) % g_articles;
             const int quantity = 1 + i % 3;
             const qint64 lineHt = 15000 * quantity;
             const qint64 rate = article % 2 == 0 ? 19 : 9;
@@ -409,8 +411,15 @@ void BM_RawInsert(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    if (tiny::takeFlag(argc, argv)) {
+        g_documents = 200;
+        g_articles = 50;
+        g_iterations = 1;
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     SaveRig rig;
     g_rig = &rig;
     RawInsert rawInsert(rig.path);
@@ -422,11 +431,11 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("save invoice of 100 lines (rules, stock guards, totals, numbering)",
                                  BM_SaveInvoice)
-        ->Iterations(10)
+        ->Iterations(g_iterations)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bare insert of the same header and 100 lines", BM_RawInsert)
-        ->Iterations(10)
+        ->Iterations(g_iterations)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
@@ -436,7 +445,7 @@ int main(int argc, char** argv)
         return 0;
     const double save = g_saveSeconds / g_saveRuns * 1000, bare = g_rawSeconds / g_rawRuns * 1000;
     std::printf("\nInvoice of %d lines on %d documents: save %.1f ms, bare insert %.2f ms, ratio %.0f\n",
-                kInvoiceLines, kDocuments, save, bare, save / bare);
+                kInvoiceLines, g_documents, save, bare, save / bare);
     std::printf("of the save: lines posted through their rules %.1f ms, \"Valider\" %.1f ms\n",
                 rig.linesSeconds / g_saveRuns * 1000, rig.validateSeconds / g_saveRuns * 1000);
     return 0;

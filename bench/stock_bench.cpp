@@ -16,7 +16,9 @@
 // the stock part of "creer_dossier.sql" and from "alter_all_proc.sql", so it measures what the build
 // installs. --zero_statistics leaves the index statistics at zero after the fill, as they stay in a
 // database created empty at the start of the year and never restored since (with --stock_db, only when
-// the database is built).
+// the database is built). --tiny: 50 articles and 3,500 movement lines, one run of each path, the
+// comparison with the hand-written query as at full size.
+#include "bench/tiny.h"
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/stock/stock_procedures.h"
@@ -42,8 +44,11 @@ using namespace vorta;
 
 namespace {
 
-constexpr int kArticles = 5000;
+int g_articles = 5000;
 constexpr int kDepots = 5;
+int g_entryDocuments = 30000, g_exitDocuments = 60000, g_transfers = 7500; // of 10 lines each
+int g_repetitions = 5;
+bool g_tiny = false;
 const QDate kAt(2026, 9, 30);
 
 struct BenchDb
@@ -88,12 +93,12 @@ void fill(db::Database& database)
         "      VALUES ((:I - 1) * %1 + :M, DATE '2026-01-01', :I, :M, 500, 100, 50000); "
         "      M = M + 1; END "
         "    I = I + 1; END "
-        "END").arg(kDepots).arg(kArticles));
+        "END").arg(kDepots).arg(g_articles));
 
     raw(tr, QStringLiteral(
         "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
         "DECLARE MAG INTEGER; BEGIN "
-        "  WHILE (H <= 30000) DO BEGIN "
+        "  WHILE (H <= %3) DO BEGIN "
         "    NAT = IIF(MOD(H, 50) = 0, 4, 2); D = DATEADD(MOD(H * 7, 360) DAY TO DATE '2026-01-01'); "
         "    MAG = MOD(H, %1) + 1; "
         "    INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, DENOMINATION, ID_MAGAZIN, STOCKER) "
@@ -106,12 +111,12 @@ void fill(db::Database& database)
         "              80 + MOD(:H * 3 + :K, 70), 1); "
         "      K = K + 1; END "
         "    H = H + 1; END "
-        "END").arg(kDepots).arg(kArticles));
+        "END").arg(kDepots).arg(g_articles).arg(g_entryDocuments));
 
     raw(tr, QStringLiteral(
         "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
         "DECLARE MAG INTEGER; BEGIN "
-        "  WHILE (H <= 60000) DO BEGIN "
+        "  WHILE (H <= %3) DO BEGIN "
         "    NAT = CASE MOD(H, 20) WHEN 0 THEN 7 WHEN 1 THEN 5 ELSE 1 + MOD(H, 3) END; "
         "    D = DATEADD(MOD(H * 11, 360) DAY TO DATE '2026-01-01'); MAG = MOD(H, %1) + 1; "
         "    INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, DENOMINATION, ID_MAGAZIN, "
@@ -125,12 +130,12 @@ void fill(db::Database& database)
         "              100, 150, 1, 0); "
         "      K = K + 1; END "
         "    H = H + 1; END "
-        "END").arg(kDepots).arg(kArticles));
+        "END").arg(kDepots).arg(g_articles).arg(g_exitDocuments));
 
     raw(tr, QStringLiteral(
         "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE D DATE; DECLARE M1 INTEGER; "
         "DECLARE M2 INTEGER; BEGIN "
-        "  WHILE (H <= 7500) DO BEGIN "
+        "  WHILE (H <= %3) DO BEGIN "
         "    D = DATEADD(MOD(H * 13, 360) DAY TO DATE '2026-01-01'); "
         "    M1 = MOD(H, %1) + 1; M2 = MOD(H + 1 + MOD(H, 3), %1) + 1; "
         "    IF (M2 = M1) THEN M2 = MOD(M1, %1) + 1; "
@@ -143,7 +148,7 @@ void fill(db::Database& database)
         "      VALUES (:H * 10 + :K, :H, :M1, :M2, :D, :H, MOD(:H * 71 + :K * 313, %2) + 1, 1 + MOD(:H + :K, 10), 100); "
         "      K = K + 1; END "
         "    H = H + 1; END "
-        "END").arg(kDepots).arg(kArticles));
+        "END").arg(kDepots).arg(g_articles).arg(g_transfers));
     tr.commit();
     if (g_zeroStatistics)
         return;
@@ -193,8 +198,9 @@ QString filledDatabase(bool& reused)
     const auto start = std::chrono::steady_clock::now();
     fill(database);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Filled 1,000,000 movement lines (%d articles, %d depots) in %.1f s\n", kArticles, kDepots,
-                seconds);
+    std::printf("Filled %d movement lines (%d articles, %d depots) in %.1f s\n",
+                g_articles * kDepots + 10 * (g_entryDocuments + g_exitDocuments + g_transfers), g_articles,
+                kDepots, seconds);
     database.disconnect();
     if (g_keptDatabase.isEmpty())
         return copy;
@@ -244,7 +250,7 @@ Result runQuery(const QString& sql)
     q.bind(QStringLiteral("D"), kAt);
     q.open();
     Result r;
-    r.stock.reserve(kArticles * kDepots);
+    r.stock.reserve(g_articles * kDepots);
     while (q.next()) {
         ++r.rows;
         const double stock = q.value(2).toDouble();
@@ -345,6 +351,14 @@ std::vector<std::string> disagreements(const Result& path, const Result& referen
 
 int main(int argc, char** argv)
 {
+    g_tiny = tiny::takeFlag(argc, argv);
+    if (g_tiny) {
+        g_articles = 50;
+        g_entryDocuments = 100;
+        g_exitDocuments = 200;
+        g_transfers = 25;
+        g_repetitions = 1;
+    }
     QCoreApplication app(argc, argv);
     // The runs of the different queries are interleaved, so that a busy machine slows them alike; the
     // summary compares the fastest run of each.
@@ -361,6 +375,13 @@ int main(int argc, char** argv)
     args.push_back(interleave.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    if (g_tiny && !g_keptDatabase.isEmpty()) {
+        // A kept tiny database would be taken for a full one by the next run.
+        std::fprintf(stderr, "--tiny and --stock_db do not go together\n");
+        return 1;
+    }
     bench();
     // Warm the page cache once so that every measure reads the same memory-resident pages.
     runQuery(kHandWritten);
@@ -377,7 +398,7 @@ int main(int argc, char** argv)
     for (const auto& [name, sql] : queries) {
         benchmark::RegisterBenchmark(name, [name = name, sql = sql](benchmark::State& s) {
             measure(s, name, *sql);
-        })->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+        })->Iterations(1)->Repetitions(g_repetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
