@@ -30,8 +30,6 @@ namespace vorta {
 
 namespace {
 
-using masterdata::ui::MasterScreen;
-
 masterdata::Rights masterRights(TDM& dm, int screen)
 {
     const Rights r = rightsFor(dm, screen);
@@ -46,7 +44,7 @@ masterdata::Rights screenRights(TDM& dm, int screen)
 
 // Shows `screen` the way the program shows its screens; the screens it opens go the same way, with the
 // rights of the logged-in user.
-void showScreen(const MenuCommandDeps& deps, MasterScreen& screen)
+void showScreen(const MenuCommandDeps& deps, widgets::Screen& screen)
 {
     screen.setModalRunner([&deps](QDialog& d) { return deps.dialogs.run(d); });
     TDM& dm = deps.dm;
@@ -95,9 +93,9 @@ void openThirdParties(TDM& dm, int side)
     clients.first();
 }
 
-masterdata::ui::CompanyContext companyContext(const MenuCommandDeps& deps)
+widgets::CompanyContext companyContext(const MenuCommandDeps& deps)
 {
-    masterdata::ui::CompanyContext context;
+    widgets::CompanyContext context;
     context.archiveFolder = deps.window.paths().archiveFolder();
     if (deps.window.company().isOpen())
         context.companyCode = deps.window.company().state().code;

@@ -13,6 +13,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TCAMIONS::TCAMIONS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("CAMIONS"), QStringLiteral("Liste des camions"), parent)
 {

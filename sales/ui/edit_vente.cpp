@@ -4,9 +4,9 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "masterdata/rights.h"
-#include "masterdata/ui/lookup_box.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "ui_common/lookup_box.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -20,12 +20,12 @@
 
 namespace vorta::sales::ui {
 
-using masterdata::ui::DataBinder;
-using masterdata::ui::LookupBox;
 using masterdata::ui::ReferenceList;
+using widgets::DataBinder;
+using widgets::LookupBox;
 
 TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent)
-    : MasterScreen(*context.dm, *context.ui, masterdata::Rights::all(), parent), m_ctx(context),
+    : widgets::Screen(*context.dm, *context.ui, masterdata::Rights::all(), parent), m_ctx(context),
       m_request(request)
 {
     setObjectName(QStringLiteral("EDIT_VENTE"));
@@ -372,7 +372,7 @@ void TEDIT_VENTE::FormClose()
 void TEDIT_VENTE::done(int result)
 {
     FormClose();
-    MasterScreen::done(result);
+    widgets::Screen::done(result);
 }
 
 bool TEDIT_VENTE::enterPressed(QWidget* focus)
@@ -406,7 +406,7 @@ void TEDIT_VENTE::escapePressed()
 bool TEDIT_VENTE::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_busy || !m_watched.contains(watched))
-        return MasterScreen::eventFilter(watched, event);
+        return widgets::Screen::eventFilter(watched, event);
     const QString name = m_watched.value(watched);
     if (event->type() == QEvent::FocusIn) {
         if (name == QLatin1String("date_fact"))
@@ -417,9 +417,9 @@ bool TEDIT_VENTE::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Focus taken by a message box, a popup or another window is not the user leaving the box.
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return MasterScreen::eventFilter(watched, event);
+            return widgets::Screen::eventFilter(watched, event);
         // What was typed goes into the field before the box's check reads it.
-        if (auto* editor = dynamic_cast<masterdata::ui::BoundEditor*>(watched)) {
+        if (auto* editor = dynamic_cast<widgets::BoundEditor*>(watched)) {
             try {
                 editor->flush();
             } catch (const std::exception& e) {
@@ -446,7 +446,7 @@ bool TEDIT_VENTE::eventFilter(QObject* watched, QEvent* event)
                 DESTINATIONSExit();
         });
     }
-    return MasterScreen::eventFilter(watched, event);
+    return widgets::Screen::eventFilter(watched, event);
 }
 
 void TEDIT_VENTE::sendFocus(QWidget* target)

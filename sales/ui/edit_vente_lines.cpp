@@ -7,11 +7,11 @@
 #include "core/money/format.h"
 #include "masterdata/rights.h"
 #include "masterdata/ui/ajout_article.h"
-#include "masterdata/ui/lookup_box.h"
 #include "masterdata/ui/num_series.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
+#include "ui_common/lookup_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,8 +24,8 @@
 namespace vorta::sales::ui {
 
 using data::Dataset;
-using masterdata::ui::DatasetGrid;
-using masterdata::ui::GridColumn;
+using widgets::DatasetGrid;
+using widgets::GridColumn;
 
 namespace {
 
@@ -135,7 +135,7 @@ void TEDIT_VENTE::buildLinesGrid()
             pickArticle(QStringLiteral("DETAIL_VENTEDESIGNATION1"), row);
         };
     }
-    auto* qualities = new masterdata::ui::LookupDelegate(DETAIL_VENTE);
+    auto* qualities = new widgets::LookupDelegate(DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("ID_QUALITE"), qualities);
     for (LineCellDelegate* d : delegates())
         d->keyHandler = [this](int column, int key, Qt::KeyboardModifiers mods) {

@@ -10,10 +10,10 @@
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
-#include "sales/ui/grid_export.h"
-#include "sales/ui/grid_filter_row.h"
-#include "sales/ui/grid_layout.h"
-#include "sales/ui/list_footer.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/grid_export.h"
+#include "ui_common/grid_layout.h"
+#include "ui_common/list_footer.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,8 +34,13 @@
 
 namespace vorta::sales::ui {
 
-using masterdata::ui::DatasetGrid;
-using masterdata::ui::GridColumn;
+using widgets::DatasetGrid;
+using widgets::exportGrid;
+using widgets::FooterTotals;
+using widgets::footerTotals;
+using widgets::GridColumn;
+using widgets::restoreGridLayout;
+using widgets::storeGridLayout;
 
 namespace {
 
@@ -80,7 +85,7 @@ masterdata::Rights currentRolesRow(TDM& dm)
 
 TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, masterdata::Rights rights,
                              QWidget* parent)
-    : MasterScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
+    : widgets::Screen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("LISTE_VENTES"));
     setTag(kind);
@@ -330,7 +335,7 @@ void TLISTE_VENTES::buildDocumentsGrid()
     VENTES->setColumnHidden(documentColumn("REPRESENTANT"), true);
     VENTES->horizontalHeader()->resizeSection(documentColumn("LOCKED"), 80);
     VENTES->horizontalHeader()->resizeSection(documentColumn("DENOMINATION"), 220);
-    VENTESFilter = new GridFilterRow(*VENTES, m_ui, this);
+    VENTESFilter = new widgets::FilterRow(*VENTES, m_ui, this);
     VENTESFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
         guarded([&] {
             m_list->setGridFilter(conds);
@@ -396,7 +401,7 @@ void TLISTE_VENTES::buildListingGrid()
     cxGridDBTableView1->setColumns(columns);
     cxGridDBTableView1->setReadOnly(true);
     cxGridDBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listingFilter = new GridFilterRow(*cxGridDBTableView1, m_ui, this);
+    listingFilter = new widgets::FilterRow(*cxGridDBTableView1, m_ui, this);
     listingFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
         guarded([&] {
             m_list->setGridFilter(conds);
@@ -661,13 +666,13 @@ void TLISTE_VENTES::FormClose()
 void TLISTE_VENTES::closeEvent(QCloseEvent* e)
 {
     FormClose();
-    MasterScreen::closeEvent(e);
+    widgets::Screen::closeEvent(e);
 }
 
 void TLISTE_VENTES::done(int result)
 {
     FormClose();
-    MasterScreen::done(result);
+    widgets::Screen::done(result);
 }
 
 void TLISTE_VENTES::cxButton4Click()

@@ -3,10 +3,11 @@
 // the sale type and wholesale/retail filters, the documents grid with its filter row and footer, the
 // lines of the focused document, the listing of the period's lines, adding, changing, deleting,
 // locking, printing and the workbook export. The logic is SalesList's; this screen shows it.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/screen.h"
 #include "sales/sales_list.h"
 #include "sales/ui/sales_screens.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/screen.h"
 
 #include <memory>
 #include <optional>
@@ -25,10 +26,9 @@ class SalesPrinter;
 
 namespace vorta::sales::ui {
 
-class GridFilterRow;
 class TEDIT_VENTE;
 
-class TLISTE_VENTES : public masterdata::ui::MasterScreen
+class TLISTE_VENTES : public widgets::Screen
 {
     Q_OBJECT
 public:
@@ -46,13 +46,13 @@ public:
     QDateEdit* AU = nullptr;
     QComboBox* TP_VENTE = nullptr; // "Type vente"
     QComboBox* gros = nullptr;
-    masterdata::ui::DatasetGrid* VENTES = nullptr; // documents
-    GridFilterRow* VENTESFilter = nullptr;         // "Cherchez..."
+    widgets::DatasetGrid* VENTES = nullptr;     // documents
+    widgets::FilterRow* VENTESFilter = nullptr; // "Cherchez..."
     QLabel* VENTESFooter = nullptr;
-    masterdata::ui::DatasetGrid* DETAIL_VENTE = nullptr; // lines of the focused document
+    widgets::DatasetGrid* DETAIL_VENTE = nullptr; // lines of the focused document
     QLabel* DETAIL_VENTEFooter = nullptr;
-    masterdata::ui::DatasetGrid* cxGridDBTableView1 = nullptr; // lines listing of the period
-    GridFilterRow* listingFilter = nullptr;
+    widgets::DatasetGrid* cxGridDBTableView1 = nullptr; // lines listing of the period
+    widgets::FilterRow* listingFilter = nullptr;
     QLabel* listingFooter = nullptr;
     QPushButton* AJOUTER = nullptr;
     QPushButton* MODIFIER = nullptr;

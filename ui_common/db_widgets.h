@@ -16,7 +16,7 @@
 
 class QButtonGroup;
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 class DataBinder;
 
@@ -170,4 +170,4 @@ private:
     bool m_readOnly = false;
 };
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

@@ -1,9 +1,9 @@
 #pragma once
-// What every master-data screen shares: the data module, the interaction that asks and tells the
-// user, the user's rights on the screen, the mode the caller sets (the screen's tag), the way
-// nested screens are shown modally (replaced by tests, which drive the nested screen through its
-// handlers instead), the Enter key moving to the next control, and the one place where a failed
-// command is shown in French.
+// What every screen shares: the data module, the interaction that asks and tells the user, the
+// user's rights on the screen, the mode the caller sets (the screen's tag), the way nested screens
+// are shown modally (replaced by tests, which drive the nested screen through its handlers instead),
+// the Enter key moving to the next control, and the one place where a failed command is shown in
+// French.
 #include "core/common/user_interaction.h"
 #include "masterdata/rights.h"
 
@@ -14,7 +14,7 @@ namespace vorta {
 class TDM;
 }
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 // Where the company's files are (the third party pictures and archived pages).
 struct CompanyContext
@@ -24,17 +24,17 @@ struct CompanyContext
     QString fiscalYear;    // PARAMETRES.EXERCICE of the open year
 };
 
-class MasterScreen : public QDialog
+class Screen : public QDialog
 {
     Q_OBJECT
 public:
     using ModalRunner = std::function<int(QDialog&)>;
 
-    MasterScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    Screen(TDM& dm, UserInteraction& ui, masterdata::Rights rights, QWidget* parent = nullptr);
 
     TDM& dm() const { return m_dm; }
     UserInteraction& interaction() const { return m_ui; }
-    const Rights& rights() const { return m_rights; }
+    const masterdata::Rights& rights() const { return m_rights; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
@@ -42,9 +42,9 @@ public:
     void setModalRunner(ModalRunner runner) { m_runner = std::move(runner); }
     const ModalRunner& modalRunner() const { return m_runner; }
     // The rights of the other screens this one opens; the data module's ROLES by default.
-    void setRightsLookup(RightsLookup lookup) { m_rightsLookup = std::move(lookup); }
-    const RightsLookup& rightsLookup() const { return m_rightsLookup; }
-    Rights rightsFor(int screen) const;
+    void setRightsLookup(masterdata::RightsLookup lookup) { m_rightsLookup = std::move(lookup); }
+    const masterdata::RightsLookup& rightsLookup() const { return m_rightsLookup; }
+    masterdata::Rights rightsFor(int screen) const;
 
     // Runs a layout of the report project ("CODE_BARE", "CATALOGUE"); none set: nothing is printed.
     using LayoutPrinter = std::function<void(const QString& layout)>;
@@ -72,14 +72,14 @@ protected:
 
     TDM& m_dm;
     UserInteraction& m_ui;
-    Rights m_rights;
+    masterdata::Rights m_rights;
 
 private:
     int m_tag = 0;
     ModalRunner m_runner;
-    RightsLookup m_rightsLookup;
+    masterdata::RightsLookup m_rightsLookup;
     LayoutPrinter m_printer;
     bool m_shown = false;
 };
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets
