@@ -120,6 +120,8 @@ public:
     // Down on the last row or Insert adds a row (the grids that allow appending).
     void setAppending(bool allowed) { m_appending = allowed; }
     bool isAppending() const { return m_appending; }
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
     // Puts the grid's current cell on a column of the dataset's current row.
     void focusColumn(const QString& field);
 

@@ -11,10 +11,9 @@
 #include "sales/ui/sales_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
-#include "ui_common/screen.h"
+#include "ui_common/entry_form.h"
 
 #include <QMap>
-#include <QPointer>
 #include <memory>
 
 class QLabel;
@@ -29,7 +28,7 @@ namespace vorta::sales::ui {
 class ArticlePickDelegate;
 class LineCellDelegate;
 
-class TEDIT_VENTE : public widgets::Screen
+class TEDIT_VENTE : public widgets::EntryForm
 {
     Q_OBJECT
 public:
@@ -50,8 +49,6 @@ public:
     widgets::DataBinder* binder() const { return m_binder; }
     // The box bound to a header column (null when none).
     QWidget* box(const QString& column) const;
-    // Where the last refused check sent the focus (for the tests; the screen also moves it there).
-    QWidget* refocused() const { return m_refocused; }
 
     QLabel* Label1 = nullptr;   // title
     QLabel* numLabel = nullptr; // "N° Facture"
@@ -99,7 +96,6 @@ public:
 
 public slots:
     void FormShow() override;
-    void FormClose();
     void annulerClick();
     void validerClick();
     // Header boxes, as the user leaves or enters them.
@@ -129,17 +125,15 @@ public slots:
     void cxButton7Click();
 
 protected:
-    bool enterPressed(QWidget* focus) override;
-    void escapePressed() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
+    void cancelDocument() override;
+    void closeEntry() override;
 
 private:
     void buildWindow();
     void buildLinesGrid();
     void prepareForKind();
     void applyCheck(const BoxCheck& check);
-    void sendFocus(QWidget* target);
+    QWidget* focusBox(EntryFocus focus) const;
     void focusLineColumn(const QString& name);
     // The article cell a new line starts in: DETAIL_VENTEREF, or DETAIL_VENTEREF1 when that is hidden.
     QString articleCell() const;
@@ -149,11 +143,8 @@ private:
     void commitOpenEditor(bool close = true);
     void discardOpenEditor();
     QString columnName(int column) const;
-    void focusChanged(QWidget* old, QWidget* now);
-    bool inGrid(QWidget* w) const;
     void refreshTotals();
     void refreshFooterSums();
-    void watch(QWidget* w);
     masterdata::ui::PickerContext pickerContext();
 
     SalesScreenContext m_ctx;
@@ -166,14 +157,9 @@ private:
     ArticlePickDelegate* m_batchRefPicker = nullptr;         // DETAIL_VENTEREF1
     ArticlePickDelegate* m_batchDesignationPicker = nullptr; // DETAIL_VENTEDESIGNATION1
     LineCellDelegate* m_cells = nullptr;
-    QPointer<QWidget> m_refocused;
-    QMap<QObject*, QString> m_watched; // header box -> its name for the enter/exit handlers
     QMap<QString, QLabel*> m_totals;
-    QStringList m_columnNames; // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
-    bool m_inGrid = false;
+    QStringList m_columnNames;      // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
     bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only
-    bool m_closed = false;
-    bool m_busy = false;
     bool m_settingColumn = false;
 };
 

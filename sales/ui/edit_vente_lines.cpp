@@ -217,25 +217,6 @@ QString TEDIT_VENTE::columnName(int column) const
     return column >= 0 && column < m_columnNames.size() ? m_columnNames[column] : QString();
 }
 
-bool TEDIT_VENTE::inGrid(QWidget* w) const
-{
-    return w && (w == DETAIL_VENTE || DETAIL_VENTE->isAncestorOf(w));
-}
-
-void TEDIT_VENTE::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_busy || m_closed)
-        return;
-    // Only moves between this screen's own controls count: a message box or a drop-down list taking
-    // the focus for a moment is neither entering nor leaving the grid.
-    const bool oldHere = old && old->window() == this;
-    const bool nowHere = now && now->window() == this;
-    if (!m_inGrid && oldHere && nowHere && !inGrid(old) && inGrid(now))
-        cxGrid1Enter();
-    else if (m_inGrid && oldHere && nowHere && inGrid(old) && !inGrid(now))
-        cxGrid1Exit();
-}
-
 QList<LineCellDelegate*> TEDIT_VENTE::delegates() const
 {
     QList<LineCellDelegate*> all;
@@ -279,10 +260,10 @@ void TEDIT_VENTE::focusLineColumn(const QString& requested)
     const int column = lineColumn(name);
     if (column < 0)
         return;
-    m_refocused = DETAIL_VENTE;
+    noteRefocused(DETAIL_VENTE);
     QTimer::singleShot(0, this, [this, column] {
         Dataset& lines = m_dm.SORTIES();
-        if (m_closed || !DETAIL_VENTE->columnsModel() || lines.recNo() < 0)
+        if (isClosed() || !DETAIL_VENTE->columnsModel() || lines.recNo() < 0)
             return;
         m_settingColumn = true;
         DETAIL_VENTE->setFocus(Qt::OtherFocusReason);
@@ -320,7 +301,7 @@ bool TEDIT_VENTE::cxGrid1Enter()
         applyCheck(check);
         return false;
     }
-    m_inGrid = true;
+    setInLinesGrid(true);
     Dataset& s = m_dm.SORTIES();
     if (s.state() == data::DatasetState::Insert)
         focusLineColumn(articleCell());
@@ -338,7 +319,7 @@ bool TEDIT_VENTE::cxGrid1Exit()
         sendFocus(DETAIL_VENTE);
         return false;
     }
-    m_inGrid = false;
+    setInLinesGrid(false);
     return true;
 }
 
