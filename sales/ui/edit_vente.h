@@ -20,13 +20,13 @@ class QLabel;
 class QPushButton;
 
 namespace vorta::widgets {
+class LineCellDelegate;
 class LookupBox;
-}
+} // namespace vorta::widgets
 
 namespace vorta::sales::ui {
 
 class ArticlePickDelegate;
-class LineCellDelegate;
 
 class TEDIT_VENTE : public widgets::EntryForm
 {
@@ -137,7 +137,7 @@ private:
     void focusLineColumn(const QString& name);
     // The article cell a new line starts in: DETAIL_VENTEREF, or DETAIL_VENTEREF1 when that is hidden.
     QString articleCell() const;
-    QList<LineCellDelegate*> delegates() const;
+    QList<widgets::LineCellDelegate*> delegates() const;
     void nextCell();
     // The cell editor open in the grid: its text into the field (and the editor closed), or dropped.
     void commitOpenEditor(bool close = true);
@@ -156,7 +156,7 @@ private:
     ArticlePickDelegate* m_designationPicker = nullptr;
     ArticlePickDelegate* m_batchRefPicker = nullptr;         // DETAIL_VENTEREF1
     ArticlePickDelegate* m_batchDesignationPicker = nullptr; // DETAIL_VENTEDESIGNATION1
-    LineCellDelegate* m_cells = nullptr;
+    widgets::LineCellDelegate* m_cells = nullptr;
     QMap<QString, QLabel*> m_totals;
     QStringList m_columnNames;      // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
     bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only

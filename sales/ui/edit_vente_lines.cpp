@@ -26,6 +26,7 @@ namespace vorta::sales::ui {
 using data::Dataset;
 using widgets::DatasetGrid;
 using widgets::GridColumn;
+using widgets::LineCellDelegate;
 
 namespace {
 

@@ -33,6 +33,7 @@
 using namespace vorta;
 using namespace vorta::sales;
 using namespace vorta::sales::ui;
+using namespace vorta::widgets;
 using vorta::sales::ui::test::SalesUiCompany;
 
 namespace {
