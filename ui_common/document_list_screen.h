@@ -132,17 +132,14 @@ protected:
     // True while "Ajouter" or "Modifier" shows the entry screen.
     bool inEntry() const { return m_inEntry; }
 
-    // ---- hooks of the subsystem; each runs inside guarded() but print()
-    virtual void periodChanged(const QDate& from, const QDate& to)
-    {
-        Q_UNUSED(from)
-        Q_UNUSED(to)
-    }
-    virtual void filterChanged(const std::vector<data::FilterCondition>& conditions) { Q_UNUSED(conditions) }
+    // ---- hooks of the subsystem; each runs inside guarded(), but print(), which guards its own work
+    virtual void periodChanged(const QDate& /*from*/, const QDate& /*to*/) {}
+    virtual void filterChanged(const std::vector<data::FilterCondition>& /*conditions*/) {}
     virtual void addDocument() {}
     virtual void modifyDocument() {}
     virtual void removeDocument() {}
-    virtual void doubleClicked(int column) { Q_UNUSED(column) }
+    // `column`: of the documents grid's model, -1 for none.
+    virtual void doubleClicked(int /*column*/) {}
     virtual void focusedRowChanged() {}
     // "Imprimer" with the right: the print menu under the button by default.
     virtual void print();
