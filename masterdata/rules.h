@@ -25,13 +25,8 @@ struct MasterDataRulesDeps
 
 void installMasterDataRules(TDM& dm, const MasterDataRulesDeps& deps);
 
-// Raised by a rule the user stopped (a deletion answered No): the operation is abandoned and
-// nothing is shown.
-class Cancelled : public std::runtime_error
-{
-public:
-    Cancelled() : std::runtime_error("cancelled by the user") {}
-};
+// Raised by a rule the user stopped (a deletion answered No).
+using vorta::Cancelled;
 
 // Messages of the rules.
 inline constexpr auto kOnePrincipalDepot = "Un seul magasin principal par dossier...!";

@@ -15,7 +15,7 @@
 #include "core/settings/connection_settings.h"
 #include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/screen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,7 +71,7 @@ public:
             settle(100);
             save(d.grab(), QStringLiteral("company_list.png"));
             manager->Ouvrir->click();
-        } else if (dynamic_cast<masterdata::ui::MasterScreen*>(&d)) {
+        } else if (dynamic_cast<widgets::Screen*>(&d)) {
             // The list on its own, and the whole screen with the main window behind it.
             d.move(260, 190);
             settle(300);

@@ -2,8 +2,8 @@
 
 #include "app/failure_text.h"
 #include "app/login_service.h"
-#include "app/ui/enter_moves_focus.h"
 #include "core/common/user_interaction.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -53,7 +53,7 @@ TLOGIN::TLOGIN(LoginService& login, UserInteraction& ui, int tag, QWidget* paren
 
     connect(BitBtn1, &QPushButton::clicked, this, &TLOGIN::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TLOGIN::BitBtn2Click);
-    EnterMovesFocus::install(this);
+    widgets::EnterMovesFocus::install(this);
     FormCreate();
 }
 

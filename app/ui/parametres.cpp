@@ -2,10 +2,10 @@
 
 #include "app/failure_text.h"
 #include "app/settings_editor.h"
-#include "app/ui/enter_moves_focus.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,7 +197,7 @@ TPARAMETRES::TPARAMETRES(TDM& dm, SettingsEditor& editor, UserInteraction& ui, Q
     connect(VALIDER, &QPushButton::clicked, this, &TPARAMETRES::VALIDERClick);
     connect(ANNULER, &QPushButton::clicked, this, &TPARAMETRES::ANNULERClick);
     connect(Arrondi_pallettes, &QComboBox::activated, this, [this](int) { Arrondi_pallettesExit(); });
-    EnterMovesFocus::install(this);
+    widgets::EnterMovesFocus::install(this);
     FormShow();
 }
 

@@ -3,8 +3,17 @@
 // message boxes, tests with scripted answers. Texts are the program's French messages.
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 namespace vorta {
+
+// Raised where the user stopped an operation (a question answered No): the operation is abandoned
+// and nothing more is shown.
+class Cancelled : public std::runtime_error
+{
+public:
+    Cancelled() : std::runtime_error("cancelled by the user") {}
+};
 
 class UserInteraction
 {

@@ -6,13 +6,14 @@
 #include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/familles_articles.h"
-#include "masterdata/ui/lookup_box.h"
+#include "ui_common/lookup_box.h"
 
 #include <QPushButton>
 
 using namespace vorta;
 using namespace vorta::masterdata;
 using namespace vorta::masterdata::ui;
+using namespace vorta::widgets;
 using vorta::data::Dataset;
 using vorta::test::shown;
 using vorta::test::typeInto;

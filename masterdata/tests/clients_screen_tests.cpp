@@ -4,9 +4,9 @@
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/ar_client_info.h"
 #include "masterdata/ui/clients.h"
-#include "masterdata/ui/lookup_box.h"
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qrcodefrm.h"
+#include "ui_common/lookup_box.h"
 
 #include <QFile>
 #include <QLabel>
@@ -15,6 +15,7 @@
 using namespace vorta;
 using namespace vorta::masterdata;
 using namespace vorta::masterdata::ui;
+using namespace vorta::widgets;
 using vorta::data::Dataset;
 using vorta::test::shown;
 using vorta::test::typeInto;

@@ -15,6 +15,7 @@
 using namespace vorta;
 using namespace vorta::masterdata;
 using namespace vorta::masterdata::ui;
+using namespace vorta::widgets;
 using vorta::test::typeInto;
 
 using ReferenceScreens = test::MasterDataFixture;

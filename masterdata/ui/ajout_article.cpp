@@ -1,10 +1,11 @@
+#include "masterdata/rights.h"
 #include "masterdata/ui/ajout_article.h"
 
 #include "core/dm/tdm.h"
 #include "masterdata/article_service.h"
 #include "masterdata/ui/familles_articles.h"
-#include "masterdata/ui/lookup_box.h"
 #include "masterdata/ui/unites_m.h"
+#include "ui_common/lookup_box.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,8 +14,13 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DataBinder;
+using widgets::DbLineEdit;
+using widgets::LookupBox;
+using widgets::Screen;
+
 TAJOUT_ARTICLE::TAJOUT_ARTICLE(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent), m_binder(new DataBinder(dm.ARTICLES(), ui, this))
+    : Screen(dm, ui, rights, parent), m_binder(new DataBinder(dm.ARTICLES(), ui, this))
 {
     setWindowTitle(QStringLiteral("Ajouter un produit"));
     auto* layout = new QVBoxLayout(this);

@@ -10,8 +10,11 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DataBinder;
+using widgets::Screen;
+
 TAR_CLIENT_INFO::TAR_CLIENT_INFO(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent), m_binder(new DataBinder(dm.CLIENTS(), ui, this))
+    : Screen(dm, ui, rights, parent), m_binder(new DataBinder(dm.CLIENTS(), ui, this))
 {
     setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(this);

@@ -1,3 +1,4 @@
+#include "masterdata/rights.h"
 #include "masterdata/ui/articles.h"
 
 #include "core/dm/dataset_export.h"
@@ -6,9 +7,9 @@
 #include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/familles_articles.h"
-#include "masterdata/ui/lookup_box.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
+#include "ui_common/lookup_box.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -22,6 +23,15 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DataBinder;
+using widgets::DatasetGrid;
+using widgets::DbCheckBox;
+using widgets::DbLineEdit;
+using widgets::FilterRow;
+using widgets::GridColumn;
+using widgets::LookupBox;
+using widgets::Screen;
+
 namespace {
 QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 {
@@ -33,7 +43,7 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 } // namespace
 
 TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent)
 {
     setWindowTitle(QStringLiteral("Liste des articles"));
     data::Dataset& a = dm.ARTICLES();
@@ -282,7 +292,7 @@ bool TARTICLES::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut && (watched == FAMILLE || watched == CODETVA))
         FAMILLEExit();
-    return MasterScreen::eventFilter(watched, e);
+    return Screen::eventFilter(watched, e);
 }
 
 void TARTICLES::FormShow()

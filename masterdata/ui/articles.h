@@ -2,9 +2,10 @@
 // Articles (`ARTICLES`): "Liste des articles", the read-only list with its form. The caller opens
 // the lists the form looks up (`CODE_TVA`, `MARQUES`, `UNITES`, `FAMILLES_ARTICLES`) and
 // `ARTICLES`; when the screen closes, the current article is the one last edited or chosen.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/db_widgets.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/screen.h"
 
 #include <QMap>
 
@@ -12,11 +13,13 @@ class QCheckBox;
 class QMenu;
 class QPushButton;
 
+namespace vorta::widgets {
+class LookupBox;
+}
+
 namespace vorta::masterdata::ui {
 
-class LookupBox;
-
-class TARTICLES : public MasterScreen
+class TARTICLES : public widgets::Screen
 {
     Q_OBJECT
 public:
@@ -26,18 +29,18 @@ public:
     // Where "Vorta.ini" is read for new articles: the program's folder.
     void setProductSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
     QWidget* box(const QString& column) const;
-    DataBinder* binder() const { return m_binder; }
+    widgets::DataBinder* binder() const { return m_binder; }
 
-    DatasetGrid* cxGrid1 = nullptr;
-    FilterRow* filterRow = nullptr;
-    LookupBox* FAMILLE = nullptr;
-    LookupBox* UNITE = nullptr;
-    LookupBox* marque = nullptr;
-    LookupBox* CODETVA = nullptr;
-    LookupBox* LIBELLETVA = nullptr;
-    DbMemo* cxDBMemo1 = nullptr; // Arabic name
-    DbCheckBox* prix_vente_sur_achat = nullptr;
-    DbRadioGroup* typeProduit = nullptr; // MATIERE
+    widgets::DatasetGrid* cxGrid1 = nullptr;
+    widgets::FilterRow* filterRow = nullptr;
+    widgets::LookupBox* FAMILLE = nullptr;
+    widgets::LookupBox* UNITE = nullptr;
+    widgets::LookupBox* marque = nullptr;
+    widgets::LookupBox* CODETVA = nullptr;
+    widgets::LookupBox* LIBELLETVA = nullptr;
+    widgets::DbMemo* cxDBMemo1 = nullptr; // Arabic name
+    widgets::DbCheckBox* prix_vente_sur_achat = nullptr;
+    widgets::DbRadioGroup* typeProduit = nullptr; // MATIERE
     QPushButton* AJOUTER = nullptr;
     QPushButton* MODIFIER = nullptr;
     QPushButton* SUPPRIMER = nullptr;
@@ -77,7 +80,7 @@ private:
     void focusRef();
     void saveAndCommit();
 
-    DataBinder* m_binder = nullptr;
+    widgets::DataBinder* m_binder = nullptr;
     QMap<QString, QWidget*> m_boxes;
     QString m_settingsFolder;
 };

@@ -1,3 +1,4 @@
+#include "masterdata/rights.h"
 #include "masterdata/ui/camions.h"
 
 #include "core/dm/dataset_export.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 
 namespace vorta::masterdata::ui {
+
+using widgets::GridColumn;
 
 TCAMIONS::TCAMIONS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("CAMIONS"), QStringLiteral("Liste des camions"), parent)

@@ -12,8 +12,13 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DatasetGrid;
+using widgets::FilterRow;
+using widgets::GridColumn;
+using widgets::Screen;
+
 TCATALOGUE::TCATALOGUE(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent)
 {
     setWindowTitle(QStringLiteral("Catalogue des prix"));
     data::Dataset& clients = dm.CLIENTS();

@@ -1,24 +1,25 @@
 #pragma once
 // "Catalogue des prix": the customers on the left, the current customer's prices on the right;
 // the catalogue of another customer can be copied in.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/screen.h"
 
 class QPushButton;
 class QMenu;
 
 namespace vorta::masterdata::ui {
 
-class TCATALOGUE : public MasterScreen
+class TCATALOGUE : public widgets::Screen
 {
     Q_OBJECT
 public:
     TCATALOGUE(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
     ~TCATALOGUE() override;
 
-    DatasetGrid* cxGrid1 = nullptr; // customers
-    FilterRow* filterRow = nullptr;
-    DatasetGrid* cxGrid2 = nullptr; // the customer's prices
+    widgets::DatasetGrid* cxGrid1 = nullptr; // customers
+    widgets::FilterRow* filterRow = nullptr;
+    widgets::DatasetGrid* cxGrid2 = nullptr; // the customer's prices
     QPushButton* navAppend = nullptr;
     QPushButton* navDelete = nullptr;
     QPushButton* navPost = nullptr;

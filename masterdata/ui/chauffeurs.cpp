@@ -4,6 +4,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TCHAUFFEURS::TCHAUFFEURS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("CHAUFFEURS"), QStringLiteral("Liste des chauffeurs"), parent)
 {

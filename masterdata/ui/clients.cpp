@@ -20,6 +20,13 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DataBinder;
+using widgets::DatasetGrid;
+using widgets::DbLineEdit;
+using widgets::FilterRow;
+using widgets::GridColumn;
+using widgets::Screen;
+
 namespace {
 QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 {
@@ -31,7 +38,7 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 } // namespace
 
 TCLIENTS::TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent)
 {
     data::Dataset& c = dm.CLIENTS();
     m_binder = new DataBinder(c, ui, this);
@@ -250,7 +257,7 @@ bool TCLIENTS::eventFilter(QObject* watched, QEvent* e)
         else if (e->type() == QEvent::HideToParent)
             caption->hide();
     }
-    return MasterScreen::eventFilter(watched, e);
+    return Screen::eventFilter(watched, e);
 }
 
 void TCLIENTS::setRegisterClient(registry::RegisterClient* client)

@@ -5,9 +5,10 @@
 // the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
 // `CLIENTS` is the chosen or last edited third party.
 #include "masterdata/ui/archive_window.h"
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/db_widgets.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/screen.h"
 
 #include <QMap>
 #include <memory>
@@ -22,7 +23,7 @@ class RegisterClient;
 
 namespace vorta::masterdata::ui {
 
-class TCLIENTS : public MasterScreen
+class TCLIENTS : public widgets::Screen
 {
     Q_OBJECT
 public:
@@ -31,16 +32,16 @@ public:
 
     // The register lookup and tax-id check; none: the client of an installation without portal.
     void setRegisterClient(registry::RegisterClient* client);
-    void setCompany(const CompanyContext& company) { m_company = company; }
+    void setCompany(const widgets::CompanyContext& company) { m_company = company; }
     void setArchiveWindow(ArchiveWindow* window) { m_archive = window; }
 
     // The data box of a column (null for columns the screen does not show).
     QWidget* box(const QString& column) const;
-    DataBinder* binder() const { return m_binder; }
+    widgets::DataBinder* binder() const { return m_binder; }
 
     QLabel* Label1 = nullptr;
-    DatasetGrid* cxGrid1 = nullptr;
-    FilterRow* filterRow = nullptr;
+    widgets::DatasetGrid* cxGrid1 = nullptr;
+    widgets::FilterRow* filterRow = nullptr;
     QPushButton* AJOUTER = nullptr;
     QPushButton* modifier = nullptr;
     QPushButton* supprimer = nullptr;
@@ -55,14 +56,14 @@ public:
     QPushButton* SpeedButton1 = nullptr; // Arabic fields
     QPushButton* SpeedButton2 = nullptr; // NIF check
     QLineEdit* rc_number = nullptr;
-    DbLineEdit* cxDBTextEdit16 = nullptr; // register number (REF_RC)
-    DbLineEdit* ai = nullptr;
-    DbComboBox* wilaya = nullptr;
-    DbLineEdit* PAYS = nullptr;
+    widgets::DbLineEdit* cxDBTextEdit16 = nullptr; // register number (REF_RC)
+    widgets::DbLineEdit* ai = nullptr;
+    widgets::DbComboBox* wilaya = nullptr;
+    widgets::DbLineEdit* PAYS = nullptr;
     QLabel* labelPays = nullptr;
-    DbLineEdit* SOLDE_INI_CLIENT = nullptr;
-    DbLineEdit* SOLDE_INI_FOURN = nullptr;
-    DatasetGrid* cxGrid2 = nullptr; // open invoices of earlier years
+    widgets::DbLineEdit* SOLDE_INI_CLIENT = nullptr;
+    widgets::DbLineEdit* SOLDE_INI_FOURN = nullptr;
+    widgets::DatasetGrid* cxGrid2 = nullptr; // open invoices of earlier years
     QLabel* cxGrid2Total = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupActMod = nullptr;
@@ -102,10 +103,10 @@ private:
     void updateInvoiceTotal();
     registry::RegisterClient& registerClient();
 
-    DataBinder* m_binder = nullptr;
+    widgets::DataBinder* m_binder = nullptr;
     QMap<QString, QWidget*> m_boxes;
     QMap<QObject*, QLabel*> m_captions; // captions shown with their box
-    CompanyContext m_company;
+    widgets::CompanyContext m_company;
     ArchiveWindow* m_archive = nullptr;
     registry::RegisterClient* m_register = nullptr;
     std::unique_ptr<registry::RegisterClient> m_nullRegister;

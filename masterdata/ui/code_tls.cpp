@@ -7,6 +7,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TCODE_TLS::TCODE_TLS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("CODE_TLS"), QStringLiteral("Liste des code T.L.S."), parent)
 {

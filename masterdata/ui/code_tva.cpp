@@ -8,6 +8,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TCODE_TVA::TCODE_TVA(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("CODE_TVA"), QStringLiteral("Liste des code T.V.A."), parent)
 {

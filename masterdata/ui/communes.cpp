@@ -11,6 +11,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TCOMMUNES::TCOMMUNES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("COMMUNES"), QStringLiteral("COMMUNES"), parent)
 {

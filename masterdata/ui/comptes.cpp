@@ -9,6 +9,9 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+
 TCOMPTES::TCOMPTES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("COMPTES"), QString::fromUtf8("Liste des comptes trésorerie"),
                           parent)

@@ -4,6 +4,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TDEVISES::TDEVISES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("DEVISES"), QStringLiteral("Devises"), parent)
 {

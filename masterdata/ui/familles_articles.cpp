@@ -7,6 +7,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TFAMILLES_ARTICLES::TFAMILLES_ARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("FAMILLES_ARTICLES"), QStringLiteral("Familles de produits"),
                           parent)

@@ -7,8 +7,13 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DatasetGrid;
+using widgets::FilterRow;
+using widgets::GridColumn;
+using widgets::Screen;
+
 Tliste_clients::Tliste_clients(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent)
 {
     setWindowTitle(QStringLiteral("Liste des clients"));
     auto* layout = new QVBoxLayout(this);

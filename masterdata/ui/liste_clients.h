@@ -1,20 +1,21 @@
 #pragma once
 // "Liste des clients": a read-only pick list of `CLIENTS`; the user moves to a customer and closes.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/screen.h"
 
 class QPushButton;
 
 namespace vorta::masterdata::ui {
 
-class Tliste_clients : public MasterScreen
+class Tliste_clients : public widgets::Screen
 {
     Q_OBJECT
 public:
     Tliste_clients(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
     ~Tliste_clients() override;
-    DatasetGrid* cxGrid1 = nullptr;
-    FilterRow* filterRow = nullptr;
+    widgets::DatasetGrid* cxGrid1 = nullptr;
+    widgets::FilterRow* filterRow = nullptr;
     QPushButton* cxButton1 = nullptr; // "Fermer"
 
 public slots:

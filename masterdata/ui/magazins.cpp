@@ -5,6 +5,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TMAGAZINS::TMAGAZINS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.MAGAZINS(), QString::fromUtf8("Dépôts"), parent)
 {

@@ -12,8 +12,10 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::Screen;
+
 TMARGES::TMARGES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -2,7 +2,7 @@
 // Margins or VAT rate of every article at once: tag 0 "Marges pour tous les produits" (retail and
 // wholesale rates), tag 1 "Mise à jour taux tva" (old and new rate). The caller checks that the
 // user is a super-administrator.
-#include "masterdata/ui/screen.h"
+#include "ui_common/screen.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace vorta::masterdata::ui {
 
-class TMARGES : public MasterScreen
+class TMARGES : public widgets::Screen
 {
     Q_OBJECT
 public:

@@ -4,6 +4,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TMARQUES::TMARQUES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("MARQUES"), QStringLiteral("Marques"), parent)
 {

@@ -34,7 +34,7 @@ Rights screenRights(const CommandContext& deps, int screen)
 
 // Shows `screen` the way the program shows its screens; the screens it opens go the same way, with the
 // rights of the logged-in user.
-void showScreen(const CommandContext& deps, MasterScreen& screen)
+void showScreen(const CommandContext& deps, widgets::Screen& screen)
 {
     screen.setModalRunner(deps.runModal);
     screen.setRightsLookup(deps.rights);
@@ -81,9 +81,9 @@ void openThirdParties(TDM& dm, int side)
     clients.first();
 }
 
-CompanyContext companyContext(const CommandContext& deps)
+widgets::CompanyContext companyContext(const CommandContext& deps)
 {
-    CompanyContext context;
+    widgets::CompanyContext context;
     if (deps.company) {
         const OpenCompany company = deps.company();
         context.archiveFolder = company.archiveFolder;

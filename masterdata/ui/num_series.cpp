@@ -10,8 +10,12 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+using widgets::Screen;
+
 TNUM_SERIES::TNUM_SERIES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent)
 {
     setWindowTitle(QString::fromUtf8("Gestion numéros de séries"));
     auto* layout = new QVBoxLayout(this);

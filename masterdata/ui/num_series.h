@@ -2,20 +2,20 @@
 // "Gestion numéros de séries": the serial numbers of one document line. The caller opens
 // `ALL_SERIES`, sets the tag of `NUM_SERIES` to 1 (entry line) or 2 (exit line) and opens it on the
 // line; afterwards it puts the tag back to 0 and closes both.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/screen.h"
 
 class QLineEdit;
 class QPushButton;
 
 namespace vorta::masterdata::ui {
 
-class TNUM_SERIES : public MasterScreen
+class TNUM_SERIES : public widgets::Screen
 {
     Q_OBJECT
 public:
     TNUM_SERIES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
-    DatasetGrid* cxGrid1 = nullptr;
+    widgets::DatasetGrid* cxGrid1 = nullptr;
     QLineEdit* num_serie = nullptr;
     QPushButton* cxLabel1 = nullptr; // "X"
 

@@ -1,3 +1,4 @@
+#include "masterdata/rights.h"
 #include "masterdata/ui/pickers.h"
 
 #include "core/dm/tdm.h"
@@ -20,6 +21,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::Screen;
+
 namespace {
 
 Rights rightsOfScreen(const PickerContext& c, int screen)
@@ -27,7 +30,7 @@ Rights rightsOfScreen(const PickerContext& c, int screen)
     return c.rights ? c.rights(screen) : rightsOf(*c.dm, screen);
 }
 
-int run(const PickerContext& c, MasterScreen& screen)
+int run(const PickerContext& c, Screen& screen)
 {
     screen.setModalRunner(c.run);
     screen.setRightsLookup(c.rights);
@@ -120,7 +123,7 @@ bool pickReference(const PickerContext& c, ReferenceList list)
     data::Dataset& ds = c.dm->ds(QLatin1String(e.dataset));
     if (!ds.isActive())
         ds.open();
-    std::unique_ptr<MasterScreen> screen;
+    std::unique_ptr<Screen> screen;
     switch (list) {
     case ReferenceList::Magazins:
         c.dm->ds("COMMUNES").open();

@@ -3,7 +3,7 @@
 // (rights check, the datasets the screen works on, its mode and caption, shown modally). When a
 // picker returns, the current row of its shared dataset is the chosen or created one; a
 // `LookupBox` bound to that dataset puts it into the document.
-#include "masterdata/ui/screen.h"
+#include "ui_common/screen.h"
 
 namespace vorta::registry {
 class RegisterClient;
@@ -17,9 +17,9 @@ struct PickerContext
     UserInteraction* ui = nullptr;
     QWidget* parent = nullptr;
     RightsLookup rights;           // empty: the data module's ROLES
-    MasterScreen::ModalRunner run; // empty: exec()
+    widgets::Screen::ModalRunner run; // empty: exec()
     registry::RegisterClient* registerClient = nullptr;
-    CompanyContext company;
+    widgets::CompanyContext company;
     QString programFolder; // "Vorta.ini" of a new article
 };
 

@@ -11,9 +11,11 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::Screen;
+
 Tqrcodefrm::Tqrcodefrm(TDM& dm, UserInteraction& ui, Rights rights, const QString& target,
                        const QString& folder, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent), m_target(target), m_folder(folder)
+    : Screen(dm, ui, rights, parent), m_target(target), m_folder(folder)
 {
     setWindowTitle(QStringLiteral("QrCode R.C. Client"));
     auto* layout = new QVBoxLayout(this);

@@ -1,14 +1,14 @@
 #pragma once
 // "QrCode R.C. Client": the third party's QR-code picture, and the copy of a chosen JPEG file over
 // it.
-#include "masterdata/ui/screen.h"
+#include "ui_common/screen.h"
 
 class QLabel;
 class QPushButton;
 
 namespace vorta::masterdata::ui {
 
-class Tqrcodefrm : public MasterScreen
+class Tqrcodefrm : public widgets::Screen
 {
     Q_OBJECT
 public:

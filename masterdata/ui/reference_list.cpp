@@ -10,9 +10,13 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+using widgets::Screen;
+
 ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights rights, data::Dataset& ds,
                                          const QString& title, QWidget* parent)
-    : MasterScreen(dm, ui, rights, parent), m_ds(ds)
+    : Screen(dm, ui, rights, parent), m_ds(ds)
 {
     auto* outer = new QVBoxLayout(this);
     m_body = new QVBoxLayout;

@@ -3,8 +3,8 @@
 // an optional navigator (add, delete, change, save, cancel), and "X", which saves a pending edit,
 // commits keeping the transaction context and closes. The lists that apply the user's rights to
 // their grid name the columns those rights govern.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/screen.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/screen.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class QHBoxLayout;
 
 namespace vorta::masterdata::ui {
 
-class ReferenceListScreen : public MasterScreen
+class ReferenceListScreen : public widgets::Screen
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
     void setTitle(const QString& title);
     QString title() const;
 
-    DatasetGrid* cxGrid1 = nullptr;
+    widgets::DatasetGrid* cxGrid1 = nullptr;
     QLabel* titleLabel = nullptr;
     QPushButton* cxLabel1 = nullptr; // "X"
     // The navigator (null on lists without one).
@@ -46,7 +46,7 @@ public slots:
     void FormShow() override;
 
 protected:
-    void setColumns(const QList<GridColumn>& columns);
+    void setColumns(const QList<widgets::GridColumn>& columns);
     void addNavigator();
     void setAppending(bool allowed);
     // The grid follows the rights of its screen: `columns` editable by MODIFIER (by AJOUTER while a

@@ -4,6 +4,8 @@
 
 namespace vorta::masterdata::ui {
 
+using widgets::GridColumn;
+
 TUNITES_M::TUNITES_M(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("UNITES"), QString::fromUtf8("Unités de mesure"), parent)
 {

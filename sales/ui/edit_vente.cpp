@@ -4,9 +4,9 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "masterdata/rights.h"
-#include "masterdata/ui/lookup_box.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "ui_common/lookup_box.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -20,12 +20,12 @@
 
 namespace vorta::sales::ui {
 
-using masterdata::ui::DataBinder;
-using masterdata::ui::LookupBox;
 using masterdata::ui::ReferenceList;
+using widgets::DataBinder;
+using widgets::LookupBox;
 
 TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent)
-    : MasterScreen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_request(request)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_request(request)
 {
     setObjectName(QStringLiteral("EDIT_VENTE"));
     setTag(request.kind);
@@ -51,12 +51,13 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
 
     buildWindow();
     prepareForKind();
-    connect(qApp, &QApplication::focusChanged, this, &TEDIT_VENTE::focusChanged);
+    followLinesGrid(
+        DETAIL_VENTE, [this] { cxGrid1Enter(); }, [this] { cxGrid1Exit(); });
 }
 
 TEDIT_VENTE::~TEDIT_VENTE()
 {
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    stopFollowingFocus();
     // The grids follow shared datasets: they go first.
     delete DETAIL_VENTE;
     delete PIED_FACT;
@@ -283,24 +284,31 @@ void TEDIT_VENTE::buildWindow()
     DESTINATIONS->setPicker(
         [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Destination); });
 
-    for (QWidget* w :
-         {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(date_fact), static_cast<QWidget*>(CLIENT),
-          static_cast<QWidget*>(CODE_CLIENT), static_cast<QWidget*>(DEPOT), static_cast<QWidget*>(MATRICULE),
-          static_cast<QWidget*>(CHAUFFEUR), static_cast<QWidget*>(DESTINATIONS),
-          static_cast<QWidget*>(CLIENT_DEST_CODE), static_cast<QWidget*>(CLIENT_DEST_NAME),
-          static_cast<QWidget*>(cxDBMemo1)})
-        watch(w);
+    // The checks of the header boxes, as the user leaves them (or enters them).
+    watchBox(NUM_FACT, {}, [this] { NUM_FACTExit(); });
+    watchBox(
+        date_fact, [this] { QTimer::singleShot(0, this, &TEDIT_VENTE::DATE_FACTEnter); },
+        [this] { DATE_FACTExit(); });
+    watchBox(CLIENT, {}, [this] { CLIENTExit(); });
+    watchBox(CODE_CLIENT, {}, [this] { CLIENTExit(); });
+    watchBox(
+        DEPOT, [this] { DEPOTEnter(); }, [this] { DEPOTExit(); });
+    watchBox(MATRICULE, {}, [this] { MATRICULEExit(); });
+    watchBox(CHAUFFEUR, {}, [this] { CHAUFFEURExit(); });
+    watchBox(DESTINATIONS, {}, [this] { DESTINATIONSExit(); });
+    for (QWidget* w : {static_cast<QWidget*>(CLIENT_DEST_CODE), static_cast<QWidget*>(CLIENT_DEST_NAME),
+                       static_cast<QWidget*>(cxDBMemo1)})
+        watchBox(w);
+    // Enter in the discount rate goes to the discount, then to "Valider"; Escape in the first boxes
+    // of the header is "Annuler".
+    routeEnter(TX_REM, REMISE);
+    routeEnter(REMISE, valider);
+    cancelOnEscapeIn({NUM_FACT, date_fact, CLIENT, CODE_CLIENT, CLIENT_DEST_CODE, CLIENT_DEST_NAME});
 
     connect(&h, &data::Dataset::rowChanged, this, [this] { refreshTotals(); });
     connect(&h, &data::Dataset::currentChanged, this, [this] { refreshTotals(); });
     connect(&h, &data::Dataset::resetDone, this, [this] { refreshTotals(); });
     refreshTotals();
-}
-
-void TEDIT_VENTE::watch(QWidget* w)
-{
-    m_watched.insert(w, w->objectName());
-    w->installEventFilter(this);
 }
 
 QWidget* TEDIT_VENTE::box(const QString& column) const
@@ -339,7 +347,7 @@ void TEDIT_VENTE::prepareForKind()
         DEPOT->setEnabled(false);
 }
 
-// ------------------------------------------------------------------ show, close, keys
+// ------------------------------------------------------------------ show and close
 
 void TEDIT_VENTE::FormShow()
 {
@@ -360,127 +368,38 @@ void TEDIT_VENTE::FormShow()
     });
 }
 
-void TEDIT_VENTE::FormClose()
+void TEDIT_VENTE::closeEntry()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
-    guarded([&] { m_entry->close(); });
+    m_entry->close();
 }
 
-void TEDIT_VENTE::done(int result)
+QWidget* TEDIT_VENTE::focusBox(EntryFocus focus) const
 {
-    FormClose();
-    MasterScreen::done(result);
-}
-
-bool TEDIT_VENTE::enterPressed(QWidget* focus)
-{
-    if (focus == TX_REM) {
-        REMISE->setFocus(Qt::TabFocusReason);
-        return true;
+    switch (focus) {
+    case EntryFocus::None:
+        break;
+    case EntryFocus::Number:
+        return NUM_FACT;
+    case EntryFocus::Date:
+        return date_fact;
+    case EntryFocus::Customer:
+        return CLIENT;
+    case EntryFocus::CustomerCode:
+        return CODE_CLIENT;
+    case EntryFocus::Depot:
+        return DEPOT;
+    case EntryFocus::Lines:
+        return DETAIL_VENTE;
     }
-    if (focus == REMISE) {
-        valider->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (qobject_cast<QPushButton*>(focus)) {
-        static_cast<QPushButton*>(focus)->click();
-        return true;
-    }
-    return false;
-}
-
-void TEDIT_VENTE::escapePressed()
-{
-    QWidget* focus = focusWidget();
-    for (QWidget* w : std::initializer_list<QWidget*>{NUM_FACT, date_fact, CLIENT, CODE_CLIENT,
-                                                      CLIENT_DEST_CODE, CLIENT_DEST_NAME})
-        if (focus == w || (focus && w->isAncestorOf(focus))) {
-            annulerClick();
-            return;
-        }
-}
-
-bool TEDIT_VENTE::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_busy || !m_watched.contains(watched))
-        return MasterScreen::eventFilter(watched, event);
-    const QString name = m_watched.value(watched);
-    if (event->type() == QEvent::FocusIn) {
-        if (name == QLatin1String("date_fact"))
-            QTimer::singleShot(0, this, &TEDIT_VENTE::DATE_FACTEnter);
-        else if (name == QLatin1String("DEPOT"))
-            DEPOTEnter();
-    } else if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Focus taken by a message box, a popup or another window is not the user leaving the box.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return MasterScreen::eventFilter(watched, event);
-        // What was typed goes into the field before the box's check reads it.
-        if (auto* editor = dynamic_cast<masterdata::ui::BoundEditor*>(watched)) {
-            try {
-                editor->flush();
-            } catch (const std::exception& e) {
-                m_binder->report(e);
-                editor->load(true);
-            }
-        }
-        QTimer::singleShot(0, this, [this, name] {
-            if (m_closed)
-                return;
-            if (name == QLatin1String("NUM_FACT"))
-                NUM_FACTExit();
-            else if (name == QLatin1String("date_fact"))
-                DATE_FACTExit();
-            else if (name == QLatin1String("CLIENT") || name == QLatin1String("CODE_CLIENT"))
-                CLIENTExit();
-            else if (name == QLatin1String("DEPOT"))
-                DEPOTExit();
-            else if (name == QLatin1String("MATRICULE"))
-                MATRICULEExit();
-            else if (name == QLatin1String("CHAUFFEUR"))
-                CHAUFFEURExit();
-            else if (name == QLatin1String("DESTINATIONS"))
-                DESTINATIONSExit();
-        });
-    }
-    return MasterScreen::eventFilter(watched, event);
-}
-
-void TEDIT_VENTE::sendFocus(QWidget* target)
-{
-    m_refocused = target;
-    if (target)
-        QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+    return nullptr;
 }
 
 void TEDIT_VENTE::applyCheck(const BoxCheck& check)
 {
+    // An accepted check moves the focus only when it sends it on to the lines.
     if (check.ok && check.focus != EntryFocus::Lines)
         return;
-    switch (check.focus) {
-    case EntryFocus::None:
-        break;
-    case EntryFocus::Number:
-        sendFocus(NUM_FACT);
-        break;
-    case EntryFocus::Date:
-        sendFocus(date_fact);
-        break;
-    case EntryFocus::Customer:
-        sendFocus(CLIENT);
-        break;
-    case EntryFocus::CustomerCode:
-        sendFocus(CODE_CLIENT);
-        break;
-    case EntryFocus::Depot:
-        sendFocus(DEPOT);
-        break;
-    case EntryFocus::Lines:
-        sendFocus(DETAIL_VENTE);
-        break;
-    }
+    followCheck({check.ok, focusBox(check.focus)});
 }
 
 // ------------------------------------------------------------------ header boxes
@@ -551,24 +470,26 @@ void TEDIT_VENTE::franchiseClick()
 
 void TEDIT_VENTE::annulerClick()
 {
-    m_busy = true;
+    cancelEntry();
+}
+
+void TEDIT_VENTE::cancelDocument()
+{
     discardOpenEditor();
-    guarded([&] { m_entry->cancel(); });
-    m_busy = false;
-    reject();
+    m_entry->cancel();
 }
 
 void TEDIT_VENTE::validerClick()
 {
     bool saved = false;
-    m_busy = true;
-    guarded([&] {
-        // A cell being typed in and the boxes' pending texts go into their fields first.
-        commitOpenEditor();
-        m_binder->flush();
-        saved = m_entry->save();
+    withoutChecks([&] {
+        guarded([&] {
+            // A cell being typed in and the boxes' pending texts go into their fields first.
+            commitOpenEditor();
+            m_binder->flush();
+            saved = m_entry->save();
+        });
     });
-    m_busy = false;
     if (saved) {
         accept();
         return;

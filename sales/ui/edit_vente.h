@@ -4,32 +4,31 @@
 // `SORTIES` picks articles from the list of articles for sale, checks each column the user leaves and
 // shows the totals per VAT rate below it (`PIED_VENTE`). "Valider" saves the document. The logic is
 // SalesEntry's (header, grid entry and exit, cancel, save) and SaleLines' (the lines).
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/db_widgets.h"
 #include "masterdata/ui/pickers.h"
-#include "masterdata/ui/screen.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/ui/sale_lines.h"
 #include "sales/ui/sales_screens.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/entry_form.h"
 
 #include <QMap>
-#include <QPointer>
 #include <memory>
 
 class QLabel;
 class QPushButton;
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
+class LineCellDelegate;
 class LookupBox;
-}
+} // namespace vorta::widgets
 
 namespace vorta::sales::ui {
 
 class ArticlePickDelegate;
-class LineCellDelegate;
 
-class TEDIT_VENTE : public masterdata::ui::MasterScreen
+class TEDIT_VENTE : public widgets::EntryForm
 {
     Q_OBJECT
 public:
@@ -47,42 +46,40 @@ public:
     bool entryReferenceMode() const { return m_entry->entryReference(); }
     // The list the line pickers (and "Liste des produits") work on in the screen's mode.
     data::Dataset& articleList() const { return m_entry->articleList(); }
-    masterdata::ui::DataBinder* binder() const { return m_binder; }
+    widgets::DataBinder* binder() const { return m_binder; }
     // The box bound to a header column (null when none).
     QWidget* box(const QString& column) const;
-    // Where the last refused check sent the focus (for the tests; the screen also moves it there).
-    QWidget* refocused() const { return m_refocused; }
 
     QLabel* Label1 = nullptr;   // title
     QLabel* numLabel = nullptr; // "N° Facture"
-    masterdata::ui::DbLineEdit* NUM_FACT = nullptr;
-    masterdata::ui::DbLineEdit* date_fact = nullptr;
-    masterdata::ui::LookupBox* CLIENT = nullptr;
-    masterdata::ui::LookupBox* CODE_CLIENT = nullptr;
-    masterdata::ui::LookupBox* DEPOT = nullptr;
-    masterdata::ui::LookupBox* REGLEMENT = nullptr;
-    masterdata::ui::DbLineEdit* echeance = nullptr;
-    masterdata::ui::LookupBox* CLIENT_DEST_CODE = nullptr;
-    masterdata::ui::LookupBox* CLIENT_DEST_NAME = nullptr;
-    masterdata::ui::LookupBox* CHAUFFEUR = nullptr;
-    masterdata::ui::LookupBox* MATRICULE = nullptr;
-    masterdata::ui::LookupBox* DESTINATIONS = nullptr;
-    masterdata::ui::LookupBox* CODE_TAP = nullptr;
-    masterdata::ui::LookupBox* LIB_TAP = nullptr;
-    masterdata::ui::DbLineEdit* REF_FRANCHISE = nullptr;
-    masterdata::ui::DbLineEdit* TX_REM = nullptr;
-    masterdata::ui::DbLineEdit* REMISE = nullptr;
-    masterdata::ui::DbMemo* cxDBMemo1 = nullptr; // observations
-    masterdata::ui::DbCheckBox* DETTE = nullptr;
-    masterdata::ui::DbCheckBox* STOCKER = nullptr;
-    masterdata::ui::DbCheckBox* Gros = nullptr;
-    masterdata::ui::DbCheckBox* franchise = nullptr;
-    masterdata::ui::DbCheckBox* reglee = nullptr;
-    masterdata::ui::DbCheckBox* cession = nullptr;
-    masterdata::ui::DbCheckBox* fp = nullptr;
-    masterdata::ui::DbCheckBox* cxDBCheckBox3 = nullptr; // "Facture classée"
-    masterdata::ui::DatasetGrid* DETAIL_VENTE = nullptr;
-    masterdata::ui::DatasetGrid* PIED_FACT = nullptr;
+    widgets::DbLineEdit* NUM_FACT = nullptr;
+    widgets::DbLineEdit* date_fact = nullptr;
+    widgets::LookupBox* CLIENT = nullptr;
+    widgets::LookupBox* CODE_CLIENT = nullptr;
+    widgets::LookupBox* DEPOT = nullptr;
+    widgets::LookupBox* REGLEMENT = nullptr;
+    widgets::DbLineEdit* echeance = nullptr;
+    widgets::LookupBox* CLIENT_DEST_CODE = nullptr;
+    widgets::LookupBox* CLIENT_DEST_NAME = nullptr;
+    widgets::LookupBox* CHAUFFEUR = nullptr;
+    widgets::LookupBox* MATRICULE = nullptr;
+    widgets::LookupBox* DESTINATIONS = nullptr;
+    widgets::LookupBox* CODE_TAP = nullptr;
+    widgets::LookupBox* LIB_TAP = nullptr;
+    widgets::DbLineEdit* REF_FRANCHISE = nullptr;
+    widgets::DbLineEdit* TX_REM = nullptr;
+    widgets::DbLineEdit* REMISE = nullptr;
+    widgets::DbMemo* cxDBMemo1 = nullptr; // observations
+    widgets::DbCheckBox* DETTE = nullptr;
+    widgets::DbCheckBox* STOCKER = nullptr;
+    widgets::DbCheckBox* Gros = nullptr;
+    widgets::DbCheckBox* franchise = nullptr;
+    widgets::DbCheckBox* reglee = nullptr;
+    widgets::DbCheckBox* cession = nullptr;
+    widgets::DbCheckBox* fp = nullptr;
+    widgets::DbCheckBox* cxDBCheckBox3 = nullptr; // "Facture classée"
+    widgets::DatasetGrid* DETAIL_VENTE = nullptr;
+    widgets::DatasetGrid* PIED_FACT = nullptr;
     QLabel* PIED_FACTFooter = nullptr; // the sums of the footer's columns
     // Read-only totals of the header, by column (TOTAL_TTC, TIMBRE, AUTRES_TAXES, FRANCHISE,
     // TOTAL_FACTURE, ECART, SOLDE_ANT).
@@ -99,7 +96,6 @@ public:
 
 public slots:
     void FormShow() override;
-    void FormClose();
     void annulerClick();
     void validerClick();
     // Header boxes, as the user leaves or enters them.
@@ -129,51 +125,41 @@ public slots:
     void cxButton7Click();
 
 protected:
-    bool enterPressed(QWidget* focus) override;
-    void escapePressed() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
+    void cancelDocument() override;
+    void closeEntry() override;
 
 private:
     void buildWindow();
     void buildLinesGrid();
     void prepareForKind();
     void applyCheck(const BoxCheck& check);
-    void sendFocus(QWidget* target);
+    QWidget* focusBox(EntryFocus focus) const;
     void focusLineColumn(const QString& name);
     // The article cell a new line starts in: DETAIL_VENTEREF, or DETAIL_VENTEREF1 when that is hidden.
     QString articleCell() const;
-    QList<LineCellDelegate*> delegates() const;
+    QList<widgets::LineCellDelegate*> delegates() const;
     void nextCell();
     // The cell editor open in the grid: its text into the field (and the editor closed), or dropped.
     void commitOpenEditor(bool close = true);
     void discardOpenEditor();
     QString columnName(int column) const;
-    void focusChanged(QWidget* old, QWidget* now);
-    bool inGrid(QWidget* w) const;
     void refreshTotals();
     void refreshFooterSums();
-    void watch(QWidget* w);
     masterdata::ui::PickerContext pickerContext();
 
     SalesScreenContext m_ctx;
     EntryRequest m_request;
     std::unique_ptr<SalesEntry> m_entry;
     std::unique_ptr<SaleLines> m_lines;
-    masterdata::ui::DataBinder* m_binder = nullptr;
+    widgets::DataBinder* m_binder = nullptr;
     ArticlePickDelegate* m_refPicker = nullptr;
     ArticlePickDelegate* m_designationPicker = nullptr;
     ArticlePickDelegate* m_batchRefPicker = nullptr;         // DETAIL_VENTEREF1
     ArticlePickDelegate* m_batchDesignationPicker = nullptr; // DETAIL_VENTEDESIGNATION1
-    LineCellDelegate* m_cells = nullptr;
-    QPointer<QWidget> m_refocused;
-    QMap<QObject*, QString> m_watched; // header box -> its name for the enter/exit handlers
+    widgets::LineCellDelegate* m_cells = nullptr;
     QMap<QString, QLabel*> m_totals;
-    QStringList m_columnNames; // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
-    bool m_inGrid = false;
+    QStringList m_columnNames;      // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
     bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only
-    bool m_closed = false;
-    bool m_busy = false;
     bool m_settingColumn = false;
 };
 

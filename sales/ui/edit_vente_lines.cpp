@@ -7,11 +7,11 @@
 #include "core/money/format.h"
 #include "masterdata/rights.h"
 #include "masterdata/ui/ajout_article.h"
-#include "masterdata/ui/lookup_box.h"
 #include "masterdata/ui/num_series.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
+#include "ui_common/lookup_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,8 +24,9 @@
 namespace vorta::sales::ui {
 
 using data::Dataset;
-using masterdata::ui::DatasetGrid;
-using masterdata::ui::GridColumn;
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+using widgets::LineCellDelegate;
 
 namespace {
 
@@ -135,7 +136,7 @@ void TEDIT_VENTE::buildLinesGrid()
             pickArticle(QStringLiteral("DETAIL_VENTEDESIGNATION1"), row);
         };
     }
-    auto* qualities = new masterdata::ui::LookupDelegate(DETAIL_VENTE);
+    auto* qualities = new widgets::LookupDelegate(DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("ID_QUALITE"), qualities);
     for (LineCellDelegate* d : delegates())
         d->keyHandler = [this](int column, int key, Qt::KeyboardModifiers mods) {
@@ -217,25 +218,6 @@ QString TEDIT_VENTE::columnName(int column) const
     return column >= 0 && column < m_columnNames.size() ? m_columnNames[column] : QString();
 }
 
-bool TEDIT_VENTE::inGrid(QWidget* w) const
-{
-    return w && (w == DETAIL_VENTE || DETAIL_VENTE->isAncestorOf(w));
-}
-
-void TEDIT_VENTE::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_busy || m_closed)
-        return;
-    // Only moves between this screen's own controls count: a message box or a drop-down list taking
-    // the focus for a moment is neither entering nor leaving the grid.
-    const bool oldHere = old && old->window() == this;
-    const bool nowHere = now && now->window() == this;
-    if (!m_inGrid && oldHere && nowHere && !inGrid(old) && inGrid(now))
-        cxGrid1Enter();
-    else if (m_inGrid && oldHere && nowHere && inGrid(old) && !inGrid(now))
-        cxGrid1Exit();
-}
-
 QList<LineCellDelegate*> TEDIT_VENTE::delegates() const
 {
     QList<LineCellDelegate*> all;
@@ -279,10 +261,10 @@ void TEDIT_VENTE::focusLineColumn(const QString& requested)
     const int column = lineColumn(name);
     if (column < 0)
         return;
-    m_refocused = DETAIL_VENTE;
+    noteRefocused(DETAIL_VENTE);
     QTimer::singleShot(0, this, [this, column] {
         Dataset& lines = m_dm.SORTIES();
-        if (m_closed || !DETAIL_VENTE->columnsModel() || lines.recNo() < 0)
+        if (isClosed() || !DETAIL_VENTE->columnsModel() || lines.recNo() < 0)
             return;
         m_settingColumn = true;
         DETAIL_VENTE->setFocus(Qt::OtherFocusReason);
@@ -320,7 +302,7 @@ bool TEDIT_VENTE::cxGrid1Enter()
         applyCheck(check);
         return false;
     }
-    m_inGrid = true;
+    setInLinesGrid(true);
     Dataset& s = m_dm.SORTIES();
     if (s.state() == data::DatasetState::Insert)
         focusLineColumn(articleCell());
@@ -338,7 +320,7 @@ bool TEDIT_VENTE::cxGrid1Exit()
         sendFocus(DETAIL_VENTE);
         return false;
     }
-    m_inGrid = false;
+    setInLinesGrid(false);
     return true;
 }
 

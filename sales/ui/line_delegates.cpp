@@ -2,80 +2,10 @@
 
 #include "core/money/format.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QScrollBar>
 #include <QTableView>
-#include <QWheelEvent>
 
 namespace vorta::sales::ui {
-
-LineCellDelegate::LineCellDelegate(QTableView* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-QWidget* LineCellDelegate::track(QWidget* editor, const QModelIndex& index) const
-{
-    m_open = editor;
-    m_openColumn = index.column();
-    return editor;
-}
-
-QWidget* LineCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
-{
-    if (m_readOnly)
-        return nullptr;
-    return track(QStyledItemDelegate::createEditor(parent, option, index), index);
-}
-
-void LineCellDelegate::commitOpen(bool close)
-{
-    if (!m_open)
-        return;
-    QWidget* editor = m_open;
-    emit commitData(editor);
-    if (close) {
-        m_open = nullptr;
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void LineCellDelegate::discardOpen()
-{
-    if (!m_open)
-        return;
-    QWidget* editor = m_open;
-    m_open = nullptr;
-    emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-}
-
-bool LineCellDelegate::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* editor = qobject_cast<QWidget*>(watched);
-    if (editor && editor == m_open) {
-        if (event->type() == QEvent::KeyPress && keyHandler) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const int column = m_openColumn;
-            if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
-                 key->key() == Qt::Key_Enter) &&
-                keyHandler(column, key->key(), key->modifiers()))
-                return true;
-        }
-        if (event->type() == QEvent::Wheel) {
-            // The wheel scrolls the lines; it never changes the value being typed.
-            commitOpen(true);
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            QWheelEvent copy(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
-                             wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                             wheel->inverted());
-            QApplication::sendEvent(m_grid->verticalScrollBar(), &copy);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------- ArticlePickDelegate
 
 namespace {
 

@@ -1,51 +1,14 @@
 #pragma once
-// Cell editors of the sales entry screen's line grid: every editor hands its keys to the screen first
-// (Space, Enter in the last column), and turning the mouse wheel over an open editor closes it and
-// scrolls the grid instead of changing the value; the article columns edit through a drop-down of
-// the list of articles for sale, or of the per-reference list in a company keeping stock by entry
-// reference.
+// The article cells of the sales entry screen's line grid: they edit through a drop-down of the list
+// of articles for sale, or of the per-reference list in a company keeping stock by entry reference.
+// Like every cell editor of the grid (widgets::LineCellDelegate) they hand their keys to the screen
+// first and give the mouse wheel to the grid.
 #include "core/dataset/dataset.h"
-
-#include <QPointer>
-#include <QStyledItemDelegate>
-#include <functional>
-
-class QTableView;
+#include "ui_common/line_cell_delegate.h"
 
 namespace vorta::sales::ui {
 
-class LineCellDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    explicit LineCellDelegate(QTableView* grid);
-
-    // Called with the column and the key before the editor sees it; true when the screen used it.
-    std::function<bool(int column, int key, Qt::KeyboardModifiers modifiers)> keyHandler;
-
-    // No editor at all (a column made read-only for the rest of the screen's life).
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool isReadOnly() const { return m_readOnly; }
-
-    // The open editor's value into the model; with `close`, the editor is closed too.
-    void commitOpen(bool close = true);
-    // Closes the open editor without keeping what was typed.
-    void discardOpen();
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    QWidget* track(QWidget* editor, const QModelIndex& index) const;
-
-    QTableView* m_grid;
-    mutable QPointer<QWidget> m_open;
-    mutable int m_openColumn = -1;
-    bool m_readOnly = false;
-};
-
-class ArticlePickDelegate : public LineCellDelegate
+class ArticlePickDelegate : public widgets::LineCellDelegate
 {
     Q_OBJECT
 public:

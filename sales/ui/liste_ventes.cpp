@@ -1,7 +1,6 @@
 #include "sales/ui/liste_ventes.h"
 
 #include "core/dm/tdm.h"
-#include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
@@ -11,32 +10,24 @@
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
-#include "sales/ui/grid_export.h"
-#include "sales/ui/grid_filter_row.h"
-#include "sales/ui/grid_layout.h"
-#include "sales/ui/list_footer.h"
+#include "ui_common/list_footer.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDateEdit>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace vorta::sales::ui {
 
-using masterdata::ui::DatasetGrid;
-using masterdata::ui::GridColumn;
+using widgets::DatasetGrid;
+using widgets::FooterTotals;
+using widgets::footerTotals;
+using widgets::GridColumn;
 
 namespace {
 
@@ -62,7 +53,7 @@ QString amount(const Money& m)
 } // namespace
 
 TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent)
-    : MasterScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
+    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("LISTE_VENTES"));
     setTag(kind);
@@ -82,9 +73,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
 
 TLISTE_VENTES::~TLISTE_VENTES()
 {
-    // The grids' models follow shared datasets; they go before anything else.
-    delete VENTES;
-    delete DETAIL_VENTE;
+    // The grids' models follow shared datasets; they go before anything else (the base deletes its own).
     delete cxGridDBTableView1;
 }
 
@@ -93,187 +82,14 @@ TLISTE_VENTES::~TLISTE_VENTES()
 void TLISTE_VENTES::buildWindow()
 {
     const SalesKind& k = salesKind(m_kind);
-    setWindowTitle(k.listTitle);
-    resize(1200, 720);
-    auto* main = new QVBoxLayout(this);
+    Setup setup;
+    setup.title = k.listTitle;
+    setup.from = m_list->from();
+    setup.to = m_list->to();
 
-    auto* top = new QHBoxLayout;
-    Label1 = new QLabel(k.listTitle, this);
-    QFont titleFont = Label1->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setBold(true);
-    Label1->setFont(titleFont);
-    top->addWidget(Label1);
-    top->addStretch();
-    auto dateEdit = [this](const char* name) {
-        auto* e = new QDateEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
-        return e;
-    };
-    DU = dateEdit("DU");
-    AU = dateEdit("AU");
-    DU->setDate(m_list->from());
-    AU->setDate(m_list->to());
-    top->addWidget(new QLabel(QStringLiteral("Du"), this));
-    top->addWidget(DU);
-    top->addWidget(new QLabel(QStringLiteral("Au"), this));
-    top->addWidget(AU);
-    TP_VENTE = new QComboBox(this);
-    TP_VENTE->setObjectName(QStringLiteral("TP_VENTE"));
-    TP_VENTE->addItems({QStringLiteral("Toutes les ventes"), QStringLiteral("Revente + Production"),
-                        QStringLiteral("Fourniture et pose"), QStringLiteral("Cession")});
-    gros = new QComboBox(this);
-    gros->setObjectName(QStringLiteral("gros"));
-    gros->addItems({QStringLiteral("Toutes les ventes"), QStringLiteral("Gros"), QStringLiteral("Détail")});
-    top->addWidget(new QLabel(QStringLiteral("Type vente"), this));
-    top->addWidget(TP_VENTE);
-    top->addWidget(gros);
-    SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setText(QStringLiteral("Lignes"));
-    SpeedButton3->setCheckable(true);
-    top->addWidget(SpeedButton3);
-    main->addLayout(top);
-
-    buildDocumentsGrid();
-    buildLinesGrid();
-    buildListingGrid();
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* documents = new QWidget(splitter);
-    auto* documentsLayout = new QVBoxLayout(documents);
-    documentsLayout->setContentsMargins(0, 0, 0, 0);
-    documentsLayout->setSpacing(0);
-    documentsLayout->addWidget(VENTESFilter);
-    documentsLayout->addWidget(VENTES);
-    documentsLayout->addWidget(VENTESFooter);
-    auto* lines = new QWidget(splitter);
-    auto* linesLayout = new QVBoxLayout(lines);
-    linesLayout->setContentsMargins(0, 0, 0, 0);
-    linesLayout->setSpacing(0);
-    linesLayout->addWidget(DETAIL_VENTE);
-    linesLayout->addWidget(DETAIL_VENTEFooter);
-    auto* listing = new QWidget(splitter);
-    listing->setObjectName(QStringLiteral("cxGrid3"));
-    auto* listingLayout = new QVBoxLayout(listing);
-    listingLayout->setContentsMargins(0, 0, 0, 0);
-    listingLayout->setSpacing(0);
-    listingLayout->addWidget(listingFilter);
-    listingLayout->addWidget(cxGridDBTableView1);
-    listingLayout->addWidget(listingFooter);
-    listing->hide();
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    main->addWidget(splitter, 1);
-
-    auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    AJOUTER = button("AJOUTER", QStringLiteral("Ajouter"));
-    MODIFIER = button("MODIFIER", QStringLiteral("Modifier"));
-    SUPPRIMER = button("SUPPRIMER", QStringLiteral("Supprimer"));
-    IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"));
-    buttons->addStretch();
-    cxButton4 = button("cxButton4", QStringLiteral("Fermer"));
-    main->addLayout(buttons);
-
-    buildPrintMenu();
-    // The documents grid's popup (invoices and delivery notes) and the lines listing's popup (every
-    // list) hold the same commands. The status, conversion and cash-settlement commands are listed
-    // but disabled until their screens exist; the delivery-note mention works.
-    if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
-        AdvPopupMenu2 = new QMenu(this);
-        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
-        fillStatusPopup(AdvPopupMenu2);
-    } else if (k.gridPopup == QLatin1String("AdvPopupMenu8")) {
-        // Pick-up notes: only "Règlée".
-        AdvPopupMenu2 = new QMenu(this);
-        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu8"));
-        AdvPopupMenu2->addAction(QStringLiteral("Règlée"))->setEnabled(false);
-    }
-    if (AdvPopupMenu2) {
-        VENTES->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(VENTES, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& p) { AdvPopupMenu2->popup(VENTES->viewport()->mapToGlobal(p)); });
-    }
-    listingPopup = new QMenu(this);
-    fillStatusPopup(listingPopup);
-    cxGridDBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGridDBTableView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { listingPopup->popup(cxGridDBTableView1->viewport()->mapToGlobal(p)); });
-
-    connect(DU, &QDateEdit::editingFinished, this, &TLISTE_VENTES::DUExit);
-    connect(AU, &QDateEdit::editingFinished, this, &TLISTE_VENTES::AUExit);
-    connect(TP_VENTE, &QComboBox::activated, this, &TLISTE_VENTES::TP_VENTEClick);
-    connect(gros, &QComboBox::activated, this, &TLISTE_VENTES::grosClick);
-    connect(AJOUTER, &QPushButton::clicked, this, &TLISTE_VENTES::AJOUTERClick);
-    connect(MODIFIER, &QPushButton::clicked, this, &TLISTE_VENTES::MODIFIERClick);
-    connect(SUPPRIMER, &QPushButton::clicked, this, &TLISTE_VENTES::SUPPRIMERClick);
-    connect(IMPRIMER, &QPushButton::clicked, this, &TLISTE_VENTES::IMPRIMERClick);
-    connect(cxButton4, &QPushButton::clicked, this, &TLISTE_VENTES::cxButton4Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TLISTE_VENTES::SpeedButton3Click);
-    connect(VENTES, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& i) { VENTESDblClick(i.column()); });
-    connect(cxGridDBTableView1, &QTableView::doubleClicked, this,
-            [this](const QModelIndex&) { VENTESDblClick(-1); });
-    connect(VENTES, &DatasetGrid::rowEntered, this, &TLISTE_VENTES::SOanged);
-    // Clicking a column header focuses that column instead of selecting it.
-    for (QTableView* grid :
-         {static_cast<QTableView*>(VENTES), static_cast<QTableView*>(cxGridDBTableView1)}) {
-        grid->horizontalHeader()->setSectionsClickable(true);
-        grid->horizontalHeader()->setSectionsMovable(true);
-        disconnect(grid->horizontalHeader(), &QHeaderView::sectionPressed, grid, nullptr);
-        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid, [grid](int section) {
-            const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
-            if (grid->model() && row < grid->model()->rowCount())
-                grid->setCurrentIndex(grid->model()->index(row, section));
-        });
-    }
-    // The footers follow what the datasets show; the entry screen's work is not the list's.
-    connect(&m_list->documents(), &data::Dataset::resetDone, this, [this] {
-        if (!m_inEntry)
-            refreshFooters();
-    });
-    connect(&m_dm.SORTIES(), &data::Dataset::resetDone, this, [this] {
-        if (!m_inEntry)
-            refreshFooters();
-    });
-    connect(&m_list->linesListing(), &data::Dataset::resetDone, this, [this] { refreshFooters(); });
-}
-
-QStringList TLISTE_VENTES::documentFields() const
-{
-    QStringList out;
-    if (auto* model = VENTES->columnsModel())
-        for (int c = 0; c < model->columnCount(); ++c)
-            out << model->column(c).field;
-    return out;
-}
-
-void TLISTE_VENTES::forceHidden(const QString& field)
-{
-    if (!m_forcedHidden.contains(field))
-        m_forcedHidden << field;
-    VENTES->setColumnHidden(documentColumn(field), true);
-}
-
-int TLISTE_VENTES::documentColumn(const QString& field) const
-{
-    return VENTES->columnsModel() ? VENTES->columnsModel()->columnOf(field) : -1;
-}
-
-void TLISTE_VENTES::buildDocumentsGrid()
-{
-    data::Dataset& h = m_list->documents();
-    VENTES = new DatasetGrid(h, m_ui, this);
-    VENTES->setObjectName(QStringLiteral("VENTES"));
-    QList<GridColumn> columns;
+    setup.documents.name = QStringLiteral("VENTES");
+    setup.documents.dataset = &m_list->documents();
+    QList<GridColumn>& columns = setup.documents.columns;
     columns << stateColumn("LOCKED", QString(), QStringLiteral("Verouillée"), QStringLiteral("Libre"))
             << stateColumn("CLASSE", QStringLiteral("CLASSE"), QStringLiteral("Classé"),
                            QStringLiteral("N'est pas classé"))
@@ -283,7 +99,7 @@ void TLISTE_VENTES::buildDocumentsGrid()
                            QStringLiteral("Factures de ventes"))
             << stateColumn("REGLEE", QStringLiteral("REGLEE"), QStringLiteral("Réglée"),
                            QStringLiteral("Non réglée"))
-            << GridColumn::plain("NUM_PIECE", salesKind(m_kind).numberColumn)
+            << GridColumn::plain("NUM_PIECE", k.numberColumn)
             << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
             << GridColumn::plain("DATE_ECHEANCE", QStringLiteral("DATE_ECHEANCE"))
             << GridColumn::plain("DATE_RECEPTION", QStringLiteral("DATE_RECEPTION"))
@@ -304,58 +120,105 @@ void TLISTE_VENTES::buildDocumentsGrid()
                                   "ID_REGLEMENT", "LIBELLE")
             << GridColumn::plain("INFO_REGLEMENT", QStringLiteral("INFO_REGLEMENT"))
             << GridColumn::plain("UTILISATEUR", QStringLiteral("UTILISATEUR"));
-    for (GridColumn& c : columns)
-        c.editable = false;
-    VENTES->setColumns(columns);
-    VENTES->setReadOnly(true);
-    VENTES->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    VENTES->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VENTES->setColumnHidden(documentColumn("VEROUILLE"), true);
-    VENTES->setColumnHidden(documentColumn("REPRESENTANT"), true);
-    VENTES->horizontalHeader()->resizeSection(documentColumn("LOCKED"), 80);
-    VENTES->horizontalHeader()->resizeSection(documentColumn("DENOMINATION"), 220);
-    VENTESFilter = new GridFilterRow(*VENTES, m_ui, this);
-    VENTESFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
-        guarded([&] {
-            m_list->setGridFilter(conds);
-            m_documentFilter = conds;
-            refreshFooters();
-        });
+    setup.documents.prepare = [](DatasetGrid& g) {
+        const auto column = [&g](const char* field) {
+            return g.columnsModel()->columnOf(QLatin1String(field));
+        };
+        g.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        g.setSelectionBehavior(QAbstractItemView::SelectRows);
+        g.setColumnHidden(column("VEROUILLE"), true);
+        g.setColumnHidden(column("REPRESENTANT"), true);
+        g.horizontalHeader()->resizeSection(column("LOCKED"), 80);
+        g.horizontalHeader()->resizeSection(column("DENOMINATION"), 220);
     };
-    VENTESFooter = new QLabel(this);
-    VENTESFooter->setObjectName(QStringLiteral("VENTESFooter"));
+
+    setup.lines.name = QStringLiteral("DETAIL_VENTE");
+    setup.lines.dataset = &m_dm.SORTIES();
+    QList<GridColumn>& lines = setup.lines.columns;
+    lines << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
+          << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART",
+                                "DESIGNATION")
+          << GridColumn::plain("REF_ENTREE", QStringLiteral("REF_ENTREE"))
+          << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), m_dm.ds("UNITES"), "ID_UNITE", "UNITE")
+          << GridColumn::plain("STOCK", QStringLiteral("EN STOCK"))
+          << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
+          << GridColumn::plain("P_U_A_REM", QStringLiteral("PU A REM"))
+          << GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("PRIX U."))
+          << GridColumn::plain("HT", QStringLiteral("H.T."))
+          << GridColumn::plain("TAUX_TVA", QStringLiteral("TVA"))
+          << GridColumn::plain("CR_U", QStringLiteral("COUT"));
+    setup.lines.prepare = [](DatasetGrid& g) {
+        g.setColumnHidden(2, true);
+        g.setColumnHidden(10, true);
+        g.horizontalHeader()->resizeSection(1, 280);
+    };
+
+    setup.layoutFile = kLayoutFile;
+    setup.layoutSection = kDocumentsSection;
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    setup.addFilters = [this] { addFilters(); };
+    setup.addPanes = [this] { addListing(); };
+    buildList(setup);
+    VENTES = documentsGrid;
+    VENTESFilter = documentsFilter;
+    VENTESFooter = documentsFooter;
+    DETAIL_VENTE = linesGrid;
+    DETAIL_VENTEFooter = linesFooter;
+
+    buildPrintMenu();
+    // The documents grid's popup (invoices and delivery notes) and the lines listing's popup (every
+    // list) hold the same commands. The status, conversion and cash-settlement commands are listed
+    // but disabled until their screens exist; the delivery-note mention works.
+    if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
+        AdvPopupMenu2 = new QMenu(this);
+        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
+        fillStatusPopup(AdvPopupMenu2);
+    } else if (k.gridPopup == QLatin1String("AdvPopupMenu8")) {
+        // Pick-up notes: only "Règlée".
+        AdvPopupMenu2 = new QMenu(this);
+        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu8"));
+        AdvPopupMenu2->addAction(QStringLiteral("Règlée"))->setEnabled(false);
+    }
+    if (AdvPopupMenu2)
+        setPopup(*VENTES, AdvPopupMenu2);
+    listingPopup = new QMenu(this);
+    fillStatusPopup(listingPopup);
+    setPopup(*cxGridDBTableView1, listingPopup);
+
+    connect(TP_VENTE, &QComboBox::activated, this, &TLISTE_VENTES::TP_VENTEClick);
+    connect(gros, &QComboBox::activated, this, &TLISTE_VENTES::grosClick);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TLISTE_VENTES::SpeedButton3Click);
+    connect(cxGridDBTableView1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex&) { VENTESDblClick(-1); });
+    focusColumnOnHeaderClick(*cxGridDBTableView1);
+    connect(&m_list->linesListing(), &data::Dataset::resetDone, this, [this] { refreshFooters(); });
 }
 
-void TLISTE_VENTES::buildLinesGrid()
+void TLISTE_VENTES::addFilters()
 {
-    data::Dataset& s = m_dm.SORTIES();
-    DETAIL_VENTE = new DatasetGrid(s, m_ui, this);
-    DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
-    QList<GridColumn> columns;
-    columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
-            << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART",
-                                  "DESIGNATION")
-            << GridColumn::plain("REF_ENTREE", QStringLiteral("REF_ENTREE"))
-            << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), m_dm.ds("UNITES"), "ID_UNITE", "UNITE")
-            << GridColumn::plain("STOCK", QStringLiteral("EN STOCK"))
-            << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
-            << GridColumn::plain("P_U_A_REM", QStringLiteral("PU A REM"))
-            << GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("PRIX U."))
-            << GridColumn::plain("HT", QStringLiteral("H.T."))
-            << GridColumn::plain("TAUX_TVA", QStringLiteral("TVA"))
-            << GridColumn::plain("CR_U", QStringLiteral("COUT"));
-    for (GridColumn& c : columns)
-        c.editable = false;
-    DETAIL_VENTE->setColumns(columns);
-    DETAIL_VENTE->setReadOnly(true);
-    DETAIL_VENTE->setColumnHidden(2, true);
-    DETAIL_VENTE->setColumnHidden(10, true);
-    DETAIL_VENTE->horizontalHeader()->resizeSection(1, 280);
-    DETAIL_VENTEFooter = new QLabel(this);
-    DETAIL_VENTEFooter->setObjectName(QStringLiteral("DETAIL_VENTEFooter"));
+    TP_VENTE = new QComboBox(this);
+    TP_VENTE->setObjectName(QStringLiteral("TP_VENTE"));
+    TP_VENTE->addItems({QStringLiteral("Toutes les ventes"), QStringLiteral("Revente + Production"),
+                        QStringLiteral("Fourniture et pose"), QStringLiteral("Cession")});
+    gros = new QComboBox(this);
+    gros->setObjectName(QStringLiteral("gros"));
+    gros->addItems({QStringLiteral("Toutes les ventes"), QStringLiteral("Gros"), QStringLiteral("Détail")});
+    topBar()->addWidget(new QLabel(QStringLiteral("Type vente"), this));
+    topBar()->addWidget(TP_VENTE);
+    topBar()->addWidget(gros);
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("Lignes"));
+    SpeedButton3->setCheckable(true);
+    topBar()->addWidget(SpeedButton3);
+    // Enter goes round the period and the two filters.
+    addToEnterRound(TP_VENTE);
+    addToEnterRound(gros);
 }
 
-void TLISTE_VENTES::buildListingGrid()
+void TLISTE_VENTES::addListing()
 {
     data::Dataset& l = m_list->linesListing();
     cxGridDBTableView1 = new DatasetGrid(l, m_ui, this);
@@ -380,7 +243,7 @@ void TLISTE_VENTES::buildListingGrid()
     cxGridDBTableView1->setColumns(columns);
     cxGridDBTableView1->setReadOnly(true);
     cxGridDBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listingFilter = new GridFilterRow(*cxGridDBTableView1, m_ui, this);
+    listingFilter = new widgets::FilterRow(*cxGridDBTableView1, m_ui, this);
     listingFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
         guarded([&] {
             m_list->setGridFilter(conds);
@@ -390,6 +253,9 @@ void TLISTE_VENTES::buildListingGrid()
     };
     listingFooter = new QLabel(this);
     listingFooter->setObjectName(QStringLiteral("listingFooter"));
+    QWidget* pane = addPane(listingFilter, cxGridDBTableView1, listingFooter);
+    pane->setObjectName(QStringLiteral("cxGrid3"));
+    pane->hide();
 }
 
 void TLISTE_VENTES::setNumberCaption(const QString& caption)
@@ -530,21 +396,6 @@ bool TLISTE_VENTES::isSuperAdmin()
     return super;
 }
 
-QString TLISTE_VENTES::layoutFile() const
-{
-    const QString folder =
-        m_ctx.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_ctx.programFolder;
-    return QDir(folder).filePath(kLayoutFile);
-}
-
-void TLISTE_VENTES::applyRights()
-{
-    AJOUTER->setEnabled(m_rights.ajouter);
-    MODIFIER->setEnabled(m_rights.modifier);
-    SUPPRIMER->setEnabled(m_rights.supprimer);
-    IMPRIMER->setEnabled(m_rights.imprimer);
-}
-
 void TLISTE_VENTES::fillStatusPopup(QMenu* menu)
 {
     auto later = [menu](const QString& caption, const char* name) {
@@ -608,91 +459,28 @@ void TLISTE_VENTES::FormShow()
             forceHidden(QStringLiteral("TOTAL_CONSOMMATION"));
         if (!classes)
             forceHidden(QStringLiteral("CLASSE"));
-        IniFile ini(layoutFile());
-        for (const QString& f : std::as_const(m_forcedHidden))
-            if (ini.hasKey(kDocumentsSection, f))
-                m_storedForced.insert(f, ini.readString(kDocumentsSection, f));
-        restoreGridLayout(*VENTES, documentFields(), ini, kDocumentsSection);
-        for (const QString& f : std::as_const(m_forcedHidden))
-            VENTES->setColumnHidden(documentColumn(f), true);
+        restoreLayout();
         refreshFooters();
     });
 }
 
-void TLISTE_VENTES::FormClose()
+void TLISTE_VENTES::closeList()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
-    guarded([&] {
-        m_list->close();
-        if (data::Dataset* q = m_dm.findDataset(QStringLiteral("QUALITES")))
-            q->close();
-        IniFile ini(layoutFile());
-        storeGridLayout(*VENTES, documentFields(), ini, kDocumentsSection);
-        for (const QString& f : std::as_const(m_forcedHidden)) {
-            if (m_storedForced.contains(f))
-                ini.writeString(kDocumentsSection, f, m_storedForced.value(f));
-            else
-                ini.deleteKey(kDocumentsSection, f);
-        }
-        if (!ini.save())
-            m_ui.warn(QStringLiteral("Impossible d'enregistrer la disposition de la liste : %1")
-                          .arg(ini.errorString()));
-    });
-}
-
-void TLISTE_VENTES::closeEvent(QCloseEvent* e)
-{
-    FormClose();
-    MasterScreen::closeEvent(e);
-}
-
-void TLISTE_VENTES::done(int result)
-{
-    FormClose();
-    MasterScreen::done(result);
-}
-
-void TLISTE_VENTES::cxButton4Click()
-{
-    // "Fermer" puts the grid filter line back before the screen goes.
-    guarded([&] { m_list->close(); });
-    reject();
-}
-
-bool TLISTE_VENTES::enterPressed(QWidget* focus)
-{
-    // Enter goes round the period and the two filters.
-    QWidget* next = nullptr;
-    if (focus == DU || (focus && focus->parentWidget() == DU))
-        next = AU;
-    else if (focus == AU || (focus && focus->parentWidget() == AU))
-        next = TP_VENTE;
-    else if (focus == TP_VENTE)
-        next = gros;
-    else if (focus == gros)
-        next = DU;
-    if (!next)
-        return false;
-    next->setFocus(Qt::TabFocusReason);
-    return true;
+    m_list->close();
+    if (data::Dataset* q = m_dm.findDataset(QStringLiteral("QUALITES")))
+        q->close();
 }
 
 // ------------------------------------------------------------------ period and filters
 
-void TLISTE_VENTES::DUExit()
+void TLISTE_VENTES::periodChanged(const QDate& from, const QDate& to)
 {
-    if (DU->date() == m_list->from())
-        return;
-    guarded([&] { m_list->setPeriod(DU->date(), AU->date()); });
+    m_list->setPeriod(from, to);
 }
 
-void TLISTE_VENTES::AUExit()
+void TLISTE_VENTES::filterChanged(const std::vector<data::FilterCondition>& conditions)
 {
-    if (AU->date() == m_list->to())
-        return;
-    guarded([&] { m_list->setPeriod(DU->date(), AU->date()); });
+    m_list->setGridFilter(conditions);
 }
 
 void TLISTE_VENTES::TP_VENTEClick()
@@ -707,9 +495,12 @@ void TLISTE_VENTES::grosClick()
 
 void TLISTE_VENTES::SOanged()
 {
-    if (m_inEntry)
-        return;
-    guarded([&] { m_list->documentFocused(); });
+    documentsRowChanged();
+}
+
+void TLISTE_VENTES::focusedRowChanged()
+{
+    m_list->documentFocused();
 }
 
 // ------------------------------------------------------------------ documents
@@ -720,49 +511,33 @@ void TLISTE_VENTES::showEntry(const EntryRequest& request)
     showModal(screen);
 }
 
-void TLISTE_VENTES::afterDocumentsChanged()
+void TLISTE_VENTES::addDocument()
 {
-    m_inEntry = false;
-    refreshFooters();
+    m_list->add([this](const EntryRequest& r) { showEntry(r); });
 }
 
-void TLISTE_VENTES::AJOUTERClick()
+void TLISTE_VENTES::modifyDocument()
 {
-    if (!m_rights.ajouter)
-        return;
-    m_inEntry = true;
-    guarded([&] { m_list->add([this](const EntryRequest& r) { showEntry(r); }); });
-    afterDocumentsChanged();
+    m_list->modify([this](const EntryRequest& r) { showEntry(r); });
 }
 
-void TLISTE_VENTES::MODIFIERClick()
+void TLISTE_VENTES::removeDocument()
 {
-    if (!m_rights.modifier)
-        return;
-    m_inEntry = true;
-    guarded([&] { m_list->modify([this](const EntryRequest& r) { showEntry(r); }); });
-    afterDocumentsChanged();
-}
-
-void TLISTE_VENTES::SUPPRIMERClick()
-{
-    if (!m_rights.supprimer)
-        return;
-    guarded([&] { m_list->remove(); });
-    refreshFooters();
+    m_list->remove();
 }
 
 void TLISTE_VENTES::VENTESDblClick(int column)
 {
-    if (m_list->documents().isEmpty())
-        return;
-    guarded([&] { m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED"))); });
+    documentsDblClick(column);
 }
 
-void TLISTE_VENTES::IMPRIMERClick()
+void TLISTE_VENTES::doubleClicked(int column)
 {
-    if (!m_rights.imprimer)
-        return;
+    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void TLISTE_VENTES::print()
+{
     const std::optional<PrintMenu> menu = printMenu(m_kind);
     if (menu && menu->immediate) {
         // The pick-up notes print at once, to the preview.
@@ -781,8 +556,7 @@ void TLISTE_VENTES::IMPRIMERClick()
         });
         return;
     }
-    if (printPopup)
-        printPopup->popup(IMPRIMER->mapToGlobal(QPoint(0, IMPRIMER->height())));
+    DocumentListScreen::print();
 }
 
 void TLISTE_VENTES::SpeedButton3Click()
@@ -807,24 +581,10 @@ void TLISTE_VENTES::AjoutermentionBLN1Click()
     guarded([&] { m_list->addDeliveryNoteMention(); });
 }
 
-void TLISTE_VENTES::VersExcel1Click()
+const QTableView& TLISTE_VENTES::exportedGrid() const
 {
-    guarded([&] {
-        QString path = m_ctx.askExcelFile
-                           ? m_ctx.askExcelFile(this)
-                           : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                          QStringLiteral("Excel files (*.xlsx)"));
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xlsx");
-        excel::SystemDesktopOpener system;
-        excel::DesktopOpener* opener = m_ctx.opener ? m_ctx.opener : &system;
-        const QTableView& grid = m_list->linesListingShown()
-                                     ? static_cast<const QTableView&>(*cxGridDBTableView1)
-                                     : static_cast<const QTableView&>(*VENTES);
-        exportGrid(grid, path, opener);
-    });
+    return m_list->linesListingShown() ? static_cast<const QTableView&>(*cxGridDBTableView1)
+                                       : static_cast<const QTableView&>(*VENTES);
 }
 
 // ------------------------------------------------------------------ footers
@@ -836,7 +596,7 @@ void TLISTE_VENTES::refreshFooters()
         if (h.isActive()) {
             const QStringList sums{"TOTAL_HT", "TOTAL_TVA",     "TOTAL_TTC",         "TIMBRE",
                                    "REMISE",   "TOTAL_FACTURE", "TOTAL_CONSOMMATION"};
-            const FooterTotals t = footerTotals(h, {"NATURE_SORTIE", "D1", "D2"}, sums, 5, m_documentFilter);
+            const FooterTotals t = footerTotals(h, {"NATURE_SORTIE", "D1", "D2"}, sums, 5, documentFilter());
             QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
             const QStringList captions{"TOTAL H.T.", "TOTAL TVA",   "TOTAL T.T.C.", "TIMBRE",
                                        "REMISE",     "NET A PAYER", "CONSOM."};

@@ -2,20 +2,17 @@
 // TLISTE_VENTES: the list of one kind of sales document (the kind is the screen's tag): the period,
 // the sale type and wholesale/retail filters, the documents grid with its filter row and footer, the
 // lines of the focused document, the listing of the period's lines, adding, changing, deleting,
-// locking, printing and the workbook export. The logic is SalesList's; this screen shows it.
-#include "masterdata/ui/dataset_grid.h"
-#include "masterdata/ui/screen.h"
+// locking, printing and the workbook export. The logic is SalesList's; this screen shows it on the
+// window every document list has (widgets::DocumentListScreen).
 #include "sales/sales_list.h"
 #include "sales/ui/sales_screens.h"
+#include "ui_common/document_list_screen.h"
 
 #include <memory>
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
-class QLabel;
 class QMenu;
-class QPushButton;
 class QToolButton;
 
 namespace vorta::sales {
@@ -25,10 +22,9 @@ class SalesPrinter;
 
 namespace vorta::sales::ui {
 
-class GridFilterRow;
 class TEDIT_VENTE;
 
-class TLISTE_VENTES : public masterdata::ui::MasterScreen
+class TLISTE_VENTES : public widgets::DocumentListScreen
 {
     Q_OBJECT
 public:
@@ -40,95 +36,70 @@ public:
     SalesList& list() { return *m_list; }
     const SalesScreenContext& context() const { return m_ctx; }
 
-    QLabel* Label1 = nullptr; // the title, set by the opening command
-    QDateEdit* DU = nullptr;
-    QDateEdit* AU = nullptr;
     QComboBox* TP_VENTE = nullptr; // "Type vente"
     QComboBox* gros = nullptr;
-    masterdata::ui::DatasetGrid* VENTES = nullptr; // documents
-    GridFilterRow* VENTESFilter = nullptr;         // "Cherchez..."
+    // The grids of the base window, by their names in this list.
+    widgets::DatasetGrid* VENTES = nullptr; // documents
+    widgets::FilterRow* VENTESFilter = nullptr;
     QLabel* VENTESFooter = nullptr;
-    masterdata::ui::DatasetGrid* DETAIL_VENTE = nullptr; // lines of the focused document
+    widgets::DatasetGrid* DETAIL_VENTE = nullptr; // lines of the focused document
     QLabel* DETAIL_VENTEFooter = nullptr;
-    masterdata::ui::DatasetGrid* cxGridDBTableView1 = nullptr; // lines listing of the period
-    GridFilterRow* listingFilter = nullptr;
+    widgets::DatasetGrid* cxGridDBTableView1 = nullptr; // lines listing of the period
+    widgets::FilterRow* listingFilter = nullptr;
     QLabel* listingFooter = nullptr;
-    QPushButton* AJOUTER = nullptr;
-    QPushButton* MODIFIER = nullptr;
-    QPushButton* SUPPRIMER = nullptr;
-    QPushButton* IMPRIMER = nullptr;
-    QPushButton* cxButton4 = nullptr; // "Fermer"
     QToolButton* SpeedButton3 = nullptr;
-    QMenu* printPopup = nullptr;    // the kind's print menu (none for pick-up notes)
     QMenu* AdvPopupMenu2 = nullptr; // documents grid popup
     QMenu* listingPopup = nullptr;  // the lines listing's popup (AdvPopupMenu2 in every list)
     QList<QAction*> m_classeActions; // "Classée" of both popups: shown when the settings' CLASSE is 1
 
     // Sets the caption of the number column (the opening command does).
     void setNumberCaption(const QString& caption);
-    // Hides a documents column whatever the stored layout says (the kind or the user's rights want it
-    // hidden); the stored layout keeps what it had for that column.
-    void forceHidden(const QString& field);
-    // The columns of the documents grid, by field.
-    int documentColumn(const QString& field) const;
     // The entry of the print menu reached by a path of captions, and its action, for tests and menus.
     QAction* printAction(const QStringList& path) const;
 
 public slots:
     void FormShow() override;
-    void FormClose();
-    void DUExit();
-    void AUExit();
     void TP_VENTEClick();
     void grosClick();
-    void AJOUTERClick();
-    void MODIFIERClick();
-    void SUPPRIMERClick();
-    void IMPRIMERClick();
-    void cxButton4Click();
     // A double click in the documents or the listing grid on `column` (of that grid's model).
     void VENTESDblClick(int column);
     void SpeedButton3Click();
     void AjoutermentionBLN1Click();
-    void VersExcel1Click();
     // The grid's current row moved: the lines follow.
     void SOanged();
 
 protected:
-    bool enterPressed(QWidget* focus) override;
-    void closeEvent(QCloseEvent* e) override;
-    void done(int result) override;
+    void periodChanged(const QDate& from, const QDate& to) override;
+    void filterChanged(const std::vector<data::FilterCondition>& conditions) override;
+    void addDocument() override;
+    void modifyDocument() override;
+    void removeDocument() override;
+    void doubleClicked(int column) override;
+    void focusedRowChanged() override;
+    void print() override;
+    const QTableView& exportedGrid() const override;
+    void closeList() override;
+    void refreshFooters() override;
 
 private:
     void buildWindow();
-    void buildDocumentsGrid();
-    void buildLinesGrid();
-    void buildListingGrid();
+    void addFilters();
+    void addListing();
     void buildPrintMenu();
     void fillStatusPopup(QMenu* menu);
     void addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries, const QStringList& path);
     void runPrintEntry(const PrintMenuEntry& entry);
-    void applyRights();
-    void refreshFooters();
     void showEntry(const EntryRequest& request);
     QList<int> selectedDocumentRows() const;
-    QString layoutFile() const;
-    QStringList documentFields() const;
     bool isSuperAdmin();
-    void afterDocumentsChanged();
 
     SalesScreenContext m_ctx;
     int m_kind;
     std::unique_ptr<SalesList> m_list;
     std::unique_ptr<SalesPrinter> m_printer;
-    std::vector<data::FilterCondition> m_documentFilter;
     std::vector<data::FilterCondition> m_listingFilter;
     QHash<QString, QAction*> m_printActions; // by caption path joined with "/"
-    bool m_inEntry = false;
-    bool m_closed = false;
     std::optional<bool> m_superAdmin;
-    QStringList m_forcedHidden;
-    QHash<QString, QString> m_storedForced; // their stored layout values, put back on close
 };
 
 } // namespace vorta::sales::ui

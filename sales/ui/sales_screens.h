@@ -5,8 +5,8 @@
 // file and folder choice, the preview window, the program opening a workbook).
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
-#include "masterdata/ui/screen.h"
 #include "sales/sales_login.h"
+#include "ui_common/screen.h"
 
 #include <QString>
 #include <functional>
@@ -54,10 +54,10 @@ struct SalesScreenContext
     const report::ReportProject* reports = nullptr;     // null: every print entry is disabled
     QString programFolder;                              // "ventes.ini" and "Conditions_vente.txt"
     QString archiveFolder;                              // company pictures of the prints
-    masterdata::ui::CompanyContext company;
+    widgets::CompanyContext company;
 
     // Nested screens are shown through this (exec() when empty).
-    masterdata::ui::MasterScreen::ModalRunner run;
+    widgets::Screen::ModalRunner run;
     // The user's rights per screen number (the data module's ROLES when empty).
     RightsLookup rights;
     // "Vers Excel" asks where to write (empty answer: nothing is written) and "Selection vers PDF" in

@@ -1,7 +1,7 @@
 #include "app/files/ui/du_au.h"
 
-#include "app/ui/enter_moves_focus.h"
 #include "core/dm/tdm.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,7 +51,7 @@ TDU_AU::TDU_AU(TDM& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     showDepot(false);
     showSingleDate(false);
     connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
-    EnterMovesFocus::install(this);
+    widgets::EnterMovesFocus::install(this);
 }
 
 void TDU_AU::showDepot(bool visible)

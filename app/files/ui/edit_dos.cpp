@@ -2,12 +2,12 @@
 
 #include "app/failure_text.h"
 #include "app/ui/dialog_runner.h"
-#include "app/ui/enter_moves_focus.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "registry/register_client.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -175,7 +175,7 @@ TEDIT_DOS::TEDIT_DOS(FilesEnv env, CompanyFiles& files, DialogRunner& dialogs,
     connect(DBEdit1, &QLineEdit::editingFinished, this, &TEDIT_DOS::DBEdit1Exit);
     connect(TYPE_DOSSIER, &QComboBox::activated, this, [this](int) { TYPE_DOSSIERExit(); });
 
-    EnterMovesFocus::install(this);
+    widgets::EnterMovesFocus::install(this);
     // Installed after the Enter filter, so it sees the key first: Enter in the register box looks up.
     rc_number->installEventFilter(this);
     FormCreate();

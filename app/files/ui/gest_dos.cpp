@@ -4,7 +4,6 @@
 #include "app/files/ui/edit_dos.h"
 #include "app/files/ui/exercices.h"
 #include "app/ui/dialog_runner.h"
-#include "app/ui/enter_moves_focus.h"
 #include "core/common/user_interaction.h"
 #include "core/dataset/dataset_model.h"
 #include "core/dm/tdm.h"
@@ -12,6 +11,7 @@
 #include "core/report/report_project.h"
 #include "core/report/report_runner.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -161,7 +161,7 @@ TGEST_DOS::TGEST_DOS(FilesEnv env, Hooks hooks, int mode, QWidget* parent)
     connect(code, &QLineEdit::textEdited, this, [this](const QString&) { codeChange(); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex&) { OuvrirClick(); });
 
-    EnterMovesFocus::install(this);
+    widgets::EnterMovesFocus::install(this);
     // After the Enter filter, so these see the key first.
     for (QWidget* w : {static_cast<QWidget*>(Nom), static_cast<QWidget*>(code), static_cast<QWidget*>(dup),
                        static_cast<QWidget*>(DBGrid1)})

@@ -1,6 +1,6 @@
 #include "app/files/ui/restaurer.h"
 
-#include "app/ui/enter_moves_focus.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +47,7 @@ TRESTAURER::TRESTAURER(BackupService& backups, CompanySession& session, std::fun
     connect(BitBtn1, &QPushButton::clicked, this, &TRESTAURER::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TRESTAURER::BitBtn2Click);
     connect(suiButton2, &QPushButton::clicked, this, &TRESTAURER::suiButton2Click);
-    EnterMovesFocus::install(this);
+    widgets::EnterMovesFocus::install(this);
 }
 
 void TRESTAURER::suiButton2Click()

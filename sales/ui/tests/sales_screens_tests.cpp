@@ -5,15 +5,15 @@
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
-#include "masterdata/ui/lookup_box.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
-#include "sales/ui/grid_filter_row.h"
 #include "sales/ui/line_delegates.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales/ui/sale_lines.h"
 #include "sales/ui/sales_commands.h"
 #include "sales_ui_company.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/lookup_box.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,6 +33,7 @@
 using namespace vorta;
 using namespace vorta::sales;
 using namespace vorta::sales::ui;
+using namespace vorta::widgets;
 using vorta::sales::ui::test::SalesUiCompany;
 
 namespace {
@@ -59,7 +60,7 @@ void typeInto(QLineEdit* edit, const QString& text)
     emit edit->editingFinished();
 }
 
-void choose(masterdata::ui::LookupBox* box, qint64 key)
+void choose(widgets::LookupBox* box, qint64 key)
 {
     ASSERT_NE(box, nullptr);
     const int i = box->findData(key);

@@ -1,9 +1,9 @@
 // Pictures of the sales screens for the documentation: the invoice list with a few invoices and the
 // entry screen with an invoice being entered. Usage: sales_ui_shots <folder>.
-#include "masterdata/ui/lookup_box.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales_ui_company.h"
+#include "ui_common/lookup_box.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,30 +1,28 @@
-#include "masterdata/ui/screen.h"
+#include "ui_common/screen.h"
 
 #include "core/db/database_error.h"
 #include "core/dm/tdm.h"
 #include "core/settings/path_builder.h"
-#include "masterdata/rules.h"
+#include "core/common/user_interaction.h"
+#include "ui_common/enter_moves_focus.h"
 
-#include <QAbstractItemView>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
-MasterScreen::MasterScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
+Screen::Screen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_rights(rights)
 {
 }
 
-Rights MasterScreen::rightsFor(int screen) const
+Rights Screen::rightsFor(int screen) const
 {
     return m_rightsLookup ? m_rightsLookup(screen) : rightsOf(m_dm, screen);
 }
 
-int MasterScreen::showModal(QDialog& screen)
+int Screen::showModal(QDialog& screen)
 {
-    if (auto* nested = qobject_cast<MasterScreen*>(&screen)) {
+    if (auto* nested = qobject_cast<Screen*>(&screen)) {
         nested->setModalRunner(m_runner);
         nested->setRightsLookup(m_rightsLookup);
         nested->setLayoutPrinter(m_printer);
@@ -32,7 +30,7 @@ int MasterScreen::showModal(QDialog& screen)
     return m_runner ? m_runner(screen) : screen.exec();
 }
 
-bool MasterScreen::guarded(const std::function<void()>& command)
+bool Screen::guarded(const std::function<void()>& command)
 {
     try {
         command();
@@ -50,7 +48,7 @@ bool MasterScreen::guarded(const std::function<void()>& command)
     return false;
 }
 
-void MasterScreen::showEvent(QShowEvent* e)
+void Screen::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
@@ -59,12 +57,12 @@ void MasterScreen::showEvent(QShowEvent* e)
     }
 }
 
-bool MasterScreen::enterPressed(QWidget*)
+bool Screen::enterPressed(QWidget*)
 {
     return false;
 }
 
-void MasterScreen::keyPressEvent(QKeyEvent* e)
+void Screen::keyPressEvent(QKeyEvent* e)
 {
     QWidget* focus = focusWidget();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -73,8 +71,7 @@ void MasterScreen::keyPressEvent(QKeyEvent* e)
             return;
         }
         // Memos and grids keep Enter for themselves.
-        if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-            qobject_cast<QAbstractItemView*>(focus)) {
+        if (keepsEnter(focus)) {
             QDialog::keyPressEvent(e);
             return;
         }
@@ -90,4 +87,4 @@ void MasterScreen::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

@@ -1,16 +1,14 @@
 #pragma once
-// "Vers Excel" of the sales lists: the grid as the user sees it (its visible columns in their order,
+// "Vers Excel" of the lists: the grid as the user sees it (its visible columns in their order,
 // with their captions) written to a workbook, every row of the dataset behind it, also the rows the
 // grid has not fetched yet.
 #include "core/excel/workbook_export.h"
 
 class QTableView;
 
-namespace vorta::masterdata::ui {
-class ColumnsModel;
-}
+namespace vorta::widgets {
 
-namespace vorta::sales::ui {
+class ColumnsModel;
 
 // Reads the rows straight from the dataset behind the grid's model, without moving its current row.
 // Amounts, numbers and dates keep their type; check and lookup columns give the text the grid shows.
@@ -25,7 +23,7 @@ public:
 
 private:
     const QTableView& m_view;
-    masterdata::ui::ColumnsModel* m_model;
+    ColumnsModel* m_model;
     QList<int> m_logical; // grid columns in display order, visible ones only
     int m_row = -1;
 };
@@ -34,4 +32,4 @@ private:
 // it with `opener` when given.
 excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener);
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -2,12 +2,12 @@
 // dataset itself drops (a cancelled insert, a deleted row) never read as a move.
 #include "masterdata/tests/md_fixture.h"
 
-#include "masterdata/ui/dataset_grid.h"
+#include "ui_common/dataset_grid.h"
 
 #include <QTest>
 
 using namespace vorta;
-using namespace vorta::masterdata::ui;
+using namespace vorta::widgets;
 
 namespace {
 
@@ -30,18 +30,12 @@ protected:
     }
     data::Dataset& ds() { return dm->ds("MARQUES"); }
     ColumnsModel& model() { return *grid->columnsModel(); }
-    void type(const QString& text)
-    {
-        ASSERT_TRUE(model().setData(model().index(ds().recNo(), 0), text));
-    }
+    void type(const QString& text) { ASSERT_TRUE(model().setData(model().index(ds().recNo(), 0), text)); }
     qint64 stored(const QString& brand)
     {
         return count("SELECT COUNT(*) FROM MARQUES WHERE MARQUE = :M", {{"M", brand}});
     }
-    void expectInStep()
-    {
-        EXPECT_EQ(grid->currentIndex().row(), ds().recNo());
-    }
+    void expectInStep() { EXPECT_EQ(grid->currentIndex().row(), ds().recNo()); }
     std::unique_ptr<DatasetGrid> grid;
 };
 

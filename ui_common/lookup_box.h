@@ -4,12 +4,12 @@
 // opens the list modally through the picker given by the caller (the master-data screen, where the
 // user may create a row); when the picker returns, the list's current row (the created one, or
 // the one the user moved to) goes into the key field.
-#include "masterdata/ui/db_widgets.h"
+#include "ui_common/db_widgets.h"
 
 #include <QComboBox>
 #include <functional>
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 class LookupBox : public QComboBox, public BoundEditor
 {
@@ -45,4 +45,4 @@ private:
     bool m_loading = false;
 };
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

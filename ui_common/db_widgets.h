@@ -16,7 +16,7 @@
 
 class QButtonGroup;
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 class DataBinder;
 
@@ -26,6 +26,7 @@ class BoundEditor
 public:
     virtual ~BoundEditor() = default;
     QString fieldName() const { return m_field; }
+    DataBinder& binder() const { return m_binder; }
     // Shows the field's value (a pending typed text is kept unless `force`).
     virtual void load(bool force) = 0;
     // Writes a pending typed text into the field; throws the field's refusal.
@@ -170,4 +171,4 @@ private:
     bool m_readOnly = false;
 };
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

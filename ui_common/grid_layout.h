@@ -10,7 +10,7 @@ namespace vorta {
 class IniFile;
 }
 
-namespace vorta::sales::ui {
+namespace vorta::widgets {
 
 // Writes, for each logical column i of `view` named `fields[i]`, "position,width,visible" under
 // `section` (the file itself is saved by the caller).
@@ -22,4 +22,4 @@ void storeGridLayout(const QTableView& view, const QStringList& fields, IniFile&
 void restoreGridLayout(QTableView& view, const QStringList& fields, const IniFile& ini,
                        const QString& section);
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -1,8 +1,8 @@
-#include "masterdata/ui/lookup_box.h"
+#include "ui_common/lookup_box.h"
 
 #include <QKeyEvent>
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 LookupBox::LookupBox(DataBinder& binder, const QString& keyColumn, data::Dataset& list,
                      const QString& listKey, const QString& listDisplay, QWidget* parent)
@@ -99,4 +99,4 @@ void LookupBox::keyPressEvent(QKeyEvent* e)
     QComboBox::keyPressEvent(e);
 }
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

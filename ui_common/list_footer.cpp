@@ -1,8 +1,8 @@
-#include "sales/ui/list_footer.h"
+#include "ui_common/list_footer.h"
 
 #include "core/db/database.h"
 
-namespace vorta::sales::ui {
+namespace vorta::widgets {
 
 FooterTotals footerTotals(const data::Dataset& list, const QStringList& params, const QStringList& columns,
                           int filterLine, const std::vector<data::FilterCondition>& filter)
@@ -44,4 +44,4 @@ FooterTotals footerTotals(const data::Dataset& list, const QStringList& params, 
     return out;
 }
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -1,18 +1,15 @@
-#include "masterdata/ui/dataset_grid.h"
+#include "ui_common/dataset_grid.h"
 
 #include "core/db/database_error.h"
 #include "core/money/format.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 using data::FieldKind;
 
-namespace {
 QString messageOf(const std::exception& e)
 {
     if (auto* v = dynamic_cast<const data::ValidationError*>(&e))
@@ -21,6 +18,8 @@ QString messageOf(const std::exception& e)
         return d->message();
     return QString::fromUtf8(e.what());
 }
+
+namespace {
 bool sameText(const QVariant& a, const QVariant& b)
 {
     return !a.isNull() && a.toString() == b.toString();
@@ -379,63 +378,4 @@ void DatasetGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
         emit editSubmitted(m_model->column(currentIndex().column()).field);
 }
 
-// ---------------------------------------------------------------- FilterRow
-
-FilterRow::FilterRow(data::Dataset& ds, int line, const QStringList& fields, UserInteraction& ui,
-                     QWidget* parent)
-    : QWidget(parent), m_ds(ds), m_line(line), m_fields(fields), m_ui(ui)
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (const QString& f : fields) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("filtre_") + f);
-        box->setPlaceholderText(QStringLiteral("Cherchez..."));
-        layout->addWidget(box);
-        m_boxes << box;
-        connect(box, &QLineEdit::textChanged, this, [this] { apply(); });
-    }
-}
-
-QLineEdit* FilterRow::box(const QString& field) const
-{
-    const int i = m_fields.indexOf(field);
-    return i >= 0 ? m_boxes[i] : nullptr;
-}
-
-void FilterRow::clear()
-{
-    bool filtered = false;
-    for (QLineEdit* b : m_boxes) {
-        filtered = filtered || !b->text().isEmpty();
-        const QSignalBlocker block(b);
-        b->clear();
-    }
-    m_ds.applyFilter(m_line, {});
-    if (!filtered || !m_ds.isActive())
-        return;
-    try {
-        m_ds.checkBrowseMode();
-        m_ds.reopen();
-    } catch (const std::exception& e) {
-        m_ui.warn(messageOf(e));
-    }
-}
-
-void FilterRow::apply()
-{
-    std::vector<data::FilterCondition> conditions;
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (!m_boxes[i]->text().isEmpty())
-            conditions.push_back({m_fields[i], data::FilterCondition::Contains, m_boxes[i]->text()});
-    try {
-        m_ds.checkBrowseMode();
-        m_ds.close();
-        m_ds.applyFilter(m_line, conditions);
-        m_ds.open();
-    } catch (const std::exception& e) {
-        m_ui.warn(messageOf(e));
-    }
-}
-
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

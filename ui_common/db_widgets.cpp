@@ -1,4 +1,4 @@
-#include "masterdata/ui/db_widgets.h"
+#include "ui_common/db_widgets.h"
 
 #include "core/db/database_error.h"
 #include "core/money/format.h"
@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 using data::FieldKind;
 
@@ -426,4 +426,4 @@ void DataBinder::report(const std::exception& e)
         m_ui.warn(QString::fromUtf8(e.what()));
 }
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

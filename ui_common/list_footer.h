@@ -1,5 +1,5 @@
 #pragma once
-// The footers of the sales lists (count and sums) computed by the server over the list's whole query,
+// The footers of the document lists (count and sums) computed by the server over the list's whole query,
 // filters included, so that a list of many documents still opens on its first rows only.
 #include "core/dataset/dataset.h"
 #include "core/money/money.h"
@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace vorta::sales::ui {
+namespace vorta::widgets {
 
 struct FooterTotals
 {
@@ -22,4 +22,4 @@ struct FooterTotals
 FooterTotals footerTotals(const data::Dataset& list, const QStringList& params, const QStringList& columns,
                           int filterLine, const std::vector<data::FilterCondition>& filter);
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -1,11 +1,11 @@
 #pragma once
-// What every master-data screen shares: the data module, the interaction that asks and tells the
-// user, the user's rights on the screen, the mode the caller sets (the screen's tag), the way
-// nested screens are shown modally (replaced by tests, which drive the nested screen through its
-// handlers instead), the Enter key moving to the next control, and the one place where a failed
-// command is shown in French.
+// What every screen shares: the data module, the interaction that asks and tells the user, the
+// user's rights on the screen, the mode the caller sets (the screen's tag), the way nested screens
+// are shown modally (replaced by tests, which drive the nested screen through its handlers instead),
+// the Enter key moving to the next control, and the one place where a failed command is shown in
+// French.
 #include "core/common/user_interaction.h"
-#include "masterdata/rights.h"
+#include "core/commands/rights.h"
 
 #include <QDialog>
 #include <functional>
@@ -14,7 +14,7 @@ namespace vorta {
 class TDM;
 }
 
-namespace vorta::masterdata::ui {
+namespace vorta::widgets {
 
 // Where the company's files are (the third party pictures and archived pages).
 struct CompanyContext
@@ -24,13 +24,13 @@ struct CompanyContext
     QString fiscalYear;    // PARAMETRES.EXERCICE of the open year
 };
 
-class MasterScreen : public QDialog
+class Screen : public QDialog
 {
     Q_OBJECT
 public:
     using ModalRunner = std::function<int(QDialog&)>;
 
-    MasterScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    Screen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
 
     TDM& dm() const { return m_dm; }
     UserInteraction& interaction() const { return m_ui; }
@@ -82,4 +82,4 @@ private:
     bool m_shown = false;
 };
 
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

@@ -1,4 +1,4 @@
-#include "app/ui/enter_moves_focus.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -7,7 +7,13 @@
 #include <QTextEdit>
 #include <QWidget>
 
-namespace vorta {
+namespace vorta::widgets {
+
+bool keepsEnter(const QWidget* w)
+{
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w);
+}
 
 void EnterMovesFocus::install(QWidget* dialog)
 {
@@ -24,8 +30,7 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
-        qobject_cast<QAbstractItemView*>(w))
+    if (!w || keepsEnter(w))
         return false;
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->click();
@@ -41,4 +46,4 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-} // namespace vorta
+} // namespace vorta::widgets

@@ -1,14 +1,11 @@
-#include "sales/ui/grid_export.h"
+#include "ui_common/grid_export.h"
 
-#include "masterdata/ui/dataset_grid.h"
+#include "ui_common/dataset_grid.h"
 
 #include <QHeaderView>
 #include <QTableView>
 
-namespace vorta::sales::ui {
-
-using masterdata::ui::ColumnsModel;
-using masterdata::ui::GridColumn;
+namespace vorta::widgets {
 
 GridRowSource::GridRowSource(const QTableView& view)
     : m_view(view), m_model(qobject_cast<ColumnsModel*>(view.model()))
@@ -102,4 +99,4 @@ excel::ExportResult exportGrid(const QTableView& view, const QString& path, exce
     return excel::exportToWorkbook(source, path, options, nullptr, opener);
 }
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -1,8 +1,8 @@
 #pragma once
-// The grids of the master-data screens: chosen columns of a dataset with their captions, check-box
-// columns storing two values, columns showing a key through a lookup list, the grid's current row
-// following the dataset's (and moving it, which posts a pending edit, when the user moves), edits
-// going through the fields, and a filter row whose texts become parameterised conditions.
+// The grids of the screens: chosen columns of a dataset with their captions, check-box columns
+// storing two values, columns showing a key through a lookup list, the grid's current row following
+// the dataset's (and moving it, which posts a pending edit, when the user moves), and edits going
+// through the fields. The filter row under a grid is in filter_row.h.
 #include "core/common/user_interaction.h"
 #include "core/dataset/dataset.h"
 
@@ -12,9 +12,11 @@
 #include <QWidget>
 #include <functional>
 
-class QLineEdit;
+namespace vorta::widgets {
 
-namespace vorta::masterdata::ui {
+// The French text of a failure shown to the user: a rule's message, the server's message, or the
+// exception's own text.
+QString messageOf(const std::exception& e);
 
 struct GridColumn
 {
@@ -118,6 +120,8 @@ public:
     // Down on the last row or Insert adds a row (the grids that allow appending).
     void setAppending(bool allowed) { m_appending = allowed; }
     bool isAppending() const { return m_appending; }
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
     // Puts the grid's current cell on a column of the dataset's current row.
     void focusColumn(const QString& field);
 
@@ -143,26 +147,4 @@ private:
     bool m_syncing = false;
 };
 
-// One "Cherchez..." box per grid column; their texts become the dataset's filter line (each a
-// CONTAINING condition, so without regard to case), applied at once by reopening the dataset.
-class FilterRow : public QWidget
-{
-    Q_OBJECT
-public:
-    // `line`: the select line the conditions go into (one past the lines callers replace).
-    FilterRow(data::Dataset& ds, int line, const QStringList& fields, UserInteraction& ui,
-              QWidget* parent = nullptr);
-    QLineEdit* box(const QString& field) const;
-    // Empties the boxes and puts the dataset's line back, reopening it when a filter was applied.
-    void clear();
-
-private:
-    void apply();
-    data::Dataset& m_ds;
-    int m_line;
-    QStringList m_fields;
-    QList<QLineEdit*> m_boxes;
-    UserInteraction& m_ui;
-};
-
-} // namespace vorta::masterdata::ui
+} // namespace vorta::widgets

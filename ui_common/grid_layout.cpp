@@ -1,4 +1,4 @@
-#include "sales/ui/grid_layout.h"
+#include "ui_common/grid_layout.h"
 
 #include "core/settings/ini_file.h"
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vorta::sales::ui {
+namespace vorta::widgets {
 
 void storeGridLayout(const QTableView& view, const QStringList& fields, IniFile& ini, const QString& section)
 {
@@ -60,4 +60,4 @@ void restoreGridLayout(QTableView& view, const QStringList& fields, const IniFil
     }
 }
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -1,20 +1,19 @@
-#include "sales/ui/grid_filter_row.h"
+#include "ui_common/filter_row.h"
 
 #include "core/money/format.h"
-#include "masterdata/ui/dataset_grid.h"
+#include "ui_common/dataset_grid.h"
 
 #include <QDate>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 
-namespace vorta::sales::ui {
+namespace vorta::widgets {
 
 using data::FieldKind;
 using data::FilterCondition;
-using masterdata::ui::ColumnsModel;
-using masterdata::ui::GridColumn;
 
 namespace {
 
@@ -30,8 +29,8 @@ const Operator kOperators[] = {{"<>", FilterCondition::NotEqual},       {"<=", F
 
 } // namespace
 
-GridFilterRow::GridFilterRow(QTableView& grid, UserInteraction& ui, QWidget* parent)
-    : QWidget(parent), m_grid(grid), m_ui(ui)
+FilterRow::FilterRow(QTableView& grid, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent), m_ui(ui), m_grid(&grid)
 {
     auto* model = qobject_cast<ColumnsModel*>(grid.model());
     const int count = model ? model->columnCount() : 0;
@@ -43,12 +42,9 @@ GridFilterRow::GridFilterRow(QTableView& grid, UserInteraction& ui, QWidget* par
             m_boxes << nullptr;
             continue;
         }
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("filtre_") + column.field);
-        box->setPlaceholderText(QStringLiteral("Cherchez..."));
+        QLineEdit* box = addBox(column.field);
         box->setClearButtonEnabled(true);
-        connect(box, &QLineEdit::editingFinished, this, &GridFilterRow::apply);
-        m_boxes << box;
+        connect(box, &QLineEdit::editingFinished, this, &FilterRow::apply);
     }
     setFixedHeight(m_boxes.isEmpty() ? 0 : QLineEdit().sizeHint().height());
     QHeaderView* header = grid.horizontalHeader();
@@ -59,7 +55,31 @@ GridFilterRow::GridFilterRow(QTableView& grid, UserInteraction& ui, QWidget* par
     place();
 }
 
-QLineEdit* GridFilterRow::box(const QString& field) const
+FilterRow::FilterRow(data::Dataset& ds, int line, const QStringList& fields, UserInteraction& ui,
+                     QWidget* parent)
+    : QWidget(parent), m_ui(ui), m_ds(&ds), m_line(line)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QString& f : fields) {
+        m_fields << f;
+        m_applied << QString();
+        QLineEdit* box = addBox(f);
+        layout->addWidget(box);
+        connect(box, &QLineEdit::textChanged, this, [this] { apply(); });
+    }
+}
+
+QLineEdit* FilterRow::addBox(const QString& field)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("filtre_") + field);
+    box->setPlaceholderText(QStringLiteral("Cherchez..."));
+    m_boxes << box;
+    return box;
+}
+
+QLineEdit* FilterRow::box(const QString& field) const
 {
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
@@ -67,7 +87,7 @@ QLineEdit* GridFilterRow::box(const QString& field) const
     return nullptr;
 }
 
-std::optional<FilterCondition> GridFilterRow::parse(const QString& field, FieldKind kind, const QString& text)
+std::optional<FilterCondition> FilterRow::parse(const QString& field, FieldKind kind, const QString& text)
 {
     QString t = text.trimmed();
     if (t.isEmpty())
@@ -125,10 +145,17 @@ std::optional<FilterCondition> GridFilterRow::parse(const QString& field, FieldK
     return c;
 }
 
-std::vector<FilterCondition> GridFilterRow::conditions() const
+std::vector<FilterCondition> FilterRow::conditions() const
 {
     std::vector<FilterCondition> out;
-    auto* model = qobject_cast<ColumnsModel*>(m_grid.model());
+    if (m_ds) {
+        // Taken as typed: the spaces around a text are part of what is looked for.
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (!m_boxes[i]->text().isEmpty())
+                out.push_back({m_fields[i], FilterCondition::Contains, m_boxes[i]->text()});
+        return out;
+    }
+    auto* model = qobject_cast<ColumnsModel*>(m_grid->model());
     if (!model)
         return out;
     const data::Dataset& ds = model->dataset();
@@ -143,27 +170,51 @@ std::vector<FilterCondition> GridFilterRow::conditions() const
     return out;
 }
 
-void GridFilterRow::clear()
+QStringList FilterRow::texts() const
 {
+    QStringList out;
+    for (QLineEdit* b : m_boxes)
+        out << (b ? b->text().trimmed() : QString());
+    return out;
+}
+
+void FilterRow::clear()
+{
+    bool filtered = false;
     for (int i = 0; i < m_boxes.size(); ++i) {
         m_applied[i].clear();
         if (m_boxes[i]) {
+            filtered = filtered || !m_boxes[i]->text().isEmpty();
             const QSignalBlocker block(m_boxes[i]);
             m_boxes[i]->clear();
         }
     }
+    if (!m_ds)
+        return;
+    m_ds->applyFilter(m_line, {});
+    if (!filtered || !m_ds->isActive())
+        return;
+    try {
+        m_ds->checkBrowseMode();
+        m_ds->reopen();
+    } catch (const std::exception& e) {
+        m_ui.warn(messageOf(e));
+    }
 }
 
-void GridFilterRow::apply()
+void FilterRow::apply()
 {
-    QStringList texts;
-    for (QLineEdit* b : m_boxes)
-        texts << (b ? b->text().trimmed() : QString());
-    if (texts == m_applied)
+    if (m_ds) {
+        // Every keystroke filters: the texts are applied whether or not they were before.
+        applyToLine(conditions());
+        return;
+    }
+    const QStringList typed = texts();
+    if (typed == m_applied)
         return;
     try {
         const auto conds = conditions();
-        m_applied = texts;
+        m_applied = typed;
         if (onChange)
             onChange(conds);
     } catch (const data::ValidationError& e) {
@@ -173,23 +224,38 @@ void GridFilterRow::apply()
     }
 }
 
-void GridFilterRow::resizeEvent(QResizeEvent* e)
+void FilterRow::applyToLine(const std::vector<FilterCondition>& conditions)
+{
+    try {
+        m_ds->checkBrowseMode();
+        m_ds->close();
+        m_ds->applyFilter(m_line, conditions);
+        m_ds->open();
+    } catch (const std::exception& e) {
+        m_ui.warn(messageOf(e));
+    }
+}
+
+void FilterRow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     place();
 }
 
-void GridFilterRow::place()
+void FilterRow::place()
 {
-    const QHeaderView* header = m_grid.horizontalHeader();
+    // On a dataset line the boxes sit in their own layout.
+    if (!m_grid)
+        return;
+    const QHeaderView* header = m_grid->horizontalHeader();
     // The boxes start where the grid's cells start, right of its row numbers.
-    const int offset = m_grid.verticalHeader()->isVisible() ? m_grid.verticalHeader()->width() : 0;
-    const int frame = m_grid.frameWidth();
+    const int offset = m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
+    const int frame = m_grid->frameWidth();
     for (int i = 0; i < m_boxes.size(); ++i) {
         QLineEdit* b = m_boxes[i];
         if (!b)
             continue;
-        if (i >= header->count() || m_grid.isColumnHidden(i)) {
+        if (i >= header->count() || m_grid->isColumnHidden(i)) {
             b->hide();
             continue;
         }
@@ -199,4 +265,4 @@ void GridFilterRow::place()
     }
 }
 
-} // namespace vorta::sales::ui
+} // namespace vorta::widgets

@@ -1,0 +1,403 @@
+#include "ui_common/document_list_screen.h"
+
+#include "core/settings/ini_file.h"
+#include "core/excel/desktop_opener.h"
+#include "ui_common/grid_export.h"
+#include "ui_common/grid_layout.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace vorta::widgets {
+
+DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights rights,
+                                       QWidget* parent)
+    : Screen(dm, ui, rights, parent)
+{
+}
+
+DocumentListScreen::~DocumentListScreen()
+{
+    // The grids' models follow shared datasets; they go before anything else.
+    delete documentsGrid;
+    delete linesGrid;
+}
+
+// ------------------------------------------------------------------ window
+
+DatasetGrid* DocumentListScreen::makeGrid(const Grid& g)
+{
+    auto* grid = new DatasetGrid(*g.dataset, m_ui, this);
+    grid->setObjectName(g.name);
+    QList<GridColumn> columns = g.columns;
+    for (GridColumn& c : columns)
+        c.editable = false;
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    if (g.prepare)
+        g.prepare(*grid);
+    return grid;
+}
+
+QWidget* DocumentListScreen::addPane(QWidget* filter, QWidget* grid, QWidget* footer)
+{
+    auto* pane = new QWidget(m_panes);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* w : {filter, grid, footer})
+        if (w)
+            layout->addWidget(w);
+    return pane;
+}
+
+void DocumentListScreen::buildList(const Setup& setup)
+{
+    m_layoutFile = setup.layoutFile;
+    m_layoutSection = setup.layoutSection;
+    m_programFolder = setup.programFolder;
+    m_askExcelFile = setup.askExcelFile;
+    m_opener = setup.opener;
+    m_from = setup.from;
+    m_to = setup.to;
+
+    setWindowTitle(setup.title);
+    resize(1200, 720);
+    auto* main = new QVBoxLayout(this);
+
+    m_topBar = new QHBoxLayout;
+    Label1 = new QLabel(setup.title, this);
+    QFont titleFont = Label1->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    m_topBar->addWidget(Label1);
+    m_topBar->addStretch();
+    auto dateEdit = [this](const char* name) {
+        auto* e = new QDateEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    DU = dateEdit("DU");
+    AU = dateEdit("AU");
+    DU->setDate(setup.from);
+    AU->setDate(setup.to);
+    m_topBar->addWidget(new QLabel(QStringLiteral("Du"), this));
+    m_topBar->addWidget(DU);
+    m_topBar->addWidget(new QLabel(QStringLiteral("Au"), this));
+    m_topBar->addWidget(AU);
+    // What is made here takes its place in the Tab order, after the period.
+    if (setup.addFilters)
+        setup.addFilters();
+    main->addLayout(m_topBar);
+
+    documentsGrid = makeGrid(setup.documents);
+    documentsFilter = new FilterRow(*documentsGrid, m_ui, this);
+    documentsFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
+        guarded([&] {
+            filterChanged(conds);
+            m_documentFilter = conds;
+            refreshFooters();
+        });
+    };
+    documentsFooter = new QLabel(this);
+    documentsFooter->setObjectName(setup.documents.name + QStringLiteral("Footer"));
+    linesGrid = makeGrid(setup.lines);
+    linesFooter = new QLabel(this);
+    linesFooter->setObjectName(setup.lines.name + QStringLiteral("Footer"));
+
+    m_panes = new QSplitter(Qt::Vertical, this);
+    addPane(documentsFilter, documentsGrid, documentsFooter);
+    addPane(nullptr, linesGrid, linesFooter);
+    if (setup.addPanes)
+        setup.addPanes();
+    m_panes->setStretchFactor(0, 3);
+    m_panes->setStretchFactor(1, 1);
+    main->addWidget(m_panes, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    AJOUTER = button("AJOUTER", QStringLiteral("Ajouter"));
+    MODIFIER = button("MODIFIER", QStringLiteral("Modifier"));
+    SUPPRIMER = button("SUPPRIMER", QStringLiteral("Supprimer"));
+    IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"));
+    buttons->addStretch();
+    cxButton4 = button("cxButton4", QStringLiteral("Fermer"));
+    main->addLayout(buttons);
+
+    connect(DU, &QDateEdit::editingFinished, this, &DocumentListScreen::DUExit);
+    connect(AU, &QDateEdit::editingFinished, this, &DocumentListScreen::AUExit);
+    connect(AJOUTER, &QPushButton::clicked, this, &DocumentListScreen::AJOUTERClick);
+    connect(MODIFIER, &QPushButton::clicked, this, &DocumentListScreen::MODIFIERClick);
+    connect(SUPPRIMER, &QPushButton::clicked, this, &DocumentListScreen::SUPPRIMERClick);
+    connect(IMPRIMER, &QPushButton::clicked, this, &DocumentListScreen::IMPRIMERClick);
+    connect(cxButton4, &QPushButton::clicked, this, &DocumentListScreen::cxButton4Click);
+    connect(documentsGrid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { documentsDblClick(i.column()); });
+    connect(documentsGrid, &DatasetGrid::rowEntered, this, &DocumentListScreen::documentsRowChanged);
+    focusColumnOnHeaderClick(*documentsGrid);
+    // The footers follow what the datasets show; the entry screen's work is not the list's.
+    for (data::Dataset* ds : {setup.documents.dataset, setup.lines.dataset})
+        connect(ds, &data::Dataset::resetDone, this, [this] {
+            if (!m_inEntry)
+                refreshFooters();
+        });
+}
+
+void DocumentListScreen::addToEnterRound(QWidget* w)
+{
+    m_enterRound << w;
+}
+
+void DocumentListScreen::setPopup(QTableView& grid, QMenu* menu)
+{
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&grid, &QWidget::customContextMenuRequested, this,
+            [&grid, menu](const QPoint& p) { menu->popup(grid.viewport()->mapToGlobal(p)); });
+}
+
+void DocumentListScreen::focusColumnOnHeaderClick(QTableView& grid)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    disconnect(header, &QHeaderView::sectionPressed, &grid, nullptr);
+    connect(header, &QHeaderView::sectionClicked, &grid, [&grid](int section) {
+        const int row = grid.currentIndex().isValid() ? grid.currentIndex().row() : 0;
+        if (grid.model() && row < grid.model()->rowCount())
+            grid.setCurrentIndex(grid.model()->index(row, section));
+    });
+}
+
+QStringList DocumentListScreen::documentFields() const
+{
+    QStringList out;
+    if (auto* model = documentsGrid->columnsModel())
+        for (int c = 0; c < model->columnCount(); ++c)
+            out << model->column(c).field;
+    return out;
+}
+
+void DocumentListScreen::forceHidden(const QString& field)
+{
+    if (!m_forcedHidden.contains(field))
+        m_forcedHidden << field;
+    documentsGrid->setColumnHidden(documentColumn(field), true);
+}
+
+int DocumentListScreen::documentColumn(const QString& field) const
+{
+    return documentsGrid->columnsModel() ? documentsGrid->columnsModel()->columnOf(field) : -1;
+}
+
+void DocumentListScreen::applyRights()
+{
+    AJOUTER->setEnabled(m_rights.ajouter);
+    MODIFIER->setEnabled(m_rights.modifier);
+    SUPPRIMER->setEnabled(m_rights.supprimer);
+    IMPRIMER->setEnabled(m_rights.imprimer);
+}
+
+// ------------------------------------------------------------------ layout
+
+QString DocumentListScreen::layoutFile() const
+{
+    const QString folder =
+        m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    return QDir(folder).filePath(m_layoutFile);
+}
+
+void DocumentListScreen::restoreLayout()
+{
+    // One layout file may serve several lists: what a kind, the settings or the user's rights hide
+    // stays hidden here without changing what the other lists restore.
+    IniFile ini(layoutFile());
+    for (const QString& f : std::as_const(m_forcedHidden))
+        if (ini.hasKey(m_layoutSection, f))
+            m_storedForced.insert(f, ini.readString(m_layoutSection, f));
+    restoreGridLayout(*documentsGrid, documentFields(), ini, m_layoutSection);
+    for (const QString& f : std::as_const(m_forcedHidden))
+        documentsGrid->setColumnHidden(documentColumn(f), true);
+}
+
+void DocumentListScreen::storeLayout()
+{
+    IniFile ini(layoutFile());
+    storeGridLayout(*documentsGrid, documentFields(), ini, m_layoutSection);
+    for (const QString& f : std::as_const(m_forcedHidden)) {
+        if (m_storedForced.contains(f))
+            ini.writeString(m_layoutSection, f, m_storedForced.value(f));
+        else
+            ini.deleteKey(m_layoutSection, f);
+    }
+    if (!ini.save())
+        m_ui.warn(QStringLiteral("Impossible d'enregistrer la disposition de la liste : %1")
+                      .arg(ini.errorString()));
+}
+
+// ------------------------------------------------------------------ close
+
+void DocumentListScreen::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    guarded([&] {
+        closeList();
+        storeLayout();
+    });
+}
+
+void DocumentListScreen::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    Screen::closeEvent(e);
+}
+
+void DocumentListScreen::done(int result)
+{
+    FormClose();
+    Screen::done(result);
+}
+
+void DocumentListScreen::cxButton4Click()
+{
+    guarded([&] { closeList(); });
+    reject();
+}
+
+bool DocumentListScreen::enterPressed(QWidget* focus)
+{
+    // Enter goes round the period and the list's own filters.
+    const QList<QWidget*> round = QList<QWidget*>{DU, AU} + m_enterRound;
+    for (int i = 0; focus && i < round.size(); ++i) {
+        if (focus == round[i] || focus->parentWidget() == round[i]) {
+            round[(i + 1) % round.size()]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ period
+
+void DocumentListScreen::DUExit()
+{
+    if (DU->date() == m_from)
+        return;
+    m_from = DU->date();
+    m_to = AU->date();
+    guarded([&] { periodChanged(DU->date(), AU->date()); });
+}
+
+void DocumentListScreen::AUExit()
+{
+    if (AU->date() == m_to)
+        return;
+    m_from = DU->date();
+    m_to = AU->date();
+    guarded([&] { periodChanged(DU->date(), AU->date()); });
+}
+
+// ------------------------------------------------------------------ documents
+
+void DocumentListScreen::documentsRowChanged()
+{
+    if (m_inEntry)
+        return;
+    guarded([&] { focusedRowChanged(); });
+}
+
+void DocumentListScreen::afterDocumentsChanged()
+{
+    m_inEntry = false;
+    refreshFooters();
+}
+
+void DocumentListScreen::AJOUTERClick()
+{
+    if (!m_rights.ajouter)
+        return;
+    m_inEntry = true;
+    guarded([&] { addDocument(); });
+    afterDocumentsChanged();
+}
+
+void DocumentListScreen::MODIFIERClick()
+{
+    if (!m_rights.modifier)
+        return;
+    m_inEntry = true;
+    guarded([&] { modifyDocument(); });
+    afterDocumentsChanged();
+}
+
+void DocumentListScreen::SUPPRIMERClick()
+{
+    if (!m_rights.supprimer)
+        return;
+    guarded([&] { removeDocument(); });
+    refreshFooters();
+}
+
+void DocumentListScreen::documentsDblClick(int column)
+{
+    if (documentsGrid->dataset().isEmpty())
+        return;
+    guarded([&] { doubleClicked(column); });
+}
+
+void DocumentListScreen::IMPRIMERClick()
+{
+    if (!m_rights.imprimer)
+        return;
+    print();
+}
+
+void DocumentListScreen::print()
+{
+    if (printPopup)
+        printPopup->popup(IMPRIMER->mapToGlobal(QPoint(0, IMPRIMER->height())));
+}
+
+const QTableView& DocumentListScreen::exportedGrid() const
+{
+    return *documentsGrid;
+}
+
+void DocumentListScreen::VersExcel1Click()
+{
+    guarded([&] {
+        QString path = m_askExcelFile ? m_askExcelFile(this)
+                                      : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                     QStringLiteral("Excel files (*.xlsx)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".xlsx");
+        excel::SystemDesktopOpener system;
+        excel::DesktopOpener* opener = m_opener ? m_opener : &system;
+        exportGrid(exportedGrid(), path, opener);
+    });
+}
+
+} // namespace vorta::widgets

@@ -1,0 +1,175 @@
+#pragma once
+// The window of a list of documents: the title, the period (DU, AU), the documents grid with its
+// filter row and footer, the lines of the focused document with their footer, and the buttons
+// "Ajouter", "Modifier", "Supprimer", "Imprimer" (each following its right) and "Fermer". The grid's
+// layout is kept in the list's ini file beside the program, "Vers Excel" writes the grid shown to a
+// workbook, and a click on a column header focuses that column.
+//
+// The subsystem's logic is reached through the protected hooks below; the subsystem's screen builds
+// the window with buildList() from its constructor and adds what its list has beyond these.
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/screen.h"
+
+#include <QDate>
+#include <functional>
+#include <vector>
+
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+
+namespace vorta::excel {
+class DesktopOpener;
+}
+
+namespace vorta::widgets {
+
+class DocumentListScreen : public Screen
+{
+    Q_OBJECT
+public:
+    // One grid of the list: its dataset and columns (shown read-only), and what the subsystem sets on
+    // it (hidden columns, widths, selection) before its filter row is laid under it.
+    struct Grid
+    {
+        QString name; // the grid's object name
+        data::Dataset* dataset = nullptr;
+        QList<GridColumn> columns;
+        std::function<void(DatasetGrid&)> prepare;
+    };
+    struct Setup
+    {
+        QString title;
+        QDate from, to; // the period shown at first
+        Grid documents;
+        Grid lines;
+        QString layoutFile;    // the ini file of the documents grid's layout ("ventes.ini")
+        QString layoutSection; // its section
+        QString programFolder; // where that file is; empty: the program's folder
+        // "Vers Excel" asks where to write (an empty answer writes nothing); QFileDialog when empty.
+        std::function<QString(QWidget* parent)> askExcelFile;
+        // Opens the written workbook; none: the desktop's program for .xlsx files.
+        excel::DesktopOpener* opener = nullptr;
+        // Called while the window is built, so that what they make takes its place in the Tab order:
+        // the list's own filters (into topBar(), after the period), its own panes (addPane(), after
+        // the lines).
+        std::function<void()> addFilters;
+        std::function<void()> addPanes;
+    };
+
+    DocumentListScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    ~DocumentListScreen() override;
+
+    QLabel* Label1 = nullptr; // the title
+    QDateEdit* DU = nullptr;
+    QDateEdit* AU = nullptr;
+    DatasetGrid* documentsGrid = nullptr;
+    FilterRow* documentsFilter = nullptr; // "Cherchez..."
+    QLabel* documentsFooter = nullptr;
+    DatasetGrid* linesGrid = nullptr; // lines of the focused document
+    QLabel* linesFooter = nullptr;
+    QPushButton* AJOUTER = nullptr;
+    QPushButton* MODIFIER = nullptr;
+    QPushButton* SUPPRIMER = nullptr;
+    QPushButton* IMPRIMER = nullptr;
+    QPushButton* cxButton4 = nullptr; // "Fermer"
+    QMenu* printPopup = nullptr;      // the print menu shown under "Imprimer" (the subsystem's)
+
+    // Hides a documents column whatever the stored layout says (the kind or the user's rights want it
+    // hidden); the stored layout keeps what it had for that column.
+    void forceHidden(const QString& field);
+    // The column of the documents grid showing `field` (-1 when none).
+    int documentColumn(const QString& field) const;
+    // The conditions of the documents filter row last applied.
+    const std::vector<data::FilterCondition>& documentFilter() const { return m_documentFilter; }
+
+public slots:
+    // Once, however the screen closes: the list's own closing, then the grid layout stored.
+    void FormClose();
+    void DUExit();
+    void AUExit();
+    void AJOUTERClick();
+    void MODIFIERClick();
+    void SUPPRIMERClick();
+    void IMPRIMERClick();
+    // "Fermer": the list's closing, then the screen goes.
+    void cxButton4Click();
+    // "Vers Excel": the grid shown, to a workbook the user names, opened afterwards.
+    void VersExcel1Click();
+    // A double click in the documents grid on `column` (-1: no column); nothing on an empty list.
+    void documentsDblClick(int column);
+    // The documents grid's current row moved (ignored while an entry screen is open).
+    void documentsRowChanged();
+
+protected:
+    // Builds the window; call once from the subsystem's constructor.
+    void buildList(const Setup& setup);
+    // The title row (title, period); the subsystem's own filters go after the period.
+    QHBoxLayout* topBar() const { return m_topBar; }
+    // The panes of the grids, one above the other; the subsystem may add its own.
+    QSplitter* panes() const { return m_panes; }
+    // A pane of `panes()` holding a filter row (or none), a grid and a footer.
+    QWidget* addPane(QWidget* filter, QWidget* grid, QWidget* footer);
+    // Enter goes round the period and then the controls added here, back to DU.
+    void addToEnterRound(QWidget* w);
+    // The right-click menu of a grid.
+    void setPopup(QTableView& grid, QMenu* menu);
+    // A click on a column header of `grid` focuses that column instead of selecting it.
+    static void focusColumnOnHeaderClick(QTableView& grid);
+    // The buttons follow m_rights.
+    void applyRights();
+    // The stored layout of the documents grid put back, columns forced hidden staying hidden.
+    void restoreLayout();
+    // The documents grid's layout written to the list's ini file (a failure to save is told).
+    void storeLayout();
+    QString layoutFile() const;
+    // The documents grid's fields, by column.
+    QStringList documentFields() const;
+    // True while "Ajouter" or "Modifier" shows the entry screen.
+    bool inEntry() const { return m_inEntry; }
+
+    // ---- hooks of the subsystem; each runs inside guarded(), but print(), which guards its own work
+    virtual void periodChanged(const QDate& /*from*/, const QDate& /*to*/) {}
+    virtual void filterChanged(const std::vector<data::FilterCondition>& /*conditions*/) {}
+    virtual void addDocument() {}
+    virtual void modifyDocument() {}
+    virtual void removeDocument() {}
+    // `column`: of the documents grid's model, -1 for none.
+    virtual void doubleClicked(int /*column*/) {}
+    virtual void focusedRowChanged() {}
+    // "Imprimer" with the right: the print menu under the button by default.
+    virtual void print();
+    // The grid "Vers Excel" writes.
+    virtual const QTableView& exportedGrid() const;
+    // "Fermer" and the closing of the screen.
+    virtual void closeList() {}
+    // The footers' texts, after each change of what the grids show.
+    virtual void refreshFooters() {}
+
+    bool enterPressed(QWidget* focus) override;
+    void closeEvent(QCloseEvent* e) override;
+    void done(int result) override;
+
+private:
+    DatasetGrid* makeGrid(const Grid& grid);
+    void afterDocumentsChanged();
+
+    QHBoxLayout* m_topBar = nullptr;
+    QSplitter* m_panes = nullptr;
+    QList<QWidget*> m_enterRound;
+    QString m_layoutFile, m_layoutSection, m_programFolder;
+    std::function<QString(QWidget*)> m_askExcelFile;
+    excel::DesktopOpener* m_opener = nullptr;
+    QDate m_from, m_to; // the period last passed on
+    std::vector<data::FilterCondition> m_documentFilter;
+    QStringList m_forcedHidden;
+    QHash<QString, QString> m_storedForced; // their stored layout values, put back on close
+    bool m_inEntry = false;
+    bool m_closed = false;
+};
+
+} // namespace vorta::widgets

@@ -1,0 +1,27 @@
+#pragma once
+// On entry screens and dialogs the Enter key moves to the next control as Tab does; multi-line
+// editors and grids keep it. Screens (Screen) do it in their own key handling; the plain dialogs of
+// the program install EnterMovesFocus, on which a button also takes Enter as a click.
+#include <QObject>
+
+class QWidget;
+
+namespace vorta::widgets {
+
+// Whether `w` keeps Enter for itself (a memo, a text editor, a grid).
+bool keepsEnter(const QWidget* w);
+
+class EnterMovesFocus : public QObject
+{
+public:
+    // Installs itself on every child of `dialog` (and the children added later are not covered).
+    static void install(QWidget* dialog);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace vorta::widgets

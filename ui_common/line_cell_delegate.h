@@ -1,0 +1,45 @@
+#pragma once
+// The cell editors of an entry screen's line grid: every editor hands its keys to the screen first
+// (Space, Enter), turning the mouse wheel over an open editor closes it and scrolls the grid instead
+// of changing the value, and the screen may commit or drop the editor open at any moment (before a
+// save, on "Annuler").
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QTableView;
+
+namespace vorta::widgets {
+
+class LineCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit LineCellDelegate(QTableView* grid);
+
+    // Called with the column and the key before the editor sees it; true when the screen used it.
+    std::function<bool(int column, int key, Qt::KeyboardModifiers modifiers)> keyHandler;
+
+    // No editor at all (a column made read-only for the rest of the screen's life).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // The open editor's value into the model; with `close`, the editor is closed too.
+    void commitOpen(bool close = true);
+    // Closes the open editor without keeping what was typed.
+    void discardOpen();
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* track(QWidget* editor, const QModelIndex& index) const;
+
+    QTableView* m_grid;
+    mutable QPointer<QWidget> m_open;
+    mutable int m_openColumn = -1;
+    bool m_readOnly = false;
+};
+
+} // namespace vorta::widgets
