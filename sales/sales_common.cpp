@@ -9,6 +9,17 @@ void reloadKeepingDocument(data::Dataset& headers, const QVariant& id)
     documents::reloadKeepingDocument(headers, QStringLiteral("ID_ENT_SORT"), id);
 }
 
+void copyDepotIdentity(data::Dataset& h, const data::Dataset& depots)
+{
+    h.field(QStringLiteral("ADRESSE_RAISON_SOCIALE"))
+        .setValue(currentValue(depots, QStringLiteral("ADRESSE")));
+    h.field(QStringLiteral("RC_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("RC")));
+    h.field(QStringLiteral("AI_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("A_I")));
+    h.field(QStringLiteral("IF_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("I_F")));
+    h.field(QStringLiteral("ID_CODE_COMMUNE"))
+        .setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
+}
+
 LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document)
 {
     LineTotals t;

@@ -32,6 +32,10 @@ using rules::detail::ensureQuery;
 // it is no longer listed).
 void reloadKeepingDocument(data::Dataset& headers, const QVariant& id);
 
+// The issuer identity of a document is its depot's: address, register, article, tax id and commune
+// of the current row of `depots` go into the header being edited.
+void copyDepotIdentity(data::Dataset& header, const data::Dataset& depots);
+
 // Sums of a document's stored lines, and writing them into the header being edited (the header
 // goes into edit mode when it is browsing).
 struct LineTotals

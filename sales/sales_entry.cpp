@@ -277,13 +277,7 @@ BoxCheck SalesEntry::depotExit()
     m_depotAtEnter = depot;
     Dataset& depots = detail::opened(m_dm.MAGAZINS());
     if (depots.locate(QStringLiteral("ID_MAG"), depot)) {
-        h.field(QStringLiteral("ADRESSE_RAISON_SOCIALE"))
-            .setValue(currentValue(depots, QStringLiteral("ADRESSE")));
-        h.field(QStringLiteral("RC_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("RC")));
-        h.field(QStringLiteral("AI_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("A_I")));
-        h.field(QStringLiteral("IF_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("I_F")));
-        h.field(QStringLiteral("ID_CODE_COMMUNE"))
-            .setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
+        detail::copyDepotIdentity(h, depots);
     }
     if (detail::companySwitch(m_dm, QStringLiteral("NUM_FACT_MAGAZIN")) == 1)
         for (const TDM::DepotNumber& n : m_dm.num_fact_magazin)

@@ -259,13 +259,7 @@ void SalesList::prepareNewDocument(Dataset& h)
     Dataset& depots = m_dm.MAGAZINS();
     if (!depot.isNull() && depots.locate(QStringLiteral("ID_MAG"), depot)) {
         h.field(QStringLiteral("ID_MAGAZIN")).setValue(depot);
-        h.field(QStringLiteral("ADRESSE_RAISON_SOCIALE"))
-            .setValue(currentValue(depots, QStringLiteral("ADRESSE")));
-        h.field(QStringLiteral("RC_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("RC")));
-        h.field(QStringLiteral("AI_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("A_I")));
-        h.field(QStringLiteral("IF_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("I_F")));
-        h.field(QStringLiteral("ID_CODE_COMMUNE"))
-            .setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
+        detail::copyDepotIdentity(h, depots);
     }
     h.field(QStringLiteral("ID_REGLEMENT")).setValue(currentValue(settings, QStringLiteral("ID_DEF_M_REGL")));
     h.field(QStringLiteral("ID_MAGAZIN")).setValue(depot);

@@ -36,9 +36,7 @@ FooterTotals footerTotals(const data::Dataset& list, const QStringList& params, 
     if (q.next()) {
         out.count = q.fieldValue(QStringLiteral("NB")).toLongLong();
         for (const QString& c : columns) {
-            const QVariant v = q.fieldValue(c);
-            out.sums.insert(c, v.userType() == qMetaTypeId<Money>() ? v.value<Money>()
-                                                                    : Money::fromDouble(v.toDouble()));
+            out.sums.insert(c, moneyFromVariant(q.fieldValue(c)));
         }
     }
     return out;

@@ -20,8 +20,7 @@ namespace {
 // A sum over the stored lines; a document without lines sums to 0.
 Money sumOf(const Dataset& sums, const char* column)
 {
-    const QVariant v = currentValue(sums, QLatin1String(column));
-    return v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : Money();
+    return moneyFromVariant(currentValue(sums, QLatin1String(column)));
 }
 
 class SalesHeaderRules : public QObject

@@ -44,9 +44,7 @@ bool isBatchPicker(const QString& name)
 
 Money moneyCell(const QVariant& v)
 {
-    if (v.userType() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
+    return moneyFromVariant(v);
 }
 
 } // namespace

@@ -32,9 +32,7 @@ std::optional<Money> optionalMoney(const QVariant& v)
 {
     if (v.isNull())
         return std::nullopt;
-    if (v.userType() == qMetaTypeId<Money>())
-        return v.value<Money>();
-    return Money::fromDouble(v.toDouble());
+    return moneyFromVariant(v);
 }
 
 // The article's row, read by its id.
