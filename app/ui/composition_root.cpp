@@ -12,13 +12,60 @@
 #include "core/dm/tdm.h"
 #include "core/report/report_project.h"
 #include "masterdata/rules.h"
+#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/masterdata_commands.h"
+#include "masterdata/ui/num_series.h"
+#include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 
 #include <QFileInfo>
 
 namespace vorta {
+
+namespace {
+
+// The master-data screens the sales entry screen opens, on the context it was given.
+void giveMasterDataScreens(sales::ui::SalesScreenContext& c)
+{
+    using masterdata::ui::ReferenceList;
+    using sales::ui::MasterList;
+    c.pickList = [](const sales::ui::SalesScreenContext& s, MasterList list, QWidget* parent) {
+        masterdata::ui::PickerContext p;
+        p.dm = s.dm;
+        p.ui = s.ui;
+        p.parent = parent;
+        p.rights = s.rights;
+        p.run = s.run;
+        p.registerClient = s.registerClient;
+        p.company = s.company;
+        switch (list) {
+        case MasterList::Customers:
+            return masterdata::ui::pickThirdParty(p, 1);
+        case MasterList::Depots:
+            return masterdata::ui::pickReference(p, ReferenceList::Magazins);
+        case MasterList::Trucks:
+            return masterdata::ui::pickReference(p, ReferenceList::Camions);
+        case MasterList::Drivers:
+            return masterdata::ui::pickReference(p, ReferenceList::Chauffeurs);
+        case MasterList::Destinations:
+            return masterdata::ui::pickReference(p, ReferenceList::Destination);
+        case MasterList::Accounts:
+            return masterdata::ui::pickReference(p, ReferenceList::Comptes);
+        }
+        return false;
+    };
+    c.newArticleForm = [](const sales::ui::SalesScreenContext& s, Rights rights,
+                          QWidget* parent) -> std::unique_ptr<widgets::Screen> {
+        return std::make_unique<masterdata::ui::TAJOUT_ARTICLE>(*s.dm, *s.ui, rights, parent);
+    };
+    c.serialNumbersScreen = [](const sales::ui::SalesScreenContext& s, Rights rights,
+                               QWidget* parent) -> std::unique_ptr<widgets::Screen> {
+        return std::make_unique<masterdata::ui::TNUM_SERIES>(*s.dm, *s.ui, rights, parent);
+    };
+}
+
+} // namespace
 
 CompositionRoot::CompositionRoot(const Services& services) : m_services(services)
 {
@@ -127,6 +174,7 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
         c.company.fiscalYear = p.field(QStringLiteral("EXERCICE")).asString();
     c.run = command.runModal;
     c.rights = command.rights;
+    giveMasterDataScreens(c);
     return c;
 }
 

@@ -20,7 +20,6 @@
 
 namespace vorta::sales::ui {
 
-using masterdata::ui::ReferenceList;
 using widgets::DataBinder;
 using widgets::LookupBox;
 
@@ -40,12 +39,8 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     options.stockGuard = context.stockGuard;
     options.refModule = context.dmRef;
     options.editors.paymentModes = context.paymentModesEditor;
-    options.editors.accounts = [this] {
-        masterdata::ui::pickReference(pickerContext(), ReferenceList::Comptes);
-    };
-    options.editors.depots = [this] {
-        masterdata::ui::pickReference(pickerContext(), ReferenceList::Magazins);
-    };
+    options.editors.accounts = [this] { pick(MasterList::Accounts); };
+    options.editors.depots = [this] { pick(MasterList::Depots); };
     m_entry = std::make_unique<SalesEntry>(m_dm, m_ui, *context.clock, context.login, options);
     m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard, context.dmRef);
 
@@ -63,17 +58,9 @@ TEDIT_VENTE::~TEDIT_VENTE()
     delete PIED_FACT;
 }
 
-masterdata::ui::PickerContext TEDIT_VENTE::pickerContext()
+bool TEDIT_VENTE::pick(MasterList list)
 {
-    masterdata::ui::PickerContext c;
-    c.dm = &m_dm;
-    c.ui = &m_ui;
-    c.parent = this;
-    c.rights = m_ctx.rights;
-    c.run = m_ctx.run;
-    c.registerClient = m_ctx.registerClient;
-    c.company = m_ctx.company;
-    return c;
+    return m_ctx.pickList && m_ctx.pickList(m_ctx, list, this);
 }
 
 // ------------------------------------------------------------------ window
@@ -262,27 +249,24 @@ void TEDIT_VENTE::buildWindow()
     connect(franchise, &QCheckBox::clicked, this, &TEDIT_VENTE::franchiseClick);
 
     // "+" opens the master list behind each box, each behind its own right where it has one.
-    CLIENT->setPicker([this] { return masterdata::ui::pickThirdParty(pickerContext(), 1); });
+    CLIENT->setPicker([this] { return pick(MasterList::Customers); });
     for (LookupBox* b : {CODE_CLIENT, CLIENT_DEST_CODE, CLIENT_DEST_NAME})
-        b->setPicker([this] { return masterdata::ui::pickThirdParty(pickerContext(), 1); });
-    DEPOT->setPicker(
-        [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Magazins); });
+        b->setPicker([this] { return pick(MasterList::Customers); });
+    DEPOT->setPicker([this] { return pick(MasterList::Depots); });
     MATRICULE->setPicker([this] {
         // The trucks' owners are suppliers (the transporters); the customers come back afterwards.
         data::Dataset& c = m_dm.CLIENTS();
         c.close();
         c.setParam(QStringLiteral("C"), 0);
         c.open();
-        const bool shown = masterdata::ui::pickReference(pickerContext(), ReferenceList::Camions);
+        const bool shown = pick(MasterList::Trucks);
         c.close();
         c.setParam(QStringLiteral("C"), 1);
         c.open();
         return shown;
     });
-    CHAUFFEUR->setPicker(
-        [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Chauffeurs); });
-    DESTINATIONS->setPicker(
-        [this] { return masterdata::ui::pickReference(pickerContext(), ReferenceList::Destination); });
+    CHAUFFEUR->setPicker([this] { return pick(MasterList::Drivers); });
+    DESTINATIONS->setPicker([this] { return pick(MasterList::Destinations); });
 
     // The checks of the header boxes, as the user leaves them (or enters them).
     watchBox(NUM_FACT, {}, [this] { NUM_FACTExit(); });

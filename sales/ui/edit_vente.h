@@ -4,7 +4,6 @@
 // `SORTIES` picks articles from the list of articles for sale, checks each column the user leaves and
 // shows the totals per VAT rate below it (`PIED_VENTE`). "Valider" saves the document. The logic is
 // SalesEntry's (header, grid entry and exit, cancel, save) and SaleLines' (the lines).
-#include "masterdata/ui/pickers.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/ui/sale_lines.h"
@@ -145,7 +144,7 @@ private:
     QString columnName(int column) const;
     void refreshTotals();
     void refreshFooterSums();
-    masterdata::ui::PickerContext pickerContext();
+    bool pick(MasterList list);
 
     SalesScreenContext m_ctx;
     EntryRequest m_request;

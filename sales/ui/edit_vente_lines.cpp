@@ -6,8 +6,6 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/money/format.h"
 #include "masterdata/rights.h"
-#include "masterdata/ui/ajout_article.h"
-#include "masterdata/ui/num_series.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
@@ -432,9 +430,13 @@ void TEDIT_VENTE::cxButton4Click()
             .setValue(detail::currentValue(m_dm.ds("UNITES"), QStringLiteral("ID_UNITE")));
         articles.field("ID_FAMILLE")
             .setValue(detail::currentValue(m_dm.ds("FAMILLES_ARTICLES"), QStringLiteral("ID_FAMILLE")));
-        masterdata::ui::TAJOUT_ARTICLE form(m_dm, m_ui, rightsFor(masterdata::screens::Articles), this);
-        form.setTag(2);
-        showModal(form);
+        const std::unique_ptr<widgets::Screen> form =
+            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this)
+                                 : nullptr;
+        if (form) {
+            form->setTag(2);
+            showModal(*form);
+        }
         if (articles.isEditing())
             articles.cancel();
     });
@@ -499,8 +501,8 @@ void TEDIT_VENTE::cxButton7Click()
             }
         } restore{all, serials};
         serials.open();
-        masterdata::ui::TNUM_SERIES screen(m_dm, m_ui, Rights::all(), this);
-        showModal(screen);
+        if (m_ctx.serialNumbersScreen)
+            showModal(*m_ctx.serialNumbersScreen(m_ctx, Rights::all(), this));
     });
 }
 

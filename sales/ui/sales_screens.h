@@ -2,7 +2,9 @@
 // What the sales screens are given by the command that opens them: the data modules, the way they
 // ask and tell the user, the clock, the logged-in user, the stock guard of the line rules, the report
 // project and the folders of the program, and the hooks that tests replace (modal runner, rights,
-// file and folder choice, the preview window, the program opening a workbook).
+// file and folder choice, the preview window, the program opening a workbook), and the master-data
+// screens the entry screen opens, which belong to another subsystem and are given by whoever builds
+// the context.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "sales/sales_login.h"
@@ -10,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -38,6 +41,9 @@ class RegisterPortal;
 namespace vorta::sales::ui {
 
 class TEDIT_VENTE;
+
+// The master lists the entry screen opens as pickers: its "+" buttons and the editors of its checks.
+enum class MasterList { Customers, Depots, Trucks, Drivers, Destinations, Accounts };
 
 struct SalesScreenContext
 {
@@ -74,6 +80,18 @@ struct SalesScreenContext
     std::function<void(TEDIT_VENTE&)> productMultiPick;
     // The payment-mode editor a new counter sale opens when no mode is flagged for counter sales.
     std::function<void()> paymentModesEditor;
+
+    // Shows a master list as a picker over `parent`, behind the list's own right, on this context's
+    // data module, rights, modal runner, register client and company; false when it was not shown.
+    // On return the list's dataset is on the chosen or created row. Empty: nothing is shown.
+    std::function<bool(const SalesScreenContext&, MasterList, QWidget* parent)> pickList;
+    // Make the quick article form of "Nouv. Produit" and the serial numbers screen of a line, with
+    // the rights given; the entry screen sets their mode and shows them through its modal runner.
+    // Empty: the button does nothing.
+    using ScreenMaker =
+        std::function<std::unique_ptr<widgets::Screen>(const SalesScreenContext&, Rights, QWidget* parent)>;
+    ScreenMaker newArticleForm;
+    ScreenMaker serialNumbersScreen;
 };
 
 } // namespace vorta::sales::ui

@@ -35,21 +35,14 @@ const QString kTestSupport = "core/testing";
 const std::vector<QString> kToolFolders = {"bench", "tests"};
 
 // Known places where a subsystem's screens still open another subsystem's screens directly; each
-// is one include of one folder. Anything not listed here fails.
+// is one include of one folder. Anything not listed here fails. None is left: the screens reach
+// other subsystems' screens through hooks filled by the composition root (and by the tests).
 struct Exception
 {
     QString from;     // folder of the including files
     QString included; // the included file
 };
-const std::vector<Exception> kOtherUiExceptions = {
-    // The sales entry screen opens the master-data pickers, the quick article form and the serial
-    // numbers screen itself, and the sales screens are built on the master-data screen base and
-    // widgets.
-    {"sales/ui", "masterdata/ui/pickers.h"},      {"sales/ui", "masterdata/ui/ajout_article.h"},
-    {"sales/ui", "masterdata/ui/num_series.h"},   {"sales/ui", "masterdata/ui/screen.h"},
-    {"sales/ui", "masterdata/ui/dataset_grid.h"}, {"sales/ui", "masterdata/ui/db_widgets.h"},
-    {"sales/ui", "masterdata/ui/lookup_box.h"},
-};
+const std::vector<Exception> kOtherUiExceptions = {};
 
 struct Include
 {
@@ -264,6 +257,10 @@ TEST_F(Layering, NoSubsystemIncludesAnotherOnesUi)
         // The composition root wires every subsystem's screens; the screens of core (the report
         // preview and printers) are shared by all.
         if (kLayers[*from] == QLatin1String("app") || startsWithFolder(owner, QStringLiteral("core")))
+            return;
+        // A subsystem's tests fill the hooks of its screens as the composition root does, with the
+        // screens of the subsystems below.
+        if (isTestFile(inc.file) && *to < *from)
             return;
         for (const Exception& e : kOtherUiExceptions)
             if (startsWithFolder(inc.file, e.from) && target == e.included)
