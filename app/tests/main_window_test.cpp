@@ -5,8 +5,8 @@
 #include "app/files/ui/edit_dos.h"
 #include "app/files/ui/gest_dos.h"
 #include "app/rights.h"
-#include "app/tests/scripted_dialogs.h"
 #include "app/ui/composition_root.h"
+#include "app/ui/dialog_runner.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
@@ -19,6 +19,7 @@
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/ui/scripted_dialogs.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/magazins.h"
 
@@ -42,6 +43,10 @@
 #include <gtest/gtest.h>
 
 using namespace vorta;
+
+namespace vorta::test {
+using ScriptedDialogs = ScriptedRunner<DialogRunner>;
+}
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
 #include "core/report/value_format.h"
-#include "pdf_text.h"
+#include "core/testing/pdf_text.h"
 
 #include <QDate>
 #include <QPrinter>
