@@ -19,10 +19,13 @@ qint64 addCompanyFile(db::Transaction& list, const QVariantMap& row, const QList
     file.insert(QStringLiteral("ID_DOS"), id);
     insertRow(list, QStringLiteral("LISTE_DOS"), file);
     for (int year : years) {
-        db::executeSql(list,
-                       QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES "
-                                      "(NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :Y, :N)"),
-                       {{QStringLiteral("D"), id}, {QStringLiteral("Y"), year}, {QStringLiteral("N"), QString::number(year)}});
+        db::executeSql(
+            list,
+            QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES "
+                           "(NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :Y, :N)"),
+            {{QStringLiteral("D"), id},
+             {QStringLiteral("Y"), year},
+             {QStringLiteral("N"), QString::number(year)}});
         const QString path = databaseOf(year);
         if (!QFile::copy(templateCompanyDatabase(), path))
             throw std::runtime_error(("test company file: cannot write " + path).toStdString());
@@ -32,12 +35,13 @@ qint64 addCompanyFile(db::Transaction& list, const QVariantMap& row, const QList
         company.connect();
         {
             db::Transaction tr(company);
-            db::executeSql(tr,
-                           QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU, CLASSE) "
-                                          "VALUES (1, :Y, :DU, :AU, 0)"),
-                           {{QStringLiteral("Y"), year},
-                            {QStringLiteral("DU"), QDate(year, 1, 1)},
-                            {QStringLiteral("AU"), QDate(year, 12, 31)}});
+            db::executeSql(
+                tr,
+                QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU, CLASSE) "
+                               "VALUES (1, :Y, :DU, :AU, 0)"),
+                {{QStringLiteral("Y"), year},
+                 {QStringLiteral("DU"), QDate(year, 1, 1)},
+                 {QStringLiteral("AU"), QDate(year, 12, 31)}});
             if (fillYear)
                 fillYear(tr, year);
             tr.commit();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace vorta::test {
@@ -32,6 +33,13 @@ QString tempRoot()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vorta-test-XXXXXX"));
     return dir.path();
+}
+
+QString currentTestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? QString::fromUtf8(info->name()).replace(QLatin1Char('/'), QLatin1Char('_'))
+                : QStringLiteral("test");
 }
 
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
@@ -65,9 +73,9 @@ QString buildOnce(const QString& fileName, const std::function<void(const QStrin
 QString freshCopy(const QString& templatePath, const QString& name)
 {
     const QString target =
-        QDir(tempRoot()).absoluteFilePath(name + QStringLiteral("_") +
-                                          QUuid::createUuid().toString(QUuid::Id128).left(8) +
-                                          QStringLiteral(".fdb"));
+        QDir(tempRoot())
+            .absoluteFilePath(name + QStringLiteral("_") +
+                              QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".fdb"));
     if (!QFile::copy(templatePath, target))
         throw std::runtime_error(("cannot copy test database " + templatePath).toStdString());
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);

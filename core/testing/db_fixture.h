@@ -19,6 +19,9 @@ QString runtimeDir();
 // A folder removed at the end of the test program.
 QString tempRoot();
 
+// The running test's name, fit for a file name (a parameterised test's "/" becomes "_").
+QString currentTestName();
+
 // Creates an empty database at `path` (removing an old file) and returns it connected.
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path);
 

@@ -52,6 +52,8 @@ consteval Money operator""_m(const char* text)
     return Money::fromUnits(detail::parseUnits(text));
 }
 
+static_assert((12.50_m).units() == 125000 && (1'000_m).units() == 10000000 && (0.0001_m).units() == 1);
+
 } // namespace literals
 
 // "12.50", "-0.25": the same reading for texts known only at run time; throws on anything else.

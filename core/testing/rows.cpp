@@ -23,11 +23,11 @@ void insertRow(db::Transaction& tr, const QString& table, const QVariantMap& val
         columns << checked(it.key());
         parameters << QLatin1Char(':') + it.key();
     }
-    db::executeSql(tr,
-                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(checked(table), columns.join(QStringLiteral(", ")),
-                            parameters.join(QStringLiteral(", "))),
-                   values);
+    db::executeSql(
+        tr,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(checked(table), columns.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", "))),
+        values);
 }
 
 void setRow(db::Transaction& tr, const QString& table, const QString& keyColumn, const QVariant& key,
@@ -46,7 +46,8 @@ void setRow(db::Transaction& tr, const QString& table, const QString& keyColumn,
 
 void addDepot(db::Transaction& tr, qint64 id, const QString& name)
 {
-    insertRow(tr, QStringLiteral("MAGAZINS"), {{QStringLiteral("ID_MAG"), id}, {QStringLiteral("MAGAZIN"), name}});
+    insertRow(tr, QStringLiteral("MAGAZINS"),
+              {{QStringLiteral("ID_MAG"), id}, {QStringLiteral("MAGAZIN"), name}});
 }
 
 void addArticle(db::Transaction& tr, qint64 id, const QString& ref, int matiere, int gestionStock,

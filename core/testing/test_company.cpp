@@ -1,6 +1,7 @@
 #include "core/testing/test_company.h"
 
 #include "core/testing/db_fixture.h"
+#include "core/testing/money_literals.h"
 
 #include <QDate>
 #include <QFile>
@@ -26,18 +27,20 @@ void seed(const QString& source, const QString& path, const std::vector<Statemen
         for (const auto& [sql, params] : statements)
             db::executeSql(tr, QString::fromUtf8(sql), params);
         for (const auto& [generator, value] : generators)
-            db::Query(tr, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2")
-                              .arg(QLatin1String(generator))
-                              .arg(value))
+            db::Query(
+                tr,
+                QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(QLatin1String(generator)).arg(value))
                 .executeRaw();
         tr.commit();
     }
     database.disconnect();
 }
 
-QVariant money(const char* text)
+using namespace literals;
+
+QVariant amount(Money m)
 {
-    return QVariant::fromValue(*Money::parse(QString::fromLatin1(text)));
+    return QVariant::fromValue(m);
 }
 
 void seedList(const QString& path)
@@ -99,7 +102,8 @@ void seedCompany(const QString& path)
          {}},
         {"INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REG_V_C) VALUES (1, 'A terme', 0, 0)", {}},
         {"INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REG_V_C) VALUES (2, 'Espèces', 1, 1)", {}},
-        {"INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (1, '531', 'Caisse', 1)", {}},
+        {"INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (1, '531', 'Caisse', 1)",
+         {}},
         {"INSERT INTO CODE_TVA (ID_TVA, CODE, LIBELLES, TAUX) VALUES (1, 'N', 'Taux normal', 19)", {}},
         {"INSERT INTO CODE_TVA (ID_TVA, CODE, LIBELLES, TAUX) VALUES (2, 'R', 'Taux réduit', 9)", {}},
         {"INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'U')", {}},
@@ -131,14 +135,14 @@ void seedCompany(const QString& path)
         {"INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, GESTION_STOCK, "
          "TAUX_TVA, CONDITIONNEMENT, PRIX_V1, PRIX_V2) "
          "VALUES (1, 'CR30', 'Carreau 30x30', 1, 1, 4, 1, 19, 0, :V1, :V2)",
-         {{"V1", money("1000")}, {"V2", money("900")}}},
+         {{"V1", amount(1000_m)}, {"V2", amount(900_m)}}},
         {"INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, TAUX_TVA, "
          "CONDITIONNEMENT) VALUES (2, 'POSE', 'Pose au m2', 1, 1, 0, 19, 0)",
          {}},
         {"INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, GESTION_STOCK, "
          "TAUX_TVA, CONDITIONNEMENT, PRIX_V1, PRIX_V2) "
          "VALUES (3, 'CIM', 'Ciment 50 kg', 2, 1, 4, 1, 9, 0, :V1, :V2)",
-         {{"V1", money("750")}, {"V2", money("700")}}},
+         {{"V1", amount(750_m)}, {"V2", amount(700_m)}}},
         {"INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
          "VALEUR) VALUES (1, :D, 1, 1, 100, 600, 60000)",
          {{"D", QDate(2026, 1, 1)}}},

@@ -48,7 +48,7 @@ namespace company {
 
 inline constexpr const char* kCode = "C01";
 inline constexpr const char* kName = "SPA Céramique du Hodna"; // UTF-8
-inline constexpr qint64 kFile = 1;                               // LISTE_DOS.ID_DOS
+inline constexpr qint64 kFile = 1;                             // LISTE_DOS.ID_DOS
 
 inline constexpr qint64 kCashier = 1;
 inline constexpr qint64 kGuest = 2;

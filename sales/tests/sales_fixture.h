@@ -11,16 +11,11 @@
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
+#include "core/testing/qt_printers.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 
 #include <gtest/gtest.h>
-
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace vorta::sales::test {
 

@@ -22,9 +22,7 @@ class StockDatasetsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .replace(QLatin1Char('/'), QLatin1Char('_'));
+        const QString name = test::currentTestName();
         dm = test::openDataModule({test::freshCompanyCopy(name), test::freshListCopy(name)});
         ref = std::make_unique<TDM_REF_ENTREE>(*dm);
         test::addDepot(dm->TR_VORTA, 1, "PRINCIPALE");

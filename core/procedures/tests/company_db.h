@@ -27,8 +27,7 @@ class CompanyDb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        path = freshCompanyCopy(
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        path = freshCompanyCopy(currentTestName());
         db.setParams(embeddedParams(path));
         db.connect();
         tr = std::make_unique<db::Transaction>(db);
@@ -52,7 +51,8 @@ protected:
              int customer = 1, const char* total = "0", int addToReceivable = 1, QDateTime moment = {})
     {
         const int id = nextId();
-        writeSalesHeader(*tr, {id, nature, depot, num, date, moment, customer, dinars(total), addToReceivable});
+        writeSalesHeader(*tr,
+                         {id, nature, depot, num, date, moment, customer, dinars(total), addToReceivable});
         return id;
     }
 

@@ -27,18 +27,17 @@ class StockDbTest : public ::testing::Test, protected vorta::test::StockDocument
 protected:
     void SetUp() override
     {
-        const QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .replace(QLatin1Char('/'), QLatin1Char('_'));
         m_db = std::make_unique<db::Database>();
-        m_db->setParams(vorta::test::embeddedParams(vorta::test::freshCompanyCopy(name)));
+        m_db->setParams(
+            vorta::test::embeddedParams(vorta::test::freshCompanyCopy(vorta::test::currentTestName())));
         m_db->connect();
         m_tr = std::make_unique<db::Transaction>(*m_db);
         attach(*m_tr);
         addDepot(1, QStringLiteral("PRINCIPALE"));
         addDepot(2, QStringLiteral("DEPOT 2"));
-        db::executeSql(tr(), QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU) "
-                                            "VALUES (1, 2026, :DU, :AU)"),
+        db::executeSql(tr(),
+                       QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU) "
+                                      "VALUES (1, 2026, :DU, :AU)"),
                        {{"DU", d(1, 1)}, {"AU", d(12, 31)}});
         addArticle(1, QStringLiteral("A1"));
     }
@@ -58,7 +57,8 @@ protected:
     }
     void setArticle(int id, const QString& column, const QVariant& value)
     {
-        vorta::test::setRow(tr(), QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"), id, {{column, value}});
+        vorta::test::setRow(tr(), QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"), id,
+                            {{column, value}});
     }
     qint64 count(const QString& table)
     {

@@ -45,8 +45,7 @@ private:
 
 // The script behind an interface of the program that shows dialogs through a virtual
 // `int run(QDialog&)` (the main window's DialogRunner).
-template <class Runner>
-class ScriptedRunner : public Runner, public DialogScript
+template <class Runner> class ScriptedRunner : public Runner, public DialogScript
 {
 public:
     int run(QDialog& dialog) override { return DialogScript::run(dialog); }

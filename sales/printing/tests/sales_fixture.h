@@ -34,9 +34,15 @@ public:
 
     TDM& dm() { return *m_dm; }
 
-    qint64 addCustomer(const QString& name, const QString& nameAr = {}) { return m_invoices->addCustomer(name, nameAr); }
+    qint64 addCustomer(const QString& name, const QString& nameAr = {})
+    {
+        return m_invoices->addCustomer(name, nameAr);
+    }
     // The article of that reference, created on first use.
-    qint64 article(const QString& ref, const QString& designation) { return m_invoices->article(ref, designation); }
+    qint64 article(const QString& ref, const QString& designation)
+    {
+        return m_invoices->article(ref, designation);
+    }
     // A saved invoice (kind 1) with its lines; returns ID_ENT_SORT.
     qint64 addInvoice(const Invoice& invoice) { return m_invoices->write(invoice, m_defaultCustomer); }
     // Opens ENTET_SORTIES on the invoices of 2026 (the list of kind 1), dates ascending.

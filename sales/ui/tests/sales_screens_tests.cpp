@@ -88,8 +88,7 @@ class SalesScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        company = std::make_unique<SalesUiCompany>(
-            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()), mode);
+        company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName(), mode);
         company->run = [this](QDialog& d) -> int {
             if (auto* l = qobject_cast<TLISTE_VENTES*>(&d)) {
                 ++listsShown;
