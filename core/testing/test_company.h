@@ -22,7 +22,7 @@
 //             3 "CIM" cement at 9 % (750.00 / 700.00)
 //   stock     opening inventory on 1 January in depot 1: 100 tiles at 600.00, 50 bags at 500.00
 // There is no document. Keys that the program draws for parties, articles, sales headers, sales
-// lines and settlements start at 5000, above the keys tests give their own rows.
+// lines and settlements start above 5000, clear of the keys tests give their own rows.
 #include "core/money/money.h"
 
 #include <QString>
@@ -43,41 +43,18 @@ CompanyCopies freshTestCompany(const QString& name);
 QString testCompanyTemplate();
 QString testListTemplate();
 
-// The rows of the test company by what the tests call them.
+// The rows of the test company that tests name.
 namespace company {
 
 inline constexpr const char* kCode = "C01";
 inline constexpr const char* kName = "SPA Céramique du Hodna"; // UTF-8
 inline constexpr qint64 kFile = 1;                             // LISTE_DOS.ID_DOS
-
 inline constexpr qint64 kCashier = 1;
 inline constexpr qint64 kGuest = 2;
-inline constexpr qint64 kClerk = 7;
-
-inline constexpr qint64 kMainDepot = 1;
-inline constexpr qint64 kAlgiersDepot = 2;
 inline constexpr const char* kMainDepotActivity = "Fabrication de carreaux";
 inline constexpr const char* kMainDepotAddress = "Zone industrielle, Sétif"; // UTF-8
-
-inline constexpr qint64 kOnCredit = 1;
 inline constexpr qint64 kCash = 2;
-inline constexpr qint64 kCashAccount = 1;
-
-inline constexpr qint64 kUnit = 1;
-inline constexpr qint64 kBag = 2;
-inline constexpr qint64 kMaterials = 1;
-
-inline constexpr qint64 kProductionSupplier = -1;
-inline constexpr qint64 kCounterCustomer = 0;
-inline constexpr qint64 kElNour = 1;
-inline constexpr qint64 kAtlas = 2;
-inline constexpr qint64 kClaySupplier = 10;
-inline constexpr qint64 kCementSupplier = 11;
-
-inline constexpr qint64 kTile = 1;
-inline constexpr qint64 kLaying = 2;
 inline constexpr qint64 kCement = 3;
-
 inline constexpr qint64 kFirstDrawnKey = 5000;
 
 } // namespace company

@@ -10,6 +10,7 @@
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
+#include "core/testing/qt_printers.h"
 #include "core/testing/rows.h"
 
 #include <gtest/gtest.h>
