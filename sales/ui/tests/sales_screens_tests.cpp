@@ -41,6 +41,7 @@ using vorta::test::typeInto;
 namespace {
 
 const QString kNoRights = QStringLiteral("Vous n'avez pas les autorisatins nécessaires");
+constexpr qint64 kCement = vorta::test::company::kCement;
 
 Money m(const char* text)
 {
@@ -172,7 +173,7 @@ TEST_F(SalesScreens, AnInvoiceAtTwoVatRatesIsNumberedTotalledAndListed)
         EXPECT_EQ(e.windowTitle(), "Edition facture de vente");
         EXPECT_EQ(e.numLabel->text(), "N° Facture");
         // 3 carreaux at 1 000.00 (19 %) and 4 bags of cement at 750.00 (9 %).
-        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}, {vorta::test::company::kCement, "4"}});
+        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}, {kCement, "4"}});
         EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
     };
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
@@ -319,7 +320,7 @@ TEST_F(SalesScreens, ALineOverTheStockIsRefusedWhicheverKeyTheUserPresses)
         choose(e.CODE_CLIENT, 1);
         e.CLIENTExit();
         ASSERT_TRUE(e.cxGrid1Enter());
-        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), vorta::test::company::kCement))); // 10 bags in stock
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), kCement))); // 10 bags in stock
         ASSERT_TRUE(setCell(e, "QUANTITE", "15"));
         ui().messages.clear();
         e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
