@@ -8,6 +8,7 @@
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/settings/path_builder.h"
+#include "core/testing/company_files.h"
 #include "core/testing/db_fixture.h"
 
 #include <QDir>
@@ -69,46 +70,19 @@ protected:
     qint64 addCompany(const QString& code, const QString& name, int defaultYear, const QList<int>& years,
                       int typeProduction = 0)
     {
-        const qint64 id = db::nextGeneratorValue(dm->T_GEST_DOS, QStringLiteral("LISTE_DOS_ID_DOS_GEN"));
-        db::executeSql(
-            dm->T_GEST_DOS,
-            QStringLiteral("INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, "
-                           "R_C, RIB, DEFAULT_EXER, TYPE_PRODUCTION) VALUES (:ID, :CODE, :NOM, "
-                           "'Négoce', 'Zone industrielle, Sétif', '19/00-1234567B22', '00400', :EXER, "
-                           ":TP)"),
-            {{"ID", id}, {"CODE", code}, {"NOM", name}, {"EXER", defaultYear}, {"TP", typeProduction}});
-        for (int year : years) {
-            db::executeSql(
-                dm->T_GEST_DOS,
-                QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES "
-                               "(NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :Y, :N)"),
-                {{"D", id}, {"Y", year}, {"N", QString::number(year)}});
-            const QString path = paths->companyDatabasePath(code, QString::number(year));
-            EXPECT_TRUE(QFile::copy(freshCompanyCopy(QStringLiteral("company")), path));
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            db::Database company;
-            company.setParams(embeddedParams(path));
-            company.connect();
-            db::Transaction tr(company);
-            db::executeSql(
-                tr,
-                QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU, CLASSE) "
-                               "VALUES (1, :Y, :DU, :AU, 0)"),
-                {{"Y", year}, {"DU", QDate(year, 1, 1)}, {"AU", QDate(year, 12, 31)}});
-            tr.commit();
-            company.disconnect();
-        }
-        dm->T_GEST_DOS.commitRetaining();
-        return id;
+        return addCompanyFile(dm->T_GEST_DOS,
+                              {{"CODE_DOS", code},
+                               {"DENOMINATION", name},
+                               {"ACTIVITE", QStringLiteral("Négoce")},
+                               {"ADRESSE", QStringLiteral("Zone industrielle, Sétif")},
+                               {"R_C", QStringLiteral("19/00-1234567B22")},
+                               {"RIB", QStringLiteral("00400")},
+                               {"DEFAULT_EXER", defaultYear},
+                               {"TYPE_PRODUCTION", typeProduction}},
+                              years,
+                              [&](int year) { return paths->companyDatabasePath(code, QString::number(year)); });
     }
-    void link(qint64 userId, qint64 idDos)
-    {
-        db::executeSql(dm->T_GEST_DOS,
-                       QStringLiteral("INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES "
-                                      "(NEXT VALUE FOR USERS_DOSSIERS_ID_USER_DOS_GEN, :U, :D)"),
-                       {{"U", userId}, {"D", idDos}});
-        dm->T_GEST_DOS.commitRetaining();
-    }
+    void link(qint64 userId, qint64 idDos) { linkUserToCompanyFile(dm->T_GEST_DOS, userId, idDos); }
     CompanySession& companySession()
     {
         if (!session)

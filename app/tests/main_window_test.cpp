@@ -3,8 +3,9 @@
 #include "app/files/company_files.h"
 #include "app/files/ui/edit_dos.h"
 #include "app/files/ui/gest_dos.h"
-#include "app/tests/scripted_dialogs.h"
+#include "core/commands/rights.h"
 #include "app/ui/composition_root.h"
+#include "app/ui/dialog_runner.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
@@ -19,6 +20,7 @@
 #include "core/dm/tdm.h"
 #include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/ui/scripted_dialogs.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/magazins.h"
 
@@ -42,6 +44,10 @@
 #include <gtest/gtest.h>
 
 using namespace vorta;
+
+namespace vorta::test {
+using ScriptedDialogs = ScriptedRunner<DialogRunner>;
+}
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QUuid>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace vorta::test {
@@ -34,6 +35,13 @@ QString tempRoot()
     return dir.path();
 }
 
+QString currentTestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? QString::fromUtf8(info->name()).replace(QLatin1Char('/'), QLatin1Char('_'))
+                : QStringLiteral("test");
+}
+
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
 {
     QFile::remove(path);
@@ -41,6 +49,37 @@ std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
     database->setParams(embeddedParams(path));
     database->create();
     return database;
+}
+
+QString buildOnce(const QString& fileName, const std::function<void(const QString& path)>& build)
+{
+    // Built under another name and renamed once complete.
+    const QString path = QDir(tempRoot()).absoluteFilePath(fileName);
+    if (!QFileInfo::exists(path)) {
+        const QString building = path + QStringLiteral(".building");
+        QFile::remove(building);
+        try {
+            build(building);
+        } catch (...) {
+            QFile::remove(building);
+            throw;
+        }
+        if (!QFile::rename(building, path))
+            throw std::runtime_error(("test fixture: cannot rename " + building).toStdString());
+    }
+    return path;
+}
+
+QString freshCopy(const QString& templatePath, const QString& name)
+{
+    const QString target =
+        QDir(tempRoot())
+            .absoluteFilePath(name + QStringLiteral("_") +
+                              QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".fdb"));
+    if (!QFile::copy(templatePath, target))
+        throw std::runtime_error(("cannot copy test database " + templatePath).toStdString());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
 }
 
 namespace {
@@ -63,63 +102,34 @@ void runScripts(const QString& path, const QStringList& scripts)
     database->disconnect();
 }
 
-QString buildTemplate(const QString& fileName, const QStringList& scripts)
-{
-    // Built under another name and renamed once complete, so that a failed build is never taken
-    // for a template by the next test.
-    QString path = QDir(tempRoot()).absoluteFilePath(fileName);
-    if (!QFileInfo::exists(path)) {
-        QString building = path + QStringLiteral(".building");
-        try {
-            runScripts(building, scripts);
-        } catch (...) {
-            QFile::remove(building);
-            throw;
-        }
-        if (!QFile::rename(building, path))
-            throw std::runtime_error("test fixture: cannot rename the template database");
-    }
-    return path;
-}
-
-QString copyOf(const QString& source, const QString& name)
-{
-    QString target = QDir(tempRoot()).absoluteFilePath(name + QStringLiteral("_") +
-                                                       QUuid::createUuid().toString(QUuid::Id128).left(8) +
-                                                       QStringLiteral(".fdb"));
-    if (!QFile::copy(source, target))
-        throw std::runtime_error("cannot copy test database");
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
 } // namespace
 
 QString templateCompanyDatabase()
 {
-    static const QString path = buildTemplate(
-        QStringLiteral("template_company.fdb"),
-        {QStringLiteral("creer_dossier.sql"), QStringLiteral("alter_params_double_u.sql"),
-         QStringLiteral("script_creation_activites_nae.sql"), QStringLiteral("maj_gn50.sql"),
-         QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")});
+    static const QString path = buildOnce(QStringLiteral("template_company.fdb"), [](const QString& file) {
+        runScripts(file, {QStringLiteral("creer_dossier.sql"), QStringLiteral("alter_params_double_u.sql"),
+                          QStringLiteral("script_creation_activites_nae.sql"), QStringLiteral("maj_gn50.sql"),
+                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")});
+    });
     return path;
 }
 
 QString freshCompanyCopy(const QString& name)
 {
-    return copyOf(templateCompanyDatabase(), name);
+    return freshCopy(templateCompanyDatabase(), name);
 }
 
 QString templateListDatabase()
 {
-    static const QString path =
-        buildTemplate(QStringLiteral("template_list.fdb"), {QStringLiteral("liste_dossiers.sql")});
+    static const QString path = buildOnce(QStringLiteral("template_list.fdb"), [](const QString& file) {
+        runScripts(file, {QStringLiteral("liste_dossiers.sql")});
+    });
     return path;
 }
 
 QString freshListCopy(const QString& name)
 {
-    return copyOf(templateListDatabase(), name);
+    return freshCopy(templateListDatabase(), name);
 }
 
 } // namespace vorta::test

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace vorta::test {
@@ -18,16 +19,30 @@ QString runtimeDir();
 // A folder removed at the end of the test program.
 QString tempRoot();
 
+// The running test's name, fit for a file name (a parameterised test's "/" becomes "_").
+QString currentTestName();
+
 // Creates an empty database at `path` (removing an old file) and returns it connected.
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path);
 
 // Path of a pristine company database built once per test program from "creer_dossier.sql"
-// and the update scripts found beside the program; `freshCompanyCopy` copies it for one test.
+// and the update scripts found beside the program, with no row of its own; `freshCompanyCopy`
+// copies it for one test. Tests of the scripts, the procedures and the stock computations start
+// here and write every row they count; the tests of the program's documents start from the test
+// company (test_company.h).
 QString templateCompanyDatabase();
 QString freshCompanyCopy(const QString& name);
 
 // The same for the company-file list database ("liste_dossiers.sql").
 QString templateListDatabase();
 QString freshListCopy(const QString& name);
+
+// A database file under tempRoot() named `fileName`, made once per test program by `build`
+// (which writes the file at the path it is given). A failed build leaves no file behind, so the
+// next test does not take it for a template.
+QString buildOnce(const QString& fileName, const std::function<void(const QString& path)>& build);
+
+// A copy of `templatePath` for one test, under a unique name starting with `name`.
+QString freshCopy(const QString& templatePath, const QString& name);
 
 } // namespace vorta::test

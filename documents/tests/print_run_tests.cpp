@@ -3,7 +3,7 @@
 // nothing is ever replaced, the folder is created only once the user agrees, and each document prints
 // only the parameters set for it.
 #include "core/report/dataset_source.h"
-#include "core/report/tests/pdf_text.h"
+#include "core/testing/pdf_text.h"
 #include "documents/printing/pdf_names.h"
 #include "documents/printing/print_run.h"
 #include "entries_fixture.h"
@@ -78,7 +78,7 @@ TEST_F(EntryPrinting, SelectionToPdfNeverReplacesAFile)
     EXPECT_EQ(second, QStringList{dir.absoluteFilePath("BR_7 (3).pdf")});
     EXPECT_EQ(dir.entryList(QDir::Files).size(), 4);
     // Each file holds its own document, with its own parameters only.
-    const auto text = [](const QString& path) { return report::test::pdfPages(path).join(' ').simplified(); };
+    const auto text = [](const QString& path) { return vorta::test::pdfPages(path).join(' ').simplified(); };
     EXPECT_EQ(text(first[0]), "BR 7 SARL Nour note=livraison partielle.");
     EXPECT_EQ(text(first[1]), "BR 7 EURL Atlas note=.");
     EXPECT_EQ(text(first[2]), "BR ../8 EURL Atlas note=.");

@@ -1,49 +1,19 @@
 #pragma once
-// A company database built from the project's scripts, the data module on it with the master-data
-// rules installed, a small catalogue (units, families, VAT codes, depots, third parties, articles)
-// and a private folder for the product settings file.
-#include "core/common/user_interaction.h"
-#include "core/dm/tdm.h"
-#include "core/testing/db_fixture.h"
+// The catalogue company with the master-data rules installed and a private folder for the product
+// settings file.
+#include "core/testing/catalogue_fixture.h"
 #include "masterdata/rules.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace vorta::test {
 
-class MasterDataFixture : public ::testing::Test
+class MasterDataFixture : public CatalogueFixture
 {
 protected:
-    void SetUp() override
-    {
-        dm = std::make_unique<TDM>();
-        dm->DataModuleCreate({"SYSDBA", {}});
-        dm->VORTA.setDatabaseName(freshCompanyCopy("masterdata"));
-        dm->VORTA.connect();
-        masterdata::installMasterDataRules(*dm, {&ui, settingsDir.path()});
-        seed();
-    }
-    void TearDown() override
-    {
-        if (dm->VORTA.isConnected())
-            dm->VORTA.disconnect();
-    }
+    void installRules() override { masterdata::installMasterDataRules(*dm, {&ui, settingsDir.path()}); }
 
-    void exec(const QString& sql, const QVariantMap& params = {})
-    {
-        db::executeSql(dm->TR_VORTA, sql, params);
-    }
-    QVariant value(const QString& sql, const QVariantMap& params = {})
-    {
-        return db::selectValue(dm->TR_VORTA, sql, params);
-    }
-    qint64 count(const QString& sql, const QVariantMap& params = {})
-    {
-        return value(sql, params).toLongLong();
-    }
     void writeProductSettings(const QByteArray& text)
     {
         QFile f(settingsDir.path() + "/Vorta.ini");
@@ -59,42 +29,7 @@ protected:
         return c;
     }
 
-    // Two units, two families (the second with accounts), VAT codes 19 and 9, customers C0001 and
-    // C0002 (id 1, 2), suppliers F0009 (id 3) and F0001 (id 4), a mixed party (id 5), two articles.
-    void seed()
-    {
-        exec("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'KG')");
-        exec("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (2, 'PIECE')");
-        exec("INSERT INTO FAMILLES (ID_FAMILLE, FAMILLE) VALUES (1, 'DIVERS')");
-        exec("INSERT INTO FAMILLES (ID_FAMILLE, FAMILLE, CPTE_ACHAT, CPTE_STOCK, CPTE_CONSOMMATION, "
-             "CPTE_PRODUIT) "
-             "VALUES (2, 'MATERIAUX', '60100', '30000', '60300', '70000')");
-        exec("INSERT INTO CODE_TVA (ID_TVA, CODE, LIBELLES, TAUX) VALUES (1, 'N', 'Normal', 19)");
-        exec("INSERT INTO CODE_TVA (ID_TVA, CODE, LIBELLES, TAUX) VALUES (2, 'R', 'Reduit', 9)");
-        const char* parties[] = {"1, 'C0001', 'Client un', 1, 0", "2, 'C0002', 'Client deux', 1, 0",
-                                 "3, 'F0009', 'Fournisseur A', 0, 0", "4, 'F0001', 'Fournisseur B', 0, 0",
-                                 "5, 'M0001', 'Mixte', 1, 1"};
-        for (const char* p : parties)
-            exec(QStringLiteral(
-                     "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (%1)")
-                     .arg(QLatin1String(p)));
-        db::nextGeneratorValue(dm->TR_VORTA, "CLIENTS_ID_CLIENT_GEN", 5);
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_FAMILLE, ID_UNITE, TAUX_M1, TAUX_M2, "
-             "TAUX_TVA) "
-             "VALUES (1, 'A001', 'Ciment', 1, 1, 20, 10, 19)");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_FAMILLE, ID_UNITE, MARGE1, PRIX_V2, "
-             "TAUX_TVA) "
-             "VALUES (2, 'A002', 'Sable', 1, 1, 50, 300, 9)");
-        db::nextGeneratorValue(dm->TR_VORTA, "ARTICLES_ID_ART_GEN", 2);
-        db::nextGeneratorValue(dm->TR_VORTA, "UNITES_ID_UNITE_GEN", 2);
-        db::nextGeneratorValue(dm->TR_VORTA, "FAMILLES_ID_FAMILLE_GEN", 2);
-        // Committed, so that a screen's rollback undoes only what the test did after.
-        dm->TR_VORTA.commitRetaining();
-    }
-
-    ScriptedInteraction ui;
     QTemporaryDir settingsDir;
-    std::unique_ptr<TDM> dm;
 };
 
 } // namespace vorta::test

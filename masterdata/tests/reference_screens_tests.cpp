@@ -1,5 +1,5 @@
 #include "masterdata/tests/md_fixture.h"
-#include "masterdata/tests/ui_helpers.h"
+#include "core/testing/ui/typing.h"
 
 #include "masterdata/reference_lists.h"
 #include "masterdata/ui/code_tva.h"

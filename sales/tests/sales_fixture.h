@@ -1,30 +1,25 @@
 #pragma once
-// A company database and a company-file list database built from the project's scripts, a small
-// catalogue (two depots, two payment modes with and without stamp duty, a cash account, goods at
-// 19 % and 9 % VAT with opening stock, a service, customers with the counter customer), the data
-// module with the sales rules and the stock module's exit guard, a fixed clock and scripted answers.
+// The data module on fresh copies of the test company (core/testing/test_company.h) with the
+// sales rules and the stock module's exit guard, the clerk ALI logged in, a fixed clock and
+// scripted answers. The tests rely on the test company as it stands: two depots, "A terme" and
+// "Espèces" (with stamp duty), the cash account, the counter customer, the tile and the cement in
+// stock, the laying service.
 #include "core/dm/tdm.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
+#include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "sales/rules/sales_rules.h"
+#include "core/testing/money_literals.h"
+#include "core/testing/qt_printers.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 
 #include <gtest/gtest.h>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace vorta::sales::test {
 
-inline Money m(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
+using vorta::test::m;
 
 inline std::string show(const QVariant& v)
 {
@@ -70,14 +65,9 @@ class SalesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TDM>();
-        dm->DataModuleCreate({"SYSDBA", {}});
-        companyPath = vorta::test::freshCompanyCopy("sales");
-        dm->VORTA.setDatabaseName(companyPath);
-        dm->GEST_DOS.setDatabaseName(vorta::test::freshListCopy("sales_list"));
-        dm->VORTA.connect();
-        dm->GEST_DOS.connect();
-        seed();
+        const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("sales");
+        companyPath = copies.company;
+        dm = vorta::test::openDataModule(copies);
         exitGuard = std::make_unique<stock::StockGuard>(dm->TR_VORTA, stock::StockMode::AverageCost);
         guard = std::make_unique<rules::StockModuleGuard>(*exitGuard);
         deps.clock = &clock;
@@ -93,21 +83,6 @@ protected:
         dm->setCurrentUserId(7);
         dm->DOSSIERS().open();
         dm->CLIENTS().setParam("C", 1);
-        // The data module's stored text of the article list names columns that VIEW_MOUVEMENTS does not
-        // have; the same list over the view's own columns stands in for it.
-        dm->ds("PRODUIT_A_VENDRE")
-            .setSelectSql({"select M.ID_ARTICLE, A.REF, A.DESIGNATION, sum(M.QTE_INI + M.QTE_ENT - "
-                           "M.QTE_SRT) as STOCK,",
-                           "cast(0.00 as numeric(18,2)) as PRIX_HT",
-                           "from VIEW_MOUVEMENTS M join ARTICLES A on A.ID_ART = M.ID_ARTICLE",
-                           "where M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D",
-                           "group by M.ID_ARTICLE, A.REF, A.DESIGNATION",
-                           "having sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) > 0",
-                           "or M.ID_ARTICLE in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
-                           "union all",
-                           "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), "
-                           "cast(0.00 as numeric(18,2))",
-                           "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0", "order by 3"});
         login.userName = "ALI";
         login.userId = 7;
     }
@@ -138,61 +113,6 @@ protected:
         dm->T_GEST_DOS.commitRetaining();
         dm->DOSSIERS().close();
         dm->DOSSIERS().open();
-    }
-
-    void seed()
-    {
-        exec("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU, TAUX_TIMBRE, VAL_MIN_TIMBRE, "
-             "VAL_MAX_TIMBRE, ARRONDI_TIMBRE, NEW_SQL, TRANSPORT, PROD_STRICT, USE_PALETTE, ORDER_ASC, "
-             "ID_DEFALUT_DEPOT, ID_DEF_M_REGL) "
-             "VALUES (1, 2026, '2026-01-01', '2026-12-31', 1, 5, 2500, 0, 3, 0, 1, 0, 0, 1, 2)");
-        exec(
-            "INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ADRESSE, ACTIVITE, A_I, I_F, RC, ID_COMMUNE, VAC) VALUES "
-            "(1, 'Dépôt central', 'Zone industrielle, Sétif', 'Négoce de matériaux', '19011234567', "
-            "'000219012345678', '19/00-1234567B21', 1901, 1)");
-        exec("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ADRESSE, RC, ID_COMMUNE, VAC) VALUES "
-             "(2, 'Dépôt Alger', 'Rue des Frères, Alger', '16/00-7654321B20', 1601, 0)");
-        exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REG_V_C) VALUES (1, 'A terme', 0, 0)");
-        exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REG_V_C) VALUES (2, 'Espèces', 1, 1)");
-        exec(
-            "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (1, '531', 'Caisse', 1)");
-        exec("INSERT INTO CODE_TVA (ID_TVA, CODE, LIBELLES, TAUX) VALUES (1, 'N', 'Taux normal', 19)");
-        exec("INSERT INTO CODE_TVA (ID_TVA, CODE, LIBELLES, TAUX) VALUES (2, 'R', 'Taux réduit', 9)");
-        exec("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'm2')");
-        exec("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (2, 'sac')");
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
-             "VALUES (0, 'C0000', 'Client comptoire', 1, 0)");
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, LOCAL, REF_RC) "
-             "VALUES (1, 'C0001', 'SARL El Nour', 1, 0, '34/00-0011223B19')");
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, LOCAL, REF_RC) "
-             "VALUES (2, 'C0002', 'EURL Atlas', 1, 1, '31/00-9988776B18')");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, TAUX_TVA, "
-             "CONDITIONNEMENT) VALUES (1, 'CR30', 'Carreau 30x30', 1, 4, 1, 19, 0)");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, TAUX_TVA, "
-             "CONDITIONNEMENT) VALUES (2, 'POSE', 'Pose au m2', 1, 1, 0, 19, 0)");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, TAUX_TVA, "
-             "CONDITIONNEMENT) VALUES (3, 'CIM', 'Ciment 50 kg', 2, 4, 1, 9, 0)");
-        exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
-             "COUT, VALEUR) "
-             "VALUES (1, '2026-01-01', 1, 1, 100, 60, 6000)");
-        exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
-             "COUT, VALEUR) "
-             "VALUES (2, '2026-01-01', 3, 1, 50, 30, 1500)");
-        // Keys drawn by the program start above the catalogue's own.
-        for (const char* generator : {"CLIENTS_ID_CLIENT_GEN", "ENTETE_SORTIES_ID_ENT_SORT_GEN",
-                                      "SORTIES_ID_SORTIE_GEN", "REGL_TIERS_ID_REGL_GEN"})
-            db::Query(dm->TR_VORTA, QString("ALTER SEQUENCE %1 RESTART WITH 5000").arg(generator))
-                .executeRaw();
-        dm->TR_VORTA.commitRetaining();
-        db::executeSql(
-            dm->T_GEST_DOS,
-            "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, NIS, NUM_FACT_MAGAZIN, DATE_FACT) "
-            "VALUES (1, 'A01', 'SARL Matériaux du Hodna', '000219010203040', 0, 0)");
-        db::executeSql(dm->T_GEST_DOS,
-                       "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (1, 7, 1)");
-        db::executeSql(dm->T_GEST_DOS,
-                       "INSERT INTO USERS (ID_USERS, USERS, VEROUILLER) VALUES (7, 'ALI', 0)");
-        dm->T_GEST_DOS.commitRetaining();
     }
 
     // What the main-menu command does before it shows the list.

@@ -1,6 +1,6 @@
 // The grid's current row and the dataset's: the user's moves post the row being left, the rows the
 // dataset itself drops (a cancelled insert, a deleted row) never read as a move.
-#include "masterdata/tests/md_fixture.h"
+#include "core/testing/catalogue_fixture.h"
 
 #include "ui_common/dataset_grid.h"
 
@@ -11,12 +11,12 @@ using namespace vorta::widgets;
 
 namespace {
 
-class GridMoves : public test::MasterDataFixture
+class GridMoves : public test::CatalogueFixture
 {
 protected:
     void SetUp() override
     {
-        MasterDataFixture::SetUp();
+        CatalogueFixture::SetUp();
         for (const char* brand : {"1001, 'ALPHA'", "1002, 'BETA'", "1003, 'GAMMA'"})
             exec(QStringLiteral("INSERT INTO MARQUES (ID_MARQUE, MARQUE) VALUES (%1)")
                      .arg(QLatin1String(brand)));

@@ -1,7 +1,7 @@
 // The window of a document list on real datasets: each button reaches its hook only with its right,
 // the period and the filter row only when what they hold changed, and the grid's layout comes back
 // from the list's ini file while the columns a list forces hidden keep what the file had for them.
-#include "masterdata/tests/md_fixture.h"
+#include "core/testing/catalogue_fixture.h"
 
 #include "core/settings/ini_file.h"
 #include "ui_common/document_list_screen.h"
@@ -61,12 +61,12 @@ protected:
     void closeList() override { ran << QStringLiteral("close"); }
 };
 
-class DocumentList : public test::MasterDataFixture
+class DocumentList : public test::CatalogueFixture
 {
 protected:
     void SetUp() override
     {
-        MasterDataFixture::SetUp();
+        CatalogueFixture::SetUp();
         for (const char* brand : {"1001, 'ALPHA'", "1002, 'BETA'"})
             exec(QStringLiteral("INSERT INTO MARQUES (ID_MARQUE, MARQUE) VALUES (%1)")
                      .arg(QLatin1String(brand)));

@@ -2,7 +2,7 @@
 // typed already in the field, and sends the focus back when it refuses; the lines grid's keys do what
 // the screen asked for and nothing else; Enter follows the screen's routes; Escape in a cancelling
 // box is "Annuler".
-#include "masterdata/tests/md_fixture.h"
+#include "core/testing/catalogue_fixture.h"
 
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -55,12 +55,12 @@ public:
     int cancels = 0;
 };
 
-class EntryFormTest : public test::MasterDataFixture
+class EntryFormTest : public test::CatalogueFixture
 {
 protected:
     void SetUp() override
     {
-        MasterDataFixture::SetUp();
+        CatalogueFixture::SetUp();
         units().open();
         form = std::make_unique<UnitForm>(*dm, ui);
         form->resize(400, 400);

@@ -10,9 +10,10 @@
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/settings/path_builder.h"
+#include "core/testing/company_files.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/rows.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,49 +22,6 @@
 #include <memory>
 
 namespace vorta::test {
-
-// Rows and an order-free digest of every user table of a database: equal maps mean equal contents.
-using TableDigests = std::map<QString, std::pair<qint64, QByteArray>>;
-
-inline TableDigests tableDigests(const QString& path)
-{
-    TableDigests digests;
-    db::Database d;
-    d.setParams(embeddedParams(path));
-    d.connect();
-    {
-        db::Transaction tr(d);
-        QStringList tables;
-        db::Query t(tr,
-                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-                                   "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
-        t.open();
-        while (t.next())
-            tables << t.value(0).toString();
-        t.close();
-        for (const QString& table : tables) {
-            db::Query q(tr, QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-            q.open();
-            qint64 rows = 0;
-            QByteArray sum(32, '\0');
-            while (q.next()) {
-                QByteArray text;
-                for (int c = 0; c < q.columnCount(); ++c)
-                    text += q.value(c).toString().toUtf8() + (q.isNull(c) ? "\x01" : "\x02");
-                const QByteArray h = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
-                // Byte-wise sum: the digest does not depend on the order the rows come back in.
-                for (int i = 0; i < 32; ++i)
-                    sum[i] = char(quint8(sum[i]) + quint8(h[i]));
-                ++rows;
-            }
-            q.close();
-            digests[table] = {rows, sum};
-        }
-        tr.commit();
-    }
-    d.disconnect();
-    return digests;
-}
 
 class FilesFixture : public ::testing::Test
 {
@@ -114,65 +72,30 @@ protected:
         return id;
     }
 
-    void linkUser(qint64 userId, qint64 idDos)
-    {
-        db::executeSql(dm->T_GEST_DOS,
-                       QStringLiteral("INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES "
-                                      "(NEXT VALUE FOR USERS_DOSSIERS_ID_USER_DOS_GEN, :U, :D)"),
-                       {{QStringLiteral("U"), userId}, {QStringLiteral("D"), idDos}});
-        dm->T_GEST_DOS.commitRetaining();
-    }
+    void linkUser(qint64 userId, qint64 idDos) { linkUserToCompanyFile(dm->T_GEST_DOS, userId, idDos); }
 
     // A company file with one database per year (a copy of the template with its settings row and a
     // customer named after the year), linked to the logged-in user unless `linked` is false.
     qint64 addCompany(const QString& code, const QString& name, const QList<int>& years, bool linked = true)
     {
-        const qint64 id = db::nextGeneratorValue(dm->T_GEST_DOS, QStringLiteral("LISTE_DOS_ID_DOS_GEN"));
-        db::executeSql(
+        const qint64 id = addCompanyFile(
             dm->T_GEST_DOS,
-            QStringLiteral(
-                "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, "
-                "CODE_COMMUNE, CODE_POSTAL, R_C, DATE_RC, DEFAULT_EXER, RIB, BAREME_TIMBRE) VALUES "
-                "(:ID, :CODE, :NOM, 'Négoce', 'Zone industrielle, Sétif', '1901', '19000', "
-                "'19/00-1234567B22', '2010-05-04', :EXER, '00400', 2)"),
-            {{QStringLiteral("ID"), id},
-             {QStringLiteral("CODE"), code},
-             {QStringLiteral("NOM"), name},
-             {QStringLiteral("EXER"), years.isEmpty() ? 2026 : years.last()}});
-        for (int year : years) {
-            db::executeSql(
-                dm->T_GEST_DOS,
-                QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES "
-                               "(NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :Y, :N)"),
-                {{QStringLiteral("D"), id},
-                 {QStringLiteral("Y"), year},
-                 {QStringLiteral("N"), QString::number(year)}});
-            const QString path = paths->companyDatabasePath(code, QString::number(year));
-            EXPECT_TRUE(QFile::copy(freshCompanyCopy(QStringLiteral("company")), path));
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            db::Database company;
-            company.setParams(embeddedParams(path));
-            company.connect();
-            {
-                db::Transaction tr(company);
-                db::executeSql(
-                    tr,
-                    QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_DU, EXER_AU, CLASSE) "
-                                   "VALUES (1, :Y, :DU, :AU, 0)"),
-                    {{QStringLiteral("Y"), year},
-                     {QStringLiteral("DU"), QDate(year, 1, 1)},
-                     {QStringLiteral("AU"), QDate(year, 12, 31)}});
-                db::executeSql(
-                    tr,
-                    QStringLiteral(
-                        "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES "
-                        "(100, 'C0100', :N, 1, 0)"),
-                    {{QStringLiteral("N"), QStringLiteral("Client de %1").arg(year)}});
-                tr.commit();
-            }
-            company.disconnect();
-        }
-        dm->T_GEST_DOS.commitRetaining();
+            {{"CODE_DOS", code},
+             {"DENOMINATION", name},
+             {"ACTIVITE", QStringLiteral("Négoce")},
+             {"ADRESSE", QStringLiteral("Zone industrielle, Sétif")},
+             {"CODE_COMMUNE", QStringLiteral("1901")},
+             {"CODE_POSTAL", QStringLiteral("19000")},
+             {"R_C", QStringLiteral("19/00-1234567B22")},
+             {"DATE_RC", QDate(2010, 5, 4)},
+             {"DEFAULT_EXER", years.isEmpty() ? 2026 : years.last()},
+             {"RIB", QStringLiteral("00400")},
+             {"BAREME_TIMBRE", 2}},
+            years, [&](int year) { return paths->companyDatabasePath(code, QString::number(year)); },
+            [](db::Transaction& tr, int year) {
+                addParty(tr, 100, QStringLiteral("C0100"), QStringLiteral("Client de %1").arg(year), 1,
+                         {{QStringLiteral("MIXTE"), 0}});
+            });
         if (linked)
             linkUser(login.userId, id);
         return id;
@@ -181,17 +104,7 @@ protected:
     // The value of the first column of `sql` in the company database at `path`.
     static QVariant companyValue(const QString& path, const QString& sql, const QVariantMap& params = {})
     {
-        db::Database d;
-        d.setParams(embeddedParams(path));
-        d.connect();
-        QVariant v;
-        {
-            db::Transaction tr(d);
-            v = db::selectValue(tr, sql, params);
-            tr.commit();
-        }
-        d.disconnect();
-        return v;
+        return valueIn(path, sql, params);
     }
 
     QVariant listValue(const QString& sql, const QVariantMap& params = {})

@@ -7,6 +7,9 @@
 #include "app/files/ui/sauv_rest_all.h"
 #include "app/ui/dialog_runner.h"
 #include "core/report/report_runner.h"
+#include "core/testing/pdf_text.h"
+#include "core/testing/ui/scripted_dialogs.h"
+#include "core/testing/ui/typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,50 +33,11 @@ using files::TGEST_DOS;
 
 namespace {
 
-// Hands each dialog the program shows to the next step, which fills it and presses its buttons.
-class ScriptedDialogs : public DialogRunner
-{
-public:
-    using Step = std::function<void(QDialog&)>;
-    void then(Step step) { m_steps.push_back(std::move(step)); }
-    QStringList shown;
-    int run(QDialog& dialog) override
-    {
-        shown << dialog.objectName();
-        if (m_steps.empty())
-            return QDialog::Rejected;
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        dialog.setResult(QDialog::Rejected);
-        step(dialog);
-        return dialog.result();
-    }
-
-private:
-    std::deque<Step> m_steps;
-};
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using ScriptedDialogs = ScriptedRunner<DialogRunner>;
 
 QString reportsFolder()
 {
     return QStringLiteral(VORTA_FILES_SOURCE_DIR "/reports/liste_dos.xml");
-}
-
-// Types `text` the way a keyboard does, for scripts QTest has no key codes for.
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
 }
 
 class Screens : public FilesFixture

@@ -1,6 +1,9 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
+#include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/rows.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -19,18 +22,11 @@ class StockDatasetsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TDM>();
-        dm->DataModuleCreate({"SYSDBA", {}});
-        const QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .replace(QLatin1Char('/'), QLatin1Char('_'));
-        dm->VORTA.setDatabaseName(test::freshCompanyCopy(name));
-        dm->GEST_DOS.setDatabaseName(test::freshListCopy(name));
-        dm->VORTA.connect();
-        dm->GEST_DOS.connect();
+        const QString name = test::currentTestName();
+        dm = test::openDataModule({test::freshCompanyCopy(name), test::freshListCopy(name)});
         ref = std::make_unique<TDM_REF_ENTREE>(*dm);
-        sql("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (1, 'PRINCIPALE')");
-        sql("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (2, 'DEPOT 2')");
+        test::addDepot(dm->TR_VORTA, 1, "PRINCIPALE");
+        test::addDepot(dm->TR_VORTA, 2, "DEPOT 2");
         addArticle(1, "P1", 0, 1);
     }
     void TearDown() override
@@ -45,52 +41,39 @@ protected:
     }
     void addArticle(int id, const QString& code, int matiere, int gestionStock)
     {
-        sql("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK, PRIX_V1, TAUX_TVA) "
-            "VALUES (:ID, :REF, :DES, :MAT, :GEST, 80, 19)",
-            {{"ID", id},
-             {"REF", code},
-             {"DES", "Article " + code},
-             {"MAT", matiere},
-             {"GEST", gestionStock}});
+        test::addArticle(dm->TR_VORTA, id, code, matiere, gestionStock,
+                         {{"PRIX_V1", money(80)}, {"TAUX_TVA", money(19)}});
     }
     // A stocked local purchase of one line carrying its entry reference.
     void purchase(int id, const QDate& d, int depot, const QString& refEntree, int quantity, int cost,
                   int article = 1)
     {
-        sql("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, DENOMINATION, "
-            "ID_MAGAZIN) "
-            "VALUES (:ID, 2, :N, :D, 'Fournisseur', :M)",
-            {{"ID", id}, {"N", QString("F%1").arg(id)}, {"D", d}, {"M", depot}});
-        sql("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, ID_MAGAZIN, "
-            "QUANTITE, "
-            "COUT_ACHAT, STOCKER, REF_ENTREE) VALUES (:ID, :ID, 2, :D, :A, :M, :Q, :C, 1, :R)",
-            {{"ID", id},
-             {"D", d},
-             {"A", article},
-             {"M", depot},
-             {"Q", quantity},
-             {"C", money(cost)},
-             {"R", refEntree}});
+        test::EntryLine e;
+        e.id = id;
+        e.number = QString("F%1").arg(id);
+        e.date = d;
+        e.article = article;
+        e.depot = depot;
+        e.quantity = quantity;
+        e.cost = Money::fromInt(cost);
+        e.refEntree = refEntree;
+        test::StockDocuments(dm->TR_VORTA).entry(e);
     }
     // A sales invoice of one line drawn on an entry reference, costed at `cost`.
     void sale(int id, const QDate& d, int depot, const QString& refEntree, int quantity, int cost,
               int article = 1)
     {
-        sql("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, DENOMINATION, "
-            "ID_MAGAZIN, "
-            "DESTOCKER) VALUES (:ID, 1, :N, :D, 'Client', :M, 1)",
-            {{"ID", id}, {"N", QString("%1").arg(id, 5, 10, QChar('0'))}, {"D", d}, {"M", depot}});
-        sql("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, ID_MAGAZIN, "
-            "QUANTITE, "
-            "CR_U, PRIX_UNITAIRE, DESTOCKER, CESSION, REF_ENTREE) VALUES (:ID, :ID, 1, :D, :A, :M, :Q, :C, "
-            "100, 1, 0, :R)",
-            {{"ID", id},
-             {"D", d},
-             {"A", article},
-             {"M", depot},
-             {"Q", quantity},
-             {"C", money(cost)},
-             {"R", refEntree}});
+        test::SaleLine s;
+        s.id = id;
+        s.number = QString("%1").arg(id, 5, 10, QChar('0'));
+        s.date = d;
+        s.article = article;
+        s.depot = depot;
+        s.quantity = quantity;
+        s.crU = Money::fromInt(cost);
+        s.price = Money::fromInt(100);
+        s.refEntree = refEntree;
+        test::StockDocuments(dm->TR_VORTA).sale(s);
     }
     data::Dataset& picker(int document)
     {

@@ -1,4 +1,5 @@
 #include "core/dm/tdm.h"
+#include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 
 #include <QDir>
@@ -13,12 +14,7 @@ class TdmTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TDM>();
-        dm->DataModuleCreate({"SYSDBA", {}});
-        dm->VORTA.setDatabaseName(test::freshCompanyCopy("company"));
-        dm->GEST_DOS.setDatabaseName(test::freshListCopy("list"));
-        dm->VORTA.connect();
-        dm->GEST_DOS.connect();
+        dm = test::openDataModule({test::freshCompanyCopy("company"), test::freshListCopy("list")});
     }
     std::unique_ptr<TDM> dm;
 };

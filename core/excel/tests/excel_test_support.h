@@ -1,6 +1,7 @@
 #pragma once
 // Printing and zip helpers shared by the workbook tests.
 #include "core/money/money.h"
+#include "core/testing/qt_printers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,27 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QVariant& v, std::ostream* os)
-{
-    if (!v.isValid()) {
-        *os << "<empty>";
-        return;
-    }
-    *os << v.typeName() << "(";
-    if (v.typeId() == qMetaTypeId<vorta::Money>())
-        *os << v.value<vorta::Money>().toString(4).toStdString();
-    else if (v.typeId() == QMetaType::Double)
-        *os << std::to_string(v.toDouble());
-    else
-        *os << v.toString().toStdString();
-    *os << ")";
-}
 
 namespace vorta::excel::test_support {
 

@@ -1,9 +1,11 @@
 #pragma once
-// A fresh company database (from the project's own scripts) with its transaction, and terse inserts of
-// the rows the procedure tests need.
+// A fresh company database (the scripts' own, no rows) with its transaction, and terse writers of
+// the rows the procedure tests need (through the test library's writers).
 #include "core/db/database.h"
-#include "core/money/money.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/money_literals.h"
+#include "core/testing/rows.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,7 +14,12 @@ namespace vorta::test {
 
 inline Money dinars(const char* text)
 {
-    return *Money::parse(QString::fromLatin1(text));
+    return m(text);
+}
+
+inline QVariant money(const char* text)
+{
+    return QVariant::fromValue(dinars(text));
 }
 
 class CompanyDb : public ::testing::Test
@@ -20,8 +27,7 @@ class CompanyDb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        path = freshCompanyCopy(
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        path = freshCompanyCopy(currentTestName());
         db.setParams(embeddedParams(path));
         db.connect();
         tr = std::make_unique<db::Transaction>(db);
@@ -45,20 +51,8 @@ protected:
              int customer = 1, const char* total = "0", int addToReceivable = 1, QDateTime moment = {})
     {
         const int id = nextId();
-        if (!moment.isValid())
-            moment = QDateTime(date, QTime(9, 0));
-        exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, ID_MAGAZIN, NUM_PIECE, DATE_PIECE, "
-             "DATETIME_PIECE, ID_CLIENT, TOTAL_FACTURE, AJOUTER_CREANCE) VALUES (:ID, :N, :M, :NUM, :D, :DT, "
-             ":C, :T, :A)",
-             {{"ID", id},
-              {"N", nature},
-              {"M", depot},
-              {"NUM", num},
-              {"D", date},
-              {"DT", moment},
-              {"C", customer},
-              {"T", QVariant::fromValue(dinars(total))},
-              {"A", addToReceivable}});
+        writeSalesHeader(*tr,
+                         {id, nature, depot, num, date, moment, customer, dinars(total), addToReceivable});
         return id;
     }
 
@@ -66,29 +60,14 @@ protected:
                    QDateTime moment = {})
     {
         const int id = nextId();
-        if (!moment.isValid())
-            moment = QDateTime(date, QTime(10, 0));
-        exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, DATETIME_PIECE, "
-             "ID_ENTET_PIECE, ETAT) VALUES (:ID, :K, :P, :M, :D, :DT, :E, 'Ok')",
-             {{"ID", id},
-              {"K", kind},
-              {"P", party},
-              {"M", QVariant::fromValue(dinars(amount))},
-              {"D", date},
-              {"DT", moment},
-              {"E", document}});
+        writeSettlement(*tr, {id, kind, party, dinars(amount), date, moment, document});
         return id;
     }
 
     void customer(int id, QVariant openingBalance, int isCustomer = 1)
     {
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, SOLDE_INI) VALUES (:ID, :CODE, "
-             ":NOM, :C, :S)",
-             {{"ID", id},
-              {"CODE", QString("C%1").arg(id)},
-              {"NOM", QString("Tiers %1").arg(id)},
-              {"C", isCustomer},
-              {"S", openingBalance}});
+        addParty(*tr, id, QString("C%1").arg(id), QString("Tiers %1").arg(id), isCustomer,
+                 {{"SOLDE_INI", openingBalance}});
     }
 
     QString path;
@@ -98,10 +77,5 @@ protected:
 private:
     int m_id = 1000;
 };
-
-inline QVariant money(const char* text)
-{
-    return QVariant::fromValue(dinars(text));
-}
 
 } // namespace vorta::test

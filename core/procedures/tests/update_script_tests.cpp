@@ -1,5 +1,6 @@
 #include "company_db.h"
 #include "core/procedures/update_scripts.h"
+#include "core/testing/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +10,6 @@
 
 using namespace vorta;
 using namespace vorta::procedures;
-
-QT_BEGIN_NAMESPACE
-// Readable failure output for the procedure definitions compared below.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << s.toStdString();
-}
-QT_END_NAMESPACE
 
 namespace {
 

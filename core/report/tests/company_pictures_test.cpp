@@ -1,6 +1,6 @@
 #include "core/report/company_pictures.h"
 #include "core/report/report_runner.h"
-#include "pdf_text.h"
+#include "core/testing/pdf_text.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "core/report/report_runner.h"
 #include "core/report/ui/report_preview_dialog.h"
-#include "pdf_text.h"
+#include "core/testing/pdf_text.h"
 
 #include <QLabel>
 #include <QPrinter>

@@ -2,7 +2,7 @@
 #include "core/report/report_error.h"
 #include "core/report/ui/printing.h"
 #include "invoice_fixture.h"
-#include "pdf_text.h"
+#include "core/testing/pdf_text.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,7 +12,7 @@ namespace vorta::report {
 namespace {
 
 using test::InvoicePrint;
-using test::pdfPages;
+using vorta::test::pdfPages;
 using test::referencesByPage;
 
 TEST_F(InvoicePrint, PrinterGetsTheSamePagesWithoutDialog)

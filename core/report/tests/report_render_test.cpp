@@ -3,8 +3,8 @@
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
 #include "core/report/value_format.h"
+#include "core/testing/pdf_text.h"
 #include "invoice_fixture.h"
-#include "pdf_text.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -17,9 +17,9 @@ namespace {
 using test::InvoicePrint;
 using test::kArabicName;
 using test::lineAmount;
-using test::logicalArabic;
-using test::pdfPages;
-using test::popplerOutput;
+using vorta::test::logicalArabic;
+using vorta::test::pdfPages;
+using vorta::test::popplerOutput;
 using test::referencesByPage;
 
 TEST_F(InvoicePrint, PdfCarriesParametersEveryLineRepeatedHeadersPageNumbersAndTotal)

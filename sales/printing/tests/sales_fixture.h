@@ -1,56 +1,32 @@
 #pragma once
-// A company ready to print sales documents: fresh copies of a company database and of the list
-// database attached to a data module, the company row, a depot, a payment mode, a unit and saved
-// invoices written as the entry screen stores them. Shared by the tests and the print benchmark.
+// A company ready to print sales documents: the data module on fresh copies of the test company
+// with its cashier logged in, a customer with a full identity (the documents' default) and saved
+// invoices written as the entry screen stores them, paid in cash. Shared by the tests and the print
+// benchmark.
 #include "core/dm/tdm.h"
-#include "core/money/money.h"
+#include "core/testing/documents.h"
+#include "core/testing/test_company.h"
 
-#include <QDate>
-#include <QHash>
-#include <QList>
 #include <QString>
 #include <memory>
 
 namespace vorta::sales::test {
 
-struct Line
-{
-    QString ref;
-    QString designation;
-    double quantity = 1;
-    Money price;   // unit price excluding VAT
-    Money vatRate; // 19.00, 9.00
-};
-
-struct Invoice
-{
-    QString number = QStringLiteral("00001");
-    QDate date = QDate(2026, 3, 14);
-    qint64 customer = 0; // 0: the default customer
-    QList<Line> lines;
-    QVariant imp = 0; // IMP as stored (NULL allowed)
-    Money stampDuty;  // TIMBRE
-    qint64 depot = 1;
-};
-
-// The amounts of one line and of a document as the sales rules store them: HT = price x quantity
-// and TVA = HT x rate / 100, each rounded to the centime; the header sums its lines.
-struct Totals
-{
-    Money ht, tva, ttc, total;
-};
-Money lineHt(const Line& l);
-Money lineTva(const Line& l);
-Totals totalsOf(const Invoice& invoice);
+using Line = vorta::test::InvoiceLine;
+using vorta::test::Invoice;
+using vorta::test::lineHt;
+using vorta::test::lineTva;
+using vorta::test::Totals;
+using vorta::test::totalsOf;
 
 class SalesCompany
 {
 public:
-    static constexpr const char* kCode = "C01";
-    static constexpr const char* kName = "SARL Nour El Djazair";
+    static constexpr const char* kCode = vorta::test::company::kCode;
+    static constexpr const char* kName = vorta::test::company::kName;
     static constexpr const char* kCustomer = "Etablissements Benali et Fils";
-    static constexpr const char* kDepotActivity = "Distribution de produits alimentaires";
-    static constexpr const char* kDepotAddress = "Zone industrielle, lot 12, Sétif";
+    static constexpr const char* kDepotActivity = vorta::test::company::kMainDepotActivity;
+    static constexpr const char* kDepotAddress = vorta::test::company::kMainDepotAddress;
 
     // `name` labels the database copies.
     explicit SalesCompany(const QString& name);
@@ -58,11 +34,17 @@ public:
 
     TDM& dm() { return *m_dm; }
 
-    qint64 addCustomer(const QString& name, const QString& nameAr = {});
+    qint64 addCustomer(const QString& name, const QString& nameAr = {})
+    {
+        return m_invoices->addCustomer(name, nameAr);
+    }
     // The article of that reference, created on first use.
-    qint64 article(const QString& ref, const QString& designation);
+    qint64 article(const QString& ref, const QString& designation)
+    {
+        return m_invoices->article(ref, designation);
+    }
     // A saved invoice (kind 1) with its lines; returns ID_ENT_SORT.
-    qint64 addInvoice(const Invoice& invoice);
+    qint64 addInvoice(const Invoice& invoice) { return m_invoices->write(invoice, m_defaultCustomer); }
     // Opens ENTET_SORTIES on the invoices of 2026 (the list of kind 1), dates ascending.
     void openInvoices();
     // The row of ENTET_SORTIES holding `headerId`.
@@ -72,13 +54,8 @@ public:
 
 private:
     std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<db::Query> m_insertHeader;
-    std::unique_ptr<db::Query> m_insertLine;
-    QHash<QString, qint64> m_articles;
+    std::unique_ptr<vorta::test::InvoiceWriter> m_invoices;
     qint64 m_defaultCustomer = 0;
-    qint64 m_nextCustomer = 1;
-    qint64 m_nextHeader = 1;
-    qint64 m_nextLine = 1;
 };
 
 } // namespace vorta::sales::test

@@ -3,8 +3,8 @@
 #include "core/money/amount_in_words.h"
 #include "core/money/format.h"
 #include "core/report/report_error.h"
-#include "core/report/tests/pdf_text.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
 #include "sales/printing/pied_vente.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -20,8 +20,8 @@
 namespace vorta::sales {
 namespace {
 
-using report::test::logicalArabic;
-using report::test::pdfPages;
+using vorta::test::logicalArabic;
+using vorta::test::pdfPages;
 using test::Invoice;
 using test::Line;
 using test::SalesCompany;
@@ -136,7 +136,7 @@ TEST_F(SalesPrinting, InvoicePdfCarriesCompanyCustomerLinesVatByRateTotalsAndAmo
     const QStringList pages = pdfPages(files[0]);
     ASSERT_EQ(pages.size(), 1);
     const QString& page = pages[0];
-    EXPECT_TRUE(page.contains(QString::fromLatin1(SalesCompany::kName)));
+    EXPECT_TRUE(page.contains(QString::fromUtf8(SalesCompany::kName)));
     // The issuing depot's activity and address, put in by the page set-up.
     EXPECT_TRUE(page.contains(QString::fromUtf8(SalesCompany::kDepotActivity)));
     EXPECT_TRUE(page.contains(QString::fromUtf8(SalesCompany::kDepotAddress)));
@@ -171,7 +171,7 @@ TEST_F(SalesPrinting, InvoicePdfCarriesCompanyCustomerLinesVatByRateTotalsAndAmo
     EXPECT_TRUE(hasRow(page, {QStringLiteral("Net à payer"), amount(t.total)}));
     // The words wrap inside their box beside the totals: read them in reading order, not by layout.
     const QString reading =
-        report::test::popplerOutput(QStringLiteral("pdftotext"), {files[0], QStringLiteral("-")});
+        vorta::test::popplerOutput(QStringLiteral("pdftotext"), {files[0], QStringLiteral("-")});
     EXPECT_TRUE(oneSpaced(reading).contains(oneSpaced(convertir(t.total)))) << reading.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Page 1/1")));
     EXPECT_TRUE(page.contains(QStringLiteral("Loc")));
@@ -200,7 +200,7 @@ TEST_F(SalesPrinting, SixtyLinesSpanPagesWithTheHeaderOnEveryPage)
     for (int p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE(p + 1);
         const QString& page = pages[p];
-        EXPECT_TRUE(page.contains(QString::fromLatin1(SalesCompany::kName)));
+        EXPECT_TRUE(page.contains(QString::fromUtf8(SalesCompany::kName)));
         EXPECT_TRUE(page.contains(QString::fromLatin1(SalesCompany::kCustomer)));
         EXPECT_TRUE(hasRow(page, {QStringLiteral("N°"), QStringLiteral(":"), QStringLiteral("00060")}));
         EXPECT_TRUE(page.contains(QStringLiteral("Page %1/%2").arg(p + 1).arg(pages.size())));
@@ -414,7 +414,7 @@ TEST_F(SalesPrinting, PageSetupPutsDepotHeaderSizeAndCompanyPictures)
     };
     dm().ENTET_SORTIES().moveTo(company->rowOf(1));
     const report::Document doc = *printer->previewCurrent(model01(PrintDestination::Preview));
-    const report::PageItem* name = find(doc, QString::fromLatin1(SalesCompany::kName));
+    const report::PageItem* name = find(doc, QString::fromUtf8(SalesCompany::kName));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->font.pointSize(), 16); // DOSSIERS.PAMP
     EXPECT_NE(find(doc, QString::fromUtf8(SalesCompany::kDepotAddress)), nullptr);

@@ -1,21 +1,24 @@
 #pragma once
-// A company database and a company-file list database built from the project's scripts, a small
-// catalogue (two depots, two payment modes, three articles, two customers), the data module with the
-// sales rules installed, a fixed clock and a stock guard whose answer the test chooses.
+// The data module on fresh copies of the test company with the sales rules installed, a fixed
+// clock and a stock guard whose answer the test chooses. Beyond the test company these tests rely
+// on: the customer EURL Atlas trading under an approval (AG-77), the tile sold by cartons of 12 in
+// unit 3 (which the test company lacks), the cement in unit 5, a driver and a truck, and no opening
+// stock (the guard is scripted; the suite that asks the real guard writes its own).
 #include "core/dm/tdm.h"
 #include "core/rules/stock_guard.h"
+#include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "sales/rules/sales_rules.h"
+#include "core/testing/money_literals.h"
+#include "core/testing/qt_printers.h"
+#include "core/testing/rows.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
 namespace vorta::rules::test {
 
-inline Money m(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
+using vorta::test::m;
 
 inline std::string show(Money v)
 {
@@ -73,12 +76,7 @@ class SalesRulesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TDM>();
-        dm->DataModuleCreate({"SYSDBA", {}});
-        dm->VORTA.setDatabaseName(vorta::test::freshCompanyCopy("rules"));
-        dm->GEST_DOS.setDatabaseName(vorta::test::freshListCopy("rules_list"));
-        dm->VORTA.connect();
-        dm->GEST_DOS.connect();
+        dm = vorta::test::openDataModule(vorta::test::freshTestCompany("rules"));
         seed();
         guard = std::make_unique<ScriptedStockGuard>(*dm);
         deps.clock = &clock;
@@ -114,43 +112,15 @@ protected:
 
     void seed()
     {
-        exec("INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, EXER_AU, TAUX_TIMBRE, VAL_MIN_TIMBRE, "
-             "VAL_MAX_TIMBRE, "
-             "ARRONDI_TIMBRE, NEW_SQL, TRANSPORT, ID_CODE_TAP, ID_CODE_TLS, PROD_STRICT, USE_PALETTE) "
-             "VALUES (1, 2026, '2026-12-31', 1, 5, 2500, 0, 3, 0, 7, 8, 1, 0)");
-        exec("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ADRESSE, ACTIVITE, A_I, I_F, RC, ID_COMMUNE) VALUES "
-             "(1, 'Dépôt central', 'Zone industrielle, Sétif', 'Fabrication de carreaux', '19011234567', "
-             "'000219012345678', '19/00-1234567B21', 1901)");
-        exec("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ADRESSE, ACTIVITE, A_I, I_F, RC, ID_COMMUNE) VALUES "
-             "(2, 'Dépôt Alger', 'Rue des Frères, Alger', 'Négoce', '16019999999', '000216099999999', "
-             "'16/00-7654321B20', 1601)");
-        exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) VALUES (1, 'A terme', 0)");
-        exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) VALUES (2, 'Espèces', 1)");
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CONTRAT, CLIENT, ADRESSE1, ADRESSE2, I_F, "
-             "RC_AGR, "
-             "REF_RC) VALUES (1, 'C0001', 'SARL El Nour', 'CT-2026-04', 1, 'Cité 20 Août', 'Bordj', "
-             "'099919000', "
-             "'REGISTRE', '34/00-0011223B19')");
-        exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, ADRESSE1, I_F, RC_AGR, REF_RC) "
-             "VALUES (2, 'C0002', 'EURL Atlas', 1, 'Oran', '099931000', 'AGREMENT', 'AG-77')");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, "
-             "CONDITIONNEMENT) "
-             "VALUES (1, 'CR30', 'Carreau 30x30', 3, 4, 1, 12)");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, "
-             "CONDITIONNEMENT) "
-             "VALUES (2, 'POSE', 'Pose au m2', 4, 1, 0, 0)");
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, "
-             "CONDITIONNEMENT) "
-             "VALUES (3, 'CIM', 'Ciment 50 kg', 5, 4, 1, 0)");
+        db::Transaction& tr = dm->TR_VORTA;
+        using vorta::test::setRow;
+        setRow(tr, "CLIENTS", "ID_CLIENT", 2, {{"RC_AGR", "AGREMENT"}, {"REF_RC", "AG-77"}});
+        setRow(tr, "ARTICLES", "ID_ART", 1, {{"ID_UNITE", 3}, {"CONDITIONNEMENT", 12}});
+        setRow(tr, "ARTICLES", "ID_ART", 3, {{"ID_UNITE", 5}});
+        exec("DELETE FROM INVENTAIRE");
         exec("INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (1, 'Karim B.')");
         exec("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE) VALUES (1, 'Hino', '01234-118-19')");
-        dm->TR_VORTA.commitRetaining();
-        db::executeSql(dm->T_GEST_DOS,
-                       "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, CAPITAL, NIS, BAREME_TIMBRE) "
-                       "VALUES (1, 'A01', 'SPA Céramique du Hodna', 150000000, '000219010203040', 2)");
-        db::executeSql(dm->T_GEST_DOS,
-                       "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (1, 7, 1)");
-        dm->T_GEST_DOS.commitRetaining();
+        tr.commitRetaining();
     }
 
     // A new document of `kind` for customer 1, left in insert mode.

@@ -5,6 +5,9 @@
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/test_company.h"
+#include "core/testing/ui/typing.h"
+#include "ui_common/lookup_box.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/line_delegates.h"
@@ -35,10 +38,12 @@ using namespace vorta::sales;
 using namespace vorta::sales::ui;
 using namespace vorta::widgets;
 using vorta::sales::ui::test::SalesUiCompany;
+using vorta::test::typeInto;
 
 namespace {
 
 const QString kNoRights = QStringLiteral("Vous n'avez pas les autorisatins nécessaires");
+constexpr qint64 kCement = vorta::test::company::kCement;
 
 Money m(const char* text)
 {
@@ -48,16 +53,6 @@ Money m(const char* text)
 std::string money(const QVariant& v)
 {
     return v.isNull() ? std::string("NULL") : v.value<Money>().toString(2).toStdString();
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    emit edit->editingFinished();
 }
 
 void choose(widgets::LookupBox* box, qint64 key)
@@ -96,8 +91,7 @@ class SalesScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        company = std::make_unique<SalesUiCompany>(
-            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()), mode);
+        company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName(), mode);
         company->run = [this](QDialog& d) -> int {
             if (auto* l = qobject_cast<TLISTE_VENTES*>(&d)) {
                 ++listsShown;
@@ -181,7 +175,7 @@ TEST_F(SalesScreens, AnInvoiceAtTwoVatRatesIsNumberedTotalledAndListed)
         EXPECT_EQ(e.windowTitle(), "Edition facture de vente");
         EXPECT_EQ(e.numLabel->text(), "N° Facture");
         // 3 carreaux at 1 000.00 (19 %) and 4 bags of cement at 750.00 (9 %).
-        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}, {2, "4"}});
+        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}, {kCement, "4"}});
         EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
     };
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
@@ -328,7 +322,7 @@ TEST_F(SalesScreens, ALineOverTheStockIsRefusedWhicheverKeyTheUserPresses)
         choose(e.CODE_CLIENT, 1);
         e.CLIENTExit();
         ASSERT_TRUE(e.cxGrid1Enter());
-        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), 2))); // 10 bags in stock
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), kCement))); // 10 bags in stock
         ASSERT_TRUE(setCell(e, "QUANTITE", "15"));
         ui().messages.clear();
         e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
@@ -656,8 +650,9 @@ TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
 
 namespace {
 
-// A company keeping its stock by entry reference: rice bought twice, batch "A1" of 10 bags at 50.00
-// and batch "A2" of 5 bags at 60.00, sold at 25 % over the batch's cost.
+// A company keeping its stock by entry reference: its cement (article 3, no opening stock) bought
+// twice, batch "A1" of 10 bags at 50.00 and batch "A2" of 5 bags at 60.00, sold at 25 % over the
+// batch's cost.
 class SalesScreensByEntryReference : public SalesScreens
 {
 protected:
@@ -666,10 +661,8 @@ protected:
     void SetUp() override
     {
         SalesScreens::SetUp();
-        company->exec(
-            "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, "
-            "GESTION_STOCK, TAUX_TVA, TAUX_M1, PRIX_V1) VALUES (3, 'RIZ25', 'Riz 25 kg', 2, 1, 4, 1, "
-            "9, 25, 1000)");
+        company->exec("UPDATE ARTICLES SET TAUX_M1 = 25, PRIX_V1 = 1000 WHERE ID_ART = 3");
+        company->exec("DELETE FROM INVENTAIRE WHERE ID_ARTICLE = 3");
         const struct
         {
             int id;

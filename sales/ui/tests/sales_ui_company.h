@@ -1,13 +1,11 @@
 #pragma once
-// A company ready for the sales screens: fresh copies of a company database and of the company-file
-// list database built from the program's scripts, the data module on them with the sales and
-// master-data rules installed and the stock module's guard, a small catalogue (a depot flagged for
-// counter sales, a cash payment mode that bears stamp duty and a credit one, a treasury account, two
-// customers, a carreau at 19 % with 100 in stock and a cement at 9 % with 10 in stock), a cashier with
-// every sales right and a second user without the invoices' right, a fixed clock and scripted answers.
-// The company keeps its stock at the average cost or, when asked, by entry reference (TAUX_IFU 2, the
-// entry-reference data module and the guard in that mode). Shared by the widget tests and the
-// screenshot tool.
+// A company ready for the sales screens: the data module on fresh copies of the test company
+// (core/testing/test_company.h) with the sales and master-data rules installed and the stock
+// module's guard, its cashier logged in (every sales right; the guest has the delivery notes'
+// right only), a fixed clock and scripted answers. Beyond the test company the screens' tests rely
+// on the cement being down to 10 bags. The company keeps its stock at the average cost or, when
+// asked, by entry reference (TAUX_IFU 2, the entry-reference data module and the guard in that
+// mode). Shared by the widget tests and the screenshot tool.
 #include "core/commands/commands.h"
 #include "core/commands/login_state.h"
 #include "core/common/clock.h"
@@ -16,6 +14,7 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
+#include "core/testing/test_company.h"
 #include "sales/ui/sales_screens.h"
 
 #include <QTemporaryDir>
@@ -27,8 +26,8 @@ namespace vorta::sales::ui::test {
 class SalesUiCompany
 {
 public:
-    static constexpr qint64 kCashier = 1; // every sales right
-    static constexpr qint64 kGuest = 2;   // no row 16
+    static constexpr qint64 kCashier = vorta::test::company::kCashier; // every sales right
+    static constexpr qint64 kGuest = vorta::test::company::kGuest;     // no row 16
 
     // `name` labels the database copies.
     explicit SalesUiCompany(const QString& name, stock::StockMode mode = stock::StockMode::AverageCost);
@@ -60,9 +59,6 @@ public:
     QVariant value(const QString& sql, const QVariantMap& params = {});
 
 private:
-    void seedList(stock::StockMode mode);
-    void seedCompany();
-
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TDM_REF_ENTREE> m_ref;
     std::unique_ptr<stock::StockGuard> m_exitGuard;

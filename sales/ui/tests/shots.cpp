@@ -2,6 +2,7 @@
 // entry screen with an invoice being entered. Usage: sales_ui_shots <folder>.
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_ventes.h"
+#include "core/testing/test_company.h"
 #include "sales_ui_company.h"
 #include "ui_common/lookup_box.h"
 
@@ -16,6 +17,8 @@ using namespace vorta::sales::ui;
 using vorta::sales::ui::test::SalesUiCompany;
 
 namespace {
+
+constexpr int kCement = int(vorta::test::company::kCement);
 
 void settle(QWidget& w)
 {
@@ -87,13 +90,13 @@ int main(int argc, char** argv)
     try {
         SalesUiCompany company(QStringLiteral("shots"));
         addInvoice(company, 101, "00001", "2026-02-02", 1, "SARL El Nour",
-                   {{1, "Carreau 30x30", 12, "1000", "19"}, {2, "Ciment 50 kg", 20, "750", "9"}});
+                   {{1, "Carreau 30x30", 12, "1000", "19"}, {kCement, "Ciment 50 kg", 20, "750", "9"}});
         addInvoice(company, 102, "00002", "2026-02-10", 2, "EURL Atlas Bâtiment",
                    {{1, "Carreau 30x30", 40, "1000", "19"}});
         addInvoice(company, 103, "00003", "2026-03-01", 1, "SARL El Nour",
-                   {{2, "Ciment 50 kg", 6, "750", "9"}});
+                   {{kCement, "Ciment 50 kg", 6, "750", "9"}});
         // More cement came in since the opening inventory.
-        company.exec("UPDATE INVENTAIRE SET QUANTITE = 200, VALEUR = 100000 WHERE ID_ARTICLE = 2");
+        company.exec("UPDATE INVENTAIRE SET QUANTITE = 200, VALEUR = 100000 WHERE ID_ARTICLE = 3");
         company.dm().TR_VORTA.commitRetaining();
 
         bool listDone = false;
@@ -132,7 +135,7 @@ int main(int argc, char** argv)
                 line(1, "25");
                 company.ui.confirmAnswers << true;
                 e->DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return);
-                line(2, "8");
+                line(kCement, "8");
                 company.ui.confirmAnswers << false;
                 e->DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return);
                 e->cxGrid1Exit();

@@ -1,9 +1,9 @@
-#include "pdf_text.h"
+#include "core/testing/pdf_text.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
-namespace vorta::report::test {
+namespace vorta::test {
 
 QString popplerOutput(const QString& tool, const QStringList& arguments)
 {
@@ -16,10 +16,14 @@ QString popplerOutput(const QString& tool, const QStringList& arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString pdfText(const QString& path)
+{
+    return popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
+
 QStringList pdfPages(const QString& path)
 {
-    QStringList pages = popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-                            .split(QChar('\f'));
+    QStringList pages = pdfText(path).split(QChar('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -33,4 +37,4 @@ QString logicalArabic(const QString& text)
     return t;
 }
 
-} // namespace vorta::report::test
+} // namespace vorta::test
