@@ -5,6 +5,7 @@
 // lines through the Firebird API (prepared statements, one transaction), in the same run. Prints each
 // mean time and their ratio. --tiny: 200 documents over 50 articles, one invoice of each measure.
 #include "bench/tiny.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"

@@ -2,6 +2,7 @@
 // A data module on throw-away list and company databases built from the program's scripts, with users
 // and company files created the way the program creates them.
 #include "app/company_session.h"
+#include "core/testing/scripted_interaction.h"
 #include "app/login_service.h"
 #include "app/user_admin.h"
 #include "core/common/clock.h"

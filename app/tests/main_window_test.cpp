@@ -1,4 +1,5 @@
 #include "app/company_session.h"
+#include "core/testing/scripted_interaction.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
 #include "app/files/ui/edit_dos.h"

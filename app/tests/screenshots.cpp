@@ -2,6 +2,7 @@
 // window with an open company file, and the customers list opened from the "Tables" menu over it. Run
 // under a display (Xvfb): vorta_screenshots [output folder, default /tmp/shots].
 #include "app/files/ui/gest_dos.h"
+#include "core/testing/scripted_interaction.h"
 #include "app/program_formats.h"
 #include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"

@@ -4,6 +4,7 @@
 // widgets and of the master data. The scripts' empty company rather than the test company: these
 // tests count every row of the tables they keep. Header only: core/testing sits below the data
 // module's library, and only tests that link it include this.
+#include "core/testing/scripted_interaction.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"

@@ -1,4 +1,5 @@
 #include "registry/register_client.h"
+#include "core/testing/scripted_interaction.h"
 
 #include "core/dataset/dataset.h"
 

@@ -5,6 +5,7 @@
 // "Espèces" (with stamp duty), the cash account, the counter customer, the tile and the cement in
 // stock, the laying service.
 #include "core/dm/tdm.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/data_module.h"

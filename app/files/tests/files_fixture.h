@@ -2,6 +2,7 @@
 // The data module on a throw-away list database with a super-administrator logged in, a data folder and
 // an archive folder of its own, and company files registered as the program names their databases.
 #include "app/company_session.h"
+#include "core/testing/scripted_interaction.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
 #include "app/user_admin.h"

@@ -1,4 +1,5 @@
 #include "app/files/tests/files_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "app/files/ui/blocnote.h"
 #include "app/files/ui/du_au.h"
 #include "app/files/ui/edit_dos.h"

@@ -1,6 +1,7 @@
 // Printing saved invoices of a real company database through the program's report project, read
 // back from the PDF files as a reader would see them.
 #include "core/money/amount_in_words.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/money/format.h"
 #include "core/report/report_error.h"
 #include "core/testing/db_fixture.h"

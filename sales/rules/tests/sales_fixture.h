@@ -5,6 +5,7 @@
 // unit 3 (which the test company lacks), the cement in unit 5, a driver and a truck, and no opening
 // stock (the guard is scripted; the suite that asks the real guard writes its own).
 #include "core/dm/tdm.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/rules/stock_guard.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"

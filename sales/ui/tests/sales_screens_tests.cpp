@@ -1,6 +1,7 @@
 // The sales list and the entry screen driven as a user drives them, on a real company database: each
 // modal screen is handed to a script instead of its event loop.
 #include "core/excel/desktop_opener.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"

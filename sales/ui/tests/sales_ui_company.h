@@ -7,6 +7,7 @@
 // asked, by entry reference (TAUX_IFU 2, the entry-reference data module and the guard in that
 // mode). Shared by the widget tests and the screenshot tool.
 #include "core/commands/commands.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/commands/login_state.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
