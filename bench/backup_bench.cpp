@@ -25,6 +25,23 @@ double seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+void raw(db::Transaction& tr, const QString& sql)
+{
+    db::Query q(tr, sql);
+    q.executeRaw();
+}
+
+// The audit triggers off while filling, as a restore would leave no trail of the fill either: with them
+// on, the one fill transaction slows down with every row it writes (hours for the full size).
+void setAuditTriggers(db::Transaction& tr, const char* state)
+{
+    raw(tr, QString("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                    "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' "
+                    "INTO :T DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %1'; END")
+                .arg(state));
+    tr.commit();
+}
+
 void gbak(const QStringList& args)
 {
     QProcess p;
@@ -48,6 +65,7 @@ int main(int argc, char** argv)
         d.setParams(test::embeddedParams(db));
         d.connect();
         db::Transaction tr(d);
+        setAuditTriggers(tr, "INACTIVE");
         std::printf("Filling %d documents with %d lines each...\n", g_documents, kLinesPerDocument);
         // Each kind numbers its documents 1, 2, 3... as the program does, so a number is unique
         // within its kind and depot as the sales number index requires.
@@ -66,6 +84,7 @@ int main(int argc, char** argv)
                                .arg(kLinesPerDocument));
         fill.executeRaw();
         tr.commit();
+        setAuditTriggers(tr, "ACTIVE");
     }
     const QString dir = test::tempRoot();
     const QString ownFbk = QDir(dir).absoluteFilePath("own.fbk"), toolFbk = QDir(dir).absoluteFilePath("tool.fbk");

@@ -170,6 +170,9 @@ int main(int argc, char** argv)
         g_rounds = g_runsPerRound = 1;
     }
     QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     std::printf("Filling a company database with %d sales headers...\n", g_headers);
     Setup setup;
     g_setup = &setup;
@@ -177,9 +180,6 @@ int main(int argc, char** argv)
     g_raw = &raw;
     benchmark::RegisterBenchmark("dataset ENTET_SORTIES: open + first 100 rows", BM_DatasetFirst100)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw Firebird fetch: first 100 rows", BM_RawFetchFirst100)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
     // One more side-by-side measure, interleaved so both see the same cache state.
     double ds = 0, rw = 0;

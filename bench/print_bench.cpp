@@ -155,6 +155,9 @@ int main(int argc, char** argv)
     if (tiny::takeFlag(argc, argv))
         g_invoices = 3;
     QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     std::printf("Writing %d invoices of %d lines into a company database...\n", g_invoices, kLines);
     Setup setup;
     g = &setup;
@@ -163,9 +166,6 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Model 01, one invoice to a PDF file", BM_OneInvoiceToPdf)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
 
     // 1. The print command, as the user runs it.
