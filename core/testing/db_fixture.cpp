@@ -132,4 +132,13 @@ QString freshListCopy(const QString& name)
     return freshCopy(templateListDatabase(), name);
 }
 
+QVariant committedValue(const QString& path, const QString& sql)
+{
+    db::Database other;
+    other.setParams(embeddedParams(path));
+    other.connect();
+    db::Transaction tr(other);
+    return db::selectValue(tr, sql);
+}
+
 } // namespace vorta::test

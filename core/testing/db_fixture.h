@@ -25,6 +25,10 @@ QString currentTestName();
 // Creates an empty database at `path` (removing an old file) and returns it connected.
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path);
 
+// The first column of the first row of `sql` as another workstation sees the database at
+// `path`: only what was committed.
+QVariant committedValue(const QString& path, const QString& sql);
+
 // Path of a pristine company database built once per test program from "creer_dossier.sql"
 // and the update scripts found beside the program, with no row of its own; `freshCompanyCopy`
 // copies it for one test. Tests of the scripts, the procedures and the stock computations start

@@ -94,14 +94,7 @@ protected:
         return db::selectValue(dm->TR_VORTA, sql, params);
     }
     // What another workstation sees: only what was committed.
-    QVariant committedValue(const QString& sql)
-    {
-        db::Database other;
-        other.setParams(vorta::test::embeddedParams(companyPath));
-        other.connect();
-        db::Transaction tr(other);
-        return db::selectValue(tr, sql);
-    }
+    QVariant committedValue(const QString& sql) { return vorta::test::committedValue(companyPath, sql); }
 
     // A stored entry document of kind 2 with one line.
     void addDocument(int id, const char* number, const QDate& date, const char* supplier, int locked = 0,

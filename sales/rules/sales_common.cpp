@@ -4,14 +4,6 @@
 
 namespace vorta::rules::detail {
 
-QVariant currentValue(const data::Dataset& d, const QString& column)
-{
-    if (!hasCurrentRow(d))
-        return {};
-    const data::Field* f = d.findField(column);
-    return f ? f->value() : QVariant();
-}
-
 data::Dataset& ensureQuery(TDM& dm, const QString& name, const QStringList& lines)
 {
     if (data::Dataset* d = dm.findDataset(name))

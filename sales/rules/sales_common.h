@@ -2,6 +2,7 @@
 // Helpers shared by the sales line and header rules and by the sales services above them (not part
 // of the library's interface), and the queries of the sales documents that several layers open.
 #include "core/dataset/dataset.h"
+#include "documents/document_data.h"
 #include "sales/rules/sales_rules.h"
 
 #include <QStringList>
@@ -21,12 +22,10 @@ namespace vorta::rules::detail {
 
 using QuietMark = data::QuietScope;
 
-// The current row's value of a column; NULL when the dataset is closed, empty or lacks the column.
-QVariant currentValue(const data::Dataset& d, const QString& column);
-inline bool hasCurrentRow(const data::Dataset& d)
-{
-    return d.isActive() && d.recNo() >= 0;
-}
+// The current row's value of a column (NULL when the dataset is closed, empty or lacks the
+// column), as every document family reads it.
+using documents::currentValue;
+using documents::hasCurrentRow;
 
 // Adds a read-only query to the data module unless another part of the program already did.
 data::Dataset& ensureQuery(TDM& dm, const QString& name, const QStringList& lines);

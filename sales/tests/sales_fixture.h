@@ -99,14 +99,7 @@ protected:
         return db::selectValue(dm->TR_VORTA, sql, params);
     }
     // What another workstation sees: only what was committed.
-    QVariant committedValue(const QString& sql)
-    {
-        db::Database other;
-        other.setParams(vorta::test::embeddedParams(companyPath));
-        other.connect();
-        db::Transaction tr(other);
-        return db::selectValue(tr, sql);
-    }
+    QVariant committedValue(const QString& sql) { return vorta::test::committedValue(companyPath, sql); }
     void setCompanySwitch(const QString& column, const QVariant& v)
     {
         db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET " + column + " = :V WHERE ID_DOS = 1",
