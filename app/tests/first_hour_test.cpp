@@ -18,6 +18,8 @@
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/code_tva.h"
 #include "masterdata/ui/magazins.h"
+#include "sales/ui/edit_vente.h"
+#include "sales/ui/liste_ventes.h"
 #include "ui_common/lookup_box.h"
 
 #include <QAbstractItemView>
@@ -114,6 +116,59 @@ void pickIn(QComboBox* box, const QString& text)
         items << box->itemText(i);
     EXPECT_EQ(box->currentText(), text) << box->objectName().toStdString() << " offers "
                                         << items.join(", ").toStdString();
+}
+
+// A drop-down opened with the mouse, its row found by typing its first letters, taken with Enter.
+void chooseWithMouse(QComboBox* box, const QString& text)
+{
+    click(box);
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list && list->isVisible()) << box->objectName().toStdString() << " did not open";
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, text);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(box->currentText().startsWith(text))
+        << box->objectName().toStdString() << " shows " << box->currentText().toStdString();
+}
+
+// Clicks the empty part of a grid below its last line.
+void clickBelowLastLine(QTableView* grid)
+{
+    const int rows = grid->model()->rowCount();
+    int y = 5;
+    if (rows > 0) {
+        const QRect last = grid->visualRect(grid->model()->index(rows - 1, 0));
+        y = last.bottom() + 10;
+    }
+    ASSERT_LT(y, grid->viewport()->height()) << "no room below the last line";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
+    settle();
+}
+
+// A folder dialog, when it comes, is given `folder` typed in its name box and Enter; `start` gets
+// the folder it opened in.
+void answerFolderDialog(const QString& folder, QString* start, int attempts = 50)
+{
+    QTimer::singleShot(200, [folder, start, attempts] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                if (start)
+                    *start = dialog->directory().absolutePath();
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name) {
+                    name->setFocus();
+                    name->setText(folder);
+                    QTest::keyClick(name, Qt::Key_Return);
+                }
+                if (dialog->isVisible())
+                    dialog->reject();
+                return;
+            }
+        if (attempts > 0)
+            answerFolderDialog(folder, start, attempts - 1);
+    });
 }
 
 // The grid cell of `column` (its caption) on `row`, clicked.
@@ -270,6 +325,52 @@ protected:
         db::Query q(dm->TR_VORTA, sql);
         q.open();
         return q.next() ? q.value(0) : QVariant();
+    }
+
+    // A line typed in the lines grid: the article found by its first letters in the article cell,
+    // the quantity typed in its cell.
+    void typeLine(sales::ui::TEDIT_VENTE& e, int row, const char* ref, const char* quantity)
+    {
+        QTableView* grid = e.DETAIL_VENTE;
+        ASSERT_EQ(grid->currentIndex().row(), row);
+        clickCell(grid, row, "REF");
+        type(QString::fromLatin1(ref));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(grid->model()->index(row, e.lineColumn("ID_ARTICLE")).isValid());
+        clickCell(grid, row, "QTE");
+        type(QString::fromLatin1(quantity));
+        press(Qt::Key_Return);
+    }
+
+    // A new sales document of the list reached by `item` of the sales menu: depot, then customer,
+    // each chosen with the mouse, then the lines (`lines`, or what `more` types), then "Valider".
+    void enterSale(const char* item, const QList<std::pair<const char*, const char*>>& lines,
+                   const std::function<void(sales::ui::TEDIT_VENTE&)>& more)
+    {
+        screens.then([this, lines, more](QDialog& d) {
+            auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
+            screens.then([this, lines, more](QDialog& entry) {
+                auto& e = dynamic_cast<sales::ui::TEDIT_VENTE&>(entry);
+                EXPECT_LE(e.frameGeometry().height(), 768);
+                EXPECT_EQ(e.NUM_FACT->text(), "00000");
+                chooseWithMouse(e.DEPOT, "PRINCIPALE");
+                EXPECT_EQ(e.NUM_FACT->text(), "00000");
+                chooseWithMouse(e.CLIENT, "SARL El Nour");
+                clickBelowLastLine(e.DETAIL_VENTE);
+                for (int i = 0; i < lines.size(); ++i) {
+                    if (i > 0)
+                        press(Qt::Key_Down);
+                    typeLine(e, i, lines[i].first, lines[i].second);
+                }
+                more(e);
+                click(e.valider);
+                EXPECT_EQ(entry.result(), QDialog::Accepted) << ui.messages.join(" | ").toStdString();
+            });
+            click(list.AJOUTER);
+            click(list.cxButton4);
+        });
+        menu("Ventes", QString::fromUtf8(item));
+        ASSERT_TRUE(screens.done());
     }
 
     static constexpr auto kPassword = "Clé du gérant 1";
@@ -429,4 +530,95 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
                       "JOIN CODE_TVA T ON T.ID_TVA = A.ID_CODE_TVA")
                   .toString(),
               "CAR30:N:19:1000,FAI20:N:19:750");
+
+    // ---- stock brought in by a customer return of 20 of each
+    enterSale("Bons de retour", {{"CAR30", "20"}, {"FAI20", "20"}}, [](sales::ui::TEDIT_VENTE&) {});
+    told({}, "customer return");
+    EXPECT_EQ(company("SELECT SUM(QUANTITE) FROM SORTIES S JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = S.ID_ENTETE "
+                      "WHERE E.NATURE_SORTIE = 7")
+                  .toInt(),
+              40);
+
+    // ---- the invoice: two lines added with the keys, one deleted, one added again
+    enterSale("Factures de ventes", {}, [this](sales::ui::TEDIT_VENTE& e) {
+        typeLine(e, 0, "CAR30", "3");
+        press(Qt::Key_Insert);
+        typeLine(e, 1, "FAI20", "5");
+        EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 2);
+        ui.confirmAnswers << true;
+        press(Qt::Key_Delete);
+        EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 1);
+        press(Qt::Key_Down);
+        typeLine(e, 1, "FAI20", "4");
+        EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 2);
+        // 3 x 1 000.00 + 4 x 750.00 = 6 000.00 excluding VAT, 7 140.00 with it.
+        EXPECT_EQ(e.findChild<QLabel*>("TOTAL_TTC")->text(), "7,140.00");
+    });
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(ui.messages.first().contains("Supprimer", Qt::CaseInsensitive)) << ui.messages.first().toStdString();
+    ui.messages.clear();
+    EXPECT_EQ(company("SELECT NUM_PIECE || ' ' || CAST(TOTAL_HT AS NUMERIC(18,2)) || ' ' || "
+                      "CAST(TOTAL_TTC AS NUMERIC(18,2)) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1")
+                  .toString(),
+              "00001 6000.00 7140.00");
+
+    // ---- found in the list with its totals, printed to PDF
+    const QString pdfFolder = machine.filePath("pdf");
+    QDir().mkpath(pdfFolder);
+    QString dialogStart;
+    screens.then([&](QDialog& d) {
+        auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
+        ASSERT_EQ(list.VENTES->model()->rowCount(), 1);
+        clickCell(list.VENTES, 0, QString::fromUtf8("N° FACT"));
+        EXPECT_TRUE(list.VENTESFooter->text().contains("Nombre de facture = 1")) << list.VENTESFooter->text().toStdString();
+        click(list.IMPRIMER);
+        ASSERT_TRUE(list.printPopup && list.printPopup->isVisible());
+        QAction* pdf = list.printAction({"Selection vers PDF", "Model 01", "Model 01"});
+        ASSERT_NE(pdf, nullptr);
+        ASSERT_TRUE(pdf->isEnabled()) << "the invoice layouts are not found as the program is delivered";
+        answerFolderDialog(pdfFolder, &dialogStart);
+        list.printPopup->close();
+        pdf->trigger();
+        settle();
+        click(list.cxButton4);
+    });
+    menu("Ventes", "Factures de ventes");
+    ASSERT_TRUE(screens.done());
+    told({}, "invoice printed");
+    EXPECT_TRUE(dialogStart.startsWith(data)) << dialogStart.toStdString();
+    const QStringList pdfs = QDir(pdfFolder).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(", ").toStdString();
+    const QString text = test::pdfText(QDir(pdfFolder).filePath(pdfs.first()));
+    for (const char* expected : {"00001", "SARL El Nour", "34/00-0123456B19", "Fabrication de carreaux",
+                                 "Carreau 30x30", "Faience 20x20", "7 140,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("REGISTRE")) << text.toStdString();
+
+    // ---- the company closed, the program left, started again: the invoice is there
+    menu("Fichiers", "Fermer");
+    menu("Fichiers", "Quitter");
+    EXPECT_FALSE(window->isVisible());
+    told({}, "closed and quit");
+    stop();
+    start();
+    screens.then([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "LOGIN");
+        click(child<QLineEdit>(d, "Password"));
+        type(QString::fromUtf8(kPassword));
+        press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(window->FormShow());
+    screens.then([](QDialog& manager) {
+        click(button(manager, "Ouvrir"));
+    });
+    menu("Fichiers", "Dossiers");
+    screens.then([](QDialog& d) {
+        auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
+        ASSERT_EQ(list.VENTES->model()->rowCount(), 1);
+        EXPECT_EQ(list.VENTES->model()->index(0, list.documentColumn("NUM_PIECE")).data().toString(), "00001");
+        click(list.cxButton4);
+    });
+    menu("Ventes", "Factures de ventes");
+    ASSERT_TRUE(screens.done());
+    told({}, "after the restart");
 }
