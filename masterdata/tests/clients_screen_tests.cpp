@@ -72,8 +72,8 @@ TEST_F(ThirdPartyScreen, AUsedCodeIsRefusedOnValiderWithTheFocusBackOnTheCode)
     typeInto(s->box("DENOMINATION"), "Client en double");
     s->Valider->setFocus();
     s->ValiderClick();
-    EXPECT_EQ(ui.messages,
-              QStringList{QString::fromUtf8("Ce code est déjà utilisé par un autre tiers : C0001 (Client un)")});
+    const QString refusal = QString::fromUtf8("Ce code est déjà utilisé par un autre tiers : C0001 (Client un)");
+    EXPECT_EQ(ui.messages, QStringList{refusal});
     EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Insert);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS"), before);
     EXPECT_EQ(QApplication::focusWidget(), s->box("CODE"));
