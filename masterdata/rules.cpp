@@ -4,6 +4,7 @@
 #include "core/settings/connection_settings.h"
 #include "masterdata/pricing.h"
 #include "masterdata/references.h"
+#include "masterdata/third_parties.h"
 
 namespace vorta::masterdata {
 
@@ -162,6 +163,16 @@ void installThirdPartyRules(TDM& dm)
     Dataset& clients = dm.CLIENTS();
     clients.afterInsert.add([](Dataset& c) { c.field("PARTICULIER").setValue(0); });
     clients.beforeClose.add([&dm](Dataset&) { dm.ds("CATALOGUE").close(); });
+    // Look-ups by code take the first row of that code (the counter customer is found by its
+    // "C0000"), so a second third party of one code would pass for the first. Rows stored twice
+    // before keep their code until someone changes it.
+    clients.beforePost.add([](Dataset& c) {
+        const Field& code = c.field("CODE");
+        if (c.state() != data::DatasetState::Insert &&
+            code.asString().trimmed() == code.oldValue().toString().trimmed())
+            return;
+        checkCodeIsFree(c.transaction(), code.asString(), c.field("ID_CLIENT").value());
+    });
     // The balance procedures read SOLDE_INI only, the screens edit the balance of each side.
     clients.beforePost.add([](Dataset& c) {
         Field* stored = c.findField("SOLDE_INI");

@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the data module's master datasets: article price levels, accounts and VAT rate,
 // the defaults of new articles from the product settings file, the single principal depot, the
-// defaults of new third parties, catalogue rows, open invoices, product variants, treasury
+// defaults of new third parties and the refusal of a code another third party already has (for
+// the screen and every import alike), catalogue rows, open invoices, product variants, treasury
 // accounts, drivers and serial numbers, the keys of the tax-code and commune lists, and the guard
 // that keeps a used master row from being deleted. Installing them sets the fields' change rules
 // and the datasets' events (after any handler already there); from then on they run whoever

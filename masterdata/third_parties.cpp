@@ -3,13 +3,96 @@
 #include "core/dm/tdm.h"
 #include "core/settings/path_builder.h"
 
+#include <QSet>
+
 namespace vorta::masterdata {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Where the trailing number of `code` begins (its length when it has none).
+qsizetype trailingNumberStart(const QString& code)
+{
+    qsizetype start = code.size();
+    while (start > 0 && isAsciiDigit(code[start - 1]))
+        --start;
+    return start;
+}
+
+} // namespace
+
+QString nextCode(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const qsizetype start = trailingNumberStart(trimmed);
+    if (start == trimmed.size())
+        return trimmed + QLatin1Char('1');
+    // Counted on the digits themselves: a number of any length, its leading zeros kept.
+    QString digits = trimmed.mid(start);
+    qsizetype i = digits.size() - 1;
+    while (i >= 0 && digits[i] == QLatin1Char('9'))
+        digits[i--] = QLatin1Char('0');
+    if (i < 0)
+        digits.prepend(QLatin1Char('1'));
+    else
+        digits[i] = QChar(digits[i].unicode() + 1);
+    return trimmed.left(start) + digits;
+}
 
 QString proposedCode(db::Transaction& tr, int mode)
 {
-    return db::selectValue(tr, "SELECT FIRST 1 CODE FROM CLIENTS WHERE CLIENT = :C ORDER BY ID_CLIENT DESC",
-                           {{"C", mode == kCustomers ? 1 : 0}})
-        .toString();
+    const QString last =
+        db::selectValue(tr, "SELECT FIRST 1 CODE FROM CLIENTS WHERE CLIENT = :C ORDER BY ID_CLIENT DESC",
+                        {{"C", mode == kCustomers ? 1 : 0}})
+            .toString();
+    QString candidate = nextCode(last);
+    if (candidate.isEmpty())
+        return {};
+    // Every code the stepping could reach begins with the same letters: one read, then in memory.
+    QSet<QString> taken;
+    db::Query q(tr, QStringLiteral("SELECT TRIM(CODE) FROM CLIENTS WHERE CODE STARTING WITH :P"));
+    q.bind(QStringLiteral("P"), candidate.left(trailingNumberStart(candidate)));
+    q.open();
+    while (q.next())
+        taken.insert(q.value(0).toString());
+    while (taken.contains(candidate))
+        candidate = nextCode(candidate);
+    return candidate.size() <= kCodeWidth ? candidate : QString();
+}
+
+std::optional<QString> codeHolder(db::Transaction& tr, const QString& code, const QVariant& ownKey)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    db::Query q(tr, QStringLiteral("SELECT FIRST 1 DENOMINATION FROM CLIENTS WHERE CODE = :CODE "
+                                   "AND ID_CLIENT IS DISTINCT FROM :ID ORDER BY ID_CLIENT"));
+    q.bind(QStringLiteral("CODE"), trimmed);
+    q.bind(QStringLiteral("ID"), ownKey);
+    q.open();
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+QString duplicateCodeMessage(const QString& code, const QString& holder)
+{
+    QString message = QString::fromUtf8("Ce code est déjà utilisé par un autre tiers : ") + code.trimmed();
+    if (!holder.trimmed().isEmpty())
+        message += QStringLiteral(" (") + holder.trimmed() + QLatin1Char(')');
+    return message;
+}
+
+void checkCodeIsFree(db::Transaction& tr, const QString& code, const QVariant& ownKey)
+{
+    if (const std::optional<QString> holder = codeHolder(tr, code, ownKey))
+        throw DuplicateCode(duplicateCodeMessage(code, *holder));
 }
 
 void appendThirdParty(TDM& dm, int mode)

@@ -2,10 +2,12 @@
 // What the third party screen does beyond editing the shared `CLIENTS` dataset: the defaults of a
 // new row, the proposed code, the A.I. and fraud-list warnings, the account given to every row of
 // a kind, and the paths of a third party's pictures.
+#include "core/dataset/field.h"
 #include "core/db/database.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vorta {
 class TDM;
@@ -17,9 +19,39 @@ namespace vorta::masterdata {
 inline constexpr int kCustomers = 1;
 inline constexpr int kSuppliers = 0;
 
-// The code of the row of that kind (CLIENT = 1 for customers, 0 otherwise) with the highest
-// ID_CLIENT, copied unchanged (the user edits it); empty when the kind has no row yet.
+// The width of CLIENTS.CODE.
+inline constexpr int kCodeWidth = 12;
+
+// The code that follows `code`: its trailing number plus one at the same width ("C0007" ->
+// "C0008", "F12" -> "F13", "C0099" -> "C0100"), one digit wider only when every digit was 9
+// ("C9999" -> "C10000"); a code that does not end in digits gets "1" ("DIVERS" -> "DIVERS1").
+// Spaces around the code are dropped; an empty code stays empty.
+QString nextCode(const QString& code);
+
+// The code offered to a new third party: the one after the code of the row of that kind
+// (CLIENT = 1 for customers, 0 otherwise) with the highest ID_CLIENT, stepped on past every code
+// already stored, so that the offer is free (a new company file's first customer is offered
+// "C0001" after the counter customer "C0000"). Empty when the kind has no row yet, or when the next
+// code would not fit the column: the user types one.
 QString proposedCode(db::Transaction& tr, int mode);
+
+// The denomination of the third party other than `ownKey` (NULL for a row not stored yet) whose
+// code is `code` (spaces around it aside, letters as typed, as the look-ups by code compare);
+// nothing when no other row has it or `code` is empty.
+std::optional<QString> codeHolder(db::Transaction& tr, const QString& code, const QVariant& ownKey);
+
+// "Ce code est déjà utilisé par un autre tiers : " + code, with the holder's name when it has one.
+QString duplicateCodeMessage(const QString& code, const QString& holder);
+
+// Raised when a third party is posted with a code another one already has: nothing is stored.
+class DuplicateCode : public data::ValidationError
+{
+public:
+    using data::ValidationError::ValidationError;
+};
+
+// Refuses (DuplicateCode) to store `code` on the row `ownKey` when another third party has it.
+void checkCodeIsFree(db::Transaction& tr, const QString& code, const QVariant& ownKey);
 
 // Appends a third party to `CLIENTS` (open on the mode's rows): proposed code, CLIENT := mode,
 // LOCAL 0, MIXTE 0, RC_AGR "REGISTRE", both opening balances 0. The key is drawn when it is posted.

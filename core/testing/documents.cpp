@@ -267,8 +267,8 @@ qint64 InvoiceWriter::addCustomer(const QString& name, const QString& nameAr)
     executeSql(
         m_tr,
         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, DENOMINATION_AR, ADRESSE1, ACTIVITE, RC_AGR, "
-        "I_F, AI, NIS, CLIENT, MIXTE) VALUES (:ID, :CODE, :NOM, :AR, '5 boulevard de l''ALN, Blida', "
-        "'Alimentation générale', '09/00-7654321A10', '000909087654321', '09123456789', "
+        "REF_RC, I_F, AI, NIS, CLIENT, MIXTE) VALUES (:ID, :CODE, :NOM, :AR, '5 boulevard de l''ALN, Blida', "
+        "'Alimentation générale', 'REGISTRE', '09/00-7654321A10', '000909087654321', '09123456789', "
         "'000909010098765', 1, 0)",
         {{"ID", id},
          {"CODE", QStringLiteral("CL%1").arg(id)},

@@ -41,7 +41,7 @@ TEST_F(ThirdPartyScreen, NewCustomerTakesTheProposedCodeAndWhatIsTyped)
 {
     auto s = open(kCustomers);
     s->AJOUTERClick();
-    EXPECT_EQ(shown(s->box("CODE")), "M0001"); // the code of the last customer row, unchanged
+    EXPECT_EQ(shown(s->box("CODE")), "M0002"); // the one after the last customer row's code
     typeInto(s->box("CODE"), "C0003");
     typeInto(s->box("DENOMINATION"), QString::fromUtf8("Société Nouvelle"));
     typeInto(s->box("DATE_RC"), "05/03/2024");
@@ -58,6 +58,30 @@ TEST_F(ThirdPartyScreen, NewCustomerTakesTheProposedCodeAndWhatIsTyped)
     EXPECT_EQ(value("SELECT DATE_RC " + where).toDate(), QDate(2024, 3, 5));
     EXPECT_EQ(value("SELECT SOLDE_INI " + where).value<Money>(), *Money::parse("1500.50"));
     EXPECT_GT(value("SELECT ID_CLIENT " + where).toInt(), 5);
+}
+
+TEST_F(ThirdPartyScreen, AUsedCodeIsRefusedOnValiderWithTheFocusBackOnTheCode)
+{
+    auto s = open(kCustomers);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+    const qint64 before = count("SELECT COUNT(*) FROM CLIENTS");
+    s->AJOUTERClick();
+    typeInto(s->box("CODE"), "C0001");
+    typeInto(s->box("DENOMINATION"), "Client en double");
+    s->Valider->setFocus();
+    s->ValiderClick();
+    const QString refusal = QString::fromUtf8("Ce code est déjà utilisé par un autre tiers : C0001 (Client un)");
+    EXPECT_EQ(ui.messages, QStringList{refusal});
+    EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Insert);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS"), before);
+    EXPECT_EQ(QApplication::focusWidget(), s->box("CODE"));
+
+    typeInto(s->box("CODE"), "C0010");
+    s->ValiderClick();
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(value("SELECT DENOMINATION FROM CLIENTS WHERE CODE = 'C0010'").toString(), "Client en double");
 }
 
 TEST_F(ThirdPartyScreen, EditingSavesTheRowAndWarnsOnlyAsTheChecksSay)

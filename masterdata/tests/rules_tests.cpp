@@ -1,6 +1,7 @@
 #include "masterdata/tests/md_fixture.h"
 
 #include "masterdata/pricing.h"
+#include "masterdata/third_parties.h"
 
 using namespace vorta;
 using namespace vorta::masterdata;
@@ -230,6 +231,60 @@ TEST_F(ThirdPartyRules, OpeningBalanceReachesTheBalanceColumnAndSurvivesOtherSav
     s.field("SOLDE_INI_FOURN").setValue("700");
     s.post();
     EXPECT_EQ(value("SELECT SOLDE_INI FROM CLIENTS WHERE ID_CLIENT = 3").value<Money>(), Money::fromInt(700));
+}
+
+TEST_F(ThirdPartyRules, ACodeAnotherThirdPartyHasIsRefusedAndNothingIsStored)
+{
+    exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
+         "VALUES (0, 'C0000', 'Client comptoire', 1, 0)");
+    const qint64 before = count("SELECT COUNT(*) FROM CLIENTS");
+    Dataset& c = openClients(kCustomers);
+    struct Case
+    {
+        const char* code;
+        const char* message; // null: stored
+    };
+    const Case cases[] = {
+        {"C0000", "Ce code est déjà utilisé par un autre tiers : C0000 (Client comptoire)"},
+        {" C0002 ", "Ce code est déjà utilisé par un autre tiers : C0002 (Client deux)"},
+        {"F0009", "Ce code est déjà utilisé par un autre tiers : F0009 (Fournisseur A)"}, // any kind
+    };
+    c.append();
+    c.field("DENOMINATION").setValue("Nouveau");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        c.field("CODE").setValue(k.code);
+        try {
+            c.post();
+            ADD_FAILURE() << "stored";
+        } catch (const DuplicateCode& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
+        }
+        EXPECT_EQ(c.state(), data::DatasetState::Insert); // what was typed stays
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS"), before);
+    }
+    c.field("CODE").setValue("C0003");
+    c.post();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'C0003'"), 1);
+
+    // Changing a stored row's code to another's is refused; keeping its own is not a clash.
+    ASSERT_TRUE(c.locate("ID_CLIENT", 1));
+    c.field("CODE").setValue("C0002");
+    EXPECT_THROW(c.post(), DuplicateCode);
+    c.cancel();
+    c.field("DENOMINATION").setValue("Client un renommé");
+    c.post();
+    // Two rows of one code stored before the check: either can still be edited, and given a free
+    // code.
+    exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
+         "VALUES (7, 'C0001', 'Doublon ancien', 1, 0)");
+    c.reopen();
+    ASSERT_TRUE(c.locate("ID_CLIENT", 7));
+    c.field("DENOMINATION").setValue("Doublon ancien, vu");
+    c.post();
+    c.field("CODE").setValue("C0009");
+    c.post();
+    EXPECT_EQ(value("SELECT CODE FROM CLIENTS WHERE ID_CLIENT = 7").toString(), "C0009");
 }
 
 using DeletionGuard = test::MasterDataFixture;

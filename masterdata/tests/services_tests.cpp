@@ -15,13 +15,26 @@ using vorta::data::Dataset;
 
 using ThirdPartyService = test::MasterDataFixture;
 
-TEST_F(ThirdPartyService, ProposedCodeIsTheCodeOfTheKindsLastRowUnchanged)
+TEST_F(ThirdPartyService, ProposedCodeFollowsTheKindsLastRowAndIsFree)
 {
-    // Suppliers 3 "F0009" and 4 "F0001": the last one by key wins, not the highest code.
-    EXPECT_EQ(proposedCode(dm->TR_VORTA, kSuppliers), "F0001");
-    EXPECT_EQ(proposedCode(dm->TR_VORTA, kCustomers), "M0001");
+    // Suppliers 3 "F0009" and 4 "F0001": the last one by key is followed, not the highest code.
+    EXPECT_EQ(proposedCode(dm->TR_VORTA, kSuppliers), "F0002");
+    EXPECT_EQ(proposedCode(dm->TR_VORTA, kCustomers), "M0002");
+    // Codes already stored, of either kind, are stepped over.
+    exec("UPDATE CLIENTS SET CODE = 'F0008' WHERE ID_CLIENT = 4");
+    EXPECT_EQ(proposedCode(dm->TR_VORTA, kSuppliers), "F0010");
+    exec("UPDATE CLIENTS SET CODE = 'C0001 ' WHERE ID_CLIENT = 5");
+    EXPECT_EQ(proposedCode(dm->TR_VORTA, kCustomers), "C0003");
+    exec("UPDATE CLIENTS SET CODE = 'C99999999999' WHERE ID_CLIENT = 5");
+    EXPECT_EQ(proposedCode(dm->TR_VORTA, kCustomers), ""); // would not fit the column
+
+    // A new company file: only the counter customer, whose code is never offered again.
     exec("DELETE FROM CLIENTS WHERE CLIENT = 1");
     EXPECT_EQ(proposedCode(dm->TR_VORTA, kCustomers), "");
+    exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
+         "VALUES (0, 'C0000', 'Client comptoire', 1, 0)");
+    EXPECT_EQ(proposedCode(dm->TR_VORTA, kCustomers), "C0001");
+    exec("DELETE FROM CLIENTS WHERE CLIENT = 1");
 
     Dataset& c = openClients(kCustomers);
     appendThirdParty(*dm, kCustomers);

@@ -342,9 +342,26 @@ void TCLIENTS::supprimerClick()
     });
 }
 
+bool TCLIENTS::guardedSave(const std::function<void()>& command)
+{
+    bool codeRefused = false;
+    const bool saved = guarded([&] {
+        try {
+            command();
+        } catch (const DuplicateCode&) {
+            codeRefused = true;
+            throw;
+        }
+    });
+    // Once the refusal has been read, the box that must change.
+    if (codeRefused)
+        focusCode();
+    return saved;
+}
+
 void TCLIENTS::ValiderClick()
 {
-    guarded([this] {
+    guardedSave([this] {
         m_binder->flush();
         if (clients().isEditing())
             clients().post();
@@ -365,7 +382,7 @@ void TCLIENTS::fermerClick()
     if (clients().isEditing()) {
         if (m_ui.confirm(QString::fromUtf8(kSavePending))) {
             // A refused save keeps the screen open with the row, so nothing typed is lost.
-            if (!guarded([this] {
+            if (!guardedSave([this] {
                     clients().post();
                     m_dm.TR_VORTA.commitRetaining();
                 }))
@@ -581,7 +598,7 @@ void TCLIENTS::btn_catalogueClick()
 
 void TCLIENTS::Appliquercomptesurtouslestiers1Click()
 {
-    guarded([this] {
+    guardedSave([this] {
         m_binder->flush();
         data::Dataset& c = clients();
         if (c.isEditing()) {

@@ -11,6 +11,7 @@
 #include "ui_common/screen.h"
 
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -100,6 +101,8 @@ private:
     data::Dataset& clients() const;
     bool listEmpty() const;
     void focusCode();
+    // guarded(), and the code box takes the focus when the save was refused for its code.
+    bool guardedSave(const std::function<void()>& command);
     void updateInvoiceTotal();
     registry::RegisterClient& registerClient();
 

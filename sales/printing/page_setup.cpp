@@ -19,7 +19,19 @@ QString literal(const QString& text)
     return out;
 }
 
+// A depot text that says nothing: left empty, or "-" as a new company file's depot has it.
+bool saysNothing(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == QLatin1String("-");
+}
+
 } // namespace
+
+QString issuerText(const QString& depotText, const QString& companyText)
+{
+    return saysNothing(depotText) && !saysNothing(companyText) ? companyText : depotText;
+}
 
 QString companyCode(TDM& dm)
 {
@@ -42,8 +54,14 @@ PageSetup readPageSetup(TDM& dm)
                 q.bind(QStringLiteral("ID"), depot);
                 q.open();
                 if (q.next()) {
-                    s.activite = q.value(0).toString();
-                    s.adresse = q.value(1).toString();
+                    const data::Dataset& company = dm.DOSSIERS();
+                    const auto companyText = [&company](const char* column) {
+                        const data::Field* f =
+                            hasCurrentRow(company) ? company.findField(QLatin1String(column)) : nullptr;
+                        return f ? f->asString() : QString();
+                    };
+                    s.activite = issuerText(q.value(0).toString(), companyText("ACTIVITE"));
+                    s.adresse = issuerText(q.value(1).toString(), companyText("ADRESSE"));
                 }
             }
         } catch (const std::exception&) {

@@ -182,6 +182,52 @@ TEST_F(SalesPrinting, InvoicePdfCarriesCompanyCustomerLinesVatByRateTotalsAndAmo
     EXPECT_FALSE(PIED_VENTE(dm()).isActive());
 }
 
+// The customer's register number follows "R.C", not the kind of its document; a depot that says
+// nothing of itself ("-" as a new company file's depot has everywhere, or empty) prints the
+// company's activity and address in their place, each on its own.
+TEST_F(SalesPrinting, CustomerRegisterNumberAndTheCompanysIdentityWhereTheDepotHasNone)
+{
+    const QString companyActivity = QStringLiteral("Fabrication de carreaux");
+    const QString companyAddress = QString::fromUtf8("12 rue des Frères Bouadou, Alger");
+    struct Case
+    {
+        const char* number;
+        QVariant activity, address; // the depot's
+        QString printedActivity, printedAddress;
+    };
+    const QString ownAddress = QString::fromUtf8("Cité 5 Juillet, Blida");
+    const Case cases[] = {
+        {"00031", QStringLiteral("-"), QStringLiteral("-"), companyActivity, companyAddress},
+        {"00032", QVariant(), QString(ownAddress), companyActivity, ownAddress},
+        {"00033", QStringLiteral(" "), QStringLiteral(" - "), companyActivity, companyAddress},
+    };
+    QList<qint64> ids;
+    for (const Case& c : cases) {
+        const qint64 depot = 10 + ids.size();
+        db::executeSql(dm().TR_VORTA,
+                       "INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ACTIVITE, ADRESSE, VAC, INITIAL) "
+                       "VALUES (:ID, :NOM, :ACT, :ADR, 0, 'N')",
+                       {{"ID", depot}, {"NOM", QStringLiteral("Dépôt %1").arg(depot)}, {"ACT", c.activity},
+                        {"ADR", c.address}});
+        Invoice inv = twoRateInvoice();
+        inv.number = QString::fromLatin1(c.number);
+        inv.depot = depot;
+        ids << company->addInvoice(inv);
+    }
+    const QStringList files = toPdf(ids, folder(QStringLiteral("pdf")));
+    ASSERT_EQ(files.size(), int(std::size(cases)));
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].number);
+        const QString page = pdfPages(files[i]).value(0);
+        EXPECT_TRUE(hasRow(page, {QStringLiteral("R.C"), QStringLiteral(":"), QStringLiteral("09/00-7654321A10"),
+                                  QStringLiteral("N.I.F")}))
+            << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("REGISTRE")));
+        EXPECT_TRUE(page.contains(cases[i].printedActivity)) << page.toStdString();
+        EXPECT_TRUE(page.contains(cases[i].printedAddress)) << page.toStdString();
+    }
+}
+
 TEST_F(SalesPrinting, SixtyLinesSpanPagesWithTheHeaderOnEveryPage)
 {
     Invoice inv;
