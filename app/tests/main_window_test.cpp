@@ -24,6 +24,8 @@
 #include "core/testing/ui/scripted_dialogs.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/magazins.h"
+#include "sales/ui/liste_ventes.h"
+#include "core/settings/ini_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +44,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -157,6 +160,42 @@ protected:
         dm.T_GEST_DOS.commitRetaining();
     }
 
+    // The program folder as the build delivers it: the binary's neighbours (scripts, report layouts,
+    // pictures), without the programs and the settings files a run would have left there.
+    void deliverProgramFolder()
+    {
+        const std::function<void(const QString&, const QString&)> copyTree = [&](const QString& from,
+                                                                                const QString& to) {
+            QDir().mkpath(to);
+            for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString target = to + '/' + f.fileName();
+                if (f.isDir())
+                    copyTree(f.absoluteFilePath(), target);
+                else if (!f.isExecutable() && f.suffix() != "ini" && !QFileInfo::exists(target))
+                    ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), target)) << target.toStdString();
+            }
+        };
+        copyTree(test::runtimeDir(), program);
+        ASSERT_TRUE(QFileInfo(program + "/reports/fact_m1.xml").isFile());
+    }
+
+    // Whether "Imprimer une facture" / "Model 01" of the sales invoice list can be chosen.
+    bool invoicePrintEnabled()
+    {
+        bool enabled = false;
+        dialogs.then([&enabled](QDialog& d) {
+            auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
+            list.FormShow();
+            QAction* model01 = list.printAction({"Imprimer une facture", "Model 01", "Model 01"});
+            EXPECT_NE(model01, nullptr);
+            enabled = model01 && model01->isEnabled();
+            list.cxButton4Click();
+        });
+        window->runMenuCommand("Facruresdeventes1Click");
+        EXPECT_TRUE(dialogs.done());
+        return enabled;
+    }
+
     bool visible(const char* name)
     {
         if (QMenu* m = window->menu(name))
@@ -212,7 +251,7 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_EQ(window->windowTitle(), "Tarmelo Getion commerciale");
     EXPECT_TRUE(QFile::exists(data + "/vorta.fdb"));
     EXPECT_TRUE(QFile::exists(program + "/Tarmelo_Orsa.ini"));
-    EXPECT_EQ(window->reportProjectFile(), program + "/Vorta.rav");
+    EXPECT_EQ(window->reportProjectFile(), program + "/reports");
     window->show();
 
     scriptFirstAdministratorAndLogin();
@@ -323,6 +362,50 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_FALSE(dm.VORTA.isConnected());
     EXPECT_TRUE(visible("Dossiers1"));
     EXPECT_FALSE(visible("Tables1"));
+}
+
+TEST_F(MainWindowOnAFreshMachine, TheProgramFolderAsBuiltFindsItsLayoutsAndPrintsInvoices)
+{
+    root.reset();
+    ASSERT_TRUE(QFile::remove(program + "/Vorta.ini")); // written by the start of the fixture
+    deliverProgramFolder();
+    start();
+
+    // The first start writes "Vorta.ini" with every key the program reads, naming the delivered layouts.
+    const IniFile ini(program + "/Vorta.ini");
+    ASSERT_TRUE(ini.fileExisted());
+    EXPECT_EQ(ini.readString("Connection", "Rave_File"), "reports");
+    EXPECT_EQ(ini.readString("Connection", "M1"), "15");
+    EXPECT_EQ(ini.readString("Connection", "M2"), "10");
+    EXPECT_EQ(ini.readString("Connection", "tva"), "19");
+    EXPECT_TRUE(ini.hasKey("PAIE", "Serveur"));
+    EXPECT_TRUE(ini.hasKey("PAIE", "Folder"));
+    EXPECT_EQ(window->reportProjectFile(), program + "/reports");
+
+    openCompanyAsFirstAdministrator();
+    EXPECT_TRUE(invoicePrintEnabled());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(MainWindowOnAFreshMachine, AVortaIniNamingAMissingProjectIsKeptAndSaysSoOnce)
+{
+    root.reset();
+    deliverProgramFolder();
+    QFile file(program + "/Vorta.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Connection]\r\nRave_File=Ancien.rav\r\nM1=20\r\n");
+    file.close();
+    start();
+    EXPECT_EQ(window->reportProjectFile(), program + "/Ancien.rav");
+
+    openCompanyAsFirstAdministrator();
+    EXPECT_FALSE(invoicePrintEnabled());
+    EXPECT_FALSE(invoicePrintEnabled());
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(ui.messages[0].startsWith("Le projet d'états « " + program + "/Ancien.rav » est introuvable"))
+        << ui.messages[0].toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Connection]\r\nRave_File=Ancien.rav\r\nM1=20\r\n");
 }
 
 TEST_F(MainWindowOnAFreshMachine, CancellingTheLoginEndsTheProgram)

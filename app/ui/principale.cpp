@@ -217,6 +217,13 @@ void TPRINCIPALE::FormCreate()
         settings = ConnectionSettings::read(m_programFolder);
     }
     m_paths.emplace(settings, m_programFolder);
+    // "Vorta.ini" names the report project the build put beside the program, so printing works on
+    // the first start without anybody writing a setting.
+    try {
+        ensureProductSettings(m_programFolder);
+    } catch (const std::exception& e) {
+        m_ui.error(failureText(e));
+    }
     try {
         const DatabaseAccount account = loadDatabaseAccount(m_programFolder);
         m_dm.applyAccount({account.user, account.password});
