@@ -169,10 +169,11 @@ protected:
             QDir().mkpath(to);
             for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
                 const QString target = to + '/' + f.fileName();
-                if (f.isDir())
+                if (f.isDir()) {
                     copyTree(f.absoluteFilePath(), target);
-                else if (!f.isExecutable() && f.suffix() != "ini" && !QFileInfo::exists(target))
+                } else if (!f.isExecutable() && f.suffix() != "ini" && !QFileInfo::exists(target)) {
                     ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), target)) << target.toStdString();
+                }
             }
         };
         copyTree(test::runtimeDir(), program);

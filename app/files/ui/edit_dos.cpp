@@ -2,6 +2,7 @@
 
 #include "app/failure_text.h"
 #include "app/ui/dialog_runner.h"
+#include "app/ui/wait_box.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
@@ -286,23 +287,25 @@ void TEDIT_DOS::BitBtn1Click()
     if (!store())
         return;
     const bool creating = m_env.dm.DOSSIERS().state() == vorta::data::DatasetState::Insert;
-    std::unique_ptr<QLabel> waiting;
+    // Creating the database takes a while: its steps are shown as they go.
+    std::unique_ptr<StepsBox> waiting;
     if (creating) {
-        waiting = std::make_unique<QLabel>(QStringLiteral("Patientez SVP!"), nullptr,
-                                           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        waiting->setAlignment(Qt::AlignCenter);
-        waiting->resize(220, 60);
-        waiting->show();
-        QApplication::processEvents();
+        waiting = std::make_unique<StepsBox>(this, QStringLiteral("Patientez SVP!"), int(creationSteps().size()));
+        waiting->show(0, creationSteps().first());
+        m_files.setCreationProgress([box = waiting.get()](const CreationProgress& p) {
+            box->show(p.step, p.caption, p.done, p.total);
+        });
     }
     bool close = false;
     try {
         close = m_files.accept();
     } catch (const std::exception& e) {
+        m_files.setCreationProgress({});
         waiting.reset();
         m_env.ui.warn(failureText(e));
         return;
     }
+    m_files.setCreationProgress({});
     waiting.reset();
     if (close)
         accept();
