@@ -10,6 +10,7 @@
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
 #include "ui_common/lookup_box.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -449,7 +450,7 @@ void TARTICLES::imp_barecodeClick()
 
 void TARTICLES::ExporterversExcel1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"));
+    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"), fileDialogFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.setNameFilter(QStringLiteral("Excel files (*.xlsx)"));

@@ -11,6 +11,7 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "ui_common/list_footer.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -368,7 +369,7 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             break;
         case PrintDestination::Pdf: {
             const QString folder =
-                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this) : QFileDialog::getExistingDirectory(this);
+                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this) : QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder());
             if (!folder.isEmpty())
                 m_printer->pdfSelection(e.command, selectedDocumentRows(), folder);
             break;

@@ -9,6 +9,7 @@
 #include "core/money/format.h"
 #include "registry/register_client.h"
 #include "ui_common/enter_moves_focus.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -337,7 +338,8 @@ void TEDIT_DOS::showLogo()
 void TEDIT_DOS::Charger1Click()
 {
     const QString file =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Jpeg (*.jpg)"));
+        QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
+                                     QStringLiteral("Jpeg (*.jpg)"));
     if (file.isEmpty())
         return;
     if (store() && m_files.loadLogo(file))
@@ -349,8 +351,8 @@ void TEDIT_DOS::Enregistrer1Click()
     const vorta::data::Field* logo = m_env.dm.DOSSIERS().findField(QStringLiteral("LOGO"));
     if (!logo || logo->isNull())
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("logo.jpg"),
-                                                      QStringLiteral("Jpeg (*.jpg)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), fileDialogFolder(m_env.paths, QStringLiteral("logo.jpg")), QStringLiteral("Jpeg (*.jpg)"));
     if (file.isEmpty())
         return;
     QImage image = QImage::fromData(logo->value().toByteArray());
@@ -369,7 +371,8 @@ void TEDIT_DOS::Effacer1Click()
 void TEDIT_DOS::Button1Click()
 {
     const QString file =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Jpeg (*.jpg)"));
+        QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
+                                     QStringLiteral("Jpeg (*.jpg)"));
     if (!file.isEmpty())
         m_files.addBackground(file);
 }
