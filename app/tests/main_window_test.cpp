@@ -7,6 +7,7 @@
 #include "core/commands/rights.h"
 #include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
+#include "app/ui/french_ui.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
@@ -31,6 +32,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -407,6 +412,90 @@ TEST_F(MainWindowOnAFreshMachine, AVortaIniNamingAMissingProjectIsKeptAndSaysSoO
         << ui.messages[0].toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "[Connection]\r\nRave_File=Ancien.rav\r\nM1=20\r\n");
+}
+
+TEST_F(MainWindowOnAFreshMachine, EnterInTheLastBoxValidatesTheFirstAdministratorAndTheLogin)
+{
+    dialogs.then([](QDialog& d) {
+        auto& form = dynamic_cast<TGEST_UTILISATEUR&>(d);
+        EXPECT_TRUE(form.valider->isDefault());
+        QTest::keyClicks(form.USER, "gerant");
+        form.PASS1->setText(QString::fromUtf8(kPassword));
+        form.PASS2->setText(QString::fromUtf8(kPassword));
+        QTest::keyClick(form.PASS1, Qt::Key_Return); // not the last box: no validation
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        QTest::keyClick(form.PASS2, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    dialogs.then([](QDialog& d) {
+        auto& login = dynamic_cast<TLOGIN&>(d);
+        EXPECT_TRUE(login.BitBtn1->isDefault());
+        QTest::keyClick(login.USER, Qt::Key_Return);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        login.Password->setText(QString::fromUtf8(kPassword));
+        QTest::keyClick(login.Password, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(window->login().userName, "GERANT");
+}
+
+TEST_F(MainWindowOnAFreshMachine, MenusCarryAltAcceleratorsNoneSharedWithinAMenu)
+{
+    std::vector<QString> captions;
+    for (const MenuNode& top : mainMenuTree())
+        captions.push_back(top.caption);
+    const QList<QAction*> titles = window->menuBar()->actions();
+    ASSERT_EQ(titles.size(), qsizetype(captions.size()));
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(captions[i].toStdString());
+        EXPECT_FALSE(QKeySequence::mnemonic(titles[i]->text()).isEmpty());
+        EXPECT_EQ(QString(titles[i]->text()).remove('&'), captions[i].remove('&')); // spelling kept
+    }
+    const std::function<void(const QString&, const QList<QAction*>&)> distinct =
+        [&](const QString& where, const QList<QAction*>& actions) {
+            QSet<QKeyCombination> seen;
+            for (QAction* a : actions) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                if (!key.isEmpty()) {
+                    EXPECT_FALSE(seen.contains(key[0]))
+                        << where.toStdString() << ": " << a->text().toStdString();
+                    seen.insert(key[0]);
+                }
+                if (a->menu())
+                    distinct(where + " / " + a->text(), a->menu()->actions());
+            }
+        };
+    distinct("MainMenu1", titles);
+}
+
+TEST(FrenchUi, QtsOwnButtonsMenusAndDatesSpeakFrench)
+{
+    const QString qm = FrenchUi::translationsFolder() + "/qtbase_fr.qm";
+    if (!QFileInfo::exists(qm))
+        GTEST_SKIP() << qm.toStdString() << " is missing: the package qt6-translations-l10n is not installed";
+    {
+        const FrenchUi french;
+        ASSERT_TRUE(french.translated());
+        QMessageBox box(QMessageBox::Question, "Vorta", "Continuer ?", QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Oui");
+        EXPECT_EQ(box.button(QMessageBox::No)->text().remove('&'), "Non");
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text().remove('&').section('\t', 0, 0);
+        EXPECT_TRUE(entries.contains("Coller")) << entries.join(" | ").toStdString();
+        QDateEdit date(QDate(2026, 3, 14));
+        date.ensurePolished();
+        EXPECT_EQ(date.locale().monthName(3), "mars");
+    }
+    // Undone with its owner: the tests after this one see Qt's own texts again.
+    QMessageBox box(QMessageBox::Question, "Vorta", "Continue?", QMessageBox::Yes);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Yes");
 }
 
 TEST_F(MainWindowOnAFreshMachine, CancellingTheLoginEndsTheProgram)
