@@ -2,9 +2,9 @@
 
 #include "core/settings/ini_file.h"
 #include "core/excel/desktop_opener.h"
+#include "core/settings/dialog_folder.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -49,9 +49,11 @@ const QStringList& costingMethods()
 
 const QStringList& creationSteps()
 {
-    static const QStringList steps{QStringLiteral("Création de la base..."), QStringLiteral("Tables..."),
+    static const QStringList steps{QStringLiteral("Création de la base..."),
+                                   QStringLiteral("Tables..."),
                                    QStringLiteral("Enregistrement du dossier..."),
-                                   QStringLiteral("Paramètres de l'exercice..."), QStringLiteral("Procédures..."),
+                                   QStringLiteral("Paramètres de l'exercice..."),
+                                   QStringLiteral("Procédures..."),
                                    QStringLiteral("Terminé.")};
     return steps;
 }
@@ -411,7 +413,8 @@ void CompanyFiles::createFirstYear(const QString& code, int year, const QString&
     }
     report(4);
     const procedures::UpdateReport updates = procedures::runUpdateScripts(
-        dm.TR_VORTA, *scripts, procedures::CompanyIdentity{code, dm.DOSSIERS().field(kDenomination).asString()},
+        dm.TR_VORTA, *scripts,
+        procedures::CompanyIdentity{code, dm.DOSSIERS().field(kDenomination).asString()},
         [this](const QString& script, int done, int total) {
             // One bar over the five passes, each counted by its statements.
             const QStringList& passes = procedures::updateScriptNames();

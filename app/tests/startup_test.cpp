@@ -138,7 +138,8 @@ TEST(MainMenu, AcceleratorsTakeAFreeLetterAndKeepTheSpelling)
     };
     const Case cases[] = {
         // A word's first letter when free, else the next free letter of the caption.
-        {{"Fichiers", "Tables", "Transport", "Finances"}, {"&Fichiers", "&Tables", "T&ransport", "F&inances"}},
+        {{"Fichiers", "Tables", "Transport", "Finances"},
+         {"&Fichiers", "&Tables", "T&ransport", "F&inances"}},
         {{"Tous les dépôts", "Par dépôt"}, {"&Tous les dépôts", "&Par dépôt"}},
         {{"Ventes", "Ventes par familles"}, {"&Ventes", "Ventes &par familles"}},
         // Accented letters are no accelerators; an "&" of the caption is shown, not taken.

@@ -188,8 +188,9 @@ const report::ReportProject* CompositionRoot::reportProject()
         const QString file = m_window->reportProjectFile();
         if (!QFileInfo::exists(file)) {
             m_services.ui.warn(
-                QStringLiteral("Le projet d'états « %1 » est introuvable : les impressions sont désactivées.\n"
-                               "Vérifiez la clé « Rave_File » de la section « Connection » de « Vorta.ini ».")
+                QStringLiteral(
+                    "Le projet d'états « %1 » est introuvable : les impressions sont désactivées.\n"
+                    "Vérifiez la clé « Rave_File » de la section « Connection » de « Vorta.ini ».")
                     .arg(QDir::toNativeSeparators(file)));
             return nullptr;
         }
@@ -198,7 +199,8 @@ const report::ReportProject* CompositionRoot::reportProject()
         } catch (const std::exception& e) {
             m_reports.reset();
             m_services.ui.warn(
-                QStringLiteral("Le projet d'états « %1 » ne peut pas être lu : les impressions sont désactivées.\n%2")
+                QStringLiteral(
+                    "Le projet d'états « %1 » ne peut pas être lu : les impressions sont désactivées.\n%2")
                     .arg(QDir::toNativeSeparators(file), QString::fromUtf8(e.what())));
         }
     }

@@ -48,8 +48,8 @@ constexpr int kStepUnits = 100;
 } // namespace
 
 StepsBox::StepsBox(QWidget* parent, const QString& title, int steps)
-    : m_dialog(std::make_unique<QProgressDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint |
-                                                             Qt::WindowTitleHint)),
+    : m_dialog(std::make_unique<QProgressDialog>(parent,
+                                                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)),
       m_steps(steps)
 {
     m_dialog->setObjectName(QStringLiteral("StepsBox"));

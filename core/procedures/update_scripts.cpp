@@ -84,7 +84,8 @@ UpdateReport runUpdateScripts(db::Transaction& tr, const UpdateScripts& scripts,
             if (run) {
                 db::ScriptRunner runner(tr);
                 if (progress)
-                    runner.setProgress([&progress, &name](int done, int total) { progress(name, done, total); });
+                    runner.setProgress(
+                        [&progress, &name](int done, int total) { progress(name, done, total); });
                 runner.run(*text, name, db::ScriptRunner::OnError::Stop);
                 pass.ran = true;
                 if (name == kProcedures && company)

@@ -4,13 +4,13 @@
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
+#include "core/settings/dialog_folder.h"
 #include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
 #include "ui_common/lookup_box.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QEvent>
 #include <QFileDialog>

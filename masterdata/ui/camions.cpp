@@ -4,9 +4,9 @@
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
+#include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/clients.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "core/settings/dialog_folder.h"
 #include "core/settings/ini_file.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -11,7 +12,6 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "ui_common/list_footer.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -369,7 +369,8 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             break;
         case PrintDestination::Pdf: {
             const QString folder =
-                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this) : QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder());
+                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
+                                   : QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder());
             if (!folder.isEmpty())
                 m_printer->pdfSelection(e.command, selectedDocumentRows(), folder);
             break;

@@ -7,9 +7,9 @@
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "core/settings/dialog_folder.h"
 #include "registry/register_client.h"
 #include "ui_common/enter_moves_focus.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -291,7 +291,8 @@ void TEDIT_DOS::BitBtn1Click()
     // Creating the database takes a while: its steps are shown as they go.
     std::unique_ptr<StepsBox> waiting;
     if (creating) {
-        waiting = std::make_unique<StepsBox>(this, QStringLiteral("Patientez SVP!"), int(creationSteps().size()));
+        waiting =
+            std::make_unique<StepsBox>(this, QStringLiteral("Patientez SVP!"), int(creationSteps().size()));
         waiting->show(0, creationSteps().first());
         m_files.setCreationProgress([box = waiting.get()](const CreationProgress& p) {
             box->show(p.step, p.caption, p.done, p.total);
@@ -337,9 +338,8 @@ void TEDIT_DOS::showLogo()
 
 void TEDIT_DOS::Charger1Click()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
-                                     QStringLiteral("Jpeg (*.jpg)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
+                                                      QStringLiteral("Jpeg (*.jpg)"));
     if (file.isEmpty())
         return;
     if (store() && m_files.loadLogo(file))
@@ -352,7 +352,8 @@ void TEDIT_DOS::Enregistrer1Click()
     if (!logo || logo->isNull())
         return;
     const QString file = QFileDialog::getSaveFileName(
-        this, QString(), fileDialogFolder(m_env.paths, QStringLiteral("logo.jpg")), QStringLiteral("Jpeg (*.jpg)"));
+        this, QString(), fileDialogFolder(m_env.paths, QStringLiteral("logo.jpg")),
+        QStringLiteral("Jpeg (*.jpg)"));
     if (file.isEmpty())
         return;
     QImage image = QImage::fromData(logo->value().toByteArray());
@@ -370,9 +371,8 @@ void TEDIT_DOS::Effacer1Click()
 
 void TEDIT_DOS::Button1Click()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
-                                     QStringLiteral("Jpeg (*.jpg)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
+                                                      QStringLiteral("Jpeg (*.jpg)"));
     if (!file.isEmpty())
         m_files.addBackground(file);
 }

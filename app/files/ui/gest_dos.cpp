@@ -11,8 +11,8 @@
 #include "core/report/report_project.h"
 #include "core/report/report_runner.h"
 #include "core/report/ui/report_preview_dialog.h"
-#include "ui_common/enter_moves_focus.h"
 #include "core/settings/dialog_folder.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
 #include <QFileDialog>

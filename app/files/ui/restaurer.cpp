@@ -1,7 +1,7 @@
 #include "app/files/ui/restaurer.h"
 
-#include "ui_common/enter_moves_focus.h"
 #include "core/settings/dialog_folder.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
 #include <QDir>
