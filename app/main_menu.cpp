@@ -283,6 +283,40 @@ const MenuNode* findMenuNode(const QString& name)
     return nullptr;
 }
 
+QStringList withAccelerators(const QStringList& captions)
+{
+    QSet<QChar> taken;
+    QStringList result;
+    for (const QString& caption : captions) {
+        const auto usable = [&](int i) {
+            const QChar c = caption.at(i);
+            return c.unicode() < 128 && c.isLetterOrNumber() && !taken.contains(c.toLower());
+        };
+        int chosen = -1;
+        for (int i = 0; i < caption.size() && chosen < 0; ++i) {
+            const bool wordStart = i == 0 || !caption.at(i - 1).isLetterOrNumber();
+            if (wordStart && usable(i))
+                chosen = i;
+        }
+        for (int i = 0; i < caption.size() && chosen < 0; ++i) {
+            if (usable(i))
+                chosen = i;
+        }
+        QString text;
+        for (int i = 0; i < caption.size(); ++i) {
+            if (i == chosen)
+                text += u'&';
+            text += caption.at(i);
+            if (caption.at(i) == u'&')
+                text += u'&';
+        }
+        if (chosen >= 0)
+            taken.insert(caption.at(chosen).toLower());
+        result << text;
+    }
+    return result;
+}
+
 QStringList productionMenus(int typeProduction)
 {
     switch (typeProduction) {

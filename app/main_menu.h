@@ -39,6 +39,11 @@ MenuState noCompanyMenuState(bool superAdmin);
 // the user's rights allow, the administrative entries disabled for other users than super-administrators.
 MenuState companyMenuState(const CompanyState& company);
 
+// The captions of one menu's entries, each with an Alt accelerator ("&") on a letter no earlier entry of
+// that menu took: the first letter of a word when free, else any free letter or digit, else none. The
+// spelling stays as it is; an "&" of a caption is doubled so that it shows.
+QStringList withAccelerators(const QStringList& captions);
+
 // The production submenus shown for a TYPE_PRODUCTION value.
 QStringList productionMenus(int typeProduction);
 

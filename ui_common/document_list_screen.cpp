@@ -2,6 +2,7 @@
 
 #include "core/settings/ini_file.h"
 #include "core/excel/desktop_opener.h"
+#include "core/settings/dialog_folder.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
 
@@ -388,7 +389,7 @@ void DocumentListScreen::VersExcel1Click()
 {
     guarded([&] {
         QString path = m_askExcelFile ? m_askExcelFile(this)
-                                      : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                      : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
                                                                      QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;

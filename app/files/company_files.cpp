@@ -47,7 +47,24 @@ const QStringList& costingMethods()
     return methods;
 }
 
+const QStringList& creationSteps()
+{
+    static const QStringList steps{QStringLiteral("Création de la base..."),
+                                   QStringLiteral("Tables..."),
+                                   QStringLiteral("Enregistrement du dossier..."),
+                                   QStringLiteral("Paramètres de l'exercice..."),
+                                   QStringLiteral("Procédures..."),
+                                   QStringLiteral("Terminé.")};
+    return steps;
+}
+
 CompanyFiles::CompanyFiles(FilesEnv env) : m_env(std::move(env)) {}
+
+void CompanyFiles::report(int step, int done, int total)
+{
+    if (m_progress)
+        m_progress(CreationProgress{step, creationSteps().at(step), done, total});
+}
 
 ManagerRights CompanyFiles::rights()
 {
@@ -264,6 +281,7 @@ bool CompanyFiles::createCompany()
     const QString scriptText = QString::fromUtf8(scriptFile.readAll());
 
     db::Database& create = dm.Create_Dos_DB;
+    report(0);
     try {
         if (create.isConnected())
             create.disconnect();
@@ -280,7 +298,9 @@ bool CompanyFiles::createCompany()
 
     std::optional<QString> scriptFailure;
     try {
+        report(1);
         db::ScriptRunner runner(dm.Create_Dos_TR);
+        runner.setProgress([this](int done, int total) { report(1, done, total); });
         runner.run(scriptText, QLatin1String(kCreationScript));
         if (dm.Create_Dos_TR.isActive())
             dm.Create_Dos_TR.commit();
@@ -295,6 +315,7 @@ bool CompanyFiles::createCompany()
 
     // The company and its first year are recorded even when the tables could not all be made, so
     // that the file can be repaired or deleted from the manager.
+    report(2);
     d.post();
     const qint64 idDos = d.field(kIdDos).asInt();
     Dataset& years = dm.exercices();
@@ -329,12 +350,14 @@ bool CompanyFiles::createCompany()
     } catch (const std::exception&) {
     }
     reopenOn(idDos);
+    report(int(creationSteps().size()) - 1);
     return true;
 }
 
 void CompanyFiles::createFirstYear(const QString& code, int year, const QString& databasePath)
 {
     TDM& dm = m_env.dm;
+    report(3);
     if (dm.VORTA.isConnected())
         dm.VORTA.disconnect();
     dm.VORTA.setDatabaseName(m_env.paths.connectionString(databasePath));
@@ -388,10 +411,17 @@ void CompanyFiles::createFirstYear(const QString& code, int year, const QString&
         m_env.ui.warn(e.message());
         return;
     }
-    const procedures::UpdateReport report = procedures::runUpdateScripts(
+    report(4);
+    const procedures::UpdateReport updates = procedures::runUpdateScripts(
         dm.TR_VORTA, *scripts,
-        procedures::CompanyIdentity{code, dm.DOSSIERS().field(kDenomination).asString()});
-    for (const procedures::UpdatePass& pass : report.passes) {
+        procedures::CompanyIdentity{code, dm.DOSSIERS().field(kDenomination).asString()},
+        [this](const QString& script, int done, int total) {
+            // One bar over the five passes, each counted by its statements.
+            const QStringList& passes = procedures::updateScriptNames();
+            report(4, int(passes.indexOf(script)) * 100 + (total > 0 ? done * 100 / total : 100),
+                   int(passes.size()) * 100);
+        });
+    for (const procedures::UpdatePass& pass : updates.passes) {
         if (!pass.failure)
             continue;
         if (pass.script == QLatin1String("install_audit_all.sql"))

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,21 @@ struct YearFailure
     QString message;
 };
 
+// The steps of a company file's creation, in the order they run; the screens show them while it runs
+// (half a minute on a modest workstation).
+const QStringList& creationSteps();
+
+// Where a creation stands: step `step` of creationSteps() under way, `done` of its `total` statements
+// run (both 0 for a step that is not counted).
+struct CreationProgress
+{
+    int step = 0;
+    QString caption;
+    int done = 0;
+    int total = 0;
+};
+using CreationProgressHandler = std::function<void(const CreationProgress&)>;
+
 class CompanyFiles
 {
 public:
@@ -84,6 +100,8 @@ public:
     // "creer_dossier.sql", its settings row, the company's third parties, then the update scripts);
     // a changed one is saved. True when the form may close.
     bool accept();
+    // Who hears how a creation by accept() goes; an empty handler hears nothing.
+    void setCreationProgress(CreationProgressHandler handler) { m_progress = std::move(handler); }
     // Cancel: the row is dropped and the list database rolled back.
     void cancel();
     // Index in costingMethods() of the current row's `TAUX_IFU`, and the other way round.
@@ -119,7 +137,10 @@ private:
     void reopenOn(qint64 idDos);
     std::vector<std::pair<qint64, QString>> yearsOf(qint64 idDos);
 
+    void report(int step, int done = 0, int total = 0);
+
     FilesEnv m_env;
+    CreationProgressHandler m_progress;
 };
 
 } // namespace vorta::files

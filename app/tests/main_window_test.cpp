@@ -7,6 +7,7 @@
 #include "core/commands/rights.h"
 #include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
+#include "app/ui/french_ui.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
@@ -24,11 +25,17 @@
 #include "core/testing/ui/scripted_dialogs.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/magazins.h"
+#include "sales/ui/liste_ventes.h"
+#include "core/settings/ini_file.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +49,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -157,6 +165,43 @@ protected:
         dm.T_GEST_DOS.commitRetaining();
     }
 
+    // The program folder as the build delivers it: the binary's neighbours (scripts, report layouts,
+    // pictures), without the programs and the settings files a run would have left there.
+    void deliverProgramFolder()
+    {
+        const std::function<void(const QString&, const QString&)> copyTree = [&](const QString& from,
+                                                                                const QString& to) {
+            QDir().mkpath(to);
+            for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString target = to + '/' + f.fileName();
+                if (f.isDir()) {
+                    copyTree(f.absoluteFilePath(), target);
+                } else if (!f.isExecutable() && f.suffix() != "ini" && !QFileInfo::exists(target)) {
+                    ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), target)) << target.toStdString();
+                }
+            }
+        };
+        copyTree(test::runtimeDir(), program);
+        ASSERT_TRUE(QFileInfo(program + "/reports/fact_m1.xml").isFile());
+    }
+
+    // Whether "Imprimer une facture" / "Model 01" of the sales invoice list can be chosen.
+    bool invoicePrintEnabled()
+    {
+        bool enabled = false;
+        dialogs.then([&enabled](QDialog& d) {
+            auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
+            list.FormShow();
+            QAction* model01 = list.printAction({"Imprimer une facture", "Model 01", "Model 01"});
+            EXPECT_NE(model01, nullptr);
+            enabled = model01 && model01->isEnabled();
+            list.cxButton4Click();
+        });
+        window->runMenuCommand("Facruresdeventes1Click");
+        EXPECT_TRUE(dialogs.done());
+        return enabled;
+    }
+
     bool visible(const char* name)
     {
         if (QMenu* m = window->menu(name))
@@ -212,7 +257,7 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_EQ(window->windowTitle(), "Tarmelo Getion commerciale");
     EXPECT_TRUE(QFile::exists(data + "/vorta.fdb"));
     EXPECT_TRUE(QFile::exists(program + "/Tarmelo_Orsa.ini"));
-    EXPECT_EQ(window->reportProjectFile(), program + "/Vorta.rav");
+    EXPECT_EQ(window->reportProjectFile(), program + "/reports");
     window->show();
 
     scriptFirstAdministratorAndLogin();
@@ -323,6 +368,134 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_FALSE(dm.VORTA.isConnected());
     EXPECT_TRUE(visible("Dossiers1"));
     EXPECT_FALSE(visible("Tables1"));
+}
+
+TEST_F(MainWindowOnAFreshMachine, TheProgramFolderAsBuiltFindsItsLayoutsAndPrintsInvoices)
+{
+    root.reset();
+    ASSERT_TRUE(QFile::remove(program + "/Vorta.ini")); // written by the start of the fixture
+    deliverProgramFolder();
+    start();
+
+    // The first start writes "Vorta.ini" with every key the program reads, naming the delivered layouts.
+    const IniFile ini(program + "/Vorta.ini");
+    ASSERT_TRUE(ini.fileExisted());
+    EXPECT_EQ(ini.readString("Connection", "Rave_File"), "reports");
+    EXPECT_EQ(ini.readString("Connection", "M1"), "15");
+    EXPECT_EQ(ini.readString("Connection", "M2"), "10");
+    EXPECT_EQ(ini.readString("Connection", "tva"), "19");
+    EXPECT_TRUE(ini.hasKey("PAIE", "Serveur"));
+    EXPECT_TRUE(ini.hasKey("PAIE", "Folder"));
+    EXPECT_EQ(window->reportProjectFile(), program + "/reports");
+
+    openCompanyAsFirstAdministrator();
+    EXPECT_TRUE(invoicePrintEnabled());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(MainWindowOnAFreshMachine, AVortaIniNamingAMissingProjectIsKeptAndSaysSoOnce)
+{
+    root.reset();
+    deliverProgramFolder();
+    QFile file(program + "/Vorta.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Connection]\r\nRave_File=Ancien.rav\r\nM1=20\r\n");
+    file.close();
+    start();
+    EXPECT_EQ(window->reportProjectFile(), program + "/Ancien.rav");
+
+    openCompanyAsFirstAdministrator();
+    EXPECT_FALSE(invoicePrintEnabled());
+    EXPECT_FALSE(invoicePrintEnabled());
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(ui.messages[0].startsWith("Le projet d'états « " + program + "/Ancien.rav » est introuvable"))
+        << ui.messages[0].toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Connection]\r\nRave_File=Ancien.rav\r\nM1=20\r\n");
+}
+
+TEST_F(MainWindowOnAFreshMachine, EnterInTheLastBoxValidatesTheFirstAdministratorAndTheLogin)
+{
+    dialogs.then([](QDialog& d) {
+        auto& form = dynamic_cast<TGEST_UTILISATEUR&>(d);
+        EXPECT_TRUE(form.valider->isDefault());
+        QTest::keyClicks(form.USER, "gerant");
+        form.PASS1->setText(QString::fromUtf8(kPassword));
+        form.PASS2->setText(QString::fromUtf8(kPassword));
+        QTest::keyClick(form.PASS1, Qt::Key_Return); // not the last box: no validation
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        QTest::keyClick(form.PASS2, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    dialogs.then([](QDialog& d) {
+        auto& login = dynamic_cast<TLOGIN&>(d);
+        EXPECT_TRUE(login.BitBtn1->isDefault());
+        QTest::keyClick(login.USER, Qt::Key_Return);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        login.Password->setText(QString::fromUtf8(kPassword));
+        QTest::keyClick(login.Password, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(window->login().userName, "GERANT");
+}
+
+TEST_F(MainWindowOnAFreshMachine, MenusCarryAltAcceleratorsNoneSharedWithinAMenu)
+{
+    std::vector<QString> captions;
+    for (const MenuNode& top : mainMenuTree())
+        captions.push_back(top.caption);
+    const QList<QAction*> titles = window->menuBar()->actions();
+    ASSERT_EQ(titles.size(), qsizetype(captions.size()));
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(captions[i].toStdString());
+        EXPECT_FALSE(QKeySequence::mnemonic(titles[i]->text()).isEmpty());
+        EXPECT_EQ(QString(titles[i]->text()).remove('&'), captions[i].remove('&')); // spelling kept
+    }
+    const std::function<void(const QString&, const QList<QAction*>&)> distinct =
+        [&](const QString& where, const QList<QAction*>& actions) {
+            QSet<QKeyCombination> seen;
+            for (QAction* a : actions) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                if (!key.isEmpty()) {
+                    EXPECT_FALSE(seen.contains(key[0]))
+                        << where.toStdString() << ": " << a->text().toStdString();
+                    seen.insert(key[0]);
+                }
+                if (a->menu())
+                    distinct(where + " / " + a->text(), a->menu()->actions());
+            }
+        };
+    distinct("MainMenu1", titles);
+}
+
+TEST(FrenchUi, QtsOwnButtonsMenusAndDatesSpeakFrench)
+{
+    const QString qm = FrenchUi::translationsFolder() + "/qtbase_fr.qm";
+    if (!QFileInfo::exists(qm))
+        GTEST_SKIP() << qm.toStdString() << " is missing: the package qt6-translations-l10n is not installed";
+    {
+        const FrenchUi french;
+        ASSERT_TRUE(french.translated());
+        QMessageBox box(QMessageBox::Question, "Vorta", "Continuer ?", QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Oui");
+        EXPECT_EQ(box.button(QMessageBox::No)->text().remove('&'), "Non");
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text().remove('&').section('\t', 0, 0);
+        EXPECT_TRUE(entries.contains("Coller")) << entries.join(" | ").toStdString();
+        QDateEdit date(QDate(2026, 3, 14));
+        date.ensurePolished();
+        EXPECT_EQ(date.locale().monthName(3), "mars");
+    }
+    // Undone with its owner: the tests after this one see Qt's own texts again.
+    QMessageBox box(QMessageBox::Question, "Vorta", "Continue?", QMessageBox::Yes);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Yes");
 }
 
 TEST_F(MainWindowOnAFreshMachine, CancellingTheLoginEndsTheProgram)

@@ -129,6 +129,30 @@ TEST(MainMenu, EveryItemHasANameOfItsOwnAndACommand)
     EXPECT_EQ(findMenuNode("Paremtres1")->caption, QString::fromUtf8("Paremètres"));
 }
 
+TEST(MainMenu, AcceleratorsTakeAFreeLetterAndKeepTheSpelling)
+{
+    struct Case
+    {
+        QStringList captions;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // A word's first letter when free, else the next free letter of the caption.
+        {{"Fichiers", "Tables", "Transport", "Finances"},
+         {"&Fichiers", "&Tables", "T&ransport", "F&inances"}},
+        {{"Tous les dépôts", "Par dépôt"}, {"&Tous les dépôts", "&Par dépôt"}},
+        {{"Ventes", "Ventes par familles"}, {"&Ventes", "Ventes &par familles"}},
+        // Accented letters are no accelerators; an "&" of the caption is shown, not taken.
+        {{"Série G50", "Etat & récap."}, {QString::fromUtf8("&Série G50"), "&Etat && récap."}},
+        // Nothing left: the caption goes without one.
+        {{"A", "a", "B"}, {"&A", "a", "&B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captions.join(" | ").toStdString());
+        EXPECT_EQ(withAccelerators(c.captions), c.expected);
+    }
+}
+
 TEST(MainMenu, StateWithoutAndWithACompanyFile)
 {
     const MenuState start = noCompanyMenuState(false);

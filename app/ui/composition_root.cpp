@@ -19,6 +19,7 @@
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vorta {
@@ -180,16 +181,27 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
 
 const report::ReportProject* CompositionRoot::reportProject()
 {
-    // Read once, when a screen first needs it; without a readable project the print entries stay off.
+    // Read once, when a screen first needs it. Without a readable project the print entries stay off,
+    // and the user is told once why, rather than finding every print entry greyed out.
     if (!m_reportsRead) {
         m_reportsRead = true;
         const QString file = m_window->reportProjectFile();
-        if (QFileInfo::exists(file)) {
-            try {
-                m_reports = std::make_unique<report::ReportProject>(report::ReportProject::load(file));
-            } catch (const std::exception&) {
-                m_reports.reset();
-            }
+        if (!QFileInfo::exists(file)) {
+            m_services.ui.warn(
+                QStringLiteral(
+                    "Le projet d'états « %1 » est introuvable : les impressions sont désactivées.\n"
+                    "Vérifiez la clé « Rave_File » de la section « Connection » de « Vorta.ini ».")
+                    .arg(QDir::toNativeSeparators(file)));
+            return nullptr;
+        }
+        try {
+            m_reports = std::make_unique<report::ReportProject>(report::ReportProject::load(file));
+        } catch (const std::exception& e) {
+            m_reports.reset();
+            m_services.ui.warn(
+                QStringLiteral(
+                    "Le projet d'états « %1 » ne peut pas être lu : les impressions sont désactivées.\n%2")
+                    .arg(QDir::toNativeSeparators(file), QString::fromUtf8(e.what())));
         }
     }
     return m_reports.get();

@@ -2,6 +2,7 @@
 
 #include "app/failure_text.h"
 #include "app/login_service.h"
+#include "app/ui/enter_validates.h"
 #include "app/user_admin.h"
 #include "core/common/user_interaction.h"
 #include "ui_common/enter_moves_focus.h"
@@ -98,6 +99,7 @@ TGEST_UTILISATEUR::TGEST_UTILISATEUR(UserAdmin& users, LoginService& login, User
     connect(valider, &QPushButton::clicked, this, &TGEST_UTILISATEUR::validerClick);
     connect(annuler, &QPushButton::clicked, this, &TGEST_UTILISATEUR::annulerClick);
     widgets::EnterMovesFocus::install(this);
+    validateOnEnter(valider);
 }
 
 void TGEST_UTILISATEUR::editUser(qint64 userId, const QString& name)

@@ -2,6 +2,7 @@
 
 #include "app/failure_text.h"
 #include "app/login_service.h"
+#include "app/ui/enter_validates.h"
 #include "core/common/user_interaction.h"
 #include "ui_common/enter_moves_focus.h"
 
@@ -54,6 +55,7 @@ TLOGIN::TLOGIN(LoginService& login, UserInteraction& ui, int tag, QWidget* paren
     connect(BitBtn1, &QPushButton::clicked, this, &TLOGIN::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TLOGIN::BitBtn2Click);
     widgets::EnterMovesFocus::install(this);
+    validateOnEnter(BitBtn1);
     FormCreate();
 }
 

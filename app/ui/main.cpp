@@ -3,6 +3,7 @@
 #include "app/startup_modules.h"
 #include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
+#include "app/ui/french_ui.h"
 #include "app/ui/message_box_interaction.h"
 #include "app/ui/principale.h"
 #include "app/ui/startup_forms.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     vorta::applyProgramFormats();
+    const vorta::FrenchUi french;
 
     vorta::SystemClock clock;
     vorta::MessageBoxInteraction ui;

@@ -2,6 +2,7 @@
 
 #include "app/failure_text.h"
 #include "app/settings_editor.h"
+#include "app/ui/enter_validates.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
@@ -198,6 +199,7 @@ TPARAMETRES::TPARAMETRES(TDM& dm, SettingsEditor& editor, UserInteraction& ui, Q
     connect(ANNULER, &QPushButton::clicked, this, &TPARAMETRES::ANNULERClick);
     connect(Arrondi_pallettes, &QComboBox::activated, this, [this](int) { Arrondi_pallettesExit(); });
     widgets::EnterMovesFocus::install(this);
+    validateOnEnter(VALIDER);
     FormShow();
 }
 

@@ -177,8 +177,14 @@ void TPRINCIPALE::buildWindow()
 void TPRINCIPALE::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuNode& top : mainMenuTree()) {
-        QMenu* m = menuBar()->addMenu(top.caption);
+    const std::vector<MenuNode>& tree = mainMenuTree();
+    QStringList captions;
+    for (const MenuNode& top : tree)
+        captions << top.caption;
+    const QStringList titles = withAccelerators(captions);
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const MenuNode& top = tree[i];
+        QMenu* m = menuBar()->addMenu(titles.at(int(i)));
         m->setObjectName(top.name);
         m_menus.insert(top.name, m);
         addMenuNodes(m, top.items);
@@ -187,15 +193,21 @@ void TPRINCIPALE::buildMenus()
 
 void TPRINCIPALE::addMenuNodes(QMenu* parent, const std::vector<MenuNode>& nodes)
 {
-    for (const MenuNode& node : nodes) {
+    QStringList captions;
+    for (const MenuNode& node : nodes)
+        captions << node.caption;
+    const QStringList texts = withAccelerators(captions);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const MenuNode& node = nodes[i];
+        const QString& text = texts.at(int(i));
         if (!node.items.empty()) {
-            QMenu* m = parent->addMenu(node.caption);
+            QMenu* m = parent->addMenu(text);
             m->setObjectName(node.name);
             m_menus.insert(node.name, m);
             addMenuNodes(m, node.items);
             continue;
         }
-        QAction* a = parent->addAction(node.caption);
+        QAction* a = parent->addAction(text);
         a->setObjectName(node.name);
         m_actions.insert(node.name, a);
         const QString command = node.command;
@@ -217,6 +229,13 @@ void TPRINCIPALE::FormCreate()
         settings = ConnectionSettings::read(m_programFolder);
     }
     m_paths.emplace(settings, m_programFolder);
+    // "Vorta.ini" names the report project the build put beside the program, so printing works on
+    // the first start without anybody writing a setting.
+    try {
+        ensureProductSettings(m_programFolder);
+    } catch (const std::exception& e) {
+        m_ui.error(failureText(e));
+    }
     try {
         const DatabaseAccount account = loadDatabaseAccount(m_programFolder);
         m_dm.applyAccount({account.user, account.password});

@@ -5,10 +5,12 @@
 // goes away when destroyed, so it also goes when the step fails.
 #include "core/common/user_interaction.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
 class QMessageBox;
+class QProgressDialog;
 class QWidget;
 
 namespace vorta {
@@ -32,6 +34,29 @@ public:
 private:
     std::unique_ptr<QMessageBox> m_box;
     bool m_cursor = false;
+};
+
+// The waiting box of a long task made of named steps (the creation of a company file): the step under
+// way and one bar over every step, redrawn at each report so the window never looks frozen. Modal, so
+// nothing else is clicked meanwhile; no cancel button, since a half-made task cannot be stopped.
+class StepsBox
+{
+public:
+    StepsBox(QWidget* parent, const QString& title, int steps);
+    ~StepsBox();
+    StepsBox(const StepsBox&) = delete;
+    StepsBox& operator=(const StepsBox&) = delete;
+
+    // Shows `caption` as step `step` (from 0) with `done` of `total` of its work behind it (0 of 0:
+    // just begun), then lets the window events run.
+    void show(int step, const QString& caption, int done = 0, int total = 0);
+    void close();
+    QProgressDialog* dialog() const { return m_dialog.get(); }
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+    int m_steps;
+    QElapsedTimer m_shown;
 };
 
 // What a long step says goes through this: the waiting box is closed first, so that a message is

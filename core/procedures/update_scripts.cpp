@@ -68,7 +68,7 @@ bool hasUserTable(db::Transaction& tr, const QString& table)
 }
 
 UpdateReport runUpdateScripts(db::Transaction& tr, const UpdateScripts& scripts,
-                              const std::optional<CompanyIdentity>& company)
+                              const std::optional<CompanyIdentity>& company, const UpdateProgress& progress)
 {
     UpdateReport report;
     for (const QString& name : updateScriptNames()) {
@@ -83,6 +83,9 @@ UpdateReport runUpdateScripts(db::Transaction& tr, const UpdateScripts& scripts,
                 run = !hasUserTable(tr, QStringLiteral("G50_2025"));
             if (run) {
                 db::ScriptRunner runner(tr);
+                if (progress)
+                    runner.setProgress(
+                        [&progress, &name](int done, int total) { progress(name, done, total); });
                 runner.run(*text, name, db::ScriptRunner::OnError::Stop);
                 pass.ran = true;
                 if (name == kProcedures && company)

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/db/script.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -60,8 +61,11 @@ struct UpdateReport
 //  - pass 2 runs only when the database has no table CLIENTS_ACTIVITES, pass 3 only without G50_2025;
 //  - after pass 4, a settings row without CODE_DOSSIER gets the company's code and name.
 // Each pass ends with a commit that keeps the transaction's context.
+// `progress`, when given, hears each pass's statements as they run (script, statements done, total).
+using UpdateProgress = std::function<void(const QString& script, int done, int total)>;
 UpdateReport runUpdateScripts(db::Transaction& tr, const UpdateScripts& scripts,
-                              const std::optional<CompanyIdentity>& company = std::nullopt);
+                              const std::optional<CompanyIdentity>& company = std::nullopt,
+                              const UpdateProgress& progress = {});
 
 // True when the database has a user table of that name.
 bool hasUserTable(db::Transaction& tr, const QString& table);

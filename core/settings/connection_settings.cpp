@@ -89,4 +89,25 @@ ProductSettings ProductSettings::read(const QString& programFolder)
     return s;
 }
 
+ProductSettings ensureProductSettings(const QString& programFolder)
+{
+    const QString path = programFolder + u'/' + QLatin1String(kProductSettingsFile);
+    if (QFileInfo::exists(path))
+        return ProductSettings::read(programFolder);
+
+    IniFile ini(path);
+    ini.writeString(kConnection, QStringLiteral("Rave_File"), QLatin1String(kDeliveredReportProject));
+    ini.writeString(kConnection, QStringLiteral("M1"), QStringLiteral("15"));
+    ini.writeString(kConnection, QStringLiteral("M2"), QStringLiteral("10"));
+    ini.writeString(kConnection, QStringLiteral("tva"), QStringLiteral("19"));
+    const QString paie = QStringLiteral("PAIE");
+    ini.writeString(paie, QStringLiteral("Serveur"), QString());
+    ini.writeString(paie, QStringLiteral("Folder"), QString());
+    if (!ini.save())
+        throw SettingsError(QStringLiteral("Impossible d'écrire le fichier « %1 » : %2")
+                                .arg(path, ini.errorString())
+                                .toStdString());
+    return ProductSettings::read(programFolder);
+}
+
 } // namespace vorta

@@ -65,4 +65,15 @@ struct ProductSettings
     static ProductSettings read(const QString& programFolder);
 };
 
+// The report project the build delivers beside the program: the folder of its layouts (the build copies
+// the repository's reports/ there).
+inline constexpr auto kDeliveredReportProject = "reports";
+
+// When `programFolder` holds no "Vorta.ini", writes one with every key the program reads from it:
+// section "Connection" with "Rave_File" naming the delivered report project and the rates of new
+// articles ("M1" 15, "M2" 10, "tva" 19), section "PAIE" with "Serveur" and "Folder" empty. An existing
+// file is only read. Returns the settings in effect; throws SettingsError when the file cannot be
+// written.
+ProductSettings ensureProductSettings(const QString& programFolder);
+
 } // namespace vorta

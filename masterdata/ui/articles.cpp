@@ -4,6 +4,7 @@
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
+#include "core/settings/dialog_folder.h"
 #include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/familles_articles.h"
@@ -449,7 +450,7 @@ void TARTICLES::imp_barecodeClick()
 
 void TARTICLES::ExporterversExcel1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"));
+    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"), fileDialogFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.setNameFilter(QStringLiteral("Excel files (*.xlsx)"));

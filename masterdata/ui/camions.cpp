@@ -4,6 +4,7 @@
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
+#include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/clients.h"
 
@@ -52,7 +53,7 @@ void TCAMIONS::Label2Click()
 
 void TCAMIONS::SpeedButton2Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"));
+    QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"), fileDialogFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.setNameFilter(QStringLiteral("Excel files (*.xlsx)"));

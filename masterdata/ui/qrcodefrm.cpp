@@ -1,4 +1,5 @@
 #include "masterdata/ui/qrcodefrm.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ bool Tqrcodefrm::hasPicture() const
 
 void Tqrcodefrm::cxButton1Click()
 {
-    const QString source = QFileDialog::getOpenFileName(this, QStringLiteral("QrCode"), QString(),
+    const QString source = QFileDialog::getOpenFileName(this, QStringLiteral("QrCode"), fileDialogFolder(),
                                                         QStringLiteral("Jpeg (*.jpg)"));
     if (!source.isEmpty())
         addPicture(source);

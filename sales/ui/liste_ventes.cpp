@@ -4,6 +4,7 @@
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "core/settings/dialog_folder.h"
 #include "core/settings/ini_file.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -368,7 +369,8 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             break;
         case PrintDestination::Pdf: {
             const QString folder =
-                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this) : QFileDialog::getExistingDirectory(this);
+                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
+                                   : QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder());
             if (!folder.isEmpty())
                 m_printer->pdfSelection(e.command, selectedDocumentRows(), folder);
             break;

@@ -43,8 +43,33 @@ TEST_F(CompanyFileManager, CreatesTheCompanyWithItsFirstYearDatabaseSettingsAndA
     d.field(QStringLiteral("DENOMINATION")).setValue(QStringLiteral("SARL Tassili Négoce"));
     d.field(QStringLiteral("DENOMINATION_AR")).setValue(QString::fromUtf8("شركة الطاسيلي"));
     files.setCostingMethod(1);
+    // The creation tells its steps as they go, each counted where it runs statements.
+    QStringList steps;
+    std::vector<files::CreationProgress> heard;
+    files.setCreationProgress([&](const files::CreationProgress& p) {
+        heard.push_back(p);
+        if (steps.isEmpty() || steps.last() != p.caption)
+            steps << p.caption;
+    });
     ASSERT_TRUE(files.accept()) << ui.messages.join('\n').toStdString();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
+    EXPECT_EQ(steps, files::creationSteps());
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().step, files::creationSteps().size() - 1);
+    for (int counted : {1, 4}) {
+        SCOPED_TRACE(counted);
+        int last = -1;
+        int total = 0;
+        for (const files::CreationProgress& p : heard) {
+            if (p.step != counted || p.total == 0)
+                continue;
+            EXPECT_GE(p.done, last);
+            last = p.done;
+            total = p.total;
+        }
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(last, total); // the step ran to its end
+    }
 
     const QVariantMap byId{{"ID", id}};
     EXPECT_EQ(listValue("SELECT CODE_DOS FROM LISTE_DOS WHERE ID_DOS = :ID", byId).toString(), "007");

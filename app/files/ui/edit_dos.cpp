@@ -2,10 +2,12 @@
 
 #include "app/failure_text.h"
 #include "app/ui/dialog_runner.h"
+#include "app/ui/wait_box.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "core/settings/dialog_folder.h"
 #include "registry/register_client.h"
 #include "ui_common/enter_moves_focus.h"
 
@@ -286,23 +288,26 @@ void TEDIT_DOS::BitBtn1Click()
     if (!store())
         return;
     const bool creating = m_env.dm.DOSSIERS().state() == vorta::data::DatasetState::Insert;
-    std::unique_ptr<QLabel> waiting;
+    // Creating the database takes a while: its steps are shown as they go.
+    std::unique_ptr<StepsBox> waiting;
     if (creating) {
-        waiting = std::make_unique<QLabel>(QStringLiteral("Patientez SVP!"), nullptr,
-                                           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        waiting->setAlignment(Qt::AlignCenter);
-        waiting->resize(220, 60);
-        waiting->show();
-        QApplication::processEvents();
+        waiting =
+            std::make_unique<StepsBox>(this, QStringLiteral("Patientez SVP!"), int(creationSteps().size()));
+        waiting->show(0, creationSteps().first());
+        m_files.setCreationProgress([box = waiting.get()](const CreationProgress& p) {
+            box->show(p.step, p.caption, p.done, p.total);
+        });
     }
     bool close = false;
     try {
         close = m_files.accept();
     } catch (const std::exception& e) {
+        m_files.setCreationProgress({});
         waiting.reset();
         m_env.ui.warn(failureText(e));
         return;
     }
+    m_files.setCreationProgress({});
     waiting.reset();
     if (close)
         accept();
@@ -333,8 +338,8 @@ void TEDIT_DOS::showLogo()
 
 void TEDIT_DOS::Charger1Click()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Jpeg (*.jpg)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
+                                                      QStringLiteral("Jpeg (*.jpg)"));
     if (file.isEmpty())
         return;
     if (store() && m_files.loadLogo(file))
@@ -346,8 +351,9 @@ void TEDIT_DOS::Enregistrer1Click()
     const vorta::data::Field* logo = m_env.dm.DOSSIERS().findField(QStringLiteral("LOGO"));
     if (!logo || logo->isNull())
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("logo.jpg"),
-                                                      QStringLiteral("Jpeg (*.jpg)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), fileDialogFolder(m_env.paths, QStringLiteral("logo.jpg")),
+        QStringLiteral("Jpeg (*.jpg)"));
     if (file.isEmpty())
         return;
     QImage image = QImage::fromData(logo->value().toByteArray());
@@ -365,8 +371,8 @@ void TEDIT_DOS::Effacer1Click()
 
 void TEDIT_DOS::Button1Click()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Jpeg (*.jpg)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths),
+                                                      QStringLiteral("Jpeg (*.jpg)"));
     if (!file.isEmpty())
         m_files.addBackground(file);
 }

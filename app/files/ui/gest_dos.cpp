@@ -11,6 +11,7 @@
 #include "core/report/report_project.h"
 #include "core/report/report_runner.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "core/settings/dialog_folder.h"
 #include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
@@ -371,7 +372,7 @@ void TGEST_DOS::RestaurerlAutoSauvegarde1Click()
         m_env.ui.warn(failureText(e));
         return;
     }
-    const QString file = QFileDialog::getOpenFileName(this, QString(), folder,
+    const QString file = QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(m_env.paths, folder),
                                                       QStringLiteral("Fichers de sauvegarde (*.FBK)"));
     if (!file.isEmpty())
         restoreAutoBackup(file);

@@ -1,5 +1,6 @@
 #include "app/files/ui/restaurer.h"
 
+#include "core/settings/dialog_folder.h"
 #include "ui_common/enter_moves_focus.h"
 
 #include <QApplication>
@@ -52,7 +53,8 @@ TRESTAURER::TRESTAURER(BackupService& backups, CompanySession& session, std::fun
 
 void TRESTAURER::suiButton2Click()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QString(), CAB_FILE->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder(CAB_FILE->text()));
     if (!folder.isEmpty())
         CAB_FILE->setText(folder);
 }

@@ -1,6 +1,7 @@
 #include "app/files/ui/sauv_rest_all.h"
 
 #include "core/common/user_interaction.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,7 +145,7 @@ void TSAUV_REST_ALL::CHEMINExit()
 
 void TSAUV_REST_ALL::Button1Click()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QString(), m_env.programFolder);
+    const QString folder = QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder(m_env.paths));
     if (folder.isEmpty())
         return;
     CHEMIN->setText(folder);
