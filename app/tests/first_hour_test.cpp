@@ -403,7 +403,6 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         // Enter in the last box validates the form.
         if (d.isVisible())
             press(Qt::Key_Return);
-        if (d.isVisible()) click(child<QPushButton>(d, "valider")); // ROAD-DEV
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     screens.then([](QDialog& d) {
@@ -413,7 +412,6 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         click(child<QLineEdit>(d, "Password"));
         type(QString::fromUtf8(kPassword));
         press(Qt::Key_Return);
-        if (d.isVisible()) press(Qt::Key_Return); // ROAD-DEV
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     ASSERT_TRUE(window->FormShow());
