@@ -34,6 +34,7 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
 {
     Dataset& h = header();
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    m_numberAtOpen = h.field(QStringLiteral("NUM_PIECE")).value();
     m_entryReference = m_options.refModule && entryReferenceMode(m_dm);
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
     m_document = std::make_unique<db::Savepoint>(m_dm.TR_VORTA, kDocumentSavepoint);
@@ -201,7 +202,9 @@ BoxCheck SalesEntry::numberExit()
     const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
     if (depot.isNull()) {
         m_ui.warn(text(kDepotFirst));
-        number.setValue(number.oldValue());
+        // Back to the number the entry started with: a new document keeps its unnumbered "00000",
+        // which the save replaces by the series' next number.
+        number.setValue(m_numberAtOpen);
         return {false, EntryFocus::Depot};
     }
     if (!m_options.inserted)

@@ -97,7 +97,9 @@ public:
 
     // ---- header boxes
     BoxCheck dateExit();     // fiscal year, warnings before the last date of the kind or on a change
-    BoxCheck numberExit();   // required, a depot first, unique per kind and depot for a new document
+    // Required, a depot first (the number goes back to what it was when the entry started), unique
+    // per kind and depot for a new document.
+    BoxCheck numberExit();
     BoxCheck customerExit(); // balance, wholesale flag, fraud-list warning, register control
     void depotEnter();
     BoxCheck depotExit(); // issuer identity of the depot, next number of the depot
@@ -140,6 +142,7 @@ private:
     CustomerRegisterControl m_control;
     SaveSalesDocument m_save;
     QDate m_dateAtOpen;
+    QVariant m_numberAtOpen;
     QVariant m_depotAtEnter;
     bool m_entryReference = false;
     std::unique_ptr<db::Savepoint> m_document;

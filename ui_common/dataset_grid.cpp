@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace vorta::widgets {
 
@@ -348,27 +349,68 @@ void DatasetGrid::userMoved(const QModelIndex& current, const QModelIndex& previ
     emit rowEntered();
 }
 
-void DatasetGrid::append()
+bool DatasetGrid::append()
 {
+    bool done = false;
     try {
+        // The row being edited is posted first: a refusal of its rules is said, and no row is added.
         m_ds.append();
+        done = true;
     } catch (const std::exception& e) {
         m_ui.warn(messageOf(e));
     }
     followDataset();
+    if (done)
+        emit appended();
+    return done;
+}
+
+bool DatasetGrid::mayAppend() const
+{
+    return m_appending && m_model && !m_readOnly && m_ds.isActive() && m_ds.isEditable();
+}
+
+bool DatasetGrid::editNextColumn()
+{
+    const QModelIndex current = currentIndex();
+    if (!m_model || !current.isValid())
+        return false;
+    for (int c = current.column() + 1; c < m_model->columnCount(); ++c) {
+        const QModelIndex next = m_model->index(current.row(), c);
+        if (isColumnHidden(c) || !(m_model->flags(next) & Qt::ItemIsEditable))
+            continue;
+        setCurrentIndex(next);
+        edit(next);
+        return true;
+    }
+    return false;
 }
 
 void DatasetGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (m_appending && m_model && !m_readOnly && m_ds.isActive()) {
+    if (mayAppend() && state() != EditingState) {
         const bool atEnd = currentIndex().row() == m_model->rowCount() - 1 && !m_ds.canFetchMore();
-        if (e->key() == Qt::Key_Insert || (e->key() == Qt::Key_Down && atEnd && state() != EditingState)) {
+        if (e->key() == Qt::Key_Insert || (e->key() == Qt::Key_Down && (atEnd || m_model->rowCount() == 0))) {
             append();
             e->accept();
             return;
         }
     }
     QTableView::keyPressEvent(e);
+}
+
+void DatasetGrid::mousePressEvent(QMouseEvent* e)
+{
+    // A click in the empty space below the last row starts a new row there (a first click from
+    // outside only brings the focus in: entering the grid has its own rules).
+    if (e->button() == Qt::LeftButton && hasFocus() && mayAppend() && !indexAt(e->pos()).isValid() &&
+        !m_ds.canFetchMore()) {
+        const int rows = m_model->rowCount();
+        const int bottom = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+        if (e->pos().y() >= bottom && append())
+            return;
+    }
+    QTableView::mousePressEvent(e);
 }
 
 void DatasetGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -117,28 +117,37 @@ public:
     ColumnsModel* columnsModel() const { return m_model; }
     data::Dataset& dataset() const { return m_ds; }
     void setReadOnly(bool readOnly);
-    // Down on the last row or Insert adds a row (the grids that allow appending).
+    bool isReadOnly() const { return m_readOnly; }
+    // Down on the last row, Insert or a click below the last row adds a row (the grids that allow
+    // appending); the row being edited is posted first, through its rules.
     void setAppending(bool allowed) { m_appending = allowed; }
     bool isAppending() const { return m_appending; }
     // A cell editor is open.
     bool isEditing() const { return state() == EditingState; }
     // Puts the grid's current cell on a column of the dataset's current row.
     void focusColumn(const QString& field);
+    // Moves to the next shown and editable column of the current row and opens its editor; false
+    // when the current column is the last one.
+    bool editNextColumn();
 
 signals:
     // A cell edit was ended with Enter (its value is already in the field).
     void editSubmitted(const QString& field);
     // The user moved to another row.
     void rowEntered();
+    // The user appended a row (Insert, Down on the last row, a click below the last row).
+    void appended();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void followDataset();
     void userMoved(const QModelIndex& current, const QModelIndex& previous);
-    void append();
+    bool append();
+    bool mayAppend() const;
     data::Dataset& m_ds;
     UserInteraction& m_ui;
     ColumnsModel* m_model = nullptr;

@@ -1,9 +1,13 @@
 #include "ui_common/entry_form.h"
 
+#include "core/dataset/dataset.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -11,22 +15,134 @@
 
 namespace vorta::widgets {
 
-EntryForm::EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : Screen(dm, ui, rights, parent)
+namespace {
+
+// Sees every event of the application, and lets each one go on.
+class EventTap : public QObject
 {
+public:
+    EventTap(std::function<void(QObject*, QEvent*)> tap, QObject* parent) : QObject(parent), m_tap(std::move(tap)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_tap(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_tap;
+};
+
+} // namespace
+
+EntryForm::EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
+    : Screen(dm, ui, rights, parent),
+      m_inputTap(new EventTap([this](QObject* o, QEvent* e) { noteUserInput(o, e); }, this))
+{
+    connect(qApp, &QApplication::focusChanged, this, &EntryForm::focusChanged);
 }
 
 EntryForm::~EntryForm()
 {
     stopFollowingFocus();
+    qApp->removeEventFilter(m_inputTap);
 }
 
 // ------------------------------------------------------------------ boxes
 
 void EntryForm::watchBox(QWidget* box, std::function<void()> entered, std::function<void()> left)
 {
-    m_watched.insert(box, Watch{std::move(entered), std::move(left)});
+    Watch& w = m_watched[box];
+    w.entered = std::move(entered);
+    w.left = std::move(left);
     box->installEventFilter(this);
+}
+
+void EntryForm::letReach(QWidget* box, const QList<QWidget*>& targets)
+{
+    if (!m_watched.contains(box))
+        watchBox(box);
+    for (QWidget* t : targets)
+        m_watched[box].reach << t;
+}
+
+void EntryForm::addCancelControl(QWidget* control)
+{
+    m_cancelControls << control;
+}
+
+void EntryForm::followChanges(data::Dataset& ds)
+{
+    // Only what the user's own keys and clicks bring about counts: the rules and the screen's set-up
+    // change the same rows without the user having typed anything.
+    auto changed = [this] {
+        if (m_userInput && !m_checksOff)
+            m_changed = true;
+    };
+    connect(&ds, &data::Dataset::rowChanged, this, changed);
+    connect(&ds, &data::Dataset::rowsInserted, this, changed);
+    connect(&ds, &data::Dataset::rowRemoved, this, changed);
+}
+
+bool EntryForm::belongsHere(const QObject* o) const
+{
+    // The drop-down of a box is a window of its own whose parent is the box.
+    for (auto* w = qobject_cast<const QWidget*>(o); w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+QWidget* EntryForm::watchedBoxOf(QWidget* w) const
+{
+    for (; w && w != this; w = w->parentWidget())
+        if (m_watched.contains(w))
+            return w;
+    return nullptr;
+}
+
+bool EntryForm::isCancelControl(QWidget* w) const
+{
+    for (const QPointer<QWidget>& c : m_cancelControls)
+        if (c && (w == c || c->isAncestorOf(w)))
+            return true;
+    return false;
+}
+
+bool EntryForm::reaches(QWidget* box, QWidget* w) const
+{
+    const auto it = m_watched.constFind(box);
+    if (it == m_watched.constEnd() || !w)
+        return false;
+    for (const QPointer<QWidget>& t : it->reach)
+        if (t && (w == t || t->isAncestorOf(w)))
+            return true;
+    return false;
+}
+
+void EntryForm::noteUserInput(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        break;
+    default:
+        return;
+    }
+    if (!watched->isWidgetType() || !belongsHere(watched))
+        return;
+    if (event->type() == QEvent::KeyPress) {
+        // A typed character is work, even before it reaches a field.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !qobject_cast<QAbstractButton*>(watched))
+            m_changed = true;
+    }
+    if (!m_userInput) {
+        m_userInput = true;
+        QTimer::singleShot(0, this, [this] { m_userInput = false; });
+    }
 }
 
 bool EntryForm::eventFilter(QObject* watched, QEvent* event)
@@ -37,14 +153,16 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event)
         return Screen::eventFilter(watched, event);
     const Watch watch = m_watched.value(watched);
     if (event->type() == QEvent::FocusIn) {
-        if (watch.entered)
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Coming back from a message box or from the box's own drop-down is not entering it.
+        if (watch.entered && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             watch.entered();
     } else if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Focus taken by a message box, a popup or another window is not the user leaving the box.
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return Screen::eventFilter(watched, event);
-        // What was typed goes into the field before the box's check reads it.
+        // What was typed goes into the field before any check reads it.
         if (auto* editor = dynamic_cast<BoundEditor*>(watched)) {
             try {
                 editor->flush();
@@ -53,24 +171,109 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event)
                 editor->load(true);
             }
         }
-        if (watch.left)
-            QTimer::singleShot(0, this, [this, left = watch.left] {
-                if (!m_closed)
-                    left();
-            });
     }
     return Screen::eventFilter(watched, event);
+}
+
+void EntryForm::showEvent(QShowEvent* e)
+{
+    // The user's input is seen while the screen is shown.
+    qApp->removeEventFilter(m_inputTap);
+    qApp->installEventFilter(m_inputTap);
+    Screen::showEvent(e);
+}
+
+// ------------------------------------------------------------------ moves
+
+void EntryForm::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_checksOff || m_closed)
+        return;
+    // Only moves between this screen's own controls count: a message box or a drop-down list taking
+    // the focus for a moment is neither entering nor leaving a box or the grid.
+    const bool oldHere = old && old->window() == this;
+    const bool nowHere = now && now->window() == this;
+    if (!oldHere || !nowHere)
+        return;
+    const int move = ++m_move;
+    m_currentMove = move;
+    const bool toCancel = isCancelControl(now);
+    if (m_linesGrid && !toCancel) {
+        if (!m_inLines && inLinesGrid(now)) {
+            if (m_linesEntered)
+                m_linesEntered();
+        } else if (m_inLines && !inLinesGrid(now)) {
+            if (m_linesLeft)
+                m_linesLeft();
+        }
+    }
+    // The screen's own moves (the focus sent back after a refusal) check nothing.
+    if (m_formMoving)
+        return;
+    QPointer<QWidget> left = watchedBoxOf(old);
+    QPointer<QWidget> to = now;
+    QTimer::singleShot(0, this, [this, move, left, to] { settleMove(move, left, to); });
+}
+
+bool EntryForm::runLeft(QWidget* box, int move)
+{
+    const auto it = m_watched.constFind(box);
+    if (it != m_watched.constEnd() && it->left) {
+        m_currentMove = move;
+        const auto left = it->left;
+        left();
+    }
+    return m_refusedMove != move;
+}
+
+void EntryForm::settleMove(int move, QPointer<QWidget> left, QPointer<QWidget> now)
+{
+    if (m_closed || m_checksOff || m_refusedMove == move || !now)
+        return;
+    // On the way to "Annuler" nothing is checked; what was put off still waits.
+    if (isCancelControl(now))
+        return;
+    QWidget* nowBox = watchedBoxOf(now);
+    if (left && left != nowBox) {
+        if (reaches(left, now)) {
+            if (!m_putOff.contains(left))
+                m_putOff << left;
+        } else {
+            m_putOff.removeAll(left);
+            if (!runLeft(left, move))
+                return;
+        }
+    }
+    const QList<QPointer<QWidget>> waiting = m_putOff;
+    for (const QPointer<QWidget>& box : waiting) {
+        if (!box || box == nowBox) {
+            // Back in the box: its check runs when the user leaves it again.
+            m_putOff.removeAll(box);
+            continue;
+        }
+        if (reaches(box, now))
+            continue;
+        m_putOff.removeAll(box);
+        if (!runLeft(box, move) || m_closed)
+            return;
+    }
 }
 
 void EntryForm::sendFocus(QWidget* target)
 {
     m_refocused = target;
     if (target)
-        QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, target, [this, target] {
+            m_formMoving = true;
+            target->setFocus(Qt::OtherFocusReason);
+            m_formMoving = false;
+        });
 }
 
 bool EntryForm::followCheck(const Check& check)
 {
+    if (!check.ok)
+        m_refusedMove = m_currentMove;
     if (check.focus)
         sendFocus(check.focus);
     return check.ok;
@@ -83,7 +286,6 @@ void EntryForm::followLinesGrid(QWidget* grid, std::function<void()> entered, st
     m_linesGrid = grid;
     m_linesEntered = std::move(entered);
     m_linesLeft = std::move(left);
-    connect(qApp, &QApplication::focusChanged, this, &EntryForm::focusChanged);
 }
 
 void EntryForm::stopFollowingFocus()
@@ -96,29 +298,49 @@ bool EntryForm::inLinesGrid(QWidget* w) const
     return w && m_linesGrid && (w == m_linesGrid || m_linesGrid->isAncestorOf(w));
 }
 
-void EntryForm::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_checksOff || m_closed)
-        return;
-    // Only moves between this screen's own controls count: a message box or a drop-down list taking
-    // the focus for a moment is neither entering nor leaving the grid.
-    const bool oldHere = old && old->window() == this;
-    const bool nowHere = now && now->window() == this;
-    if (!m_inLines && oldHere && nowHere && !inLinesGrid(old) && inLinesGrid(now)) {
-        if (m_linesEntered)
-            m_linesEntered();
-    } else if (m_inLines && oldHere && nowHere && inLinesGrid(old) && !inLinesGrid(now)) {
-        if (m_linesLeft)
-            m_linesLeft();
-    }
-}
-
 void EntryForm::setLineKeys(DatasetGrid& grid, const LineKeys& keys)
 {
+    const bool first = m_keysGrid != &grid;
     m_keysGrid = &grid;
     m_lineKeys = keys;
     grid.setAppending(keys.append);
     grid.installEventFilter(this);
+    if (!first)
+        return;
+    connect(&grid, &DatasetGrid::appended, this, [this] {
+        if (m_lineKeys.appended)
+            m_lineKeys.appended();
+    });
+    // Enter in a cell editor moves on to the next column, as Enter on a closed cell does.
+    connect(&grid, &DatasetGrid::editSubmitted, this, [this, &grid] {
+        if (!m_lineKeys.enterThroughColumns)
+            return;
+        QTimer::singleShot(0, &grid, [this, &grid] {
+            if (m_closed || !grid.currentIndex().isValid())
+                return;
+            if (!grid.editNextColumn() && m_lineKeys.lastColumnEnter)
+                m_lineKeys.lastColumnEnter();
+        });
+    });
+    auto* remove = new QAction(QStringLiteral("Supprimer la ligne"), &grid);
+    remove->setObjectName(QStringLiteral("deleteLine"));
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, [this] { deleteLine(); });
+    grid.addAction(remove);
+    grid.setContextMenuPolicy(keys.deleteQuestion.isEmpty() ? Qt::DefaultContextMenu
+                                                            : Qt::ActionsContextMenu);
+}
+
+bool EntryForm::deleteLine()
+{
+    if (!m_keysGrid || m_lineKeys.deleteQuestion.isEmpty() || m_keysGrid->isReadOnly())
+        return false;
+    data::Dataset& lines = m_keysGrid->dataset();
+    if (!lines.isActive() || lines.isEmpty() || lines.recNo() < 0)
+        return false;
+    if (!m_ui.confirm(m_lineKeys.deleteQuestion))
+        return false;
+    return guarded([&] { lines.remove(); });
 }
 
 bool EntryForm::lineKey(QKeyEvent* key)
@@ -128,15 +350,18 @@ bool EntryForm::lineKey(QKeyEvent* key)
         return false;
     data::Dataset& lines = m_keysGrid->dataset();
     if (key->key() == Qt::Key_Delete && !m_lineKeys.deleteQuestion.isEmpty()) {
-        if (!lines.isActive() || lines.isEmpty() || lines.recNo() < 0)
-            return true;
-        if (m_ui.confirm(m_lineKeys.deleteQuestion))
-            guarded([&] { lines.remove(); });
+        deleteLine();
         return true;
     }
     if (key->key() == Qt::Key_Escape && m_lineKeys.escapeCancelsLine && lines.isActive() &&
         lines.isEditing()) {
         guarded([&] { lines.cancel(); });
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_lineKeys.enterThroughColumns &&
+        m_keysGrid->currentIndex().isValid()) {
+        if (!m_keysGrid->editNextColumn() && m_lineKeys.lastColumnEnter)
+            m_lineKeys.lastColumnEnter();
         return true;
     }
     return false;
@@ -164,12 +389,8 @@ bool EntryForm::enterPressed(QWidget* focus)
 
 void EntryForm::escapePressed()
 {
-    QWidget* focus = focusWidget();
-    for (QWidget* w : std::as_const(m_escapeBoxes))
-        if (focus == w || (focus && w->isAncestorOf(focus))) {
-            cancelEntry();
-            return;
-        }
+    // An open cell editor or drop-down has taken its own Escape before it gets here.
+    cancelEntry();
 }
 
 void EntryForm::withoutChecks(const std::function<void()>& work)
@@ -177,16 +398,43 @@ void EntryForm::withoutChecks(const std::function<void()>& work)
     struct Restore
     {
         bool& flag;
-        ~Restore() { flag = false; }
-    } restore{m_checksOff};
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{m_checksOff, m_checksOff};
     m_checksOff = true;
     work();
 }
 
 void EntryForm::cancelEntry()
 {
+    if (m_closed || m_leaving)
+        return;
+    m_leaving = true;
+    struct Restore
+    {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{m_leaving};
+    if (m_changed && !m_ui.confirm(QString::fromUtf8(kGiveUpChanges)))
+        return;
     withoutChecks([&] { guarded([&] { cancelDocument(); }); });
-    reject();
+    done(QDialog::Rejected);
+}
+
+void EntryForm::reject()
+{
+    cancelEntry();
+}
+
+void EntryForm::closeEvent(QCloseEvent* e)
+{
+    // The window's close button gives the document up as "Annuler" does.
+    if (m_closed) {
+        Screen::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    cancelEntry();
 }
 
 void EntryForm::FormClose()
@@ -194,6 +442,7 @@ void EntryForm::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    qApp->removeEventFilter(m_inputTap);
     guarded([&] { closeEntry(); });
 }
 

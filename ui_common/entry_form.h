@@ -2,8 +2,14 @@
 // What the entry screens of documents share: a check run when the user leaves a header box (once
 // what was typed is in its field), which either lets the user go on or sends the focus back to a box;
 // the entering and leaving of the lines grid; Enter moving to the next control (or along the routes a
-// screen gives, a button taking it as a click); the keys of the lines grid a screen asks for;
-// "Annuler" and Escape in the boxes that cancel; and the closing of the screen, once.
+// screen gives, a button taking it as a click); the keys of the lines grid a screen asks for; and
+// leaving the screen ("Annuler", Escape, the window's close button), asking once when what the user
+// typed would be lost.
+//
+// The checks never trap the user: a move runs at most one refusal; moves the screen makes itself
+// (sending the focus back after a refusal) run no check; a box may name the boxes its check lets the
+// user reach first (the number's check needs a depot: the depot box may be opened and chosen); and no
+// check runs on the way to a cancelling control.
 #include "ui_common/screen.h"
 
 #include <QHash>
@@ -12,9 +18,16 @@
 
 class QTableView;
 
+namespace vorta::data {
+class Dataset;
+}
+
 namespace vorta::widgets {
 
 class DatasetGrid;
+
+// The question asked before the typed work of an entry screen is given up.
+inline constexpr auto kGiveUpChanges = "Abandonner les modifications ?";
 
 class EntryForm : public Screen
 {
@@ -33,13 +46,17 @@ public:
 
     // Where the last check sent the focus (for the tests; the screen also moves it there).
     QWidget* refocused() const { return m_refocused; }
+    // The user changed something since the screen opened (typed a key, or a change reached one of
+    // the followed datasets through the mouse or the keyboard).
+    bool hasChanges() const { return m_changed; }
 
 public slots:
-    // "Annuler" (and Escape in the boxes that cancel): the document's cancelling with the checks
-    // off, then the screen goes.
+    // "Annuler", Escape and the close button: asks once when the user's work would be lost (No: the
+    // screen stays), then the document's cancelling with the checks off, and the screen goes.
     void cancelEntry();
     // Once, however the screen closes.
     void FormClose();
+    void reject() override;
 
 protected:
     // `box` runs `entered` when the focus comes into it and `left` once the user has left it (after
@@ -47,6 +64,16 @@ protected:
     // a popup or another window is not the user leaving. Either may be empty: a box without a check
     // still writes its text into its field when it is left.
     void watchBox(QWidget* box, std::function<void()> entered = {}, std::function<void()> left = {});
+    // Leaving `box` for one of `targets` puts its check off: the user is on the way to what satisfies
+    // it. The check runs when the user leaves those boxes for another place (after their own check),
+    // and is forgotten when the user comes back to `box`.
+    void letReach(QWidget* box, const QList<QWidget*>& targets);
+    // A control that gives the document up ("Annuler"): moving to it runs no check and does not
+    // leave the lines grid.
+    void addCancelControl(QWidget* control);
+    // Changes the user makes to `ds` count as work that leaving the screen would lose.
+    void followChanges(data::Dataset& ds);
+
     // The lines grid: `entered` and `left` run when the focus moves into or out of it between this
     // window's own controls (a message box or a drop-down taking the focus for a moment is neither).
     // Whether the focus is in the grid is what the handlers last said with setInLinesGrid().
@@ -57,28 +84,34 @@ protected:
     bool isInLinesGrid() const { return m_inLines; }
     bool inLinesGrid(QWidget* w) const;
 
-    // The focus goes to `target` once the current event is done; remembered for refocused().
+    // The focus goes to `target` once the current event is done, without running the check of the
+    // box it leaves; remembered for refocused().
     void sendFocus(QWidget* target);
     // Remembers `target` for refocused() where the screen moves the focus there itself.
     void noteRefocused(QWidget* target) { m_refocused = target; }
-    // Sends the focus where `check` says; returns check.ok.
+    // Sends the focus where `check` says; returns check.ok. A refusal ends the checks of this move.
     bool followCheck(const Check& check);
 
     // Enter in `from` moves to `to` (rather than to the next control).
     void routeEnter(QWidget* from, QWidget* to);
-    // Escape in one of `boxes` (or a child of one) is "Annuler".
-    void cancelOnEscapeIn(const QList<QWidget*>& boxes) { m_escapeBoxes = boxes; }
 
-    // Keys of the lines grid a screen asks for: Insert, and Down on the last line, append a line; Delete
-    // asks `deleteQuestion` and, on Yes, deletes the focused line; Escape gives up the changes of the
-    // line being edited.
+    // Keys of the lines grid a screen asks for: Insert, Down on the last line and a click below the
+    // last line append a line (the current one is posted first, through its rules); Delete and the
+    // grid's context menu ask `deleteQuestion` and, on Yes, delete the focused line; Escape gives up
+    // the changes of the line being edited; Enter moves through the editable columns, and in the last
+    // one runs `lastColumnEnter`.
     struct LineKeys
     {
         bool append = false;
         QString deleteQuestion; // empty: Delete is the grid's own
         bool escapeCancelsLine = false;
+        bool enterThroughColumns = false;
+        std::function<void()> lastColumnEnter;
+        std::function<void()> appended; // a line was appended by the user (where the focus goes)
     };
     void setLineKeys(DatasetGrid& grid, const LineKeys& keys);
+    // The focused line deleted after the question; false when there is none or the user said No.
+    bool deleteLine();
 
     // Runs `work` with the boxes' checks and the grid's entering and leaving off (cancel, save).
     void withoutChecks(const std::function<void()>& work);
@@ -92,27 +125,46 @@ protected:
     bool enterPressed(QWidget* focus) override;
     void escapePressed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void done(int result) override;
 
 private:
     struct Watch
     {
         std::function<void()> entered, left;
+        QList<QPointer<QWidget>> reach;
     };
     void focusChanged(QWidget* old, QWidget* now);
+    void settleMove(int move, QPointer<QWidget> left, QPointer<QWidget> now);
+    bool runLeft(QWidget* box, int move);
+    QWidget* watchedBoxOf(QWidget* w) const;
+    bool belongsHere(const QObject* o) const;
+    bool isCancelControl(QWidget* w) const;
+    bool reaches(QWidget* box, QWidget* w) const;
     bool lineKey(QKeyEvent* key);
+    void noteUserInput(QObject* watched, QEvent* event);
 
+    QObject* m_inputTap;
     QHash<QObject*, Watch> m_watched;
     QHash<QWidget*, QWidget*> m_routes;
-    QList<QWidget*> m_escapeBoxes;
+    QList<QPointer<QWidget>> m_cancelControls;
+    QList<QPointer<QWidget>> m_putOff; // boxes whose check waits until the user goes elsewhere
     QWidget* m_linesGrid = nullptr;
     std::function<void()> m_linesEntered, m_linesLeft;
     DatasetGrid* m_keysGrid = nullptr;
     LineKeys m_lineKeys;
     QPointer<QWidget> m_refocused;
+    int m_move = 0;         // the user's moves between this screen's controls
+    int m_currentMove = 0;  // the move whose checks run
+    int m_refusedMove = -1; // the last move a check refused
+    bool m_formMoving = false;
     bool m_inLines = false;
     bool m_checksOff = false;
     bool m_closed = false;
+    bool m_leaving = false;
+    bool m_changed = false;
+    bool m_userInput = false; // an input event of the user is being handled
 };
 
 } // namespace vorta::widgets

@@ -1,6 +1,9 @@
 #include "ui_common/line_cell_delegate.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -23,6 +26,41 @@ QWidget* LineCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (m_readOnly)
         return nullptr;
     return track(QStyledItemDelegate::createEditor(parent, option, index), index);
+}
+
+QComboBox* LineCellDelegate::pickBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(20);
+    if (QCompleter* c = box->completer()) {
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        c->setCompletionMode(QCompleter::InlineCompletion);
+    }
+    return box;
+}
+
+void LineCellDelegate::showItem(QComboBox* box, int at)
+{
+    box->setCurrentIndex(at);
+    if (at < 0)
+        box->setEditText(QString());
+    if (QLineEdit* edit = box->lineEdit())
+        edit->selectAll();
+}
+
+int LineCellDelegate::pickedItem(const QComboBox* box)
+{
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty())
+        return -1;
+    if (box->currentIndex() >= 0 && box->itemText(box->currentIndex()).trimmed() == typed)
+        return box->currentIndex();
+    const int exact = box->findText(typed, Qt::MatchFixedString);
+    if (exact >= 0)
+        return exact;
+    return box->findText(typed, Qt::MatchStartsWith);
 }
 
 void LineCellDelegate::commitOpen(bool close)

@@ -2,11 +2,13 @@
 // The cell editors of an entry screen's line grid: every editor hands its keys to the screen first
 // (Space, Enter), turning the mouse wheel over an open editor closes it and scrolls the grid instead
 // of changing the value, and the screen may commit or drop the editor open at any moment (before a
-// save, on "Annuler").
+// save, on "Annuler"). The drop-downs of the pickers take typed text: the keys that opened the cell
+// are its first characters.
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 
+class QComboBox;
 class QTableView;
 
 namespace vorta::widgets {
@@ -33,6 +35,15 @@ public:
                           const QModelIndex& index) const override;
 
 protected:
+    // A drop-down editor the user may type in: what is typed completes from its items, and the key
+    // that opened the cell is kept as the first character.
+    static QComboBox* pickBox(QWidget* parent);
+    // Shows item `at` with its text selected, so that typing replaces it.
+    static void showItem(QComboBox* box, int at);
+    // The item the box names: the one whose text was typed or completed, else the first one starting
+    // with what was typed; -1 when none.
+    static int pickedItem(const QComboBox* box);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* track(QWidget* editor, const QModelIndex& index) const;
 

@@ -101,11 +101,12 @@ TEST_F(SalesEntryTest, ANumberIsUniquePerKindAndDepotForANewDocument)
             EXPECT_EQ(check.focus, c.focus);
             EXPECT_EQ(ui.messages, c.said);
         }
-        // Without a depot the number goes back to what it was when the row was read.
+        // Without a depot the number goes back to what it was when the entry started: a new
+        // document keeps its unnumbered "00000" for the save to number.
         h.field("ID_MAGAZIN").setValue(QVariant());
         h.field("NUM_PIECE").setValue(QStringLiteral("123"));
         e.numberExit();
-        EXPECT_TRUE(h.field("NUM_PIECE").isNull());
+        EXPECT_EQ(h.field("NUM_PIECE").asString(), "00000");
 
         // Once the header is stored (with its first line), its own number does not count against it.
         h.field("ID_MAGAZIN").setValue(1);

@@ -20,6 +20,7 @@
 
 namespace vorta::sales::ui {
 
+using data::Dataset;
 using widgets::DataBinder;
 using widgets::LookupBox;
 
@@ -48,11 +49,22 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     prepareForKind();
     followLinesGrid(
         DETAIL_VENTE, [this] { cxGrid1Enter(); }, [this] { cxGrid1Exit(); });
+    // The header's totals follow every line stored or deleted (the footer follows through the line
+    // rules).
+    Dataset& lines = m_dm.SORTIES();
+    auto follow = [this](Dataset& s) {
+        if (!isClosed() && !checksOff() && !s.hasFlag(data::DatasetFlag::Quiet))
+            QTimer::singleShot(0, this, &TEDIT_VENTE::refreshDocumentTotals);
+    };
+    m_linePosted = lines.afterPost.add(follow);
+    m_lineDeleted = lines.afterDelete.add(follow);
 }
 
 TEDIT_VENTE::~TEDIT_VENTE()
 {
     stopFollowingFocus();
+    m_dm.SORTIES().afterPost.remove(m_linePosted);
+    m_dm.SORTIES().afterDelete.remove(m_lineDeleted);
     // The grids follow shared datasets: they go first.
     delete DETAIL_VENTE;
     delete PIED_FACT;
@@ -69,7 +81,8 @@ void TEDIT_VENTE::buildWindow()
 {
     const QString title = m_request.title.isEmpty() ? QString::fromUtf8(kDefaultEntryTitle) : m_request.title;
     setWindowTitle(title);
-    resize(1280, 800);
+    // Fits a 1366 x 768 screen with its task bar.
+    resize(1280, 700);
     data::Dataset& h = m_dm.ENTET_SORTIES();
     m_binder = new DataBinder(h, m_ui, this);
     auto* main = new QVBoxLayout(this);
@@ -182,44 +195,46 @@ void TEDIT_VENTE::buildWindow()
     buildLinesGrid();
     main->addWidget(DETAIL_VENTE, 1);
 
+    // Below the lines, side by side: the totals per VAT rate, the document's totals in two columns
+    // and the observations; the lines grid takes whatever height is left.
     auto* bottom = new QHBoxLayout;
     auto* footerBox = new QVBoxLayout;
     footerBox->addWidget(PIED_FACT);
     footerBox->addWidget(PIED_FACTFooter);
-    footerBox->addStretch();
-    bottom->addLayout(footerBox, 2);
+    bottom->addLayout(footerBox, 3);
     auto* totals = new QGridLayout;
     const QList<QPair<QString, QString>> shown{
         {"TOTAL_TTC", "Total T.T.C."}, {"AUTRES_TAXES", "Autres taxes"}, {"TIMBRE", "Timbre"},
         {"FRANCHISE", "Franchise"},    {"TOTAL_FACTURE", "Net à payer"}, {"ECART", "Ecart"},
         {"SOLDE_ANT", "Ancien solde"}};
+    const int totalRows = 5;
     int r = 0;
+    auto addTotal = [&](const QString& caption, QWidget* value) {
+        const int col = (r / totalRows) * 2;
+        totals->addWidget(new QLabel(caption, this), r % totalRows, col);
+        totals->addWidget(value, r % totalRows, col + 1);
+        ++r;
+    };
     for (const auto& [column, caption] : shown) {
         auto* value = new QLabel(this);
         value->setObjectName(column);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setFrameShape(QFrame::StyledPanel);
-        value->setMinimumWidth(130);
+        value->setMinimumWidth(110);
         m_totals.insert(column, value);
-        totals->addWidget(new QLabel(caption, this), r, 0);
-        totals->addWidget(value, r, 1);
-        ++r;
+        addTotal(caption, value);
     }
     TX_REM = line("TX_REM", "TAUX_REMISE");
     REMISE = line("REMISE", "REMISE");
-    totals->addWidget(new QLabel(QStringLiteral("Taux remise"), this), r, 0);
-    totals->addWidget(TX_REM, r, 1);
-    ++r;
-    totals->addWidget(new QLabel(QStringLiteral("Remise"), this), r, 0);
-    totals->addWidget(REMISE, r, 1);
-    ++r;
-    totals->addWidget(new QLabel(QStringLiteral("Encaissé"), this), r, 0);
-    totals->addWidget(line("ENCAISSE", "ENCAISSE"), r, 1);
-    bottom->addLayout(totals, 1);
+    addTotal(QStringLiteral("Taux remise"), TX_REM);
+    addTotal(QStringLiteral("Remise"), REMISE);
+    addTotal(QStringLiteral("Encaissé"), line("ENCAISSE", "ENCAISSE"));
+    bottom->addLayout(totals, 2);
     auto* memoBox = new QVBoxLayout;
     memoBox->addWidget(new QLabel(QStringLiteral("Observations"), this));
     cxDBMemo1 = m_binder->memo(QStringLiteral("OBS"), this);
     cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
+    cxDBMemo1->setMaximumHeight(120);
     memoBox->addWidget(cxDBMemo1);
     bottom->addLayout(memoBox, 1);
     main->addLayout(bottom);
@@ -283,11 +298,17 @@ void TEDIT_VENTE::buildWindow()
     for (QWidget* w : {static_cast<QWidget*>(CLIENT_DEST_CODE), static_cast<QWidget*>(CLIENT_DEST_NAME),
                        static_cast<QWidget*>(cxDBMemo1)})
         watchBox(w);
-    // Enter in the discount rate goes to the discount, then to "Valider"; Escape in the first boxes
-    // of the header is "Annuler".
+    // The number's check needs a depot: the user may go and choose it first. The customer's name
+    // and code are one choice.
+    letReach(NUM_FACT, {DEPOT});
+    letReach(CLIENT, {CODE_CLIENT});
+    letReach(CODE_CLIENT, {CLIENT});
+    addCancelControl(annuler);
+    followChanges(h);
+    followChanges(m_dm.SORTIES());
+    // Enter in the discount rate goes to the discount, then to "Valider".
     routeEnter(TX_REM, REMISE);
     routeEnter(REMISE, valider);
-    cancelOnEscapeIn({NUM_FACT, date_fact, CLIENT, CODE_CLIENT, CLIENT_DEST_CODE, CLIENT_DEST_NAME});
 
     connect(&h, &data::Dataset::rowChanged, this, [this] { refreshTotals(); });
     connect(&h, &data::Dataset::currentChanged, this, [this] { refreshTotals(); });
@@ -309,6 +330,19 @@ void TEDIT_VENTE::refreshTotals()
             shown = formatNumber(h.field(it.key()).asMoney(), QStringLiteral("#,0.00"));
         it.value()->setText(shown);
     }
+}
+
+void TEDIT_VENTE::refreshDocumentTotals()
+{
+    Dataset& h = m_dm.ENTET_SORTIES();
+    Dataset& s = m_dm.SORTIES();
+    if (isClosed() || !detail::hasCurrentRow(h) || !s.isActive())
+        return;
+    guarded([&] {
+        if (!h.isEditing())
+            h.edit();
+        m_entry->saver().headerTotals();
+    });
 }
 
 void TEDIT_VENTE::prepareForKind()

@@ -137,13 +137,14 @@ private:
     // The article cell a new line starts in: DETAIL_VENTEREF, or DETAIL_VENTEREF1 when that is hidden.
     QString articleCell() const;
     QList<widgets::LineCellDelegate*> delegates() const;
-    void nextCell();
     // The cell editor open in the grid: its text into the field (and the editor closed), or dropped.
     void commitOpenEditor(bool close = true);
     void discardOpenEditor();
     QString columnName(int column) const;
     void refreshTotals();
     void refreshFooterSums();
+    // The header's totals from the stored lines (after a line is stored or deleted).
+    void refreshDocumentTotals();
     bool pick(MasterList list);
 
     SalesScreenContext m_ctx;
@@ -160,6 +161,8 @@ private:
     QStringList m_columnNames;      // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
     bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only
     bool m_settingColumn = false;
+    bool m_emptyListTold = false; // the empty article list was explained (until the list is read again)
+    data::Event<data::Dataset&>::Id m_linePosted = 0, m_lineDeleted = 0;
 };
 
 } // namespace vorta::sales::ui

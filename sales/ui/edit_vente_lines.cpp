@@ -150,11 +150,26 @@ void TEDIT_VENTE::buildLinesGrid()
                     return;
                 DETAIL_VENTEFocusedItemChanged(columnName(previous.column()), columnName(current.column()));
             });
-    connect(DETAIL_VENTE, &DatasetGrid::editSubmitted, this, [this] {
-        if (columnName(DETAIL_VENTE->currentIndex().column()) != QLatin1String("TAUX_TVA"))
-            QTimer::singleShot(0, this, &TEDIT_VENTE::nextCell);
-    });
-    DETAIL_VENTE->installEventFilter(this);
+    // Insert, Down on the last line and a click below it add a line, Delete and the context menu
+    // delete one, Enter moves through the columns and, on the last one, asks for another line.
+    LineKeys keys;
+    keys.append = true;
+    keys.deleteQuestion = QString::fromUtf8(line_texts::kDeleteLine);
+    keys.enterThroughColumns = true;
+    keys.lastColumnEnter = [this] { DETAIL_VENTEEditKeyDown(QStringLiteral("TAUX_TVA"), Qt::Key_Return); };
+    keys.appended = [this] { focusLineColumn(articleCell()); };
+    setLineKeys(*DETAIL_VENTE, keys);
+    // An article cell opening on an empty list says why, once until the list is read again.
+    for (ArticlePickDelegate* d : {m_refPicker, m_designationPicker, m_batchRefPicker, m_batchDesignationPicker})
+        if (d)
+            d->onEmptyList = [this] {
+                if (m_emptyListTold || isClosed())
+                    return;
+                m_emptyListTold = true;
+                m_ui.inform(QString::fromUtf8(kNoArticleInStock));
+            };
+    for (Dataset* list : {&m_dm.ds("PRODUIT_A_VENDRE"), &m_entry->articleList()})
+        connect(list, &Dataset::resetDone, this, [this] { m_emptyListTold = false; });
 
     Dataset& footer = m_dm.ds("PIED_VENTE");
     PIED_FACT = new DatasetGrid(footer, m_ui, this);
@@ -168,7 +183,7 @@ void TEDIT_VENTE::buildLinesGrid()
     PIED_FACT->setColumns(footerColumns);
     PIED_FACT->setReadOnly(true);
     PIED_FACT->setFocusPolicy(Qt::NoFocus);
-    PIED_FACT->setMaximumHeight(150);
+    PIED_FACT->setMaximumHeight(110);
     PIED_FACTFooter = new QLabel(this);
     PIED_FACTFooter->setObjectName(QStringLiteral("PIED_FACTFooter"));
     connect(&footer, &Dataset::resetDone, this, &TEDIT_VENTE::refreshFooterSums);
@@ -267,24 +282,6 @@ void TEDIT_VENTE::focusLineColumn(const QString& requested)
         DETAIL_VENTE->setCurrentIndex(DETAIL_VENTE->columnsModel()->index(lines.recNo(), column));
         m_settingColumn = false;
     });
-}
-
-void TEDIT_VENTE::nextCell()
-{
-    auto* model = DETAIL_VENTE->columnsModel();
-    const QModelIndex current = DETAIL_VENTE->currentIndex();
-    if (!model || !current.isValid())
-        return;
-    for (int c = current.column() + 1; c < model->columnCount(); ++c) {
-        if (DETAIL_VENTE->isColumnHidden(c))
-            continue;
-        const QModelIndex next = model->index(current.row(), c);
-        if (!(model->flags(next) & Qt::ItemIsEditable))
-            continue;
-        DETAIL_VENTE->setCurrentIndex(next);
-        DETAIL_VENTE->edit(next);
-        return;
-    }
 }
 
 // ------------------------------------------------------------------ entering and leaving

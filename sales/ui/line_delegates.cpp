@@ -3,6 +3,8 @@
 #include "core/money/format.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTableView>
 
 namespace vorta::sales::ui {
@@ -59,12 +61,16 @@ QWidget* ArticlePickDelegate::createEditor(QWidget* parent, const QStyleOptionVi
 {
     if (m_readOnly)
         return nullptr;
-    auto* box = new QComboBox(parent);
-    box->setMaxVisibleItems(20);
+    QComboBox* box = pickBox(parent);
     if (m_list.isActive()) {
         m_list.fetchAll();
         for (int r = 0; m_list.findField(m_articleKey) && r < m_list.recordCount(); ++r)
             box->addItem(itemText(r), r);
+    }
+    if (box->count() == 0) {
+        box->lineEdit()->setPlaceholderText(QString::fromUtf8(kNoArticleInStock));
+        if (onEmptyList)
+            QTimer::singleShot(0, box, [this] { onEmptyList(); });
     }
     return track(box, index);
 }
@@ -90,16 +96,17 @@ void ArticlePickDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
     for (int i = 0; i < box->count() && at < 0; ++i)
         if (holds(box->itemData(i).toInt(), index))
             at = i;
-    box->setCurrentIndex(at);
+    showItem(box, at);
 }
 
 void ArticlePickDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
     auto* box = static_cast<QComboBox*>(editor);
-    if (box->currentIndex() < 0 || !onPicked)
+    const int item = pickedItem(box);
+    if (item < 0 || !onPicked)
         return;
     // The same row picked again leaves the line as it is.
-    const int row = box->currentData().toInt();
+    const int row = box->itemData(item).toInt();
     if (holds(row, index))
         return;
     onPicked(row);

@@ -24,6 +24,8 @@ public:
     std::function<void(int listRow)> onPicked;
     // Per-reference list: the entry reference of the line being edited (which row is the line's).
     std::function<QString()> lineEntryReference;
+    // Called (once the editor is open) when the cell opens on an empty list.
+    std::function<void()> onEmptyList;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -40,5 +42,8 @@ private:
     QStringList m_shown; // per-reference list: the columns of a choice
     QString m_articleKey = QStringLiteral("ID_ARTICLE");
 };
+
+// Said when an article cell opens on a list holding nothing to sell.
+inline constexpr auto kNoArticleInStock = "Aucun article en stock dans ce dépôt";
 
 } // namespace vorta::sales::ui

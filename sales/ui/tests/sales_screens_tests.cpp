@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -812,4 +813,246 @@ TEST_F(SalesScreensByEntryReference, AnInvoiceDrawsOnTheBatchPickedInThePerRefer
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
     EXPECT_TRUE(seen);
     EXPECT_FALSE(company->dmRef().ds("PRODUIT_A_VENDRE").isActive());
+}
+
+// ------------------------------------------------------------------ the entry screen under the hands
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void showActive(TEDIT_VENTE& e)
+{
+    e.show();
+    QApplication::setActiveWindow(&e);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    settle();
+}
+
+// A click as the user makes it. A drop-down box only takes the focus, as the click does before its
+// list opens (the choice in the list is choose()'s): the offscreen platform keeps no active window
+// once a popup has closed.
+void click(QWidget* w)
+{
+    if (qobject_cast<QComboBox*>(w))
+        w->setFocus(Qt::MouseFocusReason);
+    else
+        QTest::mouseClick(w, Qt::LeftButton);
+    settle();
+}
+
+void key(QWidget* w, Qt::Key k)
+{
+    QTest::keyClick(w, k);
+    settle();
+}
+
+} // namespace
+
+TEST_F(SalesScreens, ANewInvoiceKeepsItsUnnumberedNumberWhicheverWayTheNumberBoxIsLeft)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList path; // boxes clicked in turn; "DEPOT=1" chooses the depot there
+    };
+    const Case cases[] = {
+        {"to the depot, chosen there", {"NUM_FACT", "DEPOT=1", "date_fact"}},
+        {"to the date without a depot", {"NUM_FACT", "date_fact"}},
+        {"to the customer without a depot, then the depot", {"NUM_FACT", "CLIENT", "DEPOT=1", "echeance"}},
+        {"to the depot, left empty", {"NUM_FACT", "DEPOT", "date_fact", "NUM_FACT", "CLIENT"}},
+    };
+    int at = 0;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        for (at = 0; at < int(std::size(cases)); ++at)
+            l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        const Case& c = cases[at];
+        SCOPED_TRACE(c.what);
+        data::Dataset& h = dm().ENTET_SORTIES();
+        h.field("ID_MAGAZIN").setValue(QVariant());
+        showActive(e);
+        e.binder()->reload(true);
+        EXPECT_EQ(e.NUM_FACT->text(), "00000");
+        for (const QString& step : c.path) {
+            QWidget* w = e.findChild<QWidget*>(step.section('=', 0, 0));
+            ASSERT_NE(w, nullptr) << step.toStdString();
+            click(w);
+            if (step.contains('='))
+                choose(static_cast<LookupBox*>(w), step.section('=', 1).toInt());
+        }
+        settle();
+        EXPECT_EQ(h.field("NUM_PIECE").asString(), "00000");
+        EXPECT_EQ(e.NUM_FACT->text(), "00000");
+        // Never two messages for one move.
+        for (int i = 1; i < ui().messages.size(); ++i)
+            EXPECT_NE(ui().messages[i], ui().messages[i - 1]) << ui().messages.join(" | ").toStdString();
+        e.annulerClick();
+        ui().messages.clear();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 0);
+}
+
+TEST_F(SalesScreens, AnnulerLeavesANewInvoiceWithALineOverTheStockAndStoresNothing)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    bool shown = false;
+    entryScript = [&](TEDIT_VENTE& e) {
+        showActive(e);
+        click(e.CODE_CLIENT);
+        choose(e.CODE_CLIENT, 1);
+        click(e.DETAIL_VENTE);
+        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert) << ui().messages.join(" | ").toStdString();
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), kCement))); // 10 bags in stock
+        ASSERT_TRUE(setCell(e, "QUANTITE", "15"));
+        // The header is stored (uncommitted) with the first line: the way out must take it back.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 1);
+        ui().messages.clear();
+        ui().confirmAnswers = {true};
+        click(e.annuler);
+        shown = true;
+        EXPECT_EQ(ui().messages, QStringList{QString::fromUtf8(widgets::kGiveUpChanges)});
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(e.result(), QDialog::Rejected);
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
+}
+
+TEST_F(SalesScreens, LinesComeWithInsertAndDownGoWithDeleteAndTheTotalsFollow)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        showActive(e);
+        click(e.CODE_CLIENT);
+        choose(e.CODE_CLIENT, 1);
+        click(e.DETAIL_VENTE);
+        data::Dataset& s = dm().SORTIES();
+        data::Dataset& footer = dm().ds("PIED_VENTE");
+        ASSERT_EQ(s.state(), data::DatasetState::Insert);
+        // 2 carreaux at 1 000.00 (19 %), then Insert: the line is stored and a new one starts.
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), 1)));
+        ASSERT_TRUE(setCell(e, "QUANTITE", "2"));
+        key(e.DETAIL_VENTE, Qt::Key_Insert);
+        EXPECT_EQ(s.state(), data::DatasetState::Insert);
+        EXPECT_EQ(s.recordCount(), 2);
+        EXPECT_EQ(e.total("TOTAL_TTC")->text(), "2 380.00");
+        EXPECT_EQ(footer.recordCount(), 1);
+        EXPECT_EQ(e.DETAIL_VENTE->currentIndex().column(), e.lineColumn("DETAIL_VENTEREF"));
+        // 4 bags of cement at 750.00 (9 %), then Down on the last line.
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), kCement)));
+        ASSERT_TRUE(setCell(e, "QUANTITE", "4"));
+        key(e.DETAIL_VENTE, Qt::Key_Down);
+        EXPECT_EQ(s.recordCount(), 3);
+        EXPECT_EQ(e.total("TOTAL_TTC")->text(), "5 650.00");
+        footer.fetchAll();
+        EXPECT_EQ(footer.recordCount(), 2);
+        EXPECT_TRUE(e.PIED_FACTFooter->text().contains("TOTAL T.T.C. : 5 650.00"))
+            << e.PIED_FACTFooter->text().toStdString();
+
+        // Delete gives up the empty new line, then, asked, deletes the carreaux.
+        ui().messages.clear();
+        ui().confirmAnswers = {true, true};
+        key(e.DETAIL_VENTE, Qt::Key_Delete);
+        EXPECT_EQ(s.recordCount(), 2);
+        e.DETAIL_VENTE->setCurrentIndex(e.DETAIL_VENTE->model()->index(0, e.lineColumn("QUANTITE")));
+        settle();
+        ASSERT_EQ(s.field("ID_ARTICLE").asInt(), 1);
+        key(e.DETAIL_VENTE, Qt::Key_Delete);
+        EXPECT_EQ(ui().messages, (QStringList{"Confirmer la suppression", "Confirmer la suppression"}));
+        EXPECT_EQ(s.recordCount(), 1);
+        EXPECT_EQ(e.total("TOTAL_TTC")->text(), "3 270.00");
+        footer.fetchAll();
+        EXPECT_EQ(footer.recordCount(), 1);
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+    EXPECT_EQ(money(value("SELECT TOTAL_TTC FROM ENTETE_SORTIES")), "3270.00");
+}
+
+TEST_F(SalesScreens, TheArticleCellKeepsTheFirstKeysAndAnEmptyListSaysWhyOnce)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    int entries = 0;
+    const QString empty = QString::fromUtf8(kNoArticleInStock);
+    entryScript = [&](TEDIT_VENTE& e) {
+        ++entries;
+        showActive(e);
+        click(e.CODE_CLIENT);
+        choose(e.CODE_CLIENT, 1);
+        if (entries == 2) {
+            // Nothing in stock in the second depot, and no service article to offer either.
+            company->exec("DELETE FROM ARTICLES WHERE ID_ART = 2");
+            click(e.DEPOT);
+            choose(e.DEPOT, 2);
+        }
+        click(e.DETAIL_VENTE);
+        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert) << ui().messages.join(" | ").toStdString();
+        ASSERT_EQ(e.DETAIL_VENTE->currentIndex().column(), e.lineColumn("DETAIL_VENTEREF"));
+        ui().messages.clear();
+        key(e.DETAIL_VENTE, Qt::Key_C);
+        ASSERT_TRUE(e.DETAIL_VENTE->isEditing());
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, "r");
+        settle();
+        if (entries == 1) {
+            EXPECT_TRUE(box->currentText().startsWith("CR", Qt::CaseInsensitive)) << box->currentText().toStdString();
+            key(box, Qt::Key_Return);
+            EXPECT_EQ(dm().SORTIES().field("ID_ARTICLE").asInt(), 1);
+            EXPECT_FALSE(ui().messages.contains(empty));
+        } else {
+            EXPECT_EQ(box->count(), 0);
+            EXPECT_EQ(box->currentText(), "cr");
+            key(box, Qt::Key_Escape);
+            key(e.DETAIL_VENTE, Qt::Key_C);
+            EXPECT_EQ(ui().messages.count(empty), 1) << ui().messages.join(" | ").toStdString();
+        }
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(entries, 2);
+}
+
+TEST_F(SalesScreens, TheEntryScreenFitsAScreenOf1366By768)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        showActive(e);
+        const QSize least = e.minimumSizeHint().expandedTo(e.layout()->minimumSize());
+        EXPECT_LE(least.width(), 1366);
+        EXPECT_LE(least.height(), 740);
+        EXPECT_LE(e.height(), 740);
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
 }
