@@ -3,6 +3,7 @@
 #include "core/db/database_error.h"
 #include "core/money/format.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -388,15 +389,30 @@ bool DatasetGrid::editNextColumn()
 
 void DatasetGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (mayAppend() && state() != EditingState) {
+    if (mayAppend()) {
         const bool atEnd = currentIndex().row() == m_model->rowCount() - 1 && !m_ds.canFetchMore();
         if (e->key() == Qt::Key_Insert || (e->key() == Qt::Key_Down && (atEnd || m_model->rowCount() == 0))) {
+            // A cell editor that leaves the key to the grid (a line box has no use for Down) gives
+            // what was typed to its line before the line is posted and a new one added.
+            if (state() == EditingState)
+                commitOpenEditor();
             append();
             e->accept();
             return;
         }
     }
     QTableView::keyPressEvent(e);
+}
+
+void DatasetGrid::commitOpenEditor()
+{
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DatasetGrid::mousePressEvent(QMouseEvent* e)

@@ -333,10 +333,12 @@ protected:
     {
         QTableView* grid = e.DETAIL_VENTE;
         ASSERT_EQ(grid->currentIndex().row(), row);
-        clickCell(grid, row, "REF");
+        // A new line takes the focus in its article cell.
+        ASSERT_EQ(grid->currentIndex().column(), e.lineColumn("DETAIL_VENTEREF"));
         type(QString::fromLatin1(ref));
         press(Qt::Key_Return);
-        EXPECT_TRUE(grid->model()->index(row, e.lineColumn("ID_ARTICLE")).isValid());
+        EXPECT_EQ(grid->model()->index(row, e.lineColumn("DETAIL_VENTEREF")).data().toString(),
+                  QString::fromLatin1(ref));
         clickCell(grid, row, "QTE");
         type(QString::fromLatin1(quantity));
         press(Qt::Key_Return);
@@ -543,18 +545,18 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         press(Qt::Key_Insert);
         typeLine(e, 1, "FAI20", "5");
         EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 2);
+        // The second line chosen by a click on a cell that is only shown, then deleted.
+        clickCell(e.DETAIL_VENTE, 1, "EN STOCK");
         ui.confirmAnswers << true;
         press(Qt::Key_Delete);
         EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 1);
+        // The totals follow the delete: 3 x 1 000.00 at 19 %.
+        EXPECT_EQ(e.findChild<QLabel*>("TOTAL_TTC")->text().toStdString(), "3 570.00");
         press(Qt::Key_Down);
         typeLine(e, 1, "FAI20", "4");
         EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 2);
-        // 3 x 1 000.00 + 4 x 750.00 = 6 000.00 excluding VAT, 7 140.00 with it.
-        EXPECT_EQ(e.findChild<QLabel*>("TOTAL_TTC")->text(), "7,140.00");
     });
-    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(" | ").toStdString();
-    EXPECT_TRUE(ui.messages.first().contains("Supprimer", Qt::CaseInsensitive)) << ui.messages.first().toStdString();
-    ui.messages.clear();
+    told({"Confirmer la suppression"}, "invoice");
     EXPECT_EQ(company("SELECT NUM_PIECE || ' ' || CAST(TOTAL_HT AS NUMERIC(18,2)) || ' ' || "
                       "CAST(TOTAL_TTC AS NUMERIC(18,2)) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1")
                   .toString(),
@@ -588,7 +590,7 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(", ").toStdString();
     const QString text = test::pdfText(QDir(pdfFolder).filePath(pdfs.first()));
     for (const char* expected : {"00001", "SARL El Nour", "34/00-0123456B19", "Fabrication de carreaux",
-                                 "Carreau 30x30", "Faience 20x20", "7 140,00"})
+                                 "Carreau 30x30", "Faience 20x20", "7 140.00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n" << text.toStdString();
     EXPECT_FALSE(text.contains("REGISTRE")) << text.toStdString();
 

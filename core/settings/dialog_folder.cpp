@@ -28,10 +28,14 @@ QString fileDialogFolder(const PathBuilder& paths, const QString& preferred)
     return folder;
 }
 
+QString fileDialogFolderOf(const QString& program, const QString& preferred)
+{
+    return fileDialogFolder(PathBuilder(ConnectionSettings::read(program), program), preferred);
+}
+
 QString fileDialogFolder(const QString& preferred)
 {
-    const QString program = programFolder();
-    return fileDialogFolder(PathBuilder(ConnectionSettings::read(program), program), preferred);
+    return fileDialogFolderOf(programFolder(), preferred);
 }
 
 } // namespace vorta

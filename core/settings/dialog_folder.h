@@ -12,6 +12,8 @@ class PathBuilder;
 // default such as "logo.jpg") in the folder below. Otherwise: the data folder of `paths` when it exists
 // on this machine, else its archive folder, else defaultDataFolder() (created when missing).
 QString fileDialogFolder(const PathBuilder& paths, const QString& preferred = QString());
+// The same over the settings beside the program in `programFolder`.
+QString fileDialogFolderOf(const QString& programFolder, const QString& preferred = QString());
 // The same over the settings beside the running program (programFolder()).
 QString fileDialogFolder(const QString& preferred = QString());
 

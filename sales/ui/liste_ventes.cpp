@@ -370,7 +370,8 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
         case PrintDestination::Pdf: {
             const QString folder =
                 m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
-                                   : QFileDialog::getExistingDirectory(this, QString(), fileDialogFolder());
+                                   : QFileDialog::getExistingDirectory(this, QString(),
+                                                                     fileDialogFolderOf(m_ctx.programFolder));
             if (!folder.isEmpty())
                 m_printer->pdfSelection(e.command, selectedDocumentRows(), folder);
             break;
