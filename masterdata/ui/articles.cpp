@@ -9,6 +9,7 @@
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
+#include "ui_common/grid_export.h"
 #include "ui_common/lookup_box.h"
 
 #include <QEvent>
@@ -351,14 +352,18 @@ void TARTICLES::saveAndCommit()
 
 void TARTICLES::validerClick()
 {
-    guarded([this] {
-        m_binder->flush();
-        if (!articles().isEditing())
-            return;
-        saveAndCommit();
-        makeAllColumnsWritable(articles());
-        m_binder->reload();
-    });
+    bool saved = false;
+    if (guarded([this, &saved] {
+            m_binder->flush();
+            if (!articles().isEditing())
+                return;
+            saveAndCommit();
+            saved = true;
+            makeAllColumnsWritable(articles());
+            m_binder->reload();
+        }) &&
+        saved)
+        m_ui.status(QString::fromUtf8(kArticleSaved));
 }
 
 void TARTICLES::annulerClick()
@@ -375,6 +380,7 @@ void TARTICLES::fermerClick()
         if (m_ui.confirm(QString::fromUtf8(kSavePending))) {
             if (!guarded([this] { saveAndCommit(); }))
                 return;
+            m_ui.status(QString::fromUtf8(kArticleSaved));
         } else {
             annulerClick();
         }
@@ -469,10 +475,11 @@ void TARTICLES::ExporterversExcel1Click()
 
 void TARTICLES::exportTo(const QString& path)
 {
-    guarded([&] {
-        excel::SystemDesktopOpener opener;
-        ExportQueryToExcel(articles(), path, nullptr, &opener);
-    });
+    if (guarded([&] {
+            excel::SystemDesktopOpener opener;
+            ExportQueryToExcel(articles(), path, nullptr, &opener);
+        }))
+        m_ui.status(widgets::exportWrittenText(path));
 }
 
 } // namespace vorta::masterdata::ui

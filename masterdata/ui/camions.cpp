@@ -6,6 +6,7 @@
 #include "core/excel/desktop_opener.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/clients.h"
+#include "ui_common/grid_export.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -62,10 +63,11 @@ void TCAMIONS::SpeedButton2Click()
 
 void TCAMIONS::exportTo(const QString& path)
 {
-    guarded([&] {
-        excel::SystemDesktopOpener opener;
-        ExportQueryToExcel(dataset(), path, nullptr, &opener);
-    });
+    if (guarded([&] {
+            excel::SystemDesktopOpener opener;
+            ExportQueryToExcel(dataset(), path, nullptr, &opener);
+        }))
+        m_ui.status(widgets::exportWrittenText(path));
 }
 
 } // namespace vorta::masterdata::ui

@@ -344,12 +344,21 @@ void TCLIENTS::supprimerClick()
 
 void TCLIENTS::ValiderClick()
 {
-    guarded([this] {
-        m_binder->flush();
-        if (clients().isEditing())
-            clients().post();
-        m_dm.TR_VORTA.commitRetaining();
-    });
+    bool saved = false;
+    if (guarded([this, &saved] {
+            m_binder->flush();
+            saved = clients().isEditing();
+            if (saved)
+                clients().post();
+            m_dm.TR_VORTA.commitRetaining();
+        }) &&
+        saved)
+        announceSaved();
+}
+
+void TCLIENTS::announceSaved()
+{
+    m_ui.status(QString::fromUtf8(tag() == kSuppliers ? kSupplierSaved : kCustomerSaved));
 }
 
 void TCLIENTS::AnnulerClick()
@@ -370,6 +379,7 @@ void TCLIENTS::fermerClick()
                     m_dm.TR_VORTA.commitRetaining();
                 }))
                 return;
+            announceSaved();
         } else {
             AnnulerClick();
         }
