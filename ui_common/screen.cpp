@@ -38,11 +38,13 @@ QScreen* targetScreen(const QDialog& dialog)
     return QGuiApplication::primaryScreen();
 }
 
-// The frame the window manager will draw around the dialog: the one drawn around the window it
-// belongs to, which is already on screen; nothing when there is none yet (or no window manager).
-QMargins expectedFrame(const QDialog& dialog)
+// The frame the window manager will draw around the dialog: its own window's once known, else the
+// one around the window it belongs to, which is already on screen (a window manager tells a frame
+// only once it has drawn it); nothing without either.
+QMargins expectedFrame(QDialog& dialog)
 {
-    if (const QWindow* own = dialog.windowHandle(); own && dialog.isVisible())
+    dialog.winId(); // the dialog's own window, so that a platform that knows its frame tells it
+    if (const QWindow* own = dialog.windowHandle(); own && !own->frameMargins().isNull())
         return own->frameMargins();
     if (const QWidget* parent = dialog.parentWidget())
         if (const QWindow* w = parent->window()->windowHandle(); w && w->isVisible())

@@ -245,6 +245,7 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     auto openList = [this](int screen, auto make) {
         return [this, screen, make] {
             auto list = make(rightsFor(screen));
+            list->openForAdding();
             showModal(*list);
             return true;
         };
