@@ -397,7 +397,7 @@ void DocumentListScreen::VersExcel1Click()
             path += QStringLiteral(".xlsx");
         excel::SystemDesktopOpener system;
         excel::DesktopOpener* opener = m_opener ? m_opener : &system;
-        exportGrid(exportedGrid(), path, opener);
+        exportGrid(exportedGrid(), path, opener, &m_ui);
     });
 }
 

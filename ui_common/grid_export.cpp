@@ -1,11 +1,18 @@
 #include "ui_common/grid_export.h"
 
+#include "core/common/user_interaction.h"
 #include "ui_common/dataset_grid.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QTableView>
 
 namespace vorta::widgets {
+
+QString exportWrittenText(const QString& path)
+{
+    return QStringLiteral("Export écrit : %1").arg(QDir::toNativeSeparators(path));
+}
 
 GridRowSource::GridRowSource(const QTableView& view)
     : m_view(view), m_model(qobject_cast<ColumnsModel*>(view.model()))
@@ -91,12 +98,19 @@ qint64 GridRowSource::rowCount() const
     return m_model && m_model->dataset().isActive() ? m_model->dataset().recordCount() : 0;
 }
 
-excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener)
+excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener,
+                               UserInteraction* ui)
 {
     GridRowSource source(view);
     excel::ExportOptions options;
     options.dates = excel::DateMode::Text;
-    return excel::exportToWorkbook(source, path, options, nullptr, opener);
+    // Said before the file is opened, which may take the user to another program.
+    const excel::ExportResult result = excel::exportToWorkbook(source, path, options, nullptr, nullptr);
+    if (ui && !result.cancelled)
+        ui->status(exportWrittenText(path));
+    if (opener)
+        opener->open(path);
+    return result;
 }
 
 } // namespace vorta::widgets

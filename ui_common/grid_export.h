@@ -6,7 +6,14 @@
 
 class QTableView;
 
+namespace vorta {
+class UserInteraction;
+}
+
 namespace vorta::widgets {
+
+// What the status bar says once an export is written: "Export écrit : <file>".
+QString exportWrittenText(const QString& path);
 
 class ColumnsModel;
 
@@ -28,8 +35,9 @@ private:
     int m_row = -1;
 };
 
-// Writes the grid to `path` (dates as "dd/mm/yyyy" texts, as the lists' exports always did) and opens
-// it with `opener` when given.
-excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener);
+// Writes the grid to `path` (dates as "dd/mm/yyyy" texts, as the lists' exports always did), says so
+// through `ui` when given and opens it with `opener` when given.
+excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener,
+                               UserInteraction* ui = nullptr);
 
 } // namespace vorta::widgets

@@ -2,8 +2,9 @@
 // What every screen shares: the data module, the interaction that asks and tells the user, the
 // user's rights on the screen, the mode the caller sets (the screen's tag), the way nested screens
 // are shown modally (replaced by tests, which drive the nested screen through its handlers instead),
-// the Enter key moving to the next control, and the one place where a failed command is shown in
-// French.
+// the Enter key moving to the next control, the one place where a failed command is shown in
+// French, and the window kept on the screen: clamped and centred when shown, scrolling when its
+// layout cannot shrink to the screen, at the size the user last gave it.
 #include "core/common/user_interaction.h"
 #include "core/commands/rights.h"
 
@@ -14,7 +15,25 @@ namespace vorta {
 class TDM;
 }
 
+class QScrollArea;
+
 namespace vorta::widgets {
+
+// Places `dialog` on the screen it is about to show on (its parent's, else the primary one): the
+// size the user last gave it under `sizeKey` (else its own), bounded by the screen's available
+// area less the window frame, centred in that area. When the minimum size of its layout exceeds
+// that area, its content is moved into a scroll area (once), so that no button ends off screen.
+void fitToScreen(QDialog& dialog, const QString& sizeKey);
+// Keeps the size of `dialog` under `sizeKey` in the user's settings when it differs from the size
+// fitToScreen gave it (the user resized it).
+void keepScreenSize(const QDialog& dialog, const QString& sizeKey);
+// The key a window's size is kept under: its object name (its class name when it has none), and
+// the mode it was opened in.
+QString screenSizeKey(const QWidget& window, int tag = 0);
+// The file the users' window sizes are kept in: "screens.ini" of the user's data folder.
+QString screenSizesFile();
+// The scroll area fitToScreen put the content of `dialog` in; null while the content fits.
+QScrollArea* screenScrollArea(const QDialog& dialog);
 
 // Where the company's files are (the third party pictures and archived pages).
 struct CompanyContext
@@ -54,6 +73,9 @@ public:
     // Shows `screen` modally the way this screen was told to, passing on the runner, the rights and
     // the printer.
     int showModal(QDialog& screen);
+
+    // Showing fits the screen to the display (fitToScreen); hiding keeps the size the user gave it.
+    void setVisible(bool visible) override;
 
 public slots:
     // Runs when the screen is shown (tests call it directly).

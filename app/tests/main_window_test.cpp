@@ -23,10 +23,18 @@
 #include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/ui/scripted_dialogs.h"
+#include "app/ui/message_box_interaction.h"
+#include "masterdata/ui/ajout_article.h"
+#include "masterdata/ui/ar_client_info.h"
+#include "masterdata/ui/catalogue.h"
 #include "masterdata/ui/clients.h"
+#include "masterdata/ui/liste_clients.h"
 #include "masterdata/ui/magazins.h"
+#include "masterdata/ui/num_series.h"
+#include "masterdata/ui/qrcodefrm.h"
 #include "sales/ui/liste_ventes.h"
 #include "core/settings/ini_file.h"
+#include "ui_common/screen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,9 +50,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -728,4 +740,105 @@ TEST_F(MainWindowOnAFreshMachine, TheDataModuleRulesWorkForTheLoggedInUserOnTheP
     clients.cancel();
     clients.close();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+namespace {
+
+// Shows `d` as the program does (the screens fit themselves, the other dialogs are fitted by the
+// program's dialog runner) and checks that its frame and every button it shows lie on the display,
+// scrolled to where needed. Adds its name to `scrolled` when its content had to scroll.
+void expectOnTheDisplay(QDialog& d, QStringList& scrolled)
+{
+    const QString name = widgets::screenSizeKey(d);
+    SCOPED_TRACE(name.toStdString());
+    if (!qobject_cast<widgets::Screen*>(&d))
+        widgets::fitToScreen(d, name);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QRect display = d.screen()->availableGeometry();
+    EXPECT_TRUE(display.contains(d.frameGeometry()))
+        << d.frameGeometry().width() << "x" << d.frameGeometry().height();
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(&d))
+            continue;
+        if (QScrollArea* area = widgets::screenScrollArea(d))
+            area->ensureWidgetVisible(b);
+        const QRect onScreen(b->mapToGlobal(QPoint(0, 0)), b->size());
+        EXPECT_TRUE(display.contains(onScreen) && !b->visibleRegion().isEmpty()) << b->text().toStdString();
+    }
+    if (widgets::screenScrollArea(d))
+        scrolled << name;
+    d.reject();
+}
+
+} // namespace
+
+TEST_F(MainWindowOnAFreshMachine, EveryScreenFitsTheSmallestDisplayWithItsButtonsOnIt)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1366, 768))
+        << "run with QT_QPA_PLATFORM=offscreen:configfile=app/tests/display_1366x768.json";
+    openCompanyAsFirstAdministrator();
+    window->resize(1366, 768);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    // Every command of the menus, each screen it shows checked and closed; nothing is confirmed.
+    const QStringList leaving{"Quitter1Click", "Fermer1Click", "supprimerClick"};
+    QStringList shown, scrolled;
+    bool draining = false;
+    for (const QString& command : window->commands().names()) {
+        if (leaving.contains(command))
+            continue;
+        SCOPED_TRACE(command.toStdString());
+        for (int i = 0; i < 5; ++i) {
+            dialogs.then([&shown, &scrolled, &draining](QDialog& d) {
+                if (draining)
+                    return;
+                shown << widgets::screenSizeKey(d);
+                expectOnTheDisplay(d, scrolled);
+            });
+        }
+        ui.confirmAnswers = QList<bool>(20, false);
+        window->runMenuCommand(command);
+        // The steps a command showing fewer screens left.
+        draining = true;
+        QDialog none;
+        while (!dialogs.done())
+            dialogs.run(none);
+        draining = false;
+    }
+    for (const char* screen :
+         {"TCLIENTS", "TARTICLES", "TUNITES_M", "TFAMILLES_ARTICLES", "TDEVISES", "TMARQUES", "TMAGAZINS",
+          "TCOMPTES", "TCODE_TLS", "TCODE_TVA", "TCOMMUNES", "TDESTINATION", "TCAMIONS", "TCHAUFFEURS",
+          "TMARGES", "LISTE_VENTES", "GEST_DOS", "EDIT_DOS", "LISTE_USERS", "GEST_UTILISATEUR", "PARAMETRES",
+          "BlocNote", "SAUV_REST_ALL", "RESTAURER", "F_AUDIT_LOG"})
+        EXPECT_TRUE(shown.contains(screen)) << screen << " not shown; shown: " << shown.join(' ').toStdString();
+
+    // The screens the lists open from their own buttons.
+    const Rights all = Rights::all();
+    using namespace masterdata::ui;
+    for (const char* list : {"CLIENTS", "ARTICLES", "UNITES", "FAMILLES_ARTICLES"})
+        if (!dm.ds(list).isActive())
+            dm.ds(list).open();
+    TAJOUT_ARTICLE quickArticle(dm, ui, all, window);
+    TAR_CLIENT_INFO clientInfo(dm, ui, all, window);
+    TCATALOGUE catalogue(dm, ui, all, window);
+    Tliste_clients customers(dm, ui, all, window);
+    TNUM_SERIES serials(dm, ui, all, window);
+    Tqrcodefrm qrCode(dm, ui, all, data + "/qr.png", data, window);
+    for (QDialog* d : std::initializer_list<QDialog*>{&quickArticle, &clientInfo, &catalogue, &customers,
+                                                      &serials, &qrCode})
+        expectOnTheDisplay(*d, scrolled);
+    // The articles, the tallest of the lists, fit without scrolling.
+    EXPECT_FALSE(scrolled.contains("TARTICLES")) << scrolled.join(' ').toStdString();
+}
+
+TEST(MessageBoxInteraction, TheNotesOfWhatWasDoneGoToTheStatusBar)
+{
+    QMainWindow window;
+    MessageBoxInteraction ui;
+    ui.status("Client enregistré"); // no status bar yet: dropped
+    ui.showStatusIn(window.statusBar());
+    ui.status("Client enregistré");
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Client enregistré");
 }

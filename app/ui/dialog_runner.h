@@ -1,6 +1,8 @@
 #pragma once
 // How a command shows a modal screen. The program runs the dialog's own event loop; tests replace the
 // runner to fill and accept the dialog through its public controls without blocking.
+#include "ui_common/screen.h"
+
 #include <QDialog>
 
 namespace vorta {
@@ -16,7 +18,17 @@ public:
 class ModalDialogRunner : public DialogRunner
 {
 public:
-    int run(QDialog& dialog) override { return dialog.exec(); }
+    // The screens fit themselves to the display; the program's other dialogs are fitted here.
+    int run(QDialog& dialog) override
+    {
+        if (qobject_cast<widgets::Screen*>(&dialog))
+            return dialog.exec();
+        const QString key = widgets::screenSizeKey(dialog);
+        widgets::fitToScreen(dialog, key);
+        const int result = dialog.exec();
+        widgets::keepScreenSize(dialog, key);
+        return result;
+    }
 };
 
 } // namespace vorta

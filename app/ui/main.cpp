@@ -35,6 +35,7 @@ int main(int argc, char** argv)
 
     vorta::CompositionRoot root({dm, clock, ui, dialogs, vorta::programFolder(), &refEntree});
     vorta::TPRINCIPALE& principale = root.window();
+    ui.showStatusIn(principale.statusBar());
     reports.projectFile = principale.reportProjectFile();
     vorta::standin::StartupForm g50("G50_2025", &principale);
     vorta::standin::StartupForm tls("CODE_TLS", &principale);

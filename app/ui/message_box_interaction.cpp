@@ -4,10 +4,13 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace vorta {
 
 namespace {
+
+constexpr int kStatusMilliseconds = 5000;
 
 QWidget* front()
 {
@@ -63,6 +66,12 @@ QString MessageBoxInteraction::askText(const QString& prompt, const QString& ini
 {
     return QInputDialog::getText(front(), QString(), prompt,
                                  password ? QLineEdit::Password : QLineEdit::Normal, initial, ok);
+}
+
+void MessageBoxInteraction::status(const QString& message)
+{
+    if (m_statusBar)
+        m_statusBar->showMessage(message, kStatusMilliseconds);
 }
 
 } // namespace vorta

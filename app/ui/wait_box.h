@@ -72,6 +72,8 @@ public:
     void error(const QString& message, const QString& caption = {}) override;
     int choose(const QString& message, const QStringList& choices, const QString& caption = {}) override;
     QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false) override;
+    // A note in the status bar hides nothing: the waiting box stays.
+    void status(const QString& message) override { m_ui.status(message); }
 
 private:
     WaitBox& m_wait;

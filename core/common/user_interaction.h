@@ -26,6 +26,9 @@ public:
     virtual void error(const QString& message, const QString& caption = {}) { warn(message, caption); }
     // One of several choices; returns its index, -1 when cancelled.
     virtual int choose(const QString& message, const QStringList& choices, const QString& caption = {}) = 0;
+    // A short note of what was just done ("Client enregistré"), shown where it does not interrupt
+    // the user (the main window's status bar); nowhere by default.
+    virtual void status(const QString& message) { Q_UNUSED(message); }
     // A line of text; empty optional-like result: `ok` false when cancelled.
     virtual QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false)
     {

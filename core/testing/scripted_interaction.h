@@ -11,6 +11,7 @@ public:
     QList<bool> confirmAnswers;    // consumed in order; default true when empty
     QList<int> choiceAnswers;      // consumed in order; default 0
     QStringList textAnswers;       // consumed in order; default: cancelled
+    QStringList statuses;          // the notes of what was done, in order (not in `messages`)
 
     bool confirm(const QString& m, const QString& = {}) override
     {
@@ -19,6 +20,7 @@ public:
     }
     void inform(const QString& m, const QString& = {}) override { messages << m; }
     void warn(const QString& m, const QString& = {}) override { messages << m; }
+    void status(const QString& m) override { statuses << m; }
     int choose(const QString& m, const QStringList&, const QString& = {}) override
     {
         messages << m;

@@ -128,6 +128,7 @@ QStringList PrintRun::pdfSelection(const DocumentPrint& print, const QList<int>&
         document->writePdf(path);
         taken.insert(path);
         written << path;
+        m_ui.status(QStringLiteral("PDF écrit : %1").arg(QDir::toNativeSeparators(path)));
     }
     return written;
 }

@@ -69,11 +69,17 @@ TEST_F(EntryPrinting, SelectionToPdfNeverReplacesAFile)
     ui.confirmAnswers = {false};
     EXPECT_TRUE(run.pdfSelection(receptionNote(), {0, 1, 2}, folder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(ui.statuses.isEmpty()); // nothing written, nothing said
 
     const QStringList first = run.pdfSelection(receptionNote(), {2, 1, 0}, folder);
     const QDir dir(folder);
     EXPECT_EQ(first, (QStringList{dir.absoluteFilePath("BR_7.pdf"), dir.absoluteFilePath("BR_7 (2).pdf"),
                                   dir.absoluteFilePath("BR____8.pdf")}));
+    // Each file written is said in the status bar.
+    QStringList said;
+    for (const QString& path : first)
+        said << "PDF écrit : " + QDir::toNativeSeparators(path);
+    EXPECT_EQ(ui.statuses, said);
     const QStringList second = run.pdfSelection(receptionNote(), {2}, folder);
     EXPECT_EQ(second, QStringList{dir.absoluteFilePath("BR_7 (3).pdf")});
     EXPECT_EQ(dir.entryList(QDir::Files).size(), 4);

@@ -81,6 +81,7 @@ TAJOUT_ARTICLE::TAJOUT_ARTICLE(TDM& dm, UserInteraction& ui, Rights rights, QWid
                 return false;
             }
             auto list = make(r);
+            list->openForAdding();
             showModal(*list);
             return true;
         };

@@ -10,6 +10,7 @@
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
+#include "ui_common/grid_export.h"
 #include "ui_common/lookup_box.h"
 
 #include <QEvent>
@@ -65,13 +66,18 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     left->addWidget(cxGrid1, 1);
     body->addLayout(left, 2);
 
+    // Three boxes a row and the groups side by side, so that the whole form fits a 1366 x 768
+    // screen without scrolling.
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 3);
     auto* form = new QGridLayout;
-    body->addLayout(form, 3);
+    right->addLayout(form);
+    constexpr int kPairsPerRow = 3;
     int row = 0, col = 0;
     auto place = [&](const QString& caption, QWidget* w) {
         form->addWidget(new QLabel(caption, this), row, col * 2);
         form->addWidget(w, row, col * 2 + 1);
-        if (++col == 2) {
+        if (++col == kPairsPerRow) {
             col = 0;
             ++row;
         }
@@ -121,17 +127,15 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     text("ALCOOL", "Alcool");
     text("QTE_RECETTE", "Qte par recette");
     text("CHARGE_U_PROD", "Charge U Prod");
-    if (col != 0) {
-        col = 0;
-        ++row;
-    }
     cxDBMemo1 = m_binder->memo("DESIGNATION_AR", this);
     cxDBMemo1->setObjectName("cxDBMemo1");
     cxDBMemo1->setLayoutDirection(Qt::RightToLeft);
-    cxDBMemo1->setMaximumHeight(60);
+    cxDBMemo1->setMaximumHeight(48);
     m_boxes.insert("DESIGNATION_AR", cxDBMemo1);
-    form->addWidget(cxDBMemo1, row++, 0, 1, 4);
+    right->addWidget(cxDBMemo1);
 
+    auto* groups = new QGridLayout;
+    right->addLayout(groups);
     // Price levels: rate, margin and price of the retail and wholesale levels, minimum price.
     auto* prices = new QGroupBox(QStringLiteral("Prix de vente"), this);
     auto* pg = new QGridLayout(prices);
@@ -155,18 +159,20 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     DbLineEdit* minimum = m_binder->lineEdit("PRIX_V3", prices);
     m_boxes.insert("PRIX_V3", minimum);
     pg->addWidget(minimum, 3, 3);
-    form->addWidget(prices, row++, 0, 1, 4);
+    groups->addWidget(prices, 0, 0);
 
     auto* accounts = new QGroupBox(QStringLiteral("Comptes comptable"), this);
-    auto* ag = new QHBoxLayout(accounts);
+    auto* ag = new QGridLayout(accounts);
+    int account = 0;
     for (auto [column, caption] : {std::pair{"CPTE_ACHAT", "Achats"}, std::pair{"CPTE_STOCK", "Stock"},
                                    std::pair{"CPTE_CONSOM", "Consom"}, std::pair{"CPTE_VENTE", "Vente"}}) {
         DbLineEdit* e = m_binder->lineEdit(QLatin1String(column), accounts);
         m_boxes.insert(QLatin1String(column), e);
-        ag->addWidget(new QLabel(QLatin1String(caption), accounts));
-        ag->addWidget(e);
+        ag->addWidget(new QLabel(QLatin1String(caption), accounts), account / 2, (account % 2) * 2);
+        ag->addWidget(e, account / 2, (account % 2) * 2 + 1);
+        ++account;
     }
-    form->addWidget(accounts, row++, 0, 1, 4);
+    groups->addWidget(accounts, 0, 1);
 
     auto* fiscal = new QGroupBox(QStringLiteral("Infos Fiscales"), this);
     auto* fg = new QHBoxLayout(fiscal);
@@ -185,34 +191,38 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
         rg->addWidget(new QLabel(QLatin1String(caption), rotations));
         rg->addWidget(e);
     }
-    form->addWidget(fiscal, row, 0, 1, 2);
-    form->addWidget(rotations, row++, 2, 1, 2);
+    groups->addWidget(fiscal, 1, 0);
+    groups->addWidget(rotations, 1, 1);
 
-    typeProduit = m_binder->radioGroup("MATIERE", QStringLiteral("Type de produit"),
-                                       {{"Prestation", 1},
-                                        {QString::fromUtf8("Matières"), 2},
-                                        {"Emballages", 5},
-                                        {"Marchandises", 3},
-                                        {"Porduits Finis", 4},
-                                        {"Semi Finis", 6}},
-                                       this);
+    const QList<QPair<QString, QVariant>> kinds{{"Prestation", 1},   {QString::fromUtf8("Matières"), 2},
+                                                {"Emballages", 5},   {"Marchandises", 3},
+                                                {"Porduits Finis", 4}, {"Semi Finis", 6}};
+    typeProduit = m_binder->radioGroup("MATIERE", QStringLiteral("Type de produit"), kinds, this);
+    // Its six choices in three columns rather than one tall column.
+    delete typeProduit->layout();
+    auto* kindGrid = new QGridLayout(typeProduit);
+    for (int k = 0; k < kinds.size(); ++k)
+        kindGrid->addWidget(typeProduit->button(kinds[k].second), k / 3, k % 3);
     m_boxes.insert("MATIERE", typeProduit);
-    auto* flags = new QVBoxLayout;
+    auto* flags = new QGridLayout;
+    int flag = 0;
     for (auto [column, caption] :
          {std::pair{"GESTION_STOCK", "Gestion de Stock"}, std::pair{"IMPORTATION", "Importation"},
           std::pair{"STATISTIQUE", "Statistique"}, std::pair{"PROD_POIDS", "Production par poids"}}) {
         DbCheckBox* b = m_binder->checkBox(QLatin1String(column), QString::fromUtf8(caption), 1, 0, this);
         m_boxes.insert(QLatin1String(column), b);
-        flags->addWidget(b);
+        flags->addWidget(b, flag / 2, flag % 2);
+        ++flag;
     }
     prix_vente_sur_achat = m_binder->checkBox(
         "PEREMPTION", QString::fromUtf8("Prix de vente saisie sur factures d'achats"), 1, 0, this);
     prix_vente_sur_achat->setObjectName("prix_vente_sur_achat");
     prix_vente_sur_achat->hide();
     m_boxes.insert("PEREMPTION", prix_vente_sur_achat);
-    flags->addWidget(prix_vente_sur_achat);
-    form->addWidget(typeProduit, row, 0, 1, 2);
-    form->addLayout(flags, row++, 2, 1, 2);
+    flags->addWidget(prix_vente_sur_achat, 2, 0, 1, 2);
+    groups->addWidget(typeProduit, 2, 0);
+    groups->addLayout(flags, 2, 1);
+    right->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     AJOUTER = makeButton(this, QStringLiteral("Ajouter"), "AJOUTER");
@@ -236,6 +246,7 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     auto openList = [this](int screen, auto make) {
         return [this, screen, make] {
             auto list = make(rightsFor(screen));
+            list->openForAdding();
             showModal(*list);
             return true;
         };
@@ -260,7 +271,7 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     connect(fermer, &QPushButton::clicked, this, &TARTICLES::fermerClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TARTICLES::BitBtn1Click);
     connect(imp_barecode, &QPushButton::clicked, this, &TARTICLES::imp_barecodeClick);
-    resize(1150, 760);
+    resize(1200, 700);
 }
 
 TARTICLES::~TARTICLES()
@@ -343,14 +354,18 @@ void TARTICLES::saveAndCommit()
 
 void TARTICLES::validerClick()
 {
-    guarded([this] {
-        m_binder->flush();
-        if (!articles().isEditing())
-            return;
-        saveAndCommit();
-        makeAllColumnsWritable(articles());
-        m_binder->reload();
-    });
+    bool saved = false;
+    if (guarded([this, &saved] {
+            m_binder->flush();
+            if (!articles().isEditing())
+                return;
+            saveAndCommit();
+            saved = true;
+            makeAllColumnsWritable(articles());
+            m_binder->reload();
+        }) &&
+        saved)
+        m_ui.status(QString::fromUtf8(kArticleSaved));
 }
 
 void TARTICLES::annulerClick()
@@ -367,6 +382,7 @@ void TARTICLES::fermerClick()
         if (m_ui.confirm(QString::fromUtf8(kSavePending))) {
             if (!guarded([this] { saveAndCommit(); }))
                 return;
+            m_ui.status(QString::fromUtf8(kArticleSaved));
         } else {
             annulerClick();
         }
@@ -461,10 +477,11 @@ void TARTICLES::ExporterversExcel1Click()
 
 void TARTICLES::exportTo(const QString& path)
 {
-    guarded([&] {
-        excel::SystemDesktopOpener opener;
-        ExportQueryToExcel(articles(), path, nullptr, &opener);
-    });
+    if (guarded([&] {
+            excel::SystemDesktopOpener opener;
+            ExportQueryToExcel(articles(), path, nullptr, &opener);
+        }))
+        m_ui.status(widgets::exportWrittenText(path));
 }
 
 } // namespace vorta::masterdata::ui

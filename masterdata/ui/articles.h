@@ -19,6 +19,9 @@ class LookupBox;
 
 namespace vorta::masterdata::ui {
 
+// What the status bar says once an article is saved, and once the list is exported.
+inline constexpr auto kArticleSaved = "Article enregistré";
+
 class TARTICLES : public widgets::Screen
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/clients.h"
+#include "ui_common/grid_export.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -63,10 +64,11 @@ void TCAMIONS::SpeedButton2Click()
 
 void TCAMIONS::exportTo(const QString& path)
 {
-    guarded([&] {
-        excel::SystemDesktopOpener opener;
-        ExportQueryToExcel(dataset(), path, nullptr, &opener);
-    });
+    if (guarded([&] {
+            excel::SystemDesktopOpener opener;
+            ExportQueryToExcel(dataset(), path, nullptr, &opener);
+        }))
+        m_ui.status(widgets::exportWrittenText(path));
 }
 
 } // namespace vorta::masterdata::ui

@@ -361,12 +361,21 @@ bool TCLIENTS::guardedSave(const std::function<void()>& command)
 
 void TCLIENTS::ValiderClick()
 {
-    guardedSave([this] {
-        m_binder->flush();
-        if (clients().isEditing())
-            clients().post();
-        m_dm.TR_VORTA.commitRetaining();
-    });
+    bool saved = false;
+    if (guardedSave([this, &saved] {
+            m_binder->flush();
+            saved = clients().isEditing();
+            if (saved)
+                clients().post();
+            m_dm.TR_VORTA.commitRetaining();
+        }) &&
+        saved)
+        announceSaved();
+}
+
+void TCLIENTS::announceSaved()
+{
+    m_ui.status(QString::fromUtf8(tag() == kSuppliers ? kSupplierSaved : kCustomerSaved));
 }
 
 void TCLIENTS::AnnulerClick()
@@ -387,6 +396,7 @@ void TCLIENTS::fermerClick()
                     m_dm.TR_VORTA.commitRetaining();
                 }))
                 return;
+            announceSaved();
         } else {
             AnnulerClick();
         }

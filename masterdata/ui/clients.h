@@ -24,6 +24,10 @@ class RegisterClient;
 
 namespace vorta::masterdata::ui {
 
+// What the status bar says once a third party is saved.
+inline constexpr auto kCustomerSaved = "Client enregistré";
+inline constexpr auto kSupplierSaved = "Fournisseur enregistré";
+
 class TCLIENTS : public widgets::Screen
 {
     Q_OBJECT
@@ -99,6 +103,8 @@ protected:
 
 private:
     data::Dataset& clients() const;
+    // "Client enregistré" (customers) or "Fournisseur enregistré" in the status bar.
+    void announceSaved();
     bool listEmpty() const;
     void focusCode();
     // guarded(), and the code box takes the focus when the save was refused for its code.

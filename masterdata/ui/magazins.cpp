@@ -33,6 +33,7 @@ TMAGAZINS::TMAGAZINS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
                 GridColumn::check("VAC", "MAG VTE CPTE")});
     addNavigator();
     setAppending(true);
+    announceSaves(QString::fromUtf8(kDepotSaved));
 }
 
 void TMAGAZINS::FormShow()

@@ -5,6 +5,9 @@
 
 namespace vorta::masterdata::ui {
 
+// What the status bar says once a depot is stored.
+inline constexpr auto kDepotSaved = "Dépôt enregistré";
+
 class TMAGAZINS : public ReferenceListScreen
 {
     Q_OBJECT

@@ -158,6 +158,9 @@ bool pickReference(const PickerContext& c, ReferenceList list)
         screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
         break;
     }
+    // "+" asks for a new row: the list starts on one, ready to type.
+    if (auto* list = dynamic_cast<ReferenceListScreen*>(screen.get()))
+        list->openForAdding();
     run(c, *screen);
     return true;
 }

@@ -4,12 +4,15 @@
 #include "masterdata/third_parties.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vorta::masterdata::ui {
 
+using widgets::ColumnsModel;
 using widgets::DatasetGrid;
 using widgets::GridColumn;
 using widgets::Screen;
@@ -40,6 +43,109 @@ ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights ri
     connect(cxLabel1, &QPushButton::clicked, this, &ReferenceListScreen::cxLabel1Click);
     setTitle(title);
     resize(720, 460);
+    cxGrid1->installEventFilter(this);
+    cxGrid1->viewport()->installEventFilter(this);
+}
+
+ReferenceListScreen::~ReferenceListScreen()
+{
+    if (m_savedHandler)
+        m_ds.afterPost.remove(m_savedHandler);
+}
+
+void ReferenceListScreen::announceSaves(const QString& text)
+{
+    if (m_savedHandler)
+        m_ds.afterPost.remove(m_savedHandler);
+    m_savedHandler = m_ds.afterPost.add([this, text](data::Dataset&) { m_ui.status(text); });
+}
+
+bool ReferenceListScreen::mayAddRows() const
+{
+    if (!m_ds.isActive())
+        return false;
+    const bool takesRows = cxGrid1->isAppending() || (navAppend && !navAppend->isHidden());
+    return takesRows && (m_governed.isEmpty() || m_rights.ajouter);
+}
+
+bool ReferenceListScreen::startNewRow()
+{
+    if (!mayAddRows())
+        return false;
+    if (!guarded([this] {
+            m_ds.append();
+            if (!m_governed.isEmpty())
+                setGovernedEditable(m_rights.ajouter);
+        }))
+        return false;
+    m_newRow = m_ds.recNo();
+    m_newValues.clear();
+    for (int f = 0; f < m_ds.fieldCount(); ++f)
+        m_newValues.push_back(m_ds.valueAt(m_newRow, f));
+    ColumnsModel* model = cxGrid1->columnsModel();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (cxGrid1->isColumnHidden(c) || !(model->flags(model->index(m_newRow, c)) & Qt::ItemIsEditable))
+            continue;
+        cxGrid1->focusColumn(model->column(c).field);
+        break;
+    }
+    cxGrid1->setFocus();
+    return true;
+}
+
+bool ReferenceListScreen::newRowUntouched() const
+{
+    if (m_newRow < 0 || m_ds.state() != data::DatasetState::Insert || m_ds.recNo() != m_newRow)
+        return false;
+    for (int f = 0; f < m_ds.fieldCount() && f < int(m_newValues.size()); ++f)
+        if (m_ds.valueAt(m_newRow, f) != m_newValues[size_t(f)])
+            return false;
+    return true;
+}
+
+bool ReferenceListScreen::dropUntouchedNewRow()
+{
+    const bool untouched = newRowUntouched();
+    if (untouched)
+        m_ds.cancel();
+    if (untouched || m_ds.state() != data::DatasetState::Insert)
+        m_newRow = -1;
+    return untouched;
+}
+
+void ReferenceListScreen::showEvent(QShowEvent* e)
+{
+    Screen::showEvent(e); // runs FormShow, which may reopen the list
+    if (m_openForAdding && !m_addedOnShow) {
+        m_addedOnShow = true;
+        startNewRow();
+    }
+}
+
+bool ReferenceListScreen::eventFilter(QObject* watched, QEvent* e)
+{
+    // Leaving the untouched new row for another one drops it, where the grid would store it empty.
+    if (m_newRow >= 0 && !cxGrid1->isEditing()) {
+        if (watched == cxGrid1->viewport() && e->type() == QEvent::MouseButtonPress) {
+            const QModelIndex at = cxGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            if (at.isValid() && at.row() != m_newRow)
+                dropUntouchedNewRow();
+        } else if (watched == cxGrid1 && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Home) {
+                // Dropped, the row above is current already: Up has done its move.
+                if (dropUntouchedNewRow() && key == Qt::Key_Up)
+                    return true;
+            }
+        }
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+void ReferenceListScreen::done(int result)
+{
+    dropUntouchedNewRow();
+    Screen::done(result);
 }
 
 void ReferenceListScreen::setTitle(const QString& title)
@@ -123,6 +229,7 @@ void ReferenceListScreen::postAndCommit()
 
 void ReferenceListScreen::cxLabel1Click()
 {
+    dropUntouchedNewRow();
     if (guarded([this] {
             if (m_ds.isActive())
                 postAndCommit();

@@ -2,7 +2,9 @@
 // The small grid screens of the reference lists: a title, a grid over the list's shared dataset,
 // an optional navigator (add, delete, change, save, cancel), and "X", which saves a pending edit,
 // commits keeping the transaction context and closes. The lists that apply the user's rights to
-// their grid name the columns those rights govern.
+// their grid name the columns those rights govern. Opened by "+" in a lookup box, a list that takes
+// new rows starts on a new row with the cursor in its first editable cell; a new row the user leaves
+// untouched is dropped rather than stored empty.
 #include "ui_common/dataset_grid.h"
 #include "ui_common/screen.h"
 
@@ -19,10 +21,18 @@ class ReferenceListScreen : public widgets::Screen
 public:
     ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights rights, data::Dataset& ds, const QString& title,
                         QWidget* parent = nullptr);
+    ~ReferenceListScreen() override;
 
     data::Dataset& dataset() const { return m_ds; }
     void setTitle(const QString& title);
     QString title() const;
+    // Once shown, the list adds a row and puts the cursor in its first editable cell, when it takes
+    // new rows and the user may add (what "+" in a lookup box asks for).
+    void openForAdding() { m_openForAdding = true; }
+    // Adds that row now (showing the list does it); false when the list takes no new row.
+    bool startNewRow();
+    // Whether the row startNewRow added is still there and nothing was typed in it.
+    bool newRowUntouched() const;
 
     widgets::DatasetGrid* cxGrid1 = nullptr;
     QLabel* titleLabel = nullptr;
@@ -34,6 +44,8 @@ public:
     QPushButton* navEdit = nullptr;
     QPushButton* navPost = nullptr;
     QPushButton* navCancel = nullptr;
+
+    void done(int result) override;
 
 public slots:
     // "X": saves a pending edit, commits keeping the context, closes.
@@ -55,17 +67,29 @@ protected:
     // Saves a pending edit and commits keeping the context.
     void postAndCommit();
     void escapePressed() override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // Whether Escape closes the list as "X" does.
     void setEscapeCloses(bool closes) { m_escapeCloses = closes; }
+    // Says `text` in the status bar each time a row of the list is stored.
+    void announceSaves(const QString& text);
 
     QVBoxLayout* m_body = nullptr;    // title, grid
     QHBoxLayout* m_buttons = nullptr; // bottom row of commands
 
 private:
     void setGovernedEditable(bool editable);
+    bool mayAddRows() const;
+    // Cancels the new row while the user left it untouched; true when it did.
+    bool dropUntouchedNewRow();
     data::Dataset& m_ds;
     QStringList m_governed;
     bool m_escapeCloses = false;
+    bool m_openForAdding = false;
+    bool m_addedOnShow = false;
+    int m_newRow = -1;                 // the row startNewRow added
+    std::vector<QVariant> m_newValues; // its values as the list's defaults left them
+    quint64 m_savedHandler = 0;
 };
 
 } // namespace vorta::masterdata::ui
