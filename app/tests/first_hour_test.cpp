@@ -202,6 +202,19 @@ QPushButton* button(QWidget& parent, const QString& caption)
     return nullptr;
 }
 
+// Makes `w` the active window, as a click on its title bar does; the platform may deliver an
+// earlier activation after this one, so it is checked until it holds.
+void activate(QWidget* w)
+{
+    for (int attempt = 0; attempt < 5 && QApplication::activeWindow() != w; ++attempt) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QTest::qWaitForWindowActive(w);
+        settle();
+    }
+    EXPECT_EQ(QApplication::activeWindow(), w) << w->objectName().toStdString() << " is not active";
+}
+
 // Shows each modal window of the program as the program does (shown, active, the focus where the
 // window puts it) and hands it to the next step of the road; the step must close it.
 class OnScreen : public DialogRunner
@@ -225,21 +238,15 @@ public:
         QWidget* before = QApplication::activeWindow();
         d.setResult(QDialog::Rejected);
         d.show();
-        d.activateWindow();
-        QApplication::setActiveWindow(&d);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d)) << d.objectName().toStdString();
-        settle();
+        activate(&d);
         step(d);
         settle();
         if (d.isVisible()) {
             ADD_FAILURE() << d.objectName().toStdString() << " was left open";
             d.reject();
         }
-        if (before) {
-            before->activateWindow();
-            QApplication::setActiveWindow(before);
-            settle();
-        }
+        if (before)
+            activate(before);
         return d.result();
     }
 

@@ -38,7 +38,8 @@ protected:
         s.setTag(mode);
         s.FormShow();
         s.AJOUTERClick();
-        typeInto(s.box("CODE"), name.left(5));
+        // Third parties of either kind share their codes: each gets its own.
+        typeInto(s.box("CODE"), name.left(1) + name.section(QChar(' '), 1).left(4));
         typeInto(s.box("DENOMINATION"), name);
         s.ValiderClick();
         s.AnnulerClick(); // what a refused save left pending
