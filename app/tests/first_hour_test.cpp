@@ -418,7 +418,8 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         EXPECT_EQ(d.objectName(), "LOGIN");
         auto* user = child<QComboBox>(d, "USER");
         EXPECT_EQ(user->currentText(), "GERANT");
-        click(child<QLineEdit>(d, "Password"));
+        // The name is chosen already: the password is typed at once.
+        EXPECT_EQ(focused(), child<QLineEdit>(d, "Password"));
         type(QString::fromUtf8(kPassword));
         press(Qt::Key_Return);
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -610,7 +611,8 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     start();
     screens.then([](QDialog& d) {
         EXPECT_EQ(d.objectName(), "LOGIN");
-        click(child<QLineEdit>(d, "Password"));
+        // The name is chosen already: the password is typed at once.
+        EXPECT_EQ(focused(), child<QLineEdit>(d, "Password"));
         type(QString::fromUtf8(kPassword));
         press(Qt::Key_Return);
     });

@@ -68,8 +68,11 @@ void TLOGIN::FormCreate()
         m_login.prepare();
         USER->clear();
         USER->addItems(m_login.userNames());
-        if (USER->count() > 0)
+        if (USER->count() > 0) {
             USER->setCurrentIndex(0);
+            // A name is already chosen: what the user types first is the password.
+            Password->setFocus(Qt::OtherFocusReason);
+        }
     } catch (const std::exception& e) {
         m_ui.error(failureText(e));
     }

@@ -87,8 +87,13 @@ void StepsBox::show(int step, const QString& caption, int done, int total)
 
 void StepsBox::close()
 {
-    if (m_dialog && m_dialog->isVisible())
-        m_dialog->hide();
+    if (!m_dialog || !m_dialog->isVisible())
+        return;
+    m_dialog->hide();
+    // The window the box stood over takes the keyboard back: nothing else gives it back when the
+    // box was the active window.
+    if (QWidget* under = m_dialog->parentWidget())
+        under->window()->activateWindow();
 }
 
 bool AfterWaitInteraction::confirm(const QString& message, const QString& caption)
