@@ -404,6 +404,15 @@ void DatasetGrid::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
+bool DatasetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A click on the current cell opens its editor at once: the view would wait for a double click
+    // and drop, meanwhile, the first keys the user types after the click.
+    if (trigger == SelectedClicked && (editTriggers() & SelectedClicked))
+        return QTableView::edit(index, AllEditTriggers, event);
+    return QTableView::edit(index, trigger, event);
+}
+
 void DatasetGrid::commitOpenEditor()
 {
     QWidget* editor = QApplication::focusWidget();

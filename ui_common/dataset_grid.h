@@ -111,6 +111,7 @@ class DatasetGrid : public QTableView
 {
     Q_OBJECT
 public:
+    using QTableView::edit;
     DatasetGrid(data::Dataset& ds, UserInteraction& ui, QWidget* parent = nullptr);
 
     void setColumns(const QList<GridColumn>& columns);
@@ -141,6 +142,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // The open cell editor's text goes into its cell and the editor closes.
     void commitOpenEditor();
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

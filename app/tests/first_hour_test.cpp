@@ -340,8 +340,10 @@ protected:
     {
         QTableView* grid = e.DETAIL_VENTE;
         ASSERT_EQ(grid->currentIndex().row(), row);
-        // A new line takes the focus in its article cell.
+        // A new line takes the focus in its article cell; the user clicks it all the same and types
+        // at once.
         ASSERT_EQ(grid->currentIndex().column(), e.lineColumn("DETAIL_VENTEREF"));
+        clickCell(grid, row, "REF");
         type(QString::fromLatin1(ref));
         press(Qt::Key_Return);
         EXPECT_EQ(grid->model()->index(row, e.lineColumn("DETAIL_VENTEREF")).data().toString(),
