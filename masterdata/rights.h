@@ -6,6 +6,7 @@
 namespace vorta::masterdata {
 
 namespace screens {
+inline constexpr int ModesReglement = 2;
 inline constexpr int Unites = 3;
 inline constexpr int Devises = 4;
 inline constexpr int Marques = 5;

@@ -208,6 +208,10 @@ void installOtherRules(TDM& dm, const MasterDataRulesDeps& deps)
     });
 
     dm.ds("COMPTES").afterInsert.add([](Dataset& c) { c.field("REG_V_C").setValue(0); });
+    dm.ds("REGLEMENTS").afterInsert.add([](Dataset& r) {
+        r.field("TIMBRE").setValue(0);
+        r.field("REFACTION").setValue(1);
+    });
     dm.ds("CHAUFFEURS").afterInsert.add([](Dataset& c) { c.field("SOLDE").set(Money()); });
 
     // Serial numbers of an entry line take the line's article and document.

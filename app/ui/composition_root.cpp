@@ -53,6 +53,8 @@ void giveMasterDataScreens(sales::ui::SalesScreenContext& c)
             return masterdata::ui::pickReference(p, ReferenceList::Destination);
         case MasterList::Accounts:
             return masterdata::ui::pickReference(p, ReferenceList::Comptes);
+        case MasterList::PaymentModes:
+            return masterdata::ui::pickReference(p, ReferenceList::ModesReglement);
         }
         return false;
     };

@@ -13,6 +13,7 @@
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marques.h"
+#include "masterdata/ui/mde_rgt.h"
 #include "masterdata/ui/unites_m.h"
 
 #include <QLabel>
@@ -116,9 +117,12 @@ bool pickReference(const PickerContext& c, ReferenceList list)
     case ReferenceList::Comptes:
         e = {"COMPTES", screens::Comptes};
         break;
+    case ReferenceList::ModesReglement:
+        e = {"REGLEMENTS", screens::ModesReglement};
+        break;
     }
     const Rights r = e.screen ? rightsOfScreen(c, e.screen) : Rights::all();
-    if (list == ReferenceList::Magazins && refused(c, r))
+    if ((list == ReferenceList::Magazins || list == ReferenceList::ModesReglement) && refused(c, r))
         return false;
     data::Dataset& ds = c.dm->ds(QLatin1String(e.dataset));
     if (!ds.isActive())
@@ -156,6 +160,11 @@ bool pickReference(const PickerContext& c, ReferenceList list)
         break;
     case ReferenceList::Comptes:
         screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
+        break;
+    case ReferenceList::ModesReglement:
+        if (!c.dm->ds("COMPTES").isActive())
+            c.dm->ds("COMPTES").open();
+        screen = std::make_unique<TMDE_RGT>(*c.dm, *c.ui, r, c.parent);
         break;
     }
     // "+" asks for a new row: the list starts on one, ready to type.

@@ -40,7 +40,8 @@ enum class ReferenceList {
     Unites,
     Familles,
     Marques,
-    Comptes
+    Comptes,
+    ModesReglement // behind its OUVRIR right (screen 2)
 };
 // A reference list on its dataset (opened when closed); the depots behind their OUVRIR right
 // (screen 34), the lists with rights of their own given them.

@@ -39,11 +39,15 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     options.portal = context.registerPortal;
     options.stockGuard = context.stockGuard;
     options.refModule = context.dmRef;
-    options.editors.paymentModes = context.paymentModesEditor;
+    options.editors.paymentModes = context.paymentModesEditor
+                                       ? context.paymentModesEditor
+                                       : std::function<void()>([this] { pick(MasterList::PaymentModes); });
     options.editors.accounts = [this] { pick(MasterList::Accounts); };
     options.editors.depots = [this] { pick(MasterList::Depots); };
     m_entry = std::make_unique<SalesEntry>(m_dm, m_ui, *context.clock, context.login, options);
     m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard, context.dmRef);
+    m_settlement = std::make_unique<EntrySettlement>(m_dm, m_ui, *context.clock, context.rights,
+                                                     [this] { pick(MasterList::Accounts); });
 
     buildWindow();
     prepareForKind();
@@ -228,7 +232,8 @@ void TEDIT_VENTE::buildWindow()
     REMISE = line("REMISE", "REMISE");
     addTotal(QStringLiteral("Taux remise"), TX_REM);
     addTotal(QStringLiteral("Remise"), REMISE);
-    addTotal(QStringLiteral("Encaissé"), line("ENCAISSE", "ENCAISSE"));
+    ENCAISSE = line("ENCAISSE", "ENCAISSE");
+    addTotal(QStringLiteral("Encaissé"), ENCAISSE);
     bottom->addLayout(totals, 2);
     auto* memoBox = new QVBoxLayout;
     memoBox->addWidget(new QLabel(QStringLiteral("Observations"), this));
@@ -250,6 +255,7 @@ void TEDIT_VENTE::buildWindow()
     cxButton4 = button("cxButton4", QStringLiteral("Nouv. Produit"));
     cxButton3 = button("cxButton3", QStringLiteral("Liste des produits"));
     cxButton7 = button("cxButton7", QStringLiteral("numéros de séries"));
+    buildSettlement(buttons);
     buttons->addStretch();
     valider = button("valider", QStringLiteral("Valider"));
     annuler = button("annuler", QStringLiteral("Annuler"));

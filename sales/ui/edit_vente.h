@@ -4,6 +4,7 @@
 // `SORTIES` picks articles from the list of articles for sale, checks each column the user leaves and
 // shows the totals per VAT rate below it (`PIED_VENTE`). "Valider" saves the document. The logic is
 // SalesEntry's (header, grid entry and exit, cancel, save) and SaleLines' (the lines).
+#include "sales/entry_settlement.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/ui/sale_lines.h"
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -40,6 +42,7 @@ public:
     bool inserted() const { return m_request.inserted; }
     SalesEntry& entry() { return *m_entry; }
     SaleLines& saleLines() { return *m_lines; }
+    EntrySettlement& settlement() { return *m_settlement; }
     // Stock by entry reference: the grid shows DETAIL_VENTEREF1, DETAIL_VENTEDESIGNATION1 and
     // REF_ENTREE in place of the plain pickers.
     bool entryReferenceMode() const { return m_entry->entryReference(); }
@@ -68,6 +71,7 @@ public:
     widgets::DbLineEdit* REF_FRANCHISE = nullptr;
     widgets::DbLineEdit* TX_REM = nullptr;
     widgets::DbLineEdit* REMISE = nullptr;
+    widgets::DbLineEdit* ENCAISSE = nullptr;
     widgets::DbMemo* cxDBMemo1 = nullptr; // observations
     widgets::DbCheckBox* DETTE = nullptr;
     widgets::DbCheckBox* STOCKER = nullptr;
@@ -88,6 +92,8 @@ public:
     QPushButton* cxButton4 = nullptr; // "Nouv. Produit"
     QPushButton* cxButton3 = nullptr; // "Liste des produits"
     QPushButton* cxButton7 = nullptr; // "numéros de séries"
+    QPushButton* cxButton6 = nullptr;  // "Règlement"
+    QPushButton* cxButton10 = nullptr; // "Infos Règlement"
 
     // The grid column of a line field ("QUANTITE") or of a named picker column
     // ("DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION", "DETAIL_VENTEREF1", "DETAIL_VENTEDESIGNATION1").
@@ -122,6 +128,13 @@ public slots:
     void cxButton4Click();
     void cxButton3Click();
     void cxButton7Click();
+    // How the document is paid (edit_vente_settlement.cpp).
+    void ENCAISSEExit();
+    void regleeClick();
+    void cxButton6Click();
+    void REGLEMENTEnter();
+    bool REGLEMENTExit();
+    void cxButton10Click();
 
 protected:
     void cancelDocument() override;
@@ -146,11 +159,13 @@ private:
     // The header's totals from the stored lines (after a line is stored or deleted).
     void refreshDocumentTotals();
     bool pick(MasterList list);
+    void buildSettlement(QHBoxLayout* buttons);
 
     SalesScreenContext m_ctx;
     EntryRequest m_request;
     std::unique_ptr<SalesEntry> m_entry;
     std::unique_ptr<SaleLines> m_lines;
+    std::unique_ptr<EntrySettlement> m_settlement;
     widgets::DataBinder* m_binder = nullptr;
     ArticlePickDelegate* m_refPicker = nullptr;
     ArticlePickDelegate* m_designationPicker = nullptr;

@@ -43,7 +43,7 @@ namespace vorta::sales::ui {
 class TEDIT_VENTE;
 
 // The master lists the entry screen opens as pickers: its "+" buttons and the editors of its checks.
-enum class MasterList { Customers, Depots, Trucks, Drivers, Destinations, Accounts };
+enum class MasterList { Customers, Depots, Trucks, Drivers, Destinations, Accounts, PaymentModes };
 
 struct SalesScreenContext
 {
@@ -78,8 +78,13 @@ struct SalesScreenContext
     // articles for sale (its per-reference grid over the screen's articleList() when the screen is
     // in entry-reference mode) and shown modally; none: the button stops after its checks.
     std::function<void(TEDIT_VENTE&)> productMultiPick;
-    // The payment-mode editor a new counter sale opens when no mode is flagged for counter sales.
+    // The payment-mode editor a new counter sale opens when no mode is flagged for counter sales;
+    // none: the payment-mode list of pickList.
     std::function<void()> paymentModesEditor;
+    // "Règlement" of the entry screen: the settlement entry form on the row of `REGLT_TIERS` the
+    // screen prepared (appended or being edited) for the document, opened from a document; true when
+    // its "Valider" stored the row and committed. None: the prepared row is stored as it stands.
+    std::function<bool(TEDIT_VENTE&)> settlementForm;
 
     // Shows a master list as a picker over `parent`, behind the list's own right, on this context's
     // data module, rights, modal runner, register client and company; false when it was not shown.

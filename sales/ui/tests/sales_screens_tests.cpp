@@ -1056,3 +1056,85 @@ TEST_F(SalesScreens, TheEntryScreenFitsAScreenOf1366By768)
     };
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
 }
+
+TEST_F(SalesScreens, TheCollectedAmountTypedTwiceLeavesOnePaymentRowOfTheLastAmount)
+{
+    company->exec("UPDATE REGLEMENTS SET ID_COMPTE = 1");
+    QList<int> rowsSeen;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}}, false);
+        e.show();
+        QApplication::setActiveWindow(&e);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        const QVariant document = dm().ENTET_SORTIES().field("ID_ENT_SORT").value();
+        for (const char* amount : {"500.00", "700.00"}) {
+            e.ENCAISSE->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            e.ENCAISSE->selectAll();
+            QTest::keyClicks(e.ENCAISSE, QString::fromLatin1(amount));
+            QTest::keyClick(e.ENCAISSE, Qt::Key_Tab);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            rowsSeen << value("SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID", {{"ID", document}})
+                            .toInt();
+        }
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(rowsSeen, (QList<int>{1, 1}));
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+    db::Query r(dm().TR_VORTA, "SELECT R.MONTANT, R.NUM_PIECE, R.ID_CPTE, E.ENCAISSE FROM REGL_TIERS R "
+                               "JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = R.ID_ENTET_PIECE");
+    r.open();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(money(r.value(0)), "700.00");
+    EXPECT_EQ(r.value(1).toInt(), 2); // numbered anew when the amount changed
+    EXPECT_EQ(r.value(2).toInt(), 1);
+    EXPECT_EQ(money(r.value(3)), "700.00");
+    EXPECT_FALSE(r.next());
+}
+
+TEST_F(SalesScreens, ReglementNumbersANewInvoiceStoresItsSettlementAndLeavesOnlySaving)
+{
+    company->exec("UPDATE REGLEMENTS SET ID_COMPTE = 1");
+    // The cashier may record customer settlements.
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (100, :U, 26, 1, 1, 1, 0, 0)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company->loginAs(SalesUiCompany::kCashier);
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}}, false);
+        e.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(e.annuler->isEnabled());
+        QTest::mouseClick(e.cxButton6, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(e.NUM_FACT->text(), "00001");
+        EXPECT_FALSE(e.annuler->isEnabled());
+        EXPECT_EQ(e.ENCAISSE->text(), "3605.70"); // cash: 3 570.00 and its stamp duty
+        e.validerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+    db::Query r(dm().TR_VORTA, "SELECT R.MONTANT, R.LIBELLE, E.NUM_PIECE, E.ENCAISSE FROM REGL_TIERS R "
+                               "JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = R.ID_ENTET_PIECE");
+    r.open();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(money(r.value(0)), "3605.70");
+    EXPECT_EQ(r.value(1).toString(), "REGL CLIENT SARL El Nour REF N° 00001");
+    EXPECT_EQ(r.value(2).toString(), "00001");
+    EXPECT_EQ(money(r.value(3)), "3605.70");
+    EXPECT_FALSE(r.next());
+}

@@ -1,0 +1,340 @@
+#include "sales/entry_settlement.h"
+
+#include "core/dm/tdm.h"
+#include "core/procedures/numbering.h"
+#include "core/rules/stamp_duty.h"
+#include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+
+namespace vorta::sales {
+
+using data::Dataset;
+using detail::currentValue;
+using namespace settlement_texts;
+
+namespace {
+
+QString text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+Dataset& payments(TDM& dm)
+{
+    return dm.ds(QStringLiteral("REGLT_TIERS"));
+}
+
+} // namespace
+
+Money settlementAmount(int kind, Money totalFacture)
+{
+    return bringsStockBack(kind) ? Money() - totalFacture : totalFacture;
+}
+
+EntrySettlement::EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights,
+                                 std::function<void()> chooseAccount)
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_rights(std::move(rights)), m_chooseAccount(std::move(chooseAccount))
+{
+}
+
+Dataset& EntrySettlement::header() const
+{
+    return m_dm.ENTET_SORTIES();
+}
+
+Rights EntrySettlement::rightsOf(int screen) const
+{
+    return m_rights ? m_rights(screen) : vorta::rightsOf(m_dm, screen);
+}
+
+bool EntrySettlement::openOnPaymentRow()
+{
+    Dataset& r = payments(m_dm);
+    r.close();
+    r.setParam(QStringLiteral("type_reg"), 1);
+    r.setParam(QStringLiteral("D1"), detail::fiscalYearStart(m_dm));
+    r.setParam(QStringLiteral("D2"), detail::fiscalYearEnd(m_dm));
+    r.open();
+    const QVariant document = header().field(QStringLiteral("ID_ENT_SORT")).value();
+    return !document.isNull() && r.locate(QStringLiteral("ID_ENTET_PIECE"), document);
+}
+
+QVariant EntrySettlement::paymentRow()
+{
+    const bool found = openOnPaymentRow();
+    const QVariant id = found ? payments(m_dm).field(QStringLiteral("ID_REGL")).value() : QVariant();
+    payments(m_dm).close();
+    return id;
+}
+
+bool EntrySettlement::locateMode()
+{
+    const QVariant mode = header().field(QStringLiteral("ID_REGLEMENT")).value();
+    Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+    return !mode.isNull() && modes.locate(QStringLiteral("ID_REGLEMENT"), mode);
+}
+
+QVariant EntrySettlement::modeAccount()
+{
+    if (!locateMode())
+        return {};
+    return currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_COMPTE"));
+}
+
+QString EntrySettlement::label(const QString& customerShown) const
+{
+    return (QStringLiteral("REGL CLIENT ") + customerShown + QStringLiteral(" REF N° ") +
+            header().field(QStringLiteral("NUM_PIECE")).asString())
+        .left(64);
+}
+
+QDateTime EntrySettlement::moment() const
+{
+    const QTime now = m_clock.now().time();
+    return QDateTime(header().field(QStringLiteral("DATE_PIECE")).asDate(),
+                     QTime(now.hour(), now.minute(), now.second()));
+}
+
+void EntrySettlement::writeRow(bool append, Money amount, const QString& customerShown, bool withLabel)
+{
+    Dataset& h = header();
+    Dataset& r = payments(m_dm);
+    const int number = procedures::nextSettlementNumber(m_dm.TR_VORTA, 1);
+    if (append)
+        r.append();
+    else
+        r.edit();
+    r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(h.field(QStringLiteral("ID_ENT_SORT")).value());
+    r.field(QStringLiteral("TYPE_REGT")).setValue(1);
+    r.field(QStringLiteral("DATE_REGT")).setValue(h.field(QStringLiteral("DATE_PIECE")).value());
+    r.field(QStringLiteral("NUM_PIECE")).setValue(number);
+    r.field(QStringLiteral("ID_TIER")).setValue(h.field(QStringLiteral("ID_CLIENT")).value());
+    r.field(QStringLiteral("MONTANT")).set(amount);
+    if (withLabel)
+        r.field(QStringLiteral("LIBELLE")).setValue(label(customerShown));
+    r.field(QStringLiteral("AVANCE")).setValue(0);
+    r.field(QStringLiteral("LOCKED")).setValue(1);
+    r.field(QStringLiteral("ETAT")).setValue(QStringLiteral("Ok"));
+    // The balances at a moment count a settlement by its DATETIME_PIECE: a row without one would be
+    // left out of them.
+    r.field(QStringLiteral("DATETIME_PIECE")).setValue(moment());
+}
+
+void EntrySettlement::removePaymentRow()
+{
+    Dataset& r = payments(m_dm);
+    if (openOnPaymentRow())
+        r.remove();
+    r.close();
+}
+
+// ------------------------------------------------------------------ collected amount
+
+void EntrySettlement::collectedAmountExit(const QString& customerShown)
+{
+    Dataset& h = header();
+    if (h.field(QStringLiteral("ENCAISSE")).isNull()) {
+        removePaymentRow();
+        return;
+    }
+    Dataset& accounts = detail::opened(m_dm.ds(QStringLiteral("COMPTES")));
+    const QVariant counterAccount = db::selectValue(
+        m_dm.TR_VORTA,
+        QStringLiteral("SELECT FIRST 1 ID_CPTE FROM COMPTES_TRESORIE WHERE REG_V_C = 1 ORDER BY ID_CPTE"));
+    if (!counterAccount.isNull())
+        accounts.locate(QStringLiteral("ID_CPTE"), counterAccount);
+
+    const bool found = openOnPaymentRow();
+    QVariant account = modeAccount();
+    if (account.isNull() && !found) {
+        // The accounts list is shown before the row is started: it may commit what it changed.
+        m_ui.warn(text(kModeWithoutAccount));
+        if (m_chooseAccount)
+            m_chooseAccount();
+        account = currentValue(detail::opened(m_dm.ds(QStringLiteral("COMPTES"))), QStringLiteral("ID_CPTE"));
+        openOnPaymentRow();
+    }
+    Dataset& r = payments(m_dm);
+    writeRow(!found, h.field(QStringLiteral("ENCAISSE")).asMoney(), customerShown, !found);
+    // A mode without an account leaves the row on the account it was given before.
+    if (!account.isNull())
+        r.field(QStringLiteral("ID_CPTE")).setValue(account);
+    r.post();
+    r.close();
+}
+
+// ------------------------------------------------------------------ "Réglée"
+
+void EntrySettlement::settledClicked(bool ticked, const QString& customerShown)
+{
+    Dataset& h = header();
+    if (!locateMode()) {
+        m_ui.warn(text(kModeNotListed));
+        return;
+    }
+    const QVariant account = currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_COMPTE"));
+    if (account.isNull()) {
+        m_ui.warn(text(kModeWithoutAccountShort));
+        return;
+    }
+    Dataset& accounts = detail::opened(m_dm.ds(QStringLiteral("COMPTES")));
+    if (!accounts.locate(QStringLiteral("ID_CPTE"), account)) {
+        m_ui.warn(text(kAccountMissing));
+        return;
+    }
+    if (!h.isEditing())
+        h.edit();
+    if (ticked) {
+        if (!m_ui.confirm(text(kSettleWhole)))
+            return;
+        h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
+        const bool found = openOnPaymentRow();
+        Dataset& r = payments(m_dm);
+        writeRow(!found, h.field(QStringLiteral("ENCAISSE")).asMoney(), customerShown, true);
+        r.field(QStringLiteral("ID_CPTE")).setValue(account);
+        r.post();
+        r.close();
+        return;
+    }
+    h.field(QStringLiteral("ENCAISSE")).set(Money());
+    if (m_ui.confirm(text(kCancelSettlement)))
+        removePaymentRow();
+}
+
+// ------------------------------------------------------------------ "Règlement"
+
+bool EntrySettlement::prepareSettlement(int kind, const QString& customerShown,
+                                        const std::function<void()>& numberDocument)
+{
+    const Rights rights = rightsOf(settlement_screens::CustomerSettlements);
+    if (!rights.ajouter || !rights.modifier) {
+        m_ui.warn(text(kNoRightsMessage));
+        return false;
+    }
+    Dataset& h = header();
+    if (!h.isEditing())
+        h.edit();
+    if (h.field(QStringLiteral("NUM_PIECE")).asString() == QLatin1String("00000")) {
+        if (numberDocument)
+            numberDocument();
+        // Stored with its number, so that the number goes with whatever commits next.
+        h.post();
+        h.edit();
+    }
+    Dataset& clients = m_dm.CLIENTS();
+    clients.close();
+    clients.setParam(QStringLiteral("C"), 1);
+    clients.open();
+    m_dm.ds(QStringLiteral("COMPTES")).close();
+    m_dm.ds(QStringLiteral("COMPTES")).open();
+
+    const bool found = openOnPaymentRow();
+    Dataset& r = payments(m_dm);
+    if (found) {
+        r.edit();
+        return true;
+    }
+    const int number = procedures::nextSettlementNumber(m_dm.TR_VORTA, 1);
+    const QVariant account = modeAccount();
+    r.append();
+    r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(h.field(QStringLiteral("ID_ENT_SORT")).value());
+    r.field(QStringLiteral("TYPE_REGT")).setValue(1);
+    r.field(QStringLiteral("DATE_REGT")).setValue(h.field(QStringLiteral("DATE_PIECE")).value());
+    r.field(QStringLiteral("NUM_PIECE")).setValue(number);
+    r.field(QStringLiteral("ID_TIER")).setValue(h.field(QStringLiteral("ID_CLIENT")).value());
+    r.field(QStringLiteral("MONTANT"))
+        .set(settlementAmount(kind, h.field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
+    r.field(QStringLiteral("LIBELLE")).setValue(label(customerShown));
+    if (!account.isNull())
+        r.field(QStringLiteral("ID_CPTE")).setValue(account);
+    r.field(QStringLiteral("ETAT")).setValue(QStringLiteral("Ok"));
+    r.field(QStringLiteral("AVANCE")).setValue(0);
+    r.field(QStringLiteral("LOCKED")).setValue(1);
+    return true;
+}
+
+bool EntrySettlement::acceptSettlement()
+{
+    Dataset& r = payments(m_dm);
+    if (!r.isEditing())
+        return false;
+    if (r.field(QStringLiteral("ID_CPTE")).isNull()) {
+        m_ui.warn(text(kAccountRequired));
+        return false;
+    }
+    if (r.field(QStringLiteral("ID_TIER")).isNull()) {
+        m_ui.warn(text(kPartyRequired));
+        return false;
+    }
+    if (r.field(QStringLiteral("MONTANT")).isNull()) {
+        m_ui.warn(text(kAmountRequired));
+        return false;
+    }
+    db::Transaction& tr = m_dm.TR_VORTA;
+    r.field(QStringLiteral("DENOMINATION"))
+        .setValue(db::selectValue(tr, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                                  {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
+    if (r.field(QStringLiteral("NUM_PIECE")).asInt() == 0)
+        r.field(QStringLiteral("NUM_PIECE")).setValue(procedures::nextSettlementNumber(tr, 1));
+    if (r.field(QStringLiteral("DATETIME_PIECE")).isNull())
+        r.field(QStringLiteral("DATETIME_PIECE")).setValue(moment());
+    r.post();
+    Dataset& h = header();
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("ENCAISSE")).set(r.field(QStringLiteral("MONTANT")).asMoney());
+    r.close();
+    h.post();
+    tr.commitRetaining();
+    h.edit();
+    return true;
+}
+
+void EntrySettlement::settlementStored()
+{
+    Dataset& h = header();
+    if (openOnPaymentRow()) {
+        if (!h.isEditing())
+            h.edit();
+        h.field(QStringLiteral("ENCAISSE")).set(payments(m_dm).field(QStringLiteral("MONTANT")).asMoney());
+    }
+    payments(m_dm).close();
+}
+
+// ------------------------------------------------------------------ payment mode
+
+void EntrySettlement::paymentModeEnter()
+{
+    detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+}
+
+bool EntrySettlement::paymentModeExit()
+{
+    Dataset& h = header();
+    if (h.field(QStringLiteral("ID_REGLEMENT")).isNull()) {
+        m_ui.warn(text(kModeRequired));
+        return false;
+    }
+    const bool bearsDuty =
+        locateMode() &&
+        currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("TIMBRE")).toLongLong() == 1;
+    const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("TIMBRE")).set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc)
+                                                                      : Money());
+    return true;
+}
+
+bool EntrySettlement::mayEditPaymentModes()
+{
+    if (!rightsOf(settlement_screens::PaymentModes).ouvrir) {
+        m_ui.warn(text(kNoRightsMessage));
+        return false;
+    }
+    detail::opened(m_dm.ds(QStringLiteral("COMPTES")));
+    detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+    return true;
+}
+
+} // namespace vorta::sales

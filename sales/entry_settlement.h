@@ -1,0 +1,119 @@
+#pragma once
+// How a sales document is paid, as its entry screen `TEDIT_VENTE` keeps it: the collected amount
+// (`ENCAISSE`), "Réglée" (`REGLEE`) and "Règlement" keep the document's one customer payment row of
+// `REGL_TIERS` (TYPE_REGT 1, linked by ID_ENTET_PIECE) in step with the header, through the data
+// module's `REGLT_TIERS` opened on the fiscal year; the payment-mode box sets the stamp duty.
+//
+// Works on the current row of `ENTET_SORTIES`, being edited by the entry screen. Nothing here
+// commits but acceptSettlement(): the payment row is posted in the open transaction and goes with
+// the document's save (or with its cancelling).
+#include "core/commands/rights.h"
+#include "core/common/clock.h"
+#include "core/common/user_interaction.h"
+#include "core/money/money.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace vorta {
+class TDM;
+}
+namespace vorta::data {
+class Dataset;
+}
+
+namespace vorta::sales {
+
+namespace settlement_screens {
+inline constexpr int PaymentModes = 2;         // "Modes de règlement"
+inline constexpr int CustomerSettlements = 26; // "Règlements Clients"
+} // namespace settlement_screens
+
+namespace settlement_texts {
+inline constexpr auto kModeWithoutAccount = "Mode de règlement n'a pas un compte de trésortie associe...";
+inline constexpr auto kModeNotListed = "Mode de reglement ne figure pas sur la liste des règlements";
+inline constexpr auto kModeWithoutAccountShort = "Aucun compte tésorerie associe a ce mode de reglement";
+inline constexpr auto kAccountMissing = "le compte tésorerie associe a ce mode de reglement n'existe pas";
+inline constexpr auto kSettleWhole = "Régler la totalité de la facture?";
+inline constexpr auto kCancelSettlement = "Annuler le reglement?";
+inline constexpr auto kModeRequired = "Mode règlement obligatoire";
+inline constexpr auto kAccountRequired = "Compte obligatoire";
+inline constexpr auto kPartyRequired = "Tier obligatoire";
+inline constexpr auto kAmountRequired = "Montant obligatoire";
+} // namespace settlement_texts
+
+// The amount of the payment row "Règlement" prepares: the document's net amount, taken back (negative)
+// on a credit note (5) or a customer return (7).
+Money settlementAmount(int kind, Money totalFacture);
+
+class EntrySettlement
+{
+public:
+    // `rights`: the logged-in user's rights per screen number (the data module's ROLES when empty).
+    // `chooseAccount`: the treasury accounts list over `COMPTES`, shown when the payment mode names
+    // no account; it leaves `COMPTES` on the account the user ended on.
+    EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights = {},
+                    std::function<void()> chooseAccount = {});
+
+    // Leaving the collected amount (ENCAISSEExit). Empty: the document's payment row goes. Otherwise
+    // the row is written (created or updated) with the amount and a new settlement number.
+    // `customerShown`: the name the customer box shows, for the row's label.
+    void collectedAmountExit(const QString& customerShown);
+
+    // "Réglée" ticked or unticked (`ticked`: the state the user gave the box, which it keeps
+    // whatever happens). Ticked: the payment mode and its account are checked, then on Yes the
+    // whole net amount is collected and written to the payment row. Unticked: nothing is collected
+    // any more, and on Yes the payment row goes.
+    void settledClicked(bool ticked, const QString& customerShown);
+
+    // "Règlement" up to the settlement form: the rights of customer settlements (adding and
+    // changing), a new document numbered by `numberDocument` (the save's numbering step, which
+    // throws with its reason), then REGLT_TIERS on the document's payment row, in edit mode or
+    // appended for the document's net amount (taken back on a credit note or a return). False,
+    // said why, when the user may not; the form follows a true answer.
+    bool prepareSettlement(int kind, const QString& customerShown, const std::function<void()>& numberDocument);
+    // What the settlement form's "Valider" does for a document when no form is given: the row's
+    // account, party and amount are required (false, said why, the row left being edited), the
+    // party's name goes into the row, the row is posted, its amount becomes the document's
+    // collected amount, and everything is committed (commit retaining), the document with it.
+    bool acceptSettlement();
+    // After the settlement form stored the row: its amount is the document's collected amount.
+    void settlementStored();
+
+    // The payment-mode box as it is entered (REGLEMENTEnter): the modes are opened.
+    void paymentModeEnter();
+    // Leaving the payment-mode box (REGLEMENTExit): a mode is required ("Mode règlement
+    // obligatoire", false); the stamp duty of TOTAL_TTC when the mode bears it and TOTAL_TTC is not
+    // 0, else none.
+    bool paymentModeExit();
+    // "+" in the payment-mode box: false, said why, without the OUVRIR right of the payment modes;
+    // otherwise the accounts and modes are open for their editor.
+    bool mayEditPaymentModes();
+
+    // The key of the document's payment row in the fiscal year, null when there is none.
+    QVariant paymentRow();
+
+private:
+    data::Dataset& header() const;
+    // REGLT_TIERS reopened on customer payments of the fiscal year, on the document's row when
+    // there is one; true when found.
+    bool openOnPaymentRow();
+    // The current mode's row located in REGLEMENTS; false when the document's mode is not listed.
+    bool locateMode();
+    QVariant modeAccount();
+    QString label(const QString& customerShown) const;
+    QDateTime moment() const;
+    // Writes the row REGLT_TIERS is on (append when `append`) with `amount` and posts it.
+    void writeRow(bool append, Money amount, const QString& customerShown, bool withLabel);
+    void removePaymentRow();
+    Rights rightsOf(int screen) const;
+
+    TDM& m_dm;
+    UserInteraction& m_ui;
+    const Clock& m_clock;
+    RightsLookup m_rights;
+    std::function<void()> m_chooseAccount;
+};
+
+} // namespace vorta::sales
