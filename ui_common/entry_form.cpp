@@ -415,6 +415,10 @@ void EntryForm::cancelEntry()
         bool& flag;
         ~Restore() { flag = false; }
     } restore{m_leaving};
+    if (const QString reason = cannotCancel(); !reason.isEmpty()) {
+        m_ui.warn(reason);
+        return;
+    }
     if (m_changed && !m_ui.confirm(QString::fromUtf8(kGiveUpChanges)))
         return;
     withoutChecks([&] { guarded([&] { cancelDocument(); }); });

@@ -120,6 +120,9 @@ protected:
 
     // ---- hooks of the document; each runs inside guarded()
     virtual void cancelDocument() {}
+    // Why the document can no longer be given up (a payment of it is stored already); empty when it
+    // can. "Annuler", Escape and the window's close button then say it and leave the screen open.
+    virtual QString cannotCancel() const { return {}; }
     virtual void closeEntry() {}
 
     bool enterPressed(QWidget* focus) override;

@@ -497,6 +497,15 @@ void TEDIT_VENTE::annulerClick()
     cancelEntry();
 }
 
+QString TEDIT_VENTE::cannotCancel() const
+{
+    // "Règlement" numbered the new document and stored its payment: giving it up would delete the
+    // document and leave the payment behind.
+    if (m_request.inserted && !annuler->isEnabled())
+        return QString::fromUtf8(kSettledCannotCancel);
+    return {};
+}
+
 void TEDIT_VENTE::cancelDocument()
 {
     discardOpenEditor();

@@ -27,6 +27,10 @@ class LookupBox;
 
 namespace vorta::sales::ui {
 
+// Said when a new document whose payment "Règlement" stored is to be given up.
+inline constexpr auto kSettledCannotCancel =
+    "Le règlement de ce document est enregistré : validez le document.";
+
 class ArticlePickDelegate;
 
 class TEDIT_VENTE : public widgets::EntryForm
@@ -138,6 +142,7 @@ public slots:
 
 protected:
     void cancelDocument() override;
+    QString cannotCancel() const override;
     void closeEntry() override;
 
 private:
