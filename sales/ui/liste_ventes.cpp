@@ -170,8 +170,7 @@ void TLISTE_VENTES::buildWindow()
 
     buildPrintMenu();
     // The documents grid's popup (invoices and delivery notes) and the lines listing's popup (every
-    // list) hold the same commands. The status, conversion and cash-settlement commands are listed
-    // but disabled until their screens exist; the delivery-note mention works.
+    // list) hold the same commands: status, conversions, cash settlement, the delivery-note mention.
     if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
         AdvPopupMenu2 = new QMenu(this);
         AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
@@ -180,7 +179,8 @@ void TLISTE_VENTES::buildWindow()
         // Pick-up notes: only "Règlée".
         AdvPopupMenu2 = new QMenu(this);
         AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu8"));
-        AdvPopupMenu2->addAction(QStringLiteral("Règlée"))->setEnabled(false);
+        AdvPopupMenu2->addAction(QStringLiteral("Règlée"), this, &TLISTE_VENTES::Rgle1Click)
+            ->setObjectName(QStringLiteral("Rgle1"));
     }
     if (AdvPopupMenu2)
         setPopup(*VENTES, AdvPopupMenu2);
@@ -401,19 +401,22 @@ bool TLISTE_VENTES::isSuperAdmin()
 
 void TLISTE_VENTES::fillStatusPopup(QMenu* menu)
 {
-    auto later = [menu](const QString& caption, const char* name) {
-        QAction* a = menu->addAction(caption);
+    auto command = [this, menu](const QString& caption, const char* name, void (TLISTE_VENTES::*handler)()) {
+        QAction* a = menu->addAction(caption, this, handler);
         a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
         return a;
     };
-    QAction* classee = later(QStringLiteral("Classée"), "Classe1");
-    later(QStringLiteral("Règlée"), "Rgle1");
-    QAction* toInvoices = later(QStringLiteral("Transferer en factures"), "ransfererenfactures1");
+    QAction* classee = command(QStringLiteral("Classée"), "Classe1", &TLISTE_VENTES::Classe1Click);
+    command(QStringLiteral("Règlée"), "Rgle1", &TLISTE_VENTES::Rgle1Click);
+    QAction* toInvoices = command(QStringLiteral("Transferer en factures"), "ransfererenfactures1",
+                                  &TLISTE_VENTES::ransfererenfactures1Click);
     QAction* n26 = menu->addSeparator();
-    QAction* toCredit = later(QStringLiteral("Transferer en avoir"), "ransfrerenavoir1");
-    QAction* toReturn = later(QStringLiteral("Transferer en retour"), "ransfererenretour1");
-    QAction* cash = later(QStringLiteral("Régler les factures en éspèce"), "Reglerlesfacturesenespece1");
+    QAction* toCredit =
+        command(QStringLiteral("Transferer en avoir"), "ransfrerenavoir1", &TLISTE_VENTES::ransfertenavoir1Click);
+    QAction* toReturn = command(QStringLiteral("Transferer en retour"), "ransfererenretour1",
+                                &TLISTE_VENTES::ransfererenretour1Click);
+    QAction* cash = command(QStringLiteral("Régler les factures en éspèce"), "Reglerlesfacturesenespece1",
+                            &TLISTE_VENTES::Rglerlesfacturesenspce1Click);
     cash->setVisible(false);
     menu->addSeparator();
     QAction* mention = menu->addAction(QStringLiteral("Ajouter mention BL N°"), this,

@@ -65,6 +65,13 @@ public slots:
     void VENTESDblClick(int column);
     void SpeedButton3Click();
     void AjoutermentionBLN1Click();
+    // The status, conversion and cash-settlement commands of the popup (liste_ventes_popup.cpp).
+    void Classe1Click();
+    void Rgle1Click();
+    void ransfererenfactures1Click();
+    void ransfertenavoir1Click();
+    void ransfererenretour1Click();
+    void Rglerlesfacturesenspce1Click();
     // The grid's current row moved: the lines follow.
     void SOanged();
 
@@ -91,6 +98,7 @@ private:
     void runPrintEntry(const PrintMenuEntry& entry);
     void showEntry(const EntryRequest& request);
     QList<int> selectedDocumentRows() const;
+    void afterPopupCommand();
     bool isSuperAdmin();
 
     SalesScreenContext m_ctx;

@@ -594,13 +594,11 @@ TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
     const QStringList batchArticles = batches.selectSql();
     // The settings' CLASSE is 0 in the test company: "Classée" stays hidden.
     const QMap<int, QStringList> expectedPopup{
-        {1,
-         {"Règlée (off)", "Transferer en avoir (off)", "Régler les factures en éspèce (off)",
-          "Ajouter mention BL N°"}},
+        {1, {"Règlée", "Transferer en avoir", "Régler les factures en éspèce", "Ajouter mention BL N°"}},
         {2,
-         {"Règlée (off)", "Transferer en factures (off)", "Transferer en retour (off)",
-          "Régler les B.L. en éspèce (off)", "Ajouter mention BL N°"}},
-        {10, {"Règlée (off)"}}};
+         {"Règlée", "Transferer en factures", "Transferer en retour", "Régler les B.L. en éspèce",
+          "Ajouter mention BL N°"}},
+        {10, {"Règlée"}}};
     for (const SalesKind& kind : salesKinds()) {
         SCOPED_TRACE(kind.menuCaption.toStdString());
         listsShown = 0;
@@ -624,7 +622,7 @@ TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
             EXPECT_EQ(batches.selectSql() == TDM_REF_ENTREE::storedText("PRIX_A_VENDRE_RETOUR"),
                       bringsStockBack(kind.nature));
             EXPECT_EQ(l.VENTES->isColumnHidden(l.documentColumn("REGLEE")), bringsStockBack(kind.nature));
-            // The documents grid's popup by kind; only the delivery-note mention works for now.
+            // The documents grid's popup by kind, every command working.
             QStringList shown;
             if (l.AdvPopupMenu2)
                 for (QAction* a : l.AdvPopupMenu2->actions())
@@ -648,6 +646,96 @@ TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)
         // The next command starts from the data module as opening the company left it.
         dm().ds("PRODUIT_A_VENDRE").setSelectSql(plainArticles);
     }
+}
+
+TEST_F(SalesScreens, TwoDeliveryNotesOfOneCustomerBecomeOneInvoiceFromTheListsPopup)
+{
+    // Two notes of El Nour and one of Atlas, one tile line each.
+    struct Note
+    {
+        int id;
+        const char* number;
+        const char* date;
+        int customer;
+        const char* name;
+        double quantity;
+    };
+    for (const Note& n : {Note{201, "00001", "2026-03-02", 1, "SARL El Nour", 2},
+                          Note{202, "00002", "2026-03-03", 2, "EURL Atlas", 4},
+                          Note{203, "00003", "2026-03-04", 1, "SARL El Nour", 3}}) {
+        const Money ht = m("1000") * n.quantity;
+        company->exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                      "ID_CLIENT, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
+                      "TIMBRE, REMISE, TOTAL_FACTURE, LOCKED, F_POSE, REFACTION, CESSION, REGLEE, FACTURE) "
+                      "VALUES (:ID, 2, :NUM, :D, :C, :N, 1, 1, :HT, 0, :HT, 0, 0, :HT, 1, 0, 0, 0, 0, 0)",
+                      {{"ID", n.id},
+                       {"NUM", n.number},
+                       {"D", QDate::fromString(n.date, Qt::ISODate)},
+                       {"C", n.customer},
+                       {"N", n.name},
+                       {"HT", QVariant::fromValue(ht)}});
+        company->exec(
+            "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_UNITE, "
+            "DESIGNATION, QUANTITE, P_U_A_REM, PRIX_UNITAIRE, HT, TAUX_TVA, DATE_PIECE, ID_MAGAZIN, "
+            "DESTOCKER, AJOUTER_CREANCE) VALUES (:ID, :H, 2, 1, 1, 'Carreau 30x30', :Q, 1000, 1000, "
+            ":HT, 19, :D, 1, 1, 1)",
+            {{"ID", n.id * 10},
+             {"H", n.id},
+             {"Q", n.quantity},
+             {"HT", QVariant::fromValue(ht)},
+             {"D", QDate::fromString(n.date, Qt::ISODate)}});
+    }
+    company->dm().TR_VORTA.commitRetaining();
+
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.show();
+        QApplication::setActiveWindow(&l);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&l));
+        // Newest first: 203, 202, 201. The user clicks 203 and control-clicks 201.
+        QTableView* grid = l.VENTES;
+        const int number = l.documentColumn("NUM_PIECE");
+        const auto cell = [&](int row) {
+            return grid->visualRect(grid->model()->index(row, number)).center();
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(2));
+        ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 2);
+        // The popup opens under the pointer and the user picks "Transferer en factures".
+        emit grid->customContextMenuRequested(cell(2));
+        QMenu* menu = l.AdvPopupMenu2;
+        ASSERT_TRUE(menu->isVisible());
+        QAction* toInvoice = menu->findChild<QAction*>("ransfererenfactures1");
+        ASSERT_NE(toInvoice, nullptr);
+        ASSERT_TRUE(toInvoice->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toInvoice).center());
+        EXPECT_EQ(ui().messages,
+                  QStringList{"Fin opération de transfert des bons d'interventions en facture"});
+        EXPECT_EQ(l.list().documents().field("FACTURE").asInt(), 1); // the focused note is marked
+        l.cxButton4Click();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Bonsdelivraison1Click"));
+    ASSERT_EQ(listsShown, 1);
+
+    const QVariant invoice = value("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1");
+    ASSERT_FALSE(invoice.isNull());
+    EXPECT_EQ(
+        value("SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID", {{"ID", invoice}}).toString(),
+        "00001");
+    EXPECT_EQ(
+        money(value("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID", {{"ID", invoice}})),
+        "5000.00");
+    EXPECT_EQ(value("SELECT LIST(Q, ' ') FROM (SELECT CAST(QUANTITE AS INTEGER) AS Q FROM SORTIES WHERE "
+                    "ID_ENTETE = :ID "
+                    "ORDER BY ID_SORTIE)",
+                    {{"ID", invoice}})
+                  .toString(),
+              "3 2");
+    EXPECT_EQ(value("SELECT LIST(ID_ENT_SORT, ' ') FROM (SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE "
+                    "ID_FACTURE = :ID ORDER BY ID_ENT_SORT)",
+                    {{"ID", invoice}})
+                  .toString(),
+              "201 203");
 }
 
 namespace {

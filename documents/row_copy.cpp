@@ -1,0 +1,59 @@
+#include "documents/row_copy.h"
+
+namespace vorta::documents {
+
+QStringList writableColumns(db::Transaction& tr, const QString& table)
+{
+    QStringList columns;
+    db::Query q(tr, QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                   "WHERE RF.RDB$RELATION_NAME = :T AND F.RDB$COMPUTED_BLR IS NULL "
+                                   "ORDER BY RF.RDB$FIELD_POSITION"));
+    q.bind(QStringLiteral("T"), table.toUpper());
+    q.open();
+    while (q.next())
+        columns << q.value(0).toString();
+    return columns;
+}
+
+qint64 copyRow(db::Transaction& tr, const RowCopy& copy, const QVariant& source)
+{
+    if (!db::isSafeIdentifier(copy.table) || !db::isSafeIdentifier(copy.key) ||
+        !db::isSafeIdentifier(copy.generator))
+        throw std::invalid_argument("row copy: not an identifier");
+    const auto listed = [](const QStringList& names, const QString& column) {
+        return names.contains(column, Qt::CaseInsensitive);
+    };
+    QStringList columns;
+    for (const QString& c : writableColumns(tr, copy.table))
+        if (c.compare(copy.key, Qt::CaseInsensitive) != 0 && !listed(copy.leftOut, c) &&
+            db::isSafeIdentifier(c))
+            columns << c;
+    const qint64 key = db::nextGeneratorValue(tr, copy.generator);
+    const QString list = columns.join(QStringLiteral(", "));
+    // The catalogue's names are the only text pasted into the statements; values are parameters.
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO %1 (%2, %3) SELECT CAST(:NEW_KEY AS BIGINT), %3 FROM %1 "
+                                  "WHERE %2 = :SOURCE_KEY")
+                       .arg(copy.table, copy.key, list),
+                   {{QStringLiteral("NEW_KEY"), key}, {QStringLiteral("SOURCE_KEY"), source}});
+    if (!copy.overrides.isEmpty()) {
+        QStringList sets;
+        QVariantMap params{{QStringLiteral("NEW_KEY"), key}};
+        int i = 0;
+        for (auto it = copy.overrides.cbegin(); it != copy.overrides.cend(); ++it, ++i) {
+            if (!db::isSafeIdentifier(it.key()))
+                throw std::invalid_argument("row copy: not an identifier");
+            const QString p = QStringLiteral("V%1").arg(i);
+            sets << it.key() + QStringLiteral(" = :") + p;
+            params.insert(p, it.value());
+        }
+        db::executeSql(tr,
+                       QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :NEW_KEY")
+                           .arg(copy.table, sets.join(QStringLiteral(", ")), copy.key),
+                       params);
+    }
+    return key;
+}
+
+} // namespace vorta::documents
