@@ -1212,6 +1212,13 @@ TEST_F(SalesScreens, ReglementNumbersANewInvoiceStoresItsSettlementAndLeavesOnly
         EXPECT_EQ(e.NUM_FACT->text(), "00001");
         EXPECT_FALSE(e.annuler->isEnabled());
         EXPECT_EQ(e.ENCAISSE->text(), "3605.70"); // cash: 3 570.00 and its stamp duty
+        // Its payment stored, the document can only be saved: Escape and the close button say so.
+        QTest::keyClick(&e, Qt::Key_Escape);
+        e.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(ui().messages.count(QString::fromUtf8(kSettledCannotCancel)), 2);
+        ui().messages.removeAll(QString::fromUtf8(kSettledCannotCancel));
         e.validerClick();
     };
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
