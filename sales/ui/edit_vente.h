@@ -88,6 +88,10 @@ public:
     QPushButton* cxButton4 = nullptr; // "Nouv. Produit"
     QPushButton* cxButton3 = nullptr; // "Liste des produits"
     QPushButton* cxButton7 = nullptr; // "numéros de séries"
+    QPushButton* cxButton9 = nullptr;  // "Transport"
+    QPushButton* cxButton13 = nullptr; // "Produits/client"
+    QPushButton* cxButton1 = nullptr;  // "Entête Facture"
+    QPushButton* cxButton8 = nullptr;  // "Infos"
 
     // The grid column of a line field ("QUANTITE") or of a named picker column
     // ("DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION", "DETAIL_VENTEREF1", "DETAIL_VENTEDESIGNATION1").
@@ -122,6 +126,15 @@ public slots:
     void cxButton4Click();
     void cxButton3Click();
     void cxButton7Click();
+    // The dialogs on the current document (edit_vente_dialogs.cpp).
+    void cxButton9Click();
+    void cxButton13Click();
+    void cxButton1Click();
+    void cxButton8Click();
+    // F1 on a line with an article: its detailed designation. Ctrl: the line's price raised so that
+    // the document reaches the total the user asks for.
+    void fullDesignation();
+    void wantedTotal();
 
 protected:
     void cancelDocument() override;

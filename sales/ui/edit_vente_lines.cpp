@@ -384,6 +384,14 @@ bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::Key
 {
     Q_UNUSED(modifiers);
     Dataset& s = m_dm.SORTIES();
+    if (key == Qt::Key_F1) {
+        fullDesignation();
+        return true;
+    }
+    if (key == Qt::Key_Control) {
+        wantedTotal();
+        return true;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field == QLatin1String("TAUX_TVA")) {
         commitOpenEditor();
         bool posted = false;
