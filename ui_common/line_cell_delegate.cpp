@@ -92,7 +92,7 @@ bool LineCellDelegate::eventFilter(QObject* watched, QEvent* event)
             auto* key = static_cast<QKeyEvent*>(event);
             const int column = m_openColumn;
             if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
-                 key->key() == Qt::Key_Enter) &&
+                 key->key() == Qt::Key_Enter || key->key() == Qt::Key_F1 || key->key() == Qt::Key_Control) &&
                 keyHandler(column, key->key(), key->modifiers()))
                 return true;
         }

@@ -19,7 +19,8 @@ class LineCellDelegate : public QStyledItemDelegate
 public:
     explicit LineCellDelegate(QTableView* grid);
 
-    // Called with the column and the key before the editor sees it; true when the screen used it.
+    // Called with the column and the key (Space, Enter, F1 or Ctrl) before the editor sees it; true
+    // when the screen used it.
     std::function<bool(int column, int key, Qt::KeyboardModifiers modifiers)> keyHandler;
 
     // No editor at all (a column made read-only for the rest of the screen's life).

@@ -137,9 +137,10 @@ PrintMenu invoiceMenu()
     Entries& e = m.entries;
     e << pending({QStringLiteral("L'etat des factures"), QStringLiteral("L'etat des echeances"),
                   QStringLiteral("Racp. des ventes"), QStringLiteral("Recap Ventes par type produits"),
-                  QStringLiteral("Racp. des ventes /Dépôt"), QStringLiteral("Recap ventes par taux tva"),
-                  QStringLiteral("Recap ventes par taux tva / dépôt"),
-                  QStringLiteral("Etat des articles sorties")});
+                  QStringLiteral("Racp. des ventes /Dépôt")});
+    e << action(QStringLiteral("Recap ventes par taux tva"), ListAction::VatRecap)
+      << action(QStringLiteral("Recap ventes par taux tva / dépôt"), ListAction::DepotVatRecap);
+    e << pending({QStringLiteral("Etat des articles sorties")});
     e << separator();
     // The later invoice families fill their groups; the groups keep their places and captions.
     e << submenu(QStringLiteral("Selection vers PDF"),

@@ -17,6 +17,8 @@ enum class ListAction {
     None,
     ExcelExport,       // "Vers Excel": the grid to a workbook
     WeightsAndVolumes, // "Infos Poids et Volumes": total weight and volume of the current document
+    VatRecap,          // "Recap ventes par taux tva": turnover and VAT per rate of the period
+    DepotVatRecap,     // "Recap ventes par taux tva / dépôt": the same for the current document's depot
 };
 
 struct PrintMenuEntry

@@ -255,6 +255,10 @@ void TEDIT_VENTE::buildWindow()
     cxButton4 = button("cxButton4", QStringLiteral("Nouv. Produit"));
     cxButton3 = button("cxButton3", QStringLiteral("Liste des produits"));
     cxButton7 = button("cxButton7", QStringLiteral("numéros de séries"));
+    cxButton9 = button("cxButton9", QStringLiteral("Transport"));
+    cxButton13 = button("cxButton13", QStringLiteral("Produits/client"));
+    cxButton1 = button("cxButton1", QStringLiteral("Entête Facture"));
+    cxButton8 = button("cxButton8", QStringLiteral("Infos"));
     buildSettlement(buttons);
     buttons->addStretch();
     valider = button("valider", QStringLiteral("Valider"));
@@ -267,6 +271,10 @@ void TEDIT_VENTE::buildWindow()
     connect(cxButton4, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton4Click);
     connect(cxButton3, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton3Click);
     connect(cxButton7, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton7Click);
+    connect(cxButton9, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton9Click);
+    connect(cxButton13, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton13Click);
+    connect(cxButton1, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton1Click);
+    connect(cxButton8, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton8Click);
     connect(franchise, &QCheckBox::clicked, this, &TEDIT_VENTE::franchiseClick);
 
     // "+" opens the master list behind each box, each behind its own right where it has one.

@@ -98,6 +98,10 @@ public:
     QPushButton* cxButton7 = nullptr; // "numéros de séries"
     QPushButton* cxButton6 = nullptr;  // "Règlement"
     QPushButton* cxButton10 = nullptr; // "Infos Règlement"
+    QPushButton* cxButton9 = nullptr;  // "Transport"
+    QPushButton* cxButton13 = nullptr; // "Produits/client"
+    QPushButton* cxButton1 = nullptr;  // "Entête Facture"
+    QPushButton* cxButton8 = nullptr;  // "Infos"
 
     // The grid column of a line field ("QUANTITE") or of a named picker column
     // ("DETAIL_VENTEREF", "DETAIL_VENTEDESIGANTION", "DETAIL_VENTEREF1", "DETAIL_VENTEDESIGNATION1").
@@ -139,6 +143,15 @@ public slots:
     void REGLEMENTEnter();
     bool REGLEMENTExit();
     void cxButton10Click();
+    // The dialogs on the current document (edit_vente_dialogs.cpp).
+    void cxButton9Click();
+    void cxButton13Click();
+    void cxButton1Click();
+    void cxButton8Click();
+    // F1 on a line with an article: its detailed designation. Ctrl: the line's price raised so that
+    // the document reaches the total the user asks for.
+    void fullDesignation();
+    void wantedTotal();
 
 protected:
     void cancelDocument() override;

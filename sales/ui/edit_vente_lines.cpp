@@ -9,6 +9,7 @@
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
+#include "sales/ui/liste_produits.h"
 #include "ui_common/lookup_box.h"
 
 #include <QApplication>
@@ -383,6 +384,14 @@ bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::Key
 {
     Q_UNUSED(modifiers);
     Dataset& s = m_dm.SORTIES();
+    if (key == Qt::Key_F1) {
+        fullDesignation();
+        return true;
+    }
+    if (key == Qt::Key_Control) {
+        wantedTotal();
+        return true;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field == QLatin1String("TAUX_TVA")) {
         commitOpenEditor();
         bool posted = false;
@@ -448,7 +457,15 @@ void TEDIT_VENTE::cxButton3Click()
         sendFocus(CLIENT);
         return;
     }
+    Dataset& s = m_dm.SORTIES();
+    int linesBefore = 0;
     guarded([&] {
+        // An empty line waiting in the grid gives way to the lines the list appends.
+        if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
+            s.cancel();
+        else if (s.isEditing())
+            s.post();
+        linesBefore = s.isActive() ? (s.fetchAll(), s.recordCount()) : 0;
         if (!bringsStockBack(kind())) {
             Dataset& list = articleList();
             if (!list.isActive()) {
@@ -459,13 +476,25 @@ void TEDIT_VENTE::cxButton3Click()
                 list.open();
             }
         }
-        if (m_ctx.productMultiPick)
+        if (m_ctx.productMultiPick) {
             m_ctx.productMultiPick(*this);
+            return;
+        }
+        TLISTE_PRODUITS multiPick(m_dm, m_ui, ProductMultiPick::SaleLines,
+                                  entryReferenceMode() ? &articleList() : nullptr, this);
+        if (!entryReferenceMode()) {
+            multiPick.pick().fill(articleList());
+            multiPick.refill();
+        }
+        showModal(multiPick);
     });
-    // After the multi-pick the plain pickers stay read-only for the rest of the screen's life.
-    m_pickersReadOnly = true;
-    m_refPicker->setReadOnly(true);
-    m_designationPicker->setReadOnly(true);
+    // The plain pickers stay read-only for the rest of the screen's life once the multi-pick has
+    // put lines on the document; a list closed without appending anything leaves them as they were.
+    if (s.isActive() && (s.fetchAll(), s.recordCount()) > linesBefore) {
+        m_pickersReadOnly = true;
+        m_refPicker->setReadOnly(true);
+        m_designationPicker->setReadOnly(true);
+    }
     sendFocus(DETAIL_VENTE);
 }
 

@@ -315,9 +315,10 @@ void TLISTE_VENTES::addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& en
         bool enabled = true;
         if (e.kind == PrintMenuEntry::Command)
             enabled = m_ctx.reports && m_printer && sales::isEnabled(e, *m_ctx.reports);
-        // The weights and volumes window belongs to the small dialogs of the sales documents.
-        if (e.kind == PrintMenuEntry::Action && e.action == ListAction::WeightsAndVolumes)
-            enabled = false;
+        // The recaps print through their layouts.
+        if (e.kind == PrintMenuEntry::Action &&
+            (e.action == ListAction::VatRecap || e.action == ListAction::DepotVatRecap))
+            enabled = m_ctx.reports != nullptr;
         a->setEnabled(enabled);
         if (e.superAdminOnly)
             a->setProperty("superAdminOnly", true);
@@ -349,6 +350,8 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
         if (e.kind == PrintMenuEntry::Action) {
             if (e.action == ListAction::ExcelExport)
                 VersExcel1Click();
+            else
+                runListDialog(e.action);
             return;
         }
         if (e.kind != PrintMenuEntry::Command || !m_printer)

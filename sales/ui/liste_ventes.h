@@ -16,6 +16,7 @@ class QMenu;
 class QToolButton;
 
 namespace vorta::sales {
+enum class ListAction;
 struct PrintMenuEntry;
 class SalesPrinter;
 } // namespace vorta::sales
@@ -96,6 +97,9 @@ private:
     void fillStatusPopup(QMenu* menu);
     void addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries, const QStringList& path);
     void runPrintEntry(const PrintMenuEntry& entry);
+    // The small screens of the print menu (liste_ventes_dialogs.cpp): the weights and volumes of the
+    // current document and the recaps per VAT rate.
+    void runListDialog(ListAction action);
     void showEntry(const EntryRequest& request);
     QList<int> selectedDocumentRows() const;
     void afterPopupCommand();

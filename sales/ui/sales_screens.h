@@ -76,7 +76,7 @@ struct SalesScreenContext
     excel::DesktopOpener* opener = nullptr;
     // "Liste des produits" of the entry screen: the product multi-pick filled from the list of
     // articles for sale (its per-reference grid over the screen's articleList() when the screen is
-    // in entry-reference mode) and shown modally; none: the button stops after its checks.
+    // in entry-reference mode) and shown modally; none: the screen's own TLISTE_PRODUITS.
     std::function<void(TEDIT_VENTE&)> productMultiPick;
     // The payment-mode editor a new counter sale opens when no mode is flagged for counter sales;
     // none: the payment-mode list of pickList.

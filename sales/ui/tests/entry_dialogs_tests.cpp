@@ -1,0 +1,426 @@
+// The product multi-pick and the small dialogs of the sales screens, driven as a user drives them on a
+// real company database: each modal screen is handed to a script instead of its event loop.
+#include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
+#include "core/testing/scripted_interaction.h"
+#include "core/testing/test_company.h"
+#include "core/testing/ui/typing.h"
+#include "sales/entry_extras.h"
+#include "sales/ui/edit_vente.h"
+#include "sales/ui/entry_dialogs.h"
+#include "sales/ui/liste_produits.h"
+#include "sales/ui/liste_ventes.h"
+#include "sales/ui/sale_lines.h"
+#include "sales/ui/small_dialogs.h"
+#include "sales_ui_company.h"
+#include "ui_common/line_cell_delegate.h"
+#include "ui_common/lookup_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::sales;
+using namespace vorta::sales::ui;
+using vorta::sales::ui::test::SalesUiCompany;
+using vorta::test::typeInto;
+
+namespace {
+
+constexpr qint64 kTile = 1, kService = 2, kCement = vorta::test::company::kCement;
+
+std::string money(const QVariant& v)
+{
+    return v.isNull() ? std::string("NULL") : v.value<Money>().toString(2).toStdString();
+}
+
+void choose(widgets::LookupBox* box, qint64 key)
+{
+    ASSERT_NE(box, nullptr);
+    const int i = box->findData(key);
+    ASSERT_GE(i, 0) << "no such row in " << box->objectName().toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+int listRowOf(TDM& dm, qint64 article)
+{
+    data::Dataset& list = dm.ds("PRODUIT_A_VENDRE");
+    list.fetchAll();
+    const auto row = list.find("ID_ARTICLE", article);
+    return row ? *row : -1;
+}
+
+bool setCell(TEDIT_VENTE& e, const QString& column, const QString& text)
+{
+    auto* model = e.DETAIL_VENTE->columnsModel();
+    const QModelIndex index = model->index(e.dm().SORTIES().recNo(), e.lineColumn(column));
+    return model->setData(index, text, Qt::EditRole);
+}
+
+// Types `text` into the cell of `grid` at `index` through its editor, as a user does, then Enter.
+void typeInCell(QTableView* grid, const QModelIndex& index, const QString& text)
+{
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+class SalesDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
+        company->run = [this](QDialog& d) -> int {
+            d.show();
+            QApplication::processEvents();
+            if (auto* l = qobject_cast<TLISTE_VENTES*>(&d)) {
+                if (listScript)
+                    listScript(*l);
+            } else if (auto* e = qobject_cast<TEDIT_VENTE*>(&d)) {
+                if (entryScript)
+                    entryScript(*e);
+            } else if (dialogScript) {
+                dialogScript(d);
+            }
+            const int result = d.result();
+            d.hide();
+            return result;
+        };
+        listScript = [](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
+    }
+    void TearDown() override { company.reset(); }
+
+    TDM& dm() { return company->dm(); }
+    ScriptedInteraction& ui() { return company->ui; }
+    QVariant value(const QString& sql, const QVariantMap& params = {}) { return company->value(sql, params); }
+
+    // A new invoice of customer 1 on 18/03/2026 with the lines given (article, quantity), the focus
+    // left in the header.
+    void startInvoice(TEDIT_VENTE& e, const QList<QPair<qint64, const char*>>& lines)
+    {
+        e.FormShow();
+        typeInto(e.date_fact, "18/03/2026");
+        e.DATE_FACTExit();
+        choose(e.CODE_CLIENT, 1);
+        ASSERT_TRUE(e.CLIENTExit());
+        ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), lines[i].first)));
+            ASSERT_TRUE(setCell(e, "QUANTITE", QString::fromLatin1(lines[i].second)));
+            ui().confirmAnswers << (i + 1 < lines.size());
+            EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        }
+        ASSERT_TRUE(e.cxGrid1Exit());
+    }
+
+    std::unique_ptr<SalesUiCompany> company;
+    std::function<void(TLISTE_VENTES&)> listScript;
+    std::function<void(TEDIT_VENTE&)> entryScript;
+    std::function<void(QDialog&)> dialogScript;
+};
+
+bool pickersReadOnly(TEDIT_VENTE& e)
+{
+    auto* ref = qobject_cast<widgets::LineCellDelegate*>(
+        e.DETAIL_VENTE->itemDelegateForColumn(e.lineColumn("DETAIL_VENTEREF")));
+    return ref && ref->isReadOnly();
+}
+
+} // namespace
+
+TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnPrice)
+{
+    int shown = 0;
+    dialogScript = [&](QDialog& d) {
+        auto* p = qobject_cast<TLISTE_PRODUITS*>(&d);
+        ASSERT_NE(p, nullptr);
+        ++shown;
+        if (shown == 1) {
+            // Looked at, then "Annuler ": nothing is appended and the pickers stay as they were.
+            QTest::mouseClick(p->cxButton3, Qt::LeftButton);
+            return;
+        }
+        EXPECT_FALSE(p->cxGrid2 && p->cxGrid2->isVisible());
+        QTableView* grid = p->cxGrid1;
+        QAbstractItemModel* model = grid->model();
+        auto rowOf = [&](const char* ref) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, TLISTE_PRODUITS::plainColumn("REF")).data().toString() == ref)
+                    return r;
+            return -1;
+        };
+        const int qte = TLISTE_PRODUITS::plainColumn("QTE");
+        const int price = TLISTE_PRODUITS::plainColumn("PRIX_HT");
+        ASSERT_GE(rowOf("CR30"), 0);
+        ASSERT_GE(rowOf("POSE"), 0);
+        ASSERT_GE(rowOf("CIM"), 0);
+        typeInCell(grid, model->index(rowOf("CR30"), qte), "5"); // already on the invoice
+        typeInCell(grid, model->index(rowOf("POSE"), qte), "3");
+        // Ten bags are in stock: fifteen are refused, four taken; the price typed is the list's only.
+        ui().messages.clear();
+        typeInCell(grid, model->index(rowOf("CIM"), qte), "15");
+        EXPECT_EQ(ui().messages, QStringList{"Quantité plus que stock"});
+        EXPECT_EQ(model->index(rowOf("CIM"), qte).data().toString(), "");
+        typeInCell(grid, model->index(rowOf("CIM"), qte), "4");
+        typeInCell(grid, model->index(rowOf("CIM"), price), "1.00");
+        EXPECT_EQ(model->index(rowOf("CIM"), TLISTE_PRODUITS::plainColumn("VALEUR_HT")).data().toString(), "4.00");
+        // The filter row narrows the list, whatever the case typed.
+        QTest::keyClicks(p->cxGrid1Filter, "ciment");
+        EXPECT_EQ(model->rowCount(), 1);
+        p->cxGrid1Filter->clear();
+        QTest::mouseClick(p->Ajouter, Qt::LeftButton);
+        EXPECT_EQ(p->result(), QDialog::Accepted);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kTile, "2"}});
+        ui().messages.clear();
+        QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+        EXPECT_FALSE(pickersReadOnly(e));
+        QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+        EXPECT_EQ(ui().messages, QStringList{"Quantité plus que stock"});
+        EXPECT_EQ(dm().SORTIES().recordCount(), 3);
+        EXPECT_TRUE(pickersReadOnly(e));
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(shown, 2);
+
+    db::Query q(dm().TR_VORTA, "SELECT ID_ARTICLE, QUANTITE, P_U_A_REM, STOCK, HT FROM SORTIES ORDER BY ID_ARTICLE");
+    q.open();
+    struct Line
+    {
+        qint64 article;
+        double quantity;
+        const char* price;
+        const char* ht;
+    };
+    // The tile keeps its one line of 2; the cement takes its list price, not the 1.00 typed.
+    for (const Line& want : {Line{kTile, 2, "1000.00", "2000.00"}, Line{kService, 3, "0.00", "0.00"},
+                             Line{kCement, 4, "750.00", "3000.00"}}) {
+        SCOPED_TRACE(want.article);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toLongLong(), want.article);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), want.quantity);
+        EXPECT_EQ(money(q.value(2)), want.price);
+        EXPECT_EQ(money(q.value(4)), want.ht);
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(money(value("SELECT TOTAL_HT FROM ENTETE_SORTIES")), "5000.00");
+}
+
+TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWantedTotal)
+{
+    QStringList dialogs;
+    dialogScript = [&](QDialog& d) {
+        dialogs << d.objectName();
+        if (auto* f = qobject_cast<TFULL_DESIGNATION*>(&d)) {
+            EXPECT_EQ(f->windowTitle(), "Designation détaillée");
+            f->FULL_DESIGNATION_VENTE->setFocus();
+            f->FULL_DESIGNATION_VENTE->selectAll();
+            QTest::keyClicks(f->FULL_DESIGNATION_VENTE, "Ciment gris CPJ 45, sacs de 50 kg");
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+        } else if (auto* t = qobject_cast<TTTC_FACT*>(&d)) {
+            EXPECT_EQ(t->ttc->text(), "0");
+            t->ttc->setFocus();
+            typeInto(t->ttc, "6000");
+            QTest::keyClick(t->ttc, Qt::Key_Return); // Enter goes to "Fermer"
+            EXPECT_EQ(QApplication::focusWidget(), t->Button1);
+            QTest::mouseClick(t->Button1, Qt::LeftButton);
+        }
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        // 2 tiles at 1 000.00 + 19 % and 4 bags at 750.00 + 9 %: 2 380.00 + 3 270.00 = 5 650.00.
+        startInvoice(e, {{kTile, "2"}, {kCement, "4"}});
+        data::Dataset& s = dm().SORTIES();
+        auto keyInQuantity = [&](Qt::Key key) {
+            e.activateWindow();
+            e.DETAIL_VENTE->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
+            const QModelIndex cell = e.DETAIL_VENTE->columnsModel()->index(s.recNo(), e.lineColumn("QUANTITE"));
+            e.DETAIL_VENTE->setCurrentIndex(cell);
+            e.DETAIL_VENTE->edit(cell);
+            QApplication::processEvents();
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, key);
+            QApplication::processEvents();
+        };
+        keyInQuantity(Qt::Key_F1);
+        EXPECT_EQ(s.field("FULL_DESIGNATION").asString(), "Ciment gris CPJ 45, sacs de 50 kg");
+
+        ui().messages.clear();
+        keyInQuantity(Qt::Key_Control);
+        // The difference is said, then shared over the bags before tax: 350 / 4 / 1.09 = 80.28.
+        EXPECT_EQ(ui().messages, QStringList{"350.00"});
+        EXPECT_EQ(s.field("P_U_A_REM").asMoney().toString(2), "830.28");
+        EXPECT_EQ(s.field("TTC").asMoney().toString(2), "3620.02");
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(dialogs, (QStringList{"FULL_DESIGNATION", "TTC_FACT"}));
+    EXPECT_EQ(value("SELECT FULL_DESIGNATION FROM SORTIES WHERE ID_ARTICLE = 3").toString(),
+              "Ciment gris CPJ 45, sacs de 50 kg");
+    EXPECT_EQ(money(value("SELECT P_U_A_REM FROM SORTIES WHERE ID_ARTICLE = 3")), "830.28");
+    EXPECT_EQ(money(value("SELECT TOTAL_TTC FROM ENTETE_SORTIES")), "6000.02");
+}
+
+TEST(WantedTotalPrice, SharesTheDifferenceOverTheQuantityBeforeTax)
+{
+    struct Case
+    {
+        const char* price;
+        const char* difference;
+        double quantity;
+        const char* rate;
+        const char* expected; // empty: no adjustment
+    } cases[] = {
+        {"750.00", "350.00", 4, "9", "830.28"},
+        {"1000.00", "-119.00", 1, "19", "900.00"},
+        {"100.00", "0.00", 3, "19", "100.00"},
+        {"100.00", "10.00", 0, "19", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difference);
+        const std::optional<Money> p = wantedTotalPrice(*Money::parse(c.price), *Money::parse(c.difference),
+                                                        c.quantity, *Money::parse(c.rate));
+        if (!*c.expected)
+            EXPECT_FALSE(p.has_value());
+        else
+            EXPECT_EQ(p.value_or(Money()).toString(2).toStdString(), c.expected);
+    }
+}
+
+TEST_F(SalesDialogs, TheVatRecapsListEveryDocumentOfThePeriodAndPrintWhatTheyShow)
+{
+    auto header = [&](int id, int kind, const char* number, const char* date, int customer, int depot) {
+        company->exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                      "ID_MAGAZIN, ID_REGLEMENT, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) "
+                      "VALUES (:ID, :K, :NUM, :D, :C, :M, 1, 0, 0, 0, 0, 0)",
+                      {{"ID", id},
+                       {"K", kind},
+                       {"NUM", QString::fromLatin1(number)},
+                       {"D", QDate::fromString(QString::fromLatin1(date), "yyyy-MM-dd")},
+                       {"C", customer},
+                       {"M", depot}});
+    };
+    auto line = [&](int id, int document, int kind, double rate, const char* ht, const char* vat) {
+        company->exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, QUANTITE, "
+                      "TAUX_TVA, HT, TVA, TTC) VALUES (:ID, :H, :K, 1, 1, :R, :HT, :TVA, :HT + :TVA)",
+                      {{"ID", id},
+                       {"H", document},
+                       {"K", kind},
+                       {"R", rate},
+                       {"HT", QVariant::fromValue(*Money::parse(ht))},
+                       {"TVA", QVariant::fromValue(*Money::parse(vat))}});
+    };
+    // An invoice at 9 % and 19 % in the central depot, a credit note in Algiers, an invoice of
+    // another month.
+    header(101, 1, "00001", "2026-03-05", 1, 1);
+    line(901, 101, 1, 9, "1000.00", "90.00");
+    line(902, 101, 1, 19, "2000.00", "380.00");
+    header(102, 5, "00001", "2026-03-06", 2, 2);
+    line(903, 102, 5, 19, "500.00", "95.00");
+    header(103, 1, "00002", "2026-04-02", 1, 1);
+    line(904, 103, 1, 19, "700.00", "133.00");
+    company->dm().TR_VORTA.commitRetaining();
+
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir out;
+    QStringList pdfs;
+    company->preview = [&](const report::Document& d, QWidget*) {
+        pdfs << out.filePath(QStringLiteral("recap%1.pdf").arg(pdfs.size()));
+        d.writePdf(pdfs.last());
+    };
+    QStringList footers, depots;
+    dialogScript = [&](QDialog& d) {
+        auto* recap = qobject_cast<TFACT_TAUX_TVA*>(&d);
+        ASSERT_NE(recap, nullptr);
+        footers << recap->VENTESFooter->text();
+        if (auto* byDepot = qobject_cast<TFACT_TAUX_TVA_DEPOT*>(&d))
+            depots << byDepot->DEPOT_LIBEL->text();
+        QTest::mouseClick(recap->IMPRIMER, Qt::LeftButton);
+        QTest::mouseClick(recap->cxButton4, Qt::LeftButton);
+    };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.DU->setDate(QDate(2026, 3, 1));
+        l.AU->setDate(QDate(2026, 3, 31));
+        ASSERT_TRUE(l.list().documents().locate("ID_ENT_SORT", 101));
+        for (const char* caption : {"Recap ventes par taux tva", "Recap ventes par taux tva / dépôt"}) {
+            QAction* a = l.printAction({QString::fromUtf8(caption)});
+            ASSERT_NE(a, nullptr) << caption;
+            ASSERT_TRUE(a->isEnabled()) << caption;
+            a->trigger();
+        }
+        QAction* infos = l.printAction({"Infos Poids et Volumes"});
+        ASSERT_NE(infos, nullptr);
+        EXPECT_TRUE(infos->isEnabled());
+        l.cxButton4Click();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+    ASSERT_EQ(footers.size(), 2);
+    EXPECT_TRUE(footers[0].startsWith("Nombre de facture = 2")) << footers[0].toStdString();
+    EXPECT_TRUE(footers[0].contains("CA : 3 500.00")) << footers[0].toStdString();
+    EXPECT_TRUE(footers[1].startsWith("Nombre de facture = 1")) << footers[1].toStdString();
+    EXPECT_EQ(depots, QStringList{"DEPOT : Dépôt central"});
+
+    ASSERT_EQ(pdfs.size(), 2);
+    const QString all = vorta::test::pdfText(pdfs[0]);
+    for (const char* shown : {"DU : 01/03/2026 AU : 31/03/2026", "CA 09", "TVA 19", "SARL El Nour", "EURL Atlas",
+                              "1 000.00", "2 000.00", "380.00", "500.00", "Nombre de facture = 2", "3 500.00",
+                              "565.00"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(shown))) << shown << "\n" << all.toStdString();
+    EXPECT_FALSE(all.contains("700.00")) << "April's invoice is outside the period";
+    const QString depot = vorta::test::pdfText(pdfs[1]);
+    EXPECT_TRUE(depot.contains(QString::fromUtf8("DEPOT : Dépôt central"))) << depot.toStdString();
+    EXPECT_TRUE(depot.contains("Nombre de facture = 1")) << depot.toStdString();
+    EXPECT_FALSE(depot.contains("EURL Atlas")) << depot.toStdString();
+}
+
+TEST_F(SalesDialogs, TheFreeNumberDialogHandsBackWhatWasTypedOrNothing)
+{
+    Tnum_fact_fisc untouched(dm(), ui());
+    untouched.show();
+    QTest::mouseClick(untouched.cxButton1, Qt::LeftButton);
+    EXPECT_EQ(untouched.numberText(), "");
+    EXPECT_EQ(untouched.dateText(), "");
+
+    Tnum_fact_fisc typed(dm(), ui());
+    typed.show();
+    EXPECT_EQ(typed.windowTitle(), "Numéro et date");
+    typeInto(typed.num, "F-2026/117");
+    typeInto(typed.DU, "12/03/2026");
+    QTest::mouseClick(typed.cxButton1, Qt::LeftButton);
+    EXPECT_EQ(typed.numberText(), "F-2026/117");
+    EXPECT_EQ(typed.dateText(), "12/03/2026");
+}
