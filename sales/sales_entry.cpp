@@ -327,9 +327,11 @@ void SalesEntry::destinationExit(const QString& shownDestination)
 void SalesEntry::franchiseClicked(bool ticked)
 {
     Dataset& h = header();
+    if (!h.isEditing())
+        h.edit();
     h.field(QStringLiteral("IS_FRANCHISE")).setValue(ticked ? 1 : 0);
-    h.field(QStringLiteral("FRANCHISE"))
-        .set(ticked ? h.field(QStringLiteral("TOTAL_TVA")).asMoney() : Money());
+    // The totals follow at once: the VAT goes (or comes back) and the net with it.
+    m_save.headerTotals();
 }
 
 // ------------------------------------------------------------------ line grid

@@ -6,6 +6,7 @@
 #include "core/procedures/numbering.h"
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
+#include "sales/rules/sales_rules.h"
 #include "documents/document_numbering.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -53,17 +54,9 @@ void SaveSalesDocument::headerTotals()
     h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(sum("HT_AV"));
     h.field(QStringLiteral("TOTAL_HT")).set(ht);
     h.field(QStringLiteral("AUTRES_TAXES")).set(otherTaxes);
-    Money ttc;
-    if (h.field(QStringLiteral("IS_FRANCHISE")).asInt() != 0) {
-        // A sale under VAT franchise carries no VAT at all.
-        h.field(QStringLiteral("TOTAL_TVA")).set(Money());
-        ttc = ht;
-    } else {
-        const Money vat = sum("TVA");
-        h.field(QStringLiteral("TOTAL_TVA")).set(vat);
-        ttc = ht + vat;
-    }
-    h.field(QStringLiteral("TOTAL_TTC")).set(ttc);
+    // A sale under VAT franchise carries no VAT at all; FRANCHISE keeps what was waived.
+    rules::writeVatTotals(h, ht, sum("TVA"));
+    const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     sums.close();
 
     Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
