@@ -128,13 +128,8 @@ void SaveSalesDocument::recheckStock(int kind)
     Dataset& h = m_dm.ENTET_SORTIES();
     const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
     const QVariant headerDepot = h.field(QStringLiteral("ID_MAGAZIN")).value();
-    struct Line
-    {
-        qint64 id, article, depot;
-        double quantity;
-        QString refEntree, label;
-    };
-    std::vector<Line> lines;
+    std::vector<rules::StockGuard::StoredLine> lines;
+    QStringList labels;
     {
         db::Query q(
             m_dm.TR_VORTA,
@@ -146,19 +141,19 @@ void SaveSalesDocument::recheckStock(int kind)
         q.open();
         while (q.next()) {
             const QVariant depot = q.isNull(2) ? headerDepot : q.value(2);
-            lines.push_back(
-                {q.value(0).toLongLong(), q.value(1).toLongLong(), depot.toLongLong(), q.value(3).toDouble(),
-                 q.value(4).toString(),
-                 q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed()});
+            lines.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), depot.toLongLong(),
+                             q.value(3).toDouble(), q.value(4).toString()});
+            labels << q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed();
         }
     }
-    db::Transaction& tr = m_dm.TR_VORTA;
-    for (const Line& line : lines) {
-        std::optional<QString> refusal;
-        // Whatever the guard writes to test the line is undone once it has answered.
-        db::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
+    if (lines.empty())
+        return;
+    std::optional<rules::StockGuard::Refusal> refusal;
+    {
+        // Whatever the guard writes to test the lines is undone once it has answered.
+        db::Savepoint test(m_dm.TR_VORTA, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
         try {
-            refusal = m_guard->check(line.article, line.depot, date, line.quantity, line.id, line.refEntree);
+            refusal = m_guard->checkStoredLines(date, lines);
         } catch (...) {
             test.rollback();
             test.release();
@@ -166,12 +161,12 @@ void SaveSalesDocument::recheckStock(int kind)
         }
         test.rollback();
         test.release();
-        if (refusal) {
-            if (!refusal->isEmpty())
-                m_ui.warn(*refusal);
-            throw data::ValidationError(
-                QStringLiteral("Quantité insuffisante en stock : %1").arg(line.label.trimmed()));
-        }
+    }
+    if (refusal) {
+        if (!refusal->message.isEmpty())
+            m_ui.warn(refusal->message);
+        throw data::ValidationError(
+            QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[int(refusal->line)].trimmed()));
     }
 }
 
