@@ -336,7 +336,8 @@ void SalesEntry::franchiseClicked(bool ticked)
 
 // ------------------------------------------------------------------ line grid
 
-BoxCheck SalesEntry::gridEnter()
+// `working` is told once the header is complete, before the article list is read.
+BoxCheck SalesEntry::gridEnter(const std::function<void()>& working)
 {
     Dataset& h = header();
     Dataset& s = lines();
@@ -356,6 +357,8 @@ BoxCheck SalesEntry::gridEnter()
         m_ui.warn(text(kDepotRequired));
         return {false, EntryFocus::Depot};
     }
+    if (working)
+        working();
 
     Dataset& articles = articleList();
     data::Field& date = h.field(QStringLiteral("DATE_PIECE"));

@@ -251,6 +251,11 @@ void TEDIT_VENTE::buildWindow()
     cxButton3 = button("cxButton3", QStringLiteral("Liste des produits"));
     cxButton7 = button("cxButton7", QStringLiteral("numéros de séries"));
     buttons->addStretch();
+    precedent = button("precedent", QStringLiteral("Précédent"));
+    suivant = button("suivant", QStringLiteral("Suivant"));
+    // A new document has no place in the list yet.
+    precedent->setEnabled(!m_request.inserted);
+    suivant->setEnabled(!m_request.inserted);
     valider = button("valider", QStringLiteral("Valider"));
     annuler = button("annuler", QStringLiteral("Annuler"));
     annuler->setEnabled(m_request.inserted);
@@ -258,6 +263,8 @@ void TEDIT_VENTE::buildWindow()
 
     connect(valider, &QPushButton::clicked, this, &TEDIT_VENTE::validerClick);
     connect(annuler, &QPushButton::clicked, this, &TEDIT_VENTE::annulerClick);
+    connect(precedent, &QPushButton::clicked, this, &TEDIT_VENTE::precedentClick);
+    connect(suivant, &QPushButton::clicked, this, &TEDIT_VENTE::suivantClick);
     connect(cxButton4, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton4Click);
     connect(cxButton3, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton3Click);
     connect(cxButton7, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton7Click);
@@ -304,6 +311,8 @@ void TEDIT_VENTE::buildWindow()
     letReach(CLIENT, {CODE_CLIENT});
     letReach(CODE_CLIENT, {CLIENT});
     addCancelControl(annuler);
+    addCancelControl(precedent);
+    addCancelControl(suivant);
     followChanges(h);
     followChanges(m_dm.SORTIES());
     // Enter in the discount rate goes to the discount, then to "Valider".
@@ -489,6 +498,25 @@ void TEDIT_VENTE::franchiseClick()
 void TEDIT_VENTE::annulerClick()
 {
     cancelEntry();
+}
+
+void TEDIT_VENTE::precedentClick()
+{
+    leaveFor(-1);
+}
+
+void TEDIT_VENTE::suivantClick()
+{
+    leaveFor(1);
+}
+
+void TEDIT_VENTE::leaveFor(int move)
+{
+    m_move = move;
+    cancelEntry();
+    // The user kept the changes: the screen stays on this document.
+    if (!isClosed())
+        m_move = 0;
 }
 
 void TEDIT_VENTE::cancelDocument()

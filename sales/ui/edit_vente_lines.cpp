@@ -9,6 +9,7 @@
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
+#include "ui_common/wait_box.h"
 #include "ui_common/lookup_box.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 namespace vorta::sales::ui {
 
@@ -289,7 +291,11 @@ void TEDIT_VENTE::focusLineColumn(const QString& requested)
 bool TEDIT_VENTE::cxGrid1Enter()
 {
     BoxCheck check{false, EntryFocus::None};
-    if (!guarded([&] { check = m_entry->gridEnter(); }))
+    // The box goes before any message of the step is shown.
+    if (!guarded([&] {
+            std::optional<widgets::WaitBox> wait;
+            check = m_entry->gridEnter([&] { wait.emplace(this); });
+        }))
         return false;
     if (!check.ok) {
         applyCheck(check);
@@ -449,6 +455,7 @@ void TEDIT_VENTE::cxButton3Click()
         return;
     }
     guarded([&] {
+        std::optional<widgets::WaitBox> wait(std::in_place, this);
         if (!bringsStockBack(kind())) {
             Dataset& list = articleList();
             if (!list.isActive()) {
@@ -459,6 +466,7 @@ void TEDIT_VENTE::cxButton3Click()
                 list.open();
             }
         }
+        wait.reset();
         if (m_ctx.productMultiPick)
             m_ctx.productMultiPick(*this);
     });
