@@ -11,7 +11,10 @@ WaitBox::WaitBox(QWidget* parent, const QString& text)
           Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint))
 {
     m_box->setObjectName(QStringLiteral("WaitBox"));
+    m_active = QApplication::activeWindow();
     m_box->setModal(false);
+    // It only tells: the window being worked in keeps the keyboard.
+    m_box->setAttribute(Qt::WA_ShowWithoutActivating);
     m_box->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursor = true;
@@ -30,8 +33,11 @@ void WaitBox::close()
         QApplication::restoreOverrideCursor();
         m_cursor = false;
     }
-    if (m_box && m_box->isVisible())
+    if (m_box && m_box->isVisible()) {
         m_box->hide();
+        if (m_active && QApplication::activeWindow() != m_active)
+            m_active->activateWindow();
+    }
 }
 
 bool WaitBox::isShown() const

@@ -3,11 +3,12 @@
 // message without buttons or border icons, captioned "Traitement encours", on top of every window,
 // with the hourglass cursor. It is shown at construction, after the pending window events ran, and
 // goes away when destroyed, so it also goes when the step fails.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 class QMessageBox;
-class QWidget;
 
 namespace vorta::widgets {
 
@@ -29,6 +30,7 @@ public:
 
 private:
     std::unique_ptr<QMessageBox> m_box;
+    QPointer<QWidget> m_active; // the window worked in, which gets the keyboard back
     bool m_cursor = false;
 };
 
