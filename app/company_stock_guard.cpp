@@ -9,9 +9,7 @@
 
 namespace vorta {
 
-std::optional<QString> CompanyStockGuard::check(qint64 article, qint64 depot, const QDate& date,
-                                                double quantity, std::optional<qint64> lineId,
-                                                const QString& refEntree)
+stock::StockMode CompanyStockGuard::mode() const
 {
     Money tauxIfu;
     if (m_session.isOpen()) {
@@ -21,8 +19,22 @@ std::optional<QString> CompanyStockGuard::check(qint64 article, qint64 depot, co
         if (!v.isNull())
             tauxIfu = v.value<Money>();
     }
-    const stock::StockGuard exitGuard(m_dm.TR_VORTA, stock::stockModeFromSwitch(tauxIfu));
+    return stock::stockModeFromSwitch(tauxIfu);
+}
+
+std::optional<QString> CompanyStockGuard::check(qint64 article, qint64 depot, const QDate& date,
+                                                double quantity, std::optional<qint64> lineId,
+                                                const QString& refEntree)
+{
+    const stock::StockGuard exitGuard(m_dm.TR_VORTA, mode());
     return rules::StockModuleGuard(exitGuard).check(article, depot, date, quantity, lineId, refEntree);
+}
+
+std::optional<rules::StockGuard::Refusal> CompanyStockGuard::checkStoredLines(const QDate& date,
+                                                                               const std::vector<StoredLine>& lines)
+{
+    const stock::StockGuard exitGuard(m_dm.TR_VORTA, mode());
+    return rules::StockModuleGuard::checkStoredLines(exitGuard, date, lines);
 }
 
 } // namespace vorta

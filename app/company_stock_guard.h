@@ -3,6 +3,7 @@
 // guard on the open company's transaction, in the company's costing mode (its TAUX_IFU, read at each
 // check, since the company file and its mode change while the program runs).
 #include "core/rules/stock_guard.h"
+#include "core/stock/stock_procedures.h"
 
 namespace vorta {
 
@@ -16,8 +17,11 @@ public:
 
     std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                  std::optional<qint64> lineId, const QString& refEntree) override;
+    std::optional<Refusal> checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines) override;
 
 private:
+    stock::StockMode mode() const;
+
     TDM& m_dm;
     const CompanySession& m_session;
 };

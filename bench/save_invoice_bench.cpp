@@ -4,6 +4,8 @@
 // 1,000,000 exit lines over 25,000 opening-stock lines; against a bare insert of the same header and 100
 // lines through the Firebird API (prepared statements, one transaction), in the same run. Prints each
 // mean time and their ratio. --tiny: 200 documents over 50 articles, one invoice of each measure.
+// --save_db=PATH keeps the filled company database at PATH and reuses it on the next run (the fill
+// takes minutes; each run adds its invoices to it).
 #include "bench/tiny.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/common/clock.h"
@@ -18,6 +20,8 @@
 #include <firebird/Interface.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +37,7 @@ constexpr int kLinesPerDocument = 5;
 int g_articles = 5000;
 constexpr int kDepots = 5;
 int g_iterations = 10;
+QString g_keptDatabase; // --save_db
 constexpr int kInvoiceLines = 100;
 const QDate kInvoiceDate(2026, 12, 31);
 
@@ -144,17 +149,29 @@ struct SaveRig
 
     SaveRig()
     {
-        path = test::freshCompanyCopy(QStringLiteral("save_invoice_bench"));
+        const bool filled = !g_keptDatabase.isEmpty() && QFile::exists(g_keptDatabase);
+        if (filled) {
+            path = g_keptDatabase;
+        } else {
+            path = test::freshCompanyCopy(QStringLiteral("save_invoice_bench"));
+            if (!g_keptDatabase.isEmpty()) {
+                if (!QFile::rename(path, g_keptDatabase) && !QFile::copy(path, g_keptDatabase))
+                    std::abort();
+                path = g_keptDatabase;
+            }
+        }
         dm.DataModuleCreate({"SYSDBA", {}});
         dm.VORTA.setDatabaseName(path);
         dm.GEST_DOS.setDatabaseName(test::freshListCopy(QStringLiteral("save_invoice_bench_list")));
         dm.VORTA.connect();
         dm.GEST_DOS.connect();
-        const auto start = std::chrono::steady_clock::now();
-        fill(dm.VORTA);
-        std::printf("Filled %d documents, %d exit lines and %d opening-stock lines in %.1f s\n", g_documents,
-                    g_documents * kLinesPerDocument, g_articles * kDepots,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!filled) {
+            const auto start = std::chrono::steady_clock::now();
+            fill(dm.VORTA);
+            std::printf("Filled %d documents, %d exit lines and %d opening-stock lines in %.1f s\n",
+                        g_documents, g_documents * kLinesPerDocument, g_articles * kDepots,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         db::executeSql(dm.T_GEST_DOS,
                        "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, NUM_FACT_MAGAZIN) "
                        "VALUES (1, 'B01', 'Banc d''essai', 0)");
@@ -418,13 +435,30 @@ int main(int argc, char** argv)
         g_iterations = 1;
     }
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--save_db=", 10) == 0)
+            g_keptDatabase = QFileInfo(QString::fromLocal8Bit(argv[i] + 10)).absoluteFilePath();
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
+    if (g_documents != 200000 && !g_keptDatabase.isEmpty()) {
+        // A kept tiny database would be taken for a full one by the next run.
+        std::fprintf(stderr, "--tiny and --save_db do not go together\n");
+        return 1;
+    }
     SaveRig rig;
     g_rig = &rig;
     RawInsert rawInsert(rig.path);
     g_raw = &rawInsert;
+    // A kept database holds the bare inserts of the earlier runs.
+    rawInsert.next = int(db::selectValue(rig.dm.TR_VORTA, "SELECT COALESCE(MAX(ID_ENT_SORT) - 1999999, 0) "
+                                                          "FROM ENTETE_SORTIES WHERE ID_ENT_SORT >= 2000000")
+                             .toLongLong());
     // One of each first, so that both measures start from warm caches.
     rig.invoice();
     rawInsert.invoice();

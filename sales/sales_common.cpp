@@ -1,6 +1,7 @@
 #include "sales/sales_common.h"
 
 #include "core/dm/tdm.h"
+#include "sales/rules/sales_rules.h"
 
 namespace vorta::sales::detail {
 
@@ -42,8 +43,7 @@ void writeHeaderTotals(data::Dataset& h, const LineTotals& t)
         h.edit();
     h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(t.beforeDiscount);
     h.field(QStringLiteral("TOTAL_HT")).set(t.ht);
-    h.field(QStringLiteral("TOTAL_TVA")).set(t.vat);
-    h.field(QStringLiteral("TOTAL_TTC")).set(t.ht + t.vat);
+    rules::writeVatTotals(h, t.ht, t.vat);
     h.field(QStringLiteral("AUTRES_TAXES")).set(t.otherTaxes);
 }
 

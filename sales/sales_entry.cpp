@@ -327,14 +327,17 @@ void SalesEntry::destinationExit(const QString& shownDestination)
 void SalesEntry::franchiseClicked(bool ticked)
 {
     Dataset& h = header();
+    if (!h.isEditing())
+        h.edit();
     h.field(QStringLiteral("IS_FRANCHISE")).setValue(ticked ? 1 : 0);
-    h.field(QStringLiteral("FRANCHISE"))
-        .set(ticked ? h.field(QStringLiteral("TOTAL_TVA")).asMoney() : Money());
+    // The totals follow at once: the VAT goes (or comes back) and the net with it.
+    m_save.headerTotals();
 }
 
 // ------------------------------------------------------------------ line grid
 
-BoxCheck SalesEntry::gridEnter()
+// `working` is told once the header is complete, before the article list is read.
+BoxCheck SalesEntry::gridEnter(const std::function<void()>& working)
 {
     Dataset& h = header();
     Dataset& s = lines();
@@ -354,6 +357,8 @@ BoxCheck SalesEntry::gridEnter()
         m_ui.warn(text(kDepotRequired));
         return {false, EntryFocus::Depot};
     }
+    if (working)
+        working();
 
     Dataset& articles = articleList();
     data::Field& date = h.field(QStringLiteral("DATE_PIECE"));

@@ -112,7 +112,7 @@ public:
     // Refuses an incomplete header; opens the list the lines pick from on the document's depot, date
     // and id (the plain list only when one of them changed, the per-reference list every time);
     // stores a new header (uncommitted) and appends the first line of an empty document (focus Lines).
-    BoxCheck gridEnter();
+    BoxCheck gridEnter(const std::function<void()>& working = {});
     // Cancels a line without article, posts the line being edited (false, with the rule's message,
     // when it is refused) and brings the header totals up to date.
     bool gridExit();

@@ -6,6 +6,7 @@
 #include "core/procedures/numbering.h"
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
+#include "sales/rules/sales_rules.h"
 #include "documents/document_numbering.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -53,17 +54,9 @@ void SaveSalesDocument::headerTotals()
     h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(sum("HT_AV"));
     h.field(QStringLiteral("TOTAL_HT")).set(ht);
     h.field(QStringLiteral("AUTRES_TAXES")).set(otherTaxes);
-    Money ttc;
-    if (h.field(QStringLiteral("IS_FRANCHISE")).asInt() != 0) {
-        // A sale under VAT franchise carries no VAT at all.
-        h.field(QStringLiteral("TOTAL_TVA")).set(Money());
-        ttc = ht;
-    } else {
-        const Money vat = sum("TVA");
-        h.field(QStringLiteral("TOTAL_TVA")).set(vat);
-        ttc = ht + vat;
-    }
-    h.field(QStringLiteral("TOTAL_TTC")).set(ttc);
+    // A sale under VAT franchise carries no VAT at all; FRANCHISE keeps what was waived.
+    rules::writeVatTotals(h, ht, sum("TVA"));
+    const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     sums.close();
 
     Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
@@ -135,13 +128,8 @@ void SaveSalesDocument::recheckStock(int kind)
     Dataset& h = m_dm.ENTET_SORTIES();
     const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
     const QVariant headerDepot = h.field(QStringLiteral("ID_MAGAZIN")).value();
-    struct Line
-    {
-        qint64 id, article, depot;
-        double quantity;
-        QString refEntree, label;
-    };
-    std::vector<Line> lines;
+    std::vector<rules::StockGuard::StoredLine> lines;
+    QStringList labels;
     {
         db::Query q(
             m_dm.TR_VORTA,
@@ -153,19 +141,19 @@ void SaveSalesDocument::recheckStock(int kind)
         q.open();
         while (q.next()) {
             const QVariant depot = q.isNull(2) ? headerDepot : q.value(2);
-            lines.push_back(
-                {q.value(0).toLongLong(), q.value(1).toLongLong(), depot.toLongLong(), q.value(3).toDouble(),
-                 q.value(4).toString(),
-                 q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed()});
+            lines.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), depot.toLongLong(),
+                             q.value(3).toDouble(), q.value(4).toString()});
+            labels << q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed();
         }
     }
-    db::Transaction& tr = m_dm.TR_VORTA;
-    for (const Line& line : lines) {
-        std::optional<QString> refusal;
-        // Whatever the guard writes to test the line is undone once it has answered.
-        db::Savepoint test(tr, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
+    if (lines.empty())
+        return;
+    std::optional<rules::StockGuard::Refusal> refusal;
+    {
+        // Whatever the guard writes to test the lines is undone once it has answered.
+        db::Savepoint test(m_dm.TR_VORTA, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
         try {
-            refusal = m_guard->check(line.article, line.depot, date, line.quantity, line.id, line.refEntree);
+            refusal = m_guard->checkStoredLines(date, lines);
         } catch (...) {
             test.rollback();
             test.release();
@@ -173,12 +161,12 @@ void SaveSalesDocument::recheckStock(int kind)
         }
         test.rollback();
         test.release();
-        if (refusal) {
-            if (!refusal->isEmpty())
-                m_ui.warn(*refusal);
-            throw data::ValidationError(
-                QStringLiteral("Quantité insuffisante en stock : %1").arg(line.label.trimmed()));
-        }
+    }
+    if (refusal) {
+        if (!refusal->message.isEmpty())
+            m_ui.warn(refusal->message);
+        throw data::ValidationError(
+            QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[int(refusal->line)].trimmed()));
     }
 }
 

@@ -6,40 +6,6 @@
 
 namespace vorta {
 
-WaitBox::WaitBox(QWidget* parent, const QString& text)
-    : m_box(std::make_unique<QMessageBox>(
-          QMessageBox::NoIcon, QString::fromUtf8(kWaitCaption), text, QMessageBox::NoButton, parent,
-          Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint))
-{
-    m_box->setObjectName(QStringLiteral("WaitBox"));
-    m_box->setModal(false);
-    m_box->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_cursor = true;
-    // The box must be drawn before the step blocks the event loop.
-    QApplication::processEvents();
-}
-
-WaitBox::~WaitBox()
-{
-    close();
-}
-
-void WaitBox::close()
-{
-    if (m_cursor) {
-        QApplication::restoreOverrideCursor();
-        m_cursor = false;
-    }
-    if (m_box && m_box->isVisible())
-        m_box->hide();
-}
-
-bool WaitBox::isShown() const
-{
-    return m_box && m_box->isVisible();
-}
-
 namespace {
 
 // Each step spans this many units of the bar, so that a counted step moves it smoothly.

@@ -1,9 +1,9 @@
 #pragma once
-// The waiting box of the long steps (the automatic backup on closing, the backups and restores): a
-// message without buttons or border icons, captioned "Traitement encours", on top of every window,
-// with the hourglass cursor. It is shown at construction, after the pending window events ran, and
-// goes away when destroyed, so it also goes when the step fails.
+// The waiting boxes of the long steps: the plain one (ui_common's, here for the automatic backup on
+// closing, the backups and restores), the box of a task made of named steps, and the interaction that
+// takes the plain box away before it says anything.
 #include "core/common/user_interaction.h"
+#include "ui_common/wait_box.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -15,26 +15,10 @@ class QWidget;
 
 namespace vorta {
 
-inline constexpr auto kWaitMessage = "Veuillez patientez SVP...";
-inline constexpr auto kWaitCaption = "Traitement encours";
-
-class WaitBox
-{
-public:
-    explicit WaitBox(QWidget* parent, const QString& text = QString::fromUtf8(kWaitMessage));
-    ~WaitBox();
-    WaitBox(const WaitBox&) = delete;
-    WaitBox& operator=(const WaitBox&) = delete;
-
-    // Hides the box and gives the cursor back; the destructor does it when nobody did.
-    void close();
-    bool isShown() const;
-    QMessageBox* box() const { return m_box.get(); }
-
-private:
-    std::unique_ptr<QMessageBox> m_box;
-    bool m_cursor = false;
-};
+// The plain waiting box is the screens' own (ui_common).
+using widgets::kWaitCaption;
+using widgets::kWaitMessage;
+using widgets::WaitBox;
 
 // The waiting box of a long task made of named steps (the creation of a company file): the step under
 // way and one bar over every step, redrawn at each report so the window never looks frozen. Modal, so

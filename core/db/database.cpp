@@ -1047,4 +1047,19 @@ qint64 nextGeneratorValue(Transaction& tr, const QString& generator, qint64 step
     return v.toLongLong();
 }
 
+namespace {
+
+int refuseSignalShutdown(const int reason, const int, void*)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void leaveTerminationSignalsToProgram()
+{
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+}
+
 } // namespace vorta::db

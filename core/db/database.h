@@ -232,4 +232,9 @@ struct ParsedSql
 };
 ParsedSql parseNamedParameters(const QString& sql);
 
+// The client library answers SIGINT and SIGTERM by shutting every attachment of the process down
+// under the program's feet. A program that ends itself in order on these signals (rolling back,
+// detaching) calls this once: the library's own shutdown on a signal is then refused.
+void leaveTerminationSignalsToProgram();
+
 } // namespace vorta::db

@@ -2,7 +2,9 @@
 // What the sales line rules ask of the stock guard before a line that takes stock out is posted.
 #include <QDate>
 #include <QString>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace vorta::rules {
 
@@ -24,6 +26,34 @@ public:
     // nothing it writes stays, and a refused line leaves nothing posted.
     virtual std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                          std::optional<qint64> lineId, const QString& refEntree) = 0;
+
+    // A stored line of a document, as its save asks the stock again.
+    struct StoredLine
+    {
+        qint64 id = 0;
+        qint64 article = 0;
+        qint64 depot = 0;
+        double quantity = 0;
+        QString refEntree;
+    };
+    struct Refusal
+    {
+        std::size_t line = 0; // index in the lines given
+        QString message;      // as check() gives it
+    };
+    // Every stored line of a document dated `date`, each tested as check() tests it in place of its
+    // stored version; the first line refused, in the order given, or empty when the stock supplies
+    // them all. Called inside one savepoint rolled back once it has answered. This asks check() line
+    // by line; a guard that can answer for all the lines at once does so.
+    virtual std::optional<Refusal> checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const StoredLine& l = lines[i];
+            if (auto refusal = check(l.article, l.depot, date, l.quantity, l.id, l.refEntree))
+                return Refusal{i, *refusal};
+        }
+        return std::nullopt;
+    }
 };
 
 } // namespace vorta::rules

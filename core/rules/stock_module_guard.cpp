@@ -21,4 +21,34 @@ std::optional<QString> StockModuleGuard::check(qint64 article, qint64 depot, con
     return verdict.message; // empty when the stock at the date itself is short
 }
 
+std::optional<StockGuard::Refusal> StockModuleGuard::checkStoredLines(const QDate& date,
+                                                                       const std::vector<StoredLine>& lines)
+{
+    return checkStoredLines(m_guard, date, lines);
+}
+
+std::optional<StockGuard::Refusal> StockModuleGuard::checkStoredLines(const stock::StockGuard& guard,
+                                                                       const QDate& date,
+                                                                       const std::vector<StoredLine>& lines)
+{
+    std::vector<stock::StockExit> exits;
+    exits.reserve(lines.size());
+    for (const StoredLine& l : lines) {
+        stock::StockExit exit;
+        exit.article = int(l.article);
+        exit.depot = int(l.depot);
+        exit.date = date;
+        exit.quantity = l.quantity;
+        exit.refEntree = l.refEntree;
+        exit.table = stock::LineTable::Sorties;
+        exit.replacedLine = int(l.id);
+        exits.push_back(exit);
+    }
+    const std::vector<stock::StockVerdict> verdicts = guard.checkExits(exits);
+    for (std::size_t i = 0; i < verdicts.size(); ++i)
+        if (!verdicts[i].accepted())
+            return Refusal{i, verdicts[i].message};
+    return std::nullopt;
+}
+
 } // namespace vorta::rules

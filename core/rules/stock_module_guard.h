@@ -13,6 +13,11 @@ public:
 
     std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                  std::optional<qint64> lineId, const QString& refEntree) override;
+    // One query for the movements of every line's article.
+    std::optional<Refusal> checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines) override;
+    // The same over any exit guard.
+    static std::optional<Refusal> checkStoredLines(const stock::StockGuard& guard, const QDate& date,
+                                                   const std::vector<StoredLine>& lines);
 
 private:
     const stock::StockGuard& m_guard;

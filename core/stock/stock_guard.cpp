@@ -2,7 +2,10 @@
 
 #include "core/money/format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace vorta::stock {
 
@@ -93,33 +96,32 @@ StockVerdict StockGuard::checkPurchaseCreditLine(int headerKind, int stocker, co
     return checkExit(line);
 }
 
-StockVerdict StockGuard::checkExit(const StockExit& line) const
+namespace {
+
+// One movement of the view, as the guards read it.
+struct ViewMovement
+{
+    QDate date;
+    QString sens;
+    qint64 id = 0;
+    QString number;
+    qint64 quantity = 0; // millionths
+};
+
+ViewMovement movementOf(const db::Query& q, int first)
+{
+    return {q.value(first).toDate(), q.value(first + 1).toString(), q.value(first + 2).toLongLong(),
+            q.value(first + 3).toString(), micro(q.value(first + 4).toDouble())};
+}
+
+// Within a day, entries come before exits, as on the stock card.
+constexpr auto kMovementOrder = "M.DATE_OPER, IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1), M.ID_ES";
+
+// The verdict on `line` given the movements of its article and depot (and entry reference), in the
+// order of kMovementOrder.
+template <typename Movements> StockVerdict verdictOn(const StockExit& line, const Movements& movements)
 {
     StockVerdict verdict;
-    if (!isManagedInStock(*m_tr, line.article))
-        return verdict;
-
-    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
-    // Within a day, entries come before exits, as on the stock card.
-    QString sql = QStringLiteral(
-        "SELECT M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
-        "FROM VIEW_MOUVEMENTS M "
-        "WHERE M.ID_ARTICLE = :ID_ART AND M.ID_MAGAZIN = :ID_MAG AND M.DATE_OPER IS NOT NULL ");
-    if (m_mode == StockMode::EntryReference)
-        sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
-    if (until)
-        sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
-    sql += QStringLiteral("ORDER BY M.DATE_OPER, IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1), M.ID_ES");
-
-    db::Query q(*m_tr, sql);
-    q.bind(QStringLiteral("ID_ART"), line.article);
-    q.bind(QStringLiteral("ID_MAG"), line.depot);
-    if (m_mode == StockMode::EntryReference)
-        q.bind(QStringLiteral("REF_ENTREE"), line.refEntree.isEmpty() ? QVariant() : QVariant(line.refEntree));
-    if (until)
-        q.bind(QStringLiteral("AU"), *until);
-    q.open();
-
     struct Later
     {
         QDate date;
@@ -128,16 +130,13 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     };
     std::vector<Later> later;
     qint64 atDate = 0;
-    while (q.next()) {
-        if (line.replacedLine && q.value(2).toLongLong() == *line.replacedLine &&
-            comesFrom(line.table, q.value(1).toString()))
+    for (const ViewMovement& m : movements) {
+        if (line.replacedLine && m.id == *line.replacedLine && comesFrom(line.table, m.sens))
             continue; // the stored version of the line being changed
-        const QDate date = q.value(0).toDate();
-        const qint64 quantity = micro(q.value(4).toDouble());
-        if (date <= line.date)
-            atDate += quantity;
+        if (m.date <= line.date)
+            atDate += m.quantity;
         else
-            later.push_back({date, q.value(3).toString(), quantity});
+            later.push_back({m.date, m.number, m.quantity});
     }
 
     atDate -= micro(line.quantity);
@@ -160,6 +159,139 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     }
     verdict.outcome = StockVerdict::Outcome::Accepted;
     return verdict;
+}
+
+// An IN list of parameters named prefix0, prefix1... for `count` values.
+QString parameterList(const QString& prefix, std::size_t count)
+{
+    QStringList names;
+    for (std::size_t i = 0; i < count; ++i)
+        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+StockVerdict StockGuard::checkExit(const StockExit& line) const
+{
+    if (!isManagedInStock(*m_tr, line.article))
+        return {};
+
+    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
+    QString sql = QStringLiteral(
+        "SELECT M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
+        "FROM VIEW_MOUVEMENTS M "
+        "WHERE M.ID_ARTICLE = :ID_ART AND M.ID_MAGAZIN = :ID_MAG AND M.DATE_OPER IS NOT NULL ");
+    if (m_mode == StockMode::EntryReference)
+        sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
+    if (until)
+        sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
+    sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
+
+    db::Query q(*m_tr, sql);
+    q.bind(QStringLiteral("ID_ART"), line.article);
+    q.bind(QStringLiteral("ID_MAG"), line.depot);
+    if (m_mode == StockMode::EntryReference)
+        q.bind(QStringLiteral("REF_ENTREE"), line.refEntree.isEmpty() ? QVariant() : QVariant(line.refEntree));
+    if (until)
+        q.bind(QStringLiteral("AU"), *until);
+    q.open();
+    std::vector<ViewMovement> movements;
+    while (q.next())
+        movements.push_back(movementOf(q, 0));
+    return verdictOn(line, movements);
+}
+
+std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& lines) const
+{
+    std::vector<StockVerdict> verdicts(lines.size());
+    if (lines.empty())
+        return verdicts;
+    // Articles and depots in ascending order, each once; the statements take them as parameters.
+    std::vector<int> articles, depots;
+    for (const StockExit& line : lines) {
+        articles.push_back(line.article);
+        depots.push_back(line.depot);
+    }
+    for (std::vector<int>* v : {&articles, &depots}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    // Far below the server's limit on the length of an IN list.
+    constexpr std::size_t kChunk = 200;
+    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
+    const bool byReference = m_mode == StockMode::EntryReference;
+
+    // What each article is (a service, kept out of stock), and its movements per depot and reference.
+    std::set<int> managed;
+    std::map<std::pair<int, int>, std::vector<std::pair<QVariant, ViewMovement>>> movements;
+    for (std::size_t from = 0; from < articles.size(); from += kChunk) {
+        const std::size_t count = std::min(kChunk, articles.size() - from);
+        const auto bindArticles = [&](db::Query& q) {
+            for (std::size_t i = 0; i < count; ++i)
+                q.bind(QStringLiteral("A%1").arg(i), articles[from + i]);
+        };
+        {
+            db::Query q(*m_tr, QStringLiteral("SELECT ID_ART, MATIERE, GESTION_STOCK FROM ARTICLES "
+                                              "WHERE ID_ART IN (%1)")
+                                   .arg(parameterList(QStringLiteral("A"), count)));
+            bindArticles(q);
+            q.open();
+            while (q.next()) {
+                // An empty kind or flag reads as 0, as the screens read it.
+                const qint64 matiere = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
+                const qint64 gestion = q.value(2).isNull() ? 0 : q.value(2).toLongLong();
+                if (matiere != 1 && gestion == 1)
+                    managed.insert(int(q.value(0).toLongLong()));
+            }
+        }
+        QString sql = QStringLiteral(
+            "SELECT M.ID_ARTICLE, M.ID_MAGAZIN, %1, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
+            "M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE FROM VIEW_MOUVEMENTS M "
+            "WHERE M.ID_ARTICLE IN (%2) AND M.ID_MAGAZIN IN (%3) AND M.DATE_OPER IS NOT NULL ")
+                          .arg(byReference ? QStringLiteral("M.REF_ENTREE") : QStringLiteral("NULL"),
+                               parameterList(QStringLiteral("A"), count),
+                               parameterList(QStringLiteral("D"), depots.size()));
+        if (until)
+            sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
+        sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
+        db::Query q(*m_tr, sql);
+        bindArticles(q);
+        for (std::size_t i = 0; i < depots.size(); ++i)
+            q.bind(QStringLiteral("D%1").arg(i), depots[i]);
+        if (until)
+            q.bind(QStringLiteral("AU"), *until);
+        q.open();
+        while (q.next())
+            movements[{int(q.value(0).toLongLong()), int(q.value(1).toLongLong())}].push_back(
+                {q.isNull(2) ? QVariant() : q.value(2), movementOf(q, 3)});
+    }
+
+    static const std::vector<std::pair<QVariant, ViewMovement>> kNone;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const StockExit& line = lines[i];
+        if (!managed.count(line.article))
+            continue; // not tested
+        const auto found = movements.find({line.article, line.depot});
+        const auto& all = found == movements.end() ? kNone : found->second;
+        // In entry-reference mode only the movements of the line's reference count (an empty
+        // reference is the movements without one); text compares as the server does, blanks at
+        // the end left out.
+        const auto unpadded = [](QString t) {
+            while (t.endsWith(u' '))
+                t.chop(1);
+            return t;
+        };
+        const bool noReference = line.refEntree.isEmpty();
+        const QString reference = unpadded(line.refEntree);
+        std::vector<ViewMovement> own;
+        own.reserve(all.size());
+        for (const auto& [ref, m] : all)
+            if (!byReference || (ref.isNull() ? noReference : !noReference && unpadded(ref.toString()) == reference))
+                own.push_back(m);
+        verdicts[i] = verdictOn(line, own);
+    }
+    return verdicts;
 }
 
 } // namespace vorta::stock

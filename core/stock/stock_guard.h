@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace vorta::stock {
 
@@ -74,6 +75,10 @@ public:
     // The test itself, for a line known to take goods out; services and articles whose GESTION_STOCK
     // is not 1 are accepted untested.
     StockVerdict checkExit(const StockExit& line) const;
+    // The same test for many lines at once (a document's lines at its save), each line on its own as
+    // checkExit tests it, with the movements of all their articles read in one query. One verdict per
+    // line, in order.
+    std::vector<StockVerdict> checkExits(const std::vector<StockExit>& lines) const;
 
 private:
     db::Transaction* m_tr;

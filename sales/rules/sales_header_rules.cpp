@@ -400,6 +400,16 @@ void SalesHeaderRules::ENTET_AVOIR_VENTEBeforeDelete()
 
 } // namespace
 
+void writeVatTotals(Dataset& h, Money ht, Money vat)
+{
+    const bool exempt = h.field(QStringLiteral("IS_FRANCHISE")).asInt() != 0;
+    h.field(QStringLiteral("TOTAL_TVA")).set(exempt ? Money() : vat);
+    h.field(QStringLiteral("TOTAL_TTC")).set(exempt ? ht : ht + vat);
+    // The rule of FRANCHISE would add it to TOTAL_TTC once more: the exemption is already in the total
+    // (an exempt document keeps no VAT to cancel), the amount is kept for the franchise invoices.
+    h.field(QStringLiteral("FRANCHISE")).setValueWithoutRules(QVariant::fromValue(franchiseAmount(vat, exempt)));
+}
+
 void installSalesHeaderRules(TDM& dm, const SalesRulesDeps& deps)
 {
     detail::ensureQuery(

@@ -5,6 +5,7 @@
 // it, whoever makes it (a screen, an import, another rule).
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
+#include "core/money/money.h"
 
 #include <QDate>
 #include <QString>
@@ -13,6 +14,9 @@
 
 namespace vorta {
 class TDM;
+}
+namespace vorta::data {
+class Dataset;
 }
 
 namespace vorta::rules {
@@ -43,5 +47,11 @@ void installSalesLineRules(TDM& dm, const SalesRulesDeps& deps);
 // and `ENTET_AVOIR_VENTE`'s line clean-up. Adds `SUM_CONSOMMATION`, `SELECT_TIERS` and the
 // VAT-exempt sales statement `PRODUIT_FRANCHISE` (parameters `du`, `au`) when absent.
 void installSalesHeaderRules(TDM& dm, const SalesRulesDeps& deps);
+
+// The VAT totals of the sales header being edited, from its lines' amount before tax `ht` and VAT
+// `vat`: under franchise (IS_FRANCHISE other than 0) TOTAL_TVA 0, TOTAL_TTC = `ht` and FRANCHISE the
+// VAT waived, negated (what the franchise invoices print); otherwise TOTAL_TVA `vat`, TOTAL_TTC =
+// `ht` + `vat` and FRANCHISE 0. The TOTAL_TTC rule brings the other taxes, stamp duty and net along.
+void writeVatTotals(data::Dataset& header, Money ht, Money vat);
 
 } // namespace vorta::rules

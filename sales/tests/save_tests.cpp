@@ -80,6 +80,41 @@ TEST_F(SavingASalesDocument, UnderFranchiseTheDocumentCarriesNoVat)
     EXPECT_EQ(show(headerValue(id, "TOTAL_TVA")), "0.00");
     EXPECT_EQ(show(headerValue(id, "TOTAL_TTC")), "2000.00");
     EXPECT_EQ(show(headerValue(id, "TOTAL_FACTURE")), "2000.00");
+    // The VAT waived (190.00 + 90.00) stays on the document for the franchise invoices.
+    EXPECT_EQ(show(headerValue(id, "FRANCHISE")), "-280.00");
+}
+
+TEST_F(SavingASalesDocument, TickingFranchiseShowsTheExemptTotalsAtOnce)
+{
+    auto list = openList(1);
+    addDocument(*list, [&](SalesEntry& e) {
+        data::Dataset& h = dm->ENTET_SORTIES();
+        // Mode 2 bears stamp duty: the net follows the total including tax it is computed on.
+        ASSERT_TRUE(fill(e, 1, QDate(2026, 3, 10), 2, kTwoRates));
+        struct Step
+        {
+            bool ticked;
+            const char *vat, *ttc, *franchise, *duty, *net;
+        };
+        const Step steps[] = {
+            {true, "0.00", "2000.00", "-280.00", "20.00", "2020.00"},
+            {false, "280.00", "2280.00", "0.00", "22.80", "2302.80"},
+            {true, "0.00", "2000.00", "-280.00", "20.00", "2020.00"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.ticked ? "ticked" : "unticked");
+            e.franchiseClicked(step.ticked);
+            EXPECT_EQ(show(h.field("TOTAL_TVA").asMoney()), step.vat);
+            EXPECT_EQ(show(h.field("TOTAL_TTC").asMoney()), step.ttc);
+            EXPECT_EQ(show(h.field("FRANCHISE").asMoney()), step.franchise);
+            EXPECT_EQ(show(h.field("TIMBRE").asMoney()), step.duty);
+            EXPECT_EQ(show(h.field("TOTAL_FACTURE").asMoney()), step.net);
+        }
+        ASSERT_TRUE(e.save());
+        const QVariant id = h.field("ID_ENT_SORT").value();
+        EXPECT_EQ(show(headerValue(id, "FRANCHISE")), "-280.00");
+        EXPECT_EQ(show(headerValue(id, "TOTAL_FACTURE")), "2020.00");
+    });
 }
 
 TEST_F(SavingASalesDocument, ACounterSaleKeepsOneSettlementHoweverOftenItIsSaved)

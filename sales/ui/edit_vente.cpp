@@ -261,6 +261,11 @@ void TEDIT_VENTE::buildWindow()
     cxButton8 = button("cxButton8", QStringLiteral("Infos"));
     buildSettlement(buttons);
     buttons->addStretch();
+    precedent = button("precedent", QStringLiteral("Précédent"));
+    suivant = button("suivant", QStringLiteral("Suivant"));
+    // A new document has no place in the list yet.
+    precedent->setEnabled(!m_request.inserted);
+    suivant->setEnabled(!m_request.inserted);
     valider = button("valider", QStringLiteral("Valider"));
     annuler = button("annuler", QStringLiteral("Annuler"));
     annuler->setEnabled(m_request.inserted);
@@ -268,6 +273,8 @@ void TEDIT_VENTE::buildWindow()
 
     connect(valider, &QPushButton::clicked, this, &TEDIT_VENTE::validerClick);
     connect(annuler, &QPushButton::clicked, this, &TEDIT_VENTE::annulerClick);
+    connect(precedent, &QPushButton::clicked, this, &TEDIT_VENTE::precedentClick);
+    connect(suivant, &QPushButton::clicked, this, &TEDIT_VENTE::suivantClick);
     connect(cxButton4, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton4Click);
     connect(cxButton3, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton3Click);
     connect(cxButton7, &QPushButton::clicked, this, &TEDIT_VENTE::cxButton7Click);
@@ -318,6 +325,8 @@ void TEDIT_VENTE::buildWindow()
     letReach(CLIENT, {CODE_CLIENT});
     letReach(CODE_CLIENT, {CLIENT});
     addCancelControl(annuler);
+    addCancelControl(precedent);
+    addCancelControl(suivant);
     followChanges(h);
     followChanges(m_dm.SORTIES());
     // Enter in the discount rate goes to the discount, then to "Valider".
@@ -512,6 +521,25 @@ QString TEDIT_VENTE::cannotCancel() const
     if (m_request.inserted && !annuler->isEnabled())
         return QString::fromUtf8(kSettledCannotCancel);
     return {};
+}
+
+void TEDIT_VENTE::precedentClick()
+{
+    leaveFor(-1);
+}
+
+void TEDIT_VENTE::suivantClick()
+{
+    leaveFor(1);
+}
+
+void TEDIT_VENTE::leaveFor(int move)
+{
+    m_move = move;
+    cancelEntry();
+    // The user kept the changes: the screen stays on this document.
+    if (!isClosed())
+        m_move = 0;
 }
 
 void TEDIT_VENTE::cancelDocument()

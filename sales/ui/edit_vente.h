@@ -93,6 +93,9 @@ public:
     QLabel* total(const QString& column) const { return m_totals.value(column); }
     QPushButton* valider = nullptr;
     QPushButton* annuler = nullptr;
+    // The previous and next documents of the list, offered when an existing document is changed.
+    QPushButton* precedent = nullptr;
+    QPushButton* suivant = nullptr;
     QPushButton* cxButton4 = nullptr; // "Nouv. Produit"
     QPushButton* cxButton3 = nullptr; // "Liste des produits"
     QPushButton* cxButton7 = nullptr; // "numéros de séries"
@@ -111,6 +114,12 @@ public slots:
     void FormShow() override;
     void annulerClick();
     void validerClick();
+    // Leave this document as "Annuler" does (asking before changes are given up) for the one above
+    // (precedent) or below (suivant) it in the list, which the list then opens as "Modifier" does.
+    void precedentClick();
+    void suivantClick();
+    // -1 or 1 when the screen was left by precedent or suivant, 0 otherwise.
+    int requestedMove() const { return m_move; }
     // Header boxes, as the user leaves or enters them.
     void DATE_FACTEnter();
     bool DATE_FACTExit();
@@ -159,6 +168,7 @@ protected:
     void closeEntry() override;
 
 private:
+    void leaveFor(int move);
     void buildWindow();
     void buildLinesGrid();
     void prepareForKind();
@@ -195,6 +205,7 @@ private:
     bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only
     bool m_settingColumn = false;
     bool m_emptyListTold = false; // the empty article list was explained (until the list is read again)
+    int m_move = 0;
     data::Event<data::Dataset&>::Id m_linePosted = 0, m_lineDeleted = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
 #include "sales/ui/liste_produits.h"
+#include "ui_common/wait_box.h"
 #include "ui_common/lookup_box.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 namespace vorta::sales::ui {
 
@@ -290,7 +292,11 @@ void TEDIT_VENTE::focusLineColumn(const QString& requested)
 bool TEDIT_VENTE::cxGrid1Enter()
 {
     BoxCheck check{false, EntryFocus::None};
-    if (!guarded([&] { check = m_entry->gridEnter(); }))
+    // The box goes before any message of the step is shown.
+    if (!guarded([&] {
+            std::optional<widgets::WaitBox> wait;
+            check = m_entry->gridEnter([&] { wait.emplace(this); });
+        }))
         return false;
     if (!check.ok) {
         applyCheck(check);
@@ -460,6 +466,7 @@ void TEDIT_VENTE::cxButton3Click()
     Dataset& s = m_dm.SORTIES();
     int linesBefore = 0;
     guarded([&] {
+        std::optional<widgets::WaitBox> wait(std::in_place, this);
         // An empty line waiting in the grid gives way to the lines the list appends.
         if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
             s.cancel();
@@ -476,6 +483,7 @@ void TEDIT_VENTE::cxButton3Click()
                 list.open();
             }
         }
+        wait.reset();
         if (m_ctx.productMultiPick) {
             m_ctx.productMultiPick(*this);
             return;

@@ -12,6 +12,7 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "ui_common/list_footer.h"
+#include "ui_common/wait_box.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 namespace vorta::sales::ui {
 
@@ -527,7 +529,32 @@ void TLISTE_VENTES::addDocument()
 
 void TLISTE_VENTES::modifyDocument()
 {
-    m_list->modify([this](const EntryRequest& r) { showEntry(r); });
+    data::Dataset& h = m_list->documents();
+    // "Précédent" and "Suivant" of the entry screen give up the document it shows for its neighbour
+    // in the list, which is then changed as "Modifier" changes it (a locked one is not opened).
+    for (;;) {
+        if (!detail::hasCurrentRow(h) || h.field(QStringLiteral("LOCKED")).asInt() != 0)
+            return;
+        const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
+        int move = 0;
+        {
+            std::optional<widgets::WaitBox> wait(std::in_place, this);
+            m_list->modify([&](const EntryRequest& r) {
+                wait.reset();
+                TEDIT_VENTE screen(m_ctx, r, this);
+                showModal(screen);
+                move = screen.requestedMove();
+            });
+        }
+        if (move == 0 || !h.locate(QStringLiteral("ID_ENT_SORT"), id))
+            return;
+        const int row = h.recNo() + move;
+        if (row >= 0)
+            h.moveTo(row); // past the last row the list stays where it is
+        focusedRowChanged();
+        if (row < 0 || h.recNo() != row)
+            return; // no document that way: the list stands on the one left
+    }
 }
 
 void TLISTE_VENTES::removeDocument()

@@ -267,3 +267,40 @@ TEST_F(StockDbTest, LaterBalancesStopAtTheFiscalYearEnd)
     const StockGuard toTheLastMovement(tr(), StockMode::AverageCost);
     EXPECT_EQ(toTheLastMovement.checkSaleLine(1, 1, exitOf(1, d(3, 10))).outcome, Outcome::NegativeLater);
 }
+
+// A document's lines tested together answer as each line tested alone: stored lines replaced by
+// their key, other depots and entry references apart, articles kept out of stock untested.
+TEST_F(StockDbTest, GuardTestsManyLinesAtOnceAsEachAlone)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    inventory(1, 2, d(1, 1), 50, m("100"));
+    purchase(d(1, 2), 10, m("50"), 1, 1, QStringLiteral("A1"));
+    sell(d(3, 12), 2, QStringLiteral("00002"), 1, 1, 2);
+    const int stored = sell(d(3, 20), 3, QStringLiteral("00003"), 1, 1, 2);
+    std::vector<StockExit> lines{exitOf(2, d(3, 10)),
+                                 exitOf(3, d(3, 10)),
+                                 exitOf(40, d(3, 10)),
+                                 exitOf(40, d(3, 10), 2),
+                                 exitOf(60, d(3, 10), 2),
+                                 exitOf(4, d(3, 10), 1, QStringLiteral("A1")),
+                                 exitOf(-4, d(3, 10))};
+    StockExit changed = exitOf(3, d(3, 20));
+    changed.replacedLine = stored;
+    lines.push_back(changed);
+    changed.quantity = 14;
+    lines.push_back(changed);
+    for (const StockMode mode : {StockMode::AverageCost, StockMode::EntryReference}) {
+        const StockGuard guard(tr(), mode);
+        const std::vector<StockVerdict> together = guard.checkExits(lines);
+        ASSERT_EQ(together.size(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StockVerdict alone = guard.checkExit(lines[i]);
+            EXPECT_EQ(together[i].outcome, alone.outcome);
+            EXPECT_DOUBLE_EQ(together[i].stockAtDate, alone.stockAtDate);
+            EXPECT_EQ(together[i].documentNumber, alone.documentNumber);
+            EXPECT_EQ(together[i].message, alone.message);
+        }
+    }
+    EXPECT_TRUE(StockGuard(tr(), StockMode::AverageCost).checkExits({}).empty());
+}

@@ -941,6 +941,79 @@ void key(QWidget* w, Qt::Key k)
 
 } // namespace
 
+TEST_F(SalesScreens, PrecedentAndSuivantLeaveTheDocumentForItsNeighbourInTheList)
+{
+    const auto waitBoxShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "WaitBox" && w->isVisible())
+                return true;
+        return false;
+    };
+    // Two invoices, entered through "Ajouter"; a new document has no neighbour to go to.
+    int added = 0;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        EXPECT_FALSE(e.precedent->isEnabled());
+        EXPECT_FALSE(e.suivant->isEnabled());
+        enterDocument(e, QDate(2026, 3, 18 + added++), 1, {{1, "1"}});
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    ASSERT_EQ(added, 2);
+
+    company->exec("UPDATE ENTETE_SORTIES SET LOCKED = 0");
+    dm().TR_VORTA.commitRetaining();
+    QList<QVariant> listed, seen;
+    QList<bool> waited;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        data::Dataset& h = l.list().documents();
+        h.fetchAll();
+        for (int row = 0; row < h.recordCount(); ++row)
+            listed << h.valueAt(row, h.field("ID_ENT_SORT").index());
+        h.first();
+        l.MODIFIERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        seen << dm().ENTET_SORTIES().field("ID_ENT_SORT").value();
+        waited << waitBoxShown();
+        EXPECT_TRUE(e.precedent->isEnabled());
+        EXPECT_TRUE(e.suivant->isEnabled());
+        if (seen.size() == 1) {
+            // A change the user keeps holds the screen on its document.
+            showActive(e);
+            click(e.cxDBMemo1);
+            QTest::keyClicks(e.cxDBMemo1, "garde");
+            click(e.cxDBCheckBox3);
+            ui().confirmAnswers << false;
+            click(e.suivant);
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(e.requestedMove(), 0);
+            ui().confirmAnswers << true;
+            click(e.suivant);
+            EXPECT_FALSE(e.isVisible());
+        } else if (seen.size() == 2) {
+            e.precedentClick();
+        } else {
+            e.annulerClick();
+        }
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    ASSERT_EQ(listed.size(), 2);
+    // The first document, then the one below it; each one left is locked again, so going back up
+    // opens nothing and the list stands on the first one.
+    EXPECT_EQ(seen, (QList<QVariant>{listed[0], listed[1]}));
+    EXPECT_EQ(waited, (QList<bool>{false, false}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE LOCKED = 1").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE OBS LIKE 'garde%' OR CLASSE = 1").toInt(), 0);
+}
+
 TEST_F(SalesScreens, ANewInvoiceKeepsItsUnnumberedNumberWhicheverWayTheNumberBoxIsLeft)
 {
     struct Case
