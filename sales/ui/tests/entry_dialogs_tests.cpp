@@ -259,6 +259,8 @@ TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWa
         data::Dataset& s = dm().SORTIES();
         auto keyInQuantity = [&](Qt::Key key) {
             e.activateWindow();
+            QApplication::setActiveWindow(&e);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
             e.DETAIL_VENTE->setFocus();
             QApplication::processEvents();
             ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
