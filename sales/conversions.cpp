@@ -49,24 +49,6 @@ bool heldByAnInvoice(db::Transaction& tr, const QVariant& note)
                 .isNull();
 }
 
-// The next number of every depot, as the depot box of the entry screen shows it. Drawn before the
-// invoice is stored, so its depot's row holds the number the invoice takes, as after a save.
-void refillDepotNumbers(TDM& dm, int kind)
-{
-    db::Transaction& tr = dm.TR_VORTA;
-    const documents::Numbering& n = salesSchema().numbering;
-    std::vector<TDM::DepotNumber> next;
-    Dataset& depots = detail::opened(dm.MAGAZINS());
-    depots.fetchAll();
-    const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
-    for (int row = 0; row < depots.recordCount(); ++row) {
-        const int id = depots.valueAt(row, idColumn).toInt();
-        next.push_back(
-            {id, documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, id))});
-    }
-    dm.num_fact_magazin = std::move(next);
-}
-
 // The invoice's number as the save of a document draws it: per kind, or per kind in `depot` when the
 // company numbers per depot; any other switch value leaves it unnumbered.
 QString invoiceNumber(TDM& dm, const QVariant& depot)
@@ -82,7 +64,9 @@ QString invoiceNumber(TDM& dm, const QVariant& depot)
         throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
     const QString number =
         documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kInvoice, depot.toInt()));
-    refillDepotNumbers(dm, kInvoice);
+    // Drawn before the invoice is stored, so its depot's row holds the number the invoice takes, as
+    // after a save.
+    detail::fillDepotNumbers(dm, kInvoice);
     return number;
 }
 

@@ -1,7 +1,9 @@
 #include "sales/sales_common.h"
 
 #include "core/dm/tdm.h"
+#include "documents/document_numbering.h"
 #include "sales/rules/sales_rules.h"
+#include "sales/sales_schema.h"
 
 namespace vorta::sales::detail {
 
@@ -45,6 +47,34 @@ void writeHeaderTotals(data::Dataset& h, const LineTotals& t)
     h.field(QStringLiteral("TOTAL_HT")).set(t.ht);
     rules::writeVatTotals(h, t.ht, t.vat);
     h.field(QStringLiteral("AUTRES_TAXES")).set(t.otherTaxes);
+}
+
+void fillDepotNumbers(TDM& dm, int kind)
+{
+    db::Transaction& tr = dm.TR_VORTA;
+    const documents::Numbering& n = salesSchema().numbering;
+    std::vector<TDM::DepotNumber> next;
+    data::Dataset& depots = opened(dm.MAGAZINS());
+    depots.fetchAll();
+    const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
+    for (int row = 0; row < depots.recordCount(); ++row) {
+        const int id = depots.valueAt(row, idColumn).toInt();
+        next.push_back(
+            {id, documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, id))});
+    }
+    dm.num_fact_magazin = std::move(next);
+}
+
+std::optional<Money> cataloguePrice(db::Transaction& tr, const QVariant& customer, const QVariant& article)
+{
+    if (customer.isNull())
+        return std::nullopt;
+    const QVariant price = db::selectValue(
+        tr, QStringLiteral("SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A ORDER BY ID_CAT"),
+        {{QStringLiteral("T"), customer}, {QStringLiteral("A"), article}});
+    if (price.isNull())
+        return std::nullopt;
+    return moneyFromVariant(price);
 }
 
 } // namespace vorta::sales::detail

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vorta {
 class TDM;
@@ -44,5 +45,12 @@ struct LineTotals
 };
 LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document);
 void writeHeaderTotals(data::Dataset& header, const LineTotals& t);
+
+// The next number of kind `kind` in every depot, into the data module's per-depot table that the
+// depot box of the entry screen reads when numbering per depot.
+void fillDepotNumbers(TDM& dm, int kind);
+
+// The price of `article` in the catalogue of `customer`, when the catalogue holds it.
+std::optional<Money> cataloguePrice(db::Transaction& tr, const QVariant& customer, const QVariant& article);
 
 } // namespace vorta::sales::detail

@@ -78,18 +78,7 @@ void SaveSalesDocument::headerTotals()
 // own number is not stored yet, so its depot's row holds the number just drawn.
 void SaveSalesDocument::numberedInDepot(int kind)
 {
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const documents::Numbering& n = salesSchema().numbering;
-    std::vector<TDM::DepotNumber> next;
-    Dataset& depots = detail::opened(m_dm.MAGAZINS());
-    depots.fetchAll();
-    const int idColumn = depots.field(QStringLiteral("ID_MAG")).index();
-    for (int row = 0; row < depots.recordCount(); ++row) {
-        const int id = depots.valueAt(row, idColumn).toInt();
-        next.push_back(
-            {id, documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, id))});
-    }
-    m_dm.num_fact_magazin = std::move(next);
+    detail::fillDepotNumbers(m_dm, kind);
 }
 
 std::optional<db::DatabaseError> SaveSalesDocument::explainRefusedNumber(const db::DatabaseError& error,

@@ -271,14 +271,8 @@ bool ProductMultiPick::appendSaleLine(const ProductPickRow& row)
     s.field(QStringLiteral("CONSOMATION")).set(rules::perQuantity(*row.quantity, cost));
 
     // The price typed in the list gives way to the customer's catalogue or the article's margin.
-    std::optional<Money> catalogue;
-    const QVariant customer = currentValue(h, QStringLiteral("ID_CLIENT"));
-    if (!customer.isNull())
-        catalogue = optionalMoney(db::selectValue(
-            tr,
-            QStringLiteral(
-                "SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A ORDER BY ID_CAT"),
-            {{QStringLiteral("T"), customer}, {QStringLiteral("A"), row.article}}));
+    const std::optional<Money> catalogue =
+        detail::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), row.article);
     const bool cession = currentValue(h, QStringLiteral("CESSION")).toLongLong() == 1;
     s.field(QStringLiteral("P_U_A_REM")).set(retailPrice(cession, cost, catalogue, a));
     if (!postLine(s))

@@ -201,14 +201,8 @@ bool SaleLines::fillFromPick(const PickedArticle& picked)
     }
     s.field(QStringLiteral("CR_U")).set(cost);
 
-    std::optional<Money> catalogue;
-    const QVariant customer = currentValue(h, QStringLiteral("ID_CLIENT"));
-    if (!customer.isNull())
-        catalogue = optionalMoney(db::selectValue(
-            tr,
-            QStringLiteral(
-                "SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A ORDER BY ID_CAT"),
-            {{QStringLiteral("T"), customer}, {QStringLiteral("A"), picked.article}}));
+    const std::optional<Money> catalogue =
+        detail::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), picked.article);
     const bool cession = currentValue(h, QStringLiteral("CESSION")).toLongLong() == 1;
     const bool wholesale = currentValue(h, QStringLiteral("REFACTION")).toLongLong() != 0;
     const PriceLevel retail{optionalMoney(a["TAUX_M1"]), optionalMoney(a["MARGE1"]),

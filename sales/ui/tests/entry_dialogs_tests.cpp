@@ -15,6 +15,7 @@
 #include "sales/ui/sale_lines.h"
 #include "sales/ui/small_dialogs.h"
 #include "sales_ui_company.h"
+#include "screen_input.h"
 #include "ui_common/line_cell_delegate.h"
 #include "ui_common/lookup_box.h"
 
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorta;
+using namespace vorta::sales::ui::test;
 using namespace vorta::sales;
 using namespace vorta::sales::ui;
 using vorta::sales::ui::test::SalesUiCompany;
@@ -40,35 +42,6 @@ using vorta::test::typeInto;
 namespace {
 
 constexpr qint64 kTile = 1, kService = 2, kCement = vorta::test::company::kCement;
-
-std::string money(const QVariant& v)
-{
-    return v.isNull() ? std::string("NULL") : v.value<Money>().toString(2).toStdString();
-}
-
-void choose(widgets::LookupBox* box, qint64 key)
-{
-    ASSERT_NE(box, nullptr);
-    const int i = box->findData(key);
-    ASSERT_GE(i, 0) << "no such row in " << box->objectName().toStdString();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-int listRowOf(TDM& dm, qint64 article)
-{
-    data::Dataset& list = dm.ds("PRODUIT_A_VENDRE");
-    list.fetchAll();
-    const auto row = list.find("ID_ARTICLE", article);
-    return row ? *row : -1;
-}
-
-bool setCell(TEDIT_VENTE& e, const QString& column, const QString& text)
-{
-    auto* model = e.DETAIL_VENTE->columnsModel();
-    const QModelIndex index = model->index(e.dm().SORTIES().recNo(), e.lineColumn(column));
-    return model->setData(index, text, Qt::EditRole);
-}
 
 // Types `text` into the cell of `grid` at `index` through its editor, as a user does, then Enter.
 void typeInCell(QTableView* grid, const QModelIndex& index, const QString& text)

@@ -16,6 +16,7 @@
 #include "sales/ui/sale_lines.h"
 #include "sales/ui/sales_commands.h"
 #include "sales_ui_company.h"
+#include "screen_input.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/lookup_box.h"
 
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorta;
+using namespace vorta::sales::ui::test;
 using namespace vorta::sales;
 using namespace vorta::sales::ui;
 using namespace vorta::widgets;
@@ -50,36 +52,6 @@ constexpr qint64 kCement = vorta::test::company::kCement;
 Money m(const char* text)
 {
     return *Money::parse(QString::fromLatin1(text));
-}
-
-std::string money(const QVariant& v)
-{
-    return v.isNull() ? std::string("NULL") : v.value<Money>().toString(2).toStdString();
-}
-
-void choose(widgets::LookupBox* box, qint64 key)
-{
-    ASSERT_NE(box, nullptr);
-    const int i = box->findData(key);
-    ASSERT_GE(i, 0) << "no such row in " << box->objectName().toStdString();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-int listRowOf(TDM& dm, qint64 article)
-{
-    data::Dataset& list = dm.ds("PRODUIT_A_VENDRE");
-    list.fetchAll();
-    const auto row = list.find("ID_ARTICLE", article);
-    return row ? *row : -1;
-}
-
-// Types a value into a cell of the line being edited, through the grid's model as the cell editor does.
-bool setCell(TEDIT_VENTE& e, const QString& column, const QString& text)
-{
-    auto* model = e.DETAIL_VENTE->columnsModel();
-    const QModelIndex index = model->index(e.dm().SORTIES().recNo(), e.lineColumn(column));
-    return model->setData(index, text, Qt::EditRole);
 }
 
 struct LineInput
