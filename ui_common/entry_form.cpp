@@ -234,6 +234,13 @@ void EntryForm::settleMove(int move, QPointer<QWidget> left, QPointer<QWidget> n
     if (isCancelControl(now))
         return;
     QWidget* nowBox = watchedBoxOf(now);
+    // The control reached has opened a window of its own already (a button's message or list): the
+    // box's check waits for the next move rather than stacking a second window over that one.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        if (left && left != nowBox && !m_putOff.contains(left))
+            m_putOff << left;
+        return;
+    }
     if (left && left != nowBox) {
         if (reaches(left, now)) {
             if (!m_putOff.contains(left))
