@@ -1,14 +1,9 @@
 #pragma once
 // What the sales services need of the logged-in user.
-#include <QString>
+#include "documents/document_login.h"
 
 namespace vorta::sales {
 
-struct SalesLogin
-{
-    QString userName;        // USERS.USERS, written to UTILISATEUR of new documents and settlements
-    qint64 userId = -1;      // USERS.ID_USERS: the row of `Actif_user` reloaded before a rights check
-    bool verouiller = false; // USERS.VEROUILLER as read at login: may unlock closed documents
-};
+using SalesLogin = documents::DocumentLogin;
 
 } // namespace vorta::sales

@@ -12,63 +12,16 @@
 #include "core/dm/tdm.h"
 #include "core/report/report_project.h"
 #include "masterdata/rules.h"
-#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/masterdata_commands.h"
-#include "masterdata/ui/num_series.h"
 #include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
+#include "stock/ui/stock_commands.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace vorta {
-
-namespace {
-
-// The master-data screens the sales entry screen opens, on the context it was given.
-void giveMasterDataScreens(sales::ui::SalesScreenContext& c)
-{
-    using masterdata::ui::ReferenceList;
-    using sales::ui::MasterList;
-    c.pickList = [](const sales::ui::SalesScreenContext& s, MasterList list, QWidget* parent) {
-        masterdata::ui::PickerContext p;
-        p.dm = s.dm;
-        p.ui = s.ui;
-        p.parent = parent;
-        p.rights = s.rights;
-        p.run = s.run;
-        p.registerClient = s.registerClient;
-        p.company = s.company;
-        switch (list) {
-        case MasterList::Customers:
-            return masterdata::ui::pickThirdParty(p, 1);
-        case MasterList::Depots:
-            return masterdata::ui::pickReference(p, ReferenceList::Magazins);
-        case MasterList::Trucks:
-            return masterdata::ui::pickReference(p, ReferenceList::Camions);
-        case MasterList::Drivers:
-            return masterdata::ui::pickReference(p, ReferenceList::Chauffeurs);
-        case MasterList::Destinations:
-            return masterdata::ui::pickReference(p, ReferenceList::Destination);
-        case MasterList::Accounts:
-            return masterdata::ui::pickReference(p, ReferenceList::Comptes);
-        case MasterList::PaymentModes:
-            return masterdata::ui::pickReference(p, ReferenceList::ModesReglement);
-        }
-        return false;
-    };
-    c.newArticleForm = [](const sales::ui::SalesScreenContext& s, Rights rights,
-                          QWidget* parent) -> std::unique_ptr<widgets::Screen> {
-        return std::make_unique<masterdata::ui::TAJOUT_ARTICLE>(*s.dm, *s.ui, rights, parent);
-    };
-    c.serialNumbersScreen = [](const sales::ui::SalesScreenContext& s, Rights rights,
-                               QWidget* parent) -> std::unique_ptr<widgets::Screen> {
-        return std::make_unique<masterdata::ui::TNUM_SERIES>(*s.dm, *s.ui, rights, parent);
-    };
-}
-
-} // namespace
 
 CompositionRoot::CompositionRoot(const Services& services) : m_services(services)
 {
@@ -122,6 +75,8 @@ void CompositionRoot::registerCommands()
     masterdata::ui::registerMasterdataCommands(table, context);
     sales::ui::registerSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
+    stock::ui::registerStockCommands(
+        table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
@@ -151,10 +106,9 @@ CommandContext CompositionRoot::commandContext()
     return c;
 }
 
-sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandContext& command)
+void CompositionRoot::fillScreenContext(widgets::ScreenContext& c, const CommandContext& command)
 {
     TDM& dm = *command.dm;
-    sales::ui::SalesScreenContext c;
     c.dm = &dm;
     c.dmRef = m_services.refEntree;
     c.ui = command.ui;
@@ -177,7 +131,20 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
         c.company.fiscalYear = p.field(QStringLiteral("EXERCICE")).asString();
     c.run = command.runModal;
     c.rights = command.rights;
-    giveMasterDataScreens(c);
+    masterdata::ui::giveMasterDataScreens(c);
+}
+
+sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandContext& command)
+{
+    sales::ui::SalesScreenContext c;
+    fillScreenContext(c, command);
+    return c;
+}
+
+stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandContext& command)
+{
+    stock::ui::StockScreenContext c;
+    fillScreenContext(c, command);
     return c;
 }
 

@@ -24,6 +24,12 @@ class ReportProject;
 namespace sales::ui {
 struct SalesScreenContext;
 }
+namespace stock::ui {
+struct StockScreenContext;
+}
+namespace widgets {
+struct ScreenContext;
+}
 
 class CompositionRoot
 {
@@ -54,7 +60,10 @@ private:
     // What the subsystems' commands are given: the window's login, rights and open company file.
     CommandContext commandContext();
     // The sales screens' context as it stands when a sales command runs.
+    // What every document screen is given, from the command that opens it.
+    void fillScreenContext(widgets::ScreenContext& c, const CommandContext& command);
     sales::ui::SalesScreenContext salesScreenContext(const CommandContext& command);
+    stock::ui::StockScreenContext stockScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 
     Services m_services;

@@ -3,6 +3,7 @@
 
 #include "core/dm/tdm.h"
 #include "masterdata/third_parties.h"
+#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/camions.h"
 #include "masterdata/ui/chauffeurs.h"
@@ -14,6 +15,7 @@
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/mde_rgt.h"
+#include "masterdata/ui/num_series.h"
 #include "masterdata/ui/unites_m.h"
 
 #include <QLabel>
@@ -172,6 +174,47 @@ bool pickReference(const PickerContext& c, ReferenceList list)
         list->openForAdding();
     run(c, *screen);
     return true;
+}
+
+void giveMasterDataScreens(widgets::ScreenContext& c)
+{
+    using widgets::MasterList;
+    c.pickList = [](const widgets::ScreenContext& s, MasterList list, QWidget* parent) {
+        PickerContext p;
+        p.dm = s.dm;
+        p.ui = s.ui;
+        p.parent = parent;
+        p.rights = s.rights;
+        p.run = s.run;
+        p.registerClient = s.registerClient;
+        p.company = s.company;
+        p.programFolder = s.programFolder;
+        switch (list) {
+        case MasterList::Customers:
+            return pickThirdParty(p, 1);
+        case MasterList::Depots:
+            return pickReference(p, ReferenceList::Magazins);
+        case MasterList::Trucks:
+            return pickReference(p, ReferenceList::Camions);
+        case MasterList::Drivers:
+            return pickReference(p, ReferenceList::Chauffeurs);
+        case MasterList::Destinations:
+            return pickReference(p, ReferenceList::Destination);
+        case MasterList::Accounts:
+            return pickReference(p, ReferenceList::Comptes);
+        case MasterList::PaymentModes:
+            return pickReference(p, ReferenceList::ModesReglement);
+        }
+        return false;
+    };
+    c.newArticleForm = [](const widgets::ScreenContext& s, Rights rights,
+                          QWidget* parent) -> std::unique_ptr<widgets::Screen> {
+        return std::make_unique<TAJOUT_ARTICLE>(*s.dm, *s.ui, rights, parent);
+    };
+    c.serialNumbersScreen = [](const widgets::ScreenContext& s, Rights rights,
+                               QWidget* parent) -> std::unique_ptr<widgets::Screen> {
+        return std::make_unique<TNUM_SERIES>(*s.dm, *s.ui, rights, parent);
+    };
 }
 
 } // namespace vorta::masterdata::ui

@@ -4,6 +4,7 @@
 // picker returns, the current row of its shared dataset is the chosen or created one; a
 // `LookupBox` bound to that dataset puts it into the document.
 #include "ui_common/screen.h"
+#include "ui_common/screen_context.h"
 
 namespace vorta::registry {
 class RegisterClient;
@@ -46,5 +47,10 @@ enum class ReferenceList {
 // A reference list on its dataset (opened when closed); the depots behind their OUVRIR right
 // (screen 34), the lists with rights of their own given them.
 bool pickReference(const PickerContext& context, ReferenceList list);
+
+// Gives a document screen's context the master-data screens it opens: the master lists as pickers
+// on the context's data module, rights, modal runner, register client and company, the quick
+// article form and the serial numbers screen.
+void giveMasterDataScreens(widgets::ScreenContext& context);
 
 } // namespace vorta::masterdata::ui

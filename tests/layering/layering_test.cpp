@@ -24,8 +24,8 @@ const std::vector<QString> kLayers = {
     "core/excel",   "core/report", "core/dm",       "core/procedures",
     "core/stock",   "core/rules",  "core/settings", "core/commands",
     "core/testing", "documents",   "ui_common",     "registry",
-    "masterdata",   "stock",       "sales/rules",   "sales",
-    "sales/lots",   "purchases",   "production",    "weighbridge",
+    "masterdata",   "sales/rules", "sales",         "sales/lots",
+    "stock",        "purchases",   "production",    "weighbridge",
     "treasury",     "tax",         "closing",       "app",
 };
 

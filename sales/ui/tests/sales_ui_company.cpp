@@ -3,8 +3,6 @@
 #include "core/testing/data_module.h"
 #include "sales/rules/sales_rules.h"
 #include "masterdata/rules.h"
-#include "masterdata/ui/ajout_article.h"
-#include "masterdata/ui/num_series.h"
 #include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
@@ -75,51 +73,6 @@ void SalesUiCompany::loginAs(qint64 user)
     dm.DOSSIERS().open();
 }
 
-namespace {
-
-// The master-data screens the entry screen opens, given as the composition root gives them.
-void giveMasterDataScreens(SalesScreenContext& c)
-{
-    using masterdata::ui::ReferenceList;
-    c.pickList = [](const SalesScreenContext& s, MasterList list, QWidget* parent) {
-        masterdata::ui::PickerContext p;
-        p.dm = s.dm;
-        p.ui = s.ui;
-        p.parent = parent;
-        p.rights = s.rights;
-        p.run = s.run;
-        p.registerClient = s.registerClient;
-        p.company = s.company;
-        switch (list) {
-        case MasterList::Customers:
-            return masterdata::ui::pickThirdParty(p, 1);
-        case MasterList::Depots:
-            return masterdata::ui::pickReference(p, ReferenceList::Magazins);
-        case MasterList::Trucks:
-            return masterdata::ui::pickReference(p, ReferenceList::Camions);
-        case MasterList::Drivers:
-            return masterdata::ui::pickReference(p, ReferenceList::Chauffeurs);
-        case MasterList::Destinations:
-            return masterdata::ui::pickReference(p, ReferenceList::Destination);
-        case MasterList::Accounts:
-            return masterdata::ui::pickReference(p, ReferenceList::Comptes);
-        case MasterList::PaymentModes:
-            return masterdata::ui::pickReference(p, ReferenceList::ModesReglement);
-        }
-        return false;
-    };
-    c.newArticleForm = [](const SalesScreenContext& s, Rights rights,
-                          QWidget* parent) -> std::unique_ptr<widgets::Screen> {
-        return std::make_unique<masterdata::ui::TAJOUT_ARTICLE>(*s.dm, *s.ui, rights, parent);
-    };
-    c.serialNumbersScreen = [](const SalesScreenContext& s, Rights rights,
-                               QWidget* parent) -> std::unique_ptr<widgets::Screen> {
-        return std::make_unique<masterdata::ui::TNUM_SERIES>(*s.dm, *s.ui, rights, parent);
-    };
-}
-
-} // namespace
-
 SalesScreenContext SalesUiCompany::context()
 {
     SalesScreenContext c;
@@ -138,7 +91,7 @@ SalesScreenContext SalesUiCompany::context()
     c.preview = preview;
     c.reports = reports;
     c.opener = opener;
-    giveMasterDataScreens(c);
+    masterdata::ui::giveMasterDataScreens(c);
     return c;
 }
 
