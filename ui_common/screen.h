@@ -77,14 +77,16 @@ public:
     // Showing fits the screen to the display (fitToScreen); hiding keeps the size the user gave it.
     void setVisible(bool visible) override;
 
+    // Runs a command; a refusal or a failure is shown as its French message (a database failure as
+    // the server's message) and false is returned. A rule the user stopped shows nothing. Helpers
+    // working for a screen run their commands through it too.
+    bool guarded(const std::function<void()>& command);
+
 public slots:
     // Runs when the screen is shown (tests call it directly).
     virtual void FormShow() {}
 
 protected:
-    // Runs a command; a refusal or a failure is shown as its French message (a database failure as
-    // the server's message) and false is returned. A rule the user stopped shows nothing.
-    bool guarded(const std::function<void()>& command);
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     // Enter in `focus`; true when handled (the focus does not move then).

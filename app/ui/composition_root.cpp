@@ -72,7 +72,9 @@ void CompositionRoot::registerCommands()
 
     const CommandContext context = commandContext();
     CommandTable table;
-    masterdata::ui::registerMasterdataCommands(table, context);
+    masterdata::ui::MasterdataCommandHooks masterdataHooks;
+    masterdataHooks.chooseOtherCompany = [deps](int mode) { return chooseOtherCompany(deps, mode); };
+    masterdata::ui::registerMasterdataCommands(table, context, masterdataHooks);
     sales::ui::registerSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
     stock::ui::registerStockCommands(

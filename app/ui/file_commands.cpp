@@ -18,6 +18,7 @@
 #include "core/commands/commands.h"
 #include "core/commands/rights.h"
 #include "core/dm/tdm.h"
+#include "core/settings/path_builder.h"
 #include "masterdata/ui/marges.h"
 
 #include <QLineEdit>
@@ -166,6 +167,74 @@ void cxButton4Click(const MenuCommandDeps& deps)
 }
 
 } // namespace
+
+std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps& deps, int mode)
+{
+    TDM& dm = deps.dm;
+    TPRINCIPALE& w = deps.window;
+    if (!w.company().isOpen())
+        return std::nullopt;
+    const qint64 openFile = w.company().state().idDos;
+    if (!dm.GEST_DOS.isConnected())
+        openListDatabase(dm, w.paths(), deps.programFolder);
+    if (!dm.T_GEST_DOS.isActive())
+        dm.T_GEST_DOS.start();
+    refreshActifUser(dm, w.login());
+
+    // The list offers the other company files only; it is given back whole, on the open company's
+    // row, whatever the user did.
+    data::Dataset& dossiers = dm.DOSSIERS();
+    const QString allFiles = QStringLiteral(" AND code_dos IS NOT NULL");
+    auto giveBack = [&] {
+        dossiers.close();
+        dossiers.setSlot(select_slots::kFilter, allFiles);
+        dossiers.open();
+        dossiers.locate(QStringLiteral("ID_DOS"), openFile);
+    };
+    dossiers.close();
+    dossiers.setSlot(select_slots::kFilter, allFiles + QStringLiteral(" AND ID_DOS <> :OPEN_FILE"));
+    dossiers.setParam(QStringLiteral("OPEN_FILE"), openFile);
+    dossiers.open();
+
+    int tag = 1;
+    QString code, year;
+    {
+        files::TGEST_DOS::Hooks hooks{deps.dialogs, {}, [&tag](int t) { tag = t; }, {}, w.reportProjectFile(),
+                                      nullptr};
+        files::TGEST_DOS chooser(filesEnv(deps), std::move(hooks),
+                                 mode == 3 ? files::TGEST_DOS::ChooseForArticles
+                                           : files::TGEST_DOS::ChooseForThirdParties,
+                                 &w);
+        deps.dialogs.run(chooser);
+        if (tag == 2) {
+            code = dossiers.field(QStringLiteral("CODE_DOS")).asString().trimmed();
+            year = dossiers.field(QStringLiteral("DEFAULT_EXER")).asString().trimmed();
+        }
+    }
+    giveBack();
+    if (tag == 3) {
+        deps.ui.inform(QStringLiteral("Liste des dossiers est vide"));
+        return std::nullopt;
+    }
+    if (tag != 2) {
+        deps.ui.inform(QStringLiteral("Annuler"));
+        return std::nullopt;
+    }
+    if (year.isEmpty()) {
+        deps.ui.warn(QStringLiteral("Le dossier %1 n'a pas d'exercice par défaut : rien n'a été copié.").arg(code));
+        return std::nullopt;
+    }
+    masterdata::OtherCompany other;
+    other.code = code;
+    other.connection = dm.VORTA.params();
+    try {
+        other.connection.database = w.paths().connectionString(w.paths().companyDatabasePath(code, year));
+    } catch (const PathError& e) {
+        deps.ui.warn(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    return other;
+}
 
 void registerFileCommands(const MenuCommandDeps& deps)
 {

@@ -2,7 +2,10 @@
 // The main window's own menu commands: the company files, the tools and the company panel, registered
 // in its command table. Each follows the common pattern: the rights check of the table, the datasets
 // its screen reads, the screen shown modally and freed, the datasets closed again.
+#include "masterdata/company_copy.h"
+
 #include <QString>
+#include <optional>
 
 namespace vorta {
 
@@ -25,5 +28,11 @@ struct MenuCommandDeps
 // "Dossiers", "Paremètres", the backups and restores of one year and of all files, "Journal d'audit...",
 // "Marges pour tous les articles", "Mise à ajour taux tva", and the panel's "Supprimer" and "Noter".
 void registerFileCommands(const MenuCommandDeps& deps);
+
+// The company-file list in its choosing mode (2 for third parties, 3 for articles) over the other
+// company files: the chosen one's database of its default year, on the open company's account.
+// Nothing when none was chosen ("Annuler", "Liste des dossiers est vide" told); the list is given
+// back whole, on the open company's row.
+std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps& deps, int mode);
 
 } // namespace vorta

@@ -1,5 +1,7 @@
 #include "masterdata/tests/md_fixture.h"
 #include "core/testing/ui/typing.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/test_company.h"
 
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/ar_client_info.h"
@@ -8,7 +10,11 @@
 #include "masterdata/ui/qrcodefrm.h"
 #include "ui_common/lookup_box.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -268,4 +274,59 @@ TEST_F(ThirdPartyScreen, QrCodePictureIsCopiedOnlyUnderAPlainCode)
     EXPECT_EQ(windows, 1);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith("Le code du tiers")) << ui.messages[0].toStdString();
+}
+
+// The grid's popup: the text file goes in the chosen folder under its own name, and the copy from
+// another company file brings its customers into the list.
+TEST_F(ThirdPartyScreen, PopupExportsTheTextFileAndCopiesFromAnotherCompany)
+{
+    auto s = open(kCustomers);
+    s->setCompany({QString(), QStringLiteral("CAT"), QStringLiteral("2026")});
+    QTemporaryDir folder;
+    QString proposed;
+    s->setExportFileAsker([&](QWidget*, const QString& offered) {
+        proposed = offered;
+        return QDir(folder.path()).filePath("autre_nom.txt");
+    });
+    auto action = [&](const QString& text) -> QAction* {
+        for (QAction* a : s->PopupMenu1->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    QAction* exportAction = action("Exporter Tiers Vorta vers Tiers ORSA");
+    QAction* importAction = action("Importer depuis un autre dossiers");
+    ASSERT_TRUE(exportAction && importAction);
+    EXPECT_FALSE(importAction->isEnabled()); // no company list to choose from
+
+    exportAction->trigger();
+    EXPECT_TRUE(proposed.endsWith("CAT_2026_Client.txt")) << proposed.toStdString();
+    QFile file(QDir(folder.path()).filePath("CAT_2026_Client.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("\r\n"), dm->CLIENTS().recordCount());
+    EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath("autre_nom.txt")));
+
+    OtherCompany other;
+    other.connection = test::embeddedParams(test::freshTestCompany("other_company").company);
+    {
+        db::Database otherDb;
+        otherDb.setParams(other.connection);
+        otherDb.connect();
+        db::Transaction tr(otherDb);
+        db::executeSql(tr, "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
+                           "VALUES (777, 'C0777', 'EURL Venue d''ailleurs', 1, 0)");
+        tr.commit();
+    }
+    other.code = QStringLiteral("C01");
+    int askedMode = 0;
+    s->setOtherCompanyChooser([&](int mode) -> std::optional<OtherCompany> {
+        askedMode = mode;
+        return other;
+    });
+    ui.messages.clear();
+    importAction->trigger();
+    EXPECT_EQ(askedMode, 2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    EXPECT_TRUE(dm->CLIENTS().locate("CODE", "C0777")); // the list shows the copied customer
+    EXPECT_EQ(dm->CLIENTS().field("CLIENT").asInt(), 1);
 }

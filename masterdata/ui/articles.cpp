@@ -4,6 +4,7 @@
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
+#include "masterdata/ui/company_copy_run.h"
 #include "core/settings/dialog_folder.h"
 #include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"
@@ -239,6 +240,9 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
 
     popup = new QMenu(this);
     popup->addAction(QStringLiteral("Exporter vers Excel"), this, &TARTICLES::ExporterversExcel1Click);
+    m_importAction = popup->addAction(QStringLiteral("Importer depuis un autre dossier"), this,
+                                      &TARTICLES::Importerdepuisunautredossier1Click);
+    m_importAction->setEnabled(false);
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup->popup(cxGrid1->viewport()->mapToGlobal(at)); });
@@ -482,6 +486,18 @@ void TARTICLES::exportTo(const QString& path)
             ExportQueryToExcel(articles(), path, nullptr, &opener);
         }))
         m_ui.status(widgets::exportWrittenText(path));
+}
+
+void TARTICLES::setOtherCompanyChooser(OtherCompanyChooser choose)
+{
+    m_chooseOtherCompany = std::move(choose);
+    m_importAction->setEnabled(bool(m_chooseOtherCompany));
+}
+
+void TARTICLES::Importerdepuisunautredossier1Click()
+{
+    if (runCompanyCopy(*this, m_chooseOtherCompany, CopyKind::Articles, 0))
+        dm().ARTICLES().reopen();
 }
 
 } // namespace vorta::masterdata::ui

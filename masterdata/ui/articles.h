@@ -2,6 +2,7 @@
 // Articles (`ARTICLES`): "Liste des articles", the read-only list with its form. The caller opens
 // the lists the form looks up (`CODE_TVA`, `MARQUES`, `UNITES`, `FAMILLES_ARTICLES`) and
 // `ARTICLES`; when the screen closes, the current article is the one last edited or chosen.
+#include "masterdata/company_copy.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/filter_row.h"
@@ -10,6 +11,7 @@
 #include <QMap>
 
 class QCheckBox;
+class QAction;
 class QMenu;
 class QPushButton;
 
@@ -31,6 +33,9 @@ public:
 
     // Where "Vorta.ini" is read for new articles: the program's folder.
     void setProductSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
+    // "Importer depuis un autre dossier": the company-file list in its choosing mode; none: the
+    // entry is disabled.
+    void setOtherCompanyChooser(OtherCompanyChooser choose);
     QWidget* box(const QString& column) const;
     widgets::DataBinder* binder() const { return m_binder; }
 
@@ -66,6 +71,7 @@ public slots:
     void FAMILLEExit();
     void imp_barecodeClick();
     void ExporterversExcel1Click();
+    void Importerdepuisunautredossier1Click();
     // The export itself, to `path`.
     void exportTo(const QString& path);
     // "+" in the family, unit and brand boxes.
@@ -86,6 +92,8 @@ private:
     widgets::DataBinder* m_binder = nullptr;
     QMap<QString, QWidget*> m_boxes;
     QString m_settingsFolder;
+    OtherCompanyChooser m_chooseOtherCompany;
+    QAction* m_importAction = nullptr;
 };
 
 } // namespace vorta::masterdata::ui

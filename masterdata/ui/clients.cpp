@@ -2,13 +2,18 @@
 
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
+#include "masterdata/third_party_export.h"
+#include "masterdata/ui/company_copy_run.h"
 #include "masterdata/ui/ar_client_info.h"
 #include "masterdata/ui/catalogue.h"
 #include "masterdata/ui/qrcodefrm.h"
 #include "registry/register_client.h"
 
 #include <QEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -218,6 +223,11 @@ TCLIENTS::TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
                           &TCLIENTS::MettrejourActivitsetModificationsCNRC1Click);
     PopupMenu1->addAction(QStringLiteral("Appliquer compte sur tous les tiers"), this,
                           &TCLIENTS::Appliquercomptesurtouslestiers1Click);
+    PopupMenu1->addAction(QStringLiteral("Exporter Tiers Vorta vers Tiers ORSA"), this,
+                          &TCLIENTS::ExporterTiersVortaversTiersORSA1Click);
+    m_importAction = PopupMenu1->addAction(QStringLiteral("Importer depuis un autre dossiers"), this,
+                                           &TCLIENTS::Importerdepuisunautredossiers1Click);
+    m_importAction->setEnabled(false);
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(at)); });
@@ -621,6 +631,44 @@ void TCLIENTS::Appliquercomptesurtouslestiers1Click()
         m_dm.TR_VORTA.commitRetaining();
         c.reopen();
     });
+}
+
+void TCLIENTS::setOtherCompanyChooser(OtherCompanyChooser choose)
+{
+    m_chooseOtherCompany = std::move(choose);
+    m_importAction->setEnabled(bool(m_chooseOtherCompany));
+}
+
+void TCLIENTS::ExporterTiersVortaversTiersORSA1Click()
+{
+    guarded([this] {
+        const QString name = thirdPartyExportFileName(m_company.companyCode, m_company.fiscalYear, tag());
+        if (listEmpty()) {
+            interaction().inform(QString::fromUtf8(kExportEmpty));
+            return;
+        }
+        const QString proposed = QDir(fileDialogFolder()).filePath(name);
+        const QString chosen =
+            m_askExportFile ? m_askExportFile(this, proposed)
+                            : QFileDialog::getSaveFileName(this, QString(), proposed,
+                                                           QStringLiteral("Fichiers texte (*.txt)"));
+        if (chosen.isEmpty())
+            return;
+        // The file keeps its proposed name in the folder the user chose.
+        const QString written =
+            writeThirdPartyExport(clients(), tag(), QFileInfo(chosen).absolutePath(), name);
+        interaction().inform(QStringLiteral("Exportation terminée : %1").arg(QDir::toNativeSeparators(written)));
+    });
+}
+
+void TCLIENTS::Importerdepuisunautredossiers1Click()
+{
+    if (runCompanyCopy(*this, m_chooseOtherCompany, CopyKind::ThirdParties, tag())) {
+        data::Dataset& c = clients();
+        c.close();
+        c.setParam(QStringLiteral("C"), tag());
+        c.open();
+    }
 }
 
 } // namespace vorta::masterdata::ui

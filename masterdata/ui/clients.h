@@ -4,6 +4,7 @@
 // caption of `Label1`, the visibility of the catalogue button and of the opening-balance box of
 // the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
 // `CLIENTS` is the chosen or last edited third party.
+#include "masterdata/company_copy.h"
 #include "masterdata/ui/archive_window.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class QLabel;
+class QAction;
 class QMenu;
 class QPushButton;
 
@@ -39,6 +41,16 @@ public:
     void setRegisterClient(registry::RegisterClient* client);
     void setCompany(const widgets::CompanyContext& company) { m_company = company; }
     void setArchiveWindow(ArchiveWindow* window) { m_archive = window; }
+    // "Importer depuis un autre dossiers": the company-file list in its choosing mode; none: the
+    // entry is disabled.
+    void setOtherCompanyChooser(OtherCompanyChooser choose);
+    // "Exporter Tiers Vorta vers Tiers ORSA" asks where to write, offering the proposed path; the file
+    // goes in the folder of the answer under the proposed name. Empty answer: nothing is written.
+    // A save dialog by default.
+    void setExportFileAsker(std::function<QString(QWidget* parent, const QString& proposed)> ask)
+    {
+        m_askExportFile = std::move(ask);
+    }
 
     // The data box of a column (null for columns the screen does not show).
     QWidget* box(const QString& column) const;
@@ -95,6 +107,8 @@ public slots:
     void MettrejourActivitsetModificationsCNRC1Click();
     void Activites1Click();
     void Modifications1Click();
+    void ExporterTiersVortaversTiersORSA1Click();
+    void Importerdepuisunautredossiers1Click();
 
 protected:
     bool enterPressed(QWidget* focus) override;
@@ -119,6 +133,9 @@ private:
     ArchiveWindow* m_archive = nullptr;
     registry::RegisterClient* m_register = nullptr;
     std::unique_ptr<registry::RegisterClient> m_nullRegister;
+    OtherCompanyChooser m_chooseOtherCompany;
+    QAction* m_importAction = nullptr;
+    std::function<QString(QWidget*, const QString&)> m_askExportFile;
 };
 
 } // namespace vorta::masterdata::ui

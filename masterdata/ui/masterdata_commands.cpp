@@ -96,7 +96,7 @@ widgets::CompanyContext companyContext(const CommandContext& deps)
 }
 
 // "Clients" (side 1) and "Fournisseurs" (side 0): one screen, its mode the side.
-void thirdParties(const CommandContext& deps, int side)
+void thirdParties(const CommandContext& deps, const MasterdataCommandHooks& hooks, int side)
 {
     const int screen = side == 1 ? screens::Clients : screens::Fournisseurs;
     ScreenCommand command;
@@ -105,6 +105,8 @@ void thirdParties(const CommandContext& deps, int side)
         TCLIENTS s(*deps.dm, *deps.ui, deps.rights(screen), deps.parent);
         s.setTag(side);
         s.setCompany(companyContext(deps));
+        if (hooks.chooseOtherCompany)
+            s.setOtherCompanyChooser(hooks.chooseOtherCompany);
         if (side == 1) {
             s.btn_catalogue->show();
             s.Label1->setText(QStringLiteral("Liste des clients"));
@@ -119,7 +121,7 @@ void thirdParties(const CommandContext& deps, int side)
     runScreenCommand(*deps.dm, command);
 }
 
-void Produits1Click(const CommandContext& deps)
+void Produits1Click(const CommandContext& deps, const MasterdataCommandHooks& hooks)
 {
     ScreenCommand command;
     command.datasets = {QStringLiteral("CODE_TVA"), QStringLiteral("MARQUES"), QStringLiteral("UNITES"),
@@ -135,6 +137,8 @@ void Produits1Click(const CommandContext& deps)
     command.show = [&](const Period&) {
         TARTICLES s(*deps.dm, *deps.ui, deps.rights(screens::Articles), deps.parent);
         s.setProductSettingsFolder(deps.programFolder);
+        if (hooks.chooseOtherCompany)
+            s.setOtherCompanyChooser(hooks.chooseOtherCompany);
         showScreen(deps, s);
     };
     command.cleanup = [](TDM& dm) { dm.ARTICLES().close(); };
@@ -157,13 +161,13 @@ void Camions1Click(const CommandContext& deps)
 
 } // namespace
 
-void registerMasterdataCommands(CommandTable& table, const CommandContext& deps)
+void registerMasterdataCommands(CommandTable& table, const CommandContext& deps, const MasterdataCommandHooks& hooks)
 {
     namespace md = masterdata::ui;
     namespace no = masterdata::screens;
-    add(table, "Produits1Click", "Produits", no::Articles, [deps] { Produits1Click(deps); });
-    add(table, "Clients1Click", "Clients", no::Clients, [deps] { thirdParties(deps, 1); });
-    add(table, "Fournisseurs1Click", "Fournisseurs", no::Fournisseurs, [deps] { thirdParties(deps, 0); });
+    add(table, "Produits1Click", "Produits", no::Articles, [deps, hooks] { Produits1Click(deps, hooks); });
+    add(table, "Clients1Click", "Clients", no::Clients, [deps, hooks] { thirdParties(deps, hooks, 1); });
+    add(table, "Fournisseurs1Click", "Fournisseurs", no::Fournisseurs, [deps, hooks] { thirdParties(deps, hooks, 0); });
     addList<md::TUNITES_M>(table, deps, "Unitsdemesure1Click", "Unités de mesure", no::Unites, {"UNITES"});
     addList<md::TFAMILLES_ARTICLES>(table, deps, "Famillesdeproduits1Click", "Familles de produits",
                                     no::Familles, {"FAMILLES_ARTICLES"});

@@ -5,11 +5,20 @@
 // the datasets closed again.
 #include "core/commands/command_context.h"
 #include "core/commands/commands.h"
+#include "masterdata/company_copy.h"
 
 namespace vorta::masterdata::ui {
 
 // Every field of `context` must be set: the screens get the rights of `context.rights` and are shown
 // through `context.runModal`.
-void registerMasterdataCommands(CommandTable& table, const CommandContext& context);
+// What the lists reach of other subsystems: the company-file list choosing another company for the
+// copies of third parties and articles (none: those entries are disabled).
+struct MasterdataCommandHooks
+{
+    OtherCompanyChooser chooseOtherCompany;
+};
+
+void registerMasterdataCommands(CommandTable& table, const CommandContext& context,
+                                const MasterdataCommandHooks& hooks = {});
 
 } // namespace vorta::masterdata::ui

@@ -129,6 +129,12 @@ TGEST_DOS::TGEST_DOS(FilesEnv env, Hooks hooks, int mode, QWidget* parent)
         buttons->addWidget(b);
     }
     buttons->addStretch();
+    // Choosing another company file for a copy: only the choice, nothing that changes the list.
+    if (m_mode != Manage) {
+        Ouvrir->setText(QStringLiteral("Selectionner"));
+        for (QPushButton* b : {ajouter, modifier, supprimer, dupliquer})
+            b->hide();
+    }
 
     PopupMenu1 = new QMenu(this);
     connect(PopupMenu1->addAction(QStringLiteral("Mettre à jour la base de données")), &QAction::triggered,
