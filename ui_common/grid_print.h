@@ -3,9 +3,16 @@
 // columns in their order, every row, the footer's sums) under the company header (its name,
 // address, activity, tax identifier, article and register numbers), with a title, a period line and
 // page numbers, portrait or landscape, shown in the preview.
+#include "core/report/document.h"
+
 #include <QString>
+#include <QStringList>
 
 class QWidget;
+
+namespace vorta {
+class TDM;
+}
 
 namespace vorta::widgets {
 
@@ -17,10 +24,18 @@ struct GridPrintTitles
     QString title;      // the centre title ("Stock début d'exercice", ...)
     QString periodLine; // "Du ... au ..." when the screen covers a period; empty: none
     bool landscape = false;
+    // The fields whose sum over every row is printed under their column after the last row (the
+    // grid's footer sums), in the field's display format ("#,0.00" when it has none).
+    QStringList sums;
 };
 
+// The grid laid out: its visible columns in their display order and every row of its dataset (the
+// rows not fetched yet are fetched), the company header read from the data module's `DOSSIERS`
+// (opened when closed; empty lines when it has no row).
+report::Document gridPrintDocument(const DatasetGrid& grid, const GridPrintTitles& titles, TDM& dm);
+
 // Lays the grid out and shows it through the context's preview (the modal preview window when
-// empty); the company header is read from the data module's `DOSSIERS`.
+// empty).
 void printGrid(const DatasetGrid& grid, const GridPrintTitles& titles, const ScreenContext& context,
                QWidget* parent);
 

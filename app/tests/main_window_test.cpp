@@ -316,9 +316,9 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_TRUE(window->cxButton4->isEnabled());
     EXPECT_TRUE(enabled("Dpts1"));
     EXPECT_TRUE(enabled("AuditLog1"));
+    EXPECT_TRUE(enabled("Qualits1"));
     // Items whose screens are not part of the program yet are shown but cannot be chosen.
-    EXPECT_TRUE(visible("Qualits1"));
-    EXPECT_FALSE(enabled("Qualits1"));
+    EXPECT_TRUE(visible("Bacule1"));
     EXPECT_FALSE(enabled("Bacule1"));
 
     // A second user, given one right by the super-administrator.

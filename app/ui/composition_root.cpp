@@ -12,8 +12,10 @@
 #include "core/dm/tdm.h"
 #include "core/report/report_project.h"
 #include "masterdata/rules.h"
+#include "masterdata/ui/emplacements.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
+#include "masterdata/ui/qualites.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 #include "stock/ui/stock_commands.h"
@@ -147,6 +149,12 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
 {
     stock::ui::StockScreenContext c;
     fillScreenContext(c, command);
+    c.locationsScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
+        return std::make_unique<masterdata::ui::TEMPLACEMENTS>(*s.dm, *s.ui, rights, parent);
+    };
+    c.qualitiesScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
+        return std::make_unique<masterdata::ui::TQUALITES>(*s.dm, *s.ui, rights, parent);
+    };
     return c;
 }
 

@@ -66,6 +66,19 @@ double textHeightMm(const QString& text, const TextStyle& style, double widthMm)
     return height / kDotsPerMm;
 }
 
+double textWidthMm(const QString& text, const QFont& font)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout;
+    double height = 0;
+    layoutText(layout, text, {font, Qt::AlignLeft, false, false}, 1e6, height);
+    double width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        width = qMax(width, layout.lineAt(i).naturalTextWidth());
+    return width / kDotsPerMm;
+}
+
 void drawText(QPainter& painter, const QString& text, const TextStyle& style, const QRectF& rect,
               const QColor& color)
 {

@@ -19,6 +19,8 @@ struct TextStyle
 
 // Height in mm that `text` takes in a box `widthMm` wide.
 double textHeightMm(const QString& text, const TextStyle& style, double widthMm);
+// Width in mm of `text` on one line (its widest line when it holds line breaks).
+double textWidthMm(const QString& text, const QFont& font);
 // Draws `text` in `rect` (mm); the painter maps mm to its device.
 void drawText(QPainter& painter, const QString& text, const TextStyle& style, const QRectF& rect,
               const QColor& color);

@@ -7,6 +7,12 @@ namespace vorta::stock::ui {
 
 struct StockScreenContext : widgets::ScreenContext
 {
+    // The list of storage locations (over `EMPLACEMENTS`), a master-data screen. Empty: the
+    // "Emplacements" command shows nothing.
+    ScreenMaker locationsScreen;
+    // The list of product qualities (over `QUALITES`), a master-data screen. Empty: the "Qualités"
+    // command shows nothing.
+    ScreenMaker qualitiesScreen;
 };
 
 } // namespace vorta::stock::ui

@@ -1,5 +1,7 @@
 // The product multi-pick and the small dialogs of the sales screens, driven as a user drives them on a
 // real company database: each modal screen is handed to a script instead of its event loop.
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
@@ -398,4 +400,199 @@ TEST_F(SalesDialogs, TheFreeNumberDialogHandsBackWhatWasTypedOrNothing)
     QTest::mouseClick(typed.cxButton1, Qt::LeftButton);
     EXPECT_EQ(typed.numberText(), "F-2026/117");
     EXPECT_EQ(typed.dateText(), "12/03/2026");
+}
+
+namespace {
+
+class OpenedFiles : public excel::DesktopOpener
+{
+public:
+    QStringList opened;
+    void open(const QString& path) override { opened << path; }
+};
+
+// Leaves `box` as the user does, the focus going on to `next`.
+void leave(QWidget* box, QWidget* next)
+{
+    box->setFocus();
+    QApplication::processEvents();
+    next->setFocus();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(SalesDialogs, TheTransportNoteStartsFromTheLinesAndKeepsWhatIsAlreadyThere)
+{
+    company->exec("INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (1, 'Setif', 'Alger', 1200)");
+    company->exec("INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (2, 'Setif', 'Oran', 1500)");
+    company->exec("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE, ID_FOURNISSEUR) VALUES (1, 'Porteur', '01234-116-19', 11)");
+    company->exec("INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (1, 'Karim')");
+    company->dm().TR_VORTA.commitRetaining();
+    struct Visit
+    {
+        const char* quantityShown;
+        qint64 destination;
+        const char* priceAfter;
+        const char* amountAfter;
+        const char* quantityTyped; // nullptr: left as shown
+    };
+    // The first visit takes the lines' 10 + 5 + 2.5 and the destination's price, then the user
+    // types 20; the second finds 20 and keeps the price whatever the new destination's.
+    const Visit visits[] = {{"17.5", 1, "1200", "21 000.00", "20"}, {"20", 2, "1200", "24 000.00", nullptr}};
+    int visit = 0;
+    dialogScript = [&](QDialog& d) {
+        auto* t = qobject_cast<TBON_TRANSPORT*>(&d);
+        ASSERT_NE(t, nullptr);
+        ASSERT_LT(visit, 2);
+        const Visit& v = visits[visit++];
+        SCOPED_TRACE(visit);
+        EXPECT_EQ(t->QTE_TR->text().toStdString(), v.quantityShown);
+        t->DESTINATION->setFocus();
+        choose(t->DESTINATION, v.destination);
+        leave(t->DESTINATION, t->CAMION);
+        choose(t->CAMION, 1);
+        leave(t->CAMION, t->CHAUFFEUR);
+        choose(t->CHAUFFEUR, 1);
+        leave(t->CHAUFFEUR, t->QTE_TR);
+        EXPECT_TRUE(t->PU->text().startsWith(v.priceAfter)) << t->PU->text().toStdString();
+        EXPECT_EQ(t->fournisseur->text(), "Cimenterie de Ain Touta");
+        EXPECT_EQ(t->MONTANT_TR->text().toStdString(), v.amountAfter);
+        if (v.quantityTyped) {
+            typeInto(t->QTE_TR, v.quantityTyped);
+            leave(t->QTE_TR, t->PU);
+        }
+        QTest::mouseClick(t->cxButton1, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kTile, "10"}, {kCement, "5"}, {kService, "2.5"}});
+        QTest::mouseClick(e.cxButton9, Qt::LeftButton);
+        QTest::mouseClick(e.cxButton9, Qt::LeftButton);
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(visit, 2);
+    EXPECT_EQ(value("SELECT QTE_TR FROM ENTETE_SORTIES").toDouble(), 20.0);
+    EXPECT_EQ(money(value("SELECT PU_TR FROM ENTETE_SORTIES")), "1200.00");
+    EXPECT_EQ(money(value("SELECT MONTANT_TR FROM ENTETE_SORTIES")), "24000.00");
+    EXPECT_EQ(value("SELECT ID_DESTINATION FROM ENTETE_SORTIES").toInt(), 2);
+    EXPECT_EQ(value("SELECT ID_FOUR_TR FROM ENTETE_SORTIES").toInt(), 11);
+    EXPECT_EQ(value("SELECT ID_CHAUF1 FROM ENTETE_SORTIES").toInt(), 1);
+}
+
+TEST_F(SalesDialogs, TheCustomersProductsFollowThePeriodAndGoToAWorkbook)
+{
+    auto sale = [&](int header, int line, const char* date, qint64 article, double quantity, const char* price) {
+        const QDate d = QDate::fromString(QString::fromLatin1(date), "yyyy-MM-dd");
+        company->exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                      "ID_MAGAZIN, ID_REGLEMENT, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) "
+                      "VALUES (:ID, 1, :NUM, :D, 1, 1, 1, 1, 0, 0, 0, 0)",
+                      {{"ID", header}, {"NUM", QString::number(header)}, {"D", d}});
+        company->exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_CLIENT, ID_ARTICLE, DATE_PIECE, "
+                      "QUANTITE, PRIX_UNITAIRE) VALUES (:ID, :H, 1, 1, :A, :D, :Q, :P)",
+                      {{"ID", line}, {"H", header}, {"A", article}, {"D", d}, {"Q", quantity},
+                       {"P", QVariant::fromValue(*Money::parse(price))}});
+    };
+    sale(101, 901, "2026-01-15", kTile, 4, "1000.00");
+    sale(102, 902, "2026-02-10", kCement, 6, "700.00");
+    sale(103, 903, "2026-03-02", kTile, 2, "900.00");
+    company->dm().TR_VORTA.commitRetaining();
+    QTemporaryDir dir;
+    OpenedFiles opened;
+    company->opener = &opened;
+    int asked = 0;
+    company->askExcelFile = [&](QWidget*) {
+        ++asked;
+        return dir.filePath("achats");
+    };
+    struct Period
+    {
+        const char *from, *to;
+        int rows;
+        const char* footer;
+    };
+    // The invoice being typed (one tile at 1 000.00 on 18/03/2026) counts with the stored ones.
+    const Period periods[] = {
+        {"01/01/2026", "31/12/2026", 4, "QTE : 13    PRIX UNI. moyen : 900.00"},
+        {"01/02/2026", "31/12/2026", 3, "QTE : 9    PRIX UNI. moyen : 866.67"},
+        {"01/04/2026", "31/12/2026", 0, "QTE : 0    PRIX UNI. moyen : 0.00"},
+    };
+    dialogScript = [&](QDialog& d) {
+        auto* p = qobject_cast<TVENTE_CLIENT_PRODUITS*>(&d);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->client->text(), "SARL El Nour");
+        EXPECT_EQ(p->DU->text(), "01/01/2026");
+        EXPECT_EQ(p->AU->text(), "31/12/2026");
+        for (const Period& period : periods) {
+            SCOPED_TRACE(period.from);
+            p->DU->setFocus();
+            typeInto(p->DU, period.from);
+            QTest::keyClick(p->DU, Qt::Key_Return); // Enter goes on to "Au"
+            EXPECT_EQ(QApplication::focusWidget(), p->AU);
+            EXPECT_EQ(p->cxGrid1->model()->rowCount(), period.rows);
+            EXPECT_EQ(p->cxGrid1Footer->text(), period.footer);
+            opened.opened.clear();
+            QTest::mouseClick(p->IMPRIMER, Qt::LeftButton);
+            if (period.rows == 0)
+                continue; // an empty grid asks for no file
+            ASSERT_EQ(opened.opened, QStringList{dir.filePath("achats.xlsx")});
+            const std::optional<excel::Sheet> sheet = excel::WorkbookReader(opened.opened[0]).sheet(0);
+            ASSERT_TRUE(sheet.has_value());
+            EXPECT_EQ(sheet->rowCount(), period.rows + 1); // the headings, then the rows shown
+            EXPECT_EQ(sheet->cell(1, 0).toString(), period.rows == 4 ? "CR30" : "CIM");
+        }
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(opened.opened.isEmpty());
+        QTest::mouseClick(p->cxButton3, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kTile, "1"}});
+        QTest::mouseClick(e.cxButton13, Qt::LeftButton);
+        EXPECT_FALSE(dm().ds("VENTE_CLIENT_PRODUITS").isActive());
+        e.validerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+}
+
+TEST_F(SalesDialogs, TheIssuerIdentityIsFilledOnceAndTheWeightsAreThoseOfThePostedHeader)
+{
+    company->exec("UPDATE ARTICLES SET POIDS = 25, CBM = 0.5 WHERE ID_ART = 1");
+    company->exec("UPDATE ARTICLES SET POIDS = 50, CBM = 0.25 WHERE ID_ART = 3");
+    company->dm().TR_VORTA.commitRetaining();
+    QStringList identities;
+    QString weights;
+    dialogScript = [&](QDialog& d) {
+        if (auto* f = qobject_cast<TENTET_FACTURE*>(&d)) {
+            auto* name = f->findChild<QLineEdit*>("RAISON_SOCIALE");
+            auto* address = f->findChild<QLineEdit*>("ADRESSE_RAISON_SOCIALE");
+            auto* activity = f->findChild<QLineEdit*>("ACTIVITE_RAISON_SOCIALE");
+            ASSERT_TRUE(name && address && activity);
+            identities << name->text() + " | " + activity->text() + " | " + address->text();
+            if (identities.size() == 1) {
+                address->setFocus();
+                typeInto(address, "Route de Bordj, Sétif");
+            }
+            QTest::mouseClick(f->Imprimer, Qt::LeftButton);
+        } else if (auto* i = qobject_cast<TINFOS_FACTURE*>(&d)) {
+            weights = i->poids->text() + " / " + i->cbm->text();
+            QTest::mouseClick(i->cxLabel1, Qt::LeftButton);
+        }
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kTile, "10"}, {kCement, "5"}});
+        QTest::mouseClick(e.cxButton1, Qt::LeftButton);
+        QTest::mouseClick(e.cxButton1, Qt::LeftButton); // already filled: shown as it stands
+        QTest::mouseClick(e.cxButton8, Qt::LeftButton);
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    const QString company = QString::fromUtf8(vorta::test::company::kName);
+    const QString activity = QString::fromUtf8(vorta::test::company::kMainDepotActivity);
+    EXPECT_EQ(identities, (QStringList{company + " | " + activity + " | " + QString::fromUtf8(vorta::test::company::kMainDepotAddress),
+                                       company + " | " + activity + " | Route de Bordj, Sétif"}));
+    EXPECT_EQ(weights, "500.00 / 6.25");
+    EXPECT_EQ(value("SELECT ADRESSE_RAISON_SOCIALE FROM ENTETE_SORTIES").toString(), "Route de Bordj, Sétif");
+    EXPECT_EQ(value("SELECT RAISON_SOCIALE FROM ENTETE_SORTIES").toString(), company);
 }
