@@ -128,8 +128,12 @@ private:
         if (!q.isRunning())
             q.setValue(quantityOfPacks(f(size).asDouble(), f(packs).asDouble()));
         Field& perOther = f(otherSize);
-        if (!f(other).isRunning() && !perOther.isNull() && perOther.asDouble() != 0)
+        if (!f(other).isRunning() && !perOther.isNull() && perOther.asDouble() != 0) {
+            // The other count follows the quantity; it must not compute the quantity back from its
+            // rounded value.
+            RunningMark quantityMark(q);
             f(other).setValue(packCount(q.asDouble(), perOther.asDouble()));
+        }
     }
 
     void INVENTAIRECARTONSChange() { packsChanged("CARTONS", "QUANTITE_CONDITIONNE", "PALETTES", "UNITE_PALETTE"); }

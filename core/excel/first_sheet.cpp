@@ -71,7 +71,8 @@ Sheet readXlsFirstSheet(const QString& path)
         throw ExcelError(
             QStringLiteral("Le classeur « %1 » est endommagé ou n'est pas un classeur Excel (.xls).").arg(shown(path)));
     unsigned int password = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password)
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+        password == FREEXL_BIFF_OBFUSCATED)
         throw ExcelError(QStringLiteral("Le classeur « %1 » est protégé par un mot de passe.").arg(shown(path)));
     unsigned int sheets = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
