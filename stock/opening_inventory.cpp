@@ -50,6 +50,19 @@ QDate inventoryDate(TDM& dm)
     return documents::fiscalYearStart(dm);
 }
 
+void putInventoryArticle(TDM& dm, const QVariant& articleId)
+{
+    data::Dataset& rows = dm.ds(QStringLiteral("INVENTAIRE"));
+    db::Query q(dm.TR_VORTA, QStringLiteral("SELECT REF, DESIGNATION FROM ARTICLES WHERE ID_ART = :ID"));
+    q.bind(QStringLiteral("ID"), articleId);
+    q.open();
+    if (!q.next())
+        return;
+    rows.field(QStringLiteral("ID_ARTICLE")).setValue(articleId);
+    rows.field(QStringLiteral("REF")).setValue(q.value(0));
+    rows.field(QStringLiteral("DESIGNATION")).setValue(q.value(1));
+}
+
 void validateInventory(TDM& dm)
 {
     data::Dataset& rows = dm.ds(QStringLiteral("INVENTAIRE"));

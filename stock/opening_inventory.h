@@ -3,6 +3,7 @@
 // "Valider" (every row dated at the fiscal year's first day, committed) and "Annuler" (everything
 // since the last commit undone).
 #include <QDate>
+#include <QVariant>
 
 namespace vorta {
 class TDM;
@@ -23,6 +24,10 @@ void closeInventoryDatasets(TDM& dm);
 // The date the screen shows: the first inventory row's DATE_INVENTAIRE, or PARAMETRES.EXER_DU when
 // the inventory is empty.
 QDate inventoryDate(TDM& dm);
+
+// An article picked in a REF or DESIGNATION cell of the row being edited: ID_ARTICLE (with what its
+// rule brings from the article), and the article's REF and DESIGNATION kept on the row.
+void putInventoryArticle(TDM& dm, const QVariant& articleId);
 
 // "Valider": the row being edited is posted, every row of the table (the ones the screen did not
 // show included) is dated PARAMETRES.EXER_DU, and the company transaction is committed.

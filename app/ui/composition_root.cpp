@@ -16,6 +16,7 @@
 #include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
+#include "stock/inventory_rules.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@ void CompositionRoot::installRules()
     sales.ui = &m_services.ui;
     rules::installSalesLineRules(dm, sales);
     rules::installSalesHeaderRules(dm, sales);
+    stock::installInventoryRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -145,6 +147,18 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
 {
     stock::ui::StockScreenContext c;
     fillScreenContext(c, command);
+    c.articlesFile = [](const widgets::ScreenContext& s, QWidget* parent) {
+        masterdata::ui::PickerContext p;
+        p.dm = s.dm;
+        p.ui = s.ui;
+        p.parent = parent;
+        p.rights = s.rights;
+        p.run = s.run;
+        p.registerClient = s.registerClient;
+        p.company = s.company;
+        p.programFolder = s.programFolder;
+        masterdata::ui::pickArticle(p);
+    };
     return c;
 }
 
