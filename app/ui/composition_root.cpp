@@ -18,6 +18,7 @@
 #include "masterdata/ui/qualites.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
+#include "stock/inventory_rules.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ void CompositionRoot::installRules()
     sales.ui = &m_services.ui;
     rules::installSalesLineRules(dm, sales);
     rules::installSalesHeaderRules(dm, sales);
+    stock::installInventoryRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -154,6 +156,9 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
     };
     c.qualitiesScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
         return std::make_unique<masterdata::ui::TQUALITES>(*s.dm, *s.ui, rights, parent);
+    };
+    c.articlesFile = [](const widgets::ScreenContext& s, QWidget* parent) {
+        masterdata::ui::pickArticle(masterdata::ui::pickerContext(s, parent));
     };
     return c;
 }

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,13 @@ namespace {
 constexpr zip_uint64_t kMaxPartSize = zip_uint64_t(1) << 30;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// XML compresses ten to thirty times; a large part inflating far more than that is a zip bomb,
+// refused before a byte of it is inflated.
+constexpr zip_uint64_t kBombCheckSize = zip_uint64_t(32) << 20;
+constexpr zip_uint64_t kMaxExpansion = 250;
+// Beyond what a sheet of Excel's million rows can use, and what memory holds without harm.
+constexpr qsizetype kMaxSharedStrings = 2000000;
+constexpr qint64 kMaxCells = 20000000;
 
 enum class CellFormat { Plain, Date, DateTime, Time };
 
@@ -262,6 +270,12 @@ struct WorkbookReader::Impl
                               .arg(shown(path), part));
     }
 
+    ExcelError refused(const QString& why) const
+    {
+        return ExcelError(QStringLiteral("Le classeur « %1 » est refusé : %2, bien plus qu'un vrai classeur.")
+                              .arg(shown(path), why));
+    }
+
     // The part's bytes; empty when the archive has no such part.
     std::optional<std::string> readPart(const QString& part) const
     {
@@ -271,9 +285,14 @@ struct WorkbookReader::Impl
             return std::nullopt;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            st.size > kMaxPartSize)
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             throw damaged(part);
+        const bool inflatesTooMuch = st.size > kBombCheckSize && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                                     st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxExpansion;
+        if (st.size > kMaxPartSize || inflatesTooMuch)
+            throw refused(QStringLiteral("la partie « %1 » se décompresserait en %2 Mo")
+                              .arg(part)
+                              .arg(st.size >> 20));
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!file)
             throw damaged(part);
@@ -351,8 +370,17 @@ struct WorkbookReader::Impl
         pugi::xml_document doc;
         if (!loadPart(part, buffer, doc))
             return;
-        forEachChild(child(doc, "sst"), "si",
-                     [&](const pugi::xml_node& si) { sharedStrings.append(stringItem(si)); });
+        const pugi::xml_node sst = child(doc, "sst");
+        const auto tooMany = [&] {
+            return refused(QStringLiteral("sa table de textes partagés dépasse %1 entrées").arg(kMaxSharedStrings));
+        };
+        if (std::atoll(attribute(sst, "uniqueCount")) > kMaxSharedStrings)
+            throw tooMany();
+        forEachChild(sst, "si", [&](const pugi::xml_node& si) {
+            if (sharedStrings.size() >= kMaxSharedStrings)
+                throw tooMany();
+            sharedStrings.append(stringItem(si));
+        });
     }
 
     QVariant numberCell(double value, CellFormat format) const
@@ -423,6 +451,7 @@ struct WorkbookReader::Impl
         Sheet sheet;
         sheet.name = entry.name;
         int rowIndex = -1;
+        qint64 cellCount = 0; // cells held by the rows, the empty ones before a value included
         forEachChild(child(child(doc, "worksheet"), "sheetData"), "row", [&](const pugi::xml_node& row) {
             const char* r = attribute(row, "r");
             rowIndex = *r ? std::atoi(r) - 1 : rowIndex + 1;
@@ -435,13 +464,22 @@ struct WorkbookReader::Impl
                 if (column >= kMaxColumns)
                     throw damaged(entry.part);
                 QVariant value = cellValue(c, entry.part);
-                if (!value.isValid())
+                if (!value.isValid()) {
+                    if (child(c, "f"))
+                        sheet.formulasWithoutValue.append({rowIndex, column});
                     return;
+                }
                 if (sheet.rows.size() <= rowIndex)
                     sheet.rows.resize(rowIndex + 1);
                 QVariantList& cells = sheet.rows[rowIndex];
-                if (cells.size() <= column)
+                if (cells.size() <= column) {
+                    cellCount += column + 1 - cells.size();
+                    if (cellCount > kMaxCells)
+                        throw refused(QStringLiteral("sa feuille « %1 » compte plus de %2 cellules")
+                                          .arg(entry.name)
+                                          .arg(kMaxCells));
                     cells.resize(column + 1);
+                }
                 cells[column] = std::move(value);
             });
         });

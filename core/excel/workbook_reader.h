@@ -5,6 +5,7 @@
 #include "core/excel/excel_error.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,9 @@ struct Sheet
     // codes such as "#DIV/0!"), double (numbers), bool, QDate (date formats), QDateTime (formats
     // with date and time of day), QTime (time-only formats).
     QList<QVariantList> rows;
+    // Cells holding a formula whose result the file does not carry (written by a program that
+    // does not compute formulas): read as absent, listed here as (row, column) from 0.
+    QList<QPair<int, int>> formulasWithoutValue;
 
     int rowCount() const { return int(rows.size()); }
     // Cell at a row and column counted from 0; an invalid QVariant outside the rows read.
@@ -31,7 +35,8 @@ class WorkbookReader
 {
 public:
     // Opens the workbook and reads its list of sheets, shared strings and styles. Throws
-    // ExcelError (missing file, not an xlsx workbook, damaged part).
+    // ExcelError (missing file, not an xlsx workbook, damaged part, a part that would inflate far
+    // beyond its compressed size, more shared strings or cells than any real workbook holds).
     explicit WorkbookReader(const QString& path);
     ~WorkbookReader();
     WorkbookReader(const WorkbookReader&) = delete;

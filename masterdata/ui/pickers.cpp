@@ -176,19 +176,25 @@ bool pickReference(const PickerContext& c, ReferenceList list)
     return true;
 }
 
+PickerContext pickerContext(const widgets::ScreenContext& s, QWidget* parent)
+{
+    PickerContext p;
+    p.dm = s.dm;
+    p.ui = s.ui;
+    p.parent = parent;
+    p.rights = s.rights;
+    p.run = s.run;
+    p.registerClient = s.registerClient;
+    p.company = s.company;
+    p.programFolder = s.programFolder;
+    return p;
+}
+
 void giveMasterDataScreens(widgets::ScreenContext& c)
 {
     using widgets::MasterList;
     c.pickList = [](const widgets::ScreenContext& s, MasterList list, QWidget* parent) {
-        PickerContext p;
-        p.dm = s.dm;
-        p.ui = s.ui;
-        p.parent = parent;
-        p.rights = s.rights;
-        p.run = s.run;
-        p.registerClient = s.registerClient;
-        p.company = s.company;
-        p.programFolder = s.programFolder;
+        const PickerContext p = pickerContext(s, parent);
         switch (list) {
         case MasterList::Customers:
             return pickThirdParty(p, 1);

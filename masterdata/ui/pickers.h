@@ -48,6 +48,9 @@ enum class ReferenceList {
 // (screen 34), the lists with rights of their own given them.
 bool pickReference(const PickerContext& context, ReferenceList list);
 
+// The picker context of a document screen's context, over `parent`.
+PickerContext pickerContext(const widgets::ScreenContext& context, QWidget* parent);
+
 // Gives a document screen's context the master-data screens it opens: the master lists as pickers
 // on the context's data module, rights, modal runner, register client and company, the quick
 // article form and the serial numbers screen.

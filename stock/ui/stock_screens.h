@@ -13,6 +13,12 @@ struct StockScreenContext : widgets::ScreenContext
     // The list of product qualities (over `QUALITES`), a master-data screen. Empty: the "Qualités"
     // command shows nothing.
     ScreenMaker qualitiesScreen;
+    // Shows the articles file (TARTICLES) over `parent` on ARTICLES as it stands; the opening
+    // inventory opens it by F1 in an article cell. Empty: nothing is shown.
+    std::function<void(const widgets::ScreenContext&, QWidget* parent)> articlesFile;
+    // The workbook the article and opening-stock import reads (empty answer: nothing is done);
+    // QFileDialog when empty.
+    std::function<QString(QWidget* parent)> askWorkbook;
 };
 
 } // namespace vorta::stock::ui

@@ -1,0 +1,370 @@
+#include "stock/inventory_import.h"
+
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "core/excel/first_sheet.h"
+#include "core/excel/workbook_writer.h"
+#include "documents/document_data.h"
+
+#include <QHash>
+#include <cmath>
+#include <optional>
+
+namespace vorta::stock {
+
+namespace {
+
+using data::Dataset;
+
+// A failure inside a row: the import stops and is undone.
+struct RowRefused
+{
+    QString message;
+};
+
+// A number cell that is no number: the row is skipped, as a conversion failure always skipped it.
+struct NotANumber
+{
+};
+
+QString cellName(int row, int column)
+{
+    return excel::cellName(row - 1, column - 1);
+}
+
+class SheetRow
+{
+public:
+    SheetRow(const excel::Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
+
+    QString text(int column) const
+    {
+        const QVariant v = cell(column);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            return QString::number(v.toDouble(), 'g', 15);
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        case QMetaType::QTime:
+            return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+        default:
+            return v.toString();
+        }
+    }
+
+    double number(int column, const QString& caption) const
+    {
+        const QVariant v = cell(column);
+        if (!v.isValid())
+            return 0;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            return v.toDouble();
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::QTime:
+            // Taking the day count for a quantity or a price would write nonsense without a word.
+            throw RowRefused{QStringLiteral("la cellule %1 (colonne « %2 ») contient une date ou une heure, "
+                                            "pas un nombre : corrigez le classeur et recommencez.")
+                                 .arg(cellName(m_row, column), caption)};
+        case QMetaType::QString: {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            if (ok && std::isfinite(d))
+                return d;
+            throw NotANumber{};
+        }
+        default:
+            throw NotANumber{};
+        }
+    }
+
+private:
+    QVariant cell(int column) const
+    {
+        if (column <= 0)
+            return {};
+        return m_sheet.cell(m_row - 1, column - 1);
+    }
+    const excel::Sheet& m_sheet;
+    int m_row;
+};
+
+struct RowValues
+{
+    QString reference, family, designation, depot, unit, entryReference;
+    double quantity = 0, cost = 0, value = 0, purchasePrice = 0, wholesalePrice = 0, retailPrice = 0, vatRate = 0;
+    int kind = 3;
+};
+
+RowValues readRow(const SheetRow& row, const ImportColumns& c)
+{
+    RowValues v;
+    v.reference = row.text(c.reference);
+    v.family = row.text(c.family);
+    v.designation = row.text(c.designation);
+    v.depot = row.text(c.depot);
+    v.unit = row.text(c.unit);
+    v.entryReference = row.text(c.entryReference);
+    v.quantity = row.number(c.quantity, QStringLiteral("Qte"));
+    v.cost = row.number(c.cost, QStringLiteral("Coût"));
+    v.value = row.number(c.value, QStringLiteral("Valeur"));
+    v.purchasePrice = row.number(c.purchasePrice, QStringLiteral("Pu Achat"));
+    v.wholesalePrice = row.number(c.wholesalePrice, QStringLiteral("Prix Vente Gros"));
+    v.retailPrice = row.number(c.retailPrice, QStringLiteral("Pu Detail"));
+    v.vatRate = row.number(c.vatRate, QStringLiteral("Taux TVA"));
+    if (c.kind > 0) {
+        const double kind = row.number(c.kind, QStringLiteral("Type article"));
+        if (kind < -1e9 || kind > 1e9)
+            throw NotANumber{};
+        v.kind = int(std::lround(kind));
+    }
+    return v;
+}
+
+// Firebird compares texts without their trailing blanks: so do the look-ups of references.
+QString referenceKey(const QString& reference)
+{
+    qsizetype end = reference.size();
+    while (end > 0 && reference.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return reference.left(end);
+}
+
+// The rows of a reference list by exact name (the first row of a name wins), kept up to date as the
+// import adds rows.
+class NamedRows
+{
+public:
+    NamedRows(TDM& dm, const char* dataset, const char* key, const char* name)
+        : m_ds(documents::opened(dm.ds(QLatin1String(dataset)))), m_key(QLatin1String(key)), m_name(QLatin1String(name))
+    {
+        db::Query q(dm.TR_VORTA, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                     .arg(m_key, m_name, m_ds.updateTable()));
+        q.open();
+        while (q.next())
+            if (!m_ids.contains(q.value(1).toString()))
+                m_ids.insert(q.value(1).toString(), q.value(0));
+    }
+
+    // The row of that name, appended and posted when there is none.
+    QVariant idOf(const QString& name)
+    {
+        if (auto it = m_ids.constFind(name); it != m_ids.constEnd())
+            return *it;
+        m_ds.append();
+        m_ds.field(m_name).setValue(name);
+        m_ds.post();
+        const QVariant id = m_ds.field(m_key).value();
+        m_ids.insert(name, id);
+        return id;
+    }
+
+private:
+    Dataset& m_ds;
+    QString m_key, m_name;
+    QHash<QString, QVariant> m_ids;
+};
+
+struct ArticleRow
+{
+    QVariant id, importation, family, unit;
+};
+
+class Importer
+{
+public:
+    Importer(TDM& dm, const ImportColumns& columns) : m_dm(dm), m_columns(columns) {}
+
+    ImportResult run(const excel::Sheet& sheet, const ImportProgress& progress)
+    {
+        ImportResult result;
+        NamedRows depots(m_dm, "MAGAZINS", "ID_MAG", "MAGAZIN");
+        NamedRows units(m_dm, "UNITES", "ID_UNITE", "UNITE");
+        NamedRows families(m_dm, "FAMILLES_ARTICLES", "ID_FAMILLE", "FAMILLE");
+        loadArticles();
+        const QDate yearStart = documents::fiscalYearStart(m_dm);
+        Dataset& articles = documents::opened(m_dm.ARTICLES());
+        Dataset& inventory = documents::opened(m_dm.ds(QStringLiteral("INVENTAIRE")));
+
+        for (int r = std::max(1, m_columns.firstRow); r <= m_columns.lastRow; ++r) {
+            ++result.rowsRead;
+            RowValues v;
+            try {
+                v = readRow(SheetRow(sheet, r), m_columns);
+            } catch (const NotANumber&) {
+                ++result.rowsSkipped;
+                continue; // the progress is not moved for a row that could not be read
+            } catch (const RowRefused& refused) {
+                throw ImportError(refused.message);
+            }
+            if (v.designation.trimmed().isEmpty() || v.reference.trimmed().isEmpty()) {
+                ++result.rowsSkipped;
+            } else {
+                QVariant depot, unit, family;
+                if (!v.depot.isEmpty())
+                    depot = depots.idOf(v.depot);
+                if (!v.unit.isEmpty())
+                    unit = units.idOf(v.unit);
+                if (!v.family.isEmpty())
+                    family = families.idOf(v.family);
+                if (!m_articles.contains(referenceKey(v.reference))) {
+                    createArticle(articles, v, unit, family);
+                    ++result.articlesCreated;
+                }
+                if (v.quantity != 0) {
+                    addInventoryRow(inventory, v, m_articles.value(referenceKey(v.reference)), depot, yearStart);
+                    ++result.inventoryRows;
+                }
+            }
+            if (progress && !progress(r, m_columns.lastRow)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
+        return result;
+    }
+
+private:
+    void loadArticles()
+    {
+        db::Query q(m_dm.TR_VORTA,
+                    QStringLiteral("SELECT ID_ART, REF, IMPORTATION, ID_FAMILLE, ID_UNITE FROM ARTICLES ORDER BY ID_ART"));
+        q.open();
+        while (q.next()) {
+            const QString key = referenceKey(q.value(1).toString());
+            if (!m_articles.contains(key))
+                m_articles.insert(key, ArticleRow{q.value(0), q.value(2), q.value(3), q.value(4)});
+        }
+    }
+
+    void createArticle(Dataset& articles, const RowValues& v, const QVariant& unit, const QVariant& family)
+    {
+        articles.append();
+        auto set = [&](const char* column, const QVariant& value) {
+            articles.field(QLatin1String(column)).setValue(value);
+        };
+        set("REF", v.reference);
+        set("DESIGNATION", v.designation);
+        if (!unit.isNull())
+            set("ID_UNITE", unit);
+        if (!family.isNull())
+            set("ID_FAMILLE", family);
+        set("GESTION_STOCK", 1);
+        set("BLOCKER", 0);
+        set("IMPORTATION", 0);
+        set("TAUX_TVA", QVariant::fromValue(Money::fromDouble(v.vatRate)));
+        set("DERNIER_P_ACHAT", QVariant::fromValue(Money::fromDouble(v.purchasePrice)));
+        set("PRIX_V1", QVariant::fromValue(Money::fromDouble(v.retailPrice)));
+        set("PRIX_V2", QVariant::fromValue(Money::fromDouble(v.wholesalePrice)));
+        set("MATIERE", v.kind);
+        articles.post();
+        const Dataset& a = articles;
+        m_articles.insert(referenceKey(v.reference),
+                          ArticleRow{a.field(QStringLiteral("ID_ART")).value(), a.field(QStringLiteral("IMPORTATION")).value(),
+                                     a.field(QStringLiteral("ID_FAMILLE")).value(),
+                                     a.field(QStringLiteral("ID_UNITE")).value()});
+    }
+
+    void addInventoryRow(Dataset& inventory, const RowValues& v, const ArticleRow& article, const QVariant& depot,
+                         const QDate& yearStart)
+    {
+        inventory.append();
+        auto set = [&](const char* column, const QVariant& value) {
+            inventory.field(QLatin1String(column)).setValue(value);
+        };
+        set("DATE_INVENTAIRE", yearStart.isValid() ? QVariant(yearStart) : QVariant());
+        set("ID_ARTICLE", article.id);
+        set("QUANTITE", v.quantity);
+        set("COUT", QVariant::fromValue(Money::fromDouble(v.cost).rounded(2)));
+        // A value column given replaces quantity x cost; without one the rows keep what the rules
+        // computed, so that the inventory's total value is not 0.
+        if (m_columns.value > 0)
+            set("VALEUR", QVariant::fromValue(Money::fromDouble(v.value).rounded(2)));
+        set("DESIGNATION", v.designation);
+        set("REF", v.reference);
+        set("REF_ENTREE", v.entryReference.isEmpty() ? QVariant() : QVariant(v.entryReference.left(12)));
+        set("IMPORTATION", article.importation);
+        set("ID_FAMILLE", article.family);
+        set("ID_UNITE", article.unit);
+        set("FONCTIONNEMENT", 0);
+        if (!depot.isNull())
+            set("ID_MAGAZIN", depot);
+        inventory.post();
+    }
+
+    TDM& m_dm;
+    const ImportColumns& m_columns;
+    QHash<QString, ArticleRow> m_articles;
+};
+
+// The lists the import wrote through hold rows the savepoint has just undone.
+void reloadLists(TDM& dm)
+{
+    for (const char* name : {"ARTICLES", "INVENTAIRE", "MAGAZINS", "UNITES", "FAMILLES_ARTICLES"}) {
+        Dataset& d = dm.ds(QLatin1String(name));
+        if (d.isActive()) {
+            if (d.isEditing())
+                d.cancel();
+            d.reopen();
+        }
+    }
+}
+
+} // namespace
+
+ImportResult importArticlesAndStock(TDM& dm, const QString& path, const ImportColumns& columns,
+                                    const ImportProgress& progress)
+{
+    // The sheet is read whole before anything is written: a workbook that fails to read writes nothing.
+    excel::Sheet sheet;
+    try {
+        sheet = excel::readFirstSheet(path);
+    } catch (const excel::ExcelError& e) {
+        throw ImportError(e.message());
+    }
+    const int first = std::max(1, columns.firstRow);
+    const QList<int> used = {columns.reference, columns.family,        columns.designation,    columns.depot,
+                             columns.unit,      columns.cost,          columns.value,          columns.quantity,
+                             columns.kind,      columns.purchasePrice, columns.wholesalePrice, columns.retailPrice,
+                             columns.vatRate,   columns.entryReference};
+    for (const auto& [row, column] : sheet.formulasWithoutValue)
+        if (row + 1 >= first && row + 1 <= columns.lastRow && used.contains(column + 1))
+            throw ImportError(QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le "
+                                             "résultat : ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis "
+                                             "recommencez.")
+                                  .arg(cellName(row + 1, column + 1)));
+
+    Dataset& inventory = documents::opened(dm.ds(QStringLiteral("INVENTAIRE")));
+    inventory.checkBrowseMode(); // the row the user was typing belongs to the inventory, not the import
+    ImportResult result;
+    {
+        db::Savepoint savepoint(dm.TR_VORTA, QStringLiteral("IMPORT_INVENTAIRE"));
+        try {
+            Importer importer(dm, columns);
+            result = importer.run(sheet, progress);
+        } catch (const ImportError&) {
+            savepoint.rollback();
+            reloadLists(dm);
+            throw;
+        } catch (const std::exception& e) {
+            savepoint.rollback();
+            reloadLists(dm);
+            throw ImportError(documents::failureMessage(e));
+        }
+        if (result.cancelled) {
+            savepoint.rollback();
+            reloadLists(dm);
+            return result;
+        }
+        savepoint.release();
+    }
+    inventory.reopen();
+    return result;
+}
+
+} // namespace vorta::stock
