@@ -15,10 +15,13 @@
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"
+#include "sales/ui/liste_produits.h"
 #include "sales/ui/sales_commands.h"
+#include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QFileInfo>
 
 namespace vorta {
@@ -47,6 +50,7 @@ void CompositionRoot::installRules()
     sales.ui = &m_services.ui;
     rules::installSalesLineRules(dm, sales);
     rules::installSalesHeaderRules(dm, sales);
+    stock::installTransferRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -145,6 +149,26 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
 {
     stock::ui::StockScreenContext c;
     fillScreenContext(c, command);
+    c.transferMultiPick = [](const stock::ui::StockScreenContext& ctx, const std::vector<stock::OfferedProduct>& rows,
+                             data::Dataset* batches, QWidget* parent) {
+        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::TransferLines, batches, parent);
+        pick.Ajouter->setText(QStringLiteral("Ajouter au bon"));
+        for (const stock::OfferedProduct& r : rows) {
+            sales::ui::ProductPickRow row;
+            row.article = r.article;
+            row.reference = r.reference;
+            row.designation = r.designation;
+            row.stock = r.stock;
+            row.unitPrice = r.priceHt;
+            row.unitPriceWithTax = r.priceTtc;
+            pick.pick().addRow(row);
+        }
+        pick.refill();
+        if (ctx.run)
+            ctx.run(pick);
+        else
+            pick.exec();
+    };
     return c;
 }
 
