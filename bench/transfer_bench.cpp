@@ -11,6 +11,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
 #include "documents/document_data.h"
+#include "core/stock/stock_guard.h"
 #include "stock/transfer_entry.h"
 #include "stock/transfer_schema.h"
 #include "stock/transfer_rules.h"
@@ -41,6 +42,12 @@ void raw(db::Transaction& tr, const QString& sql)
 void fill(TDM& dm)
 {
     db::Transaction& tr = dm.TR_VORTA;
+    // The audit triggers stay out of the fill, as in the stock benchmark.
+    raw(tr, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' INTO :T "
+                "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" INACTIVE'; END"));
+    tr.commitRetaining();
     raw(tr, QStringLiteral(
                 "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 100 + %1) DO BEGIN "
                 "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (:I, 'B' || :I, "
@@ -102,6 +109,29 @@ void BM_SaveTransfer(benchmark::State& state)
     }
 }
 
+// The share of the stock guard in the save: the 200 lines asked of the source depot's stock at once.
+double g_guardMs = 0;
+int g_guards = 0;
+void BM_StockRecheck(benchmark::State& state)
+{
+    std::vector<stock::StockExit> lines;
+    for (int i = 0; i < kLines; ++i) {
+        stock::StockExit e;
+        e.article = 100 + (i * 7) % g_articles;
+        e.depot = 1;
+        e.date = QDate(2026, 3, 10);
+        e.quantity = 1;
+        e.table = stock::LineTable::LignesTransfert;
+        lines.push_back(e);
+    }
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(stock::StockGuard(g_dm->TR_VORTA, stock::StockMode::AverageCost).checkExits(lines));
+        g_guardMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_guards;
+    }
+}
+
 void BM_RawInsert(benchmark::State& state)
 {
     db::Transaction& tr = g_dm->TR_VORTA;
@@ -146,13 +176,17 @@ int main(int argc, char** argv)
     if (tiny) {
         benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(1);
         benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(1);
     } else {
         benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(5)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(5)->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     const double save = g_saves ? g_saveMs / g_saves : 0, bare = g_raws ? g_rawMs / g_raws : 0;
-    std::printf("save %.1f ms, bare inserts %.1f ms, ratio %.2f\n", save, bare, bare > 0 ? save / bare : 0.0);
+    const double guard = g_guards ? g_guardMs / g_guards : 0;
+    std::printf("save %.1f ms (of which the stock guard %.1f ms), bare inserts %.1f ms, ratio %.2f\n", save, guard,
+                bare, bare > 0 ? save / bare : 0.0);
     g_dm.reset();
     return 0;
 }
