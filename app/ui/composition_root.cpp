@@ -17,11 +17,14 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "sales/rules/sales_rules.h"
+#include "sales/ui/liste_produits.h"
 #include "sales/ui/sales_commands.h"
 #include "stock/inventory_rules.h"
+#include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QFileInfo>
 
 namespace vorta {
@@ -51,6 +54,7 @@ void CompositionRoot::installRules()
     rules::installSalesLineRules(dm, sales);
     rules::installSalesHeaderRules(dm, sales);
     stock::installInventoryRules(dm);
+    stock::installTransferRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -159,6 +163,26 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
     };
     c.articlesFile = [](const widgets::ScreenContext& s, QWidget* parent) {
         masterdata::ui::pickArticle(masterdata::ui::pickerContext(s, parent));
+    };
+    c.transferMultiPick = [](const stock::ui::StockScreenContext& ctx, const std::vector<stock::OfferedProduct>& rows,
+                             data::Dataset* batches, QWidget* parent) {
+        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::TransferLines, batches, parent);
+        pick.Ajouter->setText(QStringLiteral("Ajouter au bon"));
+        for (const stock::OfferedProduct& r : rows) {
+            sales::ui::ProductPickRow row;
+            row.article = r.article;
+            row.reference = r.reference;
+            row.designation = r.designation;
+            row.stock = r.stock;
+            row.unitPrice = r.priceHt;
+            row.unitPriceWithTax = r.priceTtc;
+            pick.pick().addRow(row);
+        }
+        pick.refill();
+        if (ctx.run)
+            ctx.run(pick);
+        else
+            pick.exec();
     };
     return c;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // What the stock screens are given by the command that opens them: what every document screen is
 // given, and the screens of other subsystems they open.
+#include "stock/transfer_entry.h"
 #include "ui_common/screen_context.h"
+
+#include <functional>
+#include <vector>
 
 namespace vorta::stock::ui {
 
@@ -19,6 +23,13 @@ struct StockScreenContext : widgets::ScreenContext
     // The workbook the article and opening-stock import reads (empty answer: nothing is done);
     // QFileDialog when empty.
     std::function<QString(QWidget* parent)> askWorkbook;
+    // "Produits" of the transfer entry: the product multi-pick (TLISTE_PRODUITS) in its transfer
+    // mode over `parent`, offering `rows` (average cost) or the batch list `batches` (entry
+    // reference), its "Ajouter" reading "Ajouter au bon", shown modally; the lines it appends are
+    // posted on the current transfer. Empty: "Produits" shows nothing.
+    std::function<void(const StockScreenContext&, const std::vector<OfferedProduct>& rows, data::Dataset* batches,
+                       QWidget* parent)>
+        transferMultiPick;
 };
 
 } // namespace vorta::stock::ui

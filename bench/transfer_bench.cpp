@@ -1,0 +1,192 @@
+// Saving a transfer of 200 lines ("Valider": lines given the header's date and depots, every line
+// asked of the source depot's stock again, totals, number under the series lock, lock, commit) on a
+// company database holding 1,000,000 movement lines (5,000 articles in 2 depots: the opening
+// inventory and 995,000 exit lines), against bare inserts of the same header and lines in the same
+// run. Prints both mean times, their ratio, and the split of the save's time by step.
+// --tiny: 50 articles and 2,000 movement lines, one run of each.
+#include "bench/tiny.h"
+#include "core/db/database.h"
+#include "core/dm/tdm.h"
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
+#include "documents/document_data.h"
+#include "core/stock/stock_guard.h"
+#include "stock/transfer_entry.h"
+#include "stock/transfer_schema.h"
+#include "stock/transfer_rules.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+
+using namespace vorta;
+
+namespace {
+
+int g_articles = 5000;
+int g_exitLines = 995000;
+constexpr int kLines = 200;
+std::unique_ptr<TDM> g_dm;
+ScriptedInteraction g_ui;
+double g_saveMs = 0, g_rawMs = 0;
+int g_saves = 0, g_raws = 0;
+
+void raw(db::Transaction& tr, const QString& sql)
+{
+    db::Query q(tr, sql);
+    q.executeRaw();
+}
+
+void fill(TDM& dm)
+{
+    db::Transaction& tr = dm.TR_VORTA;
+    // The audit triggers stay out of the fill, as in the stock benchmark.
+    raw(tr, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' INTO :T "
+                "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" INACTIVE'; END"));
+    tr.commitRetaining();
+    raw(tr, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 100 + %1) DO BEGIN "
+                "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (:I, 'B' || :I, "
+                "'Article ' || :I, 3, 1); "
+                "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, VALEUR) "
+                "VALUES (100000 + :I, DATE '2026-01-01', :I, 1, 100000, 100, 0); I = I + 1; END END")
+                .arg(g_articles));
+    raw(tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                           "ID_MAGAZIN, DESTOCKER, CESSION) VALUES (900000, 1, '99999', DATE '2026-06-01', 1, 1, 0)"));
+    raw(tr, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+                "DESTOCKER, CESSION) VALUES (1000000 + :I, 900000, 1, DATEADD(MOD(:I, 300) DAY TO DATE '2026-01-02'), "
+                "100 + MOD(:I, %2), 1 + MOD(:I, 2), 1, 1, 0); I = I + 1; END END")
+                .arg(g_exitLines)
+                .arg(g_articles));
+    tr.commitRetaining();
+}
+
+// A new transfer with 200 stored lines, as the entry leaves it before "Valider".
+void prepareTransfer(TDM& dm)
+{
+    data::Dataset& h = dm.ds(QStringLiteral("ENTET_TRANSFERT"));
+    if (!h.isActive())
+        h.open();
+    h.append();
+    h.field(QStringLiteral("NUM_PIECE")).setValue(0);
+    h.field(QStringLiteral("DATE_PIECE")).setValue(QDate(2026, 3, 10));
+    h.field(QStringLiteral("ID_MAGAZIN_1")).setValue(1);
+    h.field(QStringLiteral("ID_MAGAZIN_2")).setValue(2);
+    h.field(QStringLiteral("LOCKED")).setValue(1);
+    h.post();
+    const QVariant id = h.field(QStringLiteral("ID_ENTETE")).value();
+    raw(dm.TR_VORTA, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                    "INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_ARTICLE, QUANTITE, PAMP, HT) "
+                                    "VALUES (GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), %2, 100 + MOD(:I * 7, %3), 1, 100, "
+                                    "100); I = I + 1; END END")
+                                 .arg(kLines)
+                                 .arg(id.toLongLong())
+                                 .arg(g_articles));
+    documents::reopenWith(dm.ds(QStringLiteral("LIGNES_TRANSFERT")), QStringLiteral("ID_ENTETE"), id);
+    h.edit();
+}
+
+void BM_SaveTransfer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareTransfer(*g_dm);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool saved = stock::TransferSave(*g_dm, g_ui).save(stock::kTransferKind, true);
+        g_saveMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_saves;
+        if (!saved) {
+            state.SkipWithError("the transfer was not saved");
+            return;
+        }
+    }
+}
+
+// The share of the stock guard in the save: the 200 lines asked of the source depot's stock at once.
+double g_guardMs = 0;
+int g_guards = 0;
+void BM_StockRecheck(benchmark::State& state)
+{
+    std::vector<stock::StockExit> lines;
+    for (int i = 0; i < kLines; ++i) {
+        stock::StockExit e;
+        e.article = 100 + (i * 7) % g_articles;
+        e.depot = 1;
+        e.date = QDate(2026, 3, 10);
+        e.quantity = 1;
+        e.table = stock::LineTable::LignesTransfert;
+        lines.push_back(e);
+    }
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(stock::StockGuard(g_dm->TR_VORTA, stock::StockMode::AverageCost).checkExits(lines));
+        g_guardMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_guards;
+    }
+}
+
+void BM_RawInsert(benchmark::State& state)
+{
+    db::Transaction& tr = g_dm->TR_VORTA;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_TRANSFERT_ID_ENTETE_GEN"));
+        db::executeSql(tr, QStringLiteral("INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, "
+                                          "ID_MAGAZIN_1, ID_MAGAZIN_2, SORTIE_STOCK, ENTREE_STOCK, LOCKED) VALUES "
+                                          "(:ID, 0, DATE '2026-03-10', 1, 2, 1, 1, 1)"),
+                       {{QStringLiteral("ID"), id}});
+        db::Query ins(tr, QStringLiteral("INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, "
+                                         "ID_MAGAZIN_2, DATE_PIECE, NUM_PIECE, ID_ARTICLE, QUANTITE, PAMP, HT) VALUES "
+                                         "(GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), :H, 1, 2, DATE '2026-03-10', '0', "
+                                         ":A, 1, 100, 100)"));
+        for (int i = 0; i < kLines; ++i) {
+            ins.bind(QStringLiteral("H"), id);
+            ins.bind(QStringLiteral("A"), 100 + (i * 7) % g_articles);
+            ins.execute();
+        }
+        tr.commitRetaining();
+        g_rawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_raws;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool tiny = tiny::takeFlag(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (tiny) {
+        g_articles = 50;
+        g_exitLines = 1950;
+    }
+    g_dm = vorta::test::openDataModule(vorta::test::freshTestCompany(QStringLiteral("transfer_bench")));
+    stock::installTransferRules(*g_dm);
+    g_dm->PARAMETRES().open();
+    g_dm->DOSSIERS().open();
+    fill(*g_dm);
+    benchmark::Initialize(&argc, argv);
+    if (tiny) {
+        benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(1);
+    } else {
+        benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(5)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(5)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    const double save = g_saves ? g_saveMs / g_saves : 0, bare = g_raws ? g_rawMs / g_raws : 0;
+    const double guard = g_guards ? g_guardMs / g_guards : 0;
+    std::printf("save %.1f ms (of which the stock guard %.1f ms), bare inserts %.1f ms, ratio %.2f\n", save, guard,
+                bare, bare > 0 ? save / bare : 0.0);
+    g_dm.reset();
+    return 0;
+}
