@@ -16,6 +16,7 @@
 #include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
+#include "stock/entry_document_rules.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@ void CompositionRoot::installRules()
     sales.ui = &m_services.ui;
     rules::installSalesLineRules(dm, sales);
     rules::installSalesHeaderRules(dm, sales);
+    stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
 }
 
 void CompositionRoot::installAutomaticBackup()
