@@ -134,7 +134,7 @@ bool DocumentSave::save(int kind, bool inserted)
                                                  .arg(m_schema.linesTable, m_schema.lineHeaderKey),
                                              {{QStringLiteral("ID"), document}})
                                  .toLongLong();
-    if (lineCount == 0) {
+    if (lineCount == 0 && !emptyLinesMessage().isEmpty()) {
         m_ui.warn(emptyLinesMessage());
         return false;
     }

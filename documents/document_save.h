@@ -1,6 +1,6 @@
 #pragma once
 // "Valider" of an entry screen, as named steps over a family's schema. In order: the line being
-// edited is posted, a document without lines is refused, a header not stored yet is stored, a
+// edited is posted, a document without lines is refused (unless the family stores them), a header not stored yet is stored, a
 // savepoint is taken, the family's steps run (re-checking the stock, totals, the lock, the number
 // while the document is unnumbered, what the family adds), and the transaction is committed (commit
 // retaining of TR_VORTA). Any failure inside rolls back to the savepoint - the header, its number,
@@ -58,7 +58,7 @@ protected:
     // ---- the family's part
     // The steps run inside the savepoint, in order; the commit follows them.
     virtual std::vector<Step> steps(int kind, bool inserted) = 0;
-    // What is said of a document without lines.
+    // What is said of a document without lines; empty: such a document is saved.
     virtual QString emptyLinesMessage() const = 0;
     // Before anything else: the line being edited is posted (by default as it stands).
     virtual void postPendingLine();

@@ -229,6 +229,8 @@ QString DocumentListScreen::layoutFile() const
 
 void DocumentListScreen::restoreLayout()
 {
+    if (m_layoutFile.isEmpty())
+        return; // a list that keeps no layout
     // One layout file may serve several lists: what a kind, the settings or the user's rights hide
     // stays hidden here without changing what the other lists restore.
     IniFile ini(layoutFile());
@@ -242,6 +244,8 @@ void DocumentListScreen::restoreLayout()
 
 void DocumentListScreen::storeLayout()
 {
+    if (m_layoutFile.isEmpty())
+        return;
     IniFile ini(layoutFile());
     storeGridLayout(*documentsGrid, documentFields(), ini, m_layoutSection);
     for (const QString& f : std::as_const(m_forcedHidden)) {

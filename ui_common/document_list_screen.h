@@ -47,7 +47,7 @@ public:
         QDate from, to; // the period shown at first
         Grid documents;
         Grid lines;
-        QString layoutFile;    // the ini file of the documents grid's layout ("ventes.ini")
+        QString layoutFile;    // the ini file of the documents grid's layout ("ventes.ini"); empty: none kept
         QString layoutSection; // its section
         QString programFolder; // where that file is; empty: the program's folder
         // "Vers Excel" asks where to write (an empty answer writes nothing); QFileDialog when empty.

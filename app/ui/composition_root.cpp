@@ -21,6 +21,7 @@
 #include "sales/ui/sales_commands.h"
 #include "stock/inventory_rules.h"
 #include "stock/transfer_rules.h"
+#include "stock/entry_document_rules.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ void CompositionRoot::installRules()
     rules::installSalesHeaderRules(dm, sales);
     stock::installInventoryRules(dm);
     stock::installTransferRules(dm);
+    stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
 }
 
 void CompositionRoot::installAutomaticBackup()

@@ -1,0 +1,227 @@
+#include "stock/other_entries.h"
+
+#include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
+#include "documents/document_data.h"
+#include "documents/document_save.h"
+#include "stock/other_movement_common.h"
+#include "stock/other_movement_schema.h"
+
+namespace vorta::stock {
+
+using data::Dataset;
+using documents::currentValue;
+using documents::hasCurrentRow;
+
+Money entryPickCost(std::optional<Money> averageCost, std::optional<Money> lastPurchasePrice)
+{
+    if (averageCost && !averageCost->isZero())
+        return *averageCost;
+    return lastPurchasePrice.value_or(Money());
+}
+
+// ------------------------------------------------------------------ list
+
+OtherEntryList::OtherEntryList(TDM& dm, UserInteraction& ui, const Clock& clock, documents::ListUser user)
+    : DocumentList(dm, ui, clock, otherEntrySchema(), kOtherMovementKind, user)
+{
+}
+
+void OtherEntryList::openForEntry(bool)
+{
+    // A new entry goes to the first depot of the list.
+    Dataset& depots = documents::opened(m_dm.MAGAZINS());
+    if (!depots.isEmpty())
+        depots.first();
+    documents::opened(m_dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")));
+    documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+}
+
+void OtherEntryList::prepareNewDocument(Dataset& h)
+{
+    h.field(QStringLiteral("LOCKED")).setValue(1);
+    h.field(QStringLiteral("NATURE_ENTREE")).setValue(kOtherMovementKind);
+    h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
+    h.field(QStringLiteral("ID_FOURN")).setValue(kNoThirdParty);
+    numberAndStoreNewDocument(m_dm, schema(), kOtherMovementKind);
+    documents::reopenWith(lines(), schema().linesParam, h.field(schema().key).value());
+}
+
+// ------------------------------------------------------------------ save
+
+class OtherEntryEntry::Save : public documents::DocumentSave
+{
+public:
+    Save(TDM& dm, UserInteraction& ui, OtherEntryEntry& entry)
+        : DocumentSave(dm, ui, otherEntrySchema()), m_entry(entry)
+    {
+    }
+
+protected:
+    std::vector<Step> steps(int, bool) override
+    {
+        return {{QStringLiteral("totals"), [this] { m_entry.writeTotals(); }}, lockStep(), postStep()};
+    }
+    // An other entry may be stored without lines.
+    QString emptyLinesMessage() const override { return {}; }
+
+private:
+    OtherEntryEntry& m_entry;
+};
+
+// ------------------------------------------------------------------ entry
+
+OtherEntryEntry::OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted)
+    : m_dm(dm), m_ui(ui), m_inserted(inserted), m_save(std::make_unique<Save>(dm, ui, *this))
+{
+    m_entryReference = entryReferenceMode(m_dm);
+}
+
+OtherEntryEntry::~OtherEntryEntry() = default;
+
+Dataset& OtherEntryEntry::header() const
+{
+    return m_dm.ENTET_ENTREES();
+}
+
+Dataset& OtherEntryEntry::lines() const
+{
+    return m_dm.ENTREES();
+}
+
+EntryFocus OtherEntryEntry::depotExit()
+{
+    if (header().field(QStringLiteral("ID_MAGAZIN")).isNull()) {
+        m_ui.inform(QString::fromUtf8(movement_texts::kDepotRequired));
+        return EntryFocus::Depot;
+    }
+    return EntryFocus::None;
+}
+
+EntryFocus OtherEntryEntry::gridEnter()
+{
+    if (header().field(QStringLiteral("ID_TYPE_AUTRES_ENTREES")).isNull()) {
+        m_ui.inform(QString::fromUtf8(entry_texts::kKindRequired));
+        return EntryFocus::Kind;
+    }
+    Dataset& s = lines();
+    if (s.isEditing())
+        return EntryFocus::None;
+    s.fetchAll();
+    if (s.isEmpty())
+        s.append();
+    else
+        s.last();
+    return EntryFocus::None;
+}
+
+bool OtherEntryEntry::postLine()
+{
+    try {
+        lines().post();
+        return true;
+    } catch (const std::exception& e) {
+        m_ui.warn(documents::failureMessage(e));
+        return false;
+    }
+}
+
+void OtherEntryEntry::writeTotals()
+{
+    Dataset& h = header();
+    const Money ht = moneyFromVariant(
+        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT COALESCE(SUM(HT), 0) FROM ENTREES WHERE ID_ENTETE = :ID"),
+                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_ENT")).value()}}));
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("TOTAL_HT")).set(ht);
+    h.field(QStringLiteral("TOTAL_TVA")).set(Money());
+    h.field(QStringLiteral("TOTAL_TTC")).set(ht);
+}
+
+bool OtherEntryEntry::gridExit()
+{
+    Dataset& s = lines();
+    if (s.isEditing()) {
+        if (s.field(QStringLiteral("ID_ARTICLE")).isNull())
+            s.cancel();
+        else if (!postLine())
+            return false;
+    }
+    writeTotals();
+    return true;
+}
+
+bool OtherEntryEntry::pickArticle(const QVariant& articleId)
+{
+    Dataset& s = lines();
+    if (!s.isEditing())
+        return false;
+    const std::optional<ArticleRow> article = articleById(m_dm.TR_VORTA, articleId);
+    if (!article)
+        return false;
+    Dataset& h = header();
+    // In both costing modes the entry is valued at the depot's average cost.
+    const std::optional<Money> average = averageCost(m_dm, article->value(QStringLiteral("REF")).toString(),
+                                                     h.field(QStringLiteral("ID_MAGAZIN")).value(),
+                                                     h.field(QStringLiteral("DATE_FACT")).asDate());
+    const QVariant last = article->value(QStringLiteral("DERNIER_P_ACHAT"));
+    s.field(QStringLiteral("ID_ARTICLE")).setValue(articleId);
+    s.field(QStringLiteral("P_U_DA_AV_REM"))
+        .set(entryPickCost(average, last.isNull() ? std::nullopt : std::optional<Money>(moneyFromVariant(last))));
+    s.field(QStringLiteral("NBRE_CARTON_U")).setValue(article->value(QStringLiteral("CONDITIONNEMENT")));
+    s.field(QStringLiteral("NBRE_PALEETTE_U")).setValue(article->value(QStringLiteral("PALETTES")));
+    return true;
+}
+
+void OtherEntryEntry::scanBarcode(const QString& code)
+{
+    Dataset& s = lines();
+    Dataset& h = header();
+    const std::optional<ArticleRow> article = articleByBarcode(m_dm.TR_VORTA, code);
+    if (!article) {
+        m_ui.inform(QString::fromUtf8(movement_texts::kUnknownBarcode));
+        return;
+    }
+    const QVariant id = article->value(QStringLiteral("ID_ART"));
+    // The line left empty by the grid goes; one being typed is stored first.
+    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
+        s.cancel();
+    else if (s.isEditing() && !postLine())
+        return;
+    s.fetchAll();
+    if (const std::optional<int> row = s.find(QStringLiteral("ID_ARTICLE"), id)) {
+        s.moveTo(*row);
+        s.edit();
+        s.field(QStringLiteral("QUANTITE")).setValue(s.field(QStringLiteral("QUANTITE")).asDouble() + 1);
+        postLine();
+        return;
+    }
+    const Money cost = averageCost(m_dm, article->value(QStringLiteral("REF")).toString(),
+                                   h.field(QStringLiteral("ID_MAGAZIN")).value(),
+                                   h.field(QStringLiteral("DATE_FACT")).asDate())
+                           .value_or(Money());
+    s.append();
+    s.field(QStringLiteral("QUANTITE")).setValue(1.0);
+    s.field(QStringLiteral("ID_ARTICLE")).setValue(id);
+    s.field(QStringLiteral("P_U_DA_AV_REM")).set(cost);
+    s.field(QStringLiteral("NBRE_CARTON_U")).setValue(article->value(QStringLiteral("CONDITIONNEMENT")));
+    s.field(QStringLiteral("NBRE_PALEETTE_U")).setValue(article->value(QStringLiteral("PALETTES")));
+    if (!postLine())
+        s.cancel();
+}
+
+bool OtherEntryEntry::save()
+{
+    return m_save->save(kOtherMovementKind, m_inserted);
+}
+
+void OtherEntryEntry::cancel()
+{
+    if (m_inserted)
+        deleteNewDocument(m_dm, otherEntrySchema());
+    else
+        undoChanges(m_dm, otherEntrySchema());
+}
+
+} // namespace vorta::stock

@@ -1,0 +1,83 @@
+#pragma once
+// Other entries (ENTETE_ENTREES of kind 10 with no supplier and a kind of other entry): the logic of
+// the list TLISTE_AUTRES_ENTREES and of the entry screen TEDIT_AUTRES_ENTREES. A new other entry is
+// locked from its creation, numbered and stored at once (the next number of kind 10); each line
+// brings its quantity into stock at its unit cost.
+#include "core/common/clock.h"
+#include "core/common/user_interaction.h"
+#include "core/money/money.h"
+#include "documents/document_list.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace vorta {
+class TDM;
+}
+
+namespace vorta::stock {
+
+class OtherEntryList : public documents::DocumentList
+{
+public:
+    OtherEntryList(TDM& dm, UserInteraction& ui, const Clock& clock, documents::ListUser user);
+
+protected:
+    void openForEntry(bool adding) override;
+    void prepareNewDocument(data::Dataset& header) override;
+};
+
+// The unit cost a picked article enters at: the depot's average cost at the document's date when
+// it is not 0, otherwise the article's last purchase price.
+Money entryPickCost(std::optional<Money> averageCost, std::optional<Money> lastPurchasePrice);
+
+enum class EntryFocus { None, Kind, Depot };
+
+class OtherEntryEntry
+{
+public:
+    OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted);
+    ~OtherEntryEntry();
+
+    bool inserted() const { return m_inserted; }
+    // The company keeps its stock by entry reference (TAUX_IFU 2): the lines show their reference.
+    bool entryReference() const { return m_entryReference; }
+
+    EntryFocus depotExit(); // "Dépôt obligatoire"
+    // The kind of other entry required; then the last line made current, or a first line appended.
+    EntryFocus gridEnter();
+    // A line without article dropped, another one posted; then the header's totals from its lines.
+    bool gridExit();
+    // The article of the line being edited, picked by id: its cost and pack sizes.
+    bool pickArticle(const QVariant& articleId);
+    // Enter in the barcode box: the article of that code on a new line of 1 at its average cost (0
+    // without one), or one more on its line.
+    void scanBarcode(const QString& code);
+
+    // "Valider": the totals, locked, stored (the header's values rewritten into its lines), committed.
+    bool save();
+    // "Annuler": a new document leaves nothing stored; a changed one goes back to what was stored.
+    void cancel();
+
+    // TOTAL_HT and TOTAL_TTC := the sum of the stored lines' HT, TOTAL_TVA := 0 (the header in edit).
+    void writeTotals();
+
+private:
+    class Save;
+    data::Dataset& header() const;
+    data::Dataset& lines() const;
+    bool postLine();
+
+    TDM& m_dm;
+    UserInteraction& m_ui;
+    bool m_inserted;
+    bool m_entryReference = false;
+    std::unique_ptr<Save> m_save;
+};
+
+namespace entry_texts {
+inline constexpr auto kKindRequired = "Nature autre entrée obligatoire";
+} // namespace entry_texts
+
+} // namespace vorta::stock

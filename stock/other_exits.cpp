@@ -1,0 +1,409 @@
+#include "stock/other_exits.h"
+
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
+#include "core/rules/stock_guard.h"
+#include "documents/document_data.h"
+#include "sales/sales_common.h"
+#include "stock/other_movement_common.h"
+#include "stock/other_movement_schema.h"
+
+namespace vorta::stock {
+
+using data::Dataset;
+using documents::currentValue;
+using documents::hasCurrentRow;
+using namespace exit_texts;
+
+Money pickedLinePrice(Money cost, bool cession, std::optional<Money> cataloguePrice, const PriceSet& set)
+{
+    if (cession)
+        return cost;
+    if (cataloguePrice)
+        return *cataloguePrice;
+    if (set.rate)
+        return (cost + (cost * *set.rate) / Money::fromInt(100)).rounded(2);
+    if (set.margin)
+        return cost + *set.margin;
+    return set.price.value_or(Money());
+}
+
+// ------------------------------------------------------------------ list
+
+OtherExitList::OtherExitList(TDM& dm, UserInteraction& ui, const Clock& clock, documents::ListUser user)
+    : DocumentList(dm, ui, clock, otherExitSchema(), kOtherMovementKind, user)
+{
+}
+
+void OtherExitList::openForEntry(bool)
+{
+    documents::opened(m_dm.MAGAZINS());
+    documents::opened(m_dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")));
+    documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+}
+
+void OtherExitList::prepareNewDocument(Dataset& h)
+{
+    h.field(QStringLiteral("DATE_PIECE")).setValue(m_clock.today());
+    h.field(QStringLiteral("NATURE_SORTIE")).setValue(kOtherMovementKind);
+    h.field(QStringLiteral("ID_CLIENT")).setValue(kNoThirdParty);
+    h.field(QStringLiteral("ID_REGLEMENT"))
+        .setValue(currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_REGLEMENT")));
+    numberAndStoreNewDocument(m_dm, schema(), kOtherMovementKind);
+    documents::reopenWith(lines(), schema().linesParam, h.field(schema().key).value());
+}
+
+// ------------------------------------------------------------------ save
+
+class OtherExitEntry::Save : public documents::DocumentSave
+{
+public:
+    Save(TDM& dm, UserInteraction& ui) : DocumentSave(dm, ui, otherExitSchema()) {}
+
+protected:
+    std::vector<Step> steps(int, bool) override
+    {
+        return {lockStep(), postStep(), {QStringLiteral("lines"), [this] { restampLines(); }}};
+    }
+    // An other exit may be stored without lines.
+    QString emptyLinesMessage() const override { return {}; }
+
+private:
+    // Every line takes the header's kind, date and kind of other exit again, and is posted through
+    // its rules (the stock guard and the copy of the header's depot included).
+    void restampLines()
+    {
+        Dataset& h = header();
+        Dataset& s = lines();
+        s.fetchAll();
+        for (int row = 0; row < s.recordCount(); ++row) {
+            s.moveTo(row);
+            s.edit();
+            for (const char* column : {"NATURE_SORTIE", "DATE_PIECE", "ID_AUTRES_SORTIES"})
+                s.field(QLatin1String(column)).setValue(h.field(QLatin1String(column)).value());
+            s.post();
+        }
+    }
+};
+
+// ------------------------------------------------------------------ entry
+
+OtherExitEntry::OtherExitEntry(TDM& dm, UserInteraction& ui, const Clock& clock, bool inserted,
+                               rules::StockGuard* stockGuard, TDM_REF_ENTREE* refModule)
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_inserted(inserted), m_guard(stockGuard), m_refModule(refModule),
+      m_save(std::make_unique<Save>(dm, ui))
+{
+    m_entryReference = m_refModule && entryReferenceMode(m_dm);
+}
+
+OtherExitEntry::~OtherExitEntry() = default;
+
+Dataset& OtherExitEntry::header() const
+{
+    return m_dm.ENTET_SORTIES();
+}
+
+Dataset& OtherExitEntry::lines() const
+{
+    return m_dm.SORTIES();
+}
+
+Dataset& OtherExitEntry::pickList() const
+{
+    if (m_entryReference)
+        return m_refModule->ds(QStringLiteral("PRODUIT_A_VENDRE"));
+    return m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
+}
+
+ExitFocus OtherExitEntry::dateExit()
+{
+    const QDate d = header().field(QStringLiteral("DATE_PIECE")).asDate();
+    const QVariant year = currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("EXERCICE"));
+    if (d.isValid() && !year.isNull() && d.year() != year.toInt()) {
+        m_ui.inform(QString::fromUtf8(movement_texts::kOutsideYear));
+        return ExitFocus::Date;
+    }
+    return ExitFocus::None;
+}
+
+ExitFocus OtherExitEntry::depotExit()
+{
+    if (header().field(QStringLiteral("ID_MAGAZIN")).isNull()) {
+        m_ui.inform(QString::fromUtf8(movement_texts::kDepotRequired));
+        return ExitFocus::Depot;
+    }
+    return ExitFocus::None;
+}
+
+ExitFocus OtherExitEntry::headerCheck()
+{
+    Dataset& h = header();
+    if (h.field(QStringLiteral("NUM_PIECE")).asString().trimmed().isEmpty()) {
+        m_ui.inform(QString::fromUtf8(kNumberRequired));
+        return ExitFocus::Number;
+    }
+    if (h.field(QStringLiteral("DATE_PIECE")).isNull()) {
+        m_ui.inform(QString::fromUtf8(kDateRequired));
+        return ExitFocus::Date;
+    }
+    if (h.field(QStringLiteral("ID_AUTRES_SORTIES")).isNull()) {
+        m_ui.inform(QString::fromUtf8(kKindRequired));
+        return ExitFocus::Kind;
+    }
+    Dataset& list = pickList();
+    list.close();
+    list.setParam(QStringLiteral("ID_MAGAZIN"), h.field(QStringLiteral("ID_MAGAZIN")).value());
+    list.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_PIECE")).value());
+    list.setParam(m_entryReference ? QStringLiteral("ID_ENTET") : QStringLiteral("ID_ENTETE"),
+                  h.field(QStringLiteral("ID_ENT_SORT")).value());
+    list.open();
+    return ExitFocus::None;
+}
+
+ExitFocus OtherExitEntry::gridEnter()
+{
+    const ExitFocus refused = headerCheck();
+    if (refused != ExitFocus::None)
+        return refused;
+    Dataset& s = lines();
+    if (s.isEditing())
+        return ExitFocus::None;
+    s.fetchAll();
+    if (s.isEmpty())
+        s.append();
+    else
+        s.last();
+    return ExitFocus::None;
+}
+
+bool OtherExitEntry::postLine()
+{
+    try {
+        lines().post();
+        return true;
+    } catch (const std::exception& e) {
+        m_ui.warn(documents::failureMessage(e));
+        return false;
+    }
+}
+
+bool OtherExitEntry::gridExit()
+{
+    Dataset& s = lines();
+    if (!s.isEditing())
+        return true;
+    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
+        s.cancel();
+        return true;
+    }
+    return postLine();
+}
+
+bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString& refEntree, double stock,
+                                  bool byDesignation)
+{
+    Dataset& s = lines();
+    Dataset& h = header();
+    if (!s.isEditing())
+        return false;
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const std::optional<ArticleRow> article =
+        byDesignation ? articleByDesignation(tr, refOrDesignation) : articleByRef(tr, refOrDesignation);
+    if (!article)
+        return false;
+    const QVariant id = article->value(QStringLiteral("ID_ART"));
+    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
+
+    Money cost;
+    if (m_entryReference) {
+        Dataset& q = m_refModule->ds(QStringLiteral("GET_COUT_REF_ENTREE"));
+        q.close();
+        q.setParam(QStringLiteral("ID_ARTICLE"), id);
+        q.setParam(QStringLiteral("REF_ENTREE"), refEntree);
+        q.setParam(QStringLiteral("ID_MAGAZIN"), depot);
+        q.setParam(QStringLiteral("DATE_OPER"), date);
+        q.open();
+        cost = moneyFromVariant(currentValue(q, QStringLiteral("COUT")));
+        q.close();
+    } else {
+        const Dataset& list = pickList();
+        cost = averageCost(m_dm, article->value(QStringLiteral("REF")).toString(), list.param("ID_MAGAZIN"),
+                           list.param(QStringLiteral("D")).toDate())
+                   .value_or(Money());
+    }
+
+    const bool already = db::selectValue(tr,
+                                         QStringLiteral("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE = :H "
+                                                        "AND ID_ARTICLE = :A"),
+                                         {{QStringLiteral("H"), h.field(QStringLiteral("ID_ENT_SORT")).value()},
+                                          {QStringLiteral("A"), id}})
+                             .toLongLong() > 0;
+    if (already) {
+        m_ui.warn(QString::fromUtf8(kAlreadyOnDocument));
+        // The designation list of entry-reference mode does not take an article twice.
+        if (byDesignation && m_entryReference)
+            return false;
+    }
+    s.field(QStringLiteral("ID_ARTICLE")).setValue(id);
+    const bool managed = article->value(QStringLiteral("GESTION_STOCK")).toLongLong() == 1 &&
+                         article->value(QStringLiteral("MATIERE")).toLongLong() != 1;
+    const bool lineKindChecked = byDesignation || s.field(QStringLiteral("NATURE_SORTIE")).asInt() != 7;
+    if (s.state() == data::DatasetState::Insert && managed &&
+        h.field(QStringLiteral("NATURE_SORTIE")).asInt() != 5 && lineKindChecked && stock < 0) {
+        m_ui.warn(QString::fromUtf8(kNegativeStock));
+        s.field(QStringLiteral("ID_ARTICLE")).setValue(QVariant());
+        return false;
+    }
+    auto copy = [&](const char* to, const char* from) {
+        s.field(QLatin1String(to)).setValue(article->value(QLatin1String(from)));
+    };
+    copy("ID_UNITE", "ID_UNITE");
+    copy("ID_FAMILLE", "ID_FAMILLE");
+    copy("TAUX_TVA", "TAUX_TVA");
+    copy("CPTE_VENTE", "CPTE_VENTE");
+    copy("CPTE_ACHAT", "CPTE_ACHAT");
+    copy("CPTE_STOCK", "CPTE_STOCK");
+    copy("CPTE_CONS", "CPTE_CONSOM");
+    copy("AUTRE_TAXE_U", "AUTRE_TAXE");
+    copy("CBM_U", "CBM");
+    copy("VOLUME", "VOLUME");
+    copy("ALCOOL", "ALCOOL");
+    copy("POIDS_U", "POIDS");
+    if (!m_entryReference) {
+        copy("QUANTITE_PALETTE_U", "PALETTES");
+        copy("QUANTITE_CONDITIONNE_U", "CONDITIONNEMENT");
+    } else {
+        s.field(QStringLiteral("REF_ENTREE")).setValue(refEntree);
+    }
+    s.field(QStringLiteral("STOCK")).setValue(stock);
+    s.field(QStringLiteral("CR_U")).set(cost);
+
+    const bool secondSet = h.field(QStringLiteral("REFACTION")).asInt() != 0;
+    auto optionalMoney = [&](const char* column) -> std::optional<Money> {
+        const QVariant v = article->value(QLatin1String(column));
+        if (v.isNull())
+            return std::nullopt;
+        return moneyFromVariant(v);
+    };
+    const PriceSet set = secondSet ? PriceSet{optionalMoney("TAUX_M2"), optionalMoney("MARGE2"), optionalMoney("PRIX_V2")}
+                                   : PriceSet{optionalMoney("TAUX_M1"), optionalMoney("MARGE1"), optionalMoney("PRIX_V1")};
+    const bool cession = h.field(QStringLiteral("CESSION")).asInt() != 0;
+    const std::optional<Money> catalogue =
+        cession ? std::nullopt : sales::detail::cataloguePrice(tr, h.field(QStringLiteral("ID_CLIENT")).value(), id);
+    s.field(QStringLiteral("P_U_A_REM")).set(pickedLinePrice(cost, cession, catalogue, set));
+    return true;
+}
+
+ExitFocus OtherExitEntry::quantityExit()
+{
+    Dataset& s = lines();
+    Dataset& h = header();
+    if (!s.isEditing() || s.field(QStringLiteral("QUANTITE")).isNull() || !m_guard ||
+        s.field(QStringLiteral("ID_ARTICLE")).isNull() || h.field(QStringLiteral("NATURE_SORTIE")).asInt() == 5 ||
+        s.field(QStringLiteral("DESTOCKER")).asInt() != 1)
+        return ExitFocus::None;
+    const std::optional<ArticleRow> article = articleById(m_dm.TR_VORTA, s.field(QStringLiteral("ID_ARTICLE")).value());
+    if (!article || article->value(QStringLiteral("MATIERE")).toLongLong() == 1 ||
+        article->value(QStringLiteral("GESTION_STOCK")).toLongLong() != 1)
+        return ExitFocus::None;
+    std::optional<qint64> lineId;
+    if (s.state() == data::DatasetState::Edit)
+        lineId = s.field(QStringLiteral("ID_SORTIE")).asInt();
+    std::optional<QString> refusal;
+    {
+        // The guard may store the line to test it: nothing it writes stays.
+        db::Savepoint probe(m_dm.TR_VORTA, QStringLiteral("OTHER_EXIT_QUANTITY"));
+        refusal = m_guard->check(s.field(QStringLiteral("ID_ARTICLE")).asInt(), h.field(QStringLiteral("ID_MAGAZIN")).asInt(),
+                                 h.field(QStringLiteral("DATE_PIECE")).asDate(), s.field(QStringLiteral("QUANTITE")).asDouble(),
+                                 lineId, s.field(QStringLiteral("REF_ENTREE")).asString());
+        probe.rollback();
+    }
+    if (!refusal)
+        return ExitFocus::None;
+    if (!refusal->isEmpty())
+        m_ui.warn(*refusal);
+    m_ui.inform(QString::fromUtf8(kShortStock));
+    s.field(QStringLiteral("QUANTITE")).setValue(lineId ? s.field(QStringLiteral("OLD_QUANTITE")).asDouble() : 0.0);
+    return ExitFocus::Quantity;
+}
+
+void OtherExitEntry::scanBarcode(const QString& code)
+{
+    Dataset& s = lines();
+    Dataset& h = header();
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const std::optional<ArticleRow> article = articleByBarcode(tr, code);
+    if (!article) {
+        m_ui.inform(QString::fromUtf8(movement_texts::kUnknownBarcode));
+        return;
+    }
+    const QVariant id = article->value(QStringLiteral("ID_ART"));
+    // The line left empty by the grid goes; one being typed is stored first.
+    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
+        s.cancel();
+    else if (s.isEditing() && !postLine())
+        return;
+    s.fetchAll();
+    if (const std::optional<int> row = s.find(QStringLiteral("ID_ARTICLE"), id)) {
+        s.moveTo(*row);
+        s.edit();
+        const double quantity = s.field(QStringLiteral("QUANTITE")).asDouble();
+        s.field(QStringLiteral("QUANTITE")).setValue(quantity + 1);
+        try {
+            s.post();
+        } catch (const std::exception& e) {
+            m_ui.warn(documents::failureMessage(e));
+            s.field(QStringLiteral("QUANTITE")).setValue(quantity);
+            postLine();
+        }
+        return;
+    }
+    const Money cost = averageCost(m_dm, article->value(QStringLiteral("REF")).toString(),
+                                   h.field(QStringLiteral("ID_MAGAZIN")).value(),
+                                   h.field(QStringLiteral("DATE_PIECE")).asDate())
+                           .value_or(Money());
+    s.append();
+    auto copy = [&](const char* to, const char* from) {
+        s.field(QLatin1String(to)).setValue(article->value(QLatin1String(from)));
+    };
+    s.field(QStringLiteral("ID_ARTICLE")).setValue(id);
+    copy("ID_UNITE", "ID_UNITE");
+    copy("ID_FAMILLE", "ID_FAMILLE");
+    copy("TAUX_TVA", "TAUX_TVA");
+    copy("CPTE_VENTE", "CPTE_VENTE");
+    copy("CPTE_ACHAT", "CPTE_ACHAT");
+    copy("CPTE_STOCK", "CPTE_STOCK");
+    copy("CPTE_CONS", "CPTE_CONSOM");
+    copy("AUTRE_TAXE_U", "AUTRE_TAXE");
+    copy("CBM_U", "CBM");
+    copy("VOLUME", "VOLUME");
+    copy("ALCOOL", "ALCOOL");
+    copy("POIDS_U", "POIDS");
+    s.field(QStringLiteral("QUANTITE")).setValue(1.0);
+    copy("QUANTITE_PALETTE_U", "PALETTES");
+    copy("QUANTITE_CONDITIONNE_U", "CONDITIONNEMENT");
+    s.field(QStringLiteral("CR_U")).set(cost);
+    try {
+        s.post();
+    } catch (const std::exception& e) {
+        m_ui.warn(documents::failureMessage(e));
+        s.cancel();
+    }
+}
+
+bool OtherExitEntry::save()
+{
+    return m_save->save(kOtherMovementKind, m_inserted);
+}
+
+void OtherExitEntry::cancel()
+{
+    if (m_inserted)
+        deleteNewDocument(m_dm, otherExitSchema());
+    else
+        undoChanges(m_dm, otherExitSchema());
+}
+
+} // namespace vorta::stock

@@ -1,0 +1,118 @@
+#include "stock/other_movement_common.h"
+
+#include "core/dataset/dataset.h"
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "documents/document_numbering.h"
+
+namespace vorta::stock {
+
+namespace {
+
+std::optional<ArticleRow> articleWhere(db::Transaction& tr, const QString& condition, const QVariant& value)
+{
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+        return std::nullopt;
+    db::Query q(tr, QStringLiteral("SELECT FIRST 1 * FROM ARTICLES WHERE ") + condition +
+                        QStringLiteral(" ORDER BY ID_ART"));
+    q.bind(QStringLiteral("V"), value);
+    q.open();
+    if (!q.next())
+        return std::nullopt;
+    ArticleRow row;
+    const auto& columns = q.columns();
+    for (int i = 0; i < int(columns.size()); ++i)
+        row.insert(columns[size_t(i)].name.toUpper(), q.value(i));
+    return row;
+}
+
+} // namespace
+
+std::optional<ArticleRow> articleById(db::Transaction& tr, const QVariant& id)
+{
+    return articleWhere(tr, QStringLiteral("ID_ART = :V"), id);
+}
+
+std::optional<ArticleRow> articleByRef(db::Transaction& tr, const QString& ref)
+{
+    return articleWhere(tr, QStringLiteral("REF = :V"), ref);
+}
+
+std::optional<ArticleRow> articleByDesignation(db::Transaction& tr, const QString& designation)
+{
+    return articleWhere(tr, QStringLiteral("DESIGNATION = :V"), designation);
+}
+
+std::optional<ArticleRow> articleByBarcode(db::Transaction& tr, const QString& code)
+{
+    return articleWhere(tr, QStringLiteral("ARTICLES.BAR_CODE = :V"), code.trimmed());
+}
+
+std::optional<Money> averageCost(TDM& dm, const QString& ref, const QVariant& depot, const QDate& date)
+{
+    data::Dataset& q = dm.ds(QStringLiteral("cout_ref"));
+    q.close();
+    q.setParam(QStringLiteral("REF"), ref);
+    q.setParam(QStringLiteral("ID_MAGAZIN"), depot);
+    q.setParam(QStringLiteral("D"), date);
+    q.open();
+    const QVariant cost = documents::currentValue(q, QStringLiteral("COUT"));
+    q.close();
+    if (cost.isNull())
+        return std::nullopt;
+    return moneyFromVariant(cost);
+}
+
+void numberAndStoreNewDocument(TDM& dm, const documents::DocumentSchema& schema, int kind)
+{
+    data::Dataset& h = dm.ds(schema.headerDataset);
+    db::Transaction& tr = dm.TR_VORTA;
+    const int number = documents::drawNumber(tr, schema.numbering.perKind, kind);
+    h.field(schema.number).setValue(documents::numberText(schema.numbering, number));
+    h.post();
+    tr.commitRetaining();
+    h.edit();
+}
+
+void deleteNewDocument(TDM& dm, const documents::DocumentSchema& schema)
+{
+    data::Dataset& h = dm.ds(schema.headerDataset);
+    data::Dataset& s = dm.ds(schema.linesDataset);
+    if (s.isEditing())
+        s.cancel();
+    if (h.state() == data::DatasetState::Insert) {
+        h.cancel();
+        return;
+    }
+    if (h.isEditing())
+        h.cancel();
+    if (!documents::hasCurrentRow(h))
+        return;
+    if (s.isActive()) {
+        s.fetchAll();
+        while (!s.isEmpty()) {
+            s.first();
+            s.remove();
+        }
+    }
+    h.remove();
+    dm.TR_VORTA.commitRetaining();
+}
+
+void undoChanges(TDM& dm, const documents::DocumentSchema& schema)
+{
+    data::Dataset& h = dm.ds(schema.headerDataset);
+    data::Dataset& s = dm.ds(schema.linesDataset);
+    if (s.isEditing())
+        s.cancel();
+    if (h.isEditing())
+        h.cancel();
+    const QVariant id = documents::currentValue(h, schema.key);
+    dm.TR_VORTA.rollbackRetaining();
+    // The rows held by the datasets are what the rollback undid: read again what is stored, so that
+    // the list's relocking does not write the given-up values back.
+    documents::reloadKeepingDocument(h, schema.key, id);
+    documents::reopenWith(s, schema.linesParam, documents::currentValue(h, schema.key));
+}
+
+} // namespace vorta::stock

@@ -1,0 +1,58 @@
+#pragma once
+// What the other-exit and other-entry screens share: the article read by id, reference,
+// designation or barcode, the depot's average cost of an article, the numbering of a new document
+// stored at once, and the texts of the screens.
+#include "core/db/database.h"
+#include "core/money/money.h"
+#include "documents/document_schema.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace vorta {
+class TDM;
+}
+namespace vorta::data {
+class Dataset;
+}
+
+namespace vorta::stock {
+
+// An article's row (ARTICLES, upper-case column names); empty when there is none. References and
+// designations are not unique: the first article (by key) is taken.
+using ArticleRow = QVariantMap;
+std::optional<ArticleRow> articleById(db::Transaction& tr, const QVariant& id);
+std::optional<ArticleRow> articleByRef(db::Transaction& tr, const QString& ref);
+std::optional<ArticleRow> articleByDesignation(db::Transaction& tr, const QString& designation);
+// The article whose BAR_CODE is `code` (a parameter of the statement, never its text).
+std::optional<ArticleRow> articleByBarcode(db::Transaction& tr, const QString& code);
+
+// The weighted average cost of the article of reference `ref` in `depot` at the end of `date`
+// (cout_ref); empty when the article never moved there.
+std::optional<Money> averageCost(TDM& dm, const QString& ref, const QVariant& depot, const QDate& date);
+
+// The next number of the family's series for `kind`, written as the family writes it, into the
+// header being inserted, which is then stored and committed so that the series is free again at once:
+// a second workstation drawing meanwhile waits for that commit and then reads the stored number.
+// The header goes back into edit. Throws the database's refusal (the series kept by another
+// workstation) with nothing stored.
+void numberAndStoreNewDocument(TDM& dm, const documents::DocumentSchema& schema, int kind);
+
+// A new document given up: its lines and its header deleted (the lines through their rules) and
+// the deletion committed; a header never stored is only dropped.
+void deleteNewDocument(TDM& dm, const documents::DocumentSchema& schema);
+// A changed document given up: what is pending cancelled and everything since the last commit
+// rolled back.
+void undoChanges(TDM& dm, const documents::DocumentSchema& schema);
+
+// The texts of the screens.
+namespace movement_texts {
+inline constexpr auto kUnknownBarcode = "liste des produits est vide avec ce produit...!";
+inline constexpr auto kDepotRequired = "Dépôt obligatoire";
+inline constexpr auto kOutsideYear = "Date hors exercice";
+inline constexpr auto kNoRight = "Vous n'avez pas les autorisatins nécessaires";
+} // namespace movement_texts
+
+} // namespace vorta::stock

@@ -1,0 +1,30 @@
+#pragma once
+// Other exits and other entries as families of the document layer. An other exit is an exit
+// document of kind 10 of ENTETE_SORTIES / SORTIES, the kind the pick-up notes of the sales list
+// share: it is described from the sales family (same datasets, columns and series lock) and differs
+// in its numbering, which is the plain decimal text of the next number of kind 10, drawn when the
+// document is created. An other entry is an entry document of kind 10 of ENTETE_ENTREES / ENTREES,
+// numbered the same way by NUM_ENTET_ENTREE.
+#include "documents/document_kind.h"
+#include "documents/document_schema.h"
+
+namespace vorta::stock {
+
+// NATURE_SORTIE and NATURE_ENTREE of other exits and other entries.
+inline constexpr int kOtherMovementKind = 10;
+// ID_CLIENT of an other exit and ID_FOURN of an other entry: no third party.
+inline constexpr int kNoThirdParty = -1;
+
+const documents::DocumentSchema& otherExitSchema();
+const documents::DocumentSchema& otherEntrySchema();
+
+// The one kind of each family: its menu command, rights row and titles.
+const documents::DocumentKind& otherExitKind();
+const documents::DocumentKind& otherEntryKind();
+
+// The screens of the kinds of other entries and exits and their rights rows.
+inline constexpr int kOtherEntryKindsScreen = 13;
+inline constexpr int kOtherExitKindsScreen = 19;
+inline constexpr int kDepotsScreen = 34;
+
+} // namespace vorta::stock

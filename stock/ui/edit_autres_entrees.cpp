@@ -1,0 +1,194 @@
+#include "stock/ui/edit_autres_entrees.h"
+
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "stock/other_movement_common.h"
+#include "stock/other_movement_prints.h"
+#include "stock/other_movement_schema.h"
+#include "stock/ui/movement_pick_delegate.h"
+#include "stock/ui/type_autres_mouvements.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::stock::ui {
+
+using widgets::GridColumn;
+
+TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bool inserted, QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+      m_entry(*context.dm, *context.ui, inserted)
+{
+    setObjectName(QStringLiteral("TEDIT_AUTRES_ENTREES"));
+    setWindowTitle(QStringLiteral("Edition bon d'entrée"));
+    if (m_ctx.run)
+        setModalRunner(m_ctx.run);
+    if (m_ctx.rights)
+        setRightsLookup(m_ctx.rights);
+    TDM& dm = *context.dm;
+    data::Dataset& h = dm.ENTET_ENTREES();
+    data::Dataset& s = dm.ENTREES();
+    m_binder = new widgets::DataBinder(h, *context.ui, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Edition bon d'entrée"), this));
+    auto* form = new QFormLayout;
+    NUM_FACT = m_binder->lineEdit(QStringLiteral("NUM_FACT"), this);
+    NUM_FACT->setObjectName(QStringLiteral("NUM_FACT"));
+    DATE_FACT = m_binder->lineEdit(QStringLiteral("DATE_FACT"), this);
+    DATE_FACT->setObjectName(QStringLiteral("DATE_FACT"));
+    TYPE_AUTRE = new widgets::LookupBox(*m_binder, QStringLiteral("ID_TYPE_AUTRES_ENTREES"),
+                                        dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), QStringLiteral("ID_TYPE"),
+                                        QStringLiteral("LIBELLE"), this);
+    TYPE_AUTRE->setObjectName(QStringLiteral("TYPE_AUTRE"));
+    m_binder->add(TYPE_AUTRE);
+    TYPE_AUTRE->setPicker([this] {
+        if (!rightsFor(kOtherEntryKindsScreen).ouvrir) {
+            m_ui.inform(QString::fromUtf8(movement_texts::kNoRight));
+            return false;
+        }
+        TTYPE_AUTRES_ENTREES kinds(m_dm, m_ui, rightsFor(kOtherEntryKindsScreen), this);
+        showModal(kinds);
+        return true;
+    });
+    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), dm.MAGAZINS(), QStringLiteral("ID_MAG"),
+                                   QStringLiteral("MAGAZIN"), this);
+    DEPOT->setObjectName(QStringLiteral("DEPOT"));
+    m_binder->add(DEPOT);
+    DEPOT->setPicker([this] {
+        return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
+    });
+    bare_code = new QLineEdit(this);
+    bare_code->setObjectName(QStringLiteral("bare_code"));
+    form->addRow(QStringLiteral("N° Bon"), NUM_FACT);
+    form->addRow(QStringLiteral("Du"), DATE_FACT);
+    form->addRow(QStringLiteral("Nature entrée"), TYPE_AUTRE);
+    form->addRow(QStringLiteral("Dépôt "), DEPOT);
+    form->addRow(QStringLiteral("Code barre"), bare_code);
+    layout->addLayout(form);
+
+    ensureOtherMovementQueries(dm);
+    data::Dataset& articles = documents::opened(dm.ds(QStringLiteral("PRODUIT_ACHAT_LOCAL")));
+    DETAIL_ACHAT = new widgets::DatasetGrid(s, *context.ui, this);
+    DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
+    QList<GridColumn> columns{
+        GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE")),
+        GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles, QStringLiteral("ID_ART"),
+                           QStringLiteral("REF")),
+        GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
+                           QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
+        GridColumn::plain(QStringLiteral("PALETTES"), QStringLiteral("PALETTES")),
+        GridColumn::plain(QStringLiteral("CARTONS"), QStringLiteral("CARTONS")),
+        GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
+        GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), QStringLiteral("COUT")),
+        GridColumn::plain(QStringLiteral("HT"), QStringLiteral("HT"))};
+    columns[2].editable = columns[7].editable = false;
+    DETAIL_ACHAT->setColumns(columns);
+    DETAIL_ACHAT->setColumnHidden(0, !m_entry.entryReference());
+    showPallets(false);
+    DETAIL_ACHAT->setAppending(true);
+    auto* pick = new MovementPickDelegate(articles, {"REF", "DESIGNATION"}, DETAIL_ACHAT);
+    pick->onPicked = [this, &articles](int row) {
+        guarded([&] {
+            m_entry.pickArticle(articles.valueAt(row, articles.field(QStringLiteral("ID_ART")).index()));
+        });
+    };
+    DETAIL_ACHAT->setItemDelegateForColumn(1, pick);
+    layout->addWidget(DETAIL_ACHAT, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cxButton5 = new QPushButton(QStringLiteral("Valider"), this);
+    cxButton5->setObjectName(QStringLiteral("cxButton5"));
+    cxButton1 = new QPushButton(QStringLiteral("Imprimer"), this);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton2 = new QPushButton(QStringLiteral("Annuler"), this);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    for (QPushButton* b : {cxButton5, cxButton1, cxButton2}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(cxButton5, &QPushButton::clicked, this, &TEDIT_AUTRES_ENTREES::cxButton5Click);
+    connect(cxButton1, &QPushButton::clicked, this, &TEDIT_AUTRES_ENTREES::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TEDIT_AUTRES_ENTREES::cancelEntry);
+    addCancelControl(cxButton2);
+    followChanges(h);
+    followChanges(s);
+
+    watchBox(DEPOT, {}, [this] { followCheck({m_entry.depotExit() == EntryFocus::None, DEPOT}); });
+    followLinesGrid(
+        DETAIL_ACHAT,
+        [this] {
+            guarded([&] {
+                m_binder->flush();
+                if (m_entry.gridEnter() != EntryFocus::None) {
+                    sendFocus(TYPE_AUTRE);
+                    return;
+                }
+                setInLinesGrid(true);
+                DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
+            });
+        },
+        [this] {
+            setInLinesGrid(false);
+            guarded([&] { m_entry.gridExit(); });
+        });
+    m_binder->reload();
+}
+
+TEDIT_AUTRES_ENTREES::~TEDIT_AUTRES_ENTREES()
+{
+    stopFollowingFocus();
+}
+
+void TEDIT_AUTRES_ENTREES::showPallets(bool shown)
+{
+    DETAIL_ACHAT->setColumnHidden(3, !shown);
+    DETAIL_ACHAT->setColumnHidden(4, !shown);
+}
+
+bool TEDIT_AUTRES_ENTREES::enterPressed(QWidget* focus)
+{
+    if (focus == bare_code) {
+        guarded([&] { m_entry.scanBarcode(bare_code->text()); });
+        bare_code->clear();
+        bare_code->setFocus();
+        return true;
+    }
+    return EntryForm::enterPressed(focus);
+}
+
+void TEDIT_AUTRES_ENTREES::cxButton5Click()
+{
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            if (m_entry.save())
+                accept();
+        });
+    });
+}
+
+void TEDIT_AUTRES_ENTREES::cxButton1Click()
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        documents::PrintRun run(m_dm.ENTET_ENTREES(), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(
+                movementVoucher(m_dm, MovementFamily::OtherEntry, QStringLiteral("BEINTERNE"), m_ctx.archiveFolder)))
+            if (m_ctx.preview)
+                m_ctx.preview(*doc, this);
+    });
+}
+
+void TEDIT_AUTRES_ENTREES::cancelDocument()
+{
+    m_entry.cancel();
+}
+
+} // namespace vorta::stock::ui

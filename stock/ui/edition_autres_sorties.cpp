@@ -1,0 +1,223 @@
+#include "stock/ui/edition_autres_sorties.h"
+
+#include "core/dm/tdm.h"
+#include "stock/other_movement_common.h"
+#include "stock/other_movement_prints.h"
+#include "stock/other_movement_schema.h"
+#include "stock/ui/movement_pick_delegate.h"
+#include "stock/ui/type_autres_mouvements.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::stock::ui {
+
+using widgets::GridColumn;
+
+TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& context, bool inserted, QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+      m_entry(*context.dm, *context.ui, *context.clock, inserted, context.stockGuard, context.dmRef)
+{
+    setObjectName(QStringLiteral("TEDITION_AUTRES_SORTIES"));
+    setWindowTitle(QStringLiteral("Edition bons de sorties"));
+    if (m_ctx.run)
+        setModalRunner(m_ctx.run);
+    if (m_ctx.rights)
+        setRightsLookup(m_ctx.rights);
+    TDM& dm = *context.dm;
+    data::Dataset& h = dm.ENTET_SORTIES();
+    data::Dataset& s = dm.SORTIES();
+    m_binder = new widgets::DataBinder(h, *context.ui, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Edition bons de sorties"), this));
+    auto* form = new QFormLayout;
+    NUM_FACT = m_binder->lineEdit(QStringLiteral("NUM_PIECE"), this);
+    NUM_FACT->setObjectName(QStringLiteral("NUM_FACT"));
+    DATE_FACT = m_binder->lineEdit(QStringLiteral("DATE_PIECE"), this);
+    DATE_FACT->setObjectName(QStringLiteral("DATE_FACT"));
+    TYPE_AUTRE_SORTIE = new widgets::LookupBox(*m_binder, QStringLiteral("ID_AUTRES_SORTIES"),
+                                               dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), QStringLiteral("ID_TYPE"),
+                                               QStringLiteral("LIBELLE"), this);
+    TYPE_AUTRE_SORTIE->setObjectName(QStringLiteral("TYPE_AUTRE_SORTIE"));
+    m_binder->add(TYPE_AUTRE_SORTIE);
+    TYPE_AUTRE_SORTIE->setPicker([this] {
+        if (!rightsFor(kOtherExitKindsScreen).ouvrir) {
+            m_ui.inform(QString::fromUtf8(movement_texts::kNoRight));
+            return false;
+        }
+        TTYPE_AUTRES_SORTIES kinds(m_dm, m_ui, rightsFor(kOtherExitKindsScreen), this);
+        showModal(kinds);
+        return true;
+    });
+    beneficiere = m_binder->lineEdit(QStringLiteral("REPRESENTANT"), this);
+    beneficiere->setObjectName(QStringLiteral("beneficiere"));
+    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), dm.MAGAZINS(), QStringLiteral("ID_MAG"),
+                                   QStringLiteral("MAGAZIN"), this);
+    DEPOT->setObjectName(QStringLiteral("DEPOT"));
+    m_binder->add(DEPOT);
+    DEPOT->setPicker([this] {
+        return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
+    });
+    bare_code = new QLineEdit(this);
+    bare_code->setObjectName(QStringLiteral("bare_code"));
+    form->addRow(QStringLiteral("N° Facture"), NUM_FACT);
+    form->addRow(QStringLiteral("Date facture"), DATE_FACT);
+    form->addRow(QStringLiteral("Nature autre sortie"), TYPE_AUTRE_SORTIE);
+    form->addRow(QStringLiteral("Bénéficière"), beneficiere);
+    form->addRow(QStringLiteral("Dépôt "), DEPOT);
+    form->addRow(QStringLiteral("Code barre"), bare_code);
+    layout->addLayout(form);
+
+    DETAIL_VENTE = new widgets::DatasetGrid(s, *context.ui, this);
+    DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
+    const bool byReference = m_entry.entryReference();
+    QList<GridColumn> columns{GridColumn::plain(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF")),
+                              GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("DESIGNATION")),
+                              GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF_ENTREE")),
+                              GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
+                              GridColumn::plain(QStringLiteral("CR_U"), QStringLiteral("CR_U")),
+                              GridColumn::plain(QStringLiteral("CONSOMATION"), QStringLiteral("CONSOMATION")),
+                              GridColumn::plain(QStringLiteral("UNITE"), QStringLiteral("UNITE"))};
+    columns[0].format = [&dm](const QVariant& id) {
+        return db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT REF FROM ARTICLES WHERE ID_ART = :ID"),
+                               {{QStringLiteral("ID"), id}})
+            .toString();
+    };
+    columns[1].editable = columns[5].editable = columns[6].editable = false;
+    DETAIL_VENTE->setColumns(columns);
+    DETAIL_VENTE->setColumnHidden(2, !byReference);
+    DETAIL_VENTE->setAppending(true);
+    auto* pick = new MovementPickDelegate(
+        m_entry.pickList(),
+        byReference ? QStringList{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"}
+                    : QStringList{"REF", "DESIGNATION", "STOCK"},
+        DETAIL_VENTE);
+    pick->onPicked = [this, byReference](int row) {
+        guarded([&] {
+            data::Dataset& list = m_entry.pickList();
+            auto cell = [&](const char* column) {
+                const data::Field* f = list.findField(QLatin1String(column));
+                return f ? list.valueAt(row, f->index()) : QVariant();
+            };
+            m_entry.fillFromPick(cell("REF").toString(), byReference ? cell("REF_ENTREE").toString() : QString(),
+                                 cell("STOCK").toDouble(), false);
+        });
+    };
+    DETAIL_VENTE->setItemDelegateForColumn(0, pick);
+    layout->addWidget(DETAIL_VENTE, 1);
+
+    auto* buttons = new QHBoxLayout;
+    Valider = new QPushButton(QStringLiteral("Valider"), this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    Imprimer->setObjectName(QStringLiteral("Imprimer"));
+    Annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    Annuler->setObjectName(QStringLiteral("Annuler"));
+    for (QPushButton* b : {Valider, Imprimer, Annuler}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(Valider, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::ValiderClick);
+    connect(Imprimer, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::ImprimerClick);
+    connect(Annuler, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::cancelEntry);
+    addCancelControl(Annuler);
+    followChanges(h);
+    followChanges(s);
+
+    watchBox(DATE_FACT, {}, [this] { followCheck(checkOf(m_entry.dateExit())); });
+    watchBox(DEPOT, {}, [this] { followCheck(checkOf(m_entry.depotExit())); });
+    watchBox(bare_code, [this] { followCheck(checkOf(m_entry.headerCheck())); });
+    followLinesGrid(
+        DETAIL_VENTE,
+        [this] {
+            guarded([&] {
+                m_binder->flush();
+                const ExitFocus refused = m_entry.gridEnter();
+                if (refused != ExitFocus::None) {
+                    sendFocus(boxOf(refused));
+                    return;
+                }
+                setInLinesGrid(true);
+                DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
+            });
+        },
+        [this] {
+            setInLinesGrid(false);
+            guarded([&] { m_entry.gridExit(); });
+        });
+    connect(DETAIL_VENTE, &widgets::DatasetGrid::editSubmitted, this, [this](const QString& field) {
+        if (field == QLatin1String("QUANTITE"))
+            guarded([&] {
+                if (m_entry.quantityExit() == ExitFocus::Quantity)
+                    DETAIL_VENTE->focusColumn(QStringLiteral("QUANTITE"));
+            });
+    });
+    m_binder->reload();
+}
+
+TEDITION_AUTRES_SORTIES::~TEDITION_AUTRES_SORTIES()
+{
+    stopFollowingFocus();
+}
+
+QWidget* TEDITION_AUTRES_SORTIES::boxOf(ExitFocus focus) const
+{
+    switch (focus) {
+    case ExitFocus::Number: return NUM_FACT;
+    case ExitFocus::Date: return DATE_FACT;
+    case ExitFocus::Kind: return TYPE_AUTRE_SORTIE;
+    case ExitFocus::Depot: return DEPOT;
+    case ExitFocus::Quantity: return DETAIL_VENTE;
+    case ExitFocus::None: break;
+    }
+    return nullptr;
+}
+
+bool TEDITION_AUTRES_SORTIES::enterPressed(QWidget* focus)
+{
+    if (focus == bare_code) {
+        guarded([&] { m_entry.scanBarcode(bare_code->text()); });
+        bare_code->clear();
+        bare_code->setFocus();
+        return true;
+    }
+    return EntryForm::enterPressed(focus);
+}
+
+void TEDITION_AUTRES_SORTIES::ValiderClick()
+{
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            if (m_entry.save())
+                accept();
+        });
+    });
+}
+
+void TEDITION_AUTRES_SORTIES::ImprimerClick()
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        documents::PrintRun run(m_dm.ENTET_SORTIES(), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(
+                movementVoucher(m_dm, MovementFamily::OtherExit, QStringLiteral("BSINTERNE"), m_ctx.archiveFolder)))
+            if (m_ctx.preview)
+                m_ctx.preview(*doc, this);
+    });
+}
+
+void TEDITION_AUTRES_SORTIES::cancelDocument()
+{
+    m_entry.cancel();
+}
+
+} // namespace vorta::stock::ui

@@ -1,0 +1,397 @@
+#include "stock/ui/liste_autres_mouvements.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "documents/document_data.h"
+#include "stock/other_movement_prints.h"
+#include "stock/other_movement_schema.h"
+#include "stock/ui/edit_autres_entrees.h"
+#include "stock/ui/edition_autres_sorties.h"
+#include "ui_common/grid_export.h"
+#include "ui_common/grid_print.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::stock::ui {
+
+using widgets::GridColumn;
+
+namespace {
+
+documents::ListUser listUser(const StockScreenContext& c)
+{
+    return {c.login.userId, c.login.verouiller};
+}
+
+Money columnSum(data::Dataset& d, const char* column)
+{
+    Money total;
+    if (!d.isActive())
+        return total;
+    d.fetchAll();
+    const data::Field* f = d.findField(QLatin1String(column));
+    for (int r = 0; f && r < d.recordCount(); ++r)
+        total += moneyFromVariant(d.valueAt(r, f->index()));
+    return total;
+}
+
+QString amountText(Money m)
+{
+    return formatNumber(m, QStringLiteral("#,0.00"));
+}
+
+void showPreview(const StockScreenContext& c, const report::Document& doc, QWidget* parent)
+{
+    if (c.preview)
+        c.preview(doc, parent);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ other exits
+
+TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("TLISTE_AUTRES_SORTIES"));
+    if (m_ctx.run)
+        setModalRunner(m_ctx.run);
+    if (m_ctx.rights)
+        setRightsLookup(m_ctx.rights);
+    TDM& dm = *context.dm;
+    ensureOtherMovementQueries(dm);
+    m_list = std::make_unique<OtherExitList>(dm, *context.ui, *context.clock, listUser(context));
+    Setup setup;
+    setup.title = otherExitKind().listTitle;
+    setup.from = m_list->from();
+    setup.to = m_list->to();
+    setup.documents.name = QStringLiteral("VENTES");
+    setup.documents.dataset = &m_list->documents();
+    setup.documents.columns
+        << GridColumn::check("LOCKED", QString())
+        << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), dm.MAGAZINS(), "ID_MAG", "MAGAZIN")
+        << GridColumn::plain("NUM_PIECE", QStringLiteral("N° BON")) << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
+        << GridColumn::lookup("ID_AUTRES_SORTIES", QStringLiteral("NATURES AUTRES SORTIES"),
+                              dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), "ID_TYPE", "LIBELLE")
+        << GridColumn::plain("REPRESENTANT", QStringLiteral("BENEFICIERE"))
+        << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("TOTAL"));
+    setup.lines.name = QStringLiteral("DETAIL_VENTE");
+    setup.lines.dataset = &dm.SORTIES();
+    setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART", "REF")
+                        << GridColumn::plain("DESIGNATION", QStringLiteral("DESIGNATION"))
+                        << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), dm.ds(QStringLiteral("UNITES")),
+                                              "ID_UNITE", "UNITE")
+                        << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
+                        << GridColumn::plain("CR_U", QStringLiteral("COUT"))
+                        << GridColumn::plain("CONSOMATION", QStringLiteral("CONSOMATION"));
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    setup.addFilters = [this, &dm] {
+        depot = new QComboBox(this);
+        depot->setObjectName(QStringLiteral("depot"));
+        data::Dataset& depots = documents::opened(dm.MAGAZINS());
+        depots.fetchAll();
+        for (int r = 0; r < depots.recordCount(); ++r)
+            depot->addItem(depots.displayTextAt(r, depots.field(QStringLiteral("MAGAZIN")).index()),
+                           depots.valueAt(r, depots.field(QStringLiteral("ID_MAG")).index()));
+        if (!depots.isEmpty())
+            depots.last();
+        topBar()->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
+        topBar()->addWidget(depot);
+        addToEnterRound(depot);
+    };
+    buildList(setup);
+
+    cxButton1 = new QPushButton(QStringLiteral("Détails"), this);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setAutoDefault(false);
+    topBar()->addWidget(cxButton1);
+    connect(cxButton1, &QPushButton::clicked, this, &TLISTE_AUTRES_SORTIES::cxButton1Click);
+
+    printPopup = new QMenu(this);
+    printPopup->addAction(QStringLiteral("L'etat des bons de sorties"));
+    printPopup->addAction(QStringLiteral("Liste des articles sorties"), this, [this] {
+        printPeriodList(QStringLiteral("Liste_Articles_Sorties"), QStringLiteral("liste_articles_sorties"), {}, false);
+    });
+    printPopup->addAction(QStringLiteral("Sorties détails "), this, [this] {
+        m_dm.MAGAZINS().locate(QStringLiteral("MAGAZIN"), depot->currentText());
+        printPeriodList(QStringLiteral("details_sorties"), QStringLiteral("ventes_details"), depot->currentData(), true);
+    });
+    printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
+    printPopup->addSeparator();
+    printPopup->addAction(QStringLiteral("Bon de sortie A4 valorisé"), this,
+                          [this] { printVoucher(QStringLiteral("BON_SORTIE_VALEUR")); });
+    printPopup->addAction(QStringLiteral("Bon de sortie A4 quantitatif"), this,
+                          [this] { printVoucher(QStringLiteral("BON_SORTIE")); });
+    printPopup->addSeparator();
+    printPopup->addAction(QStringLiteral("Bon de sortie 1/2 page"), this,
+                          [this] { printVoucher(QStringLiteral("BSINTERNE")); });
+}
+
+TLISTE_AUTRES_SORTIES::~TLISTE_AUTRES_SORTIES() = default;
+
+void TLISTE_AUTRES_SORTIES::addDocument()
+{
+    m_list->add([this] {
+        TEDITION_AUTRES_SORTIES screen(m_ctx, true, this);
+        showModal(screen);
+    });
+}
+
+void TLISTE_AUTRES_SORTIES::modifyDocument()
+{
+    m_list->modify([this] {
+        TEDITION_AUTRES_SORTIES screen(m_ctx, false, this);
+        showModal(screen);
+    });
+}
+
+void TLISTE_AUTRES_SORTIES::doubleClicked(int column)
+{
+    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void TLISTE_AUTRES_SORTIES::refreshFooters()
+{
+    data::Dataset& h = m_list->documents();
+    documentsFooter->setText(QStringLiteral("%1   TOTAL : %2")
+                                 .arg(h.isActive() ? h.recordCount() : 0)
+                                 .arg(amountText(columnSum(h, "TOTAL_CONSOMMATION"))));
+    linesFooter->setText(amountText(columnSum(m_dm.SORTIES(), "CONSOMATION")));
+}
+
+void TLISTE_AUTRES_SORTIES::printVoucher(const QString& layout)
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(movementVoucher(m_dm, MovementFamily::OtherExit, layout, m_ctx.archiveFolder)))
+            showPreview(m_ctx, *doc, this);
+        documents::opened(m_dm.ARTICLES());
+    });
+}
+
+void TLISTE_AUTRES_SORTIES::printPeriodList(const QString& layout, const QString& dataset, const QVariant& depotId,
+                                            bool skipWhenEmpty)
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        if (auto doc = previewPeriodList(m_dm, *m_ctx.reports,
+                                         {layout, dataset, DU->date(), AU->date(), depotId, skipWhenEmpty},
+                                         m_ctx.archiveFolder))
+            showPreview(m_ctx, *doc, this);
+    });
+}
+
+void TLISTE_AUTRES_SORTIES::cxButton1Click()
+{
+    guarded([&] {
+        // The detail always covers the fiscal year, whatever the list's dates.
+        TLISTE_VENTES_PRODUITS_CLIENTS screen(m_ctx, documents::fiscalYearStart(m_dm), documents::fiscalYearEnd(m_dm),
+                                              this);
+        showModal(screen);
+    });
+}
+
+// ------------------------------------------------------------------ other entries
+
+TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("TLISTE_AUTRES_ENTREES"));
+    if (m_ctx.run)
+        setModalRunner(m_ctx.run);
+    if (m_ctx.rights)
+        setRightsLookup(m_ctx.rights);
+    TDM& dm = *context.dm;
+    ensureOtherMovementQueries(dm);
+    m_list = std::make_unique<OtherEntryList>(dm, *context.ui, *context.clock, listUser(context));
+    Setup setup;
+    setup.title = otherEntryKind().listTitle;
+    setup.from = m_list->from();
+    setup.to = m_list->to();
+    setup.documents.name = QStringLiteral("ACHATS");
+    setup.documents.dataset = &m_list->documents();
+    setup.documents.columns << GridColumn::check("LOCKED", QString())
+                            << GridColumn::plain("NUM_FACT", QStringLiteral("N° BON"))
+                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
+                            << GridColumn::lookup("ID_TYPE_AUTRES_ENTREES", QStringLiteral("NATURES BONS D'ENTREES"),
+                                                  dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), "ID_TYPE", "LIBELLE")
+                            << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL"));
+    setup.lines.name = QStringLiteral("DETAIL_ACHAT");
+    setup.lines.dataset = &dm.ENTREES();
+    setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART", "REF")
+                        << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), dm.ARTICLES(), "ID_ART",
+                                              "DESIGNATION")
+                        << GridColumn::plain("QUANTITE", QStringLiteral("QTE"));
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    buildList(setup);
+
+    printPopup = new QMenu(this);
+    printPopup->addAction(QStringLiteral("L'etat des bons d'entrées"));
+    printPopup->addAction(QStringLiteral("Liste des articles entrées"), this, [this] {
+        guarded([&] {
+            if (!m_ctx.reports)
+                return;
+            if (auto doc = previewPeriodList(m_dm, *m_ctx.reports,
+                                             {QStringLiteral("liste_articles_entrees"),
+                                              QStringLiteral("liste_articles_entree"), DU->date(), AU->date(), {}, false},
+                                             m_ctx.archiveFolder))
+                showPreview(m_ctx, *doc, this);
+        });
+    });
+    printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
+    printPopup->addSeparator();
+    printPopup->addAction(QStringLiteral("Bon d'entrée A4"), this, [this] { printVoucher(QStringLiteral("BEINTERNEA4")); });
+    printPopup->addSeparator();
+    printPopup->addAction(QStringLiteral("Bon d'entrée 1/2 page"), this,
+                          [this] { printVoucher(QStringLiteral("BEINTERNE")); });
+}
+
+TLISTE_AUTRES_ENTREES::~TLISTE_AUTRES_ENTREES() = default;
+
+void TLISTE_AUTRES_ENTREES::addDocument()
+{
+    m_list->add([this] {
+        TEDIT_AUTRES_ENTREES screen(m_ctx, true, this);
+        const data::Dataset& settings = documents::opened(m_dm.PARAMETRES());
+        screen.showPallets(documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1);
+        showModal(screen);
+    });
+}
+
+void TLISTE_AUTRES_ENTREES::modifyDocument()
+{
+    m_list->modify([this] {
+        TEDIT_AUTRES_ENTREES screen(m_ctx, false, this);
+        showModal(screen);
+    });
+}
+
+void TLISTE_AUTRES_ENTREES::doubleClicked(int column)
+{
+    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void TLISTE_AUTRES_ENTREES::refreshFooters()
+{
+    data::Dataset& h = m_list->documents();
+    documentsFooter->setText(QStringLiteral("%1   TOTAL : %2")
+                                 .arg(h.isActive() ? h.recordCount() : 0)
+                                 .arg(amountText(columnSum(h, "TOTAL_HT"))));
+}
+
+void TLISTE_AUTRES_ENTREES::printVoucher(const QString& layout)
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(movementVoucher(m_dm, MovementFamily::OtherEntry, layout, m_ctx.archiveFolder)))
+            showPreview(m_ctx, *doc, this);
+        documents::opened(m_dm.ARTICLES());
+    });
+}
+
+// ------------------------------------------------------------------ whole-year detail
+
+TLISTE_VENTES_PRODUITS_CLIENTS::TLISTE_VENTES_PRODUITS_CLIENTS(const StockScreenContext& context, const QDate& from,
+                                                               const QDate& to, QWidget* parent)
+    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("TLISTE_VENTES_PRODUITS_CLIENTS"));
+    ensureOtherMovementQueries(m_dm);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    DU = new QDateEdit(from, this);
+    DU->setObjectName(QStringLiteral("DU"));
+    AU = new QDateEdit(to, this);
+    AU->setObjectName(QStringLiteral("AU"));
+    for (QDateEdit* d : {DU, AU}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::editingFinished, this, &TLISTE_VENTES_PRODUITS_CLIENTS::periodExit);
+    }
+    top->addWidget(new QLabel(QStringLiteral("Du"), this));
+    top->addWidget(DU);
+    top->addWidget(new QLabel(QStringLiteral("Au"), this));
+    top->addWidget(AU);
+    top->addStretch();
+    layout->addLayout(top);
+    data::Dataset& d = m_dm.ds(QStringLiteral("LISTE_AUTRES_SORTIES"));
+    cxGrid2 = new widgets::DatasetGrid(d, m_ui, this);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setColumns({GridColumn::plain("DATE_PIECE", QStringLiteral("DATE")),
+                         GridColumn::plain("NUM_PIECE", QStringLiteral("N°")),
+                         GridColumn::plain("PROJET", QStringLiteral("PROJETS")), GridColumn::plain("REF", QStringLiteral("REF")),
+                         GridColumn::plain("PRODUIT", QStringLiteral("PRODUIT")), GridColumn::plain("QTE", QStringLiteral("QTE")),
+                         GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("PRIX U")),
+                         GridColumn::plain("TTC", QStringLiteral("TOTAL"))});
+    cxGrid2->setReadOnly(true);
+    layout->addWidget(cxGrid2, 1);
+    footer = new QLabel(this);
+    layout->addWidget(footer);
+    auto* buttons = new QHBoxLayout;
+    Imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    Imprimer->setObjectName(QStringLiteral("Imprimer"));
+    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    for (QPushButton* b : {Imprimer, close}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(Imprimer, &QPushButton::clicked, this, &TLISTE_VENTES_PRODUITS_CLIENTS::ImprimerClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    periodExit();
+}
+
+TLISTE_VENTES_PRODUITS_CLIENTS::~TLISTE_VENTES_PRODUITS_CLIENTS()
+{
+    m_dm.ds(QStringLiteral("LISTE_AUTRES_SORTIES")).close();
+}
+
+void TLISTE_VENTES_PRODUITS_CLIENTS::periodExit()
+{
+    guarded([&] {
+        data::Dataset& d = m_dm.ds(QStringLiteral("LISTE_AUTRES_SORTIES"));
+        d.close();
+        d.setParam(QStringLiteral("du"), DU->date());
+        d.setParam(QStringLiteral("au"), AU->date());
+        d.open();
+        d.fetchAll();
+        Money quantity = columnSum(d, "QTE");
+        footer->setText(QStringLiteral("%1   QTE : %2   TOTAL : %3")
+                            .arg(d.recordCount())
+                            .arg(formatNumber(quantity, QStringLiteral("#,0.##")))
+                            .arg(amountText(columnSum(d, "TTC"))));
+    });
+}
+
+void TLISTE_VENTES_PRODUITS_CLIENTS::ImprimerClick()
+{
+    guarded([&] {
+        if (!m_ui.confirm(QStringLiteral("Vers Excel")))
+            return;
+        const QString path = m_ctx.askExcelFile
+                                 ? m_ctx.askExcelFile(this)
+                                 : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                QStringLiteral("Excel files (*.xlsx)"));
+        if (path.isEmpty())
+            return;
+        widgets::exportGrid(*cxGrid2, path, m_ctx.opener, &m_ui);
+    });
+}
+
+} // namespace vorta::stock::ui

@@ -1,0 +1,102 @@
+#pragma once
+// TLISTE_AUTRES_SORTIES ("Liste bons de sorties") and TLISTE_AUTRES_ENTREES ("Liste bons d'entrée"):
+// the documents of kind 10 of a period with their lines, adding, changing, deleting and the lock
+// column (the logic of OtherExitList and OtherEntryList), the vouchers and period lists of
+// "Imprimer" and "Vers Excel". The other-exit list adds the depot choice of "Sorties détails " and
+// "Détails", the whole-year detail of the other-exit lines.
+#include "stock/other_entries.h"
+#include "stock/other_exits.h"
+#include "stock/ui/stock_screens.h"
+#include "ui_common/document_list_screen.h"
+
+#include <memory>
+
+class QComboBox;
+class QPushButton;
+
+namespace vorta::stock::ui {
+
+class TLISTE_AUTRES_SORTIES : public widgets::DocumentListScreen
+{
+    Q_OBJECT
+public:
+    TLISTE_AUTRES_SORTIES(const StockScreenContext& context, Rights rights, QWidget* parent = nullptr);
+    ~TLISTE_AUTRES_SORTIES() override;
+
+    OtherExitList& list() { return *m_list; }
+    QComboBox* depot = nullptr;
+    QPushButton* cxButton1 = nullptr; // "Détails"
+
+public slots:
+    void cxButton1Click();
+
+protected:
+    void periodChanged(const QDate& from, const QDate& to) override { m_list->setPeriod(from, to); }
+    void addDocument() override;
+    void modifyDocument() override;
+    void removeDocument() override { m_list->remove(); }
+    void doubleClicked(int column) override;
+    void focusedRowChanged() override { m_list->documentFocused(); }
+    void closeList() override { m_list->close(); }
+    void refreshFooters() override;
+
+private:
+    void printVoucher(const QString& layout);
+    void printPeriodList(const QString& layout, const QString& dataset, const QVariant& depot, bool skipWhenEmpty);
+
+    StockScreenContext m_ctx;
+    std::unique_ptr<OtherExitList> m_list;
+};
+
+class TLISTE_AUTRES_ENTREES : public widgets::DocumentListScreen
+{
+    Q_OBJECT
+public:
+    TLISTE_AUTRES_ENTREES(const StockScreenContext& context, Rights rights, QWidget* parent = nullptr);
+    ~TLISTE_AUTRES_ENTREES() override;
+
+    OtherEntryList& list() { return *m_list; }
+
+protected:
+    void periodChanged(const QDate& from, const QDate& to) override { m_list->setPeriod(from, to); }
+    void addDocument() override;
+    void modifyDocument() override;
+    void removeDocument() override { m_list->remove(); }
+    void doubleClicked(int column) override;
+    void focusedRowChanged() override { m_list->documentFocused(); }
+    void closeList() override { m_list->close(); }
+    void refreshFooters() override;
+
+private:
+    void printVoucher(const QString& layout);
+
+    StockScreenContext m_ctx;
+    std::unique_ptr<OtherEntryList> m_list;
+};
+
+// TLISTE_VENTES_PRODUITS_CLIENTS as the other-exit list opens it: the other-exit lines of the period
+// (`LISTE_AUTRES_SORTIES`, reopened when either date is left), with their count and sums, and
+// "Imprimer" asking "Vers Excel" before the grid goes to a workbook.
+class TLISTE_VENTES_PRODUITS_CLIENTS : public widgets::Screen
+{
+    Q_OBJECT
+public:
+    TLISTE_VENTES_PRODUITS_CLIENTS(const StockScreenContext& context, const QDate& from, const QDate& to,
+                                   QWidget* parent = nullptr);
+    ~TLISTE_VENTES_PRODUITS_CLIENTS() override;
+
+    QDateEdit* DU = nullptr;
+    QDateEdit* AU = nullptr;
+    widgets::DatasetGrid* cxGrid2 = nullptr;
+    QLabel* footer = nullptr;
+    QPushButton* Imprimer = nullptr;
+
+public slots:
+    void periodExit();
+    void ImprimerClick();
+
+private:
+    StockScreenContext m_ctx;
+};
+
+} // namespace vorta::stock::ui

@@ -1,0 +1,137 @@
+// The other-exit and other-entry screens as a person uses them: the menu command, "Ajouter", the
+// kind chosen, a barcode typed into the barcode box with Enter, "Valider".
+#include "stock/tests/other_movements_fixture.h"
+
+#include "core/commands/commands.h"
+#include "stock/ui/edit_autres_entrees.h"
+#include "stock/ui/edition_autres_sorties.h"
+#include "stock/ui/liste_autres_mouvements.h"
+#include "stock/ui/stock_commands.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace vorta::stock::ui::test {
+
+class OtherMovementScreens : public stock::test::OtherMovementsTest
+{
+protected:
+    void SetUp() override
+    {
+        OtherMovementsTest::SetUp();
+        registerOtherMovementCommands(commands, {[this] { return context(); }, nullptr});
+    }
+
+    StockScreenContext context()
+    {
+        StockScreenContext c;
+        c.dm = dm.get();
+        c.dmRef = ref.get();
+        c.ui = &ui;
+        c.clock = &clock;
+        c.login.userName = QStringLiteral("ALI");
+        c.login.userId = 7;
+        c.stockGuard = guard.get();
+        c.rights = [](int) { return Rights::all(); };
+        c.run = [this](QDialog& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            QTest::qWaitForWindowExposed(&d);
+            drive(d);
+            const int result = d.result();
+            d.hide();
+            return result;
+        };
+        return c;
+    }
+
+    // Each screen shown is handed to the step the test gives for its class.
+    void drive(QDialog& d)
+    {
+        for (auto& [name, step] : steps)
+            if (d.objectName() == name) {
+                step(d);
+                return;
+            }
+    }
+
+    void run(const char* command)
+    {
+        const Command* c = commands.find(QLatin1String(command));
+        ASSERT_NE(c, nullptr);
+        c->handler();
+    }
+
+    static void scan(QLineEdit* box, const char* code)
+    {
+        box->setFocus();
+        QTest::keyClicks(box, QLatin1String(code));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    CommandTable commands;
+    std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
+};
+
+TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
+{
+    steps = {{"TLISTE_AUTRES_SORTIES",
+              [](QDialog& d) {
+                  auto& list = static_cast<TLISTE_AUTRES_SORTIES&>(d);
+                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+                  EXPECT_EQ(list.documentsGrid->model()->rowCount(), 1);
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }},
+             {"TEDITION_AUTRES_SORTIES", [this](QDialog& d) {
+                  auto& e = static_cast<TEDITION_AUTRES_SORTIES&>(d);
+                  EXPECT_EQ(e.NUM_FACT->text(), "1");
+                  const int i = e.TYPE_AUTRE_SORTIE->findData(1);
+                  ASSERT_GE(i, 0);
+                  e.TYPE_AUTRE_SORTIE->setCurrentIndex(i);
+                  emit e.TYPE_AUTRE_SORTIE->activated(i);
+                  // The list leaves the depots on the last one: the goods are in the first.
+                  const int depot = e.DEPOT->findData(1);
+                  ASSERT_GE(depot, 0);
+                  e.DEPOT->setCurrentIndex(depot);
+                  emit e.DEPOT->activated(depot);
+                  for (int n = 0; n < 3; ++n)
+                      scan(e.bare_code, "6130001");
+                  EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 1);
+                  QTest::mouseClick(e.Valider, Qt::LeftButton);
+              }}};
+    run("Autressorties1Click");
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+    EXPECT_EQ(committed("SELECT QUANTITE FROM SORTIES").toDouble(), 3);
+    EXPECT_EQ(committed("SELECT NUM_PIECE || '/' || LOCKED || '/' || ID_AUTRES_SORTIES FROM ENTETE_SORTIES").toString(),
+              "1/1/1");
+    EXPECT_DOUBLE_EQ(stockOf(1), 97);
+}
+
+TEST_F(OtherMovementScreens, AnOtherEntryByBarcodeBringsItsQuantityIn)
+{
+    steps = {{"TLISTE_AUTRES_ENTREES",
+              [](QDialog& d) {
+                  auto& list = static_cast<TLISTE_AUTRES_ENTREES&>(d);
+                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }},
+             {"TEDIT_AUTRES_ENTREES", [](QDialog& d) {
+                  auto& e = static_cast<TEDIT_AUTRES_ENTREES&>(d);
+                  const int i = e.TYPE_AUTRE->findData(1);
+                  ASSERT_GE(i, 0);
+                  e.TYPE_AUTRE->setCurrentIndex(i);
+                  emit e.TYPE_AUTRE->activated(i);
+                  scan(e.bare_code, "6130001");
+                  scan(e.bare_code, "6130001");
+                  QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+              }}};
+    run("AutresEntres1Click");
+    EXPECT_EQ(committed("SELECT QUANTITE || '/' || COUT_ACHAT FROM ENTREES").toString(), "2.000000/600.00");
+    EXPECT_EQ(committed("SELECT NUM_FACT || '/' || LOCKED || '/' || TOTAL_HT FROM ENTETE_ENTREES").toString(),
+              "1/1/1200.00");
+    EXPECT_DOUBLE_EQ(stockOf(1), 102);
+}
+
+} // namespace vorta::stock::ui::test
