@@ -14,6 +14,8 @@
 #include "masterdata/rules.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 #include "stock/ui/stock_commands.h"
@@ -47,6 +49,7 @@ void CompositionRoot::installRules()
     sales.ui = &m_services.ui;
     rules::installSalesLineRules(dm, sales);
     rules::installSalesHeaderRules(dm, sales);
+    rules::installProformaRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -75,6 +78,8 @@ void CompositionRoot::registerCommands()
     masterdata::ui::registerMasterdataCommands(table, context);
     sales::ui::registerSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
+    sales::ui::registerProformaCommands(
+        table, {[this, context] { return proformaScreenContext(context); }, m_window.get()});
     stock::ui::registerStockCommands(
         table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
@@ -137,6 +142,13 @@ void CompositionRoot::fillScreenContext(widgets::ScreenContext& c, const Command
 sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandContext& command)
 {
     sales::ui::SalesScreenContext c;
+    fillScreenContext(c, command);
+    return c;
+}
+
+sales::ui::ProformaScreenContext CompositionRoot::proformaScreenContext(const CommandContext& command)
+{
+    sales::ui::ProformaScreenContext c;
     fillScreenContext(c, command);
     return c;
 }

@@ -186,6 +186,9 @@ bool ProformaEntry::validate()
             else
                 s.post();
         }
+        // The totals follow the stored lines, however the user left the grid.
+        if (h.isEditing() && s.isActive() && !s.isEmpty())
+            copyFooterTotals();
         if (h.isEditing()) {
             h.field(QStringLiteral("LOCKED")).setValue(1);
             h.post();

@@ -66,7 +66,8 @@ public:
     void paymentModeExit();
 
     // ---- leaving
-    // "Valider": the header locked (validated) and posted, committed. False, with the reason said,
+    // "Valider": the line being edited posted (dropped without article), the totals taken from the
+    // lines, the header locked (validated) and posted, committed. False, with the reason said,
     // when the post is refused (a number used twice).
     bool validate();
     // "Annuler": a new proforma is deleted with its lines and the deletion committed; a change is
