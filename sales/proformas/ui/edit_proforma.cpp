@@ -291,6 +291,10 @@ void TEDIT_PROFORMA::articlePicked(int row, bool byReference)
             return f ? list.valueAt(row, f->index()) : QVariant();
         };
         Dataset& s = linesOf(m_dm);
+        // A drop-down left on the line's own article changes nothing (the price typed stays).
+        if (!s.field(QStringLiteral("ID_ART")).isNull() &&
+            s.field(QStringLiteral("ID_ART")).value().toLongLong() == cell("ID_ARTICLE").toLongLong())
+            return;
         if (!s.isEditing())
             s.edit();
         const Money price = moneyFromVariant(cell("PRIX_HT"));

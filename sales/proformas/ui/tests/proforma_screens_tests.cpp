@@ -122,14 +122,16 @@ protected:
         grid->setCurrentIndex(cell);
         grid->edit(cell);
         QApplication::processEvents();
-        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
-        if (!box)
-            box = grid->viewport()->findChild<QComboBox*>();
+        auto* box = qobject_cast<QComboBox*>(grid->indexWidget(cell));
         ASSERT_NE(box, nullptr);
-        const int item = box->findText(ref, Qt::MatchStartsWith);
-        ASSERT_GE(item, 0);
-        box->setCurrentIndex(item);
+        QTest::keyClicks(box, ref);
+        QApplication::processEvents();
+        ASSERT_TRUE(box->currentText().startsWith(ref)) << box->currentText().toStdString();
         QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        // On to the quantity (Enter opened the designation's drop-down, left as it is).
+        grid->setCurrentIndex(grid->model()->index(cell.row(), 4));
+        QApplication::processEvents();
     }
     void typeCell(TEDIT_PROFORMA& e, int column, const QString& text)
     {
