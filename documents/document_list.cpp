@@ -133,6 +133,11 @@ void DocumentList::finishChange() {}
 
 void DocumentList::deleteWith(db::Transaction&, const QVariant&) {}
 
+void DocumentList::deleteDeclined()
+{
+    writeLocked(1);
+}
+
 void DocumentList::add(const std::function<void()>& showEntry)
 {
     Dataset& h = documents();
@@ -249,7 +254,7 @@ bool DocumentList::remove()
     if (!hasCurrentRow(h) || h.field(m_schema.locked).asInt() != 0)
         return false;
     if (!m_ui.confirm(QString::fromUtf8(kConfirmDelete))) {
-        writeLocked(1);
+        deleteDeclined();
         return false;
     }
     db::Transaction& tr = m_dm.TR_VORTA;

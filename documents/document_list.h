@@ -74,8 +74,8 @@ public:
     // on it, then locks it again and commits.
     bool modify(const std::function<void()>& showEntry);
     // "Supprimer": only an unlocked document; asks "Confirmer la suppression". Yes deletes the document
-    // (with what deleteWith adds) and commits; No locks it again. False when nothing was deleted. A
-    // failure deletes nothing and says why.
+    // (with what deleteWith adds) and commits; No runs deleteDeclined (locks it again). False when
+    // nothing was deleted. A failure deletes nothing and says why.
     bool remove();
     // Double click in a grid: on the lock column toggles the lock (a closed document only for a user
     // with the VEROUILLER right, else "Document verouillé"); anywhere else an unlocked document is
@@ -101,6 +101,8 @@ protected:
     virtual void finishChange();
     // Inside the deletion, before the header goes: what goes with it (a settlement...).
     virtual void deleteWith(db::Transaction& tr, const QVariant& id);
+    // "Supprimer" answered No: by default the document is locked again.
+    virtual void deleteDeclined();
     // The header query is about to be reopened: the family's parameters.
     virtual void setQueryParameters(data::Dataset& header);
 

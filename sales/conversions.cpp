@@ -49,27 +49,6 @@ bool heldByAnInvoice(db::Transaction& tr, const QVariant& note)
                 .isNull();
 }
 
-// The invoice's number as the save of a document draws it: per kind, or per kind in `depot` when the
-// company numbers per depot; any other switch value leaves it unnumbered.
-QString invoiceNumber(TDM& dm, const QVariant& depot)
-{
-    const documents::Numbering& n = salesSchema().numbering;
-    db::Transaction& tr = dm.TR_VORTA;
-    const qint64 perDepot = detail::companySwitch(dm, n.perDepotSwitch);
-    if (perDepot == 0)
-        return documents::numberText(n, documents::drawNumber(tr, n.perKind, kInvoice));
-    if (perDepot != 1)
-        return n.unnumbered;
-    if (depot.isNull())
-        throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
-    const QString number =
-        documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kInvoice, depot.toInt()));
-    // Drawn before the invoice is stored, so its depot's row holds the number the invoice takes, as
-    // after a save.
-    detail::fillDepotNumbers(dm, kInvoice);
-    return number;
-}
-
 // The header columns summed from the notes into the invoice.
 const char* const kSummedTotals[] = {"TOTAL_HT",
                                      "TOTAL_TVA",
@@ -81,6 +60,25 @@ const char* const kSummedTotals[] = {"TOTAL_HT",
                                      "TOTAL_CONSOMMATION"};
 
 } // namespace
+
+QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot)
+{
+    const documents::Numbering& n = salesSchema().numbering;
+    db::Transaction& tr = dm.TR_VORTA;
+    const qint64 perDepot = detail::companySwitch(dm, n.perDepotSwitch);
+    if (perDepot == 0)
+        return documents::numberText(n, documents::drawNumber(tr, n.perKind, kind));
+    if (perDepot != 1)
+        return n.unnumbered;
+    if (depot.isNull())
+        throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
+    const QString number =
+        documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, depot.toInt()));
+    // Drawn before the document is stored, so its depot's row holds the number the document takes,
+    // as after a save.
+    detail::fillDepotNumbers(dm, kind);
+    return number;
+}
 
 SalesConversions::SalesConversions(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login))
@@ -132,7 +130,7 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
         if (detail::companySwitch(m_dm, QStringLiteral("DATE_FACT")) != 1)
             if (auto last = procedures::lastSalesDate(tr, kInvoice))
                 date = *last;
-        const QString number = invoiceNumber(m_dm, depot);
+        const QString number = drawSalesNumber(m_dm, kInvoice, depot);
         invoice = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
         db::executeSql(
             tr,

@@ -15,6 +15,7 @@
 #include "sales/sales_login.h"
 
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <optional>
 
@@ -35,6 +36,12 @@ inline constexpr auto kNothingToInvoice =
 inline constexpr auto kSkippedInvoiced = "Bons déjà facturés, non repris : %1";
 inline constexpr auto kFailed = "Transfert impossible : %1\nRien n'a été enregistré.";
 } // namespace conversion_texts
+
+// The number of a new sales document of `kind` as a save draws it: per kind, or per kind in `depot`
+// when the company numbers per depot (the depots' next numbers then filled), left-padded to five
+// digits; any other switch value leaves it "00000". The series stays locked until the transaction
+// ends. Throws data::ValidationError "Dépôt obligatoire" when numbering per depot without a depot.
+QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot);
 
 class SalesConversions
 {

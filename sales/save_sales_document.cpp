@@ -115,18 +115,23 @@ void SaveSalesDocument::recheckStock(int kind)
     if (!m_guard || bringsStockBack(kind))
         return;
     Dataset& h = m_dm.ENTET_SORTIES();
-    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
-    const QVariant headerDepot = h.field(QStringLiteral("ID_MAGAZIN")).value();
+    recheckStoredLines(m_dm, *m_guard, m_ui, h.field(QStringLiteral("ID_ENT_SORT")).value(),
+                       h.field(QStringLiteral("DATE_PIECE")).asDate(), h.field(QStringLiteral("ID_MAGAZIN")).value());
+}
+
+void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, const QVariant& document,
+                        const QDate& date, const QVariant& headerDepot)
+{
     std::vector<rules::StockGuard::StoredLine> lines;
     QStringList labels;
     {
         db::Query q(
-            m_dm.TR_VORTA,
+            dm.TR_VORTA,
             QStringLiteral("SELECT S.ID_SORTIE, S.ID_ARTICLE, S.ID_MAGAZIN, S.QUANTITE, S.REF_ENTREE, "
                            "A.REF, A.DESIGNATION FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = "
                            "S.ID_ARTICLE WHERE S.ID_ENTETE = :ID AND S.DESTOCKER = 1 AND "
                            "COALESCE(A.MATIERE, 0) <> 1 AND A.GESTION_STOCK = 1 ORDER BY S.ID_SORTIE"));
-        q.bind(QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_SORT")).value());
+        q.bind(QStringLiteral("ID"), document);
         q.open();
         while (q.next()) {
             const QVariant depot = q.isNull(2) ? headerDepot : q.value(2);
@@ -140,9 +145,9 @@ void SaveSalesDocument::recheckStock(int kind)
     std::optional<rules::StockGuard::Refusal> refusal;
     {
         // Whatever the guard writes to test the lines is undone once it has answered.
-        db::Savepoint test(m_dm.TR_VORTA, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
+        db::Savepoint test(dm.TR_VORTA, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
         try {
-            refusal = m_guard->checkStoredLines(date, lines);
+            refusal = guard.checkStoredLines(date, lines);
         } catch (...) {
             test.rollback();
             test.release();
@@ -153,7 +158,7 @@ void SaveSalesDocument::recheckStock(int kind)
     }
     if (refusal) {
         if (!refusal->message.isEmpty())
-            m_ui.warn(refusal->message);
+            ui.warn(refusal->message);
         throw data::ValidationError(
             QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[int(refusal->line)].trimmed()));
     }

@@ -81,4 +81,11 @@ private:
     rules::StockGuard* m_guard;
 };
 
+// Asks `guard` again for the stored lines of the sales document `document` dated `date` that take
+// stock out (a line without depot takes `headerDepot`), each in place of its stored version. Throws
+// data::ValidationError "Quantité insuffisante en stock : <REF> <DESIGNATION>" for the first line
+// refused, after saying the guard's own message through `ui`; writes nothing.
+void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, const QVariant& document,
+                        const QDate& date, const QVariant& headerDepot);
+
 } // namespace vorta::sales

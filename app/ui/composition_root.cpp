@@ -16,6 +16,8 @@
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/liste_produits.h"
 #include "sales/ui/sales_commands.h"
@@ -57,6 +59,7 @@ void CompositionRoot::installRules()
     stock::installInventoryRules(dm);
     stock::installTransferRules(dm);
     stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
+    rules::installProformaRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -87,6 +90,8 @@ void CompositionRoot::registerCommands()
     masterdata::ui::registerMasterdataCommands(table, context, masterdataHooks);
     sales::ui::registerSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
+    sales::ui::registerProformaCommands(
+        table, {[this, context] { return proformaScreenContext(context); }, m_window.get()});
     stock::ui::registerStockCommands(
         table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
@@ -149,6 +154,13 @@ void CompositionRoot::fillScreenContext(widgets::ScreenContext& c, const Command
 sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandContext& command)
 {
     sales::ui::SalesScreenContext c;
+    fillScreenContext(c, command);
+    return c;
+}
+
+sales::ui::ProformaScreenContext CompositionRoot::proformaScreenContext(const CommandContext& command)
+{
+    sales::ui::ProformaScreenContext c;
     fillScreenContext(c, command);
     return c;
 }

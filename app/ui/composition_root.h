@@ -23,6 +23,7 @@ class ReportProject;
 }
 namespace sales::ui {
 struct SalesScreenContext;
+struct ProformaScreenContext;
 }
 namespace stock::ui {
 struct StockScreenContext;
@@ -63,6 +64,7 @@ private:
     // What every document screen is given, from the command that opens it.
     void fillScreenContext(widgets::ScreenContext& c, const CommandContext& command);
     sales::ui::SalesScreenContext salesScreenContext(const CommandContext& command);
+    sales::ui::ProformaScreenContext proformaScreenContext(const CommandContext& command);
     stock::ui::StockScreenContext stockScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 

@@ -238,7 +238,8 @@ void TDM::defineCompanyDatasets()
 
     // Orders, proformas, transfers, production.
     editable("ENTET_PROFORMA", "PROFORMA", "ID_PROF",
-             {"select * from PROFORMA", "WHERE DATE_FACT IS NOT NULL", "ORDER BY DATE_FACT desc, NUM_FACT desc"});
+             {"select * from PROFORMA", "WHERE DATE_FACT IS NOT NULL", "and ID_PROF is not null",
+              "ORDER BY DATE_FACT desc, NUM_FACT desc"});
     editable("LIGNES_PROFORMA", "LIGNES_PROFORMA", "ID_L_PROF", {"select * from LIGNES_PROFORMA", "where ID_ENTET = :ID_PROF"});
     editable("ENTET_BC_F", "ENTET_BC_F", "ID_ENT_BD_F", {"select * from ENTET_BC_F", "order by DATE_BC, NUM_BC"});
     editable("LIGNES_BC_F", "BC_F", "ID_BC_F", {"select * from BC_F", "where ID_ENTET = :ID_ENT_BD_F"},
@@ -302,7 +303,7 @@ void TDM::declareSelectSlots()
         {"ENTET_SORTIES", kPeriod, 2},   {"ENTET_SORTIES", kSaleType, 3}, {"ENTET_SORTIES", kTrade, 4},
         {"ENTET_SORTIES", kGridFilter, 5}, {"ENTET_SORTIES", kOrder, 6},  {"ENTET_ENTREES", kOrder, 4},
         {"REGLT_TIERS", kOrder, 5},      {"DEPENSES", kOrder, 3},         {"RECETTES", kOrder, 3},
-        {"ENTET_PROFORMA", kOrder, 2},   {"CLIENTS", kFilter, 2},         {"COMMUNES", kFilter, 1},
+        {"ENTET_PROFORMA", kPeriod, 1},   {"ENTET_PROFORMA", kGridFilter, 2}, {"ENTET_PROFORMA", kOrder, 3},   {"CLIENTS", kFilter, 2},         {"COMMUNES", kFilter, 1},
         {"COMMUNES", kOrder, 2},
     };
     for (const auto& [dataset, slot, line] : slotsOf)

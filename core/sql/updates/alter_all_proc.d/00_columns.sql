@@ -58,6 +58,17 @@ BEGIN
             END)';
 END^
 
+-- A proforma number is unique in the company database: the number is drawn under the series lock
+-- when a proforma is added, and the index refuses a number typed or stored twice. An older database
+-- that already holds duplicates keeps working without the index until they are corrected.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_PROFORMA_NUM')
+        AND NOT EXISTS (
+            SELECT 1 FROM PROFORMA WHERE NUM_FACT IS NOT NULL GROUP BY NUM_FACT HAVING COUNT(*) > 1)) THEN
+        EXECUTE STATEMENT 'CREATE UNIQUE INDEX UNQ_PROFORMA_NUM ON PROFORMA (NUM_FACT)';
+END^
+
 -- The document lists' order within one kind (databases created before these indexes).
 EXECUTE BLOCK AS
 BEGIN

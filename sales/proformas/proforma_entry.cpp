@@ -1,0 +1,235 @@
+#include "sales/proformas/proforma_entry.h"
+
+#include "core/dm/tdm.h"
+#include "core/rules/stamp_duty.h"
+#include "documents/document_data.h"
+#include "sales/proformas/proforma_list.h"
+#include "sales/proformas/rules/proforma_rules.h"
+
+namespace vorta::sales {
+
+using data::Dataset;
+using documents::currentValue;
+using documents::hasCurrentRow;
+using namespace proforma_texts;
+
+namespace {
+
+Dataset& headerOf(TDM& dm)
+{
+    return dm.ds(QStringLiteral("ENTET_PROFORMA"));
+}
+Dataset& linesOf(TDM& dm)
+{
+    return dm.ds(QStringLiteral("LIGNES_PROFORMA"));
+}
+
+} // namespace
+
+ProformaEntry::ProformaEntry(TDM& dm, UserInteraction& ui) : m_dm(dm), m_ui(ui) {}
+
+bool ProformaEntry::isNew() const
+{
+    return headerOf(m_dm).hasFlag(data::DatasetFlag::NewDocument);
+}
+
+std::optional<ProformaEntry::Refusal> ProformaEntry::numberCheck()
+{
+    if (!headerOf(m_dm).field(QStringLiteral("NUM_FACT")).isNull())
+        return std::nullopt;
+    m_ui.warn(QString::fromUtf8(kNumberRequired));
+    return Refusal{Box::Number, QString::fromUtf8(kNumberRequired)};
+}
+
+std::optional<ProformaEntry::Refusal> ProformaEntry::dateCheck()
+{
+    const QDate date = headerOf(m_dm).field(QStringLiteral("DATE_FACT")).asDate();
+    QString why;
+    if (!date.isValid()) {
+        why = QString::fromUtf8(kDateRequired);
+    } else {
+        const QString year =
+            currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("EXERCICE")).toString().trimmed();
+        if (year != QString::number(date.year()))
+            why = QString::fromUtf8(kDateOutsideYear);
+    }
+    if (why.isEmpty())
+        return std::nullopt;
+    m_ui.warn(why);
+    return Refusal{Box::Date, why};
+}
+
+std::optional<ProformaEntry::Refusal> ProformaEntry::customerCheck()
+{
+    if (!headerOf(m_dm).field(QStringLiteral("ID_CLIENT")).isNull())
+        return std::nullopt;
+    m_ui.warn(QString::fromUtf8(kCustomerRequired));
+    return Refusal{Box::Customer, QString::fromUtf8(kCustomerRequired)};
+}
+
+std::optional<ProformaEntry::Refusal> ProformaEntry::gridEnter()
+{
+    Dataset& h = headerOf(m_dm);
+    const auto refuse = [this](Box box, const char* text) {
+        m_ui.warn(QString::fromUtf8(text));
+        return Refusal{box, QString::fromUtf8(text)};
+    };
+    if (h.field(QStringLiteral("NUM_FACT")).isNull())
+        return refuse(Box::Number, kNumberRequiredForLines);
+    if (h.field(QStringLiteral("DATE_FACT")).isNull())
+        return refuse(Box::Date, kDateRequired);
+    if (h.field(QStringLiteral("ID_CLIENT")).isNull())
+        return refuse(Box::Customer, kCustomerRequired);
+    Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
+    articles.close();
+    articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_FACT")).value());
+    articles.setParam(QStringLiteral("ID_MAGAZIN"), h.field(QStringLiteral("ID_MAG")).value());
+    articles.open();
+    Dataset& s = linesOf(m_dm);
+    documents::opened(s);
+    if (s.isEditing())
+        return std::nullopt;
+    if (s.isEmpty())
+        s.append();
+    else
+        s.last();
+    return std::nullopt;
+}
+
+bool ProformaEntry::pick(const QString& column, const QString& value, Money price)
+{
+    Dataset& s = linesOf(m_dm);
+    if (!s.isEditing())
+        return false;
+    // The column is one of two names given by this class, never the user's text.
+    const QVariant id = db::selectValue(
+        m_dm.TR_VORTA, QStringLiteral("select first 1 ID_ART from ARTICLES where %1 = :V order by ID_ART").arg(column),
+        {{QStringLiteral("V"), value}});
+    if (id.isNull() || !id.isValid())
+        return false;
+    s.field(QStringLiteral("ID_ART")).setValue(id);
+    s.field(QStringLiteral("PRIX_U")).set(price);
+    return true;
+}
+
+bool ProformaEntry::pickByRef(const QString& ref, Money price)
+{
+    return pick(QStringLiteral("REF"), ref, price);
+}
+
+bool ProformaEntry::pickByDesignation(const QString& designation, Money price)
+{
+    return pick(QStringLiteral("DESIGNATION"), designation, price);
+}
+
+void ProformaEntry::copyFooterTotals()
+{
+    Dataset& h = headerOf(m_dm);
+    Dataset& footer = rules::PIED_PROFORMA(m_dm);
+    documents::reopenWith(footer, QStringLiteral("ID_PROF"), h.field(QStringLiteral("ID_PROF")).value());
+    const rules::ProformaFooter sums = rules::footerSums(footer);
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("TOTAL_HT")).set(sums.ht);
+    h.field(QStringLiteral("TOTAL_TVA")).set(sums.tva);
+    h.field(QStringLiteral("TOTAL_TTC")).set(sums.ttc);
+}
+
+void ProformaEntry::lineDone()
+{
+    Dataset& s = linesOf(m_dm);
+    if (s.isEditing()) {
+        if (s.field(QStringLiteral("ID_ART")).isNull())
+            return;
+        s.post();
+        copyFooterTotals();
+    }
+}
+
+void ProformaEntry::gridExit()
+{
+    Dataset& s = linesOf(m_dm);
+    if (s.isEditing()) {
+        if (s.field(QStringLiteral("ID_ART")).isNull())
+            s.cancel();
+        else
+            s.post();
+    }
+    if (s.isActive() && !s.isEmpty())
+        copyFooterTotals();
+}
+
+void ProformaEntry::paymentModeExit()
+{
+    Dataset& h = headerOf(m_dm);
+    const QVariant mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
+    const bool stamped =
+        !mode.isNull() &&
+        db::selectValue(m_dm.TR_VORTA, QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
+                        {{QStringLiteral("ID"), mode}})
+                .toLongLong() == 1;
+    const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("TIMBRE")).set(stamped && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc)
+                                                                    : Money());
+}
+
+bool ProformaEntry::validate()
+{
+    Dataset& h = headerOf(m_dm);
+    Dataset& s = linesOf(m_dm);
+    try {
+        if (s.isEditing()) {
+            if (s.field(QStringLiteral("ID_ART")).isNull())
+                s.cancel();
+            else
+                s.post();
+        }
+        // The totals follow the stored lines, however the user left the grid.
+        if (h.isEditing() && s.isActive() && !s.isEmpty())
+            copyFooterTotals();
+        if (h.isEditing()) {
+            h.field(QStringLiteral("LOCKED")).setValue(1);
+            h.post();
+        }
+        m_dm.TR_VORTA.commitRetaining();
+    } catch (const db::DatabaseError& e) {
+        if (e.category() == db::ErrorCategory::Duplicate &&
+            e.serverMessage().contains(QStringLiteral("UNQ_PROFORMA_NUM"), Qt::CaseInsensitive)) {
+            m_ui.error(QString::fromUtf8(kDuplicateNumber).arg(h.field(QStringLiteral("NUM_FACT")).asString()));
+            return false;
+        }
+        throw;
+    }
+    rules::PIED_PROFORMA(m_dm).close();
+    return true;
+}
+
+void ProformaEntry::cancel()
+{
+    Dataset& h = headerOf(m_dm);
+    Dataset& s = linesOf(m_dm);
+    if (isNew()) {
+        if (s.isEditing())
+            s.cancel();
+        if (h.isEditing())
+            h.cancel();
+        if (hasCurrentRow(h)) {
+            const QVariantMap id{{QStringLiteral("ID"), h.field(QStringLiteral("ID_PROF")).value()}};
+            db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from LIGNES_PROFORMA where ID_ENTET = :ID"), id);
+            db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from PROFORMA where ID_PROF = :ID"), id);
+        }
+        m_dm.TR_VORTA.commitRetaining();
+    } else {
+        if (s.isEditing())
+            s.cancel();
+        if (h.isEditing())
+            h.cancel();
+        m_dm.TR_VORTA.rollbackRetaining();
+    }
+    h.close();
+    h.open();
+}
+
+} // namespace vorta::sales

@@ -1,0 +1,112 @@
+#include "sales/proformas/proforma_list.h"
+
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "documents/document_numbering.h"
+#include "sales/proformas/proforma_schema.h"
+#include "sales/proformas/rules/proforma_rules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace vorta::sales {
+
+using data::Dataset;
+using documents::currentValue;
+using documents::hasCurrentRow;
+using documents::reopenWith;
+
+ProformaList::ProformaList(TDM& dm, UserInteraction& ui, const Clock& clock, QString programDir)
+    : DocumentList(dm, ui, clock, proformaSchema(), 0, {}), m_programDir(std::move(programDir))
+{
+}
+
+void ProformaList::openForEntry(bool)
+{
+    for (const char* name : {"DESTINATION", "CAMIONS", "CHAUFFEURS", "ARTICLES", "UNITES", "REGLEMENTS"})
+        documents::opened(m_dm.ds(QLatin1String(name)));
+}
+
+QString ProformaList::salesConditions() const
+{
+    const QString dir = m_programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDir;
+    QFile f(QDir(dir).filePath(QString::fromLatin1(proforma_texts::kConditionsFile)));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void ProformaList::prepareNewDocument(Dataset& h)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
+    h.field(QStringLiteral("NUM_FACT")).setValue(documents::drawNumber(tr, proformaSchema().numbering.perKind, 0));
+    const QString conditions = salesConditions();
+    if (!conditions.isEmpty())
+        h.field(QStringLiteral("OBS")).setValue(conditions);
+    h.field(QStringLiteral("ID_MAG"))
+        .setValue(currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT")));
+    h.field(QStringLiteral("LOCKED")).setValue(0);
+    // Stored with its number and committed now: the commit ends the series' lock.
+    h.post();
+    m_added = h.field(QStringLiteral("ID_PROF")).value();
+    h.edit();
+    tr.commitRetaining();
+    reopenWith(rules::PIED_PROFORMA(m_dm), QStringLiteral("ID_PROF"), m_added);
+    reopenWith(lines(), QStringLiteral("ID_PROF"), m_added);
+}
+
+void ProformaList::prepareChange(Dataset&, const QVariant& id)
+{
+    reopenWith(rules::PIED_PROFORMA(m_dm), QStringLiteral("ID_PROF"), id);
+}
+
+void ProformaList::add(const std::function<void()>& showEntry)
+{
+    m_added = QVariant();
+    DocumentList::add(showEntry);
+    m_added = QVariant();
+}
+
+void ProformaList::closeAfterEntry(bool added)
+{
+    rules::PIED_PROFORMA(m_dm).close();
+    if (!added || m_added.isNull())
+        return;
+    // A new proforma neither validated nor cancelled by the screen does not stay behind.
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const QVariantMap id{{QStringLiteral("ID"), m_added}};
+    const bool open = db::selectValue(tr,
+                                      QStringLiteral("select count(*) from PROFORMA where ID_PROF = :ID "
+                                                     "and coalesce(LOCKED, 0) = 0"),
+                                      id)
+                          .toLongLong() > 0;
+    if (open) {
+        db::executeSql(tr, QStringLiteral("delete from LIGNES_PROFORMA where ID_ENTET = :ID"), id);
+        db::executeSql(tr, QStringLiteral("delete from PROFORMA where ID_PROF = :ID"), id);
+        tr.commitRetaining();
+    }
+    Dataset& h = documents();
+    if (h.isEditing())
+        h.cancel();
+    h.close();
+    h.open();
+}
+
+bool ProformaList::toggleLock(bool onLockColumn)
+{
+    Dataset& h = documents();
+    if (!onLockColumn || !hasCurrentRow(h))
+        return false;
+    writeLocked(h.field(QStringLiteral("LOCKED")).asInt() == 0 ? 1 : 0);
+    return true;
+}
+
+void ProformaList::close()
+{
+    clearGridFilter();
+    documents().setSlot(QString::fromLatin1(select_slots::kPeriod), QString::fromLatin1(kEveryDatedProforma));
+}
+
+} // namespace vorta::sales

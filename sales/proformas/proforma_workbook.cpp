@@ -1,0 +1,205 @@
+#include "sales/proformas/proforma_workbook.h"
+
+#include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
+#include "core/excel/workbook_writer.h"
+#include "core/money/amount_in_words.h"
+#include "core/settings/path_builder.h"
+#include "documents/document_data.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+
+namespace vorta::sales {
+
+using data::Dataset;
+using documents::currentValue;
+using namespace proforma_texts;
+
+namespace {
+
+// Cells by (row, column), counted from 0, in the order the writer needs them.
+using Cells = std::map<std::pair<int, int>, QVariant>;
+
+// "C1" -> (0, 2).
+std::pair<int, int> at(const char* cell)
+{
+    const QString name = QString::fromLatin1(cell);
+    int column = 0, i = 0;
+    while (i < name.size() && name[i].isLetter())
+        column = column * 26 + (name[i++].toUpper().unicode() - 'A' + 1);
+    return {name.mid(i).toInt() - 1, column - 1};
+}
+
+int columnOf(char letter)
+{
+    return letter - 'A';
+}
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+struct Row
+{
+    QVariantMap values;
+    QString operator[](const char* column) const { return text(values.value(QLatin1String(column))); }
+    QVariant value(const char* column) const { return values.value(QLatin1String(column)); }
+};
+
+Row oneRow(db::Transaction& tr, const QString& sql, const QVariant& key)
+{
+    Row out;
+    db::Query q(tr, sql);
+    q.bind(QStringLiteral("ID"), key);
+    q.open();
+    if (q.next())
+        for (int i = 0; i < int(q.columns().size()); ++i)
+            out.values.insert(q.columns()[i].name, q.value(i));
+    return out;
+}
+
+} // namespace
+
+QString proformaTemplateName(ProformaWorkbookModel model)
+{
+    return model == ProformaWorkbookModel::Identity ? QStringLiteral("proforma.xlsx")
+                                                    : QStringLiteral("proforma_societe.xlsx");
+}
+
+QString proformaWorkbookPath(const ProformaWorkbookPlace& place, qint64 number)
+{
+    const QString code = checkedPathName(place.companyCode.trimmed(), PathNameKind::CompanyCode);
+    const QString name = checkedPathName(QStringLiteral("PF_%1_%2").arg(code).arg(number), PathNameKind::FileName);
+    return QDir(place.programFolder).filePath(name + QStringLiteral(".xlsx"));
+}
+
+std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, ProformaWorkbookModel model,
+                                             const ProformaWorkbookPlace& place, excel::DesktopOpener* opener)
+{
+    const Dataset& h = dm.ds(QStringLiteral("ENTET_PROFORMA"));
+    if (!documents::hasCurrentRow(h))
+        return std::nullopt;
+    const QString templateName = proformaTemplateName(model);
+    const QString templatePath = QDir(place.programFolder).filePath(templateName);
+    if (!QFileInfo::exists(templatePath)) {
+        const QString old = QFileInfo(templateName).completeBaseName() + QStringLiteral(".xls");
+        if (QFileInfo::exists(QDir(place.programFolder).filePath(old)))
+            ui.error(QString::fromUtf8(kOldTemplate).arg(old, templateName));
+        else
+            ui.error(QString::fromUtf8(kTemplateMissing));
+        return std::nullopt;
+    }
+    try {
+        const auto hv = [&](const char* column) { return h.field(QLatin1String(column)).value(); };
+        const qint64 number = h.field(QStringLiteral("NUM_FACT")).asInt();
+        const QString path = proformaWorkbookPath(place, number);
+
+        Cells cells;
+        {
+            excel::WorkbookReader reader(templatePath);
+            const std::optional<excel::Sheet> sheet = reader.sheet(QString::fromLatin1(kSheetName));
+            if (!sheet) {
+                ui.error(QString::fromUtf8(kSheetMissing).arg(templateName));
+                return std::nullopt;
+            }
+            for (int r = 0; r < sheet->rowCount(); ++r)
+                for (int c = 0; c < sheet->rows[r].size(); ++c)
+                    if (sheet->rows[r][c].isValid())
+                        cells[{r, c}] = sheet->rows[r][c];
+        }
+        const auto put = [&](const char* cell, const QVariant& value) { cells[at(cell)] = value; };
+        const auto money = [&](const char* column) { return QVariant::fromValue(h.field(QLatin1String(column)).asMoney()); };
+
+        db::Transaction& tr = dm.TR_VORTA;
+        const Dataset& company = dm.DOSSIERS();
+        const auto co = [&](const char* column) { return text(currentValue(company, QLatin1String(column))); };
+        const Row customer = oneRow(tr, QStringLiteral("select * from CLIENTS where ID_CLIENT = :ID"), hv("ID_CLIENT"));
+        const QString words = convertir(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
+
+        db::Query lines(tr, QStringLiteral("select A.REF, A.DESIGNATION, U.UNITE, L.QTE, L.PRIX_U, L.HT, L.TAUX_TVA, "
+                                           "L.FULL_DESIGNATION from LIGNES_PROFORMA L "
+                                           "left join ARTICLES A on A.ID_ART = L.ID_ART "
+                                           "left join UNITES U on U.ID_UNITE = L.ID_UNITE "
+                                           "where L.ID_ENTET = :ID order by L.ID_L_PROF"));
+        lines.bind(QStringLiteral("ID"), hv("ID_PROF"));
+        lines.open();
+
+        if (model == ProformaWorkbookModel::Identity) {
+            put("C1", co("DENOMINATION"));
+            put("C2", co("ADRESSE"));
+            put("C3", co("ACTIVITE"));
+            put("C4", QStringLiteral("Tél. : ") + co("TEL") + QStringLiteral(" Fax : ") + co("FAX") +
+                          QStringLiteral(" email : ") + co("MAIL"));
+            put("A8", QStringLiteral("R.C. : ") + co("R_C"));
+            put("A9", QStringLiteral("I.F. : ") + co("I_F"));
+            put("A10", QStringLiteral("A.I. : ") + co("A_I"));
+            put("A11", QStringLiteral("R.I.B. : ") + co("RIB"));
+            put("A13", QStringLiteral("Facture Proforma N° : ") + QString::number(number) + QStringLiteral("/") +
+                           text(hv("BIS")));
+            put("F6", customer["DENOMINATION"]);
+            put("F7", customer["ADRESSE1"]);
+            put("F8", customer["ACTIVITE"]);
+            if (!customer["REF_RC"].isEmpty())
+                put("F9", QStringLiteral("R.C. : ") + customer["REF_RC"]);
+            if (!customer["I_F"].isEmpty())
+                put("F10", QStringLiteral("I.F. : ") + customer["I_F"]);
+            if (!customer["AI"].isEmpty())
+                put("F11", QStringLiteral("A.I. : ") + customer["AI"]);
+            int row = 15;
+            while (lines.next()) {
+                cells[{row, columnOf('A')}] = text(lines.value(0));
+                cells[{row, columnOf('B')}] = text(lines.value(1));
+                cells[{row, columnOf('E')}] = text(lines.value(2));
+                cells[{row, columnOf('F')}] = lines.value(3).toDouble();
+                cells[{row, columnOf('G')}] = QVariant::fromValue(moneyFromVariant(lines.value(4)));
+                cells[{row, columnOf('H')}] = QVariant::fromValue(moneyFromVariant(lines.value(5)));
+                cells[{row, columnOf('I')}] = QVariant::fromValue(moneyFromVariant(lines.value(6)));
+                ++row;
+            }
+            // The totals after the lines: a proforma longer than the template's table runs under them.
+            put("H36", money("TOTAL_HT"));
+            put("H37", money("TOTAL_TVA"));
+            put("H38", money("TOTAL_TTC"));
+            put("H39", money("TIMBRE"));
+            put("H40", money("REMISE"));
+            put("H41", money("TOTAL_FACTURE"));
+            put("A38", words);
+        } else {
+            const QDate date = h.field(QStringLiteral("DATE_FACT")).asDate();
+            put("A9", QStringLiteral("Facture Proforma N° ") + QString::number(number) + QStringLiteral("/") +
+                          QString::number(date.year()).rightJustified(4, QLatin1Char('0')));
+            put("E9", co("COMMUNE") + QStringLiteral(" le : ") + date.toString(QStringLiteral("dd/MM/yyyy")));
+            put("E10", QStringLiteral("Client: ") + customer["DENOMINATION"]);
+            int row = 13;
+            while (lines.next()) {
+                cells[{row, columnOf('A')}] = text(lines.value(0));
+                cells[{row, columnOf('B')}] = text(lines.value(7));
+                cells[{row, columnOf('E')}] = lines.value(3).toDouble();
+                cells[{row, columnOf('F')}] = QVariant::fromValue(moneyFromVariant(lines.value(4)));
+                cells[{row, columnOf('G')}] = QVariant::fromValue(moneyFromVariant(lines.value(5)));
+                ++row;
+            }
+            put("G18", money("TOTAL_HT"));
+            put("G19", money("TOTAL_TVA"));
+            put("G20", money("TOTAL_FACTURE"));
+            put("A21", QStringLiteral(" Arrêté la présente facture  proforma a la somme de : ") + words);
+        }
+
+        excel::WorkbookWriter out(path, QString::fromLatin1(kSheetName));
+        for (const auto& [cell, value] : cells)
+            out.writeValue(cell.first, cell.second, value);
+        out.close();
+        if (opener)
+            opener->open(path);
+        return path;
+    } catch (const std::exception& e) {
+        ui.error(documents::failureMessage(e));
+        return std::nullopt;
+    }
+}
+
+} // namespace vorta::sales

@@ -1,0 +1,59 @@
+#pragma once
+// "Proforma excel 01" and "Proforma excel 02" of the proforma list's print menu: the focused
+// proforma written into a copy of the company's workbook template, at the cells each model names,
+// and the copy opened with the desktop's program for workbooks.
+//
+// Templates and copies are .xlsx workbooks ("proforma.xlsx", "proforma_societe.xlsx" in the
+// program's folder). The copy is rebuilt from the template's values on its sheet "facture
+// proforma" (the only sheet written) with the proforma's cells laid over them, as
+// "PF_<company code>_<number>.xlsx" in the program's folder, replacing an earlier copy. The
+// company code and the number go through the path builder's name check, so neither can lead the
+// file out of the program's folder.
+#include "core/common/user_interaction.h"
+
+#include <QString>
+#include <optional>
+
+namespace vorta {
+class TDM;
+}
+namespace vorta::excel {
+class DesktopOpener;
+}
+
+namespace vorta::sales {
+
+enum class ProformaWorkbookModel {
+    Identity, // "Proforma excel 01": company and customer identity, seven line columns, from row 16
+    Letterhead, // "Proforma excel 02": number, place and date, customer, five line columns, from row 14
+};
+
+namespace proforma_texts {
+inline constexpr auto kTemplateMissing = "Fichier xls source non trouvé";
+inline constexpr auto kOldTemplate =
+    "Le modèle « %1 » est un classeur .xls : enregistrez-le au format .xlsx (« %2 ») dans le dossier "
+    "du programme.";
+inline constexpr auto kSheetName = "facture proforma";
+inline constexpr auto kSheetMissing = "Le modèle « %1 » n'a pas de feuille « facture proforma ».";
+} // namespace proforma_texts
+
+struct ProformaWorkbookPlace
+{
+    QString programFolder; // templates and copies
+    QString companyCode;   // DOSSIERS.CODE_DOS of the open company
+};
+
+// The template's file name of a model ("proforma.xlsx", "proforma_societe.xlsx").
+QString proformaTemplateName(ProformaWorkbookModel model);
+// The copy's path for a proforma number; throws PathError (French) for a code that is not a plain name.
+QString proformaWorkbookPath(const ProformaWorkbookPlace& place, qint64 number);
+
+// Writes the current proforma of `ENTET_PROFORMA` (its lines read from the database, the company
+// from `DOSSIERS`, the customer, articles and units by key) and opens the copy with `opener` when
+// given. Returns the copy's path; says why and returns nothing when the template is missing or
+// unreadable, or the copy cannot be written.
+std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, ProformaWorkbookModel model,
+                                             const ProformaWorkbookPlace& place,
+                                             excel::DesktopOpener* opener = nullptr);
+
+} // namespace vorta::sales

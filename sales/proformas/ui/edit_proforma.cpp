@@ -1,0 +1,379 @@
+#include "sales/proformas/ui/edit_proforma.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "documents/document_data.h"
+#include "masterdata/rights.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/proformas/ui/article_pick_delegate.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/lookup_box.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::sales::ui {
+
+using data::Dataset;
+using widgets::DataBinder;
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+using widgets::LookupBox;
+using namespace proforma_texts;
+
+namespace {
+
+constexpr auto kNoRights = "Vous n'avez pas les autorisatins nécessaires";
+
+Dataset& linesOf(TDM& dm)
+{
+    return dm.ds(QStringLiteral("LIGNES_PROFORMA"));
+}
+
+} // namespace
+
+TEDIT_PROFORMA::TEDIT_PROFORMA(const ProformaScreenContext& context, QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("EDIT_PROFORMA"));
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    m_entry = std::make_unique<ProformaEntry>(m_dm, m_ui);
+    buildWindow();
+    followLinesGrid(
+        cxGrid1, [this] { cxGrid1Enter(); }, [this] { cxGrid1Exit(); });
+    followChanges(m_dm.ds(QStringLiteral("ENTET_PROFORMA")));
+    followChanges(linesOf(m_dm));
+}
+
+TEDIT_PROFORMA::~TEDIT_PROFORMA()
+{
+    stopFollowingFocus();
+    // The grids follow shared datasets: they go first.
+    delete cxGrid1;
+    delete cxGrid2;
+}
+
+void TEDIT_PROFORMA::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Edition facture proforma"));
+    resize(1200, 680);
+    Dataset& h = m_dm.ds(QStringLiteral("ENTET_PROFORMA"));
+    m_binder = new DataBinder(h, m_ui, this);
+    auto* main = new QVBoxLayout(this);
+    auto* header = new QGridLayout;
+    main->addLayout(header);
+
+    const auto lookup = [this](const char* name, const char* column, Dataset& list, const char* key,
+                               const char* display) {
+        auto* box = new LookupBox(*m_binder, QLatin1String(column), documents::opened(list), QLatin1String(key),
+                                  QLatin1String(display), this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    const auto line = [this](const char* name, const char* column) {
+        auto* box = m_binder->lineEdit(QLatin1String(column), this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    const auto total = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(110);
+        return label;
+    };
+    Client = lookup("Client", "ID_CLIENT", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION");
+    Client->setPicker([this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Customers, this); });
+    NUM_FACT = line("NUM_FACT", "NUM_FACT");
+    BIS = line("BIS", "BIS");
+    DATE_FACT = line("DATE_FACT", "DATE_FACT");
+    REGLEMENT = lookup("REGLEMENT", "ID_REGLEMENT", m_dm.ds("REGLEMENTS"), "ID_REGLEMENT", "LIBELLE");
+    CHAUFFEUR = lookup("CHAUFFEUR", "ID_CHAUF", m_dm.ds("CHAUFFEURS"), "ID_CHAUFFEUR", "NOM");
+    MATRICULE = lookup("MATRICULE", "ID_CAMION", m_dm.ds("CAMIONS"), "ID_CAMION", "MATRICULE");
+    DESTINATION = lookup("DESTINATION", "ID_DEST", m_dm.ds("DESTINATION"), "ID_DESTINATION", "ARRIVE");
+    DEPOT = lookup("DEPOT", "ID_MAG", m_dm.MAGAZINS(), "ID_MAG", "MAGAZIN");
+    int row = 0;
+    const auto put = [&](const char* caption, QWidget* w, int column) {
+        header->addWidget(new QLabel(QString::fromUtf8(caption), this), row, column * 2);
+        header->addWidget(w, row, column * 2 + 1);
+    };
+    put("Client", Client, 0);
+    put("N° Facture", NUM_FACT, 1);
+    put("Bis", BIS, 2);
+    ++row;
+    put("Date", DATE_FACT, 0);
+    put("Règlement", REGLEMENT, 1);
+    put("Dépôt", DEPOT, 2);
+    ++row;
+    put("Chauffeur", CHAUFFEUR, 0);
+    put("Matricule", MATRICULE, 1);
+    put("Destination", DESTINATION, 2);
+
+    cxGrid1 = new DatasetGrid(linesOf(m_dm), m_ui, this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
+    QList<GridColumn> columns;
+    columns << GridColumn::lookup("ID_ART", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
+            << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART", "DESIGNATION")
+            << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), m_dm.ds("UNITES"), "ID_UNITE", "UNITE")
+            << GridColumn::plain("REF_ENTREE", QStringLiteral("REF ENTREE"))
+            << GridColumn::plain("QTE", QStringLiteral("QTE"))
+            << GridColumn::plain("PRIX_U", QStringLiteral("PRIX U."))
+            << GridColumn::plain("HT", QStringLiteral("H.T."))
+            << GridColumn::plain("TAUX_TVA", QStringLiteral("TVA"));
+    columns[2].editable = false;
+    columns[6].editable = false;
+    cxGrid1->setColumns(columns);
+    cxGrid1->setAppending(true);
+    m_byRef = new ProformaArticleDelegate(articles, ProformaArticleDelegate::ByReference, cxGrid1);
+    m_byRef->onPicked = [this](int r) { articlePicked(r, true); };
+    m_byName = new ProformaArticleDelegate(articles, ProformaArticleDelegate::ByDesignation, cxGrid1);
+    m_byName->onPicked = [this](int r) { articlePicked(r, false); };
+    cxGrid1->setItemDelegateForColumn(0, m_byRef);
+    cxGrid1->setItemDelegateForColumn(1, m_byName);
+    cxGrid1->horizontalHeader()->resizeSection(1, 240);
+    main->addWidget(cxGrid1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    main->addLayout(bottom);
+    cxGrid2 = new DatasetGrid(rules::PIED_PROFORMA(m_dm), m_ui, this);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setColumns({GridColumn::plain("TAUX", QStringLiteral("TAUX")),
+                         GridColumn::plain("HT", QStringLiteral("TOTAL H.T.")),
+                         GridColumn::plain("TVA", QStringLiteral("TOTAL T.V.A.")),
+                         GridColumn::plain("TCC", QStringLiteral("TOTAL T.T.C."))});
+    cxGrid2->setReadOnly(true);
+    cxGrid2->setEnabled(false);
+    bottom->addWidget(cxGrid2, 1);
+    auto* side = new QGridLayout;
+    bottom->addLayout(side);
+    OBS = m_binder->memo(QStringLiteral("OBS"), this);
+    OBS->setObjectName(QStringLiteral("OBS"));
+    TX_REM = line("TX_REM", "TAUX_REMISE");
+    REMISE = line("REMISE", "REMISE");
+    TOTAL_TTC = total("TOTAL_TTC");
+    TIMBRE = total("TIMBRE");
+    AUTRES_TAXES = total("AUTRES_TAXES");
+    TOTAL_FACTURE = total("TOTAL_FACTURE");
+    int r = 0;
+    const auto sideRow = [&](const char* caption, QWidget* w) {
+        side->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+        side->addWidget(w, r++, 1);
+    };
+    sideRow("Taux remise", TX_REM);
+    sideRow("Remise", REMISE);
+    sideRow("TOTAL T.T.C.", TOTAL_TTC);
+    sideRow("TIMBRE", TIMBRE);
+    sideRow("AUTRES TAXES", AUTRES_TAXES);
+    sideRow("TOTAL FACT.", TOTAL_FACTURE);
+    bottom->addWidget(OBS, 1);
+
+    auto* buttons = new QHBoxLayout;
+    main->addLayout(buttons);
+    cxButton4 = new QPushButton(QStringLiteral("Ajouter un nouveau article"), this);
+    cxButton4->setObjectName(QStringLiteral("cxButton4"));
+    cxButton5 = new QPushButton(QStringLiteral("Valider"), this);
+    cxButton5->setObjectName(QStringLiteral("cxButton5"));
+    cxButton2 = new QPushButton(QStringLiteral("Annuler"), this);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    buttons->addWidget(cxButton4);
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton5);
+    buttons->addWidget(cxButton2);
+    connect(cxButton5, &QPushButton::clicked, this, &TEDIT_PROFORMA::cxButton5Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TEDIT_PROFORMA::cancelEntry);
+    connect(cxButton4, &QPushButton::clicked, this, &TEDIT_PROFORMA::cxButton4Click);
+    addCancelControl(cxButton2);
+
+    // Each box's check when the user leaves it.
+    watchBox(NUM_FACT, {}, [this] { followCheck(refusal(m_entry->numberCheck())); });
+    watchBox(BIS, {}, [this] { followCheck(refusal(m_entry->numberCheck())); });
+    watchBox(DATE_FACT, {}, [this] { followCheck(refusal(m_entry->dateCheck())); });
+    watchBox(Client, {}, [this] { followCheck(refusal(m_entry->customerCheck())); });
+    for (QWidget* box : {static_cast<QWidget*>(REGLEMENT), static_cast<QWidget*>(CHAUFFEUR),
+                         static_cast<QWidget*>(MATRICULE), static_cast<QWidget*>(DESTINATION)})
+        watchBox(box, {}, [this] {
+            guarded([&] {
+                m_entry->paymentModeExit();
+                refreshTotals();
+            });
+        });
+    for (QWidget* box : {static_cast<QWidget*>(TX_REM), static_cast<QWidget*>(REMISE), static_cast<QWidget*>(OBS),
+                         static_cast<QWidget*>(DEPOT)})
+        watchBox(box, {}, [this] { refreshTotals(); });
+
+    LineKeys keys;
+    keys.append = true;
+    keys.enterThroughColumns = true;
+    keys.escapeCancelsLine = true;
+    keys.lastColumnEnter = [this] { lastColumnEnter(); };
+    keys.appended = [this] { cxGrid1->focusColumn(QStringLiteral("ID_ART")); };
+    setLineKeys(*cxGrid1, keys);
+}
+
+widgets::EntryForm::Check TEDIT_PROFORMA::refusal(const std::optional<ProformaEntry::Refusal>& r)
+{
+    if (!r)
+        return {};
+    switch (r->box) {
+    case ProformaEntry::Box::Number:
+        return {false, NUM_FACT};
+    case ProformaEntry::Box::Date:
+        return {false, DATE_FACT};
+    case ProformaEntry::Box::Customer:
+        break;
+    }
+    return {false, Client};
+}
+
+void TEDIT_PROFORMA::FormShow()
+{
+    // The entry reference is shown only to a company costing by entry reference.
+    if (documents::companySwitch(m_dm, QStringLiteral("TAUX_IFU")) != 2) {
+        cxGrid1->setColumnHidden(3, true);
+        cxGrid1->horizontalHeader()->resizeSection(1, 300);
+    }
+    refreshTotals();
+}
+
+void TEDIT_PROFORMA::refreshTotals()
+{
+    const Dataset& h = m_dm.ds(QStringLiteral("ENTET_PROFORMA"));
+    const auto show = [&](QLabel* label, const char* column) {
+        label->setText(documents::hasCurrentRow(h)
+                           ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
+                           : QString());
+    };
+    show(TOTAL_TTC, "TOTAL_TTC");
+    show(TIMBRE, "TIMBRE");
+    show(AUTRES_TAXES, "AUTRES_TAXES");
+    show(TOTAL_FACTURE, "TOTAL_FACTURE");
+    m_binder->reload(false);
+}
+
+void TEDIT_PROFORMA::cxGrid1Enter()
+{
+    guarded([&] {
+        m_binder->flush();
+        const auto refused = m_entry->gridEnter();
+        if (refused) {
+            followCheck(refusal(refused));
+            return;
+        }
+        setInLinesGrid(true);
+        cxGrid1->focusColumn(QStringLiteral("ID_ART"));
+    });
+}
+
+void TEDIT_PROFORMA::cxGrid1Exit()
+{
+    setInLinesGrid(false);
+    guarded([&] {
+        m_byRef->commitOpen();
+        m_byName->commitOpen();
+        m_entry->gridExit();
+        refreshTotals();
+    });
+}
+
+void TEDIT_PROFORMA::articlePicked(int row, bool byReference)
+{
+    guarded([&] {
+        const Dataset& list = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
+        const auto cell = [&](const char* column) {
+            const data::Field* f = list.findField(QLatin1String(column));
+            return f ? list.valueAt(row, f->index()) : QVariant();
+        };
+        Dataset& s = linesOf(m_dm);
+        // A drop-down left on the line's own article changes nothing (the price typed stays).
+        if (!s.field(QStringLiteral("ID_ART")).isNull() &&
+            s.field(QStringLiteral("ID_ART")).value().toLongLong() == cell("ID_ARTICLE").toLongLong())
+            return;
+        if (!s.isEditing())
+            s.edit();
+        const Money price = moneyFromVariant(cell("PRIX_HT"));
+        if (byReference)
+            m_entry->pickByRef(cell("REF").toString(), price);
+        else
+            m_entry->pickByDesignation(cell("DESIGNATION").toString(), price);
+    });
+}
+
+void TEDIT_PROFORMA::lastColumnEnter()
+{
+    guarded([&] {
+        const bool another = m_ui.confirm(QString::fromUtf8(kAddLine));
+        m_entry->lineDone();
+        refreshTotals();
+        if (another) {
+            linesOf(m_dm).append();
+            cxGrid1->focusColumn(QStringLiteral("ID_ART"));
+        } else {
+            sendFocus(TX_REM);
+        }
+    });
+}
+
+void TEDIT_PROFORMA::cxButton4Click()
+{
+    if (!rightsFor(masterdata::screens::Articles).ajouter) {
+        m_ui.warn(QString::fromUtf8(kNoRights));
+        return;
+    }
+    guarded([&] {
+        Dataset& articles = documents::opened(m_dm.ARTICLES());
+        articles.append();
+        articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
+        articles.field(QStringLiteral("BLOCKER")).setValue(0);
+        articles.field(QStringLiteral("PEREMPTION")).setValue(0);
+        articles.field(QStringLiteral("MATIERE")).setValue(3);
+        articles.field(QStringLiteral("IMPORTATION")).setValue(0);
+        articles.field(QStringLiteral("ID_UNITE"))
+            .setValue(documents::currentValue(m_dm.ds("UNITES"), QStringLiteral("ID_UNITE")));
+        articles.field(QStringLiteral("ID_FAMILLE"))
+            .setValue(documents::currentValue(m_dm.ds("FAMILLES_ARTICLES"), QStringLiteral("ID_FAMILLE")));
+        const std::unique_ptr<widgets::Screen> form =
+            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this)
+                                 : nullptr;
+        if (form) {
+            form->setTag(3);
+            showModal(*form);
+        }
+        if (articles.isEditing())
+            articles.cancel();
+        m_dm.TR_VORTA.commitRetaining();
+    });
+    cxGrid1->setFocus();
+}
+
+void TEDIT_PROFORMA::cxButton5Click()
+{
+    bool saved = false;
+    withoutChecks([&] {
+        guarded([&] {
+            m_byRef->commitOpen();
+            m_byName->commitOpen();
+            m_binder->flush();
+            saved = m_entry->validate();
+        });
+    });
+    if (saved) {
+        m_ui.status(QStringLiteral("Facture proforma enregistrée"));
+        accept();
+    }
+}
+
+void TEDIT_PROFORMA::cancelDocument()
+{
+    m_byRef->discardOpen();
+    m_byName->discardOpen();
+    m_entry->cancel();
+}
+
+} // namespace vorta::sales::ui

@@ -1,0 +1,315 @@
+#include "sales/proformas/ui/liste_proforma.h"
+
+#include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
+#include "core/money/format.h"
+#include "core/report/ui/printing.h"
+#include "core/report/ui/report_preview_dialog.h"
+#include "core/settings/dialog_folder.h"
+#include "sales/proformas/proforma_conversion.h"
+#include "sales/proformas/proforma_printer.h"
+#include "sales/proformas/proforma_workbook.h"
+#include "sales/proformas/ui/edit_proforma.h"
+#include "ui_common/list_footer.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+
+namespace vorta::sales::ui {
+
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+
+namespace {
+
+const QString kLayoutFile = QStringLiteral("proforma.ini");
+const QString kDocumentsSection = QStringLiteral("VENTES");
+
+enum Destination { Preview, Printer, Pdf };
+
+QString amount(const Money& m)
+{
+    return formatNumber(m, QStringLiteral("#,0.00"));
+}
+
+} // namespace
+
+TLISTE_PROFORMA::TLISTE_PROFORMA(const ProformaScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("LISTE_PROFORMA"));
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    m_list = std::make_unique<ProformaList>(m_dm, m_ui, *context.clock, context.programFolder);
+    if (context.reports) {
+        m_printer = std::make_unique<ProformaPrinter>(m_dm, *context.reports, context.archiveFolder,
+                                                      context.programFolder, m_ui);
+        m_printer->setPrinterOutput(report::printOnDefaultPrinter);
+    }
+    buildWindow();
+}
+
+TLISTE_PROFORMA::~TLISTE_PROFORMA() = default;
+
+void TLISTE_PROFORMA::buildWindow()
+{
+    Setup setup;
+    setup.title = QStringLiteral("Liste  des factures proforma");
+    setup.from = m_list->from();
+    setup.to = m_list->to();
+    setup.documents.name = QStringLiteral("VENTES");
+    setup.documents.dataset = &m_list->documents();
+    GridColumn locked = GridColumn::plain("LOCKED", QString());
+    locked.format = [](const QVariant& v) {
+        return v.toLongLong() == 1 ? QStringLiteral("Validée") : QStringLiteral("Ouverte");
+    };
+    setup.documents.columns << locked << GridColumn::plain("NUM_FACT", QStringLiteral("N° FACT"))
+                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
+                            << GridColumn::lookup("ID_CLIENT", QStringLiteral("CLIENTS"), m_dm.CLIENTS(),
+                                                  "ID_CLIENT", "DENOMINATION")
+                            << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
+                            << GridColumn::plain("TOTAL_TVA", QStringLiteral("TOTAL TVA"))
+                            << GridColumn::plain("TOTAL_TTC", QStringLiteral("TOTAL T.T.C."))
+                            << GridColumn::plain("REMISE", QStringLiteral("REMISE"))
+                            << GridColumn::plain("TOTAL_FACTURE", QStringLiteral("TOTAL FACTURE"));
+    setup.documents.prepare = [](DatasetGrid& g) {
+        g.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        g.setSelectionBehavior(QAbstractItemView::SelectRows);
+        g.horizontalHeader()->resizeSection(3, 240);
+    };
+    setup.lines.name = QStringLiteral("DETAIL_VENTE");
+    setup.lines.dataset = &m_dm.ds(QStringLiteral("LIGNES_PROFORMA"));
+    setup.lines.columns << GridColumn::lookup("ID_ART", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
+                        << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART",
+                                              "DESIGNATION")
+                        << GridColumn::plain("QTE", QStringLiteral("QTE"))
+                        << GridColumn::plain("PRIX_U", QStringLiteral("PRIX U."))
+                        << GridColumn::plain("HT", QStringLiteral("H.T."))
+                        << GridColumn::plain("TAUX_TVA", QStringLiteral("TVA"));
+    setup.lines.prepare = [](DatasetGrid& g) { g.horizontalHeader()->resizeSection(1, 280); };
+    setup.layoutFile = kLayoutFile;
+    setup.layoutSection = kDocumentsSection;
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    buildList(setup);
+    VENTES = documentsGrid;
+    DETAIL_VENTE = linesGrid;
+    documentsFilter->setObjectName(QStringLiteral("VENTESFilter"));
+
+    buildPrintMenu();
+    gridPopup = new QMenu(this);
+    gridPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
+    gridPopup->addAction(QStringLiteral("Transfert en B.L."), this, &TLISTE_PROFORMA::ransfertenBL1Click)
+        ->setObjectName(QStringLiteral("ransfertenBL1"));
+    setPopup(*VENTES, gridPopup);
+}
+
+void TLISTE_PROFORMA::buildPrintMenu()
+{
+    printPopup = new QMenu(this);
+    printPopup->setObjectName(QStringLiteral("AdvPopupMenu2"));
+    const bool printing = m_printer != nullptr;
+    for (const ProformaPrintCommand& command : proformaPrintCommands()) {
+        QMenu* sub = printPopup->addMenu(command.caption);
+        sub->setObjectName(command.handler);
+        sub->setEnabled(printing && m_ctx.reports->contains(command.layout));
+        m_printActions.insert(command.caption, sub->menuAction());
+        const std::pair<const char*, int> destinations[] = {
+            {"Aperçu", Preview}, {"Imprimer la sélection", Printer}, {"Sélection vers PDF", Pdf}};
+        for (const auto& [caption, destination] : destinations) {
+            QAction* a = sub->addAction(QString::fromUtf8(caption));
+            m_printActions.insert(command.caption + QChar('/') + QString::fromUtf8(caption), a);
+            connect(a, &QAction::triggered, this,
+                    [this, command, destination = destination] { printModel(command, destination); });
+        }
+    }
+    printPopup->addSeparator();
+    const auto item = [this](const QString& caption, const char* name, void (TLISTE_PROFORMA::*handler)()) {
+        QAction* a = printPopup->addAction(caption, this, handler);
+        a->setObjectName(QLatin1String(name));
+        m_printActions.insert(caption, a);
+        return a;
+    };
+    item(QStringLiteral("L'etat des factures"), "Letatdesfactures1", &TLISTE_PROFORMA::Letatdesfactures1Click)
+        ->setEnabled(printing);
+    item(QStringLiteral("Proforma excel 01"), "Proformaexcel1", &TLISTE_PROFORMA::Proformaexcel1Click);
+    item(QStringLiteral("Proforma excel 02"), "Proformaexcel021", &TLISTE_PROFORMA::Proformaexcel021Click);
+    item(QStringLiteral("Vers Excel"), "VersExcel1", &TLISTE_PROFORMA::VersExcel1Click);
+}
+
+QAction* TLISTE_PROFORMA::printAction(const QStringList& path) const
+{
+    return m_printActions.value(path.join(QChar('/')));
+}
+
+QList<int> TLISTE_PROFORMA::selectedRows() const
+{
+    QList<int> rows;
+    if (VENTES->selectionModel())
+        for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
+            rows << i.row();
+    if (rows.isEmpty() && m_list->documents().recNo() >= 0)
+        rows << m_list->documents().recNo();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destination)
+{
+    guarded([&] {
+        if (!m_printer || !m_printer->hasCurrentDocument())
+            return;
+        if (destination == Preview) {
+            if (auto doc = m_printer->previewCurrent(command)) {
+                if (m_ctx.preview) {
+                    m_ctx.preview(*doc, this);
+                } else {
+                    report::ReportPreviewDialog dialog(*doc, this);
+                    showModal(dialog);
+                }
+            }
+        } else if (destination == Printer) {
+            m_printer->printSelection(command, selectedRows());
+        } else {
+            const QString folder = m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
+                                                      : QFileDialog::getExistingDirectory(
+                                                            this, QString(), fileDialogFolderOf(m_ctx.programFolder));
+            if (!folder.isEmpty()) {
+                const QStringList files = m_printer->pdfSelection(command, selectedRows(), folder);
+                if (!files.isEmpty())
+                    m_ui.status(QStringLiteral("PDF écrit : %1").arg(files.join(QStringLiteral(", "))));
+            }
+        }
+    });
+}
+
+void TLISTE_PROFORMA::Letatdesfactures1Click()
+{
+    guarded([&] {
+        if (!m_printer)
+            return;
+        if (auto doc = m_printer->previewList(DU->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                              AU->date().toString(QStringLiteral("dd/MM/yyyy")))) {
+            if (m_ctx.preview) {
+                m_ctx.preview(*doc, this);
+            } else {
+                report::ReportPreviewDialog dialog(*doc, this);
+                showModal(dialog);
+            }
+        }
+    });
+}
+
+void TLISTE_PROFORMA::writeWorkbook(ProformaWorkbookModel model)
+{
+    guarded([&] {
+        std::unique_ptr<excel::DesktopOpener> system;
+        excel::DesktopOpener* opener = m_ctx.opener;
+        if (!opener) {
+            system = std::make_unique<excel::SystemDesktopOpener>();
+            opener = system.get();
+        }
+        writeProformaWorkbook(m_dm, m_ui, model, {m_ctx.programFolder, m_ctx.company.companyCode}, opener);
+    });
+}
+
+void TLISTE_PROFORMA::Proformaexcel1Click()
+{
+    writeWorkbook(ProformaWorkbookModel::Identity);
+}
+
+void TLISTE_PROFORMA::Proformaexcel021Click()
+{
+    writeWorkbook(ProformaWorkbookModel::Letterhead);
+}
+
+void TLISTE_PROFORMA::ransfertenBL1Click()
+{
+    guarded([&] {
+        ProformaConversion(m_dm, m_ui, *m_ctx.clock, m_ctx.login, m_ctx.stockGuard).toDeliveryNote();
+    });
+}
+
+// ------------------------------------------------------------------ hooks
+
+void TLISTE_PROFORMA::periodChanged(const QDate& from, const QDate& to)
+{
+    m_periodApplied = true;
+    m_list->setPeriod(from, to);
+}
+
+void TLISTE_PROFORMA::filterChanged(const std::vector<data::FilterCondition>& conditions)
+{
+    m_list->setGridFilter(conditions);
+}
+
+void TLISTE_PROFORMA::showEntry()
+{
+    TEDIT_PROFORMA screen(m_ctx, this);
+    showModal(screen);
+}
+
+void TLISTE_PROFORMA::addDocument()
+{
+    m_list->add([this] { showEntry(); });
+}
+
+void TLISTE_PROFORMA::modifyDocument()
+{
+    m_list->modify([this] { showEntry(); });
+}
+
+void TLISTE_PROFORMA::removeDocument()
+{
+    m_list->remove();
+}
+
+void TLISTE_PROFORMA::doubleClicked(int column)
+{
+    m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void TLISTE_PROFORMA::focusedRowChanged()
+{
+    m_list->documentFocused();
+}
+
+void TLISTE_PROFORMA::closeList()
+{
+    m_list->close();
+}
+
+void TLISTE_PROFORMA::refreshFooters()
+{
+    try {
+        data::Dataset& h = m_list->documents();
+        if (!h.isActive()) {
+            documentsFooter->clear();
+            return;
+        }
+        const QStringList sums{"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE", "REMISE"};
+        const QStringList params = m_periodApplied ? QStringList{"D1", "D2"} : QStringList{};
+        const widgets::FooterTotals t = widgets::footerTotals(h, params, sums, 2, documentFilter());
+        QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
+        const QStringList captions{"TOTAL H.T.", "TOTAL TVA", "TOTAL T.T.C.", "TIMBRE", "TOTAL FACTURE", "REMISE"};
+        for (int i = 0; i < sums.size(); ++i)
+            text += QStringLiteral("    %1 : %2").arg(captions[i], amount(t.sums.value(sums[i])));
+        documentsFooter->setText(text);
+        data::Dataset& s = m_dm.ds(QStringLiteral("LIGNES_PROFORMA"));
+        if (s.isActive()) {
+            s.fetchAll();
+            linesFooter->setText(QStringLiteral("Nombre de lignes = %1").arg(s.recordCount()));
+        } else {
+            linesFooter->clear();
+        }
+    } catch (const std::exception& e) {
+        // A footer that cannot be summed leaves the list usable.
+        documentsFooter->setText(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace vorta::sales::ui

@@ -1,0 +1,68 @@
+#include "sales/proformas/ui/proforma_commands.h"
+
+#include "core/commands/rights.h"
+#include "core/dm/tdm.h"
+#include "sales/proformas/proforma_schema.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/proformas/ui/liste_proforma.h"
+
+#include <QDateEdit>
+
+namespace vorta::sales::ui {
+
+namespace {
+
+constexpr int kProformaRights = 15;
+
+void runProformaList(const ProformaCommandDeps& deps)
+{
+    const ProformaScreenContext context = deps.context();
+    TDM& dm = *context.dm;
+    ScreenCommand command;
+    command.datasets = {QStringLiteral("DESTINATION"), QStringLiteral("CAMIONS"),    QStringLiteral("CHAUFFEURS"),
+                        QStringLiteral("UNITES"),      QStringLiteral("MAGAZINS"),   QStringLiteral("FAMILLES_ARTICLES"),
+                        QStringLiteral("ARTICLES"),    QStringLiteral("REGLEMENTS")};
+    command.prepare = [](TDM& d, const Period&) {
+        data::Dataset& headers = d.ds(QStringLiteral("ENTET_PROFORMA"));
+        headers.close();
+        headers.setSlot(QString::fromLatin1(select_slots::kPeriod), QString::fromLatin1(kEveryDatedProforma));
+        headers.open();
+        data::Dataset& clients = d.CLIENTS();
+        clients.close();
+        clients.setParam(QStringLiteral("C"), 1);
+        clients.open();
+    };
+    command.show = [&](const Period& period) {
+        const Rights rights = context.rights ? context.rights(kProformaRights) : rightsOf(dm, kProformaRights);
+        TLISTE_PROFORMA list(context, rights, deps.parent);
+        list.DU->setDate(period.du);
+        list.AU->setDate(period.au);
+        if (context.run)
+            context.run(list);
+        else
+            list.exec();
+    };
+    command.cleanup = [](TDM& d) {
+        d.ds(QStringLiteral("ENTET_PROFORMA")).close();
+        d.ds(QStringLiteral("LIGNES_PROFORMA")).close();
+        rules::PIED_PROFORMA(d).close();
+        d.ds(QStringLiteral("ARTICLES_PROFORMA")).close();
+        d.CLIENTS().close();
+    };
+    runScreenCommand(dm, command);
+}
+
+} // namespace
+
+void registerProformaCommands(CommandTable& table, const ProformaCommandDeps& deps)
+{
+    Command c;
+    c.name = QStringLiteral("Proformas1Click");
+    c.label = QStringLiteral("Factures Proforma");
+    c.check = CommandCheck::Screen;
+    c.screen = kProformaRights;
+    c.handler = [deps] { runProformaList(deps); };
+    table.add(std::move(c));
+}
+
+} // namespace vorta::sales::ui
