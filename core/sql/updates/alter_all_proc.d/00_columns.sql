@@ -58,6 +58,49 @@ BEGIN
             END)';
 END^
 
+-- The highest number of a series without reading the series. A text number that the series counts
+-- (digits only, at most nine of them once the leading zeros are dropped) has a key that orders like the
+-- number within its series, null for every other number; the numbering procedures walk these indexes
+-- down from the top of their series' key range and stop at the first key, and must spell the key
+-- exactly as it stands here for the server to match it with its index. Per kind the key is
+-- kind x 10^9 + number; per kind and depot, "kind/depot/" followed by the number on nine digits.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENT_SORT_SERIE')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ENT_SORT_SERIE ON ENTETE_SORTIES COMPUTED BY (
+            CASE WHEN TRIM(NUM_PIECE) SIMILAR TO ''[0-9]+'' AND CHAR_LENGTH(TRIM(LEADING ''0'' FROM TRIM(NUM_PIECE))) <= 9
+                 THEN CAST(NATURE_SORTIE AS BIGINT) * 1000000000 + CAST(COALESCE(NULLIF(TRIM(LEADING ''0'' FROM TRIM(NUM_PIECE)), ''''), ''0'') AS INTEGER)
+            END)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENT_SORT_SERIE_MAG')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ENT_SORT_SERIE_MAG ON ENTETE_SORTIES COMPUTED BY (
+            CASE WHEN TRIM(NUM_PIECE) SIMILAR TO ''[0-9]+'' AND CHAR_LENGTH(TRIM(LEADING ''0'' FROM TRIM(NUM_PIECE))) <= 9
+                      AND ID_MAGAZIN IS NOT NULL
+                 THEN NATURE_SORTIE || ''/'' || ID_MAGAZIN || ''/''
+                      || LPAD(TRIM(LEADING ''0'' FROM TRIM(NUM_PIECE)), 9, ''0'')
+            END)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENT_ENT_SERIE_FACT')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ENT_ENT_SERIE_FACT ON ENTETE_ENTREES COMPUTED BY (
+            CASE WHEN TRIM(NUM_FACT) SIMILAR TO ''[0-9]+'' AND CHAR_LENGTH(TRIM(LEADING ''0'' FROM TRIM(NUM_FACT))) <= 9
+                 THEN CAST(NATURE_ENTREE AS BIGINT) * 1000000000 + CAST(COALESCE(NULLIF(TRIM(LEADING ''0'' FROM TRIM(NUM_FACT)), ''''), ''0'') AS INTEGER)
+            END)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENT_ENT_SERIE_DOS')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ENT_ENT_SERIE_DOS ON ENTETE_ENTREES COMPUTED BY (
+            CASE WHEN TRIM(NUM_DOS) SIMILAR TO ''[0-9]+'' AND CHAR_LENGTH(TRIM(LEADING ''0'' FROM TRIM(NUM_DOS))) <= 9
+                 THEN CAST(NATURE_ENTREE AS BIGINT) * 1000000000 + CAST(COALESCE(NULLIF(TRIM(LEADING ''0'' FROM TRIM(NUM_DOS)), ''''), ''0'') AS INTEGER)
+            END)';
+END^
+
+-- The integer series read their highest number down a descending index.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENT_TRANSF_NUM_DESC')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ENT_TRANSF_NUM_DESC ON ENTETE_TRANSFERT (NUM_PIECE)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_PROFORMA_NUM_DESC')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_PROFORMA_NUM_DESC ON PROFORMA (NUM_FACT)';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_REGL_TIERS_TYPE_NUM_DESC')) THEN
+        EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_REGL_TIERS_TYPE_NUM_DESC ON REGL_TIERS (TYPE_REGT, NUM_PIECE)';
+END^
+
 -- The document lists' order within one kind (databases created before these indexes).
 EXECUTE BLOCK AS
 BEGIN
