@@ -5,7 +5,11 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
+
 #include <cstring>
+#include <optional>
+#include <utility>
 
 using namespace Firebird;
 
@@ -53,7 +57,71 @@ QString connectionString(const QString& server, const QString& path, int default
 
 // ---------------------------------------------------------------- Database
 
-Database::Database() = default;
+// A prepared statement with what its query read from it once, waiting for the next query of its text.
+struct PreparedStatement
+{
+    QString text; // the positional text sent to the server
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inDescribed = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    unsigned stmtType = 0;
+    ParsedSql parsed;
+    std::vector<ColumnInfo> cols;
+    std::vector<unsigned> outOffsets, outNullOffsets;
+    std::size_t outLength = 0;
+
+    void release()
+    {
+        if (inDescribed)
+            inDescribed->release();
+        if (outMeta)
+            outMeta->release();
+        if (stmt)
+            stmt->release();
+        inDescribed = outMeta = nullptr;
+        stmt = nullptr;
+    }
+};
+
+struct Database::KeptStatements
+{
+    // Enough for the statements of a screen's work; the oldest go first.
+    static constexpr std::size_t kLimit = 128;
+    std::vector<PreparedStatement> idle; // oldest first
+
+    std::optional<PreparedStatement> take(const QString& text)
+    {
+        for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
+            if (it->text == text) {
+                PreparedStatement found = std::move(*it);
+                idle.erase(std::next(it).base());
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+    void keep(PreparedStatement&& p)
+    {
+        if (idle.size() >= kLimit) {
+            idle.front().release();
+            idle.erase(idle.begin());
+        }
+        idle.push_back(std::move(p));
+    }
+    void releaseAll()
+    {
+        for (PreparedStatement& p : idle)
+            p.release();
+        idle.clear();
+    }
+};
+
+Database::Database() : m_kept(std::make_unique<KeptStatements>()) {}
+
+void Database::releaseKeptStatements()
+{
+    m_kept->releaseAll();
+}
 
 Database::~Database()
 {
@@ -129,6 +197,7 @@ void Database::disconnect()
         } catch (...) {
         }
     }
+    m_kept->releaseAll();
     IAttachment* att = m_att;
     m_att = nullptr;
     ++m_generation;
@@ -154,6 +223,7 @@ void Database::drop()
         } catch (...) {
         }
     }
+    m_kept->releaseAll();
     IAttachment* att = m_att;
     m_att = nullptr;
     ++m_generation;
@@ -435,9 +505,58 @@ Query::~Query()
     try {
         if (d->rs && d->dbGeneration != m_tr->database().generation())
             d->rs = nullptr; // gone with its attachment
+        handBack();
         d->releaseAll();
     } catch (...) {
     }
+}
+
+namespace {
+
+bool isExecuteBlock(const QString& text)
+{
+    static const QRegularExpression block(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return block.match(text).hasMatch();
+}
+
+// Statements worth keeping: reads and writes of rows, procedure calls and savepoints. Schema changes
+// and blocks (which may change the schema through EXECUTE STATEMENT) are prepared each time.
+bool isReusable(unsigned type, const QString& text)
+{
+    switch (type) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+    case isc_info_sql_stmt_savepoint: return !isExecuteBlock(text);
+    default: return false;
+    }
+}
+
+} // namespace
+
+void Query::handBack()
+{
+    if (!d->stmt || d->raw || d->dbGeneration != m_tr->database().generation() ||
+        !m_tr->database().isConnected() || !isReusable(d->stmtType, d->parsed.positional))
+        return;
+    close();
+    PreparedStatement p;
+    p.text = d->parsed.positional;
+    p.stmt = std::exchange(d->stmt, nullptr);
+    p.inDescribed = std::exchange(d->inDescribed, nullptr);
+    p.outMeta = std::exchange(d->outMeta, nullptr);
+    p.stmtType = d->stmtType;
+    p.parsed = std::move(d->parsed);
+    p.cols = std::move(d->cols);
+    p.outOffsets = std::move(d->outOffsets);
+    p.outNullOffsets = std::move(d->outNullOffsets);
+    p.outLength = d->outBuf.size();
+    d->cols.clear();
+    m_tr->database().m_kept->keep(std::move(p));
 }
 
 void Query::setSql(const QString& sql)
@@ -445,6 +564,7 @@ void Query::setSql(const QString& sql)
     if (sql == m_sql)
         return;
     close();
+    handBack();
     d->releaseAll();
     m_sql = sql;
 }
@@ -468,6 +588,21 @@ void Query::prepare()
         d->parsed = ParsedSql{m_sql, {}};
     else
         d->parsed = parseNamedParameters(m_sql);
+    if (!d->raw && m_tr->database().isConnected()) {
+        if (std::optional<PreparedStatement> kept = m_tr->database().m_kept->take(d->parsed.positional)) {
+            d->stmt = kept->stmt;
+            d->inDescribed = kept->inDescribed;
+            d->outMeta = kept->outMeta;
+            d->stmtType = kept->stmtType;
+            d->cols = std::move(kept->cols);
+            d->outOffsets = std::move(kept->outOffsets);
+            d->outNullOffsets = std::move(kept->outNullOffsets);
+            d->outBuf.assign(kept->outLength, 0);
+            d->dbGeneration = m_tr->database().generation();
+            m_row.assign(d->cols.size(), QVariant());
+            return;
+        }
+    }
     ITransaction* tra = m_tr->handle();
     guarded([&] {
         Status st;
@@ -765,6 +900,9 @@ void Query::execute()
 {
     prepare();
     close();
+    // A kept statement would hold in use what a schema change alters.
+    if (d->raw || d->stmtType == isc_info_sql_stmt_ddl || isExecuteBlock(d->parsed.positional))
+        m_tr->database().releaseKeptStatements();
     ITransaction* tra = m_tr->handle();
     if (d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd) {
         open();
@@ -795,6 +933,7 @@ void Query::executeRaw()
 {
     if (!d->raw) {
         close();
+        handBack();
         d->releaseAll();
         d->raw = true;
     }
@@ -805,6 +944,8 @@ void Query::open()
 {
     prepare();
     close();
+    if (isExecuteBlock(d->parsed.positional))
+        m_tr->database().releaseKeptStatements();
     ITransaction* tra = m_tr->handle();
     guarded([&] {
         Status st;

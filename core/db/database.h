@@ -77,8 +77,17 @@ public:
     // Bumped at every detach: statements and transactions made before are void.
     quint64 generation() const { return m_generation; }
 
+    // A query handed back keeps its prepared statement here, so that the next query of the same text on
+    // this attachment runs it again instead of preparing it anew (a document's lines post the same
+    // statements line after line). Schema changes through this attachment, scripts and the detach let
+    // them go first: a kept statement holds its tables and procedures in use.
+    void releaseKeptStatements();
+
 private:
     friend class Transaction;
+    friend class Query;
+    struct KeptStatements;
+    std::unique_ptr<KeptStatements> m_kept;
     void registerTransaction(Transaction* t);
     void unregisterTransaction(Transaction* t);
     ConnectionParams m_params;
@@ -208,6 +217,8 @@ public:
 private:
     struct Impl;
     void decodeRow();
+    // Gives a reusable prepared statement to the attachment's kept statements.
+    void handBack();
     Transaction* m_tr;
     QString m_sql;
     std::unique_ptr<Impl> d;

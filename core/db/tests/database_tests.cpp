@@ -318,3 +318,47 @@ TEST_F(DatabaseTest, SavepointGuardUndoesOnlyItsOwnWorkUnlessReleased)
     EXPECT_EQ(ids.join(','), "1,2,5,6");
     EXPECT_THROW(Savepoint(tr, "BAD NAME; DROP TABLE T"), std::invalid_argument);
 }
+
+TEST_F(DatabaseTest, AStatementRunAgainByTextGivesFreshAnswersAndNeverHoldsTheSchema)
+{
+    Transaction tr(*db);
+    const QString count = QStringLiteral("SELECT COUNT(*), MAX(NOM) FROM T WHERE ID >= :FROM");
+    for (int i = 1; i <= 3; ++i) {
+        insertRow(tr, i, QStringLiteral("N%1").arg(i));
+        EXPECT_EQ(selectValue(tr, count, {{"FROM", 1}}).toInt(), i);
+    }
+    {
+        // Two queries of one text open at once each read their own rows.
+        Query outer(tr, "SELECT ID FROM T WHERE ID >= :FROM ORDER BY ID");
+        outer.bind("FROM", 2);
+        outer.open();
+        ASSERT_TRUE(outer.next());
+        Query inner(tr, "SELECT ID FROM T WHERE ID >= :FROM ORDER BY ID");
+        inner.bind("FROM", 1);
+        inner.open();
+        ASSERT_TRUE(inner.next());
+        EXPECT_EQ(inner.value(0).toInt(), 1);
+        EXPECT_EQ(outer.value(0).toInt(), 2);
+        ASSERT_TRUE(outer.next());
+        EXPECT_EQ(outer.value(0).toInt(), 3);
+    }
+    tr.commit();
+    // The statements kept on T do not stop its schema from changing, nor a statement from seeing the
+    // change.
+    executeSql(tr, "ALTER TABLE T DROP NOM");
+    executeSql(tr, "ALTER TABLE T ADD NOM VARCHAR(10)");
+    tr.commit();
+    insertRow(tr, 4, QStringLiteral("QUATRE"));
+    EXPECT_EQ(selectValue(tr, "SELECT MAX(NOM) FROM T WHERE ID >= :FROM", {{"FROM", 1}}).toString(), "QUATRE");
+    executeSql(tr, "DELETE FROM CHILD");
+    tr.commit();
+    executeSql(tr, "DROP TABLE CHILD");
+    tr.commit();
+    Query afterDetach(tr, "SELECT COUNT(*) FROM T WHERE ID >= :FROM");
+    db->disconnect();
+    db->connect();
+    afterDetach.bind("FROM", 1);
+    afterDetach.open();
+    ASSERT_TRUE(afterDetach.next());
+    EXPECT_EQ(afterDetach.value(0).toInt(), 4);
+}
