@@ -191,14 +191,13 @@ std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps
         dossiers.open();
         dossiers.locate(QStringLiteral("ID_DOS"), openFile);
     };
-    dossiers.close();
-    dossiers.setSlot(select_slots::kFilter, allFiles + QStringLiteral(" AND ID_DOS <> :OPEN_FILE"));
-    dossiers.setParam(QStringLiteral("OPEN_FILE"), openFile);
-    dossiers.open();
-
     int tag = 1;
     QString code, year;
-    {
+    try {
+        dossiers.close();
+        dossiers.setSlot(select_slots::kFilter, allFiles + QStringLiteral(" AND LISTE_DOS.ID_DOS <> :OPEN_FILE"));
+        dossiers.setParam(QStringLiteral("OPEN_FILE"), openFile);
+        dossiers.open();
         files::TGEST_DOS::Hooks hooks{deps.dialogs, {}, [&tag](int t) { tag = t; }, {}, w.reportProjectFile(),
                                       nullptr};
         files::TGEST_DOS chooser(filesEnv(deps), std::move(hooks),
@@ -210,6 +209,9 @@ std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps
             code = dossiers.field(QStringLiteral("CODE_DOS")).asString().trimmed();
             year = dossiers.field(QStringLiteral("DEFAULT_EXER")).asString().trimmed();
         }
+    } catch (...) {
+        giveBack();
+        throw;
     }
     giveBack();
     if (tag == 3) {

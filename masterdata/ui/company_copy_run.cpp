@@ -12,8 +12,8 @@ bool runCompanyCopy(widgets::Screen& screen, const OtherCompanyChooser& choose, 
 {
     if (!choose)
         return false;
-    const std::optional<OtherCompany> other = choose(kind == CopyKind::ThirdParties ? 2 : 3);
-    if (!other)
+    std::optional<OtherCompany> other;
+    if (!screen.guarded([&] { other = choose(kind == CopyKind::ThirdParties ? 2 : 3); }) || !other)
         return false;
     const bool parties = kind == CopyKind::ThirdParties;
     CopyResult result;
