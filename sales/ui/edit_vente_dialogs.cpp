@@ -81,7 +81,7 @@ void TEDIT_VENTE::fullDesignation()
     if (!s.isActive() || s.recNo() < 0 || s.field(QStringLiteral("ID_ARTICLE")).isNull())
         return;
     commitOpenEditor();
-    TFULL_DESIGNATION designation(m_dm, m_ui, this);
+    TFULL_DESIGNATION designation(m_dm, m_ui, s, this);
     designation.FULL_DESIGNATION_VENTE->setVisible(true);
     showModal(designation);
     DETAIL_VENTE->viewport()->update();

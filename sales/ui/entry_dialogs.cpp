@@ -351,31 +351,6 @@ void TENTET_FACTURE::ImprimerClick()
         accept();
 }
 
-// ------------------------------------------------------------------ TFULL_DESIGNATION
-
-TFULL_DESIGNATION::TFULL_DESIGNATION(TDM& dm, UserInteraction& ui, QWidget* parent)
-    : Screen(dm, ui, Rights::all(), parent)
-{
-    setObjectName(QStringLiteral("FULL_DESIGNATION"));
-    setWindowTitle(QStringLiteral("Designation détaillée"));
-    resize(520, 260);
-    m_binder = new widgets::DataBinder(m_dm.SORTIES(), m_ui, this);
-    auto* main = new QVBoxLayout(this);
-    FULL_DESIGNATION_VENTE = m_binder->memo(QStringLiteral("FULL_DESIGNATION"), this);
-    FULL_DESIGNATION_VENTE->setObjectName(QStringLiteral("FULL_DESIGNATION_VENTE"));
-    main->addWidget(FULL_DESIGNATION_VENTE, 1);
-    Button2 = button("Button2", QStringLiteral("Fermer"), this);
-    main->addLayout(buttonRow({Button2}));
-    connect(Button2, &QPushButton::clicked, this, &TFULL_DESIGNATION::Button2Click);
-    m_binder->reload(true);
-}
-
-void TFULL_DESIGNATION::Button2Click()
-{
-    if (guarded([&] { m_binder->flush(); }))
-        accept();
-}
-
 // ------------------------------------------------------------------ TTTC_FACT
 
 TTTC_FACT::TTTC_FACT(TDM& dm, UserInteraction& ui, QWidget* parent) : Screen(dm, ui, Rights::all(), parent)

@@ -7,6 +7,7 @@
 // sales/entry_extras.
 #include "sales/ui/sales_screens.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/full_designation.h"
 #include "ui_common/screen.h"
 
 class QLabel;
@@ -102,21 +103,8 @@ private:
     widgets::DataBinder* m_binder = nullptr;
 };
 
-// "Designation détaillée": the long designation of the current line.
-class TFULL_DESIGNATION : public widgets::Screen
-{
-    Q_OBJECT
-public:
-    TFULL_DESIGNATION(TDM& dm, UserInteraction& ui, QWidget* parent = nullptr);
-    widgets::DbMemo* FULL_DESIGNATION_VENTE = nullptr;
-    QPushButton* Button2 = nullptr; // "Fermer"
-
-public slots:
-    void Button2Click();
-
-private:
-    widgets::DataBinder* m_binder = nullptr;
-};
+// "Designation détaillée" serves every entry screen.
+using widgets::TFULL_DESIGNATION;
 
 // "TTC Facture": the wanted total, read by the caller once the dialog is closed.
 class TTTC_FACT : public widgets::Screen
