@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
+#include "core/excel/first_sheet.h"
 #include "core/excel/workbook_reader.h"
 #include "core/excel/workbook_writer.h"
 #include "core/money/amount_in_words.h"
@@ -83,15 +84,17 @@ std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, Profo
     const Dataset& h = dm.ds(QStringLiteral("ENTET_PROFORMA"));
     if (!documents::hasCurrentRow(h))
         return std::nullopt;
-    const QString templateName = proformaTemplateName(model);
-    const QString templatePath = QDir(place.programFolder).filePath(templateName);
+    QString templateName = proformaTemplateName(model);
+    QString templatePath = QDir(place.programFolder).filePath(templateName);
+    bool binaryTemplate = false;
     if (!QFileInfo::exists(templatePath)) {
-        const QString old = QFileInfo(templateName).completeBaseName() + QStringLiteral(".xls");
-        if (QFileInfo::exists(QDir(place.programFolder).filePath(old)))
-            ui.error(QString::fromUtf8(kOldTemplate).arg(old, templateName));
-        else
+        templateName = QFileInfo(templateName).completeBaseName() + QStringLiteral(".xls");
+        templatePath = QDir(place.programFolder).filePath(templateName);
+        binaryTemplate = true;
+        if (!QFileInfo::exists(templatePath)) {
             ui.error(QString::fromUtf8(kTemplateMissing));
-        return std::nullopt;
+            return std::nullopt;
+        }
     }
     try {
         const auto hv = [&](const char* column) { return h.field(QLatin1String(column)).value(); };
@@ -100,8 +103,16 @@ std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, Profo
 
         Cells cells;
         {
-            excel::WorkbookReader reader(templatePath);
-            const std::optional<excel::Sheet> sheet = reader.sheet(QString::fromLatin1(kSheetName));
+            std::optional<excel::Sheet> sheet;
+            if (binaryTemplate) {
+                // The .xls reader gives the first sheet only (told apart by the file's first bytes,
+                // so an .xlsx saved under the old name reads too).
+                sheet = excel::readFirstSheet(templatePath);
+                if (sheet->name.compare(QString::fromLatin1(kSheetName), Qt::CaseInsensitive) != 0)
+                    sheet.reset();
+            } else {
+                sheet = excel::WorkbookReader(templatePath).sheet(QString::fromLatin1(kSheetName));
+            }
             if (!sheet) {
                 ui.error(QString::fromUtf8(kSheetMissing).arg(templateName));
                 return std::nullopt;

@@ -3,8 +3,9 @@
 // proforma written into a copy of the company's workbook template, at the cells each model names,
 // and the copy opened with the desktop's program for workbooks.
 //
-// Templates and copies are .xlsx workbooks ("proforma.xlsx", "proforma_societe.xlsx" in the
-// program's folder). The copy is rebuilt from the template's values on its sheet "facture
+// Templates are workbooks in the program's folder: "proforma.xlsx", "proforma_societe.xlsx", or,
+// failing those, the older binary "proforma.xls", "proforma_societe.xls" (of which only the first
+// sheet can be read: it must be "facture proforma"). Copies are always .xlsx. The copy is rebuilt from the template's values on its sheet "facture
 // proforma" (the only sheet written) with the proforma's cells laid over them, as
 // "PF_<company code>_<number>.xlsx" in the program's folder, replacing an earlier copy. The
 // company code and the number go through the path builder's name check, so neither can lead the
@@ -30,9 +31,6 @@ enum class ProformaWorkbookModel {
 
 namespace proforma_texts {
 inline constexpr auto kTemplateMissing = "Fichier xls source non trouvé";
-inline constexpr auto kOldTemplate =
-    "Le modèle « %1 » est un classeur .xls : enregistrez-le au format .xlsx (« %2 ») dans le dossier "
-    "du programme.";
 inline constexpr auto kSheetName = "facture proforma";
 inline constexpr auto kSheetMissing = "Le modèle « %1 » n'a pas de feuille « facture proforma ».";
 } // namespace proforma_texts
@@ -43,7 +41,8 @@ struct ProformaWorkbookPlace
     QString companyCode;   // DOSSIERS.CODE_DOS of the open company
 };
 
-// The template's file name of a model ("proforma.xlsx", "proforma_societe.xlsx").
+// The template's file name of a model ("proforma.xlsx", "proforma_societe.xlsx"); the .xls one has
+// the same base name.
 QString proformaTemplateName(ProformaWorkbookModel model);
 // The copy's path for a proforma number; throws PathError (French) for a code that is not a plain name.
 QString proformaWorkbookPath(const ProformaWorkbookPlace& place, qint64 number);

@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace vorta::widgets {
 class LineCellDelegate;
+class ListPickDelegate;
 class LookupBox;
 } // namespace vorta::widgets
 
@@ -30,8 +31,6 @@ namespace vorta::sales::ui {
 // Said when a new document whose payment "Règlement" stored is to be given up.
 inline constexpr auto kSettledCannotCancel =
     "Le règlement de ce document est enregistré : validez le document.";
-
-class ArticlePickDelegate;
 
 class TEDIT_VENTE : public widgets::EntryForm
 {
@@ -195,10 +194,10 @@ private:
     std::unique_ptr<SaleLines> m_lines;
     std::unique_ptr<EntrySettlement> m_settlement;
     widgets::DataBinder* m_binder = nullptr;
-    ArticlePickDelegate* m_refPicker = nullptr;
-    ArticlePickDelegate* m_designationPicker = nullptr;
-    ArticlePickDelegate* m_batchRefPicker = nullptr;         // DETAIL_VENTEREF1
-    ArticlePickDelegate* m_batchDesignationPicker = nullptr; // DETAIL_VENTEDESIGNATION1
+    widgets::ListPickDelegate* m_refPicker = nullptr;
+    widgets::ListPickDelegate* m_designationPicker = nullptr;
+    widgets::ListPickDelegate* m_batchRefPicker = nullptr;         // DETAIL_VENTEREF1
+    widgets::ListPickDelegate* m_batchDesignationPicker = nullptr; // DETAIL_VENTEDESIGNATION1
     widgets::LineCellDelegate* m_cells = nullptr;
     QMap<QString, QLabel*> m_totals;
     QStringList m_columnNames;      // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)

@@ -5,8 +5,8 @@
 #include "stock/other_movement_common.h"
 #include "stock/other_movement_prints.h"
 #include "stock/other_movement_schema.h"
-#include "stock/ui/movement_pick_delegate.h"
 #include "stock/ui/type_autres_mouvements.h"
+#include "ui_common/list_pick_delegate.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -91,7 +91,8 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
     DETAIL_ACHAT->setColumnHidden(0, !m_entry.entryReference());
     showPallets(false);
     DETAIL_ACHAT->setAppending(true);
-    auto* pick = new MovementPickDelegate(articles, {"REF", "DESIGNATION"}, DETAIL_ACHAT);
+    auto* pick = new widgets::ListPickDelegate(articles, QStringList{"REF", "DESIGNATION"}, DETAIL_ACHAT);
+    pick->setSeparator(QStringLiteral(" - "));
     pick->onPicked = [this, &articles](int row) {
         guarded([&] {
             m_entry.pickArticle(articles.valueAt(row, articles.field(QStringLiteral("ID_ART")).index()));

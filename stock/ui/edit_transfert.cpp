@@ -8,6 +8,7 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/line_cell_delegate.h"
+#include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
 
 #include <QCheckBox>
@@ -24,59 +25,6 @@ namespace vorta::stock::ui {
 
 using data::Dataset;
 using widgets::GridColumn;
-
-// The article cell of the lines grid: a drop-down of the product list of the costing mode, one
-// choice per row (two batches of one article are two choices); the chosen row goes to the entry.
-class ProductPickDelegate : public widgets::LineCellDelegate
-{
-public:
-    ProductPickDelegate(TransferEntry& entry, QTableView* grid) : LineCellDelegate(grid), m_entry(entry) {}
-
-    std::function<void(int listRow)> onPicked;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        if (m_readOnly)
-            return nullptr;
-        QComboBox* box = pickBox(parent);
-        Dataset& list = m_entry.productList();
-        if (list.isActive()) {
-            list.fetchAll();
-            for (int r = 0; r < list.recordCount(); ++r)
-                box->addItem(itemText(list, r), r);
-        }
-        return track(box, index);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex&) const override { showItem(static_cast<QComboBox*>(editor), -1); }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
-    {
-        auto* box = static_cast<QComboBox*>(editor);
-        const int item = pickedItem(box);
-        if (item >= 0 && onPicked)
-            onPicked(box->itemData(item).toInt());
-    }
-
-private:
-    static QString itemText(const Dataset& list, int r)
-    {
-        QStringList parts;
-        for (const char* c : {"REF", "DESIGNATION", "STOCK", "COUT", "REF_ENTREE"}) {
-            const data::Field* f = list.findField(QLatin1String(c));
-            if (!f)
-                continue;
-            const QVariant v = list.valueAt(r, f->index());
-            if (QLatin1String(c) == QLatin1String("STOCK"))
-                parts << formatNumber(moneyFromVariant(v), QStringLiteral("#,0.##"));
-            else if (QLatin1String(c) == QLatin1String("COUT"))
-                parts << formatNumber(moneyFromVariant(v), QStringLiteral("#,0.00"));
-            else
-                parts << v.toString().trimmed();
-        }
-        return parts.join(QStringLiteral("  —  "));
-    }
-
-    TransferEntry& m_entry;
-};
 
 namespace {
 
@@ -188,7 +136,15 @@ void TEDIT_TRANSFERT::buildWindow()
     DETAIL_VENTE->setColumns(columns);
     DETAIL_VENTE->setColumnHidden(2, !byBatch);
     DETAIL_VENTE->horizontalHeader()->resizeSection(1, 280);
-    m_refPicker = new ProductPickDelegate(*m_entry, DETAIL_VENTE);
+    // The product list of the costing mode, one choice per row (two batches of one article are two
+    // choices).
+    m_refPicker = new widgets::ListPickDelegate([this]() -> Dataset& { return m_entry->productList(); },
+                                                {{QStringLiteral("REF")},
+                                                 {QStringLiteral("DESIGNATION")},
+                                                 {QStringLiteral("STOCK"), QStringLiteral("#,0.##")},
+                                                 {QStringLiteral("COUT"), QStringLiteral("#,0.00")},
+                                                 {QStringLiteral("REF_ENTREE")}},
+                                                DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(0, m_refPicker);
     m_refPicker->onPicked = [this](int row) {
         guarded([&] { m_entry->pickArticle(row); });

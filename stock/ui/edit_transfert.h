@@ -17,12 +17,11 @@ class QPushButton;
 namespace vorta::widgets {
 class DataBinder;
 class DatasetGrid;
+class ListPickDelegate;
 class LookupBox;
 } // namespace vorta::widgets
 
 namespace vorta::stock::ui {
-
-class ProductPickDelegate;
 
 class TEDIT_TRANSFERT : public widgets::EntryForm
 {
@@ -75,7 +74,7 @@ private:
     StockScreenContext m_ctx;
     std::unique_ptr<TransferEntry> m_entry;
     widgets::DataBinder* m_binder = nullptr;
-    ProductPickDelegate* m_refPicker = nullptr;
+    widgets::ListPickDelegate* m_refPicker = nullptr;
     int m_lastColumn = -1;
 };
 

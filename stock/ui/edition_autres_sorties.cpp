@@ -4,8 +4,8 @@
 #include "stock/other_movement_common.h"
 #include "stock/other_movement_prints.h"
 #include "stock/other_movement_schema.h"
-#include "stock/ui/movement_pick_delegate.h"
 #include "stock/ui/type_autres_mouvements.h"
+#include "ui_common/list_pick_delegate.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -93,11 +93,12 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     DETAIL_VENTE->setColumns(columns);
     DETAIL_VENTE->setColumnHidden(2, !byReference);
     DETAIL_VENTE->setAppending(true);
-    auto* pick = new MovementPickDelegate(
-        m_entry.pickList(),
-        byReference ? QStringList{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"}
-                    : QStringList{"REF", "DESIGNATION", "STOCK"},
+    auto* pick = new widgets::ListPickDelegate(
+        [this]() -> data::Dataset& { return m_entry.pickList(); },
+        widgets::plainColumns(byReference ? QStringList{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"}
+                                          : QStringList{"REF", "DESIGNATION", "STOCK"}),
         DETAIL_VENTE);
+    pick->setSeparator(QStringLiteral(" - "));
     pick->onPicked = [this, byReference](int row) {
         guarded([&] {
             data::Dataset& list = m_entry.pickList();

@@ -193,17 +193,23 @@ void TINVENTAIRE::buildGrid()
 
     auto* cells = new widgets::LineCellDelegate(INVENTAIRES);
     INVENTAIRES->setItemDelegate(cells);
-    auto* byRef = new widgets::ListPickDelegate(articles, QStringLiteral("ID_ART"),
-                                                {QStringLiteral("REF"), QStringLiteral("DESIGNATION")}, INVENTAIRES);
-    auto* byName = new widgets::ListPickDelegate(articles, QStringLiteral("ID_ART"),
-                                                 {QStringLiteral("DESIGNATION"), QStringLiteral("REF")}, INVENTAIRES);
-    auto* depots = new widgets::ListPickDelegate(dm.MAGAZINS(), QStringLiteral("ID_MAG"), {QStringLiteral("MAGAZIN")},
+    auto* byRef = new widgets::ListPickDelegate(articles, QStringList{QStringLiteral("REF"), QStringLiteral("DESIGNATION")}, INVENTAIRES);
+    auto* byName = new widgets::ListPickDelegate(articles, QStringList{QStringLiteral("DESIGNATION"), QStringLiteral("REF")}, INVENTAIRES);
+    auto* depots = new widgets::ListPickDelegate(dm.MAGAZINS(), QStringList{QStringLiteral("MAGAZIN")},
                                                  INVENTAIRES);
-    auto pickArticle = [this](const QVariant& id) { guarded([&] { putInventoryArticle(m_dm, id); }); };
+    byRef->setKey(QStringLiteral("ID_ART"));
+    byName->setKey(QStringLiteral("ID_ART"));
+    depots->setKey(QStringLiteral("ID_MAG"));
+    auto pickArticle = [this, &articles](int row) {
+        guarded([&] { putInventoryArticle(m_dm, articles.valueAt(row, articles.field(QStringLiteral("ID_ART")).index())); });
+    };
     byRef->onPicked = pickArticle;
     byName->onPicked = pickArticle;
-    depots->onPicked = [this](const QVariant& id) {
-        guarded([&] { inventory(m_dm).field(QStringLiteral("ID_MAGAZIN")).setValue(id); });
+    depots->onPicked = [this, &dm](int row) {
+        guarded([&] {
+            const QVariant id = dm.MAGAZINS().valueAt(row, dm.MAGAZINS().field(QStringLiteral("ID_MAG")).index());
+            inventory(m_dm).field(QStringLiteral("ID_MAGAZIN")).setValue(id);
+        });
     };
     INVENTAIRES->setItemDelegateForColumn(0, byRef);
     INVENTAIRES->setItemDelegateForColumn(columnOf(QStringLiteral("DESIGNATION")), byName);

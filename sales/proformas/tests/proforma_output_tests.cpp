@@ -156,6 +156,29 @@ TEST_F(ProformaTest, WorkbookCopiesHoldTheProformaAtTheirCells)
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("../PF_x_1.xlsx")));
 }
 
+TEST_F(ProformaTest, AnOlderXlsTemplateIsReadAndTheCopyIsXlsx)
+{
+    auto list = openList();
+    exec("update CLIENTS set AI = '' where ID_CLIENT = 1");
+    const QVariant id = addProforma(*list, 1, {{"CR30", 2, "1000"}});
+    ASSERT_TRUE(header().locate("ID_PROF", id));
+    const QString folder = programDir.path();
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VORTA_SOURCE_DIR") +
+                                QStringLiteral("/sales/proformas/tests/data/proforma_libreoffice.xls"),
+                            QDir(folder).filePath("proforma.xls")));
+    ui.messages.clear();
+    const auto copy = writeProformaWorkbook(*dm, ui, ProformaWorkbookModel::Identity,
+                                            {folder, QString::fromLatin1(vorta::test::company::kCode)});
+    ASSERT_TRUE(copy) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(*copy).fileName(), "PF_C01_1.xlsx");
+    const auto sheet = excel::WorkbookReader(*copy).sheet("facture proforma");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->cell(0, 0).toString(), "MODELE");
+    EXPECT_EQ(sheet->cell(10, 5).toString(), "gardé");
+    EXPECT_EQ(sheet->cell(0, 2).toString(), QString::fromUtf8(vorta::test::company::kName));
+    EXPECT_EQ(sheet->cell(15, 0).toString(), "CR30");
+}
+
 TEST_F(ProformaTest, EveryModelPrintsWithTheAmountInWords)
 {
     auto list = openList();

@@ -5,9 +5,9 @@
 #include "documents/document_data.h"
 #include "masterdata/rights.h"
 #include "sales/proformas/rules/proforma_rules.h"
-#include "sales/proformas/ui/article_pick_delegate.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
 
 #include <QGridLayout>
@@ -131,10 +131,14 @@ void TEDIT_PROFORMA::buildWindow()
     columns[6].editable = false;
     cxGrid1->setColumns(columns);
     cxGrid1->setAppending(true);
-    m_byRef = new ProformaArticleDelegate(articles, ProformaArticleDelegate::ByReference, cxGrid1);
+    const widgets::PickColumn price{QStringLiteral("PRIX_HT"), QStringLiteral("#,0.00")};
+    m_byRef = new widgets::ListPickDelegate(articles, {{QStringLiteral("REF")}, {QStringLiteral("DESIGNATION")}, price},
+                                            cxGrid1);
     m_byRef->onPicked = [this](int r) { articlePicked(r, true); };
-    m_byName = new ProformaArticleDelegate(articles, ProformaArticleDelegate::ByDesignation, cxGrid1);
+    m_byName = new widgets::ListPickDelegate(articles, {{QStringLiteral("DESIGNATION")}, price}, cxGrid1);
     m_byName->onPicked = [this](int r) { articlePicked(r, false); };
+    for (widgets::ListPickDelegate* d : {m_byRef, m_byName})
+        d->setKey(QStringLiteral("ID_ARTICLE"));
     cxGrid1->setItemDelegateForColumn(0, m_byRef);
     cxGrid1->setItemDelegateForColumn(1, m_byName);
     cxGrid1->horizontalHeader()->resizeSection(1, 240);

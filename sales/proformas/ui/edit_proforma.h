@@ -17,12 +17,11 @@ class DataBinder;
 class DatasetGrid;
 class DbLineEdit;
 class DbMemo;
+class ListPickDelegate;
 class LookupBox;
 } // namespace vorta::widgets
 
 namespace vorta::sales::ui {
-
-class ProformaArticleDelegate;
 
 class TEDIT_PROFORMA : public widgets::EntryForm
 {
@@ -75,8 +74,8 @@ private:
     ProformaScreenContext m_ctx;
     std::unique_ptr<ProformaEntry> m_entry;
     widgets::DataBinder* m_binder = nullptr;
-    ProformaArticleDelegate* m_byRef = nullptr;
-    ProformaArticleDelegate* m_byName = nullptr;
+    widgets::ListPickDelegate* m_byRef = nullptr;
+    widgets::ListPickDelegate* m_byName = nullptr;
 };
 
 } // namespace vorta::sales::ui
