@@ -139,12 +139,14 @@ signals:
     // The user appended a row (Insert, Down on the last row, a click below the last row).
     void appended();
 
+public:
+    // The open cell editor's text goes into its cell and the editor closes.
+    void commitOpenEditor();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    // The open cell editor's text goes into its cell and the editor closes.
-    void commitOpenEditor();
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:

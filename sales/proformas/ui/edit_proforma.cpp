@@ -6,6 +6,7 @@
 #include "masterdata/rights.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/full_designation.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vorta::sales::ui {
@@ -219,6 +221,21 @@ void TEDIT_PROFORMA::buildWindow()
     keys.lastColumnEnter = [this] { lastColumnEnter(); };
     keys.appended = [this] { cxGrid1->focusColumn(QStringLiteral("ID_ART")); };
     setLineKeys(*cxGrid1, keys);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), cxGrid1);
+    f1->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { fullDesignation(); });
+}
+
+void TEDIT_PROFORMA::fullDesignation()
+{
+    data::Dataset& lines = m_dm.ds(QStringLiteral("LIGNES_PROFORMA"));
+    if (!lines.isActive() || lines.recNo() < 0 || lines.field(QStringLiteral("ID_ART")).isNull())
+        return;
+    cxGrid1->commitOpenEditor();
+    widgets::TFULL_DESIGNATION designation(m_dm, m_ui, lines, this);
+    designation.FULL_DESIGNATION_VENTE->setVisible(true);
+    showModal(designation);
+    cxGrid1->viewport()->update();
 }
 
 widgets::EntryForm::Check TEDIT_PROFORMA::refusal(const std::optional<ProformaEntry::Refusal>& r)

@@ -67,6 +67,8 @@ private:
     void cxGrid1Enter();
     void cxGrid1Exit();
     void lastColumnEnter();
+    // F1 on a line with an article: its detailed designation.
+    void fullDesignation();
     void refreshTotals();
     widgets::EntryForm::Check refusal(const std::optional<ProformaEntry::Refusal>& r);
     void articlePicked(int row, bool byReference);

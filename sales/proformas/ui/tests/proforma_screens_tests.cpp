@@ -13,6 +13,7 @@
 #include "masterdata/ui/pickers.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/edit_proforma.h"
+#include "ui_common/full_designation.h"
 #include "sales/proformas/ui/liste_proforma.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "ui_common/dataset_grid.h"
@@ -109,6 +110,13 @@ protected:
             onList(*list);
         else if (auto* entry = qobject_cast<TEDIT_PROFORMA*>(&d))
             onEntry(*entry);
+        else if (auto* designation = qobject_cast<widgets::TFULL_DESIGNATION*>(&d)) {
+            // It opens on the line's designation; the user writes the long one over it.
+            EXPECT_EQ(designation->FULL_DESIGNATION_VENTE->toPlainText().toStdString(), "Ciment 50 kg");
+            QTest::keyClick(designation->FULL_DESIGNATION_VENTE, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(designation->FULL_DESIGNATION_VENTE, "Ciment gris CPJ 45, sac de 50 kg");
+            QTest::mouseClick(designation->Button2, Qt::LeftButton);
+        }
         d.close();
         return 0;
     }
@@ -177,6 +185,8 @@ TEST_F(ProformaScreens, AProformaTypedPrintedAndDelivered)
         pickArticle(e, "CIM");
         typeCell(e, 4, "3");
         typeCell(e, 5, "750");
+        // F1: the line's detailed designation.
+        QTest::keyClick(e.cxGrid1, Qt::Key_F1);
         QTest::mouseClick(e.cxButton5, Qt::LeftButton);
     };
     onList = [&](TLISTE_PROFORMA& list) {
@@ -212,6 +222,8 @@ TEST_F(ProformaScreens, AProformaTypedPrintedAndDelivered)
                                                  .arg(QLatin1String(column)));
     };
     EXPECT_EQ(note("NUM_PIECE").toString(), "00001");
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "select FULL_DESIGNATION from LIGNES_PROFORMA where QTE = 3").toString().toStdString(),
+              "Ciment gris CPJ 45, sac de 50 kg");
     EXPECT_EQ(note("DENOMINATION").toString(), "EURL Atlas");
     EXPECT_EQ(money(note("TOTAL_FACTURE")), "4832.50");
     EXPECT_EQ(money(note("TOTAL_CONSOMMATION")), "2700.00"); // 2 x 600 + 3 x 500
