@@ -7,6 +7,7 @@
 #include "ui_common/grid_layout.h"
 
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vorta::widgets {
 
@@ -49,6 +51,23 @@ DatasetGrid* DocumentListScreen::makeGrid(const Grid& g)
     if (g.prepare)
         g.prepare(*grid);
     return grid;
+}
+
+QAction* DocumentListScreen::printAction(const QStringList& path) const
+{
+    return m_printActions.value(path.join(QChar('/')));
+}
+
+QList<int> DocumentListScreen::selectedDocumentRows() const
+{
+    QList<int> rows;
+    if (documentsGrid && documentsGrid->selectionModel())
+        for (const QModelIndex& i : documentsGrid->selectionModel()->selectedRows())
+            rows << i.row();
+    if (rows.isEmpty() && documentsGrid && documentsGrid->dataset().recNo() >= 0)
+        rows << documentsGrid->dataset().recNo();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 QWidget* DocumentListScreen::addPane(QWidget* filter, QWidget* grid, QWidget* footer)

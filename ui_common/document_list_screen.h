@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
@@ -86,6 +87,9 @@ public:
     int documentColumn(const QString& field) const;
     // The conditions of the documents filter row last applied.
     const std::vector<data::FilterCondition>& documentFilter() const { return m_documentFilter; }
+    // The print menu's entry reached by a path of captions (as the subsystem filed it in
+    // m_printActions); none when no entry has that path.
+    QAction* printAction(const QStringList& path) const;
 
 public slots:
     // Once, however the screen closes: the list's own closing, then the grid layout stored.
@@ -131,6 +135,12 @@ protected:
     QStringList documentFields() const;
     // True while "Ajouter" or "Modifier" shows the entry screen.
     bool inEntry() const { return m_inEntry; }
+    // The documents a print runs on: the rows selected in the documents grid, else the focused one
+    // (none on an empty list), in the grid's order.
+    QList<int> selectedDocumentRows() const;
+
+    // The entries of the subsystem's print menu, by caption path joined with "/".
+    QHash<QString, QAction*> m_printActions;
 
     // ---- hooks of the subsystem; each runs inside guarded(), but print(), which guards its own work
     virtual void periodChanged(const QDate& /*from*/, const QDate& /*to*/) {}

@@ -5,6 +5,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
+#include "sales/printing/one_row_source.h"
 #include "sales/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
 
@@ -15,26 +16,6 @@ using report::ReportError;
 namespace {
 
 const QString kHeaderText = QStringLiteral("DataText12");
-
-// The first row of a one-row query, as a source a layout reads where it stands; no row when the
-// key is NULL or matches nothing, so that every field prints empty.
-report::MemoryDataSource oneRow(db::Transaction& tr, const QString& sql, const QVariant& key)
-{
-    db::Query q(tr, sql);
-    q.bind(QStringLiteral("ID"), key);
-    q.open();
-    QStringList names;
-    for (const db::ColumnInfo& c : q.columns())
-        names << c.name;
-    report::MemoryDataSource out(names);
-    if (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < int(names.size()); ++i)
-            row << q.value(i);
-        out.appendRow(row);
-    }
-    return out;
-}
 
 // What the lines print beside their own columns: the article's reference and Arabic name and the
 // unit's name, by line key.

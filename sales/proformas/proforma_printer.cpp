@@ -8,6 +8,7 @@
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
 #include "documents/printing/pdf_names.h"
+#include "sales/printing/one_row_source.h"
 #include "sales/printing/page_setup.h"
 #include "sales/proformas/rules/proforma_rules.h"
 
@@ -25,24 +26,6 @@ const QString kHeaderText = QStringLiteral("DataText12");
 Dataset& headers(TDM& dm)
 {
     return dm.ds(QStringLiteral("ENTET_PROFORMA"));
-}
-
-report::MemoryDataSource oneRow(db::Transaction& tr, const QString& sql, const QVariant& key)
-{
-    db::Query q(tr, sql);
-    q.bind(QStringLiteral("ID"), key);
-    q.open();
-    QStringList names;
-    for (const db::ColumnInfo& c : q.columns())
-        names << c.name;
-    report::MemoryDataSource out(names);
-    if (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < int(names.size()); ++i)
-            row << q.value(i);
-        out.appendRow(row);
-    }
-    return out;
 }
 
 // Every source the proforma layouts read, for one proforma.

@@ -1,6 +1,7 @@
 #include "sales/rules/sales_common.h"
 
 #include "core/dm/tdm.h"
+#include "core/rules/amounts.h"
 
 namespace vorta::rules::detail {
 
@@ -42,6 +43,41 @@ QDate todayOf(const SalesRulesDeps& deps)
 qint64 setting(TDM& dm, const QString& column)
 {
     return currentValue(dm.PARAMETRES(), column).toLongLong();
+}
+
+void setNetToPay(data::Dataset& header)
+{
+    const auto f = [&header](const char* column) -> data::Field& { return header.field(QLatin1String(column)); };
+    f("TOTAL_FACTURE")
+        .set(netToPay(f("TOTAL_TTC").asMoney(), f("AUTRES_TAXES").asMoney(), f("TIMBRE").asMoney(),
+                      f("REMISE").asMoney()));
+}
+
+void discountRateChanged(data::Dataset& header)
+{
+    const auto f = [&header](const char* column) -> data::Field& { return header.field(QLatin1String(column)); };
+    data::Field& rate = f("TAUX_REMISE");
+    {
+        data::RunningMark mark(rate);
+        if (!f("REMISE").isRunning())
+            f("REMISE").set(headerDiscount(f("TOTAL_TTC").asMoney(), f("TIMBRE").asMoney(), rate.asMoney()));
+    }
+    setNetToPay(header);
+}
+
+void discountChanged(data::Dataset& header)
+{
+    const auto f = [&header](const char* column) -> data::Field& { return header.field(QLatin1String(column)); };
+    data::Field& discount = f("REMISE");
+    {
+        data::RunningMark mark(discount);
+        if (!f("TAUX_REMISE").isRunning()) {
+            if (auto rate =
+                    headerDiscountRate(discount.asMoney(), f("TOTAL_TTC").asMoney(), f("TIMBRE").asMoney()))
+                f("TAUX_REMISE").set(*rate);
+        }
+    }
+    setNetToPay(header);
 }
 
 } // namespace vorta::rules::detail

@@ -42,4 +42,20 @@ QDate todayOf(const SalesRulesDeps& deps);
 // An integer setting of the open settings row (`PARAMETRES`), 0 when unset.
 qint64 setting(TDM& dm, const QString& column);
 
+// Every change of `column` of `d` runs `handler` of `rules`.
+template <class Rules>
+void onFieldChange(data::Dataset& d, const char* column, Rules* rules, void (Rules::*handler)())
+{
+    d.defineField(QLatin1String(column)).onChange.add([rules, handler](data::Field&) { (rules->*handler)(); });
+}
+
+// The totals chain of a header that bears a discount pair, stamp duty and other taxes (the sales
+// and proforma headers alike): TOTAL_FACTURE from TOTAL_TTC, AUTRES_TAXES, TIMBRE and REMISE.
+void setNetToPay(data::Dataset& header);
+// A new TAUX_REMISE gives REMISE (unless REMISE's own change is running), then the net to pay.
+void discountRateChanged(data::Dataset& header);
+// A new REMISE gives TAUX_REMISE (unless TAUX_REMISE's own change is running, or the total leaves
+// no rate), then the net to pay.
+void discountChanged(data::Dataset& header);
+
 } // namespace vorta::rules::detail

@@ -11,7 +11,6 @@ namespace vorta::rules {
 
 using data::Dataset;
 using data::Field;
-using data::RunningMark;
 using detail::currentValue;
 using detail::hasCurrentRow;
 
@@ -82,7 +81,7 @@ void SalesHeaderRules::install()
 {
     Dataset& h = header();
     auto rule = [&](const char* column, void (SalesHeaderRules::*handler)()) {
-        h.defineField(QLatin1String(column)).onChange.add([this, handler](Field&) { (this->*handler)(); });
+        detail::onFieldChange(h, column, this, handler);
     };
     rule("TOTAL_TVA", &SalesHeaderRules::ENTET_SORTIESTOTAL_TVAChange);
     rule("FRANCHISE", &SalesHeaderRules::ENTET_SORTIESFRANCHISEChange);
@@ -127,9 +126,7 @@ void SalesHeaderRules::install()
 
 void SalesHeaderRules::netToPayStep()
 {
-    f("TOTAL_FACTURE")
-        .set(netToPay(f("TOTAL_TTC").asMoney(), f("AUTRES_TAXES").asMoney(), f("TIMBRE").asMoney(),
-                      f("REMISE").asMoney()));
+    detail::setNetToPay(header());
 }
 
 void SalesHeaderRules::ENTET_SORTIESTOTAL_TVAChange()
@@ -171,27 +168,12 @@ void SalesHeaderRules::ENTET_SORTIESTIMBREChange()
 
 void SalesHeaderRules::ENTET_SORTIESTAUX_REMISEChange()
 {
-    Field& rate = f("TAUX_REMISE");
-    {
-        RunningMark mark(rate);
-        if (!f("REMISE").isRunning())
-            f("REMISE").set(headerDiscount(f("TOTAL_TTC").asMoney(), f("TIMBRE").asMoney(), rate.asMoney()));
-    }
-    netToPayStep();
+    detail::discountRateChanged(header());
 }
 
 void SalesHeaderRules::ENTET_SORTIESREMISEChange()
 {
-    Field& discount = f("REMISE");
-    {
-        RunningMark mark(discount);
-        if (!f("TAUX_REMISE").isRunning()) {
-            if (auto rate =
-                    headerDiscountRate(discount.asMoney(), f("TOTAL_TTC").asMoney(), f("TIMBRE").asMoney()))
-                f("TAUX_REMISE").set(*rate);
-        }
-    }
-    netToPayStep();
+    detail::discountChanged(header());
 }
 
 void SalesHeaderRules::ENTET_SORTIESENCAISSEChange()

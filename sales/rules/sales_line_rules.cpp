@@ -90,7 +90,7 @@ void SalesLineRules::install()
 {
     Dataset& s = lines();
     auto rule = [&](const char* column, void (SalesLineRules::*handler)()) {
-        s.defineField(QLatin1String(column)).onChange.add([this, handler](Field&) { (this->*handler)(); });
+        detail::onFieldChange(s, column, this, handler);
     };
     rule("QUANTITE", &SalesLineRules::SORTIESQUANTITEChange);
     rule("PRIX_UNITAIRE", &SalesLineRules::SORTIESPRIX_UNITAIREChange);

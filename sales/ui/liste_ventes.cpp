@@ -329,23 +329,6 @@ void TLISTE_VENTES::addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& en
     }
 }
 
-QAction* TLISTE_VENTES::printAction(const QStringList& path) const
-{
-    return m_printActions.value(path.join(QChar('/')));
-}
-
-QList<int> TLISTE_VENTES::selectedDocumentRows() const
-{
-    QList<int> rows;
-    if (VENTES->selectionModel())
-        for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
-            rows << i.row();
-    if (rows.isEmpty() && m_list->documents().recNo() >= 0)
-        rows << m_list->documents().recNo();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
 {
     guarded([&] {

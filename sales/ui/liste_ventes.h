@@ -55,8 +55,6 @@ public:
 
     // Sets the caption of the number column (the opening command does).
     void setNumberCaption(const QString& caption);
-    // The entry of the print menu reached by a path of captions, and its action, for tests and menus.
-    QAction* printAction(const QStringList& path) const;
 
 public slots:
     void FormShow() override;
@@ -101,7 +99,6 @@ private:
     // current document and the recaps per VAT rate.
     void runListDialog(ListAction action);
     void showEntry(const EntryRequest& request);
-    QList<int> selectedDocumentRows() const;
     void afterPopupCommand();
     bool isSuperAdmin();
 
@@ -110,7 +107,6 @@ private:
     std::unique_ptr<SalesList> m_list;
     std::unique_ptr<SalesPrinter> m_printer;
     std::vector<data::FilterCondition> m_listingFilter;
-    QHash<QString, QAction*> m_printActions; // by caption path joined with "/"
     std::optional<bool> m_superAdmin;
 };
 

@@ -12,7 +12,6 @@ namespace vorta::rules {
 
 using data::Dataset;
 using data::Field;
-using data::RunningMark;
 using detail::currentValue;
 using detail::hasCurrentRow;
 
@@ -118,7 +117,7 @@ void ProformaRules::install()
 {
     Dataset& s = lines();
     auto lineRule = [&](const char* column, void (ProformaRules::*handler)()) {
-        s.defineField(QLatin1String(column)).onChange.add([this, handler](Field&) { (this->*handler)(); });
+        detail::onFieldChange(s, column, this, handler);
     };
     lineRule("ID_ART", &ProformaRules::articleChange);
     lineRule("QTE", &ProformaRules::quantityChange);
@@ -132,7 +131,7 @@ void ProformaRules::install()
 
     Dataset& e = header();
     auto headerRule = [&](const char* column, void (ProformaRules::*handler)()) {
-        e.defineField(QLatin1String(column)).onChange.add([this, handler](Field&) { (this->*handler)(); });
+        detail::onFieldChange(e, column, this, handler);
     };
     const auto ttcFromParts = [this] { h("TOTAL_TTC").set(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney()); };
     e.defineField(QStringLiteral("TOTAL_HT")).onChange.add([ttcFromParts](Field&) { ttcFromParts(); });
@@ -238,9 +237,7 @@ void ProformaRules::reopenFooter()
 
 void ProformaRules::netToPayStep()
 {
-    h("TOTAL_FACTURE")
-        .set(netToPay(h("TOTAL_TTC").asMoney(), h("AUTRES_TAXES").asMoney(), h("TIMBRE").asMoney(),
-                      h("REMISE").asMoney()));
+    detail::setNetToPay(header());
 }
 
 void ProformaRules::totalTtcChange()
@@ -267,26 +264,12 @@ void ProformaRules::totalTtcChange()
 
 void ProformaRules::discountRateChange()
 {
-    Field& rate = h("TAUX_REMISE");
-    {
-        RunningMark mark(rate);
-        if (!h("REMISE").isRunning())
-            h("REMISE").set(headerDiscount(h("TOTAL_TTC").asMoney(), h("TIMBRE").asMoney(), rate.asMoney()));
-    }
-    netToPayStep();
+    detail::discountRateChanged(header());
 }
 
 void ProformaRules::discountChange()
 {
-    Field& discount = h("REMISE");
-    {
-        RunningMark mark(discount);
-        if (!h("TAUX_REMISE").isRunning()) {
-            if (auto rate = headerDiscountRate(discount.asMoney(), h("TOTAL_TTC").asMoney(), h("TIMBRE").asMoney()))
-                h("TAUX_REMISE").set(*rate);
-        }
-    }
-    netToPayStep();
+    detail::discountChanged(header());
 }
 
 void ProformaRules::headerAfterInsert()

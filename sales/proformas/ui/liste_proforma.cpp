@@ -141,23 +141,6 @@ void TLISTE_PROFORMA::buildPrintMenu()
     item(QStringLiteral("Vers Excel"), "VersExcel1", &TLISTE_PROFORMA::VersExcel1Click);
 }
 
-QAction* TLISTE_PROFORMA::printAction(const QStringList& path) const
-{
-    return m_printActions.value(path.join(QChar('/')));
-}
-
-QList<int> TLISTE_PROFORMA::selectedRows() const
-{
-    QList<int> rows;
-    if (VENTES->selectionModel())
-        for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
-            rows << i.row();
-    if (rows.isEmpty() && m_list->documents().recNo() >= 0)
-        rows << m_list->documents().recNo();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destination)
 {
     guarded([&] {
@@ -173,13 +156,13 @@ void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destin
                 }
             }
         } else if (destination == Printer) {
-            m_printer->printSelection(command, selectedRows());
+            m_printer->printSelection(command, selectedDocumentRows());
         } else {
             const QString folder = m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
                                                       : QFileDialog::getExistingDirectory(
                                                             this, QString(), fileDialogFolderOf(m_ctx.programFolder));
             if (!folder.isEmpty()) {
-                const QStringList files = m_printer->pdfSelection(command, selectedRows(), folder);
+                const QStringList files = m_printer->pdfSelection(command, selectedDocumentRows(), folder);
                 if (!files.isEmpty())
                     m_ui.status(QStringLiteral("PDF écrit : %1").arg(files.join(QStringLiteral(", "))));
             }

@@ -32,8 +32,6 @@ public:
     widgets::DatasetGrid* VENTES = nullptr;
     widgets::DatasetGrid* DETAIL_VENTE = nullptr;
     QMenu* gridPopup = nullptr;
-    // The print menu's entry reached by a path of captions ("Facture proforma M1", "Aperçu").
-    QAction* printAction(const QStringList& path) const;
 
 public slots:
     void ransfertenBL1Click();
@@ -58,12 +56,10 @@ private:
     void showEntry();
     void printModel(const ProformaPrintCommand& command, int destination);
     void writeWorkbook(ProformaWorkbookModel model);
-    QList<int> selectedRows() const;
 
     ProformaScreenContext m_ctx;
     std::unique_ptr<ProformaList> m_list;
     std::unique_ptr<ProformaPrinter> m_printer;
-    QHash<QString, QAction*> m_printActions;
     bool m_periodApplied = false;
 };
 
