@@ -38,7 +38,7 @@ class OtherEntryEntry : public OtherMovementEntry
 {
 public:
     OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted);
-    ~OtherEntryEntry();
+    ~OtherEntryEntry() override;
 
     EntryFocus depotExit(); // "Dépôt obligatoire"
     // The kind of other entry required; then the last line made current, or a first line appended.
@@ -49,7 +49,7 @@ public:
     bool pickArticle(const QVariant& articleId);
     // Enter in the barcode box: the article of that code on a new line of 1 at its average cost (0
     // without one), or one more on its line.
-    void scanBarcode(const QString& code);
+    void scanBarcode(const QString& code) override;
 
     // TOTAL_HT and TOTAL_TTC := the sum of the stored lines' HT, TOTAL_TVA := 0 (the header in edit).
     void writeTotals();

@@ -57,7 +57,7 @@ public:
     // entry reference (null: weighted average always).
     OtherExitEntry(TDM& dm, UserInteraction& ui, const Clock& clock, bool inserted,
                    rules::StockGuard* stockGuard, TDM_REF_ENTREE* refModule);
-    ~OtherExitEntry();
+    ~OtherExitEntry() override;
 
     // The list the lines pick from in the company's mode.
     data::Dataset& pickList() const;
@@ -85,7 +85,7 @@ public:
     // stored one).
     ExitFocus quantityExit();
     // Enter in the barcode box: the article of that code on a new line of 1, or one more on its line.
-    void scanBarcode(const QString& code);
+    void scanBarcode(const QString& code) override;
 
 private:
     // "Valider": locked, stored, every line given the header's kind, date and kind of other exit and

@@ -66,10 +66,12 @@ public:
     bool save();
     // "Annuler": a new document leaves nothing stored; a changed one goes back to what was stored.
     void cancel();
+    // Enter in the barcode box.
+    virtual void scanBarcode(const QString& code) = 0;
 
 protected:
     OtherMovementEntry(TDM& dm, UserInteraction& ui, const documents::DocumentSchema& schema, bool inserted);
-    ~OtherMovementEntry();
+    virtual ~OtherMovementEntry();
 
     data::Dataset& header() const;
     data::Dataset& lines() const;
