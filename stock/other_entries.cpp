@@ -72,30 +72,17 @@ private:
 // ------------------------------------------------------------------ entry
 
 OtherEntryEntry::OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted)
-    : m_dm(dm), m_ui(ui), m_inserted(inserted), m_save(std::make_unique<Save>(dm, ui, *this))
+    : OtherMovementEntry(dm, ui, otherEntrySchema(), inserted)
 {
+    m_save = std::make_unique<Save>(dm, ui, *this);
     m_entryReference = entryReferenceMode(m_dm);
 }
 
 OtherEntryEntry::~OtherEntryEntry() = default;
 
-Dataset& OtherEntryEntry::header() const
-{
-    return m_dm.ENTET_ENTREES();
-}
-
-Dataset& OtherEntryEntry::lines() const
-{
-    return m_dm.ENTREES();
-}
-
 EntryFocus OtherEntryEntry::depotExit()
 {
-    if (header().field(QStringLiteral("ID_MAGAZIN")).isNull()) {
-        m_ui.inform(QString::fromUtf8(movement_texts::kDepotRequired));
-        return EntryFocus::Depot;
-    }
-    return EntryFocus::None;
+    return depotMissing() ? EntryFocus::Depot : EntryFocus::None;
 }
 
 EntryFocus OtherEntryEntry::gridEnter()
@@ -104,26 +91,8 @@ EntryFocus OtherEntryEntry::gridEnter()
         m_ui.inform(QString::fromUtf8(entry_texts::kKindRequired));
         return EntryFocus::Kind;
     }
-    Dataset& s = lines();
-    if (s.isEditing())
-        return EntryFocus::None;
-    s.fetchAll();
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+    enterLines();
     return EntryFocus::None;
-}
-
-bool OtherEntryEntry::postLine()
-{
-    try {
-        lines().post();
-        return true;
-    } catch (const std::exception& e) {
-        m_ui.warn(documents::failureMessage(e));
-        return false;
-    }
 }
 
 void OtherEntryEntry::writeTotals()
@@ -178,18 +147,10 @@ void OtherEntryEntry::scanBarcode(const QString& code)
 {
     Dataset& s = lines();
     Dataset& h = header();
-    const std::optional<ArticleRow> article = articleByBarcode(m_dm.TR_VORTA, code);
-    if (!article) {
-        m_ui.inform(QString::fromUtf8(movement_texts::kUnknownBarcode));
+    const std::optional<ArticleRow> article = scannedArticle(code);
+    if (!article)
         return;
-    }
     const QVariant id = article->value(QStringLiteral("ID_ART"));
-    // The line left empty by the grid goes; one being typed is stored first.
-    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
-        s.cancel();
-    else if (s.isEditing() && !postLine())
-        return;
-    s.fetchAll();
     if (const std::optional<int> row = s.find(QStringLiteral("ID_ARTICLE"), id)) {
         s.moveTo(*row);
         s.edit();
@@ -209,19 +170,6 @@ void OtherEntryEntry::scanBarcode(const QString& code)
     s.field(QStringLiteral("NBRE_PALEETTE_U")).setValue(article->value(QStringLiteral("PALETTES")));
     if (!postLine())
         s.cancel();
-}
-
-bool OtherEntryEntry::save()
-{
-    return m_save->save(kOtherMovementKind, m_inserted);
-}
-
-void OtherEntryEntry::cancel()
-{
-    if (m_inserted)
-        deleteNewDocument(m_dm, otherEntrySchema());
-    else
-        undoChanges(m_dm, otherEntrySchema());
 }
 
 } // namespace vorta::stock

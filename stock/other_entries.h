@@ -7,9 +7,9 @@
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
 #include "documents/document_list.h"
+#include "stock/other_movement_common.h"
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace vorta {
@@ -34,15 +34,11 @@ Money entryPickCost(std::optional<Money> averageCost, std::optional<Money> lastP
 
 enum class EntryFocus { None, Kind, Depot };
 
-class OtherEntryEntry
+class OtherEntryEntry : public OtherMovementEntry
 {
 public:
     OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted);
-    ~OtherEntryEntry();
-
-    bool inserted() const { return m_inserted; }
-    // The company keeps its stock by entry reference (TAUX_IFU 2): the lines show their reference.
-    bool entryReference() const { return m_entryReference; }
+    ~OtherEntryEntry() override;
 
     EntryFocus depotExit(); // "Dépôt obligatoire"
     // The kind of other entry required; then the last line made current, or a first line appended.
@@ -53,27 +49,14 @@ public:
     bool pickArticle(const QVariant& articleId);
     // Enter in the barcode box: the article of that code on a new line of 1 at its average cost (0
     // without one), or one more on its line.
-    void scanBarcode(const QString& code);
-
-    // "Valider": the totals, locked, stored (the header's values rewritten into its lines), committed.
-    bool save();
-    // "Annuler": a new document leaves nothing stored; a changed one goes back to what was stored.
-    void cancel();
+    void scanBarcode(const QString& code) override;
 
     // TOTAL_HT and TOTAL_TTC := the sum of the stored lines' HT, TOTAL_TVA := 0 (the header in edit).
     void writeTotals();
 
 private:
+    // "Valider": the totals, locked, stored (the header's values rewritten into its lines), committed.
     class Save;
-    data::Dataset& header() const;
-    data::Dataset& lines() const;
-    bool postLine();
-
-    TDM& m_dm;
-    UserInteraction& m_ui;
-    bool m_inserted;
-    bool m_entryReference = false;
-    std::unique_ptr<Save> m_save;
 };
 
 namespace entry_texts {

@@ -16,6 +16,28 @@ using documents::currentValue;
 using documents::hasCurrentRow;
 using namespace exit_texts;
 
+namespace {
+
+// What an exit line takes of its article: unit, family, tax, accounts and sizes.
+void copyArticleColumns(Dataset& s, const ArticleRow& article)
+{
+    static const std::pair<const char*, const char*> columns[] = {
+        {"ID_UNITE", "ID_UNITE"},     {"ID_FAMILLE", "ID_FAMILLE"}, {"TAUX_TVA", "TAUX_TVA"},
+        {"CPTE_VENTE", "CPTE_VENTE"}, {"CPTE_ACHAT", "CPTE_ACHAT"}, {"CPTE_STOCK", "CPTE_STOCK"},
+        {"CPTE_CONS", "CPTE_CONSOM"}, {"AUTRE_TAXE_U", "AUTRE_TAXE"}, {"CBM_U", "CBM"},
+        {"VOLUME", "VOLUME"},         {"ALCOOL", "ALCOOL"},         {"POIDS_U", "POIDS"}};
+    for (const auto& [to, from] : columns)
+        s.field(QLatin1String(to)).setValue(article.value(QLatin1String(from)));
+}
+
+void copyPackSizes(Dataset& s, const ArticleRow& article)
+{
+    s.field(QStringLiteral("QUANTITE_PALETTE_U")).setValue(article.value(QStringLiteral("PALETTES")));
+    s.field(QStringLiteral("QUANTITE_CONDITIONNE_U")).setValue(article.value(QStringLiteral("CONDITIONNEMENT")));
+}
+
+} // namespace
+
 Money pickedLinePrice(Money cost, bool cession, std::optional<Money> cataloguePrice, const PriceSet& set)
 {
     if (cession)
@@ -91,23 +113,14 @@ private:
 
 OtherExitEntry::OtherExitEntry(TDM& dm, UserInteraction& ui, const Clock& clock, bool inserted,
                                rules::StockGuard* stockGuard, TDM_REF_ENTREE* refModule)
-    : m_dm(dm), m_ui(ui), m_clock(clock), m_inserted(inserted), m_guard(stockGuard), m_refModule(refModule),
-      m_save(std::make_unique<Save>(dm, ui))
+    : OtherMovementEntry(dm, ui, otherExitSchema(), inserted), m_clock(clock), m_guard(stockGuard),
+      m_refModule(refModule)
 {
+    m_save = std::make_unique<Save>(dm, ui);
     m_entryReference = m_refModule && entryReferenceMode(m_dm);
 }
 
 OtherExitEntry::~OtherExitEntry() = default;
-
-Dataset& OtherExitEntry::header() const
-{
-    return m_dm.ENTET_SORTIES();
-}
-
-Dataset& OtherExitEntry::lines() const
-{
-    return m_dm.SORTIES();
-}
 
 Dataset& OtherExitEntry::pickList() const
 {
@@ -129,11 +142,7 @@ ExitFocus OtherExitEntry::dateExit()
 
 ExitFocus OtherExitEntry::depotExit()
 {
-    if (header().field(QStringLiteral("ID_MAGAZIN")).isNull()) {
-        m_ui.inform(QString::fromUtf8(movement_texts::kDepotRequired));
-        return ExitFocus::Depot;
-    }
-    return ExitFocus::None;
+    return depotMissing() ? ExitFocus::Depot : ExitFocus::None;
 }
 
 ExitFocus OtherExitEntry::headerCheck()
@@ -166,26 +175,8 @@ ExitFocus OtherExitEntry::gridEnter()
     const ExitFocus refused = headerCheck();
     if (refused != ExitFocus::None)
         return refused;
-    Dataset& s = lines();
-    if (s.isEditing())
-        return ExitFocus::None;
-    s.fetchAll();
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+    enterLines();
     return ExitFocus::None;
-}
-
-bool OtherExitEntry::postLine()
-{
-    try {
-        lines().post();
-        return true;
-    } catch (const std::exception& e) {
-        m_ui.warn(documents::failureMessage(e));
-        return false;
-    }
 }
 
 bool OtherExitEntry::gridExit()
@@ -256,24 +247,9 @@ bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString
         s.field(QStringLiteral("ID_ARTICLE")).setValue(QVariant());
         return false;
     }
-    auto copy = [&](const char* to, const char* from) {
-        s.field(QLatin1String(to)).setValue(article->value(QLatin1String(from)));
-    };
-    copy("ID_UNITE", "ID_UNITE");
-    copy("ID_FAMILLE", "ID_FAMILLE");
-    copy("TAUX_TVA", "TAUX_TVA");
-    copy("CPTE_VENTE", "CPTE_VENTE");
-    copy("CPTE_ACHAT", "CPTE_ACHAT");
-    copy("CPTE_STOCK", "CPTE_STOCK");
-    copy("CPTE_CONS", "CPTE_CONSOM");
-    copy("AUTRE_TAXE_U", "AUTRE_TAXE");
-    copy("CBM_U", "CBM");
-    copy("VOLUME", "VOLUME");
-    copy("ALCOOL", "ALCOOL");
-    copy("POIDS_U", "POIDS");
+    copyArticleColumns(s, *article);
     if (!m_entryReference) {
-        copy("QUANTITE_PALETTE_U", "PALETTES");
-        copy("QUANTITE_CONDITIONNE_U", "CONDITIONNEMENT");
+        copyPackSizes(s, *article);
     } else {
         s.field(QStringLiteral("REF_ENTREE")).setValue(refEntree);
     }
@@ -333,19 +309,10 @@ void OtherExitEntry::scanBarcode(const QString& code)
 {
     Dataset& s = lines();
     Dataset& h = header();
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const std::optional<ArticleRow> article = articleByBarcode(tr, code);
-    if (!article) {
-        m_ui.inform(QString::fromUtf8(movement_texts::kUnknownBarcode));
+    const std::optional<ArticleRow> article = scannedArticle(code);
+    if (!article)
         return;
-    }
     const QVariant id = article->value(QStringLiteral("ID_ART"));
-    // The line left empty by the grid goes; one being typed is stored first.
-    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
-        s.cancel();
-    else if (s.isEditing() && !postLine())
-        return;
-    s.fetchAll();
     if (const std::optional<int> row = s.find(QStringLiteral("ID_ARTICLE"), id)) {
         s.moveTo(*row);
         s.edit();
@@ -365,25 +332,10 @@ void OtherExitEntry::scanBarcode(const QString& code)
                                    h.field(QStringLiteral("DATE_PIECE")).asDate())
                            .value_or(Money());
     s.append();
-    auto copy = [&](const char* to, const char* from) {
-        s.field(QLatin1String(to)).setValue(article->value(QLatin1String(from)));
-    };
     s.field(QStringLiteral("ID_ARTICLE")).setValue(id);
-    copy("ID_UNITE", "ID_UNITE");
-    copy("ID_FAMILLE", "ID_FAMILLE");
-    copy("TAUX_TVA", "TAUX_TVA");
-    copy("CPTE_VENTE", "CPTE_VENTE");
-    copy("CPTE_ACHAT", "CPTE_ACHAT");
-    copy("CPTE_STOCK", "CPTE_STOCK");
-    copy("CPTE_CONS", "CPTE_CONSOM");
-    copy("AUTRE_TAXE_U", "AUTRE_TAXE");
-    copy("CBM_U", "CBM");
-    copy("VOLUME", "VOLUME");
-    copy("ALCOOL", "ALCOOL");
-    copy("POIDS_U", "POIDS");
+    copyArticleColumns(s, *article);
     s.field(QStringLiteral("QUANTITE")).setValue(1.0);
-    copy("QUANTITE_PALETTE_U", "PALETTES");
-    copy("QUANTITE_CONDITIONNE_U", "CONDITIONNEMENT");
+    copyPackSizes(s, *article);
     s.field(QStringLiteral("CR_U")).set(cost);
     try {
         s.post();
@@ -391,19 +343,6 @@ void OtherExitEntry::scanBarcode(const QString& code)
         m_ui.warn(documents::failureMessage(e));
         s.cancel();
     }
-}
-
-bool OtherExitEntry::save()
-{
-    return m_save->save(kOtherMovementKind, m_inserted);
-}
-
-void OtherExitEntry::cancel()
-{
-    if (m_inserted)
-        deleteNewDocument(m_dm, otherExitSchema());
-    else
-        undoChanges(m_dm, otherExitSchema());
 }
 
 } // namespace vorta::stock

@@ -10,6 +10,7 @@
 #include "core/money/money.h"
 #include "documents/document_list.h"
 #include "documents/document_save.h"
+#include "stock/other_movement_common.h"
 
 #include <QDate>
 #include <QString>
@@ -49,18 +50,15 @@ protected:
 // Where a refused check sends the focus.
 enum class ExitFocus { None, Number, Date, Kind, Depot, Quantity };
 
-class OtherExitEntry
+class OtherExitEntry : public OtherMovementEntry
 {
 public:
     // `inserted`: the document was created by "Ajouter". `refModule` serves a company costed by
     // entry reference (null: weighted average always).
     OtherExitEntry(TDM& dm, UserInteraction& ui, const Clock& clock, bool inserted,
                    rules::StockGuard* stockGuard, TDM_REF_ENTREE* refModule);
-    ~OtherExitEntry();
+    ~OtherExitEntry() override;
 
-    bool inserted() const { return m_inserted; }
-    // The company keeps its stock by entry reference (TAUX_IFU 2), read when the screen opens.
-    bool entryReference() const { return m_entryReference; }
     // The list the lines pick from in the company's mode.
     data::Dataset& pickList() const;
 
@@ -87,28 +85,16 @@ public:
     // stored one).
     ExitFocus quantityExit();
     // Enter in the barcode box: the article of that code on a new line of 1, or one more on its line.
-    void scanBarcode(const QString& code);
-
-    // "Valider": locked, stored, every line given the header's kind, date and kind of other exit and
-    // posted again through the stock guard, committed. False (nothing committed) when a line is refused.
-    bool save();
-    // "Annuler": a new document leaves nothing stored; a changed one goes back to what was stored.
-    void cancel();
+    void scanBarcode(const QString& code) override;
 
 private:
+    // "Valider": locked, stored, every line given the header's kind, date and kind of other exit and
+    // posted again through the stock guard, committed. False (nothing committed) when a line is refused.
     class Save;
-    data::Dataset& header() const;
-    data::Dataset& lines() const;
-    bool postLine();
 
-    TDM& m_dm;
-    UserInteraction& m_ui;
     const Clock& m_clock;
-    bool m_inserted;
     rules::StockGuard* m_guard;
     TDM_REF_ENTREE* m_refModule;
-    bool m_entryReference = false;
-    std::unique_ptr<Save> m_save;
 };
 
 namespace exit_texts {

@@ -1,9 +1,12 @@
 #include "stock/other_movement_common.h"
 
+#include "core/common/user_interaction.h"
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
+#include "documents/document_save.h"
+#include "stock/other_movement_schema.h"
 
 namespace vorta::stock {
 
@@ -113,6 +116,86 @@ void undoChanges(TDM& dm, const documents::DocumentSchema& schema)
     // the list's relocking does not write the given-up values back.
     documents::reloadKeepingDocument(h, schema.key, id);
     documents::reopenWith(s, schema.linesParam, documents::currentValue(h, schema.key));
+}
+
+// ------------------------------------------------------------------ entry screens
+
+OtherMovementEntry::OtherMovementEntry(TDM& dm, UserInteraction& ui, const documents::DocumentSchema& schema,
+                                       bool inserted)
+    : m_dm(dm), m_ui(ui), m_schema(schema), m_inserted(inserted)
+{
+}
+
+OtherMovementEntry::~OtherMovementEntry() = default;
+
+data::Dataset& OtherMovementEntry::header() const
+{
+    return m_dm.ds(m_schema.headerDataset);
+}
+
+data::Dataset& OtherMovementEntry::lines() const
+{
+    return m_dm.ds(m_schema.linesDataset);
+}
+
+bool OtherMovementEntry::postLine()
+{
+    try {
+        lines().post();
+        return true;
+    } catch (const std::exception& e) {
+        m_ui.warn(documents::failureMessage(e));
+        return false;
+    }
+}
+
+bool OtherMovementEntry::depotMissing()
+{
+    if (!header().field(QStringLiteral("ID_MAGAZIN")).isNull())
+        return false;
+    m_ui.inform(QString::fromUtf8(movement_texts::kDepotRequired));
+    return true;
+}
+
+void OtherMovementEntry::enterLines()
+{
+    data::Dataset& s = lines();
+    if (s.isEditing())
+        return;
+    s.fetchAll();
+    if (s.isEmpty())
+        s.append();
+    else
+        s.last();
+}
+
+std::optional<ArticleRow> OtherMovementEntry::scannedArticle(const QString& code)
+{
+    data::Dataset& s = lines();
+    std::optional<ArticleRow> article = articleByBarcode(m_dm.TR_VORTA, code);
+    if (!article) {
+        m_ui.inform(QString::fromUtf8(movement_texts::kUnknownBarcode));
+        return std::nullopt;
+    }
+    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
+        s.cancel();
+    else if (s.isEditing() && !postLine())
+        return std::nullopt;
+    s.fetchAll();
+    return article;
+}
+
+bool OtherMovementEntry::save()
+{
+    return m_save->save(kOtherMovementKind, m_inserted);
+}
+
+void OtherMovementEntry::cancel()
+{
+    if (m_inserted)
+        deleteNewDocument(m_dm, m_schema);
+    else
+        undoChanges(m_dm, m_schema);
 }
 
 } // namespace vorta::stock

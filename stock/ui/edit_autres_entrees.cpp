@@ -3,7 +3,6 @@
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "stock/other_movement_common.h"
-#include "stock/other_movement_prints.h"
 #include "stock/other_movement_schema.h"
 #include "stock/ui/type_autres_mouvements.h"
 #include "ui_common/list_pick_delegate.h"
@@ -20,19 +19,12 @@ namespace vorta::stock::ui {
 using widgets::GridColumn;
 
 TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bool inserted, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : OtherMovementForm(context, otherEntrySchema(), m_entry, QStringLiteral("TEDIT_AUTRES_ENTREES"), QStringLiteral("Edition bon d'entrée"), parent),
       m_entry(*context.dm, *context.ui, inserted)
 {
-    setObjectName(QStringLiteral("TEDIT_AUTRES_ENTREES"));
-    setWindowTitle(QStringLiteral("Edition bon d'entrée"));
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     TDM& dm = *context.dm;
     data::Dataset& h = dm.ENTET_ENTREES();
     data::Dataset& s = dm.ENTREES();
-    m_binder = new widgets::DataBinder(h, *context.ui, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Edition bon d'entrée"), this));
@@ -55,15 +47,7 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
         showModal(kinds);
         return true;
     });
-    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), dm.MAGAZINS(), QStringLiteral("ID_MAG"),
-                                   QStringLiteral("MAGAZIN"), this);
-    DEPOT->setObjectName(QStringLiteral("DEPOT"));
-    m_binder->add(DEPOT);
-    DEPOT->setPicker([this] {
-        return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
-    });
-    bare_code = new QLineEdit(this);
-    bare_code->setObjectName(QStringLiteral("bare_code"));
+    makeDepotAndBarcodeBoxes();
     form->addRow(QStringLiteral("N° Bon"), NUM_FACT);
     form->addRow(QStringLiteral("Du"), DATE_FACT);
     form->addRow(QStringLiteral("Nature entrée"), TYPE_AUTRE);
@@ -152,44 +136,14 @@ void TEDIT_AUTRES_ENTREES::showPallets(bool shown)
     DETAIL_ACHAT->setColumnHidden(4, !shown);
 }
 
-bool TEDIT_AUTRES_ENTREES::enterPressed(QWidget* focus)
-{
-    if (focus == bare_code) {
-        guarded([&] { m_entry.scanBarcode(bare_code->text()); });
-        bare_code->clear();
-        bare_code->setFocus();
-        return true;
-    }
-    return EntryForm::enterPressed(focus);
-}
-
 void TEDIT_AUTRES_ENTREES::cxButton5Click()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            m_binder->flush();
-            if (m_entry.save())
-                accept();
-        });
-    });
+    saveAndClose();
 }
 
 void TEDIT_AUTRES_ENTREES::cxButton1Click()
 {
-    guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_dm.ENTET_ENTREES(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(
-                movementVoucher(m_dm, MovementFamily::OtherEntry, QStringLiteral("BEINTERNE"), m_ctx.archiveFolder)))
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
-    });
-}
-
-void TEDIT_AUTRES_ENTREES::cancelDocument()
-{
-    m_entry.cancel();
+    printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNE"));
 }
 
 } // namespace vorta::stock::ui

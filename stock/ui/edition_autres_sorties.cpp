@@ -2,7 +2,6 @@
 
 #include "core/dm/tdm.h"
 #include "stock/other_movement_common.h"
-#include "stock/other_movement_prints.h"
 #include "stock/other_movement_schema.h"
 #include "stock/ui/type_autres_mouvements.h"
 #include "ui_common/list_pick_delegate.h"
@@ -20,19 +19,12 @@ namespace vorta::stock::ui {
 using widgets::GridColumn;
 
 TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& context, bool inserted, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : OtherMovementForm(context, otherExitSchema(), m_entry, QStringLiteral("TEDITION_AUTRES_SORTIES"), QStringLiteral("Edition bons de sorties"), parent),
       m_entry(*context.dm, *context.ui, *context.clock, inserted, context.stockGuard, context.dmRef)
 {
-    setObjectName(QStringLiteral("TEDITION_AUTRES_SORTIES"));
-    setWindowTitle(QStringLiteral("Edition bons de sorties"));
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     TDM& dm = *context.dm;
     data::Dataset& h = dm.ENTET_SORTIES();
     data::Dataset& s = dm.SORTIES();
-    m_binder = new widgets::DataBinder(h, *context.ui, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Edition bons de sorties"), this));
@@ -57,15 +49,7 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     });
     beneficiere = m_binder->lineEdit(QStringLiteral("REPRESENTANT"), this);
     beneficiere->setObjectName(QStringLiteral("beneficiere"));
-    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), dm.MAGAZINS(), QStringLiteral("ID_MAG"),
-                                   QStringLiteral("MAGAZIN"), this);
-    DEPOT->setObjectName(QStringLiteral("DEPOT"));
-    m_binder->add(DEPOT);
-    DEPOT->setPicker([this] {
-        return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
-    });
-    bare_code = new QLineEdit(this);
-    bare_code->setObjectName(QStringLiteral("bare_code"));
+    makeDepotAndBarcodeBoxes();
     form->addRow(QStringLiteral("N° Facture"), NUM_FACT);
     form->addRow(QStringLiteral("Date facture"), DATE_FACT);
     form->addRow(QStringLiteral("Nature autre sortie"), TYPE_AUTRE_SORTIE);
@@ -181,44 +165,14 @@ QWidget* TEDITION_AUTRES_SORTIES::boxOf(ExitFocus focus) const
     return nullptr;
 }
 
-bool TEDITION_AUTRES_SORTIES::enterPressed(QWidget* focus)
-{
-    if (focus == bare_code) {
-        guarded([&] { m_entry.scanBarcode(bare_code->text()); });
-        bare_code->clear();
-        bare_code->setFocus();
-        return true;
-    }
-    return EntryForm::enterPressed(focus);
-}
-
 void TEDITION_AUTRES_SORTIES::ValiderClick()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            m_binder->flush();
-            if (m_entry.save())
-                accept();
-        });
-    });
+    saveAndClose();
 }
 
 void TEDITION_AUTRES_SORTIES::ImprimerClick()
 {
-    guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_dm.ENTET_SORTIES(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(
-                movementVoucher(m_dm, MovementFamily::OtherExit, QStringLiteral("BSINTERNE"), m_ctx.archiveFolder)))
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
-    });
-}
-
-void TEDITION_AUTRES_SORTIES::cancelDocument()
-{
-    m_entry.cancel();
+    printVoucher(MovementFamily::OtherExit, QStringLiteral("BSINTERNE"));
 }
 
 } // namespace vorta::stock::ui

@@ -55,25 +55,75 @@ void showPreview(const StockScreenContext& c, const report::Document& doc, QWidg
 
 } // namespace
 
-// ------------------------------------------------------------------ other exits
+// ------------------------------------------------------------------ both lists
 
-TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, Rights rights, QWidget* parent)
+OtherMovementListScreen::OtherMovementListScreen(const StockScreenContext& context, Rights rights, const QString& name,
+                                                 QWidget* parent)
     : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
 {
-    setObjectName(QStringLiteral("TLISTE_AUTRES_SORTIES"));
+    setObjectName(name);
     if (m_ctx.run)
         setModalRunner(m_ctx.run);
     if (m_ctx.rights)
         setRightsLookup(m_ctx.rights);
-    TDM& dm = *context.dm;
-    ensureOtherMovementQueries(dm);
-    m_list = std::make_unique<OtherExitList>(dm, *context.ui, *context.clock, listUser(context));
+    ensureOtherMovementQueries(*context.dm);
+}
+
+OtherMovementListScreen::~OtherMovementListScreen() = default;
+
+widgets::DocumentListScreen::Setup OtherMovementListScreen::listSetup(const documents::DocumentKind& kind) const
+{
     Setup setup;
-    setup.title = otherExitKind().listTitle;
-    setup.from = m_list->from();
-    setup.to = m_list->to();
+    setup.title = kind.listTitle;
+    setup.from = m_documentList->from();
+    setup.to = m_documentList->to();
+    setup.documents.dataset = &m_documentList->documents();
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    return setup;
+}
+
+void OtherMovementListScreen::doubleClicked(int column)
+{
+    m_documentList->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void OtherMovementListScreen::printVoucher(MovementFamily family, const QString& layout)
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        documents::PrintRun run(m_documentList->documents(), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
+            showPreview(m_ctx, *doc, this);
+        documents::opened(m_dm.ARTICLES());
+    });
+}
+
+void OtherMovementListScreen::printPeriodList(const QString& layout, const QString& dataset, const QVariant& depotId,
+                                              bool skipWhenEmpty)
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        if (auto doc = previewPeriodList(m_dm, *m_ctx.reports,
+                                         {layout, dataset, DU->date(), AU->date(), depotId, skipWhenEmpty},
+                                         m_ctx.archiveFolder))
+            showPreview(m_ctx, *doc, this);
+    });
+}
+
+// ------------------------------------------------------------------ other exits
+
+TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, Rights rights, QWidget* parent)
+    : OtherMovementListScreen(context, rights, QStringLiteral("TLISTE_AUTRES_SORTIES"), parent)
+{
+    TDM& dm = *context.dm;
+    m_list = std::make_unique<OtherExitList>(dm, *context.ui, *context.clock, listUser(context));
+    setList(*m_list);
+    Setup setup = listSetup(otherExitKind());
     setup.documents.name = QStringLiteral("VENTES");
-    setup.documents.dataset = &m_list->documents();
     setup.documents.columns
         << GridColumn::check("LOCKED", QString())
         << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), dm.MAGAZINS(), "ID_MAG", "MAGAZIN")
@@ -91,9 +141,6 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
                         << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
                         << GridColumn::plain("CR_U", QStringLiteral("COUT"))
                         << GridColumn::plain("CONSOMATION", QStringLiteral("CONSOMATION"));
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     setup.addFilters = [this, &dm] {
         depot = new QComboBox(this);
         depot->setObjectName(QStringLiteral("depot"));
@@ -128,12 +175,12 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
     printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
     printPopup->addSeparator();
     printPopup->addAction(QStringLiteral("Bon de sortie A4 valorisé"), this,
-                          [this] { printVoucher(QStringLiteral("BON_SORTIE_VALEUR")); });
+                          [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE_VALEUR")); });
     printPopup->addAction(QStringLiteral("Bon de sortie A4 quantitatif"), this,
-                          [this] { printVoucher(QStringLiteral("BON_SORTIE")); });
+                          [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE")); });
     printPopup->addSeparator();
     printPopup->addAction(QStringLiteral("Bon de sortie 1/2 page"), this,
-                          [this] { printVoucher(QStringLiteral("BSINTERNE")); });
+                          [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BSINTERNE")); });
 }
 
 TLISTE_AUTRES_SORTIES::~TLISTE_AUTRES_SORTIES() = default;
@@ -154,11 +201,6 @@ void TLISTE_AUTRES_SORTIES::modifyDocument()
     });
 }
 
-void TLISTE_AUTRES_SORTIES::doubleClicked(int column)
-{
-    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
 void TLISTE_AUTRES_SORTIES::refreshFooters()
 {
     data::Dataset& h = m_list->documents();
@@ -166,31 +208,6 @@ void TLISTE_AUTRES_SORTIES::refreshFooters()
                                  .arg(h.isActive() ? h.recordCount() : 0)
                                  .arg(amountText(columnSum(h, "TOTAL_CONSOMMATION"))));
     linesFooter->setText(amountText(columnSum(m_dm.SORTIES(), "CONSOMATION")));
-}
-
-void TLISTE_AUTRES_SORTIES::printVoucher(const QString& layout)
-{
-    guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(movementVoucher(m_dm, MovementFamily::OtherExit, layout, m_ctx.archiveFolder)))
-            showPreview(m_ctx, *doc, this);
-        documents::opened(m_dm.ARTICLES());
-    });
-}
-
-void TLISTE_AUTRES_SORTIES::printPeriodList(const QString& layout, const QString& dataset, const QVariant& depotId,
-                                            bool skipWhenEmpty)
-{
-    guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        if (auto doc = previewPeriodList(m_dm, *m_ctx.reports,
-                                         {layout, dataset, DU->date(), AU->date(), depotId, skipWhenEmpty},
-                                         m_ctx.archiveFolder))
-            showPreview(m_ctx, *doc, this);
-    });
 }
 
 void TLISTE_AUTRES_SORTIES::cxButton1Click()
@@ -206,22 +223,13 @@ void TLISTE_AUTRES_SORTIES::cxButton1Click()
 // ------------------------------------------------------------------ other entries
 
 TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, Rights rights, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+    : OtherMovementListScreen(context, rights, QStringLiteral("TLISTE_AUTRES_ENTREES"), parent)
 {
-    setObjectName(QStringLiteral("TLISTE_AUTRES_ENTREES"));
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     TDM& dm = *context.dm;
-    ensureOtherMovementQueries(dm);
     m_list = std::make_unique<OtherEntryList>(dm, *context.ui, *context.clock, listUser(context));
-    Setup setup;
-    setup.title = otherEntryKind().listTitle;
-    setup.from = m_list->from();
-    setup.to = m_list->to();
+    setList(*m_list);
+    Setup setup = listSetup(otherEntryKind());
     setup.documents.name = QStringLiteral("ACHATS");
-    setup.documents.dataset = &m_list->documents();
     setup.documents.columns << GridColumn::check("LOCKED", QString())
                             << GridColumn::plain("NUM_FACT", QStringLiteral("N° BON"))
                             << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
@@ -234,30 +242,19 @@ TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, 
                         << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), dm.ARTICLES(), "ID_ART",
                                               "DESIGNATION")
                         << GridColumn::plain("QUANTITE", QStringLiteral("QTE"));
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     buildList(setup);
 
     printPopup = new QMenu(this);
     printPopup->addAction(QStringLiteral("L'etat des bons d'entrées"));
     printPopup->addAction(QStringLiteral("Liste des articles entrées"), this, [this] {
-        guarded([&] {
-            if (!m_ctx.reports)
-                return;
-            if (auto doc = previewPeriodList(m_dm, *m_ctx.reports,
-                                             {QStringLiteral("liste_articles_entrees"),
-                                              QStringLiteral("liste_articles_entree"), DU->date(), AU->date(), {}, false},
-                                             m_ctx.archiveFolder))
-                showPreview(m_ctx, *doc, this);
-        });
+        printPeriodList(QStringLiteral("liste_articles_entrees"), QStringLiteral("liste_articles_entree"), {}, false);
     });
     printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
     printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon d'entrée A4"), this, [this] { printVoucher(QStringLiteral("BEINTERNEA4")); });
+    printPopup->addAction(QStringLiteral("Bon d'entrée A4"), this, [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNEA4")); });
     printPopup->addSeparator();
     printPopup->addAction(QStringLiteral("Bon d'entrée 1/2 page"), this,
-                          [this] { printVoucher(QStringLiteral("BEINTERNE")); });
+                          [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNE")); });
 }
 
 TLISTE_AUTRES_ENTREES::~TLISTE_AUTRES_ENTREES() = default;
@@ -280,29 +277,12 @@ void TLISTE_AUTRES_ENTREES::modifyDocument()
     });
 }
 
-void TLISTE_AUTRES_ENTREES::doubleClicked(int column)
-{
-    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
 void TLISTE_AUTRES_ENTREES::refreshFooters()
 {
     data::Dataset& h = m_list->documents();
     documentsFooter->setText(QStringLiteral("%1   TOTAL : %2")
                                  .arg(h.isActive() ? h.recordCount() : 0)
                                  .arg(amountText(columnSum(h, "TOTAL_HT"))));
-}
-
-void TLISTE_AUTRES_ENTREES::printVoucher(const QString& layout)
-{
-    guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(movementVoucher(m_dm, MovementFamily::OtherEntry, layout, m_ctx.archiveFolder)))
-            showPreview(m_ctx, *doc, this);
-        documents::opened(m_dm.ARTICLES());
-    });
 }
 
 // ------------------------------------------------------------------ whole-year detail

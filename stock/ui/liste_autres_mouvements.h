@@ -4,8 +4,10 @@
 // column (the logic of OtherExitList and OtherEntryList), the vouchers and period lists of
 // "Imprimer" and "Vers Excel". The other-exit list adds the depot choice of "Sorties détails " and
 // "Détails", the whole-year detail of the other-exit lines.
+#include "documents/document_kind.h"
 #include "stock/other_entries.h"
 #include "stock/other_exits.h"
+#include "stock/other_movement_prints.h"
 #include "stock/ui/stock_screens.h"
 #include "ui_common/document_list_screen.h"
 
@@ -16,7 +18,36 @@ class QPushButton;
 
 namespace vorta::stock::ui {
 
-class TLISTE_AUTRES_SORTIES : public widgets::DocumentListScreen
+// What the two lists share: the screen's context, the list's hooks, the first part of their setup
+// and their prints (a voucher of the focused document, a list of the period).
+class OtherMovementListScreen : public widgets::DocumentListScreen
+{
+    Q_OBJECT
+protected:
+    // Makes the queries of the other movements ready; the subclass then makes its list and gives it.
+    OtherMovementListScreen(const StockScreenContext& context, Rights rights, const QString& name, QWidget* parent);
+    ~OtherMovementListScreen() override;
+
+    void setList(documents::DocumentList& list) { m_documentList = &list; }
+    // The title of `kind`, the list's period and documents, where "Vers Excel" writes and opens.
+    Setup listSetup(const documents::DocumentKind& kind) const;
+
+    void printVoucher(MovementFamily family, const QString& layout);
+    void printPeriodList(const QString& layout, const QString& dataset, const QVariant& depot, bool skipWhenEmpty);
+
+    void periodChanged(const QDate& from, const QDate& to) override { m_documentList->setPeriod(from, to); }
+    void removeDocument() override { m_documentList->remove(); }
+    void doubleClicked(int column) override;
+    void focusedRowChanged() override { m_documentList->documentFocused(); }
+    void closeList() override { m_documentList->close(); }
+
+    StockScreenContext m_ctx;
+
+private:
+    documents::DocumentList* m_documentList = nullptr;
+};
+
+class TLISTE_AUTRES_SORTIES : public OtherMovementListScreen
 {
     Q_OBJECT
 public:
@@ -31,24 +62,15 @@ public slots:
     void cxButton1Click();
 
 protected:
-    void periodChanged(const QDate& from, const QDate& to) override { m_list->setPeriod(from, to); }
     void addDocument() override;
     void modifyDocument() override;
-    void removeDocument() override { m_list->remove(); }
-    void doubleClicked(int column) override;
-    void focusedRowChanged() override { m_list->documentFocused(); }
-    void closeList() override { m_list->close(); }
     void refreshFooters() override;
 
 private:
-    void printVoucher(const QString& layout);
-    void printPeriodList(const QString& layout, const QString& dataset, const QVariant& depot, bool skipWhenEmpty);
-
-    StockScreenContext m_ctx;
     std::unique_ptr<OtherExitList> m_list;
 };
 
-class TLISTE_AUTRES_ENTREES : public widgets::DocumentListScreen
+class TLISTE_AUTRES_ENTREES : public OtherMovementListScreen
 {
     Q_OBJECT
 public:
@@ -58,19 +80,11 @@ public:
     OtherEntryList& list() { return *m_list; }
 
 protected:
-    void periodChanged(const QDate& from, const QDate& to) override { m_list->setPeriod(from, to); }
     void addDocument() override;
     void modifyDocument() override;
-    void removeDocument() override { m_list->remove(); }
-    void doubleClicked(int column) override;
-    void focusedRowChanged() override { m_list->documentFocused(); }
-    void closeList() override { m_list->close(); }
     void refreshFooters() override;
 
 private:
-    void printVoucher(const QString& layout);
-
-    StockScreenContext m_ctx;
     std::unique_ptr<OtherEntryList> m_list;
 };
 

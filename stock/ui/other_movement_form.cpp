@@ -1,0 +1,77 @@
+#include "stock/ui/other_movement_form.h"
+
+#include "core/dm/tdm.h"
+
+#include <QLineEdit>
+
+namespace vorta::stock::ui {
+
+OtherMovementForm::OtherMovementForm(const StockScreenContext& context, const documents::DocumentSchema& schema,
+                                     OtherMovementEntry& entry, const QString& name, const QString& title,
+                                     QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_schema(schema), m_movement(entry)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    if (m_ctx.run)
+        setModalRunner(m_ctx.run);
+    if (m_ctx.rights)
+        setRightsLookup(m_ctx.rights);
+    m_binder = new widgets::DataBinder(m_dm.ds(m_schema.headerDataset), *context.ui, this);
+}
+
+OtherMovementForm::~OtherMovementForm() = default;
+
+void OtherMovementForm::makeDepotAndBarcodeBoxes()
+{
+    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), m_dm.MAGAZINS(), QStringLiteral("ID_MAG"),
+                                   QStringLiteral("MAGAZIN"), this);
+    DEPOT->setObjectName(QStringLiteral("DEPOT"));
+    m_binder->add(DEPOT);
+    DEPOT->setPicker([this] {
+        return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
+    });
+    bare_code = new QLineEdit(this);
+    bare_code->setObjectName(QStringLiteral("bare_code"));
+}
+
+bool OtherMovementForm::enterPressed(QWidget* focus)
+{
+    if (focus == bare_code) {
+        guarded([&] { m_movement.scanBarcode(bare_code->text()); });
+        bare_code->clear();
+        bare_code->setFocus();
+        return true;
+    }
+    return EntryForm::enterPressed(focus);
+}
+
+void OtherMovementForm::saveAndClose()
+{
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            if (m_movement.save())
+                accept();
+        });
+    });
+}
+
+void OtherMovementForm::printVoucher(MovementFamily family, const QString& layout)
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        documents::PrintRun run(m_dm.ds(m_schema.headerDataset), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
+            if (m_ctx.preview)
+                m_ctx.preview(*doc, this);
+    });
+}
+
+void OtherMovementForm::cancelDocument()
+{
+    m_movement.cancel();
+}
+
+} // namespace vorta::stock::ui
