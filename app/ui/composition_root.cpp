@@ -16,6 +16,7 @@
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
+#include "masterdata/ui/type_autres_mouvements.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
@@ -174,6 +175,12 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
     };
     c.qualitiesScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
         return std::make_unique<masterdata::ui::TQUALITES>(*s.dm, *s.ui, rights, parent);
+    };
+    c.otherEntryKindsScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
+        return std::make_unique<masterdata::ui::TTYPE_AUTRES_ENTREES>(*s.dm, *s.ui, rights, parent);
+    };
+    c.otherExitKindsScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
+        return std::make_unique<masterdata::ui::TTYPE_AUTRES_SORTIES>(*s.dm, *s.ui, rights, parent);
     };
     c.articlesFile = [](const widgets::ScreenContext& s, QWidget* parent) {
         masterdata::ui::pickArticle(masterdata::ui::pickerContext(s, parent));

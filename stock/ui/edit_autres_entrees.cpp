@@ -4,7 +4,6 @@
 #include "documents/document_data.h"
 #include "stock/other_movement_common.h"
 #include "stock/other_movement_schema.h"
-#include "stock/ui/type_autres_mouvements.h"
 #include "ui_common/list_pick_delegate.h"
 
 #include <QFormLayout>
@@ -43,8 +42,10 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
             m_ui.inform(QString::fromUtf8(movement_texts::kNoRight));
             return false;
         }
-        TTYPE_AUTRES_ENTREES kinds(m_dm, m_ui, rightsFor(kOtherEntryKindsScreen), this);
-        showModal(kinds);
+        if (!m_ctx.otherEntryKindsScreen)
+            return false;
+        const std::unique_ptr<widgets::Screen> kinds = m_ctx.otherEntryKindsScreen(m_ctx, rightsFor(kOtherEntryKindsScreen), this);
+        showModal(*kinds);
         return true;
     });
     makeDepotAndBarcodeBoxes();

@@ -3,7 +3,6 @@
 #include "core/dm/tdm.h"
 #include "stock/other_movement_common.h"
 #include "stock/other_movement_schema.h"
-#include "stock/ui/type_autres_mouvements.h"
 #include "ui_common/list_pick_delegate.h"
 
 #include <QFormLayout>
@@ -43,8 +42,10 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
             m_ui.inform(QString::fromUtf8(movement_texts::kNoRight));
             return false;
         }
-        TTYPE_AUTRES_SORTIES kinds(m_dm, m_ui, rightsFor(kOtherExitKindsScreen), this);
-        showModal(kinds);
+        if (!m_ctx.otherExitKindsScreen)
+            return false;
+        const std::unique_ptr<widgets::Screen> kinds = m_ctx.otherExitKindsScreen(m_ctx, rightsFor(kOtherExitKindsScreen), this);
+        showModal(*kinds);
         return true;
     });
     beneficiere = m_binder->lineEdit(QStringLiteral("REPRESENTANT"), this);

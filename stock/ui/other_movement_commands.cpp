@@ -3,7 +3,6 @@
 #include "stock/other_movement_schema.h"
 #include "stock/ui/liste_autres_mouvements.h"
 #include "stock/ui/stock_commands.h"
-#include "stock/ui/type_autres_mouvements.h"
 
 namespace vorta::stock::ui {
 
@@ -23,17 +22,19 @@ void show(const StockScreenContext& c, QDialog& screen)
 }
 
 // "Natures bons d'entrées" and "Natures bons de sorties".
-template <class Screen>
-void runKinds(const StockCommandDeps& deps, const char* dataset, int screenNumber)
+void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker StockScreenContext::*list,
+              const char* dataset, int screenNumber)
 {
     const StockScreenContext c = deps.context();
+    if (!(c.*list))
+        return;
     ScreenCommand command;
     command.datasets = {QLatin1String(dataset)};
     command.show = [&](const Period&) {
-        Screen screen(*c.dm, *c.ui, rightsOfScreen(c, screenNumber), deps.parent);
+        const std::unique_ptr<widgets::Screen> screen = (c.*list)(c, rightsOfScreen(c, screenNumber), deps.parent);
         if (c.rights)
-            screen.setRightsLookup(c.rights);
-        show(c, screen);
+            screen->setRightsLookup(c.rights);
+        show(c, *screen);
     };
     runScreenCommand(*c.dm, command);
 }
@@ -109,9 +110,9 @@ void registerOtherMovementCommands(CommandTable& table, const StockCommandDeps& 
         table.add(std::move(c));
     };
     add("ypeautresentres1Click", "Natures bons d'entrées", kOtherEntryKindsScreen,
-        [deps] { runKinds<TTYPE_AUTRES_ENTREES>(deps, "TYPE_AUTRES_ENTREES", kOtherEntryKindsScreen); });
+        [deps] { runKinds(deps, &StockScreenContext::otherEntryKindsScreen, "TYPE_AUTRES_ENTREES", kOtherEntryKindsScreen); });
     add("ypeautressorties1Click", "Natures bons de sorties", kOtherExitKindsScreen,
-        [deps] { runKinds<TTYPE_AUTRES_SORTIES>(deps, "TYPE_AUTRES_SORTIES", kOtherExitKindsScreen); });
+        [deps] { runKinds(deps, &StockScreenContext::otherExitKindsScreen, "TYPE_AUTRES_SORTIES", kOtherExitKindsScreen); });
     add("AutresEntres1Click", "Bons d'entrees", *otherEntryKind().screenNumber, [deps] { runOtherEntries(deps); });
     add("Autressorties1Click", "Bons de sorties", *otherExitKind().screenNumber, [deps] { runOtherExits(deps); });
 }

@@ -17,6 +17,10 @@ struct StockScreenContext : widgets::ScreenContext
     // The list of product qualities (over `QUALITES`), a master-data screen. Empty: the "Qualités"
     // command shows nothing.
     ScreenMaker qualitiesScreen;
+    // The kinds of other entries and of other exits (over `TYPE_AUTRES_ENTREES`, `TYPE_AUTRES_SORTIES`),
+    // master-data lists. Empty: their commands and the "+" of the kind boxes show nothing.
+    ScreenMaker otherEntryKindsScreen;
+    ScreenMaker otherExitKindsScreen;
     // Shows the articles file (TARTICLES) over `parent` on ARTICLES as it stands; the opening
     // inventory opens it by F1 in an article cell. Empty: nothing is shown.
     std::function<void(const widgets::ScreenContext&, QWidget* parent)> articlesFile;
