@@ -4,6 +4,8 @@
 #include "stock/transfer_entry.h"
 #include "ui_common/screen_context.h"
 
+#include <QDate>
+
 #include <functional>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct StockScreenContext : widgets::ScreenContext
     std::function<void(const StockScreenContext&, const std::vector<OfferedProduct>& rows, data::Dataset* batches,
                        QWidget* parent)>
         transferMultiPick;
+    // The stock card (TFICHE_STOCK) of one article, opened by a double-click on a stock report's
+    // row: the article's id, the depot's id (0: every depot) and the period. Empty: nothing opens.
+    std::function<void(const StockScreenContext&, int articleId, int depotId, QDate from, QDate to,
+                       QWidget* parent)>
+        openStockCard;
 };
 
 } // namespace vorta::stock::ui
