@@ -160,6 +160,13 @@ ExitFocus OtherExitEntry::headerCheck()
         m_ui.inform(QString::fromUtf8(kKindRequired));
         return ExitFocus::Kind;
     }
+    reopenPickList();
+    return ExitFocus::None;
+}
+
+void OtherExitEntry::reopenPickList()
+{
+    Dataset& h = header();
     Dataset& list = pickList();
     list.close();
     list.setParam(QStringLiteral("ID_MAGAZIN"), h.field(QStringLiteral("ID_MAGAZIN")).value());
@@ -167,7 +174,19 @@ ExitFocus OtherExitEntry::headerCheck()
     list.setParam(m_entryReference ? QStringLiteral("ID_ENTET") : QStringLiteral("ID_ENTETE"),
                   h.field(QStringLiteral("ID_ENT_SORT")).value());
     list.open();
-    return ExitFocus::None;
+}
+
+bool OtherExitEntry::lineDone(bool another)
+{
+    if (!gridExit())
+        return false;
+    if (another) {
+        // A credit note's lines come back into stock: no stock list to refresh for them.
+        if (header().field(QStringLiteral("NATURE_SORTIE")).asInt() != 5)
+            reopenPickList();
+        lines().append();
+    }
+    return true;
 }
 
 ExitFocus OtherExitEntry::gridEnter()

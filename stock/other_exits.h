@@ -69,12 +69,19 @@ public:
     // and document.
     ExitFocus headerCheck();
 
+    // The pick list reopened on the header's depot, date and document.
+    void reopenPickList();
+
     // ---- lines
     // The header check; then the last line made current, or a first line appended to a document
     // without lines.
     ExitFocus gridEnter();
     // A line without article dropped, another one posted (false with the refusal said).
     bool gridExit();
+    // Enter in the last cell, after "Ajouter une nouvelle ligne?": the line being edited posted; on Yes
+    // the pick list reopened (not for a credit note) and a new line appended. False when the line was
+    // refused (nothing appended).
+    bool lineDone(bool another);
     // Fills the line being edited from a row of the pick list: its reference (or designation when
     // `byDesignation`), its entry reference (entry-reference mode) and its stock. False when the pick
     // is refused (negative stock, or an article already on the document by designation).

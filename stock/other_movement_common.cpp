@@ -187,6 +187,10 @@ std::optional<ArticleRow> OtherMovementEntry::scannedArticle(const QString& code
 
 bool OtherMovementEntry::save()
 {
+    // A line appended and left without its article is no line: "Valider" drops it instead of refusing it.
+    data::Dataset& s = lines();
+    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
+        s.cancel();
     return m_save->save(kOtherMovementKind, m_inserted);
 }
 

@@ -185,6 +185,32 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
     c.articlesFile = [](const widgets::ScreenContext& s, QWidget* parent) {
         masterdata::ui::pickArticle(masterdata::ui::pickerContext(s, parent));
     };
+    c.productsAtDate = [](const stock::ui::StockScreenContext& ctx, QDate date, QWidget* parent) {
+        data::Dataset& list = ctx.dm->ds(QStringLiteral("LISTE_PRODUITS"));
+        list.close();
+        list.setParam(QStringLiteral("D"), date);
+        list.open();
+        // Opened only to be looked at: its "Ajouter" would add nothing to the exit.
+        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::Nothing, nullptr, parent);
+        pick.Ajouter->hide();
+        for (int r = 0; r < list.recordCount(); ++r) {
+            auto cell = [&](const char* column) { return list.valueAt(r, list.field(QLatin1String(column)).index()); };
+            sales::ui::ProductPickRow row;
+            row.article = cell("ID_ART").toLongLong();
+            row.reference = cell("REF").toString();
+            row.designation = cell("DESIGNATION").toString();
+            row.stock = cell("STOCK").toDouble();
+            row.unitPrice = moneyFromVariant(cell("PHT"));
+            row.unitPriceWithTax = moneyFromVariant(cell("PTTC"));
+            pick.pick().addRow(row);
+        }
+        list.close();
+        pick.refill();
+        if (ctx.run)
+            ctx.run(pick);
+        else
+            pick.exec();
+    };
     c.transferMultiPick = [](const stock::ui::StockScreenContext& ctx, const std::vector<stock::OfferedProduct>& rows,
                              data::Dataset* batches, QWidget* parent) {
         sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::TransferLines, batches, parent);

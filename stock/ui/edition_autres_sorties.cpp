@@ -105,7 +105,9 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     Imprimer->setObjectName(QStringLiteral("Imprimer"));
     Annuler = new QPushButton(QStringLiteral("Annuler"), this);
     Annuler->setObjectName(QStringLiteral("Annuler"));
-    for (QPushButton* b : {Valider, Imprimer, Annuler}) {
+    cxButton3 = new QPushButton(QStringLiteral("Liste des produits"), this);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
+    for (QPushButton* b : {cxButton3, Valider, Imprimer, Annuler}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -113,6 +115,7 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     connect(Valider, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::ValiderClick);
     connect(Imprimer, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::ImprimerClick);
     connect(Annuler, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::cancelEntry);
+    connect(cxButton3, &QPushButton::clicked, this, &TEDITION_AUTRES_SORTIES::cxButton3Click);
     addCancelControl(Annuler);
     followChanges(h);
     followChanges(s);
@@ -145,6 +148,24 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
                     DETAIL_VENTE->focusColumn(QStringLiteral("QUANTITE"));
             });
     });
+    LineKeys keys;
+    keys.append = true;
+    keys.enterThroughColumns = true;
+    keys.lastColumnEnter = [this] {
+        guarded([&] {
+            const bool another = m_ui.confirm(QString::fromUtf8(exit_texts::kAddLine));
+            if (!m_entry.lineDone(another))
+                return;
+            if (another) {
+                DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
+                DETAIL_VENTE->edit(DETAIL_VENTE->currentIndex());
+            } else {
+                sendFocus(Valider);
+            }
+        });
+    };
+    keys.appended = [this] { DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE")); };
+    setLineKeys(*DETAIL_VENTE, keys);
     m_binder->reload();
 }
 
@@ -169,6 +190,15 @@ QWidget* TEDITION_AUTRES_SORTIES::boxOf(ExitFocus focus) const
 void TEDITION_AUTRES_SORTIES::ValiderClick()
 {
     saveAndClose();
+}
+
+void TEDITION_AUTRES_SORTIES::cxButton3Click()
+{
+    guarded([&] {
+        m_binder->flush();
+        if (m_ctx.productsAtDate)
+            m_ctx.productsAtDate(m_ctx, m_dm.ENTET_SORTIES().field(QStringLiteral("DATE_PIECE")).asDate(), this);
+    });
 }
 
 void TEDITION_AUTRES_SORTIES::ImprimerClick()

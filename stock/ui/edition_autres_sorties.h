@@ -1,7 +1,8 @@
 #pragma once
 // TEDITION_AUTRES_SORTIES: the entry screen of one other exit ("Edition bons de sorties"): number,
 // date, kind of other exit ("+" opens its kinds), beneficiary, depot ("+" opens the depots), the
-// barcode box and the lines grid picking from the depot's stock at the document's date. The logic is
+// barcode box, the lines grid picking from the depot's stock at the document's date, and the stock list at that date
+// ("Liste des produits", to look at). The logic is
 // OtherExitEntry's.
 #include "stock/other_exits.h"
 #include "stock/ui/other_movement_form.h"
@@ -28,10 +29,12 @@ public:
     QPushButton* Valider = nullptr;
     QPushButton* Imprimer = nullptr;
     QPushButton* Annuler = nullptr;
+    QPushButton* cxButton3 = nullptr; // "Liste des produits"
 
 public slots:
     void ValiderClick();
     void ImprimerClick();
+    void cxButton3Click();
 
 private:
     QWidget* boxOf(ExitFocus focus) const;

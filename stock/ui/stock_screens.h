@@ -13,6 +13,10 @@ namespace vorta::stock::ui {
 
 struct StockScreenContext : widgets::ScreenContext
 {
+    // "Liste des produits" of the other-exit entry: the products with a stock at `date` over every
+    // depot (with the services and articles not kept in stock), shown to look at over `parent`.
+    // Empty: the button shows nothing.
+    std::function<void(const StockScreenContext&, QDate date, QWidget* parent)> productsAtDate;
     // The list of storage locations (over `EMPLACEMENTS`), a master-data screen. Empty: the
     // "Emplacements" command shows nothing.
     ScreenMaker locationsScreen;

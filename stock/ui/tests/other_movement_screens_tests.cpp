@@ -109,6 +109,51 @@ TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
     EXPECT_DOUBLE_EQ(stockOf(1), 97);
 }
 
+// Enter through the last cell asks for another line (Yes: an empty line waits for its article, and
+// "Valider" drops it); "Liste des produits" shows the stock at the document's date.
+TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
+{
+    QDate listed;
+    steps = {{"TLISTE_AUTRES_SORTIES",
+              [](QDialog& d) {
+                  auto& list = static_cast<TLISTE_AUTRES_SORTIES&>(d);
+                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }},
+             {"TEDITION_AUTRES_SORTIES", [&](QDialog& d) {
+                  auto& e = static_cast<TEDITION_AUTRES_SORTIES&>(d);
+                  const int i = e.TYPE_AUTRE_SORTIE->findData(1);
+                  e.TYPE_AUTRE_SORTIE->setCurrentIndex(i);
+                  emit e.TYPE_AUTRE_SORTIE->activated(i);
+                  const int depot = e.DEPOT->findData(1);
+                  e.DEPOT->setCurrentIndex(depot);
+                  emit e.DEPOT->activated(depot);
+                  scan(e.bare_code, "6130001");
+                  ASSERT_EQ(e.DETAIL_VENTE->model()->rowCount(), 1);
+                  e.DETAIL_VENTE->setFocus();
+                  e.DETAIL_VENTE->focusColumn(QStringLiteral("CR_U"));
+                  QTest::keyClick(e.DETAIL_VENTE, Qt::Key_Return);
+                  QApplication::processEvents();
+                  EXPECT_EQ(ui.messages.count(QString::fromUtf8(exit_texts::kAddLine)), 1)
+                      << ui.messages.join(" | ").toStdString();
+                  EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 2);
+                  QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+                  QTest::mouseClick(e.Valider, Qt::LeftButton);
+              }}};
+    auto base = context();
+    registerOtherMovementCommands(commands, {[&] {
+                                                 StockScreenContext c = base;
+                                                 c.productsAtDate = [&](const StockScreenContext&, QDate date,
+                                                                        QWidget*) { listed = date; };
+                                                 return c;
+                                             },
+                                             nullptr});
+    run("Autressorties1Click");
+    EXPECT_EQ(listed, committed("SELECT DATE_PIECE FROM ENTETE_SORTIES").toDate());
+    EXPECT_TRUE(listed.isValid());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+}
+
 TEST_F(OtherMovementScreens, AnOtherEntryByBarcodeBringsItsQuantityIn)
 {
     steps = {{"TLISTE_AUTRES_ENTREES",
