@@ -13,6 +13,8 @@ OtherMovementForm::OtherMovementForm(const StockScreenContext& context, const do
 {
     setObjectName(name);
     setWindowTitle(title);
+    // Room for the lines' columns; the header boxes alone would open the window too narrow for them.
+    resize(1000, 600);
     if (m_ctx.run)
         setModalRunner(m_ctx.run);
     if (m_ctx.rights)

@@ -7,6 +7,8 @@
 #include "masterdata/rules.h"
 #include "masterdata/ui/pickers.h"
 #include "stock/inventory_rules.h"
+#include "core/excel/workbook_writer.h"
+#include "stock/ui/imprt_article.h"
 #include "stock/ui/inventaire.h"
 #include "stock/ui/stock_commands.h"
 
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,30 +48,65 @@ void typeCell(const QString& text)
     key(QApplication::focusWidget(), Qt::Key_Return);
 }
 
-TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
+// The canonical company with its opening inventory dated the day before the year, and the context
+// the "Stock" menu gives its screens.
+struct InventoryScreenCompany
 {
+    InventoryScreenCompany()
+    {
+        dm = vorta::test::openDataModule(vorta::test::freshTestCompany("inventory_screen"));
+        masterdata::installMasterDataRules(*dm, {&ui, folder.path()});
+        installInventoryRules(*dm);
+        db::executeSql(dm->TR_VORTA, "UPDATE INVENTAIRE SET DATE_INVENTAIRE = '2025-12-31'");
+        dm->TR_VORTA.commitRetaining();
+        dm->PARAMETRES().open();
+        dm->DOSSIERS().open();
+        LoginState login{vorta::test::company::kCashier, QStringLiteral("caisse")};
+        context.dm = dm.get();
+        context.ui = &ui;
+        context.clock = &clock;
+        context.login.userId = login.userId;
+        context.login.userName = login.userName;
+        context.programFolder = folder.path();
+        context.rights = [](int) { return Rights::all(); };
+        masterdata::ui::giveMasterDataScreens(context);
+    }
+
+    // Runs "Stock début d'exercice" from the menu's command.
+    void runCommand()
+    {
+        CommandTable table;
+        registerStockCommands(table, {[&] { return context; }, nullptr});
+        const Command* command = table.find("Inventaire1Click");
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->label, QStringLiteral("Stock début d'exercice"));
+        command->handler();
+    }
+
+    QVariant value(const char* sql) { return db::selectValue(dm->TR_VORTA, QString::fromUtf8(sql)); }
+
     ScriptedInteraction ui;
     QTemporaryDir folder;
     FixedClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 30))};
-    std::unique_ptr<TDM> dm = vorta::test::openDataModule(vorta::test::freshTestCompany("inventory_screen"));
-    masterdata::installMasterDataRules(*dm, {&ui, folder.path()});
-    installInventoryRules(*dm);
-    db::executeSql(dm->TR_VORTA, "UPDATE INVENTAIRE SET DATE_INVENTAIRE = '2025-12-31'");
-    dm->TR_VORTA.commitRetaining();
-    dm->PARAMETRES().open();
-    dm->DOSSIERS().open();
-
-    LoginState login{vorta::test::company::kCashier, QStringLiteral("caisse")};
-    int shown = 0;
+    std::unique_ptr<TDM> dm;
     StockScreenContext context;
-    context.dm = dm.get();
-    context.ui = &ui;
-    context.clock = &clock;
-    context.login.userId = login.userId;
-    context.login.userName = login.userName;
-    context.programFolder = folder.path();
-    context.rights = [](int) { return Rights::all(); };
-    masterdata::ui::giveMasterDataScreens(context);
+};
+
+void show(QDialog& d)
+{
+    d.show();
+    QApplication::setActiveWindow(&d);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    settle();
+}
+
+TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
+{
+    InventoryScreenCompany company;
+    TDM* dm = company.dm.get();
+    ScriptedInteraction& ui = company.ui;
+    StockScreenContext& context = company.context;
+    int shown = 0;
     context.run = [&](QDialog& d) {
         auto* screen = dynamic_cast<TINVENTAIRE*>(&d);
         EXPECT_NE(screen, nullptr);
@@ -104,17 +142,12 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
         return d.result();
     };
 
-    CommandTable table;
-    registerStockCommands(table, {[&] { return context; }, nullptr});
-    const Command* command = table.find("Inventaire1Click");
-    ASSERT_NE(command, nullptr);
-    EXPECT_EQ(command->label, QStringLiteral("Stock début d'exercice"));
-    command->handler();
+    company.runCommand();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 
     dm->TR_VORTA.rollbackRetaining(); // Valider committed: nothing left to undo
-    auto value = [&](const char* sql) { return db::selectValue(dm->TR_VORTA, QString::fromUtf8(sql)); };
+    auto value = [&](const char* sql) { return company.value(sql); };
     EXPECT_EQ(value("SELECT COUNT(*) FROM INVENTAIRE").toInt(), 3);
     EXPECT_EQ(value("SELECT COUNT(*) FROM INVENTAIRE WHERE DATE_INVENTAIRE = '2026-01-01'").toInt(), 3);
     EXPECT_EQ(value("SELECT REF || '/' || ID_MAGAZIN || '/' || QUANTITE || '/' || COUT || '/' || VALEUR || '/' || "
@@ -124,6 +157,64 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
               "CIM/2/25.00000000000000/700.00/17500.00/2");
     EXPECT_FALSE(dm->ds("INVENTAIRE").isActive());                 // closed by the command
     EXPECT_EQ(dm->ARTICLES().sqlLine(1), "WHERE ID_ART IS NOT NULL"); // services back in the articles
+}
+
+// "Importer": the rows and columns typed into the form, the workbook chosen, the import's rows kept
+// pending with the screen's, and "Valider" dating them all at the year's first day.
+TEST(InventoryScreen, AWorkbookImportedFromTheFormIsValidatedWithTheRest)
+{
+    InventoryScreenCompany company;
+    const QString workbook = company.folder.filePath(QStringLiteral("stock.xlsx"));
+    {
+        excel::WorkbookWriter w(workbook);
+        const QList<QVariantList> rows = {{"Ref", "Designation", "Qte", "Cout"},
+                                          {"AB1", "Abrasif", 4, 2.5},
+                                          {"AB2", "Brosse", "quatre", 3}};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                w.writeValue(r, c, rows[r][c]);
+        w.close();
+    }
+    company.context.askWorkbook = [&](QWidget*) { return workbook; };
+    auto type = [](QSpinBox* box, int value) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(value));
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    QStringList shown;
+    company.context.run = [&](QDialog& d) {
+        shown << d.objectName();
+        show(d);
+        if (auto* form = dynamic_cast<Timprt_article*>(&d)) {
+            type(form->pl, 2);
+            type(form->dl, 3);
+            type(form->ref_col, 1);
+            type(form->des_col, 2);
+            type(form->qte_col, 3);
+            type(form->cout_col, 4);
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            settle();
+        } else if (auto* screen = dynamic_cast<TINVENTAIRE*>(&d)) {
+            QTest::mouseClick(screen->cxButton5, Qt::LeftButton);
+            settle();
+            screen->cxButton1->click(); // Valider
+            settle();
+        }
+        return d.result();
+    };
+    company.runCommand();
+    EXPECT_EQ(shown, QStringList({"TINVENTAIRE", "Timprt_article"}));
+    EXPECT_TRUE(company.ui.messages.isEmpty()) << company.ui.messages.join(" | ").toStdString();
+    company.dm->TR_VORTA.rollbackRetaining();
+    // The text quantity skips its row; the article of the other one is made and stocked at its cost.
+    EXPECT_EQ(company.value("SELECT COUNT(*) FROM ARTICLES WHERE REF IN ('AB1', 'AB2')").toInt(), 1);
+    EXPECT_EQ(company.value("SELECT CAST(I.QUANTITE AS NUMERIC(18,3)) || '/' || I.COUT || '/' || I.DATE_INVENTAIRE FROM INVENTAIRE I "
+                            "JOIN ARTICLES A ON A.ID_ART = I.ID_ARTICLE WHERE A.REF = 'AB1'")
+                  .toString()
+                  .toStdString(),
+              "4.000/2.50/2026-01-01");
+    EXPECT_EQ(company.value("SELECT COUNT(*) FROM INVENTAIRE WHERE DATE_INVENTAIRE <> '2026-01-01'").toInt(), 0);
 }
 
 } // namespace
