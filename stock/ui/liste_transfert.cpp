@@ -226,7 +226,8 @@ void TLISTE_TRANSFERT::EtatsdestransfertClick()
     guarded([&] {
         const int lockColumn = documentColumn(QStringLiteral("LOCKED"));
         VENTES->setColumnHidden(lockColumn, true);
-        widgets::printGrid(*VENTES, {QStringLiteral("Etat des transferts"), QString(), false}, m_ctx, this);
+        const QString period = QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
+        widgets::printGrid(*VENTES, {QStringLiteral("Etat des transferts"), period, false}, m_ctx, this);
         VENTES->setColumnHidden(lockColumn, false);
     });
 }

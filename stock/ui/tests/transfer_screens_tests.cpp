@@ -3,6 +3,9 @@
 #include "core/dm/tdm.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
+#include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
 #include "stock/transfer_rules.h"
@@ -11,7 +14,10 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/lookup_box.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +119,16 @@ TEST_F(TransferScreens, ATransferTypedWithTheKeyboardIsNumberedAndMovesTheStock)
         QTest::mouseClick(e.Valider, Qt::LeftButton);
         QApplication::processEvents();
     };
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QString printed;
+    context.preview = [&](const report::Document& doc, QWidget*) {
+        const QString pdf = dir.filePath("print.pdf");
+        doc.writePdf(pdf);
+        printed = vorta::test::pdfText(pdf);
+    };
     TLISTE_TRANSFERT list(context);
     list.show();
     QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
@@ -124,6 +140,22 @@ TEST_F(TransferScreens, ATransferTypedWithTheKeyboardIsNumberedAndMovesTheStock)
     EXPECT_DOUBLE_EQ(value("SELECT STOCK FROM EN_STOCK(1, 2, DATE '2026-12-31')").toDouble(), 12.5);
     EXPECT_EQ(list.VENTES->model()->rowCount(), 1);
     EXPECT_TRUE(list.documentsFooter->text().startsWith("Nombre de facture = 1"));
+
+    // Its prints from the list's menu, read back from the PDF the preview was given.
+    struct Print
+    {
+        QAction* action;
+        const char* expected;
+    };
+    for (const Print& p : {Print{list.Bondetransfert011, "12.5"}, Print{list.Bondetransfert021, "12.5"},
+                           Print{list.FactureUne1, "Sept Mille Cinq Cent Dinars"},
+                           Print{list.Etatsdestransfert1, "Du 01/01/2026 au 31/12/2026"}}) {
+        SCOPED_TRACE(p.action->text().toStdString());
+        printed.clear();
+        p.action->trigger();
+        EXPECT_TRUE(printed.contains("CR30") || p.action == list.Etatsdestransfert1) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(p.expected), Qt::CaseInsensitive)) << printed.toStdString();
+    }
 }
 
 } // namespace
