@@ -50,6 +50,10 @@ protected:
     // Each screen shown is handed to the step the test gives for its class.
     void drive(QDialog& d)
     {
+        if (d.objectName() == "TTYPE_AUTRES_SORTIES") {
+            openedScreens << d.objectName();
+            return;
+        }
         for (auto& [name, step] : steps)
             if (d.objectName() == name) {
                 step(d);
@@ -72,6 +76,7 @@ protected:
     }
 
     CommandTable commands;
+    QStringList openedScreens;
     std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
 };
 
@@ -114,6 +119,7 @@ TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
 TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
 {
     QDate listed;
+    QStringList opened;
     steps = {{"TLISTE_AUTRES_SORTIES",
               [](QDialog& d) {
                   auto& list = static_cast<TLISTE_AUTRES_SORTIES&>(d);
@@ -122,6 +128,14 @@ TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
               }},
              {"TEDITION_AUTRES_SORTIES", [&](QDialog& d) {
                   auto& e = static_cast<TEDITION_AUTRES_SORTIES&>(d);
+                  // "+" in the kind and depot boxes opens their lists.
+                  for (QWidget* box : {static_cast<QWidget*>(e.TYPE_AUTRE_SORTIE), static_cast<QWidget*>(e.DEPOT)}) {
+                      box->setFocus();
+                      QTest::keyClick(box, Qt::Key_Plus, Qt::NoModifier);
+                      QApplication::processEvents();
+                  }
+                  EXPECT_EQ(openedScreens, QStringList({"TTYPE_AUTRES_SORTIES"}));
+                  EXPECT_EQ(opened, QStringList({"Depots"}));
                   const int i = e.TYPE_AUTRE_SORTIE->findData(1);
                   e.TYPE_AUTRE_SORTIE->setCurrentIndex(i);
                   emit e.TYPE_AUTRE_SORTIE->activated(i);
@@ -145,6 +159,19 @@ TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
                                                  StockScreenContext c = base;
                                                  c.productsAtDate = [&](const StockScreenContext&, QDate date,
                                                                         QWidget*) { listed = date; };
+                                                 c.otherExitKindsScreen = [&](const widgets::ScreenContext& s,
+                                                                              Rights r, QWidget* parent) {
+                                                     auto kinds = std::make_unique<widgets::Screen>(*s.dm, *s.ui, r,
+                                                                                                    parent);
+                                                     kinds->setObjectName("TTYPE_AUTRES_SORTIES");
+                                                     return kinds;
+                                                 };
+                                                 c.pickList = [&](const widgets::ScreenContext&,
+                                                                  widgets::MasterList list, QWidget*) {
+                                                     if (list == widgets::MasterList::Depots)
+                                                         opened << "Depots";
+                                                     return false;
+                                                 };
                                                  return c;
                                              },
                                              nullptr});
