@@ -51,6 +51,10 @@ public slots:
     void AjouterClick();
     void cxButton3Click();
 
+protected:
+    // Escape is "Annuler": the list closes and nothing is added.
+    void escapePressed() override { cxButton3Click(); }
+
 private:
     void refreshFooters();
 
