@@ -29,6 +29,9 @@ QDate inventoryDate(TDM& dm);
 // rule brings from the article), and the article's REF and DESIGNATION kept on the row.
 void putInventoryArticle(TDM& dm, const QVariant& articleId);
 
+// The select line of `INVENTAIRE` that the screen's filter row fills (empty: every row).
+inline constexpr int kInventoryFilterLine = 2;
+
 // "Valider": the row being edited is posted, every row of the table (the ones the screen did not
 // show included) is dated PARAMETRES.EXER_DU, and the company transaction is committed.
 void validateInventory(TDM& dm);

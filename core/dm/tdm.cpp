@@ -191,7 +191,8 @@ void TDM::defineCompanyDatasets()
     editable("FAMILLES_ARTICLES", "FAMILLES", "ID_FAMILLE", {"select * from FAMILLES", "order by FAMILLE"});
     editable("TYPE_AUTRES_ENTREES", "TYPE_AUTRES_ENTREES", "ID_TYPE", {"select * from TYPE_AUTRES_ENTREES", "order by LIBELLE"});
     editable("TYPE_AUTRES_SORTIES", "TYPE_AUTRES_SORTIES", "ID_TYPE", {"select * from TYPE_AUTRES_SORTIES", "order by LIBELLE"});
-    editable("INVENTAIRE", "INVENTAIRE", "ID_INVENTAIRE", {"select * from INVENTAIRE", "order by DESIGNATION"});
+    editable("INVENTAIRE", "INVENTAIRE", "ID_INVENTAIRE",
+             {"select * from INVENTAIRE", "where ID_INVENTAIRE is not null", "", "order by DESIGNATION"});
     editable("CATALOGUE", "CATALOGUE", "ID_CAT", {"select * from CATALOGUE", "where ID_TIER = :ID_TIER"});
     editable("FACT_ANT", "FACT_ANT", "ID_FACT", {"select * from FACT_ANT", "where ID_TIERS = :ID_TIERS"});
     editable("NUM_SERIES", "NUM_SERIES", "ID_NUM",

@@ -10,6 +10,7 @@
 #include "stock/opening_inventory.h"
 #include "stock/ui/imprt_article.h"
 #include "ui_common/grid_export.h"
+#include "ui_common/filter_row.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/list_pick_delegate.h"
 
@@ -77,6 +78,9 @@ TINVENTAIRE::TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidg
     top->addWidget(new QLabel(QStringLiteral("Date inventaire"), this));
     top->addWidget(dt);
 
+    // Applied at every key, case-insensitively, on the rows as stored (pending ones included).
+    filterRow = new widgets::FilterRow(inventory(m_dm), kInventoryFilterLine,
+                                       {QStringLiteral("REF"), QStringLiteral("DESIGNATION")}, m_ui, this);
     INVENTAIRES = new widgets::DatasetGrid(inventory(m_dm), m_ui, this);
     INVENTAIRES->setObjectName(QStringLiteral("INVENTAIRES"));
     buildGrid();
@@ -115,6 +119,7 @@ TINVENTAIRE::TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidg
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(filterRow);
     layout->addWidget(INVENTAIRES, 1);
     layout->addLayout(nav);
     layout->addLayout(buttons);
@@ -299,6 +304,12 @@ void TINVENTAIRE::leaveGrid()
             rows.post();
     });
     refreshFooter();
+}
+
+TINVENTAIRE::~TINVENTAIRE()
+{
+    // The next opening shows every row again.
+    inventory(m_dm).applyFilter(kInventoryFilterLine, {});
 }
 
 void TINVENTAIRE::refreshFooter()

@@ -13,6 +13,7 @@ class QPushButton;
 class QToolButton;
 
 namespace vorta::widgets {
+class FilterRow;
 class ListPickDelegate;
 class LineCellDelegate;
 } // namespace vorta::widgets
@@ -25,9 +26,11 @@ class TINVENTAIRE : public widgets::Screen
 public:
     // `rights`: the user's row of screen 37.
     TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidget* parent = nullptr);
+    ~TINVENTAIRE() override;
 
     QCheckBox* ver = nullptr; // "Verouiller la saisie"
     QDateEdit* dt = nullptr;  // "Date inventaire"
+    widgets::FilterRow* filterRow = nullptr; // "Cherchez..." over the rows' reference and designation
     widgets::DatasetGrid* INVENTAIRES = nullptr;
     QLabel* footer = nullptr;
     QPushButton* cxButton1 = nullptr; // "Valider"

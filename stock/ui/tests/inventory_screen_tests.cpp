@@ -10,12 +10,14 @@
 #include "core/excel/workbook_writer.h"
 #include "stock/ui/imprt_article.h"
 #include "stock/ui/inventaire.h"
+#include "ui_common/filter_row.h"
 #include "stock/ui/stock_commands.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -139,6 +141,16 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
         typeCell("700");                // COUT
         screen->cxButton1->click();     // Valider
         settle();
+        // The filter row, at every key and whatever the case.
+        EXPECT_EQ(grid->model()->rowCount(), 3);
+        QLineEdit* ref = screen->filterRow->box("REF");
+        ref->setFocus();
+        QTest::keyClicks(ref, "cim");
+        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        ref->clear();
+        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 3);
         return d.result();
     };
 
