@@ -347,7 +347,10 @@ PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QStri
         log(QStringLiteral("Le detail Sidjilcom a ete recupere automatiquement."));
     }
 
-    result.success = !summaryText.isEmpty();
+    // A page that only says "no result" is no finding: the number counts as found when the portal
+    // listed it or opened its detail.
+    const bool listed = !bestResultTable(resultPage).isEmpty();
+    result.success = !summaryText.isEmpty() && (listed || !detailSummary.isEmpty());
     result.rc = rcSearchForm(parts, pairFirstBlock);
     result.target = target;
     result.targetLabel = rcTargetLabel(target);
