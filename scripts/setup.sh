@@ -9,7 +9,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libssl-dev
+  libcurl4-openssl-dev libssl-dev libxml2-dev
   qt6-charts-dev libzxing-dev chromium
   fonts-noto-core fonts-dejavu-core
   poppler-utils xvfb xauth iproute2 procps

@@ -17,6 +17,10 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "registry/cnrc_settings.h"
+#include "registry/portal_client.h"
+#include "registry/ui/registry_commands.h"
+#include "sales/register_control.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
@@ -32,6 +36,45 @@
 #include <QFileInfo>
 
 namespace vorta {
+
+namespace {
+
+// The register portal as the sales entry's control uses it: the installation's settings, and a fresh
+// client for each search.
+class PortalForSales : public sales::RegisterPortal
+{
+public:
+    PortalForSales(TDM& dm, QString programFolder) : m_dm(dm), m_keyFile(QDir(programFolder).absoluteFilePath(
+                                                                   QLatin1String(registry::kPortalKeyFileName)))
+    {
+    }
+    bool settingsLoaded() override
+    {
+        try {
+            const registry::PasswordProtector protector(m_keyFile);
+            const registry::CnrcSettingsLoad load =
+                registry::loadCnrcSettings(&m_dm.GEST_DOS, &m_dm.T_GEST_DOS, registry::defaultLoginUrl(), protector);
+            m_settings = load.settings;
+            return load.ok;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    sales::RegisterSearchResult searchByRc(const QString& registerNumber) override
+    {
+        registry::PortalClient client(m_settings.order);
+        const registry::PortalSearchResult r =
+            client.searchByRc(m_settings.loginUrl, m_settings.user, m_settings.password, registerNumber);
+        return {r.success, r.noResultMessage, r.jsonText};
+    }
+
+private:
+    TDM& m_dm;
+    QString m_keyFile;
+    registry::CnrcSettings m_settings;
+};
+
+} // namespace
 
 CompositionRoot::CompositionRoot(const Services& services) : m_services(services)
 {
@@ -95,6 +138,8 @@ void CompositionRoot::registerCommands()
         table, {[this, context] { return proformaScreenContext(context); }, m_window.get()});
     stock::ui::registerStockCommands(
         table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
+    registry::ui::registerRegistryCommands(table, context);
+    m_registerPortal = std::make_unique<PortalForSales>(m_services.dm, m_services.programFolder);
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
@@ -156,6 +201,7 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
 {
     sales::ui::SalesScreenContext c;
     fillScreenContext(c, command);
+    c.registerPortal = m_registerPortal.get();
     return c;
 }
 

@@ -21,6 +21,9 @@ struct CommandContext;
 namespace report {
 class ReportProject;
 }
+namespace sales {
+class RegisterPortal;
+}
 namespace sales::ui {
 struct SalesScreenContext;
 struct ProformaScreenContext;
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<TPRINCIPALE> m_window;
     std::unique_ptr<CompanyStockGuard> m_stockGuard;
     std::unique_ptr<report::ReportProject> m_reports;
+    std::unique_ptr<sales::RegisterPortal> m_registerPortal; // the sales entry's register control
     bool m_reportsRead = false;
 };
 

@@ -15,6 +15,7 @@
 #include "masterdata/ui/destination.h"
 #include "masterdata/ui/devises.h"
 #include "masterdata/ui/familles_articles.h"
+#include "masterdata/ui/fraudeurs.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
@@ -185,6 +186,7 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
     addList<md::TCHAUFFEURS>(table, deps, "Chauffeurs1Click", "Chauffeurs", 0, {"CHAUFFEURS"});
     addList<md::TCHAUFFEURS>(table, deps, "Personnel1Click", "Personnel", 0, {"CHAUFFEURS"},
                              [](md::TCHAUFFEURS& s) { s.setTitle(QStringLiteral("Liste du personnel")); });
+    addList<md::TFRAUDEURS>(table, deps, "Listedesfraudeurs1Click", "Liste des fraudeurs", 0, {"FRAUDEURS"});
 }
 
 } // namespace vorta::masterdata::ui

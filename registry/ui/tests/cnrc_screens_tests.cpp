@@ -1,0 +1,103 @@
+#include "registry/tests/fake_portal.h"
+#include "registry/ui/cnrc_screens.h"
+
+#include "core/db/database.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::registry;
+using namespace vorta::registry::ui;
+
+// First use: no settings yet, so the check opens the settings screen; the account typed there is
+// kept protected and the check then runs against the portal with its log.
+TEST(SingleRegisterCheck, AsksForTheSettingsOnceThenShowsTheExchange)
+{
+    registry::testing::FakePortal portal;
+    QTemporaryDir dir;
+    db::Database list;
+    list.setParams(test::embeddedParams(test::freshListCopy("cnrc_screens")));
+    list.connect();
+    db::Transaction tr(list);
+    tr.start();
+    ScriptedInteraction ui;
+    RegistryEnv env;
+    env.list = &list;
+    env.listTr = &tr;
+    env.ui = &ui;
+    env.keyFile = dir.filePath(kPortalKeyFileName);
+    env.runModal = [&](QDialog& d) {
+        auto* settings = qobject_cast<TCNRC_PARAMETRES_FRM*>(&d);
+        EXPECT_TRUE(settings);
+        QTimer::singleShot(0, settings, [&, settings] {
+            EXPECT_EQ(settings->edtLoginUrl->text(), defaultLoginUrl());
+            settings->edtLoginUrl->setText(portal.loginUrl());
+            QTest::keyClicks(settings->edtUser, registry::testing::FakePortal::kUser);
+            QTest::keyClicks(settings->edtPassword, registry::testing::FakePortal::kPassword);
+            settings->rgBloc1Secondaire->setChecked(true);
+            QTest::mouseClick(settings->btnValider, Qt::LeftButton);
+        });
+        return d.exec();
+    };
+    TCNRC_VERIFIER_FRM check(env);
+    check.show();
+    QTest::keyClicks(check.edtRc, "16B0123456");
+    QTest::keyClick(check.edtRc, Qt::Key_Return);
+    const QString text = check.memResult->toPlainText();
+    EXPECT_TRUE(text.startsWith("Verification CNRC du numero : 16B0123456\n\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("  Session absente. Tentative de connexion automatique.\n"));
+    EXPECT_TRUE(text.contains("===== RESULTAT =====\nCNRC_TROUVE : OUI\nRC normalise : 16B0123456\nType : Personnes Morales\n\n"
+                              "Recherche Sidjilcom\n"));
+    EXPECT_FALSE(text.contains("s3cret"));
+    EXPECT_TRUE(check.btnVerifier->isEnabled());
+    EXPECT_EQ(check.client().pairFirstBlock, PairFirstBlock::Secondaire);
+    const QString stored = db::selectValue(tr, "select user_password from cnrc_parametres where id = 1").toString();
+    EXPECT_TRUE(PasswordProtector::isProtected(stored));
+
+    // A second check no longer asks; an unreadable number shows the error under the result.
+    env.runModal = [](QDialog&) {
+        ADD_FAILURE() << "the settings are there";
+        return 0;
+    };
+    check.edtRc->setText("abc");
+    QTest::mouseClick(check.btnVerifier, Qt::LeftButton);
+    EXPECT_TRUE(check.memResult->toPlainText().endsWith("\nCNRC_TROUVE : NON\n" + QString(kInvalidRcFormat)));
+    check.edtRc->clear();
+    QTest::mouseClick(check.btnVerifier, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.last(), "Saisir le numero RC a verifier.");
+}
+
+TEST(SingleNifCheck, ShowsTheTaxIdPageAnswer)
+{
+    registry::testing::FakeNifPage page;
+    ScriptedInteraction ui;
+    RegistryEnv env;
+    env.ui = &ui;
+    env.nif.address = page.url();
+    TtsNif screen(env);
+    screen.show();
+    struct Case
+    {
+        const char* input;
+        const char* shown;
+    } cases[] = {
+        {"000116012345678", "DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : 000116012345678\nNOM_DGI : SARL ATLAS & FILS"},
+        {"", "DGI_NIF_TROUVE : NON\nMESSAGE : NIF invalide: saisir uniquement des chiffres, maximum 20."},
+        {"999", "DGI_NIF_TROUVE : NON\nNIF_NORMALISE : 999\nMESSAGE : NIF introuvable ou reponse DGI non reconnue."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        screen.edtNifNumber->setText(c.input);
+        QTest::keyClick(screen.edtNifNumber, Qt::Key_Return);
+        EXPECT_EQ(screen.memNifResult->toPlainText(), QString::fromUtf8(c.shown));
+    }
+}
