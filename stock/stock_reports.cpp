@@ -293,6 +293,17 @@ QString depotName(TDM& dm, const QVariant& depotId)
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
+bool superAdmin(TDM& dm, qint64 userId)
+{
+    if (!dm.GEST_DOS.isConnected() || userId < 0)
+        return false;
+    Dataset& user = dm.Actif_user();
+    user.close();
+    user.setParam(QStringLiteral("ID"), userId);
+    user.open();
+    return documents::currentValue(user, QStringLiteral("SUPER_ADM")).toLongLong() == 1;
+}
+
 QString dateText(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));

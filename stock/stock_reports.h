@@ -95,6 +95,10 @@ QString unitOfArticle(TDM& dm, const QVariant& articleId);
 // A depot's name by its key; empty when none.
 QString depotName(TDM& dm, const QVariant& depotId);
 
+// The logged-in user's SUPER_ADM, `Actif_user` reopened for `userId` so that it is current (false
+// without a company-file list or a user).
+bool superAdmin(TDM& dm, qint64 userId);
+
 // Dates as the date boxes show them ("dd/MM/yyyy").
 QString dateText(const QDate& d);
 
