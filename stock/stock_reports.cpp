@@ -26,7 +26,7 @@ namespace {
 QString balanceLine(const QString& call, bool oneDepot, bool byReference)
 {
     const QString depot = oneDepot ? QStringLiteral(":ID_MAGAZIN") : QStringLiteral("NULL");
-    QString s = QStringLiteral("SELECT B.*, ");
+    QString s = QStringLiteral("SELECT * FROM (SELECT B.*, ");
     if (!oneDepot)
         s += QStringLiteral("(SELECT IIF(MIN(M.ID_MAGAZIN) = MAX(M.ID_MAGAZIN), MIN(M.ID_MAGAZIN), NULL) "
                             "FROM VIEW_MOUVEMENTS M WHERE M.ID_ARTICLE = B.ID_ART AND M.DATE_OPER <= :AU) "
@@ -47,7 +47,7 @@ QString balanceLine(const QString& call, bool oneDepot, bool byReference)
                         "CAST(IIF(COALESCE(A.PALETTES, 0) <> 0, "
                         "CAST(B.STOCK AS DOUBLE PRECISION) / A.PALETTES, 0) AS NUMERIC(18,6)) AS STOCK_PALETTE, "
                         "CAST(IIF(B.STOCK < COALESCE(A.STOCK_MIN, 0), 0, 1) AS SMALLINT) AS SMILTY "
-                        "FROM %1 B LEFT JOIN ARTICLES A ON A.ID_ART = B.ID_ART")
+                        "FROM %1 B LEFT JOIN ARTICLES A ON A.ID_ART = B.ID_ART) BALANCE")
              .arg(call);
     return s;
 }
