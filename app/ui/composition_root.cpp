@@ -30,6 +30,7 @@
 #include "stock/transfer_rules.h"
 #include "stock/entry_document_rules.h"
 #include "stock/ui/stock_commands.h"
+#include "stock/ui/stock_report_screens.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -257,6 +258,8 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
         else
             pick.exec();
     };
+    c.openStockCard = [](const stock::ui::StockScreenContext& ctx, int article, int depot, QDate from, QDate to,
+                         QWidget* parent) { stock::ui::openStockCard(ctx, article, depot, from, to, parent); };
     c.transferMultiPick = [](const stock::ui::StockScreenContext& ctx, const std::vector<stock::OfferedProduct>& rows,
                              data::Dataset* batches, QWidget* parent) {
         sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::TransferLines, batches, parent);

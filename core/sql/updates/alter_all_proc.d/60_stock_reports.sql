@@ -1,0 +1,95 @@
+-- The stock status screens' procedures: the stock of every article at a date (all depots, one row per
+-- depot and article; or one depot), with the minimum-stock flag, and the stock of one article over every
+-- depot. They read the stock lists INVENTAIRES and INVENTAIRE_DEPOT, whose sums and average cost come
+-- from one ordered pass over the movements (CALCUL_STOCK_DEPOT): no stock card is replayed per article.
+-- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
+SET TERM ^ ;
+
+-- One row per depot and article with movements up to D (services, articles not kept in stock and
+-- articles of a product category left out, as in INVENTAIRES). SMILET is 1 when the stock is not below
+-- the article's minimum stock (an empty minimum counts as 0).
+CREATE OR ALTER PROCEDURE ETAT_STOCK (D DATE)
+RETURNS (
+    ID_MAGAZIN INTEGER, ID_ARTICLE INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12),
+    FAMILLE VARCHAR(64), STOCK_MIN NUMERIC(18,2), SUM_INITIALE NUMERIC(18,6), SUM_ENTREE NUMERIC(18,6),
+    SUM_SORTIE NUMERIC(18,6), STOCK NUMERIC(18,6), STOCK_CARTON NUMERIC(18,6), STOCK_PALETTE NUMERIC(18,6),
+    NBRE_CARTON NUMERIC(18,6), NBRE_PALETTE NUMERIC(18,6), COUT NUMERIC(18,2), SUM_VAL_INI NUMERIC(18,2),
+    SUM_VAL_ENT NUMERIC(18,2), SUM_VAL_SRT NUMERIC(18,2), VALEUR_STOCK NUMERIC(18,2), PRIX_HT NUMERIC(18,2),
+    VALEUR_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2), TAUX_TVA NUMERIC(18,2),
+    SMILET SMALLINT)
+AS
+BEGIN
+    FOR SELECT I.ID_MAGAZIN, I.ID_ART, I.REF, I.DESIGNATION, I.UNITE, I.FAMILLE, COALESCE(A.STOCK_MIN, 0),
+               I.ST_INI, I.ST_ENT, I.ST_SRT, I.STOCK, I.STOCK_CARTON, I.STOCK_PALETTE, I.NBRE_CARTON,
+               I.NBRE_PALETTE, I.COUT, I.VAL_INI, I.VAL_ENT, I.VAL_SRT, I.VALEUR, I.PRIX_HT, I.VALEUR_HT,
+               I.PRIX_TTC, I.VALEUR_TTC, COALESCE(A.TAUX_TVA, 0)
+          FROM INVENTAIRES(:D) I
+          LEFT JOIN ARTICLES A ON A.ID_ART = I.ID_ART
+          INTO :ID_MAGAZIN, :ID_ARTICLE, :REF, :DESIGNATION, :UNITE, :FAMILLE, :STOCK_MIN,
+               :SUM_INITIALE, :SUM_ENTREE, :SUM_SORTIE, :STOCK, :STOCK_CARTON, :STOCK_PALETTE, :NBRE_CARTON,
+               :NBRE_PALETTE, :COUT, :SUM_VAL_INI, :SUM_VAL_ENT, :SUM_VAL_SRT, :VALEUR_STOCK, :PRIX_HT,
+               :VALEUR_HT, :PRIX_TTC, :VALEUR_TTC, :TAUX_TVA
+    DO BEGIN
+        SMILET = IIF(STOCK < STOCK_MIN, 0, 1);
+        SUSPEND;
+    END
+END^
+
+-- The same for one depot: one row per article with movements in that depot up to D, costed at the
+-- depot's average (PAMP_DEPOT's figure), in designation order.
+CREATE OR ALTER PROCEDURE ETAT_STOCK_DEPOT (ID_MAGAZIN INTEGER, D DATE)
+RETURNS (
+    ID_ARTICLE INTEGER, REF VARCHAR(20), DESIGNATION VARCHAR(128), UNITE VARCHAR(12), FAMILLE VARCHAR(64),
+    COUT NUMERIC(18,2), STOCK_MIN NUMERIC(18,2), SUM_VAL_INI NUMERIC(18,2), SUM_VAL_ENT NUMERIC(18,2),
+    SUM_VAL_SRT NUMERIC(18,2), VALEUR_STOCK NUMERIC(18,2), PRIX_HT NUMERIC(18,2), PRIX_TTC NUMERIC(18,2),
+    VALEUR_HT NUMERIC(18,2), VALEUR_TTC NUMERIC(18,2), TAUX_TVA NUMERIC(18,2), NBRE_CARTON NUMERIC(18,6),
+    NBRE_PALETTE NUMERIC(18,6), SUM_INITIALE NUMERIC(18,6), SUM_ENTREE NUMERIC(18,6), SUM_SORTIE NUMERIC(18,6),
+    STOCK_CARTON NUMERIC(18,6), STOCK_PALETTE NUMERIC(18,6), STOCK NUMERIC(18,6), SMILET SMALLINT)
+AS
+BEGIN
+    FOR SELECT I.ID_ART, I.REF, I.DESIGNATION, I.UNITE, I.FAMILLE, I.COUT, COALESCE(A.STOCK_MIN, 0),
+               I.VAL_INI, I.VAL_ENT, I.VAL_SRT, I.VALEUR, I.PRIX_HT, I.PRIX_TTC, I.VALEUR_HT, I.VALEUR_TTC,
+               COALESCE(A.TAUX_TVA, 0), I.NBRE_CARTON, I.NBRE_PALETTE, I.ST_INI, I.ST_ENT, I.ST_SRT,
+               I.STOCK_CARTON, I.STOCK_PALETTE, I.STOCK
+          FROM INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) I
+          LEFT JOIN ARTICLES A ON A.ID_ART = I.ID_ART
+          INTO :ID_ARTICLE, :REF, :DESIGNATION, :UNITE, :FAMILLE, :COUT, :STOCK_MIN, :SUM_VAL_INI,
+               :SUM_VAL_ENT, :SUM_VAL_SRT, :VALEUR_STOCK, :PRIX_HT, :PRIX_TTC, :VALEUR_HT, :VALEUR_TTC,
+               :TAUX_TVA, :NBRE_CARTON, :NBRE_PALETTE, :SUM_INITIALE, :SUM_ENTREE, :SUM_SORTIE,
+               :STOCK_CARTON, :STOCK_PALETTE, :STOCK
+    DO BEGIN
+        SMILET = IIF(STOCK < STOCK_MIN, 0, 1);
+        SUSPEND;
+    END
+END^
+
+-- The stock of one article at the end of D, every depot together.
+CREATE OR ALTER PROCEDURE QTE_EN_STOCK (ID_ART INTEGER, D DATE)
+RETURNS (STOCK NUMERIC(18,6))
+AS
+BEGIN
+    SELECT COALESCE(SUM(QTE_INI), 0) + COALESCE(SUM(QTE_ENT), 0) - COALESCE(SUM(QTE_SRT), 0)
+      FROM VIEW_MOUVEMENTS
+     WHERE ID_ARTICLE = :ID_ART AND DATE_OPER <= :D
+      INTO :STOCK;
+    SUSPEND;
+END^
+
+-- What the balance screens show beside a balance row: the value of the sales (invoices, delivery notes
+-- and counter sales without tax) of the article, or of one entry reference, from DU to AU, in one
+-- depot or in every depot. Read once per balance row through the (article, depot, date) index.
+CREATE OR ALTER PROCEDURE VENTES_ARTICLE_DU_AU (ID_ART INTEGER, ID_MAGAZIN INTEGER, DU DATE, AU DATE,
+                                                PAR_REF SMALLINT, REF_ENTREE VARCHAR(12))
+RETURNS (VAL_VTE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(S.HT), 0)
+      FROM SORTIES S
+     WHERE S.ID_ARTICLE = :ID_ART AND (:ID_MAGAZIN IS NULL OR S.ID_MAGAZIN = :ID_MAGAZIN)
+       AND S.DATE_PIECE BETWEEN :DU AND :AU AND S.DESTOCKER = 1 AND S.NATURE_SORTIE IN (1, 2, 3)
+       AND (:PAR_REF = 0 OR S.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE)
+      INTO :VAL_VTE;
+    SUSPEND;
+END^
+
+SET TERM ; ^

@@ -1,0 +1,144 @@
+// The stock status and balance screens opened by their menu commands on the test company, driven with
+// the mouse: the list, "Tous les mouvements", the card of a row and its print.
+#include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
+#include "core/report/report_project.h"
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/money_literals.h"
+#include "core/testing/scripted_interaction.h"
+#include "core/testing/test_company.h"
+#include "stock/ui/stock_commands.h"
+#include "stock/ui/stock_report_screens.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::stock::ui;
+
+namespace {
+
+class StockReportScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dm = test::openDataModule(test::freshTestCompany(QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        ref = std::make_unique<TDM_REF_ENTREE>(*dm);
+        dm->setCurrentUserId(test::company::kCashier);
+        dm->DOSSIERS().open();
+        dm->PARAMETRES().open();
+        login = {test::company::kCashier, "caisse"};
+        project = report::ReportProject::load(QDir(test::runtimeDir()).filePath("reports"));
+        // The bags all sold: their line has no stock left.
+        test::StockDocuments(dm->TR_VORTA).sell(QDate(2026, 2, 1), 50, "00001", test::company::kCement);
+        StockCommandDeps deps;
+        deps.context = [this] {
+            StockScreenContext c;
+            c.dm = dm.get();
+            c.dmRef = ref.get();
+            c.ui = &ui;
+            c.clock = &clock;
+            c.login.userId = test::company::kCashier;
+            c.reports = &project;
+            c.preview = [this](const report::Document& doc, QWidget*) { previews.push_back(doc.pageCount()); };
+            c.run = [this](QDialog& d) -> int {
+                d.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+                shown << d.objectName();
+                if (auto it = scripts.find(d.objectName()); it != scripts.end())
+                    it->second(d);
+                d.hide();
+                return d.result();
+            };
+            return c;
+        };
+        registerStockReportCommands(table, deps);
+    }
+
+    void run(const char* command)
+    {
+        const Command* c = table.find(QString::fromLatin1(command));
+        ASSERT_NE(c, nullptr) << command;
+        CommandEnv env{*dm, login, ui};
+        runCommand(*c, env);
+    }
+
+    static void doubleClickRow(QTableView& grid, int row)
+    {
+        const QRect r = grid.visualRect(grid.model()->index(row, 3));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    ScriptedInteraction ui;
+    FixedClock clock{QDate(2026, 3, 14)};
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TDM_REF_ENTREE> ref;
+    LoginState login;
+    CommandTable table;
+    report::ReportProject project;
+    std::map<QString, std::function<void(QDialog&)>> scripts;
+    QStringList shown;
+    std::vector<int> previews;
+};
+
+} // namespace
+
+TEST_F(StockReportScreens, TheStatusListsTheStockAndOpensTheCardOfARow)
+{
+    scripts["TETAT_STOCK"] = [&](QDialog& d) {
+        auto& s = static_cast<TETAT_STOCK&>(d);
+        ASSERT_TRUE(s.cxGrid1->isVisible());
+        EXPECT_EQ(s.D->date(), QDate(2026, 3, 14));
+        EXPECT_EQ(s.cxGrid1->model()->rowCount(), 2); // tiles, and the bags sold out
+        QTest::mouseClick(s.tm, Qt::LeftButton);      // "Tous les mouvements" cleared
+        ASSERT_EQ(s.cxGrid1->model()->rowCount(), 1);
+        EXPECT_EQ(s.list().field("REF").asString().trimmed(), "CR30");
+        doubleClickRow(*s.cxGrid1, 0);
+        QTest::mouseClick(s.tm, Qt::LeftButton);
+        EXPECT_EQ(s.cxGrid1->model()->rowCount(), 2);
+    };
+    scripts["TFICHE_STOCK"] = [&](QDialog& d) {
+        auto& card = static_cast<TFICHE_STOCK&>(d);
+        // A double-click titles the card with the designation alone.
+        EXPECT_FALSE(card.PRODUIT->text().isEmpty());
+        EXPECT_FALSE(card.PRODUIT->text().startsWith("Ref. :"));
+        EXPECT_EQ(card.cxGrid1->model()->rowCount(), 1); // the opening inventory
+        card.Fichedestock1Click();
+    };
+    run("Etatdestok1Click");
+    EXPECT_EQ(shown, (QStringList{"TETAT_STOCK", "TFICHE_STOCK"}));
+    EXPECT_EQ(previews.size(), 1u);
+    EXPECT_FALSE(dm->ds("ETAT_STOCK_SC").isActive()); // closed by the command
+}
+
+TEST_F(StockReportScreens, TheDepotBalanceListsTheFirstDepotOverTheYear)
+{
+    scripts["TBALANCE_STOCK_DEPOT"] = [&](QDialog& d) {
+        auto& s = static_cast<TBALANCE_STOCK&>(d);
+        EXPECT_EQ(s.depot->currentText(), QString::fromUtf8("Dépôt central"));
+        EXPECT_EQ(s.DU->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(s.AU->date(), QDate(2026, 12, 31));
+        EXPECT_EQ(s.cxGrid1->model()->rowCount(), 2);
+        QTest::mouseClick(s.tm, Qt::LeftButton);
+        EXPECT_EQ(s.cxGrid1->model()->rowCount(), 1);
+        s.Etatdesstock1Click();
+        s.cxButton1Click();
+    };
+    scripts["TFICHE_STOCK_DU_AU_DEPOT"] = [&](QDialog& d) {
+        auto& card = static_cast<TFICHE_STOCK&>(d);
+        EXPECT_EQ(card.depot->text(), QString::fromUtf8("Dépôt central"));
+        EXPECT_TRUE(card.PRODUIT->text().startsWith("Ref. : CR30"));
+    };
+    run("Balancedesstockpardpot1Click");
+    EXPECT_EQ(shown, (QStringList{"TBALANCE_STOCK_DEPOT", "TFICHE_STOCK_DU_AU_DEPOT"}));
+    EXPECT_EQ(previews.size(), 1u);
+}
