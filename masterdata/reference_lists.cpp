@@ -1,5 +1,6 @@
 #include "masterdata/reference_lists.h"
 
+#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 
 namespace vorta::masterdata {
@@ -34,25 +35,35 @@ void applyVatCodeToAllArticles(db::Transaction& tr, const QVariant& vatCodeKey, 
 namespace {
 
 // Edits every article that `match` accepts with `change`, through the dataset so that its rules run.
+// All or nothing: an article the database refuses takes back the ones changed before it.
 template <typename Match, typename Change> int forEachArticle(TDM& dm, Match match, Change change)
 {
     dm.TR_VORTA.ensureStarted();
     data::Dataset& a = dm.ARTICLES();
-    a.open();
+    db::Savepoint savepoint(dm.TR_VORTA, QStringLiteral("ARTICLES_EN_MASSE"));
     int changed = 0;
-    a.first();
-    while (a.recNo() >= 0) {
-        if (match(a)) {
-            a.edit();
-            change(a);
-            a.post();
-            ++changed;
+    try {
+        a.open();
+        a.first();
+        while (a.recNo() >= 0) {
+            if (match(a)) {
+                a.edit();
+                change(a);
+                a.post();
+                ++changed;
+            }
+            const int at = a.recNo();
+            a.next();
+            if (a.recNo() == at)
+                break;
         }
-        const int at = a.recNo();
-        a.next();
-        if (a.recNo() == at)
-            break;
+    } catch (...) {
+        if (a.isActive() && a.isEditing())
+            a.cancel();
+        a.close();
+        throw; // the savepoint undoes the articles already changed
     }
+    savepoint.release();
     a.close();
     return changed;
 }

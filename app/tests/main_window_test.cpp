@@ -16,6 +16,8 @@
 #include "app/ui/roles.h"
 #include "app/ui/wait_box.h"
 #include "app/user_admin.h"
+#include "app/core/password_hash.h"
+#include "masterdata/ui/marges.h"
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
@@ -622,6 +624,144 @@ TEST_F(MainWindowOnAFreshMachine, CompanyAndTablesCommandsOpenTheirScreensOverTh
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }
 
+// Every command of the "Tables", "Fichiers" and "Outils" menus: the right it checks, the screen it
+// shows and the datasets open while it is shown, closed again afterwards.
+TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOpenTheirScreen)
+{
+    // The program folder as delivered, so that the stock screens find their layouts.
+    root.reset();
+    ASSERT_TRUE(QFile::remove(program + "/Vorta.ini"));
+    deliverProgramFolder();
+    start();
+    openCompanyAsFirstAdministrator();
+    using C = CommandCheck;
+    struct Row
+    {
+        const char* command;
+        CommandCheck check;
+        int screen;
+        const char* shows;
+        QStringList datasets;
+        bool closedAfter = true;
+    };
+    const QList<Row> rows{
+        {"Produits1Click", C::Screen, 7, "TARTICLES",
+         {"CODE_TVA", "MARQUES", "UNITES", "FAMILLES_ARTICLES", "EMPLACEMENTS", "ARTICLES"}},
+        {"Clients1Click", C::Screen, 8, "TCLIENTS", {"CLIENTS"}},
+        {"Fournisseurs1Click", C::Screen, 9, "TCLIENTS", {"CLIENTS"}},
+        {"Qualits1Click", C::Screen, 7, "TQUALITES", {"QUALITES"}},
+        {"Modesderglement1Click", C::Screen, 2, "MDE_RGT", {"COMPTES", "REGLEMENTS"}},
+        {"Unitsdemesure1Click", C::Screen, 3, "TUNITES_M", {"UNITES"}},
+        {"Famillesdeproduits1Click", C::Screen, 6, "TFAMILLES_ARTICLES", {"FAMILLES_ARTICLES"}},
+        {"Emplacements1Click", C::None, 0, "TEMPLACEMENTS", {"EMPLACEMENTS"}},
+        {"Devises1Click", C::Screen, 4, "TDEVISES", {"DEVISES"}},
+        {"Marges1Click", C::Screen, 5, "TMARQUES", {"MARQUES"}},
+        {"Dpts1Click", C::Screen, 34, "TMAGAZINS", {"COMMUNES", "MAGAZINS"}},
+        {"Comptes1Click", C::Screen, 24, "TCOMPTES", {"COMPTES"}},
+        {"CodeTLS1Click", C::None, 0, "TCODE_TLS", {"CODE_TLS"}},
+        {"AUXTVA1Click", C::None, 0, "TCODE_TVA", {"CODE_TVA"}},
+        {"Listedescommunes1Click", C::None, 0, "TCOMMUNES", {"COMMUNES"}},
+        {"Dossiers1Click", C::Screen, 1, "GEST_DOS", {"DOSSIERS"}, false},
+        {"Utilisateurs1Click", C::SuperAdmin, 0, "LISTE_USERS", {"USERS"}},
+        {"cH1Click", C::None, 0, "GEST_UTILISATEUR", {}},
+        {"Paremtres1Click", C::SuperAdmin, 0, "EDIT_DOS", {"COMMUNES"}},
+        {"AuditLog1Click", C::None, 0, "F_AUDIT_LOG", {}},
+        {"Margespourtouslesarticles1Click", C::SuperAdmin, 0, "TMARGES", {}},
+        {"Miseajourtauxtva1Click", C::SuperAdmin, 0, "TMARGES", {}},
+        {"VrifierNumrodesrie1Click", C::None, 0, "TINFO_NUM_SERIE", {}},
+        {"cxButton4Click", C::None, 0, "BlocNote", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const Command* command = window->commands().find(row.command);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->check, row.check);
+        EXPECT_EQ(command->screen, row.screen);
+        QString shown;
+        QStringList closedWhileShown;
+        dialogs.then([&](QDialog& d) {
+            shown = widgets::screenSizeKey(d);
+            for (const QString& name : row.datasets)
+                if (!dm.ds(name).isActive())
+                    closedWhileShown << name;
+        });
+        window->runMenuCommand(row.command);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(shown, row.shows);
+        EXPECT_TRUE(closedWhileShown.isEmpty()) << closedWhileShown.join(' ').toStdString();
+        if (row.closedAfter)
+            for (const QString& name : row.datasets)
+                EXPECT_FALSE(dm.ds(name).isActive()) << name.toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    }
+
+    // Screens other subsystems have not built yet: their items stay disabled.
+    for (const char* item : {"Bacule1", "CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "vALIDER1",
+                             "Valider2", "Listedesfraudeurs1", "Listedesprix1"}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(enabled(item));
+    }
+
+    // The bulk VAT change, confirmed when done: only the articles at the old rate change.
+    for (int id : {1, 2})
+        db::executeSql(dm.TR_VORTA, "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, TAUX_TVA) VALUES (:ID, :R, 'x', :T)",
+                       {{"ID", id}, {"R", QStringLiteral("A%1").arg(id)}, {"T", id == 1 ? 17 : 9}});
+    dm.TR_VORTA.commitRetaining();
+    dialogs.then([](QDialog& d) {
+        auto& form = dynamic_cast<masterdata::ui::TMARGES&>(d);
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Mise à jour taux tva"));
+        EXPECT_EQ(form.labelM1->text(), "Ancien taux");
+        form.M1->setText("17");
+        form.M2->setText("19");
+        form.BitBtn1->click();
+    });
+    window->runMenuCommand("Miseajourtauxtva1Click");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(ui.messages, QStringList{"Fin mise à jour taux tva"});
+    EXPECT_EQ(db::selectValue(dm.TR_VORTA, "SELECT COUNT(*) FROM ARTICLES WHERE ID_ART = 1 AND TAUX_TVA = 19").toInt(), 1);
+    EXPECT_EQ(db::selectValue(dm.TR_VORTA, "SELECT COUNT(*) FROM ARTICLES WHERE ID_ART = 2 AND TAUX_TVA = 9").toInt(), 1);
+
+    // "Quitter" ends the program: the main window closes.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->runMenuCommand("Quitter1Click");
+    EXPECT_FALSE(window->isVisible());
+}
+
+// "Changer mot de passe": the logged-in user's own name, which cannot be changed; a wrong old password
+// is refused, and the new one is stored only as its hash.
+TEST_F(MainWindowOnAFreshMachine, ChangingTheOwnPasswordChecksTheOldOneAndStoresAHash)
+{
+    openCompanyAsFirstAdministrator();
+    dialogs.then([](QDialog& d) {
+        auto& form = dynamic_cast<TGEST_UTILISATEUR&>(d);
+        EXPECT_EQ(form.USER->text(), "GERANT");
+        EXPECT_FALSE(form.USER->isEnabled());
+        EXPECT_EQ(form.Label2->text(), "Ancien passe");
+        EXPECT_EQ(form.Label3->text(), "Nouveau passe");
+        form.PASS1->setText("pas le bon");
+        form.PASS2->setText("Nouvelle clé 8");
+        form.valider->click();
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        form.PASS1->setText(QString::fromUtf8(kPassword));
+        form.valider->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    window->runMenuCommand("cH1Click");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(kWrongOldPasswordMessage)});
+
+    db::Query q(dm.T_GEST_DOS, "SELECT PASSWORDS, PASSWORD_HASH FROM USERS WHERE USERS = 'GERANT'");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.isNull(0));
+    const QString stored = q.value(1).toString();
+    EXPECT_TRUE(isPasswordHash(stored)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QString::fromUtf8("Nouvelle clé 8")));
+    EXPECT_TRUE(verifyPasswordHash(QString::fromUtf8("Nouvelle clé 8"), stored));
+    EXPECT_FALSE(verifyPasswordHash(QString::fromUtf8(kPassword), stored));
+}
+
 TEST_F(MainWindowOnAFreshMachine, CommandsRefuseAUserWithoutTheirRight)
 {
     openCompanyAsFirstAdministrator();
@@ -658,14 +798,18 @@ TEST_F(MainWindowOnAFreshMachine, CommandsRefuseAUserWithoutTheirRight)
           Refusal{"Marges1Click", kNoRightsMessage}, Refusal{"Dpts1Click", kNoRightsMessage},
           Refusal{"Paremtres1Click", files::kNoRightModifyMessage},
           Refusal{"Sauvegarder1Click", files::kNoPermissionMessage},
-          Refusal{"Margespourtouslesarticles1Click", files::kNoPermissionMessage}}) {
+          Refusal{"Margespourtouslesarticles1Click", files::kNoPermissionMessage},
+          Refusal{"Miseajourtauxtva1Click", files::kNoPermissionMessage},
+          Refusal{"Qualits1Click", kNoRightsMessage}, Refusal{"Modesderglement1Click", kNoRightsMessage},
+          Refusal{"Utilisateurs1Click", kUsersRefusedMessage}}) {
         SCOPED_TRACE(r.command);
         const qsizetype shown = dialogs.shown.size();
         ui.messages.clear();
         window->runMenuCommand(r.command);
         EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(r.message)});
         EXPECT_EQ(dialogs.shown.size(), shown);
-        for (const char* name : {"ARTICLES", "CLIENTS", "MAGAZINS", "MARQUES", "COMMUNES"})
+        for (const char* name : {"ARTICLES", "CLIENTS", "MAGAZINS", "MARQUES", "COMMUNES", "QUALITES", "REGLEMENTS",
+                                 "COMPTES", "USERS"})
             EXPECT_FALSE(dm.ds(name).isActive()) << name;
     }
 

@@ -127,11 +127,14 @@ void CompositionRoot::registerCommands()
     const MenuCommandDeps deps{*m_window,     m_services.dm,      m_services.clock,
                                m_services.ui, m_services.dialogs, m_services.programFolder};
     registerFileCommands(deps);
+    // The register and tax-id screens are not part of the program yet: their items stay disabled.
+    registerRegistryToolCommands(deps, RegistryToolScreens{});
 
     const CommandContext context = commandContext();
     CommandTable table;
     masterdata::ui::MasterdataCommandHooks masterdataHooks;
     masterdataHooks.chooseOtherCompany = [deps](int mode) { return chooseOtherCompany(deps, mode); };
+    // "Liste des prix" opens the stock price list once the stock screens have it (showPriceList).
     masterdata::ui::registerMasterdataCommands(table, context, masterdataHooks);
     sales::ui::registerSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});

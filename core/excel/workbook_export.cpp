@@ -1,6 +1,9 @@
 #include "core/excel/workbook_export.h"
 
 #include "core/money/format.h"
+#include "core/money/money.h"
+
+#include <algorithm>
 
 namespace vorta::excel {
 
@@ -92,13 +95,26 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
                 .arg(count(columns.size()), count(WorkbookWriter::kMaxColumns)));
 
     WorkbookWriter writer(path, options.sheetName);
+    const int lastColumn = std::max(0, int(columns.size()) - 1);
+    for (int i = 0; i < options.headerLines.size(); ++i)
+        writer.writeMergedText(i, 0, lastColumn, options.headerLines[i]);
+    const int titleRow = std::max(options.titleRow, int(options.headerLines.size()));
+    const CellStyle titleStyle = options.boldCentredTitles ? CellStyle::BoldCentred : CellStyle::Plain;
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].visible)
-            writer.writeText(0, i, headerText(columns[i]));
+            writer.writeText(titleRow, i, headerText(columns[i]), titleStyle);
+
+    // Summed exactly as amounts, whatever binary doubles the cells hold.
+    QList<vorta::Money> sums(columns.size());
+    auto summed = [&](int i) {
+        return options.columnSums && columns[i].visible &&
+               (columns[i].kind == ExportColumn::Money || columns[i].kind == ExportColumn::Number);
+    };
 
     ExportResult result;
     const qint64 total = source.rowCount();
-    for (int row = 1;; ++row) {
+    int row = titleRow + 1;
+    for (;; ++row) {
         if (sink && sink->cancelled()) {
             writer.discard();
             result.cancelled = true;
@@ -116,7 +132,10 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
             if (!columns[i].visible)
                 continue;
             try {
-                writeCell(writer, row, i, columns[i].kind, source.value(i), options.dates);
+                const QVariant value = source.value(i);
+                if (summed(i))
+                    sums[i] += moneyFromVariant(value);
+                writeCell(writer, row, i, columns[i].kind, value, options.dates);
             } catch (const ExcelError& e) {
                 ++result.failedCells;
                 if (!sink)
@@ -128,6 +147,14 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
         if (sink)
             sink->progress(result.rows, total);
     }
+    if (options.columnSums && row < WorkbookWriter::kMaxRows)
+        for (int i = 0; i < columns.size(); ++i)
+            if (summed(i)) {
+                const QString formula = result.rows == 0 ? QStringLiteral("=0")
+                                                         : QStringLiteral("=SUM(%1:%2)").arg(cellName(titleRow + 1, i),
+                                                                                             cellName(row - 1, i));
+                writer.writeFormula(row, i, formula, sums[i].toDouble());
+            }
     writer.close();
     if (sink)
         sink->finished(result.rows);

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vorta::excel {
@@ -53,6 +54,15 @@ struct ExportOptions
     // Queries export dates as date cells; datasets as "dd/mm/yyyy" texts.
     DateMode dates = DateMode::DateCells;
     QString sheetName = QStringLiteral("Feuil1");
+    // Lines above the table from the sheet's first row, each merged over the table's width.
+    QStringList headerLines;
+    // Row of the column titles, counted from 0; raised under the header lines when it is above them.
+    int titleRow = 0;
+    // Column titles bold and centred.
+    bool boldCentredTitles = false;
+    // A row under the last one with the sum of each amount and decimal-number column (whole-number
+    // columns are codes, keys and flags, whose sum means nothing).
+    bool columnSums = false;
 };
 
 struct ExportResult
@@ -62,8 +72,8 @@ struct ExportResult
     bool cancelled = false;
 };
 
-// Writes row 1 with the visible columns' headers (label cut to 100 characters, trimmed, "_" shown
-// as " ") and one row per source row below it, at the column of each field's position; then calls
+// Writes the header lines, then the title row with the visible columns' headers (label cut to 100
+// characters, trimmed, "_" shown as " ") and one row per source row below it, then the sums, at the column of each field's position; then calls
 // the sink's finished() and opens the file with `opener` (none: left unopened). Numbers and
 // amounts are numbers, dates follow `options.dates`, null values leave the cell empty. Throws
 // ExcelError when the file cannot be created or written, when the source has more rows than a

@@ -214,6 +214,18 @@ int referenceColumn(const char* ref)
     return letters ? column - 1 : -1;
 }
 
+// Row of an "AB12"-style reference counted from 0; -1 when it has no digits.
+int referenceRow(const char* ref)
+{
+    const char* p = ref;
+    while (*p && !(*p >= '0' && *p <= '9'))
+        ++p;
+    if (!*p)
+        return -1;
+    const long row = std::strtol(p, nullptr, 10);
+    return row >= 1 && row <= kMaxRows ? int(row - 1) : -1;
+}
+
 QString joinPath(const QString& base, const QString& target)
 {
     QStringList parts = target.startsWith(QLatin1Char('/'))
@@ -482,6 +494,21 @@ struct WorkbookReader::Impl
                 }
                 cells[column] = std::move(value);
             });
+        });
+        forEachChild(child(child(doc, "worksheet"), "mergeCells"), "mergeCell", [&](const pugi::xml_node& m) {
+            const QByteArray ref = QByteArray(attribute(m, "ref"));
+            const QList<QByteArray> ends = ref.split(':');
+            if (ends.size() != 2)
+                throw damaged(entry.part);
+            CellRange range{referenceRow(ends[0].constData()), referenceColumn(ends[0].constData()),
+                            referenceRow(ends[1].constData()), referenceColumn(ends[1].constData())};
+            if (range.firstRow < 0 || range.firstColumn < 0 || range.lastRow < range.firstRow ||
+                range.lastColumn < range.firstColumn || range.lastColumn >= kMaxColumns)
+                throw damaged(entry.part);
+            // Far more than any real sheet merges: a crafted file must not grow the list without end.
+            if (sheet.merged.size() >= kMaxCells / 16)
+                throw refused(QStringLiteral("sa feuille « %1 » fusionne trop de cellules").arg(entry.name));
+            sheet.merged.append(range);
         });
         return sheet;
     }

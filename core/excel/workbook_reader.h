@@ -14,6 +14,13 @@
 
 namespace vorta::excel {
 
+// A block of cells, rows and columns counted from 0, the last ones included.
+struct CellRange
+{
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    bool operator==(const CellRange&) const = default;
+};
+
 struct Sheet
 {
     QString name;
@@ -25,6 +32,8 @@ struct Sheet
     // Cells holding a formula whose result the file does not carry (written by a program that
     // does not compute formulas): read as absent, listed here as (row, column) from 0.
     QList<QPair<int, int>> formulasWithoutValue;
+    // The merged cells, in the file's order; a merged block's value is in its first cell.
+    QList<CellRange> merged;
 
     int rowCount() const { return int(rows.size()); }
     // Cell at a row and column counted from 0; an invalid QVariant outside the rows read.

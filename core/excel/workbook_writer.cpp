@@ -169,6 +169,9 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : 
     format_set_num_format(m_dateFormat, kDateFormat);
     m_dateTimeFormat = workbook_add_format(m_workbook);
     format_set_num_format(m_dateTimeFormat, kDateTimeFormat);
+    m_boldCentredFormat = workbook_add_format(m_workbook);
+    format_set_bold(m_boldCentredFormat);
+    format_set_align(m_boldCentredFormat, LXW_ALIGN_CENTER);
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -207,6 +210,41 @@ void WorkbookWriter::writeText(int row, int column, const QString& text)
     const QByteArray utf8 = text.toUtf8();
     check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr), row,
           column);
+}
+
+void WorkbookWriter::writeText(int row, int column, const QString& text, CellStyle style)
+{
+    if (style == CellStyle::Plain)
+        return writeText(row, column, text);
+    checkCell(row, column);
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), m_boldCentredFormat),
+          row, column);
+}
+
+void WorkbookWriter::writeMergedText(int row, int firstColumn, int lastColumn, const QString& text, CellStyle style)
+{
+    if (lastColumn <= firstColumn)
+        return writeText(row, firstColumn, text, style);
+    checkCell(row, lastColumn);
+    checkCell(row, firstColumn);
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_merge_range(m_sheet, lxw_row_t(row), lxw_col_t(firstColumn), lxw_row_t(row),
+                                lxw_col_t(lastColumn), utf8.constData(),
+                                style == CellStyle::BoldCentred ? m_boldCentredFormat : nullptr),
+          row, firstColumn);
+}
+
+void WorkbookWriter::writeFormula(int row, int column, const QString& formula, double result)
+{
+    checkCell(row, column);
+    if (!std::isfinite(result))
+        throw ExcelError(
+            QStringLiteral("Impossible d'écrire la cellule %1 : la valeur n'est pas un nombre fini.")
+                .arg(cellName(row, column)));
+    const QByteArray utf8 = formula.toUtf8();
+    check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr, result),
+          row, column);
 }
 
 void WorkbookWriter::writeNumber(int row, int column, double value)

@@ -26,6 +26,12 @@ enum class DateMode {
 // "A1"-style name of a cell, row and column counted from 0.
 QString cellName(int row, int column);
 
+// How a text cell is shown.
+enum class CellStyle {
+    Plain,
+    BoldCentred, // column titles
+};
+
 class WorkbookWriter
 {
 public:
@@ -56,6 +62,14 @@ public:
     // boolean, QDate/QDateTime as above, a null or invalid QVariant as an empty cell, anything else
     // as its text.
     void writeValue(int row, int column, const QVariant& value, DateMode mode = DateMode::DateCells);
+    void writeText(int row, int column, const QString& text, CellStyle style);
+    // One text over the cells of `row` from `firstColumn` to `lastColumn`, merged into one cell (a
+    // plain cell when the two are the same column).
+    void writeMergedText(int row, int firstColumn, int lastColumn, const QString& text,
+                         CellStyle style = CellStyle::Plain);
+    // A formula ("=SUM(C10:C12)") with the result it gives, which programs that do not compute
+    // formulas show (and our reader reads).
+    void writeFormula(int row, int column, const QString& formula, double result);
 
     // Completes the file at the path given. Throws ExcelError when it cannot be written.
     void close();
@@ -75,6 +89,7 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
+    lxw_format* m_boldCentredFormat = nullptr;
     int m_lastRow = 0;
 };
 

@@ -3,7 +3,10 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
 
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
 #include "masterdata/third_parties.h"
+#include "masterdata/third_party_workbook.h"
 #include "masterdata/ui/ar_client_info.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/pickers.h"
@@ -329,4 +332,60 @@ TEST_F(ThirdPartyScreen, PopupExportsTheTextFileAndCopiesFromAnotherCompany)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
     EXPECT_TRUE(dm->CLIENTS().locate("CODE", "C0777")); // the list shows the copied customer
     EXPECT_EQ(dm->CLIENTS().field("CLIENT").asInt(), 1);
+}
+
+// "Vers Excel": the listed third parties (the mixed one with the customers) under the identity of the
+// open company, its lines merged over the table, the titles on row 9 and the balances summed.
+TEST_F(ThirdPartyScreen, VersExcelWritesTheListUnderTheCompanysIdentity)
+{
+    dm->GEST_DOS.setDatabaseName(test::freshListCopy("tiers_excel"));
+    dm->GEST_DOS.connect();
+    db::executeSql(dm->T_GEST_DOS,
+                   "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, NIS, I_F, A_I) VALUES "
+                   "(1, 'CAT', 'SARL Catalogue', 'Négoce', 'Sétif', '0987', '000219001', '19015')");
+    dm->T_GEST_DOS.commitRetaining();
+    exec("UPDATE CLIENTS SET SOLDE_INI_CLIENT = 1500.25 WHERE CODE = 'C0001'");
+    exec("UPDATE CLIENTS SET SOLDE_INI_CLIENT = -200.10 WHERE CODE = 'M0001'");
+
+    auto s = open(kCustomers);
+    s->setCompany({QString(), QStringLiteral("CAT"), QStringLiteral("2026")});
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("tiers.xlsx");
+    s->setExcelFileAsker([&](QWidget*) { return path; });
+    struct Opener : excel::DesktopOpener
+    {
+        QStringList opened;
+        void open(const QString& p) override { opened << p; }
+    } opener;
+    s->setWorkbookOpener(&opener);
+    QAction* action = nullptr;
+    for (QAction* a : s->PopupMenu1->actions())
+        if (a->text() == "Vers Excel")
+            action = a;
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(opener.opened, QStringList{path});
+
+    const auto sheet = excel::WorkbookReader(path).sheet(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->name, "Liste des tiers");
+    const QStringList header{"SARL Catalogue", QString::fromUtf8("ACTIVITE : Négoce"), QString::fromUtf8("ADRESSE : Sétif"),
+                             "N.I.S. : 0987", "N.I.F. : 000219001", "A.I.   : 19015", "Liste des tiers"};
+    const Dataset& clients = dm->CLIENTS();
+    const int last = clients.fieldCount() - 1;
+    for (int r = 0; r < header.size(); ++r) {
+        EXPECT_EQ(sheet->cell(r, 0).toString(), header[r]);
+        EXPECT_TRUE(sheet->merged.contains(excel::CellRange{r, 0, r, last})) << r;
+    }
+    const int code = clients.field("CODE").index();
+    const int balance = clients.field("SOLDE_INI_CLIENT").index();
+    EXPECT_EQ(sheet->cell(8, code), "CODE");
+    QStringList codes;
+    for (int r = 9; r < 9 + clients.recordCount(); ++r)
+        codes << sheet->cell(r, code).toString();
+    EXPECT_EQ(codes, (QStringList{"C0001", "C0002", "M0001"}));
+    const int sums = 9 + clients.recordCount();
+    EXPECT_EQ(sheet->rowCount(), sums + 1);
+    EXPECT_DOUBLE_EQ(sheet->cell(sums, balance).toDouble(), 1300.15);
+    EXPECT_FALSE(sheet->cell(sums, code).isValid());
 }

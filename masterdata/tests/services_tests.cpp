@@ -249,6 +249,24 @@ TEST_F(ReferenceLists, BulkVatAndMarginChangesGoThroughTheArticleRules)
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE ID_CODE_TVA = 2 AND TAUX_TVA = 9"), 4);
 }
 
+// A bulk change is all or nothing: an article the database refuses takes back those changed before.
+TEST_F(ReferenceLists, ABulkChangeRefusedHalfwayChangesNoArticle)
+{
+    exec("INSERT INTO ARTICLES (ID_ART, REF, TAUX_TVA) VALUES (3, 'A003', 19)");
+    db::Query trigger(dm->TR_VORTA, "CREATE TRIGGER REFUSE_A003 FOR ARTICLES BEFORE UPDATE AS "
+                                    "BEGIN IF (NEW.ID_ART = 3) THEN NEW.TAUX_M1 = 1 / 0; END");
+    trigger.executeRaw();
+    dm->TR_VORTA.commitRetaining();
+    for (int vat : {0, 1}) {
+        SCOPED_TRACE(vat);
+        EXPECT_ANY_THROW(vat ? replaceVatRateOfArticles(*dm, Money::fromInt(19), Money::fromInt(17))
+                             : setMarginsOfAllArticles(*dm, Money::fromInt(30), Money::fromInt(15)));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE TAUX_TVA = 19"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE TAUX_M1 = 20"), 1);
+        EXPECT_FALSE(dm->ARTICLES().isActive());
+    }
+}
+
 using SerialNumbers = test::MasterDataFixture;
 
 TEST_F(SerialNumbers, EntryLineTakesAsManyNewNumbersAsItsQuantity)

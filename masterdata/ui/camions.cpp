@@ -6,6 +6,7 @@
 #include "core/excel/desktop_opener.h"
 #include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
+#include "masterdata/truck_import.h"
 #include "masterdata/ui/clients.h"
 #include "ui_common/grid_export.h"
 
@@ -31,12 +32,16 @@ TCAMIONS::TCAMIONS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     Label2->setObjectName("Label2");
     SpeedButton2 = new QPushButton(QStringLiteral("Excel"), this);
     SpeedButton2->setObjectName("SpeedButton2");
-    for (QPushButton* b : {Label2, SpeedButton2}) {
+    Image1 = new QPushButton(QStringLiteral("Importer"), this);
+    Image1->setObjectName("Image1");
+    Image1->setToolTip(QStringLiteral("Importer les camions d'un classeur Excel"));
+    for (QPushButton* b : {Label2, SpeedButton2, Image1}) {
         b->setAutoDefault(false);
         m_buttons->insertWidget(0, b);
     }
     connect(Label2, &QPushButton::clicked, this, &TCAMIONS::Label2Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TCAMIONS::SpeedButton2Click);
+    connect(Image1, &QPushButton::clicked, this, &TCAMIONS::Image1DblClick);
 }
 
 void TCAMIONS::Label2Click()
@@ -69,6 +74,25 @@ void TCAMIONS::exportTo(const QString& path)
             ExportQueryToExcel(dataset(), path, nullptr, &opener);
         }))
         m_ui.status(widgets::exportWrittenText(path));
+}
+
+void TCAMIONS::Image1DblClick()
+{
+    const QString path =
+        m_askWorkbook ? m_askWorkbook(this)
+                      : QFileDialog::getOpenFileName(this, QStringLiteral("Importer les camions"), fileDialogFolder(),
+                                                     QStringLiteral("Classeurs Excel (*.xlsx *.xls)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const TruckImportResult r = importTrucks(m_dm, path);
+        m_ui.status(QStringLiteral("Camions importés : %1 ajouté(s), %2 mis à jour, %3 ligne(s) ignorée(s)")
+                        .arg(r.added)
+                        .arg(r.updated)
+                        .arg(r.skipped));
+    } catch (const TruckImportError& e) {
+        m_ui.warn(e.message());
+    }
 }
 
 } // namespace vorta::masterdata::ui

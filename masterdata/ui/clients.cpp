@@ -5,6 +5,9 @@
 #include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/third_party_export.h"
+#include "masterdata/third_party_workbook.h"
+#include "core/excel/desktop_opener.h"
+#include "ui_common/grid_export.h"
 #include "masterdata/ui/company_copy_run.h"
 #include "masterdata/ui/ar_client_info.h"
 #include "masterdata/ui/catalogue.h"
@@ -219,6 +222,7 @@ TCLIENTS::TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     outer->addLayout(buttons);
 
     PopupMenu1 = new QMenu(this);
+    PopupMenu1->addAction(QStringLiteral("Vers Excel"), this, &TCLIENTS::VersExcel1Click);
     PopupMenu1->addAction(QString::fromUtf8("Mettre à jour Activités et Modifications CNRC"), this,
                           &TCLIENTS::MettrejourActivitsetModificationsCNRC1Click);
     PopupMenu1->addAction(QStringLiteral("Appliquer compte sur tous les tiers"), this,
@@ -659,6 +663,30 @@ void TCLIENTS::ExporterTiersVortaversTiersORSA1Click()
             writeThirdPartyExport(clients(), tag(), QFileInfo(chosen).absolutePath(), name);
         interaction().inform(QStringLiteral("Exportation terminée : %1").arg(QDir::toNativeSeparators(written)));
     });
+}
+
+void TCLIENTS::VersExcel1Click()
+{
+    QString path;
+    if (m_askExcelFile) {
+        path = m_askExcelFile(this);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Exporter vers Excel"), fileDialogFolder());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        dialog.setNameFilter(QStringLiteral("Excel files (*.xlsx)"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty())
+        return;
+    if (guarded([&] {
+            m_binder->flush();
+            excel::SystemDesktopOpener desktop;
+            exportThirdPartyList(clients(), companyIdentity(m_dm, m_company.companyCode), path,
+                                 m_opener ? m_opener : &desktop);
+        }))
+        m_ui.status(widgets::exportWrittenText(path));
 }
 
 void TCLIENTS::Importerdepuisunautredossiers1Click()

@@ -23,6 +23,9 @@ class QPushButton;
 namespace vorta::registry {
 class RegisterClient;
 }
+namespace vorta::excel {
+class DesktopOpener;
+}
 
 namespace vorta::masterdata::ui {
 
@@ -51,6 +54,11 @@ public:
     {
         m_askExportFile = std::move(ask);
     }
+
+    // "Vers Excel" asks where to write the workbook (empty answer: nothing is written) and opens it
+    // with `opener`; a save dialog and the desktop's program by default.
+    void setExcelFileAsker(std::function<QString(QWidget* parent)> ask) { m_askExcelFile = std::move(ask); }
+    void setWorkbookOpener(excel::DesktopOpener* opener) { m_opener = opener; }
 
     // The data box of a column (null for columns the screen does not show).
     QWidget* box(const QString& column) const;
@@ -108,6 +116,8 @@ public slots:
     void Activites1Click();
     void Modifications1Click();
     void ExporterTiersVortaversTiersORSA1Click();
+    // The listed third parties to a workbook under the company's identity lines.
+    void VersExcel1Click();
     void Importerdepuisunautredossiers1Click();
 
 protected:
@@ -136,6 +146,8 @@ private:
     OtherCompanyChooser m_chooseOtherCompany;
     QAction* m_importAction = nullptr;
     std::function<QString(QWidget*, const QString&)> m_askExportFile;
+    std::function<QString(QWidget*)> m_askExcelFile;
+    excel::DesktopOpener* m_opener = nullptr;
 };
 
 } // namespace vorta::masterdata::ui

@@ -18,6 +18,7 @@
 #include "masterdata/ui/fraudeurs.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marques.h"
+#include "masterdata/ui/mde_rgt.h"
 #include "masterdata/ui/unites_m.h"
 
 #include <QLabel>
@@ -160,6 +161,24 @@ void Camions1Click(const CommandContext& deps)
     runScreenCommand(*deps.dm, command);
 }
 
+// "Liste des prix": the stock in hand valued at the fiscal year's last day, whatever today is; what
+// other screens saved is committed first, so that the list counts it.
+void Listedesprix1Click(const CommandContext& deps, const MasterdataCommandHooks& hooks)
+{
+    ScreenCommand command;
+    command.prepare = [](TDM& dm, const Period& year) {
+        dm.TR_VORTA.ensureStarted();
+        dm.TR_VORTA.commitRetaining();
+        data::Dataset& stock = dm.ds(QStringLiteral("ETAT_STOCK"));
+        stock.close();
+        stock.setParam(QStringLiteral("D"), year.au);
+        stock.open();
+    };
+    command.show = [&](const Period&) { hooks.showPriceList(); };
+    command.cleanup = [](TDM& dm) { dm.ds(QStringLiteral("ETAT_STOCK")).close(); };
+    runScreenCommand(*deps.dm, command);
+}
+
 } // namespace
 
 void registerMasterdataCommands(CommandTable& table, const CommandContext& deps, const MasterdataCommandHooks& hooks)
@@ -180,6 +199,10 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
     addList<md::TCODE_TLS>(table, deps, "CodeTLS1Click", "Code T.L.S.", 0, {"CODE_TLS"});
     addList<md::TCODE_TVA>(table, deps, "AUXTVA1Click", "Code T.V.A.", 0, {"CODE_TVA"});
     addList<md::TCOMMUNES>(table, deps, "Listedescommunes1Click", "Liste des communes", 0, {"COMMUNES"});
+    addList<md::TMDE_RGT>(table, deps, "Modesderglement1Click", "Modes de règlement", no::ModesReglement,
+                          {"COMPTES", "REGLEMENTS"});
+    if (hooks.showPriceList)
+        add(table, "Listedesprix1Click", "Liste des prix", 0, [deps, hooks] { Listedesprix1Click(deps, hooks); });
 
     addList<md::TDESTINATION>(table, deps, "Destinations1Click", "Destinations", 0, {"DESTINATION"});
     add(table, "Camions1Click", "Camions", 0, [deps] { Camions1Click(deps); });

@@ -12,10 +12,13 @@ namespace vorta::masterdata::ui {
 // Every field of `context` must be set: the screens get the rights of `context.rights` and are shown
 // through `context.runModal`.
 // What the lists reach of other subsystems: the company-file list choosing another company for the
-// copies of third parties and articles (none: those entries are disabled).
+// copies of third parties and articles (none: those entries are disabled), and the price list of
+// the stock screens, shown modally over `ETAT_STOCK` as "Liste des prix" prepares it (none: the
+// entry stays disabled).
 struct MasterdataCommandHooks
 {
     OtherCompanyChooser chooseOtherCompany;
+    std::function<void()> showPriceList;
 };
 
 void registerMasterdataCommands(CommandTable& table, const CommandContext& context,

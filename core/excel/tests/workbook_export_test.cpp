@@ -213,6 +213,38 @@ TEST_F(ExportToWorkbook, EmptySourceGivesTheHeaderRowOnlyAndIsStillOpened)
     EXPECT_EQ(opener.opened, QStringList{file});
 }
 
+TEST_F(ExportToWorkbook, HeaderLinesAreMergedOverTheTableAndAmountsAreSummedUnderIt)
+{
+    ListSource source({column("CODE", ExportColumn::Text), column("ID", ExportColumn::Integer),
+                       column("SOLDE", ExportColumn::Money), column("NOTE", ExportColumn::Text, "", false),
+                       column("TAUX", ExportColumn::Number)},
+                      {{QStringLiteral("C1"), 4, QVariant::fromValue(Money::fromDouble(0.1)), QStringLiteral("x"), 1.5},
+                       {QStringLiteral("C2"), 7, QVariant::fromValue(Money::fromDouble(0.2)), QVariant(), QVariant()},
+                       {QStringLiteral("C3"), 9, QStringLiteral("-1 000.30"), QVariant(), 2.25}});
+    ExportOptions options;
+    options.sheetName = QStringLiteral("Liste des tiers");
+    options.headerLines = {QStringLiteral("SARL Nour"), QStringLiteral("ADRESSE : Sétif")};
+    options.titleRow = 3;
+    options.boldCentredTitles = true;
+    options.columnSums = true;
+
+    exportToWorkbook(source, file, options);
+
+    const Sheet sheet = readBack();
+    EXPECT_EQ(sheet.name, "Liste des tiers");
+    EXPECT_EQ(sheet.cell(0, 0), "SARL Nour");
+    EXPECT_EQ(sheet.cell(1, 0), QString::fromUtf8("ADRESSE : Sétif"));
+    EXPECT_EQ(sheet.merged, (QList<CellRange>{{0, 0, 0, 4}, {1, 0, 1, 4}}));
+    EXPECT_FALSE(sheet.cell(2, 0).isValid());
+    EXPECT_EQ(sheet.rows.at(3), (QVariantList{"CODE", "ID", "SOLDE", QVariant(), "TAUX"}));
+    EXPECT_EQ(sheet.cell(6, 0), "C3");
+    // The sums row: amounts and decimal numbers only, the codes' column left empty.
+    EXPECT_FALSE(sheet.cell(7, 1).isValid());
+    EXPECT_DOUBLE_EQ(sheet.cell(7, 2).toDouble(), -1000.0);
+    EXPECT_DOUBLE_EQ(sheet.cell(7, 4).toDouble(), 3.75);
+    EXPECT_EQ(sheet.rowCount(), 8);
+}
+
 TEST_F(ExportToWorkbook, HundredThousandRowsReportProgressForEachRow)
 {
     constexpr qint64 kRows = 100000;

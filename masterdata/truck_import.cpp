@@ -1,0 +1,162 @@
+#include "masterdata/truck_import.h"
+
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "core/excel/excel_dates.h"
+#include "core/excel/first_sheet.h"
+#include "core/excel/workbook_writer.h"
+#include "core/money/money.h"
+#include "documents/document_data.h"
+
+#include <cmath>
+
+namespace vorta::masterdata {
+
+namespace {
+
+// Columns of the workbook, counted from 0.
+constexpr int kRegistrationColumn = 1;
+constexpr int kTareColumn = 3;
+constexpr int kTareDateColumn = 5;
+
+TruckImportError notA(const char* what, int row, int column)
+{
+    return TruckImportError(QStringLiteral("La cellule %1 ne contient pas %2 : corrigez le classeur et recommencez. "
+                                           "Aucun camion n'a été importé.")
+                                .arg(excel::cellName(row, column), QString::fromUtf8(what)));
+}
+
+// The cell as the sheet shows it: whole numbers without decimals.
+QString shownText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 1e15)
+            return QString::number(d, 'f', 0);
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+    default:
+        return v.toString();
+    }
+}
+
+QVariant tareOf(const QVariant& v, int row)
+{
+    if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return {};
+    if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
+        return QVariant::fromValue(Money::fromDouble(v.toDouble()).rounded(2));
+    if (v.typeId() == QMetaType::QString)
+        if (auto m = Money::parse(v.toString().trimmed()))
+            return QVariant::fromValue(m->rounded(2));
+    throw notA("un poids", row, kTareColumn);
+}
+
+QVariant tareDateOf(const QVariant& v, int row)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    case QMetaType::Double:
+        if (auto d = excel::serialToDate(v.toDouble()))
+            return *d;
+        break;
+    case QMetaType::QString: {
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid())
+            return d;
+        break;
+    }
+    default:
+        break;
+    }
+    throw notA("une date", row, kTareDateColumn);
+}
+
+TruckImportResult run(data::Dataset& trucks, const excel::Sheet& sheet)
+{
+    TruckImportResult result;
+    // Every row the sheet holds: a fixed last row would drop the trucks below it without a word.
+    for (int row = 1; row < sheet.rowCount(); ++row) {
+        const QString registration = shownText(sheet.cell(row, kRegistrationColumn)).trimmed();
+        if (registration.size() != kTruckRegistrationLength) {
+            if (!registration.isEmpty())
+                ++result.skipped;
+            continue;
+        }
+        const QVariant tare = tareOf(sheet.cell(row, kTareColumn), row);
+        const QVariant date = tareDateOf(sheet.cell(row, kTareDateColumn), row);
+        if (trucks.locate(QStringLiteral("MATRICULE"), registration)) {
+            trucks.edit();
+            ++result.updated;
+        } else {
+            trucks.append();
+            ++result.added;
+        }
+        trucks.field(QStringLiteral("MATRICULE")).setValue(registration);
+        trucks.field(QStringLiteral("TARE")).setValue(tare);
+        trucks.field(QStringLiteral("DATE_TARE")).setValue(date);
+        trucks.post();
+    }
+    return result;
+}
+
+} // namespace
+
+TruckImportResult importTrucks(TDM& dm, const QString& path)
+{
+    // Read whole before anything is written: a workbook that fails to read writes nothing.
+    excel::Sheet sheet;
+    try {
+        sheet = excel::readFirstSheet(path);
+    } catch (const excel::ExcelError& e) {
+        throw TruckImportError(e.message());
+    }
+    for (const auto& [row, column] : sheet.formulasWithoutValue)
+        if (row >= 1 && (column == kRegistrationColumn || column == kTareColumn || column == kTareDateColumn))
+            throw TruckImportError(
+                QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le résultat : "
+                               "ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis recommencez.")
+                    .arg(excel::cellName(row, column)));
+
+    data::Dataset& trucks = documents::opened(dm.ds(QStringLiteral("CAMIONS")));
+    // A row the user was typing is the list's, not the import's.
+    trucks.checkBrowseMode();
+    TruckImportResult result;
+    db::Savepoint savepoint(dm.TR_VORTA, QStringLiteral("IMPORT_CAMIONS"));
+    auto undo = [&] {
+        if (trucks.isEditing())
+            trucks.cancel();
+        savepoint.rollback();
+        // The list holds rows the savepoint has just undone.
+        trucks.reopen();
+    };
+    try {
+        result = run(trucks, sheet);
+    } catch (const TruckImportError&) {
+        undo();
+        throw;
+    } catch (const std::exception& e) {
+        undo();
+        throw TruckImportError(QStringLiteral("Aucun camion n'a été importé : %1").arg(documents::failureMessage(e)));
+    }
+    savepoint.release();
+    trucks.first();
+    return result;
+}
+
+} // namespace vorta::masterdata
