@@ -695,11 +695,16 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
     }
 
-    // Screens other subsystems have not built yet: their items stay disabled.
-    for (const char* item : {"Bacule1", "CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "vALIDER1",
-                             "Valider2", "Listedesfraudeurs1", "Listedesprix1"}) {
+    // Screens other subsystems have not built yet: their items stay disabled; the register checks'
+    // are there.
+    for (const char* item : {"Bacule1", "vALIDER1", "Listedesprix1"}) {
         SCOPED_TRACE(item);
         EXPECT_FALSE(enabled(item));
+    }
+    for (const char* item :
+         {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2", "Listedesfraudeurs1"}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(enabled(item));
     }
 
     // The bulk VAT change, confirmed when done: only the articles at the old rate change.

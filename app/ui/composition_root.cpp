@@ -127,8 +127,6 @@ void CompositionRoot::registerCommands()
     const MenuCommandDeps deps{*m_window,     m_services.dm,      m_services.clock,
                                m_services.ui, m_services.dialogs, m_services.programFolder};
     registerFileCommands(deps);
-    // The register and tax-id screens are not part of the program yet: their items stay disabled.
-    registerRegistryToolCommands(deps, RegistryToolScreens{});
 
     const CommandContext context = commandContext();
     CommandTable table;

@@ -238,27 +238,6 @@ std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps
     return other;
 }
 
-void registerRegistryToolCommands(const MenuCommandDeps& deps, const RegistryToolScreens& screens)
-{
-    TPRINCIPALE* owner = &deps.window;
-    auto tool = [&](const char* name, const char* label, const std::function<void(QWidget*)>& show) {
-        if (show)
-            add(deps, name, label, CommandCheck::None, 0, nullptr, [show, owner] { show(owner); });
-    };
-    tool("CNRCParametres1Click", "Parametres CNRC", screens.cnrcSettings);
-    tool("ParametresCNRC1Click", "Parametres CNRC", screens.cnrcSettings);
-    tool("VerifierNumeroCNRC1Click", "Verifier numero CNRC", screens.cnrcVerifier);
-    tool("vALIDER1Click", "Valider Fichier N° R.C.", screens.registerWorkbook);
-    tool("Valider2Click", "Valider Fichier N.I.F.", screens.taxIdWorkbook);
-    if (const auto show = screens.fraudList)
-        add(deps, "Listedesfraudeurs1Click", "Liste des fraudeurs", CommandCheck::None, 0, nullptr, [deps, show, owner] {
-            ScreenCommand command;
-            command.datasets = {QStringLiteral("FRAUDEURS")};
-            command.show = [&](const Period&) { show(owner); };
-            runScreenCommand(deps.dm, command);
-        });
-}
-
 void registerFileCommands(const MenuCommandDeps& deps)
 {
     const char* noPermission = files::kNoPermissionMessage;

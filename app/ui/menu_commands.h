@@ -32,18 +32,6 @@ struct MenuCommandDeps
 // "Marges pour tous les articles", "Mise à ajour taux tva", and the panel's "Supprimer" and "Noter".
 void registerFileCommands(const MenuCommandDeps& deps);
 
-// The "Outils" screens of the register and tax-id checks, which the registry subsystem builds: each
-// shows its screen modally over `owner`. A hook left empty keeps its items disabled.
-struct RegistryToolScreens
-{
-    std::function<void(QWidget* owner)> cnrcSettings;     // both "Parametres CNRC" items
-    std::function<void(QWidget* owner)> cnrcVerifier;     // both "Verifier numero CNRC" items
-    std::function<void(QWidget* owner)> registerWorkbook; // "Valider Fichier N° R.C."
-    std::function<void(QWidget* owner)> taxIdWorkbook;    // "Valider Fichier N.I.F."
-    std::function<void(QWidget* owner)> fraudList;        // "Liste des fraudeurs", over `FRAUDEURS`
-};
-void registerRegistryToolCommands(const MenuCommandDeps& deps, const RegistryToolScreens& screens);
-
 // The company-file list in its choosing mode (2 for third parties, 3 for articles) over the other
 // company files: the chosen one's database of its default year, on the open company's account.
 // Nothing when none was chosen ("Annuler", "Liste des dossiers est vide" told); the list is given
