@@ -70,6 +70,48 @@ QString buildOnce(const QString& fileName, const std::function<void(const QStrin
     return path;
 }
 
+namespace {
+
+// A test's copies are removed when the test ends: a program of a hundred tests would otherwise keep
+// a hundred company databases in its scratch folder until it exits. Copies made outside a test (a
+// suite's shared set-up) stay for the program.
+class CopiesOfATest : public ::testing::EmptyTestEventListener
+{
+public:
+    static CopiesOfATest& instance()
+    {
+        static CopiesOfATest* listener = [] {
+            auto* l = new CopiesOfATest;
+            ::testing::UnitTest::GetInstance()->listeners().Append(l); // owned by gtest
+            return l;
+        }();
+        return *listener;
+    }
+    void made(const QString& path)
+    {
+        if (m_inTest)
+            m_paths << path;
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override { m_inTest = true; }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        m_inTest = false;
+        for (const QString& p : std::as_const(m_paths))
+            QFile::remove(p);
+        m_paths.clear();
+    }
+
+    bool m_inTest = false;
+    QStringList m_paths;
+};
+
+// Listening from the start: the first copy is usually made inside a test.
+const bool kCopiesFollowed = (CopiesOfATest::instance(), true);
+
+} // namespace
+
 QString freshCopy(const QString& templatePath, const QString& name)
 {
     const QString target =
@@ -79,6 +121,7 @@ QString freshCopy(const QString& templatePath, const QString& name)
     if (!QFile::copy(templatePath, target))
         throw std::runtime_error(("cannot copy test database " + templatePath).toStdString());
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    CopiesOfATest::instance().made(target);
     return target;
 }
 
