@@ -8,6 +8,7 @@ void registerStockCommands(CommandTable& table, const StockCommandDeps& deps)
     registerOtherMovementCommands(table, deps);
     registerInventoryCommands(table, deps);
     registerStockLookupCommands(table, deps);
+    registerStockAnalysisCommands(table, deps);
 }
 
 } // namespace vorta::stock::ui

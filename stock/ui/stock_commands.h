@@ -26,5 +26,6 @@ void registerTransferCommands(CommandTable& table, const StockCommandDeps& deps)
 void registerOtherMovementCommands(CommandTable& table, const StockCommandDeps& deps);
 void registerInventoryCommands(CommandTable& table, const StockCommandDeps& deps);
 void registerStockLookupCommands(CommandTable& table, const StockCommandDeps& deps);
+void registerStockAnalysisCommands(CommandTable& table, const StockCommandDeps& deps);
 
 } // namespace vorta::stock::ui
