@@ -76,6 +76,7 @@ report::Document gridPrintDocument(const DatasetGrid& grid, const GridPrintTitle
     page.title = titles.title;
     page.periodLine = titles.periodLine;
     page.orientation = titles.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    page.picture = titles.picture;
     if (!model) {
         ColumnsModel empty(ds, {});
         return report::gridDocument(empty, columns, page);

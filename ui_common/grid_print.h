@@ -5,6 +5,7 @@
 // page numbers, portrait or landscape, shown in the preview.
 #include "core/report/document.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ struct GridPrintTitles
     // The fields whose sum over every row is printed under their column after the last row (the
     // grid's footer sums), in the field's display format ("#,0.00" when it has none).
     QStringList sums;
+    // Printed above the table on the first page (the screen's chart); none when null.
+    QImage picture;
 };
 
 // The grid laid out: its visible columns in their display order and every row of its dataset (the

@@ -207,6 +207,17 @@ private:
             text(m_page.periodLine, f, Qt::AlignHCenter | Qt::AlignTop, QRectF(kMargin, y, m_width, h));
             y += h;
         }
+        if (!m_picturePlaced && !m_page.picture.isNull()) {
+            m_picturePlaced = true;
+            const double ratio = double(m_page.picture.height()) / std::max(1, m_page.picture.width());
+            const double h = std::min(m_page.pictureHeight, m_width * ratio);
+            PageItem picture;
+            picture.kind = PageItem::Picture;
+            picture.image = m_page.picture;
+            picture.rect = QRectF(kMargin, y + kGap, m_width, h);
+            m_items->append(picture);
+            y += kGap + h;
+        }
         y += kGap;
         const QFont bold = font(8, true);
         const double h = rowHeight(headings, bold);
@@ -226,6 +237,7 @@ private:
     QList<PageItem>* m_items = nullptr;
     std::vector<double> m_widths, m_lefts;
     double m_width = 0, m_right = 0, m_bottom = 0, m_y = 0, m_bodyTop = 0;
+    bool m_picturePlaced = false;
 };
 
 } // namespace

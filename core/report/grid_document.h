@@ -5,6 +5,7 @@
 #include "core/report/document.h"
 
 #include <QDate>
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
@@ -38,6 +39,10 @@ struct GridPrintPage
     QString title;      // centred above the table; empty: none
     QString periodLine; // under the title; empty: none
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // A picture (a chart of the table) printed once, on the first page between the titles and the
+    // table, across the page's width and at most `pictureHeight` mm high, keeping its proportions.
+    QImage picture;
+    double pictureHeight = 90;
 };
 
 // Lays every row of `model` out on A4 pages (rows still to be fetched are fetched first), the

@@ -9,6 +9,7 @@ void registerStockCommands(CommandTable& table, const StockCommandDeps& deps)
     registerInventoryCommands(table, deps);
     registerStockLookupCommands(table, deps);
     registerStockReportCommands(table, deps);
+    registerStockAnalysisCommands(table, deps);
 }
 
 } // namespace vorta::stock::ui

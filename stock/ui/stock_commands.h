@@ -27,5 +27,6 @@ void registerOtherMovementCommands(CommandTable& table, const StockCommandDeps& 
 void registerInventoryCommands(CommandTable& table, const StockCommandDeps& deps);
 void registerStockLookupCommands(CommandTable& table, const StockCommandDeps& deps);
 void registerStockReportCommands(CommandTable& table, const StockCommandDeps& deps);
+void registerStockAnalysisCommands(CommandTable& table, const StockCommandDeps& deps);
 
 } // namespace vorta::stock::ui
