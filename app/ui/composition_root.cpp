@@ -20,12 +20,16 @@
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
+#include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_produits.h"
 #include "sales/ui/sales_commands.h"
 #include "stock/inventory_rules.h"
 #include "stock/transfer_rules.h"
 #include "stock/entry_document_rules.h"
 #include "stock/ui/stock_commands.h"
+#include "treasury/settlement_rules.h"
+#include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/treasury_commands.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -61,6 +65,7 @@ void CompositionRoot::installRules()
     stock::installTransferRules(dm);
     stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
     rules::installProformaRules(dm);
+    treasury::installSettlementRules(dm, sales.userName);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -95,6 +100,8 @@ void CompositionRoot::registerCommands()
         table, {[this, context] { return proformaScreenContext(context); }, m_window.get()});
     stock::ui::registerStockCommands(
         table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
+    treasury::ui::registerTreasuryCommands(
+        table, {[this, context] { return treasuryScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
@@ -155,6 +162,20 @@ void CompositionRoot::fillScreenContext(widgets::ScreenContext& c, const Command
 sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandContext& command)
 {
     sales::ui::SalesScreenContext c;
+    fillScreenContext(c, command);
+    // "Règlement": the settlement entry on the customer payment row the sales entry prepared.
+    c.settlementForm = [this, command](sales::ui::TEDIT_VENTE& entry) {
+        treasury::SettlementOpening opening;
+        opening.kind = treasury::settlement_kinds::CustomerPayment;
+        opening.origin = treasury::SettlementOrigin::Document;
+        return treasury::ui::showSettlementEntry(treasuryScreenContext(command), opening, &entry);
+    };
+    return c;
+}
+
+treasury::ui::TreasuryScreenContext CompositionRoot::treasuryScreenContext(const CommandContext& command)
+{
+    treasury::ui::TreasuryScreenContext c;
     fillScreenContext(c, command);
     return c;
 }

@@ -17,6 +17,7 @@
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marques.h"
+#include "masterdata/ui/mde_rgt.h"
 #include "masterdata/ui/unites_m.h"
 
 #include <QLabel>
@@ -175,6 +176,9 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
     // "Marques" answers to screen 5, stored as "Marges" in the rights table.
     addList<md::TMARQUES>(table, deps, "Marges1Click", "Marques", no::Marques, {"MARQUES"});
     addList<md::TMAGAZINS>(table, deps, "Dpts1Click", "Dépôts", no::Magazins, {"COMMUNES", "MAGAZINS"});
+    // The payment modes name their treasury accounts.
+    addList<md::TMDE_RGT>(table, deps, "Modesderglement1Click", "Modes de règlement", no::ModesReglement,
+                          {"COMPTES", "REGLEMENTS"});
     addList<md::TCOMPTES>(table, deps, "Comptes1Click", "Comptes de trésoreire", no::Comptes, {"COMPTES"});
     addList<md::TCODE_TLS>(table, deps, "CodeTLS1Click", "Code T.L.S.", 0, {"CODE_TLS"});
     addList<md::TCODE_TVA>(table, deps, "AUXTVA1Click", "Code T.V.A.", 0, {"CODE_TVA"});
