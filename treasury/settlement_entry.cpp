@@ -315,9 +315,10 @@ Dataset& SettlementEntry::openInvoices(int kind)
     Dataset& list = invoices(kind);
     const QVariant party = currentValue(rows(), QStringLiteral("ID_TIER"));
     list.close();
-    for (const char* p : sideOf(kind) == 1 ? std::initializer_list<const char*>{"ID_TIERS", "ID_CLIENT"}
-                                          : std::initializer_list<const char*>{"ID_TIERS", "ID_FOURN", "ID_JOINTE"})
-        list.setParam(QLatin1String(p), party);
+    const QStringList params = sideOf(kind) == 1 ? QStringList{"ID_TIERS", "ID_CLIENT"}
+                                                 : QStringList{"ID_TIERS", "ID_FOURN", "ID_JOINTE"};
+    for (const QString& p : params)
+        list.setParam(p, party);
     list.open();
     list.fetchAll();
     return list;
