@@ -160,6 +160,15 @@ QString pdfOf(const report::Document& d, const QString& name)
     return vorta::test::pdfText(path);
 }
 
+// The crossing of a cheque: the lines drawn on it.
+int crossingLines(const report::Document& d)
+{
+    int lines = 0;
+    for (const report::PageItem& item : d.items(0))
+        lines += item.kind == report::PageItem::Line;
+    return lines;
+}
+
 } // namespace
 
 TEST_F(SettlementScreens, CustomerPaymentsStoreTheBalancesBeforeAndAfterAlsoWhenAnOlderOneChanges)
@@ -388,7 +397,7 @@ TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWor
         ASSERT_TRUE(s.IMP_CHEQUE->isVisible());
         fill(s, kSupplier, "1987654.32");
         typeInto(s.REPRESENTANT, "M. Saidi");
-        QTest::mouseClick(s.BARRE, Qt::LeftButton);
+        QTest::mouseClick(s.BARRE, Qt::LeftButton, {}, QPoint(8, s.BARRE->height() / 2));
         QTest::mouseClick(s.VALIDER, Qt::LeftButton);
     };
     ASSERT_TRUE(addFromList(0, true));
@@ -421,6 +430,7 @@ TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWor
     EXPECT_TRUE(printedLine(lines[0])) << cheque.join('\n').toStdString();
     EXPECT_TRUE(printedLine(lines[1] + lines[2])) << cheque.join('\n').toStdString();
     EXPECT_TRUE(printedLine("#1 987 654.32#"));
+    EXPECT_EQ(crossingLines(printed[0]), 2); // "Chèque barré" ticked
 
     // The free cheque: a short amount on one line, crossed as the screen opens, or not.
     struct Case
@@ -446,10 +456,7 @@ TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWor
         CommandEnv env{dm(), company->login, company->ui};
         ASSERT_TRUE(runCommand(*commands.find("Imprimerchque1Click"), env));
         ASSERT_EQ(printed.size(), 1u);
-        int crossing = 0;
-        for (const report::PageItem& item : printed[0].items(0))
-            crossing += item.kind == report::PageItem::Line;
-        EXPECT_EQ(crossing, c.crossingLines);
+        EXPECT_EQ(crossingLines(printed[0]), c.crossingLines);
         const QStringList oneLine = wrappedLines(convertir(250_m), chequeFont(), kFreeChequeWidth);
         ASSERT_EQ(oneLine.size(), 1);
         const QString text = pdfOf(printed[0], c.crossed ? "crossed" : "open");
