@@ -212,7 +212,7 @@ QList<int> TEDIT_REGLT_TIERS::pickedRows() const
 
 void TEDIT_REGLT_TIERS::refreshPickedTotal()
 {
-    if (!picker()->isVisible() && picker()->isHidden())
+    if (picker()->isHidden())
         return;
     pickedTotal->setText(formatNumber(m_entry.invoicesTotal(m_opening.kind, pickedRows()), QStringLiteral("#,0.00")));
 }
