@@ -24,6 +24,7 @@
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
+#include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_produits.h"
 #include "sales/ui/sales_commands.h"
 #include "stock/inventory_rules.h"
@@ -31,6 +32,9 @@
 #include "stock/entry_document_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_report_screens.h"
+#include "treasury/settlement_rules.h"
+#include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/treasury_commands.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -105,6 +109,7 @@ void CompositionRoot::installRules()
     stock::installTransferRules(dm);
     stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
     rules::installProformaRules(dm);
+    treasury::installSettlementRules(dm, sales.userName);
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -142,6 +147,8 @@ void CompositionRoot::registerCommands()
         table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
     registry::ui::registerRegistryCommands(table, context);
     m_registerPortal = std::make_unique<PortalForSales>(m_services.dm, m_services.programFolder);
+    treasury::ui::registerTreasuryCommands(
+        table, {[this, context] { return treasuryScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
@@ -204,6 +211,20 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
     sales::ui::SalesScreenContext c;
     fillScreenContext(c, command);
     c.registerPortal = m_registerPortal.get();
+    // "Règlement": the settlement entry on the customer payment row the sales entry prepared.
+    c.settlementForm = [this, command](sales::ui::TEDIT_VENTE& entry) {
+        treasury::SettlementOpening opening;
+        opening.kind = treasury::settlement_kinds::CustomerPayment;
+        opening.origin = treasury::SettlementOrigin::Document;
+        return treasury::ui::showSettlementEntry(treasuryScreenContext(command), opening, &entry);
+    };
+    return c;
+}
+
+treasury::ui::TreasuryScreenContext CompositionRoot::treasuryScreenContext(const CommandContext& command)
+{
+    treasury::ui::TreasuryScreenContext c;
+    fillScreenContext(c, command);
     return c;
 }
 

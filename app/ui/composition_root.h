@@ -31,6 +31,9 @@ struct ProformaScreenContext;
 namespace stock::ui {
 struct StockScreenContext;
 }
+namespace treasury::ui {
+struct TreasuryScreenContext;
+}
 namespace widgets {
 struct ScreenContext;
 }
@@ -69,6 +72,7 @@ private:
     sales::ui::SalesScreenContext salesScreenContext(const CommandContext& command);
     sales::ui::ProformaScreenContext proformaScreenContext(const CommandContext& command);
     stock::ui::StockScreenContext stockScreenContext(const CommandContext& command);
+    treasury::ui::TreasuryScreenContext treasuryScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 
     Services m_services;

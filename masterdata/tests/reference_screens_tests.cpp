@@ -8,6 +8,9 @@
 #include "masterdata/ui/devises.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marges.h"
+#include "masterdata/ui/masterdata_commands.h"
+#include "masterdata/ui/mde_rgt.h"
+#include "masterdata/rights.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -125,4 +128,63 @@ TEST_F(ReferenceScreens, CommuneFiltersAndTheCommuneOfEveryInvoice)
     s.BitBtn5Click();
     EXPECT_FALSE(dm->ds("COMMUNES").isActive());
     EXPECT_EQ(dm->ds("COMMUNES").sqlLine(1), "where CODE_COM is not null");
+}
+
+TEST_F(ReferenceScreens, PaymentModesFromTheMenuLetAUserWhoMayOnlyAddTypeANewModeThatXStores)
+{
+    exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, NOM_CPTE) VALUES (7, 'BNA Sétif')");
+    exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REFACTION, REG_V_C) VALUES (900, 'Espèces', 1, 1, 0)");
+    dm->TR_VORTA.commitRetaining();
+    CommandContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.rights = [](int screen) {
+        Rights r;
+        r.ouvrir = r.ajouter = screen == masterdata::screens::ModesReglement;
+        return r;
+    };
+    bool shown = false;
+    context.runModal = [&](QDialog& d) {
+        auto* s = qobject_cast<TMDE_RGT*>(&d);
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return int(QDialog::Rejected);
+        shown = true;
+        s->FormShow();
+        EXPECT_EQ(s->title(), "Modes de règlement");
+        EXPECT_TRUE(s->dm().ds("COMPTES").isActive());
+        EXPECT_TRUE(s->navEdit->isHidden());
+        EXPECT_TRUE(s->navDelete->isHidden());
+        ColumnsModel* m = s->cxGrid1->columnsModel();
+        const auto editable = [&](int row, const char* column) {
+            return bool(m->flags(m->index(row, m->columnOf(column))) &
+                        (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        };
+        // The existing mode: its name, account and stamp duty are not this user's to change; the
+        // counter-sale flag is anybody's.
+        EXPECT_FALSE(editable(0, "LIBELLE"));
+        EXPECT_FALSE(editable(0, "ID_COMPTE"));
+        EXPECT_TRUE(editable(0, "REG_V_C"));
+        QTest::mouseClick(s->navAppend, Qt::LeftButton);
+        const int row = s->dataset().recNo();
+        EXPECT_TRUE(editable(row, "LIBELLE"));
+        EXPECT_TRUE(m->setData(m->index(row, m->columnOf("LIBELLE")), QString::fromUtf8("Chèque")));
+        s->dataset().field("ID_COMPTE").setValue(7);
+        QTest::mouseClick(s->cxLabel1, Qt::LeftButton); // "X" stores the row being typed
+        return s->result();
+    };
+    CommandTable table;
+    masterdata::ui::registerMasterdataCommands(table, context, {});
+    const Command* command = table.find("Modesderglement1Click");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->screen, masterdata::screens::ModesReglement);
+    command->handler();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    dm->TR_VORTA.rollbackRetaining(); // what "X" committed stays
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REGLEMENTS WHERE LIBELLE = :L AND ID_COMPTE = 7 AND TIMBRE = 0 "
+                    "AND REFACTION = 1",
+                    {{"L", QString::fromUtf8("Chèque")}}),
+              1);
+    EXPECT_FALSE(dm->ds("REGLEMENTS").isActive()); // the command closes what it opened
 }

@@ -195,12 +195,13 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
     // "Marques" answers to screen 5, stored as "Marges" in the rights table.
     addList<md::TMARQUES>(table, deps, "Marges1Click", "Marques", no::Marques, {"MARQUES"});
     addList<md::TMAGAZINS>(table, deps, "Dpts1Click", "Dépôts", no::Magazins, {"COMMUNES", "MAGAZINS"});
+    // The payment modes name their treasury accounts.
+    addList<md::TMDE_RGT>(table, deps, "Modesderglement1Click", "Modes de règlement", no::ModesReglement,
+                          {"COMPTES", "REGLEMENTS"});
     addList<md::TCOMPTES>(table, deps, "Comptes1Click", "Comptes de trésoreire", no::Comptes, {"COMPTES"});
     addList<md::TCODE_TLS>(table, deps, "CodeTLS1Click", "Code T.L.S.", 0, {"CODE_TLS"});
     addList<md::TCODE_TVA>(table, deps, "AUXTVA1Click", "Code T.V.A.", 0, {"CODE_TVA"});
     addList<md::TCOMMUNES>(table, deps, "Listedescommunes1Click", "Liste des communes", 0, {"COMMUNES"});
-    addList<md::TMDE_RGT>(table, deps, "Modesderglement1Click", "Modes de règlement", no::ModesReglement,
-                          {"COMPTES", "REGLEMENTS"});
     if (hooks.showPriceList)
         add(table, "Listedesprix1Click", "Liste des prix", 0, [deps, hooks] { Listedesprix1Click(deps, hooks); });
 

@@ -96,6 +96,7 @@ void TEDIT_PROFORMA::buildWindow()
     BIS = line("BIS", "BIS");
     DATE_FACT = line("DATE_FACT", "DATE_FACT");
     REGLEMENT = lookup("REGLEMENT", "ID_REGLEMENT", m_dm.ds("REGLEMENTS"), "ID_REGLEMENT", "LIBELLE");
+    REGLEMENT->setPicker([this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::PaymentModes, this); });
     CHAUFFEUR = lookup("CHAUFFEUR", "ID_CHAUF", m_dm.ds("CHAUFFEURS"), "ID_CHAUFFEUR", "NOM");
     MATRICULE = lookup("MATRICULE", "ID_CAMION", m_dm.ds("CAMIONS"), "ID_CAMION", "MATRICULE");
     DESTINATION = lookup("DESTINATION", "ID_DEST", m_dm.ds("DESTINATION"), "ID_DESTINATION", "ARRIVE");

@@ -1,0 +1,467 @@
+// The settlement entry as a user drives it, on the test company: its checks, its numbering and the
+// balances it stores, the open-invoice picker, the cheque-number warning, the receipt and the
+// cheques read back from their PDF files, and the sales entry's "Règlement" opening it.
+#include "core/money/amount_in_words.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/money_literals.h"
+#include "core/testing/pdf_text.h"
+#include "core/testing/ui/typing.h"
+#include "sales/ui/edit_vente.h"
+#include "sales/ui/liste_ventes.h"
+#include "sales/ui/sales_commands.h"
+#include "sales_ui_company.h"
+#include "screen_input.h"
+#include "treasury/cheque.h"
+#include "treasury/settlement_rules.h"
+#include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/imp_cheque.h"
+#include "treasury/ui/treasury_commands.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/lookup_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::treasury;
+using namespace vorta::treasury::ui;
+using vorta::sales::ui::test::choose;
+using vorta::sales::ui::test::money;
+using vorta::sales::ui::test::SalesUiCompany;
+using vorta::test::typeInto;
+using namespace vorta::test::literals;
+
+namespace {
+
+constexpr qint64 kNour = 1;      // customer "SARL El Nour"
+constexpr qint64 kSupplier = 10; // a supplier
+constexpr qint64 kCashAccount = 1;
+
+class SettlementScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
+        installSettlementRules(dm(), [this] { return company->login.userName; });
+        company->exec("UPDATE CLIENTS SET SOLDE_INI = 0, SOLDE_INI_CLIENT = 0, SOLDE_INI_FOURN = 0");
+        company->exec("UPDATE REGLEMENTS SET ID_COMPTE = 1");
+        dm().TR_VORTA.commitRetaining();
+        reports = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+        company->reports = &reports;
+        company->preview = [this](const report::Document& d, QWidget*) { previewed.push_back(d); };
+        company->run = [this](QDialog& d) -> int {
+            if (auto* s = qobject_cast<TEDIT_REGLT_TIERS*>(&d)) {
+                ++entriesShown;
+                s->show();
+                QApplication::setActiveWindow(s);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(s));
+                s->FormShow();
+                if (entryScript)
+                    entryScript(*s);
+                return s->result();
+            }
+            if (auto* l = qobject_cast<sales::ui::TLISTE_VENTES*>(&d)) {
+                l->FormShow();
+                l->AJOUTERClick();
+                l->cxButton4Click();
+                return l->result();
+            }
+            if (auto* e = qobject_cast<sales::ui::TEDIT_VENTE*>(&d)) {
+                if (salesScript)
+                    salesScript(*e);
+                return e->result();
+            }
+            if (auto* c = qobject_cast<TIMP_CHEQUE*>(&d)) {
+                if (chequeScript)
+                    chequeScript(*c);
+                return c->result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override { company.reset(); }
+
+    TDM& dm() { return company->dm(); }
+    QVariant value(const QString& sql, const QVariantMap& params = {}) { return company->value(sql, params); }
+
+    TreasuryScreenContext context()
+    {
+        TreasuryScreenContext c;
+        static_cast<widgets::ScreenContext&>(c) = company->context();
+        c.chequePrinter = [this](const report::Document& d) { printed.push_back(d); };
+        return c;
+    }
+
+    // The settlement list's "Ajouter" (a new row of `kind` over the fiscal year) and "Modifier" (the
+    // row of key `id` in edit), then the entry shown on it.
+    bool addFromList(int kind, bool chequeShown = false)
+    {
+        SettlementEntry opener(dm(), company->ui, company->clock);
+        opener.openFor(kind, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        opener.appendNew(kind);
+        return showSettlementEntry(context(), {kind, SettlementOrigin::List, true, chequeShown});
+    }
+    bool changeFromList(int kind, qint64 id, bool chequeShown = false)
+    {
+        SettlementEntry opener(dm(), company->ui, company->clock);
+        opener.openFor(kind, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        EXPECT_TRUE(dm().REGLT_TIERS().locate("ID_REGL", id));
+        dm().REGLT_TIERS().edit();
+        return showSettlementEntry(context(), {kind, SettlementOrigin::List, false, chequeShown});
+    }
+    // What a user types for a new customer payment: account, third party (left, so its balance
+    // shows), amount.
+    void fill(TEDIT_REGLT_TIERS& s, qint64 party, const char* amount)
+    {
+        choose(s.COMPTE, kCashAccount);
+        choose(s.TIERS, party);
+        s.TIERSExit();
+        typeInto(s.MONTANT, QString::fromLatin1(amount));
+    }
+    QVariantMap stored(qint64 id)
+    {
+        db::Query q(dm().TR_VORTA, "SELECT NUM_PIECE, MONTANT, SOLDE_ANT, SOLDE_FIN, DENOMINATION, UTILISATEUR, "
+                                   "DATETIME_PIECE FROM REGL_TIERS WHERE ID_REGL = :ID");
+        q.bind("ID", id);
+        q.open();
+        EXPECT_TRUE(q.next());
+        return {{"NUM", q.value(0)}, {"MONTANT", q.value(1)}, {"ANT", q.value(2)}, {"FIN", q.value(3)},
+                {"NOM", q.value(4)}, {"USER", q.value(5)}, {"MOMENT", q.value(6)}};
+    }
+    qint64 lastId() { return value("SELECT MAX(ID_REGL) FROM REGL_TIERS").toLongLong(); }
+
+    std::unique_ptr<SalesUiCompany> company;
+    report::ReportProject reports;
+    std::vector<report::Document> previewed, printed;
+    std::function<void(TEDIT_REGLT_TIERS&)> entryScript;
+    std::function<void(sales::ui::TEDIT_VENTE&)> salesScript;
+    std::function<void(TIMP_CHEQUE&)> chequeScript;
+    int entriesShown = 0;
+};
+
+QString pdfOf(const report::Document& d, const QString& name)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name + ".pdf");
+    d.writePdf(path);
+    return vorta::test::pdfText(path);
+}
+
+// The crossing of a cheque: the lines drawn on it.
+int crossingLines(const report::Document& d)
+{
+    int lines = 0;
+    for (const report::PageItem& item : d.items(0))
+        lines += item.kind == report::PageItem::Line;
+    return lines;
+}
+
+} // namespace
+
+TEST_F(SettlementScreens, CustomerPaymentsStoreTheBalancesBeforeAndAfterAlsoWhenAnOlderOneChanges)
+{
+    // 5 000.00 of sales before the payments.
+    vorta::test::writeSalesHeader(dm().TR_VORTA, {.id = 1, .number = "00001", .date = QDate(2026, 3, 2),
+                                                  .moment = QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
+                                                  .customer = int(kNour), .total = 5000_m});
+    dm().TR_VORTA.commitRetaining();
+
+    // The three required boxes, one at a time and in order, each sending the focus back.
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        const QList<QPair<std::function<void()>, QWidget*>> steps = {
+            {[] {}, s.COMPTE},
+            {[&] { choose(s.COMPTE, kCashAccount); }, s.TIERS},
+            {[&] { choose(s.TIERS, kNour); }, s.MONTANT},
+        };
+        const QStringList said = {"Compte obligatoire", "Tier obligatoire", "Montant obligatoire"};
+        for (int i = 0; i < steps.size(); ++i) {
+            steps[i].first();
+            QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(company->ui.messages.takeLast(), said[i]);
+            EXPECT_EQ(s.refocused(), steps[i].second) << i;
+            EXPECT_TRUE(s.isVisible());
+        }
+        s.TIERSExit();
+        EXPECT_EQ(s.solde->text(), "5 000.00");
+        typeInto(s.MONTANT, "1000");
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    ASSERT_TRUE(addFromList(1));
+    const qint64 first = lastId();
+    QVariantMap row = stored(first);
+    EXPECT_EQ(row["NUM"].toInt(), 1);
+    EXPECT_EQ(money(row["ANT"]), "5000.00");
+    EXPECT_EQ(money(row["FIN"]), "4000.00");
+    EXPECT_EQ(row["NOM"].toString(), "SARL El Nour");
+    EXPECT_EQ(row["USER"].toString(), company->login.userName);
+    EXPECT_EQ(row["MOMENT"].toDateTime(), QDateTime(QDate(2026, 3, 20), QTime(9, 30, 15)));
+
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        fill(s, kNour, "500");
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    ASSERT_TRUE(addFromList(1));
+    const qint64 second = lastId();
+    row = stored(second);
+    EXPECT_EQ(row["NUM"].toInt(), 2);
+    EXPECT_EQ(money(row["ANT"]), "4000.00");
+    EXPECT_EQ(money(row["FIN"]), "3500.00");
+
+    // The older one changed keeps the balance it was entered on; the last one is balanced anew.
+    struct Change
+    {
+        qint64 id;
+        const char* amount;
+        const char* before;
+        const char* after;
+    };
+    for (const Change& c : {Change{first, "1200", "5000.00", "3800.00"}, Change{second, "300", "3800.00", "3500.00"}}) {
+        SCOPED_TRACE(c.amount);
+        entryScript = [&](TEDIT_REGLT_TIERS& s) {
+            typeInto(s.MONTANT, QString::fromLatin1(c.amount));
+            QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+        };
+        ASSERT_TRUE(changeFromList(1, c.id));
+        row = stored(c.id);
+        EXPECT_EQ(money(row["ANT"]), c.before);
+        EXPECT_EQ(money(row["FIN"]), c.after);
+    }
+    EXPECT_EQ(stored(first)["NUM"].toInt(), 1);
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join(" | ").toStdString();
+
+    // "Annuler" on a new row leaves nothing.
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        fill(s, kNour, "50");
+        QTest::mouseClick(s.ANNULER, Qt::LeftButton);
+    };
+    EXPECT_FALSE(addFromList(1));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REGL_TIERS").toInt(), 2);
+}
+
+TEST_F(SettlementScreens, TheOpenInvoicePickerSetsThePickedInvoicesPaid)
+{
+    db::Transaction& tr = dm().TR_VORTA;
+    vorta::test::writeSalesHeader(tr, {.id = 1, .number = "00001", .date = QDate(2026, 3, 2),
+                                       .customer = int(kNour), .total = 1200_m});
+    vorta::test::writeSalesHeader(tr, {.id = 2, .number = "00002", .date = QDate(2026, 3, 5),
+                                       .customer = int(kNour), .total = 800_m});
+    vorta::test::writeSalesHeader(tr, {.id = 3, .number = "00003", .date = QDate(2026, 3, 6),
+                                       .customer = 2, .total = 999_m});
+    company->exec("UPDATE ENTETE_SORTIES SET REGLEE = 0");
+    company->exec("INSERT INTO FACT_ANT (ID_FACT, ID_TIERS, NUM_FACT, DATE_FACT, MONTANT, REGLEE) "
+                  "VALUES (1, 1, 'A-2025-9', '2025-11-30', 450, 0)");
+    tr.commitRetaining();
+
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        fill(s, kNour, "1");
+        QTest::mouseClick(s.factures, Qt::LeftButton);
+        ASSERT_TRUE(s.FACT_CLIENTS->isVisible());
+        EXPECT_EQ(s.factures->text(), "Selectionner");
+        auto* model = s.FACT_CLIENTS->model();
+        ASSERT_EQ(model->rowCount(), 3); // the earlier year's invoice, then the two sales
+        EXPECT_EQ(model->index(0, 0).data().toString(), "A-2025-9");
+        auto* selection = s.FACT_CLIENTS->selectionModel();
+        for (int row : {0, 2})
+            selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(s.pickedTotal->text(), "1 250.00");
+        QTest::mouseClick(s.factures, Qt::LeftButton);
+        EXPECT_EQ(company->ui.messages.takeLast(), QString::fromUtf8(settlement_texts::kMarkPaid));
+        EXPECT_FALSE(s.FACT_CLIENTS->isVisible());
+        EXPECT_FALSE(s.factures->isEnabled());
+        EXPECT_EQ(vorta::test::shown(s.MONTANT), "1250.00");
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    ASSERT_TRUE(addFromList(1));
+    EXPECT_EQ(value("SELECT REGLEE FROM FACT_ANT WHERE ID_FACT = 1").toInt(), 1);
+    EXPECT_EQ(value("SELECT LIST(ID_ENT_SORT) FROM ENTETE_SORTIES WHERE REGLEE = 1").toString(), "2");
+    EXPECT_EQ(money(stored(lastId())["MONTANT"]), "1250.00");
+}
+
+TEST_F(SettlementScreens, AChequeNumberAlreadyCountedForTheSamePartyIsOnlyAWarning)
+{
+    vorta::test::writeSettlement(dm().TR_VORTA, {.id = 1, .kind = 1, .party = int(kNour),
+                                                 .amount = 100_m, .date = QDate(2026, 3, 1)});
+    company->exec("UPDATE REGL_TIERS SET NUM_CHEQUE = '0045781', ID_CPTE = 1 WHERE ID_REGL = 1");
+    dm().TR_VORTA.commitRetaining();
+    const QString warning = QString::fromUtf8(settlement_texts::kChequeCounted);
+
+    struct Case
+    {
+        qint64 party;
+        bool warned;
+    };
+    for (const Case& c : {Case{kNour, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.party);
+        company->ui.messages.clear();
+        entryScript = [&](TEDIT_REGLT_TIERS& s) {
+            fill(s, c.party, "200");
+            typeInto(s.NUM_CHEQUE, "0045781");
+            s.NUM_CHEQUEExit();
+            EXPECT_EQ(company->ui.messages.contains(warning), c.warned);
+            QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+        };
+        EXPECT_TRUE(addFromList(1));
+    }
+    // The settlement changed keeps its own cheque without a word.
+    company->ui.messages.clear();
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        s.NUM_CHEQUEExit();
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    EXPECT_TRUE(changeFromList(1, lastId())); // the second party's, the only one with that cheque
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(SettlementScreens, TheSalesEntrysReglementOpensTheSettlementEntryOnTheDocumentsPayment)
+{
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (100, :U, 26, 1, 1, 1, 0, 0)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company->loginAs(SalesUiCompany::kCashier);
+    // The sales screens as the program gives them: "Règlement" opens the settlement entry.
+    CommandTable commands;
+    sales::ui::registerSalesCommands(commands, {[this] {
+                                                    sales::ui::SalesScreenContext c = company->context();
+                                                    c.settlementForm = [this](sales::ui::TEDIT_VENTE& e) {
+                                                        return showSettlementEntry(
+                                                            context(), {1, SettlementOrigin::Document}, &e);
+                                                    };
+                                                    return c;
+                                                },
+                                                nullptr});
+    salesScript = [&](sales::ui::TEDIT_VENTE& e) {
+        e.FormShow();
+        typeInto(e.date_fact, "18/03/2026");
+        e.DATE_FACTExit();
+        choose(e.CODE_CLIENT, kNour);
+        ASSERT_TRUE(e.CLIENTExit());
+        ASSERT_TRUE(e.cxGrid1Enter());
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", vorta::sales::ui::test::listRowOf(dm(), 1)));
+        ASSERT_TRUE(vorta::sales::ui::test::setCell(e, "QUANTITE", "3"));
+        e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+        company->ui.confirmAnswers << false;
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        ASSERT_TRUE(e.cxGrid1Exit());
+        e.show();
+        QApplication::processEvents();
+        QTest::mouseClick(e.cxButton6, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(e.ENCAISSE->text(), "3000.00");
+        e.validerClick();
+    };
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        EXPECT_EQ(s.tag(), 1);
+        EXPECT_EQ(s.TIERS->currentText(), "SARL El Nour");
+        EXPECT_EQ(s.COMPTE->currentText(), "Caisse");
+        EXPECT_EQ(vorta::test::shown(s.LIBELLE), "REGL CLIENT SARL El Nour REF N° 00001");
+        EXPECT_EQ(vorta::test::shown(s.MONTANT), "3605.70");
+        typeInto(s.MONTANT, "3000");
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    const Command* c = commands.find("Facruresdeventes1Click");
+    ASSERT_NE(c, nullptr);
+    CommandEnv env{dm(), company->login, company->ui};
+    ASSERT_TRUE(runCommand(*c, env));
+    EXPECT_EQ(entriesShown, 1);
+    db::Query r(dm().TR_VORTA, "SELECT R.MONTANT, R.NUM_PIECE, R.SOLDE_ANT, R.SOLDE_FIN, E.ENCAISSE "
+                               "FROM REGL_TIERS R JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = R.ID_ENTET_PIECE");
+    r.open();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(money(r.value(0)), "3000.00");
+    EXPECT_EQ(r.value(1).toInt(), 1);
+    EXPECT_EQ(money(r.value(2)), "3605.70"); // the invoice, before its payment
+    EXPECT_EQ(money(r.value(3)), "605.70");
+    EXPECT_EQ(money(r.value(4)), "3000.00");
+    EXPECT_FALSE(r.next());
+}
+
+TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWordsOnTheChequesLines)
+{
+    // A supplier payment from the list's suppliers' side: its receipt, then its cheque, crossed.
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        ASSERT_TRUE(s.IMP_CHEQUE->isVisible());
+        fill(s, kSupplier, "1987654.32");
+        typeInto(s.REPRESENTANT, "M. Saidi");
+        QTest::mouseClick(s.BARRE, Qt::LeftButton, {}, QPoint(8, s.BARRE->height() / 2));
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    ASSERT_TRUE(addFromList(0, true));
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        QTest::mouseClick(s.IMPRIMER, Qt::LeftButton);
+        QTest::mouseClick(s.IMP_CHEQUE, Qt::LeftButton);
+        QTest::mouseClick(s.ANNULER, Qt::LeftButton);
+    };
+    changeFromList(0, lastId(), true);
+    ASSERT_EQ(previewed.size(), 1u);
+    ASSERT_EQ(printed.size(), 1u);
+    const QString words = convertir(1987654.32_m);
+    const QString receipt = pdfOf(previewed[0], "receipt").simplified();
+    const QString supplierName = value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
+    for (const QString& expected : {QStringLiteral("REGLEMENT FOURNISSEUR N° 1"), supplierName,
+                                    QStringLiteral("Montant : 1 987 654.32 DA"), QStringLiteral("M. Saidi"),
+                                    words.simplified()})
+        EXPECT_TRUE(receipt.contains(expected)) << expected.toStdString() << "\n" << receipt.toStdString();
+
+    // The words wrap over three lines of the entry's box: the second and third print together.
+    const QStringList lines = wrappedLines(words, chequeFont(), kSettlementChequeWidth);
+    ASSERT_GE(lines.size(), 3) << lines.join("|").toStdString();
+    const QStringList cheque = pdfOf(printed[0], "cheque").split('\n');
+    const auto printedLine = [&](const QString& text) {
+        for (const QString& l : cheque)
+            if (l.simplified() == text.simplified())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(printedLine(lines[0])) << cheque.join('\n').toStdString();
+    EXPECT_TRUE(printedLine(lines[1] + lines[2])) << cheque.join('\n').toStdString();
+    EXPECT_TRUE(printedLine("#1 987 654.32#"));
+    EXPECT_EQ(crossingLines(printed[0]), 2); // "Chèque barré" ticked
+
+    // The free cheque: a short amount on one line, crossed as the screen opens, or not.
+    struct Case
+    {
+        bool crossed;
+        int crossingLines;
+    };
+    for (const Case& c : {Case{true, 2}, Case{false, 0}}) {
+        SCOPED_TRACE(c.crossed);
+        printed.clear();
+        chequeScript = [&](TIMP_CHEQUE& s) {
+            EXPECT_TRUE(s.barre->isChecked());
+            EXPECT_EQ(s.du->date(), QDate(2026, 3, 20));
+            QTest::keyClicks(s.montant, "250");
+            QTest::keyClicks(s.ordre, "Sonelgaz");
+            if (!c.crossed)
+                QTest::mouseClick(s.barre, Qt::LeftButton);
+            QTest::mouseClick(s.Imprimer, Qt::LeftButton);
+            QTest::keyClick(&s, Qt::Key_Escape);
+        };
+        CommandTable commands;
+        registerTreasuryCommands(commands, {[this] { return context(); }, nullptr});
+        CommandEnv env{dm(), company->login, company->ui};
+        ASSERT_TRUE(runCommand(*commands.find("Imprimerchque1Click"), env));
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(crossingLines(printed[0]), c.crossingLines);
+        const QStringList oneLine = wrappedLines(convertir(250_m), chequeFont(), kFreeChequeWidth);
+        ASSERT_EQ(oneLine.size(), 1);
+        const QString text = pdfOf(printed[0], c.crossed ? "crossed" : "open");
+        EXPECT_TRUE(text.simplified().contains(oneLine[0].simplified())) << text.toStdString();
+        EXPECT_TRUE(text.contains("Sonelgaz"));
+        EXPECT_TRUE(text.contains("20/03/2026"));
+    }
+}

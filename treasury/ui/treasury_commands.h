@@ -1,0 +1,23 @@
+#pragma once
+// The treasury commands of the "Finances" menu, registered in the main window's command table. The
+// settlement lists, expenses, receipts and statements are not built yet: their commands stay
+// unregistered, so their items stay disabled.
+#include "core/commands/commands.h"
+#include "treasury/ui/treasury_screens.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace vorta::treasury::ui {
+
+// The screens' context as it stands when a command runs, and the window the screens belong to.
+struct TreasuryCommandDeps
+{
+    std::function<TreasuryScreenContext()> context;
+    QWidget* parent = nullptr;
+};
+
+void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps);
+
+} // namespace vorta::treasury::ui
