@@ -74,7 +74,9 @@ TEST(DeliveryNoteMenus, EveryLayoutIsFoundAndEveryItemEnabled)
         EXPECT_EQ(findEntry(notes, {"B.L. Selectionnés", model})->destination, PrintDestination::Preview) << model;
     EXPECT_EQ(findEntry(notes, {"B.L. Selectionnés", "B.L. M5"})->destination, PrintDestination::Printer);
     EXPECT_EQ(findEntry(notes, {"Selection vers PDF", "B.L. M9"})->command.pdfNaming, PdfNaming::DeliveryNote);
-    EXPECT_EQ(findEntry(notes, {"B.L. DATE ET N° LIBRE"})->kind, PrintMenuEntry::Submenu);
+    const PrintMenuEntry* free = findEntry(notes, {"Imprimer B.L.", "B.L. DATE ET N° LIBRE"});
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->kind, PrintMenuEntry::Submenu);
     EXPECT_TRUE(findEntry(notes, {"Fiche de consommation"})->superAdminOnly);
 }
 
