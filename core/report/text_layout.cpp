@@ -1,5 +1,7 @@
 #include "core/report/text_layout.h"
 
+#include "core/report/arabic_forms.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -33,7 +35,9 @@ void layoutText(QTextLayout& layout, const QString& text, const TextStyle& style
     t.replace(QChar('\n'), QChar::LineSeparator);
     QFont font = style.font;
     font.setHintingPreference(QFont::PreferNoHinting);
-    layout.setText(t);
+    // Arabic goes in as presentation forms, so that the PDF's text keeps every letter (the lam-alef
+    // ligatures included) of what the page shows.
+    layout.setText(arabicPresentationForms(t));
     layout.setFont(QFont(font, measureDevice()));
     QTextOption option(style.alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
     option.setWrapMode(style.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);

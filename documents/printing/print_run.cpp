@@ -78,7 +78,7 @@ bool PrintRun::focus(int row)
 
 std::optional<report::Document> PrintRun::previewCurrent(const DocumentPrint& print)
 {
-    if (!hasCurrentDocument())
+    if (print.needsCurrentDocument && !hasCurrentDocument())
         return std::nullopt;
     return renderCurrent(print);
 }

@@ -51,6 +51,9 @@ struct DocumentPrint
     std::function<std::shared_ptr<void>(report::ReportRunner&)> prepare;
     // The PDF file name (no folder) of the current document.
     std::function<QString()> pdfFileName;
+    // False: the preview runs on an empty list too (a print of the list's period rather than of one
+    // document), reading an empty current document.
+    bool needsCurrentDocument = true;
 };
 
 class PrintRun

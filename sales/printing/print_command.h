@@ -7,9 +7,14 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vorta {
 class TDM;
+}
+namespace vorta::report {
+class ReportRunner;
 }
 
 namespace vorta::sales {
@@ -32,6 +37,27 @@ struct PrintCommand
     bool lettre = true;      // "LETTRE" = TOTAL_FACTURE in words
     // The family's own parameters of the current document, set after the template's.
     std::function<void(TDM&, ReportParameters&)> parameters;
+    // False: the preview prints on an empty list too (the period's lists, the weighing tickets).
+    bool needsDocument = true;
+    // Sources of the command beside the document's, bound after them (a source of the same name
+    // replaces the document's); what it returns lives until the run is over.
+    std::function<std::shared_ptr<void>(TDM&, report::ReportRunner&)> sources;
+    // Asked by the screen before the print ("Numéro et date", no cancel): the typed number and date
+    // (dd/MM/yyyy, empty when none) become the parameters `number` and `date`.
+    struct FreeNumber
+    {
+        QString number, date;
+        bool presetFromDocument = false; // the dialog opens on the document's own number and date
+        bool onlyWithLines = false;      // a document without lines prints nothing and asks nothing
+    };
+    std::optional<FreeNumber> freeNumber;
+    // The letterhead picture of the company ("fond1.jpg") on the picture "fond", when it has one.
+    bool letterhead = false;
+    // A parameter that gets today's date (dd/MM/yyyy) from the printer's clock.
+    QString todayParameter;
+    // What the list prints in place of this command while it shows its lines view; null: the same
+    // command, an empty layout: nothing.
+    std::shared_ptr<const PrintCommand> inLinesView;
 };
 
 // The pick-up note of the kind-10 list: layout "ENLEVEMENT", "Regle" = "Payé" when the document's

@@ -1,5 +1,7 @@
 #include "sales/printing/print_menus.h"
 
+#include "sales/printing/bl_prints.h"
+
 namespace vorta::sales {
 
 namespace {
@@ -59,12 +61,6 @@ PrintMenuEntry inert(const QString& caption)
     PrintMenuEntry e;
     e.kind = PrintMenuEntry::Inert;
     e.caption = caption;
-    return e;
-}
-
-PrintMenuEntry superAdmin(PrintMenuEntry e)
-{
-    e.superAdminOnly = true;
     return e;
 }
 
@@ -135,12 +131,10 @@ PrintMenu invoiceMenu()
     PrintMenu m;
     m.name = QStringLiteral("AdvPopupMenu1");
     Entries& e = m.entries;
-    e << pending({QStringLiteral("L'etat des factures"), QStringLiteral("L'etat des echeances"),
-                  QStringLiteral("Racp. des ventes"), QStringLiteral("Recap Ventes par type produits"),
-                  QStringLiteral("Racp. des ventes /Dépôt")});
+    e << invoiceListEntries();
     e << action(QStringLiteral("Recap ventes par taux tva"), ListAction::VatRecap)
       << action(QStringLiteral("Recap ventes par taux tva / dépôt"), ListAction::DepotVatRecap);
-    e << pending({QStringLiteral("Etat des articles sorties")});
+    e << invoiceArticlesOut();
     e << separator();
     // The later invoice families fill their groups; the groups keep their places and captions.
     e << submenu(QStringLiteral("Selection vers PDF"),
@@ -163,48 +157,15 @@ PrintMenu invoiceMenu()
                   submenu(QStringLiteral("Model 05")), submenu(QStringLiteral("Model 06")),
                   command(QStringLiteral("Model 07"), D::Preview), submenu(QStringLiteral("Model 08")),
                   submenu(QStringLiteral("Model 09"))});
-    e << pending({QStringLiteral("Facture avec franchise"), QStringLiteral("B.L.F 01"),
-                  QStringLiteral("B.L.F 02"), QStringLiteral("B.L.F 03")});
-    e << superAdmin(command(QStringLiteral("Fiche de consommation"), D::Preview));
+    e << pending({QStringLiteral("Facture avec franchise")});
+    e << invoiceBlfEntries();
+    e << consumptionSheet();
     e << separator();
-    e << command(QStringLiteral("Bon de sortie"), D::Preview);
-    e << submenu(QStringLiteral("Bon de commande"),
-                 pending({QStringLiteral("Bon de commande 01"), QStringLiteral("Bon de commande 02")}));
-    e << submenu(QStringLiteral("Bon de livraison"));
+    e << invoiceVoucherEntries();
     e << separator();
-    e << pending({QStringLiteral("Bon d'enlèvement"), QStringLiteral("Bon de récéption")});
+    e << invoicePickupEntries();
     e << separator() << inert(QStringLiteral("Feuille d'imputation")) << separator() << excel() << separator()
       << action(QStringLiteral("Infos Poids et Volumes"), ListAction::WeightsAndVolumes);
-    return m;
-}
-
-PrintMenu deliveryNoteMenu()
-{
-    PrintMenu m;
-    m.name = QStringLiteral("AdvPopupMenu4");
-    Entries& e = m.entries;
-    e << pending({QStringLiteral("L'etat des bons de livraisons"), QStringLiteral("Etat listing"),
-                  QStringLiteral("Vente client par produits"), QStringLiteral("Liste des articles sorties"),
-                  QStringLiteral("Racp. des ventes")});
-    e << separator();
-    e << submenu(QStringLiteral("Selection vers PDF")) << submenu(QStringLiteral("B.L. Selectionnés"));
-    e << submenu(QStringLiteral("Imprimer B.L."),
-                 {command(QStringLiteral("Facture Fiscal"), D::Preview),
-                  command(QStringLiteral("Facture"), D::Preview),
-                  submenu(QStringLiteral("Autres"),
-                          pending({QStringLiteral("BL + Enlevement"), QStringLiteral("Bon pour 01"),
-                                   QStringLiteral("Bon pour 02")})),
-                  command(QStringLiteral("Enlèvement sans infos"), D::Preview),
-                  submenu(QStringLiteral("B.L. DATE ET N° LIBRE"))});
-    e << pending({QStringLiteral("Ordre de mission"), QStringLiteral("Bon pour"), QStringLiteral("B.L.F 01"),
-                  QStringLiteral("B.L.F 02")});
-    e << superAdmin(command(QStringLiteral("Fiche de consommation"), D::Preview));
-    e << separator();
-    e << pending({QStringLiteral("Bon de récéption"), QStringLiteral("Bon d'enlèvement"),
-                  QStringLiteral("Bon de chargement"), QStringLiteral("Bon de chargement 1/2 Page"),
-                  QStringLiteral("Bon retour emballage"), QStringLiteral("Bon de sortie")});
-    e << separator() << inert(QStringLiteral("Feuille d'imputation")) << separator() << excel() << separator()
-      << action(QStringLiteral("Infos poids et volume"), ListAction::WeightsAndVolumes);
     return m;
 }
 
@@ -212,7 +173,7 @@ PrintMenu simpleMenu(const QString& name, const QString& listCaption, const QStr
 {
     PrintMenu m;
     m.name = name;
-    m.entries << command(listCaption, D::Preview) << separator() << pending(documents) << separator()
+    m.entries << stateOfDocuments(listCaption) << separator() << pending(documents) << separator()
               << excel();
     return m;
 }

@@ -5,6 +5,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
+#include "sales/printing/bl_sources.h"
 #include "sales/printing/one_row_source.h"
 #include "sales/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
@@ -18,26 +19,29 @@ namespace {
 const QString kHeaderText = QStringLiteral("DataText12");
 
 // What the lines print beside their own columns: the article's reference and Arabic name and the
-// unit's name, by line key.
+// unit's and the quality's names, by line key.
 struct LineExtras
 {
     QString ref;
     QString designationAr;
     QString unite;
+    QString qualite;
 };
 
 QHash<qint64, LineExtras> lineExtras(db::Transaction& tr, const QVariant& headerId)
 {
-    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE from SORTIES S "
+    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE, Q.QUALITE "
+                                   "from SORTIES S "
                                    "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE "
                                    "left join UNITES U on U.ID_UNITE = S.ID_UNITE "
+                                   "left join QUALITES Q on Q.ID_QUALITE = S.ID_QUALITE "
                                    "where S.ID_ENTETE = :ID"));
     q.bind(QStringLiteral("ID"), headerId);
     q.open();
     QHash<qint64, LineExtras> out;
     while (q.next())
         out.insert(q.value(0).toLongLong(),
-                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString()});
     return out;
 }
 
@@ -75,6 +79,7 @@ struct DocumentSources
         lines.addField(QStringLiteral("REF"), extra(&LineExtras::ref));
         lines.addField(QStringLiteral("DESIGNATION_AR"), extra(&LineExtras::designationAr));
         lines.addField(QStringLiteral("UNITE"), extra(&LineExtras::unite));
+        lines.addField(QStringLiteral("QUALITE"), extra(&LineExtras::qualite));
     }
 
     void bind(report::ReportRunner& runner)
@@ -169,6 +174,9 @@ ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
     // The whole amount, centimes included: 1234.50 reads 1 234 dinars and 50 centimes.
     if (command.lettre)
         p.insert(QStringLiteral("LETTRE"), convertir(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
+    if (!command.todayParameter.isEmpty())
+        p.insert(command.todayParameter,
+                 (m_clock ? m_clock->today() : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy")));
     if (command.parameters)
         command.parameters(m_dm, p);
     return p;
@@ -191,11 +199,18 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
             return std::make_shared<LinesForDocument>(m_dm, headerId());
         };
     print.parameters = [this, command] { return documentParameters(command); };
-    print.prepare = [this, headerId](report::ReportRunner& runner) {
+    print.needsCurrentDocument = command.needsDocument;
+    print.prepare = [this, headerId, extra = command.sources, letterhead = command.letterhead](report::ReportRunner& runner) {
         prepareRun(runner, m_dm, m_archiveFolder);
+        if (letterhead)
+            useLetterhead(m_dm, runner, m_archiveFolder);
         auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
         sources->bind(runner);
-        return std::shared_ptr<void>(sources);
+        if (!extra)
+            return std::shared_ptr<void>(sources);
+        auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+            sources, extra(m_dm, runner));
+        return std::shared_ptr<void>(both);
     };
     print.pdfFileName = [this, naming = command.pdfNaming, companyCode] {
         return pdfFileName(naming, companyCode,

@@ -11,6 +11,7 @@
 // knows only the parameters set for it, so no value of one document reaches the next. The run itself
 // is the document layer's PrintRun; the sales part is the document's parameters, sources and page
 // set-up.
+#include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/report/document.h"
@@ -40,6 +41,9 @@ public:
     // (report::printOnDefaultPrinter of the report UI library). Without one, or after an empty one,
     // printing stops with the French error of a missing printer.
     void setPrinterOutput(PrinterOutput output);
+
+    // The clock of the parameters that print today's date (the system's when none is set).
+    void setClock(const Clock* clock) { m_clock = clock; }
 
     // The list has a current document: ENTET_SORTIES is open and not empty.
     bool hasCurrentDocument() const;
@@ -77,6 +81,7 @@ private:
     TDM& m_dm;
     QString m_archiveFolder;
     documents::PrintRun m_run;
+    const Clock* m_clock = nullptr;
 };
 
 } // namespace vorta::sales

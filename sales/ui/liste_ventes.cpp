@@ -70,6 +70,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
     if (context.reports) {
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
         m_printer->setPrinterOutput(report::printOnDefaultPrinter);
+        m_printer->setClock(context.clock);
     }
     buildWindow();
 }
@@ -216,6 +217,7 @@ void TLISTE_VENTES::addFilters()
     SpeedButton3->setText(QStringLiteral("Lignes"));
     SpeedButton3->setCheckable(true);
     topBar()->addWidget(SpeedButton3);
+    addWeighingButtons();
     // Enter goes round the period and the two filters.
     addToEnterRound(TP_VENTE);
     addToEnterRound(gros);
@@ -341,9 +343,12 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
         }
         if (e.kind != PrintMenuEntry::Command || !m_printer)
             return;
+        const std::optional<PrintCommand> command = commandAsAsked(e.command);
+        if (!command)
+            return;
         switch (e.destination) {
         case PrintDestination::Preview:
-            if (auto doc = m_printer->previewCurrent(e.command)) {
+            if (auto doc = m_printer->previewCurrent(*command)) {
                 if (m_ctx.preview)
                     m_ctx.preview(*doc, this);
                 else {
@@ -353,7 +358,7 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             }
             break;
         case PrintDestination::Printer:
-            m_printer->printSelection(e.command, selectedDocumentRows());
+            m_printer->printSelection(*command, selectedDocumentRows());
             break;
         case PrintDestination::Pdf: {
             const QString folder =
@@ -361,7 +366,7 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
                                    : QFileDialog::getExistingDirectory(this, QString(),
                                                                      fileDialogFolderOf(m_ctx.programFolder));
             if (!folder.isEmpty())
-                m_printer->pdfSelection(e.command, selectedDocumentRows(), folder);
+                m_printer->pdfSelection(*command, selectedDocumentRows(), folder);
             break;
         }
         }

@@ -13,10 +13,12 @@
 
 class QComboBox;
 class QMenu;
+class QPushButton;
 class QToolButton;
 
 namespace vorta::sales {
 enum class ListAction;
+struct PrintCommand;
 struct PrintMenuEntry;
 class SalesPrinter;
 } // namespace vorta::sales
@@ -49,6 +51,9 @@ public:
     widgets::FilterRow* listingFilter = nullptr;
     QLabel* listingFooter = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    QPushButton* imp_bon = nullptr;    // weighing ticket, half page (delivery notes)
+    QPushButton* imp_bon_a4 = nullptr; // weighing ticket, A4 (delivery notes)
+    QToolButton* BPESEE = nullptr;     // the quarry-sale window
     QMenu* AdvPopupMenu2 = nullptr; // documents grid popup
     QMenu* listingPopup = nullptr;  // the lines listing's popup (AdvPopupMenu2 in every list)
     QList<QAction*> m_classeActions; // "Classée" of both popups: shown when the settings' CLASSE is 1
@@ -95,6 +100,14 @@ private:
     void fillStatusPopup(QMenu* menu);
     void addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries, const QStringList& path);
     void runPrintEntry(const PrintMenuEntry& entry);
+    // The command as the list prints it now (liste_ventes_prints.cpp): its lines-view twin while the
+    // lines view is shown, with the number and date the user typed when it asks them; empty when it
+    // prints nothing (no layout in this view, no document, no lines).
+    std::optional<PrintCommand> commandAsAsked(const PrintCommand& command);
+    // The delivery-note list's weighing tickets (imp_bon, imp_bon_a4) and the quarry-sale button,
+    // disabled while the weighbridge is not part of the program (BPESEE).
+    void addWeighingButtons();
+    void printWeighingTicket(const QString& layout);
     // The small screens of the print menu (liste_ventes_dialogs.cpp): the weights and volumes of the
     // current document and the recaps per VAT rate.
     void runListDialog(ListAction action);

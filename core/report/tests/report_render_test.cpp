@@ -238,6 +238,34 @@ TEST(ReportText, AlignmentFollowsTheLayoutAndRightToLeftDefaultsToTheRight)
     }
 }
 
+// The lam-alef ligatures (with and without hamza or madda, alone and joined to the letter before)
+// reach the PDF's text as well as the page, and every other letter keeps its joining form.
+TEST(ReportText, ArabicWordsWithLamAlefComeBackFromThePdfText)
+{
+    const char* const words[] = {"لا", "السلام", "الأسعار", "إسلام", "بلا", "الإدارة", "لآلئ", "فلاحة", "شركة البناء"};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray body;
+    for (int i = 0; i < int(std::size(words)); ++i)
+        body += QByteArray(R"(<text x="0" y=")") + QByteArray::number(i * 10) +
+                R"(" w="190" h="9" size="12" rtl="true">)" + words[i] + "</text>";
+    const QByteArray xml = R"(<layout name="L"><band type="title" height="95">)" + body + "</band></layout>";
+    const QString file = dir.filePath("ar.pdf");
+    ReportRunner(ReportProject::fromXml(xml)).renderToPdf("L", file);
+    const QString page = pdfPages(file).value(0);
+    const QStringList lines = logicalArabic(page).split('\n', Qt::SkipEmptyParts);
+    for (const char* w : words) {
+        SCOPED_TRACE(w);
+        bool found = false;
+        for (const QString& line : lines)
+            found = found || line.trimmed() == QString::fromUtf8(w);
+        EXPECT_TRUE(found) << page.toStdString();
+    }
+    // Shaped: the joined letters come back as their contextual forms, the ligature as one.
+    EXPECT_TRUE(page.contains(QChar(0xFEFB)) && page.contains(QChar(0xFEFC))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QChar(0xFEB3))); // seen initial in "السلام"
+}
+
 TEST(ReportValues, PrintEachKindOfValueInTheProgramsFormats)
 {
     struct Case

@@ -509,7 +509,7 @@ TEST_F(SalesPrinting, MissingLayoutOrHeaderTextStopsWithAMessageAndClosesTheLine
     // Without the header-size step the same layout prints, and a missing one prints nothing.
     cmd.headerSize = false;
     EXPECT_TRUE(own.previewCurrent(cmd).has_value());
-    EXPECT_FALSE(printer->previewPickupNote().has_value());
+    EXPECT_FALSE(own.previewPickupNote().has_value());
 }
 
 TEST_F(SalesPrinting, EmptyListPrintsNothing)

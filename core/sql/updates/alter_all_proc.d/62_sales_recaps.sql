@@ -1,0 +1,157 @@
+-- The recaps of the sales list's period: the turnover recap of one kind of document (overall and for
+-- one depot), its VAT per rate, and the delivered lines of one customer.
+
+-- One row over the documents of kind NATURE (sales invoices when NATURE is empty) dated D1..D2.
+-- "Not cession" means CESSION set and other than 1, so that a document whose CESSION or TIMBRE is
+-- empty counts in none of the conditional sums. BASE_TIMBRE is the amount including tax of the
+-- documents that bore stamp duty: the base the duty was computed on. ID_MAG, when given, keeps the
+-- documents of that depot.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RECAP_FACTURE_VENTE_DEPOT (
+    ID_MAG INTEGER,
+    D1 DATE,
+    D2 DATE,
+    NATURE INTEGER)
+RETURNS (
+    NBRE INTEGER,
+    ESPECE NUMERIC(18,2),
+    TIMBRE NUMERIC(18,2),
+    BASE_TIMBRE NUMERIC(18,2),
+    AUTRES NUMERIC(18,2),
+    REFACTION NUMERIC(18,2),
+    SANS_REFACTION NUMERIC(18,2),
+    CESSION NUMERIC(18,2),
+    VENTE NUMERIC(18,2),
+    CONSOM NUMERIC(18,2),
+    MARGE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COUNT(H.TOTAL_HT),
+           SUM(IIF(H.TIMBRE <> 0 AND H.CESSION <> 1, H.TOTAL_HT, NULL)),
+           SUM(IIF(H.TIMBRE <> 0 AND H.CESSION <> 1, H.TIMBRE, NULL)),
+           SUM(IIF(H.TIMBRE <> 0 AND H.CESSION <> 1, H.TOTAL_TTC, NULL)),
+           SUM(IIF(H.TIMBRE = 0 AND H.CESSION <> 1, H.TOTAL_HT, NULL)),
+           SUM(IIF(H.CESSION = 1, H.TOTAL_HT, NULL)),
+           SUM(IIF(H.REFACTION = 1 AND H.CESSION <> 1, H.TOTAL_HT, NULL)),
+           SUM(IIF(H.REFACTION = 0 AND H.CESSION <> 1, H.TOTAL_HT, NULL)),
+           SUM(IIF(H.CESSION <> 1, H.TOTAL_HT, NULL)),
+           SUM(IIF(H.CESSION <> 1, H.TOTAL_CONSOMMATION, NULL))
+      FROM ENTETE_SORTIES H
+     WHERE H.NATURE_SORTIE = COALESCE(:NATURE, 1)
+       AND H.DATE_PIECE BETWEEN :D1 AND :D2
+       AND (:ID_MAG IS NULL OR H.ID_MAGAZIN = :ID_MAG)
+      INTO :NBRE, :ESPECE, :TIMBRE, :BASE_TIMBRE, :AUTRES, :CESSION, :REFACTION, :SANS_REFACTION, :VENTE,
+           :CONSOM;
+    MARGE = VENTE - CONSOM;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RECAP_FACTURE_VENTE (
+    D1 DATE,
+    D2 DATE,
+    NATURE INTEGER = NULL)
+RETURNS (
+    NBRE INTEGER,
+    ESPECE NUMERIC(18,2),
+    TIMBRE NUMERIC(18,2),
+    BASE_TIMBRE NUMERIC(18,2),
+    AUTRES NUMERIC(18,2),
+    REFACTION NUMERIC(18,2),
+    SANS_REFACTION NUMERIC(18,2),
+    CESSION NUMERIC(18,2),
+    VENTE NUMERIC(18,2),
+    CONSOM NUMERIC(18,2),
+    MARGE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT NBRE, ESPECE, TIMBRE, BASE_TIMBRE, AUTRES, REFACTION, SANS_REFACTION, CESSION, VENTE, CONSOM, MARGE
+      FROM RECAP_FACTURE_VENTE_DEPOT(NULL, :D1, :D2, :NATURE)
+      INTO :NBRE, :ESPECE, :TIMBRE, :BASE_TIMBRE, :AUTRES, :REFACTION, :SANS_REFACTION, :CESSION, :VENTE,
+           :CONSOM, :MARGE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- One row per VAT rate of the lines of kind NATURE, not cession, dated D1..D2, whose header exists;
+-- ID_MAG, when given, keeps the lines of that depot's documents.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RECAP_VENTE_TVA_DEPOT (
+    ID_MAG INTEGER,
+    NATURE SMALLINT,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    TAUX_TVA NUMERIC(18,2),
+    HT NUMERIC(18,2),
+    TVA NUMERIC(18,2),
+    TTC NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT S.TAUX_TVA, SUM(S.HT), SUM(S.TVA), SUM(S.TTC)
+          FROM SORTIES S
+          JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+         WHERE S.NATURE_SORTIE = :NATURE
+           AND S.CESSION IS DISTINCT FROM 1
+           AND S.DATE_PIECE BETWEEN :D1 AND :D2
+           AND (:ID_MAG IS NULL OR H.ID_MAGAZIN = :ID_MAG)
+         GROUP BY S.TAUX_TVA
+          INTO :TAUX_TVA, :HT, :TVA, :TTC
+    DO
+        SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RECAP_VENTE_TVA (
+    NATURE SMALLINT,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    TAUX_TVA NUMERIC(18,2),
+    HT NUMERIC(18,2),
+    TVA NUMERIC(18,2),
+    TTC NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT TAUX_TVA, HT, TVA, TTC FROM RECAP_VENTE_TVA_DEPOT(NULL, :NATURE, :D1, :D2)
+          INTO :TAUX_TVA, :HT, :TVA, :TTC
+    DO
+        SUSPEND;
+END^
+SET TERM ; ^
+
+-- The delivery-note lines (kind 2, whatever list asks) of one customer dated D1..D2, identical rows
+-- once, by date then number.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE VENTE_PROD_CLIENT (
+    D1 DATE,
+    D2 DATE,
+    ID_CLIENT INTEGER)
+RETURNS (
+    NUM VARCHAR(12),
+    DT DATE,
+    ID_C INTEGER,
+    NOM_CLIENT VARCHAR(128),
+    ID_A INTEGER,
+    NOM_PRODUIT VARCHAR(128),
+    QUANTITE NUMERIC(18,6),
+    P_U NUMERIC(18,2),
+    TTC NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT DISTINCT H.NUM_PIECE, S.DATE_PIECE, S.ID_CLIENT, C.DENOMINATION, S.ID_ARTICLE, A.DESIGNATION,
+                        S.QUANTITE, S.PRIX_UNITAIRE, S.TTC
+          FROM SORTIES S
+          JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+          JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
+          JOIN CLIENTS C ON C.ID_CLIENT = S.ID_CLIENT
+         WHERE S.NATURE_SORTIE = 2 AND S.ID_CLIENT = :ID_CLIENT
+           AND S.DATE_PIECE BETWEEN :D1 AND :D2
+         ORDER BY S.DATE_PIECE, H.NUM_PIECE
+          INTO :NUM, :DT, :ID_C, :NOM_CLIENT, :ID_A, :NOM_PRODUIT, :QUANTITE, :P_U, :TTC
+    DO
+        SUSPEND;
+END^
+SET TERM ; ^
