@@ -6,6 +6,7 @@
 #include "documents/document_data.h"
 #include "documents/row_copy.h"
 #include "purchases/purchase_schema.h"
+#include "stock/other_movement_prints.h"
 
 namespace vorta::purchases {
 
@@ -26,6 +27,7 @@ PurchaseList::PurchaseList(TDM& dm, UserInteraction& ui, const Clock& clock, int
 
 void PurchaseList::openForEntry(bool)
 {
+    stock::ensureOtherMovementQueries(m_dm);
     for (const char* name : {"REGLEMENTS", "PRODUIT_ACHAT_LOCAL", "CHAUFFEURS", "CAMIONS", "DESTINATION"})
         documents::opened(m_dm.ds(QLatin1String(name)));
     documents::opened(m_dm.MAGAZINS());

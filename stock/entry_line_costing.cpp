@@ -171,6 +171,9 @@ void EntryLineRules::cartonsRule()
     Running r(*this, C::Cartons);
     if (!running(C::Quantity))
         setQty(C::Quantity, rules::quantityOfPacks(m_l.perCarton, m_l.cartons));
+    // The quantity comes from the cartons: the pallets follow it without giving it back (a pallet
+    // size of 0 would otherwise empty the quantity just computed).
+    Running quantity(*this, C::Quantity);
     if (!running(C::Pallets))
         setQty(C::Pallets, packsOf(m_l.quantity, m_l.perPallet));
 }
@@ -180,6 +183,7 @@ void EntryLineRules::palletsRule()
     Running r(*this, C::Pallets);
     if (!running(C::Quantity))
         setQty(C::Quantity, rules::quantityOfPacks(m_l.perPallet, m_l.pallets));
+    Running quantity(*this, C::Quantity);
     if (!running(C::Cartons))
         setQty(C::Cartons, packsOf(m_l.quantity, m_l.perCarton));
 }
