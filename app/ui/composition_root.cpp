@@ -17,6 +17,7 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "purchases/rules/purchase_rules.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
@@ -60,6 +61,7 @@ void CompositionRoot::installRules()
     stock::installInventoryRules(dm);
     stock::installTransferRules(dm);
     stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
+    purchases::rules::installPurchaseRules(dm);
     rules::installProformaRules(dm);
 }
 
