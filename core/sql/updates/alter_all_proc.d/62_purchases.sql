@@ -1,33 +1,5 @@
--- Purchases and purchase credit notes.
---
--- A reception number (NUM_DOS) is drawn at "Valider" under the series lock of VERROU_SERIES and stored
--- in the same transaction; the unique key keeps a second workstation, or a number stored twice, from
--- storing it again within the kind. Documents not numbered yet ("0", empty) and numbers that are not
--- a plain run of digits are left out of the key; leading zeros are dropped so that "7" and "00007"
--- ("Organiser les numéros") are the same number. An older database that already holds duplicates
--- keeps working without the key until they are corrected (VERIF_NUMEROS_SERIES lists them). Credit
--- notes are left out: one made by "Transferer en avoir" keeps its purchase's reception number, which
--- may be the number of another credit note; theirs are kept apart by the series lock alone.
-SET TERM ^ ;
-EXECUTE BLOCK AS
-BEGIN
-    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_ENT_ENT_NUM_DOS')
-        AND NOT EXISTS (
-            SELECT 1 FROM ENTETE_ENTREES
-             WHERE NATURE_ENTREE = 2
-               AND TRIM(NUM_DOS) SIMILAR TO '[0-9]+'
-               AND TRIM(LEADING '0' FROM TRIM(NUM_DOS)) <> ''
-             GROUP BY NATURE_ENTREE, TRIM(LEADING '0' FROM TRIM(NUM_DOS))
-            HAVING COUNT(*) > 1)) THEN
-        EXECUTE STATEMENT 'CREATE UNIQUE INDEX UNQ_ENT_ENT_NUM_DOS ON ENTETE_ENTREES COMPUTED BY (
-            CASE WHEN NATURE_ENTREE = 2
-                      AND TRIM(NUM_DOS) SIMILAR TO ''[0-9]+''
-                      AND TRIM(LEADING ''0'' FROM TRIM(NUM_DOS)) <> ''''
-                 THEN NATURE_ENTREE || ''/'' || TRIM(LEADING ''0'' FROM TRIM(NUM_DOS))
-            END)';
-END^
-SET TERM ; ^
-COMMIT;
+-- Purchases and purchase credit notes. Their reception numbers (NUM_DOS) are drawn at "Valider"
+-- under the series lock of VERROU_SERIES and stored in the same transaction.
 
 -- "Recalculer PAMP": the later exits of one article in one depot re-costed after an entry line dated
 -- D. Nothing is done unless the article has an exit (of any kind, in any depot) on or after D. Average
