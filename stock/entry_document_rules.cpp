@@ -13,20 +13,6 @@ using data::Field;
 using documents::currentValue;
 using documents::hasCurrentRow;
 
-EntryLineAmounts entryLineAmounts(Money cost, Money discountRate, double quantity, Money transport,
-                                  Money others, Money vatRate)
-{
-    EntryLineAmounts a;
-    a.net = cost - rules::unitDiscount(cost, discountRate);
-    a.htBeforeDiscount = rules::perQuantity(quantity, cost).rounded(2);
-    a.ht = rules::perQuantity(quantity, a.net).rounded(2);
-    a.value = a.ht + transport + others;
-    a.unitCost = quantity == 0 ? Money() : (a.value / Money::fromDouble(quantity)).rounded(2);
-    a.vat = rules::vatAmount(a.ht, vatRate);
-    a.ttc = a.ht + a.vat;
-    return a;
-}
-
 namespace {
 
 class EntryRules
@@ -72,8 +58,8 @@ public:
                             {QStringLiteral("A"), d.field(QStringLiteral("ID_ARTICLE")).value()}});
         });
         l.defineField(QStringLiteral("ID_ARTICLE")).onChange.add([this](Field&) { articleChanged(); });
-        for (const char* column : {"P_U_DA_AV_REM", "TAUX_REMISE", "QUANTITE", "TRANSPORT", "AUTRES", "TAUX_TVA"})
-            l.defineField(QLatin1String(column)).onChange.add([this](Field&) { amountsChanged(); });
+        for (const auto& [column, rule] : ruleColumns())
+            l.defineField(QLatin1String(column)).onChange.add([this, rule = rule](Field&) { amountsChanged(rule); });
     }
 
 private:
@@ -96,18 +82,28 @@ private:
         fromCurrent("ID_REGLEMENT", m_dm.ds(QStringLiteral("REGLEMENTS")), "ID_REGLEMENT");
         fromCurrent("ID_MAGAZIN", m_dm.MAGAZINS(), "ID_MAG");
         fromCurrent("ID_DEVISES", m_dm.ds(QStringLiteral("DEVISES")), "ID_DEVISE");
-        for (const char* amount : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "NET_A_PAYER", "REMISE", "TAUX_REMISE",
-                                   "TIMBRE", "TOTAL_HT_AVANT_REMISE", "AUTRES_TAXES"})
+        for (const char* amount :
+             {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "NET_A_PAYER", "REMISE", "TAUX_REMISE", "TIMBRE",
+              "TOTAL_HT_AVANT_REMISE", "AUTRES_TAXES", "MONTANT_DEVISE", "FRET", "FRET_DA", "TRANSPORT_LOCAL",
+              "TOTAL_DD_HT", "TOTAL_DD_TVA", "TOTAL_DD_TTC", "TOTAL_TRANSITE_HT", "TOTAL_TRANSITE_TVA",
+              "TOTAL_TRANSITE_TTC", "TOTAL_TRANSPORT_HT", "TOTAL_TRANSPORT_TVA", "TOTAL_TRANSPORT_TTC",
+              "TOTAL_AUTRES_HT", "TOTAL_AUTRES_TVA", "TOTAL_AUTRES_TTC"})
             h.field(QLatin1String(amount)).set(Money());
+        h.field(QStringLiteral("TAUX_CHANGE")).setValue(0.0);
+        for (const char* flag : {"CALCUL_TIMBRE", "FONCTIONNEMENT", "REGLEE", "FACTURE", "IS_SOLDE_TRANSP"})
+            h.field(QLatin1String(flag)).setValue(0);
         h.field(QStringLiteral("STOCKER")).setValue(1);
         h.field(QStringLiteral("AJOUTER_DETTES")).setValue(1);
+        const QDate today = m_deps.clock ? m_deps.clock->today() : QDate::currentDate();
+        h.field(QStringLiteral("DATE_SAISIE")).setValue(today);
+        h.field(QStringLiteral("DATE_ECHEANCE")).setValue(today);
         h.field(QStringLiteral("UTILISATEUR")).setValue(userName());
         const QVariant kind = h.param(QStringLiteral("NATURE_ENTREE"));
         std::optional<QDate> last;
         if (!kind.isNull())
             last = procedures::lastEntryDate(h.transaction(), kind.toInt());
         h.field(QStringLiteral("DATE_FACT"))
-            .setValue(last ? *last : (m_deps.clock ? m_deps.clock->today() : QDate::currentDate()));
+            .setValue(last ? *last : today);
     }
 
     void copyHeaderIntoLines()
@@ -155,7 +151,8 @@ private:
             return;
         db::Query q(m_dm.TR_VORTA,
                     QStringLiteral("SELECT TAUX_TVA, ID_UNITE, ID_FAMILLE, CPTE_ACHAT, CPTE_STOCK, CPTE_CONSOM, "
-                                   "CPTE_VENTE, GESTION_STOCK, PRIX_V1 FROM ARTICLES WHERE ID_ART = :ID"));
+                                   "CPTE_VENTE, GESTION_STOCK, PRIX_V1, AUTRE_TAXE, PALETTES, CONDITIONNEMENT, "
+                                   "QTE_RECETTE, DERNIER_P_ACHAT FROM ARTICLES WHERE ID_ART = :ID"));
         q.bind(QStringLiteral("ID"), f("ID_ARTICLE").value());
         q.open();
         if (!q.next())
@@ -168,25 +165,110 @@ private:
         f("CPTE_VENTE").setValue(q.fieldValue(QStringLiteral("CPTE_VENTE")));
         f("GEST_STOCK").setValue(q.fieldValue(QStringLiteral("GESTION_STOCK")));
         f("PRIX_VENTE").setValue(q.fieldValue(QStringLiteral("PRIX_V1")));
+        f("AUTRE_TAXE_U").setValue(q.fieldValue(QStringLiteral("AUTRE_TAXE")));
+        f("NBRE_PALEETTE_U").setValue(q.fieldValue(QStringLiteral("PALETTES")));
+        f("NBRE_CARTON_U").setValue(q.fieldValue(QStringLiteral("CONDITIONNEMENT")));
+        const double recipe = q.fieldValue(QStringLiteral("QTE_RECETTE")).toDouble();
+        f("QTE_RECETTE").setValue(recipe == 0 ? 1.0 : recipe);
         f("TAUX_TVA").setValue(q.fieldValue(QStringLiteral("TAUX_TVA")));
+        // A local purchase proposes the article's last purchase price.
+        if (headerValue("NATURE_ENTREE").toInt() == 2)
+            f("P_U_DA_AV_REM").set(moneyFromVariant(q.fieldValue(QStringLiteral("DERNIER_P_ACHAT"))));
     }
 
-    void amountsChanged()
+    using Column = EntryColumn;
+    static const std::vector<std::pair<const char*, Column>>& ruleColumns()
+    {
+        static const std::vector<std::pair<const char*, Column>> columns{
+            {"QUANTITE", Column::Quantity},        {"CARTONS", Column::Cartons},
+            {"PALETTES", Column::Pallets},         {"P_U_DA_AV_REM", Column::PriceBeforeDiscount},
+            {"TAUX_REMISE", Column::DiscountRate}, {"REMISE", Column::Discount},
+            {"P_U_DA", Column::Net},               {"HT", Column::Ht},
+            {"TAUX_TVA", Column::VatRate},         {"FRET", Column::Freight},
+            {"FRET_DA", Column::FreightDa},        {"DD", Column::Duties},
+            {"TRANSITE", Column::Transit},         {"TRANSPORT", Column::Transport},
+            {"AUTRES", Column::Others},            {"AUTRES_CHARGES", Column::OtherCharges},
+            {"COUT_DINARS", Column::Value},        {"COUT_ACHAT", Column::UnitCost},
+            {"CBM", Column::Cbm},                  {"TAUX_DD", Column::DutyRate},
+            {"MNT_DEVISE", Column::AmountCurrency}, {"P_U_DEVISE_N", Column::UnitPriceCurrency},
+            {"AUTRE_TAXE_U", Column::OtherTaxPerUnit}};
+        return columns;
+    }
+
+    // The line's values and what its rules read of the header and the settings.
+    EntryLine readLine() const
+    {
+        EntryLine l;
+        l.kind = f("NATURE_ENTREE").isNull() ? headerValue("NATURE_ENTREE").toInt() : f("NATURE_ENTREE").asInt();
+        l.quantity = f("QUANTITE").asDouble();
+        l.cartons = f("CARTONS").asDouble();
+        l.pallets = f("PALETTES").asDouble();
+        l.perCarton = f("NBRE_CARTON_U").asDouble();
+        l.perPallet = f("NBRE_PALEETTE_U").asDouble();
+        l.unitPriceCurrency = f("P_U_DEVISE_N").asDouble();
+        l.exchangeRate = f("TAUX_CHANGE").asDouble();
+        if (!f("TAUX_DD").isNull())
+            l.dutyRate = f("TAUX_DD").asMoney();
+        for (const auto& [column, member] : moneyColumns())
+            l.*member = f(column).asMoney();
+        return l;
+    }
+    EntryLineContext readContext() const
+    {
+        EntryLineContext c;
+        data::Dataset& p = m_dm.PARAMETRES();
+        c.taxMode = hasCurrentRow(p) && p.field(QStringLiteral("TAXE_ACHAT")).asInt() == 1;
+        c.headerFreight = moneyFromVariant(headerValue("FRET"));
+        const QVariant cbm = headerValue("CBM");
+        if (!cbm.isNull())
+            c.headerCbm = moneyFromVariant(cbm);
+        c.headerAmountCurrency = moneyFromVariant(headerValue("MONTANT_DEVISE"));
+        c.headerDutiesTtc = moneyFromVariant(headerValue("TOTAL_DD_TTC"));
+        return c;
+    }
+    static const std::vector<std::pair<const char*, Money EntryLine::*>>& moneyColumns()
+    {
+        static const std::vector<std::pair<const char*, Money EntryLine::*>> columns{
+            {"P_U_DA_AV_REM", &EntryLine::priceBeforeDiscount}, {"TAUX_REMISE", &EntryLine::discountRate},
+            {"REMISE", &EntryLine::discount},          {"REMISES", &EntryLine::discounts},
+            {"P_U_DA", &EntryLine::net},               {"HT_AVANT_REMISE", &EntryLine::htBeforeDiscount},
+            {"HT", &EntryLine::ht},                    {"TAUX_TVA", &EntryLine::vatRate},
+            {"TVA", &EntryLine::vat},                  {"TTC", &EntryLine::ttc},
+            {"TRANSPORT", &EntryLine::transport},      {"AUTRES", &EntryLine::others},
+            {"TRANSITE", &EntryLine::transit},         {"DD", &EntryLine::duties},
+            {"FRET", &EntryLine::freight},             {"FRET_DA", &EntryLine::freightDa},
+            {"AUTRES_CHARGES", &EntryLine::otherCharges}, {"AUTRE_TAXE_U", &EntryLine::otherTaxPerUnit},
+            {"AUTRES_TAXES", &EntryLine::otherTaxes},  {"COUT_DINARS", &EntryLine::value},
+            {"COUT_ACHAT", &EntryLine::unitCost},      {"MNT_DEVISE", &EntryLine::amountCurrency},
+            {"CBM_U", &EntryLine::cbmPerUnit},         {"CBM", &EntryLine::cbm},
+            {"COUT_DEVISE", &EntryLine::costCurrency}, {"VALEUR_DA", &EntryLine::landedValue},
+            {"VALEUR_STOCK", &EntryLine::stockValue},  {"ECART", &EntryLine::gap}};
+        return columns;
+    }
+
+    // The changed column's rule over the line's values; what changed is written back without running
+    // the rules again (the cascade already ran them).
+    void amountsChanged(Column column)
     {
         Dataset& l = m_dm.ENTREES();
         if (l.quiet() || !l.isEditing() || m_computing)
             return;
         m_computing = true;
-        const EntryLineAmounts a =
-            entryLineAmounts(f("P_U_DA_AV_REM").asMoney(), f("TAUX_REMISE").asMoney(), f("QUANTITE").asDouble(),
-                             f("TRANSPORT").asMoney(), f("AUTRES").asMoney(), f("TAUX_TVA").asMoney());
-        f("P_U_DA").set(a.net);
-        f("HT_AVANT_REMISE").set(a.htBeforeDiscount);
-        f("HT").set(a.ht);
-        f("COUT_DINARS").set(a.value);
-        f("COUT_ACHAT").set(a.unitCost);
-        f("TVA").set(a.vat);
-        f("TTC").set(a.ttc);
+        const EntryLine before = readLine();
+        EntryLine after = before;
+        const EntryLineContext context = readContext();
+        EntryLineRules(after, context).changed(column);
+        for (const auto& [name, member] : moneyColumns())
+            if (after.*member != before.*member)
+                f(name).setValueWithoutRules(QVariant::fromValue(after.*member));
+        auto writeDouble = [&](const char* name, double was, double now) {
+            if (was != now)
+                f(name).setValueWithoutRules(now);
+        };
+        writeDouble("QUANTITE", before.quantity, after.quantity);
+        writeDouble("CARTONS", before.cartons, after.cartons);
+        writeDouble("PALETTES", before.pallets, after.pallets);
+        writeDouble("P_U_DEVISE_N", before.unitPriceCurrency, after.unitPriceCurrency);
         m_computing = false;
     }
 

@@ -17,6 +17,7 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "purchases/rules/purchase_rules.h"
 #include "registry/cnrc_settings.h"
 #include "registry/portal_client.h"
 #include "registry/ui/registry_commands.h"
@@ -108,6 +109,7 @@ void CompositionRoot::installRules()
     stock::installInventoryRules(dm);
     stock::installTransferRules(dm);
     stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
+    purchases::rules::installPurchaseRules(dm);
     rules::installProformaRules(dm);
     treasury::installSettlementRules(dm, sales.userName);
 }

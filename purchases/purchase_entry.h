@@ -1,0 +1,93 @@
+#pragma once
+// The logic of the purchase entry screen TEDIT_ACHAT on the shared datasets (the header of
+// ENTET_ENTREES being added or changed, its ENTREES lines): the header checks with their messages,
+// the supplier's register check, the lines grid's entering and leaving with the document's totals,
+// the three ways of spreading the header's charges, the credit-note stock guard, the re-costing of
+// later exits, "Valider" (numbered under the series lock, committed) and "Annuler".
+#include "core/common/clock.h"
+#include "core/common/user_interaction.h"
+
+#include <memory>
+
+namespace vorta {
+class TDM;
+}
+namespace vorta::sales {
+class RegisterPortal;
+}
+
+namespace vorta::purchases {
+
+// Where a refused check puts the focus back.
+enum class PurchaseFocus { None, Supplier, InvoiceNumber, InvoiceDate, Depot, PaymentMode, Lines, Quantity };
+
+class PurchaseEntry
+{
+public:
+    // `portal` null: an installation without portal settings, every supplier accepted.
+    PurchaseEntry(TDM& dm, UserInteraction& ui, const Clock& clock, sales::RegisterPortal* portal, bool inserted);
+    ~PurchaseEntry();
+
+    bool inserted() const { return m_inserted; }
+    int kind() const;
+
+    // ---- header checks on leaving a box
+    PurchaseFocus supplierExit();
+    PurchaseFocus invoiceNumberExit();
+    PurchaseFocus invoiceDateExit();
+    PurchaseFocus depotExit();
+    void paymentModeEnter();
+    PurchaseFocus paymentModeExit();
+    // The supplier's register check; true when accepted (also by "Continuer quand meme ?").
+    bool supplierRegisterAccepted();
+
+    // ---- lines
+    // Supplier, invoice number, date and depot required in that order; then the last line made
+    // current, or a first line appended.
+    PurchaseFocus gridEnter();
+    // Leaving the quantity of a credit-note line: the stock guard; refused with its message.
+    PurchaseFocus quantityExit();
+    // Rule A: charges spread over every line when the header has a destination, the line being
+    // edited posted (dropped without article), the totals from the lines.
+    void gridExit();
+    // Leaving "H.T.": the line posted and the totals set; answered No (addLine false), rule B.
+    void lineDone(bool addLine);
+    // Rule C, "Répart. charges".
+    void spreadCharges();
+    // "Recalculer PAMP".
+    void recost();
+
+    // ---- the document
+    bool save();
+    void cancel();
+
+private:
+    class Save;
+    void writeTotalsFromLines();
+    void spreadOverAllLines(bool transportFromQuantity, const QVariant& divisor);
+    bool postLine();
+
+    TDM& m_dm;
+    UserInteraction& m_ui;
+    const Clock& m_clock;
+    sales::RegisterPortal* m_portal;
+    bool m_inserted;
+    std::unique_ptr<Save> m_save;
+};
+
+namespace purchase_texts {
+inline constexpr auto kSupplierRequired = "Nom fournisseur obligatoire";
+inline constexpr auto kInvoiceExists = "N° facture existe pour ce  fournisseur";
+inline constexpr auto kInvoiceRequired = "N° facture obligatoire";
+inline constexpr auto kDateRequired = "Date facture obligatoire";
+inline constexpr auto kOutsideYear = "Date hors exercice";
+inline constexpr auto kDepotRequired = "Dépôt obligatoire";
+inline constexpr auto kPaymentRequired = "Mode de règlement obligatoire";
+inline constexpr auto kNoLines = "Liste des articles vide";
+inline constexpr auto kSpreadDone = "Repartition des charges avec succès";
+inline constexpr auto kCreditShort = "Quantité insuffisante en stock pour créer un avoir fournisseur";
+inline constexpr auto kAddLine = "Ajouter une nouvelle ligne?";
+inline constexpr auto kNoRight = "Vous n'avez pas les autorisatins nécessaires";
+} // namespace purchase_texts
+
+} // namespace vorta::purchases

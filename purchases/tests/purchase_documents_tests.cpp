@@ -1,0 +1,165 @@
+// Purchases and credit notes on the test company: a purchase typed, spread and saved with its number,
+// the credit note the stock refuses, and the later exits re-costed in both costing modes.
+#include "purchases_fixture.h"
+
+#include "core/testing/documents.h"
+#include "purchases/purchase_schema.h"
+#include "purchases/recost.h"
+
+namespace vorta::purchases::test {
+
+TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
+{
+    exec("UPDATE PARAMETRES SET ARRONDI_TIMBRE = 1");
+    dm->TR_VORTA.commitRetaining();
+    dm->PARAMETRES().close();
+    dm->PARAMETRES().open();
+    auto purchases = list(kPurchase);
+    bool saved = false;
+    purchases->add([&] {
+        PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+        header({{"ID_FOURN", 10}, {"NUM_FACT", "F-77"}, {"ID_REGLEMENT", 2}});
+        ASSERT_EQ(entry.supplierExit(), PurchaseFocus::None);
+        ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+        typeLine(1, 10, m("500"), m("10"));
+        entry.lineDone(true);
+        typeLine(3, 4, m("700"));
+        entry.gridExit();
+        header({{"TOTAL_TRANSPORT_HT", QVariant::fromValue(m("100"))}, {"TOTAL_AUTRES_HT", QVariant::fromValue(m("50"))}});
+        entry.spreadCharges();
+        ASSERT_EQ(entry.paymentModeExit(), PurchaseFocus::None);
+        header({{"TAUX_REMISE", QVariant::fromValue(m("10"))}});
+        saved = entry.save();
+    });
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(purchase_texts::kSpreadDone)));
+    EXPECT_EQ(committed("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2").toString(), "1");
+    struct Expected
+    {
+        const char* column;
+        const char* value;
+    } headerFigures[] = {{"TOTAL_HT", "7300.00"}, {"TOTAL_TVA", "1107.00"}, {"TOTAL_TTC", "8407.00"},
+                         {"TIMBRE", "84.00"},     {"REMISE", "849.10"},    {"TAUX_REMISE", "10.00"},
+                         {"NET_A_PAYER", "7641.90"}, {"LOCKED", "1"}};
+    for (const Expected& e : headerFigures)
+        EXPECT_EQ(committed(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2")
+                                .arg(QLatin1String(e.column)))
+                      .toString()
+                      .toStdString(),
+                  e.value)
+            << e.column;
+    EXPECT_EQ(committed("SELECT LIST(CAST(TRANSPORT AS VARCHAR(20)) || '/' || CAST(AUTRES AS VARCHAR(20)) || '/' || "
+                        "CAST(COUT_ACHAT AS VARCHAR(20)), ' ') FROM (SELECT * FROM ENTREES ORDER BY ID_ENTREE)")
+                  .toString()
+                  .toStdString(),
+              "61.64/30.82/459.25 38.36/19.18/714.39");
+    EXPECT_EQ(committed("SELECT DENOMINATION FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2").toString(),
+              value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString());
+
+    // The next purchase takes the next number; credit notes are numbered apart.
+    for (int kind : {kPurchase, kCreditNote}) {
+        auto documents = list(kind);
+        documents->add([&] {
+            PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+            header({{"ID_FOURN", 11}, {"NUM_FACT", "F-78"}});
+            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            typeLine(1, 1, m("10"));
+            EXPECT_TRUE(entry.save());
+        });
+    }
+    EXPECT_EQ(committed("SELECT LIST(NUM_DOS, ' ') FROM (SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2 "
+                        "ORDER BY ID_ENT_ENT)")
+                  .toString(),
+              "1 2");
+    EXPECT_EQ(committed("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 4").toString(), "1");
+}
+
+TEST_F(PurchasesTest, CreditNoteCannotTakeOutMoreThanTheDepotHolds)
+{
+    auto notes = list(kCreditNote);
+    notes->add([&] {
+        PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+        header({{"ID_FOURN", 10}, {"NUM_FACT", "A-1"}});
+        ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+        typeLine(1, 150, m("600"));
+        EXPECT_EQ(entry.quantityExit(), PurchaseFocus::Quantity);
+        EXPECT_FALSE(entry.save());
+        EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kCreditShort));
+        dm->ENTREES().field("QUANTITE").setValue(100.0);
+        EXPECT_EQ(entry.quantityExit(), PurchaseFocus::None);
+        entry.cancel();
+    });
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
+}
+
+TEST_F(PurchasesTest, HeaderChecksSayWhatIsMissing)
+{
+    auto purchases = list(kPurchase);
+    purchases->add([&] {
+        PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+        EXPECT_EQ(entry.supplierExit(), PurchaseFocus::Supplier);
+        EXPECT_EQ(entry.gridEnter(), PurchaseFocus::Supplier);
+        header({{"ID_FOURN", 10}});
+        EXPECT_EQ(entry.gridEnter(), PurchaseFocus::InvoiceNumber);
+        header({{"DATE_FACT", QDate(2025, 12, 31)}});
+        EXPECT_EQ(entry.invoiceDateExit(), PurchaseFocus::InvoiceDate);
+        header({{"DATE_FACT", QDate(2026, 12, 31)}});
+        EXPECT_EQ(entry.invoiceDateExit(), PurchaseFocus::None);
+        EXPECT_EQ(dm->ENTET_ENTREES().field("MOIS").asInt(), 12);
+        EXPECT_TRUE(entry.save() == false);
+        entry.cancel();
+    });
+    EXPECT_EQ(ui.messages.mid(0, 4),
+              (QStringList{QString::fromUtf8(purchase_texts::kSupplierRequired), QString::fromUtf8(purchase_texts::kSupplierRequired),
+                           QString::fromUtf8(purchase_texts::kInvoiceRequired), QString::fromUtf8(purchase_texts::kOutsideYear)}));
+    EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kNoLines));
+}
+
+class RecostTest : public PurchasesTest
+{
+protected:
+    double costOf(int line) { return number("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", line}}); }
+    double number(const QString& sql, const QVariantMap& p = {}) { return moneyFromVariant(value(sql, p)).toDouble(); }
+    vorta::test::StockDocuments docs() { return vorta::test::StockDocuments(dm->TR_VORTA); }
+};
+
+TEST_F(RecostTest, AverageCostReachesDeliveryNotesNotCounterSales)
+{
+    auto d = docs();
+    vorta::test::SaleLine note{2, "BL1", QDate(2026, 3, 10), 1, 1, 10, m("600")};
+    vorta::test::SaleLine counter{3, "C1", QDate(2026, 3, 10), 1, 1, 5, m("600")};
+    vorta::test::SaleLine before{2, "BL0", QDate(2026, 2, 28), 1, 1, 2, m("600")};
+    const int noteLine = d.sale(note), counterLine = d.sale(counter), beforeLine = d.sale(before);
+    vorta::test::EntryLine purchase{2, "F1", QDate(2026, 3, 1), 1, 1, 100, m("900"), 1, "F1", 900};
+    d.entry(purchase);
+    dm->TR_VORTA.commitRetaining();
+    recostLaterExits(dm->TR_VORTA, 900, QDate(2026, 3, 1), false);
+    const double average = number("SELECT P_PAMP FROM PAMP_DEPOT(1, 1, '2026-03-01')");
+    EXPECT_NE(average, 600);
+    EXPECT_DOUBLE_EQ(costOf(noteLine), average);
+    EXPECT_DOUBLE_EQ(number("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :H",
+                            {{"H", d.headerOf(noteLine)}}),
+                     average * 10);
+    EXPECT_DOUBLE_EQ(costOf(counterLine), 600);
+    EXPECT_DOUBLE_EQ(costOf(beforeLine), 600);
+
+    // Given up ("Annuler" of an existing purchase), every cost is back.
+    dm->TR_VORTA.rollbackRetaining();
+    EXPECT_DOUBLE_EQ(costOf(noteLine), 600);
+}
+
+TEST_F(RecostTest, LotCostingTouchesOnlyTheLot)
+{
+    auto d = docs();
+    vorta::test::SaleLine ours{1, "FA1", QDate(2026, 3, 10), 1, 1, 10, m("600"), 1, 0, "F1"};
+    vorta::test::SaleLine other{1, "FA2", QDate(2026, 3, 10), 1, 1, 4, m("600"), 1, 0, "INV1"};
+    const int oursLine = d.sale(ours), otherLine = d.sale(other);
+    vorta::test::EntryLine purchase{2, "F1", QDate(2026, 3, 1), 1, 1, 100, m("900"), 1, "F1", 900};
+    d.entry(purchase);
+    recostLaterExits(dm->TR_VORTA, 900, QDate(2026, 3, 1), true);
+    EXPECT_DOUBLE_EQ(costOf(oursLine), 900);
+    EXPECT_DOUBLE_EQ(costOf(otherLine), 600);
+    EXPECT_DOUBLE_EQ(number("SELECT CONSOMATION FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", oursLine}}), 9000);
+}
+
+} // namespace vorta::purchases::test
