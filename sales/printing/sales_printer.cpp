@@ -8,6 +8,8 @@
 #include "sales/printing/one_row_source.h"
 #include "sales/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
+#include "sales/printing/invoice_families.h"
+#include "core/report/qr_code.h"
 
 namespace vorta::sales {
 
@@ -24,20 +26,22 @@ struct LineExtras
     QString ref;
     QString designationAr;
     QString unite;
+    QString qualite;
 };
 
 QHash<qint64, LineExtras> lineExtras(db::Transaction& tr, const QVariant& headerId)
 {
-    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE from SORTIES S "
+    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE, Q.QUALITE from SORTIES S "
                                    "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE "
                                    "left join UNITES U on U.ID_UNITE = S.ID_UNITE "
+                                   "left join QUALITES Q on Q.ID_QUALITE = S.ID_QUALITE "
                                    "where S.ID_ENTETE = :ID"));
     q.bind(QStringLiteral("ID"), headerId);
     q.open();
     QHash<qint64, LineExtras> out;
     while (q.next())
         out.insert(q.value(0).toLongLong(),
-                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString()});
     return out;
 }
 
@@ -75,6 +79,7 @@ struct DocumentSources
         lines.addField(QStringLiteral("REF"), extra(&LineExtras::ref));
         lines.addField(QStringLiteral("DESIGNATION_AR"), extra(&LineExtras::designationAr));
         lines.addField(QStringLiteral("UNITE"), extra(&LineExtras::unite));
+        lines.addField(QStringLiteral("QUALITE"), extra(&LineExtras::qualite));
     }
 
     void bind(report::ReportRunner& runner)
@@ -99,7 +104,8 @@ struct DocumentSources
 class LinesForDocument
 {
 public:
-    LinesForDocument(TDM& dm, const QVariant& headerId) : m_dm(dm)
+    LinesForDocument(TDM& dm, const QVariant& headerId, bool keepLines, bool keepFooter)
+        : m_dm(dm), m_keepLines(keepLines), m_keepFooter(keepFooter)
     {
         data::Dataset& footer = PIED_VENTE(dm);
         footer.close();
@@ -113,8 +119,10 @@ public:
     ~LinesForDocument()
     {
         try {
-            PIED_VENTE(m_dm).close();
-            m_dm.SORTIES().close();
+            if (!m_keepFooter)
+                PIED_VENTE(m_dm).close();
+            if (!m_keepLines)
+                m_dm.SORTIES().close();
         } catch (...) {
             // Closing a cursor of a lost connection: the error of the print itself matters more.
         }
@@ -124,6 +132,8 @@ public:
 
 private:
     TDM& m_dm;
+    bool m_keepLines;
+    bool m_keepFooter;
 };
 
 } // namespace
@@ -187,12 +197,19 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
     if (command.headerSize)
         print.requiredObject = kHeaderText;
     if (command.reopenLines)
-        print.openDocument = [this, headerId] {
-            return std::make_shared<LinesForDocument>(m_dm, headerId());
+        print.openDocument = [this, headerId, command] {
+            return std::make_shared<LinesForDocument>(m_dm, headerId(), command.keepLines, command.keepFooter);
         };
+    if (command.chooseLayout)
+        print.chooseLayout = [this, choose = command.chooseLayout] { return choose(m_dm); };
     print.parameters = [this, command] { return documentParameters(command); };
-    print.prepare = [this, headerId](report::ReportRunner& runner) {
+    print.prepare = [this, headerId, letterhead = command.letterhead,
+                     qrCode = command.qrCode](report::ReportRunner& runner) {
         prepareRun(runner, m_dm, m_archiveFolder);
+        if (letterhead)
+            setLetterhead(runner, m_dm, m_archiveFolder);
+        if (qrCode)
+            runner.setPictureImage(QStringLiteral("QRCode"), report::qrCodeImage(invoiceQrPayload(m_dm)));
         auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
         sources->bind(runner);
         return std::shared_ptr<void>(sources);
