@@ -2,7 +2,8 @@
 // through the A4 invoice (Model 02), the multi-page invoice (Model 02 franchise_taux_tva
 // multipages), the half-page invoice (Facture 1/2 P) and the pre-printed stationery (Facture
 // préimprimée), one PDF file each, against writing the very same texts straight to PDF files with a
-// bare QPdfWriter, side by side in one run. --tiny: 3 invoices.
+// bare QPdfWriter, side by side in one run. VORTA_PRINT_BENCH_OUT=<folder> keeps the PDF files there,
+// one folder per family. --tiny: 3 invoices.
 #include "bench/tiny.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
@@ -128,7 +129,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no entry for %s\n", f.name);
             return 1;
         }
-        const QString out = temp.filePath(QString::fromUtf8(f.name).section(' ', 0, 0));
+        QString keep = qEnvironmentVariable("VORTA_PRINT_BENCH_OUT");
+        const QString family = QString::fromUtf8(f.name).section(' ', 0, 0);
+        const QString out = keep.isEmpty() ? temp.filePath(family) : QDir(keep).filePath(family);
         auto t0 = std::chrono::steady_clock::now();
         const QStringList files = printer.pdfSelection(entry->command, rows, out);
         const double command = seconds(t0);
