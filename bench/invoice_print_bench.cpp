@@ -121,6 +121,11 @@ int main(int argc, char** argv)
     for (int i = 0; i < g_invoices; ++i)
         rows << i;
 
+    // A first few documents outside the measure: fonts, the database's cache and the project's
+    // pictures are loaded once for all the families.
+    printer.pdfSelection(sales::findEntry(menu, kFamilies[0].path)->command, rows.mid(0, 10),
+                         temp.filePath(QStringLiteral("warm-up")));
+
     int status = 0;
     std::printf("\n%d invoices x %d lines per family, one PDF file each\n", g_invoices, kLines);
     for (const Family& f : kFamilies) {
