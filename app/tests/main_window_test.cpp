@@ -696,13 +696,13 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
     }
 
     // Screens other subsystems have not built yet: their items stay disabled; the register checks'
-    // are there.
-    for (const char* item : {"Bacule1", "vALIDER1", "Listedesprix1"}) {
+    // and the stock price list are there.
+    for (const char* item : {"Bacule1", "vALIDER1"}) {
         SCOPED_TRACE(item);
         EXPECT_FALSE(enabled(item));
     }
     for (const char* item :
-         {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2", "Listedesfraudeurs1"}) {
+         {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2", "Listedesfraudeurs1", "Listedesprix1"}) {
         SCOPED_TRACE(item);
         EXPECT_TRUE(enabled(item));
     }

@@ -43,6 +43,14 @@ QHash<QString, QString> companyPictureFiles(const QString& archiveFolder, const 
     return out;
 }
 
+QString companyPictureFile(const QString& archiveFolder, const QString& companyCode, const QString& fileName)
+{
+    if (!isSafeCode(companyCode))
+        return {};
+    const QString own = QDir(QDir(archiveFolder).filePath(QStringLiteral("CLI") + companyCode)).filePath(fileName);
+    return QFileInfo(own).isFile() ? own : QString();
+}
+
 void setCompanyPictures(ReportRunner& runner, const QString& archiveFolder, const QString& companyCode)
 {
     const QHash<QString, QString> files = companyPictureFiles(archiveFolder, companyCode);

@@ -16,6 +16,10 @@ class ReportRunner;
 // separator, "..") is not used: every picture then falls back to "blanc.jpg".
 QHash<QString, QString> companyPictureFiles(const QString& archiveFolder, const QString& companyCode);
 
+// The company's own picture `fileName` ("fond1.jpg", its letterhead) when it exists, else empty;
+// a company code that could leave its folder gives empty.
+QString companyPictureFile(const QString& archiveFolder, const QString& companyCode, const QString& fileName);
+
 // Sets those pictures for the runner's next run.
 void setCompanyPictures(ReportRunner& runner, const QString& archiveFolder, const QString& companyCode);
 

@@ -32,7 +32,14 @@ void paintItem(QPainter& p, const PageItem& item)
             target = QRectF(QPointF(), s);
             target.moveCenter(item.rect.center());
         }
-        p.drawImage(target, item.image);
+        if (item.sharp) {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(target, item.image);
+            p.restore();
+        } else {
+            p.drawImage(target, item.image);
+        }
         break;
     }
     case PageItem::Line:

@@ -31,6 +31,7 @@ struct PageItem
     bool rightToLeft = false;
     QImage image;
     bool keepAspect = true;
+    bool sharp = false; // drawn without smoothing (a code's modules)
     double penWidth = 0.2;
     QColor fill;
 };

@@ -209,9 +209,15 @@ private:
             case ObjectKind::Picture: {
                 item.kind = PageItem::Picture;
                 item.keepAspect = o.keepAspect;
-                const QString file = m_in.pictures.contains(o.name.toUpper())
-                                         ? m_in.pictures.value(o.name.toUpper())
-                                         : evaluate(o.file, {}, {});
+                const QString key = o.name.toUpper();
+                if (auto made = m_in.images.constFind(key); made != m_in.images.constEnd()) {
+                    item.image = made.value();
+                    // One pixel per module: scaled up smoothly it would blur into grey.
+                    item.sharp = true;
+                    break;
+                }
+                const QString file =
+                    m_in.pictures.contains(key) ? m_in.pictures.value(key) : evaluate(o.file, {}, {});
                 item.image = image(file);
                 break;
             }

@@ -6,6 +6,7 @@
 #include "core/report/layout.h"
 
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 namespace vorta::report::detail {
@@ -14,6 +15,7 @@ struct RunInputs
 {
     QHash<QString, QString> parameters;   // upper-cased name -> value
     QHash<QString, QString> pictures;     // upper-cased picture object name -> file
+    QHash<QString, QImage> images;        // upper-cased picture object name -> image made by the program
     QHash<QString, DataSource*> sources;  // upper-cased name -> source (not owned)
     QString folder;                       // where relative picture paths start
 };

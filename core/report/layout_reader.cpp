@@ -23,7 +23,7 @@ const QHash<QString, ElementRule>& rules()
     static const QStringList objectCommon = {"name", "if", "before"};
     static const QHash<QString, ElementRule> r = {
         {"layouts", {{}, {"layout"}}},
-        {"layout", {{"name", "extends"}, {"page", "font", "option", "hide", "band", "data"}}},
+        {"layout", {{"name", "extends", "with"}, {"page", "font", "option", "hide", "band", "data"}}},
         {"page", {{"size", "orientation", "margins"}, {}}},
         {"font", {{"family", "size", "bold", "italic", "underline"}, {}}},
         {"option", {{"name", "value"}, {}}},

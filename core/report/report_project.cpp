@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -62,6 +63,24 @@ private:
                                   + QStringLiteral("l'état « %1 » étend « %2 », que le projet ne contient pas.")
                                         .arg(node.attribute("name"), baseName));
             base = resolve(baseName.toUpper(), chain);
+        }
+        // "with": the own elements of other layouts of the family (not their bases) laid over the
+        // base in the order named, before this layout's own elements: a member is a base plus the
+        // options that other members already describe.
+        for (const QString& mixinName : node.attribute("with").split(QRegularExpression(QStringLiteral("[,\\s]+")),
+                                                                       Qt::SkipEmptyParts)) {
+            const QString mixinKey = mixinName.toUpper();
+            if (!m_raw.contains(mixinKey))
+                throw ReportError(node.where()
+                                  + QStringLiteral("l'état « %1 » reprend « %2 », que le projet ne contient pas.")
+                                        .arg(node.attribute("name"), mixinName));
+            if (mixinKey == key)
+                throw ReportError(node.where()
+                                  + QStringLiteral("l'état « %1 » se reprend lui-même.").arg(node.attribute("name")));
+            XmlNode own = m_raw[mixinKey];
+            own.attributes.clear();
+            own.setAttribute("name", node.attribute("name"));
+            base = detail::mergeLayouts(base, own);
         }
         chain.removeLast();
         XmlNode merged = detail::mergeLayouts(base, node);

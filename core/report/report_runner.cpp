@@ -21,6 +21,12 @@ void ReportRunner::clearParameters()
 {
     m_parameters.clear();
     m_pictures.clear();
+    m_images.clear();
+}
+
+void ReportRunner::setPictureImage(const QString& objectName, const QImage& image)
+{
+    m_images.insert(objectName.trimmed().toUpper(), image);
 }
 
 void ReportRunner::setPicture(const QString& objectName, const QString& file)
@@ -53,6 +59,7 @@ Document ReportRunner::run(const QString& layoutName)
     detail::RunInputs inputs;
     inputs.parameters = std::exchange(m_parameters, {});
     inputs.pictures = std::exchange(m_pictures, {});
+    inputs.images = std::exchange(m_images, {});
     inputs.sources = m_sources;
     inputs.folder = m_project.folder();
     Layout layout = m_project.layout(layoutName);

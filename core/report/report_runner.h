@@ -12,6 +12,7 @@
 #include "core/report/report_project.h"
 
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,9 @@ public:
     // The picture file of the next run for the picture objects named `objectName` (case ignored),
     // in place of the file their layout gives.
     void setPicture(const QString& objectName, const QString& file);
+    // An image the program made (a QR code) for the picture objects named `objectName` in the next
+    // run; it wins over a file set for them. Drawn without smoothing, so that its pixels stay sharp.
+    void setPictureImage(const QString& objectName, const QImage& image);
 
     // `source` (not owned, must outlive its binding) is read by the layouts as [name.FIELD] and
     // by their <data source="name">. Binding null removes the name.
@@ -56,6 +60,7 @@ private:
     ReportProject m_project;
     QHash<QString, QString> m_parameters; // upper-cased
     QHash<QString, QString> m_pictures;   // upper-cased
+    QHash<QString, QImage> m_images;      // upper-cased
     QHash<QString, DataSource*> m_sources;
     std::function<void(Layout&)> m_beforeRun;
 };

@@ -40,16 +40,17 @@ std::optional<report::Document> PrintRun::renderCurrent(const DocumentPrint& pri
     if (print.layout.isEmpty())
         throw ReportError(QStringLiteral("Aucun état n'est défini pour cette impression."));
     const std::shared_ptr<void> opened = print.openDocument ? print.openDocument() : nullptr;
+    const QString layout = print.chooseLayout ? print.chooseLayout() : print.layout;
 
     if (print.layoutRequired) {
-        if (!m_project.contains(print.layout))
+        if (!m_project.contains(layout))
             throw ReportError(
-                QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(print.layout));
+                QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(layout));
         if (!print.requiredObject.isEmpty() &&
-            !m_project.layout(print.layout).findObject(print.requiredObject))
+            !m_project.layout(layout).findObject(print.requiredObject))
             throw ReportError(QStringLiteral("L'état « %1 » n'a pas de texte d'entête « %2 ».")
-                                  .arg(print.layout, print.requiredObject));
-    } else if (!m_project.contains(print.layout)) {
+                                  .arg(layout, print.requiredObject));
+    } else if (!m_project.contains(layout)) {
         return std::nullopt;
     }
 
@@ -61,7 +62,7 @@ std::optional<report::Document> PrintRun::renderCurrent(const DocumentPrint& pri
             runner.setParameter(it.key(), it.value());
     }
     const std::shared_ptr<void> sources = print.prepare ? print.prepare(runner) : nullptr;
-    return runner.preview(print.layout);
+    return runner.preview(layout);
 }
 
 bool PrintRun::focus(int row)

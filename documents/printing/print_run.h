@@ -37,6 +37,9 @@ using ReportParameters = QHash<QString, QString>;
 struct DocumentPrint
 {
     QString layout; // empty: the command has no layout yet, refused with a French message
+    // The layout of the current document where the command chooses it per document (by its payment
+    // mode, its discount...), asked once what it prints from is open; null: `layout`.
+    std::function<QString()> chooseLayout;
     // The project must hold the layout and the layout `requiredObject` (when named): a French error
     // otherwise. When not required, a layout the project lacks prints nothing, without a word.
     bool layoutRequired = true;

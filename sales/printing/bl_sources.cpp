@@ -146,17 +146,6 @@ std::shared_ptr<void> bindStockVoucher(TDM& dm, report::ReportRunner& runner)
     return held;
 }
 
-void useLetterhead(TDM& dm, report::ReportRunner& runner, const QString& archiveFolder)
-{
-    const QString code = companyCode(dm);
-    if (code.isEmpty())
-        return;
-    const QString letterhead =
-        QDir(archiveFolder).filePath(QStringLiteral("CLI") + code + QStringLiteral("/fond1.jpg"));
-    if (QFileInfo::exists(letterhead))
-        runner.setPicture(QStringLiteral("fond"), letterhead);
-}
-
 std::shared_ptr<void> bindSalesRecap(TDM& dm, report::ReportRunner& runner)
 {
     const ListPeriod p = listPeriod(dm);

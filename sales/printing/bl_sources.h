@@ -33,8 +33,6 @@ std::shared_ptr<void> bindFiscalInvoice(TDM& dm, report::ReportRunner& runner);
 std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner);
 // "BON" and "LIGNES" of the stock vouchers' layouts, from the current sales document.
 std::shared_ptr<void> bindStockVoucher(TDM& dm, report::ReportRunner& runner);
-// The letterhead "fond1.jpg" of the company folder on the picture "fond", when the company has one.
-void useLetterhead(TDM& dm, report::ReportRunner& runner, const QString& archiveFolder);
 
 // The recaps of the list's period.
 std::shared_ptr<void> bindSalesRecap(TDM& dm, report::ReportRunner& runner);      // RECAP_VENTE_CA, _TVA

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,17 @@ struct PrintCommand
     // What the list prints in place of this command while it shows its lines view; null: the same
     // command, an empty layout: nothing.
     std::shared_ptr<const PrintCommand> inLinesView;
+    // Where the layout depends on the document (its payment mode, its discount): the layout of the
+    // current document, asked once its lines are open; `layout` stays the one the menu shows, and
+    // `otherLayouts` the others it may choose (all of them must be in the project for the entry to
+    // be enabled).
+    std::function<QString(TDM&)> chooseLayout;
+    QStringList otherLayouts;
+    // The picture "QRCode" gets the invoice's code: the seller, the customer and the lines.
+    bool qrCode = false;
+    // What stays open after the print for the list's lines pane (the lines, the VAT footer).
+    bool keepLines = false;
+    bool keepFooter = false;
 };
 
 // The pick-up note of the kind-10 list: layout "ENLEVEMENT", "Regle" = "Payé" when the document's

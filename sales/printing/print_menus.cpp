@@ -1,6 +1,7 @@
 #include "sales/printing/print_menus.h"
 
 #include "sales/printing/bl_prints.h"
+#include "sales/printing/invoice_families.h"
 
 namespace vorta::sales {
 
@@ -137,27 +138,23 @@ PrintMenu invoiceMenu()
     e << invoiceArticlesOut();
     e << separator();
     // The later invoice families fill their groups; the groups keep their places and captions.
-    e << submenu(QStringLiteral("Selection vers PDF"),
-                 {submenu(QStringLiteral("Model 00")), separator(), model01Pdf(), separator(),
-                  submenu(QStringLiteral("Model 02")), separator(), submenu(QStringLiteral("Model 03")),
-                  separator(), submenu(QStringLiteral("Model 04")), separator(),
-                  command(QStringLiteral("Model 5"), D::Pdf), command(QStringLiteral("Model 6"), D::Pdf),
-                  separator(), submenu(QStringLiteral("Model 07")), separator(),
-                  submenu(QStringLiteral("Model 08"))});
-    e << submenu(QStringLiteral("Imprimer selection"),
-                 {submenu(QStringLiteral("Model 00")), model01Printer(), submenu(QStringLiteral("Model 02")),
-                  submenu(QStringLiteral("Model 03")), submenu(QStringLiteral("Model 04")),
-                  command(QStringLiteral("Model 05"), D::Printer),
-                  submenu(QStringLiteral("Model 06"), {command(QStringLiteral("Model 6"), D::Printer)}),
-                  command(QStringLiteral("Model 07"), D::Printer), submenu(QStringLiteral("Model 08")),
-                  submenu(QStringLiteral("Model 09"))});
-    e << submenu(QStringLiteral("Imprimer une facture"),
-                 {submenu(QStringLiteral("Model 00")), model01Preview(), submenu(QStringLiteral("Model 02")),
-                  submenu(QStringLiteral("Model 03")), submenu(QStringLiteral("Model 04")),
-                  submenu(QStringLiteral("Model 05")), submenu(QStringLiteral("Model 06")),
-                  command(QStringLiteral("Model 07"), D::Preview), submenu(QStringLiteral("Model 08")),
-                  submenu(QStringLiteral("Model 09"))});
-    e << pending({QStringLiteral("Facture avec franchise")});
+    Entries pdf, printer, preview;
+    pdf << model00Group(D::Pdf) << separator() << model01Pdf() << separator() << model02Group(D::Pdf)
+        << separator() << model03Group(D::Pdf) << separator() << model04Group(D::Pdf) << separator();
+    pdf << models05To07(D::Pdf);
+    pdf << separator() << stationeryAndDiscountGroup(D::Pdf) << separator() << perfumeHalfPageQualityGroup(D::Pdf);
+    printer << model00Group(D::Printer) << model01Printer() << model02Group(D::Printer) << model03Group(D::Printer)
+            << model04Group(D::Printer);
+    printer << models05To07(D::Printer);
+    printer << stationeryAndDiscountGroup(D::Printer) << perfumeHalfPageQualityGroup(D::Printer);
+    preview << model00Group(D::Preview) << model01Preview() << model02Group(D::Preview) << model03Group(D::Preview)
+            << model04Group(D::Preview);
+    preview << models05To07(D::Preview);
+    preview << stationeryAndDiscountGroup(D::Preview) << perfumeHalfPageQualityGroup(D::Preview);
+    e << submenu(QStringLiteral("Selection vers PDF"), pdf);
+    e << submenu(QStringLiteral("Imprimer selection"), printer);
+    e << submenu(QStringLiteral("Imprimer une facture"), preview);
+    e << franchiseInvoicePreview();
     e << invoiceBlfEntries();
     e << consumptionSheet();
     e << separator();
@@ -169,11 +166,11 @@ PrintMenu invoiceMenu()
     return m;
 }
 
-PrintMenu simpleMenu(const QString& name, const QString& listCaption, const QStringList& documents)
+PrintMenu simpleMenu(const QString& name, const QString& listCaption, int kind)
 {
     PrintMenu m;
     m.name = name;
-    m.entries << stateOfDocuments(listCaption) << separator() << pending(documents) << separator()
+    m.entries << stateOfDocuments(listCaption) << separator() << ownDocumentEntries(kind) << separator()
               << excel();
     return m;
 }
@@ -200,17 +197,11 @@ std::optional<PrintMenu> printMenu(int kind)
     case 3:
         return deliveryNoteMenu();
     case 5:
-        return simpleMenu(
-            QStringLiteral("AdvPopupMenu6"), QStringLiteral("L'etat des factures d'avoir clients"),
-            {QStringLiteral("Facture d'avoir client 01"), QStringLiteral("Facture d'avoir client 02"),
-             QStringLiteral("Avoir  Avec Autres taxes"), QStringLiteral("Facture d'avoir entête")});
+        return simpleMenu(QStringLiteral("AdvPopupMenu6"), QStringLiteral("L'etat des factures d'avoir clients"), 5);
     case 6:
-        return simpleMenu(QStringLiteral("AdvPopupMenu5"), QStringLiteral("L'etat des factures de cession"),
-                          {QStringLiteral("Facture cession")});
+        return simpleMenu(QStringLiteral("AdvPopupMenu5"), QStringLiteral("L'etat des factures de cession"), 6);
     case 7:
-        return simpleMenu(
-            QStringLiteral("AdvPopupMenu7"), QStringLiteral("L'etat des bons de retour clients"),
-            {QStringLiteral("Bon de retour client 01"), QStringLiteral("Bon de retour client 02")});
+        return simpleMenu(QStringLiteral("AdvPopupMenu7"), QStringLiteral("L'etat des bons de retour clients"), 7);
     case 10:
         return pickupNoteMenu();
     default:
@@ -222,7 +213,12 @@ bool isEnabled(const PrintMenuEntry& entry, const report::ReportProject& project
 {
     switch (entry.kind) {
     case PrintMenuEntry::Command:
-        return !entry.command.layout.isEmpty() && project.contains(entry.command.layout);
+        if (entry.command.layout.isEmpty() || !project.contains(entry.command.layout))
+            return false;
+        for (const QString& other : entry.command.otherLayouts)
+            if (!project.contains(other))
+                return false;
+        return true;
     case PrintMenuEntry::Submenu:
         for (const PrintMenuEntry& e : entry.entries)
             if (isEnabled(e, project))

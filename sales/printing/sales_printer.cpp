@@ -9,6 +9,8 @@
 #include "sales/printing/one_row_source.h"
 #include "sales/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
+#include "sales/printing/invoice_families.h"
+#include "core/report/qr_code.h"
 
 namespace vorta::sales {
 
@@ -104,7 +106,8 @@ struct DocumentSources
 class LinesForDocument
 {
 public:
-    LinesForDocument(TDM& dm, const QVariant& headerId) : m_dm(dm)
+    LinesForDocument(TDM& dm, const QVariant& headerId, bool keepLines, bool keepFooter)
+        : m_dm(dm), m_keepLines(keepLines), m_keepFooter(keepFooter)
     {
         data::Dataset& footer = PIED_VENTE(dm);
         footer.close();
@@ -118,8 +121,10 @@ public:
     ~LinesForDocument()
     {
         try {
-            PIED_VENTE(m_dm).close();
-            m_dm.SORTIES().close();
+            if (!m_keepFooter)
+                PIED_VENTE(m_dm).close();
+            if (!m_keepLines)
+                m_dm.SORTIES().close();
         } catch (...) {
             // Closing a cursor of a lost connection: the error of the print itself matters more.
         }
@@ -129,6 +134,8 @@ public:
 
 private:
     TDM& m_dm;
+    bool m_keepLines;
+    bool m_keepFooter;
 };
 
 } // namespace
@@ -195,15 +202,20 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
     if (command.headerSize)
         print.requiredObject = kHeaderText;
     if (command.reopenLines)
-        print.openDocument = [this, headerId] {
-            return std::make_shared<LinesForDocument>(m_dm, headerId());
+        print.openDocument = [this, headerId, command] {
+            return std::make_shared<LinesForDocument>(m_dm, headerId(), command.keepLines, command.keepFooter);
         };
+    if (command.chooseLayout)
+        print.chooseLayout = [this, choose = command.chooseLayout] { return choose(m_dm); };
     print.parameters = [this, command] { return documentParameters(command); };
     print.needsCurrentDocument = command.needsDocument;
-    print.prepare = [this, headerId, extra = command.sources, letterhead = command.letterhead](report::ReportRunner& runner) {
+    print.prepare = [this, headerId, extra = command.sources, letterhead = command.letterhead,
+                     qrCode = command.qrCode](report::ReportRunner& runner) {
         prepareRun(runner, m_dm, m_archiveFolder);
         if (letterhead)
-            useLetterhead(m_dm, runner, m_archiveFolder);
+            setLetterhead(runner, m_dm, m_archiveFolder);
+        if (qrCode)
+            runner.setPictureImage(QStringLiteral("QRCode"), report::qrCodeImage(invoiceQrPayload(m_dm)));
         auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
         sources->bind(runner);
         if (!extra)

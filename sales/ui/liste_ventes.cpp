@@ -351,10 +351,8 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             if (auto doc = m_printer->previewCurrent(*command)) {
                 if (m_ctx.preview)
                     m_ctx.preview(*doc, this);
-                else {
-                    report::ReportPreviewDialog dialog(*doc, this);
-                    showModal(dialog);
-                }
+                else // the run starts with its output options: preview, printer or a PDF file
+                    report::showWithOutputOptions(*doc, this);
             }
             break;
         case PrintDestination::Printer:

@@ -93,6 +93,34 @@ TEST(ReportProject, ExtendedLayoutOverridesHidesAndAddsByName)
     EXPECT_EQ(runner.project().layout("FACT_BASE").findObject("titre")->text, "FACTURE");
 }
 
+// "with" lays the own elements of other members over the base: a variant is its base plus the
+// options the family already describes, each written once.
+TEST(ReportProject, WithTakesTheOwnElementsOfOtherMembers)
+{
+    const ReportProject project = ReportProject::fromXml(R"(<layouts>
+  <layout name="BASE">
+    <band type="title" name="entete" height="10">
+      <text name="titre" x="0" y="0" w="90" h="5">FACTURE</text>
+      <text name="logo" x="100" y="0" w="50" h="5">LOGO</text>
+    </band>
+    <band type="summary" name="total" height="10"><text name="net" x="0" y="0" w="90" h="5">Net</text></band>
+  </layout>
+  <layout name="SANS_LOGO" extends="BASE"><hide name="logo"/></layout>
+  <layout name="FRANCHISE" extends="BASE">
+    <band type="summary" name="franchise" height="6" before="total"><text x="0" y="0" w="90" h="5">Franchise</text></band>
+  </layout>
+  <layout name="TITRE_AVOIR" extends="BASE"><band name="entete"><text name="titre">AVOIR</text></band></layout>
+  <layout name="SANS_LOGO_FRANCHISE" extends="TITRE_AVOIR" with="sans_logo, FRANCHISE"/>
+</layouts>)");
+    ReportRunner runner(project);
+    EXPECT_EQ(allTexts(runner.preview("SANS_LOGO_FRANCHISE")), (QStringList{"AVOIR", "Franchise", "Net"}));
+    EXPECT_EQ(allTexts(runner.preview("FRANCHISE")), (QStringList{"FACTURE", "LOGO", "Franchise", "Net"}));
+    for (const char* xml : {R"(<layout name="A" with="B"/>)", R"(<layout name="A" with="A"/>)"}) {
+        SCOPED_TRACE(xml);
+        EXPECT_THROW(ReportProject::fromXml(xml), ReportError);
+    }
+}
+
 TEST(ReportProject, RefusesLayoutsItCannotRun)
 {
     struct Case

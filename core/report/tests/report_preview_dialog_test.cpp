@@ -2,10 +2,14 @@
 #include "core/report/ui/report_preview_dialog.h"
 #include "core/testing/pdf_text.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -69,6 +73,46 @@ TEST(ReportPreviewDialog, NavigatesZoomsAndPrintsThePages)
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages[2].contains("Ligne 7"));
     EXPECT_TRUE(pages[2].contains("Page 3/3"));
+}
+
+// "Enregistrer en PDF..." writes the pages where the user says; an empty answer writes nothing.
+TEST(ReportPreviewDialog, SavesThePagesAsAPdfFileFromThePreview)
+{
+    QTemporaryDir dir;
+    ReportPreviewDialog dialog(threePages());
+    QString answer;
+    dialog.setAskPdfFile([&](QWidget*) { return answer; });
+    QPushButton* save = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Enregistrer en PDF..."))
+            save = b;
+    ASSERT_NE(save, nullptr);
+    save->click();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    answer = dir.filePath("apercu.pdf");
+    save->click();
+    const QStringList pages = test::pdfPages(answer);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[0].contains("Ligne 1"));
+}
+
+// Before a run: the preview is proposed, copies count for the printer only.
+TEST(OutputOptionsDialog, ProposesThePreviewAndCountsCopiesForThePrinter)
+{
+    OutputOptionsDialog options;
+    EXPECT_EQ(options.windowTitle(), QStringLiteral("Options de sortie"));
+    EXPECT_EQ(options.output(), ReportOutput::Preview);
+    auto* copies = options.findChild<QSpinBox*>();
+    ASSERT_NE(copies, nullptr);
+    EXPECT_FALSE(copies->isEnabled());
+    for (ReportOutput o : {ReportOutput::Printer, ReportOutput::PdfFile, ReportOutput::Preview}) {
+        options.setOutput(o);
+        EXPECT_EQ(options.output(), o);
+        EXPECT_EQ(copies->isEnabled(), o == ReportOutput::Printer);
+    }
+    options.setOutput(ReportOutput::Printer);
+    copies->setValue(3);
+    EXPECT_EQ(options.copies(), 3);
 }
 
 } // namespace

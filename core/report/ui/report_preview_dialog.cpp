@@ -5,6 +5,11 @@
 #include "core/report/ui/printing.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -94,6 +99,7 @@ ReportPreviewDialog::ReportPreviewDialog(Document document, QWidget* parent)
     m_zoomBox->addItem(QStringLiteral("Page entière"));
     m_zoomBox->setCurrentIndex(2);
     auto* printButton = new QPushButton(QStringLiteral("Imprimer..."), this);
+    auto* pdfButton = new QPushButton(QStringLiteral("Enregistrer en PDF..."), this);
     auto* closeButton = new QPushButton(QStringLiteral("Fermer"), this);
 
     auto* bar = new QHBoxLayout;
@@ -106,6 +112,7 @@ ReportPreviewDialog::ReportPreviewDialog(Document document, QWidget* parent)
     bar->addWidget(m_zoomBox);
     bar->addStretch();
     bar->addWidget(printButton);
+    bar->addWidget(pdfButton);
     bar->addWidget(closeButton);
 
     m_view = new ReportPageView(m_document, this);
@@ -124,6 +131,7 @@ ReportPreviewDialog::ReportPreviewDialog(Document document, QWidget* parent)
     connect(m_last, &QToolButton::clicked, this, [this] { setPage(m_document.pageCount() - 1); });
     connect(m_zoomBox, &QComboBox::activated, this, &ReportPreviewDialog::zoomChosen);
     connect(printButton, &QPushButton::clicked, this, &ReportPreviewDialog::print);
+    connect(pdfButton, &QPushButton::clicked, this, &ReportPreviewDialog::saveChosen);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     m_view->show(0, 1.0);
@@ -188,6 +196,124 @@ void ReportPreviewDialog::print()
         printTo(printer);
     } catch (const ReportError& e) {
         QMessageBox::warning(this, QStringLiteral("Impression"), e.message());
+    }
+}
+
+void ReportPreviewDialog::savePdf(const QString& path)
+{
+    m_document.writePdf(path);
+}
+
+void ReportPreviewDialog::setAskPdfFile(std::function<QString(QWidget*)> ask)
+{
+    m_askPdfFile = std::move(ask);
+}
+
+namespace {
+
+QString askPdfPath(QWidget* parent, const QString& title)
+{
+    QString name = title.isEmpty() ? QStringLiteral("document") : title;
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer en PDF"), name + QStringLiteral(".pdf"),
+                                                QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
+    if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
+} // namespace
+
+void ReportPreviewDialog::saveChosen()
+{
+    const QString path = m_askPdfFile ? m_askPdfFile(this) : askPdfPath(this, m_document.title());
+    if (path.isEmpty())
+        return;
+    try {
+        savePdf(path);
+    } catch (const ReportError& e) {
+        QMessageBox::warning(this, QStringLiteral("Enregistrer en PDF"), e.message());
+    }
+}
+
+OutputOptionsDialog::OutputOptionsDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Options de sortie"));
+    auto* box = new QGroupBox(QStringLiteral("Destination"), this);
+    m_preview = new QRadioButton(QStringLiteral("Aperçu"), box);
+    m_printer = new QRadioButton(QStringLiteral("Imprimante"), box);
+    m_file = new QRadioButton(QStringLiteral("Fichier PDF"), box);
+    m_preview->setChecked(true);
+    m_copies = new QSpinBox(this);
+    m_copies->setRange(1, 99);
+    m_copies->setPrefix(QStringLiteral("Copies : "));
+    auto* inBox = new QVBoxLayout(box);
+    inBox->addWidget(m_preview);
+    inBox->addWidget(m_printer);
+    inBox->addWidget(m_file);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addWidget(m_copies);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const auto follow = [this] { m_copies->setEnabled(m_printer->isChecked()); };
+    connect(m_printer, &QRadioButton::toggled, this, follow);
+    follow();
+}
+
+ReportOutput OutputOptionsDialog::output() const
+{
+    if (m_printer->isChecked())
+        return ReportOutput::Printer;
+    if (m_file->isChecked())
+        return ReportOutput::PdfFile;
+    return ReportOutput::Preview;
+}
+
+int OutputOptionsDialog::copies() const
+{
+    return m_copies->value();
+}
+
+void OutputOptionsDialog::setOutput(ReportOutput output)
+{
+    (output == ReportOutput::Printer ? m_printer : output == ReportOutput::PdfFile ? m_file : m_preview)
+        ->setChecked(true);
+}
+
+void showWithOutputOptions(const Document& document, QWidget* parent)
+{
+    OutputOptionsDialog options(parent);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    try {
+        switch (options.output()) {
+        case ReportOutput::Preview: {
+            ReportPreviewDialog dialog(document, parent);
+            dialog.exec();
+            return;
+        }
+        case ReportOutput::Printer: {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setCopyCount(options.copies());
+            QPrintDialog dialog(&printer, parent);
+            dialog.setWindowTitle(QStringLiteral("Imprimer"));
+            if (dialog.exec() == QDialog::Accepted)
+                printDocument(document, printer);
+            return;
+        }
+        case ReportOutput::PdfFile: {
+            const QString path = askPdfPath(parent, document.title());
+            if (!path.isEmpty())
+                document.writePdf(path);
+            return;
+        }
+        }
+    } catch (const ReportError& e) {
+        QMessageBox::warning(parent, QStringLiteral("Impression"), e.message());
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// The preview window of a report: its pages one at a time, page navigation, zoom, and printing.
+// The preview window of a report: its pages one at a time, page navigation, zoom, printing and
+// saving as a PDF file; and the output options asked before a report runs (preview, printer, file).
 #include "core/report/document.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
+class QRadioButton;
+class QSpinBox;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -32,9 +36,14 @@ public:
     void setZoom(double zoom);
     // Sends the document to `printer` as it is set up.
     void printTo(QPrinter& printer);
+    // Writes the document to the PDF file `path`; throws ReportError when it cannot be written.
+    void savePdf(const QString& path);
+    // Where "Enregistrer en PDF..." writes (empty: nothing is written); a save dialog when not set.
+    void setAskPdfFile(std::function<QString(QWidget* parent)> ask);
 
 private:
     void print();
+    void saveChosen();
     void zoomChosen(int index);
     void refresh();
 
@@ -48,7 +57,33 @@ private:
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QToolButton* m_last = nullptr;
+    std::function<QString(QWidget*)> m_askPdfFile;
 };
+
+// Where a report goes: the choice of the output-options dialog shown before a run.
+enum class ReportOutput { Preview, Printer, PdfFile };
+
+// "Options de sortie": the destination of the report (the preview selected) and, for the printer, the
+// number of copies. Accepted: `output()` and `copies()` say what the user chose.
+class OutputOptionsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit OutputOptionsDialog(QWidget* parent = nullptr);
+    ReportOutput output() const;
+    int copies() const;
+    void setOutput(ReportOutput output);
+
+private:
+    QRadioButton* m_preview = nullptr;
+    QRadioButton* m_printer = nullptr;
+    QRadioButton* m_file = nullptr;
+    QSpinBox* m_copies = nullptr;
+};
+
+// Asks the output options, then shows `document` in the modal preview window, prints it through the
+// printer dialog or writes it to a PDF file chosen in a save dialog; a cancel does nothing.
+void showWithOutputOptions(const Document& document, QWidget* parent = nullptr);
 
 // Runs `layoutName` with the runner's parameters of this run and shows it in the modal preview
 // window; a ReportError of the run goes to the caller before any window opens.

@@ -539,7 +539,7 @@ TEST_F(SalesScreens, ThePrintMenuOffersTheLayoutsOfTheProjectAndPrintsTheSelecti
         EXPECT_TRUE(model01->isEnabled());
         QAction* model02 = l.printAction({"Imprimer une facture", "Model 02"});
         ASSERT_NE(model02, nullptr);
-        EXPECT_FALSE(model02->isEnabled()); // its layouts are not in the project
+        EXPECT_TRUE(model02->isEnabled()); // its layouts are in the project
         QAction* consumption = l.printAction({"Fiche de consommation"});
         ASSERT_NE(consumption, nullptr);
         EXPECT_TRUE(consumption->isVisible()); // the cashier is a super-administrator

@@ -1,0 +1,15 @@
+#pragma once
+// Reading QR codes back in tests: from an image, or from a PDF page rendered by poppler's pdftoppm
+// as a user's viewer would show it.
+#include <QImage>
+#include <QString>
+
+namespace vorta::test {
+
+// The text of the first QR code found in `image`; empty when none is found.
+QString decodeQr(const QImage& image);
+// Page `page` (1-based) of the PDF file at `path`, rendered at `dpi` by pdftoppm into a PNG beside it;
+// fails the test and returns a null image when pdftoppm fails.
+QImage pdfPageImage(const QString& path, int page, int dpi);
+
+} // namespace vorta::test
