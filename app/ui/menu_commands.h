@@ -7,6 +7,10 @@
 #include <QString>
 #include <optional>
 
+namespace vorta::registry {
+class RegisterClient;
+}
+
 namespace vorta {
 
 class TDM;
@@ -23,6 +27,7 @@ struct MenuCommandDeps
     UserInteraction& ui;
     DialogRunner& dialogs; // how the screens (and the screens they open) are shown modally
     QString programFolder;
+    registry::RegisterClient* registerClient = nullptr; // the identity form's register lookup
 };
 
 // "Dossiers", "Paremètres", the backups and restores of one year and of all files, "Journal d'audit...",

@@ -7,6 +7,10 @@
 #include "core/commands/commands.h"
 #include "masterdata/company_copy.h"
 
+namespace vorta::registry {
+class RegisterClient;
+}
+
 namespace vorta::masterdata::ui {
 
 // Every field of `context` must be set: the screens get the rights of `context.rights` and are shown
@@ -16,6 +20,7 @@ namespace vorta::masterdata::ui {
 struct MasterdataCommandHooks
 {
     OtherCompanyChooser chooseOtherCompany;
+    registry::RegisterClient* registerClient = nullptr; // the third party screen's register lookup
 };
 
 void registerMasterdataCommands(CommandTable& table, const CommandContext& context,
