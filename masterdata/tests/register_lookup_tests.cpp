@@ -258,3 +258,41 @@ TEST(CnrcText, RoutinesOnTheirWorkedCases)
     EXPECT_EQ(readCnrcAmount("1.250.000"), 1250000.0);
     EXPECT_EQ(readCnrcAmount("abc"), std::nullopt);
 }
+
+TEST_F(RegisterLookup, CompanyFileIdentityProposesFilledFieldsTooAndLinksNothing)
+{
+    dm->GEST_DOS.setDatabaseName(test::freshListCopy("register_lookup_dossier"));
+    dm->GEST_DOS.connect();
+    dm->T_GEST_DOS.start();
+    env.list = &dm->GEST_DOS;
+    env.listTr = &dm->T_GEST_DOS;
+    const registry::PasswordProtector protector(env.keyFile);
+    registry::saveCnrcSettings(dm->T_GEST_DOS, {portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword}, protector);
+    db::executeSql(dm->T_GEST_DOS, "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, I_F) "
+                                   "VALUES (1, 'ATL', 'ANCIEN NOM', '000116012345678')");
+    dm->T_GEST_DOS.commitRetaining();
+    data::Dataset& dossiers = dm->ds("LISTE_DOSSIERS");
+    dossiers.open();
+    ASSERT_EQ(dossiers.recordCount(), 1);
+
+    PortalRegisterClient client(env);
+    dialogs.ticks = QList<bool>(20, true);
+    dialogs.ticks[2] = false; // the name stays as it is
+    client.lookUpCompanyFile(dossiers, "16B0123456");
+    EXPECT_EQ(dialogs.checkLines.mid(0, 3),
+              QStringList({"DATE_RC: (vide) -> 12/03/2010", "R_C: (vide) -> 16B0123456",
+                           "DENOMINATION: ANCIEN NOM -> SARL ATLAS & FILS"}));
+    EXPECT_FALSE(dialogs.checkLines.join('\n').contains("I_F")); // the same NIF is not proposed
+    EXPECT_TRUE(dialogs.checkLines.contains("ADRESSE: (vide) -> 12 RUE DES FRERES, ALGER CENTRE"));
+    auto stored = [&](const char* column) {
+        return test::committedValue(dm->GEST_DOS.databaseName(),
+                                    QString("select %1 from liste_dos where id_dos = 1").arg(column));
+    };
+    EXPECT_EQ(stored("r_c").toString(), "16B0123456");
+    EXPECT_EQ(stored("date_rc").toDate(), QDate(2010, 3, 12));
+    EXPECT_EQ(stored("denomination").toString(), "ANCIEN NOM");
+    EXPECT_EQ(stored("wilaya").toString(), "ALGER");
+    EXPECT_EQ(count("select count(*) from clients_activites"), 0);
+    dm->T_GEST_DOS.rollback();
+    dm->GEST_DOS.disconnect();
+}
