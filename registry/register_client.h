@@ -20,6 +20,12 @@ public:
     // box): fills the row's empty fields from the register and links its activities and
     // modifications. Reports through the interaction given to the client; never throws.
     virtual void lookUp(data::Dataset& clients, const QString& registerNumber) = 0;
+    // The same for the current row of the company-file list (`DOSSIERS`): its identity is filled
+    // from the register, filled values proposed too; no activity or modification is linked.
+    virtual void lookUpCompanyFile(data::Dataset& dossiers, const QString& registerNumber)
+    {
+        lookUp(dossiers, registerNumber);
+    }
     // Links the register's activities and modifications to every listed third party.
     virtual void updateAll(data::Dataset& clients) = 0;
     // The activities, resp. the register modifications, linked to the current third party.

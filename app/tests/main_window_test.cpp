@@ -697,12 +697,12 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
 
     // Screens other subsystems have not built yet: their items stay disabled; the register checks'
     // and the stock price list are there.
-    for (const char* item : {"Bacule1", "vALIDER1"}) {
+    for (const char* item : {"Bacule1"}) {
         SCOPED_TRACE(item);
         EXPECT_FALSE(enabled(item));
     }
     for (const char* item :
-         {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2", "Listedesfraudeurs1", "Listedesprix1"}) {
+         {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2", "vALIDER1", "Listedesfraudeurs1", "Listedesprix1"}) {
         SCOPED_TRACE(item);
         EXPECT_TRUE(enabled(item));
     }

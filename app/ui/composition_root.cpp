@@ -22,6 +22,8 @@
 #include "registry/portal_client.h"
 #include "registry/ui/registry_commands.h"
 #include "sales/register_control.h"
+#include "masterdata/register_lookup.h"
+#include "registry/ui/register_dialogs_ui.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
@@ -131,15 +133,16 @@ void CompositionRoot::automaticBackup(const ClosedCompany& closed)
 
 void CompositionRoot::registerCommands()
 {
-    const MenuCommandDeps deps{*m_window,     m_services.dm,      m_services.clock,
-                               m_services.ui, m_services.dialogs, m_services.programFolder};
+    makeRegisterClient();
+    const MenuCommandDeps deps{*m_window,     m_services.dm,      m_services.clock,         m_services.ui,
+                               m_services.dialogs, m_services.programFolder, m_registerClient.get()};
     registerFileCommands(deps);
 
     const CommandContext context = commandContext();
     CommandTable table;
     masterdata::ui::MasterdataCommandHooks masterdataHooks;
     masterdataHooks.chooseOtherCompany = [deps](int mode) { return chooseOtherCompany(deps, mode); };
-    // "Liste des prix" opens the stock price list once the stock screens have it (showPriceList).
+    masterdataHooks.registerClient = m_registerClient.get();
     masterdata::ui::registerMasterdataCommands(table, context, masterdataHooks);
     sales::ui::registerSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
@@ -154,6 +157,32 @@ void CompositionRoot::registerCommands()
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
+}
+
+void CompositionRoot::makeRegisterClient()
+{
+    TDM& dm = m_services.dm;
+    DialogRunner& dialogs = m_services.dialogs;
+    const QString keyFile =
+        QDir(m_services.programFolder).absoluteFilePath(QLatin1String(registry::kPortalKeyFileName));
+    registry::ui::RegistryEnv env;
+    env.list = &dm.GEST_DOS;
+    env.listTr = &dm.T_GEST_DOS;
+    env.ui = &m_services.ui;
+    env.keyFile = keyFile;
+    env.runModal = [&dialogs](QDialog& d) { return dialogs.run(d); };
+    env.clock = &m_services.clock;
+    env.programFolder = m_services.programFolder;
+    m_registerDialogs = std::make_unique<registry::ui::WidgetRegisterDialogs>(env, m_window.get());
+    masterdata::RegisterLookupEnv lookup;
+    lookup.ui = &m_services.ui;
+    lookup.dialogs = m_registerDialogs.get();
+    lookup.list = &dm.GEST_DOS;
+    lookup.listTr = &dm.T_GEST_DOS;
+    lookup.keyFile = keyFile;
+    lookup.programFolder = m_services.programFolder;
+    lookup.clock = &m_services.clock;
+    m_registerClient = std::make_unique<masterdata::PortalRegisterClient>(lookup);
 }
 
 CommandContext CompositionRoot::commandContext()
@@ -205,6 +234,7 @@ void CompositionRoot::fillScreenContext(widgets::ScreenContext& c, const Command
         c.company.fiscalYear = p.field(QStringLiteral("EXERCICE")).asString();
     c.run = command.runModal;
     c.rights = command.rights;
+    c.registerClient = m_registerClient.get();
     masterdata::ui::giveMasterDataScreens(c);
 }
 

@@ -24,6 +24,10 @@ class ReportProject;
 namespace sales {
 class RegisterPortal;
 }
+namespace registry {
+class RegisterClient;
+class RegisterDialogs;
+} // namespace registry
 namespace sales::ui {
 struct SalesScreenContext;
 struct ProformaScreenContext;
@@ -64,6 +68,7 @@ private:
     void automaticBackup(const ClosedCompany& closed);
     // The app's own commands, then each subsystem's through its registration function.
     void registerCommands();
+    void makeRegisterClient();
     // What the subsystems' commands are given: the window's login, rights and open company file.
     CommandContext commandContext();
     // The sales screens' context as it stands when a sales command runs.
@@ -80,6 +85,9 @@ private:
     std::unique_ptr<CompanyStockGuard> m_stockGuard;
     std::unique_ptr<report::ReportProject> m_reports;
     std::unique_ptr<sales::RegisterPortal> m_registerPortal; // the sales entry's register control
+    // The register lookup of the third party screen and the identity form, with its windows.
+    std::unique_ptr<registry::RegisterDialogs> m_registerDialogs;
+    std::unique_ptr<registry::RegisterClient> m_registerClient;
     bool m_reportsRead = false;
 };
 

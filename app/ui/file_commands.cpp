@@ -73,7 +73,7 @@ void Dossiers1Click(const MenuCommandDeps& deps)
                                       return login.authenticated();
                                   },
                                   w.reportProjectFile(),
-                                  nullptr};
+                                  deps.registerClient};
     files::TGEST_DOS manager(filesEnv(deps), std::move(hooks), files::TGEST_DOS::Manage, &w);
     deps.dialogs.run(manager);
 }
@@ -95,7 +95,7 @@ void Paremtres1Click(const MenuCommandDeps& deps)
         const files::FilesEnv env = filesEnv(deps);
         files::CompanyFiles companyFiles(env);
         dossiers.edit();
-        files::TEDIT_DOS form(env, companyFiles, deps.dialogs, nullptr, false, &w);
+        files::TEDIT_DOS form(env, companyFiles, deps.dialogs, deps.registerClient, false, &w);
         form.DBEdit1->setEnabled(false);
         deps.dialogs.run(form);
         if (dossiers.isEditing())

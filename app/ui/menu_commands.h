@@ -9,6 +9,9 @@
 #include <optional>
 
 class QWidget;
+namespace vorta::registry {
+class RegisterClient;
+}
 
 namespace vorta {
 
@@ -26,6 +29,7 @@ struct MenuCommandDeps
     UserInteraction& ui;
     DialogRunner& dialogs; // how the screens (and the screens they open) are shown modally
     QString programFolder;
+    registry::RegisterClient* registerClient = nullptr; // the identity form's register lookup
 };
 
 // "Dossiers", "Paremètres", the backups and restores of one year and of all files, "Journal d'audit...",

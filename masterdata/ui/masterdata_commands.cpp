@@ -107,6 +107,7 @@ void thirdParties(const CommandContext& deps, const MasterdataCommandHooks& hook
         TCLIENTS s(*deps.dm, *deps.ui, deps.rights(screen), deps.parent);
         s.setTag(side);
         s.setCompany(companyContext(deps));
+        s.setRegisterClient(hooks.registerClient);
         if (hooks.chooseOtherCompany)
             s.setOtherCompanyChooser(hooks.chooseOtherCompany);
         if (side == 1) {

@@ -7,6 +7,10 @@
 #include "core/commands/commands.h"
 #include "masterdata/company_copy.h"
 
+namespace vorta::registry {
+class RegisterClient;
+}
+
 namespace vorta::masterdata::ui {
 
 // Every field of `context` must be set: the screens get the rights of `context.rights` and are shown
@@ -19,6 +23,7 @@ struct MasterdataCommandHooks
 {
     OtherCompanyChooser chooseOtherCompany;
     std::function<void()> showPriceList;
+    registry::RegisterClient* registerClient = nullptr; // the third party screen's register lookup
 };
 
 void registerMasterdataCommands(CommandTable& table, const CommandContext& context,

@@ -281,7 +281,7 @@ TtsNif::TtsNif(const RegistryEnv& env, QWidget* parent) : QDialog(parent), m_env
 {
     setObjectName(QStringLiteral("tsNif"));
     setWindowTitle(QStringLiteral("Verification NIF / DGI"));
-    resize(640, 360);
+    resize(900, 700);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Verifier un NIF DGI"), this));
     auto* row = new QHBoxLayout;
@@ -293,6 +293,7 @@ TtsNif::TtsNif(const RegistryEnv& env, QWidget* parent) : QDialog(parent), m_env
     layout->addLayout(row);
     memNifResult = logPane(this);
     layout->addWidget(memNifResult, 1);
+    buildWorkbookSection(layout);
     connect(btnVerifyNif, &QPushButton::clicked, this, &TtsNif::btnVerifyNifClick);
     connect(edtNifNumber, &QLineEdit::returnPressed, this, &TtsNif::btnVerifyNifClick);
 }

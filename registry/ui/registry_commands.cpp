@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "registry/ui/cnrc_screens.h"
+#include "registry/ui/workbook_batch_screens.h"
 
 #include <QDir>
 
@@ -17,6 +18,8 @@ RegistryEnv envOf(const CommandContext& c)
     env.ui = c.ui;
     env.keyFile = QDir(c.programFolder).absoluteFilePath(QLatin1String(kPortalKeyFileName));
     env.runModal = c.runModal;
+    env.clock = c.clock;
+    env.programFolder = c.programFolder;
     return env;
 }
 
@@ -36,6 +39,7 @@ void registerRegistryCommands(CommandTable& table, const CommandContext& c)
     addScreen<TCNRC_PARAMETRES_FRM>(table, c, "CNRCParametres1Click", "Parametres CNRC");
     addScreen<TCNRC_PARAMETRES_FRM>(table, c, "ParametresCNRC1Click", "Parametres CNRC");
     addScreen<TCNRC_VERIFIER_FRM>(table, c, "VerifierNumeroCNRC1Click", "Verifier numero CNRC");
+    addScreen<TfrmCnrcRcExcelNormalizer>(table, c, "vALIDER1Click", "Valider Fichier N° R.C.");
     addScreen<TtsNif>(table, c, "Valider2Click", "Valider Fichier N.I.F.");
 }
 

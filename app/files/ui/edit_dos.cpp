@@ -390,7 +390,7 @@ void TEDIT_DOS::RechercherCnrcRefRc(const QString& registerNumber)
     if (!store())
         return;
     if (m_registerClient) {
-        m_registerClient->lookUp(m_env.dm.DOSSIERS(), registerNumber);
+        m_registerClient->lookUpCompanyFile(m_env.dm.DOSSIERS(), registerNumber);
     } else {
         registry::NullRegisterClient none(m_env.ui);
         none.lookUp(m_env.dm.DOSSIERS(), registerNumber);

@@ -1,10 +1,14 @@
 #include "registry/tests/fake_portal.h"
 #include "registry/ui/cnrc_screens.h"
+#include "registry/ui/workbook_batch_screens.h"
 
 #include "core/db/database.h"
+#include "core/excel/workbook_reader.h"
+#include "core/excel/workbook_writer.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -100,4 +104,65 @@ TEST(SingleNifCheck, ShowsTheTaxIdPageAnswer)
         QTest::keyClick(screen.edtNifNumber, Qt::Key_Return);
         EXPECT_EQ(screen.memNifResult->toPlainText(), QString::fromUtf8(c.shown));
     }
+}
+
+// The register workbook check as its screen runs it: the inputs refused first, then a run against
+// the portal with its progress and the offer to open the result.
+TEST(RegisterWorkbookScreen, RefusesMissingInputsThenChecksTheWorkbook)
+{
+    registry::testing::FakePortal portal;
+    QTemporaryDir dir;
+    db::Database list;
+    list.setParams(test::embeddedParams(test::freshListCopy("rc_workbook_screen")));
+    list.connect();
+    db::Transaction tr(list);
+    tr.start();
+    ScriptedInteraction ui;
+    RegistryEnv env;
+    env.list = &list;
+    env.listTr = &tr;
+    env.ui = &ui;
+    env.keyFile = dir.filePath(kPortalKeyFileName);
+    env.browser = QString(); // no proof images in this run
+    saveCnrcSettings(tr, {portal.loginUrl(), registry::testing::FakePortal::kUser,
+                          registry::testing::FakePortal::kPassword},
+                     PasswordProtector(env.keyFile));
+    const QString source = dir.filePath("tiers.xlsx");
+    {
+        excel::WorkbookWriter w(source);
+        w.writeText(0, 0, "Nom");
+        w.writeText(0, 1, "N RC");
+        w.writeText(1, 0, "Atlas");
+        w.writeText(1, 1, "16B0123456");
+        w.writeText(2, 0, "Inconnu");
+        w.writeText(2, 1, "16B7654321");
+        w.close();
+    }
+    TfrmCnrcRcExcelNormalizer screen(env);
+    screen.show();
+    QTest::mouseClick(screen.btnProcess, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.last(), "Choisis le fichier Excel source.");
+    screen.edtInput->setText(source);
+    screen.edtRcColumn->setText("x");
+    QTest::mouseClick(screen.btnProcess, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.last(), "La colonne RC doit etre un numero positif, par exemple 6.");
+    EXPECT_EQ(screen.edtOutput->text(), dir.filePath("tiers_cnrc_resultat.xlsx"));
+
+    screen.edtRcColumn->clear();
+    screen.edtDelayMs->setText("0");
+    ui.confirmAnswers = {false};
+    QTest::mouseClick(screen.btnProcess, Qt::LeftButton);
+    const QString output = dir.filePath("tiers_cnrc_resultat.xlsx");
+    EXPECT_EQ(ui.messages.last(), "Traitement termine.\nFichier de sortie: " + output +
+                                      "\n\nVoulez-vous ouvrir le fichier Excel resultat maintenant ?");
+    EXPECT_EQ(screen.lblProgress->text(), "Lignes traitees : 2 / 2");
+    EXPECT_TRUE(screen.btnProcess->isEnabled());
+    EXPECT_FALSE(screen.btnStop->isEnabled());
+    const QString log = screen.memLog->toPlainText();
+    EXPECT_TRUE(log.contains("  Recherche automatique de la colonne N-RC.\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("  Traitement termine avec succes."));
+    EXPECT_FALSE(log.contains("s3cret"));
+    const excel::Sheet s = *excel::WorkbookReader(output).sheet(0);
+    EXPECT_EQ(s.cell(1, 7).toString(), "OUI");
+    EXPECT_EQ(s.cell(2, 7).toString(), "NON");
 }

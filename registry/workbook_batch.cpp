@@ -1,0 +1,467 @@
+#include "registry/workbook_batch.h"
+
+#include "core/excel/first_sheet.h"
+#include "core/excel/workbook_writer.h"
+#include "registry/cnrc_result.h"
+#include "registry/result_json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <cmath>
+
+namespace vorta::registry {
+
+namespace {
+
+void say(const BatchHooks& h, const QString& line)
+{
+    if (h.log)
+        h.log(line);
+}
+
+void progress(const BatchHooks& h, int done, int total)
+{
+    if (h.progress)
+        h.progress(done, total);
+}
+
+bool cancelled(const BatchHooks& h)
+{
+    return h.cancelled && h.cancelled();
+}
+
+void pause(const BatchHooks& h, int ms)
+{
+    if (ms > 0 && h.pause)
+        h.pause(ms);
+}
+
+// A cell as the user sees it: whole numbers without decimals or exponent (register numbers and NIFs
+// stored as numbers keep all their digits), dates as the program writes them.
+QString cellText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e18)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+        return v.toString().trimmed();
+    }
+}
+
+bool hasValue(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// The used range of a sheet, rows and columns counted from 1 as the user counts them.
+struct UsedRange
+{
+    int firstRow = 1, firstColumn = 1, lastRow = 1, lastColumn = 1;
+    bool empty = true;
+};
+
+UsedRange usedRange(const excel::Sheet& sheet)
+{
+    UsedRange u;
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < sheet.rows[r].size(); ++c) {
+            if (!hasValue(sheet.rows[r][c]))
+                continue;
+            if (u.empty) {
+                u = {r + 1, c + 1, r + 1, c + 1, false};
+            } else {
+                u.firstRow = std::min(u.firstRow, r + 1);
+                u.lastRow = std::max(u.lastRow, r + 1);
+                u.firstColumn = std::min(u.firstColumn, c + 1);
+                u.lastColumn = std::max(u.lastColumn, c + 1);
+            }
+        }
+    return u;
+}
+
+QString text(const excel::Sheet& sheet, int row, int column)
+{
+    return cellText(sheet.cell(row - 1, column - 1));
+}
+
+bool isRcHeading(const QString& cell)
+{
+    const QString h = normalizeHeader(cell);
+    return h == QLatin1String("NRC") || h == QLatin1String("NUMERORC") || h == QLatin1String("NRCOMMERCE") ||
+           h == QLatin1String("NREGISTRECOMMERCE");
+}
+
+bool isNifHeading(const QString& cell)
+{
+    const QString h = normalizeHeader(cell);
+    return h == QLatin1String("NIF") || h == QLatin1String("NUMERONIF") || h == QLatin1String("NIDENTIFICATIONFISCALE");
+}
+
+bool isTaxIdHeading(const QString& cell)
+{
+    const QString h = normalizeHeader(cell);
+    for (const char* name : {"NIF", "NUMERONIF", "NIDENTIFICATIONFISCALE", "NUMEROIDENTIFICATIONFISCALE",
+                             "IDENTIFICATIONFISCALE", "IDFISCAL"})
+        if (h == QLatin1String(name))
+            return true;
+    return false;
+}
+
+// Copies the sheet row by row into the result, adding what `extra` gives for a row (column, text).
+class ResultWriter
+{
+public:
+    ResultWriter(const QString& path, const excel::Sheet& sheet)
+        : m_sheet(sheet), m_writer(path, sheet.name.trimmed().isEmpty() ? QStringLiteral("Feuil1") : sheet.name)
+    {
+    }
+    // Writes every source row up to `row` (from 1) not yet written; the last one with `cells` added
+    // from `firstColumn` on.
+    void writeUpTo(int row, int firstColumn = 0, const QStringList& cells = {})
+    {
+        while (m_next <= row) {
+            const int r = m_next++;
+            if (r - 1 < m_sheet.rowCount()) {
+                const QVariantList& values = m_sheet.rows[r - 1];
+                for (int c = 0; c < values.size(); ++c)
+                    if (hasValue(values[c]))
+                        m_writer.writeValue(r - 1, c, values[c], excel::DateMode::DateCells);
+            }
+            if (r == row)
+                for (int i = 0; i < cells.size(); ++i)
+                    m_writer.writeText(r - 1, firstColumn - 1 + i, cells[i]);
+        }
+    }
+    void close()
+    {
+        writeUpTo(m_sheet.rowCount());
+        m_writer.close();
+    }
+
+private:
+    const excel::Sheet& m_sheet;
+    excel::WorkbookWriter m_writer;
+    int m_next = 1;
+};
+
+// A fresh output: an old file of that name must not pass for this run's result.
+void removeOldOutput(const QString& output)
+{
+    if (QFileInfo::exists(output) && !QFile::remove(output))
+        throw RegistryError(QStringLiteral("Impossible de remplacer le fichier de sortie: ") + output);
+}
+
+} // namespace
+
+QString defaultBatchOutputPath(const QString& source, const QString& suffix)
+{
+    const QFileInfo in(source.trimmed());
+    return QDir(in.absolutePath()).filePath(in.completeBaseName() + suffix + QStringLiteral(".xlsx"));
+}
+
+std::optional<BatchInputError> checkRcBatchPaths(const QString& sourceText, QString& output)
+{
+    const QString source = sourceText.trimmed();
+    if (source.isEmpty())
+        return BatchInputError{BatchInputError::Source, QStringLiteral("Choisis le fichier Excel source.")};
+    if (!QFileInfo(source).isFile())
+        return BatchInputError{BatchInputError::Source, QStringLiteral("Le fichier Excel source est introuvable.")};
+    const QString ext = QFileInfo(source).suffix().trimmed().toLower();
+    if (ext != QLatin1String("xlsx") && ext != QLatin1String("xls"))
+        return BatchInputError{BatchInputError::Source,
+                               QStringLiteral("Le fichier source doit etre un classeur Excel .xls ou .xlsx.")};
+    output = output.trimmed();
+    if (output.isEmpty())
+        output = defaultBatchOutputPath(source, QStringLiteral("_cnrc_resultat"));
+    else if (QFileInfo(output).suffix().isEmpty())
+        output += QStringLiteral(".xlsx");
+    if (QFileInfo(output).suffix().trimmed().toLower() != QLatin1String("xlsx"))
+        return BatchInputError{BatchInputError::Output,
+                               QStringLiteral("Le fichier de sortie doit avoir l'extension .xlsx.")};
+    if (QFileInfo(output).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+        return BatchInputError{BatchInputError::Output,
+                               QStringLiteral("Le fichier de sortie doit etre different du fichier source.")};
+    return std::nullopt;
+}
+
+int positiveColumn(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && n >= 1 ? n : -1;
+}
+
+int columnNumber(const QString& input)
+{
+    const QString t = input.trimmed().toUpper();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (ok)
+        return n > 0 ? n : 0;
+    qint64 value = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return 0;
+        value = value * 26 + (c.unicode() - 'A' + 1);
+        if (value > excel::WorkbookWriter::kMaxColumns)
+            return 0;
+    }
+    return int(value);
+}
+
+int batchDelay(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        return 400;
+    return std::max(0, n);
+}
+
+void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
+                       const std::function<PortalSearchResult(const QString& rc)>& search, const BatchHooks& hooks)
+{
+    say(hooks, QStringLiteral("Preparation du fichier de sortie."));
+    const excel::Sheet sheet = excel::readFirstSheet(o.source);
+    removeOldOutput(o.output);
+    say(hooks, QStringLiteral("Copie du fichier source terminee."));
+    const QString proofs = makeProofFolder(o.output, QStringLiteral("_preuves_cnrc"), o.today);
+    say(hooks, QStringLiteral("Dossier preuves CNRC: ") + QDir::toNativeSeparators(proofs));
+    say(hooks, QStringLiteral("Acces a la feuille 1."));
+    const UsedRange u = usedRange(sheet);
+    const int F = u.firstRow, C1 = u.firstColumn, L = u.lastRow, C2 = u.lastColumn;
+    const int scanLast = std::min(F + 20, L);
+
+    int rcColumn = o.rcColumn;
+    int H = F;
+    if (rcColumn >= 1) {
+        say(hooks, QStringLiteral("Colonne RC saisie manuellement: %1.").arg(rcColumn));
+        if (rcColumn < C1 || rcColumn > C2)
+            throw RegistryError(QStringLiteral("La colonne RC saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
+                                    .arg(rcColumn)
+                                    .arg(C1)
+                                    .arg(C2));
+        bool found = false;
+        for (int r = F; r <= scanLast && !found; ++r)
+            if (isRcHeading(text(sheet, r, rcColumn))) {
+                H = r;
+                found = true;
+            }
+        say(hooks, found ? QStringLiteral("En-tete RC detecte en ligne %1 dans la colonne manuelle.").arg(H)
+                         : QStringLiteral("Aucun en-tete N-RC detecte dans la colonne manuelle. Ligne %1 utilisee "
+                                          "comme en-tete.")
+                               .arg(H));
+    } else {
+        say(hooks, QStringLiteral("Recherche automatique de la colonne N-RC."));
+        rcColumn = 0;
+        for (int r = F; r <= scanLast && !rcColumn; ++r)
+            for (int c = C1; c <= C2 && !rcColumn; ++c)
+                if (isRcHeading(text(sheet, r, c))) {
+                    H = r;
+                    rcColumn = c;
+                }
+        if (!rcColumn)
+            throw RegistryError(QStringLiteral("Impossible de trouver la colonne N-RC dans la feuille 1."));
+    }
+    const int w = o.wilayaColumn;
+    if (w >= 1) {
+        if (w < C1 || w > C2)
+            throw RegistryError(
+                QStringLiteral("La colonne Wilaya/Adresse saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
+                    .arg(w)
+                    .arg(C1)
+                    .arg(C2));
+        say(hooks, QStringLiteral("Colonne Wilaya/Adresse saisie manuellement: %1.").arg(w));
+    } else {
+        say(hooks, QStringLiteral("Colonne Wilaya/Adresse non saisie. Les RC courts sans wilaya ne pourront pas etre "
+                                  "completes."));
+    }
+    int nifColumn = 0;
+    for (int c = 1; c <= C2 && !nifColumn; ++c)
+        if (isNifHeading(text(sheet, H, c)))
+            nifColumn = c;
+    say(hooks, nifColumn ? QStringLiteral("Colonne NIF detectee en colonne %1.").arg(nifColumn)
+                         : QStringLiteral("Colonne NIF non detectee. La comparaison des 15 premiers chiffres sera vide."));
+
+    const int R = C2 + 1;
+    say(hooks, QStringLiteral("Ecriture des colonnes resultat."));
+    ResultWriter out(o.output, sheet);
+    out.writeUpTo(H, R,
+                  {QStringLiteral("nom_cnrc"), QStringLiteral("adresse_cnrc"), QStringLiteral("nif_cnrc"),
+                   QStringLiteral("rc_normaliser"), QStringLiteral("rc_cnrc"), QStringLiteral("CNRC_TROUVE"),
+                   QStringLiteral("CNRC_TYPE"), QStringLiteral("CNRC_ETAT"), QStringLiteral("nif15_identique"),
+                   QStringLiteral("email_cnrc"), QStringLiteral("preuve_cnrc_png")});
+    say(hooks, QStringLiteral("Colonne N-RC detectee en colonne %1, ligne d'en-tete %2.").arg(rcColumn).arg(H));
+    const int total = std::max(0, L - H);
+    progress(hooks, 0, total);
+    say(hooks, QStringLiteral("Traitement de %1 lignes.").arg(total));
+
+    bool stopped = false;
+    for (int r = H + 1; r <= L; ++r) {
+        if (cancelled(hooks)) {
+            stopped = true;
+            say(hooks, QStringLiteral("Traitement interrompu par l'utilisateur a la ligne %1 (%2 / %3).")
+                           .arg(r)
+                           .arg(r - H - 1)
+                           .arg(total));
+            break;
+        }
+        const QString rc = text(sheet, r, rcColumn);
+        if (rc.isEmpty()) {
+            progress(hooks, r - H, total);
+            continue;
+        }
+        const QString wilayaText = w >= 1 ? text(sheet, r, w) : QString();
+        const QString workbookNif = nifColumn ? text(sheet, r, nifColumn) : QString();
+        CnrcResultValues v;
+        QString normalized, compared, proof;
+        const RcCompletion completion = normalizeRcNumber(rc, wilayaText, aliases, o.order);
+        if (!completion.ok) {
+            say(hooks, QStringLiteral("Ligne %1: %2 -> %3").arg(r).arg(rc, completion.message));
+        } else {
+            normalized = completion.rc;
+            say(hooks, QStringLiteral("Ligne %1: %2 -> %3").arg(r).arg(rc, normalized));
+            try {
+                const PortalSearchResult result = search(normalized);
+                if (!result.rc.trimmed().isEmpty())
+                    normalized = result.rc.trimmed();
+                v = readCnrcResult(searchResultToJsonObject(result));
+                if (!v.logLine.isEmpty())
+                    say(hooks, v.logLine);
+                compared = compareNif15(workbookNif, v.nif);
+                if (v.found.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0) {
+                    try {
+                        proof = makeCnrcProofPng(o.capture, proofs, r, result.searchSummary, v.rc, normalized);
+                        say(hooks, QStringLiteral("Preuve PNG ligne %1: %2").arg(r).arg(QDir::toNativeSeparators(proof)));
+                        if (hooks.proofMade)
+                            hooks.proofMade(proof);
+                    } catch (const RegistryError&) {
+                        proof.clear();
+                    }
+                }
+            } catch (const std::exception& e) {
+                v.found = QStringLiteral("NON");
+                const auto* registry = dynamic_cast<const RegistryError*>(&e);
+                say(hooks, QStringLiteral("Erreur CNRC ligne %1: %2")
+                               .arg(r)
+                               .arg(registry ? registry->message() : QString::fromUtf8(e.what())));
+            }
+        }
+        out.writeUpTo(r, R,
+                      {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared, v.email,
+                       proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+        pause(hooks, o.delayMs);
+        progress(hooks, r - H, total);
+    }
+    if (!stopped)
+        progress(hooks, total, total);
+    say(hooks, QStringLiteral("Sauvegarde du classeur."));
+    out.close();
+    say(hooks, QStringLiteral("Classeur sauvegarde."));
+}
+
+void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(const QString& nif)>& lookup,
+                        const BatchHooks& hooks)
+{
+    const QString source = o.source.trimmed();
+    QString output = o.output.trimmed();
+    if (source.isEmpty())
+        throw RegistryError(QStringLiteral("Choisir le fichier Excel source NIF."));
+    if (!QFileInfo(source).isFile())
+        throw RegistryError(QStringLiteral("Fichier Excel source NIF introuvable."));
+    if (output.isEmpty())
+        throw RegistryError(QStringLiteral("Choisir le fichier Excel resultat NIF."));
+    if (QFileInfo(output).suffix().isEmpty())
+        output += QStringLiteral(".xlsx");
+    if (QFileInfo(output).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+        throw RegistryError(QStringLiteral("Le fichier resultat doit etre different du fichier source."));
+    if (QFileInfo(output).suffix().toLower() != QLatin1String("xlsx"))
+        throw RegistryError(QStringLiteral("Le fichier resultat doit avoir l'extension .xlsx."));
+
+    const excel::Sheet sheet = excel::readFirstSheet(source);
+    removeOldOutput(output);
+    QString proofs;
+    if (o.proofs) {
+        proofs = makeProofFolder(output, QStringLiteral("_preuves_dgi"), o.today);
+        say(hooks, QStringLiteral("Dossier preuves DGI: ") + QDir::toNativeSeparators(proofs));
+    }
+    say(hooks, QStringLiteral("Ouverture Excel..."));
+    const UsedRange u = usedRange(sheet);
+    const int H = u.firstRow, L = u.lastRow, C2 = u.lastColumn;
+    int nifColumn = columnNumber(o.nifColumn);
+    for (int c = 1; c <= C2 && nifColumn < 1; ++c)
+        if (isTaxIdHeading(text(sheet, H, c)))
+            nifColumn = c;
+    if (nifColumn < 1)
+        throw RegistryError(QStringLiteral("Colonne NIF introuvable. Saisir la colonne manuellement, exemple A ou 5."));
+    const int R = C2 + 1;
+    ResultWriter out(output, sheet);
+    out.writeUpTo(H, R,
+                  {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"), QStringLiteral("NOM_DGI"),
+                   QStringLiteral("DGI_MESSAGE"), QStringLiteral("PREUVE_DGI_PNG")});
+    const int total = std::max(0, L - H);
+    progress(hooks, 0, total);
+    for (int r = H + 1; r <= L; ++r) {
+        if (cancelled(hooks)) {
+            say(hooks, QStringLiteral("Traitement interrompu par l'utilisateur a la ligne %1 (%2 / %3).")
+                           .arg(r)
+                           .arg(r - H - 1)
+                           .arg(total));
+            break;
+        }
+        const QString nif = text(sheet, r, nifColumn);
+        if (nif.isEmpty())
+            continue;
+        QString found = QStringLiteral("NON"), normalized, name, message, proof;
+        say(hooks, QStringLiteral("Ligne %1: %2").arg(r).arg(nif));
+        try {
+            const NifLookup l = lookup(nif);
+            normalized = l.normalizedNif;
+            name = l.name;
+            message = l.message;
+            if (l.found) {
+                found = QStringLiteral("OUI");
+                if (o.proofs) {
+                    try {
+                        proof = makeDgiProofPng(o.capture, proofs, r, name, normalized);
+                        say(hooks, QStringLiteral("Preuve DGI PNG ligne %1: %2").arg(r).arg(QDir::toNativeSeparators(proof)));
+                        if (hooks.proofMade)
+                            hooks.proofMade(proof);
+                    } catch (const RegistryError& e) {
+                        proof.clear();
+                        say(hooks, QStringLiteral("Preuve DGI ignoree ligne %1: %2").arg(r).arg(e.message()));
+                    }
+                }
+            }
+        } catch (const std::exception& e) {
+            const auto* registry = dynamic_cast<const RegistryError*>(&e);
+            message = registry ? registry->message() : QString::fromUtf8(e.what());
+        }
+        out.writeUpTo(r, R, {found, normalized, name, message, proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+        progress(hooks, r - H, total);
+        pause(hooks, o.delayMs);
+    }
+    out.close();
+    say(hooks, QStringLiteral("Termine: ") + QDir::toNativeSeparators(output));
+}
+
+} // namespace vorta::registry
