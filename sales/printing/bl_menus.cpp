@@ -371,7 +371,7 @@ Entries modelsPreview()
     e << separator() << preview("B.L. sans infos", noteBalance("BL_SANS_INFOS"), "BLSANSINFOS1Click")
       << preview("Enlèvement sans infos", plain("enlev_sans_infos"), "Prelevementsansinfos1Click")
       << preview("Facture Fiscal", fiscalInvoiceCommand(), "FactureFiscal1Click")
-      << preview("Facture", steps("FACT_M2", H | N | L, PdfNaming::Invoice)) << separator();
+      << preview("Facture", steps("FACT_M2", H | N | L, PdfNaming::Invoice), "Facture1Click") << separator();
     return e;
 }
 

@@ -340,11 +340,6 @@ PrintMenuEntry model02Group(D d)
                                h("Dsignationdtaille022Click", "Dsignationdtaille023Click"))})});
 }
 
-PrintCommand deliveryNoteInvoiceCommand()
-{
-    return plain(QStringLiteral("FACT_M2"));
-}
-
 // ---- model 03 and the QR-code invoice
 
 PrintMenuEntry model03Group(D d)

@@ -32,8 +32,6 @@ PrintMenuEntry perfumeHalfPageQualityGroup(PrintDestination destination);
 PrintMenuEntry franchiseInvoicePreview();
 // The documents of the credit-note (5), cession (6) and return (7) menus.
 QList<PrintMenuEntry> ownDocumentEntries(int kind);
-// "Facture" of the delivery-note menu: the focused delivery note or counter sale through FACT_M2.
-PrintCommand deliveryNoteInvoiceCommand();
 
 // "Facture N° : " + number, or "Facture de cession N° : " + number when CESSION is 1 (the half-page
 // delivery note says "B.L. N° : "); empty for any other CESSION (the title is then not set).
