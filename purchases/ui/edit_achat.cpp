@@ -414,6 +414,8 @@ void TEDIT_ACHAT::htLeft()
     if (m_askingLine || !l.isEditing() || l.field(QStringLiteral("ID_ARTICLE")).isNull())
         return;
     m_askingLine = true;
+    // The cell the move opened belongs to the line being finished.
+    DETAIL_ACHAT->commitOpenEditor();
     const bool another = m_ui.confirm(QString::fromUtf8(purchase_texts::kAddLine));
     guarded([&] { m_entry->lineDone(another); });
     m_askingLine = false;
