@@ -34,6 +34,7 @@
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/qrcodefrm.h"
+#include "purchases/ui/liste_achats.h"
 #include "sales/ui/liste_ventes.h"
 #include "core/settings/ini_file.h"
 #include "ui_common/screen.h"
@@ -540,6 +541,45 @@ TEST_F(MainWindowOnAFreshMachine, AListDatabaseThatCannotBeOpenedGivesOneMessage
     EXPECT_FALSE(window->FormShow());
     EXPECT_EQ(dialogs.shown, QStringList{"LOGIN"});
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+// "Locaux" and "Avoirs achats": the purchase list of the kind over the fiscal year, with the lookups
+// of the entry screen open while it is shown and closed afterwards.
+TEST_F(MainWindowOnAFreshMachine, PurchaseCommandsOpenTheListOfTheirKind)
+{
+    // The program folder as delivered, so that the screens find the report project.
+    root.reset();
+    ASSERT_TRUE(QFile::remove(program + "/Vorta.ini"));
+    deliverProgramFolder();
+    start();
+    openCompanyAsFirstAdministrator();
+    struct Kind
+    {
+        const char* command;
+        int nature;
+        int screen;
+    };
+    for (const Kind& kind : {Kind{"Locales1Click", 2, 11}, Kind{"Avoirsachats1Click", 4, 12}}) {
+        SCOPED_TRACE(kind.command);
+        EXPECT_EQ(window->commands().find(kind.command)->screen, kind.screen);
+        dialogs.then([this, kind](QDialog& d) {
+            auto& list = dynamic_cast<purchases::ui::TLISTE_ACHATS&>(d);
+            EXPECT_EQ(list.kind(), kind.nature);
+            EXPECT_EQ(list.Label1->text(), "Liste  des achats locaux");
+            EXPECT_EQ(dm.ENTET_ENTREES().param("NATURE_ENTREE").toInt(), kind.nature);
+            EXPECT_EQ(list.DU->date(), dm.PARAMETRES().field("EXER_DU").asDate());
+            for (const char* name : {"CHAUFFEURS", "CAMIONS", "DESTINATION", "REGLEMENTS", "CLIENTS", "ARTICLES"})
+                EXPECT_TRUE(dm.ds(name).isActive()) << name;
+            // Credit notes have no grid menu.
+            EXPECT_EQ(list.AdvPopupMenu2 != nullptr, kind.nature == 2);
+            list.cxButton4Click();
+        });
+        window->runMenuCommand(kind.command);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_FALSE(dm.ENTET_ENTREES().isActive());
+        EXPECT_FALSE(dm.ds("CHAUFFEURS").isActive());
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }
 
 TEST_F(MainWindowOnAFreshMachine, CompanyAndTablesCommandsOpenTheirScreensOverTheirDatasets)

@@ -17,7 +17,11 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
+#include "purchases/ui/edit_achat.h"
+#include "purchases/ui/purchase_commands.h"
+#include "ui_common/lookup_box.h"
 #include "registry/cnrc_settings.h"
 #include "registry/portal_client.h"
 #include "registry/ui/registry_commands.h"
@@ -150,6 +154,8 @@ void CompositionRoot::registerCommands()
         table, {[this, context] { return proformaScreenContext(context); }, m_window.get()});
     stock::ui::registerStockCommands(
         table, {[this, context] { return stockScreenContext(context); }, m_window.get()});
+    purchases::ui::registerPurchaseCommands(
+        table, {[this, context] { return purchaseScreenContext(context); }, m_window.get()});
     registry::ui::registerRegistryCommands(table, context);
     m_registerPortal = std::make_unique<PortalForSales>(m_services.dm, m_services.programFolder);
     treasury::ui::registerTreasuryCommands(
@@ -333,6 +339,51 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
             ctx.run(pick);
         else
             pick.exec();
+    };
+    return c;
+}
+
+purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(const CommandContext& command)
+{
+    purchases::ui::PurchaseScreenContext c;
+    fillScreenContext(c, command);
+    c.registerPortal = m_registerPortal.get();
+    // "Règlement": the supplier payment of the document, its amount negated for a credit note.
+    c.settlementForm = [this, command](purchases::ui::TEDIT_ACHAT& entry) {
+        const data::Dataset& h = command.dm->ENTET_ENTREES();
+        auto value = [&](const char* column) { return h.field(QLatin1String(column)).value(); };
+        treasury::DocumentSettlement document;
+        document.kind = treasury::settlement_kinds::SupplierPayment;
+        document.document = value("ID_ENT_ENT");
+        document.party = value("ID_FOURN");
+        document.date = value("DATE_FACT").toDate();
+        const Money net = moneyFromVariant(value("NET_A_PAYER"));
+        document.amount = value("NATURE_ENTREE").toInt() == purchases::kCreditNote ? -net : net;
+        document.label = QStringLiteral("REGL FOURN. %1 FACTURE N° %2")
+                             .arg(entry.FOURNISSEUR->currentText(), value("NUM_FACT").toString());
+        document.paymentMode = value("ID_REGLEMENT");
+        return treasury::ui::settleDocument(treasuryScreenContext(command), document, &entry);
+    };
+    // "Liste de produits": every article at its last purchase price.
+    c.productMultiPick = [command](purchases::ui::TEDIT_ACHAT& entry) {
+        TDM& dm = *command.dm;
+        sales::ui::TLISTE_PRODUITS pick(dm, *command.ui, sales::ui::ProductMultiPick::PurchaseLines,
+                                        nullptr, &entry);
+        db::Query q(dm.TR_VORTA, QStringLiteral("SELECT ID_ART, REF, DESIGNATION, DERNIER_P_ACHAT, TAUX_TVA "
+                                                "FROM ARTICLES ORDER BY DESIGNATION"));
+        q.open();
+        while (q.next()) {
+            sales::ui::ProductPickRow row;
+            row.article = q.fieldValue(QStringLiteral("ID_ART")).toLongLong();
+            row.reference = q.fieldValue(QStringLiteral("REF")).toString();
+            row.designation = q.fieldValue(QStringLiteral("DESIGNATION")).toString();
+            row.unitPrice = moneyFromVariant(q.fieldValue(QStringLiteral("DERNIER_P_ACHAT")));
+            row.unitPriceWithTax =
+                (row.unitPrice * (1 + q.fieldValue(QStringLiteral("TAUX_TVA")).toDouble() / 100)).rounded(2);
+            pick.pick().addRow(row);
+        }
+        pick.refill();
+        entry.showModal(pick);
     };
     return c;
 }

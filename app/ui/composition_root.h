@@ -35,6 +35,9 @@ struct ProformaScreenContext;
 namespace stock::ui {
 struct StockScreenContext;
 }
+namespace purchases::ui {
+struct PurchaseScreenContext;
+}
 namespace treasury::ui {
 struct TreasuryScreenContext;
 }
@@ -77,6 +80,7 @@ private:
     sales::ui::SalesScreenContext salesScreenContext(const CommandContext& command);
     sales::ui::ProformaScreenContext proformaScreenContext(const CommandContext& command);
     stock::ui::StockScreenContext stockScreenContext(const CommandContext& command);
+    purchases::ui::PurchaseScreenContext purchaseScreenContext(const CommandContext& command);
     treasury::ui::TreasuryScreenContext treasuryScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 

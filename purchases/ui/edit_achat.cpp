@@ -1,0 +1,570 @@
+#include "purchases/ui/edit_achat.h"
+
+#include "core/commands/rights.h"
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "documents/document_data.h"
+#include "masterdata/rights.h"
+#include "purchases/purchase_schema.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/list_pick_delegate.h"
+#include "ui_common/lookup_box.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vorta::purchases::ui {
+
+using data::Dataset;
+using widgets::GridColumn;
+using widgets::MasterList;
+
+namespace {
+
+QString amount(const Money& m)
+{
+    return formatNumber(m, QStringLiteral("#,0.00"));
+}
+
+Money linesSum(const Dataset& l, const char* field)
+{
+    Money sum;
+    const data::Field* f = l.isActive() ? l.findField(QLatin1String(field)) : nullptr;
+    for (int r = 0; f && r < l.recordCount(); ++r)
+        sum += moneyFromVariant(l.valueAt(r, f->index()));
+    return sum;
+}
+
+// The margins and VAT rate a new article starts with: "M1", "M2" and "tva" of the "Connection"
+// section of Vorta.ini beside the program (15, 10 and 19 when absent); 0 without the file.
+struct NewArticleRates
+{
+    double m1 = 0, m2 = 0, tva = 0;
+};
+
+NewArticleRates newArticleRates(const QString& programFolder)
+{
+    const QString file = QDir(programFolder).filePath(QStringLiteral("Vorta.ini"));
+    if (programFolder.isEmpty() || !QFileInfo::exists(file))
+        return {};
+    QSettings ini(file, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Connection"));
+    return {ini.value(QStringLiteral("M1"), 15).toDouble(), ini.value(QStringLiteral("M2"), 10).toDouble(),
+            ini.value(QStringLiteral("tva"), 19).toDouble()};
+}
+
+} // namespace
+
+TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+      m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock, context.registerPortal, isNew))
+{
+    setObjectName(QStringLiteral("EDIT_ACHAT"));
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    const documents::DocumentKind* kind = purchaseKinds().find(m_entry->kind());
+    setWindowTitle(kind ? kind->addTitle : purchaseKinds().at(kPurchase).addTitle);
+    buildWindow();
+}
+
+TEDIT_ACHAT::~TEDIT_ACHAT()
+{
+    stopFollowingFocus();
+    // The grid follows a shared dataset: it goes first.
+    delete DETAIL_ACHAT;
+}
+
+int TEDIT_ACHAT::lineColumn(const QString& field) const
+{
+    return DETAIL_ACHAT->columnsModel()->columnOf(field);
+}
+
+void TEDIT_ACHAT::buildWindow()
+{
+    auto* main = new QVBoxLayout(this);
+    Label1 = new QLabel(windowTitle(), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    main->addWidget(Label1);
+    buildHeader(main);
+    buildLines(main);
+    buildButtons(main);
+    refreshFooter();
+}
+
+void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
+{
+    Dataset& h = m_dm.ENTET_ENTREES();
+    m_binder = new widgets::DataBinder(h, m_ui, this);
+    auto line = [this](const char* field, const char* name) {
+        QLineEdit* box = m_binder->lineEdit(QLatin1String(field), this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    auto lookup = [this](const char* field, Dataset& list, const char* key, const char* shown, const char* name,
+                         MasterList master) {
+        auto* box = new widgets::LookupBox(*m_binder, QLatin1String(field), list, QLatin1String(key),
+                                           QLatin1String(shown), this);
+        box->setObjectName(QLatin1String(name));
+        m_binder->add(box);
+        box->setPicker([this, master] { return m_ctx.pickList && m_ctx.pickList(m_ctx, master, this); });
+        return box;
+    };
+    BR = line("NUM_DOS", "BR");
+    BR->setReadOnly(true);
+    BR->setToolTip(QStringLiteral("Numéro bon de recéption"));
+    NUM_FACT = line("NUM_FACT", "NUM_FACT");
+    DATE_FACT = line("DATE_FACT", "DATE_FACT");
+    DATE_SAISIE = line("DATE_SAISIE", "DATE_SAISIE");
+    DATE_ECHEANCE = line("DATE_ECHEANCE", "DATE_ECHEANCE");
+    FOURNISSEUR = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION", "FOURNISSEUR", MasterList::Customers);
+    FOURNISSEUR->setToolTip(QStringLiteral("'+' pour ajouter"));
+    DEPOT = lookup("ID_MAGAZIN", documents::opened(m_dm.MAGAZINS()), "ID_MAG", "MAGAZIN", "DEPOT", MasterList::Depots);
+    REGLEMENT = lookup("ID_REGLEMENT", documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS"))), "ID_REGLEMENT",
+                       "LIBELLE", "REGLEMENT", MasterList::PaymentModes);
+    info_reglement = line("INFO_REGLEMENT", "info_reglement");
+    CHAUFFEUR = lookup("ID_CHAUFFEUR", documents::opened(m_dm.ds(QStringLiteral("CHAUFFEURS"))), "ID_CHAUFFEUR", "NOM",
+                       "CHAUFFEUR", MasterList::Drivers);
+    MATRICULE_S = line("MATRICULE", "MATRICULE_S");
+    TRANSPORT_LOCAL = line("TRANSPORT_LOCAL", "TRANSPORT_LOCAL");
+    AUTRES = line("TOTAL_AUTRES_HT", "AUTRES");
+    STOCKER = m_binder->checkBox(QStringLiteral("STOCKER"), QStringLiteral("Stocker les produits"), 1, 0, this);
+    STOCKER->setObjectName(QStringLiteral("STOCKER"));
+    AJOUTER_DETTES = m_binder->checkBox(QStringLiteral("AJOUTER_DETTES"), QStringLiteral("Gérer la dette"), 1, 0, this);
+    AJOUTER_DETTES->setObjectName(QStringLiteral("AJOUTER_DETTES"));
+    FACTURE = m_binder->checkBox(QStringLiteral("FACTURE"), QStringLiteral("Facturé"), 1, 0, this);
+    FACTURE->setObjectName(QStringLiteral("FACTURE"));
+    REGLEE = m_binder->checkBox(QStringLiteral("REGLEE"), QStringLiteral("Réglée"), 1, 0, this);
+    REGLEE->setObjectName(QStringLiteral("REGLEE"));
+    MOIS = line("MOIS", "MOIS");
+    ANNEE = line("ANNEE", "ANNEE");
+
+    auto* grid = new QGridLayout;
+    auto put = [&](int row, int column, const QString& caption, QWidget* box) {
+        grid->addWidget(new QLabel(caption, this), row, column * 2);
+        grid->addWidget(box, row, column * 2 + 1);
+    };
+    put(0, 0, QStringLiteral("B.R."), BR);
+    put(0, 1, QStringLiteral("N° Facture"), NUM_FACT);
+    put(0, 2, QStringLiteral("Du"), DATE_FACT);
+    put(1, 0, QStringLiteral("Fournisseur"), FOURNISSEUR);
+    put(1, 1, QStringLiteral("Saisie le"), DATE_SAISIE);
+    put(1, 2, QStringLiteral("Echéance"), DATE_ECHEANCE);
+    put(2, 0, QStringLiteral("Dépôt"), DEPOT);
+    put(2, 1, QStringLiteral("Règlement"), REGLEMENT);
+    put(2, 2, QStringLiteral("Info règlement"), info_reglement);
+    put(3, 0, QStringLiteral("Chauffeur"), CHAUFFEUR);
+    put(3, 1, QStringLiteral("Matricule"), MATRICULE_S);
+    put(3, 2, QStringLiteral("Transport"), TRANSPORT_LOCAL);
+    put(4, 0, QStringLiteral("Autres charges"), AUTRES);
+    auto* recovery = new QHBoxLayout;
+    recovery->addWidget(MOIS);
+    recovery->addWidget(ANNEE);
+    grid->addWidget(new QLabel(QStringLiteral("Récupération TVA"), this), 4, 2);
+    grid->addLayout(recovery, 4, 3);
+    auto* flags = new QHBoxLayout;
+    for (QCheckBox* box : {STOCKER, AJOUTER_DETTES, FACTURE, REGLEE})
+        flags->addWidget(box);
+    grid->addLayout(flags, 5, 0, 1, 6);
+    main->addLayout(grid);
+
+    followChanges(h);
+    watchBox(FOURNISSEUR, {}, [this] { checked(m_entry->supplierExit()); });
+    for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(AUTRES),
+                         static_cast<QWidget*>(TRANSPORT_LOCAL)})
+        watchBox(box, {}, [this] { checked(m_entry->invoiceNumberExit()); });
+    for (QLineEdit* box : {DATE_FACT, DATE_SAISIE, DATE_ECHEANCE})
+        watchBox(box, {}, [this] { checked(m_entry->invoiceDateExit()); });
+    for (QWidget* box : {static_cast<QWidget*>(DEPOT), static_cast<QWidget*>(CHAUFFEUR)})
+        watchBox(box, {}, [this] { checked(m_entry->depotExit()); });
+    watchBox(
+        REGLEMENT, [this] { guarded([&] { m_entry->paymentModeEnter(); }); },
+        [this] { checked(m_entry->paymentModeExit()); });
+    // A registration typed that no truck has yet becomes a truck.
+    watchBox(MATRICULE_S, {}, [this] {
+        guarded([&] {
+            const QString typed = m_dm.ENTET_ENTREES().field(QStringLiteral("MATRICULE")).asString().trimmed();
+            if (typed.isEmpty())
+                return;
+            Dataset& trucks = documents::opened(m_dm.ds(QStringLiteral("CAMIONS")));
+            const data::Field* f = trucks.findField(QStringLiteral("MATRICULE"));
+            for (int r = 0; f && r < trucks.recordCount(); ++r)
+                if (trucks.valueAt(r, f->index()).toString().trimmed() == typed)
+                    return;
+            trucks.append();
+            trucks.field(QStringLiteral("NOM")).setValue(QStringLiteral("-"));
+            trucks.field(QStringLiteral("MATRICULE")).setValue(typed);
+            trucks.post();
+        });
+    });
+}
+
+void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
+{
+    Dataset& l = m_dm.ENTREES();
+    Dataset& articles = documents::opened(m_dm.ds(QStringLiteral("PRODUIT_ACHAT_LOCAL")));
+    const Dataset& settings = documents::opened(m_dm.PARAMETRES());
+    const bool taxes = documents::currentValue(settings, QStringLiteral("TAXE_ACHAT")).toLongLong() == 1;
+    const bool pallets = documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1;
+    const bool byLot =
+        documents::currentValue(documents::opened(m_dm.DOSSIERS()), QStringLiteral("TAUX_IFU")).toLongLong() == 2;
+    DETAIL_ACHAT = new widgets::DatasetGrid(l, m_ui, this);
+    DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
+    QList<GridColumn> columns;
+    auto plain = [&](const char* field, const QString& caption, bool editable = true) {
+        GridColumn c = GridColumn::plain(QLatin1String(field), caption);
+        c.editable = editable;
+        columns << c;
+    };
+    plain("REF_ENTREE", QStringLiteral("REF ENTREE"), false);
+    columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles, QStringLiteral("ID_ART"),
+                                  QStringLiteral("REF"))
+            << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
+                                  QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION"));
+    plain("PALETTES", QStringLiteral("PALETTES"));
+    plain("CARTONS", QStringLiteral("CARTONS"));
+    plain("QUANTITE", QStringLiteral("QTE"));
+    plain("P_U_DA_AV_REM", taxes ? QStringLiteral("PU AV T") : QStringLiteral("PU AV R"));
+    plain("TAUX_REMISE", taxes ? QStringLiteral("Taux") : QStringLiteral("TX REM"));
+    plain("REMISE", taxes ? QStringLiteral("Taxes") : QStringLiteral("REMISE"));
+    plain("P_U_DA", QStringLiteral("P.U."));
+    plain("PRIX_VENTE", QStringLiteral("PRIX VENTE"));
+    plain("HT", QStringLiteral("H.T."));
+    plain("TRANSPORT", QStringLiteral("TRANSP"));
+    plain("AUTRES", QStringLiteral("AUTRES"));
+    plain("COUT_DINARS", QStringLiteral("TOTAL COUT"), false);
+    plain("COUT_ACHAT", QStringLiteral("COUT U."), false);
+    plain("TAUX_TVA", QStringLiteral("TX TVA"));
+    columns << GridColumn::check(QStringLiteral("INVESTISSEMENT"), QStringLiteral("INVEST"));
+    DETAIL_ACHAT->setColumns(columns);
+    DETAIL_ACHAT->setColumnHidden(0, !byLot);
+    DETAIL_ACHAT->setColumnHidden(3, !pallets);
+    DETAIL_ACHAT->setColumnHidden(4, !pallets);
+    DETAIL_ACHAT->horizontalHeader()->resizeSection(2, 260);
+    // Both article columns pick from every article; the chosen one goes into the line through its rules.
+    auto picker = [&](const QStringList& shown) {
+        auto* p = new widgets::ListPickDelegate(articles, shown, DETAIL_ACHAT);
+        p->setKey(QStringLiteral("ID_ART"));
+        p->onPicked = [this](int row) {
+            guarded([&] {
+                Dataset& list = m_dm.ds(QStringLiteral("PRODUIT_ACHAT_LOCAL"));
+                Dataset& lines = m_dm.ENTREES();
+                if (!lines.isEditing())
+                    lines.edit();
+                lines.field(QStringLiteral("ID_ARTICLE"))
+                    .setValue(list.valueAt(row, list.field(QStringLiteral("ID_ART")).index()));
+            });
+        };
+        return p;
+    };
+    m_refPicker = picker({QStringLiteral("REF"), QStringLiteral("DESIGNATION")});
+    m_namePicker = picker({QStringLiteral("DESIGNATION"), QStringLiteral("REF")});
+    DETAIL_ACHAT->setItemDelegateForColumn(1, m_refPicker);
+    DETAIL_ACHAT->setItemDelegateForColumn(2, m_namePicker);
+    DETAIL_ACHAT->installEventFilter(this);
+    main->addWidget(DETAIL_ACHAT, 1);
+    linesFooter = new QLabel(this);
+    linesFooter->setObjectName(QStringLiteral("linesFooter"));
+    main->addWidget(linesFooter);
+
+    followChanges(l);
+    followLinesGrid(
+        DETAIL_ACHAT, [this] { linesEntered(); }, [this] { linesLeft(); });
+    connect(DETAIL_ACHAT->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (!previous.isValid() || !current.isValid() || current.column() == previous.column())
+                    return;
+                cellLeft(previous.column());
+            });
+    LineKeys keys;
+    keys.append = true;
+    keys.enterThroughColumns = true;
+    keys.escapeCancelsLine = true;
+    keys.lastColumnEnter = [this] { htLeft(); };
+    keys.appended = [this] { DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE")); };
+    setLineKeys(*DETAIL_ACHAT, keys);
+    connect(&l, &data::Dataset::resetDone, this, [this] { refreshFooter(); });
+    connect(&l, &data::Dataset::rowChanged, this, [this] { refreshFooter(); });
+}
+
+void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
+{
+    auto* totals = new QFormLayout;
+    auto line = [this](const char* field, const char* name, bool readOnly) {
+        QLineEdit* box = m_binder->lineEdit(QLatin1String(field), this);
+        box->setObjectName(QLatin1String(name));
+        box->setReadOnly(readOnly);
+        return box;
+    };
+    TOTAL_TTC = line("TOTAL_TTC", "TOTAL_TTC", true);
+    TIMBRE = line("TIMBRE", "TIMBRE", false);
+    AUTRES_TAXES = line("AUTRES_TAXES", "AUTRES_TAXES", false);
+    TX_REM = line("TAUX_REMISE", "TX_REM", false);
+    REMISE = line("REMISE", "REMISE", false);
+    NET_A_PAYER = line("NET_A_PAYER", "NET_A_PAYER", true);
+    totals->addRow(QStringLiteral("TOTAL T.T.C."), TOTAL_TTC);
+    totals->addRow(QStringLiteral("TIMBRE"), TIMBRE);
+    totals->addRow(QStringLiteral("AUTRES TAXES"), AUTRES_TAXES);
+    totals->addRow(QStringLiteral("TAUX REMISE"), TX_REM);
+    totals->addRow(QStringLiteral("REMISE"), REMISE);
+    totals->addRow(QStringLiteral("TOTAL FACTURE"), NET_A_PAYER);
+    auto* bottom = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
+    auto button = [&](const QString& caption, const char* name, int row, int column) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b, row, column);
+        return b;
+    };
+    Button1 = button(QStringLiteral("Liste de produits"), "Button1", 0, 0);
+    cxButton6 = button(QStringLiteral("Ajouter un nouveau article"), "cxButton6", 0, 1);
+    cxButton3 = button(QStringLiteral("Répart. charges"), "cxButton3", 1, 0);
+    cxButton8 = button(QStringLiteral("Recalculer PAMP"), "cxButton8", 1, 1);
+    cxButton4 = button(QStringLiteral("Règlement"), "cxButton4", 2, 0);
+    cxButton5 = button(QStringLiteral("Valider"), "cxButton5", 3, 0);
+    ANNULEE = button(QStringLiteral("Annuler"), "ANNULEE", 3, 1);
+    bottom->addLayout(buttons);
+    bottom->addStretch();
+    bottom->addLayout(totals);
+    main->addLayout(bottom);
+    connect(cxButton5, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton5Click);
+    connect(ANNULEE, &QPushButton::clicked, this, &TEDIT_ACHAT::cancelEntry);
+    connect(cxButton4, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton4Click);
+    connect(cxButton3, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton3Click);
+    connect(cxButton8, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton8Click);
+    connect(Button1, &QPushButton::clicked, this, &TEDIT_ACHAT::Button1Click);
+    connect(cxButton6, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton6Click);
+    addCancelControl(ANNULEE);
+}
+
+QWidget* TEDIT_ACHAT::boxOf(PurchaseFocus focus) const
+{
+    switch (focus) {
+    case PurchaseFocus::Supplier: return FOURNISSEUR;
+    case PurchaseFocus::InvoiceNumber: return NUM_FACT;
+    case PurchaseFocus::InvoiceDate: return DATE_FACT;
+    case PurchaseFocus::Depot: return DEPOT;
+    case PurchaseFocus::PaymentMode: return REGLEMENT;
+    case PurchaseFocus::Lines:
+    case PurchaseFocus::Quantity: return DETAIL_ACHAT;
+    case PurchaseFocus::None: break;
+    }
+    return nullptr;
+}
+
+bool TEDIT_ACHAT::checked(PurchaseFocus focus)
+{
+    return followCheck({focus == PurchaseFocus::None, boxOf(focus)});
+}
+
+void TEDIT_ACHAT::linesEntered()
+{
+    guarded([&] {
+        m_binder->flush();
+        const PurchaseFocus refused = m_entry->gridEnter();
+        if (refused != PurchaseFocus::None) {
+            sendFocus(boxOf(refused));
+            return;
+        }
+        setInLinesGrid(true);
+        DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
+    });
+}
+
+void TEDIT_ACHAT::linesLeft()
+{
+    guarded([&] { m_entry->gridExit(); });
+    setInLinesGrid(false);
+    refreshFooter();
+}
+
+void TEDIT_ACHAT::cellLeft(int column)
+{
+    if (!m_dm.ENTREES().isEditing() || checksOff())
+        return;
+    if (column == lineColumn(QStringLiteral("QUANTITE"))) {
+        PurchaseFocus refused = PurchaseFocus::None;
+        guarded([&] { refused = m_entry->quantityExit(); });
+        if (refused != PurchaseFocus::None) {
+            DETAIL_ACHAT->focusColumn(QStringLiteral("QUANTITE"));
+            noteRefocused(DETAIL_ACHAT);
+        }
+    } else if (column == lineColumn(QStringLiteral("HT"))) {
+        // Once the move that left the cell is over: the question may append a line.
+        QTimer::singleShot(0, this, [this] { htLeft(); });
+    }
+}
+
+void TEDIT_ACHAT::htLeft()
+{
+    Dataset& l = m_dm.ENTREES();
+    if (m_askingLine || !l.isEditing() || l.field(QStringLiteral("ID_ARTICLE")).isNull())
+        return;
+    m_askingLine = true;
+    // The cell the move opened belongs to the line being finished.
+    DETAIL_ACHAT->commitOpenEditor();
+    const bool another = m_ui.confirm(QString::fromUtf8(purchase_texts::kAddLine));
+    guarded([&] { m_entry->lineDone(another); });
+    m_askingLine = false;
+    refreshFooter();
+    if (another && l.isEditing()) {
+        DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
+    } else if (!l.isEditing()) {
+        setInLinesGrid(false);
+        sendFocus(TX_REM);
+    }
+}
+
+void TEDIT_ACHAT::linesReread()
+{
+    documents::reopenWith(m_dm.ENTREES(), QStringLiteral("ID_ENT_ENT"),
+                          documents::currentValue(m_dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT")));
+    refreshFooter();
+}
+
+void TEDIT_ACHAT::refreshFooter()
+{
+    const Dataset& l = m_dm.ENTREES();
+    double quantity = 0;
+    if (const data::Field* q = l.isActive() ? l.findField(QStringLiteral("QUANTITE")) : nullptr)
+        for (int r = 0; r < l.recordCount(); ++r)
+            quantity += l.valueAt(r, q->index()).toDouble();
+    linesFooter->setText(QStringLiteral("QTE : %1    H.T. : %2    TRANSP : %3    AUTRES : %4    TOTAL COUT : %5")
+                             .arg(formatNumber(quantity, QStringLiteral("#,0.##")), amount(linesSum(l, "HT")),
+                                  amount(linesSum(l, "TRANSPORT")), amount(linesSum(l, "AUTRES")),
+                                  amount(linesSum(l, "COUT_DINARS"))));
+}
+
+bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
+{
+    // F1 in the grid: a new article.
+    if (watched == DETAIL_ACHAT && event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        cxButton6Click();
+        return true;
+    }
+    return EntryForm::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ buttons
+
+void TEDIT_ACHAT::cxButton5Click()
+{
+    bool saved = false;
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            saved = m_entry->save();
+        });
+    });
+    if (saved)
+        accept();
+    else
+        refreshFooter();
+}
+
+void TEDIT_ACHAT::cxButton4Click()
+{
+    if (!m_ctx.settlementForm)
+        return;
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            m_ctx.settlementForm(*this);
+        });
+    });
+}
+
+void TEDIT_ACHAT::cxButton3Click()
+{
+    guarded([&] {
+        m_binder->flush();
+        m_entry->spreadCharges();
+    });
+    refreshFooter();
+}
+
+void TEDIT_ACHAT::cxButton8Click()
+{
+    guarded([&] {
+        m_binder->flush();
+        m_entry->recost();
+    });
+    refreshFooter();
+}
+
+void TEDIT_ACHAT::Button1Click()
+{
+    if (!m_ctx.productMultiPick)
+        return;
+    guarded([&] {
+        m_binder->flush();
+        Dataset& l = m_dm.ENTREES();
+        // An empty line waiting in the grid gives way to the lines the list appends.
+        if (l.isEditing() && l.field(QStringLiteral("ID_ARTICLE")).isNull())
+            l.cancel();
+        else if (l.isEditing())
+            l.post();
+        m_ctx.productMultiPick(*this);
+        linesReread();
+    });
+    sendFocus(DETAIL_ACHAT);
+}
+
+void TEDIT_ACHAT::cxButton6Click()
+{
+    if (!rightsFor(masterdata::screens::Articles).ajouter) {
+        m_ui.warn(QString::fromUtf8(kNoRightsMessage));
+        return;
+    }
+    guarded([&] {
+        const NewArticleRates rates = newArticleRates(m_ctx.programFolder);
+        Dataset& articles = documents::opened(m_dm.ARTICLES());
+        articles.append();
+        articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
+        articles.field(QStringLiteral("BLOCKER")).setValue(0);
+        articles.field(QStringLiteral("PEREMPTION")).setValue(0);
+        articles.field(QStringLiteral("MATIERE")).setValue(3);
+        articles.field(QStringLiteral("IMPORTATION")).setValue(0);
+        articles.field(QStringLiteral("TAUX_TVA")).setValue(rates.tva);
+        articles.field(QStringLiteral("TAUX_M1")).setValue(rates.m1);
+        articles.field(QStringLiteral("TAUX_M2")).setValue(rates.m2);
+        articles.field(QStringLiteral("ID_UNITE"))
+            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("UNITES")), QStringLiteral("ID_UNITE")));
+        articles.field(QStringLiteral("ID_FAMILLE"))
+            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("FAMILLES_ARTICLES")), QStringLiteral("ID_FAMILLE")));
+        const std::unique_ptr<widgets::Screen> form =
+            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this) : nullptr;
+        if (form) {
+            form->setTag(1);
+            showModal(*form);
+        }
+        if (articles.isEditing())
+            articles.cancel();
+        Dataset& list = m_dm.ds(QStringLiteral("PRODUIT_ACHAT_LOCAL"));
+        list.close();
+        list.open();
+    });
+    sendFocus(DETAIL_ACHAT);
+    DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
+}
+
+void TEDIT_ACHAT::cancelDocument()
+{
+    m_entry->cancel();
+}
+
+} // namespace vorta::purchases::ui

@@ -1,0 +1,287 @@
+#include "purchases/ui/liste_achats.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "documents/document_data.h"
+#include "purchases/purchase_schema.h"
+#include "purchases/ui/edit_achat.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+
+namespace vorta::purchases::ui {
+
+using data::Dataset;
+using widgets::GridColumn;
+
+namespace {
+
+Money columnSum(const Dataset& d, const QString& field)
+{
+    Money sum;
+    const data::Field* f = d.isActive() ? d.findField(field) : nullptr;
+    for (int r = 0; f && r < d.recordCount(); ++r)
+        sum += moneyFromVariant(d.valueAt(r, f->index()));
+    return sum;
+}
+
+GridColumn flag(const char* field, const char* on, const char* off)
+{
+    GridColumn c = GridColumn::plain(QLatin1String(field), QString());
+    const QString yes = QString::fromUtf8(on), no = QString::fromUtf8(off);
+    c.format = [yes, no](const QVariant& v) { return v.isNull() ? QString() : v.toLongLong() == 1 ? yes : no; };
+    return c;
+}
+
+} // namespace
+
+void ensurePurchaseQueries(TDM& dm)
+{
+    if (!dm.hasDataset(QStringLiteral("ALL_FOURNISSEURS")))
+        dm.addDataset(QStringLiteral("ALL_FOURNISSEURS"), TDM::On::Company,
+                      {QStringLiteral("SELECT * FROM CLIENTS"), QStringLiteral("WHERE CLIENT = 0")});
+}
+
+TLISTE_ACHATS::TLISTE_ACHATS(const PurchaseScreenContext& context, int kind, Rights rights, QWidget* parent)
+    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
+{
+    setObjectName(QStringLiteral("LISTE_ACHATS"));
+    ensurePurchaseQueries(m_dm);
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    m_list = std::make_unique<PurchaseList>(m_dm, m_ui, *context.clock, kind,
+                                            documents::ListUser{context.login.userId, context.login.verouiller});
+    buildWindow();
+}
+
+TLISTE_ACHATS::~TLISTE_ACHATS() = default;
+
+void TLISTE_ACHATS::buildWindow()
+{
+    Setup setup;
+    setup.title = purchaseKinds().at(m_kind).listTitle;
+    setup.from = m_list->from();
+    setup.to = m_list->to();
+    setup.documents.name = QStringLiteral("ACHATS");
+    setup.documents.dataset = &m_list->documents();
+    Dataset& depots = documents::opened(m_dm.MAGAZINS());
+    Dataset& modes = documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
+    Dataset& suppliers = documents::opened(m_dm.ds(QStringLiteral("ALL_FOURNISSEURS")));
+    setup.documents.columns
+        << flag("LOCKED", "Verouillée", "Libre") << flag("REGLEE", "Réglée", "Non réglée")
+        << flag("FACTURE", "Facturés OUI", "Facturés NON")
+        << GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R."))
+        << GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT"))
+        << GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE"))
+        << GridColumn::plain(QStringLiteral("DATE_SAISIE"), QStringLiteral("SAISIE"))
+        << GridColumn::lookup(QStringLiteral("ID_FOURN"), QStringLiteral("CODE"), suppliers, QStringLiteral("ID_CLIENT"),
+                              QStringLiteral("CODE"))
+        << GridColumn::plain(QStringLiteral("DENOMINATION"), QStringLiteral("FOURNISSEURS"))
+        << GridColumn::plain(QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T."))
+        << GridColumn::plain(QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA"))
+        << GridColumn::plain(QStringLiteral("TOTAL_TTC"), QStringLiteral("TOTAL T.T.C."))
+        << GridColumn::plain(QStringLiteral("TIMBRE"), QStringLiteral("TIMBRE"))
+        << GridColumn::plain(QStringLiteral("REMISE"), QStringLiteral("REMISE"))
+        << GridColumn::plain(QStringLiteral("NET_A_PAYER"), QStringLiteral("NET A PAYER"))
+        << GridColumn::lookup(QStringLiteral("ID_MAGAZIN"), QStringLiteral("DEPOT"), depots, QStringLiteral("ID_MAG"),
+                              QStringLiteral("MAGAZIN"))
+        << GridColumn::plain(QStringLiteral("FONCTIONNEMENT"), QStringLiteral("FONCTIONNEMENT"))
+        << GridColumn::plain(QStringLiteral("MOIS"), QStringLiteral("MOIS"))
+        << GridColumn::plain(QStringLiteral("ANNEE"), QStringLiteral("ANNEE"))
+        << GridColumn::lookup(QStringLiteral("ID_REGLEMENT"), QStringLiteral("REGLEMENT"), modes,
+                              QStringLiteral("ID_REGLEMENT"), QStringLiteral("LIBELLE"))
+        << GridColumn::plain(QStringLiteral("INFO_REGLEMENT"), QStringLiteral("INFO_REGLEMENT"))
+        << GridColumn::plain(QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE"))
+        << GridColumn::plain(QStringLiteral("TRANSPORT_LOCAL"), QStringLiteral("TRANSPORT"))
+        << GridColumn::check(QStringLiteral("IS_SOLDE_TRANSP"), QStringLiteral("REGLLEE"));
+    setup.documents.prepare = [](widgets::DatasetGrid& g) {
+        g.setSelectionBehavior(QAbstractItemView::SelectRows);
+        g.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    };
+    setup.lines.name = QStringLiteral("DETAIL_ACHAT");
+    setup.lines.dataset = &m_list->lines();
+    Dataset& articles = documents::opened(m_dm.ARTICLES());
+    const bool taxes = documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("TAXE_ACHAT"))
+                           .toLongLong() == 1;
+    setup.lines.columns << GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE"))
+                        << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles,
+                                              QStringLiteral("ID_ART"), QStringLiteral("REF"))
+                        << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
+                                              QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION"))
+                        << GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE"))
+                        << GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), taxes ? QStringLiteral("PU AV T")
+                                                                                    : QStringLiteral("PU AV R"))
+                        << GridColumn::plain(QStringLiteral("TAUX_REMISE"), taxes ? QStringLiteral("TAUX")
+                                                                                  : QStringLiteral("TX REM"))
+                        << GridColumn::plain(QStringLiteral("REMISE"), taxes ? QStringLiteral("TAXES")
+                                                                             : QStringLiteral("REMISE"))
+                        << GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("P.U."))
+                        << GridColumn::plain(QStringLiteral("PRIX_VENTE"), QStringLiteral("PRIX VENTE"))
+                        << GridColumn::plain(QStringLiteral("HT"), QStringLiteral("H.T."))
+                        << GridColumn::plain(QStringLiteral("TRANSPORT"), QStringLiteral("TRANSP"))
+                        << GridColumn::plain(QStringLiteral("AUTRES"), QStringLiteral("AUTRES"))
+                        << GridColumn::plain(QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT"))
+                        << GridColumn::plain(QStringLiteral("COUT_ACHAT"), QStringLiteral("COUT U."))
+                        << GridColumn::plain(QStringLiteral("TAUX_TVA"), QStringLiteral("TX TVA"));
+    setup.lines.prepare = [](widgets::DatasetGrid& g) {
+        // The lot and the selling price stay hidden in the list.
+        g.setColumnHidden(0, true);
+        g.setColumnHidden(8, true);
+        g.horizontalHeader()->resizeSection(2, 280);
+    };
+    setup.layoutFile = QStringLiteral("achats.ini");
+    setup.layoutSection = QStringLiteral("ACHATS");
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    buildList(setup);
+    ACHATS = documentsGrid;
+    DETAIL_ACHAT = linesGrid;
+    buildMenus();
+    restoreLayout();
+    refreshFooters();
+}
+
+void TLISTE_ACHATS::buildMenus()
+{
+    auto add = [this](QMenu* menu, const QString& caption, const char* name) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        m_printActions.insert(caption, a);
+        return a;
+    };
+    // The named print layouts are not drawn yet: their entries stay, switched off.
+    printPopup = new QMenu(this);
+    if (m_kind == kPurchase) {
+        printPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
+        for (const char* caption : {"L'etat des factures", "Le bon de reception standard", "Bon de reception détaillé",
+                                    "Facture fournisseur", "Feuille d'imputation"})
+            add(printPopup, QString::fromUtf8(caption), "")->setEnabled(false);
+        versExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "versExcel1");
+        Organiserlesnumros1 = add(printPopup, QStringLiteral("Organiser les numéros"), "Organiserlesnumros1");
+        connect(Organiserlesnumros1, &QAction::triggered, this, &TLISTE_ACHATS::Organiserlesnumros1Click);
+    } else {
+        printPopup->setObjectName(QStringLiteral("AdvPopupMenu4"));
+        for (const char* caption : {"L'etat des factures d'avoir", "Bon de retour"})
+            add(printPopup, QString::fromUtf8(caption), "")->setEnabled(false);
+        versExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "versExcel1");
+    }
+    connect(versExcel1, &QAction::triggered, this, &TLISTE_ACHATS::VersExcel1Click);
+
+    // Credit notes have no grid menu.
+    if (m_kind != kPurchase)
+        return;
+    AdvPopupMenu2 = new QMenu(this);
+    AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
+    auto item = [this](const QString& caption, const char* name) {
+        QAction* a = AdvPopupMenu2->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    ransfererenavoir1 = item(QStringLiteral("Transferer en avoir"), "ransfererenavoir1");
+    Factur1 = item(QStringLiteral("Facturé"), "Factur1");
+    Nestpasfacture1 = item(QStringLiteral("N'est pas facturé"), "Nestpasfacture1");
+    // The supplier workbook imports are not built yet.
+    for (const char* caption : {"Importer Fichier Excel Dormane", "Imôrter depuis Excel Kestovia", "Imôrter depuis Excel"})
+        item(QString::fromUtf8(caption), "")->setEnabled(false);
+    Rgle1 = item(QStringLiteral("Régler la facture"), "Rgle1");
+    RglerTransport1 = item(QStringLiteral("Régler Transport"), "RglerTransport1");
+    connect(ransfererenavoir1, &QAction::triggered, this, &TLISTE_ACHATS::ransfererenavoir1Click);
+    connect(Factur1, &QAction::triggered, this, [this] { onFocused([this] { m_list->setInvoiced(true); }); });
+    connect(Nestpasfacture1, &QAction::triggered, this, [this] { onFocused([this] { m_list->setInvoiced(false); }); });
+    connect(Rgle1, &QAction::triggered, this, [this] { onFocused([this] { m_list->toggleSettled(); }); });
+    connect(RglerTransport1, &QAction::triggered, this,
+            [this] { onFocused([this] { m_list->toggleTransportSettled(); }); });
+    setPopup(*ACHATS, AdvPopupMenu2);
+    setPopup(*DETAIL_ACHAT, AdvPopupMenu2);
+}
+
+void TLISTE_ACHATS::onFocused(const std::function<void()>& change)
+{
+    guarded(change);
+    refreshFooters();
+}
+
+void TLISTE_ACHATS::ransfererenavoir1Click()
+{
+    if (!rightsFor(kCreditNoteScreen).ajouter) {
+        m_ui.warn(QString::fromUtf8(purchase_texts::kNoRight));
+        return;
+    }
+    guarded([&] { m_list->transferToCreditNote(); });
+    m_list->documentFocused();
+}
+
+void TLISTE_ACHATS::Organiserlesnumros1Click()
+{
+    guarded([&] { m_list->organiseNumbers(); });
+    refreshFooters();
+}
+
+void TLISTE_ACHATS::periodChanged(const QDate& from, const QDate& to)
+{
+    m_list->setPeriod(from, to);
+}
+
+void TLISTE_ACHATS::filterChanged(const std::vector<data::FilterCondition>& conditions)
+{
+    m_list->setGridFilter(conditions);
+}
+
+void TLISTE_ACHATS::showEntry(bool isNew)
+{
+    TEDIT_ACHAT entry(m_ctx, isNew, this);
+    showModal(entry);
+}
+
+void TLISTE_ACHATS::addDocument()
+{
+    m_list->add([this] { showEntry(true); });
+}
+
+void TLISTE_ACHATS::modifyDocument()
+{
+    m_list->modify([this] { showEntry(false); });
+}
+
+void TLISTE_ACHATS::removeDocument()
+{
+    m_list->remove();
+}
+
+void TLISTE_ACHATS::doubleClicked(int column)
+{
+    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void TLISTE_ACHATS::focusedRowChanged()
+{
+    m_list->documentFocused();
+}
+
+void TLISTE_ACHATS::closeList()
+{
+    m_list->close();
+}
+
+void TLISTE_ACHATS::refreshFooters()
+{
+    const Dataset& h = m_list->documents();
+    const int count = h.isActive() ? h.recordCount() : 0;
+    auto amount = [&](const char* field) {
+        return formatNumber(columnSum(h, QLatin1String(field)), QStringLiteral("#,0.00"));
+    };
+    documentsFooter->setText(QStringLiteral("Nombre de facture = %1    TOTAL H.T. : %2    TOTAL TVA : %3    "
+                                            "TOTAL T.T.C. : %4    NET A PAYER : %5")
+                                 .arg(count)
+                                 .arg(amount("TOTAL_HT"), amount("TOTAL_TVA"), amount("TOTAL_TTC"),
+                                      amount("NET_A_PAYER")));
+    const Dataset& l = m_list->lines();
+    linesFooter->setText(QStringLiteral("H.T. : %1    TOTAL COUT : %2")
+                             .arg(formatNumber(columnSum(l, QStringLiteral("HT")), QStringLiteral("#,0.00")),
+                                  formatNumber(columnSum(l, QStringLiteral("COUT_DINARS")), QStringLiteral("#,0.00"))));
+}
+
+} // namespace vorta::purchases::ui

@@ -1,0 +1,31 @@
+#pragma once
+// What the purchase screens are given by the command that opens them: what every document screen is
+// given, the register portal of the supplier check, and the screens of other subsystems the entry
+// screen opens (the settlement form, the product multi-pick).
+#include "ui_common/screen_context.h"
+
+#include <functional>
+
+namespace vorta::sales {
+class RegisterPortal;
+}
+
+namespace vorta::purchases::ui {
+
+class TEDIT_ACHAT;
+
+struct PurchaseScreenContext : widgets::ScreenContext
+{
+    sales::RegisterPortal* registerPortal = nullptr; // null: no portal settings, every supplier passes
+
+    // "Règlement" of the entry screen: the supplier payment of the document on the header being
+    // edited (its row prepared or reopened, the settlement entry shown); true when the entry stored
+    // the row. Empty: the button says nothing and does nothing.
+    std::function<bool(TEDIT_ACHAT&)> settlementForm;
+    // "Liste de produits" of the entry screen: the product multi-pick in its purchase mode, offering
+    // every article at its last purchase price, shown modally; the lines it appends are posted on
+    // the current document. Empty: the button shows nothing.
+    std::function<void(TEDIT_ACHAT&)> productMultiPick;
+};
+
+} // namespace vorta::purchases::ui

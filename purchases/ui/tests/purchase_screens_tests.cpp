@@ -1,0 +1,213 @@
+// The purchase list and its entry screen shown and typed in as a user does, on a real company
+// database: each modal screen is shown and handed to a script instead of its event loop.
+#include "core/dm/tdm.h"
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/purchase_schema.h"
+#include "purchases/rules/purchase_rules.h"
+#include "purchases/ui/edit_achat.h"
+#include "purchases/ui/liste_achats.h"
+#include "stock/entry_document_rules.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/lookup_box.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace vorta;
+using namespace vorta::purchases;
+using namespace vorta::purchases::ui;
+
+namespace {
+
+class PurchaseScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany(vorta::test::currentTestName());
+        dm = vorta::test::openDataModule(copies);
+        stock::installEntryDocumentRules(*dm, {&clock, [] { return QStringLiteral("ALI"); }});
+        purchases::rules::installPurchaseRules(*dm);
+        dm->setCurrentUserId(7);
+        for (const char* name : {"REGLEMENTS", "UNITES", "DEVISES"})
+            dm->ds(name).open();
+        dm->PARAMETRES().open();
+        dm->DOSSIERS().open();
+        dm->MAGAZINS().open();
+        dm->ARTICLES().open();
+        context.dm = dm.get();
+        context.ui = &ui;
+        context.clock = &clock;
+        context.login.userName = "ALI";
+        context.run = [this](QDialog& d) -> int {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            if (auto* e = qobject_cast<TEDIT_ACHAT*>(&d); e && entryScript)
+                entryScript(*e);
+            d.close();
+            return d.result();
+        };
+    }
+    void TearDown() override { dm.reset(); }
+
+    // What "Locaux" and "Avoirs achats" open before the list.
+    void openKind(int kind)
+    {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", kind);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        h.setSqlLine(2, purchaseSchema().periodText);
+        h.open();
+    }
+
+    QVariant value(const QString& sql) { return db::selectValue(dm->TR_VORTA, sql); }
+    double stockOfFirstArticle()
+    {
+        return value("SELECT STOCK FROM EN_STOCK(1, 1, DATE '2026-12-31')").toDouble();
+    }
+
+    static void key(QWidget* w, Qt::Key k)
+    {
+        QTest::keyClick(w ? w : QApplication::focusWidget(), k);
+        // What the key sets off once its event is done (the next cell's editor, a question) has run.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    static void type(const QString& text)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QApplication::processEvents();
+    }
+    static void focus(QWidget* w)
+    {
+        w->setFocus();
+        QApplication::processEvents();
+    }
+
+    // The header as a user fills it: the supplier picked, the invoice number typed, then the lines.
+    void typeHeader(TEDIT_ACHAT& e, int supplier, const QString& invoice)
+    {
+        focus(e.FOURNISSEUR);
+        e.FOURNISSEUR->setCurrentIndex(e.FOURNISSEUR->findData(supplier));
+        emit e.FOURNISSEUR->activated(e.FOURNISSEUR->currentIndex());
+        focus(e.NUM_FACT);
+        type(invoice);
+        focus(e.DETAIL_ACHAT);
+        ASSERT_TRUE(e.entry().kind() == kPurchase || e.entry().kind() == kCreditNote);
+        ASSERT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
+    }
+    // One line typed in the grid: the reference picked in its drop-down, the quantity and the price
+    // (and the discount rate when given), then the "H.T." cell left.
+    void typeLine(TEDIT_ACHAT& e, const QString& reference, const QString& quantity, const QString& price,
+                  const QString& rate = {})
+    {
+        e.DETAIL_ACHAT->focusColumn("ID_ARTICLE");
+        key(e.DETAIL_ACHAT, Qt::Key_F2);
+        type(reference);
+        key(nullptr, Qt::Key_Return);
+        ASSERT_FALSE(dm->ENTREES().field("ID_ARTICLE").isNull()) << ui.messages.join(" | ").toStdString();
+        e.DETAIL_ACHAT->focusColumn("QUANTITE");
+        key(e.DETAIL_ACHAT, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(quantity);
+        key(nullptr, Qt::Key_Return);
+        if (price.isEmpty())
+            return;
+        EXPECT_EQ(e.DETAIL_ACHAT->currentIndex().column(), e.lineColumn("P_U_DA_AV_REM"));
+        type(price);
+        key(nullptr, Qt::Key_Return);
+        if (!rate.isEmpty()) {
+            type(rate);
+            key(nullptr, Qt::Key_Return);
+        }
+        e.DETAIL_ACHAT->focusColumn("HT");
+        QApplication::processEvents();
+        key(nullptr, Qt::Key_Return);
+    }
+
+    std::unique_ptr<TDM> dm;
+    ScriptedInteraction ui;
+    FixedClock clock{QDate(2026, 3, 14)};
+    PurchaseScreenContext context;
+    std::function<void(TEDIT_ACHAT&)> entryScript;
+};
+
+// Two lines typed with the keyboard, "Ajouter une nouvelle ligne?" answered Yes then No, "Valider":
+// the purchase is numbered, totalled, and the stock and the line's cost follow.
+TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
+{
+    const QString secondRef = value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString();
+    const double stockBefore = stockOfFirstArticle();
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeHeader(e, 10, "F-77");
+        ui.confirmAnswers << true << false;
+        typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "500", "10");
+        ASSERT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
+        typeLine(e, secondRef, "4", "700");
+        EXPECT_EQ(ui.messages.count(QString::fromUtf8(purchase_texts::kAddLine)), 2) << ui.messages.join(" | ").toStdString();
+        EXPECT_FALSE(dm->ENTREES().isEditing());
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(value("SELECT NUM_DOS || '/' || LOCKED || '/' || TOTAL_HT || '/' || NUM_FACT FROM ENTETE_ENTREES "
+                    "WHERE NATURE_ENTREE = 2")
+                  .toString(),
+              "1/1/7300.00/F-77")
+        << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT LIST(CAST(QUANTITE AS INTEGER) || '@' || COUT_ACHAT, ' ') FROM "
+                    "(SELECT * FROM ENTREES ORDER BY ID_ENTREE)")
+                  .toString(),
+              "10@450.00 4@700.00");
+    EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore + 10);
+    EXPECT_EQ(list.ACHATS->model()->rowCount(), 1);
+    EXPECT_TRUE(list.documentsFooter->text().startsWith("Nombre de facture = 1"));
+}
+
+// A credit note taking out more than the depot holds: the quantity is refused with its message,
+// "Valider" refuses it again, and "Annuler" leaves nothing behind.
+TEST_F(PurchaseScreens, ACreditNoteBeyondTheStockIsRefused)
+{
+    const double stockBefore = stockOfFirstArticle();
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeHeader(e, 10, "A-1");
+        typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(),
+                 QString::number(stockBefore + 50), {});
+        EXPECT_EQ(ui.messages.count(QString::fromUtf8(purchase_texts::kCreditShort)), 1)
+            << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(e.DETAIL_ACHAT->currentIndex().column(), e.lineColumn("QUANTITE"));
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+        // Leaving the grid for the button and "Valider" itself both meet the guard.
+        EXPECT_GT(ui.messages.count(QString::fromUtf8(purchase_texts::kCreditShort)), 1);
+        EXPECT_TRUE(e.isVisible());
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    openKind(kCreditNote);
+    TLISTE_ACHATS list(context, kCreditNote, Rights::all());
+    list.show();
+    QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTREES").toInt(), 0);
+    EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore);
+}
+
+} // namespace
