@@ -74,6 +74,7 @@ struct Journal
     {
         int kind;
         QString number;
+        QByteArray line; // as written, for the failure message
     };
     std::map<qint64, Committed> committed; // by document id
     bool endsInSave = false;               // the last line is a save that never reported its end
@@ -87,10 +88,10 @@ Journal readJournal(const QString& path)
         return j;
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QList<QByteArray> w = raw.trimmed().split(' ');
-        if (w.size() == 2 && w[0] == "B") {
+        if (w.size() == 3 && w[0] == "B") {
             j.endsInSave = true;
         } else if (w.size() == 4 && w[0] == "C") {
-            j.committed[w[3].toLongLong()] = {w[1].toInt(), QString::fromUtf8(w[2])};
+            j.committed[w[3].toLongLong()] = {w[1].toInt(), QString::fromUtf8(w[2]), raw};
             j.endsInSave = false;
         }
     }
@@ -216,7 +217,7 @@ protected:
         for (int i = 1; i <= workstations; ++i) {
             QProcess& p = *stations[size_t(i)];
             // Each one stops by itself at the end of its time; a hung one is a failure, not a wait.
-            if (!p.waitForFinished(120000)) {
+            if (p.state() != QProcess::NotRunning && !p.waitForFinished(120000)) {
                 ADD_FAILURE() << "workstation " << i << " did not stop";
                 p.kill();
                 p.waitForFinished(10000);
@@ -296,13 +297,17 @@ TEST_F(SeveralWorkstations, KilledWorkstationsLeaveNothingLostNothingDoubled)
             db::Query q(tr, "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID");
             q.bind("ID", id);
             q.open();
-            ASSERT_TRUE(q.next()) << userName(i).toStdString() << " reported document " << id;
+            ASSERT_TRUE(q.next()) << userName(i).toStdString() << " reported " << doc.line.toStdString();
             EXPECT_EQ(q.value(0).toInt(), doc.kind);
             EXPECT_EQ(q.value(1).toString(), doc.number);
         }
     }
     EXPECT_GE(reported, f.saved);
-    EXPECT_EQ(db::selectValue(tr, "SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), reported);
+    // A workstation killed between its commit and its journal line leaves a document nobody reported
+    // (whole, as the checks above show); there can be no more of them than saves cut short.
+    const int stored = db::selectValue(tr, "SELECT COUNT(*) FROM ENTETE_SORTIES").toInt();
+    EXPECT_GE(stored, reported);
+    EXPECT_LE(stored - reported, f.killedMidSave);
 
     // Every series lock is free: another workstation takes them all at once without waiting.
     {

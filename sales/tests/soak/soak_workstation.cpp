@@ -191,6 +191,7 @@ public:
         auto list = s.openList(kind, m_clock);
         s.ui.messages.clear();
         bool saved = false;
+        qint64 id = 0;
         list->add([&](const sales::EntryRequest& r) {
             sales::EntryOptions eo;
             eo.kind = r.kind;
@@ -199,7 +200,8 @@ public:
             sales::SalesEntry e(s.dm, s.ui, m_clock, s.login, eo);
             e.show();
             if (fill(s, e, customer, mode, lines)) {
-                std::fprintf(m_journal, "B %d\n", kind);
+                id = s.dm.ENTET_SORTIES().field("ID_ENT_SORT").value().toLongLong();
+                std::fprintf(m_journal, "B %d %lld\n", kind, id);
                 std::fflush(m_journal);
                 QElapsedTimer waited;
                 waited.start();
@@ -214,9 +216,13 @@ public:
                 m_tally.longestMs = std::max(m_tally.longestMs, waited.elapsed());
             }
             if (saved) {
-                data::Dataset& h = s.dm.ENTET_SORTIES();
-                std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(h.field("NUM_PIECE").asString()),
-                             h.field("ID_ENT_SORT").value().toLongLong());
+                // The screen may already stand on a fresh document: the committed one is read back
+                // by the key it had while it was typed.
+                const QString number =
+                    db::selectValue(s.dm.TR_VORTA, "SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID",
+                                    {{"ID", id}})
+                        .toString();
+                std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(number), id);
                 std::fflush(m_journal);
             } else {
                 e.cancel();
@@ -247,8 +253,10 @@ public:
                     document(*s);
                     ++done;
                 }
-            } catch (const std::exception& e) {
-                // The server went away (or refused the attachment): say so, wait, attach again.
+            } catch (const db::DatabaseError& e) {
+                if (e.category() != db::ErrorCategory::ConnectionLost)
+                    throw;
+                // The server went away: say so, wait, attach again.
                 ++m_tally.lost;
                 std::fprintf(stderr, "%s : connexion au serveur perdue, nouvelle tentative : %s\n",
                              qPrintable(m_o.user), e.what());
