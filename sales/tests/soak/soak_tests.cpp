@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QUuid>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -124,6 +125,11 @@ protected:
     void SetUp() override
     {
         server = readServer();
+        prepareCompany();
+    }
+
+    void prepareCompany()
+    {
         const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
         company = QDir(server.data).absoluteFilePath("soak_" + tag + ".fdb");
         list = QDir(server.data).absoluteFilePath("soak_list_" + tag + ".fdb");
@@ -187,8 +193,9 @@ protected:
         return p;
     }
 
-    // The run: every workstation started, one killed and started again every 0.3 to 2.5 s.
-    Figures run(int seconds)
+    // The run: every workstation started, one killed and started again every 0.3 to 2.5 s; with
+    // `killServer`, the server itself is killed once halfway and started again two seconds later.
+    Figures run(int seconds, const std::function<void()>& killServer = {}, const std::function<void()>& restartServer = {})
     {
         Figures f;
         std::mt19937 random(20261216);
@@ -199,8 +206,16 @@ protected:
         QElapsedTimer clock;
         clock.start();
         const qint64 until = qint64(seconds) * 1000;
+        bool serverKilled = false;
         while (clock.elapsed() < until - 3000) {
             QThread::msleep(300 + random() % 2200);
+            if (killServer && !serverKilled && clock.elapsed() > until / 2) {
+                killServer();
+                QThread::msleep(2000);
+                restartServer();
+                serverKilled = true;
+                continue;
+            }
             const int i = 1 + int(random() % unsigned(workstations));
             QProcess& p = *stations[size_t(i)];
             if (p.state() != QProcess::Running)
@@ -230,6 +245,8 @@ protected:
         return f;
     }
 
+    void check(const Figures& f, int seconds);
+
     Server server;
     QString company, list;
     QTemporaryDir journals;
@@ -256,6 +273,62 @@ TEST_F(SeveralWorkstations, KilledWorkstationsLeaveNothingLostNothingDoubled)
 {
     const int seconds = envInt("VORTA_SOAK_SECONDS", 45);
     const Figures f = run(seconds);
+    check(f, seconds);
+}
+
+// A server of its own, killed with SIGKILL halfway through the run and started again: the
+// workstations say they lost the server, attach again and go on; the same checks hold.
+class SeveralWorkstationsAndAKilledServer : public SeveralWorkstations
+{
+protected:
+    void SetUp() override
+    {
+        const Server shared = readServer();
+        folder = QStringLiteral("/tmp/vorta-fbserver-crash-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        ASSERT_EQ(script("start", {{"FBSERVER_PORT", QString::number(shared.port.toInt() + 1)}}), 0);
+        sharedServer = qgetenv("VORTA_FBSERVER_ENV");
+        qputenv("VORTA_FBSERVER_ENV", (folder + "/server.env").toUtf8());
+        server = readServer();
+        prepareCompany();
+    }
+    void TearDown() override
+    {
+        SeveralWorkstations::TearDown();
+        script("stop");
+        qputenv("VORTA_FBSERVER_ENV", sharedServer);
+    }
+    int script(const QString& command, const std::map<QString, QString>& env = {})
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const auto& [k, v] : env)
+            e.insert(k, v);
+        p.setProcessEnvironment(e);
+        p.start(qEnvironmentVariable("VORTA_SOURCE_DIR") + "/scripts/fbserver.sh", {command, folder});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return -1;
+        }
+        std::printf("%s", p.readAllStandardOutput().constData());
+        std::printf("%s", p.readAllStandardError().constData());
+        return p.exitCode();
+    }
+    QString folder;
+    QByteArray sharedServer;
+};
+
+TEST_F(SeveralWorkstationsAndAKilledServer, NothingReportedIsLostAndTheWorkstationsGoOn)
+{
+    const int seconds = std::max(30, envInt("VORTA_SOAK_SECONDS", 45) / 2);
+    const Figures f = run(
+        seconds, [&] { ASSERT_EQ(script("crash"), 0); }, [&] { ASSERT_EQ(script("resume"), 0); });
+    EXPECT_GT(f.lost, 0); // the workstations saw the server go
+    check(f, seconds);
+}
+
+void SeveralWorkstations::check(const Figures& f, int seconds)
+{
     std::printf("%d workstations, %d s: saved %d, refused %d, retried %d, lost connections %d, killed %d "
                 "(%d in the middle of a save), longest save %lld ms\n",
                 workstations, seconds, f.saved, f.refused, f.retried, f.lost, f.kills, f.killedMidSave,
@@ -297,7 +370,10 @@ TEST_F(SeveralWorkstations, KilledWorkstationsLeaveNothingLostNothingDoubled)
             db::Query q(tr, "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID");
             q.bind("ID", id);
             q.open();
-            ASSERT_TRUE(q.next()) << userName(i).toStdString() << " reported " << doc.line.toStdString();
+            if (!q.next()) {
+                ADD_FAILURE() << userName(i).toStdString() << " reported " << doc.line.toStdString();
+                continue;
+            }
             EXPECT_EQ(q.value(0).toInt(), doc.kind);
             EXPECT_EQ(q.value(1).toString(), doc.number);
         }
