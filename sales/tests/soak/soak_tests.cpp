@@ -12,6 +12,7 @@
 #include "core/stock/stock_procedures.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
+#include "sales/tests/soak/soak_rig.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,37 +31,7 @@ using namespace vorta;
 
 namespace {
 
-struct Server
-{
-    QString host, port, user, password, data;
-    QString address() const { return host + "/" + port; }
-};
-
-Server readServer()
-{
-    QFile f(qEnvironmentVariable("VORTA_FBSERVER_ENV"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no test server: run scripts/fbserver.sh start");
-    Server s;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq < 0)
-            continue;
-        const QByteArray key = line.left(eq);
-        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-        if (key == "FB_HOST")
-            s.host = value;
-        else if (key == "FB_PORT")
-            s.port = value;
-        else if (key == "FB_USER")
-            s.user = value;
-        else if (key == "FB_PASSWORD")
-            s.password = value;
-        else if (key == "FB_DATA")
-            s.data = value;
-    }
-    return s;
-}
+using namespace vorta::soak;
 
 int envInt(const char* name, int fallback)
 {
@@ -99,25 +70,10 @@ Journal readJournal(const QString& path)
     return j;
 }
 
-struct Figures
+struct Figures : Summary
 {
-    int saved = 0, refused = 0, retried = 0, lost = 0, kills = 0, killedMidSave = 0;
-    qint64 longestMs = 0;
+    int kills = 0, killedMidSave = 0;
 };
-
-void addSummary(Figures& f, const QByteArray& output)
-{
-    for (const QByteArray& line : output.split('\n')) {
-        const QList<QByteArray> w = line.trimmed().split(' ');
-        if (w.size() == 10 && w[0] == "saved") {
-            f.saved += w[1].toInt();
-            f.refused += w[3].toInt();
-            f.retried += w[5].toInt();
-            f.lost += w[7].toInt();
-            f.longestMs = std::max(f.longestMs, w[9].toLongLong());
-        }
-    }
-}
 
 class SeveralWorkstations : public ::testing::Test
 {
@@ -130,53 +86,14 @@ protected:
 
     void prepareCompany()
     {
-        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
-        company = QDir(server.data).absoluteFilePath("soak_" + tag + ".fdb");
-        list = QDir(server.data).absoluteFilePath("soak_list_" + tag + ".fdb");
-        ASSERT_TRUE(QFile::copy(test::testCompanyTemplate(), company));
-        ASSERT_TRUE(QFile::copy(test::testListTemplate(), list));
-        for (const QString& p : {company, list})
-            QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
         journals.setAutoRemove(true);
-
-        // Stock for a long run in both depots, and one user per workstation.
-        auto c = connect(company);
-        db::Transaction tr(*c);
-        db::executeSql(tr, "UPDATE INVENTAIRE SET QUANTITE = 1000000, VALEUR = 1000000 * COUT");
-        db::executeSql(tr, "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, "
-                           "QUANTITE, COUT, VALEUR) SELECT ID_INVENTAIRE + 1000, DATE_INVENTAIRE, ID_ARTICLE, 2, "
-                           "QUANTITE, COUT, VALEUR FROM INVENTAIRE");
-        tr.commit();
-        auto l = connect(list);
-        db::Transaction lt(*l);
-        for (int i = 1; i <= workstations; ++i) {
-            db::executeSql(lt, "INSERT INTO USERS (ID_USERS, USERS, SUPER_ADM, ADM, BLOQUER, VEROUILLER) "
-                               "VALUES (:ID, :U, 0, 0, 0, 0)",
-                           {{"ID", 100 + i}, {"U", userName(i)}});
-            db::executeSql(lt, "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (:ID, :ID, 1)",
-                           {{"ID", 100 + i}});
-        }
-        lt.commit();
+        const Company c = soak::prepareCompany(server, workstations);
+        company = c.company;
+        list = c.list;
     }
-    void TearDown() override
-    {
-        QFile::remove(company);
-        QFile::remove(list);
-    }
+    void TearDown() override { Company{company, list}.remove(); }
 
-    static QString userName(int i) { return QStringLiteral("POSTE%1").arg(i); }
-
-    std::unique_ptr<db::Database> connect(const QString& path) const
-    {
-        auto d = std::make_unique<db::Database>();
-        db::ConnectionParams p;
-        p.database = db::connectionString(server.address(), path);
-        p.user = server.user;
-        p.password = server.password;
-        d->setParams(p);
-        d->connect();
-        return d;
-    }
+    std::unique_ptr<db::Database> connect(const QString& path) const { return soak::connect(server, path); }
 
     QString journalOf(int i) const { return journals.filePath(QStringLiteral("poste%1.journal").arg(i)); }
 
@@ -184,9 +101,7 @@ protected:
     {
         auto p = std::make_unique<QProcess>();
         p->setProgram(qEnvironmentVariable("VORTA_SOAK_WORKSTATION"));
-        p->setArguments({"--company", company, "--list", list, "--user", userName(i), "--user-id",
-                         QString::number(100 + i), "--journal", journalOf(i), "--seconds",
-                         QString::number(seconds), "--seed", QString::number(seed)});
+        p->setArguments(workstationArguments({company, list}, i, journalOf(i), seconds, 0, seed));
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start();
         EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
@@ -237,7 +152,7 @@ protected:
                 p.kill();
                 p.waitForFinished(10000);
             }
-            addSummary(f, p.readAllStandardOutput());
+            f.add(p.readAllStandardOutput());
             const QByteArray errors = p.readAllStandardError();
             if (!errors.isEmpty())
                 std::printf("%s: %s\n", qPrintable(userName(i)), errors.left(2000).constData());
