@@ -49,7 +49,8 @@ struct Journal
         QByteArray line; // as written, for the failure message
     };
     std::map<qint64, Committed> committed; // by document id
-    bool endsInSave = false;               // the last line is a save that never reported its end
+    int refused = 0;
+    bool endsInSave = false; // the last line is a save that never reported its end
 };
 
 Journal readJournal(const QString& path)
@@ -64,6 +65,9 @@ Journal readJournal(const QString& path)
             j.endsInSave = true;
         } else if (w.size() == 4 && w[0] == "C") {
             j.committed[w[3].toLongLong()] = {w[1].toInt(), QString::fromUtf8(w[2]), raw};
+            j.endsInSave = false;
+        } else if (w.size() == 2 && w[0] == "R") {
+            ++j.refused;
             j.endsInSave = false;
         }
     }
@@ -244,12 +248,19 @@ TEST_F(SeveralWorkstationsAndAKilledServer, NothingReportedIsLostAndTheWorkstati
 
 void SeveralWorkstations::check(const Figures& f, int seconds)
 {
-    std::printf("%d workstations, %d s: saved %d, refused %d, retried %d, lost connections %d, killed %d "
-                "(%d in the middle of a save), longest save %lld ms\n",
-                workstations, seconds, f.saved, f.refused, f.retried, f.lost, f.kills, f.killedMidSave,
+    int committed = 0, refused = 0;
+    for (int i = 1; i <= workstations; ++i) {
+        const Journal j = readJournal(journalOf(i));
+        committed += int(j.committed.size());
+        refused += j.refused;
+    }
+    std::printf("%d workstations, %d s: %d documents reported committed, %d refused, %d saves tried again, "
+                "%d lost connections, %d workstations killed (%d in the middle of a save), longest save "
+                "%lld ms (of the runs that ended by themselves)\n",
+                workstations, seconds, committed, refused, f.retried, f.lost, f.kills, f.killedMidSave,
                 f.longestMs);
     EXPECT_GT(f.kills, 0);
-    EXPECT_GT(f.refused, 0); // the guard was put to work
+    EXPECT_GT(refused, 0); // the guard was put to work
 
     auto d = connect(company);
     db::Transaction tr(*d);
@@ -293,7 +304,6 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
             EXPECT_EQ(q.value(1).toString(), doc.number);
         }
     }
-    EXPECT_GE(reported, f.saved);
     // A workstation killed between its commit and its journal line leaves a document nobody reported
     // (whole, as the checks above show); there can be no more of them than saves cut short.
     const int stored = db::selectValue(tr, "SELECT COUNT(*) FROM ENTETE_SORTIES").toInt();

@@ -3,8 +3,9 @@
 // the sales list and the entry screen's logic (line rules, stock guard, "Valider"), some of them over
 // the stock so that the guard refuses them, until its time or its count is used up.
 //
-// Its journal gets "B <kind>" when a save starts and "C <kind> <number> <id>" once it is committed,
-// flushed at once, so that whoever kills it knows what it reported. It ends with a summary line on
+// Its journal gets "B <kind> <id>" when a save starts, "C <kind> <number> <id>" once it is committed and
+// "R <kind>" when a document was refused, each flushed at once, so that whoever kills it knows what
+// it reported. It ends with a summary line on
 // standard output: "saved N refused N retried N lost N longest_ms N".
 //
 //   soak_workstation --company PATH --list PATH --user NAME --user-id N --journal FILE
@@ -225,6 +226,8 @@ public:
                 std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(number), id);
                 std::fflush(m_journal);
             } else {
+                std::fprintf(m_journal, "R %d\n", kind);
+                std::fflush(m_journal);
                 e.cancel();
             }
             e.close();
