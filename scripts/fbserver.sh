@@ -6,6 +6,8 @@
 #
 #   scripts/fbserver.sh start [folder]   start it (folder default: /tmp/vorta-fbserver-$UID)
 #   scripts/fbserver.sh stop  [folder]   stop it and remove the folder
+#   scripts/fbserver.sh crash [folder]   kill it with SIGKILL, keeping the folder (a server that dies)
+#   scripts/fbserver.sh resume [folder]  start it again on that folder: same port, password, databases
 #
 # After "start" the folder holds server.env (mode 600), read by the tests:
 #   FB_HOST, FB_PORT, FB_USER, FB_PASSWORD (generated at each start), FB_DATA (where databases may be).
@@ -27,12 +29,53 @@ listening() {
     ss -Hltn "sport = :$port" 2>/dev/null | grep -q .
 }
 
+ours() {
+    [ -r "/proc/$1/environ" ] && tr '\0' '\n' <"/proc/$1/environ" | grep -qx "FIREBIRD=$dir/root"
+}
+
+crash_server() {
+    [ -f "$dir/firebird.pid" ] || fail "no server runs from $dir"
+    local pid
+    pid=$(cat "$dir/firebird.pid")
+    if ours "$pid"; then
+        kill -9 "$pid" 2>/dev/null || true
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    rm -f "$dir/firebird.pid"
+}
+
+launch() {
+    export FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
+    setsid "$server" >>"$dir/server.log" 2>&1 </dev/null &
+    echo $! >"$dir/firebird.pid"
+    for _ in $(seq 1 50); do
+        listening && break
+        sleep 0.2
+    done
+    if ! listening; then
+        stop_server
+        fail "the server did not start listening on port $port (see $dir/server.log)"
+    fi
+}
+
+resume() {
+    [ -f "$dir/server.env" ] || fail "no server was started in $dir"
+    [ -f "$dir/firebird.pid" ] && fail "the server of $dir still runs"
+    port=$(sed -n 's/^RemoteServicePort = //p' "$dir/root/firebird.conf")
+    listening && fail "port $port is already in use"
+    launch
+    echo "fbserver: listening again on 127.0.0.1:$port"
+}
+
 stop_server() {
     [ -f "$dir/firebird.pid" ] || return 0
     local pid
     pid=$(cat "$dir/firebird.pid")
     # Only our own server: the pid must still be the firebird binary started from this folder.
-    if [ -r "/proc/$pid/environ" ] && tr '\0' '\n' <"/proc/$pid/environ" | grep -qx "FIREBIRD=$dir/root"; then
+    if ours "$pid"; then
         kill "$pid" 2>/dev/null || true
         for _ in $(seq 1 50); do
             kill -0 "$pid" 2>/dev/null || break
@@ -91,16 +134,8 @@ commit;
 EOF
     [ -f "$dir/security3.fdb" ] || fail "the security database was not created (see $dir/security.log)"
 
-    setsid "$server" >"$dir/server.log" 2>&1 </dev/null &
-    echo $! >"$dir/firebird.pid"
-    for _ in $(seq 1 50); do
-        listening && break
-        sleep 0.2
-    done
-    if ! listening; then
-        stop_server
-        fail "the server did not start listening on port $port (see $dir/server.log)"
-    fi
+: >"$dir/server.log"
+    launch
     # It must listen on the loopback address only.
     if ss -Hltn "sport = :$port" | awk '{print $4}' | grep -vq "^127\.0\.0\.1:$port\$"; then
         stop_server
@@ -120,12 +155,14 @@ EOF
 
 case "$command" in
 start) start ;;
+crash) crash_server ;;
+resume) resume ;;
 stop)
     stop_server
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start|stop [folder]" >&2
+    echo "usage: $0 start|stop|crash|resume [folder]" >&2
     exit 2
     ;;
 esac

@@ -169,6 +169,25 @@ void Services::backup(const QString& database, const QString& backupFile)
                             QStringLiteral("La sauvegarde n'a pas produit le fichier %1.").arg(backupFile));
 }
 
+QStringList Services::validate(const QString& database)
+{
+    StartBlock b(isc_action_svc_validate);
+    b.text(isc_spb_dbname, database);
+    const QStringList output = run(b.bytes);
+    // A sound relation ends with "is ok"; a broken one with "N ERRORS found" (or warnings).
+    QStringList faults;
+    for (const QString& l : output)
+        if (l.contains(QStringLiteral("ERROR"), Qt::CaseInsensitive) ||
+            l.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive))
+            faults << l;
+    if (output.isEmpty() || !output.last().contains(QStringLiteral("Validation finished")))
+        throw DatabaseError(ErrorCategory::Other,
+                            QStringLiteral("Validation de %1 incomplète (%2).")
+                                .arg(database, output.isEmpty() ? QStringLiteral("aucun compte rendu")
+                                                                : output.last()));
+    return faults;
+}
+
 void Services::restoreInto(const QString& backupFile, const QString& database, bool replace, int pageSize)
 {
     StartBlock b(isc_action_svc_restore);

@@ -26,6 +26,11 @@ public:
     // backup leaves the existing database as it was. Throws DatabaseError on any failure.
     void restore(const QString& backupFile, const QString& database, int pageSize = 0);
 
+    // The engine's online validation of `database` (pages, records, indices; other attachments may
+    // stay). Returns the lines of the report that tell an error or a warning: empty when the engine
+    // found the database sound. Throws DatabaseError when the validation could not run.
+    QStringList validate(const QString& database);
+
 private:
     // Runs one service request and returns its output lines.
     QStringList run(const QByteArray& spb);

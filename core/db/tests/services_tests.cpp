@@ -85,3 +85,36 @@ TEST(Services, BrokenBackupFailsAndLeavesTheDatabaseIntact)
     QDir dir(test::tempRoot());
     EXPECT_TRUE(dir.entryList({"svc_target2.fdb.*"}).isEmpty()); // no temporary file left behind
 }
+
+// The engine's validation finds nothing in a sound database and names the broken relation when one of
+// its data pages was overwritten behind the engine's back.
+TEST(Services, ValidationReportsASoundDatabaseCleanAndABrokenPage)
+{
+    const QString path = tmp("svc_validate.fdb");
+    makeDatabase(path, 2000);
+    Services svc({}, "SYSDBA", {});
+    EXPECT_EQ(svc.validate(path), QStringList());
+
+    const int relation = scalar(path, "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'").toInt();
+    const int pageSize = scalar(path, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    bool broken = false;
+    for (qint64 at = 0; at + pageSize <= f.size() && !broken; at += pageSize) {
+        f.seek(at);
+        QByteArray page = f.read(pageSize);
+        // A data page (type 5) of T: its record slots sent beyond the page.
+        if (page[0] == 5 && (quint8(page[20]) | (quint8(page[21]) << 8)) == relation &&
+            (quint8(page[22]) | (quint8(page[23]) << 8)) > 2) {
+            for (int i = 24; i < 24 + 4 * 3; ++i)
+                page[i] = char(0xff);
+            f.seek(at);
+            f.write(page);
+            broken = true;
+        }
+    }
+    f.close();
+    ASSERT_TRUE(broken);
+    const QStringList faults = svc.validate(path);
+    EXPECT_FALSE(faults.isEmpty());
+}

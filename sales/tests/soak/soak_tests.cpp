@@ -1,0 +1,346 @@
+// Several workstations saving sales documents on one company served by a real Firebird server on the
+// loopback interface, while a chaos loop kills one of them now and then with SIGKILL (often in the
+// middle of a save) and starts it again. Afterwards the company must hold no doubled or unnumbered
+// document, no half document, every document a workstation reported, free series locks, a stock the
+// procedures and a plain aggregate agree on, and a database the engine itself finds sound.
+//
+// VORTA_SOAK_SECONDS (default 45) and VORTA_SOAK_WORKSTATIONS (default 8) make the run longer or wider.
+#include "core/db/database.h"
+#include "core/db/database_error.h"
+#include "core/db/services.h"
+#include "core/procedures/numbering.h"
+#include "core/stock/stock_procedures.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/test_company.h"
+#include "sales/tests/soak/soak_rig.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace vorta;
+
+namespace {
+
+using namespace vorta::soak;
+
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+struct Journal
+{
+    struct Committed
+    {
+        int kind;
+        QString number;
+        QByteArray line; // as written, for the failure message
+    };
+    std::map<qint64, Committed> committed; // by document id
+    int refused = 0;
+    bool endsInSave = false; // the last line is a save that never reported its end
+};
+
+Journal readJournal(const QString& path)
+{
+    Journal j;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return j;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> w = raw.trimmed().split(' ');
+        if (w.size() == 3 && w[0] == "B") {
+            j.endsInSave = true;
+        } else if (w.size() == 4 && w[0] == "C") {
+            j.committed[w[3].toLongLong()] = {w[1].toInt(), QString::fromUtf8(w[2]), raw};
+            j.endsInSave = false;
+        } else if (w.size() == 2 && w[0] == "R") {
+            ++j.refused;
+            j.endsInSave = false;
+        }
+    }
+    return j;
+}
+
+struct Figures : Summary
+{
+    int kills = 0, killedMidSave = 0;
+};
+
+class SeveralWorkstations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = readServer();
+        prepareCompany();
+    }
+
+    void prepareCompany()
+    {
+        journals.setAutoRemove(true);
+        const Company c = soak::prepareCompany(server, workstations);
+        company = c.company;
+        list = c.list;
+    }
+    void TearDown() override { Company{company, list}.remove(); }
+
+    std::unique_ptr<db::Database> connect(const QString& path) const { return soak::connect(server, path); }
+
+    QString journalOf(int i) const { return journals.filePath(QStringLiteral("poste%1.journal").arg(i)); }
+
+    std::unique_ptr<QProcess> start(int i, int seconds, unsigned seed)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(qEnvironmentVariable("VORTA_SOAK_WORKSTATION"));
+        p->setArguments(workstationArguments({company, list}, i, journalOf(i), seconds, 0, seed));
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start();
+        EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        return p;
+    }
+
+    // The run: every workstation started, one killed and started again every 0.3 to 2.5 s; with
+    // `killServer`, the server itself is killed once halfway and started again two seconds later.
+    Figures run(int seconds, const std::function<void()>& killServer = {}, const std::function<void()>& restartServer = {})
+    {
+        Figures f;
+        std::mt19937 random(20261216);
+        std::vector<std::unique_ptr<QProcess>> stations(size_t(workstations + 1));
+        unsigned seed = 1;
+        for (int i = 1; i <= workstations; ++i)
+            stations[size_t(i)] = start(i, seconds, seed++);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 until = qint64(seconds) * 1000;
+        bool serverKilled = false;
+        while (clock.elapsed() < until - 3000) {
+            QThread::msleep(300 + random() % 2200);
+            if (killServer && !serverKilled && clock.elapsed() > until / 2) {
+                killServer();
+                QThread::msleep(2000);
+                restartServer();
+                serverKilled = true;
+                continue;
+            }
+            const int i = 1 + int(random() % unsigned(workstations));
+            QProcess& p = *stations[size_t(i)];
+            if (p.state() != QProcess::Running)
+                continue;
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished(10000);
+            ++f.kills;
+            if (readJournal(journalOf(i)).endsInSave)
+                ++f.killedMidSave;
+            const int left = int((until - clock.elapsed()) / 1000);
+            if (left >= 2)
+                stations[size_t(i)] = start(i, left, seed++);
+        }
+        for (int i = 1; i <= workstations; ++i) {
+            QProcess& p = *stations[size_t(i)];
+            // Each one stops by itself at the end of its time; a hung one is a failure, not a wait.
+            if (p.state() != QProcess::NotRunning && !p.waitForFinished(120000)) {
+                ADD_FAILURE() << "workstation " << i << " did not stop";
+                p.kill();
+                p.waitForFinished(10000);
+            }
+            f.add(p.readAllStandardOutput());
+            const QByteArray errors = p.readAllStandardError();
+            if (!errors.isEmpty())
+                std::printf("%s: %s\n", qPrintable(userName(i)), errors.left(2000).constData());
+        }
+        return f;
+    }
+
+    void check(const Figures& f, int seconds);
+
+    Server server;
+    QString company, list;
+    QTemporaryDir journals;
+    int workstations = envInt("VORTA_SOAK_WORKSTATIONS", 8);
+};
+
+std::vector<QString> rows(db::Transaction& tr, const QString& sql)
+{
+    db::Query q(tr, sql);
+    q.open();
+    std::vector<QString> out;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.columnCount(); ++c)
+            cells << q.value(c).toString();
+        out.push_back(cells.join(" | "));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SeveralWorkstations, KilledWorkstationsLeaveNothingLostNothingDoubled)
+{
+    const int seconds = envInt("VORTA_SOAK_SECONDS", 45);
+    const Figures f = run(seconds);
+    check(f, seconds);
+}
+
+// A server of its own, killed with SIGKILL halfway through the run and started again: the
+// workstations say they lost the server, attach again and go on; the same checks hold.
+class SeveralWorkstationsAndAKilledServer : public SeveralWorkstations
+{
+protected:
+    void SetUp() override
+    {
+        const Server shared = readServer();
+        folder = QStringLiteral("/tmp/vorta-fbserver-crash-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        ASSERT_EQ(script("start", {{"FBSERVER_PORT", QString::number(shared.port.toInt() + 1)}}), 0);
+        sharedServer = qgetenv("VORTA_FBSERVER_ENV");
+        qputenv("VORTA_FBSERVER_ENV", (folder + "/server.env").toUtf8());
+        server = readServer();
+        prepareCompany();
+    }
+    void TearDown() override
+    {
+        SeveralWorkstations::TearDown();
+        script("stop");
+        qputenv("VORTA_FBSERVER_ENV", sharedServer);
+    }
+    int script(const QString& command, const std::map<QString, QString>& env = {})
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const auto& [k, v] : env)
+            e.insert(k, v);
+        p.setProcessEnvironment(e);
+        p.start(qEnvironmentVariable("VORTA_SOURCE_DIR") + "/scripts/fbserver.sh", {command, folder});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return -1;
+        }
+        std::printf("%s", p.readAllStandardOutput().constData());
+        std::printf("%s", p.readAllStandardError().constData());
+        return p.exitCode();
+    }
+    QString folder;
+    QByteArray sharedServer;
+};
+
+TEST_F(SeveralWorkstationsAndAKilledServer, NothingReportedIsLostAndTheWorkstationsGoOn)
+{
+    const int seconds = std::max(30, envInt("VORTA_SOAK_SECONDS", 45) / 2);
+    const Figures f = run(
+        seconds, [&] { ASSERT_EQ(script("crash"), 0); }, [&] { ASSERT_EQ(script("resume"), 0); });
+    EXPECT_GT(f.lost, 0); // the workstations saw the server go
+    check(f, seconds);
+}
+
+void SeveralWorkstations::check(const Figures& f, int seconds)
+{
+    int committed = 0, refused = 0;
+    for (int i = 1; i <= workstations; ++i) {
+        const Journal j = readJournal(journalOf(i));
+        committed += int(j.committed.size());
+        refused += j.refused;
+    }
+    std::printf("%d workstations, %d s: %d documents reported committed, %d refused, %d saves tried again, "
+                "%d lost connections, %d workstations killed (%d in the middle of a save), longest save "
+                "%lld ms (of the runs that ended by themselves)\n",
+                workstations, seconds, committed, refused, f.retried, f.lost, f.kills, f.killedMidSave,
+                f.longestMs);
+    EXPECT_GT(f.kills, 0);
+    EXPECT_GT(refused, 0); // the guard was put to work
+
+    auto d = connect(company);
+    db::Transaction tr(*d);
+    using Rows = std::vector<QString>;
+    // One number per document and series (the company numbers per kind).
+    EXPECT_EQ(rows(tr, "SELECT NATURE_SORTIE, NUM_PIECE, COUNT(*) FROM ENTETE_SORTIES "
+                       "GROUP BY NATURE_SORTIE, NUM_PIECE HAVING COUNT(*) > 1"),
+              Rows());
+    EXPECT_EQ(rows(tr, "SELECT ID_ENT_SORT, NATURE_SORTIE, UTILISATEUR FROM ENTETE_SORTIES "
+                       "WHERE NUM_PIECE = '00000' OR NUM_PIECE IS NULL"),
+              Rows());
+    // No half document: lines under every header, and totals that are the sums of those lines.
+    EXPECT_EQ(rows(tr, "SELECT H.ID_ENT_SORT, H.NUM_PIECE FROM ENTETE_SORTIES H WHERE NOT EXISTS "
+                       "(SELECT 1 FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT)"),
+              Rows());
+    EXPECT_EQ(rows(tr, "SELECT H.ID_ENT_SORT, H.NUM_PIECE, H.TOTAL_HT, L.HT, H.TOTAL_TVA, L.TVA "
+                       "FROM ENTETE_SORTIES H JOIN (SELECT ID_ENTETE, SUM(HT) AS HT, SUM(TVA) AS TVA "
+                       "FROM SORTIES GROUP BY ID_ENTETE) L ON L.ID_ENTETE = H.ID_ENT_SORT "
+                       "WHERE H.TOTAL_HT <> L.HT OR H.TOTAL_TVA <> L.TVA "
+                       "OR H.TOTAL_TTC <> H.TOTAL_HT + H.TOTAL_TVA "
+                       "OR H.TOTAL_FACTURE <> H.TOTAL_TTC + COALESCE(H.AUTRES_TAXES, 0) + "
+                       "COALESCE(H.TIMBRE, 0) - COALESCE(H.REMISE, 0)"),
+              Rows());
+    EXPECT_EQ(rows(tr, "SELECT S.ID_SORTIE FROM SORTIES S WHERE NOT EXISTS "
+                       "(SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE)"),
+              Rows());
+
+    // Every document a workstation reported committed is there, with the number it reported.
+    int reported = 0;
+    for (int i = 1; i <= workstations; ++i) {
+        for (const auto& [id, doc] : readJournal(journalOf(i)).committed) {
+            ++reported;
+            db::Query q(tr, "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID");
+            q.bind("ID", id);
+            q.open();
+            if (!q.next()) {
+                ADD_FAILURE() << userName(i).toStdString() << " reported " << doc.line.toStdString();
+                continue;
+            }
+            EXPECT_EQ(q.value(0).toInt(), doc.kind);
+            EXPECT_EQ(q.value(1).toString(), doc.number);
+        }
+    }
+    // A workstation killed between its commit and its journal line leaves a document nobody reported
+    // (whole, as the checks above show); there can be no more of them than saves cut short.
+    const int stored = db::selectValue(tr, "SELECT COUNT(*) FROM ENTETE_SORTIES").toInt();
+    EXPECT_GE(stored, reported);
+    EXPECT_LE(stored - reported, f.killedMidSave);
+
+    // Every series lock is free: another workstation takes them all at once without waiting.
+    {
+        db::Transaction probe(*d);
+        EXPECT_NO_THROW(rows(probe, "SELECT SERIE, CLE1, CLE2 FROM VERROU_SERIES WITH LOCK"));
+        probe.rollback();
+    }
+
+    // The stock the procedures compute is the plain sum of the opening stock, the entries and the exits.
+    const QDate end(2026, 12, 31);
+    for (const QString& key : rows(tr, "SELECT A.ID_ART || ' ' || M.ID_MAG FROM ARTICLES A CROSS JOIN MAGAZINS M "
+                                       "WHERE A.GESTION_STOCK = 1")) {
+        const int article = key.section(' ', 0, 0).toInt(), depot = key.section(' ', 1, 1).toInt();
+        const double byHand =
+            db::selectValue(
+                tr,
+                "SELECT (SELECT COALESCE(SUM(QUANTITE), 0) FROM INVENTAIRE WHERE ID_ARTICLE = :A "
+                "AND ID_MAGAZIN = :M AND DATE_INVENTAIRE <= :D) "
+                "+ (SELECT COALESCE(SUM(QUANTITE), 0) FROM ENTREES WHERE STOCKER = 1 AND ID_ARTICLE = :A "
+                "AND ID_MAGAZIN = :M AND DATE_ENTREE <= :D) "
+                "- (SELECT COALESCE(SUM(S.QUANTITE), 0) FROM SORTIES S JOIN ENTETE_SORTIES H ON "
+                "H.ID_ENT_SORT = S.ID_ENTETE WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE NOT IN (5, 7) "
+                "AND S.ID_ARTICLE = :A AND S.ID_MAGAZIN = :M AND S.DATE_PIECE <= :D) FROM RDB$DATABASE",
+                {{"A", article}, {"M", depot}, {"D", end}})
+                .toDouble();
+        EXPECT_DOUBLE_EQ(stock::stockAt(tr, article, depot, end), byHand) << key.toStdString();
+        EXPECT_GE(byHand, 0) << key.toStdString();
+    }
+    tr.rollback();
+    d->disconnect();
+
+    // The engine's own validation of pages, records and indices.
+    db::Services services(server.address(), server.user, server.password);
+    EXPECT_EQ(services.validate(company), QStringList());
+}

@@ -1,0 +1,364 @@
+// One workstation of the several-workstations run: logged in as its own user on a company served by
+// a Firebird server, it saves invoices, delivery notes and counter sales with random lines through
+// the sales list and the entry screen's logic (line rules, stock guard, "Valider"), some of them over
+// the stock so that the guard refuses them, until its time or its count is used up.
+//
+// Its journal gets "B <kind> <id>" when a save starts, "C <kind> <number> <id>" once it is committed and
+// "R <kind>" when a document was refused, each flushed at once, so that whoever kills it knows what
+// it reported. It ends with a summary line on
+// standard output: "saved N refused N retried N lost N longest_ms N".
+//
+//   soak_workstation --company PATH --list PATH --user NAME --user-id N --journal FILE
+//                    [--seconds S] [--count N] [--seed N]
+// The server and its account come from the file named by VORTA_FBSERVER_ENV (scripts/fbserver.sh).
+#include "core/common/clock.h"
+#include "core/db/database_error.h"
+#include "core/dm/tdm.h"
+#include "core/rules/stock_module_guard.h"
+#include "core/stock/stock_guard.h"
+#include "core/testing/scripted_interaction.h"
+#include "sales/rules/sales_rules.h"
+#include "sales/sales_entry.h"
+#include "sales/sales_list.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+using namespace vorta;
+
+namespace {
+
+struct Options
+{
+    QString company, list, user, journal;
+    int userId = 0;
+    int seconds = 30;
+    int count = 0; // 0: no limit but the time
+    unsigned seed = 1;
+};
+
+struct ServerAccount
+{
+    QString server, user, password;
+};
+
+ServerAccount readServer()
+{
+    QFile f(qEnvironmentVariable("VORTA_FBSERVER_ENV"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("VORTA_FBSERVER_ENV does not name the server's settings");
+    QString host, port;
+    ServerAccount a;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = line.left(eq);
+        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+        if (key == "FB_HOST")
+            host = value;
+        else if (key == "FB_PORT")
+            port = value;
+        else if (key == "FB_USER")
+            a.user = value;
+        else if (key == "FB_PASSWORD")
+            a.password = value;
+    }
+    a.server = host + "/" + port;
+    return a;
+}
+
+// The data module as the program opens a company for a user, with the sales rules and the stock
+// module's exit guard.
+struct Session
+{
+    TDM dm;
+    ScriptedInteraction ui;
+    std::unique_ptr<stock::StockGuard> exitGuard;
+    std::unique_ptr<rules::StockModuleGuard> guard;
+    rules::SalesRulesDeps deps;
+    sales::SalesLogin login;
+    QTemporaryDir programDir;
+
+    Session(const Options& o, const ServerAccount& server, const Clock& clock)
+    {
+        dm.DataModuleCreate({server.user, server.password});
+        dm.VORTA.setDatabaseName(db::connectionString(server.server, o.company));
+        dm.GEST_DOS.setDatabaseName(db::connectionString(server.server, o.list));
+        dm.VORTA.connect();
+        dm.GEST_DOS.connect();
+        exitGuard = std::make_unique<stock::StockGuard>(dm.TR_VORTA, stock::StockMode::AverageCost);
+        guard = std::make_unique<rules::StockModuleGuard>(*exitGuard);
+        deps.clock = &clock;
+        const QString user = o.user;
+        deps.userName = [user] { return user; };
+        deps.stockGuard = guard.get();
+        deps.ui = &ui;
+        rules::installSalesLineRules(dm, deps);
+        rules::installSalesHeaderRules(dm, deps);
+        dm.PARAMETRES().open();
+        dm.MAGAZINS().open();
+        dm.ds("REGLEMENTS").open();
+        dm.ds("COMPTES").open();
+        dm.setCurrentUserId(o.userId);
+        dm.DOSSIERS().open();
+        login.userName = o.user;
+        login.userId = o.userId;
+    }
+
+    // What the main-menu command does before it shows the list of a kind.
+    std::unique_ptr<sales::SalesList> openList(int kind, const Clock& clock)
+    {
+        data::Dataset& h = dm.ENTET_SORTIES();
+        h.close();
+        h.setSqlLine(5, "and ID_ENT_SORT is not null");
+        h.setParam("NATURE_SORTIE", kind);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        data::Dataset& clients = dm.CLIENTS();
+        clients.close();
+        clients.setSqlLine(1, kind == 3 ? "WHERE ((CLIENT = :C) or (MIXTE = 1))"
+                                        : "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+        clients.setParam("C", 1);
+        clients.open();
+        h.open();
+        return std::make_unique<sales::SalesList>(dm, ui, clock, login,
+                                                  sales::SalesListOptions{kind, programDir.path()});
+    }
+};
+
+struct Line
+{
+    int article;
+    double quantity;
+    int price;
+    int vatRate;
+};
+
+struct Tally
+{
+    int saved = 0, refused = 0, retried = 0, lost = 0;
+    qint64 longestMs = 0;
+};
+
+bool isLockConflict(const QStringList& messages)
+{
+    for (const QString& m : messages)
+        if (m.contains(QStringLiteral("un autre poste")) || m.contains(QStringLiteral("verrou")))
+            return true;
+    return false;
+}
+
+bool isConnectionLost(const QStringList& messages)
+{
+    for (const QString& m : messages)
+        if (m.contains(QStringLiteral("connexion"), Qt::CaseInsensitive) ||
+            m.contains(QStringLiteral("serveur"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+class Workstation
+{
+public:
+    Workstation(const Options& o, FILE* journal) : m_o(o), m_journal(journal), m_random(o.seed) {}
+
+    // One document typed and saved; throws db::DatabaseError when the connection is gone.
+    void document(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        const int roll = pick(m_random);
+        const int kind = roll < 40 ? 1 : roll < 75 ? 2 : 3;
+        std::vector<Line> lines;
+        const int count = 1 + pick(m_random) % 4;
+        for (int i = 0; i < count; ++i) {
+            const int a = pick(m_random) % 3;
+            const Line catalogue[] = {{1, 0, 1000, 19}, {2, 0, 250, 19}, {3, 0, 750, 9}};
+            Line l = catalogue[a];
+            // Now and then a quantity no depot holds: the guard must refuse it.
+            l.quantity = pick(m_random) < 8 ? 10000000 : 1 + pick(m_random) % 5;
+            lines.push_back(l);
+        }
+        const int customer = kind == 3 ? 0 : 1 + pick(m_random) % 2;
+        const int mode = kind == 3 ? 2 : 1 + pick(m_random) % 2;
+
+        auto list = s.openList(kind, m_clock);
+        s.ui.messages.clear();
+        bool saved = false;
+        qint64 id = 0;
+        list->add([&](const sales::EntryRequest& r) {
+            sales::EntryOptions eo;
+            eo.kind = r.kind;
+            eo.inserted = r.inserted;
+            eo.stockGuard = s.guard.get();
+            sales::SalesEntry e(s.dm, s.ui, m_clock, s.login, eo);
+            e.show();
+            if (fill(s, e, customer, mode, lines)) {
+                id = s.dm.ENTET_SORTIES().field("ID_ENT_SORT").value().toLongLong();
+                std::fprintf(m_journal, "B %d %lld\n", kind, id);
+                std::fflush(m_journal);
+                QElapsedTimer waited;
+                waited.start();
+                // A series held too long by another workstation: the user tries again.
+                for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+                    s.ui.messages.clear();
+                    saved = e.save();
+                    if (saved || !isLockConflict(s.ui.messages))
+                        break;
+                    ++m_tally.retried;
+                }
+                m_tally.longestMs = std::max(m_tally.longestMs, waited.elapsed());
+            }
+            if (saved) {
+                // The screen may already stand on a fresh document: the committed one is read back
+                // by the key it had while it was typed.
+                const QString number =
+                    db::selectValue(s.dm.TR_VORTA, "SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID",
+                                    {{"ID", id}})
+                        .toString();
+                std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(number), id);
+                std::fflush(m_journal);
+            } else {
+                std::fprintf(m_journal, "R %d\n", kind);
+                std::fflush(m_journal);
+                e.cancel();
+            }
+            e.close();
+        });
+        if (saved) {
+            ++m_tally.saved;
+        } else {
+            ++m_tally.refused;
+            if (isConnectionLost(s.ui.messages))
+                throw db::DatabaseError(db::ErrorCategory::ConnectionLost, s.ui.messages.join(" | "));
+        }
+    }
+
+    int run()
+    {
+        const ServerAccount server = readServer();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 until = qint64(m_o.seconds) * 1000;
+        int done = 0;
+        while (clock.elapsed() < until && (m_o.count == 0 || done < m_o.count)) {
+            std::unique_ptr<Session> s;
+            try {
+                s = std::make_unique<Session>(m_o, server, m_clock);
+                while (clock.elapsed() < until && (m_o.count == 0 || done < m_o.count)) {
+                    document(*s);
+                    ++done;
+                }
+            } catch (const db::DatabaseError& e) {
+                if (e.category() != db::ErrorCategory::ConnectionLost)
+                    throw;
+                // The server went away: say so, wait, attach again.
+                ++m_tally.lost;
+                std::fprintf(stderr, "%s : connexion au serveur perdue, nouvelle tentative : %s\n",
+                             qPrintable(m_o.user), e.what());
+                s.reset();
+                if (m_tally.lost > 50) {
+                    std::fprintf(stderr, "%s : le serveur ne répond plus, arrêt du poste.\n", qPrintable(m_o.user));
+                    break;
+                }
+                QThread::msleep(500);
+            }
+        }
+        std::printf("saved %d refused %d retried %d lost %d longest_ms %lld\n", m_tally.saved,
+                    m_tally.refused, m_tally.retried, m_tally.lost, m_tally.longestMs);
+        return 0;
+    }
+
+private:
+    // Header and lines as the entry screen's boxes and grid fill them; false when a check or a line
+    // was refused.
+    bool fill(Session& s, sales::SalesEntry& e, int customer, int mode, const std::vector<Line>& lines)
+    {
+        data::Dataset& h = s.dm.ENTET_SORTIES();
+        if (!e.dateExit().ok)
+            return false;
+        h.field("ID_CLIENT").setValue(customer);
+        e.customerExit();
+        h.field("ID_REGLEMENT").setValue(mode);
+        if (!e.gridEnter().ok)
+            return false;
+        data::Dataset& sl = s.dm.SORTIES();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            try {
+                if (i > 0) {
+                    sl.post();
+                    sl.append();
+                } else if (!sl.isEditing()) {
+                    sl.append();
+                }
+                sl.field("ID_ARTICLE").setValue(lines[i].article);
+                sl.field("TAUX_TVA").set(Money::fromInt(lines[i].vatRate));
+                sl.field("QUANTITE").setValue(lines[i].quantity);
+                sl.field("P_U_A_REM").set(Money::fromInt(lines[i].price));
+            } catch (const data::ValidationError& err) {
+                s.ui.messages << err.message();
+                return false;
+            }
+        }
+        return e.gridExit();
+    }
+
+    Options m_o;
+    FILE* m_journal;
+    std::mt19937 m_random;
+    SystemClock m_clock;
+    Tally m_tally;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString& k = args[i];
+        const QString& v = args[i + 1];
+        if (k == "--company")
+            o.company = v;
+        else if (k == "--list")
+            o.list = v;
+        else if (k == "--user")
+            o.user = v;
+        else if (k == "--user-id")
+            o.userId = v.toInt();
+        else if (k == "--journal")
+            o.journal = v;
+        else if (k == "--seconds")
+            o.seconds = v.toInt();
+        else if (k == "--count")
+            o.count = v.toInt();
+        else if (k == "--seed")
+            o.seed = v.toUInt();
+    }
+    if (o.company.isEmpty() || o.list.isEmpty() || o.user.isEmpty() || o.journal.isEmpty()) {
+        std::fprintf(stderr, "usage: soak_workstation --company PATH --list PATH --user NAME --user-id N "
+                             "--journal FILE [--seconds S] [--count N] [--seed N]\n");
+        return 2;
+    }
+    FILE* journal = std::fopen(o.journal.toLocal8Bit().constData(), "a");
+    if (!journal)
+        return 2;
+    try {
+        Workstation w(o, journal);
+        const int rc = w.run();
+        std::fclose(journal);
+        return rc;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
