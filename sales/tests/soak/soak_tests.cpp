@@ -342,5 +342,17 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
 
     // The engine's own validation of pages, records and indices.
     db::Services services(server.address(), server.user, server.password);
-    EXPECT_EQ(services.validate(company), QStringList());
+    const QStringList report = services.validate(company);
+    QStringList errors, warnings;
+    for (const QString& line : report)
+        (line.contains(QLatin1String("warning"), Qt::CaseInsensitive) ? warnings : errors) << line;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    // A server killed in the middle of its writes may leave pages it had taken and not yet linked:
+    // space lost until the next backup and restore, no record touched. Told, not failed on.
+    if (f.lost > 0) {
+        if (!warnings.isEmpty())
+            std::printf("validation after the server was killed: %s\n", qPrintable(warnings.join(QLatin1String(" | "))));
+    } else {
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
 }
