@@ -85,8 +85,8 @@ SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE + 0, COALESCE(S.CR
            CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2))),
        IIF(S.NATURE_SORTIE IN (5, 7), '4', '6'), S.ID_SORTIE, H.NUM_PIECE
   FROM SORTIES S
-  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
- WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL;
+  LEFT JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+ WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND H.ID_ENT_SORT IS NOT NULL;
 
 -- ----------------------------------------------------------------------------------------------------
 -- Consumption per article, sale/fit flag, wholesale flag and entry reference over a period: exit lines
