@@ -219,7 +219,7 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     articles.erase(std::unique(articles.begin(), articles.end()), articles.end());
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    // Far below the server's limits on the length of an IN list and on the depth of a condition.
+    // Far below the server's limits on the length of an IN list and on the size of a statement.
     constexpr std::size_t kChunk = 200;
     const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
     const bool byReference = m_mode == StockMode::EntryReference;
@@ -245,22 +245,27 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
                 pairs.end());
 
-    // The movements of each managed article in each depot (and reference). Each (article, depot) pair
-    // is asked on its own so that every table is read through its (article, depot, date) index on both
-    // columns, whatever the index statistics; one condition for all the pairs lets the server gather
-    // every pair's rows before reading them, so each page is read once.
+    // The movements of each managed article in each depot (and reference). The pairs are a derived
+    // table that the view is left-joined to: for each pair the server then reads every table through
+    // its (article, depot, date) index on both columns, whatever the index statistics, and each row
+    // once. Conditions on the view itself do worse: IN lists are tested again on every row read (a
+    // cost per row that grows with the list) and, with statistics never computed, take the one-column
+    // depot indexes; an OR of (article, depot) pairs reads every table whole; an inner join is taken
+    // as a hash join over every movement.
     std::map<std::pair<int, int>, std::vector<std::pair<QVariant, ViewMovement>>> movements;
     for (std::size_t from = 0; from < pairs.size(); from += kChunk) {
         const std::size_t count = std::min(kChunk, pairs.size() - from);
-        QStringList conditions;
+        QStringList rows;
         for (std::size_t i = 0; i < count; ++i)
-            conditions << QStringLiteral("(M.ID_ARTICLE = :A%1 AND M.ID_MAGAZIN = :D%1)").arg(i);
+            rows << QStringLiteral("SELECT CAST(:A%1 AS INTEGER) AS A, CAST(:D%1 AS INTEGER) AS D FROM RDB$DATABASE")
+                        .arg(i);
         QString sql = QStringLiteral(
             "SELECT M.ID_ARTICLE, M.ID_MAGAZIN, %1, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
-            "M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE FROM VIEW_MOUVEMENTS M "
-            "WHERE (%2) AND M.DATE_OPER IS NOT NULL ")
+            "M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
+            "FROM (%2) P LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
+            "WHERE M.DATE_OPER IS NOT NULL ")
                           .arg(byReference ? QStringLiteral("M.REF_ENTREE") : QStringLiteral("NULL"),
-                               conditions.join(QStringLiteral(" OR ")));
+                               rows.join(QStringLiteral(" UNION ALL ")));
         if (until)
             sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
         sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
