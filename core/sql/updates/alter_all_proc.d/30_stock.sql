@@ -1017,12 +1017,16 @@ END^
 -- The sums of the period balances: what MOUVEMENTS_DU_AU streams, added up per article (and per entry
 -- reference when BY_REFERENCE is 1) over one depot, or every depot when ID_MAGAZIN is null. I1..I6 are
 -- the sums before DU (inventory, entries and exits, quantity then value), P1..P6 those from DU to AU.
--- Each line table is read once by a whole-table pass and summed per article by a sort of that table
--- alone; the few thousand partial sums are then added up. This costs one aggregate over the lines, where
--- grouping the rows of MOUVEMENTS_DU_AU costs a procedure row per line. The dates are written "+ 0" so
--- that no index is taken for such a pass whatever the index statistics. Each row is valued as
--- MOUVEMENTS_DU_AU values it and quantities are cast to NUMERIC(18,6) row by row, as its output columns
--- do, so that the sums are the same to the last decimal.
+-- Each line table is read once by a whole-table pass (transfer lines twice: in, then out) and summed
+-- per article and column by a sort of that table alone, two sums per line; the few thousand partial
+-- sums are then spread over the columns. This costs one aggregate over the lines, where grouping the
+-- rows of MOUVEMENTS_DU_AU costs a procedure row per line. The date bound is left open to the date
+-- indexes: a period early in the year then reads the lines up to its end only, and a late one costs
+-- little more than a pass over every line. Each line is valued as
+-- MOUVEMENTS_DU_AU values it and quantities are cast to NUMERIC(18,6) line by line, as its output
+-- columns do, so that the sums are the same to the last decimal (a sum of nothing but nulls comes out
+-- as 0 rather than null: the balances read them so). Column K: 1 inventory, 2 in, 3 out before DU;
+-- 4, 5, 6 the same within the period.
 CREATE OR ALTER PROCEDURE PERIOD_MOVEMENT_SUMS (DU DATE, AU DATE, ID_MAGAZIN INTEGER, BY_REFERENCE SMALLINT)
 RETURNS (
     ID_ARTICLE INTEGER, REF_ENTREE VARCHAR(12),
@@ -1033,97 +1037,55 @@ DECLARE VARIABLE LAST_DAY DATE;
 BEGIN
     -- Rows before DU count even when the period ends before it starts, as in MOUVEMENTS_DU_AU.
     LAST_DAY = IIF(AU IS NULL OR AU < DU - 1, DU - 1, AU);
-    FOR SELECT X.ID_ARTICLE, X.REF_ENTREE, SUM(X.I1), SUM(X.I2), SUM(X.I3), SUM(X.I4), SUM(X.I5), SUM(X.I6),
-               SUM(X.P1), SUM(X.P2), SUM(X.P3), SUM(X.P4), SUM(X.P5), SUM(X.P6)
+    FOR SELECT X.ID_ARTICLE, X.REF_ENTREE,
+               SUM(IIF(X.K = 1, X.Q, 0)), SUM(IIF(X.K = 1, X.V, 0)), SUM(IIF(X.K = 2, X.Q, 0)),
+               SUM(IIF(X.K = 2, X.V, 0)), SUM(IIF(X.K = 3, X.Q, 0)), SUM(IIF(X.K = 3, X.V, 0)),
+               SUM(IIF(X.K = 4, X.Q, 0)), SUM(IIF(X.K = 4, X.V, 0)), SUM(IIF(X.K = 5, X.Q, 0)),
+               SUM(IIF(X.K = 5, X.V, 0)), SUM(IIF(X.K = 6, X.Q, 0)), SUM(IIF(X.K = 6, X.V, 0))
           FROM (
             SELECT I.ID_ARTICLE, IIF(:BY_REFERENCE = 1, I.REF_ENTREE, NULL) AS REF_ENTREE,
-                   SUM(IIF(I.DATE_INVENTAIRE < :DU, CAST(I.QUANTITE AS NUMERIC(18,6)), 0)) AS I1,
-                   SUM(IIF(I.DATE_INVENTAIRE < :DU,
-                           CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * I.COUT AS NUMERIC(18,2)), 0)) AS I2,
-                   CAST(0 AS NUMERIC(18,6)) AS I3, CAST(0 AS NUMERIC(18,2)) AS I4,
-                   CAST(0 AS NUMERIC(18,6)) AS I5, CAST(0 AS NUMERIC(18,2)) AS I6,
-                   SUM(IIF(I.DATE_INVENTAIRE >= :DU, CAST(I.QUANTITE AS NUMERIC(18,6)), 0)) AS P1,
-                   SUM(IIF(I.DATE_INVENTAIRE >= :DU,
-                           CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)), 0)) AS P2,
-                   CAST(0 AS NUMERIC(18,6)) AS P3, CAST(0 AS NUMERIC(18,2)) AS P4,
-                   CAST(0 AS NUMERIC(18,6)) AS P5, CAST(0 AS NUMERIC(18,2)) AS P6
+                   IIF(I.DATE_INVENTAIRE < :DU, 1, 4) AS K,
+                   SUM(CAST(I.QUANTITE AS NUMERIC(18,6))) AS Q,
+                   SUM(CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2))) AS V
               FROM INVENTAIRE I
-             WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE + 0 <= :LAST_DAY
+             WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :LAST_DAY
                AND (:ID_MAGAZIN IS NULL OR I.ID_MAGAZIN = :ID_MAGAZIN)
-             GROUP BY 1, 2
+             GROUP BY 1, 2, 3
             UNION ALL
             -- Entry lines count without their header; purchase credit notes (kind 4) take goods out.
-            SELECT E.ID_ARTICLE, IIF(:BY_REFERENCE = 1, E.REF_ENTREE, NULL), 0, 0,
-                   SUM(IIF(E.DATE_ENTREE < :DU AND E.NATURE_ENTREE <> 4, CAST(E.QUANTITE AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(E.DATE_ENTREE < :DU AND E.NATURE_ENTREE <> 4,
-                           CAST(E.QUANTITE * E.COUT_ACHAT AS NUMERIC(18,2)), 0)),
-                   SUM(IIF(E.DATE_ENTREE < :DU AND E.NATURE_ENTREE = 4, CAST(E.QUANTITE AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(E.DATE_ENTREE < :DU AND E.NATURE_ENTREE = 4,
-                           CAST(E.QUANTITE * E.COUT_ACHAT AS NUMERIC(18,2)), 0)),
-                   0, 0,
-                   SUM(IIF(E.DATE_ENTREE >= :DU AND E.NATURE_ENTREE <> 4,
-                           CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(E.DATE_ENTREE >= :DU AND E.NATURE_ENTREE <> 4,
-                           CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)), 0)),
-                   SUM(IIF(E.DATE_ENTREE >= :DU AND E.NATURE_ENTREE = 4,
-                           CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(E.DATE_ENTREE >= :DU AND E.NATURE_ENTREE = 4,
-                           CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)), 0))
+            SELECT E.ID_ARTICLE, IIF(:BY_REFERENCE = 1, E.REF_ENTREE, NULL),
+                   IIF(E.DATE_ENTREE < :DU, 0, 3) + IIF(E.NATURE_ENTREE = 4, 3, 2),
+                   SUM(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)))
               FROM ENTREES E
-             WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL AND E.DATE_ENTREE + 0 <= :LAST_DAY
+             WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL AND E.DATE_ENTREE <= :LAST_DAY
                AND (:ID_MAGAZIN IS NULL OR E.ID_MAGAZIN = :ID_MAGAZIN)
-             GROUP BY 1, 2
+             GROUP BY 1, 2, 3
             UNION ALL
             -- Transfer lines count whatever their header says: in at ID_MAGAZIN_2, out at ID_MAGAZIN_1.
-            SELECT L.ID_ARTICLE, IIF(:BY_REFERENCE = 1, L.REF_ENTREE, NULL), 0, 0,
-                   SUM(IIF(L.DATE_PIECE < :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_2 = :ID_MAGAZIN),
-                           CAST(L.QUANTITE AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(L.DATE_PIECE < :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_2 = :ID_MAGAZIN),
-                           CAST(CAST(L.QUANTITE AS NUMERIC(18,6)) * L.PAMP AS NUMERIC(18,2)), 0)),
-                   SUM(IIF(L.DATE_PIECE < :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN),
-                           CAST(L.QUANTITE AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(L.DATE_PIECE < :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN),
-                           CAST(CAST(L.QUANTITE AS NUMERIC(18,6)) * L.PAMP AS NUMERIC(18,2)), 0)),
-                   0, 0,
-                   SUM(IIF(L.DATE_PIECE >= :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_2 = :ID_MAGAZIN),
-                           CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(L.DATE_PIECE >= :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_2 = :ID_MAGAZIN),
-                           CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0)
-                                AS NUMERIC(18,2)), 0)),
-                   SUM(IIF(L.DATE_PIECE >= :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN),
-                           CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(L.DATE_PIECE >= :DU AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN),
-                           CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0)
-                                AS NUMERIC(18,2)), 0))
+            SELECT L.ID_ARTICLE, IIF(:BY_REFERENCE = 1, L.REF_ENTREE, NULL), IIF(L.DATE_PIECE < :DU, 2, 5),
+                   SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)))
               FROM LIGNES_TRANSFERT L
-             WHERE L.DATE_PIECE + 0 <= :LAST_DAY
-               AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN OR L.ID_MAGAZIN_2 = :ID_MAGAZIN)
-             GROUP BY 1, 2
+             WHERE L.DATE_PIECE <= :LAST_DAY AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_2 = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
+            UNION ALL
+            SELECT L.ID_ARTICLE, IIF(:BY_REFERENCE = 1, L.REF_ENTREE, NULL), IIF(L.DATE_PIECE < :DU, 3, 6),
+                   SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)))
+              FROM LIGNES_TRANSFERT L
+             WHERE L.DATE_PIECE <= :LAST_DAY AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
             UNION ALL
             -- Customer credit notes and returns (kinds 5 and 7) come back, every other kind goes out.
-            SELECT S.ID_ARTICLE, IIF(:BY_REFERENCE = 1, S.REF_ENTREE, NULL), 0, 0,
-                   SUM(IIF(S.DATE_PIECE < :DU AND S.NATURE_SORTIE IN (5, 7), CAST(S.QUANTITE AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(S.DATE_PIECE < :DU AND S.NATURE_SORTIE IN (5, 7),
-                           CAST(CAST(S.QUANTITE AS NUMERIC(18,6)) * S.CR_U AS NUMERIC(18,2)), 0)),
-                   SUM(IIF(S.DATE_PIECE < :DU AND S.NATURE_SORTIE NOT IN (5, 7),
-                           CAST(S.QUANTITE AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(S.DATE_PIECE < :DU AND S.NATURE_SORTIE NOT IN (5, 7),
-                           CAST(CAST(S.QUANTITE AS NUMERIC(18,6)) * S.CR_U AS NUMERIC(18,2)), 0)),
-                   0, 0,
-                   SUM(IIF(S.DATE_PIECE >= :DU AND S.NATURE_SORTIE IN (5, 7),
-                           CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(S.DATE_PIECE >= :DU AND S.NATURE_SORTIE IN (5, 7),
-                           CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0)
-                                AS NUMERIC(18,2)), 0)),
-                   SUM(IIF(S.DATE_PIECE >= :DU AND S.NATURE_SORTIE NOT IN (5, 7),
-                           CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), 0)),
-                   SUM(IIF(S.DATE_PIECE >= :DU AND S.NATURE_SORTIE NOT IN (5, 7),
-                           CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0)
-                                AS NUMERIC(18,2)), 0))
+            SELECT S.ID_ARTICLE, IIF(:BY_REFERENCE = 1, S.REF_ENTREE, NULL),
+                   IIF(S.DATE_PIECE < :DU, 0, 3) + IIF(S.NATURE_SORTIE IN (5, 7), 2, 3),
+                   SUM(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)))
               FROM SORTIES S
-             WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE + 0 <= :LAST_DAY
+             WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE <= :LAST_DAY
                AND (:ID_MAGAZIN IS NULL OR S.ID_MAGAZIN = :ID_MAGAZIN)
-             GROUP BY 1, 2
+             GROUP BY 1, 2, 3
           ) X
          GROUP BY X.ID_ARTICLE, X.REF_ENTREE
           INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
