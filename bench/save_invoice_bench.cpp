@@ -5,7 +5,9 @@
 // lines through the Firebird API (prepared statements, one transaction), in the same run. Prints each
 // mean time and their ratio. --tiny: 200 documents over 50 articles, one invoice of each measure.
 // --save_db=PATH keeps the filled company database at PATH and reuses it on the next run (the fill
-// takes minutes; each run adds its invoices to it).
+// takes minutes; each run adds its invoices to it), with the stock view and procedures of the current
+// build installed again.
+#include "bench/stock_fixture.h"
 #include "bench/tiny.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/common/clock.h"
@@ -163,6 +165,12 @@ struct SaveRig
         dm.DataModuleCreate({"SYSDBA", {}});
         dm.VORTA.setDatabaseName(path);
         dm.GEST_DOS.setDatabaseName(test::freshListCopy(QStringLiteral("save_invoice_bench_list")));
+        if (filled) {
+            db::Database database;
+            database.setParams(test::embeddedParams(path));
+            database.connect();
+            stock_fixture::reinstallStockObjects(database);
+        }
         dm.VORTA.connect();
         dm.GEST_DOS.connect();
         if (!filled) {

@@ -3,7 +3,10 @@
 // company database holding 1,000,000 movement lines (5,000 articles in 2 depots: the opening
 // inventory and 995,000 exit lines), against bare inserts of the same header and lines in the same
 // run. Prints both mean times, their ratio, and the split of the save's time by step.
-// --tiny: 50 articles and 2,000 movement lines, one run of each.
+// --tiny: 50 articles and 2,000 movement lines, one run of each. --save_db=PATH keeps the filled
+// company database at PATH and reuses it on the next run, with the stock view and procedures of the
+// current build installed again (each run adds its transfers to it).
+#include "bench/stock_fixture.h"
 #include "bench/tiny.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
@@ -17,9 +20,12 @@
 #include "stock/transfer_rules.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 using namespace vorta;
 
@@ -29,6 +35,7 @@ int g_articles = 5000;
 int g_exitLines = 995000;
 constexpr int kLines = 200;
 std::unique_ptr<TDM> g_dm;
+QString g_keptDatabase; // --save_db
 ScriptedInteraction g_ui;
 double g_saveMs = 0, g_rawMs = 0;
 int g_saves = 0, g_raws = 0;
@@ -39,9 +46,8 @@ void raw(db::Transaction& tr, const QString& sql)
     q.executeRaw();
 }
 
-void fill(TDM& dm)
+void fill(db::Transaction& tr)
 {
-    db::Transaction& tr = dm.TR_VORTA;
     // The audit triggers stay out of the fill, as in the stock benchmark.
     raw(tr, QStringLiteral(
                 "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
@@ -64,7 +70,36 @@ void fill(TDM& dm)
                 "100 + MOD(:I, %2), 1 + MOD(:I, 2), 1, 1, 0); I = I + 1; END END")
                 .arg(g_exitLines)
                 .arg(g_articles));
-    tr.commitRetaining();
+    tr.commit();
+}
+
+// The company database to measure: the kept one, or a copy of the test company filled here (moved
+// into place only once complete, so that an interrupted fill is never reused).
+test::CompanyCopies filledCompany()
+{
+    test::CompanyCopies copies = test::freshTestCompany(QStringLiteral("transfer_bench"));
+    if (!g_keptDatabase.isEmpty() && QFileInfo::exists(g_keptDatabase)) {
+        copies.company = g_keptDatabase;
+        db::Database database;
+        database.setParams(test::embeddedParams(copies.company));
+        database.connect();
+        stock_fixture::reinstallStockObjects(database);
+        return copies;
+    }
+    {
+        db::Database database;
+        database.setParams(test::embeddedParams(copies.company));
+        database.connect();
+        db::Transaction tr(database);
+        fill(tr);
+    }
+    if (!g_keptDatabase.isEmpty()) {
+        QFile::remove(g_keptDatabase);
+        if (!QFile::rename(copies.company, g_keptDatabase) && !QFile::copy(copies.company, g_keptDatabase))
+            throw std::runtime_error("cannot keep the bench database");
+        copies.company = g_keptDatabase;
+    }
+    return copies;
 }
 
 // A new transfer with 200 stored lines, as the entry leaves it before "Valider".
@@ -167,12 +202,28 @@ int main(int argc, char** argv)
         g_articles = 50;
         g_exitLines = 1950;
     }
-    g_dm = vorta::test::openDataModule(vorta::test::freshTestCompany(QStringLiteral("transfer_bench")));
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--save_db=", 10) == 0)
+            g_keptDatabase = QFileInfo(QString::fromLocal8Bit(argv[i] + 10)).absoluteFilePath();
+        else
+            args.push_back(argv[i]);
+    }
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    if (tiny && !g_keptDatabase.isEmpty()) {
+        // A kept tiny database would be taken for a full one by the next run.
+        std::fprintf(stderr, "--tiny and --save_db do not go together\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    g_dm = vorta::test::openDataModule(filledCompany());
     stock::installTransferRules(*g_dm);
     g_dm->PARAMETRES().open();
     g_dm->DOSSIERS().open();
-    fill(*g_dm);
-    benchmark::Initialize(&argc, argv);
     if (tiny) {
         benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(1);
         benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(1);

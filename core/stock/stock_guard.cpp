@@ -207,58 +207,73 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     std::vector<StockVerdict> verdicts(lines.size());
     if (lines.empty())
         return verdicts;
-    // Articles and depots in ascending order, each once; the statements take them as parameters.
-    std::vector<int> articles, depots;
+    // Articles, and (article, depot) pairs, in ascending order, each once; the statements take them as
+    // parameters.
+    std::vector<int> articles;
+    std::vector<std::pair<int, int>> pairs;
     for (const StockExit& line : lines) {
         articles.push_back(line.article);
-        depots.push_back(line.depot);
+        pairs.emplace_back(line.article, line.depot);
     }
-    for (std::vector<int>* v : {&articles, &depots}) {
-        std::sort(v->begin(), v->end());
-        v->erase(std::unique(v->begin(), v->end()), v->end());
-    }
-    // Far below the server's limit on the length of an IN list.
+    std::sort(articles.begin(), articles.end());
+    articles.erase(std::unique(articles.begin(), articles.end()), articles.end());
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    // Far below the server's limits on the length of an IN list and on the size of a statement.
     constexpr std::size_t kChunk = 200;
     const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
     const bool byReference = m_mode == StockMode::EntryReference;
 
-    // What each article is (a service, kept out of stock), and its movements per depot and reference.
+    // What each article is (a service, kept out of stock).
     std::set<int> managed;
-    std::map<std::pair<int, int>, std::vector<std::pair<QVariant, ViewMovement>>> movements;
     for (std::size_t from = 0; from < articles.size(); from += kChunk) {
         const std::size_t count = std::min(kChunk, articles.size() - from);
-        const auto bindArticles = [&](db::Query& q) {
-            for (std::size_t i = 0; i < count; ++i)
-                q.bind(QStringLiteral("A%1").arg(i), articles[from + i]);
-        };
-        {
-            db::Query q(*m_tr, QStringLiteral("SELECT ID_ART, MATIERE, GESTION_STOCK FROM ARTICLES "
-                                              "WHERE ID_ART IN (%1)")
-                                   .arg(parameterList(QStringLiteral("A"), count)));
-            bindArticles(q);
-            q.open();
-            while (q.next()) {
-                // An empty kind or flag reads as 0, as the screens read it.
-                const qint64 matiere = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
-                const qint64 gestion = q.value(2).isNull() ? 0 : q.value(2).toLongLong();
-                if (matiere != 1 && gestion == 1)
-                    managed.insert(int(q.value(0).toLongLong()));
-            }
+        db::Query q(*m_tr, QStringLiteral("SELECT ID_ART, MATIERE, GESTION_STOCK FROM ARTICLES "
+                                          "WHERE ID_ART IN (%1)")
+                               .arg(parameterList(QStringLiteral("A"), count)));
+        for (std::size_t i = 0; i < count; ++i)
+            q.bind(QStringLiteral("A%1").arg(i), articles[from + i]);
+        q.open();
+        while (q.next()) {
+            // An empty kind or flag reads as 0, as the screens read it.
+            const qint64 matiere = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
+            const qint64 gestion = q.value(2).isNull() ? 0 : q.value(2).toLongLong();
+            if (matiere != 1 && gestion == 1)
+                managed.insert(int(q.value(0).toLongLong()));
         }
+    }
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
+                pairs.end());
+
+    // The movements of each managed article in each depot (and reference). The pairs are a derived
+    // table that the view is left-joined to: for each pair the server then reads every table through
+    // its (article, depot, date) index on both columns, whatever the index statistics, and each row
+    // once. Conditions on the view itself do worse: IN lists are tested again on every row read (a
+    // cost per row that grows with the list) and, with statistics never computed, take the one-column
+    // depot indexes; an OR of (article, depot) pairs reads every table whole; an inner join is taken
+    // as a hash join over every movement.
+    std::map<std::pair<int, int>, std::vector<std::pair<QVariant, ViewMovement>>> movements;
+    for (std::size_t from = 0; from < pairs.size(); from += kChunk) {
+        const std::size_t count = std::min(kChunk, pairs.size() - from);
+        QStringList rows;
+        for (std::size_t i = 0; i < count; ++i)
+            rows << QStringLiteral("SELECT CAST(:A%1 AS INTEGER) AS A, CAST(:D%1 AS INTEGER) AS D FROM RDB$DATABASE")
+                        .arg(i);
         QString sql = QStringLiteral(
             "SELECT M.ID_ARTICLE, M.ID_MAGAZIN, %1, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
-            "M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE FROM VIEW_MOUVEMENTS M "
-            "WHERE M.ID_ARTICLE IN (%2) AND M.ID_MAGAZIN IN (%3) AND M.DATE_OPER IS NOT NULL ")
+            "M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
+            "FROM (%2) P LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
+            "WHERE M.DATE_OPER IS NOT NULL ")
                           .arg(byReference ? QStringLiteral("M.REF_ENTREE") : QStringLiteral("NULL"),
-                               parameterList(QStringLiteral("A"), count),
-                               parameterList(QStringLiteral("D"), depots.size()));
+                               rows.join(QStringLiteral(" UNION ALL ")));
         if (until)
             sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
         sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
         db::Query q(*m_tr, sql);
-        bindArticles(q);
-        for (std::size_t i = 0; i < depots.size(); ++i)
-            q.bind(QStringLiteral("D%1").arg(i), depots[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            q.bind(QStringLiteral("A%1").arg(i), pairs[from + i].first);
+            q.bind(QStringLiteral("D%1").arg(i), pairs[from + i].second);
+        }
         if (until)
             q.bind(QStringLiteral("AU"), *until);
         q.open();

@@ -23,9 +23,9 @@
 --   company database is created empty and its index statistics stay at zero until a restore, and with
 --   zero statistics the optimizer picks the one-column date or kind indexes instead, which turns every
 --   stock look-up into a scan of the year's lines;
--- - transfer lines reach their header by a left join (the header's flag in the WHERE still drops lines
---   without one): with an inner join the optimizer reads the few headers first and probes the lines
---   once per header, several times slower over all movements.
+-- - transfer and exit lines reach their header by a left join (the header's flag or key in the WHERE
+--   still drops lines without one): with an inner join the optimizer reads the headers first and
+--   probes the lines once per header, reading every line of the year whatever the article asked.
 -- Quantities are cast to NUMERIC(18,6) before the product, so values are exact decimals whatever the
 -- column type of the source (several quantity columns are DOUBLE PRECISION).
 -- ----------------------------------------------------------------------------------------------------
@@ -85,8 +85,8 @@ SELECT S.ID_ARTICLE, S.REF_ENTREE, S.ID_MAGAZIN, S.DATE_PIECE + 0, COALESCE(S.CR
            CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2))),
        IIF(S.NATURE_SORTIE IN (5, 7), '4', '6'), S.ID_SORTIE, H.NUM_PIECE
   FROM SORTIES S
-  JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
- WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL;
+  LEFT JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+ WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND H.ID_ENT_SORT IS NOT NULL;
 
 -- ----------------------------------------------------------------------------------------------------
 -- Consumption per article, sale/fit flag, wholesale flag and entry reference over a period: exit lines

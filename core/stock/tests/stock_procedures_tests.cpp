@@ -132,6 +132,63 @@ TEST_F(MovementKindsTest, PeriodBalanceCountsLinesWithoutTheirHeaderFlags)
     EXPECT_EQ(all.front().ref, QStringLiteral("A1"));
 }
 
+// The balances add up the movement stream of the same period, whatever the period, the depot or the
+// entry-reference grouping; a period that ends before it starts still carries what came before it.
+TEST_F(MovementKindsTest, BalancesAreTheSumsOfTheMovementStream)
+{
+    const std::pair<QDate, QDate> periods[] = {
+        {d(1, 1), d(1, 31)}, {d(1, 11), d(1, 31)}, {d(1, 13), d(1, 13)}, {d(1, 20), d(1, 10)}, {d(2, 1), d(2, 28)}};
+    for (const auto& [du, au] : periods) {
+        for (const std::optional<int> depot : {std::optional<int>(), std::optional<int>(1), std::optional<int>(2)}) {
+            SCOPED_TRACE(du.toString(Qt::ISODate).toStdString() + " " + au.toString(Qt::ISODate).toStdString() +
+                         " depot " + std::to_string(depot.value_or(0)));
+            BalanceRow sum;
+            Money iniValIni, iniValEnt, iniValSrt, valIni, valEnt, valSrt;
+            int rows = 0;
+            for (const PeriodMovement& r : movementsBetween(tr(), du, au)) {
+                if (depot && r.depot != depot)
+                    continue;
+                ++rows;
+                sum.iniStIni += r.iniQteIni.value_or(0);
+                sum.iniStEnt += r.iniQteEnt.value_or(0);
+                sum.iniStSrt += r.iniQteSrt.value_or(0);
+                sum.stIni += r.qteIni;
+                sum.stEnt += r.qteEnt;
+                sum.stSrt += r.qteSrt;
+                iniValIni += r.iniValIni.value_or(Money());
+                iniValEnt += r.iniValEnt.value_or(Money());
+                iniValSrt += r.iniValSrt.value_or(Money());
+                valIni += r.valIni;
+                valEnt += r.valEnt;
+                valSrt += r.valSrt;
+            }
+            const std::vector<BalanceRow> balances =
+                depot ? depotPeriodBalance(tr(), *depot, du, au) : periodBalance(tr(), du, au);
+            const std::vector<BalanceRow> byEntry =
+                depot ? depotPeriodBalanceByEntry(tr(), *depot, du, au) : periodBalanceByEntry(tr(), du, au);
+            ASSERT_EQ(balances.size(), rows > 0 ? 1u : 0u);
+            ASSERT_EQ(byEntry.size(), balances.size());
+            if (rows == 0)
+                continue;
+            for (const BalanceRow& b : {balances.front(), byEntry.front()}) {
+                EXPECT_DOUBLE_EQ(b.iniStIni, sum.iniStIni);
+                EXPECT_DOUBLE_EQ(b.iniStEnt, sum.iniStEnt);
+                EXPECT_DOUBLE_EQ(b.iniStSrt, sum.iniStSrt);
+                EXPECT_DOUBLE_EQ(b.stIni, sum.stIni + sum.iniStIni + sum.iniStEnt - sum.iniStSrt);
+                EXPECT_DOUBLE_EQ(b.stEnt, sum.stEnt);
+                EXPECT_DOUBLE_EQ(b.stSrt, sum.stSrt);
+                EXPECT_EQ(b.iniValIni, iniValIni);
+                EXPECT_EQ(b.iniValEnt, iniValEnt);
+                EXPECT_EQ(b.iniValSrt, iniValSrt);
+                EXPECT_EQ(b.valEnt, valEnt);
+                EXPECT_EQ(b.valSrt, valSrt);
+            }
+            if (!depot)
+                EXPECT_EQ(balances.front().valIni, valIni + iniValIni + iniValEnt - iniValSrt);
+        }
+    }
+}
+
 TEST_F(StockDbTest, ReturnInsideAndBeforeThePeriodIsAnEntry)
 {
     inventory(1, 1, d(1, 1), 10, m("100"));

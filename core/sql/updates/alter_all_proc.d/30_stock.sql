@@ -1014,6 +1014,84 @@ BEGIN
     END
 END^
 
+-- The sums of the period balances: what MOUVEMENTS_DU_AU streams, added up per article (and per entry
+-- reference when BY_REFERENCE is 1) over one depot, or every depot when ID_MAGAZIN is null. I1..I6 are
+-- the sums before DU (inventory, entries and exits, quantity then value), P1..P6 those from DU to AU.
+-- Each line table is read once by a whole-table pass (transfer lines twice: in, then out) and summed
+-- per article and column by a sort of that table alone, two sums per line; the few thousand partial
+-- sums are then spread over the columns. This costs one aggregate over the lines, where grouping the
+-- rows of MOUVEMENTS_DU_AU costs a procedure row per line. The date bound is left open to the date
+-- indexes: a period early in the year then reads the lines up to its end only, and a late one costs
+-- little more than a pass over every line. Each line is valued as
+-- MOUVEMENTS_DU_AU values it and quantities are cast to NUMERIC(18,6) line by line, as its output
+-- columns do, so that the sums are the same to the last decimal (a sum of nothing but nulls comes out
+-- as 0 rather than null: the balances read them so). Column K: 1 inventory, 2 in, 3 out before DU;
+-- 4, 5, 6 the same within the period.
+CREATE OR ALTER PROCEDURE PERIOD_MOVEMENT_SUMS (DU DATE, AU DATE, ID_MAGAZIN INTEGER, BY_REFERENCE SMALLINT)
+RETURNS (
+    ID_ARTICLE INTEGER, REF_ENTREE VARCHAR(12),
+    I1 NUMERIC(18,6), I2 NUMERIC(18,2), I3 NUMERIC(18,6), I4 NUMERIC(18,2), I5 NUMERIC(18,6), I6 NUMERIC(18,2),
+    P1 NUMERIC(18,6), P2 NUMERIC(18,2), P3 NUMERIC(18,6), P4 NUMERIC(18,2), P5 NUMERIC(18,6), P6 NUMERIC(18,2))
+AS
+DECLARE VARIABLE LAST_DAY DATE;
+BEGIN
+    -- Rows before DU count even when the period ends before it starts, as in MOUVEMENTS_DU_AU.
+    LAST_DAY = IIF(AU IS NULL OR AU < DU - 1, DU - 1, AU);
+    FOR SELECT X.ID_ARTICLE, X.REF_ENTREE,
+               SUM(IIF(X.K = 1, X.Q, 0)), SUM(IIF(X.K = 1, X.V, 0)), SUM(IIF(X.K = 2, X.Q, 0)),
+               SUM(IIF(X.K = 2, X.V, 0)), SUM(IIF(X.K = 3, X.Q, 0)), SUM(IIF(X.K = 3, X.V, 0)),
+               SUM(IIF(X.K = 4, X.Q, 0)), SUM(IIF(X.K = 4, X.V, 0)), SUM(IIF(X.K = 5, X.Q, 0)),
+               SUM(IIF(X.K = 5, X.V, 0)), SUM(IIF(X.K = 6, X.Q, 0)), SUM(IIF(X.K = 6, X.V, 0))
+          FROM (
+            SELECT I.ID_ARTICLE, IIF(:BY_REFERENCE = 1, I.REF_ENTREE, NULL) AS REF_ENTREE,
+                   IIF(I.DATE_INVENTAIRE < :DU, 1, 4) AS K,
+                   SUM(CAST(I.QUANTITE AS NUMERIC(18,6))) AS Q,
+                   SUM(CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2))) AS V
+              FROM INVENTAIRE I
+             WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :LAST_DAY
+               AND (:ID_MAGAZIN IS NULL OR I.ID_MAGAZIN = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
+            UNION ALL
+            -- Entry lines count without their header; purchase credit notes (kind 4) take goods out.
+            SELECT E.ID_ARTICLE, IIF(:BY_REFERENCE = 1, E.REF_ENTREE, NULL),
+                   IIF(E.DATE_ENTREE < :DU, 0, 3) + IIF(E.NATURE_ENTREE = 4, 3, 2),
+                   SUM(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)))
+              FROM ENTREES E
+             WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL AND E.DATE_ENTREE <= :LAST_DAY
+               AND (:ID_MAGAZIN IS NULL OR E.ID_MAGAZIN = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
+            UNION ALL
+            -- Transfer lines count whatever their header says: in at ID_MAGAZIN_2, out at ID_MAGAZIN_1.
+            SELECT L.ID_ARTICLE, IIF(:BY_REFERENCE = 1, L.REF_ENTREE, NULL), IIF(L.DATE_PIECE < :DU, 2, 5),
+                   SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)))
+              FROM LIGNES_TRANSFERT L
+             WHERE L.DATE_PIECE <= :LAST_DAY AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_2 = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
+            UNION ALL
+            SELECT L.ID_ARTICLE, IIF(:BY_REFERENCE = 1, L.REF_ENTREE, NULL), IIF(L.DATE_PIECE < :DU, 3, 6),
+                   SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2)))
+              FROM LIGNES_TRANSFERT L
+             WHERE L.DATE_PIECE <= :LAST_DAY AND (:ID_MAGAZIN IS NULL OR L.ID_MAGAZIN_1 = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
+            UNION ALL
+            -- Customer credit notes and returns (kinds 5 and 7) come back, every other kind goes out.
+            SELECT S.ID_ARTICLE, IIF(:BY_REFERENCE = 1, S.REF_ENTREE, NULL),
+                   IIF(S.DATE_PIECE < :DU, 0, 3) + IIF(S.NATURE_SORTIE IN (5, 7), 2, 3),
+                   SUM(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))),
+                   SUM(CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)))
+              FROM SORTIES S
+             WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE <= :LAST_DAY
+               AND (:ID_MAGAZIN IS NULL OR S.ID_MAGAZIN = :ID_MAGAZIN)
+             GROUP BY 1, 2, 3
+          ) X
+         GROUP BY X.ID_ARTICLE, X.REF_ENTREE
+          INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
+    DO SUSPEND;
+END^
+
 -- Period balances. The opening stock is what the period's own inventory and every movement before the
 -- period leave; REF is as wide as the article reference (a narrower column would fail on long ones).
 CREATE OR ALTER PROCEDURE INVENTAIRE_DU_AU (DU DATE, AU DATE)
@@ -1033,13 +1111,7 @@ BEGIN
     FOR SELECT A.ID_ART, A.REF, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
                SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
                M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
-          FROM (SELECT ID_ARTICLE,
-                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
-                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
-                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
-                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
-                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
-                 GROUP BY ID_ARTICLE) M
+          FROM PERIOD_MOVEMENT_SUMS(:DU, :AU, NULL, 0) M
           LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
           LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
@@ -1101,6 +1173,8 @@ DECLARE VARIABLE FIN_FIN SMALLINT = 0;
 DECLARE C_INI CURSOR FOR (SELECT ID_ARTICLE, P_PAMP FROM CALCUL_STOCK_DEPOT(:DU - 1, :ID_MAGAZIN));
 DECLARE C_FIN CURSOR FOR (SELECT ID_ARTICLE, P_PAMP FROM CALCUL_STOCK_DEPOT(:AU, :ID_MAGAZIN));
 BEGIN
+    IF (ID_MAGAZIN IS NULL) THEN
+        EXIT; -- no depot, no row
     OPEN C_INI;
     OPEN C_FIN;
     FETCH C_INI INTO :A_INI, :P_INI;
@@ -1110,14 +1184,7 @@ BEGIN
     FOR SELECT M.ID_ARTICLE, A.ID_ART, A.REF, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
                SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
                M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
-          FROM (SELECT ID_ARTICLE,
-                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
-                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
-                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
-                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
-                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
-                 WHERE ID_MAGAZIN = :ID_MAGAZIN
-                 GROUP BY ID_ARTICLE) M
+          FROM PERIOD_MOVEMENT_SUMS(:DU, :AU, :ID_MAGAZIN, 0) M
           LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
           LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
@@ -1181,13 +1248,7 @@ BEGIN
     FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
                SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
                M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
-          FROM (SELECT ID_ARTICLE, REF_ENTREE,
-                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
-                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
-                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
-                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
-                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
-                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          FROM PERIOD_MOVEMENT_SUMS(:DU, :AU, NULL, 1) M
           LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
           LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
@@ -1235,17 +1296,12 @@ DECLARE VARIABLE M1 NUMERIC(18,2);
 DECLARE VARIABLE PV1 NUMERIC(18,2);
 DECLARE VARIABLE TVA NUMERIC(18,2);
 BEGIN
+    IF (ID_MAGAZIN IS NULL) THEN
+        EXIT; -- no depot, no row
     FOR SELECT A.ID_ART, A.REF, M.REF_ENTREE, A.DESIGNATION, SUBSTRING(U.UNITE FROM 1 FOR 12),
                SUBSTRING(F.FAMILLE FROM 1 FOR 64), A.TAUX_M1, A.MARGE1, A.PRIX_V1, A.TAUX_TVA,
                M.I1, M.I2, M.I3, M.I4, M.I5, M.I6, M.P1, M.P2, M.P3, M.P4, M.P5, M.P6
-          FROM (SELECT ID_ARTICLE, REF_ENTREE,
-                       SUM(INI_QTE_INI) AS I1, SUM(INI_VAL_INI) AS I2, SUM(INI_QTE_ENT) AS I3,
-                       SUM(INI_VAL_ENT) AS I4, SUM(INI_QTE_SRT) AS I5, SUM(INI_VAL_SRT) AS I6,
-                       SUM(QTE_INI) AS P1, SUM(VAL_INI) AS P2, SUM(QTE_ENT) AS P3, SUM(VAL_ENT) AS P4,
-                       SUM(QTE_SRT) AS P5, SUM(VAL_SRT) AS P6
-                  FROM MOUVEMENTS_DU_AU(:DU, :AU)
-                 WHERE ID_MAGAZIN = :ID_MAGAZIN
-                 GROUP BY ID_ARTICLE, REF_ENTREE) M
+          FROM PERIOD_MOVEMENT_SUMS(:DU, :AU, :ID_MAGAZIN, 1) M
           LEFT JOIN ARTICLES A ON A.ID_ART = M.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
           LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
