@@ -1,37 +1,15 @@
 #include "purchases/purchase_schema.h"
 
+#include "stock/other_movement_schema.h"
+
 namespace vorta::purchases {
 
 namespace {
 
 documents::DocumentSchema build()
 {
-    using documents::NumberInput;
-    documents::DocumentSchema s;
-    s.name = QStringLiteral("PURCHASES");
-    s.headerDataset = QStringLiteral("ENTET_ENTREES");
-    s.headerTable = QStringLiteral("ENTETE_ENTREES");
-    s.key = QStringLiteral("ID_ENT_ENT");
-    s.number = QStringLiteral("NUM_DOS");
-    s.date = QStringLiteral("DATE_FACT");
-    s.kind = QStringLiteral("NATURE_ENTREE");
-    s.party = QStringLiteral("ID_FOURN");
-    s.depot = QStringLiteral("ID_MAGAZIN");
-    s.linesDataset = QStringLiteral("ENTREES");
-    s.linesTable = QStringLiteral("ENTREES");
-    s.lineKey = QStringLiteral("ID_ENTREE");
-    s.lineHeaderKey = QStringLiteral("ID_ENTETE");
-    s.linesParam = QStringLiteral("ID_ENT_ENT");
-    s.kindParam = QStringLiteral("NATURE_ENTREE");
-    s.fromParam = QStringLiteral("D1");
-    s.toParam = QStringLiteral("D2");
-    s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2");
-    s.selectSlots = {{QStringLiteral("PERIOD"), 2}, {QStringLiteral("GRID_FILTER"), 3}};
-    s.noGridFilter = QStringLiteral("AND ID_ENT_ENT IS NOT NULL");
-    s.numbering.perKind = {QStringLiteral("NUM_DOS_IMPORTATION"),
-                           {NumberInput::Kind},
-                           QStringLiteral("ENTETE_ENTREES.NUM_DOS"),
-                           {NumberInput::Kind}};
+    documents::DocumentSchema s = stock::entryDocumentSchema(QStringLiteral("PURCHASES"), QStringLiteral("NUM_DOS"),
+                                                             QStringLiteral("NUM_DOS_IMPORTATION"));
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
     s.kinds = &purchaseKinds();

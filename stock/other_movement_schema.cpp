@@ -22,36 +22,8 @@ documents::DocumentSchema buildExitSchema()
 
 documents::DocumentSchema buildEntrySchema()
 {
-    using documents::NumberInput;
-    documents::DocumentSchema s;
-    s.name = QStringLiteral("OTHER_ENTRIES");
-    s.headerDataset = QStringLiteral("ENTET_ENTREES");
-    s.headerTable = QStringLiteral("ENTETE_ENTREES");
-    s.key = QStringLiteral("ID_ENT_ENT");
-    s.number = QStringLiteral("NUM_FACT");
-    s.date = QStringLiteral("DATE_FACT");
-    s.kind = QStringLiteral("NATURE_ENTREE");
-    s.party = QStringLiteral("ID_FOURN");
-    s.depot = QStringLiteral("ID_MAGAZIN");
-    s.linesDataset = QStringLiteral("ENTREES");
-    s.linesTable = QStringLiteral("ENTREES");
-    s.lineKey = QStringLiteral("ID_ENTREE");
-    s.lineHeaderKey = QStringLiteral("ID_ENTETE");
-    s.linesParam = QStringLiteral("ID_ENT_ENT");
-    s.kindParam = QStringLiteral("NATURE_ENTREE");
-    s.fromParam = QStringLiteral("D1");
-    s.toParam = QStringLiteral("D2");
-    // Lines 2 and 3 of the data module's query: the period, then the neutral filter line.
-    s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2");
-    s.selectSlots = {{QStringLiteral("PERIOD"), 2}, {QStringLiteral("GRID_FILTER"), 3}};
-    s.noGridFilter = QStringLiteral("AND ID_ENT_ENT IS NOT NULL");
-    s.numbering.perKind = {QStringLiteral("NUM_ENTET_ENTREE"),
-                           {NumberInput::Kind},
-                           QStringLiteral("ENTETE_ENTREES.NUM_FACT"),
-                           {NumberInput::Kind}};
-    s.numbering.unnumbered.clear();
-    s.numbering.width = 0;
-    return s;
+    return entryDocumentSchema(QStringLiteral("OTHER_ENTRIES"), QStringLiteral("NUM_FACT"),
+                               QStringLiteral("NUM_ENTET_ENTREE"));
 }
 
 documents::DocumentKind buildExitKind()
@@ -95,6 +67,39 @@ documents::DocumentKind buildEntryKind()
 }
 
 } // namespace
+
+documents::DocumentSchema entryDocumentSchema(const QString& name, const QString& numberField,
+                                              const QString& numberingProcedure)
+{
+    using documents::NumberInput;
+    documents::DocumentSchema s;
+    s.name = name;
+    s.headerDataset = QStringLiteral("ENTET_ENTREES");
+    s.headerTable = QStringLiteral("ENTETE_ENTREES");
+    s.key = QStringLiteral("ID_ENT_ENT");
+    s.number = numberField;
+    s.date = QStringLiteral("DATE_FACT");
+    s.kind = QStringLiteral("NATURE_ENTREE");
+    s.party = QStringLiteral("ID_FOURN");
+    s.depot = QStringLiteral("ID_MAGAZIN");
+    s.linesDataset = QStringLiteral("ENTREES");
+    s.linesTable = QStringLiteral("ENTREES");
+    s.lineKey = QStringLiteral("ID_ENTREE");
+    s.lineHeaderKey = QStringLiteral("ID_ENTETE");
+    s.linesParam = QStringLiteral("ID_ENT_ENT");
+    s.kindParam = QStringLiteral("NATURE_ENTREE");
+    s.fromParam = QStringLiteral("D1");
+    s.toParam = QStringLiteral("D2");
+    // Lines 2 and 3 of the data module's query: the period, then the neutral filter line.
+    s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2");
+    s.selectSlots = {{QStringLiteral("PERIOD"), 2}, {QStringLiteral("GRID_FILTER"), 3}};
+    s.noGridFilter = QStringLiteral("AND ID_ENT_ENT IS NOT NULL");
+    s.numbering.perKind = {numberingProcedure, {NumberInput::Kind}, QStringLiteral("ENTETE_ENTREES.") + numberField,
+                           {NumberInput::Kind}};
+    s.numbering.unnumbered.clear();
+    s.numbering.width = 0;
+    return s;
+}
 
 const documents::DocumentSchema& otherExitSchema()
 {

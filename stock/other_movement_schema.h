@@ -15,6 +15,11 @@ inline constexpr int kOtherMovementKind = 10;
 // ID_CLIENT of an other exit and ID_FOURN of an other entry: no third party.
 inline constexpr int kNoThirdParty = -1;
 
+// An entry document of ENTETE_ENTREES / ENTREES (other entries, purchases): its datasets, columns,
+// period and filter lines, numbered per kind by `numberingProcedure` into `numberField`.
+documents::DocumentSchema entryDocumentSchema(const QString& name, const QString& numberField,
+                                              const QString& numberingProcedure);
+
 const documents::DocumentSchema& otherExitSchema();
 const documents::DocumentSchema& otherEntrySchema();
 
