@@ -109,7 +109,7 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
                                         QStringLiteral("SELECT S.ID_ENTETE, A.REF, S.QUANTITE, S.QUANTITE_CONDITIONNE, "
                                                        "S.PRIX_UNITAIRE, S.TTC, A.DESIGNATION_AR, U.UNITE "
                                                        "FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
-                                                       "JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
+                                                       "LEFT JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
                                                        "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),
                                         {{QStringLiteral("ID"), id}})));
     runner.bindSource(QStringLiteral("Tiers"),

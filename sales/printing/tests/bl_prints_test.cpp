@@ -307,6 +307,8 @@ TEST_F(DeliveryNotePrints, ArabicNoteCarriesItsWordsInThePdfTextWithTheBalance)
         {{"A", QString::fromUtf8("سميد ممتاز")}});
     sql(QStringLiteral("INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (71, 'Karim Saadi')"));
     sql(QStringLiteral("UPDATE ENTETE_SORTIES SET ID_CHAUF1 = 71 WHERE ID_ENT_SORT = :I"), {{"I", id}});
+    // A line whose article has no unit of measure is still a line of the note.
+    sql(QStringLiteral("UPDATE SORTIES SET ID_UNITE = NULL WHERE ID_ENTETE = :I AND QUANTITE = 4"), {{"I", id}});
     openList(2, id);
 
     const QString page = previewText(command(2, {"Imprimer B.L.", "Bon de livraison M7", "Bon de livraison M7 Arabe"}));
@@ -315,6 +317,7 @@ TEST_F(DeliveryNotePrints, ArabicNoteCarriesItsWordsInThePdfTextWithTheBalance)
         EXPECT_TRUE(text.contains(QString::fromUtf8(w))) << w << "\n" << page.toStdString();
     EXPECT_TRUE(text.contains(nameAr)) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Karim Saadi")));
+    EXPECT_TRUE(page.contains(QStringLiteral("HUI-002"))) << page.toStdString();
     EXPECT_TRUE(page.contains(amount(test::totalsOf(inv).total))); // the balance after the note
 }
 
