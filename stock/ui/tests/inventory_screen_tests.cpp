@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace vorta::stock::ui {
@@ -169,6 +170,43 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
               "CIM/2/25.00000000000000/700.00/17500.00/2");
     EXPECT_FALSE(dm->ds("INVENTAIRE").isActive());                 // closed by the command
     EXPECT_EQ(dm->ARTICLES().sqlLine(1), "WHERE ID_ART IS NOT NULL"); // services back in the articles
+}
+
+// An empty inventory: entering the grid starts a row, so "+" must not start a second one and store
+// the first empty.
+TEST(InventoryScreen, PlusOnAnEmptyInventoryStartsOneRow)
+{
+    InventoryScreenCompany company;
+    TDM* dm = company.dm.get();
+    db::executeSql(dm->TR_VORTA, "DELETE FROM INVENTAIRE");
+    dm->TR_VORTA.commitRetaining();
+    company.context.run = [&](QDialog& d) {
+        auto* screen = dynamic_cast<TINVENTAIRE*>(&d);
+        EXPECT_NE(screen, nullptr);
+        if (!screen)
+            return 0;
+        show(*screen);
+        QTest::mouseClick(screen->ver, Qt::LeftButton, {}, QPoint(4, screen->ver->height() / 2));
+        settle();
+        QTest::mouseClick(screen->navAppend, Qt::LeftButton);
+        settle();
+        widgets::DatasetGrid* grid = screen->INVENTAIRES;
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        grid->setCurrentIndex(grid->columnsModel()->index(grid->currentIndex().row(), 0));
+        key(grid, Qt::Key_C);
+        typeCell("IM");
+        key(QApplication::focusWidget(), Qt::Key_Return); // the designation, kept
+        typeCell(QStringLiteral("Dépôt A"));
+        typeCell("25");
+        typeCell("700");
+        screen->cxButton1->click(); // Valider
+        settle();
+        return d.result();
+    };
+    company.runCommand();
+    EXPECT_TRUE(company.ui.messages.isEmpty()) << company.ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(company.value("SELECT COUNT(*) FROM INVENTAIRE").toInt(), 1);
+    EXPECT_EQ(company.value("SELECT COUNT(*) FROM INVENTAIRE WHERE ID_ARTICLE IS NULL").toInt(), 0);
 }
 
 // "Importer": the rows and columns typed into the form, the workbook chosen, the import's rows kept
