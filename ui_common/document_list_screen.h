@@ -161,6 +161,8 @@ protected:
     virtual void refreshFooters() {}
 
     bool enterPressed(QWidget* focus) override;
+    // Escape closes the list as "Fermer" does.
+    void escapePressed() override { cxButton4Click(); }
     void closeEvent(QCloseEvent* e) override;
     void done(int result) override;
 

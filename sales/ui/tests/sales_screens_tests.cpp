@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -143,7 +144,9 @@ TEST_F(SalesScreens, AnInvoiceAtTwoVatRatesIsNumberedTotalledAndListed)
         ASSERT_EQ(h.recordCount(), 1);
         numberShown = l.VENTES->model()->index(0, l.documentColumn("NUM_PIECE")).data().toString();
         footer = l.VENTESFooter->text();
-        l.cxButton4Click();
+        QSignalSpy closed(&l, &QDialog::rejected);
+        QTest::keyClick(&l, Qt::Key_Escape); // closes the list as "Fermer" does
+        EXPECT_EQ(closed.count(), 1);
     };
     entryScript = [&](TEDIT_VENTE& e) {
         EXPECT_EQ(e.windowTitle(), "Edition facture de vente");
