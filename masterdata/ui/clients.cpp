@@ -312,6 +312,7 @@ void TCLIENTS::focusCode()
 void TCLIENTS::FormShow()
 {
     const bool suppliers = tag() == kSuppliers;
+    setWindowTitle(Label1->text()); // customers or suppliers, as the opener named the list
     labelPays->setVisible(suppliers);
     PAYS->setVisible(suppliers);
     AJOUTER->setEnabled(m_rights.ajouter);
