@@ -2,9 +2,12 @@
 
 #include "core/report/arabic_forms.h"
 
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTransform>
 
 namespace vorta::report::detail {
 
@@ -64,10 +67,28 @@ double textHeightMm(const QString& text, const TextStyle& style, double widthMm)
 {
     if (text.isEmpty())
         return 0;
+    // The same designations, amounts in words and captions are measured for document after
+    // document of a run: each is shaped and broken into lines once.
+    static QMutex mutex;
+    static QHash<QString, double> measured;
+    const QChar sep(0x1f);
+    const QString key = style.font.key() + sep + QString::number(int(style.alignment)) + sep +
+                        QString::number(int(style.wordWrap) * 2 + int(style.rightToLeft)) + sep +
+                        QString::number(widthMm, 'g', 17) + sep + text;
+    {
+        QMutexLocker lock(&mutex);
+        if (auto it = measured.constFind(key); it != measured.constEnd())
+            return it.value();
+    }
     QTextLayout layout;
     double height = 0;
     layoutText(layout, text, style, widthMm, height);
-    return height / kDotsPerMm;
+    const double mm = height / kDotsPerMm;
+    QMutexLocker lock(&mutex);
+    if (measured.size() >= 20000)
+        measured.clear();
+    measured.insert(key, mm);
+    return mm;
 }
 
 double textWidthMm(const QString& text, const QFont& font)
@@ -97,12 +118,14 @@ void drawText(QPainter& painter, const QString& text, const TextStyle& style, co
         top = boxHeight - height;
     else if (style.alignment & Qt::AlignVCenter)
         top = (boxHeight - height) / 2;
-    painter.save();
-    painter.translate(rect.topLeft());
-    painter.scale(1.0 / kDotsPerMm, 1.0 / kDotsPerMm);
+    // The transform is set and put back rather than the whole painter state saved and restored:
+    // on a PDF page every restore writes the graphics state out again.
+    const QTransform page = painter.worldTransform();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / kDotsPerMm, 1.0 / kDotsPerMm) *
+                              QTransform::fromTranslate(rect.x(), rect.y()) * page);
     painter.setPen(color);
     layout.draw(&painter, QPointF(0, top));
-    painter.restore();
+    painter.setWorldTransform(page);
 }
 
 } // namespace vorta::report::detail
