@@ -4,10 +4,11 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTransform>
+
+#include <memory>
 
 namespace vorta::report::detail {
 
@@ -61,34 +62,42 @@ void layoutText(QTextLayout& layout, const QString& text, const TextStyle& style
     layout.endLayout();
 }
 
+// A text laid out once for a box width and a style.
+struct LaidOut
+{
+    QTextLayout layout;
+    double height = 0; // dots
+};
+
+// The same captions, company lines, designations and amounts in words come back document after
+// document of a run, and each is measured when laid out and again when drawn: each is shaped and
+// broken into lines once. One cache per thread (a laid-out text is not shared between threads),
+// left to the end of the program rather than torn down after the fonts it holds.
+std::shared_ptr<const LaidOut> laidOut(const QString& text, const TextStyle& style, double widthMm)
+{
+    constexpr qsizetype kMaxTexts = 4000;
+    thread_local auto* cache = new QHash<QString, std::shared_ptr<const LaidOut>>;
+    const QChar sep(0x1f);
+    const QString key = style.font.key() + sep + QString::number(int(style.alignment)) + sep +
+                        QString::number(int(style.wordWrap) * 2 + int(style.rightToLeft)) + sep +
+                        QString::number(widthMm, 'g', 17) + sep + text;
+    if (auto it = cache->constFind(key); it != cache->constEnd())
+        return it.value();
+    auto made = std::make_shared<LaidOut>();
+    layoutText(made->layout, text, style, widthMm, made->height);
+    if (cache->size() >= kMaxTexts)
+        cache->clear();
+    cache->insert(key, made);
+    return made;
+}
+
 } // namespace
 
 double textHeightMm(const QString& text, const TextStyle& style, double widthMm)
 {
     if (text.isEmpty())
         return 0;
-    // The same designations, amounts in words and captions are measured for document after
-    // document of a run: each is shaped and broken into lines once.
-    static QMutex mutex;
-    static QHash<QString, double> measured;
-    const QChar sep(0x1f);
-    const QString key = style.font.key() + sep + QString::number(int(style.alignment)) + sep +
-                        QString::number(int(style.wordWrap) * 2 + int(style.rightToLeft)) + sep +
-                        QString::number(widthMm, 'g', 17) + sep + text;
-    {
-        QMutexLocker lock(&mutex);
-        if (auto it = measured.constFind(key); it != measured.constEnd())
-            return it.value();
-    }
-    QTextLayout layout;
-    double height = 0;
-    layoutText(layout, text, style, widthMm, height);
-    const double mm = height / kDotsPerMm;
-    QMutexLocker lock(&mutex);
-    if (measured.size() >= 20000)
-        measured.clear();
-    measured.insert(key, mm);
-    return mm;
+    return laidOut(text, style, widthMm)->height / kDotsPerMm;
 }
 
 double textWidthMm(const QString& text, const QFont& font)
@@ -109,9 +118,8 @@ void drawText(QPainter& painter, const QString& text, const TextStyle& style, co
 {
     if (text.isEmpty())
         return;
-    QTextLayout layout;
-    double height = 0;
-    layoutText(layout, text, style, rect.width(), height);
+    const std::shared_ptr<const LaidOut> laid = laidOut(text, style, rect.width());
+    const double height = laid->height;
     double top = 0;
     const double boxHeight = rect.height() * kDotsPerMm;
     if (style.alignment & Qt::AlignBottom)
@@ -124,7 +132,7 @@ void drawText(QPainter& painter, const QString& text, const TextStyle& style, co
     painter.setWorldTransform(QTransform::fromScale(1.0 / kDotsPerMm, 1.0 / kDotsPerMm) *
                               QTransform::fromTranslate(rect.x(), rect.y()) * page);
     painter.setPen(color);
-    layout.draw(&painter, QPointF(0, top));
+    laid->layout.draw(&painter, QPointF(0, top));
     painter.setWorldTransform(page);
 }
 
