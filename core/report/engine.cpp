@@ -44,12 +44,7 @@ public:
             if (auto it = m_parsed.constFind(text); it != m_parsed.constEnd())
                 return it.value();
         }
-        QList<Segment> parsed = parseTemplate(text);
-        // Names compare without case: kept upper-cased, they are looked up as they stand.
-        for (Segment& s : parsed) {
-            s.source = s.source.toUpper();
-            s.field = s.field.toUpper();
-        }
+        const QList<Segment> parsed = parseTemplate(text);
         QMutexLocker lock(&m_mutex);
         if (m_parsed.size() >= kMaxTexts)
             m_parsed.clear();
@@ -96,7 +91,6 @@ private:
     QHash<QString, QList<Segment>> m_parsed;
     QHash<QString, Picture> m_pictures;
 };
-
 
 class Engine
 {
