@@ -1,9 +1,11 @@
 // How fast each base family of invoices prints: 500 saved invoices of 20 lines, "Selection vers PDF"
 // through the A4 invoice (Model 02), the multi-page invoice (Model 02 franchise_taux_tva
 // multipages), the half-page invoice (Facture 1/2 P) and the pre-printed stationery (Facture
-// préimprimée), one PDF file each, against writing the very same texts straight to PDF files with a
-// bare QPdfWriter, side by side in one run. VORTA_PRINT_BENCH_OUT=<folder> keeps the PDF files there,
-// one folder per family. --tiny: 3 invoices.
+// préimprimée), one PDF file each, against drawing the very same texts, frames and pictures
+// straight on a bare QPdfWriter, in turns within one run. The command's CPU time is split into
+// reading and laying out, and writing. VORTA_PRINT_BENCH_OUT=<folder> keeps the PDF files there,
+// one folder per family and one per family's bare files; VORTA_PRINT_BENCH_INVOICES=<n> prints n
+// invoices (a profile needs fewer). --tiny: 3 invoices.
 #include "bench/tiny.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 using namespace vorta;
 
@@ -42,29 +45,80 @@ const Family kFamilies[] = {
     {"pre-printed (Facture préimprimée)", {"Selection vers PDF", "Model 07", "Facture préimprimée"}},
 };
 
-double seconds(std::chrono::steady_clock::time_point since)
+// Wall time and the main thread's own CPU time: on a machine shared with other work the CPU
+// time says more about the program than the wall time does.
+struct RunClock
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = threadCpu();
 
-// The texts of a laid-out invoice drawn at their places and in their fonts on a bare QPdfWriter.
-void writeTextsDirectly(const report::Document& doc, const QString& path)
+    static double threadCpu()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
+    double wallSeconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
+    double cpuSeconds() const { return threadCpu() - cpu; }
+};
+
+struct Times
+{
+    double wall = 0;
+    double cpu = 0;
+    void add(const RunClock& since)
+    {
+        wall += since.wallSeconds();
+        cpu += since.cpuSeconds();
+    }
+};
+
+// A laid-out invoice drawn item by item with plain QPainter calls on a bare QPdfWriter: its texts
+// at their places and in their fonts, its frames and lines with the same pens, its pictures. What
+// writing the same PDF costs without the program around it.
+[[gnu::noinline]] void writeBare(const report::Document& doc, const QString& path)
 {
     QPdfWriter writer(path);
     writer.setResolution(720);
     writer.setPageLayout(QPageLayout(doc.pageSize(), doc.orientation(), QMarginsF()));
     QPainter painter(&writer);
     const double dpmm = writer.logicalDpiX() / 25.4;
+    auto dots = [dpmm](const QRectF& r) {
+        return QRectF(r.x() * dpmm, r.y() * dpmm, r.width() * dpmm, r.height() * dpmm);
+    };
     for (int page = 0; page < doc.pageCount(); ++page) {
         if (page > 0)
             writer.newPage();
         for (const report::PageItem& item : doc.items(page)) {
-            if (item.kind != report::PageItem::Text)
-                continue;
-            painter.setFont(item.font);
-            painter.drawText(QRectF(item.rect.x() * dpmm, item.rect.y() * dpmm, item.rect.width() * dpmm,
-                                    item.rect.height() * dpmm),
-                             int(item.alignment), item.text);
+            switch (item.kind) {
+            case report::PageItem::Text:
+                painter.setFont(item.font);
+                painter.setPen(item.color);
+                painter.drawText(dots(item.rect), int(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : 0),
+                                 item.text);
+                break;
+            case report::PageItem::Picture:
+                if (!item.image.isNull()) {
+                    QSizeF size = item.image.size();
+                    size.scale(item.rect.size(), item.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+                    QRectF target(QPointF(), size);
+                    target.moveCenter(item.rect.center());
+                    painter.drawImage(dots(target), item.image);
+                }
+                break;
+            case report::PageItem::Line:
+                painter.setPen(QPen(item.color, item.penWidth * dpmm, Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(QLineF(item.line.p1() * dpmm, item.line.p2() * dpmm));
+                break;
+            case report::PageItem::Rect:
+                painter.setPen(item.penWidth > 0 ? QPen(item.color, item.penWidth * dpmm, Qt::SolidLine,
+                                                        Qt::SquareCap, Qt::MiterJoin)
+                                                 : QPen(Qt::NoPen));
+                painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+                painter.drawRect(dots(item.rect));
+                painter.setBrush(Qt::NoBrush);
+                break;
+            }
         }
     }
 }
@@ -83,6 +137,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (tiny::takeFlag(argc, argv))
         g_invoices = 3;
+    else if (const int n = qEnvironmentVariableIntValue("VORTA_PRINT_BENCH_INVOICES"); n > 0)
+        g_invoices = n;
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -126,6 +182,9 @@ int main(int argc, char** argv)
     printer.pdfSelection(sales::findEntry(menu, kFamilies[0].path)->command, rows.mid(0, 10),
                          temp.filePath(QStringLiteral("warm-up")));
 
+    // The machine is usually shared: the command and the bare writer take turns, a block of
+    // documents each, so that both see the same load; the main thread's CPU time is given too.
+    const int block = 50;
     int status = 0;
     std::printf("\n%d invoices x %d lines per family, one PDF file each\n", g_invoices, kLines);
     for (const Family& f : kFamilies) {
@@ -134,30 +193,52 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no entry for %s\n", f.name);
             return 1;
         }
-        QString keep = qEnvironmentVariable("VORTA_PRINT_BENCH_OUT");
+        const QString keep = qEnvironmentVariable("VORTA_PRINT_BENCH_OUT");
         const QString family = QString::fromUtf8(f.name).section(' ', 0, 0);
-        const QString out = keep.isEmpty() ? temp.filePath(family) : QDir(keep).filePath(family);
-        auto t0 = std::chrono::steady_clock::now();
-        const QStringList files = printer.pdfSelection(entry->command, rows, out);
-        const double command = seconds(t0);
-        if (files.size() != g_invoices) {
-            std::fprintf(stderr, "%s: expected %d files, got %d\n", f.name, g_invoices, int(files.size()));
+        QTemporaryDir scratch;
+        const QString out = keep.isEmpty() ? scratch.filePath(family) : QDir(keep).filePath(family);
+        const QString bare = keep.isEmpty() ? scratch.filePath(QStringLiteral("bare"))
+                                            : QDir(keep).filePath(family + QStringLiteral("-bare"));
+        const QString again = scratch.filePath(QStringLiteral("again"));
+        QDir().mkpath(bare);
+        QDir().mkpath(again);
+        Times command, layout, write, direct;
+        int written = 0;
+        for (int from = 0; from < g_invoices; from += block) {
+            const QList<int> part = rows.mid(from, block);
+            RunClock c0;
+            written += int(printer.pdfSelection(entry->command, part, out).size());
+            command.add(c0);
+            // The same documents laid out again (to split the command's time, and for the bare
+            // writer), written again by the engine, then drawn by the bare writer.
+            QList<report::Document> docs;
+            RunClock c1;
+            for (const int row : part) {
+                company.dm().ENTET_SORTIES().moveTo(row);
+                docs << *printer.previewCurrent(entry->command);
+            }
+            layout.add(c1);
+            RunClock c2;
+            for (qsizetype i = 0; i < docs.size(); ++i)
+                docs[i].writePdf(QDir(again).filePath(QStringLiteral("again_%1.pdf").arg(from + i)));
+            write.add(c2);
+            RunClock c3;
+            for (qsizetype i = 0; i < docs.size(); ++i)
+                writeBare(docs[i], QDir(bare).filePath(QStringLiteral("bare_%1.pdf").arg(from + i)));
+            direct.add(c3);
+        }
+        if (written != g_invoices) {
+            std::fprintf(stderr, "%s: expected %d files, got %d\n", f.name, g_invoices, written);
             status = 1;
             continue;
         }
-        // The same documents laid out once more, then their texts written with a bare QPdfWriter.
-        QList<report::Document> docs;
-        for (int row = 0; row < g_invoices; ++row) {
-            company.dm().ENTET_SORTIES().moveTo(row);
-            docs << *printer.previewCurrent(entry->command);
-        }
-        QTemporaryDir direct;
-        t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < g_invoices; ++i)
-            writeTextsDirectly(docs[i], direct.filePath(QStringLiteral("direct_%1.pdf").arg(i)));
-        const double raw = seconds(t0);
+        const double n = g_invoices;
         std::printf("  %-36s %8.1f documents/s   bare QPdfWriter %8.1f documents/s   ratio %.2f\n", f.name,
-                    g_invoices / command, g_invoices / raw, command / raw);
+                    n / command.wall, n / direct.wall, command.wall / direct.wall);
+        std::printf("  %-36s CPU per document: command %.2f ms (read and lay out %.2f, write %.2f), bare %.2f ms,"
+                    " ratio %.2f\n",
+                    "", 1000 * command.cpu / n, 1000 * layout.cpu / n, 1000 * write.cpu / n, 1000 * direct.cpu / n,
+                    command.cpu / direct.cpu);
     }
     benchmark::Shutdown();
     return status;

@@ -6,9 +6,11 @@
 #include "core/report/text_layout.h"
 #include "core/report/value_format.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 #include <QSet>
 
 #include <functional>
@@ -22,6 +24,73 @@ constexpr char16_t kPageMark = u'\xE000';
 constexpr char16_t kPagesMark = u'\xE001';
 constexpr double kEpsilon = 1e-6;
 
+// What one document shares with the next of a print run, and with every run of the session: the
+// layouts' texts once parsed and the pictures once decoded. A selection of 500 invoices would
+// otherwise parse the same texts and decode the same logo and background 500 times. A picture is
+// read again when its file changes (another logo chosen between two prints).
+class SharedCache
+{
+public:
+    static SharedCache& instance()
+    {
+        static SharedCache cache;
+        return cache;
+    }
+
+    QList<Segment> segments(const QString& text)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (auto it = m_parsed.constFind(text); it != m_parsed.constEnd())
+                return it.value();
+        }
+        const QList<Segment> parsed = parseTemplate(text);
+        QMutexLocker lock(&m_mutex);
+        if (m_parsed.size() >= kMaxTexts)
+            m_parsed.clear();
+        m_parsed.insert(text, parsed);
+        return parsed;
+    }
+
+    QImage picture(const QString& path)
+    {
+        const QFileInfo info(path);
+        const qint64 size = info.exists() ? info.size() : -1;
+        const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+        {
+            QMutexLocker lock(&m_mutex);
+            if (auto it = m_pictures.constFind(path);
+                it != m_pictures.constEnd() && it->size == size && it->modified == modified)
+                return it->image;
+        }
+        // A missing or unreadable picture prints as nothing: a company without its pictures
+        // must still get its documents.
+        QImage image;
+        if (size >= 0) {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            image = reader.read();
+        }
+        QMutexLocker lock(&m_mutex);
+        if (m_pictures.size() >= kMaxPictures)
+            m_pictures.clear();
+        m_pictures.insert(path, {size, modified, image});
+        return image;
+    }
+
+private:
+    static constexpr qsizetype kMaxTexts = 20000;
+    static constexpr qsizetype kMaxPictures = 64;
+    struct Picture
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QImage image;
+    };
+    QMutex m_mutex;
+    QHash<QString, QList<Segment>> m_parsed;
+    QHash<QString, Picture> m_pictures;
+};
 
 class Engine
 {
@@ -71,7 +140,7 @@ private:
     {
         auto it = m_parsed.find(text);
         if (it == m_parsed.end())
-            it = m_parsed.insert(text, parseTemplate(text));
+            it = m_parsed.insert(text, SharedCache::instance().segments(text));
         return it.value();
     }
 
@@ -144,13 +213,8 @@ private:
         if (QFileInfo(path).isRelative() && !m_in.folder.isEmpty())
             path = QDir(m_in.folder).filePath(path);
         auto it = m_images.constFind(path);
-        if (it == m_images.constEnd()) {
-            // A missing or unreadable picture prints as nothing: a company without its pictures
-            // must still get its documents.
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            it = m_images.insert(path, reader.read());
-        }
+        if (it == m_images.constEnd())
+            it = m_images.insert(path, SharedCache::instance().picture(path));
         return it.value();
     }
 
@@ -230,7 +294,7 @@ private:
                 item.fill = o.fill;
                 break;
             }
-            placed.append(p);
+            placed.append(std::move(p));
         }
         const double grown = height - band.height;
         Prepared out;
@@ -247,19 +311,20 @@ private:
                     p.item.rect.setHeight(p.item.rect.height() + grown);
                 }
             }
-            out.items.append(p.item);
+            out.items.append(std::move(p.item));
         }
         return out;
     }
 
-    void place(const Prepared& p, double y)
+    void place(Prepared p, double y)
     {
         const QPointF offset(m_layout.page.margins.left(), y);
         QList<PageItem>& page = m_doc.page(m_doc.pageCount() - 1);
-        for (PageItem item : p.items) {
+        page.reserve(page.size() + p.items.size());
+        for (PageItem& item : p.items) {
             item.rect.translate(offset);
             item.line.translate(offset);
-            page.append(item);
+            page.append(std::move(item));
         }
     }
 
@@ -272,10 +337,26 @@ private:
             newPage();
         if (beforePlacing) {
             beforePlacing();
-            p = prepare(band);
+            // Only a band that prints a total changes once the row is counted.
+            if (readsTotals(band))
+                p = prepare(band);
         }
-        place(p, m_y);
-        m_y += p.height;
+        const double y = std::exchange(m_y, m_y + p.height);
+        place(std::move(p), y);
+    }
+
+    bool readsTotals(const Band& band)
+    {
+        auto it = m_readsTotals.constFind(&band);
+        if (it == m_readsTotals.constEnd()) {
+            bool reads = false;
+            for (const ReportObject& o : band.objects)
+                for (const QString* text : {&o.text, &o.file})
+                    for (const Segment& s : segments(*text))
+                        reads = reads || s.kind == Segment::Sum || s.kind == Segment::Count;
+            it = m_readsTotals.insert(&band, reads);
+        }
+        return it.value();
     }
 
     double height(const QList<Band>& bands)
@@ -297,9 +378,10 @@ private:
         for (const Band& b : m_layout.pageHeaders) {
             if (!holds(b.condition))
                 continue;
-            const Prepared p = prepare(b);
-            place(p, m_y);
-            m_y += p.height;
+            Prepared p = prepare(b);
+            const double h = p.height;
+            place(std::move(p), m_y);
+            m_y += h;
         }
         m_bodyTop = m_y;
         m_bottom = m_pageMm.height() - m_layout.page.margins.bottom() - height(m_layout.pageFooters);
@@ -308,9 +390,10 @@ private:
             for (const Band& b : *m_repeatHeaders) {
                 if (!holds(b.condition))
                     continue;
-                const Prepared p = prepare(b);
-                place(p, m_y);
-                m_y += p.height;
+                Prepared p = prepare(b);
+                const double h = p.height;
+                place(std::move(p), m_y);
+                m_y += h;
             }
         }
     }
@@ -327,9 +410,10 @@ private:
             total += footers.last().height;
         }
         double y = m_pageMm.height() - m_layout.page.margins.bottom() - total;
-        for (const Prepared& p : footers) {
-            place(p, y);
-            y += p.height;
+        for (Prepared& p : footers) {
+            const double h = p.height;
+            place(std::move(p), y);
+            y += h;
         }
         m_scope = scope;
     }
@@ -469,6 +553,7 @@ private:
     const Totals* m_scope = nullptr;
     QHash<QString, QList<Segment>> m_parsed;
     QHash<QString, QImage> m_images;
+    QHash<const Band*, bool> m_readsTotals;
 };
 
 } // namespace

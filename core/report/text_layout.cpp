@@ -2,9 +2,13 @@
 
 #include "core/report/arabic_forms.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTransform>
+
+#include <memory>
 
 namespace vorta::report::detail {
 
@@ -58,16 +62,42 @@ void layoutText(QTextLayout& layout, const QString& text, const TextStyle& style
     layout.endLayout();
 }
 
+// A text laid out once for a box width and a style.
+struct LaidOut
+{
+    QTextLayout layout;
+    double height = 0; // dots
+};
+
+// The same captions, company lines, designations and amounts in words come back document after
+// document of a run, and each is measured when laid out and again when drawn: each is shaped and
+// broken into lines once. One cache per thread (a laid-out text is not shared between threads),
+// left to the end of the program rather than torn down after the fonts it holds.
+std::shared_ptr<const LaidOut> laidOut(const QString& text, const TextStyle& style, double widthMm)
+{
+    constexpr qsizetype kMaxTexts = 4000;
+    thread_local auto* cache = new QHash<QString, std::shared_ptr<const LaidOut>>;
+    const QChar sep(0x1f);
+    const QString key = style.font.key() + sep + QString::number(int(style.alignment)) + sep +
+                        QString::number(int(style.wordWrap) * 2 + int(style.rightToLeft)) + sep +
+                        QString::number(widthMm, 'g', 17) + sep + text;
+    if (auto it = cache->constFind(key); it != cache->constEnd())
+        return it.value();
+    auto made = std::make_shared<LaidOut>();
+    layoutText(made->layout, text, style, widthMm, made->height);
+    if (cache->size() >= kMaxTexts)
+        cache->clear();
+    cache->insert(key, made);
+    return made;
+}
+
 } // namespace
 
 double textHeightMm(const QString& text, const TextStyle& style, double widthMm)
 {
     if (text.isEmpty())
         return 0;
-    QTextLayout layout;
-    double height = 0;
-    layoutText(layout, text, style, widthMm, height);
-    return height / kDotsPerMm;
+    return laidOut(text, style, widthMm)->height / kDotsPerMm;
 }
 
 double textWidthMm(const QString& text, const QFont& font)
@@ -88,21 +118,22 @@ void drawText(QPainter& painter, const QString& text, const TextStyle& style, co
 {
     if (text.isEmpty())
         return;
-    QTextLayout layout;
-    double height = 0;
-    layoutText(layout, text, style, rect.width(), height);
+    const std::shared_ptr<const LaidOut> laid = laidOut(text, style, rect.width());
+    const double height = laid->height;
     double top = 0;
     const double boxHeight = rect.height() * kDotsPerMm;
     if (style.alignment & Qt::AlignBottom)
         top = boxHeight - height;
     else if (style.alignment & Qt::AlignVCenter)
         top = (boxHeight - height) / 2;
-    painter.save();
-    painter.translate(rect.topLeft());
-    painter.scale(1.0 / kDotsPerMm, 1.0 / kDotsPerMm);
+    // The transform is set and put back rather than the whole painter state saved and restored:
+    // on a PDF page every restore writes the graphics state out again.
+    const QTransform page = painter.worldTransform();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / kDotsPerMm, 1.0 / kDotsPerMm) *
+                              QTransform::fromTranslate(rect.x(), rect.y()) * page);
     painter.setPen(color);
-    layout.draw(&painter, QPointF(0, top));
-    painter.restore();
+    laid->layout.draw(&painter, QPointF(0, top));
+    painter.setWorldTransform(page);
 }
 
 } // namespace vorta::report::detail

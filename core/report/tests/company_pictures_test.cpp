@@ -3,6 +3,7 @@
 #include "core/testing/pdf_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -91,6 +92,31 @@ TEST_F(CompanyPictures, PrintedInThePictureObjectsOfTheirName)
     const QStringList rows = test::popplerOutput("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[2].contains(QRegularExpression(R"(\s300\s+60\s)"))) << rows[2].toStdString();
+}
+
+TEST_F(CompanyPictures, APictureChangedBetweenTwoPrintsIsReadAgain)
+{
+    const QByteArray xml = R"(<layout name="L">
+      <band type="pageHeader" height="30">
+        <picture name="logo" x="0" y="0" w="30" h="30" file="logo.jpg"/>
+      </band>
+    </layout>)";
+    ReportRunner runner(ReportProject::fromXml(xml, archive()));
+    // Missing, then given, then replaced by another, then removed: each print shows the file as it
+    // stands at that print.
+    const struct
+    {
+        QSize size; // 0 x 0: no file
+    } steps[] = {{{0, 0}}, {{40, 20}}, {{64, 32}}, {{0, 0}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.size.width());
+        QFile::remove(file("logo.jpg"));
+        if (!step.size.isEmpty())
+            writeJpeg(file("logo.jpg"), step.size, Qt::red);
+        const Document doc = runner.preview("L");
+        ASSERT_EQ(doc.items(0).size(), 1);
+        EXPECT_EQ(doc.items(0)[0].image.size(), step.size);
+    }
 }
 
 } // namespace
