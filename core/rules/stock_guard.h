@@ -2,6 +2,7 @@
 // What the sales line rules ask of the stock guard before a line that takes stock out is posted.
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -52,6 +53,38 @@ public:
             if (auto refusal = check(l.article, l.depot, date, l.quantity, l.id, l.refEntree))
                 return Refusal{i, *refusal};
         }
+        return std::nullopt;
+    }
+
+    // The save ("Valider") of the sales document `document` dated `date`, whose lines without a depot
+    // take `headerDepot`; `lines` are its stored lines that take stock out, as checkStoredLines gets
+    // them.
+    //
+    // holdStock keeps the stock of the lines' articles in their depots for the rest of the transaction,
+    // so that no other workstation's save changes it before this document is committed; it is asked
+    // before checkStoredDocument and outside any savepoint the save rolls back before its commit. A
+    // guard that keeps nothing does nothing.
+    virtual void holdStock(const QVariant& document, const QVariant& headerDepot)
+    {
+        (void)document;
+        (void)headerDepot;
+    }
+    struct DocumentRefusal
+    {
+        qint64 line = 0;  // the refused line's key
+        QString message;  // as check() gives it
+    };
+    // Every stored line all at once, as the document is about to be committed: the first line refused
+    // in key order, or empty. Called inside one savepoint rolled back once it has answered. By default,
+    // the lines through checkStoredLines.
+    virtual std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
+                                                               const QVariant& headerDepot,
+                                                               const std::vector<StoredLine>& lines)
+    {
+        (void)document;
+        (void)headerDepot;
+        if (auto refusal = checkStoredLines(date, lines))
+            return DocumentRefusal{lines[refusal->line].id, refusal->message};
         return std::nullopt;
     }
 };

@@ -18,6 +18,16 @@ public:
     // The same over any exit guard.
     static std::optional<Refusal> checkStoredLines(const stock::StockGuard& guard, const QDate& date,
                                                    const std::vector<StoredLine>& lines);
+    // The save's hold and its one statement for every line (stock::StockGuard::holdStock and
+    // checkStoredDocument over SORTIES).
+    void holdStock(const QVariant& document, const QVariant& headerDepot) override;
+    std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
+                                                       const QVariant& headerDepot,
+                                                       const std::vector<StoredLine>& lines) override;
+    static void holdStock(const stock::StockGuard& guard, const QVariant& document, const QVariant& headerDepot);
+    static std::optional<DocumentRefusal> checkStoredDocument(const stock::StockGuard& guard,
+                                                              const QVariant& document, const QDate& date,
+                                                              const QVariant& headerDepot);
 
 private:
     const stock::StockGuard& m_guard;

@@ -2,6 +2,8 @@
 
 #include "core/money/format.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -73,6 +75,12 @@ QString shortStockMessage()
 QString shortStockForCreditNoteMessage()
 {
     return QStringLiteral("Quantité insuffisante en stock pour créer un avoir fournisseur");
+}
+
+QString stockBusyMessage()
+{
+    return QStringLiteral("Contrôle du stock impossible pour le moment : un autre poste enregistre une pièce "
+                          "des mêmes articles. Réessayez dans un instant.");
 }
 
 StockVerdict StockGuard::checkSaleLine(int headerKind, int destocker, const StockExit& line) const
@@ -307,6 +315,165 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         verdicts[i] = verdictOn(line, own);
     }
     return verdicts;
+}
+
+// ------------------------------------------------------------------ a stored document at its save
+
+namespace {
+
+// The document's stock-managed lines that take goods out: ID, A (article), D (depot), R (entry
+// reference), for :DOC and the header's depot :HDEPOT.
+QString documentLines(LineTable table)
+{
+    switch (table) {
+    case LineTable::Sorties:
+        return QStringLiteral(
+            "SELECT S.ID_SORTIE AS ID, S.ID_ARTICLE AS A, COALESCE(S.ID_MAGAZIN, CAST(:HDEPOT AS INTEGER)) AS D, "
+            "S.REF_ENTREE AS R FROM SORTIES S LEFT JOIN ARTICLES AR ON AR.ID_ART = S.ID_ARTICLE "
+            "WHERE S.ID_ENTETE = :DOC AND S.DESTOCKER = 1 AND COALESCE(AR.MATIERE, 0) <> 1 "
+            "AND AR.GESTION_STOCK = 1");
+    case LineTable::LignesTransfert:
+        return QStringLiteral(
+            "SELECT T.ID_LIGNE AS ID, T.ID_ARTICLE AS A, CAST(:HDEPOT AS INTEGER) AS D, T.REF_ENTREE AS R "
+            "FROM LIGNES_TRANSFERT T LEFT JOIN ARTICLES AR ON AR.ID_ART = T.ID_ARTICLE "
+            "WHERE T.ID_ENTETE = :DOC AND COALESCE(AR.MATIERE, 0) <> 1 AND AR.GESTION_STOCK = 1");
+    case LineTable::Entrees:
+        break;
+    }
+    throw std::logic_error("no stored-document check for entry lines");
+}
+
+void bindDocument(db::Query& q, const StoredDocument& document)
+{
+    q.bind(QStringLiteral("DOC"), document.key);
+    q.bind(QStringLiteral("HDEPOT"), document.depot);
+}
+
+// Entry references compare as the server compares them: blanks at the end left out, an empty
+// reference the same as none.
+QString referenceKey(const QVariant& v)
+{
+    QString t = v.isNull() ? QString() : v.toString();
+    while (t.endsWith(u' '))
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
+void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy& policy) const
+{
+    // One statement for every pair, in (article, depot) order, so that two saves of overlapping
+    // documents take their locks in the same order. The first save of a pair inserts its row; two
+    // first saves at once collide on the primary key and the second retries like a lock conflict.
+    const QString sql =
+        QStringLiteral("MERGE INTO VERROU_SERIES V "
+                       "USING (SELECT DISTINCT L.A, L.D FROM (%1) L WHERE L.A IS NOT NULL AND L.D IS NOT NULL) P "
+                       "ON V.SERIE = 'STOCK' AND V.CLE1 = P.A AND V.CLE2 = P.D "
+                       "WHEN MATCHED THEN UPDATE SET DERNIER_APPEL = CURRENT_TIMESTAMP "
+                       "WHEN NOT MATCHED THEN INSERT (SERIE, CLE1, CLE2, DERNIER_APPEL) "
+                       "VALUES ('STOCK', P.A, P.D, CURRENT_TIMESTAMP)")
+            .arg(documentLines(document.table));
+    const int attempts = std::max(1, policy.attempts);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Query q(*m_tr, sql);
+            bindDocument(q, document);
+            q.execute();
+            return;
+        } catch (const db::DatabaseError& e) {
+            const bool busy = e.category() == db::ErrorCategory::LockConflict ||
+                              e.category() == db::ErrorCategory::Duplicate;
+            if (!busy)
+                throw;
+            if (attempt >= attempts)
+                throw db::DatabaseError(db::ErrorCategory::LockConflict, stockBusyMessage(), e.gdsCode(),
+                                        e.sqlCode(), e.sqlState());
+        }
+        if (policy.pause.count() > 0)
+            QThread::msleep(static_cast<unsigned long>(policy.pause.count()));
+    }
+}
+
+std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocument& document) const
+{
+    const bool byReference = m_mode == StockMode::EntryReference;
+    const QString lines = documentLines(document.table);
+    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
+
+    // Each pair's movements as stored (the document's own lines among them, at the date and depot the
+    // save gives them), in the stock card's order: the stock at the end of the document's date and
+    // the running balance after each movement, summed by the server. Only the rows that show a
+    // refusal come back: a pair whose stock at the date is short, or a later movement leaving the
+    // stock below zero. The pairs drive the view through its (article, depot, date) indexes, as in
+    // checkExits.
+    QString sql = QStringLiteral(
+        "SELECT X.A, X.D, X.R, X.AT_DATE, X.DT, X.NUM, X.RUN FROM ("
+        " SELECT P.A, P.D, P.R, M.DATE_OPER AS DT, M.NUM, M.SENS, M.ID_ES,"
+        "  IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1) AS F,"
+        "  SUM(IIF(M.DATE_OPER <= :DAY, M.QTE_INI + M.QTE_ENT - M.QTE_SRT, 0))"
+        "   OVER (PARTITION BY P.A, P.D, P.R) AS AT_DATE,"
+        "  SUM(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) OVER (PARTITION BY P.A, P.D, P.R"
+        "   ORDER BY M.DATE_OPER, IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1), M.SENS, M.ID_ES) AS RUN"
+        " FROM (SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P"
+        " LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D"
+        " WHERE M.DATE_OPER IS NOT NULL %3 %4"
+        ") X WHERE X.AT_DATE < 0 OR (X.DT > :DAY AND X.RUN < 0)"
+        " ORDER BY X.A, X.D, X.R, X.DT, X.F, X.SENS, X.ID_ES")
+                      .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"),
+                           lines,
+                           until ? QStringLiteral("AND M.DATE_OPER <= :AU") : QString(),
+                           byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+    struct PairKey
+    {
+        qint64 article, depot;
+        QString reference;
+        bool operator<(const PairKey& o) const
+        {
+            return std::tie(article, depot, reference) < std::tie(o.article, o.depot, o.reference);
+        }
+    };
+    std::map<PairKey, StockVerdict> refused;
+    {
+        db::Query q(*m_tr, sql);
+        bindDocument(q, document);
+        q.bind(QStringLiteral("DAY"), document.date);
+        if (until)
+            q.bind(QStringLiteral("AU"), *until);
+        q.open();
+        while (q.next()) {
+            const PairKey key{q.value(0).toLongLong(), q.value(1).toLongLong(), referenceKey(q.value(2))};
+            if (refused.count(key))
+                continue; // the pair's first refusing row tells why
+            StockVerdict v;
+            const qint64 atDate = micro(q.value(3).toDouble());
+            v.stockAtDate = fromMicro(atDate);
+            if (atDate < 0) {
+                v.outcome = StockVerdict::Outcome::ShortAtDate;
+            } else {
+                v.outcome = StockVerdict::Outcome::NegativeLater;
+                v.negativeDate = q.value(4).toDate();
+                v.documentNumber = q.value(5).toString();
+                v.negativeStock = fromMicro(micro(q.value(6).toDouble()));
+                v.message = laterNegativeMessage(v.negativeDate, v.documentNumber, v.negativeStock);
+            }
+            refused.emplace(key, v);
+        }
+    }
+    if (refused.empty())
+        return std::nullopt;
+
+    db::Query q(*m_tr, QStringLiteral("SELECT L.ID, L.A, L.D, L.R FROM (%1) L ORDER BY L.ID").arg(lines));
+    bindDocument(q, document);
+    q.open();
+    while (q.next()) {
+        const PairKey key{q.value(1).toLongLong(), q.value(2).toLongLong(),
+                          byReference ? referenceKey(q.value(3)) : QString()};
+        const auto found = refused.find(key);
+        if (found != refused.end())
+            return DocumentRefusal{q.value(0).toLongLong(), found->second};
+    }
+    return std::nullopt;
 }
 
 } // namespace vorta::stock
