@@ -163,6 +163,20 @@ struct TimedGuard : rules::StockGuard
     {
         return timed([&] { return inner->checkStoredLines(date, lines); });
     }
+    bool writes() const override { return inner->writes(); }
+    void holdStock(const QVariant& document, const QVariant& headerDepot) override
+    {
+        timed([&] {
+            inner->holdStock(document, headerDepot);
+            return 0;
+        });
+    }
+    std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
+                                                       const QVariant& headerDepot,
+                                                       const std::vector<StoredLine>& lines) override
+    {
+        return timed([&] { return inner->checkStoredDocument(document, date, headerDepot, lines); });
+    }
 };
 
 struct SaveRig
@@ -300,6 +314,7 @@ struct RawInsert
     IMessageMetadata* lineMeta = nullptr;
     std::vector<unsigned char> headerBuf, lineBuf;
     int next = 0;
+    double commitSeconds = 0; // of the last invoice
 
     explicit RawInsert(const QString& path)
     {
@@ -434,7 +449,9 @@ struct RawInsert
         setCents(headerMeta, headerBuf, 7, duty);
         setCents(headerMeta, headerBuf, 8, ttc + duty);
         header->execute(&status, tra, headerMeta, headerBuf.data(), nullptr, nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
         tra->commit(&status);
+        commitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++next;
     }
 };
@@ -453,7 +470,7 @@ template <typename F> double seconds(F&& f)
 // meet the same cache, the same flush delays and the same load; the ratio is taken per round.
 struct Round
 {
-    double save = 0, bare = 0;
+    double save = 0, bare = 0, bareCommit = 0;
     double lines = 0, guard = 0, typingGuard = 0;
     std::map<QString, double> steps;
 };
@@ -474,6 +491,7 @@ void oneRound()
         bare();
         save();
     }
+    r.bareCommit = g_raw->commitSeconds;
     r.lines = g_rig->linesSeconds - linesBefore;
     r.guard = g_rig->timedGuard.seconds - guardBefore;
     r.typingGuard = g_rig->typingGuardSeconds - typingBefore;
@@ -562,6 +580,7 @@ int main(int argc, char** argv)
                 "median of the rounds' ratios %.2f\n",
                 ms(save), ms(bare), ms(fastest), ms(slowest), save / bare,
                 median([](const Round& r) { return r.save / r.bare; }));
+    std::printf("  of the bare insert: its commit %.1f ms\n", ms(median([](const Round& r) { return r.bareCommit; })));
     std::printf("  of the save: lines posted through their rules %.1f ms (their stock guard %.1f ms), "
                 "\"Valider\" %.1f ms (its stock guard %.1f ms):\n",
                 ms(lines), ms(median([](const Round& r) { return r.typingGuard; })), ms(save - lines),

@@ -23,10 +23,13 @@ public:
     //
     // Called only for lines of a stock-managed article (GESTION_STOCK 1, not a service) that take
     // stock out (DESTOCKER 1, not a credit note or a return), inside a savepoint of the open
-    // transaction that is rolled back once it has answered: a guard may store the line to test it,
-    // nothing it writes stays, and a refused line leaves nothing posted.
+    // transaction that is rolled back once it has answered (unless writes() says the guard only
+    // reads): a guard may store the line to test it, nothing it writes stays, and a refused line
+    // leaves nothing posted.
     virtual std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                          std::optional<qint64> lineId, const QString& refEntree) = 0;
+    // False for a guard that only reads: its callers then ask it without the savepoint.
+    virtual bool writes() const { return true; }
 
     // A stored line of a document, as its save asks the stock again.
     struct StoredLine

@@ -13,6 +13,8 @@ public:
 
     std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                  std::optional<qint64> lineId, const QString& refEntree) override;
+    // The exit guard reads the movements and writes nothing.
+    bool writes() const override { return false; }
     // One query for the movements of every line's article.
     std::optional<Refusal> checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines) override;
     // The same over any exit guard.

@@ -36,19 +36,6 @@ bool comesFrom(LineTable table, const QString& sens)
     return false;
 }
 
-bool isManagedInStock(db::Transaction& tr, int article)
-{
-    db::Query q(tr, QStringLiteral("SELECT MATIERE, GESTION_STOCK FROM ARTICLES WHERE ID_ART = :ID_ART"));
-    q.bind(QStringLiteral("ID_ART"), article);
-    q.open();
-    if (!q.next())
-        return false; // no article row: nothing to test, as for an article kept out of stock
-    // An empty kind or flag reads as 0, as the screens read it.
-    const qint64 matiere = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-    const qint64 gestion = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
-    return matiere != 1 && gestion == 1;
-}
-
 std::optional<QDate> fiscalYearEnd(db::Transaction& tr)
 {
     const QVariant v =
@@ -182,20 +169,38 @@ QString parameterList(const QString& prefix, std::size_t count)
 
 StockVerdict StockGuard::checkExit(const StockExit& line) const
 {
-    if (!isManagedInStock(*m_tr, line.article))
-        return {};
+    // While a line is typed: the article's kind and flag with the end of the fiscal year in one
+    // look-up, then the movements of the article in the depot, the pair driving the view through its
+    // (article, depot, date) indexes as in checkExits (a condition on the view itself, or one that
+    // names the article row or a sub-select, makes the server read several times the pages).
+    std::optional<QDate> until = m_yearEnd;
+    {
+        db::Query q(*m_tr, QStringLiteral("SELECT AR.MATIERE, AR.GESTION_STOCK, "
+                                          "(SELECT FIRST 1 EXER_AU FROM PARAMETRES ORDER BY ID_PARAM) "
+                                          "FROM ARTICLES AR WHERE AR.ID_ART = :ID_ART"));
+        q.bind(QStringLiteral("ID_ART"), line.article);
+        q.open();
+        if (!q.next())
+            return {}; // no article row: nothing to test, as for an article kept out of stock
+        // An empty kind or flag reads as 0, as the screens read it.
+        const qint64 matiere = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+        const qint64 gestion = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
+        if (matiere == 1 || gestion != 1)
+            return {};
+        if (!until && !q.isNull(2) && q.value(2).toDate().isValid())
+            until = q.value(2).toDate();
+    }
 
-    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
     QString sql = QStringLiteral(
         "SELECT M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
-        "FROM VIEW_MOUVEMENTS M "
-        "WHERE M.ID_ARTICLE = :ID_ART AND M.ID_MAGAZIN = :ID_MAG AND M.DATE_OPER IS NOT NULL ");
+        "FROM (SELECT CAST(:ID_ART AS INTEGER) AS A, CAST(:ID_MAG AS INTEGER) AS D FROM RDB$DATABASE) P "
+        "LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
+        "WHERE M.DATE_OPER IS NOT NULL ");
     if (m_mode == StockMode::EntryReference)
         sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
     if (until)
         sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
     sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
-
     db::Query q(*m_tr, sql);
     q.bind(QStringLiteral("ID_ART"), line.article);
     q.bind(QStringLiteral("ID_MAG"), line.depot);
@@ -401,29 +406,19 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
     const QString lines = documentLines(document.table);
     const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
 
-    // Each pair's movements as stored (the document's own lines among them, at the date and depot the
-    // save gives them), in the stock card's order: the stock at the end of the document's date and
-    // the running balance after each movement, summed by the server. Only the rows that show a
-    // refusal come back: a pair whose stock at the date is short, or a later movement leaving the
-    // stock below zero. The pairs drive the view through its (article, depot, date) indexes, as in
-    // checkExits.
-    QString sql = QStringLiteral(
-        "SELECT X.A, X.D, X.R, X.AT_DATE, X.DT, X.NUM, X.RUN FROM ("
-        " SELECT P.A, P.D, P.R, M.DATE_OPER AS DT, M.NUM, M.SENS, M.ID_ES,"
-        "  IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1) AS F,"
-        "  SUM(IIF(M.DATE_OPER <= :DAY, M.QTE_INI + M.QTE_ENT - M.QTE_SRT, 0))"
-        "   OVER (PARTITION BY P.A, P.D, P.R) AS AT_DATE,"
-        "  SUM(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) OVER (PARTITION BY P.A, P.D, P.R"
-        "   ORDER BY M.DATE_OPER, IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1), M.SENS, M.ID_ES) AS RUN"
-        " FROM (SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P"
-        " LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D"
-        " WHERE M.DATE_OPER IS NOT NULL %3 %4"
-        ") X WHERE X.AT_DATE < 0 OR (X.DT > :DAY AND X.RUN < 0)"
-        " ORDER BY X.A, X.D, X.R, X.DT, X.F, X.SENS, X.ID_ES")
-                      .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"),
-                           lines,
-                           until ? QStringLiteral("AND M.DATE_OPER <= :AU") : QString(),
-                           byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+    // Each pair's movements as stored, the document's own lines among them at the date and depot the
+    // save gives them: the document's pairs drive the view through its (article, depot, date) indexes,
+    // as in checkExits, in one statement of a fixed text whatever the document. The balances are
+    // summed here: the server's window sums over the same rows cost several times the reading.
+    const QString sql =
+        QStringLiteral("SELECT P.A, P.D, P.R, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
+                       "M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
+                       "FROM (SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P "
+                       "LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
+                       "WHERE M.DATE_OPER IS NOT NULL %3 %4")
+            .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"),
+                 lines, until ? QStringLiteral("AND M.DATE_OPER <= :AU") : QString(),
+                 byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
     struct PairKey
     {
         qint64 article, depot;
@@ -433,32 +428,34 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
             return std::tie(article, depot, reference) < std::tie(o.article, o.depot, o.reference);
         }
     };
-    std::map<PairKey, StockVerdict> refused;
+    std::map<PairKey, std::vector<ViewMovement>> movements;
     {
         db::Query q(*m_tr, sql);
         bindDocument(q, document);
-        q.bind(QStringLiteral("DAY"), document.date);
         if (until)
             q.bind(QStringLiteral("AU"), *until);
         q.open();
-        while (q.next()) {
-            const PairKey key{q.value(0).toLongLong(), q.value(1).toLongLong(), referenceKey(q.value(2))};
-            if (refused.count(key))
-                continue; // the pair's first refusing row tells why
-            StockVerdict v;
-            const qint64 atDate = micro(q.value(3).toDouble());
-            v.stockAtDate = fromMicro(atDate);
-            if (atDate < 0) {
-                v.outcome = StockVerdict::Outcome::ShortAtDate;
-            } else {
-                v.outcome = StockVerdict::Outcome::NegativeLater;
-                v.negativeDate = q.value(4).toDate();
-                v.documentNumber = q.value(5).toString();
-                v.negativeStock = fromMicro(micro(q.value(6).toDouble()));
-                v.message = laterNegativeMessage(v.negativeDate, v.documentNumber, v.negativeStock);
-            }
+        while (q.next())
+            movements[{q.value(0).toLongLong(), q.value(1).toLongLong(), referenceKey(q.value(2))}].push_back(
+                movementOf(q, 3));
+    }
+
+    // Within a day entries before exits, as on the stock card (kMovementOrder), then by line.
+    const auto entersFirst = [](const ViewMovement& m) {
+        return m.sens == u"1" || m.sens == u"2" || m.sens == u"3" || m.sens == u"4" ? 0 : 1;
+    };
+    std::map<PairKey, StockVerdict> refused;
+    for (auto& [key, rows] : movements) {
+        std::sort(rows.begin(), rows.end(), [&](const ViewMovement& x, const ViewMovement& y) {
+            return std::make_tuple(x.date, entersFirst(x), x.sens, x.id) <
+                   std::make_tuple(y.date, entersFirst(y), y.sens, y.id);
+        });
+        // Every stored line is already in the stream: the verdict of a line adding nothing.
+        StockExit asStored;
+        asStored.date = document.date;
+        const StockVerdict v = verdictOn(asStored, rows);
+        if (!v.accepted())
             refused.emplace(key, v);
-        }
     }
     if (refused.empty())
         return std::nullopt;

@@ -121,9 +121,9 @@ public:
     void holdStock(const StoredDocument& document, const StockHoldPolicy& policy = {}) const;
     // The document's stored lines all at once, as they are about to be committed: for each (article,
     // depot) its lines take from (and entry reference, in entry-reference mode), the stock at the
-    // document's date and every later balance of the year, computed by the server over that pair's
-    // movements in one statement. The first line refused in key order, or empty. Articles kept out of
-    // stock and services are not tested. Writes nothing.
+    // document's date and every later balance of the year, over that pair's movements read in one
+    // statement. The first line refused in key order, or empty. Articles kept out of stock and
+    // services are not tested. Writes nothing.
     std::optional<DocumentRefusal> checkStoredDocument(const StoredDocument& document) const;
 
 private:
