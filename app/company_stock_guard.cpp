@@ -37,4 +37,16 @@ std::optional<rules::StockGuard::Refusal> CompanyStockGuard::checkStoredLines(co
     return rules::StockModuleGuard::checkStoredLines(exitGuard, date, lines);
 }
 
+void CompanyStockGuard::holdStock(const QVariant& document, const QVariant& headerDepot)
+{
+    rules::StockModuleGuard::holdStock(stock::StockGuard(m_dm.TR_VORTA, mode()), document, headerDepot);
+}
+
+std::optional<rules::StockGuard::DocumentRefusal> CompanyStockGuard::checkStoredDocument(
+    const QVariant& document, const QDate& date, const QVariant& headerDepot, const std::vector<StoredLine>&)
+{
+    return rules::StockModuleGuard::checkStoredDocument(stock::StockGuard(m_dm.TR_VORTA, mode()), document, date,
+                                                        headerDepot);
+}
+
 } // namespace vorta

@@ -17,7 +17,13 @@ public:
 
     std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                  std::optional<qint64> lineId, const QString& refEntree) override;
+    // The exit guard reads the movements and writes nothing.
+    bool writes() const override { return false; }
     std::optional<Refusal> checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines) override;
+    void holdStock(const QVariant& document, const QVariant& headerDepot) override;
+    std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
+                                                       const QVariant& headerDepot,
+                                                       const std::vector<StoredLine>& lines) override;
 
 private:
     stock::StockMode mode() const;

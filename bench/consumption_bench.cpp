@@ -114,14 +114,18 @@ BenchDb& bench()
 const QString kProcedure = QStringLiteral(
     "SELECT ID_ART, GROS, FP, QTE, VALEUR FROM CONSOMMATION_ALL(DATE '2026-01-01', DATE '2026-12-31')");
 // The plain statement a developer would write for the same figures.
+// Summed per article and flags first, then named: joining the articles to every line first makes the
+// server walk the lines once per article at full size.
 const QString kHandWritten = QStringLiteral(
-    "SELECT S.ID_ARTICLE, S.GROS, S.F_P, "
-    "       SUM(IIF(S.NATURE_SORTIE = 5, -1, 1) * CAST(S.QUANTITE AS NUMERIC(18,6))), "
-    "       SUM(IIF(S.NATURE_SORTIE = 5, -1, 1) * S.CONSOMATION), MAX(A.DESIGNATION), MAX(F.FAMILLE) "
-    "  FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
+    "SELECT X.A, X.G, X.F, X.Q, X.V, A.DESIGNATION, F.FAMILLE FROM ("
+    "  SELECT S.ID_ARTICLE AS A, S.GROS AS G, S.F_P AS F, "
+    "         SUM(IIF(S.NATURE_SORTIE = 5, -1, 1) * CAST(S.QUANTITE AS NUMERIC(18,6))) AS Q, "
+    "         SUM(IIF(S.NATURE_SORTIE = 5, -1, 1) * S.CONSOMATION) AS V "
+    "    FROM SORTIES S WHERE S.DATE_PIECE BETWEEN DATE '2026-01-01' AND DATE '2026-12-31' "
+    "   GROUP BY S.ID_ARTICLE, S.GROS, S.F_P) X "
+    "  JOIN ARTICLES A ON A.ID_ART = X.A "
     "  LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE "
-    " WHERE S.DATE_PIECE BETWEEN DATE '2026-01-01' AND DATE '2026-12-31' AND A.MATIERE <> 1 "
-    " GROUP BY S.ID_ARTICLE, S.GROS, S.F_P");
+    " WHERE A.MATIERE <> 1");
 
 using Key = std::tuple<int, int, int>;
 using Result = std::map<Key, std::pair<double, double>>;

@@ -2,8 +2,11 @@
 // line rules and their stock guard, then "Valider": the stock of every line asked again, totals with VAT
 // and stamp duty, numbering, balances, commit), on a company database of 200,000 sales documents and
 // 1,000,000 exit lines over 25,000 opening-stock lines; against a bare insert of the same header and 100
-// lines through the Firebird API (prepared statements, one transaction), in the same run. Prints each
-// mean time and their ratio. --tiny: 200 documents over 50 articles, one invoice of each measure.
+// lines through the Firebird API (prepared statements, one transaction), in the same run and on the same
+// database file (so with the same flush settings). Each round saves one invoice and makes one bare insert,
+// the order turned every round (20 rounds); prints the medians, their ratio, the median of the rounds'
+// ratios and where the save spends its time (the lines, the guard, each step of "Valider", the commit, the
+// list read again). --tiny: 200 documents over 50 articles, one round.
 // --save_db=PATH keeps the filled company database at PATH and reuses it on the next run (the fill
 // takes minutes; each run adds its invoices to it), with the stock view and procedures of the current
 // build installed again.
@@ -25,7 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +43,7 @@ int g_documents = 200000;
 constexpr int kLinesPerDocument = 5;
 int g_articles = 5000;
 constexpr int kDepots = 5;
-int g_iterations = 10;
+int g_iterations = 20;
 QString g_keptDatabase; // --save_db
 constexpr int kInvoiceLines = 100;
 const QDate kInvoiceDate(2026, 12, 31);
@@ -136,6 +141,44 @@ void fill(db::Database& database)
     tr.commit();
 }
 
+// The guard the rules and "Valider" ask, timed: its share of the save.
+struct TimedGuard : rules::StockGuard
+{
+    rules::StockGuard* inner = nullptr;
+    double seconds = 0;
+
+    template <typename F> auto timed(F&& f)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto out = f();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return out;
+    }
+    std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
+                                 std::optional<qint64> lineId, const QString& refEntree) override
+    {
+        return timed([&] { return inner->check(article, depot, date, quantity, lineId, refEntree); });
+    }
+    std::optional<Refusal> checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines) override
+    {
+        return timed([&] { return inner->checkStoredLines(date, lines); });
+    }
+    bool writes() const override { return inner->writes(); }
+    void holdStock(const QVariant& document, const QVariant& headerDepot) override
+    {
+        timed([&] {
+            inner->holdStock(document, headerDepot);
+            return 0;
+        });
+    }
+    std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
+                                                       const QVariant& headerDepot,
+                                                       const std::vector<StoredLine>& lines) override
+    {
+        return timed([&] { return inner->checkStoredDocument(document, date, headerDepot, lines); });
+    }
+};
+
 struct SaveRig
 {
     TDM dm;
@@ -144,10 +187,12 @@ struct SaveRig
     ScriptedInteraction ui;
     std::unique_ptr<stock::StockGuard> exitGuard;
     std::unique_ptr<rules::StockModuleGuard> guard;
+    TimedGuard timedGuard;
     rules::SalesRulesDeps deps;
     std::unique_ptr<sales::SaveSalesDocument> saver;
     int invoices = 0;
     double linesSeconds = 0, validateSeconds = 0; // the two halves of the measured invoices
+    double typingGuardSeconds = 0;                 // the guard's share of the first half
 
     SaveRig()
     {
@@ -189,9 +234,10 @@ struct SaveRig
 
         exitGuard = std::make_unique<stock::StockGuard>(dm.TR_VORTA, stock::StockMode::AverageCost);
         guard = std::make_unique<rules::StockModuleGuard>(*exitGuard);
+        timedGuard.inner = guard.get();
         deps.clock = &clock;
         deps.userName = [] { return QStringLiteral("BENCH"); };
-        deps.stockGuard = guard.get();
+        deps.stockGuard = &timedGuard;
         deps.ui = &ui;
         rules::installSalesLineRules(dm, deps);
         rules::installSalesHeaderRules(dm, deps);
@@ -208,7 +254,7 @@ struct SaveRig
         h.setParam("D2", QDate(2026, 12, 31));
         h.open();
         saver = std::make_unique<sales::SaveSalesDocument>(dm, ui, clock,
-                                                           sales::SalesLogin{"BENCH", 1, false}, guard.get());
+                                                           sales::SalesLogin{"BENCH", 1, false}, &timedGuard);
     }
 
     // One invoice typed and saved: the header stored (uncommitted) before its first line, as the entry
@@ -230,6 +276,7 @@ struct SaveRig
         s.setParam("ID", h.field("ID_ENT_SORT").value());
         s.open();
         const auto t0 = std::chrono::steady_clock::now();
+        const double guardBefore = timedGuard.seconds;
         for (int i = 0; i < kInvoiceLines; ++i) {
             const int article = 1 + (invoices * 131 + i * 37) % g_articles;
             s.append();
@@ -240,6 +287,7 @@ struct SaveRig
             s.post();
         }
         const auto t1 = std::chrono::steady_clock::now();
+        typingGuardSeconds += timedGuard.seconds - guardBefore;
         if (!saver->save(1, true)) {
             std::fprintf(stderr, "save refused: %s\n", qPrintable(ui.messages.join(" | ")));
             std::abort();
@@ -266,6 +314,7 @@ struct RawInsert
     IMessageMetadata* lineMeta = nullptr;
     std::vector<unsigned char> headerBuf, lineBuf;
     int next = 0;
+    double commitSeconds = 0; // of the last invoice
 
     explicit RawInsert(const QString& path)
     {
@@ -400,15 +449,15 @@ struct RawInsert
         setCents(headerMeta, headerBuf, 7, duty);
         setCents(headerMeta, headerBuf, 8, ttc + duty);
         header->execute(&status, tra, headerMeta, headerBuf.data(), nullptr, nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
         tra->commit(&status);
+        commitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++next;
     }
 };
 
 SaveRig* g_rig = nullptr;
 RawInsert* g_raw = nullptr;
-double g_saveSeconds = 0, g_rawSeconds = 0;
-int g_saveRuns = 0, g_rawRuns = 0;
 
 template <typename F> double seconds(F&& f)
 {
@@ -417,20 +466,54 @@ template <typename F> double seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_SaveInvoice(benchmark::State& state)
+// One round: a save and a bare insert one after the other, the order turned each round, so that both
+// meet the same cache, the same flush delays and the same load; the ratio is taken per round.
+struct Round
 {
-    for (auto _ : state) {
-        g_saveSeconds += seconds([] { g_rig->invoice(); });
-        ++g_saveRuns;
+    double save = 0, bare = 0, bareCommit = 0;
+    double lines = 0, guard = 0, typingGuard = 0;
+    std::map<QString, double> steps;
+};
+std::vector<Round> g_rounds;
+
+void oneRound()
+{
+    Round r;
+    const double guardBefore = g_rig->timedGuard.seconds;
+    const double linesBefore = g_rig->linesSeconds;
+    const double typingBefore = g_rig->typingGuardSeconds;
+    const auto save = [&] { r.save = seconds([] { g_rig->invoice(); }); };
+    const auto bare = [&] { r.bare = seconds([] { g_raw->invoice(); }); };
+    if (g_rounds.size() % 2 == 0) {
+        save();
+        bare();
+    } else {
+        bare();
+        save();
     }
+    r.bareCommit = g_raw->commitSeconds;
+    r.lines = g_rig->linesSeconds - linesBefore;
+    r.guard = g_rig->timedGuard.seconds - guardBefore;
+    r.typingGuard = g_rig->typingGuardSeconds - typingBefore;
+    for (const auto& step : g_rig->saver->stepTimes())
+        r.steps[step.name] += step.seconds;
+    g_rounds.push_back(std::move(r));
 }
 
-void BM_RawInsert(benchmark::State& state)
+void BM_SaveAgainstBare(benchmark::State& state)
 {
-    for (auto _ : state) {
-        g_rawSeconds += seconds([] { g_raw->invoice(); });
-        ++g_rawRuns;
-    }
+    for (auto _ : state)
+        oneRound();
+}
+
+template <typename F> double median(F&& of)
+{
+    std::vector<double> v;
+    for (const Round& r : g_rounds)
+        v.push_back(of(r));
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
@@ -470,26 +553,43 @@ int main(int argc, char** argv)
     // One of each first, so that both measures start from warm caches.
     rig.invoice();
     rawInsert.invoice();
-    rig.linesSeconds = rig.validateSeconds = 0;
 
-    benchmark::RegisterBenchmark("save invoice of 100 lines (rules, stock guards, totals, numbering)",
-                                 BM_SaveInvoice)
-        ->Iterations(g_iterations)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("bare insert of the same header and 100 lines", BM_RawInsert)
+    benchmark::RegisterBenchmark("save invoice of 100 lines, then a bare insert of the same rows (or the other "
+                                 "way round), per round",
+                                 BM_SaveAgainstBare)
         ->Iterations(g_iterations)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    if (g_saveRuns == 0 || g_rawRuns == 0)
+    if (g_rounds.empty())
         return 0;
-    const double save = g_saveSeconds / g_saveRuns * 1000, bare = g_rawSeconds / g_rawRuns * 1000;
-    std::printf("\nInvoice of %d lines on %d documents: save %.1f ms, bare insert %.2f ms, ratio %.0f\n",
-                kInvoiceLines, g_documents, save, bare, save / bare);
-    std::printf("of the save: lines posted through their rules %.1f ms, \"Valider\" %.1f ms\n",
-                rig.linesSeconds / g_saveRuns * 1000, rig.validateSeconds / g_saveRuns * 1000);
+
+    const auto ms = [](double s) { return s * 1000; };
+    const double save = median([](const Round& r) { return r.save; });
+    const double bare = median([](const Round& r) { return r.bare; });
+    const double lines = median([](const Round& r) { return r.lines; });
+    double fastest = g_rounds.front().bare, slowest = fastest;
+    for (const Round& r : g_rounds) {
+        fastest = std::min(fastest, r.bare);
+        slowest = std::max(slowest, r.bare);
+    }
+    std::printf("\nInvoice of %d lines on %d documents, %zu rounds (save and bare insert alternated), medians:\n",
+                kInvoiceLines, g_documents, g_rounds.size());
+    std::printf("  save %.1f ms, bare insert %.1f ms (from %.1f to %.1f), ratio of the medians %.2f, "
+                "median of the rounds' ratios %.2f\n",
+                ms(save), ms(bare), ms(fastest), ms(slowest), save / bare,
+                median([](const Round& r) { return r.save / r.bare; }));
+    std::printf("  of the bare insert: its commit %.1f ms\n", ms(median([](const Round& r) { return r.bareCommit; })));
+    std::printf("  of the save: lines posted through their rules %.1f ms (their stock guard %.1f ms), "
+                "\"Valider\" %.1f ms (its stock guard %.1f ms):\n",
+                ms(lines), ms(median([](const Round& r) { return r.typingGuard; })), ms(save - lines),
+                ms(median([](const Round& r) { return r.guard - r.typingGuard; })));
+    for (const auto& step : rig.saver->stepTimes())
+        std::printf("    %-26s %7.1f ms\n", qPrintable(step.name),
+                    ms(median([&](const Round& r) {
+                        const auto it = r.steps.find(step.name);
+                        return it == r.steps.end() ? 0.0 : it->second;
+                    })));
     return 0;
 }

@@ -2,7 +2,8 @@
 // asked of the source depot's stock again, totals, number under the series lock, lock, commit) on a
 // company database holding 1,000,000 movement lines (5,000 articles in 2 depots: the opening
 // inventory and 995,000 exit lines), against bare inserts of the same header and lines in the same
-// run. Prints both mean times, their ratio, and the split of the save's time by step.
+// run. Prints both mean times, their ratio, and the split of the save's time by step (the stock check
+// being one statement over the stored transfer).
 // --tiny: 50 articles and 2,000 movement lines, one run of each. --save_db=PATH keeps the filled
 // company database at PATH and reuses it on the next run, with the stock view and procedures of the
 // current build installed again (each run adds its transfers to it).
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 using namespace vorta;
 
@@ -38,6 +40,7 @@ std::unique_ptr<TDM> g_dm;
 QString g_keptDatabase; // --save_db
 ScriptedInteraction g_ui;
 double g_saveMs = 0, g_rawMs = 0;
+std::map<QString, double> g_stepMs; // summed over the saves, by step of "Valider"
 int g_saves = 0, g_raws = 0;
 
 void raw(db::Transaction& tr, const QString& sql)
@@ -134,9 +137,12 @@ void BM_SaveTransfer(benchmark::State& state)
         prepareTransfer(*g_dm);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        const bool saved = stock::TransferSave(*g_dm, g_ui).save(stock::kTransferKind, true);
+        stock::TransferSave save(*g_dm, g_ui);
+        const bool saved = save.save(stock::kTransferKind, true);
         g_saveMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++g_saves;
+        for (const auto& step : save.stepTimes())
+            g_stepMs[step.name] += step.seconds * 1000;
         if (!saved) {
             state.SkipWithError("the transfer was not saved");
             return;
@@ -236,8 +242,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const double save = g_saves ? g_saveMs / g_saves : 0, bare = g_raws ? g_rawMs / g_raws : 0;
     const double guard = g_guards ? g_guardMs / g_guards : 0;
-    std::printf("save %.1f ms (of which the stock guard %.1f ms), bare inserts %.1f ms, ratio %.2f\n", save, guard,
-                bare, bare > 0 ? save / bare : 0.0);
+    std::printf("save %.1f ms, bare inserts %.1f ms, ratio %.2f; the lines asked one by one (checkExits) %.1f ms\n",
+                save, bare, bare > 0 ? save / bare : 0.0, guard);
+    for (const auto& [name, ms] : g_stepMs)
+        std::printf("  step %-10s %8.1f ms\n", qPrintable(name), g_saves ? ms / g_saves : 0.0);
     g_dm.reset();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "documents/document_kind.h"
 #include "documents/document_numbering.h"
 
+#include <chrono>
+
 namespace vorta::documents {
 
 using data::Dataset;
@@ -118,6 +120,13 @@ bool DocumentSave::save(int kind, bool inserted)
 {
     Dataset& h = header();
     m_failedStep.clear();
+    m_stepTimes.clear();
+    auto started = std::chrono::steady_clock::now();
+    const auto timed = [&](const QString& name) {
+        const auto now = std::chrono::steady_clock::now();
+        m_stepTimes.push_back({name, std::chrono::duration<double>(now - started).count()});
+        started = now;
+    };
     if (!hasCurrentRow(h))
         throw std::logic_error("no document to save");
     try {
@@ -151,13 +160,16 @@ bool DocumentSave::save(int kind, bool inserted)
     db::Savepoint savepoint(m_dm.TR_VORTA, m_schema.name + QStringLiteral("_SAVE"));
     QString running;
     try {
+        timed(QStringLiteral("prepare"));
         for (const Step& step : steps(kind, inserted)) {
             running = step.name;
             step.run();
+            timed(step.name);
         }
         running = QStringLiteral("commit");
         m_dm.TR_VORTA.commitRetaining();
         savepoint.release(); // gone with the commit
+        timed(running);
     } catch (const std::exception& e) {
         const QString why = failureMessage(e);
         m_failedStep = running;
@@ -175,6 +187,7 @@ bool DocumentSave::save(int kind, bool inserted)
     saved();
     reloadKeepingDocument(h, m_schema.key, document);
     reopenWith(lines(), m_schema.linesParam, currentValue(h, m_schema.key));
+    timed(QStringLiteral("reload"));
     return true;
 }
 

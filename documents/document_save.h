@@ -54,6 +54,15 @@ public:
     // The step that failed in the last save; empty when it was committed or stopped before the steps.
     QString failedStep() const { return m_failedStep; }
 
+    // How long each step of the last save took, in order, then "commit" and "reload" (the header list
+    // read again and its lines); the benchmarks print where a save spends its time.
+    struct StepTime
+    {
+        QString name;
+        double seconds = 0;
+    };
+    const std::vector<StepTime>& stepTimes() const { return m_stepTimes; }
+
 protected:
     // ---- the family's part
     // The steps run inside the savepoint, in order; the commit follows them.
@@ -86,6 +95,7 @@ protected:
 
 private:
     QString m_failedStep;
+    std::vector<StepTime> m_stepTimes;
 };
 
 // The texts of the save.

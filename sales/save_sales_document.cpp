@@ -12,6 +12,8 @@
 #include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
 
+#include <map>
+
 namespace vorta::sales {
 
 using data::Dataset;
@@ -123,7 +125,7 @@ void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, 
                         const QDate& date, const QVariant& headerDepot)
 {
     std::vector<rules::StockGuard::StoredLine> lines;
-    QStringList labels;
+    std::map<qint64, QString> labels;
     {
         db::Query q(
             dm.TR_VORTA,
@@ -137,17 +139,21 @@ void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, 
             const QVariant depot = q.isNull(2) ? headerDepot : q.value(2);
             lines.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), depot.toLongLong(),
                              q.value(3).toDouble(), q.value(4).toString()});
-            labels << q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed();
+            labels[lines.back().id] =
+                q.value(5).toString().trimmed() + QStringLiteral(" ") + q.value(6).toString().trimmed();
         }
     }
     if (lines.empty())
         return;
-    std::optional<rules::StockGuard::Refusal> refusal;
+    // Kept until the commit, so that what is checked below is still true when the document is stored:
+    // another workstation saving the same articles waits for this save and then counts its lines.
+    guard.holdStock(document, headerDepot);
+    std::optional<rules::StockGuard::DocumentRefusal> refusal;
     {
         // Whatever the guard writes to test the lines is undone once it has answered.
         db::Savepoint test(dm.TR_VORTA, QStringLiteral("SALES_SAVE_STOCK_GUARD"));
         try {
-            refusal = guard.checkStoredLines(date, lines);
+            refusal = guard.checkStoredDocument(document, date, headerDepot, lines);
         } catch (...) {
             test.rollback();
             test.release();
@@ -159,8 +165,7 @@ void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, 
     if (refusal) {
         if (!refusal->message.isEmpty())
             ui.warn(refusal->message);
-        throw data::ValidationError(
-            QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[int(refusal->line)].trimmed()));
+        throw data::ValidationError(QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[refusal->line].trimmed()));
     }
 }
 

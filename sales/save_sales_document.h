@@ -82,9 +82,10 @@ private:
 };
 
 // Asks `guard` again for the stored lines of the sales document `document` dated `date` that take
-// stock out (a line without depot takes `headerDepot`), each in place of its stored version. Throws
+// stock out (a line without depot takes `headerDepot`), all at once as they are about to be committed,
+// after holding their stock until the transaction ends (guard.holdStock). Throws
 // data::ValidationError "Quantité insuffisante en stock : <REF> <DESIGNATION>" for the first line
-// refused, after saying the guard's own message through `ui`; writes nothing.
+// refused, after saying the guard's own message through `ui`; writes nothing but the hold.
 void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, const QVariant& document,
                         const QDate& date, const QVariant& headerDepot);
 

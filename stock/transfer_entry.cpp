@@ -104,37 +104,25 @@ void TransferSave::recheckStock()
     Dataset& h = header();
     if (h.field(QStringLiteral("SORTIE_STOCK")).asInt() != 1)
         return;
-    const StockMode mode = companyMode(m_dm);
-    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
-    const int depot = int(h.field(QStringLiteral("ID_MAGAZIN_1")).asInt());
-    std::vector<StockExit> exits;
-    db::Query q(m_dm.TR_VORTA, QStringLiteral("SELECT ID_LIGNE, ID_ARTICLE, QUANTITE, REF_ENTREE, DESIGNATION "
-                                              "FROM LIGNES_TRANSFERT WHERE ID_ENTETE = :ID AND ID_ARTICLE IS NOT NULL "
-                                              "ORDER BY ID_LIGNE"));
-    q.bind(QStringLiteral("ID"), h.field(QStringLiteral("ID_ENTETE")).value());
-    q.open();
-    QStringList names;
-    while (q.next()) {
-        StockExit e;
-        e.article = int(q.value(1).toLongLong());
-        e.depot = depot;
-        e.date = date;
-        e.quantity = q.value(2).toDouble();
-        e.refEntree = q.value(3).toString();
-        e.table = LineTable::LignesTransfert;
-        e.replacedLine = int(q.value(0).toLongLong());
-        exits.push_back(e);
-        names << q.value(4).toString().trimmed();
-    }
-    const std::vector<StockVerdict> verdicts = StockGuard(m_dm.TR_VORTA, mode).checkExits(exits);
-    for (std::size_t i = 0; i < verdicts.size(); ++i) {
-        if (verdicts[i].accepted())
-            continue;
-        QString why = verdicts[i].message.isEmpty() ? shortStockMessage() : verdicts[i].message;
-        if (!names[int(i)].isEmpty())
-            why = names[int(i)] + QStringLiteral(" : ") + why;
-        throw data::ValidationError(why);
-    }
+    const StoredDocument document{LineTable::LignesTransfert, h.field(QStringLiteral("ID_ENTETE")).value(),
+                                  h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                                  h.field(QStringLiteral("ID_MAGAZIN_1")).value()};
+    const StockGuard guard(m_dm.TR_VORTA, companyMode(m_dm));
+    // Kept until the commit: another workstation taking the same articles out of the source depot
+    // waits for this transfer and then counts it.
+    guard.holdStock(document);
+    const std::optional<DocumentRefusal> refusal = guard.checkStoredDocument(document);
+    if (!refusal)
+        return;
+    QString why = refusal->verdict.message.isEmpty() ? shortStockMessage() : refusal->verdict.message;
+    const QString name =
+        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT DESIGNATION FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
+                        {{QStringLiteral("ID"), refusal->line}})
+            .toString()
+            .trimmed();
+    if (!name.isEmpty())
+        why = name + QStringLiteral(" : ") + why;
+    throw data::ValidationError(why);
 }
 
 std::vector<documents::DocumentSave::Step> TransferSave::steps(int kind, bool)

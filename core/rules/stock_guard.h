@@ -2,6 +2,7 @@
 // What the sales line rules ask of the stock guard before a line that takes stock out is posted.
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -22,10 +23,13 @@ public:
     //
     // Called only for lines of a stock-managed article (GESTION_STOCK 1, not a service) that take
     // stock out (DESTOCKER 1, not a credit note or a return), inside a savepoint of the open
-    // transaction that is rolled back once it has answered: a guard may store the line to test it,
-    // nothing it writes stays, and a refused line leaves nothing posted.
+    // transaction that is rolled back once it has answered (unless writes() says the guard only
+    // reads): a guard may store the line to test it, nothing it writes stays, and a refused line
+    // leaves nothing posted.
     virtual std::optional<QString> check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                          std::optional<qint64> lineId, const QString& refEntree) = 0;
+    // False for a guard that only reads: its callers then ask it without the savepoint.
+    virtual bool writes() const { return true; }
 
     // A stored line of a document, as its save asks the stock again.
     struct StoredLine
@@ -52,6 +56,38 @@ public:
             if (auto refusal = check(l.article, l.depot, date, l.quantity, l.id, l.refEntree))
                 return Refusal{i, *refusal};
         }
+        return std::nullopt;
+    }
+
+    // The save ("Valider") of the sales document `document` dated `date`, whose lines without a depot
+    // take `headerDepot`; `lines` are its stored lines that take stock out, as checkStoredLines gets
+    // them.
+    //
+    // holdStock keeps the stock of the lines' articles in their depots for the rest of the transaction,
+    // so that no other workstation's save changes it before this document is committed; it is asked
+    // before checkStoredDocument and outside any savepoint the save rolls back before its commit. A
+    // guard that keeps nothing does nothing.
+    virtual void holdStock(const QVariant& document, const QVariant& headerDepot)
+    {
+        (void)document;
+        (void)headerDepot;
+    }
+    struct DocumentRefusal
+    {
+        qint64 line = 0;  // the refused line's key
+        QString message;  // as check() gives it
+    };
+    // Every stored line all at once, as the document is about to be committed: the first line refused
+    // in key order, or empty. Called inside one savepoint rolled back once it has answered. By default,
+    // the lines through checkStoredLines.
+    virtual std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
+                                                               const QVariant& headerDepot,
+                                                               const std::vector<StoredLine>& lines)
+    {
+        (void)document;
+        (void)headerDepot;
+        if (auto refusal = checkStoredLines(date, lines))
+            return DocumentRefusal{lines[refusal->line].id, refusal->message};
         return std::nullopt;
     }
 };

@@ -51,4 +51,34 @@ std::optional<StockGuard::Refusal> StockModuleGuard::checkStoredLines(const stoc
     return std::nullopt;
 }
 
+void StockModuleGuard::holdStock(const QVariant& document, const QVariant& headerDepot)
+{
+    holdStock(m_guard, document, headerDepot);
+}
+
+std::optional<StockGuard::DocumentRefusal> StockModuleGuard::checkStoredDocument(const QVariant& document,
+                                                                                 const QDate& date,
+                                                                                 const QVariant& headerDepot,
+                                                                                 const std::vector<StoredLine>&)
+{
+    return checkStoredDocument(m_guard, document, date, headerDepot);
+}
+
+void StockModuleGuard::holdStock(const stock::StockGuard& guard, const QVariant& document,
+                                 const QVariant& headerDepot)
+{
+    guard.holdStock({stock::LineTable::Sorties, document, {}, headerDepot});
+}
+
+std::optional<StockGuard::DocumentRefusal> StockModuleGuard::checkStoredDocument(const stock::StockGuard& guard,
+                                                                                 const QVariant& document,
+                                                                                 const QDate& date,
+                                                                                 const QVariant& headerDepot)
+{
+    const auto refusal = guard.checkStoredDocument({stock::LineTable::Sorties, document, date, headerDepot});
+    if (!refusal)
+        return std::nullopt;
+    return DocumentRefusal{refusal->line, refusal->verdict.message};
+}
+
 } // namespace vorta::rules

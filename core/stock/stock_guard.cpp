@@ -2,6 +2,8 @@
 
 #include "core/money/format.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -34,19 +36,6 @@ bool comesFrom(LineTable table, const QString& sens)
     return false;
 }
 
-bool isManagedInStock(db::Transaction& tr, int article)
-{
-    db::Query q(tr, QStringLiteral("SELECT MATIERE, GESTION_STOCK FROM ARTICLES WHERE ID_ART = :ID_ART"));
-    q.bind(QStringLiteral("ID_ART"), article);
-    q.open();
-    if (!q.next())
-        return false; // no article row: nothing to test, as for an article kept out of stock
-    // An empty kind or flag reads as 0, as the screens read it.
-    const qint64 matiere = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-    const qint64 gestion = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
-    return matiere != 1 && gestion == 1;
-}
-
 std::optional<QDate> fiscalYearEnd(db::Transaction& tr)
 {
     const QVariant v =
@@ -73,6 +62,12 @@ QString shortStockMessage()
 QString shortStockForCreditNoteMessage()
 {
     return QStringLiteral("Quantité insuffisante en stock pour créer un avoir fournisseur");
+}
+
+QString stockBusyMessage()
+{
+    return QStringLiteral("Contrôle du stock impossible pour le moment : un autre poste enregistre une pièce "
+                          "des mêmes articles. Réessayez dans un instant.");
 }
 
 StockVerdict StockGuard::checkSaleLine(int headerKind, int destocker, const StockExit& line) const
@@ -174,20 +169,38 @@ QString parameterList(const QString& prefix, std::size_t count)
 
 StockVerdict StockGuard::checkExit(const StockExit& line) const
 {
-    if (!isManagedInStock(*m_tr, line.article))
-        return {};
+    // While a line is typed: the article's kind and flag with the end of the fiscal year in one
+    // look-up, then the movements of the article in the depot, the pair driving the view through its
+    // (article, depot, date) indexes as in checkExits (a condition on the view itself, or one that
+    // names the article row or a sub-select, makes the server read several times the pages).
+    std::optional<QDate> until = m_yearEnd;
+    {
+        db::Query q(*m_tr, QStringLiteral("SELECT AR.MATIERE, AR.GESTION_STOCK, "
+                                          "(SELECT FIRST 1 EXER_AU FROM PARAMETRES ORDER BY ID_PARAM) "
+                                          "FROM ARTICLES AR WHERE AR.ID_ART = :ID_ART"));
+        q.bind(QStringLiteral("ID_ART"), line.article);
+        q.open();
+        if (!q.next())
+            return {}; // no article row: nothing to test, as for an article kept out of stock
+        // An empty kind or flag reads as 0, as the screens read it.
+        const qint64 matiere = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+        const qint64 gestion = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
+        if (matiere == 1 || gestion != 1)
+            return {};
+        if (!until && !q.isNull(2) && q.value(2).toDate().isValid())
+            until = q.value(2).toDate();
+    }
 
-    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
     QString sql = QStringLiteral(
         "SELECT M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
-        "FROM VIEW_MOUVEMENTS M "
-        "WHERE M.ID_ARTICLE = :ID_ART AND M.ID_MAGAZIN = :ID_MAG AND M.DATE_OPER IS NOT NULL ");
+        "FROM (SELECT CAST(:ID_ART AS INTEGER) AS A, CAST(:ID_MAG AS INTEGER) AS D FROM RDB$DATABASE) P "
+        "LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
+        "WHERE M.DATE_OPER IS NOT NULL ");
     if (m_mode == StockMode::EntryReference)
         sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
     if (until)
         sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
     sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
-
     db::Query q(*m_tr, sql);
     q.bind(QStringLiteral("ID_ART"), line.article);
     q.bind(QStringLiteral("ID_MAG"), line.depot);
@@ -307,6 +320,157 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         verdicts[i] = verdictOn(line, own);
     }
     return verdicts;
+}
+
+// ------------------------------------------------------------------ a stored document at its save
+
+namespace {
+
+// The document's stock-managed lines that take goods out: ID, A (article), D (depot), R (entry
+// reference), for :DOC and the header's depot :HDEPOT.
+QString documentLines(LineTable table)
+{
+    switch (table) {
+    case LineTable::Sorties:
+        return QStringLiteral(
+            "SELECT S.ID_SORTIE AS ID, S.ID_ARTICLE AS A, COALESCE(S.ID_MAGAZIN, CAST(:HDEPOT AS INTEGER)) AS D, "
+            "S.REF_ENTREE AS R FROM SORTIES S LEFT JOIN ARTICLES AR ON AR.ID_ART = S.ID_ARTICLE "
+            "WHERE S.ID_ENTETE = :DOC AND S.DESTOCKER = 1 AND COALESCE(AR.MATIERE, 0) <> 1 "
+            "AND AR.GESTION_STOCK = 1");
+    case LineTable::LignesTransfert:
+        return QStringLiteral(
+            "SELECT T.ID_LIGNE AS ID, T.ID_ARTICLE AS A, CAST(:HDEPOT AS INTEGER) AS D, T.REF_ENTREE AS R "
+            "FROM LIGNES_TRANSFERT T LEFT JOIN ARTICLES AR ON AR.ID_ART = T.ID_ARTICLE "
+            "WHERE T.ID_ENTETE = :DOC AND COALESCE(AR.MATIERE, 0) <> 1 AND AR.GESTION_STOCK = 1");
+    case LineTable::Entrees:
+        break;
+    }
+    throw std::logic_error("no stored-document check for entry lines");
+}
+
+void bindDocument(db::Query& q, const StoredDocument& document)
+{
+    q.bind(QStringLiteral("DOC"), document.key);
+    q.bind(QStringLiteral("HDEPOT"), document.depot);
+}
+
+// Entry references compare as the server compares them: blanks at the end left out, an empty
+// reference the same as none.
+QString referenceKey(const QVariant& v)
+{
+    QString t = v.isNull() ? QString() : v.toString();
+    while (t.endsWith(u' '))
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
+void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy& policy) const
+{
+    // One statement for every pair, in (article, depot) order, so that two saves of overlapping
+    // documents take their locks in the same order. The first save of a pair inserts its row; two
+    // first saves at once collide on the primary key and the second retries like a lock conflict.
+    const QString sql =
+        QStringLiteral("MERGE INTO VERROU_SERIES V "
+                       "USING (SELECT DISTINCT L.A, L.D FROM (%1) L WHERE L.A IS NOT NULL AND L.D IS NOT NULL) P "
+                       "ON V.SERIE = 'STOCK' AND V.CLE1 = P.A AND V.CLE2 = P.D "
+                       "WHEN MATCHED THEN UPDATE SET DERNIER_APPEL = CURRENT_TIMESTAMP "
+                       "WHEN NOT MATCHED THEN INSERT (SERIE, CLE1, CLE2, DERNIER_APPEL) "
+                       "VALUES ('STOCK', P.A, P.D, CURRENT_TIMESTAMP)")
+            .arg(documentLines(document.table));
+    const int attempts = std::max(1, policy.attempts);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Query q(*m_tr, sql);
+            bindDocument(q, document);
+            q.execute();
+            return;
+        } catch (const db::DatabaseError& e) {
+            const bool busy = e.category() == db::ErrorCategory::LockConflict ||
+                              e.category() == db::ErrorCategory::Duplicate;
+            if (!busy)
+                throw;
+            if (attempt >= attempts)
+                throw db::DatabaseError(db::ErrorCategory::LockConflict, stockBusyMessage(), e.gdsCode(),
+                                        e.sqlCode(), e.sqlState());
+        }
+        if (policy.pause.count() > 0)
+            QThread::msleep(static_cast<unsigned long>(policy.pause.count()));
+    }
+}
+
+std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocument& document) const
+{
+    const bool byReference = m_mode == StockMode::EntryReference;
+    const QString lines = documentLines(document.table);
+    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
+
+    // Each pair's movements as stored, the document's own lines among them at the date and depot the
+    // save gives them: the document's pairs drive the view through its (article, depot, date) indexes,
+    // as in checkExits, in one statement of a fixed text whatever the document. The balances are
+    // summed here: the server's window sums over the same rows cost several times the reading.
+    const QString sql =
+        QStringLiteral("SELECT P.A, P.D, P.R, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
+                       "M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
+                       "FROM (SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P "
+                       "LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
+                       "WHERE M.DATE_OPER IS NOT NULL %3 %4")
+            .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"),
+                 lines, until ? QStringLiteral("AND M.DATE_OPER <= :AU") : QString(),
+                 byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+    struct PairKey
+    {
+        qint64 article, depot;
+        QString reference;
+        bool operator<(const PairKey& o) const
+        {
+            return std::tie(article, depot, reference) < std::tie(o.article, o.depot, o.reference);
+        }
+    };
+    std::map<PairKey, std::vector<ViewMovement>> movements;
+    {
+        db::Query q(*m_tr, sql);
+        bindDocument(q, document);
+        if (until)
+            q.bind(QStringLiteral("AU"), *until);
+        q.open();
+        while (q.next())
+            movements[{q.value(0).toLongLong(), q.value(1).toLongLong(), referenceKey(q.value(2))}].push_back(
+                movementOf(q, 3));
+    }
+
+    // Within a day entries before exits, as on the stock card (kMovementOrder), then by line.
+    const auto entersFirst = [](const ViewMovement& m) {
+        return m.sens == u"1" || m.sens == u"2" || m.sens == u"3" || m.sens == u"4" ? 0 : 1;
+    };
+    std::map<PairKey, StockVerdict> refused;
+    for (auto& [key, rows] : movements) {
+        std::sort(rows.begin(), rows.end(), [&](const ViewMovement& x, const ViewMovement& y) {
+            return std::make_tuple(x.date, entersFirst(x), x.sens, x.id) <
+                   std::make_tuple(y.date, entersFirst(y), y.sens, y.id);
+        });
+        // Every stored line is already in the stream: the verdict of a line adding nothing.
+        StockExit asStored;
+        asStored.date = document.date;
+        const StockVerdict v = verdictOn(asStored, rows);
+        if (!v.accepted())
+            refused.emplace(key, v);
+    }
+    if (refused.empty())
+        return std::nullopt;
+
+    db::Query q(*m_tr, QStringLiteral("SELECT L.ID, L.A, L.D, L.R FROM (%1) L ORDER BY L.ID").arg(lines));
+    bindDocument(q, document);
+    q.open();
+    while (q.next()) {
+        const PairKey key{q.value(1).toLongLong(), q.value(2).toLongLong(),
+                          byReference ? referenceKey(q.value(3)) : QString()};
+        const auto found = refused.find(key);
+        if (found != refused.end())
+            return DocumentRefusal{q.value(0).toLongLong(), found->second};
+    }
+    return std::nullopt;
 }
 
 } // namespace vorta::stock

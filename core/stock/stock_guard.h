@@ -11,6 +11,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,35 @@ struct StockVerdict
     bool accepted() const { return outcome == Outcome::NotTested || outcome == Outcome::Accepted; }
 };
 
+// A stored document whose exit lines a save is about to commit: the sales document (SORTIES lines
+// that take stock out, DESTOCKER 1) or the transfer (LIGNES_TRANSFERT, leaving `depot`) of key `key`,
+// dated `date`. A sales line without a depot takes `depot`, the header's.
+struct StoredDocument
+{
+    LineTable table = LineTable::Sorties;
+    QVariant key;
+    QDate date;
+    QVariant depot;
+};
+
+// The first line of a stored document that the stock cannot supply: its key and the verdict on it.
+struct DocumentRefusal
+{
+    qint64 line = 0;
+    StockVerdict verdict;
+};
+
+// How long the save waits for another workstation's save of the same articles to end.
+struct StockHoldPolicy
+{
+    int attempts = 25;
+    std::chrono::milliseconds pause{200};
+};
+
+// "Contrôle du stock impossible pour le moment...": what the save says when another workstation keeps
+// the stock of the same articles longer than the hold waits.
+QString stockBusyMessage();
+
 class StockGuard
 {
 public:
@@ -79,6 +110,21 @@ public:
     // checkExit tests it, with the movements of all their articles read in one query. One verdict per
     // line, in order.
     std::vector<StockVerdict> checkExits(const std::vector<StockExit>& lines) const;
+
+    // The save's hold on the stock: takes, for the rest of the transaction, the lock of every (article,
+    // depot) the document's stock-managed lines take goods from (a row of VERROU_SERIES each), so that
+    // another workstation saving a document of the same articles waits until this one is committed or
+    // rolled back and then sees it. Taken before the check below and kept until the commit, it makes
+    // the check hold for what is committed. Retries while another save holds them; then throws
+    // DatabaseError(LockConflict) with stockBusyMessage(). Must not be undone by a savepoint before the
+    // commit.
+    void holdStock(const StoredDocument& document, const StockHoldPolicy& policy = {}) const;
+    // The document's stored lines all at once, as they are about to be committed: for each (article,
+    // depot) its lines take from (and entry reference, in entry-reference mode), the stock at the
+    // document's date and every later balance of the year, over that pair's movements read in one
+    // statement. The first line refused in key order, or empty. Articles kept out of stock and
+    // services are not tested. Writes nothing.
+    std::optional<DocumentRefusal> checkStoredDocument(const StoredDocument& document) const;
 
 private:
     db::Transaction* m_tr;

@@ -362,19 +362,26 @@ void SalesLineRules::checkStock()
     const QDate date =
         hasCurrentRow(header()) ? headerValue("DATE_PIECE").toDate() : f("DATE_PIECE").asDate();
 
-    db::Transaction& tr = lines().transaction();
-    db::executeSql(tr, QStringLiteral("SAVEPOINT SALES_LINE_STOCK_GUARD"));
     std::optional<QString> refusal;
-    try {
-        refusal = m_deps.stockGuard->check(f("ID_ARTICLE").asInt(), f("ID_MAGAZIN").asInt(), date,
-                                           f("QUANTITE").asDouble(), lineId, f("REF_ENTREE").asString());
-    } catch (...) {
+    const auto ask = [&] {
+        return m_deps.stockGuard->check(f("ID_ARTICLE").asInt(), f("ID_MAGAZIN").asInt(), date,
+                                        f("QUANTITE").asDouble(), lineId, f("REF_ENTREE").asString());
+    };
+    if (!m_deps.stockGuard->writes()) {
+        refusal = ask();
+    } else {
+        db::Transaction& tr = lines().transaction();
+        db::executeSql(tr, QStringLiteral("SAVEPOINT SALES_LINE_STOCK_GUARD"));
+        try {
+            refusal = ask();
+        } catch (...) {
+            db::executeSql(tr, QStringLiteral("ROLLBACK TO SAVEPOINT SALES_LINE_STOCK_GUARD"));
+            db::executeSql(tr, QStringLiteral("RELEASE SAVEPOINT SALES_LINE_STOCK_GUARD ONLY"));
+            throw;
+        }
         db::executeSql(tr, QStringLiteral("ROLLBACK TO SAVEPOINT SALES_LINE_STOCK_GUARD"));
         db::executeSql(tr, QStringLiteral("RELEASE SAVEPOINT SALES_LINE_STOCK_GUARD ONLY"));
-        throw;
     }
-    db::executeSql(tr, QStringLiteral("ROLLBACK TO SAVEPOINT SALES_LINE_STOCK_GUARD"));
-    db::executeSql(tr, QStringLiteral("RELEASE SAVEPOINT SALES_LINE_STOCK_GUARD ONLY"));
     if (!refusal)
         return;
     if (!refusal->isEmpty() && m_deps.ui)

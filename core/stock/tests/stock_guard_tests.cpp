@@ -304,3 +304,161 @@ TEST_F(StockDbTest, GuardTestsManyLinesAtOnceAsEachAlone)
     }
     EXPECT_TRUE(StockGuard(tr(), StockMode::AverageCost).checkExits({}).empty());
 }
+
+namespace {
+
+// The header of a transfer line.
+int transferHeaderOf(db::Transaction& tr, int line)
+{
+    return int(db::selectValue(tr, QStringLiteral("SELECT ID_ENTETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
+                               {{"ID", line}})
+                   .toLongLong());
+}
+
+} // namespace
+
+// At its save, a stored document is asked all at once and answers as its line asked alone in place of
+// its stored version, for sales and transfers, in both modes; a second line of the same article counts
+// with the first; lines kept out of stock are not tested.
+TEST_F(StockDbTest, AStoredDocumentAnswersAsItsLinesAskedOneByOne)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    purchase(d(3, 5), 2, m("100"), 1, 1, QStringLiteral("A1"));
+    sell(d(3, 12), 2, QStringLiteral("00002"), 1, 1, 2);
+    sell(d(3, 20), 3, QStringLiteral("00003"), 1, 1, 2);
+    addArticle(2, QStringLiteral("SRV"), 1, 1);
+
+    struct Case
+    {
+        const char* name;
+        double quantity;
+        QDate date;
+        LineTable table;
+        double secondLine; // a second line of the same article on the document; 0: none
+    };
+    const Case cases[] = {
+        {"2 leaves the 20th at exactly 0", 2, d(3, 10), LineTable::Sorties, 0},
+        {"3 turns the 20th negative", 3, d(3, 10), LineTable::Sorties, 0},
+        {"6 turns the 12th negative first", 6, d(3, 10), LineTable::Sorties, 0},
+        {"8 is more than the 10th holds", 8, d(3, 10), LineTable::Sorties, 0},
+        {"5 on the first day", 5, d(1, 1), LineTable::Sorties, 0},
+        {"3 after every document", 3, d(3, 25), LineTable::Sorties, 0},
+        {"a negative exit brings goods back", -4, d(3, 10), LineTable::Sorties, 0},
+        {"two lines of 1 pass", 1, d(3, 10), LineTable::Sorties, 1},
+        {"two lines of 2 turn the 20th negative", 2, d(3, 10), LineTable::Sorties, 2},
+        {"a transfer of 2", 2, d(3, 10), LineTable::LignesTransfert, 0},
+        {"a transfer of 3", 3, d(3, 10), LineTable::LignesTransfert, 0},
+        {"a transfer of 9", 9, d(3, 10), LineTable::LignesTransfert, 0},
+    };
+    for (const StockMode mode : {StockMode::AverageCost, StockMode::EntryReference}) {
+        const StockGuard guard(tr(), mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == StockMode::EntryReference ? " (by reference)" : ""));
+            db::executeSql(tr(), QStringLiteral("SAVEPOINT CASE_UNDONE"));
+            const QString ref = mode == StockMode::EntryReference ? QStringLiteral("A1") : QString();
+            std::vector<int> stored;
+            int header = 0;
+            if (c.table == LineTable::Sorties) {
+                SaleLine line;
+                line.number = QStringLiteral("09999");
+                line.date = c.date;
+                line.quantity = c.quantity;
+                line.refEntree = ref;
+                stored.push_back(sale(line));
+                header = headerOf(stored.back());
+                if (c.secondLine != 0) {
+                    line.quantity = c.secondLine;
+                    stored.push_back(saleLineOn(header, line));
+                }
+                SaleLine service = line;
+                service.article = 2;
+                service.quantity = 1000;
+                saleLineOn(header, service);
+            } else {
+                TransferLine t;
+                t.number = QStringLiteral("99");
+                t.date = c.date;
+                t.quantity = c.quantity;
+                t.refEntree = ref;
+                stored.push_back(transfer(t));
+                header = transferHeaderOf(tr(), stored.back());
+            }
+            const std::optional<DocumentRefusal> together =
+                guard.checkStoredDocument({c.table, header, c.date, 1});
+
+            std::optional<DocumentRefusal> alone;
+            for (const int id : stored) {
+                StockExit e = exitOf(c.quantity, c.date, 1, ref);
+                e.quantity = db::selectValue(tr(),
+                                             c.table == LineTable::Sorties
+                                                 ? QStringLiteral("SELECT QUANTITE FROM SORTIES WHERE ID_SORTIE = :ID")
+                                                 : QStringLiteral("SELECT QUANTITE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
+                                             {{"ID", id}})
+                                 .toDouble();
+                e.table = c.table;
+                e.replacedLine = id;
+                const StockVerdict v = guard.checkExit(e);
+                if (!v.accepted()) {
+                    alone = DocumentRefusal{id, v};
+                    break;
+                }
+            }
+            ASSERT_EQ(together.has_value(), alone.has_value());
+            if (together) {
+                EXPECT_EQ(together->line, alone->line);
+                EXPECT_EQ(together->verdict.outcome, alone->verdict.outcome);
+                EXPECT_EQ(together->verdict.message, alone->verdict.message);
+                EXPECT_EQ(together->verdict.negativeDate, alone->verdict.negativeDate);
+                EXPECT_DOUBLE_EQ(together->verdict.negativeStock, alone->verdict.negativeStock);
+            }
+            db::executeSql(tr(), QStringLiteral("ROLLBACK TO SAVEPOINT CASE_UNDONE"));
+        }
+    }
+}
+
+// Two workstations saving exits of the same article at once: the second waits for the first one's
+// hold, then counts what it committed, so no saved document turns the stock negative.
+TEST_F(StockDbTest, TheSavesHoldOnTheStockKeepsASecondWorkstationFromOverdrawingIt)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    tr().commitRetaining();
+
+    // Workstation A stores its line of 4 and holds the stock at its save, not committed yet.
+    const int firstHeader = headerOf(sell(d(3, 10), 4, QStringLiteral("00001")));
+    const StockGuard a(tr(), StockMode::AverageCost);
+    const StoredDocument first{LineTable::Sorties, firstHeader, d(3, 10), 1};
+    a.holdStock(first);
+    EXPECT_FALSE(a.checkStoredDocument(first).has_value());
+
+    // Workstation B, its own connection, saves a line of 3 of the same article meanwhile: its own
+    // look sees 5 in stock, but its hold must wait for A.
+    db::Database other;
+    other.setParams(vorta::test::embeddedParams(tr().database().databaseName()));
+    other.connect();
+    db::Transaction b(other);
+    vorta::test::StockDocuments bDocuments(b);
+    SaleLine line;
+    line.number = QStringLiteral("00002");
+    line.date = d(3, 10);
+    line.quantity = 3;
+    const int secondHeader = bDocuments.headerOf(bDocuments.sale(line));
+    const StockGuard bGuard(b, StockMode::AverageCost);
+    const StoredDocument second{LineTable::Sorties, secondHeader, d(3, 10), 1};
+    EXPECT_FALSE(bGuard.checkStoredDocument(second).has_value());
+    try {
+        bGuard.holdStock(second, {1, std::chrono::milliseconds(0)});
+        ADD_FAILURE() << "the hold was taken while another save kept it";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.category(), db::ErrorCategory::LockConflict);
+        EXPECT_EQ(e.message(), stockBusyMessage());
+    }
+
+    // Once A is committed, B gets the hold and its check counts A's line: 5 - 4 - 3 < 0.
+    tr().commit();
+    bGuard.holdStock(second, {1, std::chrono::milliseconds(0)});
+    const std::optional<DocumentRefusal> refused = bGuard.checkStoredDocument(second);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->verdict.outcome, Outcome::ShortAtDate);
+    b.rollback();
+    other.disconnect();
+}
