@@ -69,7 +69,7 @@ NewArticleRates newArticleRates(const QString& programFolder)
 } // namespace
 
 TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock, context.registerPortal, isNew))
 {
     setObjectName(QStringLiteral("EDIT_ACHAT"));
@@ -82,22 +82,13 @@ TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidg
 
 TEDIT_ACHAT::~TEDIT_ACHAT()
 {
-    stopFollowingFocus();
-    // The grid follows a shared dataset: it goes first.
-    delete DETAIL_ACHAT;
-}
-
-int TEDIT_ACHAT::lineColumn(const QString& field) const
-{
-    return DETAIL_ACHAT->columnsModel()->columnOf(field);
+    dropLinesGrid();
 }
 
 void TEDIT_ACHAT::buildWindow()
 {
     auto* main = new QVBoxLayout(this);
-    Label1 = new QLabel(windowTitle(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    main->addWidget(Label1);
+    addTitle(main, windowTitle());
     buildHeader(main);
     buildLines(main);
     buildButtons(main);
@@ -222,6 +213,7 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
         documents::currentValue(documents::opened(m_dm.DOSSIERS()), QStringLiteral("TAUX_IFU")).toLongLong() == 2;
     DETAIL_ACHAT = new widgets::DatasetGrid(l, m_ui, this);
     DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
+    setLinesGrid(DETAIL_ACHAT);
     QList<GridColumn> columns;
     auto plain = [&](const char* field, const QString& caption, bool editable = true) {
         GridColumn c = GridColumn::plain(QLatin1String(field), caption);
@@ -275,9 +267,7 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     DETAIL_ACHAT->setItemDelegateForColumn(2, m_namePicker);
     DETAIL_ACHAT->installEventFilter(this);
     main->addWidget(DETAIL_ACHAT, 1);
-    linesFooter = new QLabel(this);
-    linesFooter->setObjectName(QStringLiteral("linesFooter"));
-    main->addWidget(linesFooter);
+    addLinesFooter(main);
 
     followChanges(l);
     followLinesGrid(
@@ -456,7 +446,7 @@ bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
         cxButton6Click();
         return true;
     }
-    return EntryForm::eventFilter(watched, event);
+    return DocumentEntryForm::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------------ buttons

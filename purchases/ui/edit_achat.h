@@ -23,7 +23,7 @@ class LookupBox;
 
 namespace vorta::purchases::ui {
 
-class TEDIT_ACHAT : public widgets::EntryForm
+class TEDIT_ACHAT : public widgets::DocumentEntryForm
 {
     Q_OBJECT
 public:
@@ -32,12 +32,8 @@ public:
     ~TEDIT_ACHAT() override;
 
     PurchaseEntry& entry() { return *m_entry; }
-    int lineColumn(const QString& field) const;
 
-    QLabel* Label1 = nullptr;
     QLineEdit* BR = nullptr; // the reception number, given at "Valider"
-    QLineEdit* NUM_FACT = nullptr;
-    QLineEdit* DATE_FACT = nullptr;
     QLineEdit* DATE_SAISIE = nullptr;
     QLineEdit* DATE_ECHEANCE = nullptr;
     widgets::LookupBox* FOURNISSEUR = nullptr;
@@ -55,7 +51,6 @@ public:
     QLineEdit* MOIS = nullptr;
     QLineEdit* ANNEE = nullptr;
     widgets::DatasetGrid* DETAIL_ACHAT = nullptr;
-    QLabel* linesFooter = nullptr;
     QLineEdit* TOTAL_TTC = nullptr;
     QLineEdit* TIMBRE = nullptr;
     QLineEdit* AUTRES_TAXES = nullptr;
@@ -99,8 +94,6 @@ private:
 
     PurchaseScreenContext m_ctx;
     std::unique_ptr<PurchaseEntry> m_entry;
-    widgets::DataBinder* m_binder = nullptr;
-    widgets::ListPickDelegate* m_refPicker = nullptr;
     widgets::ListPickDelegate* m_namePicker = nullptr;
     bool m_askingLine = false;
 };
