@@ -36,6 +36,7 @@ public:
     QLineEdit* BR = nullptr; // the reception number, given at "Valider"
     QLineEdit* DATE_SAISIE = nullptr;
     QLineEdit* DATE_ECHEANCE = nullptr;
+    widgets::LookupBox* CODE_FOURN = nullptr; // the supplier by its code
     widgets::LookupBox* FOURNISSEUR = nullptr;
     widgets::LookupBox* DEPOT = nullptr;
     widgets::LookupBox* REGLEMENT = nullptr;
@@ -51,6 +52,8 @@ public:
     QLineEdit* MOIS = nullptr;
     QLineEdit* ANNEE = nullptr;
     widgets::DatasetGrid* DETAIL_ACHAT = nullptr;
+    widgets::DatasetGrid* PIED_FACT = nullptr; // the totals per VAT rate (PIED_ACHAT)
+    QLabel* PIED_FACTFooter = nullptr;         // their sums
     QLineEdit* TOTAL_TTC = nullptr;
     QLineEdit* TIMBRE = nullptr;
     QLineEdit* AUTRES_TAXES = nullptr;
@@ -64,6 +67,9 @@ public:
     QPushButton* cxButton8 = nullptr; // "Recalculer PAMP"
     QPushButton* Button1 = nullptr;   // "Liste de produits"
     QPushButton* cxButton6 = nullptr; // "Ajouter un nouveau article"
+    QPushButton* fact_j = nullptr;    // "Factures jointes"
+    QPushButton* BitBtn1 = nullptr;   // "Transport"
+    QPushButton* cxButton7 = nullptr; // "Gestion des numéros de série"
 
 public slots:
     void cxButton5Click();
@@ -72,6 +78,9 @@ public slots:
     void cxButton8Click();
     void Button1Click();
     void cxButton6Click();
+    void fact_jClick();
+    void BitBtn1Click();
+    void cxButton7Click();
 
 protected:
     void cancelDocument() override;
@@ -91,6 +100,7 @@ private:
     void htLeft();
     void linesReread();
     void refreshFooter();
+    void refreshVatFooter();
 
     PurchaseScreenContext m_ctx;
     std::unique_ptr<PurchaseEntry> m_entry;
