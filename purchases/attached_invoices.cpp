@@ -40,13 +40,7 @@ QStringList attachedInvoiceKinds()
 
 void installAttachedInvoiceRules(TDM& dm)
 {
-    if (dm.hasDataset(kName))
-        return;
-    Dataset& d = dm.addDataset(kName, TDM::On::Company,
-                               {QStringLiteral("select * from FACT_DD_JOINTE"), QStringLiteral("WHERE ID_DD = :ID_ENT_ENT"),
-                                QStringLiteral("order by ID_FACT")});
-    d.setUpdateTable(QStringLiteral("FACT_DD_JOINTE"), QStringLiteral("ID_FACT"));
-    d.setKeyGenerator(QStringLiteral("ID_FACT"), QStringLiteral("FACT_DD_JOINTE_ID_FACT_GEN"), data::KeyMoment::OnCreate);
+    Dataset& d = dm.ds(kName);
     d.beforeOpen.add([&dm](Dataset& a) { a.setParam(QStringLiteral("ID_ENT_ENT"), headerId(dm)); });
     // An invoice refers to a stored header.
     d.beforeInsert.add([&dm](Dataset&) {
@@ -75,10 +69,7 @@ void installAttachedInvoiceRules(TDM& dm)
     });
 }
 
-AttachedInvoices::AttachedInvoices(TDM& dm, UserInteraction& ui) : m_dm(dm), m_ui(ui)
-{
-    installAttachedInvoiceRules(dm);
-}
+AttachedInvoices::AttachedInvoices(TDM& dm, UserInteraction& ui) : m_dm(dm), m_ui(ui) {}
 
 Dataset& AttachedInvoices::invoices() const
 {

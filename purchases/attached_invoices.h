@@ -25,7 +25,7 @@ inline constexpr auto kConfirmDelete = "Confirmer la suppression";
 // The kinds of attached invoice, in the order their totals are written.
 QStringList attachedInvoiceKinds(); // "D.D.", "TRANSPORT", "TRANSIT", "AUTRES"
 
-// The dataset FACT_DD_JOINT and its rules, made once on the data module.
+// The rules of the data module's FACT_DD_JOINT; once per data module (with the purchase rules).
 void installAttachedInvoiceRules(TDM& dm);
 
 class AttachedInvoices
