@@ -20,8 +20,10 @@ struct KindColumns
     const char* kind;
     const char* prefix;
 };
-constexpr KindColumns kKinds[] = {
-    {"D.D.", "TOTAL_DD_"}, {"TRANSPORT", "TOTAL_TRANSPORT_"}, {"TRANSIT", "TOTAL_TRANSITE_"}, {"AUTRES", "TOTAL_AUTRES_"}};
+constexpr KindColumns kKinds[] = {{"D.D.", "TOTAL_DD_"},
+                                  {"TRANSPORT", "TOTAL_TRANSPORT_"},
+                                  {"TRANSIT", "TOTAL_TRANSITE_"},
+                                  {"AUTRES", "TOTAL_AUTRES_"}};
 
 QVariant headerId(TDM& dm)
 {
@@ -62,10 +64,11 @@ void installAttachedInvoiceRules(TDM& dm)
     // The supplier's own account, whichever row a list stands on.
     d.defineField(QStringLiteral("ID_FOURN")).onChange.add([&d](Field& f) {
         d.field(QStringLiteral("CPTE_TIER"))
-            .setValue(f.isNull() ? QVariant()
-                                 : db::selectValue(d.transaction(),
-                                                   QStringLiteral("SELECT CPTE FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                                   {{QStringLiteral("ID"), f.value()}}));
+            .setValue(f.isNull()
+                          ? QVariant()
+                          : db::selectValue(d.transaction(),
+                                            QStringLiteral("SELECT CPTE FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                                            {{QStringLiteral("ID"), f.value()}}));
     });
 }
 
@@ -154,9 +157,10 @@ void AttachedInvoices::writeHeaderTotals()
     if (!h.isEditing())
         h.edit();
     for (const KindColumns& k : kKinds) {
-        db::Query q(m_dm.TR_VORTA, QStringLiteral("SELECT SUM(MNT_HT) AS HT, SUM(TVA) AS TVA, SUM(TIMBRE) AS TIMBRE, "
-                                                  "SUM(TTC) AS TTC FROM FACT_DD_JOINTE "
-                                                  "WHERE ID_DD = :ID_ENT_ENT AND TYPE_FACT = :TP"));
+        db::Query q(m_dm.TR_VORTA,
+                    QStringLiteral("SELECT SUM(MNT_HT) AS HT, SUM(TVA) AS TVA, SUM(TIMBRE) AS TIMBRE, "
+                                   "SUM(TTC) AS TTC FROM FACT_DD_JOINTE "
+                                   "WHERE ID_DD = :ID_ENT_ENT AND TYPE_FACT = :TP"));
         q.bind(QStringLiteral("ID_ENT_ENT"), id);
         q.bind(QStringLiteral("TP"), QLatin1String(k.kind));
         q.open();

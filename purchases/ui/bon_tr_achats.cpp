@@ -21,7 +21,8 @@ void ensureTransportSuppliers(TDM& dm)
 {
     if (!dm.hasDataset(QStringLiteral("FOURNISSEURS")))
         dm.addDataset(QStringLiteral("FOURNISSEURS"), TDM::On::Company,
-                      {QStringLiteral("SELECT * FROM CLIENTS"), QStringLiteral("WHERE CLIENT = 0 OR MIXTE = 1"),
+                      {QStringLiteral("SELECT * FROM CLIENTS"),
+                       QStringLiteral("WHERE CLIENT = 0 OR MIXTE = 1"),
                        QStringLiteral("ORDER BY DENOMINATION")});
 }
 
@@ -36,19 +37,23 @@ TBON_TR_ACHATS::TBON_TR_ACHATS(const PurchaseScreenContext& context, PurchaseEnt
     suppliers.open();
     Dataset& h = m_dm.ENTET_ENTREES();
     m_binder = new widgets::DataBinder(h, m_ui, this);
-    auto lookup = [this](const char* name, const char* column, Dataset& list, const char* key, const char* shown) {
-        auto* box = new widgets::LookupBox(*m_binder, QLatin1String(column), documents::opened(list), QLatin1String(key),
-                                           QLatin1String(shown), this);
+    auto lookup = [this](const char* name, const char* column, Dataset& list, const char* key,
+                         const char* shown) {
+        auto* box = new widgets::LookupBox(*m_binder, QLatin1String(column), documents::opened(list),
+                                           QLatin1String(key), QLatin1String(shown), this);
         box->setObjectName(QLatin1String(name));
         return box;
     };
-    DESTINATION = lookup("DESTINATION", "ID_DEPART", m_dm.ds(QStringLiteral("DESTINATION")), "ID_DESTINATION", "DEPRAT");
+    DESTINATION = lookup("DESTINATION", "ID_DEPART", m_dm.ds(QStringLiteral("DESTINATION")), "ID_DESTINATION",
+                         "DEPRAT");
     ARRIVE = new QLineEdit(this);
     PU_DEST = new QLineEdit(this);
     for (QLineEdit* echo : {ARRIVE, PU_DEST})
         echo->setEnabled(false);
-    MATRICULE = lookup("MATRICULE", "ID_MATRICULE", m_dm.ds(QStringLiteral("CAMIONS")), "ID_CAMION", "MATRICULE");
-    CHAUFFEUR = lookup("CHAUFFEUR", "ID_CHAUFFEUR", m_dm.ds(QStringLiteral("CHAUFFEURS")), "ID_CHAUFFEUR", "NOM");
+    MATRICULE =
+        lookup("MATRICULE", "ID_MATRICULE", m_dm.ds(QStringLiteral("CAMIONS")), "ID_CAMION", "MATRICULE");
+    CHAUFFEUR =
+        lookup("CHAUFFEUR", "ID_CHAUFFEUR", m_dm.ds(QStringLiteral("CHAUFFEURS")), "ID_CHAUFFEUR", "NOM");
     FOURNISSEUR = lookup("FOURNISSEUR", "ID_FOUR_TR", suppliers, "ID_CLIENT", "DENOMINATION");
     QTE_TR = m_binder->lineEdit(QStringLiteral("QTE_TR"), this);
     QTE_TR->setObjectName(QStringLiteral("QTE_TR"));
@@ -93,16 +98,18 @@ void TBON_TR_ACHATS::refreshEchoes()
 {
     const Dataset& h = m_dm.ENTET_ENTREES();
     Dataset& destinations = m_dm.ds(QStringLiteral("DESTINATION"));
-    const std::optional<int> at =
-        destinations.isActive()
-            ? destinations.find(QStringLiteral("ID_DESTINATION"), h.field(QStringLiteral("ID_DEPART")).value())
-            : std::nullopt;
+    const std::optional<int> at = destinations.isActive()
+                                      ? destinations.find(QStringLiteral("ID_DESTINATION"),
+                                                          h.field(QStringLiteral("ID_DEPART")).value())
+                                      : std::nullopt;
     auto cell = [&](const char* column) {
         return at ? destinations.valueAt(*at, destinations.field(QLatin1String(column)).index()) : QVariant();
     };
     ARRIVE->setText(cell("ARRIVE").toString());
-    PU_DEST->setText(at ? formatNumber(moneyFromVariant(cell("PU_TR")), QStringLiteral("#,0.00")) : QString());
-    MONTANT_TR->setText(formatNumber(h.field(QStringLiteral("MONTANT_TR")).asMoney(), QStringLiteral("#,0.00")));
+    PU_DEST->setText(at ? formatNumber(moneyFromVariant(cell("PU_TR")), QStringLiteral("#,0.00"))
+                        : QString());
+    MONTANT_TR->setText(
+        formatNumber(h.field(QStringLiteral("MONTANT_TR")).asMoney(), QStringLiteral("#,0.00")));
 }
 
 void TBON_TR_ACHATS::DESTINATIONExit()

@@ -29,7 +29,7 @@ public:
     ~TBON_TR_ACHATS() override;
 
     widgets::LookupBox* DESTINATION = nullptr;
-    QLineEdit* ARRIVE = nullptr; // the destination's arrival, shown
+    QLineEdit* ARRIVE = nullptr;  // the destination's arrival, shown
     QLineEdit* PU_DEST = nullptr; // the destination's price, shown
     widgets::LookupBox* MATRICULE = nullptr;
     widgets::LookupBox* CHAUFFEUR = nullptr;

@@ -21,9 +21,10 @@ namespace vorta::purchases::ui {
 using data::Dataset;
 using widgets::GridColumn;
 
-TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStringList& kinds, const QString& title,
-                               QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_invoices(*context.dm, *context.ui)
+TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStringList& kinds,
+                               const QString& title, QWidget* parent)
+    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+      m_invoices(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("FACT_DD_JOINT"));
     setModalRunner(context.run);
@@ -44,12 +45,11 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
         return box;
     };
     auto supplier = [&](const char* field) {
-        auto* box = new widgets::LookupBox(*m_binder, QLatin1String(field), suppliers, QStringLiteral("ID_CLIENT"),
-                                           QStringLiteral("DENOMINATION"), this);
+        auto* box = new widgets::LookupBox(*m_binder, QLatin1String(field), suppliers,
+                                           QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"), this);
         box->setObjectName(QLatin1String(field));
-        box->setPicker([this] {
-            return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Customers, this);
-        });
+        box->setPicker(
+            [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Customers, this); });
         return box;
     };
     NUM_FACT = line("NUM_FACT");
@@ -98,8 +98,9 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     QList<GridColumn> columns{GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("NUM")),
                               GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE")),
-                              GridColumn::lookup(QStringLiteral("ID_FOURN"), QStringLiteral("FOURNISSUER"), suppliers,
-                                                 QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION")),
+                              GridColumn::lookup(QStringLiteral("ID_FOURN"), QStringLiteral("FOURNISSUER"),
+                                                 suppliers, QStringLiteral("ID_CLIENT"),
+                                                 QStringLiteral("DENOMINATION")),
                               GridColumn::plain(QStringLiteral("MNT_HT"), QStringLiteral("H.T.")),
                               GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TVA")),
                               GridColumn::plain(QStringLiteral("TIMBRE"), QStringLiteral("TIMBRE")),
@@ -158,7 +159,8 @@ void TFACT_DD_JOINT::refreshFooter()
         const data::Field* f = d.isActive() ? d.findField(QLatin1String(column)) : nullptr;
         for (int r = 0; f && r < d.recordCount(); ++r)
             sum += moneyFromVariant(d.valueAt(r, f->index()));
-        parts << QStringLiteral("%1 : %2").arg(QLatin1String(column), formatNumber(sum, QStringLiteral("0,0.00")));
+        parts << QStringLiteral("%1 : %2").arg(QLatin1String(column),
+                                               formatNumber(sum, QStringLiteral("0,0.00")));
     }
     footer->setText(parts.join(QStringLiteral("    ")));
 }
@@ -238,7 +240,8 @@ bool TFACT_DD_JOINT::eventFilter(QObject* watched, QEvent* event)
     // Leaving "Nature charge" for another box (not for a message box or its own list).
     if (watched == TYPE_FACT && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason)
             QMetaObject::invokeMethod(this, &TFACT_DD_JOINT::TYPE_FACTExit, Qt::QueuedConnection);
     }
     return Screen::eventFilter(watched, event);
