@@ -465,8 +465,46 @@ bool PurchaseEntry::save()
     return m_save->save(kind(), m_inserted);
 }
 
+void PurchaseEntry::transportOpened()
+{
+    Dataset& h = m_dm.ENTET_ENTREES();
+    Field& quantity = h.field(QStringLiteral("QTE_TR"));
+    if (!quantity.isNull() && quantity.asDouble() != 0)
+        return;
+    Dataset& l = m_dm.ENTREES();
+    if (l.isEditing())
+        l.post();
+    double total = 0;
+    if (l.isActive()) {
+        l.fetchAll();
+        const data::Field* q = l.findField(QStringLiteral("QUANTITE"));
+        for (int r = 0; q && r < l.recordCount(); ++r)
+            total += l.valueAt(r, q->index()).toDouble();
+    }
+    if (!h.isEditing())
+        h.edit();
+    quantity.setValue(total);
+}
+
+void PurchaseEntry::destinationLeft()
+{
+    Dataset& h = m_dm.ENTET_ENTREES();
+    const Field& price = h.field(QStringLiteral("PU_TR"));
+    if (h.field(QStringLiteral("ID_DEPART")).isNull() || (!price.isNull() && !price.asMoney().isZero()))
+        return;
+    const QVariant destinationPrice =
+        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT PU_TR FROM DESTINATION WHERE ID_DESTINATION = :ID"),
+                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_DEPART")).value()}});
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("PU_TR")).setValue(QVariant::fromValue(moneyFromVariant(destinationPrice)));
+}
+
 void PurchaseEntry::cancel()
 {
+    // The attached invoice being typed goes with the document's changes.
+    if (Dataset* attached = m_dm.findDataset(QStringLiteral("FACT_DD_JOINT")); attached && attached->isEditing())
+        attached->cancel();
     if (m_inserted)
         stock::deleteNewDocument(m_dm, purchaseSchema());
     else

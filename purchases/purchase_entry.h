@@ -57,6 +57,13 @@ public:
     // "Recalculer PAMP".
     void recost();
 
+    // ---- "Transport"
+    // Before the transport dialog shows: an empty or zero transported quantity becomes the lines'
+    // total quantity; one already there stays.
+    void transportOpened();
+    // Leaving the dialog's destination: the destination's unit price, unless a price is typed.
+    void destinationLeft();
+
     // ---- the document
     bool save();
     void cancel();

@@ -4,6 +4,7 @@
 #include "core/procedures/balances.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
+#include "purchases/purchase_schema.h"
 
 namespace vorta::treasury {
 
@@ -357,6 +358,22 @@ void SettlementEntry::invoicesPicked(int kind, const QList<int>& rowsPicked)
         }
     }
     list.close();
+}
+
+DocumentSettlement purchaseSettlement(const data::Dataset& header, const QString& supplierShown)
+{
+    auto value = [&](const char* column) { return header.field(QLatin1String(column)).value(); };
+    DocumentSettlement document;
+    document.kind = settlement_kinds::SupplierPayment;
+    document.document = value("ID_ENT_ENT");
+    document.party = value("ID_FOURN");
+    document.date = value("DATE_FACT").toDate();
+    const Money net = moneyFromVariant(value("NET_A_PAYER"));
+    document.amount = value("NATURE_ENTREE").toInt() == purchases::kCreditNote ? -net : net;
+    document.label =
+        QStringLiteral("REGL FOURN. %1 FACTURE N° %2").arg(supplierShown, value("NUM_FACT").toString());
+    document.paymentMode = value("ID_REGLEMENT");
+    return document;
 }
 
 } // namespace vorta::treasury

@@ -65,6 +65,10 @@ struct DocumentSettlement
     QString state;        // ETAT of a new row; empty leaves it empty
 };
 
+// The supplier payment of the purchase on `header` (ENTET_ENTREES): its amount negated for a credit
+// note, "REGL FOURN. <supplier as shown> FACTURE N° <invoice>", the document's date and payment mode.
+DocumentSettlement purchaseSettlement(const data::Dataset& header, const QString& supplierShown);
+
 // The box a refused "Valider" sends the focus back to.
 enum class SettlementBox { None, Account, Party, Amount };
 

@@ -3,6 +3,7 @@
 #include "core/settings/ini_file.h"
 #include "core/excel/desktop_opener.h"
 #include "core/settings/dialog_folder.h"
+#include "documents/document_list.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
 
@@ -35,6 +36,62 @@ DocumentListScreen::~DocumentListScreen()
     // The grids' models follow shared datasets; they go before anything else.
     delete documentsGrid;
     delete linesGrid;
+}
+
+// ------------------------------------------------------------------ the list's logic
+
+void DocumentListScreen::setDocumentList(documents::DocumentList& list, bool filtersQuery)
+{
+    m_list = &list;
+    m_listFiltersQuery = filtersQuery;
+}
+
+void DocumentListScreen::periodChanged(const QDate& from, const QDate& to)
+{
+    if (m_list)
+        m_list->setPeriod(from, to);
+}
+
+void DocumentListScreen::filterChanged(const std::vector<data::FilterCondition>& conditions)
+{
+    if (m_list && m_listFiltersQuery)
+        m_list->setGridFilter(conditions);
+}
+
+void DocumentListScreen::addDocument()
+{
+    if (m_list)
+        m_list->add([this] { showEntry(true); });
+}
+
+void DocumentListScreen::modifyDocument()
+{
+    if (m_list)
+        m_list->modify([this] { showEntry(false); });
+}
+
+void DocumentListScreen::removeDocument()
+{
+    if (m_list)
+        m_list->remove();
+}
+
+void DocumentListScreen::doubleClicked(int column)
+{
+    if (m_list)
+        m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void DocumentListScreen::focusedRowChanged()
+{
+    if (m_list)
+        m_list->documentFocused();
+}
+
+void DocumentListScreen::closeList()
+{
+    if (m_list && m_listFiltersQuery)
+        m_list->close();
 }
 
 // ------------------------------------------------------------------ window

@@ -6,7 +6,10 @@
 // workbook, and a click on a column header focuses that column.
 //
 // The subsystem's logic is reached through the protected hooks below; the subsystem's screen builds
-// the window with buildList() from its constructor and adds what its list has beyond these.
+// the window with buildList() from its constructor and adds what its list has beyond these. A list
+// over a documents::DocumentList gives it with setDocumentList(): the hooks then pass the period,
+// the filter, the additions and changes (through showEntry()), the deletion, the lock toggle, the
+// focused document and the closing on to it, and the screen overrides only what it does beyond.
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/screen.h"
@@ -25,6 +28,10 @@ class QSplitter;
 
 namespace vorta::excel {
 class DesktopOpener;
+}
+
+namespace vorta::documents {
+class DocumentList;
 }
 
 namespace vorta::widgets {
@@ -135,6 +142,12 @@ protected:
     QStringList documentFields() const;
     // True while "Ajouter" or "Modifier" shows the entry screen.
     bool inEntry() const { return m_inEntry; }
+    // The list's logic the hooks pass their work on to. `filtersQuery`: the documents filter row filters
+    // the list's query and closing puts its neutral text back; otherwise the query keeps no grid
+    // filter and neither happens.
+    void setDocumentList(documents::DocumentList& list, bool filtersQuery = true);
+    documents::DocumentList* documentList() const { return m_list; }
+
     // The documents a print runs on: the rows selected in the documents grid, else the focused one
     // (none on an empty list), in the grid's order.
     QList<int> selectedDocumentRows() const;
@@ -142,21 +155,25 @@ protected:
     // The entries of the subsystem's print menu, by caption path joined with "/".
     QHash<QString, QAction*> m_printActions;
 
-    // ---- hooks of the subsystem; each runs inside guarded(), but print(), which guards its own work
-    virtual void periodChanged(const QDate& /*from*/, const QDate& /*to*/) {}
-    virtual void filterChanged(const std::vector<data::FilterCondition>& /*conditions*/) {}
-    virtual void addDocument() {}
-    virtual void modifyDocument() {}
-    virtual void removeDocument() {}
-    // `column`: of the documents grid's model, -1 for none.
-    virtual void doubleClicked(int /*column*/) {}
-    virtual void focusedRowChanged() {}
+    // ---- hooks of the subsystem; each runs inside guarded(), but print(), which guards its own work.
+    // Without a document list they do nothing.
+    virtual void periodChanged(const QDate& from, const QDate& to);
+    virtual void filterChanged(const std::vector<data::FilterCondition>& conditions);
+    // "Ajouter" and "Modifier": the list's add and modify around showEntry().
+    virtual void addDocument();
+    virtual void modifyDocument();
+    // The entry screen of the document the list appended (`isNew`) or put in edit, shown modally.
+    virtual void showEntry(bool /*isNew*/) {}
+    virtual void removeDocument();
+    // `column`: of the documents grid's model, -1 for none. On the LOCKED column the lock toggles.
+    virtual void doubleClicked(int column);
+    virtual void focusedRowChanged();
     // "Imprimer" with the right: the print menu under the button by default.
     virtual void print();
     // The grid "Vers Excel" writes.
     virtual const QTableView& exportedGrid() const;
     // "Fermer" and the closing of the screen.
-    virtual void closeList() {}
+    virtual void closeList();
     // The footers' texts, after each change of what the grids show.
     virtual void refreshFooters() {}
 
@@ -176,6 +193,8 @@ private:
     QString m_layoutFile, m_layoutSection, m_programFolder;
     std::function<QString(QWidget*)> m_askExcelFile;
     excel::DesktopOpener* m_opener = nullptr;
+    documents::DocumentList* m_list = nullptr;
+    bool m_listFiltersQuery = false;
     QDate m_from, m_to; // the period last passed on
     std::vector<data::FilterCondition> m_documentFilter;
     QStringList m_forcedHidden;

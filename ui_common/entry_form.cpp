@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -461,6 +463,46 @@ void EntryForm::done(int result)
 {
     FormClose();
     Screen::done(result);
+}
+
+// ------------------------------------------------------------------ document entry
+
+DocumentEntryForm::DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
+    : EntryForm(dm, ui, rights, parent)
+{
+}
+
+DocumentEntryForm::~DocumentEntryForm() = default;
+
+int DocumentEntryForm::lineColumn(const QString& field) const
+{
+    return m_linesGrid && m_linesGrid->columnsModel() ? m_linesGrid->columnsModel()->columnOf(field) : -1;
+}
+
+void DocumentEntryForm::addTitle(QBoxLayout* layout, const QString& title)
+{
+    Label1 = new QLabel(title, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(Label1);
+}
+
+void DocumentEntryForm::setLinesGrid(DatasetGrid* grid)
+{
+    m_linesGrid = grid;
+}
+
+void DocumentEntryForm::addLinesFooter(QBoxLayout* layout)
+{
+    linesFooter = new QLabel(this);
+    linesFooter->setObjectName(QStringLiteral("linesFooter"));
+    layout->addWidget(linesFooter);
+}
+
+void DocumentEntryForm::dropLinesGrid()
+{
+    stopFollowingFocus();
+    delete m_linesGrid;
+    m_linesGrid = nullptr;
 }
 
 } // namespace vorta::widgets

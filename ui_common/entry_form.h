@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <functional>
 
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
 class QTableView;
 
 namespace vorta::data {
@@ -24,7 +27,9 @@ class Dataset;
 
 namespace vorta::widgets {
 
+class DataBinder;
 class DatasetGrid;
+class ListPickDelegate;
 
 // The question asked before the typed work of an entry screen is given up.
 inline constexpr auto kGiveUpChanges = "Abandonner les modifications ?";
@@ -168,6 +173,40 @@ private:
     bool m_leaving = false;
     bool m_changed = false;
     bool m_userInput = false; // an input event of the user is being handled
+};
+
+// The entry screen of a document with a header bound to its dataset and one lines grid: the title,
+// the number and date boxes, the grid's columns by field and its footer.
+class DocumentEntryForm : public EntryForm
+{
+    Q_OBJECT
+public:
+    // The lines grid's column showing `field` (-1 when none).
+    int lineColumn(const QString& field) const;
+
+    QLabel* Label1 = nullptr; // the title
+    QLineEdit* NUM_FACT = nullptr;
+    QLineEdit* DATE_FACT = nullptr;
+    QLabel* linesFooter = nullptr;
+
+protected:
+    DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    ~DocumentEntryForm() override;
+
+    // Label1 showing `title`, added to `layout`.
+    void addTitle(QBoxLayout* layout, const QString& title);
+    // The lines grid, and linesFooter added under it to `layout`.
+    void setLinesGrid(DatasetGrid* grid);
+    void addLinesFooter(QBoxLayout* layout);
+    // The grid follows a shared dataset: the screen's destructor drops it (and stops following the
+    // focus) before the document's logic goes.
+    void dropLinesGrid();
+
+    DataBinder* m_binder = nullptr;         // the header's boxes
+    ListPickDelegate* m_refPicker = nullptr; // the article cell's picker
+
+private:
+    DatasetGrid* m_linesGrid = nullptr;
 };
 
 } // namespace vorta::widgets

@@ -350,19 +350,9 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
     c.registerPortal = m_registerPortal.get();
     // "Règlement": the supplier payment of the document, its amount negated for a credit note.
     c.settlementForm = [this, command](purchases::ui::TEDIT_ACHAT& entry) {
-        const data::Dataset& h = command.dm->ENTET_ENTREES();
-        auto value = [&](const char* column) { return h.field(QLatin1String(column)).value(); };
-        treasury::DocumentSettlement document;
-        document.kind = treasury::settlement_kinds::SupplierPayment;
-        document.document = value("ID_ENT_ENT");
-        document.party = value("ID_FOURN");
-        document.date = value("DATE_FACT").toDate();
-        const Money net = moneyFromVariant(value("NET_A_PAYER"));
-        document.amount = value("NATURE_ENTREE").toInt() == purchases::kCreditNote ? -net : net;
-        document.label = QStringLiteral("REGL FOURN. %1 FACTURE N° %2")
-                             .arg(entry.FOURNISSEUR->currentText(), value("NUM_FACT").toString());
-        document.paymentMode = value("ID_REGLEMENT");
-        return treasury::ui::settleDocument(treasuryScreenContext(command), document, &entry);
+        return treasury::ui::settleDocument(
+            treasuryScreenContext(command),
+            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()), &entry);
     };
     // "Liste de produits": every article at its last purchase price.
     c.productMultiPick = [command](purchases::ui::TEDIT_ACHAT& entry) {

@@ -5,6 +5,7 @@
 #include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
+#include "purchases/attached_invoices.h"
 
 #include <cmath>
 
@@ -187,6 +188,22 @@ public:
             if (!d.quiet())
                 updateSellingPrices(d);
         });
+
+        // The invoices attached to a header go with it (else they stay behind, counted by nobody's
+        // header, still offered to the supplier's settlement).
+        h.beforeDelete.add([](Dataset& d) {
+            db::executeSql(d.transaction(), QStringLiteral("DELETE FROM FACT_DD_JOINTE WHERE ID_DD = :ID"),
+                           {{QStringLiteral("ID"), d.field(QStringLiteral("ID_ENT_ENT")).value()}});
+        });
+
+        // The VAT footer of the entry screen follows every line stored or deleted.
+        Dataset& footer = PIED_ACHAT(m_dm);
+        auto reopenFooter = [&footer](Dataset& d) {
+            if (!d.quiet() && footer.isActive())
+                footer.reopen();
+        };
+        m_dm.ENTREES().afterPost.add(reopenFooter);
+        m_dm.ENTREES().afterDelete.add(reopenFooter);
     }
 
 private:
@@ -293,8 +310,20 @@ private:
 
 } // namespace
 
+Dataset& PIED_ACHAT(TDM& dm)
+{
+    if (Dataset* d = dm.findDataset(QStringLiteral("PIED_ACHAT")))
+        return *d;
+    return dm.addDataset(QStringLiteral("PIED_ACHAT"), TDM::On::Company,
+                         {QStringLiteral("select TAUX_TVA as TAUX, sum(HT_AVANT_REMISE) as HTAVR, sum(REMISES) as REMISE,"),
+                          QStringLiteral("sum(HT) as HT, sum(TVA) as TVA, sum(TTC) as TCC"), QStringLiteral("from ENTREES"),
+                          QStringLiteral("where ID_ENTETE = :ID_ENT_ENT"), QStringLiteral("group by TAUX_TVA"),
+                          QStringLiteral("order by TAUX_TVA")});
+}
+
 void installPurchaseRules(TDM& dm)
 {
+    installAttachedInvoiceRules(dm);
     auto* rules = new PurchaseRules(dm); // owned by the data module, as the other rules are
     rules->install();
 }

@@ -13,6 +13,9 @@
 namespace vorta {
 class TDM;
 }
+namespace vorta::data {
+class Dataset;
+}
 
 namespace vorta::purchases::rules {
 
@@ -80,6 +83,11 @@ void spreadOverGoods(std::vector<SpreadLine>& lines, Money transport, Money othe
 
 // ---- installing the rules
 
+// Also the rules of the invoices attached to a header, and the deletion of those with it.
 void installPurchaseRules(TDM& dm);
+
+// The entry screen's VAT footer: the lines of the header `ID_ENT_ENT` summed per VAT rate (TAUX,
+// HTAVR, REMISE, HT, TVA, TCC); reopened after each line stored or deleted while it is open.
+data::Dataset& PIED_ACHAT(TDM& dm);
 
 } // namespace vorta::purchases::rules

@@ -6,6 +6,9 @@
 #include "documents/document_data.h"
 #include "masterdata/rights.h"
 #include "purchases/purchase_schema.h"
+#include "purchases/rules/purchase_rules.h"
+#include "purchases/ui/bon_tr_achats.h"
+#include "purchases/ui/fact_dd_joint.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/list_pick_delegate.h"
@@ -69,7 +72,7 @@ NewArticleRates newArticleRates(const QString& programFolder)
 } // namespace
 
 TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock, context.registerPortal, isNew))
 {
     setObjectName(QStringLiteral("EDIT_ACHAT"));
@@ -82,22 +85,15 @@ TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidg
 
 TEDIT_ACHAT::~TEDIT_ACHAT()
 {
-    stopFollowingFocus();
-    // The grid follows a shared dataset: it goes first.
-    delete DETAIL_ACHAT;
-}
-
-int TEDIT_ACHAT::lineColumn(const QString& field) const
-{
-    return DETAIL_ACHAT->columnsModel()->columnOf(field);
+    dropLinesGrid();
+    delete PIED_FACT;
+    rules::PIED_ACHAT(m_dm).close();
 }
 
 void TEDIT_ACHAT::buildWindow()
 {
     auto* main = new QVBoxLayout(this);
-    Label1 = new QLabel(windowTitle(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    main->addWidget(Label1);
+    addTitle(main, windowTitle());
     buildHeader(main);
     buildLines(main);
     buildButtons(main);
@@ -129,6 +125,8 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     DATE_FACT = line("DATE_FACT", "DATE_FACT");
     DATE_SAISIE = line("DATE_SAISIE", "DATE_SAISIE");
     DATE_ECHEANCE = line("DATE_ECHEANCE", "DATE_ECHEANCE");
+    CODE_FOURN = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "CODE", "CODE_FOURN", MasterList::Customers);
+    CODE_FOURN->setToolTip(QStringLiteral("'+' pour ajouter"));
     FOURNISSEUR = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION", "FOURNISSEUR", MasterList::Customers);
     FOURNISSEUR->setToolTip(QStringLiteral("'+' pour ajouter"));
     DEPOT = lookup("ID_MAGAZIN", documents::opened(m_dm.MAGAZINS()), "ID_MAG", "MAGAZIN", "DEPOT", MasterList::Depots);
@@ -159,7 +157,11 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     put(0, 0, QStringLiteral("B.R."), BR);
     put(0, 1, QStringLiteral("N° Facture"), NUM_FACT);
     put(0, 2, QStringLiteral("Du"), DATE_FACT);
-    put(1, 0, QStringLiteral("Fournisseur"), FOURNISSEUR);
+    auto* supplier = new QHBoxLayout;
+    supplier->addWidget(CODE_FOURN);
+    supplier->addWidget(FOURNISSEUR, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Fournisseur"), this), 1, 0);
+    grid->addLayout(supplier, 1, 1);
     put(1, 1, QStringLiteral("Saisie le"), DATE_SAISIE);
     put(1, 2, QStringLiteral("Echéance"), DATE_ECHEANCE);
     put(2, 0, QStringLiteral("Dépôt"), DEPOT);
@@ -181,7 +183,11 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     main->addLayout(grid);
 
     followChanges(h);
-    watchBox(FOURNISSEUR, {}, [this] { checked(m_entry->supplierExit()); });
+    for (QWidget* box : {static_cast<QWidget*>(CODE_FOURN), static_cast<QWidget*>(FOURNISSEUR)})
+        watchBox(box, {}, [this] { checked(m_entry->supplierExit()); });
+    // Going from one supplier box to the other is no leaving of the supplier.
+    letReach(CODE_FOURN, {FOURNISSEUR});
+    letReach(FOURNISSEUR, {CODE_FOURN});
     for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(AUTRES),
                          static_cast<QWidget*>(TRANSPORT_LOCAL)})
         watchBox(box, {}, [this] { checked(m_entry->invoiceNumberExit()); });
@@ -222,6 +228,7 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
         documents::currentValue(documents::opened(m_dm.DOSSIERS()), QStringLiteral("TAUX_IFU")).toLongLong() == 2;
     DETAIL_ACHAT = new widgets::DatasetGrid(l, m_ui, this);
     DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
+    setLinesGrid(DETAIL_ACHAT);
     QList<GridColumn> columns;
     auto plain = [&](const char* field, const QString& caption, bool editable = true) {
         GridColumn c = GridColumn::plain(QLatin1String(field), caption);
@@ -275,9 +282,33 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     DETAIL_ACHAT->setItemDelegateForColumn(2, m_namePicker);
     DETAIL_ACHAT->installEventFilter(this);
     main->addWidget(DETAIL_ACHAT, 1);
-    linesFooter = new QLabel(this);
-    linesFooter->setObjectName(QStringLiteral("linesFooter"));
-    main->addWidget(linesFooter);
+    addLinesFooter(main);
+
+    Dataset& vat = rules::PIED_ACHAT(m_dm);
+    documents::reopenWith(vat, QStringLiteral("ID_ENT_ENT"),
+                          documents::currentValue(m_dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT")));
+    PIED_FACT = new widgets::DatasetGrid(vat, m_ui, this);
+    PIED_FACT->setObjectName(QStringLiteral("PIED_FACT"));
+    QList<GridColumn> vatColumns{GridColumn::plain(QStringLiteral("TAUX"), QStringLiteral("TAUX")),
+                                 GridColumn::plain(QStringLiteral("HTAVR"), taxes ? QStringLiteral("HT AV TAXES")
+                                                                                  : QStringLiteral("HT AV REMISE")),
+                                 GridColumn::plain(QStringLiteral("REMISE"), taxes ? QStringLiteral("TOTAL TAXES")
+                                                                                   : QStringLiteral("TOTAL REMISE")),
+                                 GridColumn::plain(QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")),
+                                 GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TOTAL T.V.A.")),
+                                 GridColumn::plain(QStringLiteral("TCC"), QStringLiteral("TOTAL T.T.C."))};
+    for (GridColumn& c : vatColumns)
+        c.editable = false;
+    PIED_FACT->setColumns(vatColumns);
+    PIED_FACT->setReadOnly(true);
+    PIED_FACT->setFocusPolicy(Qt::NoFocus);
+    PIED_FACT->setMaximumHeight(110);
+    main->addWidget(PIED_FACT);
+    PIED_FACTFooter = new QLabel(this);
+    PIED_FACTFooter->setObjectName(QStringLiteral("PIED_FACTFooter"));
+    main->addWidget(PIED_FACTFooter);
+    connect(&vat, &Dataset::resetDone, this, &TEDIT_ACHAT::refreshVatFooter);
+    refreshVatFooter();
 
     followChanges(l);
     followLinesGrid(
@@ -334,6 +365,9 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
     cxButton3 = button(QStringLiteral("Répart. charges"), "cxButton3", 1, 0);
     cxButton8 = button(QStringLiteral("Recalculer PAMP"), "cxButton8", 1, 1);
     cxButton4 = button(QStringLiteral("Règlement"), "cxButton4", 2, 0);
+    fact_j = button(QStringLiteral("Factures jointes"), "fact_j", 2, 1);
+    BitBtn1 = button(QStringLiteral("Transport"), "BitBtn1", 4, 0);
+    cxButton7 = button(QStringLiteral("Gestion des numéros de série"), "cxButton7", 4, 1);
     cxButton5 = button(QStringLiteral("Valider"), "cxButton5", 3, 0);
     ANNULEE = button(QStringLiteral("Annuler"), "ANNULEE", 3, 1);
     bottom->addLayout(buttons);
@@ -347,6 +381,9 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
     connect(cxButton8, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton8Click);
     connect(Button1, &QPushButton::clicked, this, &TEDIT_ACHAT::Button1Click);
     connect(cxButton6, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton6Click);
+    connect(fact_j, &QPushButton::clicked, this, &TEDIT_ACHAT::fact_jClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TEDIT_ACHAT::BitBtn1Click);
+    connect(cxButton7, &QPushButton::clicked, this, &TEDIT_ACHAT::cxButton7Click);
     addCancelControl(ANNULEE);
 }
 
@@ -448,6 +485,24 @@ void TEDIT_ACHAT::refreshFooter()
                                   amount(linesSum(l, "COUT_DINARS"))));
 }
 
+void TEDIT_ACHAT::refreshVatFooter()
+{
+    Dataset& vat = rules::PIED_ACHAT(m_dm);
+    QStringList parts;
+    if (vat.isActive()) {
+        vat.fetchAll();
+        for (int c = 1; c < PIED_FACT->columnsModel()->columnCount(); ++c) {
+            const widgets::GridColumn& column = PIED_FACT->columnsModel()->column(c);
+            const data::Field* f = vat.findField(column.field);
+            Money sum;
+            for (int r = 0; f && r < vat.recordCount(); ++r)
+                sum += moneyFromVariant(vat.valueAt(r, f->index()));
+            parts << QStringLiteral("%1 : %2").arg(column.caption, amount(sum));
+        }
+    }
+    PIED_FACTFooter->setText(parts.join(QStringLiteral("    ")));
+}
+
 bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
 {
     // F1 in the grid: a new article.
@@ -456,7 +511,7 @@ bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
         cxButton6Click();
         return true;
     }
-    return EntryForm::eventFilter(watched, event);
+    return DocumentEntryForm::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------------ buttons
@@ -560,6 +615,67 @@ void TEDIT_ACHAT::cxButton6Click()
     });
     sendFocus(DETAIL_ACHAT);
     DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
+}
+
+void TEDIT_ACHAT::fact_jClick()
+{
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            TFACT_DD_JOINT invoices(m_ctx, {QStringLiteral("TRANSPORT"), QStringLiteral("AUTRES")},
+                                    QStringLiteral("Edition factures jointes achat local"), this);
+            showModal(invoices);
+        });
+    });
+    m_binder->reload(true);
+}
+
+void TEDIT_ACHAT::BitBtn1Click()
+{
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            m_entry->transportOpened();
+            TBON_TR_ACHATS transport(m_ctx, *m_entry, this);
+            showModal(transport);
+        });
+    });
+    m_binder->reload(true);
+}
+
+void TEDIT_ACHAT::cxButton7Click()
+{
+    Dataset& l = m_dm.ENTREES();
+    if (!l.isActive() || l.isEmpty() || l.recNo() < 0 || !m_ctx.serialNumbersScreen)
+        return;
+    guarded([&] {
+        if (l.isEditing())
+            l.post();
+        Dataset& all = m_dm.ds(QStringLiteral("ALL_SERIES"));
+        Dataset& serials = m_dm.ds(QStringLiteral("NUM_SERIES"));
+        all.close();
+        all.open();
+        serials.close();
+        // A purchase line's numbers are kept per article and document (ID_ENTREE holds the header).
+        serials.setSqlLine(3, QStringLiteral("and id_num is not null"));
+        serials.setParam(QStringLiteral("ID_ARTICLE"), l.field(QStringLiteral("ID_ARTICLE")).value());
+        serials.setParam(QStringLiteral("ID_ENTREE"), l.field(QStringLiteral("ID_ENTETE")).value());
+        serials.setFlag(data::DatasetFlag::EntrySerials);
+        struct Restore
+        {
+            Dataset& all;
+            Dataset& serials;
+            ~Restore()
+            {
+                serials.close();
+                all.close();
+                serials.setFlag(data::DatasetFlag::EntrySerials, false);
+                serials.restoreSqlLine(3);
+            }
+        } restore{all, serials};
+        serials.open();
+        showModal(*m_ctx.serialNumbersScreen(m_ctx, Rights::all(), this));
+    });
 }
 
 void TEDIT_ACHAT::cancelDocument()

@@ -23,7 +23,7 @@ class LookupBox;
 
 namespace vorta::purchases::ui {
 
-class TEDIT_ACHAT : public widgets::EntryForm
+class TEDIT_ACHAT : public widgets::DocumentEntryForm
 {
     Q_OBJECT
 public:
@@ -32,14 +32,11 @@ public:
     ~TEDIT_ACHAT() override;
 
     PurchaseEntry& entry() { return *m_entry; }
-    int lineColumn(const QString& field) const;
 
-    QLabel* Label1 = nullptr;
     QLineEdit* BR = nullptr; // the reception number, given at "Valider"
-    QLineEdit* NUM_FACT = nullptr;
-    QLineEdit* DATE_FACT = nullptr;
     QLineEdit* DATE_SAISIE = nullptr;
     QLineEdit* DATE_ECHEANCE = nullptr;
+    widgets::LookupBox* CODE_FOURN = nullptr; // the supplier by its code
     widgets::LookupBox* FOURNISSEUR = nullptr;
     widgets::LookupBox* DEPOT = nullptr;
     widgets::LookupBox* REGLEMENT = nullptr;
@@ -55,7 +52,8 @@ public:
     QLineEdit* MOIS = nullptr;
     QLineEdit* ANNEE = nullptr;
     widgets::DatasetGrid* DETAIL_ACHAT = nullptr;
-    QLabel* linesFooter = nullptr;
+    widgets::DatasetGrid* PIED_FACT = nullptr; // the totals per VAT rate (PIED_ACHAT)
+    QLabel* PIED_FACTFooter = nullptr;         // their sums
     QLineEdit* TOTAL_TTC = nullptr;
     QLineEdit* TIMBRE = nullptr;
     QLineEdit* AUTRES_TAXES = nullptr;
@@ -69,6 +67,9 @@ public:
     QPushButton* cxButton8 = nullptr; // "Recalculer PAMP"
     QPushButton* Button1 = nullptr;   // "Liste de produits"
     QPushButton* cxButton6 = nullptr; // "Ajouter un nouveau article"
+    QPushButton* fact_j = nullptr;    // "Factures jointes"
+    QPushButton* BitBtn1 = nullptr;   // "Transport"
+    QPushButton* cxButton7 = nullptr; // "Gestion des numéros de série"
 
 public slots:
     void cxButton5Click();
@@ -77,6 +78,9 @@ public slots:
     void cxButton8Click();
     void Button1Click();
     void cxButton6Click();
+    void fact_jClick();
+    void BitBtn1Click();
+    void cxButton7Click();
 
 protected:
     void cancelDocument() override;
@@ -96,11 +100,10 @@ private:
     void htLeft();
     void linesReread();
     void refreshFooter();
+    void refreshVatFooter();
 
     PurchaseScreenContext m_ctx;
     std::unique_ptr<PurchaseEntry> m_entry;
-    widgets::DataBinder* m_binder = nullptr;
-    widgets::ListPickDelegate* m_refPicker = nullptr;
     widgets::ListPickDelegate* m_namePicker = nullptr;
     bool m_askingLine = false;
 };

@@ -53,6 +53,7 @@ TLISTE_ACHATS::TLISTE_ACHATS(const PurchaseScreenContext& context, int kind, Rig
     setRightsLookup(context.rights);
     m_list = std::make_unique<PurchaseList>(m_dm, m_ui, *context.clock, kind,
                                             documents::ListUser{context.login.userId, context.login.verouiller});
+    setDocumentList(*m_list);
     buildWindow();
 }
 
@@ -220,50 +221,10 @@ void TLISTE_ACHATS::Organiserlesnumros1Click()
     refreshFooters();
 }
 
-void TLISTE_ACHATS::periodChanged(const QDate& from, const QDate& to)
-{
-    m_list->setPeriod(from, to);
-}
-
-void TLISTE_ACHATS::filterChanged(const std::vector<data::FilterCondition>& conditions)
-{
-    m_list->setGridFilter(conditions);
-}
-
 void TLISTE_ACHATS::showEntry(bool isNew)
 {
     TEDIT_ACHAT entry(m_ctx, isNew, this);
     showModal(entry);
-}
-
-void TLISTE_ACHATS::addDocument()
-{
-    m_list->add([this] { showEntry(true); });
-}
-
-void TLISTE_ACHATS::modifyDocument()
-{
-    m_list->modify([this] { showEntry(false); });
-}
-
-void TLISTE_ACHATS::removeDocument()
-{
-    m_list->remove();
-}
-
-void TLISTE_ACHATS::doubleClicked(int column)
-{
-    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
-void TLISTE_ACHATS::focusedRowChanged()
-{
-    m_list->documentFocused();
-}
-
-void TLISTE_ACHATS::closeList()
-{
-    m_list->close();
 }
 
 void TLISTE_ACHATS::refreshFooters()

@@ -44,20 +44,12 @@ public slots:
     void Organiserlesnumros1Click();
 
 protected:
-    void periodChanged(const QDate& from, const QDate& to) override;
-    void filterChanged(const std::vector<data::FilterCondition>& conditions) override;
-    void addDocument() override;
-    void modifyDocument() override;
-    void removeDocument() override;
-    void doubleClicked(int column) override;
-    void focusedRowChanged() override;
-    void closeList() override;
+    void showEntry(bool isNew) override;
     void refreshFooters() override;
 
 private:
     void buildWindow();
     void buildMenus();
-    void showEntry(bool isNew);
     // A status toggle of the grid's menu, then the grid shown again.
     void onFocused(const std::function<void()>& change);
 

@@ -36,7 +36,7 @@ QString amount(const Money& m)
 } // namespace
 
 TEDIT_TRANSFERT::TEDIT_TRANSFERT(const StockScreenContext& context, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<TransferEntry>(*context.dm, context.dmRef, *context.ui, isNew))
 {
     setObjectName(QStringLiteral("EDIT_TRANSFERT"));
@@ -47,14 +47,7 @@ TEDIT_TRANSFERT::TEDIT_TRANSFERT(const StockScreenContext& context, bool isNew, 
 
 TEDIT_TRANSFERT::~TEDIT_TRANSFERT()
 {
-    stopFollowingFocus();
-    // The grid follows a shared dataset: it goes first.
-    delete DETAIL_VENTE;
-}
-
-int TEDIT_TRANSFERT::lineColumn(const QString& field) const
-{
-    return DETAIL_VENTE->columnsModel()->columnOf(field);
+    dropLinesGrid();
 }
 
 void TEDIT_TRANSFERT::buildWindow()
@@ -62,9 +55,7 @@ void TEDIT_TRANSFERT::buildWindow()
     Dataset& h = m_entry->header();
     Dataset& l = m_entry->lines();
     auto* main = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("Edition autres sorties"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    main->addWidget(Label1);
+    addTitle(main, QStringLiteral("Edition autres sorties"));
 
     m_binder = new widgets::DataBinder(h, m_ui, this);
     auto* form = new QFormLayout;
@@ -120,6 +111,7 @@ void TEDIT_TRANSFERT::buildWindow()
     const bool byBatch = m_entry->mode() == StockMode::EntryReference;
     DETAIL_VENTE = new widgets::DatasetGrid(l, m_ui, this);
     DETAIL_VENTE->setObjectName(byBatch ? QStringLiteral("cxGridDBTableView1") : QStringLiteral("DETAIL_VENTE"));
+    setLinesGrid(DETAIL_VENTE);
     QList<GridColumn> columns;
     columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), documents::opened(m_dm.ARTICLES()),
                                   QStringLiteral("ID_ART"), QStringLiteral("REF"))
@@ -150,9 +142,7 @@ void TEDIT_TRANSFERT::buildWindow()
         guarded([&] { m_entry->pickArticle(row); });
     };
     main->addWidget(DETAIL_VENTE, 1);
-    linesFooter = new QLabel(this);
-    linesFooter->setObjectName(QStringLiteral("linesFooter"));
-    main->addWidget(linesFooter);
+    addLinesFooter(main);
 
     auto* buttons = new QHBoxLayout;
     cxButton2 = new QPushButton(QStringLiteral("Produits"), this);

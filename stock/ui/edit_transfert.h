@@ -23,7 +23,7 @@ class LookupBox;
 
 namespace vorta::stock::ui {
 
-class TEDIT_TRANSFERT : public widgets::EntryForm
+class TEDIT_TRANSFERT : public widgets::DocumentEntryForm
 {
     Q_OBJECT
 public:
@@ -32,11 +32,7 @@ public:
     ~TEDIT_TRANSFERT() override;
 
     TransferEntry& entry() { return *m_entry; }
-    int lineColumn(const QString& field) const;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* NUM_FACT = nullptr;
-    QLineEdit* DATE_FACT = nullptr;
     widgets::LookupBox* DEPOT_1 = nullptr;
     widgets::LookupBox* DEPOT_2 = nullptr;
     QCheckBox* sortiesustock = nullptr;
@@ -46,7 +42,6 @@ public:
     QLineEdit* MATRICULE = nullptr;
     QPushButton* matriculeButton = nullptr;
     widgets::DatasetGrid* DETAIL_VENTE = nullptr; // the lines (REF ENTREE shown in entry-reference mode)
-    QLabel* linesFooter = nullptr;
     QPushButton* Valider = nullptr;
     QPushButton* Imprimer = nullptr;
     QPushButton* Annuler = nullptr;
@@ -73,8 +68,6 @@ private:
 
     StockScreenContext m_ctx;
     std::unique_ptr<TransferEntry> m_entry;
-    widgets::DataBinder* m_binder = nullptr;
-    widgets::ListPickDelegate* m_refPicker = nullptr;
     int m_lastColumn = -1;
 };
 

@@ -75,18 +75,13 @@ widgets::DocumentListScreen::Setup OtherMovementListScreen::listSetup(const docu
 {
     Setup setup;
     setup.title = kind.listTitle;
-    setup.from = m_documentList->from();
-    setup.to = m_documentList->to();
-    setup.documents.dataset = &m_documentList->documents();
+    setup.from = documentList()->from();
+    setup.to = documentList()->to();
+    setup.documents.dataset = &documentList()->documents();
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
     setup.opener = m_ctx.opener;
     return setup;
-}
-
-void OtherMovementListScreen::doubleClicked(int column)
-{
-    m_documentList->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
 }
 
 void OtherMovementListScreen::printVoucher(MovementFamily family, const QString& layout)
@@ -94,7 +89,7 @@ void OtherMovementListScreen::printVoucher(MovementFamily family, const QString&
     guarded([&] {
         if (!m_ctx.reports)
             return;
-        documents::PrintRun run(m_documentList->documents(), *m_ctx.reports, m_ui);
+        documents::PrintRun run(documentList()->documents(), *m_ctx.reports, m_ui);
         if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
             showPreview(m_ctx, *doc, this);
         documents::opened(m_dm.ARTICLES());
@@ -185,20 +180,10 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
 
 TLISTE_AUTRES_SORTIES::~TLISTE_AUTRES_SORTIES() = default;
 
-void TLISTE_AUTRES_SORTIES::addDocument()
+void TLISTE_AUTRES_SORTIES::showEntry(bool isNew)
 {
-    m_list->add([this] {
-        TEDITION_AUTRES_SORTIES screen(m_ctx, true, this);
-        showModal(screen);
-    });
-}
-
-void TLISTE_AUTRES_SORTIES::modifyDocument()
-{
-    m_list->modify([this] {
-        TEDITION_AUTRES_SORTIES screen(m_ctx, false, this);
-        showModal(screen);
-    });
+    TEDITION_AUTRES_SORTIES screen(m_ctx, isNew, this);
+    showModal(screen);
 }
 
 void TLISTE_AUTRES_SORTIES::refreshFooters()
@@ -259,22 +244,15 @@ TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, 
 
 TLISTE_AUTRES_ENTREES::~TLISTE_AUTRES_ENTREES() = default;
 
-void TLISTE_AUTRES_ENTREES::addDocument()
+void TLISTE_AUTRES_ENTREES::showEntry(bool isNew)
 {
-    m_list->add([this] {
-        TEDIT_AUTRES_ENTREES screen(m_ctx, true, this);
+    TEDIT_AUTRES_ENTREES screen(m_ctx, isNew, this);
+    // The pallet and carton columns are for a new document of a company using pallets.
+    if (isNew) {
         const data::Dataset& settings = documents::opened(m_dm.PARAMETRES());
         screen.showPallets(documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1);
-        showModal(screen);
-    });
-}
-
-void TLISTE_AUTRES_ENTREES::modifyDocument()
-{
-    m_list->modify([this] {
-        TEDIT_AUTRES_ENTREES screen(m_ctx, false, this);
-        showModal(screen);
-    });
+    }
+    showModal(screen);
 }
 
 void TLISTE_AUTRES_ENTREES::refreshFooters()

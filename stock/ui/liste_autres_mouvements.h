@@ -28,23 +28,15 @@ protected:
     OtherMovementListScreen(const StockScreenContext& context, Rights rights, const QString& name, QWidget* parent);
     ~OtherMovementListScreen() override;
 
-    void setList(documents::DocumentList& list) { m_documentList = &list; }
+    // The grid filter row of these lists filters nothing.
+    void setList(documents::DocumentList& list) { setDocumentList(list, false); }
     // The title of `kind`, the list's period and documents, where "Vers Excel" writes and opens.
     Setup listSetup(const documents::DocumentKind& kind) const;
 
     void printVoucher(MovementFamily family, const QString& layout);
     void printPeriodList(const QString& layout, const QString& dataset, const QVariant& depot, bool skipWhenEmpty);
 
-    void periodChanged(const QDate& from, const QDate& to) override { m_documentList->setPeriod(from, to); }
-    void removeDocument() override { m_documentList->remove(); }
-    void doubleClicked(int column) override;
-    void focusedRowChanged() override { m_documentList->documentFocused(); }
-    void closeList() override { m_documentList->close(); }
-
     StockScreenContext m_ctx;
-
-private:
-    documents::DocumentList* m_documentList = nullptr;
 };
 
 class TLISTE_AUTRES_SORTIES : public OtherMovementListScreen
@@ -62,8 +54,7 @@ public slots:
     void cxButton1Click();
 
 protected:
-    void addDocument() override;
-    void modifyDocument() override;
+    void showEntry(bool isNew) override;
     void refreshFooters() override;
 
 private:
@@ -80,8 +71,7 @@ public:
     OtherEntryList& list() { return *m_list; }
 
 protected:
-    void addDocument() override;
-    void modifyDocument() override;
+    void showEntry(bool isNew) override;
     void refreshFooters() override;
 
 private:

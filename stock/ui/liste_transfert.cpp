@@ -46,6 +46,8 @@ TLISTE_TRANSFERT::TLISTE_TRANSFERT(const StockScreenContext& context, QWidget* p
     setRightsLookup(context.rights);
     m_list = std::make_unique<TransferList>(m_dm, m_ui, *context.clock,
                                             documents::ListUser{context.login.userId, context.login.verouiller});
+    // The transfers' query keeps no grid filter (the filter row is hidden).
+    setDocumentList(*m_list, false);
     buildWindow();
 }
 
@@ -144,40 +146,10 @@ QList<int> TLISTE_TRANSFERT::selectedRows() const
     return rows;
 }
 
-void TLISTE_TRANSFERT::periodChanged(const QDate& from, const QDate& to)
-{
-    m_list->setPeriod(from, to);
-}
-
 void TLISTE_TRANSFERT::showEntry(bool isNew)
 {
     TEDIT_TRANSFERT entry(m_ctx, isNew, this);
     showModal(entry);
-}
-
-void TLISTE_TRANSFERT::addDocument()
-{
-    m_list->add([this] { showEntry(true); });
-}
-
-void TLISTE_TRANSFERT::modifyDocument()
-{
-    m_list->modify([this] { showEntry(false); });
-}
-
-void TLISTE_TRANSFERT::removeDocument()
-{
-    m_list->remove();
-}
-
-void TLISTE_TRANSFERT::doubleClicked(int column)
-{
-    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
-void TLISTE_TRANSFERT::focusedRowChanged()
-{
-    m_list->documentFocused();
 }
 
 void TLISTE_TRANSFERT::refreshFooters()

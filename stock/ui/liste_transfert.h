@@ -42,17 +42,11 @@ public slots:
     void InfosTransfertClick();
 
 protected:
-    void periodChanged(const QDate& from, const QDate& to) override;
-    void addDocument() override;
-    void modifyDocument() override;
-    void removeDocument() override;
-    void doubleClicked(int column) override;
-    void focusedRowChanged() override;
+    void showEntry(bool isNew) override;
     void refreshFooters() override;
 
 private:
     void buildWindow();
-    void showEntry(bool isNew);
     QList<int> selectedRows() const;
 
     StockScreenContext m_ctx;

@@ -1,25 +1,43 @@
 // The purchase list and its entry screen shown and typed in as a user does, on a real company
 // database: each modal screen is shown and handed to a script instead of its event loop.
 #include "core/dm/tdm.h"
+#include "core/money/format.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
+#include "core/testing/ui/typing.h"
+#include "masterdata/rules.h"
+#include "masterdata/serial_numbers.h"
+#include "masterdata/ui/num_series.h"
+#include "masterdata/ui/pickers.h"
+#include "purchases/attached_invoices.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
+#include "purchases/ui/bon_tr_achats.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/liste_achats.h"
 #include "stock/entry_document_rules.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/entry_form.h"
 #include "ui_common/lookup_box.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
+
+// Texts shown as text when an expectation fails.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace vorta;
 using namespace vorta::purchases;
@@ -52,6 +70,8 @@ protected:
             QApplication::setActiveWindow(&d);
             if (auto* e = qobject_cast<TEDIT_ACHAT*>(&d); e && entryScript)
                 entryScript(*e);
+            else if (dialogScript)
+                dialogScript(d);
             d.close();
             return d.result();
         };
@@ -140,6 +160,33 @@ protected:
     FixedClock clock{QDate(2026, 3, 14)};
     PurchaseScreenContext context;
     std::function<void(TEDIT_ACHAT&)> entryScript;
+    std::function<void(QDialog&)> dialogScript; // the dialogs the entry screen opens
+
+    // "Ajouter" of the purchase list, the entry shown to `entryScript`.
+    void addPurchase()
+    {
+        openKind(kPurchase);
+        TLISTE_ACHATS list(context, kPurchase, Rights::all());
+        list.show();
+        QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // A purchase's header and one line of 10 x 500 at 19 % VAT, "Ajouter une nouvelle ligne?"
+    // answered No.
+    void typeOneLine(TEDIT_ACHAT& e)
+    {
+        typeHeader(e, 10, "F-9");
+        ui.confirmAnswers << false;
+        typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "500");
+        ASSERT_FALSE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
+    }
+    static void choose(QComboBox* box, const QVariant& key)
+    {
+        box->setFocus();
+        box->setCurrentIndex(box->findData(key));
+        emit box->activated(box->currentIndex());
+        QApplication::processEvents();
+    }
 };
 
 // Two lines typed with the keyboard, "Ajouter une nouvelle ligne?" answered Yes then No, "Valider":
@@ -156,6 +203,10 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
         typeLine(e, secondRef, "4", "700");
         EXPECT_EQ(ui.messages.count(QString::fromUtf8(purchase_texts::kAddLine)), 2) << ui.messages.join(" | ").toStdString();
         EXPECT_FALSE(dm->ENTREES().isEditing());
+        // The footer per VAT rate: 19 % on 4 500.00 and 9 % on 2 800.00.
+        EXPECT_EQ(e.PIED_FACT->model()->rowCount(), 2);
+        for (const char* part : {"TOTAL H.T. : 7 300.00", "TOTAL T.V.A. : 1 107.00", "TOTAL T.T.C. : 8 407.00"})
+            EXPECT_TRUE(e.PIED_FACTFooter->text().contains(QLatin1String(part))) << e.PIED_FACTFooter->text().toStdString();
         QTest::mouseClick(e.cxButton5, Qt::LeftButton);
         QApplication::processEvents();
     };
@@ -208,6 +259,156 @@ TEST_F(PurchaseScreens, ACreditNoteBeyondTheStockIsRefused)
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0) << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTREES").toInt(), 0);
     EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore);
+}
+
+// The supplier chosen by its code is the supplier of the other box, and its checks run as for a name.
+TEST_F(PurchaseScreens, TheSupplierCodeBoxChoosesTheSupplier)
+{
+    entryScript = [&](TEDIT_ACHAT& e) {
+        choose(e.CODE_FOURN, 11);
+        EXPECT_EQ(e.CODE_FOURN->currentText(), "F0002");
+        EXPECT_EQ(e.FOURNISSEUR->currentText(), "Cimenterie de Ain Touta");
+        EXPECT_EQ(dm->ENTET_ENTREES().field("ID_FOURN").value().toInt(), 11);
+        focus(e.NUM_FACT);
+        type("C-1");
+        focus(e.DETAIL_ACHAT);
+        EXPECT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
+}
+
+// "Transport": the quantity proposed from the lines once, the destination's price unless one is
+// typed, the amount kept; "Valider" then spreads the lines' quantity x that price over them.
+TEST_F(PurchaseScreens, TheTransportDialogProposesTheQuantityAndTheDestinationsPrice)
+{
+    db::executeSql(dm->TR_VORTA, "INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) "
+                                 "VALUES (1, 'Bordj', 'Oran', 120)");
+    dm->TR_VORTA.commitRetaining();
+    int shown = 0;
+    dialogScript = [&](QDialog& d) {
+        auto* t = qobject_cast<TBON_TR_ACHATS*>(&d);
+        ASSERT_NE(t, nullptr);
+        ++shown;
+        if (shown == 1) {
+            EXPECT_EQ(t->QTE_TR->text(), "10");
+            choose(t->DESTINATION, 1);
+            EXPECT_EQ(t->ARRIVE->text(), "Oran");
+            EXPECT_EQ(t->PU_TR->text(), "120.0000");
+            EXPECT_EQ(t->MONTANT_TR->text(), "1 200.00");
+            // A price and a quantity of the user's own.
+            vorta::test::typeInto(t->QTE_TR, "4");
+            vorta::test::typeInto(t->PU_TR, "50");
+        } else {
+            EXPECT_EQ(t->QTE_TR->text(), "4");
+            choose(t->DESTINATION, 1);
+            EXPECT_EQ(t->PU_TR->text(), "50.0000");
+        }
+        QTest::mouseClick(t->Fermer, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeOneLine(e);
+        QTest::mouseClick(e.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(e.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(value("SELECT ID_DEPART || '/' || CAST(QTE_TR AS INTEGER) || '/' || PU_TR || '/' || MONTANT_TR || '/' || "
+                    "TOTAL_TRANSPORT_HT FROM ENTETE_ENTREES")
+                  .toString(),
+              "1/4/50.0000/200.00/500.00")
+        << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT TRANSPORT || '/' || COUT_DINARS FROM ENTREES").toString(), "500.00/5500.00");
+}
+
+// "Factures jointes": a transport invoice typed, its total with tax, the supplier's account; "Fermer"
+// answered Yes writes the sums per kind into the header; "Annuler" of the new purchase takes the
+// attached invoice away with it.
+TEST_F(PurchaseScreens, AttachedInvoicesGiveTheirSumsToTheHeaderAndGoWithIt)
+{
+    db::executeSql(dm->TR_VORTA, "UPDATE CLIENTS SET CPTE = '401011' WHERE ID_CLIENT = 11");
+    dm->TR_VORTA.commitRetaining();
+    dialogScript = [&](QDialog& d) {
+        auto* f = qobject_cast<TFACT_DD_JOINT*>(&d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), "Edition factures jointes achat local");
+        EXPECT_EQ(f->TYPE_FACT->count(), 2);
+        QTest::mouseClick(f->AJOUTER, Qt::LeftButton);
+        vorta::test::typeInto(f->NUM_FACT, "T-9");
+        choose(f->ID_FOURN, 11);
+        vorta::test::typeInto(f->MNT_HT, "1000");
+        vorta::test::typeInto(f->TVA, "190");
+        vorta::test::typeInto(f->TIMBRE, "10");
+        focus(f->CPTE_DEBIT);
+        EXPECT_EQ(f->TTC->text(), "1200.00");
+        f->TYPE_FACT->setCurrentIndex(f->TYPE_FACT->findText("TRANSPORT"));
+        emit f->TYPE_FACT->activated(f->TYPE_FACT->currentIndex());
+        QTest::mouseClick(f->VALIDER, Qt::LeftButton);
+        EXPECT_EQ(f->cxGrid1->model()->rowCount(), 1);
+        EXPECT_TRUE(f->footer->text().contains("TTC : 1 200.00")) << f->footer->text().toStdString();
+        ui.confirmAnswers << true;
+        QTest::mouseClick(f->FERMER, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeOneLine(e);
+        QTest::mouseClick(e.fact_j, Qt::LeftButton);
+        EXPECT_EQ(value("SELECT TTC || '/' || CPTE_TIER || '/' || TYPE_FACT FROM FACT_DD_JOINTE").toString(),
+                  "1200.00/401011/TRANSPORT");
+        const data::Dataset& h = dm->ENTET_ENTREES();
+        for (const auto& [column, expected] :
+             {std::pair{"TOTAL_TRANSPORT_HT", "1000.00"}, std::pair{"TOTAL_TRANSPORT_TVA", "190.00"},
+              std::pair{"TOTAL_TRANSPORT_TTC", "1200.00"}, std::pair{"TOTAL_AUTRES_HT", "0.00"},
+              std::pair{"TOTAL_DD_TTC", "0.00"}})
+            EXPECT_EQ(formatNumber(h.field(column).asMoney(), "0.00"), expected) << column;
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FACT_DD_JOINTE").toInt(), 0);
+}
+
+// "Gestion des numéros de série": the numbers of the focused line, kept by article and document, no
+// more than its quantity.
+TEST_F(PurchaseScreens, SerialNumbersOfALineAreKeptByArticleAndDocument)
+{
+    // The numbers take their line's article and document through the master data's rules.
+    masterdata::installMasterDataRules(*dm, {&ui, {}});
+    masterdata::ui::giveMasterDataScreens(context);
+    dialogScript = [&](QDialog& d) {
+        auto* s = qobject_cast<masterdata::ui::TNUM_SERIES*>(&d);
+        ASSERT_NE(s, nullptr);
+        for (const char* number : {"SN-1", "SN-2", "SN-3"}) {
+            vorta::test::typeInto(s->num_serie, QString::fromLatin1(number));
+            s->num_serieKeyPress();
+        }
+        EXPECT_EQ(ui.messages.count(QString::fromUtf8(masterdata::kSerialCountReached)), 1);
+        QTest::mouseClick(s->cxLabel1, Qt::LeftButton);
+    };
+    QVariant header;
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeHeader(e, 10, "F-9");
+        ui.confirmAnswers << false;
+        typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "2", "500");
+        header = dm->ENTET_ENTREES().field("ID_ENT_ENT").value();
+        QTest::mouseClick(e.cxButton7, Qt::LeftButton);
+        EXPECT_FALSE(dm->ds("NUM_SERIES").isActive());
+        EXPECT_FALSE(dm->ds("NUM_SERIES").hasFlag(data::DatasetFlag::EntrySerials));
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(value("SELECT LIST(NUM_SERIE || '@' || ID_ARTICLE || '@' || ID_ENTREE, ' ') FROM "
+                    "(SELECT * FROM NUM_SERIES ORDER BY NUM_SERIE)")
+                  .toString(),
+              QStringLiteral("SN-1@1@%1 SN-2@1@%1").arg(header.toString()))
+        << ui.messages.join(" | ").toStdString();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The settlement entry as a user drives it, on the test company: its checks, its numbering and the
 // balances it stores, the open-invoice picker, the cheque-number warning, the receipt and the
-// cheques read back from their PDF files, and the sales entry's "Règlement" opening it.
+// cheques read back from their PDF files, and the sales and purchase entries' "Règlement" opening it.
 #include "core/money/amount_in_words.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
@@ -8,11 +8,17 @@
 #include "core/testing/money_literals.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/ui/typing.h"
+#include "documents/document_data.h"
+#include "purchases/purchase_schema.h"
+#include "purchases/rules/purchase_rules.h"
+#include "purchases/ui/edit_achat.h"
+#include "purchases/ui/liste_achats.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales/ui/sales_commands.h"
 #include "sales_ui_company.h"
 #include "screen_input.h"
+#include "stock/entry_document_rules.h"
 #include "treasury/cheque.h"
 #include "treasury/settlement_rules.h"
 #include "treasury/ui/edit_reglt_tiers.h"
@@ -84,6 +90,13 @@ protected:
                     salesScript(*e);
                 return e->result();
             }
+            if (auto* e = qobject_cast<purchases::ui::TEDIT_ACHAT*>(&d)) {
+                e->show();
+                if (purchaseScript)
+                    purchaseScript(*e);
+                e->close();
+                return e->result();
+            }
             if (auto* c = qobject_cast<TIMP_CHEQUE*>(&d)) {
                 if (chequeScript)
                     chequeScript(*c);
@@ -148,6 +161,7 @@ protected:
     std::vector<report::Document> previewed, printed;
     std::function<void(TEDIT_REGLT_TIERS&)> entryScript;
     std::function<void(sales::ui::TEDIT_VENTE&)> salesScript;
+    std::function<void(purchases::ui::TEDIT_ACHAT&)> purchaseScript;
     std::function<void(TIMP_CHEQUE&)> chequeScript;
     int entriesShown = 0;
 };
@@ -388,6 +402,90 @@ TEST_F(SettlementScreens, TheSalesEntrysReglementOpensTheSettlementEntryOnTheDoc
     EXPECT_EQ(money(r.value(3)), "605.70");
     EXPECT_EQ(money(r.value(4)), "3000.00");
     EXPECT_FALSE(r.next());
+}
+
+// A purchase and a purchase credit note of 1 000.00 net: "Règlement" of the purchase entry opens the
+// settlement entry on the supplier payment of the document, negated for the credit note, with the
+// supplier's balance before and after; the document's payment is the one stored.
+TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfTheDocument)
+{
+    stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
+    purchases::rules::installPurchaseRules(dm());
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
+                   "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
+                   "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company->loginAs(SalesUiCompany::kCashier);
+    const QString supplier = value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
+
+    struct Case
+    {
+        int kind;
+        const char* number;
+        const char* shown;   // the amount the entry opens with
+        const char* before;  // the supplier's balance before this payment
+        const char* after;
+    };
+    const Case cases[] = {{purchases::kPurchase, "F-77", "1000.00", "1000.00", "0.00"},
+                          {purchases::kCreditNote, "A-3", "-1000.00", "-1000.00", "0.00"}};
+    int id = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ++id;
+        company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
+                      "ID_FOURN, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, "
+                      "AJOUTER_DETTES, STOCKER, LOCKED) VALUES (:ID, :K, '1', :N, DATE '2026-03-10', DATE '2026-03-10', "
+                      "10, :S, 1, 1, 1000, 1000, 1000, 1, 0, 0)",
+                      {{"ID", id}, {"K", c.kind}, {"N", QString::fromLatin1(c.number)}, {"S", supplier}});
+        dm().TR_VORTA.commitRetaining();
+        entryScript = [&](TEDIT_REGLT_TIERS& s) {
+            EXPECT_EQ(s.TIERS->currentText(), supplier);
+            EXPECT_EQ(vorta::test::shown(s.LIBELLE),
+                      QStringLiteral("REGL FOURN. %1 FACTURE N° %2").arg(supplier, QLatin1String(c.number)).left(64));
+            EXPECT_EQ(vorta::test::shown(s.MONTANT), c.shown);
+            QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+        };
+        purchaseScript = [&](purchases::ui::TEDIT_ACHAT& e) {
+            EXPECT_EQ(e.FOURNISSEUR->currentText(), supplier);
+            QTest::mouseClick(e.cxButton4, Qt::LeftButton);
+            QApplication::processEvents();
+            QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        };
+        data::Dataset& h = dm().ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", c.kind);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        h.setSqlLine(2, purchases::purchaseSchema().periodText);
+        h.open();
+        vorta::documents::reopenWith(dm().CLIENTS(), "C", 0);
+        purchases::ui::PurchaseScreenContext pc;
+        static_cast<widgets::ScreenContext&>(pc) = company->context();
+        pc.settlementForm = [this](purchases::ui::TEDIT_ACHAT& e) {
+            return settleDocument(context(), purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText()),
+                                  &e);
+        };
+        {
+            purchases::ui::TLISTE_ACHATS list(pc, c.kind, Rights::all());
+            list.show();
+            QTest::mouseClick(list.MODIFIER, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        h.close();
+        h.restoreSqlLine(2);
+        db::Query r(dm().TR_VORTA, "SELECT TYPE_REGT, MONTANT, SOLDE_ANT, SOLDE_FIN FROM REGL_TIERS "
+                                   "WHERE ID_ENTET_PIECE = :ID");
+        r.bind("ID", id);
+        r.open();
+        ASSERT_TRUE(r.next()) << company->ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(r.value(0).toInt(), settlement_kinds::SupplierPayment);
+        EXPECT_EQ(money(r.value(1)), c.shown);
+        EXPECT_EQ(money(r.value(2)), c.before);
+        EXPECT_EQ(money(r.value(3)), c.after);
+        EXPECT_FALSE(r.next());
+    }
+    EXPECT_EQ(entriesShown, 2);
 }
 
 TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWordsOnTheChequesLines)
