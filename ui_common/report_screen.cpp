@@ -5,6 +5,7 @@
 #include "core/money/format.h"
 #include "core/dataset/dataset.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
 
@@ -16,6 +17,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QPieSeries>
+#include <QStackedBarSeries>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -73,6 +79,138 @@ bool openWithProgress(data::Dataset& ds, const std::function<bool(int rows)>& pr
     return true;
 }
 
+// Paints the rows in the colours the description gives them.
+class RowColourDelegate : public QStyledItemDelegate
+{
+public:
+    RowColourDelegate(const data::Dataset& ds, std::function<std::optional<RowColours>(const data::Dataset&, int)> colours,
+                      QObject* parent)
+        : QStyledItemDelegate(parent), m_ds(ds), m_colours(std::move(colours))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_ds.isActive() || index.row() >= m_ds.recordCount())
+            return;
+        if (const std::optional<RowColours> c = m_colours(m_ds, index.row())) {
+            option->backgroundBrush = c->background;
+            option->palette.setColor(QPalette::Text, c->text);
+            option->palette.setColor(QPalette::HighlightedText, c->text);
+        }
+    }
+
+private:
+    const data::Dataset& m_ds;
+    std::function<std::optional<RowColours>(const data::Dataset&, int)> m_colours;
+};
+
+QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin)
+{
+    QList<GridColumn> out;
+    for (const ReportColumn& c : columns) {
+        if (c.costOnly && !admin)
+            continue;
+        GridColumn g = c.lookup  ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey, c.lookupDisplay)
+                       : c.check ? GridColumn::check(c.field, c.caption)
+                                 : GridColumn::plain(c.field, c.caption);
+        g.editable = false;
+        out.append(g);
+    }
+    return out;
+}
+
+QString footerText(const data::Dataset& ds, const QList<ReportColumn>& columns, bool admin)
+{
+    QStringList parts;
+    for (const ReportColumn& c : columns) {
+        if ((!c.sum && !c.count) || (c.costOnly && !admin))
+            continue;
+        const QString caption = c.caption.isEmpty() ? c.field : c.caption;
+        if (c.count) {
+            parts << QStringLiteral("%1 : %2").arg(caption).arg(ds.isActive() ? ds.recordCount() : 0);
+            continue;
+        }
+        Money sum;
+        const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
+        if (f)
+            for (int r = 0; r < ds.recordCount(); ++r)
+                sum += moneyFromVariant(ds.valueAt(r, f->index()));
+        parts << QStringLiteral("%1 : %2").arg(caption, formatNumber(sum, QStringLiteral("#,0.00")));
+    }
+    QString text = parts.join(QStringLiteral("    "));
+    if (ds.isActive() && ds.isEmpty())
+        text = QStringLiteral("<Rien à afficher>    ") + text;
+    return text;
+}
+
+QString categoryText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM")) : v.toString();
+}
+
+// One slice per row: the first series' value under the row's category.
+void fillPie(QChart& chart, const data::Dataset& ds, const ReportChart& spec)
+{
+    const data::Field* cat = ds.findField(spec.category);
+    const data::Field* value = spec.series.isEmpty() ? nullptr : ds.findField(spec.series.front().first);
+    if (!cat || !value)
+        return;
+    auto* pie = new QPieSeries;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const double v = moneyFromVariant(ds.valueAt(r, value->index())).toDouble();
+        if (v > 0)
+            pie->append(categoryText(ds.valueAt(r, cat->index())), v);
+    }
+    chart.addSeries(pie);
+    chart.legend()->setAlignment(Qt::AlignRight);
+}
+
+// Stacked bars: one bar per category, one part per value of `seriesBy`, in the order they come.
+void fillStacked(QChart& chart, const data::Dataset& ds, const ReportChart& spec)
+{
+    const data::Field* cat = ds.findField(spec.category);
+    const data::Field* by = ds.findField(spec.seriesBy);
+    const data::Field* value = spec.series.isEmpty() ? nullptr : ds.findField(spec.series.front().first);
+    if (!cat || !by || !value)
+        return;
+    QStringList categories, names;
+    QHash<QString, QHash<QString, double>> sums; // series name -> category -> value
+    double high = 0;
+    QHash<QString, double> totals;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const QString c = categoryText(ds.valueAt(r, cat->index()));
+        const QString n = ds.valueAt(r, by->index()).toString();
+        if (!categories.contains(c))
+            categories << c;
+        if (!names.contains(n))
+            names << n;
+        const double v = moneyFromVariant(ds.valueAt(r, value->index())).toDouble();
+        sums[n][c] += v;
+        totals[c] += v;
+        high = std::max(high, totals[c]);
+    }
+    auto* bars = new QStackedBarSeries;
+    for (const QString& n : names) {
+        auto* set = new QBarSet(n.isEmpty() ? QStringLiteral("-") : n);
+        for (const QString& c : categories)
+            *set << sums[n].value(c);
+        bars->append(set);
+    }
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(categories);
+    auto* axisY = new QValueAxis;
+    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setRange(0, high > 0 ? high * 1.05 : 1);
+    chart.addAxis(axisX, Qt::AlignBottom);
+    chart.addAxis(axisY, Qt::AlignLeft);
+    chart.addSeries(bars);
+    bars->attachAxis(axisX);
+    bars->attachAxis(axisY);
+}
+
 } // namespace
 
 ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWidget* parent)
@@ -102,8 +240,32 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(DU);
         boxes->addWidget(new QLabel(QStringLiteral("Au"), this));
         boxes->addWidget(AU);
-        connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
-        connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+        if (m_setup.refresh == ReportSetup::Refresh::OnLeave) {
+            connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+            connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+        }
+    }
+    for (const ReportAmount& a : m_setup.amounts) {
+        auto* box = new QDoubleSpinBox(this);
+        box->setObjectName(a.name);
+        box->setRange(-1e13, 1e13);
+        box->setDecimals(2);
+        box->setGroupSeparatorShown(true);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setValue(a.value);
+        box->setMinimumWidth(120);
+        boxes->addWidget(new QLabel(a.caption, this));
+        boxes->addWidget(box);
+        m_amounts.append(box);
+        if (m_setup.refresh == ReportSetup::Refresh::OnLeave)
+            connect(box, &QDoubleSpinBox::editingFinished, this, &ReportScreen::reload);
+    }
+    if (m_setup.refresh == ReportSetup::Refresh::Button) {
+        ACTUALISER = new QPushButton(QStringLiteral("Actualiser"), this);
+        ACTUALISER->setObjectName(QStringLiteral("ACTUALISER"));
+        ACTUALISER->setAutoDefault(false);
+        boxes->addWidget(ACTUALISER);
+        connect(ACTUALISER, &QPushButton::clicked, this, &ReportScreen::reload);
     }
     if (!m_setup.depotParam.isEmpty()) {
         depot = new QComboBox(this);
@@ -129,29 +291,74 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     boxes->addStretch(1);
     outer->addLayout(boxes);
 
+    const bool admin = superAdmin(m_dm);
     m_grid = new DatasetGrid(*m_setup.dataset, m_ui, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    QList<GridColumn> columns;
-    const bool admin = superAdmin(m_dm);
-    for (const ReportColumn& c : m_setup.columns) {
-        if (c.costOnly && !admin)
-            continue;
-        GridColumn g = c.lookup ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey,
-                                                                       c.lookupDisplay)
-                                         : GridColumn::plain(c.field, c.caption);
-        g.editable = false;
-        columns.append(g);
-    }
-    m_grid->setColumns(columns);
+    m_grid->setColumns(gridColumns(m_setup.columns, admin));
     m_grid->setReadOnly(true);
+    if (m_setup.rowColours)
+        m_grid->setItemDelegate(new RowColourDelegate(*m_setup.dataset, m_setup.rowColours, m_grid));
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_setup.doubleClick && m_setup.dataset->isActive() && !m_setup.dataset->isEmpty())
             guarded([&] { m_setup.doubleClick(*this); });
     });
+    connect(m_grid, &DatasetGrid::rowEntered, this, &ReportScreen::focusedRowChanged);
+    // The first grid with its filter row (when its dataset has the slot) and its further grids.
+    QWidget* gridPart = m_grid;
+    if (!m_setup.filterSlot.isEmpty() && m_setup.dataset->hasSlot(m_setup.filterSlot)) {
+        m_filter = new FilterRow(*m_grid, m_ui, this);
+        m_filter->setObjectName(QStringLiteral("filtre"));
+        m_filter->onChange = [this](const std::vector<data::FilterCondition>& conditions) {
+            guarded([&] { m_setup.dataset->applyFilter(m_setup.filterSlot, conditions); });
+            reload();
+        };
+        auto* box = new QWidget(this);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(m_grid, 1);
+        v->addWidget(m_filter);
+        gridPart = box;
+    }
+    if (!m_setup.grids.isEmpty()) {
+        auto* holder = new QWidget(this);
+        auto* v = new QVBoxLayout(holder);
+        v->setContentsMargins(0, 0, 0, 0);
+        if (m_setup.tabs) {
+            pages = new QTabWidget(holder);
+            pages->setObjectName(QStringLiteral("pages"));
+            pages->addTab(gridPart, m_setup.tabCaption);
+            v->addWidget(pages, 1);
+        } else {
+            v->addWidget(gridPart, 1);
+        }
+        for (const ReportGrid& g : m_setup.grids) {
+            auto* grid = new DatasetGrid(*g.dataset, m_ui, holder);
+            grid->setObjectName(g.name);
+            grid->setColumns(gridColumns(g.columns, admin));
+            grid->setReadOnly(true);
+            auto* sums = new QLabel(holder);
+            sums->setObjectName(g.name + QStringLiteral("_footer"));
+            sums->setAlignment(Qt::AlignRight);
+            m_extra.append(grid);
+            m_extraFooters.append(sums);
+            if (pages) {
+                auto* page = new QWidget(pages);
+                auto* pv = new QVBoxLayout(page);
+                pv->setContentsMargins(0, 0, 0, 0);
+                pv->addWidget(grid, 1);
+                pv->addWidget(sums);
+                pages->addTab(page, g.caption);
+            } else {
+                v->addWidget(grid, 1);
+                v->addWidget(sums);
+            }
+        }
+        gridPart = holder;
+    }
 
     if (m_setup.chart) {
         auto* split = new QHBoxLayout;
-        split->addWidget(m_grid, 3);
+        split->addWidget(gridPart, 3);
         m_chart = new QChartView(new QChart, this);
         m_chart->setObjectName(QStringLiteral("chart"));
         m_chart->setRenderHint(QPainter::Antialiasing);
@@ -159,7 +366,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         split->addWidget(m_chart, 2);
         outer->addLayout(split, 1);
     } else {
-        outer->addWidget(m_grid, 1);
+        outer->addWidget(gridPart, 1);
     }
     footer = new QLabel(this);
     footer->setObjectName(QStringLiteral("footer"));
@@ -184,15 +391,21 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         }
         connect(IMPRIMER, &QPushButton::clicked, this,
                 [this] { printMenu->popup(IMPRIMER->mapToGlobal(QPoint(0, IMPRIMER->height()))); });
+    } else if (m_setup.print) {
+        connect(IMPRIMER, &QPushButton::clicked, this, [this] {
+            if (m_setup.printNeedsRow && (!m_setup.dataset->isActive() || m_setup.dataset->isEmpty()))
+                return;
+            guarded([&] { m_setup.print(*this); });
+        });
     } else {
         connect(IMPRIMER, &QPushButton::clicked, this, &ReportScreen::printGrid);
-        if (m_setup.excel) {
-            EXCEL = new QPushButton(QStringLiteral("Vers Excel"), this);
-            EXCEL->setObjectName(QStringLiteral("AJOUTER"));
-            EXCEL->setAutoDefault(false);
-            buttons->addWidget(EXCEL);
-            connect(EXCEL, &QPushButton::clicked, this, &ReportScreen::exportExcel);
-        }
+    }
+    if (!printMenu && m_setup.excel) {
+        EXCEL = new QPushButton(QStringLiteral("Vers Excel"), this);
+        EXCEL->setObjectName(QStringLiteral("AJOUTER"));
+        EXCEL->setAutoDefault(false);
+        buttons->addWidget(EXCEL);
+        connect(EXCEL, &QPushButton::clicked, this, &ReportScreen::exportExcel);
     }
     fermer = new QPushButton(QStringLiteral("Fermer"), this);
     fermer->setObjectName(QStringLiteral("fermer"));
@@ -217,6 +430,21 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     resize(m_setup.chart ? 1100 : 900, 560);
     refreshFooter();
     refreshChart();
+}
+
+QDoubleSpinBox* ReportScreen::amountBox(const QString& name) const
+{
+    for (QDoubleSpinBox* b : m_amounts)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+DatasetGrid* ReportScreen::activeGrid() const
+{
+    if (pages && pages->currentIndex() > 0)
+        return m_extra.value(pages->currentIndex() - 1, m_grid);
+    return m_grid;
 }
 
 QComboBox* ReportScreen::choiceBox(const QString& name) const
@@ -269,6 +497,8 @@ void ReportScreen::setParameters()
     }
     if (depot)
         ds.setParam(m_setup.depotParam, depotId());
+    for (int i = 0; i < m_amounts.size(); ++i)
+        ds.setParam(m_setup.amounts[i].param, m_amounts[i]->value());
     if (m_setup.beforeReopen)
         m_setup.beforeReopen(*this);
 }
@@ -297,9 +527,37 @@ bool ReportScreen::reload()
     m_reloading = false;
     if (m_setup.reopened)
         m_setup.reopened(*this);
+    refreshGroups();
+    focusedRowChanged();
     refreshFooter();
     refreshChart();
     return done;
+}
+
+void ReportScreen::focusedRowChanged()
+{
+    if (!m_setup.rowChanged)
+        return;
+    guarded([&] { m_setup.rowChanged(*this); });
+    refreshFooter();
+}
+
+void ReportScreen::refreshGroups()
+{
+    m_grid->clearSpans();
+    data::Dataset& ds = *m_setup.dataset;
+    const data::Field* f = m_setup.groupBy.isEmpty() || !ds.isActive() ? nullptr : ds.findField(m_setup.groupBy);
+    const int column = m_grid->columnsModel()->columnOf(m_setup.groupBy);
+    if (!f || column < 0)
+        return;
+    for (int start = 0; start < ds.recordCount();) {
+        int end = start + 1;
+        while (end < ds.recordCount() && ds.valueAt(end, f->index()) == ds.valueAt(start, f->index()))
+            ++end;
+        if (end - start > 1)
+            m_grid->setSpan(start, column, end - start, 1);
+        start = end;
+    }
 }
 
 void ReportScreen::depotChanged()
@@ -311,21 +569,37 @@ void ReportScreen::depotChanged()
 
 bool ReportScreen::enterPressed(QWidget* focus)
 {
-    if (focus && (focus == D || focus == DU || focus == AU)) {
-        if (focus == D && m_setup.dateWaitsForDepot)
-            return false;
+    // The boxes Enter walks through, in their order on the screen.
+    QList<QWidget*> chain;
+    for (QWidget* w : {static_cast<QWidget*>(D), static_cast<QWidget*>(DU), static_cast<QWidget*>(AU)})
+        if (w)
+            chain << w;
+    for (QDoubleSpinBox* b : m_amounts)
+        chain << b;
+    int at = -1;
+    for (int i = 0; focus && i < chain.size(); ++i)
+        if (chain[i] == focus || chain[i]->isAncestorOf(focus))
+            at = i;
+    if (at < 0)
+        return Screen::enterPressed(focus);
+    if (chain[at] == D && m_setup.dateWaitsForDepot)
+        return false;
+    if (m_setup.refresh != ReportSetup::Refresh::Button)
         reload();
-        if (focus == DU && AU) {
-            AU->setFocus();
-            return true;
-        }
-        if (focus == AU && DU) {
-            DU->setFocus();
-            return true;
-        }
-        return true;
+    switch (m_setup.enterMoves) {
+    case ReportSetup::EnterMoves::Stay: break;
+    case ReportSetup::EnterMoves::ToGrid:
+        if (at + 1 < chain.size())
+            chain[at + 1]->setFocus();
+        else
+            m_grid->setFocus();
+        break;
+    case ReportSetup::EnterMoves::Cycle:
+        if (chain.size() > 1)
+            chain[(at + 1) % chain.size()]->setFocus();
+        break;
     }
-    return Screen::enterPressed(focus);
+    return true;
 }
 
 void ReportScreen::done(int r)
@@ -340,27 +614,10 @@ void ReportScreen::done(int r)
 
 void ReportScreen::refreshFooter()
 {
-    data::Dataset& ds = *m_setup.dataset;
-    QStringList parts;
     const bool admin = superAdmin(m_dm);
-    for (const ReportColumn& c : m_setup.columns) {
-        if ((!c.sum && !c.count) || (c.costOnly && !admin))
-            continue;
-        const QString caption = c.caption.isEmpty() ? c.field : c.caption;
-        if (c.count) {
-            parts << QStringLiteral("%1 : %2").arg(caption).arg(ds.isActive() ? ds.recordCount() : 0);
-            continue;
-        }
-        Money sum;
-        const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
-        if (f)
-            for (int r = 0; r < ds.recordCount(); ++r)
-                sum += moneyFromVariant(ds.valueAt(r, f->index()));
-        parts << QStringLiteral("%1 : %2").arg(caption, formatNumber(sum, QStringLiteral("#,0.00")));
-    }
-    footer->setText(parts.join(QStringLiteral("    ")));
-    if (ds.isActive() && ds.isEmpty())
-        footer->setText(QStringLiteral("<Rien à afficher>    ") + footer->text());
+    footer->setText(footerText(*m_setup.dataset, m_setup.columns, admin));
+    for (int i = 0; i < m_extra.size(); ++i)
+        m_extraFooters[i]->setText(footerText(*m_setup.grids[i].dataset, m_setup.grids[i].columns, admin));
 }
 
 void ReportScreen::refreshChart()
@@ -372,6 +629,14 @@ void ReportScreen::refreshChart()
     chart->setTitle(spec.title);
     chart->legend()->setAlignment(Qt::AlignBottom);
     data::Dataset& ds = *m_setup.dataset;
+    if (spec.pie || !spec.seriesBy.isEmpty()) {
+        if (ds.isActive())
+            spec.pie ? fillPie(*chart, ds, spec) : fillStacked(*chart, ds, spec);
+        QChart* old = m_chart->chart();
+        m_chart->setChart(chart);
+        delete old;
+        return;
+    }
     QStringList categories;
     const data::Field* cat = ds.isActive() ? ds.findField(spec.category) : nullptr;
     auto* axisX = new QBarCategoryAxis;
@@ -468,6 +733,8 @@ void ReportScreen::printGrid()
 
 void ReportScreen::exportExcel()
 {
+    if (m_setup.exportNeedsRow && (!m_setup.dataset->isActive() || m_setup.dataset->isEmpty()))
+        return;
     guarded([&] {
         const QString path =
             m_ctx.askExcelFile ? m_ctx.askExcelFile(this)
@@ -475,7 +742,7 @@ void ReportScreen::exportExcel()
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;
-        exportGrid(*m_grid, path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
+        exportGrid(*activeGrid(), path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
                             m_ctx.opener ? m_ctx.opener : &system, &m_ui);
     });
 }

@@ -59,7 +59,7 @@ QStringList salesByArticle(bool family, bool depot)
 {
     QStringList l{QStringLiteral("select")};
     if (family)
-        l << QStringLiteral("S.ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,");
+        l << QStringLiteral("coalesce(S.ID_FAMILLE, A.ID_FAMILLE) as ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,");
     l << QStringLiteral("A.ID_ART, A.REF, A.DESIGNATION, U.UNITE,");
     const auto signedSum = [](const char* column, const char* as) {
         return QStringLiteral("sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.%1, 0)) as %2")
@@ -72,11 +72,11 @@ QStringList salesByArticle(bool family, bool depot)
     l << QStringLiteral("from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE")
       << QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE");
     if (family)
-        l << QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = S.ID_FAMILLE");
+        l << QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)");
     l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.NATURE_SORTIE in (1, 2, 3, 5, 7)");
     if (depot)
         l << QStringLiteral("and S.ID_MAGAZIN = :ID_MAGAZIN");
-    l << (family ? QStringLiteral("group by S.ID_FAMILLE, F.FAMILLE, A.ID_ART, A.REF, A.DESIGNATION, U.UNITE")
+    l << (family ? QStringLiteral("group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE, A.ID_ART, A.REF, A.DESIGNATION, U.UNITE")
                  : QStringLiteral("group by A.ID_ART, A.REF, A.DESIGNATION, U.UNITE"));
     l << (family ? QStringLiteral("order by 2, 4") : QStringLiteral("order by A.REF, A.DESIGNATION"));
     return l;
@@ -185,16 +185,17 @@ void ensureSalesAnalysisDatasets(TDM& dm)
     ensure(dm, "ventes_produit_famille", salesByArticle(true, false), byArticle, {"QTE"});
     ensure(dm, "ventes_produit_famille_depot", salesByArticle(true, true), byArticle, {"QTE"});
     ensure(dm, "VENTES_FAMILLES",
-           {"select S.ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,",
+           {"select coalesce(S.ID_FAMILLE, A.ID_FAMILLE) as ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.QUANTITE, 0)) as QTE,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.HT, 0)) as HT,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.TVA, 0)) as TVA,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.TTC, 0)) as TTC,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.CONSOMATION, 0)) as CONSOMMATION,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0))) as MARGE",
-            "from SORTIES S left join FAMILLES F on F.ID_FAMILLE = S.ID_FAMILLE",
+            "from SORTIES S left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
+            "left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)",
             "where S.DATE_PIECE between :du and :au and S.NATURE_SORTIE in (1, 2, 3, 5, 7)",
-            "group by S.ID_FAMILLE, F.FAMILLE", "order by 2"},
+            "group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE", "order by 2"},
            byArticle, {"QTE"});
     // The recap of the period: the day-by-day figures of the dashboard.
     ensure(dm, "DASHBOARD", {"select * from DASHBOARD_01(:DU, :AU)"},
