@@ -536,10 +536,11 @@ bool ReportScreen::reload()
 
 void ReportScreen::focusedRowChanged()
 {
-    if (!m_setup.rowChanged)
-        return;
-    guarded([&] { m_setup.rowChanged(*this); });
-    refreshFooter();
+    if (m_setup.rowChanged)
+        guarded([&] { m_setup.rowChanged(*this); });
+    // The further grids may follow the focused row (details).
+    if (m_setup.rowChanged || !m_extra.isEmpty())
+        refreshFooter();
 }
 
 void ReportScreen::refreshGroups()

@@ -2,6 +2,7 @@
 
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
+#include "sales/analysis/sales_analysis.h"
 
 namespace vorta::sales::ui {
 
@@ -40,11 +41,11 @@ QStringList netColumns()
     return {net("QUANTITE", "QTE") + ',', net("HT", "HT") + ',', net("TVA", "TVA") + ',', net("TTC", "TTC")};
 }
 
-// The quantities per customer read the lines adding to the receivables, of articles with a unit.
+// The quantities per customer read the lines adding to the receivables, as the quantity lists do.
 QStringList quantityLines(bool depot, const QString& extra)
 {
     QStringList l{QStringLiteral("from SORTIES S"), QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
-                  QStringLiteral("join UNITES U on U.ID_UNITE = A.ID_UNITE")};
+                  QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE")};
     l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.AJOUTER_CREANCE = 1");
     if (depot)
         l << QStringLiteral("and S.ID_MAGAZIN = :ID_MAGAZIN");
@@ -84,90 +85,32 @@ QStringList salesByArticle(bool family, bool depot)
 
 } // namespace
 
-void ensureSalesAnalysisDatasets(TDM& dm)
+void ensureSalesReportDatasets(TDM& dm)
 {
+    analysis::ensureSalesAnalysisDatasets(dm);
+    // The lists with a filter row read their rows through a derived table, so that the row's
+    // conditions apply to any of their columns, sums included.
+    for (const char* name : {analysis::kRotation, analysis::kProductCustomerTurnover, analysis::kCustomerQuantities,
+                             analysis::kDepotCustomerQuantities}) {
+        data::Dataset& ds = dm.ds(QLatin1String(name));
+        if (ds.hasSlot(QStringLiteral("GRID_FILTER")))
+            continue;
+        QStringList lines{QStringLiteral("select * from (")};
+        lines << ds.selectSql() << QStringLiteral(") Q where 1 = 1") << QString();
+        ds.setSelectSql(lines, {{QStringLiteral("GRID_FILTER"), int(lines.size() - 1)}});
+    }
+    if (dm.hasDataset(QStringLiteral("DASHBOARD")))
+        return;
     const QStringList money{"HT", "TVA", "TTC"};
-    const QStringList monthly{"HT", "AVOIRS", "CONSOMMATIONS", "MARGE", "TVA", "TTC", "TIMBRE", "REMISE", "VENTES"};
-    ensure(dm, "VENTES_MENSUEL_MR", {"SELECT * FROM VENTES_MENSUEL_MR", "ORDER BY CODE_MOIS, MODE_REGLEMENT"}, monthly);
-    ensure(dm, "VENTES_WILAYA", {"select * from VENTES_WILAYA"}, {"MONTANT"});
-    ensure(dm, "VENTES_WILAYA_PRODUITS", {"select * from VENTES_WILAYA_PRODUITS"}, {}, {"MONTANT"});
-    ensure(dm, "CLIENTS_TRANCHES", {"SELECT * FROM CLIENTS_TRANCHES(:DU, :AU, :MT1, :MT2)"}, {"MONTANT"});
-    ensure(dm, "ROTATION", {"SELECT * FROM RORATION", "where ID_CLIENT is not null", ""},
-           {"CAC", "CAV", "CA", "P100CA"}, {}, 2);
-    ensure(dm, "CAPROD_CACLIENT", {"SELECT * FROM CAPROD_CACLIENT(:DU,:AU)", "where ID_CLIENT is not null", ""},
-           {"CACP", "CAP", "P100CA"}, {"QTE"}, 2);
-
-    ensure(dm, "LISTE_VENTE_PRODUITS",
-           {"select C.DENOMINATION as CLIENT, C.WILAYA, F.FAMILLE, A.REF, A.DESIGNATION as PRODUIT, S.DATE_PIECE,",
-            "H.NUM_PIECE, R.LIBELLE as REGLEMENT, S.REF_ENTREE, S.QUANTITE as QTE, S.PRIX_UNITAIRE, S.HT, S.TVA, S.TTC",
-            "from SORTIES S join ENTETE_SORTIES H on H.ID_ENT_SORT = S.ID_ENTETE",
-            "join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT", "join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
-            "join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT", "left join FAMILLES F on F.ID_FAMILLE = S.ID_FAMILLE",
-            "where S.DESTOCKER = 1 and H.NATURE_SORTIE in (1, 2) and H.DATE_PIECE between :du and :au",
-            "order by A.REF, A.DESIGNATION"},
-           {"PRIX_UNITAIRE", "HT", "TVA", "TTC"}, {"QTE"});
-    // The address reads "ADRESSE1 ADRESSE2", either part missing.
-    ensure(dm, "vente_client_prod",
-           {"select S.DESIGNATION, S.QUANTITE, H.NUM_PIECE, S.DATE_PIECE, C.DENOMINATION, C.ACTIVITE,",
-            "trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as ADRESSE, C.WILAYA",
-            "from SORTIES S join ENTETE_SORTIES H on H.ID_ENT_SORT = S.ID_ENTETE",
-            "left join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT", "where H.DATE_PIECE between :du and :au",
-            "order by S.DESIGNATION"},
-           {}, {"QUANTITE"});
-    ensure(dm, "etat_vente_clients_produits",
-           {"select H.NUM_PIECE, H.DATE_PIECE, C.DENOMINATION,",
-            "trim(coalesce(C.ADRESSE1, '') || '  ' || coalesce(C.ADRESSE2, '')) as ADRESSE, C.REF_RC, C.I_F,",
-            "A.DESIGNATION, U.UNITE, S.QUANTITE, S.PRIX_UNITAIRE, S.HT",
-            "from SORTIES S join ENTETE_SORTIES H on H.ID_ENT_SORT = S.ID_ENTETE",
-            "left join CLIENTS C on C.ID_CLIENT = H.ID_CLIENT", "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
-            "left join UNITES U on U.ID_UNITE = A.ID_UNITE", "where S.NATURE_SORTIE = 1", "order by H.NUM_PIECE"},
-           {"PRIX_UNITAIRE", "HT"}, {"QUANTITE"});
-    ensure(dm, "journal_alcool",
-           {"select F.FAMILLE, A.REF, A.DESIGNATION, A.ALCOOL, A.VOLUME, S.DATE_PIECE,",
-            "sum(S.QUANTITE) as QUANTITE, sum(S.QUANTITE) * A.VOLUME * A.ALCOOL / 100 as QUANTITE_ALCOOL",
-            "from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
-            "left join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE",
-            "where S.DATE_PIECE between :du and :au and A.ALCOOL is not null and A.ALCOOL <> 0",
-            "group by F.FAMILLE, A.REF, A.DESIGNATION, A.ALCOOL, A.VOLUME, S.DATE_PIECE",
-            "order by S.DATE_PIECE, F.FAMILLE, A.REF"},
-           {"ALCOOL", "VOLUME"}, {"QUANTITE", "QUANTITE_ALCOOL"});
-
-    // Quantities per customer, returns netted; the list and the details are filtered by their grids.
-    const QStringList customer{"S.ID_CLIENT, C.DENOMINATION, C.ACTIVITE, C.ADRESSE1, C.ADRESSE2,"};
-    const QStringList customerGroup{"group by S.ID_CLIENT, C.DENOMINATION, C.ACTIVITE, C.ADRESSE1, C.ADRESSE2"};
+    const QString join = QStringLiteral("join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT");
     for (const bool depot : {false, true}) {
         const QString suffix = depot ? QStringLiteral("_depot") : QString();
-        const QString join = QStringLiteral("join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT");
-        QStringList list{QStringLiteral("select * from (select")};
-        list << customer;
-        if (depot)
-            list << QStringLiteral("S.ID_MAGAZIN,");
-        list << netColumns() << quantityLines(depot, {}) << customerGroup;
-        list.insert(list.indexOf(QStringLiteral("join UNITES U on U.ID_UNITE = A.ID_UNITE")) + 1, join);
-        if (depot)
-            list.last() += QStringLiteral(", S.ID_MAGAZIN");
-        list << QStringLiteral(") Q where Q.ID_CLIENT is not null") << QString();
-        ensure(dm, qPrintable(QStringLiteral("Liste_clients_quatites") + suffix), list, money, {"QTE"},
-               int(list.size() - 1));
-
-        QStringList details{QStringLiteral("select S.ID_CLIENT, A.REF, S.DESIGNATION, U.UNITE,")};
-        details << netColumns() << quantityLines(depot, QStringLiteral("and S.ID_CLIENT = :ID_CLIENT"))
-                << QStringLiteral("group by S.ID_CLIENT, A.REF, S.DESIGNATION, U.UNITE") << QStringLiteral("order by 3");
-        ensure(dm, qPrintable(QStringLiteral("Details_clients_quatites") + suffix), details, money, {"QTE"});
-
-        QStringList global{QStringLiteral("select A.REF, A.DESIGNATION, U.UNITE,")};
-        global << netColumns() << quantityLines(depot, {}) << QStringLiteral("group by A.REF, A.DESIGNATION, U.UNITE")
-               << QStringLiteral("having coalesce(sum(iif(S.NATURE_SORTIE in (1, 2), coalesce(S.QUANTITE, 0), 0)), 0)"
-                                 " - coalesce(sum(iif(S.NATURE_SORTIE in (5, 7), coalesce(S.QUANTITE, 0), 0)), 0) <> 0")
-               << QStringLiteral("order by A.REF");
-        ensure(dm, qPrintable(QStringLiteral("gloable_quantites") + suffix), global, money, {"QTE"});
-
         // The print of the details: every customer's articles, by customer (one group each).
         QStringList print{QStringLiteral("select S.ID_CLIENT, C.DENOMINATION, A.REF, S.DESIGNATION, U.UNITE,")};
         print << netColumns() << quantityLines(depot, {})
               << QStringLiteral("group by S.ID_CLIENT, C.DENOMINATION, A.REF, S.DESIGNATION, U.UNITE")
               << QStringLiteral("order by 2, 1, 4");
-        print.insert(print.indexOf(QStringLiteral("join UNITES U on U.ID_UNITE = A.ID_UNITE")) + 1, join);
+        print.insert(print.indexOf(QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE")) + 1, join);
         ensure(dm, qPrintable(QStringLiteral("clients_quantites_details") + suffix), print, money, {"QTE"});
     }
 

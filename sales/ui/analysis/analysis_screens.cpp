@@ -7,6 +7,7 @@
 #include "core/report/document.h"
 #include "core/report/report_runner.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "sales/analysis/sales_analysis.h"
 #include "sales/printing/page_setup.h"
 #include "sales/ui/analysis/analysis_datasets.h"
 
@@ -47,7 +48,7 @@ ReportColumn counted(ReportColumn c)
 
 data::Dataset& dataset(const widgets::ScreenContext& ctx, const char* name)
 {
-    ensureSalesAnalysisDatasets(*ctx.dm);
+    ensureSalesReportDatasets(*ctx.dm);
     data::Dataset& ds = ctx.dm->ds(QLatin1String(name));
     ds.close();
     return ds;
@@ -213,7 +214,9 @@ ReportSetup rotationScreen(const widgets::ScreenContext& ctx)
     ReportSetup s;
     s.objectName = QStringLiteral("TROTATION");
     s.title = QStringLiteral("Etat des rotations clients");
-    s.dataset = &dataset(ctx, "ROTATION");
+    // The categories count the months back from the program's today.
+    ensureSalesReportDatasets(*ctx.dm);
+    s.dataset = &analysis::openRotation(*ctx.dm, ctx.clock ? ctx.clock->today() : QDate::currentDate());
     s.filterSlot = QStringLiteral("GRID_FILTER");
     s.columns = {counted(col("DENOMINATION", "CLIENTS")), col("DTE", "DATE"), col("NBRE", "ROTATION"),
                  col("CA", "C.A.", true), col("P100CA", "% CA")};
@@ -306,6 +309,7 @@ ReportSetup customerQuantitiesScreen(const widgets::ScreenContext& ctx, const An
     s.objectName = byDepot ? QStringLiteral("TLISTE_CLIENTS_QUANTITES_DEPOTS") : QStringLiteral("TLISTE_CLIENTS_QUANTITES");
     s.title = QString::fromUtf8("Liste des clients par quantités");
     s.dataset = &dataset(ctx, name("Liste_clients_quatites").constData());
+    // The details follow the customer focused in the list by the data module's own rules.
     data::Dataset& details = dataset(ctx, name("Details_clients_quatites").constData());
     period(s, p, "DU", "AU");
     s.refresh = Refresh::OnEnter;
@@ -321,19 +325,6 @@ ReportSetup customerQuantitiesScreen(const widgets::ScreenContext& ctx, const An
     lower.columns = {col("DESIGNATION"), col("UNITE"), col("QTE", nullptr, true), col("HT", nullptr, true),
                      col("TVA", nullptr, true), col("TTC", nullptr, true)};
     s.grids = {lower};
-    // The details show the articles of the customer focused above, for the list's period and depot.
-    s.rowChanged = [&details, byDepot](ReportScreen& screen) {
-        data::Dataset& list = screen.dataset();
-        details.close();
-        if (!list.isActive() || list.isEmpty())
-            return;
-        details.setParam(QStringLiteral("DU"), list.param(QStringLiteral("DU")));
-        details.setParam(QStringLiteral("AU"), list.param(QStringLiteral("AU")));
-        details.setParam(QStringLiteral("ID_CLIENT"), screen.current(QStringLiteral("ID_CLIENT")));
-        if (byDepot)
-            details.setParam(QStringLiteral("ID_MAGAZIN"), screen.current(QStringLiteral("ID_MAGAZIN")));
-        details.open();
-    };
     s.closing = [&details] { details.close(); };
     auto depotLine = [byDepot](ReportScreen& screen) {
         return byDepot ? QString::fromUtf8("Dépôt : ") + screen.depotName() : QString();

@@ -43,7 +43,7 @@ void showScreen(const SalesCommandDeps& deps, const SalesScreenContext& context,
                 const AnalysisPeriod& period, const QStringList& lists = {})
 {
     TDM& dm = *context.dm;
-    ensureSalesAnalysisDatasets(dm);
+    ensureSalesReportDatasets(dm);
     ScreenCommand command;
     command.datasets = lists;
     data::Dataset* main = nullptr;
@@ -98,7 +98,7 @@ std::function<void()> periodScreen(const SalesCommandDeps& deps, Describe descri
 data::Dataset& openOn(TDM& dm, const char* name, const PeriodChoice& p, const char* from, const char* to,
                       std::optional<int> depot = std::nullopt)
 {
-    ensureSalesAnalysisDatasets(dm);
+    ensureSalesReportDatasets(dm);
     data::Dataset& ds = dm.ds(QLatin1String(name));
     ds.close();
     ds.setParam(QLatin1String(from), p.du);
