@@ -15,6 +15,8 @@
 #include "ui_common/report_screen.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
 #include <QChartView>
 #include <QDateEdit>
 #include <QDir>
@@ -235,6 +237,8 @@ TEST_F(SalesAnalysisScreens, PrintsReadBackFromPdf)
         {"Ventesfamilles1Click", nullptr, {"VENTES PAR FAMILLES", "Du : 01/01/2026 Au : 31/12/2026", "MATERIAUX"}},
         {"Ventesfamillesproduits1Click", nullptr, {"VENTES PAR FAMILLES / PRODUITS", "Famille : MATERIAUX", "CR30"}},
         {"DASHBOARD1Click", nullptr, {"TABLEAU RECAPITULATIF", "10/02/2026"}},
+        // The grid print carries the chart beside the grid as a picture.
+        {"Venn1Click", "Imprimer", {"Ventes par wilaya", "WILAYA", "MONTANT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + (c.item ? c.item : ""));
@@ -248,5 +252,39 @@ TEST_F(SalesAnalysisScreens, PrintsReadBackFromPdf)
         const QString text = vorta::test::pdfText(lastPdf);
         for (const QString& e : c.expected)
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+        if (QLatin1String(c.command) == QLatin1String("Venn1Click")) {
+            const QString images = vorta::test::popplerOutput("pdfimages", {"-list", lastPdf});
+            EXPECT_GT(images.count(QStringLiteral("image")), 0) << images.toStdString();
+        }
     }
+}
+
+// The customers by turnover band follow their amount boxes, both bounds included: El Nour's documents
+// come to 13 000.00 (the invoice and the return), Atlas's to 3 000.00.
+TEST_F(SalesAnalysisScreens, TurnoverBandsFollowTheirAmountBoxes)
+{
+    struct Case
+    {
+        double from, to;
+        QStringList customers;
+    };
+    const Case cases[] = {{0, 1000000, {"EURL Atlas", "SARL El Nour"}}, {3000, 12999.99, {"EURL Atlas"}},
+                          {3000.01, 13000, {"SARL El Nour"}}};
+    script = [&](ReportScreen& s) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.from);
+            for (const auto& [box, value] : {std::pair{"MT1", c.from}, std::pair{"MT2", c.to}}) {
+                QDoubleSpinBox* amount = s.amountBox(QLatin1String(box));
+                ASSERT_NE(amount, nullptr);
+                amount->setFocus();
+                amount->selectAll();
+                QTest::keyClicks(amount, QString::number(value, 'f', 2));
+                QTest::keyClick(amount, Qt::Key_Return);
+            }
+            EXPECT_EQ(column(s.dataset(), "CLIENT"), c.customers);
+            // Enter walks DU, AU, MT1, MT2 and back to DU.
+            EXPECT_EQ(QApplication::focusWidget(), s.DU);
+        }
+    };
+    ASSERT_TRUE(company->runMenuCommand(QStringLiteral("ClientspartrancheCA1Click")));
 }
