@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QChartView>
 #include <QDateEdit>
 #include <QDir>
@@ -174,10 +175,21 @@ TEST_F(SalesAnalysisScreens, OpenThroughTheirMenuCommands)
         }
     };
     company->runMenuCommand(QStringLiteral("Sortiesclientsquantites1Click"));
+
+    // The rotation shows the customers served within the last two months on yellow.
+    script = [](ReportScreen& s) {
+        ASSERT_EQ(s.dataset().recordCount(), 2);
+        EXPECT_EQ(column(s.dataset(), "CAT"), (QStringList{"1", "1"}));
+        const QImage shot = s.grid()->viewport()->grab().toImage();
+        const QRect cell = s.grid()->visualRect(s.grid()->model()->index(1, 1));
+        EXPECT_EQ(shot.pixelColor(cell.left() + 3, cell.top() + 2), QColor(Qt::yellow));
+    };
+    company->runMenuCommand(QStringLiteral("Rotation1Click"));
 }
 
-// "Vers Excel" writes the grid the user sees: the invoice lines with their captions, and the turnover
-// per customer and article of a period without sales as a sheet of captions alone.
+// "Vers Excel" writes the grid the user sees: the invoice lines with their captions, the turnover per
+// customer and article of a period without sales as a sheet of captions alone, and the wholesale
+// sales of the tab shown.
 TEST_F(SalesAnalysisScreens, ExportsReadBackWithTheWorkbookReader)
 {
     struct Case
@@ -187,10 +199,14 @@ TEST_F(SalesAnalysisScreens, ExportsReadBackWithTheWorkbookReader)
         QStringList captions;
         int rows; // under the captions
         QString firstCell;
+        int tab = 0;
+        QString lastCell = {}; // of the first row under the captions
     };
     const Case cases[] = {
-        {"Etatdesventesclientsproduits2Click", true, {"NUM FACT", "DATE", "DENOMINATION"}, 1, "F1"},
+        {"Etatdesventesclientsproduits2Click", true, {"NUM FACT", "DATE", "DENOMINATION"}, 1, QStringLiteral("F1")},
         {"VentesProduitsClients1Click", false, {"CLIENTS", "REF", "DESIGNATION"}, 0, {}},
+        {"DCP1Click", false, {"CLIENTS", "N° R.C.", "WILAYA", "ADRESSE", "NATURE DES ARTICLES VENDUS"}, 1,
+         "SARL El Nour", 1, "F1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -201,6 +217,10 @@ TEST_F(SalesAnalysisScreens, ExportsReadBackWithTheWorkbookReader)
                 s.DU->setDate(QDate(2026, 6, 1));
                 s.AU->setFocus();
                 QTest::keyClick(s.DU, Qt::Key_Return);
+            }
+            if (c.tab) {
+                ASSERT_NE(s.pages, nullptr);
+                s.pages->setCurrentIndex(c.tab);
             }
             if (c.menu)
                 choose(s.printMenu, QStringLiteral("Vers Excel"));
@@ -217,6 +237,10 @@ TEST_F(SalesAnalysisScreens, ExportsReadBackWithTheWorkbookReader)
             EXPECT_EQ(sheet->cell(0, i).toString(), c.captions[i]);
         if (c.rows)
             EXPECT_EQ(sheet->cell(1, 0).toString(), c.firstCell);
+        if (!c.lastCell.isEmpty()) {
+            EXPECT_EQ(sheet->cell(1, 4).toString(), QStringLiteral("Carreau 30x30"));
+            EXPECT_EQ(sheet->cell(1, int(sheet->rows[0].size()) - 1).toString(), c.lastCell);
+        }
     }
 }
 
