@@ -470,6 +470,9 @@ void EntryForm::done(int result)
 DocumentEntryForm::DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : EntryForm(dm, ui, rights, parent)
 {
+    // Room for the lines' columns on a 1366 x 768 screen; the header boxes alone would open the
+    // window too narrow to read a line.
+    resize(1100, 660);
 }
 
 DocumentEntryForm::~DocumentEntryForm() = default;

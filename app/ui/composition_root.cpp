@@ -3,6 +3,7 @@
 #include "app/company_session.h"
 #include "app/company_stock_guard.h"
 #include "app/files/backup_service.h"
+#include "app/files/ui/du_au.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/menu_commands.h"
 #include "app/ui/principale.h"
@@ -43,6 +44,8 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
 #include <QFileInfo>
@@ -255,6 +258,18 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
         opening.kind = treasury::settlement_kinds::CustomerPayment;
         opening.origin = treasury::SettlementOrigin::Document;
         return treasury::ui::showSettlementEntry(treasuryScreenContext(command), opening, &entry);
+    };
+    // The reports' period: the dialog TDU_AU with its depot list or its date "Le" when asked.
+    c.periodDialog = [command](const sales::ui::PeriodChoice& preset, bool depot, bool date, QWidget* parent) {
+        files::TDU_AU dialog(*command.dm, parent);
+        dialog.DU->setDate(preset.du);
+        dialog.AU->setDate(preset.au);
+        dialog.Le->setDate(preset.le);
+        dialog.showDepot(depot);
+        dialog.showSingleDate(date);
+        command.runModal ? command.runModal(dialog) : dialog.exec();
+        return sales::ui::PeriodChoice{dialog.DU->date(), dialog.AU->date(), dialog.Le->date(),
+                                       depot ? dialog.DEPOT->currentText() : QString()};
     };
     return c;
 }

@@ -5,6 +5,8 @@
 #include "sales/sales_login.h"
 #include "ui_common/screen_context.h"
 
+#include <QDate>
+#include <QString>
 #include <functional>
 
 namespace vorta::sales {
@@ -16,6 +18,13 @@ namespace vorta::sales::ui {
 class TEDIT_VENTE;
 
 using widgets::MasterList;
+
+// The period (and depot, and date) a report runs on.
+struct PeriodChoice
+{
+    QDate du, au, le;
+    QString depot; // the depot's name (MAGAZIN)
+};
 
 struct SalesScreenContext : widgets::ScreenContext
 {
@@ -32,6 +41,10 @@ struct SalesScreenContext : widgets::ScreenContext
     // screen prepared (appended or being edited) for the document, opened from a document; true when
     // its "Valider" stored the row and committed. None: the prepared row is stored as it stands.
     std::function<bool(TEDIT_VENTE&)> settlementForm;
+    // The period dialog TDU_AU ("Periode") a report shows before it runs, preset to `preset`, with
+    // its depot list (the first depot selected) when `depot` and its date "Le" when `date`; it has no
+    // cancel. None: `preset` as it is.
+    std::function<PeriodChoice(const PeriodChoice& preset, bool depot, bool date, QWidget* parent)> periodDialog;
 };
 
 } // namespace vorta::sales::ui
