@@ -74,7 +74,9 @@ BEGIN
     DO SUSPEND;
 END^
 
--- Per wilaya of the lines' customers and article: the quantity of the lines (every kind).
+-- Per wilaya of the lines' customers and article: the quantity of the lines (every kind). The lines are
+-- grouped once, reaching their customer's wilaya by its key; the articles are joined to the groups, which
+-- come in wilaya and article order.
 CREATE OR ALTER PROCEDURE VENTES_WILAYA_PRODUITS
 RETURNS (
     ID_ART INTEGER,
@@ -84,14 +86,12 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
-    FOR SELECT X.ID_ARTICLE, C.WILAYA, MAX(A.REF), MAX(A.DESIGNATION), SUM(X.Q)
-          FROM (SELECT S.ID_CLIENT + 0 AS ID_CLIENT, S.ID_ARTICLE + 0 AS ID_ARTICLE, SUM(S.QUANTITE) AS Q
+    FOR SELECT X.ID_ARTICLE, X.WILAYA, A.REF, A.DESIGNATION, X.Q
+          FROM (SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.QUANTITE) AS Q
                   FROM SORTIES S
+                  JOIN CLIENTS C ON C.ID_CLIENT = S.ID_CLIENT
                  GROUP BY 1, 2) X
-          JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
           LEFT JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE
-         GROUP BY C.WILAYA, X.ID_ARTICLE
-         ORDER BY C.WILAYA, 3
           INTO :ID_ART, :WILAYA, :REF, :DESIGNATION, :MONTANT
     DO SUSPEND;
 END^
