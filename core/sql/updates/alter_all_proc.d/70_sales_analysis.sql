@@ -75,8 +75,8 @@ BEGIN
 END^
 
 -- Per wilaya of the lines' customers and article: the quantity of the lines (every kind). The lines are
--- grouped once, reaching their customer's wilaya by its key; the articles are joined to the groups, which
--- come in wilaya and article order.
+-- grouped once with their customer's wilaya; the articles are joined to the groups, which come in wilaya
+-- and article order.
 CREATE OR ALTER PROCEDURE VENTES_WILAYA_PRODUITS
 RETURNS (
     ID_ART INTEGER,
@@ -89,7 +89,9 @@ BEGIN
     FOR SELECT X.ID_ARTICLE, X.WILAYA, A.REF, A.DESIGNATION, X.Q
           FROM (SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.QUANTITE) AS Q
                   FROM SORTIES S
-                  JOIN CLIENTS C ON C.ID_CLIENT = S.ID_CLIENT
+                  -- Hashed: the customers are few, read once; a look-up per line, or the lines walked
+                  -- customer after customer through their index, costs more.
+                  JOIN CLIENTS C ON C.ID_CLIENT + 0 = S.ID_CLIENT + 0
                  GROUP BY 1, 2) X
           LEFT JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE
           INTO :ID_ART, :WILAYA, :REF, :DESIGNATION, :MONTANT
@@ -219,19 +221,42 @@ RETURNS (
 AS
 BEGIN
     RANG = 0;
-    FOR SELECT A.ID_FAMILLE
-          FROM ARTICLES A
+    IF (AU - DU > 62) THEN
+    BEGIN
+        -- A long period: the families in id order, each kept at its first invoice line of the period
+        -- (reached through each article's own index only), until ten are found; the year's lines are
+        -- not read.
+        FOR SELECT F.ID_FAMILLE
+              FROM (SELECT A.ID_FAMILLE FROM ARTICLES A WHERE A.ID_FAMILLE IS NOT NULL GROUP BY 1) F
+             ORDER BY 1
+              INTO :ID_FAMILLE
+        DO BEGIN
+            IF (EXISTS (SELECT 1 FROM ARTICLES A JOIN SORTIES S ON S.ID_ARTICLE = A.ID_ART
+                         WHERE A.ID_FAMILLE = :ID_FAMILLE AND S.NATURE_SORTIE + 0 = 1
+                           AND S.DATE_PIECE + 0 BETWEEN :DU AND :AU)) THEN
+            BEGIN
+                RANG = RANG + 1;
+                FAMILLE = NULL;
+                SELECT F.FAMILLE FROM FAMILLES F WHERE F.ID_FAMILLE = :ID_FAMILLE INTO :FAMILLE;
+                SUSPEND;
+                IF (RANG = 10) THEN
+                    EXIT;
+            END
+        END
+        EXIT;
+    END
+    -- A short period: its invoice lines (the kind and date index) grouped by article, then by family.
+    FOR SELECT A.ID_FAMILLE, MAX(F.FAMILLE)
+          FROM (SELECT S.ID_ARTICLE + 0 AS ID_ARTICLE FROM SORTIES S
+                 WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN :DU AND :AU GROUP BY 1) X
+          JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
          WHERE A.ID_FAMILLE IS NOT NULL
-           AND EXISTS (SELECT 1 FROM SORTIES S
-                        WHERE S.ID_ARTICLE = A.ID_ART AND S.NATURE_SORTIE = 1
-                          AND S.DATE_PIECE BETWEEN :DU AND :AU)
-         GROUP BY A.ID_FAMILLE
-         ORDER BY A.ID_FAMILLE
-          INTO :ID_FAMILLE
+         GROUP BY 1
+         ORDER BY 1
+          INTO :ID_FAMILLE, :FAMILLE
     DO BEGIN
         RANG = RANG + 1;
-        FAMILLE = NULL;
-        SELECT F.FAMILLE FROM FAMILLES F WHERE F.ID_FAMILLE = :ID_FAMILLE INTO :FAMILLE;
         SUSPEND;
         IF (RANG = 10) THEN
             EXIT;
