@@ -307,20 +307,23 @@ BEGIN
                CAST(SUBSTRING(C.ADRESSE1 || ' ' || C.ADRESSE2 FROM 1 FOR 128) AS VARCHAR(128)),
                C.ACTIVITE, C.REF_RC, C.AI, C.I_F,
                X.Q1, X.Q2, X.Q3, X.Q4, X.Q5, X.Q6, X.Q7, X.Q8, X.Q9, X.Q10
-          FROM (SELECT S.ID_CLIENT + 0 AS ID_CLIENT,
-                       SUM(IIF(S.ID_FAMILLE = :F1, S.QUANTITE, NULL)) AS Q1,
-                       SUM(IIF(S.ID_FAMILLE = :F2, S.QUANTITE, NULL)) AS Q2,
-                       SUM(IIF(S.ID_FAMILLE = :F3, S.QUANTITE, NULL)) AS Q3,
-                       SUM(IIF(S.ID_FAMILLE = :F4, S.QUANTITE, NULL)) AS Q4,
-                       SUM(IIF(S.ID_FAMILLE = :F5, S.QUANTITE, NULL)) AS Q5,
-                       SUM(IIF(S.ID_FAMILLE = :F6, S.QUANTITE, NULL)) AS Q6,
-                       SUM(IIF(S.ID_FAMILLE = :F7, S.QUANTITE, NULL)) AS Q7,
-                       SUM(IIF(S.ID_FAMILLE = :F8, S.QUANTITE, NULL)) AS Q8,
-                       SUM(IIF(S.ID_FAMILLE = :F9, S.QUANTITE, NULL)) AS Q9,
-                       SUM(IIF(S.ID_FAMILLE = :F10, S.QUANTITE, NULL)) AS Q10
-                  FROM SORTIES S
-                 WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN :DU AND :AU
-                 GROUP BY 1) X
+          -- The lines grouped per customer and line family first, then laid out in the ten columns.
+          FROM (SELECT Y.ID_CLIENT,
+                       SUM(IIF(Y.ID_FAMILLE = :F1, Y.Q, NULL)) AS Q1,
+                       SUM(IIF(Y.ID_FAMILLE = :F2, Y.Q, NULL)) AS Q2,
+                       SUM(IIF(Y.ID_FAMILLE = :F3, Y.Q, NULL)) AS Q3,
+                       SUM(IIF(Y.ID_FAMILLE = :F4, Y.Q, NULL)) AS Q4,
+                       SUM(IIF(Y.ID_FAMILLE = :F5, Y.Q, NULL)) AS Q5,
+                       SUM(IIF(Y.ID_FAMILLE = :F6, Y.Q, NULL)) AS Q6,
+                       SUM(IIF(Y.ID_FAMILLE = :F7, Y.Q, NULL)) AS Q7,
+                       SUM(IIF(Y.ID_FAMILLE = :F8, Y.Q, NULL)) AS Q8,
+                       SUM(IIF(Y.ID_FAMILLE = :F9, Y.Q, NULL)) AS Q9,
+                       SUM(IIF(Y.ID_FAMILLE = :F10, Y.Q, NULL)) AS Q10
+                  FROM (SELECT S.ID_CLIENT, S.ID_FAMILLE, SUM(S.QUANTITE) AS Q
+                          FROM SORTIES S
+                         WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN :DU AND :AU
+                         GROUP BY S.ID_CLIENT, S.ID_FAMILLE) Y
+                 GROUP BY Y.ID_CLIENT) X
           JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
          ORDER BY C.DENOMINATION
           INTO :ID_CLIENT, :DENOMINATION, :ADRESSE, :ACTIVITE, :R_C, :A_I, :I_F, :QTE1, :QTE2, :QTE3, :QTE4,
