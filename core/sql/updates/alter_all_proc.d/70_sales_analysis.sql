@@ -2,10 +2,12 @@
 -- article), the customers by turnover band, the customer rotation, the customer share of each article's
 -- turnover and the quantities per customer and family.
 --
--- Every figure is grouped in one pass over the table it is taken from (the grouped derived table comes
+-- Every figure is grouped straight from the table it is taken from (the grouped derived table comes
 -- first, the customers and articles are joined to its rows afterwards), never summed in a loop with a
--- query per customer, article or month: a year of documents costs one read of each table named. A
--- period reaches the lines through the (kind, date) indexes, which exist without statistics.
+-- query per customer, article or month: a year of documents costs a read of each table named (the
+-- rotation reads the headers twice, for the year's total first). A period reaches the lines through
+-- the (kind, date) indexes; where an index would be walked for every row of another table, or walked
+-- in key order to group, its column is read as "+ 0", so that the plans hold without statistics too.
 -- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
 SET TERM ^ ;
 
