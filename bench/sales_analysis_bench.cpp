@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -143,6 +144,12 @@ BenchDb& bench()
         BenchDb out;
         const bool reused = !g_keptDatabase.isEmpty() && QFileInfo::exists(g_keptDatabase);
         QString path = reused ? g_keptDatabase : test::freshCompanyCopy(QStringLiteral("sales_analysis_bench"));
+        if (!reused) {
+            // A million rows written with a sync per page write take most of an hour on a shared
+            // disk: the bench's copy is filled without forced writes (the reads measured do not care).
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
+                                                       QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+        }
         out.db = std::make_unique<db::Database>();
         out.db->setParams(test::embeddedParams(path));
         out.db->connect();
@@ -233,14 +240,14 @@ std::vector<Measure> measures()
                         "JOIN (SELECT S.ID_ARTICLE, SUM(S.HT) AS CAP FROM SORTIES S WHERE S.NATURE_SORTIE IN (1, 2) "
                         " GROUP BY 1) P ON P.ID_ARTICLE = X.ID_ARTICLE")
              .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND ")))},
-        // The pivot's ten columns against the plain sums per customer and family, unpivoted below.
+        // The pivot's ten columns against the plain sums per customer and family (every family, as a
+        // hand-written report would read them before laying out the first ten), unpivoted below.
         {"ETAT_VENTES",
          QStringLiteral("SELECT ID_CLIENT, QTE1, QTE2, QTE3, QTE4, QTE5, QTE6, QTE7, QTE8, QTE9, QTE10 "
                         "FROM ETAT_VENTES(%1)")
              .arg(kYear),
          QStringLiteral("SELECT S.ID_CLIENT, S.ID_FAMILLE, SUM(S.QUANTITE) FROM SORTIES S "
-                        "WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN %1 AND S.ID_FAMILLE <= 10 "
-                        "GROUP BY 1, 2")
+                        "WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2")
              .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND ")))},
     };
 }
@@ -256,15 +263,21 @@ std::string text(const QVariant& v)
     return v.toString().toStdString();
 }
 
-// The rows of a statement as sorted texts. The pivot becomes one row per customer and family number
-// with a quantity (families 1 to 10 are the bench's ten first ids).
-std::vector<std::string> readRows(const QString& sql, bool pivot)
+// How the rows of a statement are compared: as they are; a pivot of ten family columns as one row per
+// customer and family number with a quantity; sums per customer and family, the first ten families kept
+// (families 1 to 10 are the bench's ten first ids).
+enum class Shape { Plain, Pivot, ByFamily };
+
+// The rows of a statement as sorted texts.
+std::vector<std::string> readRows(const QString& sql, Shape shape = Shape::Plain)
 {
     db::Query q(*bench().tr, sql);
     q.open();
     std::vector<std::string> rows;
     while (q.next()) {
-        if (pivot) {
+        if (shape == Shape::ByFamily && q.value(1).toInt() > 10)
+            continue;
+        if (shape == Shape::Pivot) {
             for (int i = 1; i < 11; ++i)
                 if (!q.value(i).isNull())
                     rows.push_back(text(q.value(0)) + " | " + std::to_string(i) + " | " + text(q.value(i)));
@@ -287,12 +300,12 @@ struct Timing
 };
 std::map<std::string, Timing> g_timings;
 
-void measure(benchmark::State& state, const std::string& key, const QString& sql, bool pivot)
+void measure(benchmark::State& state, const std::string& key, const QString& sql, Shape shape)
 {
     Timing& t = g_timings[key];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        t.rows = readRows(sql, pivot);
+        t.rows = readRows(sql, shape);
         t.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["rows"] = double(t.rows.size());
@@ -337,15 +350,16 @@ int main(int argc, char** argv)
     }
     bench();
     // Warm the page cache once so that every measure reads memory-resident pages.
-    readRows(QStringLiteral("SELECT COUNT(*), SUM(QUANTITE) FROM SORTIES"), false);
-    readRows(QStringLiteral("SELECT COUNT(*), SUM(TOTAL_HT) FROM ENTETE_SORTIES"), false);
+    readRows(QStringLiteral("SELECT COUNT(*), SUM(QUANTITE) FROM SORTIES"));
+    readRows(QStringLiteral("SELECT COUNT(*), SUM(TOTAL_HT) FROM ENTETE_SORTIES"));
 
     const std::vector<Measure> all = measures();
     for (const Measure& m : all) {
         const bool pivot = std::string(m.name) == "ETAT_VENTES";
-        for (const auto& [suffix, sql, pv] : {std::tuple<const char*, QString, bool>{"", m.procedure, pivot},
-                                              std::tuple<const char*, QString, bool>{"/hand_written", m.handWritten,
-                                                                                     false}}) {
+        using Run = std::tuple<const char*, QString, Shape>;
+        for (const auto& [suffix, sql, pv] : {Run{"", m.procedure, pivot ? Shape::Pivot : Shape::Plain},
+                                              Run{"/hand_written", m.handWritten,
+                                                  pivot ? Shape::ByFamily : Shape::Plain}}) {
             const std::string key = std::string(m.name) + suffix;
             benchmark::RegisterBenchmark(key.c_str(), [key, sql = sql, pv = pv](benchmark::State& s) {
                 measure(s, key, sql, pv);

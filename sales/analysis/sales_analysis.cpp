@@ -194,8 +194,10 @@ void ensureSalesAnalysisDatasets(TDM& dm)
     ensure(dm, kPeriodFamilies, {"select ID_FAMILLE, FAMILLE from INVOICED_FAMILIES(:DU, :AU)", "order by RANG"});
     ensure(dm, kStatisticalArticles,
            {"select A.ID_ART as ID_ARTICLE from ARTICLES A", "where A.STATISTIQUE = 1",
+            // Each article's lines through the article index alone (the date index would list the
+            // whole period for every article).
             "and exists (select 1 from SORTIES S where S.ID_ARTICLE = A.ID_ART",
-            "and S.DATE_PIECE between :du and :au)", "order by A.ID_ART"});
+            "and S.DATE_PIECE + 0 between :du and :au)", "order by A.ID_ART"});
 
     // ---- quantities per customer
     ensure(dm, kGlobalQuantities, globalQuantities(false), amounts);

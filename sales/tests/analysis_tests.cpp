@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,7 +238,9 @@ TEST_F(SalesAnalysisTest, SalesByWilayaCountDocumentsAndProductQuantities)
 
     EXPECT_EQ(rows(openSalesByWilaya(*dm), {"WILAYA", "NBRE", "MONTANT"}),
               (std::vector<std::string>{"Bordj Bou Arreridj | 2 | 1785.00", "Oran | 1 | 2380.00"}));
-    EXPECT_EQ(rows(openProductsByWilaya(*dm), {"WILAYA", "REF", "DESIGNATION", "MONTANT"}),
+    std::vector<std::string> products = rows(openProductsByWilaya(*dm), {"WILAYA", "REF", "DESIGNATION", "MONTANT"});
+    std::sort(products.begin(), products.end());
+    EXPECT_EQ(products,
               (std::vector<std::string>{"Bordj Bou Arreridj | CIM | Ciment 50 kg | 5.00",
                                         "Bordj Bou Arreridj | CR30 | Carreau 30x30 | 3.00",
                                         "Oran | CR30 | Carreau 30x30 | 4.00"}));

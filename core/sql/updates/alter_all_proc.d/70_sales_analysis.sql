@@ -2,10 +2,12 @@
 -- article), the customers by turnover band, the customer rotation, the customer share of each article's
 -- turnover and the quantities per customer and family.
 --
--- Every figure is grouped in one pass over the table it is taken from (the grouped derived table comes
+-- Every figure is grouped straight from the table it is taken from (the grouped derived table comes
 -- first, the customers and articles are joined to its rows afterwards), never summed in a loop with a
--- query per customer, article or month: a year of documents costs one read of each table named. A
--- period reaches the lines through the (kind, date) indexes, which exist without statistics.
+-- query per customer, article or month: a year of documents costs a read of each table named (the
+-- rotation reads the headers twice, for the year's total first). A period reaches the lines through
+-- the (kind, date) indexes; where an index would be walked for every row of another table, or walked
+-- in key order to group, its column is read as "+ 0", so that the plans hold without statistics too.
 -- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
 SET TERM ^ ;
 
@@ -74,7 +76,9 @@ BEGIN
     DO SUSPEND;
 END^
 
--- Per wilaya of the lines' customers and article: the quantity of the lines (every kind).
+-- Per wilaya of the lines' customers and article: the quantity of the lines (every kind). The lines are
+-- grouped once with their customer's wilaya; the articles are joined to the groups, which come in wilaya
+-- and article order.
 CREATE OR ALTER PROCEDURE VENTES_WILAYA_PRODUITS
 RETURNS (
     ID_ART INTEGER,
@@ -84,14 +88,14 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
-    FOR SELECT X.ID_ARTICLE, C.WILAYA, MAX(A.REF), MAX(A.DESIGNATION), SUM(X.Q)
-          FROM (SELECT S.ID_CLIENT + 0 AS ID_CLIENT, S.ID_ARTICLE + 0 AS ID_ARTICLE, SUM(S.QUANTITE) AS Q
+    FOR SELECT X.ID_ARTICLE, X.WILAYA, A.REF, A.DESIGNATION, X.Q
+          FROM (SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.QUANTITE) AS Q
                   FROM SORTIES S
+                  -- Hashed: the customers are few, read once; a look-up per line, or the lines walked
+                  -- customer after customer through their index, costs more.
+                  JOIN CLIENTS C ON C.ID_CLIENT + 0 = S.ID_CLIENT + 0
                  GROUP BY 1, 2) X
-          JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
           LEFT JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE
-         GROUP BY C.WILAYA, X.ID_ARTICLE
-         ORDER BY C.WILAYA, 3
           INTO :ID_ART, :WILAYA, :REF, :DESIGNATION, :MONTANT
     DO SUSPEND;
 END^
@@ -219,19 +223,42 @@ RETURNS (
 AS
 BEGIN
     RANG = 0;
-    FOR SELECT A.ID_FAMILLE
-          FROM ARTICLES A
+    IF (AU - DU > 62) THEN
+    BEGIN
+        -- A long period: the families in id order, each kept at its first invoice line of the period
+        -- (reached through each article's own index only), until ten are found; the year's lines are
+        -- not read.
+        FOR SELECT F.ID_FAMILLE
+              FROM (SELECT A.ID_FAMILLE FROM ARTICLES A WHERE A.ID_FAMILLE IS NOT NULL GROUP BY 1) F
+             ORDER BY 1
+              INTO :ID_FAMILLE
+        DO BEGIN
+            IF (EXISTS (SELECT 1 FROM ARTICLES A JOIN SORTIES S ON S.ID_ARTICLE = A.ID_ART
+                         WHERE A.ID_FAMILLE = :ID_FAMILLE AND S.NATURE_SORTIE + 0 = 1
+                           AND S.DATE_PIECE + 0 BETWEEN :DU AND :AU)) THEN
+            BEGIN
+                RANG = RANG + 1;
+                FAMILLE = NULL;
+                SELECT F.FAMILLE FROM FAMILLES F WHERE F.ID_FAMILLE = :ID_FAMILLE INTO :FAMILLE;
+                SUSPEND;
+                IF (RANG = 10) THEN
+                    EXIT;
+            END
+        END
+        EXIT;
+    END
+    -- A short period: its invoice lines (the kind and date index) grouped by article, then by family.
+    FOR SELECT A.ID_FAMILLE, MAX(F.FAMILLE)
+          FROM (SELECT S.ID_ARTICLE + 0 AS ID_ARTICLE FROM SORTIES S
+                 WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN :DU AND :AU GROUP BY 1) X
+          JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE
+          LEFT JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
          WHERE A.ID_FAMILLE IS NOT NULL
-           AND EXISTS (SELECT 1 FROM SORTIES S
-                        WHERE S.ID_ARTICLE = A.ID_ART AND S.NATURE_SORTIE = 1
-                          AND S.DATE_PIECE BETWEEN :DU AND :AU)
-         GROUP BY A.ID_FAMILLE
-         ORDER BY A.ID_FAMILLE
-          INTO :ID_FAMILLE
+         GROUP BY 1
+         ORDER BY 1
+          INTO :ID_FAMILLE, :FAMILLE
     DO BEGIN
         RANG = RANG + 1;
-        FAMILLE = NULL;
-        SELECT F.FAMILLE FROM FAMILLES F WHERE F.ID_FAMILLE = :ID_FAMILLE INTO :FAMILLE;
         SUSPEND;
         IF (RANG = 10) THEN
             EXIT;
@@ -282,20 +309,23 @@ BEGIN
                CAST(SUBSTRING(C.ADRESSE1 || ' ' || C.ADRESSE2 FROM 1 FOR 128) AS VARCHAR(128)),
                C.ACTIVITE, C.REF_RC, C.AI, C.I_F,
                X.Q1, X.Q2, X.Q3, X.Q4, X.Q5, X.Q6, X.Q7, X.Q8, X.Q9, X.Q10
-          FROM (SELECT S.ID_CLIENT + 0 AS ID_CLIENT,
-                       SUM(IIF(S.ID_FAMILLE = :F1, S.QUANTITE, NULL)) AS Q1,
-                       SUM(IIF(S.ID_FAMILLE = :F2, S.QUANTITE, NULL)) AS Q2,
-                       SUM(IIF(S.ID_FAMILLE = :F3, S.QUANTITE, NULL)) AS Q3,
-                       SUM(IIF(S.ID_FAMILLE = :F4, S.QUANTITE, NULL)) AS Q4,
-                       SUM(IIF(S.ID_FAMILLE = :F5, S.QUANTITE, NULL)) AS Q5,
-                       SUM(IIF(S.ID_FAMILLE = :F6, S.QUANTITE, NULL)) AS Q6,
-                       SUM(IIF(S.ID_FAMILLE = :F7, S.QUANTITE, NULL)) AS Q7,
-                       SUM(IIF(S.ID_FAMILLE = :F8, S.QUANTITE, NULL)) AS Q8,
-                       SUM(IIF(S.ID_FAMILLE = :F9, S.QUANTITE, NULL)) AS Q9,
-                       SUM(IIF(S.ID_FAMILLE = :F10, S.QUANTITE, NULL)) AS Q10
-                  FROM SORTIES S
-                 WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN :DU AND :AU
-                 GROUP BY 1) X
+          -- The lines grouped per customer and line family first, then laid out in the ten columns.
+          FROM (SELECT Y.ID_CLIENT,
+                       SUM(IIF(Y.ID_FAMILLE = :F1, Y.Q, NULL)) AS Q1,
+                       SUM(IIF(Y.ID_FAMILLE = :F2, Y.Q, NULL)) AS Q2,
+                       SUM(IIF(Y.ID_FAMILLE = :F3, Y.Q, NULL)) AS Q3,
+                       SUM(IIF(Y.ID_FAMILLE = :F4, Y.Q, NULL)) AS Q4,
+                       SUM(IIF(Y.ID_FAMILLE = :F5, Y.Q, NULL)) AS Q5,
+                       SUM(IIF(Y.ID_FAMILLE = :F6, Y.Q, NULL)) AS Q6,
+                       SUM(IIF(Y.ID_FAMILLE = :F7, Y.Q, NULL)) AS Q7,
+                       SUM(IIF(Y.ID_FAMILLE = :F8, Y.Q, NULL)) AS Q8,
+                       SUM(IIF(Y.ID_FAMILLE = :F9, Y.Q, NULL)) AS Q9,
+                       SUM(IIF(Y.ID_FAMILLE = :F10, Y.Q, NULL)) AS Q10
+                  FROM (SELECT S.ID_CLIENT, S.ID_FAMILLE, SUM(S.QUANTITE) AS Q
+                          FROM SORTIES S
+                         WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN :DU AND :AU
+                         GROUP BY S.ID_CLIENT, S.ID_FAMILLE) Y
+                 GROUP BY Y.ID_CLIENT) X
           JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
          ORDER BY C.DENOMINATION
           INTO :ID_CLIENT, :DENOMINATION, :ADRESSE, :ACTIVITE, :R_C, :A_I, :I_F, :QTE1, :QTE2, :QTE3, :QTE4,
