@@ -201,15 +201,15 @@ std::vector<Measure> measures()
          QStringLiteral("SELECT CODE_MOIS, ID_REGLEMENT, HT, AVOIRS, CONSOMMATIONS, MARGE, TVA, TTC, TIMBRE, REMISE, "
                         "VENTES FROM VENTES_MENSUEL_MR"),
          QStringLiteral("SELECT EXTRACT(MONTH FROM H.DATE_PIECE), H.ID_REGLEMENT, "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, 0, H.TOTAL_HT)), SUM(IIF(H.NATURE_SORTIE = 4, H.TOTAL_HT, 0)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.TOTAL_CONSOMMATION, H.TOTAL_CONSOMMATION)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.TOTAL_HT + H.TOTAL_CONSOMMATION, "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, 0, H.TOTAL_HT)), SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, 0)), "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_CONSOMMATION, H.TOTAL_CONSOMMATION)), "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_HT + H.TOTAL_CONSOMMATION, "
                         "        H.TOTAL_HT - H.TOTAL_CONSOMMATION)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.TOTAL_TVA, H.TOTAL_TVA)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.TOTAL_TTC, H.TOTAL_TTC)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.TIMBRE, H.TIMBRE)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.REMISE, H.REMISE)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 4, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TVA, H.TOTAL_TVA)), "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TTC, H.TOTAL_TTC)), "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TIMBRE, H.TIMBRE)), "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.REMISE, H.REMISE)), "
+                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
                         "FROM ENTETE_SORTIES H GROUP BY 1, 2")},
         {"VENTES_WILAYA", QStringLiteral("SELECT WILAYA, NBRE, MONTANT FROM VENTES_WILAYA"),
          QStringLiteral("SELECT C.WILAYA, COUNT(*), SUM(H.TOTAL_FACTURE) FROM ENTETE_SORTIES H "
@@ -226,8 +226,8 @@ std::vector<Measure> measures()
         {"RORATION", QStringLiteral("SELECT ID_CLIENT, DENOMINATION, DTE, NBRE, CA, P100CA FROM RORATION"),
          QStringLiteral("SELECT X.ID_CLIENT, X.DENOMINATION, X.DTE, X.NBRE, X.CA, "
                         "CAST(X.CA / T.TCA * 100 AS NUMERIC(18,2)) FROM "
-                        "(SELECT SUM(IIF(NATURE_SORTIE = 4, -TOTAL_HT, TOTAL_HT)) AS TCA FROM ENTETE_SORTIES "
-                        " WHERE NATURE_SORTIE IN (1, 2, 4)) T CROSS JOIN "
+                        "(SELECT SUM(IIF(NATURE_SORTIE = 5, -TOTAL_HT, TOTAL_HT)) AS TCA FROM ENTETE_SORTIES "
+                        " WHERE NATURE_SORTIE IN (1, 2, 5)) T CROSS JOIN "
                         "(SELECT H.ID_CLIENT, H.DENOMINATION, MAX(H.DATE_PIECE) AS DTE, COUNT(*) AS NBRE, "
                         " SUM(H.TOTAL_HT) AS CA FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2) "
                         " GROUP BY 1, 2) X")},

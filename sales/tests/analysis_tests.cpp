@@ -207,7 +207,7 @@ TEST_F(SalesAnalysisTest, MonthlyRecapByPaymentModeSetsCreditNotesApart)
          {"Mars | A terme | 1500.00 | 0.00 | 800.00 | 700.00 | 1785.00 | 1785.00"}},
         {"a credit note of the month nets out, each mode and month apart",
          {{.kind = 1, .payment = 2, .ht = "1000", .consumption = "600"},
-          {.kind = 4, .date = QDate(2026, 3, 28), .payment = 2, .ht = "100", .consumption = "60"},
+          {.kind = 5, .date = QDate(2026, 3, 28), .payment = 2, .ht = "100", .consumption = "60"},
           {.kind = 2, .date = QDate(2026, 4, 2), .payment = 1, .ht = "300", .consumption = "100"}},
          {"Mars | Espèces | 1000.00 | 100.00 | 540.00 | 360.00 | 1071.00 | 1071.00",
           "Avril | A terme | 300.00 | 0.00 | 100.00 | 200.00 | 357.00 | 357.00"}},
@@ -284,7 +284,7 @@ TEST_F(SalesAnalysisTest, RotationCategoriesCountMonthsBackFromToday)
     write({.kind = 2, .date = QDate(2026, 1, 5), .customer = 1, .ht = "400"});
     write({.kind = 1, .date = QDate(2025, 12, 10), .customer = 2, .ht = "200"});
     write({.kind = 1, .date = QDate(2026, 3, 2), .customer = 0, .ht = "1000"});
-    write({.kind = 4, .date = QDate(2026, 3, 3), .customer = 0, .ht = "200"});
+    write({.kind = 5, .date = QDate(2026, 3, 3), .customer = 0, .ht = "200"});
 
     struct Case
     {
@@ -308,7 +308,7 @@ TEST_F(SalesAnalysisTest, RotationCategoriesCountMonthsBackFromToday)
             << c.today.toString(Qt::ISODate).toStdString();
 
     // The share is the quotient cut to four decimals, times 100, rounded to two: 2/3 gives 66.66.
-    exec("UPDATE ENTETE_SORTIES SET TOTAL_HT = 1000 WHERE NATURE_SORTIE = 4");
+    exec("UPDATE ENTETE_SORTIES SET TOTAL_HT = 1000 WHERE NATURE_SORTIE = 5");
     write({.kind = 1, .date = QDate(2026, 3, 5), .customer = 2, .ht = "1800"});
     EXPECT_EQ(rows(openRotation(*dm, QDate(2026, 3, 15)), {"DENOMINATION", "CA", "P100CA"}),
               (std::vector<std::string>{"EURL Atlas | 2000.00 | 66.66", "Client comptoire | 1000.00 | 33.33",

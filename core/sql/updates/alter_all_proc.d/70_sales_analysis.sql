@@ -11,7 +11,7 @@
 -- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
 SET TERM ^ ;
 
--- Per month and payment mode of the headers (every kind): the credit notes (kind 4) apart from the
+-- Per month and payment mode of the headers (every kind): the credit notes (kind 5) apart from the
 -- other kinds. The consumptions, taxes, stamp duty, totals and discounts are those of the other kinds
 -- less those of the credit notes; the margin is the sales less the credit notes and the consumptions.
 -- Headers without a payment mode make one row per month with an empty mode and their own amounts.
@@ -35,14 +35,14 @@ BEGIN
     FOR SELECT X.CODE_MOIS, M.MOIS, X.ID_REGLEMENT, R.LIBELLE, X.HT, X.AVOIRS, X.CONS, X.TVA, X.TTC, X.TIMBRE,
                X.REMISE, X.VENTES
           FROM (SELECT EXTRACT(MONTH FROM H.DATE_PIECE) AS CODE_MOIS, H.ID_REGLEMENT,
-                       SUM(IIF(H.NATURE_SORTIE = 4, 0, COALESCE(H.TOTAL_HT, 0))) AS HT,
-                       SUM(IIF(H.NATURE_SORTIE = 4, COALESCE(H.TOTAL_HT, 0), 0)) AS AVOIRS,
-                       SUM(IIF(H.NATURE_SORTIE = 4, -1, 1) * COALESCE(H.TOTAL_CONSOMMATION, 0)) AS CONS,
-                       SUM(IIF(H.NATURE_SORTIE = 4, -1, 1) * COALESCE(H.TOTAL_TVA, 0)) AS TVA,
-                       SUM(IIF(H.NATURE_SORTIE = 4, -1, 1) * COALESCE(H.TOTAL_TTC, 0)) AS TTC,
-                       SUM(IIF(H.NATURE_SORTIE = 4, -1, 1) * COALESCE(H.TIMBRE, 0)) AS TIMBRE,
-                       SUM(IIF(H.NATURE_SORTIE = 4, -1, 1) * COALESCE(H.REMISE, 0)) AS REMISE,
-                       SUM(IIF(H.NATURE_SORTIE = 4, -1, 1) * COALESCE(H.TOTAL_FACTURE, 0)) AS VENTES
+                       SUM(IIF(H.NATURE_SORTIE = 5, 0, COALESCE(H.TOTAL_HT, 0))) AS HT,
+                       SUM(IIF(H.NATURE_SORTIE = 5, COALESCE(H.TOTAL_HT, 0), 0)) AS AVOIRS,
+                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_CONSOMMATION, 0)) AS CONS,
+                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_TVA, 0)) AS TVA,
+                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_TTC, 0)) AS TTC,
+                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TIMBRE, 0)) AS TIMBRE,
+                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.REMISE, 0)) AS REMISE,
+                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_FACTURE, 0)) AS VENTES
                   FROM ENTETE_SORTIES H
                  WHERE H.DATE_PIECE IS NOT NULL
                  GROUP BY 1, 2) X
@@ -152,9 +152,9 @@ BEGIN
     TODAY = COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'VORTA_TODAY') AS DATE), CURRENT_DATE);
     THIS_MONTH = EXTRACT(YEAR FROM TODAY) * 12 + EXTRACT(MONTH FROM TODAY);
     SELECT COALESCE(SUM(IIF(H.NATURE_SORTIE IN (1, 2), H.TOTAL_HT, NULL)), 0)
-           - COALESCE(SUM(IIF(H.NATURE_SORTIE = 4, H.TOTAL_HT, NULL)), 0)
+           - COALESCE(SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, NULL)), 0)
       FROM ENTETE_SORTIES H
-     WHERE H.NATURE_SORTIE + 0 IN (1, 2, 4)
+     WHERE H.NATURE_SORTIE + 0 IN (1, 2, 5)
       INTO :TCA;
     FOR SELECT H.ID_CLIENT, H.DENOMINATION, MAX(H.DATE_PIECE), COUNT(*), SUM(H.TOTAL_HT)
           FROM ENTETE_SORTIES H
