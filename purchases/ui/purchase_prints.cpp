@@ -122,9 +122,9 @@ void PurchaseListPrints::addPrintEntries(QMenu& menu)
         QAction* a = menu.addAction(caption);
         a->setObjectName(QLatin1String(name));
         m_list.m_printActions.insert(caption, a);
+        a->setEnabled(run && m_ctx.reports);
         if (run)
             connect(a, &QAction::triggered, this, std::move(run));
-        a->setEnabled(run && m_ctx.reports);
         return a;
     };
     if (m_list.kind() == kPurchase) {
