@@ -1,9 +1,9 @@
-#include "stock/ui/stock_analysis_screen.h"
+#include "ui_common/report_screen.h"
 
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
-#include "stock/stock_analysis.h"
+#include "core/dataset/dataset.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
@@ -28,7 +28,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-namespace vorta::stock::ui {
+namespace vorta::widgets {
 
 namespace {
 
@@ -50,9 +50,32 @@ bool superAdmin(TDM& dm)
     return !f || f->value().toInt() == 1;
 }
 
+// Opens `ds` packet by packet, asking `progress` with the rows read so far after each; false (and
+// the dataset closed) when it answers false.
+bool openWithProgress(data::Dataset& ds, const std::function<bool(int rows)>& progress)
+{
+    if (ds.isActive())
+        ds.close();
+    ds.open();
+    if (progress && !progress(ds.recordCount())) {
+        ds.close();
+        return false;
+    }
+    while (ds.canFetchMore()) {
+        ds.fetchMore();
+        if (progress && !progress(ds.recordCount())) {
+            ds.close();
+            return false;
+        }
+    }
+    if (!ds.isEmpty())
+        ds.first();
+    return true;
+}
+
 } // namespace
 
-StockAnalysisScreen::StockAnalysisScreen(const StockScreenContext& context, ReportSetup setup, QWidget* parent)
+ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWidget* parent)
     : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
 {
     setObjectName(m_setup.objectName);
@@ -71,7 +94,7 @@ StockAnalysisScreen::StockAnalysisScreen(const StockScreenContext& context, Repo
         boxes->addWidget(new QLabel(m_setup.dateCaption, this));
         boxes->addWidget(D);
         if (!m_setup.dateWaitsForDepot)
-            connect(D, &QDateEdit::editingFinished, this, &StockAnalysisScreen::reload);
+            connect(D, &QDateEdit::editingFinished, this, &ReportScreen::reload);
     } else if (m_setup.dates == ReportSetup::Dates::Period) {
         DU = dateBox("DU", m_setup.from, this);
         AU = dateBox("AU", m_setup.to, this);
@@ -79,8 +102,8 @@ StockAnalysisScreen::StockAnalysisScreen(const StockScreenContext& context, Repo
         boxes->addWidget(DU);
         boxes->addWidget(new QLabel(QStringLiteral("Au"), this));
         boxes->addWidget(AU);
-        connect(DU, &QDateEdit::editingFinished, this, &StockAnalysisScreen::reload);
-        connect(AU, &QDateEdit::editingFinished, this, &StockAnalysisScreen::reload);
+        connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+        connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
     }
     if (!m_setup.depotParam.isEmpty()) {
         depot = new QComboBox(this);
@@ -106,16 +129,16 @@ StockAnalysisScreen::StockAnalysisScreen(const StockScreenContext& context, Repo
     boxes->addStretch(1);
     outer->addLayout(boxes);
 
-    m_grid = new widgets::DatasetGrid(*m_setup.dataset, m_ui, this);
+    m_grid = new DatasetGrid(*m_setup.dataset, m_ui, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    QList<widgets::GridColumn> columns;
+    QList<GridColumn> columns;
     const bool admin = superAdmin(m_dm);
     for (const ReportColumn& c : m_setup.columns) {
         if (c.costOnly && !admin)
             continue;
-        widgets::GridColumn g = c.lookup ? widgets::GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey,
+        GridColumn g = c.lookup ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey,
                                                                        c.lookupDisplay)
-                                         : widgets::GridColumn::plain(c.field, c.caption);
+                                         : GridColumn::plain(c.field, c.caption);
         g.editable = false;
         columns.append(g);
     }
@@ -157,18 +180,18 @@ StockAnalysisScreen::StockAnalysisScreen(const StockScreenContext& context, Repo
         }
         if (m_setup.excel) {
             printMenu->addSeparator();
-            printMenu->addAction(QStringLiteral("Vers Excel"), this, &StockAnalysisScreen::exportExcel);
+            printMenu->addAction(QStringLiteral("Vers Excel"), this, &ReportScreen::exportExcel);
         }
         connect(IMPRIMER, &QPushButton::clicked, this,
                 [this] { printMenu->popup(IMPRIMER->mapToGlobal(QPoint(0, IMPRIMER->height()))); });
     } else {
-        connect(IMPRIMER, &QPushButton::clicked, this, &StockAnalysisScreen::printGrid);
+        connect(IMPRIMER, &QPushButton::clicked, this, &ReportScreen::printGrid);
         if (m_setup.excel) {
             EXCEL = new QPushButton(QStringLiteral("Vers Excel"), this);
             EXCEL->setObjectName(QStringLiteral("AJOUTER"));
             EXCEL->setAutoDefault(false);
             buttons->addWidget(EXCEL);
-            connect(EXCEL, &QPushButton::clicked, this, &StockAnalysisScreen::exportExcel);
+            connect(EXCEL, &QPushButton::clicked, this, &ReportScreen::exportExcel);
         }
     }
     fermer = new QPushButton(QStringLiteral("Fermer"), this);
@@ -189,14 +212,14 @@ StockAnalysisScreen::StockAnalysisScreen(const StockScreenContext& context, Repo
             m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString()});
             depot->addItem(m_depots.back().second);
         }
-        connect(depot, qOverload<int>(&QComboBox::activated), this, &StockAnalysisScreen::depotChanged);
+        connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
     }
     resize(m_setup.chart ? 1100 : 900, 560);
     refreshFooter();
     refreshChart();
 }
 
-QComboBox* StockAnalysisScreen::choiceBox(const QString& name) const
+QComboBox* ReportScreen::choiceBox(const QString& name) const
 {
     for (QComboBox* b : m_choices)
         if (b->objectName() == name)
@@ -204,20 +227,20 @@ QComboBox* StockAnalysisScreen::choiceBox(const QString& name) const
     return nullptr;
 }
 
-QString StockAnalysisScreen::dateText() const { return D ? formatDate(D->date()) : QString(); }
-QString StockAnalysisScreen::fromText() const { return DU ? formatDate(DU->date()) : QString(); }
-QString StockAnalysisScreen::toText() const { return AU ? formatDate(AU->date()) : QString(); }
+QString ReportScreen::dateText() const { return D ? formatDate(D->date()) : QString(); }
+QString ReportScreen::fromText() const { return DU ? formatDate(DU->date()) : QString(); }
+QString ReportScreen::toText() const { return AU ? formatDate(AU->date()) : QString(); }
 
-int StockAnalysisScreen::depotId() const
+int ReportScreen::depotId() const
 {
     if (!depot || depot->currentIndex() < 0 || depot->currentIndex() >= m_depots.size())
         return 0;
     return m_depots[depot->currentIndex()].first;
 }
 
-QString StockAnalysisScreen::depotName() const { return depot ? depot->currentText() : QString(); }
+QString ReportScreen::depotName() const { return depot ? depot->currentText() : QString(); }
 
-QVariant StockAnalysisScreen::current(const QString& field) const
+QVariant ReportScreen::current(const QString& field) const
 {
     data::Dataset& ds = *m_setup.dataset;
     if (!ds.isActive() || ds.isEmpty())
@@ -226,7 +249,7 @@ QVariant StockAnalysisScreen::current(const QString& field) const
     return f ? f->value() : QVariant();
 }
 
-void StockAnalysisScreen::FormShow()
+void ReportScreen::FormShow()
 {
     // The list opened by the command shows as it is; a depot screen opens on its first depot.
     if (depot && depot->count() > 0 && !m_setup.dataset->isActive())
@@ -235,7 +258,7 @@ void StockAnalysisScreen::FormShow()
     refreshChart();
 }
 
-void StockAnalysisScreen::setParameters()
+void ReportScreen::setParameters()
 {
     data::Dataset& ds = *m_setup.dataset;
     if (D && !m_setup.dateWaitsForDepot)
@@ -250,7 +273,7 @@ void StockAnalysisScreen::setParameters()
         m_setup.beforeReopen(*this);
 }
 
-bool StockAnalysisScreen::reload()
+bool ReportScreen::reload()
 {
     if (m_reloading)
         return false;
@@ -279,14 +302,14 @@ bool StockAnalysisScreen::reload()
     return done;
 }
 
-void StockAnalysisScreen::depotChanged()
+void ReportScreen::depotChanged()
 {
     if (D && m_setup.dateWaitsForDepot)
         m_setup.dataset->setParam(m_setup.dateParam, D->date());
     reload();
 }
 
-bool StockAnalysisScreen::enterPressed(QWidget* focus)
+bool ReportScreen::enterPressed(QWidget* focus)
 {
     if (focus && (focus == D || focus == DU || focus == AU)) {
         if (focus == D && m_setup.dateWaitsForDepot)
@@ -305,7 +328,7 @@ bool StockAnalysisScreen::enterPressed(QWidget* focus)
     return Screen::enterPressed(focus);
 }
 
-void StockAnalysisScreen::done(int r)
+void ReportScreen::done(int r)
 {
     if (m_setup.closing) {
         auto closing = std::move(m_setup.closing);
@@ -315,7 +338,7 @@ void StockAnalysisScreen::done(int r)
     Screen::done(r);
 }
 
-void StockAnalysisScreen::refreshFooter()
+void ReportScreen::refreshFooter()
 {
     data::Dataset& ds = *m_setup.dataset;
     QStringList parts;
@@ -340,7 +363,7 @@ void StockAnalysisScreen::refreshFooter()
         footer->setText(QStringLiteral("<Rien à afficher>    ") + footer->text());
 }
 
-void StockAnalysisScreen::refreshChart()
+void ReportScreen::refreshChart()
 {
     if (!m_chart || !m_setup.chart)
         return;
@@ -404,7 +427,7 @@ void StockAnalysisScreen::refreshChart()
     delete old;
 }
 
-QImage StockAnalysisScreen::chartImage() const
+QImage ReportScreen::chartImage() const
 {
     if (!m_chart)
         return {};
@@ -422,13 +445,13 @@ QImage StockAnalysisScreen::chartImage() const
     return image;
 }
 
-void StockAnalysisScreen::printGrid()
+void ReportScreen::printGrid()
 {
     data::Dataset& ds = *m_setup.dataset;
     if (m_setup.printNeedsRow && (!ds.isActive() || ds.isEmpty()))
         return;
     guarded([&] {
-        widgets::GridPrintTitles titles;
+        GridPrintTitles titles;
         titles.title = m_setup.printTitle.isEmpty() ? m_setup.title : m_setup.printTitle;
         if (m_setup.printPeriod && DU && AU)
             titles.periodLine = QStringLiteral("Du: ") + fromText() + QStringLiteral(" Au: ") + toText();
@@ -443,7 +466,7 @@ void StockAnalysisScreen::printGrid()
     });
 }
 
-void StockAnalysisScreen::exportExcel()
+void ReportScreen::exportExcel()
 {
     guarded([&] {
         const QString path =
@@ -452,9 +475,9 @@ void StockAnalysisScreen::exportExcel()
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;
-        widgets::exportGrid(*m_grid, path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
+        exportGrid(*m_grid, path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
                             m_ctx.opener ? m_ctx.opener : &system, &m_ui);
     });
 }
 
-} // namespace vorta::stock::ui
+} // namespace vorta::widgets
