@@ -15,15 +15,13 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace vorta::purchases::ui {
 
@@ -431,137 +429,36 @@ void PurchaseListPrints::recapClick()
 
 // ------------------------------------------------------------------ purchases by product
 
-TLISTE_achat_PRODUITS::TLISTE_achat_PRODUITS(const PurchaseScreenContext& context, const QDate& from, const QDate& to,
-                                             QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_from(from), m_to(to)
+widgets::ReportSetup purchasesByProduct(TDM& dm, const QDate& from, const QDate& to)
 {
-    setObjectName(QStringLiteral("TLISTE_achat_PRODUITS"));
-    setWindowTitle(QStringLiteral("Etat des ventes / clients / produits"));
-    ensurePurchaseViewQueries(m_dm);
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Etat des ventes / clients / produits"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    title->setFont(f);
-    top->addWidget(title, 1);
-    auto dateBox = [this, top](const char* name, const QString& caption, const QDate& date) {
-        top->addWidget(new QLabel(caption, this));
-        auto* box = new QDateEdit(date, this);
-        box->setObjectName(QLatin1String(name));
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        top->addWidget(box);
-        return box;
+    ensurePurchaseViewQueries(dm);
+    widgets::ReportSetup s;
+    s.objectName = QStringLiteral("TLISTE_achat_PRODUITS");
+    s.title = QStringLiteral("Etat des ventes / clients / produits");
+    s.dataset = &dm.ds(kByProduct);
+    auto col = [](const char* field, const char* caption, bool sum = false, bool count = false) {
+        widgets::ReportColumn c;
+        c.field = QLatin1String(field);
+        c.caption = QString::fromUtf8(caption);
+        c.sum = sum;
+        c.count = count;
+        return c;
     };
-    DU = dateBox("DU", QStringLiteral("Du"), from);
-    AU = dateBox("AU", QStringLiteral("Au"), to);
-    layout->addLayout(top);
-
-    Dataset& d = m_dm.ds(kByProduct);
-    ACHATS = readOnlyGrid(d, m_ui, "ACHATS",
-                          {GridColumn::plain(QStringLiteral("DATE_ENTREE"), QStringLiteral("DATE")),
-                           GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N°")),
-                           GridColumn::plain(QStringLiteral("FOURNISSEUR"), QStringLiteral("FOURNISSEURS")),
-                           GridColumn::plain(QStringLiteral("REF"), QStringLiteral("REF")),
-                           GridColumn::plain(QStringLiteral("PRODUIT"), QStringLiteral("PRODUIT")),
-                           GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
-                           GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("PRIX U")),
-                           GridColumn::plain(QStringLiteral("HT"), QStringLiteral("HT")),
-                           GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TVA")),
-                           GridColumn::plain(QStringLiteral("TTC"), QStringLiteral("TTC")),
-                           GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE"))},
-                          this);
-    ACHATS->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ACHATS->setColumnHidden(10, true);
-    ACHATS->horizontalHeader()->resizeSection(4, 240);
-    layout->addWidget(ACHATS, 1);
-    footer = new QLabel(this);
-    footer->setObjectName(QStringLiteral("footer"));
-    layout->addWidget(footer);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    Actualiser = button("Actualiser", QStringLiteral("Actualiser"));
-    IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"));
-    cxButton4 = button("cxButton4", QStringLiteral("Fermer"));
-    layout->addLayout(buttons);
-    connect(DU, &QDateEdit::editingFinished, this, &TLISTE_achat_PRODUITS::DUExit);
-    connect(AU, &QDateEdit::editingFinished, this, &TLISTE_achat_PRODUITS::AUExit);
-    connect(IMPRIMER, &QPushButton::clicked, this, &TLISTE_achat_PRODUITS::IMPRIMERClick);
-    connect(cxButton4, &QPushButton::clicked, this, &TLISTE_achat_PRODUITS::cxButton4Click);
-    resize(1100, 600);
-    refreshFooter();
-}
-
-void TLISTE_achat_PRODUITS::reopen()
-{
-    if (DU->date() == m_from && AU->date() == m_to && m_dm.ds(kByProduct).isActive())
-        return;
-    guarded([&] {
-        m_from = DU->date();
-        m_to = AU->date();
-        Dataset& d = m_dm.ds(kByProduct);
-        d.close();
-        d.setParam(QStringLiteral("DU"), m_from);
-        d.setParam(QStringLiteral("AU"), m_to);
-        d.open();
-        refreshFooter();
-    });
-}
-
-void TLISTE_achat_PRODUITS::refreshFooter()
-{
-    const Dataset& d = m_dm.ds(kByProduct);
-    if (!d.isActive()) {
-        footer->clear();
-        return;
-    }
-    const widgets::FooterTotals t =
-        widgets::footerTotals(d, {"DU", "AU"}, {"HT", "TVA", "TTC"}, kByProductFilterLine, {});
-    footer->setText(QStringLiteral("Nombre = %1    HT : %2    TVA : %3    TTC : %4")
-                        .arg(t.count)
-                        .arg(amount(t.sums.value(QStringLiteral("HT"))), amount(t.sums.value(QStringLiteral("TVA"))),
-                             amount(t.sums.value(QStringLiteral("TTC")))));
-}
-
-void TLISTE_achat_PRODUITS::DUExit()
-{
-    reopen();
-}
-
-void TLISTE_achat_PRODUITS::AUExit()
-{
-    reopen();
-}
-
-bool TLISTE_achat_PRODUITS::enterPressed(QWidget* focus)
-{
-    if (focus == DU || focus == AU) {
-        reopen();
-        (focus == DU ? AU : DU)->setFocus();
-        return true;
-    }
-    return Screen::enterPressed(focus);
-}
-
-void TLISTE_achat_PRODUITS::IMPRIMERClick()
-{
-    guarded([&] { exportToWorkbook(m_ctx, *ACHATS, this); });
-}
-
-void TLISTE_achat_PRODUITS::cxButton4Click()
-{
-    accept();
+    s.columns = {col("DATE_ENTREE", "DATE"),      col("NUM_FACT", "N°"),
+                 col("FOURNISSEUR", "FOURNISSEURS", false, true), col("REF", "REF"),
+                 col("PRODUIT", "PRODUIT"),       col("QUANTITE", "QTE"),
+                 col("P_U_DA", "PRIX U"),         col("HT", "HT", true),
+                 col("TVA", "TVA", true),         col("TTC", "TTC", true)};
+    s.dates = widgets::ReportSetup::Dates::Period;
+    s.fromParam = QStringLiteral("DU");
+    s.toParam = QStringLiteral("AU");
+    s.from = from;
+    s.to = to;
+    // "Imprimer" has always given the grid as a workbook.
+    s.printMenu = {{QStringLiteral("Vers Excel"), [](widgets::ReportScreen& screen) { screen.exportExcel(); }}};
+    s.excel = false;
+    s.landscape = true;
+    return s;
 }
 
 void registerPurchaseReportCommands(CommandTable& table, const std::function<PurchaseScreenContext()>& context,
@@ -594,9 +491,10 @@ void registerPurchaseReportCommands(CommandTable& table, const std::function<Pur
         d.open();
         if (d.isEmpty())
             return;
-        TLISTE_achat_PRODUITS screen(ctx, from, to, parent);
+        widgets::ReportScreen screen(ctx, purchasesByProduct(dm, from, to), parent);
         screen.setModalRunner(ctx.run);
         screen.setRightsLookup(ctx.rights);
+        screen.FormShow();
         ctx.run ? ctx.run(screen) : screen.exec();
     };
     table.add(std::move(c));

@@ -1,13 +1,14 @@
 #pragma once
 // What the purchase list prints and shows beside its documents: the entries of its print menus
 // (reception notes, supplier invoice, return note, the state of the invoices), the by-product and
-// flat line views with their buttons ("Imprimer" of the views, "Recap"), and the screen
+// flat line views with their buttons ("Imprimer" of the views, "Recap"), and the report screen
 // TLISTE_achat_PRODUITS of the command "Etat des achats par produit". The prints are
 // purchases/printing's, run through the shared print run and shown in the preview.
 #include "core/commands/commands.h"
 #include "purchases/ui/purchase_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
+#include "ui_common/report_screen.h"
 #include "ui_common/screen.h"
 
 #include <QObject>
@@ -96,39 +97,9 @@ private:
 };
 
 // TLISTE_achat_PRODUITS ("Etat des ventes / clients / produits"): the purchase and import lines of a
-// period by supplier and product, over LISTE_ACHAT_PRODUITS, reopened when a date box is left;
-// "Imprimer" writes the grid to a workbook.
-class TLISTE_achat_PRODUITS : public widgets::Screen
-{
-    Q_OBJECT
-public:
-    TLISTE_achat_PRODUITS(const PurchaseScreenContext& context, const QDate& from, const QDate& to,
-                          QWidget* parent = nullptr);
-
-    QDateEdit* DU = nullptr;
-    QDateEdit* AU = nullptr;
-    widgets::DatasetGrid* ACHATS = nullptr;
-    QLabel* footer = nullptr;
-    QPushButton* IMPRIMER = nullptr;
-    QPushButton* Actualiser = nullptr;
-    QPushButton* cxButton4 = nullptr; // "Fermer"
-
-public slots:
-    void DUExit();
-    void AUExit();
-    void IMPRIMERClick();
-    void cxButton4Click();
-
-protected:
-    bool enterPressed(QWidget* focus) override;
-
-private:
-    void reopen();
-    void refreshFooter();
-
-    PurchaseScreenContext m_ctx;
-    QDate m_from, m_to;
-};
+// period by supplier and product, over LISTE_ACHAT_PRODUITS as it is open, reopened when a date box
+// is left; "Imprimer" offers the grid as a workbook.
+widgets::ReportSetup purchasesByProduct(TDM& dm, const QDate& from, const QDate& to);
 
 // "Etat des achats par produit" of the "Etats" menu: the period asked, then the screen when the
 // period has purchase lines.

@@ -324,8 +324,10 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
         bool shown;
         const char* footer;
     } cases[] = {
-        {QDate(2026, 3, 1), QDate(2026, 3, 31), true, "Nombre = 3    HT : 9 769.00    TVA : 1 107.00    TTC : 10 876.00"},
-        {QDate(2026, 3, 6), QDate(2026, 3, 31), true, "Nombre = 2    HT : 7 300.00    TVA : 1 107.00    TTC : 8 407.00"},
+        {QDate(2026, 3, 1), QDate(2026, 3, 31), true,
+         "FOURNISSEURS : 3    HT : 9 769.00    TVA : 1 107.00    TTC : 10 876.00"},
+        {QDate(2026, 3, 6), QDate(2026, 3, 31), true,
+         "FOURNISSEURS : 2    HT : 7 300.00    TVA : 1 107.00    TTC : 8 407.00"},
         {QDate(2026, 4, 1), QDate(2026, 4, 30), false, nullptr},
     };
     for (const Case& c : cases) {
@@ -337,16 +339,16 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
         };
         bool shown = false;
         context.run = [&](QDialog& d) -> int {
-            auto* screen = qobject_cast<TLISTE_achat_PRODUITS*>(&d);
-            EXPECT_TRUE(screen);
+            auto* screen = qobject_cast<widgets::ReportScreen*>(&d);
+            EXPECT_TRUE(screen && screen->objectName() == "TLISTE_achat_PRODUITS");
             shown = true;
             d.show();
             EXPECT_EQ(screen->DU->date(), c.from);
             EXPECT_EQ(screen->footer->text().toStdString(), c.footer);
             screen->DU->setDate(QDate(2026, 1, 1));
-            screen->DUExit();
-            EXPECT_TRUE(screen->footer->text().startsWith("Nombre = 3"));
-            QTest::mouseClick(screen->cxButton4, Qt::LeftButton);
+            screen->reload();
+            EXPECT_TRUE(screen->footer->text().startsWith("FOURNISSEURS : 3"));
+            QTest::mouseClick(screen->fermer, Qt::LeftButton);
             return d.result();
         };
         command->handler();
