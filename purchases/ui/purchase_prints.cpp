@@ -114,6 +114,12 @@ PurchaseListPrints::PurchaseListPrints(TLISTE_ACHATS& list, const PurchaseScreen
     ensurePurchaseViewQueries(*context.dm);
 }
 
+PurchaseListPrints::~PurchaseListPrints()
+{
+    for (const QString& view : {kByProduct, kFlat})
+        m_ctx.dm->ds(view).close();
+}
+
 void PurchaseListPrints::addPrintEntries(QMenu& menu)
 {
     auto add = [&](const QString& caption, const char* name, std::function<void()> run) {

@@ -40,6 +40,8 @@ class PurchaseListPrints : public QObject
     Q_OBJECT
 public:
     PurchaseListPrints(TLISTE_ACHATS& list, const PurchaseScreenContext& context);
+    // The views' queries close with the list.
+    ~PurchaseListPrints() override;
 
     // The print entries at the top of the list's print menu, before "Vers Excel".
     void addPrintEntries(QMenu& menu);
