@@ -349,10 +349,11 @@ void PurchaseListPrints::showView(bool byProduct, bool on)
             reopenFlat();
     }
     pane->setVisible(on);
-    // While a view shows, the documents make way and their commands with them; "Recap" appears once
-    // the views are put away.
+    // While a view shows, the documents make way and their commands with them; the lines stay under
+    // the flat view, whose focused line they follow; "Recap" appears once the views are put away.
     const bool anyView = byProductShown() || flatShown();
     m_list.ACHATS->parentWidget()->setVisible(!anyView);
+    m_list.DETAIL_ACHAT->parentWidget()->setVisible(!byProductShown());
     for (QPushButton* b : {m_list.AJOUTER, m_list.MODIFIER, m_list.SUPPRIMER, m_list.IMPRIMER})
         b->setVisible(!anyView);
     recap->setVisible(!anyView);

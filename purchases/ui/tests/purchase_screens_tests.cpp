@@ -275,6 +275,7 @@ TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
     QTest::mouseClick(p.SpeedButton1, Qt::LeftButton);
     EXPECT_TRUE(p.cxGridDBTableView2->isVisible());
     EXPECT_FALSE(list.ACHATS->isVisible());
+    EXPECT_FALSE(list.DETAIL_ACHAT->isVisible());
     EXPECT_FALSE(list.AJOUTER->isVisible());
     EXPECT_TRUE(p.imp2->isVisible());
     EXPECT_EQ(p.byProductFooter->text().toStdString(),
@@ -303,6 +304,12 @@ TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
     EXPECT_TRUE(previews.isEmpty());
     QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
     EXPECT_TRUE(p.flatFooter->text().startsWith("Nombre de facture = 5    QTE : 18"));
+    // The lines pane follows the flat line focused: the credit note's one line.
+    EXPECT_TRUE(list.DETAIL_ACHAT->isVisible());
+    QTest::mouseClick(p.cxGridDBTableView1->viewport(), Qt::LeftButton, {},
+                      p.cxGridDBTableView1->visualRect(p.cxGridDBTableView1->model()->index(4, 3)).center());
+    EXPECT_EQ(dm->ENTREES().field("ID_ENTETE").asInt(), purchases::test::kPrintedCreditNote);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 1);
     QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
     QTest::mouseClick(p.recap, Qt::LeftButton);
     ASSERT_EQ(previews.size(), 1);
