@@ -16,6 +16,7 @@
 #include "masterdata/ui/emplacements.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
+#include "app/files/ui/du_au.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
 #include "purchases/purchase_schema.h"
@@ -368,6 +369,17 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
         return treasury::ui::settleDocument(
             treasuryScreenContext(command),
             treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()), &entry);
+    };
+    // "Etat des achats par produit": the period dialog, with its date "Le" on today.
+    c.askPeriod = [command](QDate& from, QDate& to, QWidget* parent) {
+        files::TDU_AU dialog(*command.dm, parent);
+        dialog.DU->setDate(from);
+        dialog.AU->setDate(to);
+        dialog.showSingleDate(true);
+        dialog.Le->setDate(command.clock ? command.clock->today() : QDate::currentDate());
+        command.runModal ? command.runModal(dialog) : dialog.exec();
+        from = dialog.DU->date();
+        to = dialog.AU->date();
     };
     // "Liste de produits": every article at its last purchase price.
     c.productMultiPick = [command](purchases::ui::TEDIT_ACHAT& entry) {

@@ -5,6 +5,7 @@
 #include "documents/document_data.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/purchase_prints.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -137,6 +138,9 @@ void TLISTE_ACHATS::buildWindow()
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
     setup.opener = m_ctx.opener;
+    prints = new PurchaseListPrints(*this, m_ctx);
+    setup.addFilters = [this] { prints->addButtons(); };
+    setup.addPanes = [this] { prints->addPanes(); };
     buildList(setup);
     ACHATS = documentsGrid;
     DETAIL_ACHAT = linesGrid;
@@ -153,23 +157,18 @@ void TLISTE_ACHATS::buildMenus()
         m_printActions.insert(caption, a);
         return a;
     };
-    // The named print layouts are not drawn yet: their entries stay, switched off.
     printPopup = new QMenu(this);
+    prints->addPrintEntries(*printPopup);
     if (m_kind == kPurchase) {
         printPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
-        for (const char* caption : {"L'etat des factures", "Le bon de reception standard", "Bon de reception détaillé",
-                                    "Facture fournisseur", "Feuille d'imputation"})
-            add(printPopup, QString::fromUtf8(caption), "")->setEnabled(false);
         versExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "versExcel1");
         Organiserlesnumros1 = add(printPopup, QStringLiteral("Organiser les numéros"), "Organiserlesnumros1");
         connect(Organiserlesnumros1, &QAction::triggered, this, &TLISTE_ACHATS::Organiserlesnumros1Click);
     } else {
         printPopup->setObjectName(QStringLiteral("AdvPopupMenu4"));
-        for (const char* caption : {"L'etat des factures d'avoir", "Bon de retour"})
-            add(printPopup, QString::fromUtf8(caption), "")->setEnabled(false);
         versExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "versExcel1");
     }
-    connect(versExcel1, &QAction::triggered, this, &TLISTE_ACHATS::VersExcel1Click);
+    connect(versExcel1, &QAction::triggered, prints, &PurchaseListPrints::exportAll);
 
     // Credit notes have no grid menu.
     if (m_kind != kPurchase)
@@ -219,6 +218,12 @@ void TLISTE_ACHATS::Organiserlesnumros1Click()
 {
     guarded([&] { m_list->organiseNumbers(); });
     refreshFooters();
+}
+
+void TLISTE_ACHATS::periodChanged(const QDate& from, const QDate& to)
+{
+    DocumentListScreen::periodChanged(from, to);
+    prints->periodChanged();
 }
 
 void TLISTE_ACHATS::showEntry(bool isNew)

@@ -16,9 +16,13 @@ namespace vorta::purchases::ui {
 // The supplier list of the code column (ALL_FOURNISSEURS), made once on the data module.
 void ensurePurchaseQueries(TDM& dm);
 
+class PurchaseListPrints;
+
 class TLISTE_ACHATS : public widgets::DocumentListScreen
 {
     Q_OBJECT
+    friend class PurchaseListPrints;
+
 public:
     // `kind`: 2 purchases, 4 credit notes; `rights`: the kind's rights row.
     TLISTE_ACHATS(const PurchaseScreenContext& context, int kind, Rights rights, QWidget* parent = nullptr);
@@ -28,6 +32,7 @@ public:
     int kind() const { return m_kind; }
     widgets::DatasetGrid* ACHATS = nullptr;       // the documents
     widgets::DatasetGrid* DETAIL_ACHAT = nullptr; // the lines of the focused one
+    PurchaseListPrints* prints = nullptr;         // the print entries and the two views
 
     QAction* Organiserlesnumros1 = nullptr; // print menu of purchases: "Organiser les numéros"
     QAction* versExcel1 = nullptr;          // "Vers Excel"
@@ -44,6 +49,7 @@ public slots:
     void Organiserlesnumros1Click();
 
 protected:
+    void periodChanged(const QDate& from, const QDate& to) override;
     void showEntry(bool isNew) override;
     void refreshFooters() override;
 

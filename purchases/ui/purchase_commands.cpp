@@ -4,6 +4,7 @@
 #include "documents/document_data.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/liste_achats.h"
+#include "purchases/ui/purchase_prints.h"
 
 namespace vorta::purchases::ui {
 
@@ -73,6 +74,7 @@ void registerPurchaseCommands(CommandTable& table, const PurchaseCommandDeps& de
         c.handler = [deps, kind] { runPurchaseList(deps, kind); };
         table.add(std::move(c));
     }
+    registerPurchaseReportCommands(table, deps.context, deps.parent);
 }
 
 } // namespace vorta::purchases::ui

@@ -18,14 +18,24 @@
 #include "purchases/ui/edit_achat.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/liste_achats.h"
+#include "purchases/ui/purchase_prints.h"
+#include "purchases/tests/purchase_print_rows.h"
+#include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/pdf_text.h"
 #include "stock/entry_document_rules.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/entry_form.h"
 #include "ui_common/lookup_box.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -409,6 +419,148 @@ TEST_F(PurchaseScreens, SerialNumbersOfALineAreKeptByArticleAndDocument)
                   .toString(),
               QStringLiteral("SN-1@1@%1 SN-2@1@%1").arg(header.toString()))
         << ui.messages.join(" | ").toStdString();
+// The print entries of both lists are enabled and print from the list; the by-product and flat line
+// views show their figures, hide the document commands while shown, and "Recap" prints the period of
+// the flat line view once it was opened.
+TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
+{
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QStringList previews; // the text of each document shown
+    context.preview = [&](const report::Document& d, QWidget*) {
+        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
+        d.writePdf(pdf);
+        previews << vorta::test::pdfText(pdf).simplified();
+    };
+    struct Entry
+    {
+        int kind;
+        const char* caption;
+        bool enabled;
+        const char* printed; // what its print shows of the listed document
+    } entries[] = {
+        {kPurchase, "L'etat des factures", true, "LISTE DES FACTURES D'ACHATS"},
+        {kPurchase, "Le bon de reception standard", true, "B.R. N° : 00007"},
+        {kPurchase, "Bon de reception détaillé", true, "BON DE RECEPTION DETAILLE"},
+        {kPurchase, "Facture fournisseur", true, "FACTURE FOURNISSEUR"},
+        {kPurchase, "Feuille d'imputation", false, nullptr},
+        {kCreditNote, "L'etat des factures d'avoir", true, "LISTE DES FACTURES D'AVOIR FOURNISSEUR"},
+        {kCreditNote, "Bon de retour", true, "Avoir N° : 00003"},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.caption);
+        openKind(e.kind);
+        TLISTE_ACHATS list(context, e.kind, Rights::all());
+        list.show();
+        QAction* action = list.printAction({QString::fromUtf8(e.caption)});
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->isEnabled(), e.enabled);
+        if (!e.printed)
+            continue;
+        previews.clear();
+        action->trigger();
+        ASSERT_EQ(previews.size(), 1) << ui.messages.join(" | ").toStdString();
+        EXPECT_TRUE(previews[0].contains(QString::fromUtf8(e.printed))) << previews[0].toStdString();
+    }
+
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    PurchaseListPrints& p = *list.prints;
+    EXPECT_FALSE(p.recap->isVisible());
+    QTest::mouseClick(p.SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(p.cxGridDBTableView2->isVisible());
+    EXPECT_FALSE(list.ACHATS->isVisible());
+    EXPECT_FALSE(list.DETAIL_ACHAT->isVisible());
+    EXPECT_FALSE(list.AJOUTER->isVisible());
+    EXPECT_TRUE(p.imp2->isVisible());
+    EXPECT_EQ(p.byProductFooter->text().toStdString(),
+              "Nombre de facture = 3    QUANTITE : 16    TOTAL H.T. : 9 769.00    TOTAL TVA : 1 107.00    "
+              "REMISE : 500.00    NET A PAYER : 10 876.00");
+    // A period without purchase lines empties the view.
+    list.DU->setDate(QDate(2026, 4, 1));
+    list.DUExit();
+    EXPECT_TRUE(p.byProductFooter->text().startsWith("Nombre de facture = 0"));
+    list.DU->setDate(QDate(2026, 1, 1));
+    list.DUExit();
+    // "Imprimer" of the views: No to the workbook prints the transport services.
+    previews.clear();
+    ui.confirmAnswers << false;
+    QTest::mouseClick(p.imp2, Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews[0].contains("ETAT DES PRESTATIONS DE TRANSPORT"));
+    QTest::mouseClick(p.SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(list.ACHATS->isVisible());
+    EXPECT_TRUE(list.AJOUTER->isVisible());
+    EXPECT_TRUE(p.recap->isVisible());
+
+    // No flat line view opened yet: "Recap" has no period and prints nothing.
+    previews.clear();
+    QTest::mouseClick(p.recap, Qt::LeftButton);
+    EXPECT_TRUE(previews.isEmpty());
+    QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(p.flatFooter->text().startsWith("Nombre de facture = 5    QTE : 18"));
+    // The lines pane follows the flat line focused: the credit note's one line.
+    EXPECT_TRUE(list.DETAIL_ACHAT->isVisible());
+    QTest::mouseClick(p.cxGridDBTableView1->viewport(), Qt::LeftButton, {},
+                      p.cxGridDBTableView1->visualRect(p.cxGridDBTableView1->model()->index(4, 3)).center());
+    EXPECT_EQ(dm->ENTREES().field("ID_ENTETE").asInt(), purchases::test::kPrintedCreditNote);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 1);
+    QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(p.recap, Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews[0].contains("Ciment 50 kg 700.00 6 4 200.00")) << previews[0].toStdString();
+}
+
+// "Etat des achats par produit": the period asked first; the screen only when it has lines, with its
+// footer; leaving a date box reopens it.
+TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
+{
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    CommandTable table;
+    registerPurchaseReportCommands(table, [this] { return context; }, nullptr);
+    const Command* command = table.find("Etatdesacharsparproduit1Click");
+    ASSERT_TRUE(command);
+    struct Case
+    {
+        QDate from, to;
+        bool shown;
+        const char* footer;
+    } cases[] = {
+        {QDate(2026, 3, 1), QDate(2026, 3, 31), true,
+         "FOURNISSEURS : 3    HT : 9 769.00    TVA : 1 107.00    TTC : 10 876.00"},
+        {QDate(2026, 3, 6), QDate(2026, 3, 31), true,
+         "FOURNISSEURS : 2    HT : 7 300.00    TVA : 1 107.00    TTC : 8 407.00"},
+        {QDate(2026, 4, 1), QDate(2026, 4, 30), false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString().toStdString());
+        context.askPeriod = [&](QDate& from, QDate& to, QWidget*) {
+            EXPECT_EQ(from, QDate(2026, 1, 1)); // the fiscal year, as the dialog opens
+            from = c.from;
+            to = c.to;
+        };
+        bool shown = false;
+        context.run = [&](QDialog& d) -> int {
+            auto* screen = qobject_cast<widgets::ReportScreen*>(&d);
+            EXPECT_TRUE(screen && screen->objectName() == "TLISTE_achat_PRODUITS");
+            shown = true;
+            d.show();
+            EXPECT_EQ(screen->DU->date(), c.from);
+            EXPECT_EQ(screen->footer->text().toStdString(), c.footer);
+            screen->DU->setDate(QDate(2026, 1, 1));
+            screen->reload();
+            EXPECT_TRUE(screen->footer->text().startsWith("FOURNISSEURS : 3"));
+            QTest::mouseClick(screen->fermer, Qt::LeftButton);
+            return d.result();
+        };
+        command->handler();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(dm->ds("LISTE_ACHAT_PRODUITS").isActive());
+    }
 }
 
 } // namespace
