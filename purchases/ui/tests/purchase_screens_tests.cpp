@@ -419,6 +419,8 @@ TEST_F(PurchaseScreens, SerialNumbersOfALineAreKeptByArticleAndDocument)
                   .toString(),
               QStringLiteral("SN-1@1@%1 SN-2@1@%1").arg(header.toString()))
         << ui.messages.join(" | ").toStdString();
+}
+
 // The print entries of both lists are enabled and print from the list; the by-product and flat line
 // views show their figures, hide the document commands while shown, and "Recap" prints the period of
 // the flat line view once it was opened.
