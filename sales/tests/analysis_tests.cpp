@@ -315,7 +315,7 @@ TEST_F(SalesAnalysisTest, RotationCategoriesCountMonthsBackFromToday)
                                         "SARL El Nour | 1000.00 | 33.33"}));
 
     // A year whose credit notes cancel its sales has no turnover to share: every share is 0.
-    exec("UPDATE ENTETE_SORTIES SET TOTAL_HT = 4000 WHERE NATURE_SORTIE = 4");
+    exec("UPDATE ENTETE_SORTIES SET TOTAL_HT = 4000 WHERE NATURE_SORTIE = 5");
     EXPECT_EQ(rows(openRotation(*dm, QDate(2026, 3, 15)), {"P100CA"}),
               (std::vector<std::string>{"0.00", "0.00", "0.00"}));
 }
