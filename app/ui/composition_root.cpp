@@ -3,6 +3,7 @@
 #include "app/company_session.h"
 #include "app/company_stock_guard.h"
 #include "app/files/backup_service.h"
+#include "app/files/ui/du_au.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/menu_commands.h"
 #include "app/ui/principale.h"
@@ -43,6 +44,7 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
 #include <QFileInfo>
@@ -249,6 +251,13 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
     sales::ui::SalesScreenContext c;
     fillScreenContext(c, command);
     c.registerPortal = m_registerPortal.get();
+    c.askPeriod = [dm = command.dm, run = command.runModal](const Period& preset, QWidget* parent) {
+        files::TDU_AU dialog(*dm, parent);
+        dialog.DU->setDate(preset.du);
+        dialog.AU->setDate(preset.au);
+        run ? run(dialog) : dialog.exec();
+        return Period{dialog.DU->date(), dialog.AU->date()};
+    };
     // "Règlement": the settlement entry on the customer payment row the sales entry prepared.
     c.settlementForm = [this, command](sales::ui::TEDIT_VENTE& entry) {
         treasury::SettlementOpening opening;

@@ -5,6 +5,7 @@
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/liste_ventes.h"
+#include "sales/ui/pivot/pivot_commands.h"
 
 #include <QLabel>
 
@@ -135,6 +136,7 @@ void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps)
         c.handler = [deps, kind] { runSalesList(deps, kind); };
         table.add(std::move(c));
     }
+    registerPivotCommands(table, deps);
 }
 
 } // namespace vorta::sales::ui

@@ -2,6 +2,7 @@
 // What the sales screens are given by the command that opens them: what every document screen is
 // given, the register portal of the customer check, and the screens of other subsystems the entry
 // screen opens ("Liste des produits", the payment modes, the settlement form).
+#include "core/commands/commands.h"
 #include "sales/sales_login.h"
 #include "ui_common/screen_context.h"
 
@@ -32,6 +33,9 @@ struct SalesScreenContext : widgets::ScreenContext
     // screen prepared (appended or being edited) for the document, opened from a document; true when
     // its "Valider" stored the row and committed. None: the prepared row is stored as it stands.
     std::function<bool(TEDIT_VENTE&)> settlementForm;
+    // The period dialog of the report commands (TDU_AU, a screen of the company files) preset to
+    // `preset`; it has no cancel, so the answer is the dates it shows when closed. None: the preset.
+    std::function<Period(const Period& preset, QWidget* parent)> askPeriod;
 };
 
 } // namespace vorta::sales::ui
