@@ -26,6 +26,7 @@ enum class DatasetFlag : unsigned {
     EntrySerials = 1u << 2,      // NUM_SERIES lists the serial numbers of an entry line
     SalesSerials = 1u << 3,      // NUM_SERIES lists those of a sales line: its new-row rule stays silent
     ThirdPartyArchive = 1u << 4, // ARCHIVES is opened on the pages of a third party
+    DetailsHeld = 1u << 5,       // a detail list its master leaves as it is when it moves
 };
 
 // One condition of a grid filter: the shape comes from code, the value is always a parameter.

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
+#include "sales/analysis/sales_analysis.h"
 
 #include <QHash>
 
@@ -84,25 +85,13 @@ QList<PivotHeading> articleHeadings(const QStringList& fields, const QStringList
 
 void ensurePivotQueries(TDM& dm)
 {
+    // ETAT_VENTES and the heading queries are the analysis datasets'.
+    ensureSalesAnalysisDatasets(dm);
     const QStringList mnt = numbered("MNT", kArticleColumns + 1);
     ensure(dm, QStringLiteral("VENTES_CLIENTS_PRODUITS"), {QStringLiteral("select * from VENTES_CLIENTS_PRODUITS (:DU, :AU)")},
            mnt);
     ensure(dm, QStringLiteral("VENTES_CLIENTS_PRODUITS_VAL"),
            {QStringLiteral("select * from VENTES_CLIENTS_PRODUITS_VAL (:DU, :AU)")}, mnt);
-    ensure(dm, QStringLiteral("ETAT_VENTES"), {QStringLiteral("SELECT * FROM ETAT_VENTES(:DU,:AU)")},
-           numbered("QTE", kFamilyColumns));
-    ensure(dm, QStringLiteral("FAM_PROD_PERIODE"),
-           {QStringLiteral("select distinct A.ID_FAMILLE, F.FAMILLE"),
-            QStringLiteral("from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
-            QStringLiteral("join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE"),
-            QStringLiteral("where S.NATURE_SORTIE = 1 and S.DATE_PIECE between :DU and :AU"),
-            QStringLiteral("order by A.ID_FAMILLE"), QStringLiteral("ROWS 1 TO 10")});
-    ensure(dm, QStringLiteral("articles_sorties_periode"),
-           {QStringLiteral("select distinct S.ID_ARTICLE"),
-            QStringLiteral("from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
-            QStringLiteral("where S.DATE_PIECE between :DU and :AU and A.STATISTIQUE = 1"),
-            QStringLiteral("order by S.ID_ARTICLE")});
-
     // The VAT-exempt sales per customer and designation; NUM_ORD is the row's place in the list.
     data::Dataset& exempt = ensure(
         dm, QStringLiteral("PRODUIT_FRANCHISE"),
@@ -150,9 +139,7 @@ void openForPeriod(data::Dataset& ds, QDate du, QDate au)
 
 QStringList periodFamilies(TDM& dm, QDate du, QDate au)
 {
-    ensurePivotQueries(dm);
-    data::Dataset& families = dm.ds(QStringLiteral("FAM_PROD_PERIODE"));
-    openForPeriod(families, du, au);
+    data::Dataset& families = openPeriodFamilies(dm, du, au);
     families.fetchAll();
     QStringList names;
     for (int r = 0; r < families.recordCount(); ++r)
@@ -163,9 +150,7 @@ QStringList periodFamilies(TDM& dm, QDate du, QDate au)
 
 QStringList periodArticleCodes(TDM& dm, QDate du, QDate au)
 {
-    ensurePivotQueries(dm);
-    data::Dataset& articles = dm.ds(QStringLiteral("articles_sorties_periode"));
-    openForPeriod(articles, du, au);
+    data::Dataset& articles = openStatisticalArticles(dm, du, au);
     articles.fetchAll();
     QHash<qint64, QString> codes;
     {

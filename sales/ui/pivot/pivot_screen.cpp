@@ -6,6 +6,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "sales/analysis/sales_analysis.h"
 #include "sales/printing/page_setup.h"
 #include "ui_common/banded_header.h"
 #include "ui_common/dataset_grid.h"
@@ -149,8 +150,10 @@ bool PivotScreen::reload()
 {
     return guarded([&] {
         const QDate du = DU->date(), au = AU->date();
-        data::Dataset& ds = dataset();
-        analysis::openForPeriod(ds, du, au);
+        data::Dataset& ds = m_setup.kind == PivotSetup::Kind::Families ? analysis::openFamilySales(m_dm, du, au)
+                                                                        : dataset();
+        if (m_setup.kind == PivotSetup::Kind::Articles)
+            analysis::openForPeriod(ds, du, au);
         ds.fetchAll();
         QStringList fields;
         for (int i = 0; i < ds.fieldCount(); ++i)
