@@ -74,7 +74,8 @@ QList<PivotHeading> articleHeadings(const QStringList& fields, const QStringList
         if (field.compare(QLatin1String(kArticleTotalField), Qt::CaseInsensitive) == 0) {
             h.caption = QString::fromLatin1(kArticleTotalCaption);
         } else if (const int n = columnNumber(field, "MNT"); n > 0 && n <= kArticleColumns) {
-            const QString code = n <= originCodes.size() ? originCodes[n - 1].left(kOriginCodeWidth) : QString();
+            const QString code =
+                n <= originCodes.size() ? originCodes[n - 1].left(kOriginCodeWidth) : QString();
             h.caption = code.isEmpty() ? field : code;
             h.visible = !code.isEmpty();
         }
@@ -88,25 +89,27 @@ void ensurePivotQueries(TDM& dm)
     // ETAT_VENTES and the heading queries are the analysis datasets'.
     ensureSalesAnalysisDatasets(dm);
     const QStringList mnt = numbered("MNT", kArticleColumns + 1);
-    ensure(dm, QStringLiteral("VENTES_CLIENTS_PRODUITS"), {QStringLiteral("select * from VENTES_CLIENTS_PRODUITS (:DU, :AU)")},
-           mnt);
+    ensure(dm, QStringLiteral("VENTES_CLIENTS_PRODUITS"),
+           {QStringLiteral("select * from VENTES_CLIENTS_PRODUITS (:DU, :AU)")}, mnt);
     ensure(dm, QStringLiteral("VENTES_CLIENTS_PRODUITS_VAL"),
            {QStringLiteral("select * from VENTES_CLIENTS_PRODUITS_VAL (:DU, :AU)")}, mnt);
     // The VAT-exempt sales per customer and designation; NUM_ORD is the row's place in the list.
     data::Dataset& exempt = ensure(
         dm, QStringLiteral("PRODUIT_FRANCHISE"),
-        {QStringLiteral("select row_number() over (order by C.DENOMINATION, C.ID_CLIENT, S.DESIGNATION) as NUM_ORD,"),
+        {QStringLiteral(
+             "select row_number() over (order by C.DENOMINATION, C.ID_CLIENT, S.DESIGNATION) as NUM_ORD,"),
          QStringLiteral("C.DENOMINATION,"),
-         QStringLiteral("cast(trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as varchar(260)) as ADRESSE,"),
+         QStringLiteral("cast(trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as "
+                        "varchar(260)) as ADRESSE,"),
          QStringLiteral("C.I_F, iif(C.RC_AGR = 'REGISTRE', C.REF_RC, null) as RC,"),
          QStringLiteral("iif(C.RC_AGR = 'AGREMENT', C.REF_RC, null) as AGREMENT,"),
          QStringLiteral("S.DESIGNATION, sum(S.QUANTITE) as QUANTITE, sum(S.HT) as HT"),
          QStringLiteral("from SORTIES S join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT"),
          QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.TAUX_TVA = 0"),
          QStringLiteral("and S.DESTOCKER = 1 and S.AJOUTER_CREANCE = 1"),
-         QStringLiteral("group by C.ID_CLIENT, C.DENOMINATION, C.ADRESSE1, C.ADRESSE2, C.I_F, C.RC_AGR, C.REF_RC,"),
-         QStringLiteral("S.DESIGNATION"),
-         QStringLiteral("order by 1")},
+         QStringLiteral(
+             "group by C.ID_CLIENT, C.DENOMINATION, C.ADRESSE1, C.ADRESSE2, C.I_F, C.RC_AGR, C.REF_RC,"),
+         QStringLiteral("S.DESIGNATION"), QStringLiteral("order by 1")},
         {QStringLiteral("HT")});
     exempt.defineField(QStringLiteral("NUM_ORD")).setDisplayLabel(QString::fromUtf8("N°"));
 
@@ -154,7 +157,8 @@ QStringList periodArticleCodes(TDM& dm, QDate du, QDate au)
     articles.fetchAll();
     QHash<qint64, QString> codes;
     {
-        db::Query q(dm.TR_VORTA, QStringLiteral("select ID_ART, CODE_ORIGINE from ARTICLES where STATISTIQUE = 1"));
+        db::Query q(dm.TR_VORTA,
+                    QStringLiteral("select ID_ART, CODE_ORIGINE from ARTICLES where STATISTIQUE = 1"));
         q.open();
         while (q.next())
             codes.insert(q.value(0).toLongLong(), q.value(1).toString());
@@ -253,15 +257,16 @@ QStringList salesWorkbookHeaderLines(SalesWorkbook which, const CompanyRow& comp
                       QStringLiteral("N.I.F. : ") + company.nif,
                       QStringLiteral("A.I.   : ") + company.ai};
     if (which == SalesWorkbook::Exempt)
-        lines << QString::fromUtf8("Etat des ventes en Exonération du : ") + duText + QStringLiteral(" au : ") +
-                     auText;
+        lines << QString::fromUtf8("Etat des ventes en Exonération du : ") + duText +
+                     QStringLiteral(" au : ") + auText;
     else
         lines << QStringLiteral("Liste des tiers");
     return lines;
 }
 
-excel::ExportResult exportSalesWorkbook(TDM& dm, SalesWorkbook which, QDate du, QDate au, const QString& duText,
-                                        const QString& auText, const QString& path, excel::DesktopOpener* opener)
+excel::ExportResult exportSalesWorkbook(TDM& dm, SalesWorkbook which, QDate du, QDate au,
+                                        const QString& duText, const QString& auText, const QString& path,
+                                        excel::DesktopOpener* opener)
 {
     ensurePivotQueries(dm);
     const CompanyRow company = companyRow(dm);

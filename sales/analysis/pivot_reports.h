@@ -91,8 +91,8 @@ QStringList salesWorkbookHeaderLines(SalesWorkbook which, const CompanyRow& comp
 
 // Opens the workbook's query on the period, writes it under its header lines (merged over the
 // table), its titles bold and centred on the ninth row and a row of sums, and closes the query.
-excel::ExportResult exportSalesWorkbook(TDM& dm, SalesWorkbook which, QDate du, QDate au, const QString& duText,
-                                        const QString& auText, const QString& path,
+excel::ExportResult exportSalesWorkbook(TDM& dm, SalesWorkbook which, QDate du, QDate au,
+                                        const QString& duText, const QString& auText, const QString& path,
                                         excel::DesktopOpener* opener = nullptr);
 
 } // namespace vorta::sales::analysis

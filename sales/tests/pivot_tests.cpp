@@ -46,20 +46,23 @@ protected:
              "VALUES (4, 'SAB', 'Sable', 1, 2, 1)");
         const QDate mar10(2026, 3, 10), mar15(2026, 3, 15), apr1(2026, 4, 1), feb1(2026, 2, 1);
         for (const Line& l : std::initializer_list<Line>{
-                 {1, mar10, 1, 1, 10, "10000"},     // El Nour: 10 tiles invoiced
-                 {7, mar15, 1, 1, 3, "3000"},       // ... 3 brought back
-                 {2, apr1, 1, 3, 5, "3750"},        // ... 5 bags delivered
-                 {1, feb1, 2, 3, 4, "3000", 1, 0},  // Atlas: 4 bags, VAT-exempt
-                 {1, feb1, 2, 3, 2, "1500", 1, 0},  // ... 2 more, VAT-exempt
-                 {1, feb1, 2, 2, 2, "1000"},        // ... the laying service, not statistical
-                 {1, feb1, 2, 4, 1, "500"},         // ... sand, without origin code
-                 {1, apr1, 2, 1, 6, "6000", 0},     // ... an invoice of delivered goods
+                 {1, mar10, 1, 1, 10, "10000"},    // El Nour: 10 tiles invoiced
+                 {7, mar15, 1, 1, 3, "3000"},      // ... 3 brought back
+                 {2, apr1, 1, 3, 5, "3750"},       // ... 5 bags delivered
+                 {1, feb1, 2, 3, 4, "3000", 1, 0}, // Atlas: 4 bags, VAT-exempt
+                 {1, feb1, 2, 3, 2, "1500", 1, 0}, // ... 2 more, VAT-exempt
+                 {1, feb1, 2, 2, 2, "1000"},       // ... the laying service, not statistical
+                 {1, feb1, 2, 4, 1, "500"},        // ... sand, without origin code
+                 {1, apr1, 2, 1, 6, "6000", 0},    // ... an invoice of delivered goods
              })
             addLine(l);
     }
     void TearDown() override { dm.reset(); }
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
 
     void addLine(const Line& l)
     {
@@ -80,7 +83,8 @@ protected:
              "ID_MAGAZIN, DESTOCKER, AJOUTER_CREANCE) VALUES (:ID, :K, :ID, :D, :C, 1, :DES, 1)",
              p);
         exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
-             "ID_MAGAZIN, ID_FAMILLE, DESIGNATION, QUANTITE, HT, TVA, TTC, TAUX_TVA, DESTOCKER, AJOUTER_CREANCE) "
+             "ID_MAGAZIN, ID_FAMILLE, DESIGNATION, QUANTITE, HT, TVA, TTC, TAUX_TVA, DESTOCKER, "
+             "AJOUTER_CREANCE) "
              "VALUES (:ID, :ID, :K, :D, :C, :A, 1, (SELECT ID_FAMILLE FROM ARTICLES WHERE ID_ART = :A), "
              "(SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = :A), :Q, :HT, :TVA, :TTC, :T, :DES, 1)",
              p);
@@ -123,14 +127,20 @@ TEST_F(SalesPivots, CustomersByArticleNetReturnsAndTotalEveryStatisticalArticle)
     const Case cases[] = {
         // Articles 1, 3 and 4 head the columns; the laying service is not statistical; the invoice
         // of delivered goods took nothing out of stock.
-        {ArticlePivot::Quantities, yearStart, yearEnd,
+        {ArticlePivot::Quantities,
+         yearStart,
+         yearEnd,
          {"EURL Atlas: MNT1=0.00 MNT2=6.00 MNT3=1.00 MNT4=- MNT41=7.00",
           "SARL El Nour: MNT1=7.00 MNT2=5.00 MNT3=- MNT4=- MNT41=12.00"}},
-        {ArticlePivot::Values, yearStart, yearEnd,
+        {ArticlePivot::Values,
+         yearStart,
+         yearEnd,
          {"EURL Atlas: MNT1=0.00 MNT2=4500.00 MNT3=500.00 MNT4=- MNT41=5000.00",
           "SARL El Nour: MNT1=7000.00 MNT2=3750.00 MNT3=- MNT4=- MNT41=10750.00"}},
         // March alone: the tiles are the only column.
-        {ArticlePivot::Quantities, QDate(2026, 3, 1), QDate(2026, 3, 31),
+        {ArticlePivot::Quantities,
+         QDate(2026, 3, 1),
+         QDate(2026, 3, 31),
          {"SARL El Nour: MNT1=7.00 MNT2=- MNT3=- MNT4=- MNT41=7.00"}},
         {ArticlePivot::Values, QDate(2026, 5, 1), QDate(2026, 5, 31), {}},
     };
@@ -201,7 +211,8 @@ TEST_F(SalesPivots, WorkbooksCarryTheCompanyHeaderTheirTitlesOnTheNinthRowAndASu
     };
     const Case cases[] = {
         // Atlas's two exempt lines of cement make one row.
-        {SalesWorkbook::Exempt, QString::fromUtf8("Etat des ventes en Exonération du : 01/01/2026 au : 31/12/2026"),
+        {SalesWorkbook::Exempt,
+         QString::fromUtf8("Etat des ventes en Exonération du : 01/01/2026 au : 31/12/2026"),
          QString::fromUtf8("N°"), 8, 4500, 1},
         // Tiles 10 (the invoice of delivered goods is not counted twice), cement 5 + 4 + 2, the
         // laying service, the sand.
@@ -230,16 +241,18 @@ TEST_F(SalesPivots, WorkbooksCarryTheCompanyHeaderTheirTitlesOnTheNinthRowAndASu
 
 TEST_F(SalesPivots, ArticleWorkbookHeaderPlacesTheCompanyAndThePeriod)
 {
-    const excel::ExportOptions options = articlePivotExportOptions(companyRow(*dm), "01/03/2026", "31/03/2026");
+    const excel::ExportOptions options =
+        articlePivotExportOptions(companyRow(*dm), "01/03/2026", "31/03/2026");
     EXPECT_EQ(options.titleRow, 7);
     QStringList blocks;
     for (const excel::HeaderBlock& b : options.headerBlocks)
-        blocks << excel::cellName(b.firstRow, b.firstColumn) + ":" + excel::cellName(b.lastRow, b.lastColumn) + " " +
-                      b.text.section(" : ", 0, 0);
-    EXPECT_EQ(blocks, (QStringList{"A1:D1 Denomination", QString::fromUtf8("A2:D2 Activité"), "A3:D3 Adresse",
-                                   QString::fromUtf8("A4:B4 N° R.C."), "A5:B5 N.I.F.",
-                                   QString::fromUtf8("A6:B6 N° ARTICLE"), QString::fromUtf8("A7:B7 N° Télphone"),
-                                   "C4:G5 ETAT VENTES", "C6:G6 PERIODE DU"}));
+        blocks << excel::cellName(b.firstRow, b.firstColumn) + ":" +
+                      excel::cellName(b.lastRow, b.lastColumn) + " " + b.text.section(" : ", 0, 0);
+    EXPECT_EQ(blocks,
+              (QStringList{"A1:D1 Denomination", QString::fromUtf8("A2:D2 Activité"), "A3:D3 Adresse",
+                           QString::fromUtf8("A4:B4 N° R.C."), "A5:B5 N.I.F.",
+                           QString::fromUtf8("A6:B6 N° ARTICLE"), QString::fromUtf8("A7:B7 N° Télphone"),
+                           "C4:G5 ETAT VENTES", "C6:G6 PERIODE DU"}));
     EXPECT_EQ(options.headerBlocks.last().text, "PERIODE DU : 01/03/2026 AU : 31/03/2026");
     EXPECT_EQ(options.headerBlocks.first().text,
               QString::fromUtf8("Denomination : ") + QString::fromUtf8(vorta::test::company::kName));

@@ -53,8 +53,10 @@ void runArticlePivot(const SalesCommandDeps& deps, analysis::ArticlePivot pivot)
     PivotSetup setup;
     setup.kind = PivotSetup::Kind::Articles;
     const bool values = pivot == analysis::ArticlePivot::Values;
-    setup.objectName = values ? QStringLiteral("Tsorties_clients_produits_val") : QStringLiteral("Tsorties_clients_produits");
-    setup.title = values ? QStringLiteral("Sorties clients produits valeurs") : QStringLiteral("Sorties clients produits");
+    setup.objectName = values ? QStringLiteral("Tsorties_clients_produits_val")
+                              : QStringLiteral("Tsorties_clients_produits");
+    setup.title = values ? QStringLiteral("Sorties clients produits valeurs")
+                         : QStringLiteral("Sorties clients produits");
     setup.dataset = analysis::articlePivotDataset(pivot);
     const QStringList opened{setup.dataset, QStringLiteral("articles_sorties_periode")};
     try {
@@ -113,14 +115,15 @@ void runWorkbook(const SalesCommandDeps& deps, SalesWorkbook which)
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QLatin1String(".xlsx");
     excel::SystemDesktopOpener system;
-    analysis::exportSalesWorkbook(*ctx.dm, which, period.du, period.au, dateText(period.du), dateText(period.au), path,
-                                  ctx.opener ? ctx.opener : &system);
+    analysis::exportSalesWorkbook(*ctx.dm, which, period.du, period.au, dateText(period.du),
+                                  dateText(period.au), path, ctx.opener ? ctx.opener : &system);
     ctx.ui->status(widgets::exportWrittenText(path));
 }
 
 void add(CommandTable& table, const char* name, const char* label, std::function<void()> handler)
 {
-    table.add(Command{QLatin1String(name), QString::fromUtf8(label), CommandCheck::None, 0, {}, std::move(handler)});
+    table.add(Command{
+        QLatin1String(name), QString::fromUtf8(label), CommandCheck::None, 0, {}, std::move(handler)});
 }
 
 } // namespace
@@ -131,9 +134,10 @@ void registerPivotCommands(CommandTable& table, const SalesCommandDeps& deps)
         [deps] { runArticlePivot(deps, analysis::ArticlePivot::Quantities); });
     add(table, "Sortiesclientsproduitsvaleurs1Click", "Sorties clients produits valeurs",
         [deps] { runArticlePivot(deps, analysis::ArticlePivot::Values); });
-    add(table, "Etatdesventesparclientsfamillesdeproduits1Click", "Etat des ventes par clients / familles de produits",
-        [deps] { runFamilyPivot(deps); });
-    add(table, "Etat1Click", "Etat des ventes en exonération", [deps] { runWorkbook(deps, SalesWorkbook::Exempt); });
+    add(table, "Etatdesventesparclientsfamillesdeproduits1Click",
+        "Etat des ventes par clients / familles de produits", [deps] { runFamilyPivot(deps); });
+    add(table, "Etat1Click", "Etat des ventes en exonération",
+        [deps] { runWorkbook(deps, SalesWorkbook::Exempt); });
     add(table, "Etatdesventesparproduitcumul1Click", "Etat des ventes par produit cumulé",
         [deps] { runWorkbook(deps, SalesWorkbook::Cumulated); });
 }

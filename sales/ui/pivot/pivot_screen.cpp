@@ -104,7 +104,8 @@ PivotScreen::PivotScreen(const SalesScreenContext& context, PivotSetup setup, QW
         m_footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_footer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_footer->setFixedHeight(m_footer->verticalHeader()->defaultSectionSize() + 2 * m_footer->frameWidth());
+        m_footer->setFixedHeight(m_footer->verticalHeader()->defaultSectionSize() +
+                                 2 * m_footer->frameWidth());
         connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
                 [this](int section, int, int size) { m_footer->setColumnWidth(section, size); });
         connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer->horizontalScrollBar(),
@@ -150,8 +151,8 @@ bool PivotScreen::reload()
 {
     return guarded([&] {
         const QDate du = DU->date(), au = AU->date();
-        data::Dataset& ds = m_setup.kind == PivotSetup::Kind::Families ? analysis::openFamilySales(m_dm, du, au)
-                                                                        : dataset();
+        data::Dataset& ds =
+            m_setup.kind == PivotSetup::Kind::Families ? analysis::openFamilySales(m_dm, du, au) : dataset();
         if (m_setup.kind == PivotSetup::Kind::Articles)
             analysis::openForPeriod(ds, du, au);
         ds.fetchAll();
@@ -164,7 +165,8 @@ bool PivotScreen::reload()
         } else {
             const QStringList codes = analysis::periodArticleCodes(m_dm, du, au);
             m_headings = analysis::articleHeadings(fields, codes);
-            if (const QString warning = analysis::tooManyArticlesWarning(int(codes.size())); !warning.isEmpty())
+            if (const QString warning = analysis::tooManyArticlesWarning(int(codes.size()));
+                !warning.isEmpty())
                 m_ui.warn(warning);
         }
         applyHeadings();
@@ -245,9 +247,9 @@ bool PivotScreen::enterPressed(QWidget* focus)
 
 QString PivotScreen::askWorkbookPath()
 {
-    QString path = m_ctx.askExcelFile
-                       ? m_ctx.askExcelFile(this)
-                       : QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Excel files (*.xlsx)"));
+    QString path = m_ctx.askExcelFile ? m_ctx.askExcelFile(this)
+                                      : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                     QStringLiteral("Excel files (*.xlsx)"));
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QLatin1String(".xlsx");
     return path;
@@ -304,7 +306,8 @@ void PivotScreen::printLayouts()
     // Every family heading is set, the unused ones empty, so no name of an earlier print remains.
     QList<std::pair<QString, QString>> parameters{{QStringLiteral("duau"), duau}};
     for (int i = 1; i <= analysis::kFamilyColumns; ++i)
-        parameters.append({QStringLiteral("lib") + QString::number(i), i <= families.size() ? families[i - 1] : QString()});
+        parameters.append(
+            {QStringLiteral("lib") + QString::number(i), i <= families.size() ? families[i - 1] : QString()});
     run(QStringLiteral("ETAT_VENTES_P02"), parameters);
     ds.first();
 }

@@ -43,14 +43,16 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         double quantity;
     };
     for (const Line& l : {Line{901, 1, 1, 1, 10}, Line{902, 7, 1, 1, 3}, Line{903, 1, 2, 3, 4}}) {
-        const QVariantMap p{{"ID", l.id}, {"K", l.kind}, {"C", l.customer}, {"A", l.article}, {"Q", l.quantity},
-                            {"D", QDate(2026, 3, 10)}};
-        company.exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                     "ID_MAGAZIN, DESTOCKER) VALUES (:ID, :K, :ID, :D, :C, 1, 1)",
-                     p);
-        company.exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
-                     "ID_MAGAZIN, QUANTITE, HT, DESTOCKER) VALUES (:ID, :ID, :K, :D, :C, :A, 1, :Q, 0, 1)",
-                     p);
+        const QVariantMap p{{"ID", l.id},     {"K", l.kind},     {"C", l.customer},
+                            {"A", l.article}, {"Q", l.quantity}, {"D", QDate(2026, 3, 10)}};
+        company.exec(
+            "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+            "ID_MAGAZIN, DESTOCKER) VALUES (:ID, :K, :ID, :D, :C, 1, 1)",
+            p);
+        company.exec(
+            "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
+            "ID_MAGAZIN, QUANTITE, HT, DESTOCKER) VALUES (:ID, :ID, :K, :D, :C, :A, 1, :Q, 0, 1)",
+            p);
     }
 
     QTemporaryDir dir;
@@ -71,8 +73,8 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         for (int c = 0; c < s->grid()->model()->columnCount(); ++c)
             if (!s->grid()->isColumnHidden(c))
                 captions << s->grid()->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_EQ(captions,
-                  (QStringList{"DENOMINATION", "ACTIVITE", "ADRESSE", "CR-30-ORIG", "CIM-ORIG", "T O T A L"}));
+        EXPECT_EQ(captions, (QStringList{"DENOMINATION", "ACTIVITE", "ADRESSE", "CR-30-ORIG", "CIM-ORIG",
+                                         "T O T A L"}));
         EXPECT_EQ(s->bandedHeader()->bandOf(0), "CLIENTS");
         EXPECT_EQ(s->bandedHeader()->bandOf(3), "PRODUITS");
         EXPECT_EQ(s->bandedHeader()->bandOf(43), "PRODUITS");
@@ -90,7 +92,8 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
 
     const auto sheet = excel::WorkbookReader(workbook).sheet(0);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->cell(0, 0), QString::fromUtf8("Denomination : ") + QString::fromUtf8(vorta::test::company::kName));
+    EXPECT_EQ(sheet->cell(0, 0),
+              QString::fromUtf8("Denomination : ") + QString::fromUtf8(vorta::test::company::kName));
     EXPECT_EQ(sheet->cell(3, 2), "ETAT VENTES");
     EXPECT_EQ(sheet->cell(5, 2), "PERIODE DU : 01/01/2026 AU : 31/12/2026");
     EXPECT_TRUE(sheet->merged.contains(excel::CellRange{0, 0, 0, 3}));
@@ -99,7 +102,8 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
     QStringList titles;
     for (const QVariant& v : sheet->rows.value(7))
         titles << v.toString();
-    EXPECT_EQ(titles, (QStringList{"DENOMINATION", "ACTIVITE", "ADRESSE", "CR-30-ORIG", "CIM-ORIG", "T O T A L"}));
+    EXPECT_EQ(titles,
+              (QStringList{"DENOMINATION", "ACTIVITE", "ADRESSE", "CR-30-ORIG", "CIM-ORIG", "T O T A L"}));
     EXPECT_EQ(sheet->cell(8, 0), "EURL Atlas");
     EXPECT_EQ(sheet->cell(9, 0), "SARL El Nour");
     EXPECT_DOUBLE_EQ(sheet->cell(9, 3).toDouble(), 7);
@@ -116,13 +120,16 @@ TEST(PivotScreens, CustomersByFamilyNameTheirColumnsAndPrintOrExportAsAsked)
     company.exec("UPDATE ARTICLES SET ID_FAMILLE = 2 WHERE ID_ART = 3");
     for (const auto& [id, article, quantity] : {std::tuple{911, 1, 10.0}, std::tuple{912, 3, 4.0}}) {
         const QVariantMap p{{"ID", id}, {"A", article}, {"Q", quantity}, {"D", QDate(2026, 5, 2)}};
-        company.exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                     "ID_MAGAZIN, DESTOCKER) VALUES (:ID, 1, :ID, :D, 1, 1, 1)",
-                     p);
-        company.exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
-                     "ID_FAMILLE, ID_MAGAZIN, QUANTITE, HT, DESTOCKER) "
-                     "VALUES (:ID, :ID, 1, :D, 1, :A, (SELECT ID_FAMILLE FROM ARTICLES WHERE ID_ART = :A), 1, :Q, 0, 1)",
-                     p);
+        company.exec(
+            "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+            "ID_MAGAZIN, DESTOCKER) VALUES (:ID, 1, :ID, :D, 1, 1, 1)",
+            p);
+        company.exec(
+            "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
+            "ID_FAMILLE, ID_MAGAZIN, QUANTITE, HT, DESTOCKER) "
+            "VALUES (:ID, :ID, 1, :D, 1, :A, (SELECT ID_FAMILLE FROM ARTICLES WHERE ID_ART = :A), 1, :Q, 0, "
+            "1)",
+            p);
     }
     const report::ReportProject project =
         report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
