@@ -44,6 +44,7 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
@@ -251,19 +252,24 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
     sales::ui::SalesScreenContext c;
     fillScreenContext(c, command);
     c.registerPortal = m_registerPortal.get();
-    c.askPeriod = [dm = command.dm, run = command.runModal](const Period& preset, QWidget* parent) {
-        files::TDU_AU dialog(*dm, parent);
-        dialog.DU->setDate(preset.du);
-        dialog.AU->setDate(preset.au);
-        run ? run(dialog) : dialog.exec();
-        return Period{dialog.DU->date(), dialog.AU->date()};
-    };
     // "Règlement": the settlement entry on the customer payment row the sales entry prepared.
     c.settlementForm = [this, command](sales::ui::TEDIT_VENTE& entry) {
         treasury::SettlementOpening opening;
         opening.kind = treasury::settlement_kinds::CustomerPayment;
         opening.origin = treasury::SettlementOrigin::Document;
         return treasury::ui::showSettlementEntry(treasuryScreenContext(command), opening, &entry);
+    };
+    // The reports' period: the dialog TDU_AU with its depot list or its date "Le" when asked.
+    c.periodDialog = [command](const sales::ui::PeriodChoice& preset, bool depot, bool date, QWidget* parent) {
+        files::TDU_AU dialog(*command.dm, parent);
+        dialog.DU->setDate(preset.du);
+        dialog.AU->setDate(preset.au);
+        dialog.Le->setDate(preset.le);
+        dialog.showDepot(depot);
+        dialog.showSingleDate(date);
+        command.runModal ? command.runModal(dialog) : dialog.exec();
+        return sales::ui::PeriodChoice{dialog.DU->date(), dialog.AU->date(), dialog.Le->date(),
+                                       depot ? dialog.DEPOT->currentText() : QString()};
     };
     return c;
 }

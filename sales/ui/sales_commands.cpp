@@ -4,6 +4,7 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "sales/ui/analysis/sales_analysis_commands.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales/ui/pivot/pivot_commands.h"
 
@@ -136,6 +137,7 @@ void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps)
         c.handler = [deps, kind] { runSalesList(deps, kind); };
         table.add(std::move(c));
     }
+    registerSalesAnalysisCommands(table, deps);
     registerPivotCommands(table, deps);
 }
 

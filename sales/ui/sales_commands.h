@@ -22,7 +22,8 @@ struct SalesCommandDeps
 // "Factures d'avoir" (18), "Factures de cessions" (no check), "Bons de retour" (18) and "Bons
 // d'enlevement" (36). Each opens the references of the entry screen's lookups, the headers of its kind
 // over the fiscal year and the customers, shows the list of its kind with its title and number caption,
-// and closes what it opened when the list closes.
+// and closes what it opened when the list closes. The sales reports of the "Etats" menu come with them
+// (sales/ui/analysis).
 void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps);
 
 // The article list of credit notes and returns: every article, at no stock and no price, whatever

@@ -2,10 +2,11 @@
 // What the sales screens are given by the command that opens them: what every document screen is
 // given, the register portal of the customer check, and the screens of other subsystems the entry
 // screen opens ("Liste des produits", the payment modes, the settlement form).
-#include "core/commands/commands.h"
 #include "sales/sales_login.h"
 #include "ui_common/screen_context.h"
 
+#include <QDate>
+#include <QString>
 #include <functional>
 
 namespace vorta::sales {
@@ -17,6 +18,13 @@ namespace vorta::sales::ui {
 class TEDIT_VENTE;
 
 using widgets::MasterList;
+
+// The period (and depot, and date) a report runs on.
+struct PeriodChoice
+{
+    QDate du, au, le;
+    QString depot; // the depot's name (MAGAZIN)
+};
 
 struct SalesScreenContext : widgets::ScreenContext
 {
@@ -33,9 +41,10 @@ struct SalesScreenContext : widgets::ScreenContext
     // screen prepared (appended or being edited) for the document, opened from a document; true when
     // its "Valider" stored the row and committed. None: the prepared row is stored as it stands.
     std::function<bool(TEDIT_VENTE&)> settlementForm;
-    // The period dialog of the report commands (TDU_AU, a screen of the company files) preset to
-    // `preset`; it has no cancel, so the answer is the dates it shows when closed. None: the preset.
-    std::function<Period(const Period& preset, QWidget* parent)> askPeriod;
+    // The period dialog TDU_AU ("Periode") a report shows before it runs, preset to `preset`, with
+    // its depot list (the first depot selected) when `depot` and its date "Le" when `date`; it has no
+    // cancel. None: `preset` as it is.
+    std::function<PeriodChoice(const PeriodChoice& preset, bool depot, bool date, QWidget* parent)> periodDialog;
 };
 
 } // namespace vorta::sales::ui

@@ -54,9 +54,9 @@ ReportColumn lookup(const char* field, const char* caption, data::Dataset& list,
     return c;
 }
 
-void showDocument(StockAnalysisScreen& screen, report::Document doc)
+void showDocument(widgets::ReportScreen& screen, report::Document doc)
 {
-    const StockScreenContext& ctx = screen.context();
+    const widgets::ScreenContext& ctx = screen.context();
     if (ctx.preview) {
         ctx.preview(doc, &screen);
         return;
@@ -66,11 +66,11 @@ void showDocument(StockAnalysisScreen& screen, report::Document doc)
 }
 
 // A named layout over the screen's dataset published as `source`; nothing on an empty list.
-ReportAction layoutAction(const char* caption, std::function<QString(StockAnalysisScreen&)> layout, const char* source,
-                          std::function<Parameters(StockAnalysisScreen&)> parameters, bool needsRow = true)
+ReportAction layoutAction(const char* caption, std::function<QString(widgets::ReportScreen&)> layout, const char* source,
+                          std::function<Parameters(widgets::ReportScreen&)> parameters, bool needsRow = true)
 {
     const QString sourceName = QLatin1String(source);
-    return {QString::fromUtf8(caption), [=](StockAnalysisScreen& s) {
+    return {QString::fromUtf8(caption), [=](widgets::ReportScreen& s) {
                 data::Dataset& ds = s.dataset();
                 if (needsRow && (!ds.isActive() || ds.isEmpty()))
                     return;
@@ -85,13 +85,14 @@ ReportAction layoutAction(const char* caption, std::function<QString(StockAnalys
 }
 
 // The article's stock card from the focused row; the depot from `depotField` (or the depot box).
-std::function<void(StockAnalysisScreen&)> cardOf(const char* articleField, const char* depotField,
-                                               std::function<std::pair<QDate, QDate>(StockAnalysisScreen&)> period)
+std::function<void(widgets::ReportScreen&)> cardOf(const char* articleField, const char* depotField,
+                                               std::function<std::pair<QDate, QDate>(widgets::ReportScreen&)> period)
 {
-    return [=](StockAnalysisScreen& s) {
-        const StockScreenContext& ctx = s.context();
-        if (!ctx.openStockCard)
+    return [=](widgets::ReportScreen& s) {
+        const StockScreenContext* stock = stockContextOf(s);
+        if (!stock || !stock->openStockCard)
             return;
+        const StockScreenContext& ctx = *stock;
         const int article = s.current(QLatin1String(articleField)).toInt();
         const int depot = depotField ? s.current(QLatin1String(depotField)).toInt() : s.depotId();
         const auto [from, to] = period(s);
@@ -164,11 +165,11 @@ ReportSetup inventories(StockScreenContext& ctx, const Period& period)
     s.dates = Dates::One;
     s.dateCaption = QStringLiteral("Date inventaire");
     s.date = period.au;
-    auto params = [](StockAnalysisScreen& sc) {
+    auto params = [](widgets::ReportScreen& sc) {
         return Parameters{{"TITRE", "INVENTAIRE DES PRODUIT"}, {"DT", sc.dateText()}};
     };
     s.printMenu = {layoutAction("Inventaire", [](auto&) { return QStringLiteral("INVENTAIRE"); }, "INVENTAIRE", params),
-                   {QStringLiteral("Avec sous totaux"), [params](StockAnalysisScreen& sc) {
+                   {QStringLiteral("Avec sous totaux"), [params](widgets::ReportScreen& sc) {
                         data::Dataset& d = sc.dataset();
                         if (!d.isActive() || d.isEmpty() || !sc.context().reports)
                             return;
@@ -184,7 +185,7 @@ ReportSetup inventories(StockScreenContext& ctx, const Period& period)
                         sc.reload();
                         showDocument(sc, std::move(doc));
                     }}};
-    s.doubleClick = cardOf("ID_ART", "ID_MAGAZIN", [&ctx](StockAnalysisScreen& sc) {
+    s.doubleClick = cardOf("ID_ART", "ID_MAGAZIN", [&ctx](widgets::ReportScreen& sc) {
         return std::pair{fiscal(ctx).first, sc.D->date()};
     });
     ds.setParam(QStringLiteral("D"), period.au);
@@ -211,14 +212,14 @@ ReportSetup depotInventory(StockScreenContext& ctx, const Period& period)
     s.date = period.au;
     s.dateWaitsForDepot = true;
     s.depotParam = QStringLiteral("ID_MAGAZIN");
-    auto params = [](StockAnalysisScreen& sc) {
+    auto params = [](widgets::ReportScreen& sc) {
         return Parameters{{"TITRE", "INVENTAIRE DES PRODUIT"},
                           {"MAGAZIN", QStringLiteral("DEPOT : ") + sc.depotName()},
                           {"DT", sc.dateText()}};
     };
     s.printMenu = {layoutAction("Inventaire", [](auto&) { return QStringLiteral("INVENTAIRE_DEPOT"); }, "INVENTAIRE",
                                 params),
-                   {QStringLiteral("Avec sous totaux"), [params](StockAnalysisScreen& sc) {
+                   {QStringLiteral("Avec sous totaux"), [params](widgets::ReportScreen& sc) {
                         data::Dataset& d = sc.dataset();
                         if (!d.isActive() || d.isEmpty() || !sc.context().reports)
                             return;
@@ -233,7 +234,7 @@ ReportSetup depotInventory(StockScreenContext& ctx, const Period& period)
                         d.open();
                         showDocument(sc, std::move(doc));
                     }}};
-    s.doubleClick = cardOf("ID_ART", nullptr, [&ctx](StockAnalysisScreen& sc) {
+    s.doubleClick = cardOf("ID_ART", nullptr, [&ctx](widgets::ReportScreen& sc) {
         return std::pair{fiscal(ctx).first, sc.D->date()};
     });
     ds.setParam(QStringLiteral("D"), period.au);
@@ -312,7 +313,7 @@ ReportSetup negativeStock(StockScreenContext& ctx, const Period& period)
     s.dateCaption = QStringLiteral("Arrêté au");
     s.date = period.au;
     s.printPeriod = true;
-    s.doubleClick = cardOf("ID_ARTICLE", "MAG_ID", [&ctx](StockAnalysisScreen& sc) {
+    s.doubleClick = cardOf("ID_ARTICLE", "MAG_ID", [&ctx](widgets::ReportScreen& sc) {
         return std::pair{fiscal(ctx).first, sc.D->date()};
     });
     s.dataset->setParam(QStringLiteral("D"), period.au);
@@ -331,7 +332,7 @@ ReportSetup stockErrors(StockScreenContext& ctx, const Period& period)
     s.dateCaption = QStringLiteral("Arrêté au");
     s.date = period.au;
     s.excel = false;
-    const auto card = cardOf("ID_ART", "ID_MAG", [&ctx](StockAnalysisScreen& sc) {
+    const auto card = cardOf("ID_ART", "ID_MAG", [&ctx](widgets::ReportScreen& sc) {
         return std::pair{fiscal(ctx).first, sc.D->date()};
     });
     s.printMenu = {{QStringLiteral("Détails"), card}};
@@ -382,31 +383,31 @@ ReportSetup consumption(StockScreenContext& ctx, const Period& period)
                   [&ds](int i) { ds.setSqlLine(3, tradeLine(TradeChoice(i))); }},
                  {QStringLiteral("type_produit"), {}, kKinds,
                   [&ds, ref](int i) { ds.setSqlLine(1, kindLine(KindChoice(i), ref, false)); }}};
-    auto choice = [](StockAnalysisScreen& sc, const char* name) {
+    auto choice = [](widgets::ReportScreen& sc, const char* name) {
         QComboBox* b = sc.choiceBox(QLatin1String(name));
         return b ? b->currentIndex() : 0;
     };
-    auto text = [](StockAnalysisScreen& sc, const char* name) {
+    auto text = [](widgets::ReportScreen& sc, const char* name) {
         QComboBox* b = sc.choiceBox(QLatin1String(name));
         return b ? b->currentText() : QString();
     };
     s.printMenu = {
         layoutAction("Model 01", [](auto&) { return QStringLiteral("Etat_Consommation"); }, "CONSOMMATION",
-                     [choice](StockAnalysisScreen& sc) {
+                     [choice](widgets::ReportScreen& sc) {
                          return consumptionFlags(sc.fromText(), sc.toText(), ImportChoice(choice(sc, "impor_local")),
                                                  FittingChoice(choice(sc, "F_P")), TradeChoice(choice(sc, "GROS_DETAIL")));
                      }),
         layoutAction("Model 02",
-                     [](StockAnalysisScreen& sc) {
+                     [](widgets::ReportScreen& sc) {
                          return entryReferenceMode(*sc.context().dm) ? QStringLiteral("CONSOMMATION_ref_entree")
                                                                      : QStringLiteral("CONSOMMATION");
                      },
                      "CONSOMMATION",
-                     [text](StockAnalysisScreen& sc) {
+                     [text](widgets::ReportScreen& sc) {
                          return consumptionCaptions(sc.fromText(), sc.toText(), text(sc, "impor_local"),
                                                     text(sc, "F_P"), text(sc, "GROS_DETAIL"));
                      })};
-    s.doubleClick = cardOf("ID_ART", nullptr, [](StockAnalysisScreen& sc) {
+    s.doubleClick = cardOf("ID_ART", nullptr, [](widgets::ReportScreen& sc) {
         return std::pair{sc.DU->date(), sc.AU->date()};
     });
     // "Fermer" puts back the article-kind line; the others keep their last filter into the next opening.
@@ -437,14 +438,14 @@ ReportSetup depotConsumption(StockScreenContext& ctx, const Period& period)
                                     return ref ? QStringLiteral("Etat_Consommation_depot1_ref_entree")
                                                : QStringLiteral("Etat_Consommation_depot1");
                                 },
-                                "CONSOMMATION", [ref](StockAnalysisScreen& sc) {
+                                "CONSOMMATION", [ref](widgets::ReportScreen& sc) {
                                     Parameters p = consumptionFlags(sc.fromText(), sc.toText(), ImportChoice::All,
                                                                     FittingChoice::All, TradeChoice::All);
                                     if (!ref)
                                         p.append({QStringLiteral("depot"), sc.depotName()});
                                     return p;
                                 })};
-    s.doubleClick = cardOf("ID_ART", nullptr, [](StockAnalysisScreen& sc) {
+    s.doubleClick = cardOf("ID_ART", nullptr, [](widgets::ReportScreen& sc) {
         return std::pair{sc.DU->date(), sc.AU->date()};
     });
     ds.close();
@@ -554,7 +555,7 @@ ReportSetup journal(StockScreenContext& ctx, const Period& period, const char* o
 {
     ReportSetup s = periodReport(ctx, period, object, title, dataset, journalColumns());
     s.excel = excel;
-    s.doubleClick = cardOf("ID_ART", byDepot ? "ID_MAGAZIN" : nullptr, [](StockAnalysisScreen& sc) {
+    s.doubleClick = cardOf("ID_ART", byDepot ? "ID_MAGAZIN" : nullptr, [](widgets::ReportScreen& sc) {
         return std::pair{sc.DU->date(), sc.AU->date()};
     });
     return s;

@@ -24,7 +24,10 @@ QString dateText(QDate d)
 Period askPeriod(const SalesScreenContext& ctx, QWidget* parent)
 {
     const Period year = fiscalYearPeriod(*ctx.dm);
-    return ctx.askPeriod ? ctx.askPeriod(year, parent) : year;
+    if (!ctx.periodDialog)
+        return year;
+    const PeriodChoice chosen = ctx.periodDialog({year.du, year.au, year.au, {}}, false, false, parent);
+    return {chosen.du, chosen.au};
 }
 
 void closeAll(TDM& dm, const QStringList& names)
