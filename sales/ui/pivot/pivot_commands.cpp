@@ -103,6 +103,20 @@ void runFamilyPivot(const SalesCommandDeps& deps)
     closeAll(dm, opened);
 }
 
+// The save dialog goes through the modal runner like every screen, so that whoever runs the
+// commands may answer it.
+QString askWorkbook(const SalesScreenContext& ctx, QWidget* parent)
+{
+    if (ctx.askExcelFile)
+        return ctx.askExcelFile(parent);
+    QFileDialog dialog(parent, QString(), QString(), QStringLiteral("Excel files (*.xlsx)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    const int answer = ctx.run ? ctx.run(dialog) : dialog.exec();
+    return answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
+                                                                           : QString();
+}
+
 // The workbook goes where the user says (nothing is written without an answer) and is opened there.
 void runWorkbook(const SalesCommandDeps& deps, SalesWorkbook which)
 {
@@ -110,9 +124,7 @@ void runWorkbook(const SalesCommandDeps& deps, SalesWorkbook which)
     if (!ctx.dm || !ctx.ui)
         return;
     const Period period = askPeriod(ctx, deps.parent);
-    QString path = ctx.askExcelFile ? ctx.askExcelFile(deps.parent)
-                                    : QFileDialog::getSaveFileName(deps.parent, QString(), QString(),
-                                                                   QStringLiteral("Excel files (*.xlsx)"));
+    QString path = askWorkbook(ctx, deps.parent);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
