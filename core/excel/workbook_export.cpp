@@ -96,9 +96,41 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
 
     WorkbookWriter writer(path, options.sheetName);
     const int lastColumn = std::max(0, int(columns.size()) - 1);
-    for (int i = 0; i < options.headerLines.size(); ++i)
+    int headerEnd = int(options.headerLines.size());
+    QList<HeaderBlock> blocks = options.headerBlocks;
+    for (HeaderBlock& b : blocks) {
+        b.firstRow += int(options.headerLines.size());
+        b.lastRow += int(options.headerLines.size());
+        headerEnd = std::max(headerEnd, b.lastRow + 1);
+    }
+    std::stable_sort(blocks.begin(), blocks.end(), [](const HeaderBlock& a, const HeaderBlock& b) {
+        return std::pair(a.firstRow, a.firstColumn) < std::pair(b.firstRow, b.firstColumn);
+    });
+    const int titleRow = std::max(options.titleRow, headerEnd);
+    auto heightOf = [&](int row) {
+        for (const auto& [r, h] : options.rowHeights)
+            if (r == row)
+                return h;
+        return 0.0;
+    };
+    for (int i = 0; i < options.headerLines.size(); ++i) {
+        if (const double h = heightOf(i); h > 0)
+            writer.setRowHeight(i, h);
         writer.writeMergedText(i, 0, lastColumn, options.headerLines[i]);
-    const int titleRow = std::max(options.titleRow, int(options.headerLines.size()));
+    }
+    // Rows are written in order: a row's height goes in when the first block starting on it is
+    // reached (a block over several rows has already opened the rows it covers).
+    int heightsDone = int(options.headerLines.size());
+    auto heightsUpTo = [&](int row) {
+        for (; heightsDone <= row; ++heightsDone)
+            if (const double h = heightOf(heightsDone); h > 0)
+                writer.setRowHeight(heightsDone, h);
+    };
+    for (const HeaderBlock& b : blocks) {
+        heightsUpTo(b.firstRow);
+        writer.writeMergedBlock(b.firstRow, b.firstColumn, b.lastRow, b.lastColumn, b.text, b.format);
+    }
+    heightsUpTo(headerEnd - 1);
     const CellStyle titleStyle = options.boldCentredTitles ? CellStyle::BoldCentred : CellStyle::Plain;
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].visible)

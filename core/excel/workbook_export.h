@@ -49,6 +49,14 @@ public:
     virtual void finished(qint64 rows) { Q_UNUSED(rows); }
 };
 
+// A text block above the table, rows and columns counted from 0, the last ones included.
+struct HeaderBlock
+{
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    QString text;
+    CellFormat format;
+};
+
 struct ExportOptions
 {
     // Queries export dates as date cells; datasets as "dd/mm/yyyy" texts.
@@ -56,7 +64,11 @@ struct ExportOptions
     QString sheetName = QStringLiteral("Feuil1");
     // Lines above the table from the sheet's first row, each merged over the table's width.
     QStringList headerLines;
-    // Row of the column titles, counted from 0; raised under the header lines when it is above them.
+    // Blocks laid out freely above the table (below the header lines' rows when both are given), in
+    // the order of their first row, then of their first column; and the heights of rows in points.
+    QList<HeaderBlock> headerBlocks;
+    QList<std::pair<int, double>> rowHeights;
+    // Row of the column titles, counted from 0; raised under the header lines and blocks when it is above them.
     int titleRow = 0;
     // Column titles bold and centred.
     bool boldCentredTitles = false;

@@ -235,6 +235,45 @@ void WorkbookWriter::writeMergedText(int row, int firstColumn, int lastColumn, c
           row, firstColumn);
 }
 
+void WorkbookWriter::writeMergedBlock(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
+                                      const CellFormat& format)
+{
+    checkCell(firstRow, firstColumn);
+    checkCell(lastRow, lastColumn);
+    lxw_format* f = nullptr;
+    for (const auto& [known, made] : m_blockFormats)
+        if (known == format)
+            f = made;
+    if (!f) {
+        f = workbook_add_format(m_workbook);
+        if (format.bold)
+            format_set_bold(f);
+        if (format.italic)
+            format_set_italic(f);
+        if (format.size > 0)
+            format_set_font_size(f, format.size);
+        if (format.centred)
+            format_set_align(f, LXW_ALIGN_CENTER);
+        if (format.middle)
+            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        m_blockFormats.append({format, f});
+    }
+    const QByteArray utf8 = text.toUtf8();
+    if (firstRow == lastRow && firstColumn == lastColumn)
+        check(worksheet_write_string(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn), utf8.constData(), f),
+              firstRow, firstColumn);
+    else
+        check(worksheet_merge_range(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn), lxw_row_t(lastRow),
+                                    lxw_col_t(lastColumn), utf8.constData(), f),
+              firstRow, firstColumn);
+}
+
+void WorkbookWriter::setRowHeight(int row, double points)
+{
+    checkCell(row, 0);
+    check(worksheet_set_row(m_sheet, lxw_row_t(row), points, nullptr), row, 0);
+}
+
 void WorkbookWriter::writeFormula(int row, int column, const QString& formula, double result)
 {
     checkCell(row, column);

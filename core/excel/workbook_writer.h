@@ -8,8 +8,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -30,6 +33,17 @@ QString cellName(int row, int column);
 enum class CellStyle {
     Plain,
     BoldCentred, // column titles
+};
+
+// The look of a text block above a table (a company's identity, a report's title).
+struct CellFormat
+{
+    bool bold = false;
+    bool italic = false;
+    double size = 0;      // points; 0: the workbook's default
+    bool centred = false; // horizontally
+    bool middle = false;  // vertically
+    bool operator==(const CellFormat&) const = default;
 };
 
 class WorkbookWriter
@@ -67,6 +81,13 @@ public:
     // plain cell when the two are the same column).
     void writeMergedText(int row, int firstColumn, int lastColumn, const QString& text,
                          CellStyle style = CellStyle::Plain);
+    // One text over the block from (firstRow, firstColumn) to (lastRow, lastColumn), merged into one
+    // cell in `format`. The block's rows after the first count as written: write every cell of its
+    // first row on their left before it, and nothing of the rows it covers before it.
+    void writeMergedBlock(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
+                          const CellFormat& format);
+    // The height of a row in points; call it before writing the row's cells.
+    void setRowHeight(int row, double points);
     // A formula ("=SUM(C10:C12)") with the result it gives, which programs that do not compute
     // formulas show (and our reader reads).
     void writeFormula(int row, int column, const QString& formula, double result);
@@ -91,6 +112,7 @@ private:
     lxw_format* m_dateTimeFormat = nullptr;
     lxw_format* m_boldCentredFormat = nullptr;
     int m_lastRow = 0;
+    QList<std::pair<CellFormat, lxw_format*>> m_blockFormats;
 };
 
 } // namespace vorta::excel

@@ -6,6 +6,7 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/analysis/sales_analysis_commands.h"
 #include "sales/ui/liste_ventes.h"
+#include "sales/ui/pivot/pivot_commands.h"
 
 #include <QLabel>
 
@@ -137,6 +138,7 @@ void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps)
         table.add(std::move(c));
     }
     registerSalesAnalysisCommands(table, deps);
+    registerPivotCommands(table, deps);
 }
 
 } // namespace vorta::sales::ui

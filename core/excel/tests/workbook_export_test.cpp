@@ -245,6 +245,34 @@ TEST_F(ExportToWorkbook, HeaderLinesAreMergedOverTheTableAndAmountsAreSummedUnde
     EXPECT_EQ(sheet.rowCount(), 8);
 }
 
+TEST_F(ExportToWorkbook, HeaderBlocksSpanRowsAndColumnsAboveTheTable)
+{
+    ListSource source({column("NOM", ExportColumn::Text), column("MNT", ExportColumn::Money)},
+                      {{QStringLiteral("A"), QVariant::fromValue(Money::fromDouble(2.5))}});
+    ExportOptions options;
+    CellFormat big;
+    big.bold = true;
+    big.size = 24;
+    options.headerBlocks = {{0, 0, 0, 3, QStringLiteral("Société"), big},
+                            {1, 0, 1, 1, QStringLiteral("R.C."), {}},
+                            {1, 2, 2, 4, QStringLiteral("ETAT"), big},
+                            {2, 0, 2, 1, QStringLiteral("N.I.F."), {}}};
+    options.rowHeights = {{0, 40}, {1, 20}, {2, 20}};
+    options.columnSums = true;
+
+    exportToWorkbook(source, file, options);
+
+    const Sheet sheet = readBack();
+    EXPECT_EQ(sheet.cell(0, 0), QString::fromUtf8("Société"));
+    EXPECT_EQ(sheet.cell(1, 0), "R.C.");
+    EXPECT_EQ(sheet.cell(1, 2), "ETAT");
+    EXPECT_EQ(sheet.cell(2, 0), "N.I.F.");
+    EXPECT_EQ(sheet.merged, (QList<CellRange>{{0, 0, 0, 3}, {1, 0, 1, 1}, {1, 2, 2, 4}, {2, 0, 2, 1}}));
+    // The titles go under the lowest block.
+    EXPECT_EQ(sheet.rows.at(3), (QVariantList{"NOM", "MNT"}));
+    EXPECT_DOUBLE_EQ(sheet.cell(5, 1).toDouble(), 2.5);
+}
+
 TEST_F(ExportToWorkbook, HundredThousandRowsReportProgressForEachRow)
 {
     constexpr qint64 kRows = 100000;
