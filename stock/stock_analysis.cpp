@@ -181,25 +181,4 @@ report::Document runLayout(const report::ReportProject& project, TDM& dm, const 
     return runner.preview(run.layout);
 }
 
-bool openWithProgress(data::Dataset& ds, const std::function<bool(int rows)>& progress)
-{
-    if (ds.isActive())
-        ds.close();
-    ds.open();
-    if (progress && !progress(ds.recordCount())) {
-        ds.close();
-        return false;
-    }
-    while (ds.canFetchMore()) {
-        ds.fetchMore();
-        if (progress && !progress(ds.recordCount())) {
-            ds.close();
-            return false;
-        }
-    }
-    if (!ds.isEmpty())
-        ds.first();
-    return true;
-}
-
 } // namespace vorta::stock

@@ -81,9 +81,5 @@ report::Document runLayout(const report::ReportProject& project, TDM& dm, const 
 
 // ---------------------------------------------------------------- fetching with progress
 
-// Opens `ds` (closed first) and fetches every row in packets, telling `progress` the rows read so
-// far after each packet; `progress` returning false stops: the dataset is closed again and false is
-// returned. Nothing is written, so a stopped report leaves nothing behind.
-bool openWithProgress(data::Dataset& ds, const std::function<bool(int rows)>& progress);
 
 } // namespace vorta::stock
