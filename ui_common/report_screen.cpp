@@ -4,11 +4,20 @@
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/dataset/dataset.h"
+#include "core/db/database.h"
+#include "ui_common/filter_row.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
 
 #include <QBarCategoryAxis>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -27,6 +36,11 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace vorta::widgets {
 
@@ -50,28 +64,50 @@ bool superAdmin(TDM& dm)
     return !f || f->value().toInt() == 1;
 }
 
-// Opens `ds` packet by packet, asking `progress` with the rows read so far after each; false (and
-// the dataset closed) when it answers false.
-bool openWithProgress(data::Dataset& ds, const std::function<bool(int rows)>& progress)
+// A cell drawn as the report's rule says.
+class ReportCellDelegate : public QStyledItemDelegate
 {
-    if (ds.isActive())
-        ds.close();
-    ds.open();
-    if (progress && !progress(ds.recordCount())) {
-        ds.close();
-        return false;
-    }
-    while (ds.canFetchMore()) {
-        ds.fetchMore();
-        if (progress && !progress(ds.recordCount())) {
-            ds.close();
-            return false;
+public:
+    using Rule = std::function<void(ReportCellStyle&, const data::Dataset&, int, const QString&)>;
+    ReportCellDelegate(Rule rule, QObject* parent) : QStyledItemDelegate(parent), m_rule(std::move(rule)) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        auto* model = qobject_cast<const ColumnsModel*>(index.model());
+        if (!model || !m_rule)
+            return;
+        const data::Dataset& ds = model->dataset();
+        if (!ds.isActive() || index.row() >= ds.recordCount())
+            return;
+        ReportCellStyle style;
+        m_rule(style, ds, index.row(), model->column(index.column()).field);
+        if (style.background.isValid())
+            option->backgroundBrush = style.background;
+        if (style.text.isValid())
+            option->palette.setColor(QPalette::Text, style.text);
+        if (style.hideText)
+            option->text.clear();
+        if (!style.icon.isNull()) {
+            option->text.clear();
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->icon = style.icon;
         }
     }
-    if (!ds.isEmpty())
-        ds.first();
-    return true;
-}
+
+private:
+    Rule m_rule;
+};
+
+// What the fetching thread and the screen share while a report is computed.
+struct BackgroundFetch
+{
+    std::atomic<int> rows{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::exception_ptr error;
+};
 
 } // namespace
 
@@ -79,9 +115,11 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
 {
     setObjectName(m_setup.objectName);
-    setWindowTitle(m_setup.title);
+    setWindowTitle(m_setup.windowTitle.isEmpty() ? m_setup.title : m_setup.windowTitle);
     auto* outer = new QVBoxLayout(this);
-    auto* heading = new QLabel(m_setup.title, this);
+    heading = new QLabel(m_setup.title, this);
+    if (!m_setup.headingName.isEmpty())
+        heading->setObjectName(m_setup.headingName);
     QFont f = heading->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() + 2);
@@ -89,11 +127,22 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     outer->addWidget(heading);
 
     auto* boxes = new QHBoxLayout;
+    auto addDepot = [&] {
+        if (m_setup.depotParam.isEmpty())
+            return;
+        depot = new QComboBox(this);
+        depot->setObjectName(QStringLiteral("depot"));
+        boxes->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
+        boxes->addWidget(depot, 1);
+    };
+    if (m_setup.depotFirst)
+        addDepot();
+    const bool live = m_setup.reloadOnChange;
     if (m_setup.dates == ReportSetup::Dates::One) {
         D = dateBox("D", m_setup.date, this);
         boxes->addWidget(new QLabel(m_setup.dateCaption, this));
         boxes->addWidget(D);
-        if (!m_setup.dateWaitsForDepot)
+        if (!m_setup.dateWaitsForDepot && live)
             connect(D, &QDateEdit::editingFinished, this, &ReportScreen::reload);
     } else if (m_setup.dates == ReportSetup::Dates::Period) {
         DU = dateBox("DU", m_setup.from, this);
@@ -102,14 +151,30 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(DU);
         boxes->addWidget(new QLabel(QStringLiteral("Au"), this));
         boxes->addWidget(AU);
-        connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
-        connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+        if (live) {
+            connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+            connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+        }
     }
-    if (!m_setup.depotParam.isEmpty()) {
-        depot = new QComboBox(this);
-        depot->setObjectName(QStringLiteral("depot"));
-        boxes->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
-        boxes->addWidget(depot, 1);
+    if (!m_setup.depotFirst)
+        addDepot();
+    if (m_setup.decimals) {
+        decimal = new QDoubleSpinBox(this);
+        decimal->setObjectName(QStringLiteral("decimal"));
+        decimal->setRange(-99, 99);
+        decimal->setDecimals(2);
+        decimal->setValue(m_setup.decimals->value);
+        boxes->addSpacing(20);
+        boxes->addWidget(new QLabel(m_setup.decimals->caption, this));
+        boxes->addWidget(decimal);
+        const auto changed = m_setup.decimals->changed;
+        connect(decimal, &QDoubleSpinBox::editingFinished, this, [this, changed] {
+            if (changed)
+                guarded([&] { changed(*this, decimal->value()); });
+            if (m_grid)
+                m_grid->viewport()->update();
+            refreshFooter();
+        });
     }
     for (const ReportChoice& c : m_setup.choices) {
         auto* box = new QComboBox(this);
@@ -126,32 +191,88 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
             reload();
         });
     }
+    auto makeButton = [this](const ReportButton& b) {
+        auto* button = new QPushButton(b.caption, this);
+        button->setObjectName(b.name);
+        button->setAutoDefault(false);
+        button->setVisible(b.visible);
+        const auto run = b.run;
+        connect(button, &QPushButton::clicked, this, [this, run] {
+            if (run)
+                guarded([&] { run(*this); });
+        });
+        m_buttons.append(button);
+        return button;
+    };
+    for (const ReportButton& b : m_setup.buttons)
+        if (b.inBoxes)
+            boxes->addWidget(makeButton(b));
     boxes->addStretch(1);
     outer->addLayout(boxes);
 
     m_grid = new DatasetGrid(*m_setup.dataset, m_ui, this);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->setObjectName(m_setup.gridName);
     QList<GridColumn> columns;
     const bool admin = superAdmin(m_dm);
     for (const ReportColumn& c : m_setup.columns) {
-        if (c.costOnly && !admin)
+        if ((c.costOnly && !admin) || c.hidden)
             continue;
-        GridColumn g = c.lookup ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey,
-                                                                       c.lookupDisplay)
-                                         : GridColumn::plain(c.field, c.caption);
+        GridColumn g = c.lookup ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey, c.lookupDisplay)
+                                : GridColumn::plain(c.field, c.caption);
         g.editable = false;
         columns.append(g);
+        if (c.sum || c.count) {
+            m_footerColumns.append(columns.size() - 1);
+            m_footerFields.append(&c - m_setup.columns.constData());
+        }
     }
     m_grid->setColumns(columns);
     m_grid->setReadOnly(true);
+    if (m_setup.cellStyle)
+        m_grid->setItemDelegate(new ReportCellDelegate(m_setup.cellStyle, m_grid));
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_setup.doubleClick && m_setup.dataset->isActive() && !m_setup.dataset->isEmpty())
             guarded([&] { m_setup.doubleClick(*this); });
     });
+    if (m_setup.filterLine >= 0) {
+        filter = new FilterRow(*m_grid, m_ui, this);
+        filter->setObjectName(QStringLiteral("filtre"));
+        filter->setToolTip(QStringLiteral("Cherchez..."));
+        const int line = m_setup.filterLine;
+        filter->onChange = [this, line](const std::vector<data::FilterCondition>& conditions) {
+            m_setup.dataset->applyFilter(line, conditions);
+            reload();
+        };
+        outer->addWidget(filter);
+    }
 
+    // The footer: one cell under each summed or counted column, following the columns' widths.
+    m_footerRow = new QWidget(this);
+    m_footerRow->setObjectName(QStringLiteral("footerRow"));
+    m_footerRow->setVisible(!m_footerColumns.isEmpty());
+    for (int i = 0; i < m_footerColumns.size(); ++i) {
+        auto* cell = new QLabel(m_footerRow);
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = cell->font();
+        bold.setBold(true);
+        cell->setFont(bold);
+        m_footerCells.append(cell);
+    }
+    m_footerRow->setMinimumHeight(m_footerRow->fontMetrics().height() + 6);
+    QHeaderView* header = m_grid->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &ReportScreen::placeFooter);
+    connect(header, &QHeaderView::sectionMoved, this, &ReportScreen::placeFooter);
+    connect(header, &QHeaderView::geometriesChanged, this, &ReportScreen::placeFooter);
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ReportScreen::placeFooter);
+    m_footerRow->installEventFilter(this);
+
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setSpacing(0);
+    gridColumn->addWidget(m_grid, 1);
+    gridColumn->addWidget(m_footerRow);
     if (m_setup.chart) {
         auto* split = new QHBoxLayout;
-        split->addWidget(m_grid, 3);
+        split->addLayout(gridColumn, 3);
         m_chart = new QChartView(new QChart, this);
         m_chart->setObjectName(QStringLiteral("chart"));
         m_chart->setRenderHint(QPainter::Antialiasing);
@@ -159,7 +280,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         split->addWidget(m_chart, 2);
         outer->addLayout(split, 1);
     } else {
-        outer->addWidget(m_grid, 1);
+        outer->addLayout(gridColumn, 1);
     }
     footer = new QLabel(this);
     footer->setObjectName(QStringLiteral("footer"));
@@ -167,9 +288,25 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     outer->addWidget(footer);
 
     auto* buttons = new QHBoxLayout;
+    for (const ReportCheck& c : m_setup.checks) {
+        auto* box = new QCheckBox(c.caption, this);
+        box->setObjectName(c.name);
+        box->setChecked(c.checked);
+        buttons->addWidget(box);
+        m_checks.append(box);
+        const auto apply = c.apply;
+        connect(box, &QCheckBox::clicked, this, [this, apply](bool checked) {
+            if (apply)
+                guarded([&] { apply(checked); });
+            reload();
+        });
+    }
     buttons->addStretch(1);
+    for (const ReportButton& b : m_setup.buttons)
+        if (!b.inBoxes)
+            buttons->addWidget(makeButton(b));
     IMPRIMER = new QPushButton(QStringLiteral("Imprimer"), this);
-    IMPRIMER->setObjectName(QStringLiteral("IMPRIMER"));
+    IMPRIMER->setObjectName(m_setup.printName);
     IMPRIMER->setAutoDefault(false);
     buttons->addWidget(IMPRIMER);
     if (!m_setup.printMenu.isEmpty()) {
@@ -195,7 +332,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         }
     }
     fermer = new QPushButton(QStringLiteral("Fermer"), this);
-    fermer->setObjectName(QStringLiteral("fermer"));
+    fermer->setObjectName(m_setup.closeName);
     fermer->setAutoDefault(false);
     buttons->addWidget(fermer);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
@@ -209,10 +346,11 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         const data::Field& id = depots.field(QStringLiteral("ID_MAG"));
         const data::Field& name = depots.field(QStringLiteral("MAGAZIN"));
         for (int r = 0; r < depots.recordCount(); ++r) {
-            m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString()});
+            m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString().trimmed()});
             depot->addItem(m_depots.back().second);
         }
-        connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
+        if (live)
+            connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
     }
     resize(m_setup.chart ? 1100 : 900, 560);
     refreshFooter();
@@ -227,15 +365,31 @@ QComboBox* ReportScreen::choiceBox(const QString& name) const
     return nullptr;
 }
 
+QCheckBox* ReportScreen::checkBox(const QString& name) const
+{
+    for (QCheckBox* b : m_checks)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+QPushButton* ReportScreen::button(const QString& name) const
+{
+    for (QPushButton* b : m_buttons)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
 QString ReportScreen::dateText() const { return D ? formatDate(D->date()) : QString(); }
 QString ReportScreen::fromText() const { return DU ? formatDate(DU->date()) : QString(); }
 QString ReportScreen::toText() const { return AU ? formatDate(AU->date()) : QString(); }
 
-int ReportScreen::depotId() const
+int ReportScreen::depotId() const { return depot ? depotIdAt(depot->currentIndex()) : 0; }
+
+int ReportScreen::depotIdAt(int index) const
 {
-    if (!depot || depot->currentIndex() < 0 || depot->currentIndex() >= m_depots.size())
-        return 0;
-    return m_depots[depot->currentIndex()].first;
+    return index >= 0 && index < m_depots.size() ? m_depots[index].first : 0;
 }
 
 QString ReportScreen::depotName() const { return depot ? depot->currentText() : QString(); }
@@ -273,26 +427,91 @@ void ReportScreen::setParameters()
         m_setup.beforeReopen(*this);
 }
 
+bool ReportScreen::computeInBackground()
+{
+    data::Dataset& ds = *m_setup.dataset;
+    ds.close();
+    // The rows are read by a second thread while this one keeps the window alive and answers
+    // "Annuler", which asks the server to stop the statement. The dataset tells nobody until the
+    // rows are in: its views are told once, here, after the thread is done.
+    auto fetch = std::make_shared<BackgroundFetch>();
+    db::Database& database = ds.transaction().database();
+    m_grid->setUpdatesEnabled(false);
+    const bool wasBlocked = ds.blockSignals(true);
+    std::thread worker([&ds, fetch] {
+        try {
+            ds.open();
+            fetch->rows = ds.recordCount();
+            while (!fetch->stop && ds.canFetchMore()) {
+                ds.fetchMore();
+                fetch->rows = ds.recordCount();
+            }
+        } catch (...) {
+            fetch->error = std::current_exception();
+        }
+        fetch->finished = true;
+    });
+    {
+        QProgressDialog progress(QStringLiteral("Calcul en cours..."), QStringLiteral("Annuler"), 0, 0, this);
+        progress.setObjectName(QStringLiteral("progress"));
+        progress.setWindowTitle(QString::fromUtf8("Traitement encours"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        QEventLoop loop;
+        connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            fetch->stop = true;
+            database.cancelOperation();
+        });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (fetch->finished) {
+                loop.quit();
+                return;
+            }
+            progress.setLabelText(QStringLiteral("Calcul en cours... %1 lignes").arg(fetch->rows.load()));
+            progress.setValue(0);
+            if (fetch->stop)
+                database.cancelOperation(); // the statement may have started after the first request
+        });
+        poll.start(30);
+        if (!fetch->finished)
+            loop.exec();
+        poll.stop();
+    }
+    worker.join();
+    ds.blockSignals(wasBlocked);
+    m_grid->setUpdatesEnabled(true);
+    const bool stopped = fetch->stop.load();
+    if (fetch->error || stopped) {
+        // Whatever was read goes: a stopped report shows nothing rather than part of its rows.
+        ds.close();
+        if (fetch->error && !stopped)
+            std::rethrow_exception(fetch->error);
+        return false;
+    }
+    emit ds.aboutToReset();
+    emit ds.resetDone();
+    emit ds.stateChanged();
+    if (!ds.isEmpty())
+        ds.first();
+    emit ds.currentChanged(ds.recNo());
+    return true;
+}
+
 bool ReportScreen::reload()
 {
     if (m_reloading)
         return false;
     m_reloading = true;
     bool done = false;
+    m_stopped = false;
     guarded([&] {
         setParameters();
-        QProgressDialog progress(QStringLiteral("Calcul en cours..."), QStringLiteral("Annuler"), 0, 0, this);
-        progress.setWindowTitle(QString::fromUtf8("Traitement encours"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        done = openWithProgress(*m_setup.dataset, [&](int rows) {
-            progress.setLabelText(QStringLiteral("Calcul en cours... %1 lignes").arg(rows));
-            progress.setValue(0);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-        if (!done)
+        done = computeInBackground();
+        if (!done) {
+            m_stopped = true;
             m_ui.status(QStringLiteral("Calcul interrompu"));
+        }
     });
     m_reloading = false;
     if (m_setup.reopened)
@@ -314,7 +533,8 @@ bool ReportScreen::enterPressed(QWidget* focus)
     if (focus && (focus == D || focus == DU || focus == AU)) {
         if (focus == D && m_setup.dateWaitsForDepot)
             return false;
-        reload();
+        if (m_setup.reloadOnChange || focus == D)
+            reload();
         if (focus == DU && AU) {
             AU->setFocus();
             return true;
@@ -338,29 +558,75 @@ void ReportScreen::done(int r)
     Screen::done(r);
 }
 
+bool ReportScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_footerRow && event->type() == QEvent::Resize)
+        placeFooter();
+    return Screen::eventFilter(watched, event);
+}
+
+void ReportScreen::placeFooter()
+{
+    if (!m_footerRow || !m_grid)
+        return;
+    const QHeaderView* header = m_grid->horizontalHeader();
+    const int left = m_grid->frameWidth() + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+    for (int i = 0; i < m_footerCells.size(); ++i) {
+        const int column = m_footerColumns[i];
+        const int x = header->sectionViewportPosition(column);
+        const int w = header->sectionSize(column);
+        QLabel* cell = m_footerCells[i];
+        const bool shown = !m_grid->isColumnHidden(column) && x + w > 0 && x < m_grid->viewport()->width();
+        cell->setVisible(shown);
+        cell->setGeometry(left + x, 0, std::max(w - 4, 0), m_footerRow->height());
+    }
+}
+
+QString ReportScreen::footerText(const QString& field) const
+{
+    for (int i = 0; i < m_footerFields.size(); ++i)
+        if (m_setup.columns[m_footerFields[i]].field.compare(field, Qt::CaseInsensitive) == 0)
+            return m_footerCells[i]->text();
+    return {};
+}
+
+QString ReportScreen::sumFormat(const ReportColumn& c) const
+{
+    if (!c.sumFormat.isEmpty())
+        return c.sumFormat;
+    const data::Dataset& ds = *m_setup.dataset;
+    const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
+    if (f && !f->displayFormat().isEmpty())
+        return f->displayFormat();
+    return QStringLiteral("#,0.00");
+}
+
 void ReportScreen::refreshFooter()
 {
     data::Dataset& ds = *m_setup.dataset;
     QStringList parts;
-    const bool admin = superAdmin(m_dm);
-    for (const ReportColumn& c : m_setup.columns) {
-        if ((!c.sum && !c.count) || (c.costOnly && !admin))
-            continue;
-        const QString caption = c.caption.isEmpty() ? c.field : c.caption;
+    for (int i = 0; i < m_footerFields.size(); ++i) {
+        const ReportColumn& c = m_setup.columns[m_footerFields[i]];
+        QString text;
         if (c.count) {
-            parts << QStringLiteral("%1 : %2").arg(caption).arg(ds.isActive() ? ds.recordCount() : 0);
-            continue;
+            text = QString::number(ds.isActive() ? ds.recordCount() : 0);
+        } else {
+            Money sum;
+            const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
+            if (f)
+                for (int r = 0; r < ds.recordCount(); ++r)
+                    sum += moneyFromVariant(ds.valueAt(r, f->index()));
+            text = formatNumber(sum, sumFormat(c));
         }
-        Money sum;
-        const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
-        if (f)
-            for (int r = 0; r < ds.recordCount(); ++r)
-                sum += moneyFromVariant(ds.valueAt(r, f->index()));
-        parts << QStringLiteral("%1 : %2").arg(caption, formatNumber(sum, QStringLiteral("#,0.00")));
+        m_footerCells[i]->setText(text);
+        m_footerCells[i]->setToolTip(c.caption.isEmpty() ? c.field : c.caption);
     }
+    placeFooter();
+    if (m_stopped)
+        parts << QStringLiteral("Calcul interrompu : rien n'est affiché");
+    else if (ds.isActive() && ds.isEmpty())
+        parts << QStringLiteral("<Rien à afficher>");
     footer->setText(parts.join(QStringLiteral("    ")));
-    if (ds.isActive() && ds.isEmpty())
-        footer->setText(QStringLiteral("<Rien à afficher>    ") + footer->text());
 }
 
 void ReportScreen::refreshChart()
@@ -458,9 +724,8 @@ void ReportScreen::printGrid()
         else if (m_setup.printPeriod && D)
             titles.periodLine = QStringLiteral("Arrêté le : ") + dateText();
         titles.landscape = m_setup.landscape;
-        for (const ReportColumn& c : m_setup.columns)
-            if (c.sum)
-                titles.sums << c.field;
+        for (int i = 0; i < m_footerFields.size(); ++i)
+            titles.footer.insert(m_setup.columns[m_footerFields[i]].field, m_footerCells[i]->text());
         titles.picture = chartImage();
         widgets::printGrid(*m_grid, titles, m_ctx, this);
     });

@@ -8,15 +8,19 @@
 #include "ui_common/screen.h"
 #include "ui_common/screen_context.h"
 
+#include <QColor>
 #include <QDate>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QMenu;
@@ -30,17 +34,56 @@ class Dataset;
 namespace vorta::widgets {
 
 class DatasetGrid;
+class FilterRow;
 class ReportScreen;
 
 struct ReportColumn
 {
     QString field;
     QString caption; // empty: the field's name
-    bool sum = false;   // its sum in the footer (and under the column in the grid print)
-    bool count = false; // the number of rows in the footer
+    bool sum = false;   // its sum under the column (on screen and in the grid print)
+    bool count = false; // the number of rows under the column
     bool costOnly = false; // shown to a super-administrator only
     data::Dataset* lookup = nullptr; // the key shown as lookup[lookupDisplay] where lookup[lookupKey] matches
     QString lookupKey, lookupDisplay;
+    bool hidden = false; // left out of the grid (a switch of the company turns it off)
+    QString sumFormat;   // the footer sum's format; empty: the field's display format, else "#,0.00"
+};
+
+// How one cell of a report grid is drawn; a rule given by the report sets what differs.
+struct ReportCellStyle
+{
+    QColor background; // invalid: the grid's own
+    QColor text;
+    QIcon icon;            // drawn in place of the text when not null
+    bool hideText = false;
+};
+
+// A check box in the buttons row; a click runs `apply` with its state, then the dataset is reopened.
+struct ReportCheck
+{
+    QString name;
+    QString caption;
+    bool checked = true;
+    std::function<void(bool checked)> apply;
+};
+
+// A button of the report beside "Imprimer" (or after the boxes when `inBoxes`).
+struct ReportButton
+{
+    QString name;
+    QString caption;
+    std::function<void(ReportScreen&)> run;
+    bool inBoxes = false;
+    bool visible = true;
+};
+
+// The box of the number of decimals shown for the quantities; leaving it runs `changed`.
+struct ReportDecimals
+{
+    QString caption;
+    double value = 2;
+    std::function<void(ReportScreen&, double typed)> changed;
 };
 
 // A box of fixed choices; choosing runs `apply` with the index, then the dataset is reopened.
@@ -73,6 +116,21 @@ struct ReportSetup
     QString title;      // the heading label
     data::Dataset* dataset = nullptr;
     QList<ReportColumn> columns;
+    QString windowTitle;     // empty: the heading
+    QString headingName;     // the heading label's object name; empty: none
+    QString gridName = QStringLiteral("cxGrid1");
+    // The grid's filter row ("Cherchez..."): its conditions go on this line of the dataset's query,
+    // which is reopened at once; -1: no filter row.
+    int filterLine = -1;
+    std::function<void(ReportCellStyle&, const data::Dataset&, int row, const QString& field)> cellStyle;
+    std::optional<ReportDecimals> decimals;
+    QList<ReportCheck> checks;
+    QList<ReportButton> buttons;
+    QString printName = QStringLiteral("IMPRIMER");
+    QString closeName = QStringLiteral("fermer");
+    // False: the boxes set the parameters only, a button reopens (a long computation).
+    bool reloadOnChange = true;
+    bool depotFirst = false; // the depot box before the dates
 
     enum class Dates { None, One, Period };
     Dates dates = Dates::None;
@@ -127,6 +185,17 @@ public:
     QLabel* footer = nullptr;
     QMenu* printMenu = nullptr;
     QComboBox* choiceBox(const QString& name) const;
+    QCheckBox* checkBox(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    QDoubleSpinBox* decimal = nullptr;
+    QLabel* heading = nullptr;
+    FilterRow* filter = nullptr;
+    // The footer under the grid: one cell under each summed or counted column.
+    QWidget* footerRow() const { return m_footerRow; }
+    // The footer's text under the column of `field` (empty when it has none).
+    QString footerText(const QString& field) const;
+    // The depot box's MAGAZINS.ID_MAG of `index`.
+    int depotIdAt(int index) const;
     QChartView* chartView() const { return m_chart; }
 
     QString dateText() const;
@@ -165,6 +234,17 @@ private:
     DatasetGrid* m_grid = nullptr;
     QChartView* m_chart = nullptr;
     QList<QComboBox*> m_choices;
+    QList<QCheckBox*> m_checks;
+    QList<QPushButton*> m_buttons;
+    QWidget* m_footerRow = nullptr;
+    QList<QLabel*> m_footerCells;
+    QList<int> m_footerColumns; // the grid column under which each footer cell stands
+    QList<int> m_footerFields;  // the setup's column of each footer cell
+    bool m_stopped = false;     // the last computation was stopped or failed
+    void placeFooter();
+    bool computeInBackground();
+    QString sumFormat(const ReportColumn& c) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QList<std::pair<int, QString>> m_depots;
     bool m_reloading = false;
 };

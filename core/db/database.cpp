@@ -184,6 +184,19 @@ void Database::create(int pageSize)
     });
 }
 
+void Database::cancelOperation()
+{
+    IAttachment* att = m_att;
+    if (!att)
+        return;
+    Status st;
+    try {
+        att->cancelOperation(&st, fb_cancel_raise);
+    } catch (const Firebird::FbException&) {
+        // Nothing running (or the server refused): there is nothing to stop.
+    }
+}
+
 void Database::disconnect()
 {
     if (!m_att)
