@@ -437,6 +437,7 @@ bool ReportScreen::computeInBackground()
     auto fetch = std::make_shared<BackgroundFetch>();
     db::Database& database = ds.transaction().database();
     m_grid->setUpdatesEnabled(false);
+    m_grid->columnsModel()->setDetached(true);
     const bool wasBlocked = ds.blockSignals(true);
     std::thread worker([&ds, fetch] {
         try {
@@ -470,6 +471,8 @@ bool ReportScreen::computeInBackground()
             }
             progress.setLabelText(QStringLiteral("Calcul en cours... %1 lignes").arg(fetch->rows.load()));
             progress.setValue(0);
+            if (progress.wasCanceled())
+                fetch->stop = true;
             if (fetch->stop)
                 database.cancelOperation(); // the statement may have started after the first request
         });
@@ -480,6 +483,7 @@ bool ReportScreen::computeInBackground()
     }
     worker.join();
     ds.blockSignals(wasBlocked);
+    m_grid->columnsModel()->setDetached(false);
     m_grid->setUpdatesEnabled(true);
     const bool stopped = fetch->stop.load();
     if (fetch->error || stopped) {

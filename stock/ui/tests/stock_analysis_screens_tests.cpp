@@ -4,6 +4,8 @@
 // are filled.
 #include "core/commands/rights.h"
 #include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
 #include "core/testing/data_module.h"
 #include "core/testing/documents.h"
 #include "core/testing/money_literals.h"
@@ -15,10 +17,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace vorta;
 using namespace vorta::stock::ui;
@@ -35,6 +40,7 @@ protected:
             ::testing::UnitTest::GetInstance()->current_test_info()->name())));
         dm->setCurrentUserId(test::company::kCashier);
         dm->PARAMETRES().open();
+        project = report::ReportProject::load(QDir(test::runtimeDir()).filePath("reports"));
         StockCommandDeps deps;
         deps.context = [this] {
             StockScreenContext c;
@@ -54,6 +60,7 @@ protected:
                 doc.writePdf(path);
                 lastPdf = path;
             };
+            c.reports = &project;
             c.openStockCard = [this](const StockScreenContext&, int article, int depot, QDate from, QDate to, QWidget*) {
                 card = QStringLiteral("%1|%2|%3|%4").arg(article).arg(depot).arg(from.toString(Qt::ISODate),
                                                                                to.toString(Qt::ISODate));
@@ -74,6 +81,7 @@ protected:
 
     ScriptedInteraction ui;
     std::unique_ptr<TDM> dm;
+    report::ReportProject project;
     CommandTable table;
     std::function<void(StockAnalysisScreen&)> script;
     std::function<Rights(int)> screenRights = [](int) { return Rights::all(); };
@@ -162,4 +170,59 @@ TEST_F(StockAnalysisScreens, ConsumptionFillsFlagsBeforeItsRightIsChecked)
     EXPECT_FALSE(shown);
     EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM SORTIES WHERE GROS IS NULL OR F_P IS NULL").toInt(), 0);
     EXPECT_TRUE(ui.messages.contains(QString::fromUtf8("Vous n'avez pas les autorisatins nécessaires")));
+}
+
+// Each family of analysis reports through its menu command: the screen opens, computes again, prints
+// (its first layout, or its grid) to a PDF that carries its title, and closes.
+TEST_F(StockAnalysisScreens, EachReportOpensReloadsPrintsAndCloses)
+{
+    test::StockDocuments docs(dm->TR_VORTA);
+    docs.sell(QDate(2026, 2, 1), 3);
+    struct Case
+    {
+        const char* command;
+        const char* screen;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"Inventaire2Click", "TINVENTAIRES", "INVENTAIRE DES PRODUIT"},
+        {"Inventairepardpt1Click", "TINVENTAIRE_DEPOT", "INVENTAIRE DES PRODUIT"},
+        {"Listedesprix1Click", "TLISTE_PRIX", "LISTE DES PRIX"},
+        {"Problmesdestock1Click", "TERREUR_STOCKS", "XXX"},
+        {"Consommation1Click", "TALL_CONSOMMATION", "XXX"},
+        {"Consommationpardpot1Click", "Tconsommation_depot", "XXX"},
+        {"Variationmensuelle1Click", "TVARIATION_STOCK", "XXX"},
+        {"Variationmensuellepardpot1Click", "TVARIATION_STOCK_DEPOT", "XXX"},
+        {"Balancedesclients1Click", "TBALANCE_CLIENTS", "XXX"},
+        {"Recapmensueldesventes1Click", "TRECAP_MENSUEL", "XXX"},
+        {"Listedessorties1Click", "TMVT_SORTIES", "XXX"},
+        {"ableudebord011Click", "TDASHBOARD", "XXX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::cerr << "CASE " << c.command << std::endl;
+        lastPdf.clear();
+        QString shown;
+        bool reloaded = false, closed = false;
+        script = [&](StockAnalysisScreen& s) {
+            shown = s.objectName();
+            reloaded = s.reload();
+            if (s.printMenu)
+                s.printMenu->actions().front()->trigger();
+            else
+                QTest::mouseClick(s.IMPRIMER, Qt::LeftButton);
+            QTest::mouseClick(s.fermer, Qt::LeftButton);
+            closed = s.result() == QDialog::Accepted;
+        };
+        run(c.command);
+        EXPECT_EQ(shown, QString::fromLatin1(c.screen));
+        EXPECT_TRUE(reloaded);
+        EXPECT_TRUE(closed);
+        if (lastPdf.isEmpty()) {
+            ADD_FAILURE() << "nothing printed";
+            continue;
+        }
+        const QString text = test::pdfText(lastPdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << text.left(400).toStdString();
+    }
 }
