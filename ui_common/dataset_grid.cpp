@@ -93,7 +93,7 @@ bool ColumnsModel::isColumnEditable(const QString& field) const
 
 const data::Field* ColumnsModel::fieldOf(int column) const
 {
-    if (column < 0 || column >= m_columns.size() || !m_ds.isActive())
+    if (m_detached || column < 0 || column >= m_columns.size() || !m_ds.isActive())
         return nullptr;
     return m_ds.findField(m_columns[column].field);
 }

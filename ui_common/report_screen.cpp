@@ -4,6 +4,7 @@
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/dataset/dataset.h"
+#include "core/db/cancel.h"
 #include "core/db/database.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/dataset_grid.h"
@@ -482,6 +483,8 @@ bool ReportScreen::computeInBackground()
         poll.stop();
     }
     worker.join();
+    if (fetch->stop)
+        db::clearCancel(database);
     ds.blockSignals(wasBlocked);
     m_grid->columnsModel()->setDetached(false);
     m_grid->setUpdatesEnabled(true);

@@ -1,3 +1,4 @@
+#include "core/db/cancel.h"
 #include "core/db/database.h"
 #include "core/db/savepoint.h"
 #include "core/money/money.h"
@@ -389,6 +390,7 @@ TEST_F(DatabaseTest, CancelOperationStopsAStatementRunningInAnotherThread)
         std::this_thread::yield();
     }
     worker.join();
+    clearCancel(*db);
     EXPECT_EQ(code, Database::kCancelledCode);
     Query q(tr, "SELECT COUNT(*) FROM T");
     q.open();
