@@ -93,14 +93,14 @@ bool ColumnsModel::isColumnEditable(const QString& field) const
 
 const data::Field* ColumnsModel::fieldOf(int column) const
 {
-    if (column < 0 || column >= m_columns.size() || !m_ds.isActive())
+    if (m_detached || column < 0 || column >= m_columns.size() || !m_ds.isActive())
         return nullptr;
     return m_ds.findField(m_columns[column].field);
 }
 
 int ColumnsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_ds.isActive() ? 0 : m_ds.recordCount();
+    return parent.isValid() || m_detached || !m_ds.isActive() ? 0 : m_ds.recordCount();
 }
 
 int ColumnsModel::columnCount(const QModelIndex& parent) const
@@ -120,6 +120,8 @@ QString ColumnsModel::lookupText(const GridColumn& c, const QVariant& key) const
 
 QVariant ColumnsModel::data(const QModelIndex& index, int role) const
 {
+    if (m_detached)
+        return {};
     const data::Field* f = fieldOf(index.column());
     if (!index.isValid() || !f)
         return {};
@@ -224,12 +226,12 @@ bool ColumnsModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 bool ColumnsModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_ds.canFetchMore();
+    return !parent.isValid() && !m_detached && m_ds.canFetchMore();
 }
 
 void ColumnsModel::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid())
+    if (!parent.isValid() && !m_detached)
         m_ds.fetchMore();
 }
 

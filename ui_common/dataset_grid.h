@@ -81,6 +81,9 @@ public:
     void fetchMore(const QModelIndex& parent) override;
     // True while the dataset takes a row out of the buffer (a cancelled insert, a deleted row).
     bool isRemovingRows() const { return m_removing; }
+    // While detached the model shows no rows and never reads the dataset (another thread fills it);
+    // the caller resets the model when it attaches it again.
+    void setDetached(bool detached) { m_detached = detached; }
 
 signals:
     // An edit refused by a rule or by the server, with its message.
@@ -93,6 +96,7 @@ private:
     QList<GridColumn> m_columns;
     bool m_readOnly = false;
     bool m_removing = false;
+    bool m_detached = false;
 };
 
 // Edits a lookup column with a drop-down of the list's rows.

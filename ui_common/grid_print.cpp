@@ -66,7 +66,10 @@ report::Document gridPrintDocument(const DatasetGrid& grid, const GridPrintTitle
             report::GridPrintColumn c;
             c.modelColumn = logical;
             const QString field = model->column(logical).field;
-            if (titles.sums.contains(field, Qt::CaseInsensitive))
+            for (auto it = titles.footer.begin(); it != titles.footer.end(); ++it)
+                if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+                    c.total = it.value();
+            if (c.total.isEmpty() && titles.sums.contains(field, Qt::CaseInsensitive))
                 c.total = columnSum(ds, field);
             columns.append(c);
         }

@@ -5,6 +5,7 @@
 // page numbers, portrait or landscape, shown in the preview.
 #include "core/report/document.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,9 @@ struct GridPrintTitles
     // The fields whose sum over every row is printed under their column after the last row (the
     // grid's footer sums), in the field's display format ("#,0.00" when it has none).
     QStringList sums;
+    // Texts printed under the column of their field after the last row, as the screen's footer
+    // shows them (counts, sums in their own format); they take the place of `sums` for that field.
+    QHash<QString, QString> footer;
     // Printed above the table on the first page (the screen's chart); none when null.
     QImage picture;
 };

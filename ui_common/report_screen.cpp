@@ -4,8 +4,10 @@
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/dataset/dataset.h"
-#include "ui_common/dataset_grid.h"
+#include "core/db/cancel.h"
+#include "core/db/database.h"
 #include "ui_common/filter_row.h"
+#include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
 
@@ -14,25 +16,35 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QPieSeries>
-#include <QStackedBarSeries>
-#include <QStyledItemDelegate>
-#include <QTabWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPainter>
+#include <QPieSeries>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QValueAxis>
+#include <QScrollBar>
+#include <QStackedBarSeries>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace vorta::widgets {
 
@@ -56,94 +68,70 @@ bool superAdmin(TDM& dm)
     return !f || f->value().toInt() == 1;
 }
 
-// Opens `ds` packet by packet, asking `progress` with the rows read so far after each; false (and
-// the dataset closed) when it answers false.
-bool openWithProgress(data::Dataset& ds, const std::function<bool(int rows)>& progress)
-{
-    if (ds.isActive())
-        ds.close();
-    ds.open();
-    if (progress && !progress(ds.recordCount())) {
-        ds.close();
-        return false;
-    }
-    while (ds.canFetchMore()) {
-        ds.fetchMore();
-        if (progress && !progress(ds.recordCount())) {
-            ds.close();
-            return false;
-        }
-    }
-    if (!ds.isEmpty())
-        ds.first();
-    return true;
-}
-
-// Paints the rows in the colours the description gives them.
-class RowColourDelegate : public QStyledItemDelegate
+// A cell drawn as the report's rule says.
+class ReportCellDelegate : public QStyledItemDelegate
 {
 public:
-    RowColourDelegate(const data::Dataset& ds, std::function<std::optional<RowColours>(const data::Dataset&, int)> colours,
-                      QObject* parent)
-        : QStyledItemDelegate(parent), m_ds(ds), m_colours(std::move(colours))
-    {
-    }
+    using Rule = std::function<void(ReportCellStyle&, const data::Dataset&, int, const QString&)>;
+    ReportCellDelegate(Rule rule, QObject* parent) : QStyledItemDelegate(parent), m_rule(std::move(rule)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_ds.isActive() || index.row() >= m_ds.recordCount())
+        auto* model = qobject_cast<const ColumnsModel*>(index.model());
+        if (!model || !m_rule)
             return;
-        if (const std::optional<RowColours> c = m_colours(m_ds, index.row())) {
-            option->backgroundBrush = c->background;
-            option->palette.setColor(QPalette::Text, c->text);
-            option->palette.setColor(QPalette::HighlightedText, c->text);
+        const data::Dataset& ds = model->dataset();
+        if (!ds.isActive() || index.row() >= ds.recordCount())
+            return;
+        ReportCellStyle style;
+        m_rule(style, ds, index.row(), model->column(index.column()).field);
+        if (style.background.isValid())
+            option->backgroundBrush = style.background;
+        if (style.text.isValid()) {
+            option->palette.setColor(QPalette::Text, style.text);
+            option->palette.setColor(QPalette::HighlightedText, style.text);
+        }
+        if (style.hideText)
+            option->text.clear();
+        if (!style.icon.isNull()) {
+            option->text.clear();
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->icon = style.icon;
         }
     }
 
 private:
-    const data::Dataset& m_ds;
-    std::function<std::optional<RowColours>(const data::Dataset&, int)> m_colours;
+    Rule m_rule;
 };
 
-QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin)
+// What the fetching thread and the screen share while a report is computed.
+struct BackgroundFetch
+{
+    std::atomic<int> rows{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::exception_ptr error;
+};
+
+// The grid's columns of a description; `summed` receives each summed or counted one with the grid
+// column it stands in.
+QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin, QList<std::pair<int, ReportColumn>>& summed)
 {
     QList<GridColumn> out;
     for (const ReportColumn& c : columns) {
-        if (c.costOnly && !admin)
+        if ((c.costOnly && !admin) || c.hidden)
             continue;
         GridColumn g = c.lookup  ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey, c.lookupDisplay)
                        : c.check ? GridColumn::check(c.field, c.caption)
                                  : GridColumn::plain(c.field, c.caption);
         g.editable = false;
         out.append(g);
+        if (c.sum || c.count)
+            summed.append({int(out.size()) - 1, c});
     }
     return out;
-}
-
-QString footerText(const data::Dataset& ds, const QList<ReportColumn>& columns, bool admin)
-{
-    QStringList parts;
-    for (const ReportColumn& c : columns) {
-        if ((!c.sum && !c.count) || (c.costOnly && !admin))
-            continue;
-        const QString caption = c.caption.isEmpty() ? c.field : c.caption;
-        if (c.count) {
-            parts << QStringLiteral("%1 : %2").arg(caption).arg(ds.isActive() ? ds.recordCount() : 0);
-            continue;
-        }
-        Money sum;
-        const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
-        if (f)
-            for (int r = 0; r < ds.recordCount(); ++r)
-                sum += moneyFromVariant(ds.valueAt(r, f->index()));
-        parts << QStringLiteral("%1 : %2").arg(caption, formatNumber(sum, QStringLiteral("#,0.00")));
-    }
-    QString text = parts.join(QStringLiteral("    "));
-    if (ds.isActive() && ds.isEmpty())
-        text = QStringLiteral("<Rien à afficher>    ") + text;
-    return text;
 }
 
 QString categoryText(const QVariant& v)
@@ -213,13 +201,97 @@ void fillStacked(QChart& chart, const data::Dataset& ds, const ReportChart& spec
 
 } // namespace
 
+ColumnFooter::ColumnFooter(DatasetGrid& grid, QList<std::pair<int, ReportColumn>> cells, QWidget* parent)
+    : QWidget(parent), m_grid(grid), m_columns(std::move(cells))
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        auto* cell = new QLabel(this);
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = cell->font();
+        bold.setBold(true);
+        cell->setFont(bold);
+        const ReportColumn& c = m_columns[i].second;
+        cell->setToolTip(c.caption.isEmpty() ? c.field : c.caption);
+        m_cells.append(cell);
+    }
+    setVisible(!m_columns.isEmpty());
+    setMinimumHeight(fontMetrics().height() + 6);
+    QHeaderView* header = m_grid.horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &ColumnFooter::place);
+    connect(header, &QHeaderView::sectionMoved, this, &ColumnFooter::place);
+    connect(header, &QHeaderView::geometriesChanged, this, &ColumnFooter::place);
+    connect(m_grid.horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFooter::place);
+}
+
+void ColumnFooter::refresh(const data::Dataset& ds)
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ReportColumn& c = m_columns[i].second;
+        const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
+        QString text;
+        if (c.count) {
+            text = QString::number(ds.isActive() ? ds.recordCount() : 0);
+        } else {
+            Money sum;
+            if (f)
+                for (int r = 0; r < ds.recordCount(); ++r)
+                    sum += moneyFromVariant(ds.valueAt(r, f->index()));
+            // The column's own format, else the field's display format, else two decimals.
+            QString format = c.sumFormat;
+            if (format.isEmpty() && f)
+                format = f->displayFormat();
+            text = formatNumber(sum, format.isEmpty() ? QStringLiteral("#,0.00") : format);
+        }
+        m_cells[i]->setText(text);
+    }
+    place();
+}
+
+QString ColumnFooter::text(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].second.field.compare(field, Qt::CaseInsensitive) == 0)
+            return m_cells[i]->text();
+    return {};
+}
+
+QHash<QString, QString> ColumnFooter::texts() const
+{
+    QHash<QString, QString> out;
+    for (int i = 0; i < m_columns.size(); ++i)
+        out.insert(m_columns[i].second.field, m_cells[i]->text());
+    return out;
+}
+
+void ColumnFooter::place()
+{
+    const QHeaderView* header = m_grid.horizontalHeader();
+    const int left = m_grid.frameWidth() + (m_grid.verticalHeader()->isVisible() ? m_grid.verticalHeader()->width() : 0);
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const int column = m_columns[i].first;
+        const int x = header->sectionViewportPosition(column);
+        const int w = header->sectionSize(column);
+        const bool shown = !m_grid.isColumnHidden(column) && x + w > 0 && x < m_grid.viewport()->width();
+        m_cells[i]->setVisible(shown);
+        m_cells[i]->setGeometry(left + x, 0, std::max(w - 4, 0), height());
+    }
+}
+
+void ColumnFooter::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
 ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWidget* parent)
     : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
 {
     setObjectName(m_setup.objectName);
-    setWindowTitle(m_setup.title);
+    setWindowTitle(m_setup.windowTitle.isEmpty() ? m_setup.title : m_setup.windowTitle);
     auto* outer = new QVBoxLayout(this);
-    auto* heading = new QLabel(m_setup.title, this);
+    heading = new QLabel(m_setup.title, this);
+    if (!m_setup.headingName.isEmpty())
+        heading->setObjectName(m_setup.headingName);
     QFont f = heading->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() + 2);
@@ -227,11 +299,22 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     outer->addWidget(heading);
 
     auto* boxes = new QHBoxLayout;
+    auto addDepot = [&] {
+        if (m_setup.depotParam.isEmpty())
+            return;
+        depot = new QComboBox(this);
+        depot->setObjectName(QStringLiteral("depot"));
+        boxes->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
+        boxes->addWidget(depot, 1);
+    };
+    if (m_setup.depotFirst)
+        addDepot();
+    const bool live = m_setup.refresh != ReportSetup::Refresh::Button;
     if (m_setup.dates == ReportSetup::Dates::One) {
         D = dateBox("D", m_setup.date, this);
         boxes->addWidget(new QLabel(m_setup.dateCaption, this));
         boxes->addWidget(D);
-        if (!m_setup.dateWaitsForDepot)
+        if (!m_setup.dateWaitsForDepot && m_setup.refresh == ReportSetup::Refresh::OnLeave)
             connect(D, &QDateEdit::editingFinished, this, &ReportScreen::reload);
     } else if (m_setup.dates == ReportSetup::Dates::Period) {
         DU = dateBox("DU", m_setup.from, this);
@@ -260,18 +343,25 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         if (m_setup.refresh == ReportSetup::Refresh::OnLeave)
             connect(box, &QDoubleSpinBox::editingFinished, this, &ReportScreen::reload);
     }
-    if (m_setup.refresh == ReportSetup::Refresh::Button) {
-        ACTUALISER = new QPushButton(QStringLiteral("Actualiser"), this);
-        ACTUALISER->setObjectName(QStringLiteral("ACTUALISER"));
-        ACTUALISER->setAutoDefault(false);
-        boxes->addWidget(ACTUALISER);
-        connect(ACTUALISER, &QPushButton::clicked, this, &ReportScreen::reload);
-    }
-    if (!m_setup.depotParam.isEmpty()) {
-        depot = new QComboBox(this);
-        depot->setObjectName(QStringLiteral("depot"));
-        boxes->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
-        boxes->addWidget(depot, 1);
+    if (!m_setup.depotFirst)
+        addDepot();
+    if (m_setup.decimals) {
+        decimal = new QDoubleSpinBox(this);
+        decimal->setObjectName(QStringLiteral("decimal"));
+        decimal->setRange(-99, 99);
+        decimal->setDecimals(2);
+        decimal->setValue(m_setup.decimals->value);
+        boxes->addSpacing(20);
+        boxes->addWidget(new QLabel(m_setup.decimals->caption, this));
+        boxes->addWidget(decimal);
+        const auto changed = m_setup.decimals->changed;
+        connect(decimal, &QDoubleSpinBox::editingFinished, this, [this, changed] {
+            if (changed)
+                guarded([&] { changed(*this, decimal->value()); });
+            if (m_grid)
+                m_grid->viewport()->update();
+            refreshFooter();
+        });
     }
     for (const ReportChoice& c : m_setup.choices) {
         auto* box = new QComboBox(this);
@@ -288,37 +378,65 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
             reload();
         });
     }
+    auto makeButton = [this](const ReportButton& b) {
+        auto* button = new QPushButton(b.caption, this);
+        button->setObjectName(b.name);
+        button->setAutoDefault(false);
+        button->setVisible(b.visible);
+        const auto run = b.run;
+        connect(button, &QPushButton::clicked, this, [this, run] {
+            if (run)
+                guarded([&] { run(*this); });
+        });
+        m_buttons.append(button);
+        return button;
+    };
+    if (m_setup.refresh == ReportSetup::Refresh::Button) {
+        ACTUALISER = new QPushButton(QStringLiteral("Actualiser"), this);
+        ACTUALISER->setObjectName(m_setup.refreshName);
+        ACTUALISER->setAutoDefault(false);
+        boxes->addWidget(ACTUALISER);
+        connect(ACTUALISER, &QPushButton::clicked, this, &ReportScreen::reload);
+    }
+    for (const ReportButton& b : m_setup.buttons)
+        if (b.inBoxes)
+            boxes->addWidget(makeButton(b));
     boxes->addStretch(1);
     outer->addLayout(boxes);
 
     const bool admin = superAdmin(m_dm);
     m_grid = new DatasetGrid(*m_setup.dataset, m_ui, this);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->setColumns(gridColumns(m_setup.columns, admin));
+    m_grid->setObjectName(m_setup.gridName);
+    QList<std::pair<int, ReportColumn>> summed;
+    m_grid->setColumns(gridColumns(m_setup.columns, admin, summed));
     m_grid->setReadOnly(true);
-    if (m_setup.rowColours)
-        m_grid->setItemDelegate(new RowColourDelegate(*m_setup.dataset, m_setup.rowColours, m_grid));
+    if (m_setup.cellStyle)
+        m_grid->setItemDelegate(new ReportCellDelegate(m_setup.cellStyle, m_grid));
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_setup.doubleClick && m_setup.dataset->isActive() && !m_setup.dataset->isEmpty())
             guarded([&] { m_setup.doubleClick(*this); });
     });
     connect(m_grid, &DatasetGrid::rowEntered, this, &ReportScreen::focusedRowChanged);
-    // The first grid with its filter row (when its dataset has the slot) and its further grids.
-    QWidget* gridPart = m_grid;
+    // The first grid: its filter row above it (when its dataset has the slot), its footer under it.
+    auto* gridPart = new QWidget(this);
+    auto* gridColumn = new QVBoxLayout(gridPart);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(0);
     if (!m_setup.filterSlot.isEmpty() && m_setup.dataset->hasSlot(m_setup.filterSlot)) {
-        m_filter = new FilterRow(*m_grid, m_ui, this);
+        m_filter = new FilterRow(*m_grid, m_ui, gridPart);
         m_filter->setObjectName(QStringLiteral("filtre"));
+        m_filter->setToolTip(QStringLiteral("Cherchez..."));
         m_filter->onChange = [this](const std::vector<data::FilterCondition>& conditions) {
             guarded([&] { m_setup.dataset->applyFilter(m_setup.filterSlot, conditions); });
             reload();
         };
-        auto* box = new QWidget(this);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(m_grid, 1);
-        v->addWidget(m_filter);
-        gridPart = box;
+        gridColumn->addWidget(m_filter);
     }
+    m_footer = new ColumnFooter(*m_grid, summed, gridPart);
+    m_footer->setObjectName(QStringLiteral("footerRow"));
+    gridColumn->addWidget(m_grid, 1);
+    gridColumn->addWidget(m_footer);
+    // The further grids: below the first one or on tabs beside it, each with its footer.
     if (!m_setup.grids.isEmpty()) {
         auto* holder = new QWidget(this);
         auto* v = new QVBoxLayout(holder);
@@ -332,26 +450,25 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
             v->addWidget(gridPart, 1);
         }
         for (const ReportGrid& g : m_setup.grids) {
-            auto* grid = new DatasetGrid(*g.dataset, m_ui, holder);
+            auto* page = new QWidget(holder);
+            auto* pv = new QVBoxLayout(page);
+            pv->setContentsMargins(0, 0, 0, 0);
+            pv->setSpacing(0);
+            auto* grid = new DatasetGrid(*g.dataset, m_ui, page);
             grid->setObjectName(g.name);
-            grid->setColumns(gridColumns(g.columns, admin));
+            QList<std::pair<int, ReportColumn>> sums;
+            grid->setColumns(gridColumns(g.columns, admin, sums));
             grid->setReadOnly(true);
-            auto* sums = new QLabel(holder);
-            sums->setObjectName(g.name + QStringLiteral("_footer"));
-            sums->setAlignment(Qt::AlignRight);
+            auto* footerRow = new ColumnFooter(*grid, sums, page);
+            footerRow->setObjectName(g.name + QStringLiteral("_footer"));
+            pv->addWidget(grid, 1);
+            pv->addWidget(footerRow);
             m_extra.append(grid);
-            m_extraFooters.append(sums);
-            if (pages) {
-                auto* page = new QWidget(pages);
-                auto* pv = new QVBoxLayout(page);
-                pv->setContentsMargins(0, 0, 0, 0);
-                pv->addWidget(grid, 1);
-                pv->addWidget(sums);
+            m_extraFooters.append(footerRow);
+            if (pages)
                 pages->addTab(page, g.caption);
-            } else {
-                v->addWidget(grid, 1);
-                v->addWidget(sums);
-            }
+            else
+                v->addWidget(page, 1);
         }
         gridPart = holder;
     }
@@ -374,9 +491,25 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     outer->addWidget(footer);
 
     auto* buttons = new QHBoxLayout;
+    for (const ReportCheck& c : m_setup.checks) {
+        auto* box = new QCheckBox(c.caption, this);
+        box->setObjectName(c.name);
+        box->setChecked(c.checked);
+        buttons->addWidget(box);
+        m_checks.append(box);
+        const auto apply = c.apply;
+        connect(box, &QCheckBox::clicked, this, [this, apply](bool checked) {
+            if (apply)
+                guarded([&] { apply(checked); });
+            reload();
+        });
+    }
     buttons->addStretch(1);
+    for (const ReportButton& b : m_setup.buttons)
+        if (!b.inBoxes)
+            buttons->addWidget(makeButton(b));
     IMPRIMER = new QPushButton(QStringLiteral("Imprimer"), this);
-    IMPRIMER->setObjectName(QStringLiteral("IMPRIMER"));
+    IMPRIMER->setObjectName(m_setup.printName);
     IMPRIMER->setAutoDefault(false);
     buttons->addWidget(IMPRIMER);
     if (!m_setup.printMenu.isEmpty()) {
@@ -408,7 +541,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         connect(EXCEL, &QPushButton::clicked, this, &ReportScreen::exportExcel);
     }
     fermer = new QPushButton(QStringLiteral("Fermer"), this);
-    fermer->setObjectName(QStringLiteral("fermer"));
+    fermer->setObjectName(m_setup.closeName);
     fermer->setAutoDefault(false);
     buttons->addWidget(fermer);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
@@ -422,10 +555,11 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         const data::Field& id = depots.field(QStringLiteral("ID_MAG"));
         const data::Field& name = depots.field(QStringLiteral("MAGAZIN"));
         for (int r = 0; r < depots.recordCount(); ++r) {
-            m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString()});
+            m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString().trimmed()});
             depot->addItem(m_depots.back().second);
         }
-        connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
+        if (live)
+            connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
     }
     resize(m_setup.chart ? 1100 : 900, 560);
     refreshFooter();
@@ -455,15 +589,31 @@ QComboBox* ReportScreen::choiceBox(const QString& name) const
     return nullptr;
 }
 
+QCheckBox* ReportScreen::checkBox(const QString& name) const
+{
+    for (QCheckBox* b : m_checks)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+QPushButton* ReportScreen::button(const QString& name) const
+{
+    for (QPushButton* b : m_buttons)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
 QString ReportScreen::dateText() const { return D ? formatDate(D->date()) : QString(); }
 QString ReportScreen::fromText() const { return DU ? formatDate(DU->date()) : QString(); }
 QString ReportScreen::toText() const { return AU ? formatDate(AU->date()) : QString(); }
 
-int ReportScreen::depotId() const
+int ReportScreen::depotId() const { return depot ? depotIdAt(depot->currentIndex()) : 0; }
+
+int ReportScreen::depotIdAt(int index) const
 {
-    if (!depot || depot->currentIndex() < 0 || depot->currentIndex() >= m_depots.size())
-        return 0;
-    return m_depots[depot->currentIndex()].first;
+    return index >= 0 && index < m_depots.size() ? m_depots[index].first : 0;
 }
 
 QString ReportScreen::depotName() const { return depot ? depot->currentText() : QString(); }
@@ -503,26 +653,97 @@ void ReportScreen::setParameters()
         m_setup.beforeReopen(*this);
 }
 
+bool ReportScreen::computeInBackground()
+{
+    data::Dataset& ds = *m_setup.dataset;
+    ds.close();
+    // The rows are read by a second thread while this one keeps the window alive and answers
+    // "Annuler", which asks the server to stop the statement. The dataset tells nobody until the
+    // rows are in: its views are told once, here, after the thread is done.
+    auto fetch = std::make_shared<BackgroundFetch>();
+    db::Database& database = ds.transaction().database();
+    m_grid->setUpdatesEnabled(false);
+    m_grid->columnsModel()->setDetached(true);
+    const bool wasBlocked = ds.blockSignals(true);
+    std::thread worker([&ds, fetch] {
+        try {
+            ds.open();
+            fetch->rows = ds.recordCount();
+            while (!fetch->stop && ds.canFetchMore()) {
+                ds.fetchMore();
+                fetch->rows = ds.recordCount();
+            }
+        } catch (...) {
+            fetch->error = std::current_exception();
+        }
+        fetch->finished = true;
+    });
+    {
+        QProgressDialog progress(QStringLiteral("Calcul en cours..."), QStringLiteral("Annuler"), 0, 0, this);
+        progress.setObjectName(QStringLiteral("progress"));
+        progress.setWindowTitle(QString::fromUtf8("Traitement encours"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        QEventLoop loop;
+        connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            fetch->stop = true;
+            database.cancelOperation();
+        });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (fetch->finished) {
+                loop.quit();
+                return;
+            }
+            progress.setLabelText(QStringLiteral("Calcul en cours... %1 lignes").arg(fetch->rows.load()));
+            progress.setValue(0);
+            if (progress.wasCanceled())
+                fetch->stop = true;
+            if (fetch->stop)
+                database.cancelOperation(); // the statement may have started after the first request
+        });
+        poll.start(30);
+        if (!fetch->finished)
+            loop.exec();
+        poll.stop();
+    }
+    worker.join();
+    if (fetch->stop)
+        db::clearCancel(database);
+    ds.blockSignals(wasBlocked);
+    m_grid->columnsModel()->setDetached(false);
+    m_grid->setUpdatesEnabled(true);
+    const bool stopped = fetch->stop.load();
+    if (fetch->error || stopped) {
+        // Whatever was read goes: a stopped report shows nothing rather than part of its rows.
+        ds.close();
+        if (fetch->error && !stopped)
+            std::rethrow_exception(fetch->error);
+        return false;
+    }
+    emit ds.aboutToReset();
+    emit ds.resetDone();
+    emit ds.stateChanged();
+    if (!ds.isEmpty())
+        ds.first();
+    emit ds.currentChanged(ds.recNo());
+    return true;
+}
+
 bool ReportScreen::reload()
 {
     if (m_reloading)
         return false;
     m_reloading = true;
     bool done = false;
+    m_stopped = false;
     guarded([&] {
         setParameters();
-        QProgressDialog progress(QStringLiteral("Calcul en cours..."), QStringLiteral("Annuler"), 0, 0, this);
-        progress.setWindowTitle(QString::fromUtf8("Traitement encours"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        done = openWithProgress(*m_setup.dataset, [&](int rows) {
-            progress.setLabelText(QStringLiteral("Calcul en cours... %1 lignes").arg(rows));
-            progress.setValue(0);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-        if (!done)
+        done = computeInBackground();
+        if (!done) {
+            m_stopped = true;
             m_ui.status(QStringLiteral("Calcul interrompu"));
+        }
     });
     m_reloading = false;
     if (m_setup.reopened)
@@ -613,12 +834,22 @@ void ReportScreen::done(int r)
     Screen::done(r);
 }
 
+QString ReportScreen::footerText(const QString& field) const { return m_footer->text(field); }
+
+QWidget* ReportScreen::footerRow() const { return m_footer; }
+
 void ReportScreen::refreshFooter()
 {
-    const bool admin = superAdmin(m_dm);
-    footer->setText(footerText(*m_setup.dataset, m_setup.columns, admin));
+    data::Dataset& ds = *m_setup.dataset;
+    m_footer->refresh(ds);
     for (int i = 0; i < m_extra.size(); ++i)
-        m_extraFooters[i]->setText(footerText(*m_setup.grids[i].dataset, m_setup.grids[i].columns, admin));
+        m_extraFooters[i]->refresh(*m_setup.grids[i].dataset);
+    QString state;
+    if (m_stopped)
+        state = QStringLiteral("Calcul interrompu : rien n'est affiché");
+    else if (ds.isActive() && ds.isEmpty())
+        state = QStringLiteral("<Rien à afficher>");
+    footer->setText(state);
 }
 
 void ReportScreen::refreshChart()
@@ -724,9 +955,7 @@ void ReportScreen::printGrid()
         else if (m_setup.printPeriod && D)
             titles.periodLine = QStringLiteral("Arrêté le : ") + dateText();
         titles.landscape = m_setup.landscape;
-        for (const ReportColumn& c : m_setup.columns)
-            if (c.sum)
-                titles.sums << c.field;
+        titles.footer = m_footer->texts();
         titles.picture = chartImage();
         widgets::printGrid(*m_grid, titles, m_ctx, this);
     });

@@ -10,12 +10,16 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -40,12 +44,14 @@ struct ReportColumn
 {
     QString field;
     QString caption; // empty: the field's name
-    bool sum = false;   // its sum in the footer (and under the column in the grid print)
-    bool count = false; // the number of rows in the footer
+    bool sum = false;   // its sum under the column (on screen and in the grid print)
+    bool count = false; // the number of rows under the column
     bool costOnly = false; // shown to a super-administrator only
     data::Dataset* lookup = nullptr; // the key shown as lookup[lookupDisplay] where lookup[lookupKey] matches
     QString lookupKey, lookupDisplay;
     bool check = false; // shown as a check box, ticked for 1
+    bool hidden = false; // left out of the grid (a switch of the company turns it off)
+    QString sumFormat;   // the footer sum's format; empty: the field's display format, else "#,0.00"
 };
 
 // An amount box beside the dates; its value goes into `param` when the dataset reopens.
@@ -57,12 +63,6 @@ struct ReportAmount
     double value = 0; // the first value
 };
 
-// The colours of a row (see ReportSetup::rowColours).
-struct RowColours
-{
-    QColor background, text;
-};
-
 // A further grid of the screen, read-only: below the first one (its details) or on a tab of its own.
 struct ReportGrid
 {
@@ -70,6 +70,42 @@ struct ReportGrid
     QString caption; // the tab's caption
     data::Dataset* dataset = nullptr;
     QList<ReportColumn> columns;
+};
+
+// How one cell of a report grid is drawn; a rule given by the report sets what differs.
+struct ReportCellStyle
+{
+    QColor background; // invalid: the grid's own
+    QColor text;
+    QIcon icon;            // drawn in place of the text when not null
+    bool hideText = false;
+};
+
+// A check box in the buttons row; a click runs `apply` with its state, then the dataset is reopened.
+struct ReportCheck
+{
+    QString name;
+    QString caption;
+    bool checked = true;
+    std::function<void(bool checked)> apply;
+};
+
+// A button of the report beside "Imprimer" (or after the boxes when `inBoxes`).
+struct ReportButton
+{
+    QString name;
+    QString caption;
+    std::function<void(ReportScreen&)> run;
+    bool inBoxes = false;
+    bool visible = true;
+};
+
+// The box of the number of decimals shown for the quantities; leaving it runs `changed`.
+struct ReportDecimals
+{
+    QString caption;
+    double value = 2;
+    std::function<void(ReportScreen&, double typed)> changed;
 };
 
 // A box of fixed choices; choosing runs `apply` with the index, then the dataset is reopened.
@@ -106,6 +142,17 @@ struct ReportSetup
     QString title;      // the heading label
     data::Dataset* dataset = nullptr;
     QList<ReportColumn> columns;
+    QString windowTitle;     // empty: the heading
+    QString headingName;     // the heading label's object name; empty: none
+    QString gridName = QStringLiteral("cxGrid1");
+    // How a cell is drawn (row colours, icons); none: the grid's own.
+    std::function<void(ReportCellStyle&, const data::Dataset&, int row, const QString& field)> cellStyle;
+    std::optional<ReportDecimals> decimals;
+    QList<ReportCheck> checks;
+    QList<ReportButton> buttons;
+    QString printName = QStringLiteral("IMPRIMER");
+    QString closeName = QStringLiteral("fermer");
+    bool depotFirst = false; // the depot box before the dates
 
     enum class Dates { None, One, Period };
     Dates dates = Dates::None;
@@ -122,20 +169,21 @@ struct ReportSetup
     QList<ReportChoice> choices;
     QList<ReportAmount> amounts;
 
-    // What reopens the dataset: leaving a box or Enter in it, Enter only, or the button "Actualiser".
+    // What reopens the dataset: leaving a box or Enter in it, Enter only, or the button "Actualiser"
+    // (a long computation: the boxes then only set the parameters, the depot box too). A choice or a
+    // check box reopens it at once.
     enum class Refresh { OnLeave, OnEnter, Button };
     Refresh refresh = Refresh::OnLeave;
+    QString refreshName = QStringLiteral("ACTUALISER"); // the button's object name
     // Where Enter in a box moves: to the next box (the last one back to the first), from the last box
     // to the grid, or nowhere.
     enum class EnterMoves { Cycle, ToGrid, Stay };
     EnterMoves enterMoves = EnterMoves::Cycle;
-    // A filter row under the grid writing its conditions into this slot of the dataset (reopened at
-    // once); none when empty or when the dataset has no such slot.
+    // The grid's filter row ("Cherchez...") above it, writing its conditions into this slot of the
+    // dataset (reopened at once); none when empty or when the dataset has no such slot.
     QString filterSlot;
     // Consecutive rows with the same value of this field show it once, in one cell (one group per value).
     QString groupBy;
-    // The colours of a row; none: the grid's own.
-    std::function<std::optional<RowColours>(const data::Dataset&, int row)> rowColours;
     // Further grids: below the first one, or each on a tab beside the first (captioned `tabCaption`).
     QList<ReportGrid> grids;
     bool tabs = false;
@@ -161,6 +209,27 @@ struct ReportSetup
     std::function<void(ReportScreen&)> beforeReopen;
     // The screen's own "Fermer" step (filter lines put back).
     std::function<void()> closing;
+};
+
+// Sums and counts in a row under their columns of a grid, following the columns' widths and the
+// grid's scrolling.
+class ColumnFooter : public QWidget
+{
+public:
+    // `cells`: the grid column and the description of each summed or counted column.
+    ColumnFooter(DatasetGrid& grid, QList<std::pair<int, ReportColumn>> cells, QWidget* parent);
+    void refresh(const data::Dataset& ds);
+    QString text(const QString& field) const;
+    QHash<QString, QString> texts() const; // field -> text
+    void place();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    DatasetGrid& m_grid;
+    QList<std::pair<int, ReportColumn>> m_columns;
+    QList<QLabel*> m_cells;
 };
 
 class ReportScreen : public Screen
@@ -192,6 +261,16 @@ public:
     // The grid of the tab shown (the first grid without tabs): the one "Vers Excel" writes.
     DatasetGrid* activeGrid() const;
     FilterRow* filterRow() const { return m_filter; }
+    QCheckBox* checkBox(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    QDoubleSpinBox* decimal = nullptr;
+    QLabel* heading = nullptr;
+    // The footer under the first grid: one cell under each summed or counted column.
+    QWidget* footerRow() const;
+    // The footer's text under the column of `field` (empty when it has none).
+    QString footerText(const QString& field) const;
+    // The depot box's MAGAZINS.ID_MAG of `index`.
+    int depotIdAt(int index) const;
     QChartView* chartView() const { return m_chart; }
 
     QString dateText() const;
@@ -233,9 +312,14 @@ private:
     QChartView* m_chart = nullptr;
     FilterRow* m_filter = nullptr;
     QList<DatasetGrid*> m_extra;
-    QList<QLabel*> m_extraFooters;
+    QList<ColumnFooter*> m_extraFooters;
     QList<QDoubleSpinBox*> m_amounts;
     QList<QComboBox*> m_choices;
+    QList<QCheckBox*> m_checks;
+    QList<QPushButton*> m_buttons;
+    ColumnFooter* m_footer = nullptr;
+    bool m_stopped = false; // the last computation was stopped or failed
+    bool computeInBackground();
     QList<std::pair<int, QString>> m_depots;
     bool m_reloading = false;
 };

@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 
+#include "core/db/cancel.h"
 #include "core/db/fb_internal.h"
 #include "core/money/money.h"
 
@@ -182,6 +183,32 @@ void Database::create(int pageSize)
         dpb->dispose();
         prov->release();
     });
+}
+
+void Database::cancelOperation()
+{
+    IAttachment* att = m_att;
+    if (!att)
+        return;
+    Status st;
+    try {
+        att->cancelOperation(&st, fb_cancel_raise);
+    } catch (const Firebird::FbException&) {
+        // Nothing running (or the server refused): there is nothing to stop.
+    }
+}
+
+void clearCancel(Database& db)
+{
+    IAttachment* att = db.attachment();
+    if (!att)
+        return;
+    Status st;
+    try {
+        att->cancelOperation(&st, fb_cancel_disable); // drops a pending request
+        att->cancelOperation(&st, fb_cancel_enable);
+    } catch (const Firebird::FbException&) {
+    }
 }
 
 void Database::disconnect()

@@ -72,6 +72,12 @@ public:
     // Called before detaching (the data module rolls back its default transaction there).
     void setBeforeDisconnect(std::function<void()> hook) { m_beforeDisconnect = std::move(hook); }
 
+    // Asks the server to stop the statement running on this attachment in another thread; that
+    // call then fails with a DatabaseError whose gdsCode() is kCancelledCode. Safe to call from any
+    // thread while the attachment is in use; does nothing when nothing runs or it is detached.
+    void cancelOperation();
+    static constexpr long kCancelledCode = 335544794L; // isc_cancelled
+
     Firebird::IAttachment* attachment() const { return m_att; }
     static Firebird::IMaster* master();
     // Bumped at every detach: statements and transactions made before are void.

@@ -424,6 +424,8 @@ ReportSetup depotConsumption(StockScreenContext& ctx, const Period& period)
     s.objectName = QStringLiteral("Tconsommation_depot");
     s.title = QStringLiteral("Etat des consommations");
     s.dataset = &ds;
+    // By entry reference the second grid, with the entry reference first; else the third.
+    s.gridName = ref ? QStringLiteral("cxGrid2") : QStringLiteral("cxGrid3");
     s.columns = consumptionColumns(dm, ref);
     s.dates = Dates::Period;
     s.fromParam = QStringLiteral("DU");

@@ -6,7 +6,6 @@
 #include "documents/document_data.h"
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_report_screens.h"
-#include "ui_common/wait_box.h"
 
 namespace vorta::stock::ui {
 
@@ -49,9 +48,8 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                           runReport(deps, [](const StockScreenContext& c, const Period&, QWidget* parent) {
                               auto s = std::make_unique<TETAT_STOCK>(c, parent);
                               s->D->setDate(today(c));
-                              widgets::WaitBox wait(parent);
-                              reopenReport(s->list(), StockReport::Status, s->mode(), true,
-                                           {{QStringLiteral("D"), today(c)}});
+                              s->list().setSqlLine(1, filterLine(StockReport::Status, s->mode(), true));
+                              s->reload();
                               return std::unique_ptr<StockReportScreen>(std::move(s));
                           });
                       }});
@@ -74,7 +72,7 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                                   auto s = std::make_unique<TBALANCE_STOCK>(c, oneDepot, parent);
                                   s->DU->setDate(period.du);
                                   s->AU->setDate(period.au);
-                                  s->FormShow();
+                                  s->list().setSqlLine(1, filterLine(s->report(), s->mode(), true));
                                   s->BitBtn1Click();
                                   return std::unique_ptr<StockReportScreen>(std::move(s));
                               });

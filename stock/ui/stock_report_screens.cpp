@@ -57,48 +57,6 @@ QLabel* heading(const QString& text, QWidget* parent)
     return l;
 }
 
-// The alert look of the status grids: a row below its minimum stock (SMILET or SMILTY 0) in red on
-// silver, the stock column always in its own colours, and the alert column drawn as an icon.
-class StockRowDelegate : public QStyledItemDelegate
-{
-public:
-    StockRowDelegate(const QString& flagField, const QString& stockField, QObject* parent)
-        : QStyledItemDelegate(parent), m_flag(flagField), m_stock(stockField)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        auto* model = qobject_cast<const widgets::ColumnsModel*>(index.model());
-        if (!model)
-            return;
-        const data::Dataset& d = model->dataset();
-        const data::Field* flag = m_flag.isEmpty() ? nullptr : d.findField(m_flag);
-        const QString field = model->column(index.column()).field;
-        if (field.compare(m_stock, Qt::CaseInsensitive) == 0) {
-            option->backgroundBrush = QColor(128, 0, 128);
-            option->palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipBase));
-            return;
-        }
-        const bool below = flag && index.row() < d.recordCount() && d.valueAt(index.row(), flag->index()).toInt() == 0;
-        if (flag && field.compare(m_flag, Qt::CaseInsensitive) == 0) {
-            option->text.clear();
-            option->features |= QStyleOptionViewItem::HasDecoration;
-            option->icon = QApplication::style()->standardIcon(below ? QStyle::SP_MessageBoxWarning
-                                                                     : QStyle::SP_DialogApplyButton);
-        }
-        if (below) {
-            option->backgroundBrush = QColor(Qt::lightGray);
-            option->palette.setColor(QPalette::Text, Qt::red);
-        }
-    }
-
-private:
-    QString m_flag, m_stock;
-};
-
 QString askFile(const StockScreenContext& c, QWidget* parent)
 {
     if (c.askExcelFile)
@@ -215,101 +173,133 @@ Tstk_mvt::Tstk_mvt(const StockScreenContext& context, QWidget* parent)
 
 // ------------------------------------------------------------------ the report screens
 
-StockReportScreen::StockReportScreen(const StockScreenContext& context, StockReport report, const QString& name,
-                                     QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_report(report),
-      m_mode(costingMode(*context.dm))
+namespace {
+
+using widgets::ReportScreen;
+
+ReportColumn column(const char* field, const char* caption = nullptr)
 {
-    setObjectName(name);
+    ReportColumn c;
+    c.field = QLatin1String(field);
+    c.caption = caption ? QString::fromUtf8(caption) : QString();
+    return c;
+}
+
+ReportColumn summed(ReportColumn c, const QString& format = QStringLiteral("#,0.00"))
+{
+    c.sum = true;
+    c.sumFormat = format;
+    return c;
+}
+
+ReportColumn costOnly(ReportColumn c)
+{
+    c.costOnly = true;
+    return c;
+}
+
+bool usesPallets(TDM& dm)
+{
+    data::Dataset& p = dm.PARAMETRES();
+    return p.isActive() && documents::currentValue(p, QStringLiteral("USE_PALETTE")).toInt() == 1;
+}
+
+// The footer format of quantities, from the company's number of decimals.
+QString quantityFormat(TDM& dm)
+{
+    data::Dataset& p = dm.PARAMETRES();
+    return quantityFooterFormat(p.isActive() ? documents::currentValue(p, QStringLiteral("TAILLE_VIRGULE")).toInt() : 0);
+}
+
+// The carton and pallet columns, shown when the company counts them.
+QList<ReportColumn> palletColumns(TDM& dm, const char* cartons, const char* pallets)
+{
+    ReportColumn c = column("STOCK_CARTON", cartons), p = column("STOCK_PALETTE", pallets);
+    c.hidden = p.hidden = !usesPallets(dm);
+    return {c, p};
+}
+
+// The quantities' four columns (opening, entries, exits, stock) summed in the quantity format.
+QList<ReportColumn> quantityColumns(TDM& dm, bool average)
+{
+    const QString q = quantityFormat(dm);
+    if (average)
+        return {summed(column("SUM_INITIALE", "STOCK INI"), q), summed(column("SUM_ENTREE", "ENTREES"), q),
+                summed(column("SUM_SORTIE", "SORTIES"), q), summed(column("STOCK", "EN STOCK"), q)};
+    return {summed(column("ST_INI", "STOCK INI"), q), summed(column("ST_ENT", "ENTREES"), q),
+            summed(column("ST_SRT", "SORTIES"), q), summed(column("STOCK", "EN STOCK"), q)};
+}
+
+StockReportScreen& stockReport(ReportScreen& s) { return static_cast<StockReportScreen&>(s); }
+
+} // namespace
+
+StockReportScreen::StockReportScreen(const StockScreenContext& context, StockReport report, CostingMode mode,
+                                     ReportSetup setup, QWidget* parent)
+    : StockAnalysisScreen(context, std::move(setup), parent), m_ctx(stockContext()), m_report(report), m_mode(mode)
+{
     if (m_ctx.run)
         setModalRunner(m_ctx.run);
-    ensureStockReportQueries(m_dm, m_ctx.dmRef);
-    PRODUIT_titre = heading(QStringLiteral("Variation de stocks"), this);
-    tm = new QCheckBox(QStringLiteral("Tous les mouvements"), this);
-    tm->setObjectName(QStringLiteral("tm"));
-    tm->setChecked(true);
-    cxButton2 = button(QStringLiteral("Imprimer"), "cxButton2", this);
-    cxButton1 = button(QStringLiteral("Fiche de stock"), "cxButton1", this);
-    cxButton3 = button(QStringLiteral("Fermer"), "cxButton3", this);
-    printMenu = new QMenu(this);
-    connect(tm, &QCheckBox::clicked, this, &StockReportScreen::tmClick);
-    connect(cxButton2, &QPushButton::clicked, this,
-            [this] { printMenu->popup(cxButton2->mapToGlobal(QPoint(0, cxButton2->height()))); });
-    connect(cxButton1, &QPushButton::clicked, this, &StockReportScreen::cxButton1Click);
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::accept);
-    m_superAdmin = superAdmin(m_dm, m_ctx.login.userId);
+    PRODUIT_titre = heading;
+    tm = checkBox(QStringLiteral("tm"));
+    cxButton1 = button(QStringLiteral("cxButton1"));
+    cxButton2 = IMPRIMER;
+    cxButton3 = fermer;
+    (grid()->objectName() == QLatin1String("cxGrid2") ? cxGrid2 : cxGrid1) = grid();
     resize(1200, 650);
 }
 
-data::Dataset& StockReportScreen::list() const
+ReportSetup StockReportScreen::baseSetup(const StockScreenContext& context, StockReport report, CostingMode mode,
+                                         const QString& name)
 {
-    return reportDataset(m_dm, m_ctx.dmRef, m_mode, m_report);
-}
-
-DatasetGrid* StockReportScreen::shownGrid() const
-{
-    return m_mode == CostingMode::EntryReference && m_ctx.dmRef ? cxGrid2 : cxGrid1;
-}
-
-void StockReportScreen::buildGrids(const QList<GridColumn>& average, const QList<GridColumn>& byReference,
-                                   const QStringList& quantityColumns)
-{
-    auto make = [&](CostingMode mode, const char* name, const QList<GridColumn>& columns) -> DatasetGrid* {
-        if (mode == CostingMode::EntryReference && !m_ctx.dmRef)
-            return nullptr;
-        data::Dataset& d = reportDataset(m_dm, m_ctx.dmRef, mode, m_report);
-        auto* grid = new DatasetGrid(d, m_ui, this);
-        grid->setObjectName(QLatin1String(name));
-        grid->setColumns(columns);
-        grid->setReadOnly(true);
-        grid->setItemDelegate(new StockRowDelegate(
-            m_report == StockReport::Status || m_report == StockReport::DepotStatus
-                ? (mode == CostingMode::AverageCost ? QStringLiteral("SMILET") : QString())
-                : QString(),
-            QStringLiteral("STOCK"), grid));
-        const bool showCost = m_superAdmin;
-        for (int c = 0; c < columns.size(); ++c) {
-            const QString f = columns[c].field.toUpper();
-            if ((f == QLatin1String("COUT") || f == QLatin1String("VALEUR") || f == QLatin1String("VALEUR_STOCK")) &&
-                !showCost)
-                grid->setColumnHidden(c, true);
-        }
-        connect(grid, &QTableView::doubleClicked, this, [this] { guarded([&] { openCard(false); }); });
-        return grid;
-    };
-    cxGrid1 = make(CostingMode::AverageCost, "cxGrid1", average);
-    cxGrid2 = make(CostingMode::EntryReference, "cxGrid2", byReference);
-    for (DatasetGrid* g : {cxGrid1, cxGrid2})
-        if (g)
-            g->setVisible(g == shownGrid());
-    // The filter row of the grid shown: its conditions go on the line after the filter line.
-    if (DatasetGrid* g = shownGrid()) {
-        m_filter1 = new widgets::FilterRow(*g, m_ui, this);
-        m_filter1->setObjectName(QStringLiteral("filtre"));
-        m_filter1->setToolTip(QStringLiteral("Cherchez..."));
-        m_filter1->onChange = [this](const std::vector<data::FilterCondition>& conditions) {
-            guarded([&] {
-                data::Dataset& d = list();
-                d.applyFilter(2, conditions);
-                d.close();
-                d.open();
-            });
-        };
+    TDM& dm = *context.dm;
+    ensureStockReportQueries(dm, context.dmRef);
+    const CostingMode shown = mode == CostingMode::EntryReference && context.dmRef ? mode : CostingMode::AverageCost;
+    ReportSetup s;
+    s.objectName = name;
+    s.title = QStringLiteral("Variation de stocks");
+    s.headingName = QStringLiteral("PRODUIT_titre");
+    data::Dataset& list = reportDataset(dm, context.dmRef, shown, report);
+    s.dataset = &list;
+    s.gridName = shown == CostingMode::EntryReference ? QStringLiteral("cxGrid2") : QStringLiteral("cxGrid1");
+    // The filter row's conditions go on the third line of the report's query.
+    if (!list.hasSlot(QStringLiteral("GRID_FILTER"))) {
+        if (list.selectSql().size() < 3)
+            list.setSqlLine(2, QString());
+        list.declareSlot(QStringLiteral("GRID_FILTER"), 2);
     }
-    Q_UNUSED(quantityColumns);
-}
-
-void StockReportScreen::addButtonsRow(QLayout* layout, QPushButton* extra)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(tm);
-    row->addStretch(1);
-    if (extra)
-        row->addWidget(extra);
-    row->addWidget(cxButton2);
-    row->addWidget(cxButton1);
-    row->addWidget(cxButton3);
-    static_cast<QBoxLayout*>(layout)->addLayout(row);
+    s.filterSlot = QStringLiteral("GRID_FILTER");
+    s.printName = QStringLiteral("cxButton2");
+    s.closeName = QStringLiteral("cxButton3");
+    s.printNeedsRow = true;
+    // The alert look of the status grids: a row below its minimum stock (SMILET 0) in red on silver,
+    // the stock column always in its own colours, the alert column drawn as an icon.
+    const bool flagged = (report == StockReport::Status || report == StockReport::DepotStatus) &&
+                         shown == CostingMode::AverageCost;
+    s.cellStyle = [flagged](widgets::ReportCellStyle& style, const data::Dataset& d, int row, const QString& field) {
+        if (field.compare(QLatin1String("STOCK"), Qt::CaseInsensitive) == 0) {
+            style.background = QColor(128, 0, 128);
+            style.text = QApplication::palette().color(QPalette::ToolTipBase);
+            return;
+        }
+        if (!flagged)
+            return;
+        const data::Field* flag = d.findField(QStringLiteral("SMILET"));
+        const bool below = flag && d.valueAt(row, flag->index()).toInt() == 0;
+        if (flag && field.compare(QLatin1String("SMILET"), Qt::CaseInsensitive) == 0)
+            style.icon = QApplication::style()->standardIcon(below ? QStyle::SP_MessageBoxWarning
+                                                                   : QStyle::SP_DialogApplyButton);
+        if (below) {
+            style.background = QColor(Qt::lightGray);
+            style.text = Qt::red;
+        }
+    };
+    s.checks = {{QStringLiteral("tm"), QStringLiteral("Tous les mouvements"), true,
+                 [&list, report, shown](bool all) { list.setSqlLine(1, filterLine(report, shown, all)); }}};
+    s.buttons = {{QStringLiteral("cxButton1"), QStringLiteral("Fiche de stock"),
+                  [](ReportScreen& sc) { stockReport(sc).openCard(true); }}};
+    s.doubleClick = [](ReportScreen& sc) { stockReport(sc).openCard(false); };
+    return s;
 }
 
 bool StockReportScreen::hasCurrentRow() const
@@ -323,15 +313,10 @@ QVariant StockReportScreen::current(const char* column) const
     return documents::currentValue(list(), QLatin1String(column));
 }
 
-void StockReportScreen::reload()
-{
-    widgets::WaitBox wait(this);
-    reopenReport(list(), m_report, m_mode, tm->isChecked(), listParams());
-}
-
 void StockReportScreen::tmClick()
 {
-    guarded([&] { reload(); });
+    if (tm)
+        tm->click();
 }
 
 void StockReportScreen::cxButton1Click()
@@ -341,10 +326,7 @@ void StockReportScreen::cxButton1Click()
 
 void StockReportScreen::VersExcel1Click()
 {
-    guarded([&] {
-        if (DatasetGrid* g = shownGrid())
-            exportTo(m_ctx, *g, this);
-    });
+    exportExcel();
 }
 
 void StockReportScreen::show(const report::Document& doc)
@@ -388,119 +370,62 @@ void StockReportScreen::showCard(CardKind kind, const std::vector<std::pair<QStr
 
 // ------------------------------------------------------------------ TETAT_STOCK
 
+namespace {
+
+ReportSetup statusSetup(const StockScreenContext& context, CostingMode mode)
+{
+    TDM& dm = *context.dm;
+    ReportSetup s = StockReportScreen::baseSetup(context, StockReport::Status, mode, QStringLiteral("TETAT_STOCK"));
+    const bool average = s.gridName == QLatin1String("cxGrid1");
+    s.windowTitle = QStringLiteral("Etat de stock");
+    s.dates = ReportSetup::Dates::One;
+    s.dateCaption = QStringLiteral("Arrêté au");
+    s.date = context.clock ? context.clock->today() : QDate::currentDate();
+    if (average) {
+        ReportColumn depots = column("ID_MAGAZIN", "DEPOTS");
+        depots.lookup = &dm.MAGAZINS();
+        depots.lookupKey = QStringLiteral("ID_MAG");
+        depots.lookupDisplay = QStringLiteral("MAGAZIN");
+        ReportColumn ref = column("REF");
+        ref.count = true;
+        s.columns << column("SMILET", "") << depots << ref << column("DESIGNATION") << column("FAMILLE")
+                  << column("STOCK_MIN", "STOCK MIN") << quantityColumns(dm, true)
+                  << palletColumns(dm, "CARTONS", "PALETTES") << costOnly(column("COUT"))
+                  << costOnly(summed(column("VALEUR_STOCK"))) << column("PRIX_HT", "PRIX HT")
+                  << summed(column("VALEUR_HT", "VALEUR HT")) << column("PRIX_TTC", "PRIX TTC")
+                  << summed(column("VALEUR_TTC", "VALEUR TTC")) << column("TAUX_TVA", "TAUX TVA");
+    } else {
+        s.columns << column("REF_ENTREE", "REF ENTREE") << column("REF") << column("DESIGNATION") << column("FAMILLE")
+                  << column("UNITE") << quantityColumns(dm, false) << palletColumns(dm, "CARTON", "PALETTE")
+                  << costOnly(column("COUT")) << costOnly(summed(column("VALEUR"))) << column("PRIX_HT", "PRIX HT")
+                  << summed(column("VALEUR_HT", "VALEUR HT")) << column("PRIX_TTC", "PRIX TTC")
+                  << summed(column("VALEUR_TTC", "VALEUR TTC"));
+    }
+    const QStringList fields = average ? QStringList{"SUM_INITIALE", "SUM_ENTREE", "SUM_SORTIE", "STOCK"}
+                                       : QStringList{"ST_INI", "ST_ENT", "ST_SRT", "STOCK"};
+    s.decimals = widgets::ReportDecimals{QStringLiteral("Quantité chiffres après la virgule"), 2,
+                                         [fields](ReportScreen& sc, double typed) {
+                                             // The footer's formats stay those set at opening.
+                                             if (const std::optional<QString> format = decimalsFormat(typed))
+                                                 setFormats(sc.dataset(), fields, *format);
+                                         }};
+    s.buttons.prepend({QStringLiteral("mvtbtn"), QStringLiteral("Mouvement"),
+                       [](ReportScreen& sc) { static_cast<TETAT_STOCK&>(sc).mvtbtnClick(); }, false,
+                       !average});
+    s.printMenu = {{QStringLiteral("Etat des stock par produit"),
+                    [](ReportScreen& sc) { static_cast<TETAT_STOCK&>(sc).Etatdesstockparproduit1Click(); }},
+                   {QStringLiteral("Etat des stock par famille"),
+                    [](ReportScreen& sc) { static_cast<TETAT_STOCK&>(sc).Etatdesstockparfamille1Click(); }}};
+    return s;
+}
+
+} // namespace
+
 TETAT_STOCK::TETAT_STOCK(const StockScreenContext& context, QWidget* parent)
-    : StockReportScreen(context, StockReport::Status, QStringLiteral("TETAT_STOCK"), parent)
+    : StockReportScreen(context, StockReport::Status, costingMode(*context.dm),
+                        statusSetup(context, costingMode(*context.dm)), parent)
 {
-    setWindowTitle(QStringLiteral("Etat de stock"));
-    D = dateBox("D", this);
-    decimal = new QDoubleSpinBox(this);
-    decimal->setObjectName(QStringLiteral("decimal"));
-    decimal->setRange(-99, 99);
-    decimal->setDecimals(2);
-    decimal->setValue(2);
-    mvtbtn = button(QStringLiteral("Mouvement"), "mvtbtn", this);
-    mvtbtn->setVisible(mode() == CostingMode::EntryReference);
-
-    QList<GridColumn> avg;
-    avg << GridColumn::plain("SMILET", QString())
-        << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), m_dm.MAGAZINS(), "ID_MAG", "MAGAZIN")
-        << GridColumn::plain("REF") << GridColumn::plain("DESIGNATION") << GridColumn::plain("FAMILLE")
-        << GridColumn::plain("STOCK_MIN", QStringLiteral("STOCK MIN"))
-        << GridColumn::plain("SUM_INITIALE", QStringLiteral("STOCK INI"))
-        << GridColumn::plain("SUM_ENTREE", QStringLiteral("ENTREES")) << GridColumn::plain("SUM_SORTIE", QStringLiteral("SORTIES"))
-        << GridColumn::plain("STOCK", QStringLiteral("EN STOCK")) << GridColumn::plain("STOCK_CARTON", QStringLiteral("CARTONS"))
-        << GridColumn::plain("STOCK_PALETTE", QStringLiteral("PALETTES")) << GridColumn::plain("COUT")
-        << GridColumn::plain("VALEUR_STOCK") << GridColumn::plain("PRIX_HT", QStringLiteral("PRIX HT"))
-        << GridColumn::plain("VALEUR_HT", QStringLiteral("VALEUR HT")) << GridColumn::plain("PRIX_TTC", QStringLiteral("PRIX TTC"))
-        << GridColumn::plain("VALEUR_TTC", QStringLiteral("VALEUR TTC")) << GridColumn::plain("TAUX_TVA", QStringLiteral("TAUX TVA"));
-    QList<GridColumn> ref;
-    ref << GridColumn::plain("REF_ENTREE", QStringLiteral("REF ENTREE")) << GridColumn::plain("REF")
-        << GridColumn::plain("DESIGNATION") << GridColumn::plain("FAMILLE") << GridColumn::plain("UNITE")
-        << GridColumn::plain("ST_INI", QStringLiteral("STOCK INI")) << GridColumn::plain("ST_ENT", QStringLiteral("ENTREES"))
-        << GridColumn::plain("ST_SRT", QStringLiteral("SORTIES")) << GridColumn::plain("STOCK", QStringLiteral("EN STOCK"))
-        << GridColumn::plain("STOCK_CARTON", QStringLiteral("CARTON")) << GridColumn::plain("STOCK_PALETTE", QStringLiteral("PALETTE"))
-        << GridColumn::plain("COUT") << GridColumn::plain("VALEUR") << GridColumn::plain("PRIX_HT", QStringLiteral("PRIX HT"))
-        << GridColumn::plain("VALEUR_HT", QStringLiteral("VALEUR HT")) << GridColumn::plain("PRIX_TTC", QStringLiteral("PRIX TTC"))
-        << GridColumn::plain("VALEUR_TTC", QStringLiteral("VALEUR TTC"));
-    buildGrids(avg, ref, {});
-
-    printMenu->addAction(QStringLiteral("Etat des stock par produit"), this, &TETAT_STOCK::Etatdesstockparproduit1Click);
-    printMenu->addAction(QStringLiteral("Etat des stock par famille"), this, &TETAT_STOCK::Etatdesstockparfamille1Click);
-    printMenu->addSeparator();
-    printMenu->addAction(QStringLiteral("Vers Excel"), this, &StockReportScreen::VersExcel1Click);
-    connect(mvtbtn, &QPushButton::clicked, this, &TETAT_STOCK::mvtbtnClick);
-    connect(decimal, &QDoubleSpinBox::editingFinished, this, &TETAT_STOCK::decimalExit);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(PRODUIT_titre);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Arrêté au"), this));
-    top->addWidget(D);
-    top->addSpacing(20);
-    top->addWidget(new QLabel(QStringLiteral("Quantité chiffres après la virgule"), this));
-    top->addWidget(decimal);
-    top->addStretch(1);
-    outer->addLayout(top);
-    if (m_filter1)
-        outer->addWidget(m_filter1);
-    for (DatasetGrid* g : {cxGrid1, cxGrid2})
-        if (g)
-            outer->addWidget(g, 1);
-    addButtonsRow(outer, mvtbtn);
-}
-
-void TETAT_STOCK::FormShow()
-{
-    data::Dataset& p = m_dm.PARAMETRES();
-    const bool pallets = p.isActive() && documents::currentValue(p, QStringLiteral("USE_PALETTE")).toInt() == 1;
-    for (DatasetGrid* g : {cxGrid1, cxGrid2}) {
-        if (!g)
-            continue;
-        for (const char* f : {"STOCK_CARTON", "STOCK_PALETTE"}) {
-            const int c = g->columnsModel()->columnOf(QLatin1String(f));
-            if (c >= 0)
-                g->setColumnHidden(c, !pallets);
-        }
-    }
-    mvtbtn->setVisible(costingMode(m_dm) == CostingMode::EntryReference);
-}
-
-std::vector<std::pair<QString, QVariant>> TETAT_STOCK::listParams() const
-{
-    return {{QStringLiteral("D"), D->date()}};
-}
-
-bool TETAT_STOCK::enterPressed(QWidget* focus)
-{
-    if (focus && (focus == D || D->isAncestorOf(focus))) {
-        DKeyPress();
-        return true;
-    }
-    return false;
-}
-
-void TETAT_STOCK::DKeyPress()
-{
-    guarded([&] {
-        widgets::WaitBox wait(this);
-        data::Dataset& d = list();
-        d.close();
-        d.setParam(QStringLiteral("D"), D->date());
-        d.open();
-    });
-}
-
-void TETAT_STOCK::decimalExit()
-{
-    const std::optional<QString> format = decimalsFormat(decimal->value());
-    if (!format)
-        return;
-    const QStringList fields = mode() == CostingMode::AverageCost
-                                   ? QStringList{"SUM_INITIALE", "SUM_ENTREE", "SUM_SORTIE", "STOCK"}
-                                   : QStringList{"ST_INI", "ST_ENT", "ST_SRT", "STOCK"};
-    setFormats(list(), fields, *format);
-    if (DatasetGrid* g = shownGrid())
-        g->viewport()->update();
+    mvtbtn = button(QStringLiteral("mvtbtn"));
 }
 
 void TETAT_STOCK::openCard(bool byButton)
@@ -529,7 +454,7 @@ void TETAT_STOCK::Etatdesstockparproduit1Click()
         TQTE_VALEUR dialog(m_dm, m_ui, this);
         showModal(dialog);
         const QString layout = statusLayout(mode(), dialog.choice());
-        printList(layout, {{QStringLiteral("arrete"), QStringLiteral("Arrêté le : ") + dateText(D->date())},
+        printList(layout, {{QStringLiteral("arrete"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())},
                            {QStringLiteral("TITRE"), mode() == CostingMode::AverageCost ? QStringLiteral("ETAT DES STOCKS")
                                                                                        : QStringLiteral("ETAT DES STOCK")}});
     });
@@ -554,7 +479,7 @@ void TETAT_STOCK::Etatdesstockparfamille1Click()
         print.dataset = &f;
         print.connection = QStringLiteral("RV_STOCK_FAMILLE");
         print.shortName = QStringLiteral("STOCK_FAMILLE");
-        print.parameters = {{QStringLiteral("DU"), QStringLiteral("Arrêté le : ") + dateText(D->date())}};
+        print.parameters = {{QStringLiteral("DU"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())}};
         show(previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder));
     });
 }
@@ -581,125 +506,51 @@ void TETAT_STOCK::mvtbtnClick()
 
 // ------------------------------------------------------------------ TETAT_STOCK_DEPOT
 
+namespace {
+
+ReportSetup depotStatusSetup(const StockScreenContext& context, CostingMode mode)
+{
+    TDM& dm = *context.dm;
+    ReportSetup s =
+        StockReportScreen::baseSetup(context, StockReport::DepotStatus, mode, QStringLiteral("TETAT_STOCK_DEPOT"));
+    const bool average = s.gridName == QLatin1String("cxGrid1");
+    s.windowTitle = QStringLiteral("Etat de stock par dépôt");
+    s.dates = ReportSetup::Dates::One;
+    s.dateCaption = QStringLiteral("Arrêté au");
+    s.date = context.clock ? context.clock->today() : QDate::currentDate();
+    s.depotFirst = true;
+    s.depotParam = average ? QStringLiteral("ID_MAGAZIN") : QStringLiteral("ID");
+    if (average) {
+        ReportColumn ref = column("REF");
+        ref.count = true;
+        s.columns << column("SMILET", "") << ref << column("DESIGNATION", "DEIGNATION") << column("FAMILLE")
+                  << column("STOCK_MIN", "STOCK MIN") << quantityColumns(dm, true)
+                  << palletColumns(dm, "CARTON", "PALETTE") << costOnly(column("COUT"))
+                  << costOnly(summed(column("VALEUR_STOCK"))) << column("PRIX_HT", "PRIX H.T.")
+                  << summed(column("VALEUR_HT", "VALEUR H.T.")) << column("PRIX_TTC", "PRIX T.T.C.")
+                  << summed(column("VALEUR_TTC", "VALEUR T.T.C.")) << column("TAUX_TVA", "TAUX TVA");
+    } else {
+        s.columns << column("REF_ENTREE", "REF ENTREE") << column("REF") << column("DESIGNATION", "DEIGNATION")
+                  << column("FAMILLE") << quantityColumns(dm, false) << palletColumns(dm, "CARTON", "PALETTE")
+                  << costOnly(column("COUT")) << costOnly(summed(column("VALEUR"))) << column("PRIX_HT")
+                  << column("VALEUR_HT") << column("PRIX_TTC") << column("VALEUR_TTC");
+    }
+    // The depot chosen is the data module's current depot.
+    s.beforeReopen = [](ReportScreen& sc) {
+        if (sc.depotId() > 0)
+            sc.context().dm->MAGAZINS().locate(QStringLiteral("ID_MAG"), sc.depotId());
+    };
+    s.printMenu = {{QStringLiteral("Etat des stock"),
+                    [](ReportScreen& sc) { static_cast<TETAT_STOCK_DEPOT&>(sc).Etatdesstock1Click(); }}};
+    return s;
+}
+
+} // namespace
+
 TETAT_STOCK_DEPOT::TETAT_STOCK_DEPOT(const StockScreenContext& context, QWidget* parent)
-    : StockReportScreen(context, StockReport::DepotStatus, QStringLiteral("TETAT_STOCK_DEPOT"), parent)
+    : StockReportScreen(context, StockReport::DepotStatus, costingMode(*context.dm),
+                        depotStatusSetup(context, costingMode(*context.dm)), parent)
 {
-    setWindowTitle(QStringLiteral("Etat de stock par dépôt"));
-    depot = new QComboBox(this);
-    depot->setObjectName(QStringLiteral("depot"));
-    D = dateBox("D", this);
-    QList<GridColumn> avg;
-    avg << GridColumn::plain("SMILET", QString()) << GridColumn::plain("REF")
-        << GridColumn::plain("DESIGNATION", QStringLiteral("DEIGNATION")) << GridColumn::plain("FAMILLE")
-        << GridColumn::plain("STOCK_MIN", QStringLiteral("STOCK MIN"))
-        << GridColumn::plain("SUM_INITIALE", QStringLiteral("STOCK INI"))
-        << GridColumn::plain("SUM_ENTREE", QStringLiteral("ENTREES")) << GridColumn::plain("SUM_SORTIE", QStringLiteral("SORTIES"))
-        << GridColumn::plain("STOCK", QStringLiteral("EN STOCK")) << GridColumn::plain("STOCK_CARTON", QStringLiteral("CARTON"))
-        << GridColumn::plain("STOCK_PALETTE", QStringLiteral("PALETTE")) << GridColumn::plain("COUT")
-        << GridColumn::plain("VALEUR_STOCK") << GridColumn::plain("PRIX_HT", QStringLiteral("PRIX H.T."))
-        << GridColumn::plain("VALEUR_HT", QStringLiteral("VALEUR H.T.")) << GridColumn::plain("PRIX_TTC", QStringLiteral("PRIX T.T.C."))
-        << GridColumn::plain("VALEUR_TTC", QStringLiteral("VALEUR T.T.C.")) << GridColumn::plain("TAUX_TVA", QStringLiteral("TAUX TVA"));
-    QList<GridColumn> ref;
-    ref << GridColumn::plain("REF_ENTREE", QStringLiteral("REF ENTREE")) << GridColumn::plain("REF")
-        << GridColumn::plain("DESIGNATION", QStringLiteral("DEIGNATION")) << GridColumn::plain("FAMILLE")
-        << GridColumn::plain("ST_INI", QStringLiteral("STOCK INI")) << GridColumn::plain("ST_ENT", QStringLiteral("ENTREES"))
-        << GridColumn::plain("ST_SRT", QStringLiteral("SORTIES")) << GridColumn::plain("STOCK", QStringLiteral("EN STOCK"))
-        << GridColumn::plain("STOCK_CARTON", QStringLiteral("CARTON")) << GridColumn::plain("STOCK_PALETTE", QStringLiteral("PALETTE"))
-        << GridColumn::plain("COUT") << GridColumn::plain("VALEUR") << GridColumn::plain("PRIX_HT")
-        << GridColumn::plain("VALEUR_HT") << GridColumn::plain("PRIX_TTC") << GridColumn::plain("VALEUR_TTC");
-    buildGrids(avg, ref, {});
-    printMenu->addAction(QStringLiteral("Etat des stock"), this, &TETAT_STOCK_DEPOT::Etatdesstock1Click);
-    printMenu->addSeparator();
-    printMenu->addAction(QStringLiteral("Vers Excel"), this, &StockReportScreen::VersExcel1Click);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(PRODUIT_titre);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
-    top->addWidget(depot, 1);
-    top->addSpacing(20);
-    top->addWidget(new QLabel(QStringLiteral("Arrêté au"), this));
-    top->addWidget(D);
-    top->addStretch(1);
-    outer->addLayout(top);
-    if (m_filter1)
-        outer->addWidget(m_filter1);
-    for (DatasetGrid* g : {cxGrid1, cxGrid2})
-        if (g)
-            outer->addWidget(g, 1);
-    addButtonsRow(outer);
-}
-
-void TETAT_STOCK_DEPOT::FormShow()
-{
-    guarded([&] {
-        data::Dataset& m = documents::opened(m_dm.MAGAZINS());
-        QSignalBlocker block(depot);
-        depot->clear();
-        m.fetchAll();
-        const data::Field* id = m.findField(QStringLiteral("ID_MAG"));
-        const data::Field* name = m.findField(QStringLiteral("MAGAZIN"));
-        for (int r = 0; id && name && r < m.recordCount(); ++r)
-            depot->addItem(m.valueAt(r, name->index()).toString().trimmed(), m.valueAt(r, id->index()));
-    });
-    connect(depot, &QComboBox::currentIndexChanged, this, &TETAT_STOCK_DEPOT::depotChange, Qt::UniqueConnection);
-    if (depot->count() > 0) {
-        depot->setCurrentIndex(0);
-        depotChange();
-    }
-}
-
-QVariant TETAT_STOCK_DEPOT::depotId() const
-{
-    return depot->currentIndex() >= 0 ? depot->currentData() : QVariant();
-}
-
-std::vector<std::pair<QString, QVariant>> TETAT_STOCK_DEPOT::listParams() const
-{
-    const QString depotParam = mode() == CostingMode::AverageCost ? QStringLiteral("ID_MAGAZIN") : QStringLiteral("ID");
-    return {{depotParam, depotId()}, {QStringLiteral("D"), D->date()}};
-}
-
-void TETAT_STOCK_DEPOT::depotChange()
-{
-    guarded([&] {
-        if (!depotId().isValid())
-            return;
-        m_dm.MAGAZINS().locate(QStringLiteral("ID_MAG"), depotId());
-        widgets::WaitBox wait(this);
-        data::Dataset& d = list();
-        d.close();
-        for (const auto& [name, value] : listParams())
-            d.setParam(name, value);
-        d.open();
-        m_listDate = D->date();
-        if (mode() == CostingMode::AverageCost && !d.isEmpty())
-            d.last();
-    });
-}
-
-bool TETAT_STOCK_DEPOT::enterPressed(QWidget* focus)
-{
-    if (focus && (focus == D || D->isAncestorOf(focus))) {
-        DKeyPress();
-        return true;
-    }
-    return false;
-}
-
-void TETAT_STOCK_DEPOT::DKeyPress()
-{
-    guarded([&] {
-        if (!depotId().isValid())
-            return;
-        widgets::WaitBox wait(this);
-        data::Dataset& d = list();
-        d.close();
-        for (const auto& [name, value] : listParams())
-            d.setParam(name, value);
-        d.open();
-        m_listDate = D->date();
-    });
 }
 
 void TETAT_STOCK_DEPOT::openCard(bool byButton)
@@ -709,10 +560,11 @@ void TETAT_STOCK_DEPOT::openCard(bool byButton)
     const QString title = QStringLiteral("Ref. : ") + current("REF").toString() + QStringLiteral("  ") +
                           current("DESIGNATION").toString();
     if (mode() == CostingMode::AverageCost)
+        // The button's card is at the date the list was computed for, a double-click's at the box's.
         showCard(CardKind::DepotToDate,
                  {{"D", byButton ? list().param(QStringLiteral("D")) : QVariant(D->date())},
                   {"ID", current("ID_ARTICLE")},
-                  {"ID_MAG", byButton ? list().param(QStringLiteral("ID_MAGAZIN")) : depotId()}},
+                  {"ID_MAG", byButton ? list().param(QStringLiteral("ID_MAGAZIN")) : QVariant(depotId())}},
                  byButton ? title : current("DESIGNATION").toString(), depot->currentText());
     else
         showCard(CardKind::DepotToDate,
@@ -730,139 +582,100 @@ void TETAT_STOCK_DEPOT::Etatdesstock1Click()
         printList(depotStatusLayout(mode(), dialog.choice()),
                   {{QStringLiteral("TITRE"), QStringLiteral("ETAT DES STOCK")},
                    {QStringLiteral("MAGAZIN"), QStringLiteral("DEPOT : ") + depot->currentText()},
-                   {QStringLiteral("arrete"), QStringLiteral("Arrêté le : ") + dateText(D->date())}});
+                   {QStringLiteral("arrete"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())}});
     });
 }
 
 // ------------------------------------------------------------------ TBALANCE_STOCK(_DEPOT)
 
-TBALANCE_STOCK::TBALANCE_STOCK(const StockScreenContext& context, bool oneDepot, QWidget* parent)
-    : StockReportScreen(context, oneDepot ? StockReport::DepotBalance : StockReport::Balance,
-                        oneDepot ? QStringLiteral("TBALANCE_STOCK_DEPOT") : QStringLiteral("TBALANCE_STOCK"), parent)
+namespace {
+
+ReportSetup balanceSetup(const StockScreenContext& context, CostingMode mode, bool oneDepot)
 {
-    setWindowTitle(oneDepot ? QStringLiteral("Balance des stock par dépot") : QStringLiteral("Balance des stocks"));
-    DU = dateBox("DU", this);
-    AU = dateBox("AU", this);
-    BitBtn1 = button(QStringLiteral("Actualiser"), "BitBtn1", this);
-    if (oneDepot) {
-        depot = new QComboBox(this);
-        depot->setObjectName(QStringLiteral("depot"));
-    }
-    auto amounts = [](QList<GridColumn>& c) {
-        c << GridColumn::plain("ST_INI", QStringLiteral("STOCK INI")) << GridColumn::plain("VAL_INI", QStringLiteral("VAL INI"))
-          << GridColumn::plain("ST_ENT", QStringLiteral("ENTREES")) << GridColumn::plain("VAL_ENT", QStringLiteral("VAL ENT"))
-          << GridColumn::plain("ST_SRT", QStringLiteral("SORTIES")) << GridColumn::plain("VAL_SRT", QStringLiteral("VAL SRT"));
+    TDM& dm = *context.dm;
+    ReportSetup s = StockReportScreen::baseSetup(context, oneDepot ? StockReport::DepotBalance : StockReport::Balance,
+                                                 mode, oneDepot ? QStringLiteral("TBALANCE_STOCK_DEPOT")
+                                                                : QStringLiteral("TBALANCE_STOCK"));
+    const bool average = s.gridName == QLatin1String("cxGrid1");
+    s.windowTitle = oneDepot ? QStringLiteral("Balance des stock par dépot") : QStringLiteral("Balance des stocks");
+    s.dates = ReportSetup::Dates::Period;
+    s.fromParam = QStringLiteral("DU");
+    s.toParam = QStringLiteral("AU");
+    // A balance over a period is long to compute: "Actualiser" computes it.
+    s.refresh = ReportSetup::Refresh::Button;
+    s.refreshName = QStringLiteral("BitBtn1");
+    s.depotFirst = true;
+    if (oneDepot)
+        s.depotParam = QStringLiteral("ID_MAGAZIN");
+    const QString q = quantityFormat(dm);
+    auto amounts = [&](QList<ReportColumn>& c, bool quantities) {
+        auto quantity = [&](const char* f, const char* caption) {
+            return quantities ? summed(column(f, caption), q) : column(f, caption);
+        };
+        c << quantity("ST_INI", "STOCK INI") << summed(column("VAL_INI", "VAL INI")) << quantity("ST_ENT", "ENTREES")
+          << summed(column("VAL_ENT", "VAL ENT")) << quantity("ST_SRT", "SORTIES") << summed(column("VAL_SRT", "VAL SRT"));
     };
-    QList<GridColumn> avg;
-    if (!oneDepot)
-        avg << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOS"), m_dm.MAGAZINS(), "ID_MAG", "MAGAZIN");
-    avg << GridColumn::plain("REF") << GridColumn::plain("DESIGNATION");
-    if (oneDepot)
-        avg << GridColumn::plain("FAMILLE") << GridColumn::plain("UNITE");
-    amounts(avg);
-    avg << GridColumn::plain("VAL_VTE", QStringLiteral("VENTES")) << GridColumn::plain("STOCK", QStringLiteral("EN STOCK"))
-        << GridColumn::plain("COUT") << GridColumn::plain("VALEUR");
-    QList<GridColumn> ref;
-    ref << GridColumn::plain("DATE_ENTREE", QStringLiteral("DATE ENTREE")) << GridColumn::plain("REF_ENTREE", QStringLiteral("REF ENTREE"))
-        << GridColumn::plain("REF") << GridColumn::plain("DESIGNATION");
-    if (oneDepot)
-        ref << GridColumn::plain("FAMILLE");
-    amounts(ref);
-    ref << GridColumn::plain("STOCK", QStringLiteral("EN STOCK")) << GridColumn::plain("COUT") << GridColumn::plain("VALEUR");
-    if (oneDepot)
-        ref << GridColumn::plain("VAL_VTE", QStringLiteral("VENTES"));
-    buildGrids(avg, ref, {});
-    if (oneDepot) {
-        auto* hidden = printMenu->addAction(QStringLiteral("Imprimer selection"));
-        hidden->setObjectName(QStringLiteral("Imprimerselection1"));
+    QList<ReportColumn>& c = s.columns;
+    if (average) {
+        if (!oneDepot) {
+            ReportColumn depots = column("ID_MAGAZIN", "DEPOS");
+            depots.lookup = &dm.MAGAZINS();
+            depots.lookupKey = QStringLiteral("ID_MAG");
+            depots.lookupDisplay = QStringLiteral("MAGAZIN");
+            c << depots;
+        }
+        c << column("REF") << column("DESIGNATION");
+        if (oneDepot)
+            c << column("FAMILLE") << column("UNITE");
+        amounts(c, false);
+        c << summed(column("VAL_VTE", "VENTES")) << column("STOCK", "EN STOCK") << costOnly(column("COUT"))
+          << costOnly(summed(column("VALEUR")));
+    } else {
+        c << column("DATE_ENTREE", "DATE ENTREE") << column("REF_ENTREE", "REF ENTREE") << column("REF")
+          << column("DESIGNATION");
+        if (oneDepot)
+            c << column("FAMILLE");
+        amounts(c, oneDepot);
+        c << (oneDepot ? summed(column("STOCK", "EN STOCK"), q) : column("STOCK", "EN STOCK")) << costOnly(column("COUT"))
+          << costOnly(summed(column("VALEUR")));
+        ReportColumn sales = summed(column("VAL_VTE", "VENTES"));
+        sales.hidden = !oneDepot;
+        c << sales;
     }
-    printMenu->addAction(QStringLiteral("Etat des stock"), this, &TBALANCE_STOCK::Etatdesstock1Click);
-    printMenu->addAction(QStringLiteral("Vers Excel"), this, &StockReportScreen::VersExcel1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TBALANCE_STOCK::BitBtn1Click);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(PRODUIT_titre);
-    auto* top = new QHBoxLayout;
-    if (depot) {
-        top->addWidget(new QLabel(QStringLiteral("Dépôt "), this));
-        top->addWidget(depot, 1);
-        top->addSpacing(20);
-    }
-    top->addWidget(new QLabel(QStringLiteral("Du"), this));
-    top->addWidget(DU);
-    top->addWidget(new QLabel(QStringLiteral("Au"), this));
-    top->addWidget(AU);
-    top->addWidget(BitBtn1);
-    top->addStretch(1);
-    outer->addLayout(top);
-    if (m_filter1)
-        outer->addWidget(m_filter1);
-    for (DatasetGrid* g : {cxGrid1, cxGrid2})
-        if (g)
-            outer->addWidget(g, 1);
-    addButtonsRow(outer);
+    s.printMenu = {{QStringLiteral("Etat des stock"),
+                    [](ReportScreen& sc) { static_cast<TBALANCE_STOCK&>(sc).Etatdesstock1Click(); }}};
+    s.beforeReopen = [](ReportScreen& sc) {
+        if (sc.depotId() > 0)
+            sc.context().dm->MAGAZINS().locate(QStringLiteral("ID_MAG"), sc.depotId());
+    };
+    return s;
 }
 
-void TBALANCE_STOCK::FormShow()
-{
-    if (!depot)
-        return;
-    guarded([&] {
-        data::Dataset& m = documents::opened(m_dm.MAGAZINS());
-        depot->clear();
-        m.fetchAll();
-        const data::Field* id = m.findField(QStringLiteral("ID_MAG"));
-        const data::Field* name = m.findField(QStringLiteral("MAGAZIN"));
-        for (int r = 0; id && name && r < m.recordCount(); ++r)
-            depot->addItem(m.valueAt(r, name->index()).toString().trimmed(), m.valueAt(r, id->index()));
-        if (depot->count() > 0)
-            m.locate(QStringLiteral("ID_MAG"), depot->itemData(0));
-    });
-}
+} // namespace
 
-QVariant TBALANCE_STOCK::depotId() const
+TBALANCE_STOCK::TBALANCE_STOCK(const StockScreenContext& context, bool oneDepot, QWidget* parent)
+    : StockReportScreen(context, oneDepot ? StockReport::DepotBalance : StockReport::Balance, costingMode(*context.dm),
+                        balanceSetup(context, costingMode(*context.dm), oneDepot), parent),
+      m_oneDepot(oneDepot)
 {
-    return depot && depot->currentIndex() >= 0 ? depot->currentData() : QVariant();
-}
-
-std::vector<std::pair<QString, QVariant>> TBALANCE_STOCK::listParams() const
-{
-    std::vector<std::pair<QString, QVariant>> p;
-    if (depot)
-        p.emplace_back(QStringLiteral("ID_MAGAZIN"), depotId());
-    p.emplace_back(QStringLiteral("DU"), DU->date());
-    p.emplace_back(QStringLiteral("AU"), AU->date());
-    return p;
-}
-
-bool TBALANCE_STOCK::enterPressed(QWidget* focus)
-{
-    if (focus && (focus == DU || DU->isAncestorOf(focus))) {
-        AU->setFocus();
-        return true;
-    }
-    if (focus && (focus == AU || AU->isAncestorOf(focus))) {
-        DU->setFocus();
-        return true;
-    }
-    return false;
+    BitBtn1 = ACTUALISER;
 }
 
 void TBALANCE_STOCK::BitBtn1Click()
 {
-    guarded([&] { reload(); });
+    reload();
 }
 
 void TBALANCE_STOCK::Etatdesstock1Click()
 {
     guarded([&] {
         std::vector<std::pair<QString, QString>> params{
-            {QStringLiteral("TITRE"), depot ? QStringLiteral("BALANCE DES STOCK PAR DEPOT") : QStringLiteral("BALANCE DES STOCK")},
+            {QStringLiteral("TITRE"), m_oneDepot ? QStringLiteral("BALANCE DES STOCK PAR DEPOT") : QStringLiteral("BALANCE DES STOCK")},
             {QStringLiteral("PERIODE"),
-             QStringLiteral("DU : ") + dateText(DU->date()) + QStringLiteral(" AU : ") + dateText(AU->date())}};
-        if (depot)
+             QStringLiteral("DU : ") + stock::dateText(DU->date()) + QStringLiteral(" AU : ") + stock::dateText(AU->date())}};
+        if (m_oneDepot)
             params.emplace_back(QStringLiteral("DEPOT"), depot->currentText());
-        printList(balanceLayout(depot != nullptr, mode()), params);
+        printList(balanceLayout(m_oneDepot, mode()), params);
     });
 }
 
@@ -871,12 +684,12 @@ void TBALANCE_STOCK::openCard(bool byButton)
     if (!hasCurrentRow())
         return;
     const QString period =
-        QStringLiteral(" Du : ") + dateText(DU->date()) + QStringLiteral(" Au : ") + dateText(AU->date());
+        QStringLiteral(" Du : ") + stock::dateText(DU->date()) + QStringLiteral(" Au : ") + stock::dateText(AU->date());
     const QString title =
         QStringLiteral("Ref. : ") + current("REF").toString() + QStringLiteral("  ") + current("DESIGNATION").toString() + period;
     if (mode() == CostingMode::EntryReference) {
         const QString refTitle = title + QStringLiteral(" Ref. : ") + current("REF_ENTREE").toString();
-        if (depot)
+        if (m_oneDepot)
             showCard(CardKind::DepotPeriod,
                      {{"ID_MAGAZIN", depotId()}, {"ID_ART", current("ID_ART")}, {"DU", DU->date()}, {"AU", AU->date()},
                       {"REF_ENTREE", current("REF_ENTREE")}},
@@ -888,7 +701,7 @@ void TBALANCE_STOCK::openCard(bool byButton)
                      refTitle, {});
         return;
     }
-    if (depot) {
+    if (m_oneDepot) {
         if (!byButton)
             return; // the depot balance's average-cost grid opens no card on a double-click
         showCard(CardKind::DepotPeriod,
@@ -905,7 +718,7 @@ void TBALANCE_STOCK::openCard(bool byButton)
     }
     showCard(CardKind::DepotPeriod,
              {{"ID_MAGAZIN", rowDepot}, {"ID_ART", current("ID_ART")}, {"DU", DU->date()}, {"AU", AU->date()}}, title,
-             depotName(m_dm, rowDepot));
+             stock::depotName(m_dm, rowDepot));
 }
 
 // ------------------------------------------------------------------ TFICHE_STOCK

@@ -2,10 +2,11 @@
 // The stock report screens: the stock status at a date (TETAT_STOCK, with its print choice TQTE_VALEUR
 // and its movement list Tstk_mvt), the status of one depot (TETAT_STOCK_DEPOT), the balances over a
 // period (TBALANCE_STOCK, TBALANCE_STOCK_DEPOT) and the stock cards (TFICHE_STOCK and its depot and
-// period forms). Each report screen holds one grid per costing mode in the same place (cxGrid1 on the
-// average-cost dataset of TDM, cxGrid2 on the entry-reference twin of TDM_REF_ENTREE) and shows the
-// one of the company's mode; its datasets belong to the data modules and are opened by the command.
+// period forms). The status and balance screens are report screens described here; each shows the
+// dataset of the company's costing mode (cxGrid1 on the average-cost dataset of TDM, cxGrid2 on the
+// entry-reference twin of TDM_REF_ENTREE); its datasets belong to the data modules.
 #include "stock/stock_reports.h"
+#include "stock/ui/stock_analysis_screen.h"
 #include "stock/ui/stock_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/screen.h"
@@ -48,39 +49,40 @@ private:
     StockScreenContext m_ctx;
 };
 
-// What the report screens share: the two grids, the filter row under the grid shown, "Tous les
-// mouvements", the buttons, the print menu, "Vers Excel" and the card of the focused row.
-class StockReportScreen : public widgets::Screen
+// What the status and balance screens share over the report screen they are described as: their
+// report and the company's costing mode (the average-cost dataset of TDM shown in cxGrid1, or the
+// entry-reference twin of TDM_REF_ENTREE in cxGrid2), "Tous les mouvements", the print of the list
+// through its layouts and the card of the focused row.
+class StockReportScreen : public StockAnalysisScreen
 {
     Q_OBJECT
 public:
-    StockReportScreen(const StockScreenContext& context, StockReport report, const QString& name, QWidget* parent);
-
     StockReport report() const { return m_report; }
     CostingMode mode() const { return m_mode; }
-    data::Dataset& list() const; // the dataset of the grid shown
-    widgets::DatasetGrid* shownGrid() const;
+    data::Dataset& list() const { return dataset(); } // the dataset of the grid shown
+    widgets::DatasetGrid* shownGrid() const { return grid(); }
 
-    QLabel* PRODUIT_titre;
-    QCheckBox* tm;
-    QPushButton *cxButton2, *cxButton1, *cxButton3;
-    QMenu* printMenu;
+    QLabel* PRODUIT_titre = nullptr;
+    QCheckBox* tm = nullptr;
+    QPushButton *cxButton2 = nullptr, *cxButton1 = nullptr, *cxButton3 = nullptr;
     widgets::DatasetGrid *cxGrid1 = nullptr, *cxGrid2 = nullptr;
+
+    // The card of the focused row; `byButton` false for a double-click.
+    virtual void openCard(bool byButton) = 0;
 
 public slots:
     void tmClick();
     void cxButton1Click(); // "Fiche de stock"
     void VersExcel1Click();
 
+    // What every status and balance screen's description holds: the names, the mode's dataset in
+    // its grid, the filter row, the row colours, "Tous les mouvements", "Fiche de stock".
+    static widgets::ReportSetup baseSetup(const StockScreenContext& context, StockReport report, CostingMode mode,
+                                          const QString& name);
+
 protected:
-    // The parameters the list is opened with, from the screen's boxes.
-    virtual std::vector<std::pair<QString, QVariant>> listParams() const = 0;
-    // The card of the focused row; `byButton` false for a double-click.
-    virtual void openCard(bool byButton) = 0;
-    void reload(); // the list reopened with the boxes' values, under the wait box
-    void buildGrids(const QList<widgets::GridColumn>& average, const QList<widgets::GridColumn>& byReference,
-                    const QStringList& quantityColumns);
-    void addButtonsRow(QLayout* layout, QPushButton* extra = nullptr);
+    StockReportScreen(const StockScreenContext& context, StockReport report, CostingMode mode,
+                      widgets::ReportSetup setup, QWidget* parent);
     // Shows `doc` through the context's preview.
     void show(const report::Document& doc);
     // Runs the status/balance print `layout` over the list with `params`; nothing on an empty list.
@@ -91,11 +93,9 @@ protected:
     void showCard(CardKind kind, const std::vector<std::pair<QString, QVariant>>& params, const QString& title,
                   const QString& depot);
 
-    StockScreenContext m_ctx;
+    const StockScreenContext& m_ctx;
     StockReport m_report;
     CostingMode m_mode;
-    bool m_superAdmin = false;
-    widgets::FilterRow *m_filter1 = nullptr, *m_filter2 = nullptr;
 };
 
 class TETAT_STOCK : public StockReportScreen
@@ -103,21 +103,12 @@ class TETAT_STOCK : public StockReportScreen
     Q_OBJECT
 public:
     TETAT_STOCK(const StockScreenContext& context, QWidget* parent = nullptr);
-    QDateEdit* D;
-    QDoubleSpinBox* decimal;
     QPushButton* mvtbtn;
+    void openCard(bool byButton) override;
 public slots:
-    void FormShow() override;
-    void DKeyPress(); // Enter in the date box
-    void decimalExit();
     void Etatdesstockparproduit1Click();
     void Etatdesstockparfamille1Click();
     void mvtbtnClick();
-
-protected:
-    std::vector<std::pair<QString, QVariant>> listParams() const override;
-    void openCard(bool byButton) override;
-    bool enterPressed(QWidget* focus) override;
 };
 
 class TETAT_STOCK_DEPOT : public StockReportScreen
@@ -125,20 +116,9 @@ class TETAT_STOCK_DEPOT : public StockReportScreen
     Q_OBJECT
 public:
     TETAT_STOCK_DEPOT(const StockScreenContext& context, QWidget* parent = nullptr);
-    QComboBox* depot;
-    QDateEdit* D;
-public slots:
-    void FormShow() override;
-    void depotChange();
-    void DKeyPress();
-    void Etatdesstock1Click();
-
-protected:
-    std::vector<std::pair<QString, QVariant>> listParams() const override;
     void openCard(bool byButton) override;
-    bool enterPressed(QWidget* focus) override;
-    QVariant depotId() const;
-    QDate m_listDate; // the date the list was computed for
+public slots:
+    void Etatdesstock1Click();
 };
 
 class TBALANCE_STOCK : public StockReportScreen
@@ -147,19 +127,14 @@ class TBALANCE_STOCK : public StockReportScreen
 public:
     // `oneDepot`: TBALANCE_STOCK_DEPOT.
     TBALANCE_STOCK(const StockScreenContext& context, bool oneDepot, QWidget* parent = nullptr);
-    QDateEdit *DU, *AU;
-    QComboBox* depot = nullptr;
     QPushButton* BitBtn1;
+    void openCard(bool byButton) override;
 public slots:
-    void FormShow() override;
     void BitBtn1Click(); // "Actualiser"
     void Etatdesstock1Click();
 
-protected:
-    std::vector<std::pair<QString, QVariant>> listParams() const override;
-    void openCard(bool byButton) override;
-    bool enterPressed(QWidget* focus) override;
-    QVariant depotId() const;
+private:
+    bool m_oneDepot;
 };
 
 // A stock card: the card dataset of its kind and mode, opened by the opener.

@@ -1,3 +1,4 @@
+#include "core/db/cancel.h"
 #include "core/db/database.h"
 #include "core/db/savepoint.h"
 #include "core/money/money.h"
@@ -5,6 +6,9 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace vorta;
 using namespace vorta::db;
@@ -361,4 +365,35 @@ TEST_F(DatabaseTest, AStatementRunAgainByTextGivesFreshAnswersAndNeverHoldsTheSc
     afterDetach.open();
     ASSERT_TRUE(afterDetach.next());
     EXPECT_EQ(afterDetach.value(0).toInt(), 4);
+}
+
+// A statement that never ends on its own, stopped from another thread: the running call fails with
+// the cancelled code, and the attachment and its transaction go on serving statements.
+TEST_F(DatabaseTest, CancelOperationStopsAStatementRunningInAnotherThread)
+{
+    Transaction tr(*db);
+    std::atomic<bool> finished{false};
+    long code = 0;
+    std::thread worker([&] {
+        try {
+            Query q(tr, "EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = 0; WHILE (N >= 0) DO N = N + 1; SUSPEND; END");
+            q.open();
+            q.next();
+        } catch (const DatabaseError& e) {
+            code = e.gdsCode();
+        }
+        finished = true;
+    });
+    // Asked again until it lands: a request made before the statement starts has nothing to stop.
+    while (!finished) {
+        db->cancelOperation();
+        std::this_thread::yield();
+    }
+    worker.join();
+    clearCancel(*db);
+    EXPECT_EQ(code, Database::kCancelledCode);
+    Query q(tr, "SELECT COUNT(*) FROM T");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
 }

@@ -552,10 +552,17 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
             shown = true;
             d.show();
             EXPECT_EQ(screen->DU->date(), c.from);
-            EXPECT_EQ(screen->footer->text().toStdString(), c.footer);
+            // The sums and the count under their columns.
+            auto footer = [&] {
+                return QStringLiteral("FOURNISSEURS : %1    HT : %2    TVA : %3    TTC : %4")
+                    .arg(screen->footerText("FOURNISSEUR"), screen->footerText("HT"), screen->footerText("TVA"),
+                         screen->footerText("TTC"))
+                    .toStdString();
+            };
+            EXPECT_EQ(footer(), c.footer);
             screen->DU->setDate(QDate(2026, 1, 1));
             screen->reload();
-            EXPECT_TRUE(screen->footer->text().startsWith("FOURNISSEURS : 3"));
+            EXPECT_EQ(screen->footerText("FOURNISSEUR"), "3");
             QTest::mouseClick(screen->fermer, Qt::LeftButton);
             return d.result();
         };

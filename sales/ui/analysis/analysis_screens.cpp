@@ -221,17 +221,17 @@ ReportSetup rotationScreen(const widgets::ScreenContext& ctx)
     s.columns = {counted(col("DENOMINATION", "CLIENTS")), col("DTE", "DATE"), col("NBRE", "ROTATION"),
                  col("CA", "C.A.", true), col("P100CA", "% CA")};
     // Not served for more than two months: red; within two months: yellow; this month: as it is.
-    s.rowColours = [](const data::Dataset& ds, int row) -> std::optional<widgets::RowColours> {
+    s.cellStyle = [](widgets::ReportCellStyle& style, const data::Dataset& ds, int row, const QString&) {
         const data::Field* cat = ds.findField(QStringLiteral("CAT"));
-        if (!cat)
-            return std::nullopt;
-        const QVariant v = ds.valueAt(row, cat->index());
+        const QVariant v = cat ? ds.valueAt(row, cat->index()) : QVariant();
         if (v.isNull())
-            return std::nullopt;
-        switch (v.toInt()) {
-        case 0: return widgets::RowColours{QColor(Qt::red), QColor(Qt::yellow)};
-        case 1: return widgets::RowColours{QColor(Qt::yellow), QColor(Qt::black)};
-        default: return std::nullopt;
+            return;
+        if (v.toInt() == 0) {
+            style.background = Qt::red;
+            style.text = Qt::yellow;
+        } else if (v.toInt() == 1) {
+            style.background = Qt::yellow;
+            style.text = Qt::black;
         }
     };
     s.chart = ReportChart{QStringLiteral("Rotation des clients"), QStringLiteral("DENOMINATION"),

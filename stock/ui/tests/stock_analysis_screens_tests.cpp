@@ -4,6 +4,8 @@
 // are filled.
 #include "core/commands/rights.h"
 #include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
 #include "core/testing/data_module.h"
 #include "core/testing/documents.h"
 #include "core/testing/money_literals.h"
@@ -15,6 +17,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +39,7 @@ protected:
             ::testing::UnitTest::GetInstance()->current_test_info()->name())));
         dm->setCurrentUserId(test::company::kCashier);
         dm->PARAMETRES().open();
+        project = report::ReportProject::load(QDir(test::runtimeDir()).filePath("reports"));
         StockCommandDeps deps;
         deps.context = [this] {
             StockScreenContext c;
@@ -54,6 +59,7 @@ protected:
                 doc.writePdf(path);
                 lastPdf = path;
             };
+            c.reports = &project;
             c.openStockCard = [this](const StockScreenContext&, int article, int depot, QDate from, QDate to, QWidget*) {
                 card = QStringLiteral("%1|%2|%3|%4").arg(article).arg(depot).arg(from.toString(Qt::ISODate),
                                                                                to.toString(Qt::ISODate));
@@ -74,6 +80,7 @@ protected:
 
     ScriptedInteraction ui;
     std::unique_ptr<TDM> dm;
+    report::ReportProject project;
     CommandTable table;
     std::function<void(StockAnalysisScreen&)> script;
     std::function<Rights(int)> screenRights = [](int) { return Rights::all(); };
@@ -162,4 +169,53 @@ TEST_F(StockAnalysisScreens, ConsumptionFillsFlagsBeforeItsRightIsChecked)
     EXPECT_FALSE(shown);
     EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM SORTIES WHERE GROS IS NULL OR F_P IS NULL").toInt(), 0);
     EXPECT_TRUE(ui.messages.contains(QString::fromUtf8("Vous n'avez pas les autorisatins nécessaires")));
+}
+
+// Each family of analysis reports through its menu command: the screen opens, computes again, prints
+// (its first layout, or its grid) to a PDF that carries its title, and closes.
+TEST_F(StockAnalysisScreens, EachReportOpensReloadsPrintsAndCloses)
+{
+    test::StockDocuments docs(dm->TR_VORTA);
+    docs.sell(QDate(2026, 2, 1), 3);
+    struct Case
+    {
+        const char* command;
+        const char* screen;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"Inventaire2Click", "TINVENTAIRES", "INVENTAIRE DES PRODUIT"},
+        {"Inventairepardpt1Click", "TINVENTAIRE_DEPOT", "INVENTAIRE DES PRODUIT"},
+        {"Listedesprix1Click", "TLISTE_PRIX", "LISTE DES PRIX"},
+        {"Consommation1Click", "TALL_CONSOMMATION", "ETAT DES CONSOMMATIONS"},
+        {"Consommationpardpot1Click", "Tconsommation_depot", "ETAT DES CONSOMMATIONS"},
+        {"Variationmensuelle1Click", "TVARIATION_STOCK", "Variation des stocks"},
+        {"Variationmensuellepardpot1Click", "TVARIATION_STOCK_DEPOT", "Variation des stocks"},
+        {"Recapmensueldesventes1Click", "TRECAP_MENS_VENTES", "Recap mensuelle des ventes"},
+        {"Listedessorties1Click", "TMVT_SORTIES", "Liste des sorties"},
+        {"ableudebord011Click", "Tdashboard_01", "Tableau de bord 01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        lastPdf.clear();
+        QString shown;
+        bool reloaded = false, closed = false;
+        script = [&](StockAnalysisScreen& s) {
+            shown = s.objectName();
+            reloaded = s.reload();
+            if (s.printMenu)
+                s.printMenu->actions().front()->trigger();
+            else
+                QTest::mouseClick(s.IMPRIMER, Qt::LeftButton);
+            QTest::mouseClick(s.fermer, Qt::LeftButton);
+            closed = s.result() == QDialog::Accepted;
+        };
+        run(c.command);
+        EXPECT_EQ(shown, QString::fromLatin1(c.screen));
+        EXPECT_TRUE(reloaded);
+        EXPECT_TRUE(closed);
+        ASSERT_FALSE(lastPdf.isEmpty());
+        const QString text = test::pdfText(lastPdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << text.left(400).toStdString();
+    }
 }
