@@ -283,7 +283,36 @@ DatasetGrid::DatasetGrid(data::Dataset& ds, UserInteraction& ui, QWidget* parent
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    connect(&ds, &data::Dataset::currentChanged, this, [this](int) { followDataset(); });
+    connect(&ds, &data::Dataset::stateChanged, this, [this] {
+        const bool inserting = m_ds.state() == data::DatasetState::Insert;
+        if (inserting && m_newRow < 0)
+            m_insertStarted = true;
+        if (!inserting) {
+            m_insertStarted = false;
+            m_newRow = -1;
+        }
+    });
+    connect(&ds, &data::Dataset::currentChanged, this, [this](int) {
+        // The dataset tells the new row's place once its defaults are set: they are what "untouched" means.
+        if (m_insertStarted && m_ds.state() == data::DatasetState::Insert) {
+            m_insertStarted = false;
+            m_newRow = m_ds.recNo();
+            m_newValues.clear();
+            for (int f = 0; f < m_ds.fieldCount(); ++f)
+                m_newValues.push_back(m_ds.valueAt(m_newRow, f));
+        }
+        followDataset();
+    });
+}
+
+bool DatasetGrid::newRowUntouched() const
+{
+    if (m_newRow < 0 || m_ds.state() != data::DatasetState::Insert || m_ds.recNo() != m_newRow)
+        return false;
+    for (int f = 0; f < m_ds.fieldCount() && f < int(m_newValues.size()); ++f)
+        if (m_ds.valueAt(m_newRow, f) != m_newValues[size_t(f)])
+            return false;
+    return true;
 }
 
 void DatasetGrid::setColumns(const QList<GridColumn>& columns)
@@ -357,7 +386,9 @@ bool DatasetGrid::append()
     bool done = false;
     try {
         // The row being edited is posted first: a refusal of its rules is said, and no row is added.
-        m_ds.append();
+        // A new row nothing was typed in is the row asked for: it stays, rather than being stored empty.
+        if (!newRowUntouched())
+            m_ds.append();
         done = true;
     } catch (const std::exception& e) {
         m_ui.warn(messageOf(e));

@@ -146,6 +146,9 @@ signals:
 public:
     // The open cell editor's text goes into its cell and the editor closes.
     void commitOpenEditor();
+    // Whether the current row is a new one, not posted yet, holding nothing but the values the
+    // dataset's defaults gave it. Appending from it keeps it instead of storing it empty.
+    bool newRowUntouched() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -164,6 +167,9 @@ private:
     bool m_appending = false;
     bool m_readOnly = false;
     bool m_syncing = false;
+    bool m_insertStarted = false;      // the dataset went into Insert; its defaults are not in yet
+    int m_newRow = -1;                 // the row of that insert
+    std::vector<QVariant> m_newValues; // its values as the defaults left them
 };
 
 } // namespace vorta::widgets

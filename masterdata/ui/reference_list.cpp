@@ -79,9 +79,6 @@ bool ReferenceListScreen::startNewRow()
         }))
         return false;
     m_newRow = m_ds.recNo();
-    m_newValues.clear();
-    for (int f = 0; f < m_ds.fieldCount(); ++f)
-        m_newValues.push_back(m_ds.valueAt(m_newRow, f));
     ColumnsModel* model = cxGrid1->columnsModel();
     for (int c = 0; c < model->columnCount(); ++c) {
         if (cxGrid1->isColumnHidden(c) || !(model->flags(model->index(m_newRow, c)) & Qt::ItemIsEditable))
@@ -95,12 +92,7 @@ bool ReferenceListScreen::startNewRow()
 
 bool ReferenceListScreen::newRowUntouched() const
 {
-    if (m_newRow < 0 || m_ds.state() != data::DatasetState::Insert || m_ds.recNo() != m_newRow)
-        return false;
-    for (int f = 0; f < m_ds.fieldCount() && f < int(m_newValues.size()); ++f)
-        if (m_ds.valueAt(m_newRow, f) != m_newValues[size_t(f)])
-            return false;
-    return true;
+    return m_newRow >= 0 && m_ds.recNo() == m_newRow && cxGrid1->newRowUntouched();
 }
 
 bool ReferenceListScreen::dropUntouchedNewRow()

@@ -87,8 +87,7 @@ private:
     bool m_escapeCloses = false;
     bool m_openForAdding = false;
     bool m_addedOnShow = false;
-    int m_newRow = -1;                 // the row startNewRow added
-    std::vector<QVariant> m_newValues; // its values as the list's defaults left them
+    int m_newRow = -1; // the row startNewRow added
     quint64 m_savedHandler = 0;
 };
 

@@ -132,10 +132,6 @@ TINVENTAIRE::TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidg
     connect(cxButton5, &QPushButton::clicked, this, &TINVENTAIRE::cxButton5Click);
     connect(navAppend, &QToolButton::clicked, this, [this] {
         INVENTAIRES->setFocus();
-        // Entering an empty grid has just started a row: a second one would store the first empty.
-        const Dataset& rows = inventory(m_dm);
-        if (rows.state() == data::DatasetState::Insert && rows.field(QStringLiteral("ID_ARTICLE")).isNull())
-            return;
         QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
         QApplication::sendEvent(INVENTAIRES, &insert);
     });
