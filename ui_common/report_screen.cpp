@@ -961,6 +961,35 @@ void ReportScreen::printGrid()
     });
 }
 
+void runReportCommand(const ScreenContext& context, const ReportCommand& report, QWidget* parent)
+{
+    ScreenCommand command;
+    command.datasets = report.lists;
+    data::Dataset* main = nullptr;
+    std::function<void()> closing;
+    command.show = [&](const Period& period) {
+        ReportSetup setup = report.describe(period);
+        main = setup.dataset;
+        closing = std::move(setup.closing);
+        setup.closing = nullptr;
+        std::unique_ptr<ReportScreen> screen = report.make ? report.make(std::move(setup), parent)
+                                                           : std::make_unique<ReportScreen>(context, std::move(setup), parent);
+        screen->setModalRunner(context.run);
+        screen->setRightsLookup(context.rights);
+        if (!screen->dataset().isActive())
+            screen->reload();
+        screen->FormShow();
+        context.run ? context.run(*screen) : screen->exec();
+    };
+    command.cleanup = [&](TDM&) {
+        if (main && main->isActive())
+            main->close();
+        if (closing)
+            closing();
+    };
+    runScreenCommand(*context.dm, command);
+}
+
 void ReportScreen::exportExcel()
 {
     if (m_setup.exportNeedsRow && (!m_setup.dataset->isActive() || m_setup.dataset->isEmpty()))

@@ -6,6 +6,7 @@
 // description (ReportSetup) given by its command; the screen only shows and reopens. Reopening
 // shows its progress and may be stopped; the reports write nothing, so a stopped one leaves nothing.
 #include "ui_common/screen.h"
+#include "core/commands/commands.h"
 #include "ui_common/screen_context.h"
 
 #include <QColor>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -323,5 +325,17 @@ private:
     QList<std::pair<int, QString>> m_depots;
     bool m_reloading = false;
 };
+
+// A report command's run: the screen `make` builds over the setup `describe` gives for the period
+// (a ReportScreen by default) is shown modally through the context, its rows read first when the
+// description left its dataset closed; afterwards its dataset is closed and its `closing` step runs,
+// and the reference lists `lists` opened for it are closed again.
+struct ReportCommand
+{
+    QStringList lists;
+    std::function<ReportSetup(const Period&)> describe;
+    std::function<std::unique_ptr<ReportScreen>(ReportSetup, QWidget* parent)> make;
+};
+void runReportCommand(const ScreenContext& context, const ReportCommand& command, QWidget* parent);
 
 } // namespace vorta::widgets

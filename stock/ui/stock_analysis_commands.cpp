@@ -108,32 +108,14 @@ void showReport(const StockCommandDeps& deps, const std::function<ReportSetup(St
     StockScreenContext context = deps.context();
     if (!context.dm || !context.ui)
         return;
-    TDM& dm = *context.dm;
-    ensureStockAnalysisQueries(dm);
-    ScreenCommand command;
-    command.datasets = lists;
-    std::function<void()> cleanup;
-    data::Dataset* main = nullptr;
-    command.show = [&](const Period& period) {
-        ReportSetup setup = describe(context, period);
-        main = setup.dataset;
-        cleanup = setup.closing;
-        setup.closing = nullptr;
-        StockAnalysisScreen screen(context, std::move(setup), deps.parent);
-        screen.setModalRunner(context.run);
-        screen.setRightsLookup(context.rights);
-        if (!screen.dataset().isActive())
-            screen.reload();
-        screen.FormShow();
-        context.run ? context.run(screen) : screen.exec();
+    ensureStockAnalysisQueries(*context.dm);
+    widgets::ReportCommand command;
+    command.lists = lists;
+    command.describe = [&](const Period& period) { return describe(context, period); };
+    command.make = [&](ReportSetup setup, QWidget* parent) -> std::unique_ptr<widgets::ReportScreen> {
+        return std::make_unique<StockAnalysisScreen>(context, std::move(setup), parent);
     };
-    command.cleanup = [&](TDM&) {
-        if (main && main->isActive())
-            main->close();
-        if (cleanup)
-            cleanup();
-    };
-    runScreenCommand(dm, command);
+    widgets::runReportCommand(context, command, deps.parent);
 }
 
 void add(CommandTable& table, const char* name, const char* label, std::function<void()> handler)

@@ -42,32 +42,11 @@ PeriodChoice askPeriod(const SalesCommandDeps& deps, const SalesScreenContext& c
 void showScreen(const SalesCommandDeps& deps, const SalesScreenContext& context, const Describe& describe,
                 const AnalysisPeriod& period, const QStringList& lists = {})
 {
-    TDM& dm = *context.dm;
-    ensureSalesReportDatasets(dm);
-    ScreenCommand command;
-    command.datasets = lists;
-    data::Dataset* main = nullptr;
-    std::function<void()> closing;
-    command.show = [&](const Period&) {
-        ReportSetup setup = describe(context, period);
-        main = setup.dataset;
-        closing = std::move(setup.closing);
-        setup.closing = nullptr;
-        ReportScreen screen(context, std::move(setup), deps.parent);
-        screen.setModalRunner(context.run);
-        screen.setRightsLookup(context.rights);
-        if (!screen.dataset().isActive())
-            screen.reload();
-        screen.FormShow();
-        context.run ? context.run(screen) : screen.exec();
-    };
-    command.cleanup = [&](TDM&) {
-        if (main && main->isActive())
-            main->close();
-        if (closing)
-            closing();
-    };
-    runScreenCommand(dm, command);
+    ensureSalesReportDatasets(*context.dm);
+    widgets::ReportCommand command;
+    command.lists = lists;
+    command.describe = [&](const Period&) { return describe(context, period); };
+    widgets::runReportCommand(context, command, deps.parent);
 }
 
 // A screen of the fiscal year (or from its start to today).
