@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
+#include "core/settings/dialog_folder.h"
 #include "core/dataset/dataset.h"
 #include "core/db/cancel.h"
 #include "core/db/database.h"
@@ -997,7 +998,7 @@ void ReportScreen::exportExcel()
     guarded([&] {
         const QString path =
             m_ctx.askExcelFile ? m_ctx.askExcelFile(this)
-                               : QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Excel files (*.xlsx)"));
+                               : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(), QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;

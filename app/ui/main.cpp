@@ -13,7 +13,9 @@
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
+#include "core/report/ui/report_preview_dialog.h"
 #include "core/settings/connection_settings.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     vorta::applyProgramFormats();
     const vorta::FrenchUi french;
+    // A print saved as PDF is proposed in the data folder, as every other file dialog opens there.
+    vorta::report::setPdfDialogFolder([] { return vorta::fileDialogFolder(); });
 
     vorta::SystemClock clock;
     vorta::MessageBoxInteraction ui;

@@ -5,6 +5,7 @@
 #include "core/report/ui/printing.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -211,10 +212,19 @@ void ReportPreviewDialog::setAskPdfFile(std::function<QString(QWidget*)> ask)
 
 namespace {
 
+std::function<QString()>& pdfFolder()
+{
+    static std::function<QString()> folder;
+    return folder;
+}
+
 QString askPdfPath(QWidget* parent, const QString& title)
 {
     QString name = title.isEmpty() ? QStringLiteral("document") : title;
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer en PDF"), name + QStringLiteral(".pdf"),
+    const QString folder = pdfFolder() ? pdfFolder()() : QString();
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer en PDF"),
+                                                folder.isEmpty() ? name + QStringLiteral(".pdf")
+                                                                 : QDir(folder).filePath(name + QStringLiteral(".pdf")),
                                                 QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
@@ -222,6 +232,11 @@ QString askPdfPath(QWidget* parent, const QString& title)
 }
 
 } // namespace
+
+void setPdfDialogFolder(std::function<QString()> folder)
+{
+    pdfFolder() = std::move(folder);
+}
 
 void ReportPreviewDialog::saveChosen()
 {
@@ -262,6 +277,7 @@ OutputOptionsDialog::OutputOptionsDialog(QWidget* parent) : QDialog(parent)
     const auto follow = [this] { m_copies->setEnabled(m_printer->isChecked()); };
     connect(m_printer, &QRadioButton::toggled, this, follow);
     follow();
+    setMinimumWidth(320); // the title stays readable; the buttons alone would make it narrower
 }
 
 ReportOutput OutputOptionsDialog::output() const

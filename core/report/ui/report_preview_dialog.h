@@ -85,6 +85,10 @@ private:
 // printer dialog or writes it to a PDF file chosen in a save dialog; a cancel does nothing.
 void showWithOutputOptions(const Document& document, QWidget* parent = nullptr);
 
+// Where the "Enregistrer en PDF" dialogs propose the file (the program's data folder); unset: the
+// current folder.
+void setPdfDialogFolder(std::function<QString()> folder);
+
 // Runs `layoutName` with the runner's parameters of this run and shows it in the modal preview
 // window; a ReportError of the run goes to the caller before any window opens.
 void previewReport(ReportRunner& runner, const QString& layoutName, QWidget* parent = nullptr);
