@@ -293,7 +293,31 @@ void PurchaseListPrints::addPanes()
             m_list.refreshFooters();
         });
     });
+    connect(cxGridDBTableView1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { cxGridDBTableView1DblClick(i.column()); });
     m_list.focusColumnOnHeaderClick(*cxGridDBTableView1);
+}
+
+void PurchaseListPrints::cxGridDBTableView1DblClick(int column)
+{
+    Dataset& flat = m_ctx.dm->ds(kFlat);
+    if (flat.isEmpty())
+        return;
+    // The flat view lists every kind: only a document the list itself shows can be toggled here.
+    Dataset& h = m_list.list().documents();
+    const std::optional<int> at = h.find(QStringLiteral("ID_ENT_ENT"), documents::currentValue(flat, QStringLiteral("ID_ENT_ENT")));
+    if (!at)
+        return;
+    const int flatRow = flat.recNo();
+    const bool onLock = column >= 0 && column == cxGridDBTableView1->columnsModel()->columnOf(QStringLiteral("LOCKED"));
+    m_list.guarded([&] {
+        h.moveTo(*at);
+        if (m_list.list().doubleClick(onLock)) {
+            reopenFlat();
+            flat.moveTo(std::min(flatRow, flat.recordCount() - 1));
+        }
+    });
+    m_list.refreshFooters();
 }
 
 bool PurchaseListPrints::byProductShown() const

@@ -82,6 +82,8 @@ public slots:
     void SpeedButton2Click();
     void imp2Click();
     void recapClick();
+    // Double click on the flat line view: the lock of the line's document, as on the documents.
+    void cxGridDBTableView1DblClick(int column);
 
 private:
     void showView(bool byProduct, bool on);

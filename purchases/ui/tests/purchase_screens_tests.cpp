@@ -517,6 +517,53 @@ TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
     EXPECT_TRUE(previews[0].contains("Ciment 50 kg 700.00 6 4 200.00")) << previews[0].toStdString();
 }
 
+// The list opens on the first document's lines; a double click on the flat line view toggles the
+// lock of the line's document on its lock column and locks it anywhere else, as on the documents; a
+// line of a document the list does not show (the credit note) leaves it as it is.
+TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
+{
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+    EXPECT_TRUE(list.linesFooter->text().startsWith("H.T. : 7 300.00")) << list.linesFooter->text().toStdString();
+    PurchaseListPrints& p = *list.prints;
+    QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    widgets::DatasetGrid& flat = *p.cxGridDBTableView1;
+    struct Click
+    {
+        int document;
+        const char* column;
+        int lockedAfter;
+        const char* shown; // the flat view's lock cell afterwards
+    } clicks[] = {
+        {purchases::test::kPrintedPurchase, "LOCKED", 0, "Libre"},
+        {purchases::test::kPrintedPurchase, "NUM_FACT", 1, "Verouillée"},
+        {purchases::test::kPrintedPurchase, "LOCKED", 0, "Libre"},
+        {purchases::test::kPrintedCreditNote, "LOCKED", 1, "Verouillée"},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.column);
+        const std::optional<int> row = flat.dataset().find("ID_ENT_ENT", c.document);
+        ASSERT_TRUE(row);
+        const QModelIndex cell = flat.model()->index(*row, flat.columnsModel()->columnOf(c.column));
+        QTest::mouseClick(flat.viewport(), Qt::LeftButton, {}, flat.visualRect(cell).center());
+        QTest::mouseDClick(flat.viewport(), Qt::LeftButton, {}, flat.visualRect(cell).center());
+        QApplication::processEvents();
+        EXPECT_EQ(value(QString("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(c.document)).toInt(),
+                  c.lockedAfter);
+        const int shownRow = *flat.dataset().find("ID_ENT_ENT", c.document);
+        EXPECT_EQ(flat.model()->index(shownRow, 0).data().toString(), QString::fromUtf8(c.shown));
+    }
+    // Unlocked from the flat view, the purchase can be deleted from the list; declining locks it again.
+    ui.confirmAnswers << false;
+    QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(list.SUPPRIMER, Qt::LeftButton);
+    EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 501").toInt(), 1);
+}
+
 // "Etat des achats par produit": the period asked first; the screen only when it has lines, with its
 // footer; leaving a date box reopens it.
 TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
