@@ -89,6 +89,7 @@ private:
     void showView(bool byProduct, bool on);
     void reopenByProduct();
     void reopenFlat();
+    void followFlatLine();
     void refreshViewFooters();
     void exportView(const QTableView& grid);
     void preview(const std::function<std::optional<report::Document>()>& render);

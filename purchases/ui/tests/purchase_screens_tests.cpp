@@ -532,6 +532,13 @@ TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
     PurchaseListPrints& p = *list.prints;
     QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
     widgets::DatasetGrid& flat = *p.cxGridDBTableView1;
+    // The lines pane follows the view's first line as it opens.
+    const auto linesOf = [&](const QVariant& document) {
+        return value(QString("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = %1").arg(document.toInt())).toInt();
+    };
+    const QVariant first = flat.dataset().field("ID_ENT_ENT").value();
+    EXPECT_EQ(dm->ENTREES().param("ID_ENT_ENT"), first);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), linesOf(first));
     struct Click
     {
         int document;
@@ -557,9 +564,12 @@ TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
         const int shownRow = *flat.dataset().find("ID_ENT_ENT", c.document);
         EXPECT_EQ(flat.model()->index(shownRow, 0).data().toString(), QString::fromUtf8(c.shown));
     }
-    // Unlocked from the flat view, the purchase can be deleted from the list; declining locks it again.
-    ui.confirmAnswers << false;
+    // Back under the documents, the lines are the focused purchase's again (the credit note's line was
+    // the last focused in the view). Unlocked from the flat view, the purchase can be deleted from the
+    // list; declining locks it again.
     QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+    ui.confirmAnswers << false;
     QTest::mouseClick(list.SUPPRIMER, Qt::LeftButton);
     EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 501").toInt(), 1);
 }
