@@ -574,6 +574,47 @@ TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
     EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 501").toInt(), 1);
 }
 
+// "Organiser les numéros": every purchase of the list gets a reception number of five characters at
+// least; the credit notes are not the list's; the focused document stays focused with its lines.
+TEST_F(PurchaseScreens, OrganisingTheNumbersPadsThemAndKeepsTheFocusedDocument)
+{
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    struct Number
+    {
+        int document;
+        const char* before; // nullptr: a purchase of the printed ones
+        const char* after;
+    } numbers[] = {
+        {511, "7", "00007"},         {512, "00012", "00012"}, {513, "123456", "123456"},
+        {514, "", "00000"},          {515, "12", "00012"},    {purchases::test::kPrintedPurchase, nullptr, "00007"},
+        {purchases::test::kPrintedCreditNote, nullptr, "00003"},
+    };
+    for (const Number& n : numbers)
+        if (n.before)
+            db::executeSql(dm->TR_VORTA,
+                           QString("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_DOS, NUM_FACT, DATE_FACT, ID_FOURN, "
+                                   "NATURE_ENTREE, ID_MAGAZIN, ID_REGLEMENT, LOCKED) VALUES (%1, '%2', 'N-%1', "
+                                   "DATE '2026-03-01', 10, 2, 1, 1, 1)")
+                               .arg(n.document)
+                               .arg(QString::fromLatin1(n.before)));
+    dm->TR_VORTA.commitRetaining();
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    data::Dataset& h = list.list().documents();
+    const int printed = *h.find("ID_ENT_ENT", purchases::test::kPrintedPurchase);
+    QTest::mouseClick(list.ACHATS->viewport(), Qt::LeftButton, {},
+                      list.ACHATS->visualRect(list.ACHATS->model()->index(printed, 4)).center());
+    ASSERT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+    list.Organiserlesnumros1->trigger();
+    for (const Number& n : numbers)
+        EXPECT_EQ(value(QString("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(n.document)).toString(),
+                  QString::fromLatin1(n.after))
+            << n.document;
+    EXPECT_EQ(h.field("ID_ENT_ENT").asInt(), purchases::test::kPrintedPurchase);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+}
+
 // "Etat des achats par produit": the period asked first; the screen only when it has lines, with its
 // footer; leaving a date box reopens it.
 TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
