@@ -42,6 +42,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <tuple>
 
 // Texts shown as text when an expectation fails.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -238,6 +239,38 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
     EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore + 10);
     EXPECT_EQ(list.ACHATS->model()->rowCount(), 1);
     EXPECT_TRUE(list.documentsFooter->text().startsWith("Nombre de facture = 1"));
+}
+
+// "Liste de produits": the lines the list appends count in the header's totals at once, before
+// "Valider", as typed lines do once the grid is left.
+TEST_F(PurchaseScreens, TheProductListsLinesCountInTheTotalsAtOnce)
+{
+    // What the product list does with its rows: one posted line each.
+    context.productMultiPick = [this](TEDIT_ACHAT&) {
+        data::Dataset& l = dm->ENTREES();
+        for (const auto& [article, quantity, price] : {std::tuple{1, 10, "500"}, std::tuple{3, 4, "700"}}) {
+            l.append();
+            if (l.field("ID_ENTETE").isNull())
+                l.field("ID_ENTETE").setValue(l.param("ID_ENT_ENT"));
+            l.field("ID_ARTICLE").setValue(article);
+            l.field("QUANTITE").setValue(quantity);
+            l.field("P_U_DA_AV_REM").set(*Money::parse(price));
+            l.post();
+        }
+    };
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeHeader(e, 10, "F-9");
+        QTest::mouseClick(e.Button1, Qt::LeftButton);
+        QApplication::processEvents();
+        const data::Dataset& h = dm->ENTET_ENTREES();
+        EXPECT_EQ(formatNumber(h.field("TOTAL_HT").asMoney(), "0.00"), "7800.00") << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(formatNumber(h.field("TOTAL_TTC").asMoney(), "0.00"), "9002.00");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
 }
 
 // A credit note taking out more than the depot holds: the quantity is refused with its message,
