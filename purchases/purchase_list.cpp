@@ -89,6 +89,7 @@ void PurchaseList::organiseNumbers()
     Dataset& h = documents();
     if (!h.isActive())
         return;
+    const int focused = h.recNo();
     h.fetchAll();
     for (int row = 0; row < h.recordCount(); ++row) {
         h.moveTo(row);
@@ -101,6 +102,10 @@ void PurchaseList::organiseNumbers()
         h.post();
     }
     m_dm.TR_VORTA.commitRetaining();
+    // The user stays on the document he was on, with its lines.
+    if (focused >= 0 && focused < h.recordCount())
+        h.moveTo(focused);
+    documentFocused();
 }
 
 void PurchaseList::setInvoiced(bool invoiced)

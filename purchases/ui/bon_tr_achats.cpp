@@ -1,15 +1,11 @@
 #include "purchases/ui/bon_tr_achats.h"
 
 #include "core/dm/tdm.h"
-#include "core/money/format.h"
-#include "documents/document_data.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/transport_form.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,46 +33,24 @@ TBON_TR_ACHATS::TBON_TR_ACHATS(const PurchaseScreenContext& context, PurchaseEnt
     suppliers.open();
     Dataset& h = m_dm.ENTET_ENTREES();
     m_binder = new widgets::DataBinder(h, m_ui, this);
-    auto lookup = [this](const char* name, const char* column, Dataset& list, const char* key,
-                         const char* shown) {
-        auto* box = new widgets::LookupBox(*m_binder, QLatin1String(column), documents::opened(list),
-                                           QLatin1String(key), QLatin1String(shown), this);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
-    DESTINATION = lookup("DESTINATION", "ID_DEPART", m_dm.ds(QStringLiteral("DESTINATION")), "ID_DESTINATION",
-                         "DEPRAT");
-    ARRIVE = new QLineEdit(this);
-    PU_DEST = new QLineEdit(this);
-    for (QLineEdit* echo : {ARRIVE, PU_DEST})
-        echo->setEnabled(false);
-    MATRICULE =
-        lookup("MATRICULE", "ID_MATRICULE", m_dm.ds(QStringLiteral("CAMIONS")), "ID_CAMION", "MATRICULE");
-    CHAUFFEUR =
-        lookup("CHAUFFEUR", "ID_CHAUFFEUR", m_dm.ds(QStringLiteral("CHAUFFEURS")), "ID_CHAUFFEUR", "NOM");
-    FOURNISSEUR = lookup("FOURNISSEUR", "ID_FOUR_TR", suppliers, "ID_CLIENT", "DENOMINATION");
-    QTE_TR = m_binder->lineEdit(QStringLiteral("QTE_TR"), this);
-    QTE_TR->setObjectName(QStringLiteral("QTE_TR"));
-    PU_TR = m_binder->lineEdit(QStringLiteral("PU_TR"), this);
-    PU_TR->setObjectName(QStringLiteral("PU_TR"));
-    MONTANT_TR = new QLabel(this);
-    MONTANT_TR->setObjectName(QStringLiteral("MONTANT_TR"));
-    MONTANT_TR->setFrameShape(QFrame::StyledPanel);
+    widgets::TransportFormSetup setup;
+    setup.destinationColumn = QStringLiteral("ID_DEPART");
+    setup.truckColumn = QStringLiteral("ID_MATRICULE");
+    setup.driverColumn = QStringLiteral("ID_CHAUFFEUR");
+    setup.suppliers = &suppliers;
+    m_form = std::make_unique<widgets::TransportForm>(m_dm, *m_binder, setup, this);
+    DESTINATION = m_form->destination;
+    ARRIVE = m_form->arrival;
+    PU_DEST = m_form->destinationPrice;
+    MATRICULE = m_form->truck;
+    CHAUFFEUR = m_form->driver;
+    FOURNISSEUR = m_form->supplierBox;
+    QTE_TR = m_form->quantity;
+    PU_TR = m_form->price;
+    MONTANT_TR = m_form->amount;
 
     auto* main = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* destination = new QHBoxLayout;
-    destination->addWidget(DESTINATION, 1);
-    destination->addWidget(ARRIVE, 1);
-    destination->addWidget(PU_DEST);
-    form->addRow(QStringLiteral("Destination"), destination);
-    form->addRow(QStringLiteral("Matricule camion"), MATRICULE);
-    form->addRow(QStringLiteral("Chauffeur"), CHAUFFEUR);
-    form->addRow(QStringLiteral("Fournisseur de services"), FOURNISSEUR);
-    form->addRow(QStringLiteral("Quantité"), QTE_TR);
-    form->addRow(QStringLiteral("Prix unitaire"), PU_TR);
-    form->addRow(QStringLiteral("Montant"), MONTANT_TR);
-    main->addLayout(form);
+    main->addLayout(m_form->layout);
     Fermer = new QPushButton(QStringLiteral("Fermer"), this);
     Fermer->setObjectName(QStringLiteral("Fermer"));
     Fermer->setAutoDefault(false);
@@ -96,20 +70,7 @@ TBON_TR_ACHATS::~TBON_TR_ACHATS()
 
 void TBON_TR_ACHATS::refreshEchoes()
 {
-    const Dataset& h = m_dm.ENTET_ENTREES();
-    Dataset& destinations = m_dm.ds(QStringLiteral("DESTINATION"));
-    const std::optional<int> at = destinations.isActive()
-                                      ? destinations.find(QStringLiteral("ID_DESTINATION"),
-                                                          h.field(QStringLiteral("ID_DEPART")).value())
-                                      : std::nullopt;
-    auto cell = [&](const char* column) {
-        return at ? destinations.valueAt(*at, destinations.field(QLatin1String(column)).index()) : QVariant();
-    };
-    ARRIVE->setText(cell("ARRIVE").toString());
-    PU_DEST->setText(at ? formatNumber(moneyFromVariant(cell("PU_TR")), QStringLiteral("#,0.00"))
-                        : QString());
-    MONTANT_TR->setText(
-        formatNumber(h.field(QStringLiteral("MONTANT_TR")).asMoney(), QStringLiteral("#,0.00")));
+    m_form->refresh();
 }
 
 void TBON_TR_ACHATS::DESTINATIONExit()

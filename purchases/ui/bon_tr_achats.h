@@ -7,6 +7,8 @@
 #include "purchases/ui/purchase_screens.h"
 #include "ui_common/screen.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,6 +16,7 @@ class QPushButton;
 namespace vorta::widgets {
 class DataBinder;
 class LookupBox;
+class TransportForm;
 } // namespace vorta::widgets
 
 namespace vorta::purchases::ui {
@@ -48,6 +51,7 @@ private:
 
     PurchaseEntry& m_entry;
     widgets::DataBinder* m_binder = nullptr;
+    std::unique_ptr<widgets::TransportForm> m_form;
 };
 
 } // namespace vorta::purchases::ui

@@ -574,6 +574,9 @@ void TEDIT_ACHAT::Button1Click()
         else if (l.isEditing())
             l.post();
         m_ctx.productMultiPick(*this);
+        // The lines the list appended count in the header's totals at once, as typed ones do on
+        // leaving the grid (the settlement takes its amount from them before "Valider").
+        m_entry->gridExit();
         linesReread();
     });
     sendFocus(DETAIL_ACHAT);

@@ -220,6 +220,13 @@ void TLISTE_ACHATS::Organiserlesnumros1Click()
     refreshFooters();
 }
 
+void TLISTE_ACHATS::FormShow()
+{
+    // The grid focuses its first document without a row change: its lines are read here.
+    guarded([&] { m_list->documentFocused(); });
+    refreshFooters();
+}
+
 void TLISTE_ACHATS::periodChanged(const QDate& from, const QDate& to)
 {
     DocumentListScreen::periodChanged(from, to);

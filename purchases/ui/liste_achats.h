@@ -49,6 +49,7 @@ public slots:
     void Organiserlesnumros1Click();
 
 protected:
+    void FormShow() override;
     void periodChanged(const QDate& from, const QDate& to) override;
     void showEntry(bool isNew) override;
     void refreshFooters() override;

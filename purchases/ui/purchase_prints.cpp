@@ -286,14 +286,33 @@ void PurchaseListPrints::addPanes()
     m_flatPane->setObjectName(QStringLiteral("liste_entrees"));
     m_flatPane->hide();
     // The lines pane follows the document of the flat line focused.
-    connect(cxGridDBTableView1, &DatasetGrid::rowEntered, this, [this] {
-        m_list.guarded([&] {
-            documents::reopenWith(m_list.list().lines(), purchaseSchema().linesParam,
-                                  documents::currentValue(m_ctx.dm->ds(kFlat), QStringLiteral("ID_ENT_ENT")));
-            m_list.refreshFooters();
-        });
-    });
+    connect(cxGridDBTableView1, &DatasetGrid::rowEntered, this, [this] { m_list.guarded([&] { followFlatLine(); }); });
+    connect(cxGridDBTableView1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { cxGridDBTableView1DblClick(i.column()); });
     m_list.focusColumnOnHeaderClick(*cxGridDBTableView1);
+}
+
+void PurchaseListPrints::cxGridDBTableView1DblClick(int column)
+{
+    Dataset& flat = m_ctx.dm->ds(kFlat);
+    if (flat.isEmpty())
+        return;
+    // The flat view lists every kind: only a document the list itself shows can be toggled here.
+    Dataset& h = m_list.list().documents();
+    const std::optional<int> at = h.find(QStringLiteral("ID_ENT_ENT"), documents::currentValue(flat, QStringLiteral("ID_ENT_ENT")));
+    if (!at)
+        return;
+    const int flatRow = flat.recNo();
+    const bool onLock = column >= 0 && column == cxGridDBTableView1->columnsModel()->columnOf(QStringLiteral("LOCKED"));
+    m_list.guarded([&] {
+        h.moveTo(*at);
+        if (m_list.list().doubleClick(onLock)) {
+            reopenFlat();
+            flat.moveTo(std::min(flatRow, flat.recordCount() - 1));
+            followFlatLine();
+        }
+    });
+    m_list.refreshFooters();
 }
 
 bool PurchaseListPrints::byProductShown() const
@@ -326,6 +345,15 @@ void PurchaseListPrints::reopenFlat()
     d.setParam(QStringLiteral("d2"), m_list.AU->date());
     d.open();
     refreshViewFooters();
+    // The view opens on its first line: the lines pane shows that line's document.
+    followFlatLine();
+}
+
+void PurchaseListPrints::followFlatLine()
+{
+    documents::reopenWith(m_list.list().lines(), purchaseSchema().linesParam,
+                          documents::currentValue(m_ctx.dm->ds(kFlat), QStringLiteral("ID_ENT_ENT")));
+    m_list.refreshFooters();
 }
 
 void PurchaseListPrints::refreshViewFooters()
@@ -349,6 +377,9 @@ void PurchaseListPrints::showView(bool byProduct, bool on)
             reopenFlat();
     }
     pane->setVisible(on);
+    // Back under the documents, the lines are the focused document's again.
+    if (!byProduct && !on)
+        m_list.list().documentFocused();
     // While a view shows, the documents make way and their commands with them; the lines stay under
     // the flat view, whose focused line they follow; "Recap" appears once the views are put away.
     const bool anyView = byProductShown() || flatShown();

@@ -82,11 +82,14 @@ public slots:
     void SpeedButton2Click();
     void imp2Click();
     void recapClick();
+    // Double click on the flat line view: the lock of the line's document, as on the documents.
+    void cxGridDBTableView1DblClick(int column);
 
 private:
     void showView(bool byProduct, bool on);
     void reopenByProduct();
     void reopenFlat();
+    void followFlatLine();
     void refreshViewFooters();
     void exportView(const QTableView& grid);
     void preview(const std::function<std::optional<report::Document>()>& render);

@@ -10,6 +10,7 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/transport_form.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -80,42 +81,25 @@ TBON_TRANSPORT::TBON_TRANSPORT(const SalesScreenContext& context, SalesEntry& en
     setWindowTitle(QStringLiteral("Bon de transport"));
     Dataset& h = m_dm.ENTET_SORTIES();
     m_binder = new widgets::DataBinder(h, m_ui, this);
-    auto lookup = [this](const char* name, const char* column, Dataset& list, const char* key,
-                         const char* display) {
-        auto* box = new LookupBox(*m_binder, QLatin1String(column), detail::opened(list), QLatin1String(key),
-                                  QLatin1String(display), this);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
-    DESTINATION = lookup("DESTINATION", "ID_DESTINATION", m_dm.ds("DESTINATION"), "ID_DESTINATION", "DEPRAT");
-    arrive = new QLabel(this);
-    puTr = new QLabel(this);
-    CAMION = lookup("CAMION", "ID_CAMION", m_dm.ds("CAMIONS"), "ID_CAMION", "MATRICULE");
-    fournisseur = new QLabel(this);
-    fournisseur->setObjectName(QStringLiteral("fournisseur"));
-    CHAUFFEUR = lookup("CHAUFFEUR", "ID_CHAUF1", m_dm.ds("CHAUFFEURS"), "ID_CHAUFFEUR", "NOM");
-    QTE_TR = m_binder->lineEdit(QStringLiteral("QTE_TR"), this);
-    QTE_TR->setObjectName(QStringLiteral("QTE_TR"));
-    PU = m_binder->lineEdit(QStringLiteral("PU_TR"), this);
-    PU->setObjectName(QStringLiteral("PU"));
-    MONTANT_TR = new QLabel(this);
-    MONTANT_TR->setObjectName(QStringLiteral("MONTANT_TR"));
-    MONTANT_TR->setFrameShape(QFrame::StyledPanel);
+    widgets::TransportFormSetup setup;
+    setup.destinationColumn = QStringLiteral("ID_DESTINATION");
+    setup.truckColumn = QStringLiteral("ID_CAMION");
+    setup.driverColumn = QStringLiteral("ID_CHAUF1");
+    setup.truckName = QStringLiteral("CAMION");
+    setup.priceName = QStringLiteral("PU");
+    m_form = std::make_unique<widgets::TransportForm>(m_dm, *m_binder, setup, this);
+    DESTINATION = m_form->destination;
+    arrive = m_form->arrival;
+    puTr = m_form->destinationPrice;
+    CAMION = m_form->truck;
+    fournisseur = m_form->supplierName;
+    CHAUFFEUR = m_form->driver;
+    QTE_TR = m_form->quantity;
+    PU = m_form->price;
+    MONTANT_TR = m_form->amount;
 
     auto* main = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* destination = new QHBoxLayout;
-    destination->addWidget(DESTINATION, 1);
-    destination->addWidget(arrive, 1);
-    destination->addWidget(puTr);
-    form->addRow(QStringLiteral("Destination"), destination);
-    form->addRow(QStringLiteral("Matricule camion"), CAMION);
-    form->addRow(QStringLiteral("Fournisseur de services"), fournisseur);
-    form->addRow(QStringLiteral("Chauffeur"), CHAUFFEUR);
-    form->addRow(QStringLiteral("Quantité"), QTE_TR);
-    form->addRow(QStringLiteral("Prix unitaire"), PU);
-    form->addRow(QStringLiteral("Montant"), MONTANT_TR);
-    main->addLayout(form);
+    main->addLayout(m_form->layout);
     cxButton1 = button("cxButton1", QStringLiteral("Fermer"), this);
     Imprimer = button("Imprimer", QStringLiteral("Imprimer"), this);
     Imprimer->hide();
@@ -129,27 +113,11 @@ TBON_TRANSPORT::TBON_TRANSPORT(const SalesScreenContext& context, SalesEntry& en
     refreshEchoes();
 }
 
+TBON_TRANSPORT::~TBON_TRANSPORT() = default;
+
 void TBON_TRANSPORT::refreshEchoes()
 {
-    Dataset& h = m_dm.ENTET_SORTIES();
-    Dataset& destinations = m_dm.ds("DESTINATION");
-    const std::optional<int> at =
-        destinations.isActive() ? destinations.find(QStringLiteral("ID_DESTINATION"),
-                                                    h.field(QStringLiteral("ID_DESTINATION")).value())
-                                : std::nullopt;
-    auto cell = [&](const char* column) {
-        return at ? destinations.valueAt(*at, destinations.field(QLatin1String(column)).index()) : QVariant();
-    };
-    arrive->setText(cell("ARRIVE").toString());
-    puTr->setText(at ? formatNumber(moneyFromVariant(cell("PU_TR")), QStringLiteral("#,0.00")) : QString());
-    const QVariant transporter = h.field(QStringLiteral("ID_FOUR_TR")).value();
-    fournisseur->setText(transporter.isNull()
-                             ? QString()
-                             : db::selectValue(m_dm.TR_VORTA,
-                                               QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                               {{QStringLiteral("ID"), transporter}})
-                                   .toString());
-    MONTANT_TR->setText(formatNumber(h.field(QStringLiteral("MONTANT_TR")).asMoney(), QStringLiteral("#,0.00")));
+    m_form->refresh();
 }
 
 void TBON_TRANSPORT::CAMIONExit()
@@ -163,12 +131,7 @@ void TBON_TRANSPORT::DESTINATIONExit()
 {
     guarded([&] {
         m_binder->flush();
-        Dataset& destinations = m_dm.ds("DESTINATION");
-        const std::optional<int> at = destinations.find(
-            QStringLiteral("ID_DESTINATION"), m_dm.ENTET_SORTIES().field(QStringLiteral("ID_DESTINATION")).value());
-        const QString arrival =
-            at ? destinations.valueAt(*at, destinations.field(QStringLiteral("ARRIVE")).index()).toString() : QString();
-        m_entry.destinationExit(arrival);
+        m_entry.destinationExit(m_form->destinationArrival());
     });
     m_binder->reload(false);
     refreshEchoes();

@@ -10,12 +10,16 @@
 #include "ui_common/full_designation.h"
 #include "ui_common/screen.h"
 
+#include <memory>
+
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace vorta::widgets {
 class DatasetGrid;
 class LookupBox;
+class TransportForm;
 } // namespace vorta::widgets
 
 namespace vorta::sales {
@@ -30,10 +34,11 @@ class TBON_TRANSPORT : public widgets::Screen
     Q_OBJECT
 public:
     TBON_TRANSPORT(const SalesScreenContext& context, SalesEntry& entry, QWidget* parent = nullptr);
+    ~TBON_TRANSPORT() override;
 
     widgets::LookupBox* DESTINATION = nullptr;
-    QLabel* arrive = nullptr; // echo of the destination's arrival
-    QLabel* puTr = nullptr;   // echo of the destination's transport price
+    QLineEdit* arrive = nullptr; // echo of the destination's arrival
+    QLineEdit* puTr = nullptr;   // echo of the destination's transport price
     widgets::LookupBox* CAMION = nullptr;
     QLabel* fournisseur = nullptr; // "Fournisseur de services" (ID_FOUR_TR), read only
     widgets::LookupBox* CHAUFFEUR = nullptr;
@@ -52,6 +57,7 @@ private:
     void refreshEchoes();
     SalesEntry& m_entry;
     widgets::DataBinder* m_binder = nullptr;
+    std::unique_ptr<widgets::TransportForm> m_form;
 };
 
 // "Ventes Par client/Produits": what the document's customer bought, article by article.

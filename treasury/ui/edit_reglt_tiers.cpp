@@ -139,6 +139,8 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
     pickedTotal->setAlignment(Qt::AlignRight);
     pickedTotal->hide();
     main->addWidget(pickedTotal);
+    // Without an invoice picker shown, what the window has to spare goes below the boxes.
+    main->addStretch(0);
     for (DatasetGrid* grid : {FACT_CLIENTS, FACT_FOURN})
         connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &TEDIT_REGLT_TIERS::refreshPickedTotal);

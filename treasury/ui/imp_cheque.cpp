@@ -50,6 +50,8 @@ TIMP_CHEQUE::TIMP_CHEQUE(const TreasuryScreenContext& context, QWidget* parent)
     }
     connect(Imprimer, &QPushButton::clicked, this, &TIMP_CHEQUE::ImprimerClick);
     connect(cxButton1, &QPushButton::clicked, this, &TIMP_CHEQUE::cxButton1Click);
+    // Room for a payee's whole name and the window's title.
+    setMinimumWidth(400);
 }
 
 void TIMP_CHEQUE::ImprimerClick()

@@ -42,6 +42,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <tuple>
 
 // Texts shown as text when an expectation fails.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -238,6 +239,38 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
     EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore + 10);
     EXPECT_EQ(list.ACHATS->model()->rowCount(), 1);
     EXPECT_TRUE(list.documentsFooter->text().startsWith("Nombre de facture = 1"));
+}
+
+// "Liste de produits": the lines the list appends count in the header's totals at once, before
+// "Valider", as typed lines do once the grid is left.
+TEST_F(PurchaseScreens, TheProductListsLinesCountInTheTotalsAtOnce)
+{
+    // What the product list does with its rows: one posted line each.
+    context.productMultiPick = [this](TEDIT_ACHAT&) {
+        data::Dataset& l = dm->ENTREES();
+        for (const auto& [article, quantity, price] : {std::tuple{1, 10, "500"}, std::tuple{3, 4, "700"}}) {
+            l.append();
+            if (l.field("ID_ENTETE").isNull())
+                l.field("ID_ENTETE").setValue(l.param("ID_ENT_ENT"));
+            l.field("ID_ARTICLE").setValue(article);
+            l.field("QUANTITE").setValue(quantity);
+            l.field("P_U_DA_AV_REM").set(*Money::parse(price));
+            l.post();
+        }
+    };
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeHeader(e, 10, "F-9");
+        QTest::mouseClick(e.Button1, Qt::LeftButton);
+        QApplication::processEvents();
+        const data::Dataset& h = dm->ENTET_ENTREES();
+        EXPECT_EQ(formatNumber(h.field("TOTAL_HT").asMoney(), "0.00"), "7800.00") << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(formatNumber(h.field("TOTAL_TTC").asMoney(), "0.00"), "9002.00");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
 }
 
 // A credit note taking out more than the depot holds: the quantity is refused with its message,
@@ -515,6 +548,104 @@ TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
     QTest::mouseClick(p.recap, Qt::LeftButton);
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews[0].contains("Ciment 50 kg 700.00 6 4 200.00")) << previews[0].toStdString();
+}
+
+// The list opens on the first document's lines; a double click on the flat line view toggles the
+// lock of the line's document on its lock column and locks it anywhere else, as on the documents; a
+// line of a document the list does not show (the credit note) leaves it as it is.
+TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
+{
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+    EXPECT_TRUE(list.linesFooter->text().startsWith("H.T. : 7 300.00")) << list.linesFooter->text().toStdString();
+    PurchaseListPrints& p = *list.prints;
+    QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    widgets::DatasetGrid& flat = *p.cxGridDBTableView1;
+    // The lines pane follows the view's first line as it opens.
+    const auto linesOf = [&](const QVariant& document) {
+        return value(QString("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = %1").arg(document.toInt())).toInt();
+    };
+    const QVariant first = flat.dataset().field("ID_ENT_ENT").value();
+    EXPECT_EQ(dm->ENTREES().param("ID_ENT_ENT"), first);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), linesOf(first));
+    struct Click
+    {
+        int document;
+        const char* column;
+        int lockedAfter;
+        const char* shown; // the flat view's lock cell afterwards
+    } clicks[] = {
+        {purchases::test::kPrintedPurchase, "LOCKED", 0, "Libre"},
+        {purchases::test::kPrintedPurchase, "NUM_FACT", 1, "Verouillée"},
+        {purchases::test::kPrintedPurchase, "LOCKED", 0, "Libre"},
+        {purchases::test::kPrintedCreditNote, "LOCKED", 1, "Verouillée"},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.column);
+        const std::optional<int> row = flat.dataset().find("ID_ENT_ENT", c.document);
+        ASSERT_TRUE(row);
+        const QModelIndex cell = flat.model()->index(*row, flat.columnsModel()->columnOf(c.column));
+        QTest::mouseClick(flat.viewport(), Qt::LeftButton, {}, flat.visualRect(cell).center());
+        QTest::mouseDClick(flat.viewport(), Qt::LeftButton, {}, flat.visualRect(cell).center());
+        QApplication::processEvents();
+        EXPECT_EQ(value(QString("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(c.document)).toInt(),
+                  c.lockedAfter);
+        const int shownRow = *flat.dataset().find("ID_ENT_ENT", c.document);
+        EXPECT_EQ(flat.model()->index(shownRow, 0).data().toString(), QString::fromUtf8(c.shown));
+    }
+    // Back under the documents, the lines are the focused purchase's again (the credit note's line was
+    // the last focused in the view). Unlocked from the flat view, the purchase can be deleted from the
+    // list; declining locks it again.
+    QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+    ui.confirmAnswers << false;
+    QTest::mouseClick(list.SUPPRIMER, Qt::LeftButton);
+    EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 501").toInt(), 1);
+}
+
+// "Organiser les numéros": every purchase of the list gets a reception number of five characters at
+// least; the credit notes are not the list's; the focused document stays focused with its lines.
+TEST_F(PurchaseScreens, OrganisingTheNumbersPadsThemAndKeepsTheFocusedDocument)
+{
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    struct Number
+    {
+        int document;
+        const char* before; // nullptr: a purchase of the printed ones
+        const char* after;
+    } numbers[] = {
+        {511, "7", "00007"},         {512, "00012", "00012"}, {513, "123456", "123456"},
+        {514, "", "00000"},          {515, "12", "00012"},    {purchases::test::kPrintedPurchase, nullptr, "00007"},
+        {purchases::test::kPrintedCreditNote, nullptr, "00003"},
+    };
+    for (const Number& n : numbers)
+        if (n.before)
+            db::executeSql(dm->TR_VORTA,
+                           QString("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_DOS, NUM_FACT, DATE_FACT, ID_FOURN, "
+                                   "NATURE_ENTREE, ID_MAGAZIN, ID_REGLEMENT, LOCKED) VALUES (%1, '%2', 'N-%1', "
+                                   "DATE '2026-03-01', 10, 2, 1, 1, 1)")
+                               .arg(n.document)
+                               .arg(QString::fromLatin1(n.before)));
+    dm->TR_VORTA.commitRetaining();
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    data::Dataset& h = list.list().documents();
+    const int printed = *h.find("ID_ENT_ENT", purchases::test::kPrintedPurchase);
+    QTest::mouseClick(list.ACHATS->viewport(), Qt::LeftButton, {},
+                      list.ACHATS->visualRect(list.ACHATS->model()->index(printed, 4)).center());
+    ASSERT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
+    list.Organiserlesnumros1->trigger();
+    for (const Number& n : numbers)
+        EXPECT_EQ(value(QString("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(n.document)).toString(),
+                  QString::fromLatin1(n.after))
+            << n.document;
+    EXPECT_EQ(h.field("ID_ENT_ENT").asInt(), purchases::test::kPrintedPurchase);
+    EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
 }
 
 // "Etat des achats par produit": the period asked first; the screen only when it has lines, with its
