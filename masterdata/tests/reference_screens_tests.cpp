@@ -130,6 +130,24 @@ TEST_F(ReferenceScreens, CommuneFiltersAndTheCommuneOfEveryInvoice)
     EXPECT_EQ(dm->ds("COMMUNES").sqlLine(1), "where CODE_COM is not null");
 }
 
+// "+" then "✓" with nothing typed: no empty mode offered afterwards in every payment-mode box.
+TEST_F(ReferenceScreens, ANewRowLeftEmptyIsNotStoredByTheTick)
+{
+    dm->ds("COMPTES").open();
+    dm->ds("REGLEMENTS").open();
+    const int before = count("SELECT COUNT(*) FROM REGLEMENTS");
+    TMDE_RGT s(*dm, ui, Rights::all());
+    s.FormShow();
+    s.navAppendClick();
+    EXPECT_EQ(s.dataset().state(), data::DatasetState::Insert);
+    EXPECT_EQ(s.cxGrid1->currentIndex().column(), s.cxGrid1->columnsModel()->columnOf("LIBELLE"));
+    s.navPostClick();
+    EXPECT_EQ(s.dataset().state(), data::DatasetState::Browse);
+    s.cxLabel1Click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REGLEMENTS"), before);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
 TEST_F(ReferenceScreens, PaymentModesFromTheMenuLetAUserWhoMayOnlyAddTypeANewModeThatXStores)
 {
     exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, NOM_CPTE) VALUES (7, 'BNA Sétif')");

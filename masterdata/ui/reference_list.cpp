@@ -237,11 +237,8 @@ void ReferenceListScreen::escapePressed()
 
 void ReferenceListScreen::navAppendClick()
 {
-    guarded([this] {
-        m_ds.append();
-        if (!m_governed.isEmpty())
-            setGovernedEditable(m_rights.ajouter);
-    });
+    // The new row opens ready to type, the keys going to its first cell rather than to the button.
+    startNewRow();
 }
 
 void ReferenceListScreen::navDeleteClick()
@@ -260,7 +257,10 @@ void ReferenceListScreen::navEditClick()
 
 void ReferenceListScreen::navPostClick()
 {
-    guarded([this] { m_ds.post(); });
+    // A new row nothing was typed in is dropped: stored, it would be an empty choice in every box
+    // that lists these rows.
+    if (!dropUntouchedNewRow())
+        guarded([this] { m_ds.post(); });
     if (!m_governed.isEmpty())
         setGovernedEditable(m_rights.modifier);
 }
