@@ -4,6 +4,7 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/excel/workbook_export.h"
+#include "core/report/ui/report_preview_dialog.h"
 #include "documents/document_data.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/grid_export.h"
@@ -97,6 +98,18 @@ QList<GridColumn> cardColumns(bool salePrice)
       << GridColumn::plain("VALEUR_SORTIE", QStringLiteral("VAL SORTIE"))
       << GridColumn::plain("VALEUR_STOCK", QStringLiteral("V. STOCK")) << GridColumn::plain("P_A_M_P", QStringLiteral("PAMP"));
     return c;
+}
+
+// The program sets no preview hook: without one a print opens the modal preview window, as the grid
+// prints do; tests set the hook to read the document.
+void showStockDocument(const StockScreenContext& c, const report::Document& doc, QWidget* parent)
+{
+    if (c.preview) {
+        c.preview(doc, parent);
+        return;
+    }
+    report::ReportPreviewDialog dialog(doc, parent);
+    c.run ? c.run(dialog) : dialog.exec();
 }
 
 data::Dataset& cardDatasetOf(const StockScreenContext& c, CardKind kind, CostingMode mode)
@@ -331,8 +344,7 @@ void StockReportScreen::VersExcel1Click()
 
 void StockReportScreen::show(const report::Document& doc)
 {
-    if (m_ctx.preview)
-        m_ctx.preview(doc, this);
+    showStockDocument(m_ctx, doc, this);
 }
 
 void StockReportScreen::printList(const QString& layout, const std::vector<std::pair<QString, QString>>& params)
@@ -788,9 +800,7 @@ void TFICHE_STOCK::Fichedestock1Click()
             print.parameters.emplace_back(QStringLiteral("MAGAZIN"), depot->text());
         if (m_kind == CardKind::DepotPeriod)
             print.parameters.emplace_back(QStringLiteral("DEPOT"), depot->text());
-        const report::Document doc = previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder);
-        if (m_ctx.preview)
-            m_ctx.preview(doc, this);
+        showStockDocument(m_ctx, previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder), this);
     });
 }
 
