@@ -171,6 +171,11 @@ Tstk_mvt::Tstk_mvt(const StockScreenContext& context, QWidget* parent)
                          GridColumn::plain("BENEFICIARE"), GridColumn::plain("QTE_ENTREE", QStringLiteral("ENTREE")),
                          GridColumn::plain("QTE_SORTIE", QStringLiteral("SORTIE"))});
     cxGrid1->setReadOnly(true);
+    // The movement's label and the customer or supplier are the long texts of a card: cut at the
+    // default width they read "Achat local ...".
+    cxGrid1->horizontalHeader()->resizeSection(1, 260);
+    cxGrid1->horizontalHeader()->resizeSection(2, 200);
+    cxGrid1->horizontalHeader()->resizeSection(3, 40);
     outer->addWidget(cxGrid1, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -757,6 +762,11 @@ TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, Cos
     cxGrid1->setColumns(cardColumns(mode == CostingMode::AverageCost &&
                                     (kind == CardKind::ToDate || kind == CardKind::DepotToDate)));
     cxGrid1->setReadOnly(true);
+    // The movement's label and the customer or supplier are the long texts of a card: cut at the
+    // default width they read "Achat local ...".
+    cxGrid1->horizontalHeader()->resizeSection(1, 260);
+    cxGrid1->horizontalHeader()->resizeSection(2, 200);
+    cxGrid1->horizontalHeader()->resizeSection(3, 40);
     outer->addWidget(cxGrid1, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
