@@ -1017,24 +1017,25 @@ END^
 -- The sums of the period balances: what MOUVEMENTS_DU_AU streams, added up per article (and per entry
 -- reference when BY_REFERENCE is 1) over one depot, or every depot when ID_MAGAZIN is null. I1..I6 are
 -- the sums before DU (inventory, entries and exits, quantity then value), P1..P6 those from DU to AU.
--- Every line table is read once by a pass over its lines up to the period's end (in one depot the
--- transfers twice, once per side), each line reduced to its article, its column K, its quantity and its value; the
--- union of those narrow rows is summed per article and column by one sort, and the few thousand
--- partial sums are then spread over the columns. Sorting each table by itself carries every column a
--- line's sums read through the sort (the kinds, the dates, the costs): the narrow union costs a third
--- less. This is one aggregate over the lines, where grouping the rows of MOUVEMENTS_DU_AU costs a
--- procedure row per line. The statement is written for the case at hand and run by EXECUTE STATEMENT:
--- a depot condition "ID_MAGAZIN IS NULL OR ..." tested on every line, or an entry reference carried
--- through the sort when nobody asked for it, costs a third of the pass. Over every depot a transfer
--- line counts in and out (read once, summed into both); in one depot it counts in at ID_MAGAZIN_2 and
--- out at ID_MAGAZIN_1. The date
--- bound is left open to the date indexes: a period early in the year then reads the lines up to its
--- end only. Each line is valued as MOUVEMENTS_DU_AU values it and quantities are cast to
--- NUMERIC(18,6) line by line, as its output columns do, so that the sums are the same to the last
--- decimal (a sum of nothing but nulls comes out as 0 rather than null: the balances read them so).
--- Column K: 1 inventory, 2 in, 3 out before DU; 4, 5, 6 the same within the period. Entry lines count
--- without their header (purchase credit notes, kind 4, take goods out), transfer lines whatever their
--- header says, exits of kinds 5 and 7 come back.
+-- Every line table is read once up to the period's end (in one depot the transfers twice, once per
+-- side), each line reduced to its article, its column K, its quantity and its value; the union of
+-- those narrow rows is summed per article and column by one sort (a sort per table carries every
+-- column the sums read), and the few thousand partial sums are then spread over the columns. This is
+-- one aggregate over the lines, where grouping the rows of MOUVEMENTS_DU_AU costs a procedure row per
+-- line. The statement is written for the case at hand and run by EXECUTE STATEMENT: a depot condition
+-- "ID_MAGAZIN IS NULL OR ..." tested on every line, or an entry reference carried through the sort
+-- when nobody asked for it, costs a third of the pass. Over every depot a transfer line counts in and
+-- out alike (read once, summed into both columns); in one depot it counts in at ID_MAGAZIN_2 and out
+-- at ID_MAGAZIN_1. The date bound of the inventory, entry and exit lines is left open to the date
+-- indexes: a period early in the year then reads the lines up to its end only. The transfer lines,
+-- few next to those, are read in storage order ("+ 0"): walking their date index inside the union
+-- costs more than reading them all. Each line is valued as MOUVEMENTS_DU_AU values it and quantities
+-- are cast to NUMERIC(18,6) line by line, as its output columns do, so that the sums are the same to
+-- the last decimal (a sum of nothing but nulls comes out as 0 rather than null: the balances read
+-- them so). Column K: 1 inventory, 2 in, 3 out before DU; 4, 5, 6 the same within the period; 7 and 8
+-- a transfer over every depot, before and within. Entry lines count without their header (purchase
+-- credit notes, kind 4, take goods out), transfer lines whatever their header says, exits of kinds 5
+-- and 7 come back.
 CREATE OR ALTER PROCEDURE PERIOD_MOVEMENT_SUMS (DU DATE, AU DATE, ID_MAGAZIN INTEGER, BY_REFERENCE SMALLINT)
 RETURNS (
     ID_ARTICLE INTEGER, REF_ENTREE VARCHAR(12),
@@ -1087,7 +1088,7 @@ SELECT X.A, <OUT REF>,
                CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
                CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2))
           FROM LIGNES_TRANSFERT L
-         WHERE L.DATE_PIECE <= :LAST_DAY <SIDE>
+         WHERE L.DATE_PIECE + 0 <= :LAST_DAY <SIDE>
         UNION ALL';
     IF (ID_MAGAZIN IS NULL) THEN
         SQL = REPLACE(SQL, '<TRANSFERS>',
