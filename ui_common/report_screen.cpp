@@ -51,6 +51,15 @@ namespace vorta::widgets {
 
 namespace {
 
+// A column is never narrower than its caption ("Clients / Fournissseurs" read "ents / Fournisssei").
+void fitCaptions(QTableView& grid)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        if (header->sectionSizeHint(i) > header->sectionSize(i))
+            header->resizeSection(i, header->sectionSizeHint(i));
+}
+
 QDateEdit* dateBox(const char* name, const QDate& value, QWidget* parent)
 {
     auto* box = new QDateEdit(value.isValid() ? value : QDate::currentDate(), parent);
@@ -411,6 +420,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     QList<std::pair<int, ReportColumn>> summed;
     m_grid->setColumns(gridColumns(m_setup.columns, admin, summed));
     m_grid->setReadOnly(true);
+    fitCaptions(*m_grid);
     if (m_setup.cellStyle)
         m_grid->setItemDelegate(new ReportCellDelegate(m_setup.cellStyle, m_grid));
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
@@ -460,6 +470,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
             QList<std::pair<int, ReportColumn>> sums;
             grid->setColumns(gridColumns(g.columns, admin, sums));
             grid->setReadOnly(true);
+            fitCaptions(*grid);
             auto* footerRow = new ColumnFooter(*grid, sums, page);
             footerRow->setObjectName(g.name + QStringLiteral("_footer"));
             pv->addWidget(grid, 1);
@@ -919,7 +930,17 @@ void ReportScreen::refreshChart()
             delete bars;
         }
     }
-    axisY->setRange(low, high > low ? high * 1.05 : low + 1);
+    // Round ticks ("0 20000 40000 ..."); an empty chart gets whole ones rather than "0 0 1 1 1".
+    if (high > low) {
+        axisY->setRange(low, high * 1.05);
+        axisY->applyNiceNumbers();
+    } else {
+        axisY->setRange(low, low + 4);
+        axisY->setTickCount(5);
+    }
+    // Twelve month names side by side come out as "J... F... ...".
+    if (categories.size() > 6)
+        axisX->setLabelsAngle(-90);
     QChart* old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;

@@ -731,7 +731,16 @@ void registerStockAnalysisCommands(CommandTable& table, const StockCommandDeps& 
     add(table, "ventesmensuellesproduit1Click", "ventes mensuelles par produit", report(monthlyProduct));
     add(table, "Ventesparmodederglement1Click", "Ventes par mode de règlement", report(salesByPaymentMode));
     add(table, "Listedessorties1Click", "Liste des sorties", report([](StockScreenContext& c, const Period& p) {
-            return journal(c, p, "TMVT_SORTIES", "Liste des sorties", "MVT_SORTIES", true, true);
+            ReportSetup s = journal(c, p, "TMVT_SORTIES", "Liste des sorties", "MVT_SORTIES", true, true);
+            // The one journal with a filter row: its conditions go on a line of their own.
+            data::Dataset& d = *s.dataset;
+            if (!d.hasSlot(QStringLiteral("GRID_FILTER"))) {
+                d.setSqlLine(1, QStringLiteral("WHERE ID_ART IS NOT NULL"));
+                d.setSqlLine(2, QString());
+                d.declareSlot(QStringLiteral("GRID_FILTER"), 2);
+            }
+            s.filterSlot = QStringLiteral("GRID_FILTER");
+            return s;
         }, {"MAGAZINS"}));
     add(table, "Avoirssorties1Click", "Avoirs sur sorties", report([](StockScreenContext& c, const Period& p) {
             return journal(c, p, "TMVT_AV_SORTIES", "Liste des avoirs sorties", "MVT_AV_SORTIES", false, false);

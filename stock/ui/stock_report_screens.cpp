@@ -4,6 +4,7 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/excel/workbook_export.h"
+#include "core/report/ui/report_preview_dialog.h"
 #include "documents/document_data.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/grid_export.h"
@@ -99,6 +100,18 @@ QList<GridColumn> cardColumns(bool salePrice)
     return c;
 }
 
+// The program sets no preview hook: without one a print opens the modal preview window, as the grid
+// prints do; tests set the hook to read the document.
+void showStockDocument(const StockScreenContext& c, const report::Document& doc, QWidget* parent)
+{
+    if (c.preview) {
+        c.preview(doc, parent);
+        return;
+    }
+    report::ReportPreviewDialog dialog(doc, parent);
+    c.run ? c.run(dialog) : dialog.exec();
+}
+
 data::Dataset& cardDatasetOf(const StockScreenContext& c, CardKind kind, CostingMode mode)
 {
     if (mode == CostingMode::EntryReference && c.dmRef)
@@ -158,6 +171,11 @@ Tstk_mvt::Tstk_mvt(const StockScreenContext& context, QWidget* parent)
                          GridColumn::plain("BENEFICIARE"), GridColumn::plain("QTE_ENTREE", QStringLiteral("ENTREE")),
                          GridColumn::plain("QTE_SORTIE", QStringLiteral("SORTIE"))});
     cxGrid1->setReadOnly(true);
+    // The movement's label and the customer or supplier are the long texts of a card: cut at the
+    // default width they read "Achat local ...".
+    cxGrid1->horizontalHeader()->resizeSection(1, 260);
+    cxGrid1->horizontalHeader()->resizeSection(2, 200);
+    cxGrid1->horizontalHeader()->resizeSection(3, 40);
     outer->addWidget(cxGrid1, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -331,8 +349,7 @@ void StockReportScreen::VersExcel1Click()
 
 void StockReportScreen::show(const report::Document& doc)
 {
-    if (m_ctx.preview)
-        m_ctx.preview(doc, this);
+    showStockDocument(m_ctx, doc, this);
 }
 
 void StockReportScreen::printList(const QString& layout, const std::vector<std::pair<QString, QString>>& params)
@@ -745,6 +762,11 @@ TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, Cos
     cxGrid1->setColumns(cardColumns(mode == CostingMode::AverageCost &&
                                     (kind == CardKind::ToDate || kind == CardKind::DepotToDate)));
     cxGrid1->setReadOnly(true);
+    // The movement's label and the customer or supplier are the long texts of a card: cut at the
+    // default width they read "Achat local ...".
+    cxGrid1->horizontalHeader()->resizeSection(1, 260);
+    cxGrid1->horizontalHeader()->resizeSection(2, 200);
+    cxGrid1->horizontalHeader()->resizeSection(3, 40);
     outer->addWidget(cxGrid1, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -788,9 +810,7 @@ void TFICHE_STOCK::Fichedestock1Click()
             print.parameters.emplace_back(QStringLiteral("MAGAZIN"), depot->text());
         if (m_kind == CardKind::DepotPeriod)
             print.parameters.emplace_back(QStringLiteral("DEPOT"), depot->text());
-        const report::Document doc = previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder);
-        if (m_ctx.preview)
-            m_ctx.preview(doc, this);
+        showStockDocument(m_ctx, previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder), this);
     });
 }
 

@@ -14,12 +14,14 @@
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_analysis_screen.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,6 +140,26 @@ TEST_F(StockAnalysisScreens, GridPrintsCarryHeaderPeriodTotalAndChart)
         const QString images = test::popplerOutput("pdfimages", {"-list", lastPdf});
         EXPECT_EQ(images.count(QStringLiteral("image")) > 0, c.picture) << images.toStdString();
     }
+}
+
+// The sales-exit journal keeps to the rows matching the text typed in its filter row.
+TEST_F(StockAnalysisScreens, TheSalesExitJournalFiltersItsRows)
+{
+    test::StockDocuments docs(dm->TR_VORTA);
+    docs.sell(QDate(2026, 2, 1), 3, "00001", 1);
+    docs.sell(QDate(2026, 2, 2), 2, "00002", int(test::company::kCement));
+    QStringList seen;
+    script = [&](StockAnalysisScreen& s) {
+        ASSERT_NE(s.filterRow(), nullptr);
+        seen << QString::number(s.dataset().recordCount());
+        QLineEdit* ref = s.filterRow()->box(QStringLiteral("REF"));
+        ASSERT_NE(ref, nullptr);
+        QTest::keyClicks(ref, QStringLiteral("CIM"));
+        s.filterRow()->apply();
+        seen << QString::number(s.dataset().recordCount()) << s.dataset().field("REF").asString().trimmed();
+    };
+    run("Listedessorties1Click");
+    EXPECT_EQ(seen, (QStringList{"2", "1", "CIM"}));
 }
 
 // A double-click on a row of the negative-stock check opens the article's card in its depot, from the

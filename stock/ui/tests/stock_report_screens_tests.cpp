@@ -48,11 +48,12 @@ protected:
             c.clock = &clock;
             c.login.userId = test::company::kCashier;
             c.reports = &project;
-            c.preview = [this](const report::Document& doc, QWidget*) { previews.push_back(doc.pageCount()); };
+            if (previewHook)
+                c.preview = [this](const report::Document& doc, QWidget*) { previews.push_back(doc.pageCount()); };
             c.run = [this](QDialog& d) -> int {
                 d.show();
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-                shown << d.objectName();
+                shown << (d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName());
                 if (auto it = scripts.find(d.objectName()); it != scripts.end())
                     it->second(d);
                 d.hide();
@@ -88,6 +89,7 @@ protected:
     std::map<QString, std::function<void(QDialog&)>> scripts;
     QStringList shown;
     std::vector<int> previews;
+    bool previewHook = true;
 };
 
 } // namespace
@@ -118,6 +120,21 @@ TEST_F(StockReportScreens, TheStatusListsTheStockAndOpensTheCardOfARow)
     EXPECT_EQ(shown, (QStringList{"TETAT_STOCK", "TFICHE_STOCK"}));
     EXPECT_EQ(previews.size(), 1u);
     EXPECT_FALSE(dm->ds("ETAT_STOCK_SC").isActive()); // closed by the command
+}
+
+// The program itself sets no preview hook: the prints then open the preview window.
+TEST_F(StockReportScreens, WithoutAPreviewHookThePrintsOpenThePreviewWindow)
+{
+    previewHook = false;
+    scripts["TETAT_STOCK"] = [&](QDialog& d) {
+        auto& s = static_cast<TETAT_STOCK&>(d);
+        s.cxButton1Click(); // "Fiche de stock"
+        s.Etatdesstockparfamille1Click();
+    };
+    scripts["TFICHE_STOCK"] = [&](QDialog& d) { static_cast<TFICHE_STOCK&>(d).Fichedestock1Click(); };
+    run("Etatdestok1Click");
+    EXPECT_EQ(shown, (QStringList{"TETAT_STOCK", "TFICHE_STOCK", "vorta::report::ReportPreviewDialog",
+                                  "vorta::report::ReportPreviewDialog"}));
 }
 
 TEST_F(StockReportScreens, TheDepotBalanceListsTheFirstDepotOverTheYear)

@@ -1017,20 +1017,25 @@ END^
 -- The sums of the period balances: what MOUVEMENTS_DU_AU streams, added up per article (and per entry
 -- reference when BY_REFERENCE is 1) over one depot, or every depot when ID_MAGAZIN is null. I1..I6 are
 -- the sums before DU (inventory, entries and exits, quantity then value), P1..P6 those from DU to AU.
--- Each line table is read once by a pass over the lines up to the period's end and summed per article
--- and column by a sort of that table alone, two sums per line; the few thousand partial sums are then
--- spread over the columns. This costs one aggregate over the lines, where grouping the rows of
--- MOUVEMENTS_DU_AU costs a procedure row per line. The statement is written for the case at hand and
--- run by EXECUTE STATEMENT: a depot condition "ID_MAGAZIN IS NULL OR ..." tested on every line, or an
--- entry reference carried as a sort key when nobody asked for it, costs a third of the pass. Transfer
--- lines are read once: over every depot each line counts in and out (the sums taken twice), in one
--- depot it counts in at ID_MAGAZIN_2 and out at ID_MAGAZIN_1. The date bound is left open to the date
--- indexes: a period early in the year then reads the lines up to its end only. Each line is valued as
--- MOUVEMENTS_DU_AU values it and quantities are cast to NUMERIC(18,6) line by line, as its output
--- columns do, so that the sums are the same to the last decimal (a sum of nothing but nulls comes out
--- as 0 rather than null: the balances read them so). Column K: 1 inventory, 2 in, 3 out before DU;
--- 4, 5, 6 the same within the period. Entry lines count without their header (purchase credit notes,
--- kind 4, take goods out), transfer lines whatever their header says, exits of kinds 5 and 7 come back.
+-- Every line table is read once up to the period's end (in one depot the transfers twice, once per
+-- side), each line reduced to its article, its column K, its quantity and its value; the union of
+-- those narrow rows is summed per article and column by one sort (a sort per table carries every
+-- column the sums read), and the few thousand partial sums are then spread over the columns. This is
+-- one aggregate over the lines, where grouping the rows of MOUVEMENTS_DU_AU costs a procedure row per
+-- line. The statement is written for the case at hand and run by EXECUTE STATEMENT: a depot condition
+-- "ID_MAGAZIN IS NULL OR ..." tested on every line, or an entry reference carried through the sort
+-- when nobody asked for it, costs a third of the pass. Over every depot a transfer line counts in and
+-- out alike (read once, summed into both columns); in one depot it counts in at ID_MAGAZIN_2 and out
+-- at ID_MAGAZIN_1. The date bound of the inventory, entry and exit lines is left open to the date
+-- indexes: a period early in the year then reads the lines up to its end only. The transfer lines,
+-- few next to those, are read in storage order ("+ 0"): walking their date index inside the union
+-- costs more than reading them all. Each line is valued as MOUVEMENTS_DU_AU values it and quantities
+-- are cast to NUMERIC(18,6) line by line, as its output columns do, so that the sums are the same to
+-- the last decimal (a sum of nothing but nulls comes out as 0 rather than null: the balances read
+-- them so). Column K: 1 inventory, 2 in, 3 out before DU; 4, 5, 6 the same within the period; 7 and 8
+-- a transfer over every depot, before and within. Entry lines count without their header (purchase
+-- credit notes, kind 4, take goods out), transfer lines whatever their header says, exits of kinds 5
+-- and 7 come back.
 CREATE OR ALTER PROCEDURE PERIOD_MOVEMENT_SUMS (DU DATE, AU DATE, ID_MAGAZIN INTEGER, BY_REFERENCE SMALLINT)
 RETURNS (
     ID_ARTICLE INTEGER, REF_ENTREE VARCHAR(12),
@@ -1039,80 +1044,101 @@ RETURNS (
 AS
 DECLARE VARIABLE LAST_DAY DATE;
 DECLARE VARIABLE SQL VARCHAR(8000);
+DECLARE VARIABLE TRANSFER VARCHAR(1000);
 DECLARE VARIABLE BY_REF SMALLINT;
 BEGIN
     -- Rows before DU count even when the period ends before it starts, as in MOUVEMENTS_DU_AU.
     LAST_DAY = IIF(AU IS NULL OR AU < DU - 1, DU - 1, AU);
     BY_REF = IIF(BY_REFERENCE = 1, 1, 0);
     SQL = '
-SELECT X.ID_ARTICLE, X.REF_ENTREE,
-       SUM(IIF(X.K = 1, X.Q, 0)), SUM(IIF(X.K = 1, X.V, 0)), SUM(IIF(X.K = 2, X.Q, 0)),
-       SUM(IIF(X.K = 2, X.V, 0)), SUM(IIF(X.K = 3, X.Q, 0)), SUM(IIF(X.K = 3, X.V, 0)),
-       SUM(IIF(X.K = 4, X.Q, 0)), SUM(IIF(X.K = 4, X.V, 0)), SUM(IIF(X.K = 5, X.Q, 0)),
-       SUM(IIF(X.K = 5, X.V, 0)), SUM(IIF(X.K = 6, X.Q, 0)), SUM(IIF(X.K = 6, X.V, 0))
+SELECT X.A, <OUT REF>,
+       SUM(IIF(X.K = 1, X.Q, 0)), SUM(IIF(X.K = 1, X.V, 0)), SUM(IIF(X.K IN (2, 7), X.Q, 0)),
+       SUM(IIF(X.K IN (2, 7), X.V, 0)), SUM(IIF(X.K IN (3, 7), X.Q, 0)), SUM(IIF(X.K IN (3, 7), X.V, 0)),
+       SUM(IIF(X.K = 4, X.Q, 0)), SUM(IIF(X.K = 4, X.V, 0)), SUM(IIF(X.K IN (5, 8), X.Q, 0)),
+       SUM(IIF(X.K IN (5, 8), X.V, 0)), SUM(IIF(X.K IN (6, 8), X.Q, 0)), SUM(IIF(X.K IN (6, 8), X.V, 0))
   FROM (
-    SELECT I.ID_ARTICLE, <REF I> AS REF_ENTREE, IIF(I.DATE_INVENTAIRE < :DU, 1, 4) AS K,
-           SUM(CAST(I.QUANTITE AS NUMERIC(18,6))) AS Q,
-           SUM(CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2))) AS V
-      FROM INVENTAIRE I
-     WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :LAST_DAY <DEPOT I.ID_MAGAZIN>
-     GROUP BY <GROUP>
-    UNION ALL
-    SELECT E.ID_ARTICLE, <REF E>, IIF(E.DATE_ENTREE < :DU, 0, 3) + IIF(E.NATURE_ENTREE = 4, 3, 2),
-           SUM(CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6))),
-           SUM(CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2)))
-      FROM ENTREES E
-     WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL AND E.DATE_ENTREE <= :LAST_DAY <DEPOT E.ID_MAGAZIN>
-     GROUP BY <GROUP>
-    UNION ALL
-    SELECT T.ID_ARTICLE, T.REF_ENTREE, T.P + D.K, T.Q, T.V
-      FROM (SELECT L.ID_ARTICLE, <REF L> AS REF_ENTREE, IIF(L.DATE_PIECE < :DU, 0, 3) AS P, <SIDE> AS W,
-                   SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))) AS Q,
-                   SUM(CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2))) AS V
-              FROM LIGNES_TRANSFERT L
-             WHERE L.DATE_PIECE <= :LAST_DAY <TRANSFER DEPOT>
-             GROUP BY <GROUP4>) T
-      LEFT JOIN (SELECT 2 AS K FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE) D
-        ON T.W = 0 OR T.W = D.K
-    UNION ALL
-    SELECT S.ID_ARTICLE, <REF S>, IIF(S.DATE_PIECE < :DU, 0, 3) + IIF(S.NATURE_SORTIE IN (5, 7), 2, 3),
-           SUM(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))),
-           SUM(CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2)))
-      FROM SORTIES S
-     WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE <= :LAST_DAY <DEPOT S.ID_MAGAZIN>
+    SELECT G.A<G REF>, G.K, SUM(G.Q) AS Q, SUM(G.V) AS V
+      FROM (
+        SELECT I.ID_ARTICLE AS A<REF I>, IIF(I.DATE_INVENTAIRE < :DU, 1, 4) AS K,
+               CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q,
+               CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)) AS V
+          FROM INVENTAIRE I
+         WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :LAST_DAY <DEPOT I.ID_MAGAZIN>
+        UNION ALL
+        SELECT E.ID_ARTICLE<REF E>, IIF(E.DATE_ENTREE < :DU, 0, 3) + IIF(E.NATURE_ENTREE = 4, 3, 2),
+               CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))
+          FROM ENTREES E
+         WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL AND E.DATE_ENTREE <= :LAST_DAY <DEPOT E.ID_MAGAZIN>
+        UNION ALL
+        <TRANSFERS>
+        SELECT S.ID_ARTICLE<REF S>, IIF(S.DATE_PIECE < :DU, 0, 3) + IIF(S.NATURE_SORTIE IN (5, 7), 2, 3),
+               CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2))
+          FROM SORTIES S
+         WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE <= :LAST_DAY <DEPOT S.ID_MAGAZIN>
+      ) G
      GROUP BY <GROUP>
   ) X
- GROUP BY X.ID_ARTICLE, X.REF_ENTREE';
-    SQL = REPLACE(SQL, '<REF I>', IIF(BY_REF = 1, 'I.REF_ENTREE', 'CAST(NULL AS VARCHAR(12))'));
-    SQL = REPLACE(SQL, '<REF E>', IIF(BY_REF = 1, 'E.REF_ENTREE', 'CAST(NULL AS VARCHAR(12))'));
-    SQL = REPLACE(SQL, '<REF L>', IIF(BY_REF = 1, 'L.REF_ENTREE', 'CAST(NULL AS VARCHAR(12))'));
-    SQL = REPLACE(SQL, '<REF S>', IIF(BY_REF = 1, 'S.REF_ENTREE', 'CAST(NULL AS VARCHAR(12))'));
-    SQL = REPLACE(SQL, '<GROUP4>', IIF(BY_REF = 1, '1, 2, 3, 4', '1, 3, 4'));
-    SQL = REPLACE(SQL, '<GROUP>', IIF(BY_REF = 1, '1, 2, 3', '1, 3'));
+ GROUP BY <OUTER GROUP>';
+    -- Over every depot a transfer line counts in and out alike: read once, as K 7 (before DU) or 8,
+    -- and added to both columns. In one depot, read once per side.
+    TRANSFER = '
+        SELECT L.ID_ARTICLE<REF L>, IIF(L.DATE_PIECE < :DU, <BEFORE>, <WITHIN>),
+               CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+               CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2))
+          FROM LIGNES_TRANSFERT L
+         WHERE L.DATE_PIECE + 0 <= :LAST_DAY <SIDE>
+        UNION ALL';
+    IF (ID_MAGAZIN IS NULL) THEN
+        SQL = REPLACE(SQL, '<TRANSFERS>',
+                      REPLACE(REPLACE(REPLACE(TRANSFER, '<BEFORE>', '7'), '<WITHIN>', '8'), '<SIDE>', ''));
+    ELSE
+        SQL = REPLACE(SQL, '<TRANSFERS>',
+                      REPLACE(REPLACE(REPLACE(TRANSFER, '<BEFORE>', '2'), '<WITHIN>', '5'), '<SIDE>',
+                              'AND L.ID_MAGAZIN_2 = :M') ||
+                      REPLACE(REPLACE(REPLACE(TRANSFER, '<BEFORE>', '3'), '<WITHIN>', '6'), '<SIDE>',
+                              'AND L.ID_MAGAZIN_1 = :M'));
+    IF (BY_REF = 1) THEN
+    BEGIN
+        SQL = REPLACE(SQL, '<OUT REF>', 'X.R');
+        SQL = REPLACE(SQL, '<G REF>', ', G.R');
+        SQL = REPLACE(SQL, '<REF I>', ', I.REF_ENTREE AS R');
+        SQL = REPLACE(SQL, '<REF E>', ', E.REF_ENTREE');
+        SQL = REPLACE(SQL, '<REF L>', ', L.REF_ENTREE');
+        SQL = REPLACE(SQL, '<REF S>', ', S.REF_ENTREE');
+        SQL = REPLACE(SQL, '<GROUP>', '1, 2, 3');
+        SQL = REPLACE(SQL, '<OUTER GROUP>', '1, 2');
+    END
+    ELSE
+    BEGIN
+        SQL = REPLACE(SQL, '<OUT REF>', 'CAST(NULL AS VARCHAR(12))');
+        SQL = REPLACE(SQL, '<G REF>', '');
+        SQL = REPLACE(SQL, '<REF I>', '');
+        SQL = REPLACE(SQL, '<REF E>', '');
+        SQL = REPLACE(SQL, '<REF L>', '');
+        SQL = REPLACE(SQL, '<REF S>', '');
+        SQL = REPLACE(SQL, '<GROUP>', '1, 2');
+        SQL = REPLACE(SQL, '<OUTER GROUP>', '1');
+    END
     IF (ID_MAGAZIN IS NULL) THEN
     BEGIN
         SQL = REPLACE(SQL, '<DEPOT I.ID_MAGAZIN>', '');
         SQL = REPLACE(SQL, '<DEPOT E.ID_MAGAZIN>', '');
         SQL = REPLACE(SQL, '<DEPOT S.ID_MAGAZIN>', '');
-        SQL = REPLACE(SQL, '<TRANSFER DEPOT>', '');
-        SQL = REPLACE(SQL, '<SIDE>', '0');
+        FOR EXECUTE STATEMENT (SQL) (DU := DU, LAST_DAY := LAST_DAY)
+            INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
+        DO SUSPEND;
     END
     ELSE
     BEGIN
         SQL = REPLACE(SQL, '<DEPOT I.ID_MAGAZIN>', 'AND I.ID_MAGAZIN = :M');
         SQL = REPLACE(SQL, '<DEPOT E.ID_MAGAZIN>', 'AND E.ID_MAGAZIN = :M');
         SQL = REPLACE(SQL, '<DEPOT S.ID_MAGAZIN>', 'AND S.ID_MAGAZIN = :M');
-        SQL = REPLACE(SQL, '<TRANSFER DEPOT>', 'AND (L.ID_MAGAZIN_1 = :M OR L.ID_MAGAZIN_2 = :M)');
-        SQL = REPLACE(SQL, '<SIDE>', 'IIF(L.ID_MAGAZIN_1 = :M AND L.ID_MAGAZIN_2 = :M, 0, IIF(L.ID_MAGAZIN_2 = :M, 2, 3))');
-    END
-    IF (ID_MAGAZIN IS NULL) THEN
-        FOR EXECUTE STATEMENT (SQL) (DU := DU, LAST_DAY := LAST_DAY)
-            INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
-        DO SUSPEND;
-    ELSE
         FOR EXECUTE STATEMENT (SQL) (DU := DU, LAST_DAY := LAST_DAY, M := ID_MAGAZIN)
             INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
         DO SUSPEND;
+    END
 END^
 
 -- Period balances. The opening stock is what the period's own inventory and every movement before the
