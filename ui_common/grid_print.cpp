@@ -3,9 +3,9 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "core/report/grid_document.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/screen_context.h"
+#include "ui_common/show_print.h"
 
 #include <QHeaderView>
 #include <map>
@@ -92,16 +92,7 @@ void printGrid(const DatasetGrid& grid, const GridPrintTitles& titles, const Scr
 {
     if (!context.dm)
         return;
-    report::Document doc = gridPrintDocument(grid, titles, *context.dm);
-    if (context.preview) {
-        context.preview(doc, parent);
-        return;
-    }
-    report::ReportPreviewDialog dialog(std::move(doc), parent);
-    if (context.run)
-        context.run(dialog);
-    else
-        dialog.exec();
+    showPrint(context, gridPrintDocument(grid, titles, *context.dm), parent);
 }
 
 } // namespace vorta::widgets

@@ -3,7 +3,6 @@
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "core/settings/dialog_folder.h"
 #include "documents/document_data.h"
 #include "documents/printing/print_run.h"
@@ -12,6 +11,7 @@
 #include "purchases/ui/liste_achats.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/list_footer.h"
+#include "ui_common/show_print.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -98,12 +98,7 @@ void exportToWorkbook(const PurchaseScreenContext& ctx, const QTableView& grid, 
 
 void showPurchasePreview(const PurchaseScreenContext& context, const report::Document& document, widgets::Screen& parent)
 {
-    if (context.preview) {
-        context.preview(document, &parent);
-        return;
-    }
-    report::ReportPreviewDialog dialog(document, &parent);
-    parent.showModal(dialog);
+    widgets::showPrint(context, document, &parent);
 }
 
 // ------------------------------------------------------------------ the list's prints

@@ -13,6 +13,7 @@
 #include "sales/ui/edit_vente.h"
 #include "ui_common/list_footer.h"
 #include "ui_common/wait_box.h"
+#include "ui_common/show_print.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -567,12 +568,7 @@ void TLISTE_VENTES::print()
             if (!m_printer)
                 return;
             if (auto doc = m_printer->previewPickupNote()) {
-                if (m_ctx.preview)
-                    m_ctx.preview(*doc, this);
-                else {
-                    report::ReportPreviewDialog dialog(*doc, this);
-                    showModal(dialog);
-                }
+                widgets::showPrint(m_ctx, *doc, this);
             }
             m_list->documentFocused();
         });

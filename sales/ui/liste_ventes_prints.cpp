@@ -1,11 +1,11 @@
 // What TLISTE_VENTES adds to a print command before it runs: the lines view's own print, the
 // number and date the user types ("Numéro et date"), and the weighing tickets of its buttons.
-#include "core/report/ui/report_preview_dialog.h"
 #include "sales/printing/bl_prints.h"
 #include "sales/printing/sales_printer.h"
 #include "sales/sales_common.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales/ui/small_dialogs.h"
+#include "ui_common/show_print.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -76,12 +76,7 @@ void TLISTE_VENTES::printWeighingTicket(const QString& layout)
         c.needsDocument = false;
         c.parameters = netWeight;
         if (auto doc = m_printer->previewCurrent(c)) {
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
-            else {
-                report::ReportPreviewDialog dialog(*doc, this);
-                showModal(dialog);
-            }
+            widgets::showPrint(m_ctx, *doc, this);
         }
     });
 }

@@ -3,10 +3,10 @@
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "sales/printing/vat_recaps.h"
 #include "sales/sales_common.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/show_print.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,13 +105,7 @@ void TFACT_TAUX_TVA::IMPRIMERClick()
     if (!m_ctx.reports)
         return;
     guarded([&] {
-        report::Document doc = vatRecapDocument(*m_ctx.reports, m_recap, m_period, depotLabel());
-        if (m_ctx.preview) {
-            m_ctx.preview(doc, this);
-            return;
-        }
-        report::ReportPreviewDialog dialog(std::move(doc), this);
-        showModal(dialog);
+        widgets::showPrint(m_ctx, vatRecapDocument(*m_ctx.reports, m_recap, m_period, depotLabel()), this);
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "documents/document_data.h"
 #include "stock/transfer_prints.h"
 #include "ui_common/dataset_grid.h"
@@ -10,6 +9,7 @@
 #include "ui_common/line_cell_delegate.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -324,12 +324,7 @@ void TEDIT_TRANSFERT::ImprimerClick()
             return;
         documents::PrintRun run(m_entry->header(), *m_ctx.reports, m_ui);
         if (auto doc = run.previewCurrent(transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder))) {
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
-            else {
-                report::ReportPreviewDialog dialog(*doc, this);
-                showModal(dialog);
-            }
+            widgets::showPrint(m_ctx, *doc, this);
         }
         documents::reopenWith(l, QStringLiteral("ID_ENTETE"), documents::currentValue(m_entry->header(), QStringLiteral("ID_ENTETE")));
     });

@@ -9,6 +9,7 @@
 #include "stock/ui/edition_autres_sorties.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
+#include "ui_common/show_print.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,11 +48,6 @@ QString amountText(Money m)
     return formatNumber(m, QStringLiteral("#,0.00"));
 }
 
-void showPreview(const StockScreenContext& c, const report::Document& doc, QWidget* parent)
-{
-    if (c.preview)
-        c.preview(doc, parent);
-}
 
 } // namespace
 
@@ -91,7 +87,7 @@ void OtherMovementListScreen::printVoucher(MovementFamily family, const QString&
             return;
         documents::PrintRun run(documentList()->documents(), *m_ctx.reports, m_ui);
         if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
-            showPreview(m_ctx, *doc, this);
+            widgets::showPrint(m_ctx, *doc, this);
         documents::opened(m_dm.ARTICLES());
     });
 }
@@ -105,7 +101,7 @@ void OtherMovementListScreen::printPeriodList(const QString& layout, const QStri
         if (auto doc = previewPeriodList(m_dm, *m_ctx.reports,
                                          {layout, dataset, DU->date(), AU->date(), depotId, skipWhenEmpty},
                                          m_ctx.archiveFolder))
-            showPreview(m_ctx, *doc, this);
+            widgets::showPrint(m_ctx, *doc, this);
     });
 }
 

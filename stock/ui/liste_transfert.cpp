@@ -3,12 +3,12 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "documents/document_data.h"
 #include "stock/transfer_conversion.h"
 #include "stock/transfer_prints.h"
 #include "stock/ui/edit_transfert.h"
 #include "ui_common/grid_print.h"
+#include "ui_common/show_print.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -170,12 +170,7 @@ void TLISTE_TRANSFERT::printFocused(int layout)
             return;
         documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
         if (auto doc = run.previewCurrent(transferPrint(m_dm, TransferLayout(layout), m_ctx.archiveFolder))) {
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
-            else {
-                report::ReportPreviewDialog dialog(*doc, this);
-                showModal(dialog);
-            }
+            widgets::showPrint(m_ctx, *doc, this);
         }
     });
     m_list->documentFocused();

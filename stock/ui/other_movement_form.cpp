@@ -1,6 +1,7 @@
 #include "stock/ui/other_movement_form.h"
 
 #include "core/dm/tdm.h"
+#include "ui_common/show_print.h"
 
 #include <QLineEdit>
 
@@ -66,8 +67,7 @@ void OtherMovementForm::printVoucher(MovementFamily family, const QString& layou
             return;
         documents::PrintRun run(m_dm.ds(m_schema.headerDataset), *m_ctx.reports, m_ui);
         if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
+            widgets::showPrint(m_ctx, *doc, this);
     });
 }
 

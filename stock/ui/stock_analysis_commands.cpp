@@ -6,10 +6,10 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/report/document.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "stock/stock_analysis.h"
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_analysis_screen.h"
+#include "ui_common/show_print.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,13 +56,7 @@ ReportColumn lookup(const char* field, const char* caption, data::Dataset& list,
 
 void showDocument(widgets::ReportScreen& screen, report::Document doc)
 {
-    const widgets::ScreenContext& ctx = screen.context();
-    if (ctx.preview) {
-        ctx.preview(doc, &screen);
-        return;
-    }
-    report::ReportPreviewDialog dialog(std::move(doc), &screen);
-    ctx.run ? ctx.run(dialog) : dialog.exec();
+    widgets::showPrint(screen.context(), doc, &screen);
 }
 
 // A named layout over the screen's dataset published as `source`; nothing on an empty list.

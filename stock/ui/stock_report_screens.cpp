@@ -4,11 +4,11 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/excel/workbook_export.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "documents/document_data.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/wait_box.h"
+#include "ui_common/show_print.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,18 +98,6 @@ QList<GridColumn> cardColumns(bool salePrice)
       << GridColumn::plain("VALEUR_SORTIE", QStringLiteral("VAL SORTIE"))
       << GridColumn::plain("VALEUR_STOCK", QStringLiteral("V. STOCK")) << GridColumn::plain("P_A_M_P", QStringLiteral("PAMP"));
     return c;
-}
-
-// The program sets no preview hook: without one a print opens the modal preview window, as the grid
-// prints do; tests set the hook to read the document.
-void showStockDocument(const StockScreenContext& c, const report::Document& doc, QWidget* parent)
-{
-    if (c.preview) {
-        c.preview(doc, parent);
-        return;
-    }
-    report::ReportPreviewDialog dialog(doc, parent);
-    c.run ? c.run(dialog) : dialog.exec();
 }
 
 data::Dataset& cardDatasetOf(const StockScreenContext& c, CardKind kind, CostingMode mode)
@@ -349,7 +337,7 @@ void StockReportScreen::VersExcel1Click()
 
 void StockReportScreen::show(const report::Document& doc)
 {
-    showStockDocument(m_ctx, doc, this);
+    widgets::showPrint(m_ctx, doc, this);
 }
 
 void StockReportScreen::printList(const QString& layout, const std::vector<std::pair<QString, QString>>& params)
@@ -810,7 +798,7 @@ void TFICHE_STOCK::Fichedestock1Click()
             print.parameters.emplace_back(QStringLiteral("MAGAZIN"), depot->text());
         if (m_kind == CardKind::DepotPeriod)
             print.parameters.emplace_back(QStringLiteral("DEPOT"), depot->text());
-        showStockDocument(m_ctx, previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder), this);
+        widgets::showPrint(m_ctx, previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder), this);
     });
 }
 

@@ -3,13 +3,13 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "documents/document_data.h"
 #include "treasury/cheque.h"
 #include "treasury/settlement_prints.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -309,12 +309,7 @@ void TEDIT_REGLT_TIERS::IMPRIMERClick()
             return;
         documents::PrintRun run(m_entry.rows(), *m_ctx.reports, m_ui);
         if (auto doc = run.previewCurrent(receiptPrint(m_dm, sideOf(m_opening.kind), m_ctx.archiveFolder))) {
-            if (m_ctx.preview)
-                m_ctx.preview(*doc, this);
-            else {
-                report::ReportPreviewDialog dialog(*doc, this);
-                showModal(dialog);
-            }
+            widgets::showPrint(m_ctx, *doc, this);
         }
     });
 }

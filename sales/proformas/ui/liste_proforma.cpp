@@ -4,13 +4,13 @@
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "core/settings/dialog_folder.h"
 #include "sales/proformas/proforma_conversion.h"
 #include "sales/proformas/proforma_printer.h"
 #include "sales/proformas/proforma_workbook.h"
 #include "sales/proformas/ui/edit_proforma.h"
 #include "ui_common/list_footer.h"
+#include "ui_common/show_print.h"
 
 #include <QDateEdit>
 #include <QFileDialog>
@@ -148,12 +148,7 @@ void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destin
             return;
         if (destination == Preview) {
             if (auto doc = m_printer->previewCurrent(command)) {
-                if (m_ctx.preview) {
-                    m_ctx.preview(*doc, this);
-                } else {
-                    report::ReportPreviewDialog dialog(*doc, this);
-                    showModal(dialog);
-                }
+                widgets::showPrint(m_ctx, *doc, this);
             }
         } else if (destination == Printer) {
             m_printer->printSelection(command, selectedDocumentRows());
@@ -177,12 +172,7 @@ void TLISTE_PROFORMA::Letatdesfactures1Click()
             return;
         if (auto doc = m_printer->previewList(DU->date().toString(QStringLiteral("dd/MM/yyyy")),
                                               AU->date().toString(QStringLiteral("dd/MM/yyyy")))) {
-            if (m_ctx.preview) {
-                m_ctx.preview(*doc, this);
-            } else {
-                report::ReportPreviewDialog dialog(*doc, this);
-                showModal(dialog);
-            }
+            widgets::showPrint(m_ctx, *doc, this);
         }
     });
 }

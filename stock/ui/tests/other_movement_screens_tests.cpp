@@ -3,12 +3,16 @@
 #include "stock/tests/other_movements_fixture.h"
 
 #include "core/commands/commands.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
 #include "stock/ui/edit_autres_entrees.h"
 #include "stock/ui/edition_autres_sorties.h"
 #include "stock/ui/liste_autres_mouvements.h"
 #include "stock/ui/stock_commands.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +39,7 @@ protected:
         c.login.userId = 7;
         c.stockGuard = guard.get();
         c.rights = [](int) { return Rights::all(); };
+        c.reports = &project;
         c.run = [this](QDialog& d) {
             d.show();
             QApplication::setActiveWindow(&d);
@@ -50,6 +55,10 @@ protected:
     // Each screen shown is handed to the step the test gives for its class.
     void drive(QDialog& d)
     {
+        if (d.objectName().isEmpty()) { // the preview window
+            openedScreens << QString::fromLatin1(d.metaObject()->className());
+            return;
+        }
         if (d.objectName() == "TTYPE_AUTRES_SORTIES") {
             openedScreens << d.objectName();
             return;
@@ -76,6 +85,7 @@ protected:
     }
 
     CommandTable commands;
+    report::ReportProject project = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
     QStringList openedScreens;
     std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
 };
@@ -87,6 +97,10 @@ TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
                   auto& list = static_cast<TLISTE_AUTRES_SORTIES&>(d);
                   QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
                   EXPECT_EQ(list.documentsGrid->model()->rowCount(), 1);
+                  // The program sets no preview hook: the voucher opens in the preview window.
+                  for (QAction* a : list.findChildren<QAction*>())
+                      if (a->text() == "Bon de sortie A4 quantitatif")
+                          a->trigger();
                   QTest::mouseClick(list.cxButton4, Qt::LeftButton);
               }},
              {"TEDITION_AUTRES_SORTIES", [this](QDialog& d) {
@@ -112,6 +126,7 @@ TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
     EXPECT_EQ(committed("SELECT NUM_PIECE || '/' || LOCKED || '/' || ID_AUTRES_SORTIES FROM ENTETE_SORTIES").toString(),
               "1/1/1");
     EXPECT_DOUBLE_EQ(stockOf(1), 97);
+    EXPECT_TRUE(openedScreens.contains("vorta::report::ReportPreviewDialog")) << openedScreens.join(" ").toStdString();
 }
 
 // Enter through the last cell asks for another line (Yes: an empty line waits for its article, and
