@@ -10,6 +10,7 @@
 #include "documents/document_login.h"
 #include "ui_common/screen.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ struct ScreenContext
     std::function<QString(QWidget* parent)> askPdfFolder;
     // Shows a laid-out document; the modal preview window when empty.
     std::function<void(const report::Document&, QWidget* parent)> preview;
+    // The period dialog a report shows before it runs, opened on `from` and `to` and leaving there
+    // the dates chosen (it has no cancel). Empty: the dates as given.
+    std::function<void(QDate& from, QDate& to, QWidget* parent)> askPeriod;
     // Opens a written workbook; none: the desktop's program for .xlsx files.
     excel::DesktopOpener* opener = nullptr;
 

@@ -90,6 +90,22 @@ private:
     registry::CnrcSettings m_settings;
 };
 
+// The period dialog TDU_AU opened on `from` and `to`, with its date "Le" on today when `withDate`.
+std::function<void(QDate&, QDate&, QWidget*)> periodDialog(const CommandContext& command, bool withDate)
+{
+    return [command, withDate](QDate& from, QDate& to, QWidget* parent) {
+        files::TDU_AU dialog(*command.dm, parent);
+        dialog.DU->setDate(from);
+        dialog.AU->setDate(to);
+        dialog.showSingleDate(withDate);
+        if (withDate)
+            dialog.Le->setDate(command.clock ? command.clock->today() : QDate::currentDate());
+        command.runModal ? command.runModal(dialog) : dialog.exec();
+        from = dialog.DU->date();
+        to = dialog.AU->date();
+    };
+}
+
 } // namespace
 
 CompositionRoot::CompositionRoot(const Services& services) : m_services(services)
@@ -245,6 +261,7 @@ void CompositionRoot::fillScreenContext(widgets::ScreenContext& c, const Command
     c.run = command.runModal;
     c.rights = command.rights;
     c.registerClient = m_registerClient.get();
+    c.askPeriod = periodDialog(command, false);
     masterdata::ui::giveMasterDataScreens(c);
 }
 
@@ -371,16 +388,7 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
             treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()), &entry);
     };
     // "Etat des achats par produit": the period dialog, with its date "Le" on today.
-    c.askPeriod = [command](QDate& from, QDate& to, QWidget* parent) {
-        files::TDU_AU dialog(*command.dm, parent);
-        dialog.DU->setDate(from);
-        dialog.AU->setDate(to);
-        dialog.showSingleDate(true);
-        dialog.Le->setDate(command.clock ? command.clock->today() : QDate::currentDate());
-        command.runModal ? command.runModal(dialog) : dialog.exec();
-        from = dialog.DU->date();
-        to = dialog.AU->date();
-    };
+    c.askPeriod = periodDialog(command, true);
     // "Liste de produits": every article at its last purchase price.
     c.productMultiPick = [command](purchases::ui::TEDIT_ACHAT& entry) {
         TDM& dm = *command.dm;

@@ -27,9 +27,7 @@ struct PurchaseScreenContext : widgets::ScreenContext
     // every article at its last purchase price, shown modally; the lines it appends are posted on
     // the current document. Empty: the button shows nothing.
     std::function<void(TEDIT_ACHAT&)> productMultiPick;
-    // "Etat des achats par produit": the period dialog with its date "Le" shown, opened on `from`
-    // and `to` and leaving there the dates chosen. Empty: the dates as given.
-    std::function<void(QDate& from, QDate& to, QWidget* parent)> askPeriod;
+    // askPeriod ("Etat des achats par produit") shows the dialog's date "Le" too.
 };
 
 } // namespace vorta::purchases::ui

@@ -69,9 +69,14 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                           CommandCheck::None, 0, {}, [deps, oneDepot] {
                               runReport(deps, [oneDepot](const StockScreenContext& c, const Period& period,
                                                          QWidget* parent) {
+                                  // By average cost the period is asked first, on the fiscal year; by
+                                  // entry reference the balance runs over the fiscal year.
+                                  QDate from = period.du, to = period.au;
+                                  if (c.askPeriod && (costingMode(*c.dm) == CostingMode::AverageCost || !c.dmRef))
+                                      c.askPeriod(from, to, parent);
                                   auto s = std::make_unique<TBALANCE_STOCK>(c, oneDepot, parent);
-                                  s->DU->setDate(period.du);
-                                  s->AU->setDate(period.au);
+                                  s->DU->setDate(from);
+                                  s->AU->setDate(to);
                                   s->list().setSqlLine(1, filterLine(s->report(), s->mode(), true));
                                   s->BitBtn1Click();
                                   return std::unique_ptr<StockReportScreen>(std::move(s));

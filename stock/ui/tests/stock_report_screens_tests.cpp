@@ -48,6 +48,7 @@ protected:
             c.clock = &clock;
             c.login.userId = test::company::kCashier;
             c.reports = &project;
+            c.askPeriod = askPeriod;
             if (previewHook)
                 c.preview = [this](const report::Document& doc, QWidget*) { previews.push_back(doc.pageCount()); };
             c.run = [this](QDialog& d) -> int {
@@ -90,6 +91,7 @@ protected:
     QStringList shown;
     std::vector<int> previews;
     bool previewHook = true;
+    std::function<void(QDate&, QDate&, QWidget*)> askPeriod;
 };
 
 } // namespace
@@ -135,6 +137,25 @@ TEST_F(StockReportScreens, WithoutAPreviewHookThePrintsOpenThePreviewWindow)
     run("Etatdestok1Click");
     EXPECT_EQ(shown, (QStringList{"TETAT_STOCK", "TFICHE_STOCK", "vorta::report::ReportPreviewDialog",
                                   "vorta::report::ReportPreviewDialog"}));
+}
+
+// By average cost the balance asks its period first, on the fiscal year, and runs on the dates chosen.
+TEST_F(StockReportScreens, TheBalanceRunsOnThePeriodAskedFirst)
+{
+    askPeriod = [](QDate& from, QDate& to, QWidget*) {
+        EXPECT_EQ(from, QDate(2026, 1, 1));
+        EXPECT_EQ(to, QDate(2026, 12, 31));
+        from = QDate(2026, 3, 1);
+        to = QDate(2026, 3, 31);
+    };
+    scripts["TBALANCE_STOCK"] = [&](QDialog& d) {
+        auto& s = static_cast<TBALANCE_STOCK&>(d);
+        EXPECT_EQ(s.DU->date(), QDate(2026, 3, 1));
+        EXPECT_EQ(s.AU->date(), QDate(2026, 3, 31));
+        EXPECT_EQ(s.list().param("DU").toDate(), QDate(2026, 3, 1));
+    };
+    run("Balancedesstocks1Click");
+    EXPECT_EQ(shown, QStringList{"TBALANCE_STOCK"});
 }
 
 TEST_F(StockReportScreens, TheDepotBalanceListsTheFirstDepotOverTheYear)
