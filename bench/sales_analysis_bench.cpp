@@ -207,18 +207,19 @@ struct Measure
 
 // The customer-by-article cross-tab written by hand: the period's statistical articles numbered in id
 // order, the period's lines summed per customer and column (netting credit notes and returns), the
-// names joined to the sums.
+// names joined to the sums. Its "+ 0" keep each article's probe on the article index and the lines on
+// the date index (otherwise every article would combine its index with the year's date range).
 QString handWrittenCrossTab(const QString& figure)
 {
     const QString period = QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND "));
     return QStringLiteral(
                "WITH K AS (SELECT A.ID_ART, ROW_NUMBER() OVER (ORDER BY A.ID_ART) AS K FROM ARTICLES A "
                "  WHERE A.STATISTIQUE = 1 AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_ARTICLE = A.ID_ART "
-               "  AND S.DATE_PIECE BETWEEN %1)) "
+               "  AND S.DATE_PIECE + 0 BETWEEN %1)) "
                "SELECT C.DENOMINATION, X.COL, X.V FROM "
                "(SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL, "
                " CAST(SUM(IIF(S.DESTOCKER = 1, IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * %2, 0)) AS NUMERIC(18,2)) AS V "
-               " FROM SORTIES S JOIN K ON K.ID_ART = S.ID_ARTICLE WHERE S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
+               " FROM SORTIES S JOIN K ON K.ID_ART = S.ID_ARTICLE + 0 WHERE S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
                "JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT")
         .arg(period, figure);
 }

@@ -112,6 +112,11 @@ PivotScreen::PivotScreen(const SalesScreenContext& context, PivotSetup setup, QW
                 &QScrollBar::setValue);
         layout->addWidget(m_footer);
     }
+    // Whoever reads across the articles (or families) still sees whose row it is: the customer's
+    // columns under their band on the article screens, the customer's name on the family screen.
+    m_frozen = new widgets::FrozenColumns(m_grid, articles ? kCustomerColumns : 1);
+    if (m_footer)
+        m_frozenFooter = new widgets::FrozenColumns(m_footer, kCustomerColumns);
 
     auto* buttons = new QHBoxLayout;
     IMPRIMER = new QPushButton(QStringLiteral("Imprimer"), this);
@@ -190,6 +195,7 @@ void PivotScreen::applyHeadings()
         m_header->setBands({{QStringLiteral("CLIENTS"), 0, kCustomerColumns - 1},
                             {QStringLiteral("PRODUITS"), kCustomerColumns, last}});
     }
+    m_frozen->follow();
     refreshFooter();
 }
 
@@ -215,6 +221,7 @@ void PivotScreen::refreshFooter()
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_footer->setItem(0, i, item);
     }
+    m_frozenFooter->follow();
 }
 
 QString PivotScreen::shownCaption(const QString& field) const
