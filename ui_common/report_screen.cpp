@@ -192,11 +192,27 @@ void fillStacked(QChart& chart, const data::Dataset& ds, const ReportChart& spec
     auto* axisY = new QValueAxis;
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     axisY->setRange(0, high > 0 ? high * 1.05 : 1);
+    // Round steps (10 000, 20 000...) rather than fractions of the largest bar.
+    axisY->applyNiceNumbers();
     chart.addAxis(axisX, Qt::AlignBottom);
     chart.addAxis(axisY, Qt::AlignLeft);
     chart.addSeries(bars);
     bars->attachAxis(axisX);
     bars->attachAxis(axisY);
+}
+
+// A column as wide as its longest text (names, addresses), never narrower than it was and never
+// wider than a third of a screen, so that no name is cut while the grid has room.
+void fitColumnsToContents(QTableView& grid)
+{
+    constexpr int kWidest = 420;
+    for (int c = 0; c < (grid.model() ? grid.model()->columnCount() : 0); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        const int before = grid.columnWidth(c);
+        grid.resizeColumnToContents(c);
+        grid.setColumnWidth(c, std::max(before, std::min(grid.columnWidth(c), kWidest)));
+    }
 }
 
 } // namespace
@@ -750,6 +766,7 @@ bool ReportScreen::reload()
         m_setup.reopened(*this);
     refreshGroups();
     focusedRowChanged();
+    fitColumnsToContents(*m_grid);
     refreshFooter();
     refreshChart();
     return done;
@@ -919,6 +936,7 @@ void ReportScreen::refreshChart()
         }
     }
     axisY->setRange(low, high > low ? high * 1.05 : low + 1);
+    axisY->applyNiceNumbers();
     QChart* old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;
