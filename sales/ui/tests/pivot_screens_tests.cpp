@@ -89,8 +89,9 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         // Scrolled sideways to the total, the grid still shows whose row it is at its left edge,
         // under the "CLIENTS" band, and the sum of an article is not shown under the customers.
         s->resize(520, 400);
-        QApplication::processEvents();
         QTableView* grid = s->grid();
+        grid->setColumnWidth(3, 600); // an article column widened by hand: the grid scrolls
+        QApplication::processEvents();
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
         QApplication::processEvents();
         EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
