@@ -648,6 +648,7 @@ void ReportScreen::FormShow()
     // The list opened by the command shows as it is; a depot screen opens on its first depot.
     if (depot && depot->count() > 0 && !m_setup.dataset->isActive())
         depotChanged();
+    fitColumnsToContents(*m_grid);
     refreshFooter();
     refreshChart();
 }
