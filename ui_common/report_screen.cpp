@@ -648,7 +648,8 @@ void ReportScreen::FormShow()
     // The list opened by the command shows as it is; a depot screen opens on its first depot.
     if (depot && depot->count() > 0 && !m_setup.dataset->isActive())
         depotChanged();
-    fitColumnsToContents(*m_grid);
+    for (DatasetGrid* grid : QList<DatasetGrid*>{m_grid} + m_extra)
+        fitColumnsToContents(*grid);
     refreshFooter();
     refreshChart();
 }
@@ -767,7 +768,8 @@ bool ReportScreen::reload()
         m_setup.reopened(*this);
     refreshGroups();
     focusedRowChanged();
-    fitColumnsToContents(*m_grid);
+    for (DatasetGrid* grid : QList<DatasetGrid*>{m_grid} + m_extra)
+        fitColumnsToContents(*grid);
     refreshFooter();
     refreshChart();
     return done;
