@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -332,7 +333,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(new QLabel(m_setup.dateCaption, this));
         boxes->addWidget(D);
         if (!m_setup.dateWaitsForDepot && m_setup.refresh == ReportSetup::Refresh::OnLeave)
-            connect(D, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+            connect(D, &QDateEdit::editingFinished, this, &ReportScreen::boxLeft);
     } else if (m_setup.dates == ReportSetup::Dates::Period) {
         DU = dateBox("DU", m_setup.from, this);
         AU = dateBox("AU", m_setup.to, this);
@@ -341,8 +342,8 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(new QLabel(QStringLiteral("Au"), this));
         boxes->addWidget(AU);
         if (m_setup.refresh == ReportSetup::Refresh::OnLeave) {
-            connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
-            connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+            connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::boxLeft);
+            connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::boxLeft);
         }
     }
     for (const ReportAmount& a : m_setup.amounts) {
@@ -358,7 +359,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(box);
         m_amounts.append(box);
         if (m_setup.refresh == ReportSetup::Refresh::OnLeave)
-            connect(box, &QDoubleSpinBox::editingFinished, this, &ReportScreen::reload);
+            connect(box, &QDoubleSpinBox::editingFinished, this, &ReportScreen::boxLeft);
     }
     if (!m_setup.depotFirst)
         addDepot();
@@ -784,6 +785,21 @@ bool ReportScreen::reload()
     refreshFooter();
     refreshChart();
     return done;
+}
+
+void ReportScreen::boxLeft()
+{
+    // Left by a click elsewhere ("Fermer", a row of the grid): the rows are read once the click is
+    // delivered. Read at once, the reading's own event loop would take the button's release before
+    // its press, and the click would be lost.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        reload();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            reload();
+    });
 }
 
 void ReportScreen::focusedRowChanged()
