@@ -34,7 +34,6 @@
 #include <QPieSeries>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStackedBarSeries>
 #include <QStyledItemDelegate>
@@ -652,19 +651,6 @@ void ReportScreen::FormShow()
         depotChanged();
     for (DatasetGrid* grid : QList<DatasetGrid*>{m_grid} + m_extra)
         fitColumnsToContents(*grid);
-    // Wider than its grid's columns need, within the screen: the last columns are not left out of
-    // sight behind a scroll bar while the desk has room for them. Measured once the window is laid
-    // out, the grid's width being its default before.
-    QTimer::singleShot(0, this, [this] {
-        int columns = 0;
-        for (int c = 0; c < m_grid->model()->columnCount(); ++c)
-            if (!m_grid->isColumnHidden(c))
-                columns += m_grid->columnWidth(c);
-        const int missing = columns + m_grid->verticalHeader()->width() + 2 * m_grid->frameWidth() +
-                            m_grid->verticalScrollBar()->sizeHint().width() - m_grid->width();
-        if (missing > 0 && screen())
-            resize(std::min(width() + missing, screen()->availableGeometry().width() - 40), height());
-    });
     refreshFooter();
     refreshChart();
 }
