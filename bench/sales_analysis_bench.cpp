@@ -58,7 +58,8 @@ void raw(db::Transaction& tr, const QString& sql)
 // Kinds: 1 invoices and 2 delivery notes for most documents, 1 in 20 each a credit note of the
 // analysis (4), a customer credit note (5), a customer return (7) and a counter sale (3, not added to
 // a balance); 1 in 97 without payment mode. Dates, customers and articles spread by fixed arithmetic
-// over the year; each line's family is its article's.
+// over the year; each line's family is its article's. Nine articles in ten are statistical (the
+// cross-tabs' columns), the others count in no cross-tab.
 void fill(db::Database& database)
 {
     db::Transaction tr(database);
@@ -84,8 +85,10 @@ void fill(db::Database& database)
                 "    I = I + 1; END "
                 "  I = 1; "
                 "  WHILE (I <= %3) DO BEGIN "
-                "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, GESTION_STOCK) "
-                "    VALUES (:I, 'R' || :I, 'Article ' || :I, 1, MOD(:I, %1) + 1, 4, 1); I = I + 1; END "
+                "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, GESTION_STOCK, "
+                "      STATISTIQUE, CODE_ORIGINE) "
+                "    VALUES (:I, 'R' || :I, 'Article ' || :I, 1, MOD(:I, %1) + 1, 4, 1, IIF(MOD(:I, 10) = 7, 0, 1), "
+                "      'ORIG-' || :I); I = I + 1; END "
                 "END")
                 .arg(kFamilies)
                 .arg(kCustomers)
@@ -186,12 +189,40 @@ BenchDb& bench()
 // The year, and the customer band of the analysis screen's first opening.
 const QString kYear = QStringLiteral("DATE '2026-01-01', DATE '2026-12-31'");
 
+// How the rows of a statement are compared: as they are; a pivot of ten family columns as one row per
+// customer and family number with a quantity; sums per customer and family, the first ten families kept
+// (families 1 to 10 are the bench's ten first ids); a cross-tab of forty article columns and a
+// total as one row per customer and column number, and one per customer with its total; sums per
+// customer and column number (41 for the articles past the fortieth), the total summed here.
+enum class Shape { Plain, Pivot, ByFamily, CrossTab, ByColumn };
+
 struct Measure
 {
     const char* name;
     QString procedure;   // the figures through the procedure
     QString handWritten; // the same figures as a developer would write them
+    Shape procedureShape = Shape::Plain;
+    Shape handWrittenShape = Shape::Plain;
 };
+
+// The customer-by-article cross-tab written by hand: the period's statistical articles numbered in id
+// order, the period's lines summed per customer and column (netting credit notes and returns), the
+// names joined to the sums. Its "+ 0" keep each article's probe on the article index and the lines on
+// the date index (otherwise every article would combine its index with the year's date range).
+QString handWrittenCrossTab(const QString& figure)
+{
+    const QString period = QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND "));
+    return QStringLiteral(
+               "WITH K AS (SELECT A.ID_ART, ROW_NUMBER() OVER (ORDER BY A.ID_ART) AS K FROM ARTICLES A "
+               "  WHERE A.STATISTIQUE = 1 AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_ARTICLE = A.ID_ART "
+               "  AND S.DATE_PIECE + 0 BETWEEN %1)) "
+               "SELECT C.DENOMINATION, X.COL, X.V FROM "
+               "(SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL, "
+               " CAST(SUM(IIF(S.DESTOCKER = 1, IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * %2, 0)) AS NUMERIC(18,2)) AS V "
+               " FROM SORTIES S JOIN K ON K.ID_ART = S.ID_ARTICLE + 0 WHERE S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
+               "JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT")
+        .arg(period, figure);
+}
 
 // Each pair returns the same columns: key columns first, then the figures, compared row by row.
 std::vector<Measure> measures()
@@ -248,7 +279,13 @@ std::vector<Measure> measures()
              .arg(kYear),
          QStringLiteral("SELECT S.ID_CLIENT, S.ID_FAMILLE, SUM(S.QUANTITE) FROM SORTIES S "
                         "WHERE S.NATURE_SORTIE = 1 AND S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2")
-             .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND ")))},
+             .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND "))),
+         Shape::Pivot, Shape::ByFamily},
+        {"VENTES_CLIENTS_PRODUITS", QStringLiteral("SELECT * FROM VENTES_CLIENTS_PRODUITS(%1)").arg(kYear),
+         handWrittenCrossTab(QStringLiteral("COALESCE(CAST(S.QUANTITE AS NUMERIC(18,6)), 0)")), Shape::CrossTab,
+         Shape::ByColumn},
+        {"VENTES_CLIENTS_PRODUITS_VAL", QStringLiteral("SELECT * FROM VENTES_CLIENTS_PRODUITS_VAL(%1)").arg(kYear),
+         handWrittenCrossTab(QStringLiteral("COALESCE(S.HT, 0)")), Shape::CrossTab, Shape::ByColumn},
     };
 }
 
@@ -263,10 +300,6 @@ std::string text(const QVariant& v)
     return v.toString().toStdString();
 }
 
-// How the rows of a statement are compared: as they are; a pivot of ten family columns as one row per
-// customer and family number with a quantity; sums per customer and family, the first ten families kept
-// (families 1 to 10 are the bench's ten first ids).
-enum class Shape { Plain, Pivot, ByFamily };
 
 // The rows of a statement as sorted texts.
 std::vector<std::string> readRows(const QString& sql, Shape shape = Shape::Plain)
@@ -274,9 +307,25 @@ std::vector<std::string> readRows(const QString& sql, Shape shape = Shape::Plain
     db::Query q(*bench().tr, sql);
     q.open();
     std::vector<std::string> rows;
+    std::map<std::string, Money> totals; // Shape::ByColumn
     while (q.next()) {
         if (shape == Shape::ByFamily && q.value(1).toInt() > 10)
             continue;
+        if (shape == Shape::CrossTab) {
+            // DENOMINATION, ACTIVITE, ADRESSE, MNT1 to MNT40, MNT41 (the total).
+            for (int k = 1; k <= 40; ++k)
+                if (!q.value(k + 2).isNull())
+                    rows.push_back(text(q.value(0)) + " | " + std::to_string(k) + " | " + text(q.value(k + 2)));
+            rows.push_back(text(q.value(0)) + " | total | " + text(q.value(43)));
+            continue;
+        }
+        if (shape == Shape::ByColumn) {
+            const int column = q.value(1).toInt();
+            if (column <= 40)
+                rows.push_back(text(q.value(0)) + " | " + std::to_string(column) + " | " + text(q.value(2)));
+            totals[text(q.value(0))] += q.value(2).value<Money>();
+            continue;
+        }
         if (shape == Shape::Pivot) {
             for (int i = 1; i < 11; ++i)
                 if (!q.value(i).isNull())
@@ -289,6 +338,8 @@ std::vector<std::string> readRows(const QString& sql, Shape shape = Shape::Plain
         rows.push_back(std::move(row));
     }
     q.close();
+    for (const auto& [name, total] : totals)
+        rows.push_back(name + " | total | " + total.toString(2).toStdString());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -355,11 +406,9 @@ int main(int argc, char** argv)
 
     const std::vector<Measure> all = measures();
     for (const Measure& m : all) {
-        const bool pivot = std::string(m.name) == "ETAT_VENTES";
         using Run = std::tuple<const char*, QString, Shape>;
-        for (const auto& [suffix, sql, pv] : {Run{"", m.procedure, pivot ? Shape::Pivot : Shape::Plain},
-                                              Run{"/hand_written", m.handWritten,
-                                                  pivot ? Shape::ByFamily : Shape::Plain}}) {
+        for (const auto& [suffix, sql, pv] :
+             {Run{"", m.procedure, m.procedureShape}, Run{"/hand_written", m.handWritten, m.handWrittenShape}}) {
             const std::string key = std::string(m.name) + suffix;
             benchmark::RegisterBenchmark(key.c_str(), [key, sql = sql, pv = pv](benchmark::State& s) {
                 measure(s, key, sql, pv);
@@ -377,7 +426,7 @@ int main(int argc, char** argv)
         const Timing& h = g_timings[std::string(m.name) + "/hand_written"];
         if (p.seconds.empty() || h.seconds.empty())
             continue;
-        std::printf("  %-24s %9.1f ms  hand-written %9.1f ms  x%.2f  (%zu rows)\n", m.name, fastest(p) * 1000.0,
+        std::printf("  %-28s %9.1f ms  hand-written %9.1f ms  x%.2f  (%zu rows)\n", m.name, fastest(p) * 1000.0,
                     fastest(h) * 1000.0, fastest(p) / fastest(h), p.rows.size());
         if (p.rows != h.rows) {
             ++failures;

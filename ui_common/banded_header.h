@@ -4,7 +4,9 @@
 // its first and last section, counted in the model's order; hidden columns take no room in it.
 #include <QHeaderView>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTableView>
 
 namespace vorta::widgets {
 
@@ -35,6 +37,30 @@ protected:
 private:
     int bandHeight() const;
     QList<HeaderBand> m_bands;
+};
+
+// Keeps a table's first columns (and, over a banded header, their band) in view while the table
+// scrolls sideways: a second view of the same model and selection laid over the table's left edge,
+// showing those columns only, scrolled up and down with the table. A table whose model is replaced
+// or whose columns are shown, hidden or given bands afterwards is followed again with follow().
+class FrozenColumns : public QTableView
+{
+    Q_OBJECT
+public:
+    FrozenColumns(QTableView* table, int columns);
+
+    int columns() const { return m_columns; }
+    void follow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeOverTable();
+    QTableView* m_table;
+    int m_columns;
+    BandedHeader* m_bandedHeader = nullptr;
+    QPointer<QAbstractItemModel> m_followedModel;
 };
 
 } // namespace vorta::widgets

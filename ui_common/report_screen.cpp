@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -202,11 +203,27 @@ void fillStacked(QChart& chart, const data::Dataset& ds, const ReportChart& spec
     auto* axisY = new QValueAxis;
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     axisY->setRange(0, high > 0 ? high * 1.05 : 1);
+    // Round steps (10 000, 20 000...) rather than fractions of the largest bar.
+    axisY->applyNiceNumbers();
     chart.addAxis(axisX, Qt::AlignBottom);
     chart.addAxis(axisY, Qt::AlignLeft);
     chart.addSeries(bars);
     bars->attachAxis(axisX);
     bars->attachAxis(axisY);
+}
+
+// A column as wide as its longest text (names, addresses), never narrower than it was and never
+// wider than a third of a screen, so that no name is cut while the grid has room.
+void fitColumnsToContents(QTableView& grid)
+{
+    constexpr int kWidest = 420;
+    for (int c = 0; c < (grid.model() ? grid.model()->columnCount() : 0); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        const int before = grid.columnWidth(c);
+        grid.resizeColumnToContents(c);
+        grid.setColumnWidth(c, std::max(before, std::min(grid.columnWidth(c), kWidest)));
+    }
 }
 
 } // namespace
@@ -325,7 +342,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(new QLabel(m_setup.dateCaption, this));
         boxes->addWidget(D);
         if (!m_setup.dateWaitsForDepot && m_setup.refresh == ReportSetup::Refresh::OnLeave)
-            connect(D, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+            connect(D, &QDateEdit::editingFinished, this, &ReportScreen::boxLeft);
     } else if (m_setup.dates == ReportSetup::Dates::Period) {
         DU = dateBox("DU", m_setup.from, this);
         AU = dateBox("AU", m_setup.to, this);
@@ -334,8 +351,8 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(new QLabel(QStringLiteral("Au"), this));
         boxes->addWidget(AU);
         if (m_setup.refresh == ReportSetup::Refresh::OnLeave) {
-            connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
-            connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::reload);
+            connect(DU, &QDateEdit::editingFinished, this, &ReportScreen::boxLeft);
+            connect(AU, &QDateEdit::editingFinished, this, &ReportScreen::boxLeft);
         }
     }
     for (const ReportAmount& a : m_setup.amounts) {
@@ -351,7 +368,7 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         boxes->addWidget(box);
         m_amounts.append(box);
         if (m_setup.refresh == ReportSetup::Refresh::OnLeave)
-            connect(box, &QDoubleSpinBox::editingFinished, this, &ReportScreen::reload);
+            connect(box, &QDoubleSpinBox::editingFinished, this, &ReportScreen::boxLeft);
     }
     if (!m_setup.depotFirst)
         addDepot();
@@ -644,6 +661,8 @@ void ReportScreen::FormShow()
     // The list opened by the command shows as it is; a depot screen opens on its first depot.
     if (depot && depot->count() > 0 && !m_setup.dataset->isActive())
         depotChanged();
+    for (DatasetGrid* grid : QList<DatasetGrid*>{m_grid} + m_extra)
+        fitColumnsToContents(*grid);
     refreshFooter();
     refreshChart();
 }
@@ -762,9 +781,26 @@ bool ReportScreen::reload()
         m_setup.reopened(*this);
     refreshGroups();
     focusedRowChanged();
+    for (DatasetGrid* grid : QList<DatasetGrid*>{m_grid} + m_extra)
+        fitColumnsToContents(*grid);
     refreshFooter();
     refreshChart();
     return done;
+}
+
+void ReportScreen::boxLeft()
+{
+    // Left by a click elsewhere ("Fermer", a row of the grid): the rows are read once the click is
+    // delivered. Read at once, the reading's own event loop would take the button's release before
+    // its press, and the click would be lost.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        reload();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            reload();
+    });
 }
 
 void ReportScreen::focusedRowChanged()

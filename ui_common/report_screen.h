@@ -293,6 +293,8 @@ public slots:
     // Sets the boxes' values into the parameters and reopens the dataset with progress; false when
     // stopped or failed (the grid is then empty).
     bool reload();
+    // A period or amount box was left: reload, after the click that left it when there is one.
+    void boxLeft();
     void printGrid();
     void exportExcel();
     void depotChanged();

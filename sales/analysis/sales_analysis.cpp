@@ -171,12 +171,13 @@ void ensureSalesAnalysisDatasets(TDM& dm)
            {"PRIX_UNITAIRE", "TTC"});
     ensure(dm, kCustomerProductLines,
            {"select S.DESIGNATION, S.QUANTITE, H.NUM_PIECE, S.DATE_PIECE, C.DENOMINATION, C.ACTIVITE,",
-            "C.ADRESSE1 || ' ' || C.ADRESSE2 as ADRESSE, C.WILAYA",
+            "trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as ADRESSE, C.WILAYA",
             "from ENTETE_SORTIES H join SORTIES S on S.ID_ENTETE = H.ID_ENT_SORT",
             "left join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT", "where H.DATE_PIECE between :du and :au",
             "order by S.DESIGNATION"});
     ensure(dm, kInvoicedProducts,
-           {"select H.NUM_PIECE, H.DATE_PIECE, C.DENOMINATION, C.ADRESSE1 || '  ' || C.ADRESSE2 as ADRESSE,",
+           {"select H.NUM_PIECE, H.DATE_PIECE, C.DENOMINATION,",
+            "trim(coalesce(C.ADRESSE1, '') || '  ' || coalesce(C.ADRESSE2, '')) as ADRESSE,",
             "C.REF_RC, C.I_F, A.DESIGNATION, U.UNITE, S.QUANTITE, S.PRIX_UNITAIRE, S.HT",
             "from SORTIES S join ENTETE_SORTIES H on H.ID_ENT_SORT = S.ID_ENTETE",
             "left join CLIENTS C on C.ID_CLIENT = H.ID_CLIENT", "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",

@@ -386,7 +386,7 @@ TEST_F(SalesAnalysisTest, FamilySalesNameTheTenFirstFamiliesOfThePeriod)
         expectedFamilies.push_back(QStringLiteral("%1 | FAM%2").arg(10 + i).arg(i, 2, 10, QChar('0')).toStdString());
     EXPECT_EQ(rows(families, {"ID_FAMILLE", "FAMILLE"}), expectedFamilies);
     EXPECT_EQ(rows(sales, {"DENOMINATION", "ADRESSE", "ACTIVITE", "R_C", "A_I", "QTE1", "QTE2", "QTE9", "QTE10"}),
-              (std::vector<std::string>{"EURL Atlas | - | - | 31/00-9988776B18 | - | - | - | - | 1.00",
+              (std::vector<std::string>{"EURL Atlas | Oran | - | 31/00-9988776B18 | - | - | - | - | 1.00",
                                         "SARL El Nour | Cité 20 Août Bordj Bou Arreridj | Commerce | 34/00-0011223B19 | "
                                         "34011 | 1.00 | 2.00 | 9.00 | 10.00"}));
 
@@ -419,6 +419,9 @@ TEST_F(SalesAnalysisTest, LineListingsKeepTheirDocumentsAndOrder)
               (std::vector<std::string>{"Chantier Nord | CR30 | 4.00 | 600.00 | 2400.00"}));
     EXPECT_EQ(rows(openCustomerProductLines(*dm, QDate(2026, 3, 11), QDate(2026, 3, 11)), {"DESIGNATION", "QUANTITE"}),
               (std::vector<std::string>{"Carreau 30x30 | 4.00"}));
+    // A customer with one address line shows it.
+    EXPECT_EQ(rows(openCustomerProductLines(*dm, QDate(2026, 3, 12), QDate(2026, 3, 12)), {"DENOMINATION", "ADRESSE"}),
+              (std::vector<std::string>{"EURL Atlas | Oran", "EURL Atlas | Oran"}));
     EXPECT_EQ(rows(openInvoicedProducts(*dm), {"NUM_PIECE", "ADRESSE", "UNITE", "QUANTITE"}).size(), 2u);
     EXPECT_EQ(rows(openAlcoholJournal(*dm, kJan1, kDec31), {"REF", "DATE_PIECE", "QUANTITE", "QUANTITE_ALCOOL"}),
               (std::vector<std::string>{"CIM | 10/03/2026 | 2.00 | 0.60", "CIM | 12/03/2026 | 2.00 | 0.60"}));

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,7 @@ namespace {
 
 constexpr auto kSumFormat = "#,0.00";
 constexpr int kCustomerColumns = 3; // DENOMINATION, ACTIVITE, ADRESSE
+constexpr int kWidestColumn = 220;
 
 QDateEdit* dateBox(const char* name, QWidget* parent)
 {
@@ -112,6 +114,11 @@ PivotScreen::PivotScreen(const SalesScreenContext& context, PivotSetup setup, QW
                 &QScrollBar::setValue);
         layout->addWidget(m_footer);
     }
+    // Whoever reads across the articles (or families) still sees whose row it is: the customer's
+    // columns under their band on the article screens, the customer's name on the family screen.
+    m_frozen = new widgets::FrozenColumns(m_grid, articles ? kCustomerColumns : 1);
+    if (m_footer)
+        m_frozenFooter = new widgets::FrozenColumns(m_footer, kCustomerColumns);
 
     auto* buttons = new QHBoxLayout;
     IMPRIMER = new QPushButton(QStringLiteral("Imprimer"), this);
@@ -183,13 +190,21 @@ void PivotScreen::applyHeadings()
         columns << c;
     }
     m_grid->setColumns(columns);
-    for (int i = 0; i < m_headings.size(); ++i)
+    for (int i = 0; i < m_headings.size(); ++i) {
         m_grid->setColumnHidden(i, !m_headings[i].visible);
+        // Wide enough for the customers' names and addresses, yet never so wide that the customer's
+        // columns, kept in view, leave no room for the articles.
+        if (m_headings[i].visible) {
+            m_grid->resizeColumnToContents(i);
+            m_grid->setColumnWidth(i, std::min(m_grid->columnWidth(i), kWidestColumn));
+        }
+    }
     if (m_header) {
         const int last = int(m_headings.size()) - 1;
         m_header->setBands({{QStringLiteral("CLIENTS"), 0, kCustomerColumns - 1},
                             {QStringLiteral("PRODUITS"), kCustomerColumns, last}});
     }
+    m_frozen->follow();
     refreshFooter();
 }
 
@@ -215,6 +230,7 @@ void PivotScreen::refreshFooter()
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_footer->setItem(0, i, item);
     }
+    m_frozenFooter->follow();
 }
 
 QString PivotScreen::shownCaption(const QString& field) const

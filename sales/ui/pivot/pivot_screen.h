@@ -18,6 +18,7 @@ class QTableWidget;
 namespace vorta::widgets {
 class BandedHeader;
 class DatasetGrid;
+class FrozenColumns;
 } // namespace vorta::widgets
 
 namespace vorta::sales::ui {
@@ -43,6 +44,8 @@ public:
     widgets::BandedHeader* bandedHeader() const { return m_header; }
     // The sums under the article columns (article screens only).
     QTableWidget* footer() const { return m_footer; }
+    // The customer's columns kept at the grid's left while it scrolls sideways.
+    widgets::FrozenColumns* frozenColumns() const { return m_frozen; }
 
     // The period boxes: shown on the family screen, kept hidden on the article screens.
     QDateEdit* DU = nullptr;
@@ -83,6 +86,8 @@ private:
     widgets::DatasetGrid* m_grid = nullptr;
     widgets::BandedHeader* m_header = nullptr;
     QTableWidget* m_footer = nullptr;
+    widgets::FrozenColumns* m_frozen = nullptr;
+    widgets::FrozenColumns* m_frozenFooter = nullptr;
     QLabel* m_title = nullptr;
     QList<sales::analysis::PivotHeading> m_headings;
     QStringList m_families; // the family screen's headings, for its prints

@@ -311,4 +311,13 @@ TEST_F(SalesAnalysisScreens, TurnoverBandsFollowTheirAmountBoxes)
         }
     };
     ASSERT_TRUE(company->runMenuCommand(QStringLiteral("ClientspartrancheCA1Click")));
+
+    // A long name is shown whole.
+    const QString longName = QStringLiteral("EURL Atlas Matériaux et Travaux du Bâtiment");
+    company->exec("UPDATE CLIENTS SET DENOMINATION = :N WHERE ID_CLIENT = 2", {{"N", longName}});
+    script = [&](ReportScreen& s) {
+        ASSERT_EQ(column(s.dataset(), "CLIENT").value(0), longName);
+        EXPECT_GE(s.grid()->columnWidth(0), s.grid()->fontMetrics().horizontalAdvance(longName));
+    };
+    ASSERT_TRUE(company->runMenuCommand(QStringLiteral("ClientspartrancheCA1Click")));
 }

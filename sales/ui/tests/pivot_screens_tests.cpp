@@ -1,5 +1,6 @@
 // The cross-tabs opened through its menu command, as a user sees it (columns
-// named after the articles' origin codes, the two header bands, the sums), then exported with the
+// named after the articles' origin codes, the two header bands, the sums, the customer kept in view
+// while the grid scrolls sideways), then exported with the
 // company's identity above the grid and read back with the project's reader.
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
@@ -13,9 +14,13 @@
 #include "ui_common/banded_header.h"
 #include "ui_common/dataset_grid.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,6 +85,46 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         EXPECT_EQ(s->bandedHeader()->bandOf(43), "PRODUITS");
         EXPECT_EQ(s->footerText("MNT1"), "7.00");
         EXPECT_EQ(s->footerText("MNT41"), "11.00");
+
+        // Scrolled sideways to the total, the grid still shows whose row it is at its left edge,
+        // under the "CLIENTS" band, and the sum of an article is not shown under the customers.
+        s->resize(520, 400);
+        QTableView* grid = s->grid();
+        grid->setColumnWidth(3, 600); // an article column widened by hand: the grid scrolls
+        QApplication::processEvents();
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_LT(grid->columnViewportPosition(0), 0);
+        auto viewAt = [](QTableView* table, QPoint p) -> std::pair<QAbstractItemView*, QModelIndex> {
+            QWidget* w = table->childAt(p);
+            auto* view = w ? qobject_cast<QAbstractItemView*>(w->parentWidget()) : nullptr;
+            if (!view)
+                return {nullptr, {}};
+            return {view, view->indexAt(view->viewport()->mapFrom(table, p))};
+        };
+        const QPoint firstCell = grid->viewport()->geometry().topLeft() + QPoint(4, grid->rowViewportPosition(0) + 4);
+        const auto [cellView, cell] = viewAt(grid, firstCell);
+        EXPECT_TRUE(cellView);
+        if (!cellView)
+            return QDialog::Rejected;
+        EXPECT_EQ(cell.column(), 0);
+        EXPECT_EQ(cell.data().toString(), "EURL Atlas");
+        const QPoint bandPoint(grid->frameWidth() + 4, grid->frameWidth() + 4);
+        auto* band = qobject_cast<widgets::BandedHeader*>(grid->childAt(bandPoint)->parentWidget());
+        EXPECT_TRUE(band);
+        if (!band)
+            return QDialog::Rejected;
+        EXPECT_EQ(band->bandOf(band->logicalIndexAt(band->viewport()->mapFrom(grid, bandPoint))), "CLIENTS");
+        QTableView* footer = s->footer();
+        const QPoint footerCell(footer->frameWidth() + 4, footer->frameWidth() + 4);
+        const auto [footerView, underCustomers] = viewAt(footer, footerCell);
+        EXPECT_TRUE(footerView);
+        if (!footerView)
+            return QDialog::Rejected;
+        EXPECT_EQ(underCustomers.column(), 0);
+        EXPECT_TRUE(underCustomers.data().toString().isEmpty());
+
         EXPECT_FALSE(s->IMPRIMER->isEnabled());
         QTest::mouseClick(s->EXCEL, Qt::LeftButton);
         QTest::mouseClick(s->fermer, Qt::LeftButton);

@@ -305,8 +305,9 @@ BEGIN
         ELSE IF (R = 10) THEN F10 = F;
     END
     FOR SELECT X.ID_CLIENT, C.DENOMINATION,
-               -- Both address lines, cut to the column's width.
-               CAST(SUBSTRING(C.ADRESSE1 || ' ' || C.ADRESSE2 FROM 1 FOR 128) AS VARCHAR(128)),
+               -- Both address lines, either of them possibly empty, cut to the column's width.
+               CAST(SUBSTRING(TRIM(COALESCE(C.ADRESSE1, '') || ' ' || COALESCE(C.ADRESSE2, '')) FROM 1 FOR 128)
+                    AS VARCHAR(128)),
                C.ACTIVITE, C.REF_RC, C.AI, C.I_F,
                X.Q1, X.Q2, X.Q3, X.Q4, X.Q5, X.Q6, X.Q7, X.Q8, X.Q9, X.Q10
           -- The lines grouped per customer and line family first, then laid out in the ten columns.
