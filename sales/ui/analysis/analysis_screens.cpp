@@ -6,10 +6,10 @@
 #include "core/report/dataset_source.h"
 #include "core/report/document.h"
 #include "core/report/report_runner.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "sales/analysis/sales_analysis.h"
 #include "sales/printing/page_setup.h"
 #include "sales/ui/analysis/analysis_datasets.h"
+#include "ui_common/show_print.h"
 
 #include <QColor>
 #include <QDateEdit>
@@ -101,13 +101,7 @@ void showLayout(const widgets::ScreenContext& ctx, const QString& layout, const 
         bound.push_back(std::make_unique<report::DatasetSource>(*ds));
         runner.bindSource(name, bound.back().get());
     }
-    report::Document doc = runner.preview(layout);
-    if (ctx.preview) {
-        ctx.preview(doc, parent);
-        return;
-    }
-    report::ReportPreviewDialog dialog(std::move(doc), parent);
-    ctx.run ? ctx.run(dialog) : dialog.exec();
+    widgets::showPrint(ctx, runner.preview(layout), parent);
 }
 
 ReportSetup salesByArticleScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p)

@@ -5,12 +5,12 @@
 #include "core/money/money.h"
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
-#include "core/report/ui/report_preview_dialog.h"
 #include "sales/analysis/sales_analysis.h"
 #include "sales/printing/page_setup.h"
 #include "ui_common/banded_header.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
+#include "ui_common/show_print.h"
 
 #include <QDateEdit>
 #include <QFileDialog>
@@ -310,13 +310,7 @@ void PivotScreen::printLayouts()
         runner.bindSource(QStringLiteral("DOSSIERS"), sources.back().get());
         sources.push_back(std::make_unique<report::DatasetSource>(ds));
         runner.bindSource(m_setup.dataset, sources.back().get());
-        report::Document doc = runner.preview(layout);
-        if (m_ctx.preview) {
-            m_ctx.preview(doc, this);
-            return;
-        }
-        report::ReportPreviewDialog dialog(std::move(doc), this);
-        m_ctx.run ? m_ctx.run(dialog) : dialog.exec();
+        widgets::showPrint(m_ctx, runner.preview(layout), this);
     };
     run(QStringLiteral("ETAT_VENTES_P01"), {{QStringLiteral("duau"), duau}});
     // Every family heading is set, the unused ones empty, so no name of an earlier print remains.
