@@ -872,6 +872,11 @@ bool ReportScreen::enterPressed(QWidget* focus)
     return true;
 }
 
+void ReportScreen::escapePressed()
+{
+    fermer->click();
+}
+
 void ReportScreen::done(int r)
 {
     if (m_setup.closing) {

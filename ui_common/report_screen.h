@@ -301,6 +301,8 @@ public slots:
 
 protected:
     bool enterPressed(QWidget* focus) override;
+    // Escape closes the report as "Fermer" does.
+    void escapePressed() override;
     void done(int r) override;
 
 private:

@@ -728,6 +728,11 @@ void TBALANCE_STOCK::openCard(bool byButton)
 
 // ------------------------------------------------------------------ TFICHE_STOCK
 
+void TFICHE_STOCK::escapePressed()
+{
+    Fermer->click();
+}
+
 TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode, QWidget* parent)
     : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_kind(kind), m_mode(mode)
 {

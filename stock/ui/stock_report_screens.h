@@ -151,6 +151,9 @@ public slots:
     void Fichedestock1Click(); // the print
     void VersExcel1Click();
 
+protected:
+    void escapePressed() override; // as "Fermer"
+
 private:
     StockScreenContext m_ctx;
     CardKind m_kind;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QDateEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -103,4 +105,21 @@ TEST_F(ReportScreens, AnnulerStopsTheComputationAndLeavesTheGridEmpty)
     ASSERT_TRUE(screen.reload());
     EXPECT_EQ(screen.grid()->model()->rowCount(), 60);
     EXPECT_FALSE(screen.footer->text().contains("Calcul interrompu"));
+}
+
+// Escape from the grid or from a date box closes the report as "Fermer" does.
+TEST_F(ReportScreens, EscapeClosesTheReport)
+{
+    setup.dates = ReportSetup::Dates::Period;
+    for (const bool fromDate : {false, true}) {
+        SCOPED_TRACE(fromDate ? "date box" : "grid");
+        ReportScreen screen(context, setup);
+        screen.show();
+        ASSERT_TRUE(screen.reload());
+        QWidget* focus = fromDate ? static_cast<QWidget*>(screen.DU) : screen.grid();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(screen.isVisible());
+        EXPECT_EQ(screen.result(), QDialog::Accepted);
+    }
 }

@@ -252,6 +252,11 @@ QString PivotScreen::footerText(const QString& field) const
     return {};
 }
 
+void PivotScreen::escapePressed()
+{
+    fermer->click();
+}
+
 bool PivotScreen::enterPressed(QWidget* focus)
 {
     if (m_setup.kind == PivotSetup::Kind::Families && (focus == DU || focus == AU)) {

@@ -73,6 +73,7 @@ public slots:
 
 protected:
     bool enterPressed(QWidget* focus) override;
+    void escapePressed() override; // as "Fermer"
 
 private:
     void applyHeadings();
