@@ -7,6 +7,7 @@
 #include "core/money/format.h"
 #include "sales/ui/analysis/analysis_datasets.h"
 #include "sales/ui/analysis/analysis_screens.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QFileDialog>
 
@@ -154,7 +155,7 @@ void salesByArticle(const SalesCommandDeps& deps)
         return;
     if (ctx.ui->confirm(QStringLiteral("Vers excel...?"))) {
         const QString path = ctx.askExcelFile ? ctx.askExcelFile(deps.parent)
-                                              : QFileDialog::getSaveFileName(deps.parent, QString(), QString(),
+                                              : QFileDialog::getSaveFileName(deps.parent, QString(), fileDialogFolder(),
                                                                              QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;

@@ -11,6 +11,7 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/show_print.h"
+#include "core/settings/dialog_folder.h"
 
 #include <QDateEdit>
 #include <QFileDialog>
@@ -269,7 +270,7 @@ bool PivotScreen::enterPressed(QWidget* focus)
 QString PivotScreen::askWorkbookPath()
 {
     QString path = m_ctx.askExcelFile ? m_ctx.askExcelFile(this)
-                                      : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                      : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
                                                                      QStringLiteral("Excel files (*.xlsx)"));
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QLatin1String(".xlsx");
