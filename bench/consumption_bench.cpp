@@ -98,6 +98,8 @@ BenchDb& bench()
         BenchDb out;
         const bool reused = !g_keptDatabase.isEmpty() && QFileInfo::exists(g_keptDatabase);
         const QString path = reused ? g_keptDatabase : test::freshCompanyCopy(QStringLiteral("consumption_bench"));
+        if (reused) // the page cache a company file gets from its update
+            db::Database::storePageBuffers(test::embeddedParams(path), db::kCompanyPageBuffers);
         out.db = std::make_unique<db::Database>();
         out.db->setParams(test::embeddedParams(path));
         out.db->connect();

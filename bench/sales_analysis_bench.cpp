@@ -152,6 +152,8 @@ BenchDb& bench()
             // disk: the bench's copy is filled without forced writes (the reads measured do not care).
             QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
                                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+        } else { // the page cache a company file gets from its update
+            db::Database::storePageBuffers(test::embeddedParams(path), db::kCompanyPageBuffers);
         }
         out.db = std::make_unique<db::Database>();
         out.db->setParams(test::embeddedParams(path));

@@ -211,6 +211,8 @@ struct SaveRig
         dm.VORTA.setDatabaseName(path);
         dm.GEST_DOS.setDatabaseName(test::freshListCopy(QStringLiteral("save_invoice_bench_list")));
         if (filled) {
+            // The page cache a company file gets from its update.
+            db::Database::storePageBuffers(test::embeddedParams(path), db::kCompanyPageBuffers);
             db::Database database;
             database.setParams(test::embeddedParams(path));
             database.connect();

@@ -194,6 +194,8 @@ inline BenchDb& bench()
         BenchDb out;
         bool reused = false;
         const QString path = filledDatabase(reused);
+        if (reused) // the page cache a company file gets from its update
+            db::Database::storePageBuffers(test::embeddedParams(path), db::kCompanyPageBuffers);
         out.db = std::make_unique<db::Database>();
         out.db->setParams(test::embeddedParams(path));
         out.db->connect();

@@ -83,6 +83,8 @@ test::CompanyCopies filledCompany()
     test::CompanyCopies copies = test::freshTestCompany(QStringLiteral("transfer_bench"));
     if (!g_keptDatabase.isEmpty() && QFileInfo::exists(g_keptDatabase)) {
         copies.company = g_keptDatabase;
+        // The page cache a company file gets from its update.
+        db::Database::storePageBuffers(test::embeddedParams(copies.company), db::kCompanyPageBuffers);
         db::Database database;
         database.setParams(test::embeddedParams(copies.company));
         database.connect();

@@ -290,7 +290,7 @@ bool CompanyFiles::createCompany()
         p.password = dm.account().password;
         p.database = m_env.paths.connectionString(path);
         create.setParams(p);
-        create.create();
+        create.create(8192, db::kCompanyPageBuffers);
     } catch (const std::exception& e) {
         m_env.ui.warn(failureText(e));
         return false;
@@ -683,6 +683,8 @@ std::vector<YearFailure> CompanyFiles::updateDatabases()
             if (dm.VORTA.isConnected())
                 dm.VORTA.disconnect();
             dm.VORTA.setDatabaseName(m_env.paths.connectionString(path));
+            // Files made before the page cache was set in their header get it here.
+            db::Database::storePageBuffers(dm.VORTA.params(), db::kCompanyPageBuffers);
             dm.VORTA.connect();
             dm.TR_VORTA.ensureStarted();
             const procedures::UpdateReport result =

@@ -161,7 +161,7 @@ void Database::connect()
     });
 }
 
-void Database::create(int pageSize)
+void Database::create(int pageSize, int pageBuffers)
 {
     if (m_att)
         throw DatabaseError(ErrorCategory::Other, QStringLiteral("La base est déjà connectée."));
@@ -171,11 +171,37 @@ void Database::create(int pageSize)
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
         dpb->insertInt(&st, isc_dpb_sql_dialect, int(kDialect));
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        if (pageBuffers > 0)
+            dpb->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
         IProvider* prov = detail::master()->getDispatcher();
         try {
             m_att = prov->createDatabase(&st, m_params.database.toUtf8().constData(),
                                          dpb->getBufferLength(&st), dpb->getBuffer(&st));
         } catch (...) {
+            dpb->dispose();
+            prov->release();
+            throw;
+        }
+        dpb->dispose();
+        prov->release();
+    });
+}
+
+void Database::storePageBuffers(const ConnectionParams& params, int pageBuffers)
+{
+    guarded([&] {
+        Status st;
+        IXpbBuilder* dpb = newDpb(st, params);
+        dpb->insertInt(&st, isc_dpb_set_page_buffers, pageBuffers);
+        IProvider* prov = detail::master()->getDispatcher();
+        IAttachment* att = nullptr;
+        try {
+            att = prov->attachDatabase(&st, params.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                       dpb->getBuffer(&st));
+            att->detach(&st);
+        } catch (...) {
+            if (att)
+                att->release();
             dpb->dispose();
             prov->release();
             throw;

@@ -38,6 +38,12 @@ struct ConnectionParams
 // "host/port:path" (port 3055 unless the server text names one as "host/port").
 QString connectionString(const QString& server, const QString& path, int defaultPort = 3055);
 
+// The engine's page cache for a company database, written into the file's header: 256 MB of its 8 KB
+// pages, so that the movements of a few busy years stay in memory for the stock checks of every line
+// typed (the engine's own default of 2,048 pages keeps little of them). The engine takes the memory as
+// pages are read.
+inline constexpr int kCompanyPageBuffers = 32768;
+
 class Transaction;
 
 class Database
@@ -60,8 +66,12 @@ public:
     void disconnect();
     bool isConnected() const { return m_att != nullptr; }
 
-    // Creates the file (dialect 3, default character set UTF8) and leaves it attached.
-    void create(int pageSize = 8192);
+    // Creates the file (dialect 3, default character set UTF8) and leaves it attached; `pageBuffers`,
+    // when above 0, is written into its header as the size of its page cache.
+    void create(int pageSize = 8192, int pageBuffers = 0);
+    // Writes the page-cache size into the header of the database `params` names, through an attachment
+    // of its own (the database owner's right); it holds from the next time the engine opens the file.
+    static void storePageBuffers(const ConnectionParams& params, int pageBuffers);
     // Drops the attached database file.
     void drop();
 

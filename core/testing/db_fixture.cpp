@@ -127,9 +127,12 @@ QString freshCopy(const QString& templatePath, const QString& name)
 
 namespace {
 
-void runScripts(const QString& path, const QStringList& scripts)
+void runScripts(const QString& path, const QStringList& scripts, int pageBuffers = 0)
 {
-    auto database = createEmptyDatabase(path);
+    QFile::remove(path);
+    auto database = std::make_unique<db::Database>();
+    database->setParams(embeddedParams(path));
+    database->create(8192, pageBuffers);
     {
         db::Transaction tr(*database);
         db::ScriptRunner runner(tr);
@@ -152,7 +155,8 @@ QString templateCompanyDatabase()
     static const QString path = buildOnce(QStringLiteral("template_company.fdb"), [](const QString& file) {
         runScripts(file, {QStringLiteral("creer_dossier.sql"), QStringLiteral("alter_params_double_u.sql"),
                           QStringLiteral("script_creation_activites_nae.sql"), QStringLiteral("maj_gn50.sql"),
-                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")});
+                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")},
+                   db::kCompanyPageBuffers);
     });
     return path;
 }

@@ -107,6 +107,8 @@ TEST_F(CompanyFileManager, CreatesTheCompanyWithItsFirstYearDatabaseSettingsAndA
                   path, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_SET_APP_CONTEXT'")
                   .toInt(),
               1);
+    // The page cache of a company file is kept in its header.
+    EXPECT_EQ(companyValue(path, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(), db::kCompanyPageBuffers);
     EXPECT_FALSE(dm->VORTA.isConnected());
     ASSERT_TRUE(d.locate("ID_DOS", id));
     EXPECT_EQ(files.costingMethodIndex(), 1);
@@ -280,7 +282,10 @@ TEST_F(CompanyFileManager, UpdateScriptsRunOnEveryYearAndAFailingYearDoesNotStop
         db::executeSql(tr, "DROP PROCEDURE SP_SET_APP_CONTEXT");
         tr.commit();
         d.disconnect();
+        // A file made before the page cache was kept in the header.
+        db::Database::storePageBuffers(embeddedParams(y2025), 2048);
     }
+    ASSERT_EQ(companyValue(y2025, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(), 2048);
     CompanyFiles files(env());
     files.openList();
     ASSERT_TRUE(dm->DOSSIERS().locate("ID_DOS", id));
@@ -297,6 +302,7 @@ TEST_F(CompanyFileManager, UpdateScriptsRunOnEveryYearAndAFailingYearDoesNotStop
                      "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_SET_APP_CONTEXT'")
             .toInt(),
         1);
+    EXPECT_EQ(companyValue(y2025, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(), db::kCompanyPageBuffers);
     EXPECT_FALSE(dm->VORTA.isConnected());
 }
 
