@@ -454,9 +454,13 @@ void SalesEntry::cancel()
             detail::reloadKeepingDocument(h, document);
             if (h.locate(QStringLiteral("ID_ENT_SORT"), document))
                 h.remove();
-            else
+            else {
+                // Its lines go with it: lines left without their header would stay in the table.
+                db::executeSql(tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :ID"),
+                               {{QStringLiteral("ID"), document}});
                 db::executeSql(tr, QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
                                {{QStringLiteral("ID"), document}});
+            }
         }
         tr.commitRetaining();
     } else {

@@ -4,6 +4,7 @@
 #include "core/excel/desktop_opener.h"
 #include "core/settings/dialog_folder.h"
 #include "documents/document_list.h"
+#include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
 
@@ -207,9 +208,7 @@ void DocumentListScreen::buildList(const Setup& setup)
 
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = namedButton(name, caption, this);
         buttons->addWidget(b);
         return b;
     };

@@ -4,9 +4,15 @@
 // the program install EnterMovesFocus, on which a button also takes Enter as a click.
 #include <QObject>
 
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace vorta::widgets {
+
+// A button of a screen or dialog, under its object name, that is never the dialog's default: Enter
+// moves the focus on rather than clicking it.
+QPushButton* namedButton(const char* name, const QString& caption, QWidget* parent);
 
 // Whether `w` keeps Enter for itself (a memo, a text editor, a grid).
 bool keepsEnter(const QWidget* w);

@@ -9,6 +9,7 @@
 #include "core/common/user_interaction.h"
 #include "core/dataset/dataset_model.h"
 #include "core/dm/tdm.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,10 +40,7 @@ TLISTE_USERS::TLISTE_USERS(TDM& dm, UserAdmin& users, LoginService& login, const
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
     auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return widgets::namedButton(name, QString::fromUtf8(caption), this);
     };
     BitBtn1 = button("BitBtn1", "Ajouter");
     BitBtn2 = button("BitBtn2", "Modifier");

@@ -11,6 +11,7 @@
 #include "purchases/ui/fact_dd_joint.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/enter_moves_focus.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
 
@@ -354,9 +355,7 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
     auto* bottom = new QHBoxLayout;
     auto* buttons = new QGridLayout;
     auto button = [&](const QString& caption, const char* name, int row, int column) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = widgets::namedButton(name, caption, this);
         buttons->addWidget(b, row, column);
         return b;
     };

@@ -5,6 +5,7 @@
 #include "documents/document_data.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/enter_moves_focus.h"
 #include "ui_common/lookup_box.h"
 
 #include <QCheckBox>
@@ -117,9 +118,7 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = widgets::namedButton(name, caption, this);
         buttons->addWidget(b);
         return b;
     };

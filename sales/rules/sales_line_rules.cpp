@@ -81,9 +81,21 @@ private:
     void removeSerialNumbers();
     void refreshFooter();
 
+    // What the stock test needs of the line's article, as read when the article was chosen: posting
+    // the line does not read the article again.
+    struct ArticleKind
+    {
+        QVariant id;
+        qint64 matiere = 0;
+        qint64 gestion = 0;
+    };
+    std::optional<ArticleKind> articleKind();
+    void keepArticleKind(const Dataset& article);
+
     TDM& m_dm;
     SalesRulesDeps m_deps;
     qint64 m_deletedKind = 0;
+    std::optional<ArticleKind> m_articleKind;
 };
 
 void SalesLineRules::install()
@@ -261,9 +273,35 @@ void SalesLineRules::SORTIESID_ARTICLEChange()
     f("ID_UNITE").setValue(currentValue(article, QStringLiteral("ID_UNITE")));
     f("GEST_STOCK").setValue(currentValue(article, QStringLiteral("GESTION_STOCK")));
     const double perCarton = currentValue(article, QStringLiteral("CONDITIONNEMENT")).toDouble();
+    keepArticleKind(article);
     // Runs the cartons rule, which brings the quantity to whole cartons of the line's carton size.
     f("QUANTITE_CONDITIONNE").setValue(cartons(f("QUANTITE").asDouble(), perCarton));
     article.close();
+}
+
+void SalesLineRules::keepArticleKind(const Dataset& article)
+{
+    if (!hasCurrentRow(article)) {
+        m_articleKind.reset();
+        return;
+    }
+    m_articleKind = ArticleKind{currentValue(article, QStringLiteral("ID_ART")),
+                                currentValue(article, QStringLiteral("MATIERE")).toLongLong(),
+                                currentValue(article, QStringLiteral("GESTION_STOCK")).toLongLong()};
+}
+
+std::optional<SalesLineRules::ArticleKind> SalesLineRules::articleKind()
+{
+    const QVariant id = f("ID_ARTICLE").value();
+    const bool same = m_articleKind && !id.isNull() && !m_articleKind->id.isNull() &&
+                      m_articleKind->id.toLongLong() == id.toLongLong();
+    if (!same) {
+        Dataset& article = m_dm.ds(QStringLiteral("SELECT_PRODUIT"));
+        detail::reopenWith(article, QStringLiteral("ID_ART"), id);
+        keepArticleKind(article);
+        article.close();
+    }
+    return m_articleKind;
 }
 
 // ------------------------------------------------------------------ new line, post, delete
@@ -326,8 +364,6 @@ void SalesLineRules::SORTIESBeforePost()
     if (quiet())
         return;
 
-    Dataset& article = m_dm.ds(QStringLiteral("SELECT_PRODUIT"));
-    detail::reopenWith(article, QStringLiteral("ID_ART"), f("ID_ARTICLE").value());
     // The header values are copied before the stock test, so that the line is tested in the depot
     // and on the date it is about to be stored with.
     f("OLD_QUANTITE").setValue(f("QUANTITE").asDouble());
@@ -338,23 +374,16 @@ void SalesLineRules::SORTIESBeforePost()
         f("ID_LFP").setValue(currentValue(m_dm.ENTREES(), QStringLiteral("ID_ENTREE")));
         f("F_P").setValue(headerValue("ID_FP"));
     }
-    try {
-        checkStock();
-    } catch (...) {
-        article.close();
-        throw;
-    }
-    article.close();
+    checkStock();
 }
 
 void SalesLineRules::checkStock()
 {
     if (!m_deps.stockGuard || isReturnKind(headerKind()) || f("DESTOCKER").asInt() != 1)
         return;
-    const Dataset& article = m_dm.ds(QStringLiteral("SELECT_PRODUIT"));
     // Services and articles kept out of stock are never tested.
-    if (currentValue(article, QStringLiteral("MATIERE")).toLongLong() == 1 ||
-        currentValue(article, QStringLiteral("GESTION_STOCK")).toLongLong() != 1)
+    const std::optional<ArticleKind> article = articleKind();
+    if (!article || article->matiere == 1 || article->gestion != 1)
         return;
     std::optional<qint64> lineId;
     if (lines().state() == data::DatasetState::Edit)

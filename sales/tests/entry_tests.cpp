@@ -352,6 +352,24 @@ TEST_F(SalesEntryTest, CancellingAfterACommitStillLeavesNoNewDocument)
     EXPECT_EQ(committedValue("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
 }
 
+TEST_F(SalesEntryTest, CancellingAfterACommitRemovesTheLinesOfADocumentTheListDoesNotShow)
+{
+    // The list shows the first quarter only: the document of April is deleted without the list's help.
+    auto list = openList(1);
+    data::Dataset& h = dm->ENTET_SORTIES();
+    h.close();
+    h.setParam("D2", QDate(2026, 3, 31));
+    h.open();
+    addDocument(*list, [&](SalesEntry& e) {
+        ASSERT_TRUE(fill(e, 1, QDate(2026, 4, 1), 1, {{1, 2, "100", "19"}, {2, 1, "50", "9"}}));
+        dm->TR_VORTA.commitRetaining();
+        ASSERT_EQ(committedValue("SELECT COUNT(*) FROM SORTIES").toInt(), 2);
+        e.cancel();
+    });
+    EXPECT_EQ(committedValue("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 0);
+    EXPECT_EQ(committedValue("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
+}
+
 TEST_F(SalesEntryTest, CancellingAChangeGivesBackTheStoredDocument)
 {
     auto list = openList(1);

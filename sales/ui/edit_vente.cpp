@@ -6,6 +6,7 @@
 #include "masterdata/rights.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "ui_common/enter_moves_focus.h"
 #include "ui_common/lookup_box.h"
 
 #include <QApplication>
@@ -246,9 +247,7 @@ void TEDIT_VENTE::buildWindow()
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = widgets::namedButton(name, caption, this);
         buttons->addWidget(b);
         return b;
     };

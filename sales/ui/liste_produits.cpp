@@ -161,6 +161,8 @@ TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Da
     cxGrid1->setModel(m_filter);
     cxGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cxGrid1->setColumnHidden(plainColumn(QStringLiteral("COUT")), true);
+    // The purchase list is every article at its last purchase price: it carries no stock figure.
+    cxGrid1->setColumnHidden(plainColumn(QStringLiteral("STOCK")), tag == ProductMultiPick::PurchaseLines);
     cxGrid1->horizontalHeader()->resizeSection(plainColumn(QStringLiteral("DESIGNATION")), 300);
     cxGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);

@@ -8,6 +8,7 @@
 #include "treasury/settlement_prints.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/enter_moves_focus.h"
 #include "ui_common/lookup_box.h"
 #include "ui_common/show_print.h"
 
@@ -148,9 +149,7 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
     auto* buttons = new QHBoxLayout;
     main->addLayout(buttons);
     const auto button = [&](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = widgets::namedButton(name, QString::fromUtf8(caption), this);
         buttons->addWidget(b);
         return b;
     };

@@ -127,6 +127,18 @@ bool pickersReadOnly(TEDIT_VENTE& e)
 
 } // namespace
 
+// The purchase list carries every article at its last purchase price and no stock figure.
+TEST_F(SalesDialogs, TheMultiPickShowsTheStockColumnWhereItsListHasOne)
+{
+    for (const auto& [tag, shown] : {std::pair{ProductMultiPick::SaleLines, true},
+                                     std::pair{ProductMultiPick::TransferLines, true},
+                                     std::pair{ProductMultiPick::PurchaseLines, false}}) {
+        SCOPED_TRACE(tag);
+        TLISTE_PRODUITS pick(dm(), ui(), tag, nullptr, nullptr);
+        EXPECT_EQ(!pick.cxGrid1->isColumnHidden(TLISTE_PRODUITS::plainColumn("STOCK")), shown);
+    }
+}
+
 TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnPrice)
 {
     int shown = 0;
