@@ -2,8 +2,8 @@
 // The 1,000,000-line stock database of the stock benchmarks (5,000 articles, 5 depots): built from the
 // program's scripts (the test fixture's template) and filled server-side by EXECUTE BLOCK loops in one
 // transaction, the audit triggers switched off for the fill and the index statistics recomputed after
-// it, as a restore would. --stock_db=PATH (g_keptDatabase) keeps it and reuses it, with the stock view
-// and the procedures of the current build installed again; --tiny sizes it down.
+// it, as a restore would. --stock_db=PATH (g_keptDatabase) keeps it and reuses it, with the stock view,
+// the procedures and the audit triggers of the current build installed again; --tiny sizes it down.
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/testing/db_fixture.h"
@@ -159,6 +159,7 @@ inline void reinstallStockObjects(db::Database& database)
     db::ScriptRunner runner(tr);
     runner.run(stockObjectsScript(), QStringLiteral("creer_dossier.sql (stock_objects.sql)"));
     runner.runFile(QDir(test::runtimeDir()).absoluteFilePath(QStringLiteral("alter_all_proc.sql")));
+    runner.runFile(QDir(test::runtimeDir()).absoluteFilePath(QStringLiteral("install_audit_all.sql")));
     tr.commit();
 }
 

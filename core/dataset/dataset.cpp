@@ -352,16 +352,25 @@ Field& Dataset::addLookupField(const QString& name, FieldKind kind, const QStrin
 
 Field* Dataset::findField(const QString& name) const
 {
+    if (Field* known = m_fieldByName.value(name))
+        return known;
+    Field* found = nullptr;
     for (const auto& f : m_fields)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    if (name.startsWith(m_name, Qt::CaseInsensitive)) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            found = f.get();
+            break;
+        }
+    if (!found && name.startsWith(m_name, Qt::CaseInsensitive)) {
         QString column = name.mid(m_name.size());
         for (const auto& f : m_fields)
-            if (f->name().compare(column, Qt::CaseInsensitive) == 0)
-                return f.get();
+            if (f->name().compare(column, Qt::CaseInsensitive) == 0) {
+                found = f.get();
+                break;
+            }
     }
-    return nullptr;
+    if (found)
+        m_fieldByName.insert(name, found);
+    return found;
 }
 
 Field& Dataset::field(const QString& name) const
@@ -378,6 +387,7 @@ void Dataset::buildFields()
     // Reuse the field objects of an earlier open so that references held by rules stay valid.
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
+    m_fieldByName.clear();
     auto takeExisting = [&](const QString& name) -> std::unique_ptr<Field> {
         for (auto* pool : {&old, &m_definitions}) {
             for (auto it = pool->begin(); it != pool->end(); ++it) {

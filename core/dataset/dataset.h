@@ -4,6 +4,7 @@
 #include "core/dataset/field.h"
 #include "core/db/database.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -250,6 +251,9 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;      // live fields, in select order then extras
     std::vector<std::unique_ptr<Field>> m_definitions; // persistent definitions
+    // Names already looked up, as they were asked: the rules ask a line's fields by name many times per
+    // line typed. Emptied whenever the live fields are built again.
+    mutable QHash<QString, Field*> m_fieldByName;
     std::unique_ptr<db::Query> m_query;
     std::vector<Row> m_rows;
     Row m_editRow;   // buffer of the row being edited or inserted

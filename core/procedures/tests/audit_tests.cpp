@@ -44,3 +44,47 @@ TEST(AuditLog, EveryChangeIsRecordedWithTheProgramUser)
                   .toInt(),
               0);
 }
+
+// The trail of a document line and of a wide header, value by value, whichever way the trigger gathers
+// it (a text variable for the lines, a blob for the header's updates).
+TEST(AuditLog, TheTrailNamesEveryValueOfTheRow)
+{
+    db::Database d;
+    d.setParams(test::embeddedParams(test::freshCompanyCopy("audit_trail")));
+    d.connect();
+    db::Transaction tr(d);
+    db::executeSql(tr, QString::fromUtf8(
+                           "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, DATE_PIECE, QUANTITE, "
+                           "PRIX_UNITAIRE, DESIGNATION, SENS) VALUES (601, 1, 1, 7, DATE '2026-12-31', 2.5, 150.25, "
+                           "'Ciment 42,5 « gris »', '+')"));
+    db::executeSql(tr, "UPDATE SORTIES SET QUANTITE = 3, DESIGNATION = NULL, POIDS = 1.125 WHERE ID_SORTIE = 601");
+    db::executeSql(tr, "DELETE FROM SORTIES WHERE ID_SORTIE = 601");
+    db::executeSql(tr, "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, DENOMINATION) VALUES (602, 1, 'Client')");
+    db::executeSql(tr, QString::fromUtf8("UPDATE ENTETE_SORTIES SET DENOMINATION = 'Sarl é', TOTAL_HT = 12.5 "
+                                         "WHERE ID_ENT_SORT = 602"));
+    const struct
+    {
+        const char* table;
+        const char* op;
+        const char* changes;
+    } cases[] = {
+        {"SORTIES", "I",
+         "ID_SORTIE=601; ID_ENTETE=1; NATURE_SORTIE=1; ID_ARTICLE=7; DATE_PIECE=2026-12-31; PRIX_UNITAIRE=150.25; "
+         "QUANTITE=2.500000000000000; SENS=+; DESIGNATION=Ciment 42,5 « gris »; "},
+        {"SORTIES", "U",
+         "QUANTITE: 2.500000000000000 -> 3.000000000000000; POIDS: NULL -> 1.13; DESIGNATION: Ciment 42,5 « gris » "
+         "-> NULL; "},
+        {"SORTIES", "D",
+         "ID_SORTIE=601; ID_ENTETE=1; NATURE_SORTIE=1; ID_ARTICLE=7; DATE_PIECE=2026-12-31; PRIX_UNITAIRE=150.25; "
+         "QUANTITE=3.000000000000000; SENS=+; POIDS=1.13; "},
+        {"ENTETE_SORTIES", "U", "DENOMINATION: Client -> Sarl é; TOTAL_HT: NULL -> 12.50; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.op);
+        EXPECT_EQ(db::selectValue(tr, "SELECT FIRST 1 CHANGES FROM AUDIT_LOG WHERE TABLE_NAME = :T AND OP = :OP "
+                                      "ORDER BY AUDIT_ID",
+                                  {{"T", QString::fromLatin1(c.table)}, {"OP", QString::fromLatin1(c.op)}})
+                      .toString(),
+                  QString::fromUtf8(c.changes));
+    }
+}

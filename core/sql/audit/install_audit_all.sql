@@ -25,7 +25,10 @@ DECLARE TBL VARCHAR(63);
 DECLARE PK VARCHAR(63);
 DECLARE COL VARCHAR(63);
 DECLARE FTYPE SMALLINT;
+DECLARE WIDTH INTEGER;
 DECLARE NCOLS INTEGER;
+DECLARE INS_LEN INTEGER;
+DECLARE UPD_LEN INTEGER;
 DECLARE TRG VARCHAR(63);
 DECLARE INS BLOB SUB_TYPE TEXT;
 DECLARE UPD BLOB SUB_TYPE TEXT;
@@ -51,35 +54,51 @@ BEGIN
     INS = '';
     UPD = '';
     DEL = '';
-    FOR SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE
+    INS_LEN = 0;
+    UPD_LEN = 0;
+    -- WIDTH: the longest text a value of the column can give (texts their length, numbers and dates 40).
+    FOR SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE,
+               IIF(F.RDB$FIELD_TYPE IN (14, 37), MAXVALUE(COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), 4), 40)
         FROM RDB$RELATION_FIELDS RF
         JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
         WHERE RF.RDB$RELATION_NAME = :TBL AND F.RDB$COMPUTED_BLR IS NULL
         ORDER BY RF.RDB$FIELD_POSITION
-        INTO :COL, :FTYPE
+        INTO :COL, :FTYPE, :WIDTH
     DO BEGIN
       -- Blobs (pictures, memos) are not copied into the trail.
       IF (FTYPE <> 261) THEN
       BEGIN
-        UPD = UPD || '  IF (NEW."' || COL || '" IS DISTINCT FROM OLD."' || COL || '") THEN CH = CH || ''' || COL ||
+        INS_LEN = INS_LEN + CHAR_LENGTH(COL) + 3 + WIDTH;
+        UPD_LEN = UPD_LEN + CHAR_LENGTH(COL) + 8 + 2 * WIDTH;
+        UPD = UPD || '  IF (NEW."' || COL || '" IS DISTINCT FROM OLD."' || COL || '") THEN @@ = @@ || ''' || COL ||
               ': '' || COALESCE(OLD."' || COL || '", ''NULL'') || '' -> '' || COALESCE(NEW."' || COL ||
               '", ''NULL'') || ''; '';' || ASCII_CHAR(10);
         -- Wide tables keep only the changed values: the statement text has a size limit.
         IF (NCOLS <= 80) THEN
         BEGIN
-          INS = INS || '  IF (NEW."' || COL || '" IS NOT NULL) THEN CH = CH || ''' || COL || '='' || NEW."' || COL ||
+          INS = INS || '  IF (NEW."' || COL || '" IS NOT NULL) THEN @@ = @@ || ''' || COL || '='' || NEW."' || COL ||
                 '" || ''; '';' || ASCII_CHAR(10);
-          DEL = DEL || '  IF (OLD."' || COL || '" IS NOT NULL) THEN CH = CH || ''' || COL || '='' || OLD."' || COL ||
+          DEL = DEL || '  IF (OLD."' || COL || '" IS NOT NULL) THEN @@ = @@ || ''' || COL || '='' || OLD."' || COL ||
                 '" || ''; '';' || ASCII_CHAR(10);
         END
       END
     END
     TRG = 'AUD_' || LEFT(TBL, 27);
+    -- Each addition to a blob variable makes a new blob (an insert of a document line cost several times
+    -- the line itself): the changes are gathered in a text variable wherever the longest trail the row
+    -- can give fits in one, and stored as a blob once.
+    INS = REPLACE(INS, '@@', IIF(INS_LEN <= 8000, 'CV', 'CH'));
+    DEL = REPLACE(DEL, '@@', IIF(INS_LEN <= 8000, 'CV', 'CH'));
+    UPD = REPLACE(UPD, '@@', IIF(UPD_LEN <= 8000, 'CV', 'CH'));
     DDL = 'CREATE OR ALTER TRIGGER "' || TRG || '" FOR "' || TBL || '" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS' ||
-          ASCII_CHAR(10) || 'DECLARE CH BLOB SUB_TYPE TEXT = '''';' || ASCII_CHAR(10) || 'BEGIN' || ASCII_CHAR(10) ||
-          ' IF (INSERTING) THEN BEGIN' || ASCII_CHAR(10) || INS || ' END' || ASCII_CHAR(10) ||
-          ' IF (UPDATING) THEN BEGIN' || ASCII_CHAR(10) || UPD || ' END' || ASCII_CHAR(10) ||
-          ' IF (DELETING) THEN BEGIN' || ASCII_CHAR(10) || DEL || ' END' || ASCII_CHAR(10) ||
+          ASCII_CHAR(10) || 'DECLARE CH BLOB SUB_TYPE TEXT = '''';' ||
+          ASCII_CHAR(10) || 'DECLARE CV VARCHAR(8191) CHARACTER SET UTF8 = '''';' || ASCII_CHAR(10) || 'BEGIN' || ASCII_CHAR(10) ||
+          ' IF (INSERTING) THEN BEGIN' || ASCII_CHAR(10) || INS || IIF(INS_LEN <= 8000, '  CH = CV;' || ASCII_CHAR(10), '') ||
+          ' END' || ASCII_CHAR(10) ||
+          ' IF (UPDATING) THEN BEGIN' || ASCII_CHAR(10) || UPD || IIF(UPD_LEN <= 8000, '  CH = CV;' || ASCII_CHAR(10), '') ||
+          ' END' || ASCII_CHAR(10) ||
+          ' IF (DELETING) THEN BEGIN' || ASCII_CHAR(10) || DEL || IIF(INS_LEN <= 8000, '  CH = CV;' || ASCII_CHAR(10), '') ||
+          ' END' || ASCII_CHAR(10) ||
           ' INSERT INTO AUDIT_LOG (EVENT_TS, TABLE_NAME, OP, ROW_PK, APP_USERNAME, APP_USER_ID, DB_USER, CLIENT_ADDRESS, CHANGES)' ||
           ASCII_CHAR(10) || ' VALUES (CURRENT_TIMESTAMP, ''' || TBL || ''', IIF(INSERTING, ''I'', IIF(UPDATING, ''U'', ''D'')), ' ||
           IIF(PK IS NULL, 'NULL', 'IIF(DELETING, OLD."' || PK || '", NEW."' || PK || '")') || ', ' ||
