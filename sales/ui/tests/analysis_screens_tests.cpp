@@ -165,6 +165,10 @@ TEST_F(SalesAnalysisScreens, OpenThroughTheirMenuCommands)
     script = [](ReportScreen& s) {
         widgets::DatasetGrid* details = s.extraGrid(0);
         ASSERT_NE(details, nullptr);
+        // The period boxes are left first: a box left by a click on the grid reads the rows again once
+        // the click is delivered, which is not what these clicks look at.
+        s.grid()->setFocus();
+        QApplication::processEvents();
         for (int row : {0, 1}) {
             const QRect cell = s.grid()->visualRect(s.grid()->model()->index(row, 0));
             QTest::mouseClick(s.grid()->viewport(), Qt::LeftButton, {}, cell.center());
