@@ -64,6 +64,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -1020,6 +1021,23 @@ TEST_F(MainWindowOnAFreshMachine, EveryScreenFitsTheSmallestDisplayWithItsButton
         expectOnTheDisplay(*d, scrolled);
     // The articles, the tallest of the lists, fit without scrolling.
     EXPECT_FALSE(scrolled.contains("TARTICLES")) << scrolled.join(' ').toStdString();
+}
+
+// A short message's box stays wide enough for its title, which the window manager would cut.
+TEST(MessageBoxInteraction, ABoxIsAsWideAsItsTitle)
+{
+    MessageBoxInteraction ui;
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->close();
+    });
+    ui.inform("Fin mise à jour");
+    EXPECT_GT(titleWidth, 0);
+    EXPECT_GE(width, titleWidth + 100);
 }
 
 TEST(MessageBoxInteraction, TheNotesOfWhatWasDoneGoToTheStatusBar)

@@ -1,6 +1,7 @@
 #include "app/ui/message_box_interaction.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,27 +25,50 @@ QString titleOr(const QString& caption, const char* fallback)
     return caption.isEmpty() ? QString::fromUtf8(fallback) : caption;
 }
 
+// What a window manager's title bar takes besides the title: the window's icon and its buttons.
+constexpr int kTitleBarExtras = 120;
+
+// A short message makes a box narrower than its title, which the window manager then cuts
+// ("In…on"): the box is kept at least as wide as its title bar needs.
+int run(QMessageBox& box)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box.exec();
+}
+
+void show(QMessageBox::Icon icon, const QString& title, const QString& message)
+{
+    QMessageBox box(icon, title, message, QMessageBox::Ok, front());
+    run(box);
+}
+
 } // namespace
 
 bool MessageBoxInteraction::confirm(const QString& message, const QString& caption)
 {
-    return QMessageBox::question(front(), titleOr(caption, "Confirmation"), message,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, titleOr(caption, "Confirmation"), message,
+                    QMessageBox::Yes | QMessageBox::No, front());
+    box.setDefaultButton(QMessageBox::No);
+    return run(box) == QMessageBox::Yes;
 }
 
 void MessageBoxInteraction::inform(const QString& message, const QString& caption)
 {
-    QMessageBox::information(front(), titleOr(caption, "Information"), message);
+    show(QMessageBox::Information, titleOr(caption, "Information"), message);
 }
 
 void MessageBoxInteraction::warn(const QString& message, const QString& caption)
 {
-    QMessageBox::warning(front(), titleOr(caption, "Attention"), message);
+    show(QMessageBox::Warning, titleOr(caption, "Attention"), message);
 }
 
 void MessageBoxInteraction::error(const QString& message, const QString& caption)
 {
-    QMessageBox::critical(front(), titleOr(caption, "Erreur"), message);
+    show(QMessageBox::Critical, titleOr(caption, "Erreur"), message);
 }
 
 int MessageBoxInteraction::choose(const QString& message, const QStringList& choices, const QString& caption)
@@ -55,7 +79,7 @@ int MessageBoxInteraction::choose(const QString& message, const QStringList& cho
     for (const QString& c : choices)
         buttons.push_back(box.addButton(c, QMessageBox::AcceptRole));
     box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    box.exec();
+    run(box);
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return int(i);

@@ -22,15 +22,6 @@ PrintMenuEntry command(const QString& caption, D destination, const QString& lay
     return e;
 }
 
-// Entries whose layouts belong to a later family: shown, disabled until their layout exists.
-Entries pending(const QStringList& captions, D destination = D::Preview)
-{
-    Entries out;
-    for (const QString& c : captions)
-        out << command(c, destination);
-    return out;
-}
-
 PrintMenuEntry submenu(const QString& caption, const Entries& entries = {})
 {
     PrintMenuEntry e;
