@@ -10,6 +10,13 @@
 
 namespace vorta::widgets {
 
+int titleBarWidth(const QWidget& window)
+{
+    // What the title bar takes besides the title: the window's icon and its buttons.
+    constexpr int kTitleBarExtras = 120;
+    return window.fontMetrics().horizontalAdvance(window.windowTitle()) + kTitleBarExtras;
+}
+
 QPushButton* namedButton(const char* name, const QString& caption, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);

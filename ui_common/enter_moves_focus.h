@@ -14,6 +14,10 @@ namespace vorta::widgets {
 // moves the focus on rather than clicking it.
 QPushButton* namedButton(const char* name, const QString& caption, QWidget* parent);
 
+// The width a window's title bar needs to show its title whole (the title, the window's icon and its
+// buttons): a small dialog narrower than that has its title cut by the window manager.
+int titleBarWidth(const QWidget& window);
+
 // Whether `w` keeps Enter for itself (a memo, a text editor, a grid).
 bool keepsEnter(const QWidget* w);
 

@@ -1,5 +1,7 @@
 #include "app/ui/message_box_interaction.h"
 
+#include "ui_common/enter_moves_focus.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -25,16 +27,12 @@ QString titleOr(const QString& caption, const char* fallback)
     return caption.isEmpty() ? QString::fromUtf8(fallback) : caption;
 }
 
-// What a window manager's title bar takes besides the title: the window's icon and its buttons.
-constexpr int kTitleBarExtras = 120;
-
 // A short message makes a box narrower than its title, which the window manager then cuts
 // ("In…on"): the box is kept at least as wide as its title bar needs.
 int run(QMessageBox& box)
 {
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+        grid->addItem(new QSpacerItem(widgets::titleBarWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
     return box.exec();

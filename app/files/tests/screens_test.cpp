@@ -238,6 +238,8 @@ TEST_F(CompanyScreens, DateDialogOffersTheDepotsInTheDatasetsOrder)
     withDepot.showDepot(true);
     withDepot.DU->setDate(QDate(2026, 1, 1));
     withDepot.show();
+    // Wide enough for the window manager to show its title "Periode" whole.
+    EXPECT_GE(withDepot.width(), withDepot.fontMetrics().horizontalAdvance(withDepot.windowTitle()) + 100);
     QStringList items;
     for (int i = 0; i < withDepot.DEPOT->count(); ++i)
         items << withDepot.DEPOT->itemText(i);

@@ -52,6 +52,7 @@ TDU_AU::TDU_AU(TDM& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     showSingleDate(false);
     connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
     widgets::EnterMovesFocus::install(this);
+    setMinimumWidth(widgets::titleBarWidth(*this));
 }
 
 void TDU_AU::showDepot(bool visible)
