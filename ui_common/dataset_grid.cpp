@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -322,6 +323,11 @@ void DatasetGrid::setColumns(const QList<GridColumn>& columns)
     m_model->setReadOnly(m_readOnly);
     setModel(m_model);
     delete old;
+    // A column starts at least as wide as its heading, so that no caption is cut; a screen's own
+    // widths and the user's saved layout come after.
+    for (int c = 0; c < columns.size(); ++c)
+        if (horizontalHeader()->sectionSize(c) < horizontalHeader()->sectionSizeHint(c))
+            horizontalHeader()->resizeSection(c, horizontalHeader()->sectionSizeHint(c));
     for (int c = 0; c < columns.size(); ++c)
         if (columns[c].kind == GridColumn::Kind::Lookup)
             setItemDelegateForColumn(c, new LookupDelegate(this));

@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "masterdata/reference_lists.h"
 #include "masterdata/third_parties.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -21,14 +22,10 @@ TCOMPTES::TCOMPTES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
                 GridColumn::plain("SOLDE_INI", "SOLDE INI"), GridColumn::check("REG_V_C", "CAISSE")});
     addNavigator();
     setAppending(true);
-    cxButton2 = new QPushButton(QStringLiteral("Supprimer"), this);
-    cxButton2->setObjectName("cxButton2");
-    cxButton1 = new QPushButton(QStringLiteral("Fermer"), this);
-    cxButton1->setObjectName("cxButton1");
-    for (QPushButton* b : {cxButton2, cxButton1}) {
-        b->setAutoDefault(false);
+    cxButton2 = widgets::namedButton("cxButton2", QStringLiteral("Supprimer"), this);
+    cxButton1 = widgets::namedButton("cxButton1", QStringLiteral("Fermer"), this);
+    for (QPushButton* b : {cxButton2, cxButton1})
         m_buttons->insertWidget(m_buttons->count() - 1, b);
-    }
     connect(cxButton1, &QPushButton::clicked, this, &TCOMPTES::cxButton1Click);
     connect(cxButton2, &QPushButton::clicked, this, &TCOMPTES::cxButton2Click);
     connect(cxGrid1, &DatasetGrid::editSubmitted, this, &TCOMPTES::cxGrid1DBTableView1EditKeyDown);

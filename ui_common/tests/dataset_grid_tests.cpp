@@ -4,6 +4,7 @@
 
 #include "ui_common/dataset_grid.h"
 
+#include <QHeaderView>
 #include <QTest>
 
 using namespace vorta;
@@ -127,4 +128,13 @@ TEST_F(GridMoves, ARowDeletedByTheDatasetIsNoMoveOfTheUser)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(ds().field("MARQUE").asString(), "ALPHA");
+}
+
+// A long heading is shown whole: the column starts as wide as its caption needs.
+TEST_F(GridMoves, AColumnIsAsWideAsItsHeading)
+{
+    grid->setColumns({GridColumn::plain("MARQUE", "NOM COMPLET DE LA MARQUE DU PRODUIT")});
+    const QHeaderView* header = grid->horizontalHeader();
+    EXPECT_GT(header->sectionSizeHint(0), header->defaultSectionSize());
+    EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
 }
