@@ -1,9 +1,11 @@
 // Saving a transfer of 200 lines ("Valider": lines given the header's date and depots, every line
 // asked of the source depot's stock again, totals, number under the series lock, lock, commit) on a
 // company database holding 1,000,000 movement lines (5,000 articles in 2 depots: the opening
-// inventory and 995,000 exit lines), against bare inserts of the same header and lines in the same
-// run. Prints both mean times, their ratio, and the split of the save's time by step (the stock check
-// being one statement over the stored transfer).
+// inventory and 995,000 exit lines spread from January to October), against bare inserts of the same
+// header and lines in the same run. Two dates: the 10th of March, with most of the year's exits of
+// each article after it (the check walks every later balance of the source depot), and the 31st of
+// December, after every movement, as the transfer of the day. Prints the mean times, their ratio, and
+// the split of the save's time by step (the stock check being one statement over the stored transfer).
 // --tiny: 50 articles and 2,000 movement lines, one run of each. --save_db=PATH keeps the filled
 // company database at PATH and reuses it on the next run, with the stock view and procedures of the
 // current build installed again (each run adds its transfers to it).
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 
 using namespace vorta;
 
@@ -39,9 +42,18 @@ constexpr int kLines = 200;
 std::unique_ptr<TDM> g_dm;
 QString g_keptDatabase; // --save_db
 ScriptedInteraction g_ui;
-double g_saveMs = 0, g_rawMs = 0;
-std::map<QString, double> g_stepMs; // summed over the saves, by step of "Valider"
-int g_saves = 0, g_raws = 0;
+
+// One date of the transfers measured.
+struct Measure
+{
+    const char* name;
+    QDate date;
+    double saveMs = 0, rawMs = 0;
+    std::map<QString, double> stepMs; // summed over the saves, by step of "Valider"
+    int saves = 0, raws = 0;
+};
+Measure g_measures[] = {{"dated 10/03, most exits after it", QDate(2026, 3, 10), 0, 0, {}, 0, 0},
+                        {"dated 31/12, after every movement", QDate(2026, 12, 31), 0, 0, {}, 0, 0}};
 
 void raw(db::Transaction& tr, const QString& sql)
 {
@@ -108,14 +120,14 @@ test::CompanyCopies filledCompany()
 }
 
 // A new transfer with 200 stored lines, as the entry leaves it before "Valider".
-void prepareTransfer(TDM& dm)
+void prepareTransfer(TDM& dm, const QDate& date)
 {
     data::Dataset& h = dm.ds(QStringLiteral("ENTET_TRANSFERT"));
     if (!h.isActive())
         h.open();
     h.append();
     h.field(QStringLiteral("NUM_PIECE")).setValue(0);
-    h.field(QStringLiteral("DATE_PIECE")).setValue(QDate(2026, 3, 10));
+    h.field(QStringLiteral("DATE_PIECE")).setValue(date);
     h.field(QStringLiteral("ID_MAGAZIN_1")).setValue(1);
     h.field(QStringLiteral("ID_MAGAZIN_2")).setValue(2);
     h.field(QStringLiteral("LOCKED")).setValue(1);
@@ -132,19 +144,19 @@ void prepareTransfer(TDM& dm)
     h.edit();
 }
 
-void BM_SaveTransfer(benchmark::State& state)
+void BM_SaveTransfer(benchmark::State& state, Measure* m)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        prepareTransfer(*g_dm);
+        prepareTransfer(*g_dm, m->date);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         stock::TransferSave save(*g_dm, g_ui);
         const bool saved = save.save(stock::kTransferKind, true);
-        g_saveMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_saves;
+        m->saveMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++m->saves;
         for (const auto& step : save.stepTimes())
-            g_stepMs[step.name] += step.seconds * 1000;
+            m->stepMs[step.name] += step.seconds * 1000;
         if (!saved) {
             state.SkipWithError("the transfer was not saved");
             return;
@@ -175,7 +187,7 @@ void BM_StockRecheck(benchmark::State& state)
     }
 }
 
-void BM_RawInsert(benchmark::State& state)
+void BM_RawInsert(benchmark::State& state, Measure* m)
 {
     db::Transaction& tr = g_dm->TR_VORTA;
     for (auto _ : state) {
@@ -183,20 +195,21 @@ void BM_RawInsert(benchmark::State& state)
         const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_TRANSFERT_ID_ENTETE_GEN"));
         db::executeSql(tr, QStringLiteral("INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, "
                                           "ID_MAGAZIN_1, ID_MAGAZIN_2, SORTIE_STOCK, ENTREE_STOCK, LOCKED) VALUES "
-                                          "(:ID, 0, DATE '2026-03-10', 1, 2, 1, 1, 1)"),
-                       {{QStringLiteral("ID"), id}});
+                                          "(:ID, 0, :D, 1, 2, 1, 1, 1)"),
+                       {{QStringLiteral("ID"), id}, {QStringLiteral("D"), m->date}});
         db::Query ins(tr, QStringLiteral("INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, "
                                          "ID_MAGAZIN_2, DATE_PIECE, NUM_PIECE, ID_ARTICLE, QUANTITE, PAMP, HT) VALUES "
-                                         "(GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), :H, 1, 2, DATE '2026-03-10', '0', "
+                                         "(GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), :H, 1, 2, :D, '0', "
                                          ":A, 1, 100, 100)"));
         for (int i = 0; i < kLines; ++i) {
             ins.bind(QStringLiteral("H"), id);
+            ins.bind(QStringLiteral("D"), m->date);
             ins.bind(QStringLiteral("A"), 100 + (i * 7) % g_articles);
             ins.execute();
         }
         tr.commitRetaining();
-        g_rawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_raws;
+        m->rawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++m->raws;
     }
 }
 
@@ -232,22 +245,26 @@ int main(int argc, char** argv)
     stock::installTransferRules(*g_dm);
     g_dm->PARAMETRES().open();
     g_dm->DOSSIERS().open();
-    if (tiny) {
-        benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(1);
-        benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(1);
-        benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(1);
-    } else {
-        benchmark::RegisterBenchmark("BM_SaveTransfer", BM_SaveTransfer)->Iterations(5)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_RawInsert", BM_RawInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(5)->Unit(benchmark::kMillisecond);
+    const int iterations = tiny ? 1 : 5;
+    for (Measure& m : g_measures) {
+        benchmark::RegisterBenchmark((std::string("BM_SaveTransfer ") + m.name).c_str(), BM_SaveTransfer, &m)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_RawInsert ") + m.name).c_str(), BM_RawInsert, &m)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(iterations)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
-    const double save = g_saves ? g_saveMs / g_saves : 0, bare = g_raws ? g_rawMs / g_raws : 0;
     const double guard = g_guards ? g_guardMs / g_guards : 0;
-    std::printf("save %.1f ms, bare inserts %.1f ms, ratio %.2f; the lines asked one by one (checkExits) %.1f ms\n",
-                save, bare, bare > 0 ? save / bare : 0.0, guard);
-    for (const auto& [name, ms] : g_stepMs)
-        std::printf("  step %-10s %8.1f ms\n", qPrintable(name), g_saves ? ms / g_saves : 0.0);
+    for (const Measure& m : g_measures) {
+        const double save = m.saves ? m.saveMs / m.saves : 0, bare = m.raws ? m.rawMs / m.raws : 0;
+        std::printf("%s: save %.1f ms, bare inserts %.1f ms, ratio %.2f\n", m.name, save, bare,
+                    bare > 0 ? save / bare : 0.0);
+        for (const auto& [name, ms] : m.stepMs)
+            std::printf("  step %-10s %8.1f ms\n", qPrintable(name), m.saves ? ms / m.saves : 0.0);
+    }
+    std::printf("the lines dated 10/03 asked one by one (checkExits) %.1f ms\n", guard);
     g_dm.reset();
     return 0;
 }

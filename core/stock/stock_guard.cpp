@@ -109,31 +109,53 @@ ViewMovement movementOf(const db::Query& q, int first)
             q.value(first + 3).toString(), micro(q.value(first + 4).toDouble())};
 }
 
-// Within a day, entries come before exits, as on the stock card.
-constexpr auto kMovementOrder = "M.DATE_OPER, IIF(M.SENS IN ('1', '2', '3', '4'), 0, 1), M.ID_ES";
-
-// The verdict on `line` given the movements of its article and depot (and entry reference), in the
-// order of kMovementOrder.
-template <typename Movements> StockVerdict verdictOn(const StockExit& line, const Movements& movements)
+// Within a day entries come before exits, as on the stock card, then by kind and line.
+void sortMovements(std::vector<ViewMovement>& rows)
 {
-    StockVerdict verdict;
-    struct Later
-    {
-        QDate date;
-        QString number;
-        qint64 quantity;
+    const auto entersFirst = [](const ViewMovement& m) {
+        return m.sens == u"1" || m.sens == u"2" || m.sens == u"3" || m.sens == u"4" ? 0 : 1;
     };
-    std::vector<Later> later;
-    qint64 atDate = 0;
-    for (const ViewMovement& m : movements) {
-        if (line.replacedLine && m.id == *line.replacedLine && comesFrom(line.table, m.sens))
-            continue; // the stored version of the line being changed
-        if (m.date <= line.date)
-            atDate += m.quantity;
-        else
-            later.push_back({m.date, m.number, m.quantity});
-    }
+    std::sort(rows.begin(), rows.end(), [&](const ViewMovement& x, const ViewMovement& y) {
+        return std::make_tuple(x.date, entersFirst(x), x.sens, x.id) <
+               std::make_tuple(y.date, entersFirst(y), y.sens, y.id);
+    });
+}
 
+// The day up to which the stock of a pair is taken from its running total: the document's date, or the
+// end of the year when the document lies beyond it (later movements are not counted then).
+QDate lastCountedDay(const QDate& date, const std::optional<QDate>& until)
+{
+    return until && *until < date ? *until : date;
+}
+
+// What the guards know of a pair (article, depot, and entry reference in entry-reference mode): its stock
+// over every dated movement (STOCK_CUMULS) and its movements dated after a day, in movement order.
+struct PairStock
+{
+    qint64 total = 0; // millionths
+    std::vector<ViewMovement> after;
+};
+
+// The verdict on `line` given its pair: the stock at the document's date is the total less what came
+// after that date (and less the stored version of the line being changed), the later balances are
+// walked over the movements up to the end of the year. `after` holds at least the movements dated after
+// lastCountedDay(line.date, until); `replaced` is the stored version of the line when it counts in the
+// pair.
+StockVerdict verdictOn(const StockExit& line, const PairStock& pair, const std::optional<QDate>& until,
+                       const std::optional<ViewMovement>& replaced)
+{
+    const QDate counted = lastCountedDay(line.date, until);
+    const auto isReplaced = [&](const ViewMovement& m) {
+        return line.replacedLine && m.id == *line.replacedLine && comesFrom(line.table, m.sens);
+    };
+    qint64 atDate = pair.total;
+    for (const ViewMovement& m : pair.after)
+        if (m.date > counted)
+            atDate -= m.quantity;
+    if (replaced && replaced->date <= counted)
+        atDate -= replaced->quantity;
+
+    StockVerdict verdict;
     atDate -= micro(line.quantity);
     verdict.stockAtDate = fromMicro(atDate);
     if (atDate < 0) {
@@ -141,14 +163,16 @@ template <typename Movements> StockVerdict verdictOn(const StockExit& line, cons
         return verdict;
     }
     qint64 running = atDate;
-    for (const Later& row : later) {
-        running += row.quantity;
+    for (const ViewMovement& m : pair.after) {
+        if (m.date <= line.date || (until && m.date > *until) || isReplaced(m))
+            continue;
+        running += m.quantity;
         if (running < 0) {
             verdict.outcome = StockVerdict::Outcome::NegativeLater;
-            verdict.negativeDate = row.date;
-            verdict.documentNumber = row.number;
+            verdict.negativeDate = m.date;
+            verdict.documentNumber = m.number;
             verdict.negativeStock = fromMicro(running);
-            verdict.message = laterNegativeMessage(row.date, row.number, verdict.negativeStock);
+            verdict.message = laterNegativeMessage(m.date, m.number, verdict.negativeStock);
             return verdict;
         }
     }
@@ -165,54 +189,100 @@ QString parameterList(const QString& prefix, std::size_t count)
     return names.join(QStringLiteral(", "));
 }
 
+// Entry references compare as the server compares them: blanks at the end left out, an empty
+// reference the same as none.
+QString referenceKey(const QVariant& v)
+{
+    QString t = v.isNull() ? QString() : v.toString();
+    while (t.endsWith(u' '))
+        t.chop(1);
+    return t;
+}
+
+// The rows a pair query gives: kind 0 a running total, kind 1 a movement after the day asked.
+// Columns: kind, article, depot, reference, date, sens, line, number, quantity.
+constexpr auto kTotalRow = "SELECT 0 AS K, %1 AS A, %2 AS D, %3 AS R, CAST(NULL AS DATE), CAST(NULL AS VARCHAR(1)), "
+                           "CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(12)), SUM(C.QTE) ";
+constexpr auto kAfterRow = "SELECT 1, %1, %2, %3, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE ";
+
 } // namespace
 
 StockVerdict StockGuard::checkExit(const StockExit& line) const
 {
-    // While a line is typed: the article's kind and flag with the end of the fiscal year in one
-    // look-up, then the movements of the article in the depot, the pair driving the view through its
-    // (article, depot, date) indexes as in checkExits (a condition on the view itself, or one that
-    // names the article row or a sub-select, makes the server read several times the pages).
-    std::optional<QDate> until = m_yearEnd;
-    {
-        db::Query q(*m_tr, QStringLiteral("SELECT AR.MATIERE, AR.GESTION_STOCK, "
-                                          "(SELECT FIRST 1 EXER_AU FROM PARAMETRES ORDER BY ID_PARAM) "
-                                          "FROM ARTICLES AR WHERE AR.ID_ART = :ID_ART"));
-        q.bind(QStringLiteral("ID_ART"), line.article);
-        q.open();
-        if (!q.next())
-            return {}; // no article row: nothing to test, as for an article kept out of stock
-        // An empty kind or flag reads as 0, as the screens read it.
-        const qint64 matiere = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-        const qint64 gestion = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
-        if (matiere == 1 || gestion != 1)
-            return {};
-        if (!until && !q.isNull(2) && q.value(2).toDate().isValid())
-            until = q.value(2).toDate();
+    // While a line is typed, one statement: the article's kind and stock flag with the end of the
+    // fiscal year (kind 3, in the date, line and quantity columns), the pair's running total, its
+    // movements after the document's date (or after the year's end for a document beyond it) and, for
+    // a line being changed, its stored version.
+    const bool byReference = m_mode == StockMode::EntryReference;
+    const QString yearEnd = m_yearEnd ? QStringLiteral("CAST(:AU AS DATE)")
+                                      : QStringLiteral("(SELECT FIRST 1 EXER_AU FROM PARAMETRES ORDER BY ID_PARAM)");
+    const QString pairColumns[] = {QStringLiteral("CAST(:ID_ART AS INTEGER)"), QStringLiteral("CAST(:ID_MAG AS INTEGER)"),
+                                   QStringLiteral("CAST(NULL AS VARCHAR(12))")};
+    QString sql = QStringLiteral("SELECT 3, %1, %2, %3, %4, CAST(NULL AS VARCHAR(1)), AR.MATIERE, "
+                                 "CAST(NULL AS VARCHAR(12)), AR.GESTION_STOCK FROM ARTICLES AR "
+                                 "WHERE AR.ID_ART = :ID_ART UNION ALL ")
+                      .arg(pairColumns[0], pairColumns[1], pairColumns[2], yearEnd);
+    sql += QLatin1String(kTotalRow).arg(pairColumns[0], pairColumns[1], pairColumns[2]) +
+           QStringLiteral("FROM STOCK_CUMULS C WHERE C.ID_ARTICLE = :ID_ART AND C.ID_MAGAZIN = :ID_MAG ");
+    if (byReference)
+        sql += QStringLiteral("AND C.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
+    sql += QStringLiteral("UNION ALL ") + QLatin1String(kAfterRow).arg(pairColumns[0], pairColumns[1], pairColumns[2]) +
+           QStringLiteral("FROM MOUVEMENTS_APRES(:ID_ART, :ID_MAG, "
+                          "MINVALUE(CAST(:D AS DATE), COALESCE(%1, CAST(:D AS DATE)))) M ")
+               .arg(yearEnd);
+    if (byReference)
+        sql += QStringLiteral("WHERE M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
+    if (line.replacedLine) {
+        // The stored version of the line, when it counts in this pair; the view's key columns reach each
+        // table's primary key, the pair's columns are only tested ("+ 0").
+        sql += QStringLiteral("UNION ALL SELECT 2, %1, %2, %3, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
+                              "M.QTE_INI + M.QTE_ENT - M.QTE_SRT FROM VIEW_MOUVEMENTS M "
+                              "WHERE M.ID_ES = :LINE AND M.DATE_OPER IS NOT NULL "
+                              "AND M.ID_ARTICLE + 0 = :ID_ART AND M.ID_MAGAZIN + 0 = :ID_MAG ")
+                   .arg(pairColumns[0], pairColumns[1], pairColumns[2]);
+        if (byReference)
+            sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
     }
-
-    QString sql = QStringLiteral(
-        "SELECT M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
-        "FROM (SELECT CAST(:ID_ART AS INTEGER) AS A, CAST(:ID_MAG AS INTEGER) AS D FROM RDB$DATABASE) P "
-        "LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
-        "WHERE M.DATE_OPER IS NOT NULL ");
-    if (m_mode == StockMode::EntryReference)
-        sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
-    if (until)
-        sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
-    sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
     db::Query q(*m_tr, sql);
     q.bind(QStringLiteral("ID_ART"), line.article);
     q.bind(QStringLiteral("ID_MAG"), line.depot);
-    if (m_mode == StockMode::EntryReference)
+    q.bind(QStringLiteral("D"), line.date);
+    if (m_yearEnd)
+        q.bind(QStringLiteral("AU"), *m_yearEnd);
+    if (byReference)
         q.bind(QStringLiteral("REF_ENTREE"), line.refEntree.isEmpty() ? QVariant() : QVariant(line.refEntree));
-    if (until)
-        q.bind(QStringLiteral("AU"), *until);
+    if (line.replacedLine)
+        q.bind(QStringLiteral("LINE"), *line.replacedLine);
     q.open();
-    std::vector<ViewMovement> movements;
-    while (q.next())
-        movements.push_back(movementOf(q, 0));
-    return verdictOn(line, movements);
+    bool article = false, managed = false;
+    std::optional<QDate> until;
+    PairStock pair;
+    std::optional<ViewMovement> replaced;
+    while (q.next()) {
+        const qint64 kind = q.value(0).toLongLong();
+        if (kind == 3) {
+            article = true;
+            // An empty kind or flag reads as 0, as the screens read it.
+            const qint64 matiere = q.isNull(6) ? 0 : q.value(6).toLongLong();
+            const qint64 gestion = q.isNull(8) ? 0 : q.value(8).toLongLong();
+            managed = matiere != 1 && gestion == 1;
+            if (!q.isNull(4) && q.value(4).toDate().isValid())
+                until = q.value(4).toDate();
+        } else if (kind == 0) {
+            pair.total = q.isNull(8) ? 0 : micro(q.value(8).toDouble());
+        } else {
+            ViewMovement m = movementOf(q, 4);
+            if (kind == 1)
+                pair.after.push_back(std::move(m));
+            else if (comesFrom(line.table, m.sens))
+                replaced = std::move(m);
+        }
+    }
+    // No article row: nothing to test, as for an article kept out of stock or a service.
+    if (!article || !managed)
+        return {};
+    sortMovements(pair.after);
+    return verdictOn(line, pair, until, replaced);
 }
 
 std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& lines) const
@@ -257,67 +327,124 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     }
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
                 pairs.end());
+    QDate after;
+    for (const StockExit& line : lines) {
+        const QDate counted = lastCountedDay(line.date, until);
+        if (!after.isValid() || counted < after)
+            after = counted;
+    }
 
-    // The movements of each managed article in each depot (and reference). The pairs are a derived
-    // table that the view is left-joined to: for each pair the server then reads every table through
-    // its (article, depot, date) index on both columns, whatever the index statistics, and each row
-    // once. Conditions on the view itself do worse: IN lists are tested again on every row read (a
-    // cost per row that grows with the list) and, with statistics never computed, take the one-column
-    // depot indexes; an OR of (article, depot) pairs reads every table whole; an inner join is taken
-    // as a hash join over every movement.
-    std::map<std::pair<int, int>, std::vector<std::pair<QVariant, ViewMovement>>> movements;
-    for (std::size_t from = 0; from < pairs.size(); from += kChunk) {
-        const std::size_t count = std::min(kChunk, pairs.size() - from);
+    // Each pair's running totals by entry reference and its movements after the earliest day asked. The
+    // pairs are a derived table that the totals and the movements are left-joined to, so that each pair
+    // is read through the (article, depot) indexes whatever the index statistics.
+    struct Row
+    {
+        QVariant reference;
+        ViewMovement movement;
+    };
+    struct Read
+    {
+        std::vector<std::pair<QVariant, qint64>> totals; // by reference
+        std::vector<Row> after;
+    };
+    std::map<std::pair<int, int>, Read> read;
+    // The pairs' derived table appears twice in the statement, and a statement may name at most 256
+    // tables, views and procedures.
+    constexpr std::size_t kPairChunk = 100;
+    for (std::size_t from = 0; from < pairs.size(); from += kPairChunk) {
+        const std::size_t count = std::min(kPairChunk, pairs.size() - from);
         QStringList rows;
         for (std::size_t i = 0; i < count; ++i)
             rows << QStringLiteral("SELECT CAST(:A%1 AS INTEGER) AS A, CAST(:D%1 AS INTEGER) AS D FROM RDB$DATABASE")
                         .arg(i);
-        QString sql = QStringLiteral(
-            "SELECT M.ID_ARTICLE, M.ID_MAGAZIN, %1, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
-            "M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS QTE "
-            "FROM (%2) P LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
-            "WHERE M.DATE_OPER IS NOT NULL ")
-                          .arg(byReference ? QStringLiteral("M.REF_ENTREE") : QStringLiteral("NULL"),
-                               rows.join(QStringLiteral(" UNION ALL ")));
-        if (until)
-            sql += QStringLiteral("AND M.DATE_OPER <= :AU ");
-        sql += QStringLiteral("ORDER BY ") + QLatin1String(kMovementOrder);
+        const QString derived = rows.join(QStringLiteral(" UNION ALL "));
+        const QString sql =
+            QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("C.REF_ENTREE")) +
+            QStringLiteral("FROM (%1) P LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D "
+                           "WHERE C.ID_ARTICLE IS NOT NULL GROUP BY P.A, P.D, C.REF_ENTREE UNION ALL ")
+                .arg(derived) +
+            QLatin1String(kAfterRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("M.REF_ENTREE")) +
+            QStringLiteral("FROM (%1) P LEFT JOIN MOUVEMENTS_APRES(P.A, P.D, :APRES) M ON 1 = 1 "
+                           "WHERE M.ID_ES IS NOT NULL")
+                .arg(derived);
         db::Query q(*m_tr, sql);
         for (std::size_t i = 0; i < count; ++i) {
             q.bind(QStringLiteral("A%1").arg(i), pairs[from + i].first);
             q.bind(QStringLiteral("D%1").arg(i), pairs[from + i].second);
         }
-        if (until)
-            q.bind(QStringLiteral("AU"), *until);
+        q.bind(QStringLiteral("APRES"), after);
         q.open();
-        while (q.next())
-            movements[{int(q.value(0).toLongLong()), int(q.value(1).toLongLong())}].push_back(
-                {q.isNull(2) ? QVariant() : q.value(2), movementOf(q, 3)});
+        while (q.next()) {
+            Read& r = read[{int(q.value(1).toLongLong()), int(q.value(2).toLongLong())}];
+            const QVariant reference = q.isNull(3) ? QVariant() : q.value(3);
+            if (q.value(0).toLongLong() == 0)
+                r.totals.emplace_back(reference, q.isNull(8) ? 0 : micro(q.value(8).toDouble()));
+            else
+                r.after.push_back({reference, movementOf(q, 4)});
+        }
     }
 
-    static const std::vector<std::pair<QVariant, ViewMovement>> kNone;
+    // The stored versions of the lines being changed.
+    std::map<qint64, std::vector<std::pair<Row, std::pair<int, int>>>> stored;
+    std::vector<qint64> replacedIds;
+    for (const StockExit& line : lines)
+        if (line.replacedLine && managed.count(line.article))
+            replacedIds.push_back(*line.replacedLine);
+    std::sort(replacedIds.begin(), replacedIds.end());
+    replacedIds.erase(std::unique(replacedIds.begin(), replacedIds.end()), replacedIds.end());
+    for (std::size_t from = 0; from < replacedIds.size(); from += kChunk) {
+        const std::size_t count = std::min(kChunk, replacedIds.size() - from);
+        QStringList rows;
+        for (std::size_t i = 0; i < count; ++i)
+            rows << QStringLiteral("SELECT CAST(:L%1 AS INTEGER) AS ID FROM RDB$DATABASE").arg(i);
+        db::Query q(*m_tr, QStringLiteral("SELECT M.ID_ARTICLE, M.ID_MAGAZIN, M.REF_ENTREE, M.DATE_OPER, M.SENS, "
+                                          "M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
+                                          "FROM (%1) I LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ES = I.ID "
+                                          "WHERE M.DATE_OPER IS NOT NULL")
+                               .arg(rows.join(QStringLiteral(" UNION ALL "))));
+        for (std::size_t i = 0; i < count; ++i)
+            q.bind(QStringLiteral("L%1").arg(i), replacedIds[from + i]);
+        q.open();
+        while (q.next()) {
+            ViewMovement m = movementOf(q, 3);
+            const qint64 id = m.id;
+            stored[id].push_back({Row{q.isNull(2) ? QVariant() : q.value(2), std::move(m)},
+                                  {int(q.value(0).toLongLong()), int(q.value(1).toLongLong())}});
+        }
+    }
+
+    static const Read kNone;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const StockExit& line = lines[i];
         if (!managed.count(line.article))
             continue; // not tested
-        const auto found = movements.find({line.article, line.depot});
-        const auto& all = found == movements.end() ? kNone : found->second;
-        // In entry-reference mode only the movements of the line's reference count (an empty
-        // reference is the movements without one); text compares as the server does, blanks at
-        // the end left out.
-        const auto unpadded = [](QString t) {
-            while (t.endsWith(u' '))
-                t.chop(1);
-            return t;
-        };
+        const auto found = read.find({line.article, line.depot});
+        const Read& all = found == read.end() ? kNone : found->second;
+        // In entry-reference mode only the rows of the line's reference count (an empty reference is
+        // the rows without one); text compares as the server does, blanks at the end left out.
         const bool noReference = line.refEntree.isEmpty();
-        const QString reference = unpadded(line.refEntree);
-        std::vector<ViewMovement> own;
-        own.reserve(all.size());
-        for (const auto& [ref, m] : all)
-            if (!byReference || (ref.isNull() ? noReference : !noReference && unpadded(ref.toString()) == reference))
-                own.push_back(m);
-        verdicts[i] = verdictOn(line, own);
+        const QString reference = referenceKey(line.refEntree);
+        const auto ownReference = [&](const QVariant& ref) {
+            return !byReference || (ref.isNull() ? noReference : !noReference && referenceKey(ref) == reference);
+        };
+        PairStock pair;
+        for (const auto& [ref, total] : all.totals)
+            if (ownReference(ref))
+                pair.total += total;
+        for (const Row& row : all.after)
+            if (ownReference(row.reference))
+                pair.after.push_back(row.movement);
+        sortMovements(pair.after);
+        std::optional<ViewMovement> replaced;
+        if (line.replacedLine) {
+            const auto versions = stored.find(*line.replacedLine);
+            if (versions != stored.end())
+                for (const auto& [row, where] : versions->second)
+                    if (comesFrom(line.table, row.movement.sens) && where == std::make_pair(line.article, line.depot) &&
+                        ownReference(row.reference))
+                        replaced = row.movement;
+        }
+        verdicts[i] = verdictOn(line, pair, until, replaced);
     }
     return verdicts;
 }
@@ -354,16 +481,6 @@ void bindDocument(db::Query& q, const StoredDocument& document)
     q.bind(QStringLiteral("HDEPOT"), document.depot);
 }
 
-// Entry references compare as the server compares them: blanks at the end left out, an empty
-// reference the same as none.
-QString referenceKey(const QVariant& v)
-{
-    QString t = v.isNull() ? QString() : v.toString();
-    while (t.endsWith(u' '))
-        t.chop(1);
-    return t;
-}
-
 } // namespace
 
 void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy& policy) const
@@ -385,7 +502,7 @@ void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy
             db::Query q(*m_tr, sql);
             bindDocument(q, document);
             q.execute();
-            return;
+            break;
         } catch (const db::DatabaseError& e) {
             const bool busy = e.category() == db::ErrorCategory::LockConflict ||
                               e.category() == db::ErrorCategory::Duplicate;
@@ -398,6 +515,25 @@ void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy
         if (policy.pause.count() > 0)
             QThread::msleep(static_cast<unsigned long>(policy.pause.count()));
     }
+
+    // Held, the pairs' running totals can be folded: a pair gathers a row per line written since its
+    // last fold, and is folded once those rows outnumber its entry references by more than a few.
+    std::vector<std::pair<QVariant, QVariant>> crowded;
+    {
+        db::Query q(*m_tr, QStringLiteral("SELECT P.A, P.D FROM (SELECT DISTINCT L.A, L.D FROM (%1) L "
+                                          "WHERE L.A IS NOT NULL AND L.D IS NOT NULL) P "
+                                          "LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D "
+                                          "WHERE C.ID_ARTICLE IS NOT NULL GROUP BY P.A, P.D "
+                                          "HAVING COUNT(*) > 16 + COUNT(DISTINCT C.REF_ENTREE)")
+                               .arg(documentLines(document.table)));
+        bindDocument(q, document);
+        q.open();
+        while (q.next())
+            crowded.emplace_back(q.value(0), q.value(1));
+    }
+    for (const auto& [article, depot] : crowded)
+        db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(:A, :D)"),
+                       {{QStringLiteral("A"), article}, {QStringLiteral("D"), depot}});
 }
 
 std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocument& document) const
@@ -405,20 +541,14 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
     const bool byReference = m_mode == StockMode::EntryReference;
     const QString lines = documentLines(document.table);
     const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
-
-    // Each pair's movements as stored, the document's own lines among them at the date and depot the
-    // save gives them: the document's pairs drive the view through its (article, depot, date) indexes,
-    // as in checkExits, in one statement of a fixed text whatever the document. The balances are
-    // summed here: the server's window sums over the same rows cost several times the reading.
-    const QString sql =
-        QStringLiteral("SELECT P.A, P.D, P.R, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, "
-                       "M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
-                       "FROM (SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P "
-                       "LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ARTICLE = P.A AND M.ID_MAGAZIN = P.D "
-                       "WHERE M.DATE_OPER IS NOT NULL %3 %4")
-            .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"),
-                 lines, until ? QStringLiteral("AND M.DATE_OPER <= :AU") : QString(),
-                 byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+    // The document's pairs, its own lines counted at the date and depot the save gives them.
+    const QString pairs =
+        QStringLiteral("(SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P ")
+            .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"), lines);
+    const QString totals =
+        QStringLiteral("FROM ") + pairs +
+        QStringLiteral("LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D %1 GROUP BY P.A, P.D, P.R ")
+            .arg(byReference ? QStringLiteral("AND C.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
     struct PairKey
     {
         qint64 article, depot;
@@ -428,32 +558,77 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
             return std::tie(article, depot, reference) < std::tie(o.article, o.depot, o.reference);
         }
     };
-    std::map<PairKey, std::vector<ViewMovement>> movements;
+
+    // First each pair's running total and the two figures of its later movements summed on the server:
+    // a document the stock supplies is accepted without its pairs' movements travelling.
+    {
+        const QString sql =
+            QStringLiteral("SELECT 0, P.A, P.D, P.R, SUM(C.QTE), CAST(NULL AS NUMERIC(18,6)) ") + totals +
+            QStringLiteral("UNION ALL SELECT 1, P.A, P.D, P.R, S.APRES, S.PLUS_BAS FROM ") + pairs +
+            QStringLiteral("LEFT JOIN STOCK_APRES_RESUME(P.A, P.D, %1, P.R, CAST(:D AS DATE), CAST(:AU AS DATE)) S "
+                           "ON 1 = 1")
+                .arg(byReference ? 1 : 0);
+        struct Summary
+        {
+            qint64 total = 0, after = 0;
+            std::optional<qint64> lowest;
+        };
+        std::map<PairKey, Summary> summaries;
+        db::Query q(*m_tr, sql);
+        bindDocument(q, document);
+        q.bind(QStringLiteral("D"), document.date);
+        q.bind(QStringLiteral("AU"), until ? QVariant(*until) : QVariant());
+        q.open();
+        while (q.next()) {
+            Summary& s = summaries[{q.value(1).toLongLong(), q.value(2).toLongLong(), referenceKey(q.value(3))}];
+            const qint64 value = q.isNull(4) ? 0 : micro(q.value(4).toDouble());
+            if (q.value(0).toLongLong() == 0) {
+                s.total += value;
+            } else {
+                s.after += value;
+                if (!q.isNull(5))
+                    s.lowest = micro(q.value(5).toDouble());
+            }
+        }
+        const bool supplied = std::all_of(summaries.begin(), summaries.end(), [](const auto& entry) {
+            const Summary& s = entry.second;
+            const qint64 atDate = s.total - s.after;
+            return atDate >= 0 && (!s.lowest || atDate + *s.lowest >= 0);
+        });
+        if (supplied)
+            return std::nullopt;
+    }
+
+    // Some pair is short: its movements are read to say which balance turns negative and where.
+    const QString sql =
+        QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("P.R")) + totals +
+        QStringLiteral("UNION ALL ") +
+        QLatin1String(kAfterRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("P.R")) +
+        QStringLiteral("FROM ") + pairs +
+        QStringLiteral("LEFT JOIN MOUVEMENTS_APRES(P.A, P.D, :APRES) M ON 1 = 1 WHERE M.ID_ES IS NOT NULL %1")
+            .arg(byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+    std::map<PairKey, PairStock> stock;
     {
         db::Query q(*m_tr, sql);
         bindDocument(q, document);
-        if (until)
-            q.bind(QStringLiteral("AU"), *until);
+        q.bind(QStringLiteral("APRES"), lastCountedDay(document.date, until));
         q.open();
-        while (q.next())
-            movements[{q.value(0).toLongLong(), q.value(1).toLongLong(), referenceKey(q.value(2))}].push_back(
-                movementOf(q, 3));
+        while (q.next()) {
+            PairStock& pair = stock[{q.value(1).toLongLong(), q.value(2).toLongLong(), referenceKey(q.value(3))}];
+            if (q.value(0).toLongLong() == 0)
+                pair.total += q.isNull(8) ? 0 : micro(q.value(8).toDouble());
+            else
+                pair.after.push_back(movementOf(q, 4));
+        }
     }
 
-    // Within a day entries before exits, as on the stock card (kMovementOrder), then by line.
-    const auto entersFirst = [](const ViewMovement& m) {
-        return m.sens == u"1" || m.sens == u"2" || m.sens == u"3" || m.sens == u"4" ? 0 : 1;
-    };
     std::map<PairKey, StockVerdict> refused;
-    for (auto& [key, rows] : movements) {
-        std::sort(rows.begin(), rows.end(), [&](const ViewMovement& x, const ViewMovement& y) {
-            return std::make_tuple(x.date, entersFirst(x), x.sens, x.id) <
-                   std::make_tuple(y.date, entersFirst(y), y.sens, y.id);
-        });
-        // Every stored line is already in the stream: the verdict of a line adding nothing.
+    for (auto& [key, pair] : stock) {
+        sortMovements(pair.after);
+        // Every stored line is already counted: the verdict of a line adding nothing.
         StockExit asStored;
         asStored.date = document.date;
-        const StockVerdict v = verdictOn(asStored, rows);
+        const StockVerdict v = verdictOn(asStored, pair, until, std::nullopt);
         if (!v.accepted())
             refused.emplace(key, v);
     }

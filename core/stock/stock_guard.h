@@ -2,10 +2,11 @@
 // Stock guards: may a line take goods out of a depot without the stock turning negative, at the
 // document's date or at any later date of the fiscal year?
 //
-// The guard answers before the line is written: it reads the depot's movements in the caller's
-// transaction (so it sees the document's other, uncommitted lines), leaves out the stored version of
-// the line being changed, adds the new quantity at the document's date and walks the later movements.
-// It writes nothing, so a refused line leaves nothing behind in the transaction.
+// The guard answers before the line is written, in the caller's transaction (so it sees the document's
+// other, uncommitted lines): the stock of the pair at the document's date is its running total
+// (STOCK_CUMULS, kept by the movement tables' triggers) less the movements dated after it; the stored
+// version of the line being changed is left out, the new quantity added at the document's date and the
+// later movements walked. It writes nothing, so a refused line leaves nothing behind in the transaction.
 #include "core/db/database.h"
 #include "core/stock/stock_procedures.h"
 
@@ -107,8 +108,8 @@ public:
     // is not 1 are accepted untested.
     StockVerdict checkExit(const StockExit& line) const;
     // The same test for many lines at once (a document's lines at its save), each line on its own as
-    // checkExit tests it, with the movements of all their articles read in one query. One verdict per
-    // line, in order.
+    // checkExit tests it, with the running totals and later movements of all their pairs read together.
+    // One verdict per line, in order.
     std::vector<StockVerdict> checkExits(const std::vector<StockExit>& lines) const;
 
     // The save's hold on the stock: takes, for the rest of the transaction, the lock of every (article,
@@ -116,14 +117,16 @@ public:
     // another workstation saving a document of the same articles waits until this one is committed or
     // rolled back and then sees it. Taken before the check below and kept until the commit, it makes
     // the check hold for what is committed. Retries while another save holds them; then throws
-    // DatabaseError(LockConflict) with stockBusyMessage(). Must not be undone by a savepoint before the
-    // commit.
+    // DatabaseError(LockConflict) with stockBusyMessage(). Held, a pair whose running-total rows have
+    // piled up is folded into one row per entry reference. Must not be undone by a savepoint before
+    // the commit.
     void holdStock(const StoredDocument& document, const StockHoldPolicy& policy = {}) const;
     // The document's stored lines all at once, as they are about to be committed: for each (article,
     // depot) its lines take from (and entry reference, in entry-reference mode), the stock at the
-    // document's date and every later balance of the year, over that pair's movements read in one
-    // statement. The first line refused in key order, or empty. Articles kept out of stock and
-    // services are not tested. Writes nothing.
+    // document's date and every later balance of the year, in one statement that sends back two
+    // figures a pair (the pair's movements are read only when one is short, to say where). The first
+    // line refused in key order, or empty. Articles kept out of stock and services are not tested.
+    // Writes nothing.
     std::optional<DocumentRefusal> checkStoredDocument(const StoredDocument& document) const;
 
 private:

@@ -36,9 +36,15 @@ TEST(AuditLog, EveryChangeIsRecordedWithTheProgramUser)
     q.close();
     EXPECT_TRUE(db::selectValue(tr, "SELECT CHANGES FROM AUDIT_LOG WHERE OP = 'U'").toString().contains(
         QString::fromUtf8("MAGAZIN: Dépôt A -> Dépôt B")));
-    // Every business table has its trigger.
+    // Every business table has its trigger; the locks and the running stock quantities (written by the
+    // triggers of audited tables) have none.
+    EXPECT_EQ(db::selectValue(tr, "SELECT COUNT(*) FROM RDB$TRIGGERS T WHERE T.RDB$TRIGGER_NAME STARTING WITH 'AUD_' "
+                                  "AND T.RDB$RELATION_NAME IN ('AUDIT_LOG', 'VERROU_SERIES', 'STOCK_CUMULS')")
+                  .toInt(),
+              0);
     EXPECT_EQ(db::selectValue(tr, "SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
-                                  "AND R.RDB$VIEW_BLR IS NULL AND R.RDB$RELATION_NAME NOT IN ('AUDIT_LOG', 'VERROU_SERIES') AND NOT EXISTS "
+                                  "AND R.RDB$VIEW_BLR IS NULL AND R.RDB$RELATION_NAME NOT IN ('AUDIT_LOG', 'VERROU_SERIES', "
+                                  "'STOCK_CUMULS') AND NOT EXISTS "
                                   "(SELECT 1 FROM RDB$TRIGGERS T WHERE T.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
                                   "AND T.RDB$TRIGGER_NAME STARTING WITH 'AUD_')")
                   .toInt(),

@@ -518,3 +518,108 @@ TEST_F(StockDbTest, ServerChecksByEntryReference)
     EXPECT_NO_THROW(checkExitOnCard(tr(), d(1, 3), 1, 1, 12, QString()));
     EXPECT_THROW(checkStock(tr(), 1, 1, d(1, 3), 0, 11, QStringLiteral("A2")), db::DatabaseError);
 }
+
+// The running quantities (STOCK_CUMULS) always add up to what the movement view counts, pair by pair,
+// whatever is written: lines changed in every column that counts, headers added after their lines or
+// removed before them, transfer flags switched, lines without a date, a fold and a rebuild.
+TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
+{
+    addArticle(2, QStringLiteral("A2"));
+    // Pairs whose rows and the view's movements do not add up to the same quantity.
+    const auto apart = [&] {
+        db::Query q(tr(), QStringLiteral(
+                              "SELECT A, D, R, SUM(Q) FROM ("
+                              " SELECT ID_ARTICLE AS A, ID_MAGAZIN AS D, REF_ENTREE AS R, QTE AS Q FROM STOCK_CUMULS"
+                              " UNION ALL SELECT ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, -(QTE_INI + QTE_ENT - QTE_SRT)"
+                              " FROM VIEW_MOUVEMENTS WHERE DATE_OPER IS NOT NULL AND ID_ARTICLE IS NOT NULL"
+                              " AND ID_MAGAZIN IS NOT NULL) GROUP BY A, D, R HAVING SUM(Q) <> 0"));
+        q.open();
+        QStringList out;
+        while (q.next())
+            out << QStringLiteral("%1/%2/%3: %4")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+        return out.join(QStringLiteral("; ")).toStdString();
+    };
+    const auto value = [&](const QString& sql) { return db::selectValue(tr(), sql); };
+    const int sale = sell(d(2, 1), 4, QStringLiteral("00010"));
+    const int saleHeader = headerOf(sale);
+    const int transferLine = transfer({QStringLiteral("3"), d(2, 2), 1, 1, 2, 6, m("110"), 1, 1, {}});
+    const QVariant transferHeader =
+        value(QStringLiteral("SELECT ID_ENTETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = %1").arg(transferLine));
+    const int entryLine = purchase(d(2, 3), 9, m("100"));
+    const QVariant entryHeader = value(QStringLiteral("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = %1").arg(entryLine));
+    const int credit = entry({4, QStringLiteral("AV2"), d(2, 4), 1, 1, 2, m("100"), 1, {}, 0});
+    const int opening = inventory(2, 1, d(1, 1), 30, m("50"), QStringLiteral("LOT1"));
+
+    struct Write
+    {
+        const char* what;
+        QString sql;
+        QString then = {}; // a second statement, before the sums are compared
+    };
+    const Write writes[] = {
+        {"as written", {}, {}},
+        {"a sale's quantity", QStringLiteral("UPDATE SORTIES SET QUANTITE = 2.5 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's article", QStringLiteral("UPDATE SORTIES SET ID_ARTICLE = 2 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's depot", QStringLiteral("UPDATE SORTIES SET ID_MAGAZIN = 2 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's reference", QStringLiteral("UPDATE SORTIES SET REF_ENTREE = 'LOT1' WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale turned credit note", QStringLiteral("UPDATE SORTIES SET NATURE_SORTIE = 5 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale kept in stock", QStringLiteral("UPDATE SORTIES SET DESTOCKER = 0 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale taking stock again", QStringLiteral("UPDATE SORTIES SET DESTOCKER = 1 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale without a date", QStringLiteral("UPDATE SORTIES SET DATE_PIECE = NULL WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale dated again", QStringLiteral("UPDATE SORTIES SET DATE_PIECE = '2026-02-05' WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's cost alone", QStringLiteral("UPDATE SORTIES SET CR_U = 77 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sales header removed before its lines",
+         QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1").arg(saleHeader)},
+        {"a header stored after its lines",
+         QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN) "
+                        "VALUES (%1, 1, '00011', '2026-02-01', 1)")
+             .arg(saleHeader)},
+        {"the header given another key",
+         QStringLiteral("UPDATE ENTETE_SORTIES SET ID_ENT_SORT = 888888 WHERE ID_ENT_SORT = %1").arg(saleHeader)},
+        {"the orphan line's header appears",
+         QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN) "
+                        "VALUES (999999, 1, '00012', '2026-01-19', 1)")},
+        {"a sale line removed", QStringLiteral("DELETE FROM SORTIES WHERE ID_SORTIE = %1").arg(sale)},
+        {"a transfer not left any more",
+         QStringLiteral("UPDATE ENTETE_TRANSFERT SET SORTIE_STOCK = 0 WHERE ID_ENTETE = %1").arg(transferHeader.toString())},
+        {"a transfer not arrived", QStringLiteral("UPDATE ENTETE_TRANSFERT SET ENTREE_STOCK = 0, SORTIE_STOCK = 1 "
+                                                  "WHERE ID_ENTETE = %1")
+                                       .arg(transferHeader.toString())},
+        {"a transfer line's depots and quantity",
+         QStringLiteral("UPDATE LIGNES_TRANSFERT SET ID_MAGAZIN_1 = 2, ID_MAGAZIN_2 = 1, QUANTITE = 1.25 "
+                        "WHERE ID_LIGNE = %1")
+             .arg(transferLine)},
+        {"a transfer header removed",
+         QStringLiteral("DELETE FROM ENTETE_TRANSFERT WHERE ID_ENTETE = %1").arg(transferHeader.toString())},
+        {"a transfer line removed without its header",
+         QStringLiteral("DELETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = %1").arg(transferLine)},
+        {"an entry's quantity and kind",
+         QStringLiteral("UPDATE ENTREES SET QUANTITE = 11, NATURE_ENTREE = 3 WHERE ID_ENTREE = %1").arg(entryLine)},
+        {"an entry header removed: its credit note still counts",
+         QStringLiteral("DELETE FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(entryHeader.toString())},
+        {"a credit note not stocked", QStringLiteral("UPDATE ENTREES SET STOCKER = 0 WHERE ID_ENTREE = %1").arg(credit)},
+        {"the not-stocked entry stocked", QStringLiteral("UPDATE ENTREES SET STOCKER = 1 WHERE STOCKER = 0")},
+        {"an opening line's quantity", QStringLiteral("UPDATE INVENTAIRE SET QUANTITE = 0 WHERE ID_INVENTAIRE = %1").arg(opening)},
+        {"an opening line back", QStringLiteral("UPDATE INVENTAIRE SET QUANTITE = 12 WHERE ID_INVENTAIRE = %1").arg(opening)},
+        {"an opening line removed", QStringLiteral("DELETE FROM INVENTAIRE WHERE ID_INVENTAIRE = %1").arg(opening)},
+        {"a fold", QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(1, 1)")},
+        {"a rebuild changes nothing where the rows agree", QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL")},
+        {"rows lost (a load with the triggers off) come back by a rebuild",
+         QStringLiteral("DELETE FROM STOCK_CUMULS WHERE ID_MAGAZIN = 1"),
+         QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL")},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        if (!w.sql.isEmpty())
+            db::executeSql(tr(), w.sql);
+        if (!w.then.isEmpty())
+            db::executeSql(tr(), w.then);
+        EXPECT_EQ(apart(), "");
+    }
+    // Folded, a pair keeps one row per entry reference.
+    db::executeSql(tr(), QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(1, 2)"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 AND ID_MAGAZIN = 1")).toInt(), 1);
+    EXPECT_LE(value(QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 AND ID_MAGAZIN = 2")).toInt(), 1);
+    EXPECT_EQ(apart(), "");
+}

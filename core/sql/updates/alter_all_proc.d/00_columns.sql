@@ -29,6 +29,21 @@ BEGIN
             CONSTRAINT PK_VERROU_SERIES PRIMARY KEY (SERIE, CLE1, CLE2))';
 END^
 
+-- What every stock movement adds to its article, depot and entry reference, one row per change: the
+-- triggers of the movement tables insert them (31_stock_cumuls.sql), so the stock of a pair is the sum
+-- of a few rows instead of a walk over its year of movements. Writers only ever insert, so
+-- workstations typing lines of the same article never wait on one another; a save holding the stock
+-- of a pair folds that pair's rows into one.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'STOCK_CUMULS')) THEN
+        EXECUTE STATEMENT 'CREATE TABLE STOCK_CUMULS (
+            ID_ARTICLE INTEGER NOT NULL,
+            ID_MAGAZIN INTEGER NOT NULL,
+            REF_ENTREE VARCHAR(12),
+            QTE        NUMERIC(18,6) NOT NULL)';
+END^
+
 SET TERM ; ^
 -- The new table must be committed before the index block below reads the catalogue again.
 COMMIT;
@@ -120,6 +135,12 @@ BEGIN
                            ON ENTETE_SORTIES (NATURE_SORTIE, DATE_PIECE, NUM_PIECE)';
     IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ENT_SORT_NAT_DATE_NUM')) THEN
         EXECUTE STATEMENT 'CREATE INDEX IDX_ENT_SORT_NAT_DATE_NUM ON ENTETE_SORTIES (NATURE_SORTIE, DATE_PIECE, NUM_PIECE)';
+END^
+
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_STOCK_CUMULS')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_STOCK_CUMULS ON STOCK_CUMULS (ID_ARTICLE, ID_MAGAZIN)';
 END^
 
 -- A document's lines in their order (databases created before these indexes).

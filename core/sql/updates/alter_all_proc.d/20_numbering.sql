@@ -241,7 +241,10 @@ SET TERM ; ^
 -- ---------------------------------------------------------------------------------------------------
 -- Customer and supplier balances. Sales documents count only with AJOUTER_CREANCE = 1; credit notes
 -- (kind 5) and customer returns (kind 7) lower the receivable, every other kind raises it. Settlements
--- of third party -1 (the production supplier) never count. Every empty sum is 0.
+-- of third party -1 (the production supplier) never count. Every empty sum is 0. The sums over a
+-- period read the third party's own rows through its index; the period's date and the settlement kinds
+-- are written "+ 0" so that the optimizer does not add the date or kind index, which over a fiscal year
+-- selects nearly every row and costs more than the third party's rows themselves.
 -- ---------------------------------------------------------------------------------------------------
 
 -- Opening balance of a third party: its SOLDE_INI, 0 when empty or when the third party is unknown.
@@ -270,8 +273,8 @@ AS
 BEGIN
     SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
       FROM ENTETE_SORTIES
-     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL
-       AND DATE_PIECE BETWEEN :D1 AND :D2
+     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE + 0 IS NOT NULL
+       AND DATE_PIECE + 0 BETWEEN :D1 AND :D2
       INTO :CREANCE;
     SUSPEND;
 END^
@@ -290,8 +293,8 @@ AS
 BEGIN
     SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
       FROM ENTETE_SORTIES
-     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL
-       AND DATE_PIECE BETWEEN :D1 AND :D2
+     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE + 0 IS NOT NULL
+       AND DATE_PIECE + 0 BETWEEN :D1 AND :D2
        AND (NATURE_SORTIE IN (5, 7) OR ID_ENT_SORT <> :ID_PIECE)
       INTO :CREANCE;
     SUSPEND;
@@ -362,7 +365,7 @@ AS
 BEGIN
     SELECT COALESCE(SUM(MONTANT), 0)
       FROM REGL_TIERS
-     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2) AND DATE_REGT BETWEEN :D1 AND :D2
+     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT + 0 IN (1, 2) AND DATE_REGT + 0 BETWEEN :D1 AND :D2
       INTO :REGLEMENT;
     SUSPEND;
 END^
@@ -381,7 +384,7 @@ AS
 BEGIN
     SELECT COALESCE(SUM(MONTANT), 0)
       FROM REGL_TIERS
-     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2) AND DATE_REGT BETWEEN :D1 AND :D2
+     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT + 0 IN (1, 2) AND DATE_REGT + 0 BETWEEN :D1 AND :D2
        AND (ID_ENTET_PIECE IS NULL OR ID_ENTET_PIECE <> :ID_PIECE)
       INTO :REGLEMENT;
     SUSPEND;
