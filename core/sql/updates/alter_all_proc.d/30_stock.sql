@@ -1017,23 +1017,25 @@ END^
 -- The sums of the period balances: what MOUVEMENTS_DU_AU streams, added up per article (and per entry
 -- reference when BY_REFERENCE is 1) over one depot, or every depot when ID_MAGAZIN is null. I1..I6 are
 -- the sums before DU (inventory, entries and exits, quantity then value), P1..P6 those from DU to AU.
--- Every line table is read once up to the period's end (in one depot the transfers twice, once per
--- side), each line reduced to its article, its column K, its quantity and its value; the union of
--- those narrow rows is summed per article and column by one sort (a sort per table carries every
--- column the sums read), and the few thousand partial sums are then spread over the columns. This is
--- one aggregate over the lines, where grouping the rows of MOUVEMENTS_DU_AU costs a procedure row per
--- line. The statement is written for the case at hand and run by EXECUTE STATEMENT: a depot condition
--- "ID_MAGAZIN IS NULL OR ..." tested on every line, or an entry reference carried through the sort
--- when nobody asked for it, costs a third of the pass. Over every depot a transfer line counts in and
--- out alike (read once, summed into both columns); in one depot it counts in at ID_MAGAZIN_2 and out
--- at ID_MAGAZIN_1. The date bound of the inventory, entry and exit lines is left open to the date
--- indexes: a period early in the year then reads the lines up to its end only. The transfer lines,
--- few next to those, are read in storage order ("+ 0"): walking their date index inside the union
--- costs more than reading them all. Each line is valued as MOUVEMENTS_DU_AU values it and quantities
--- are cast to NUMERIC(18,6) line by line, as its output columns do, so that the sums are the same to
--- the last decimal (a sum of nothing but nulls comes out as 0 rather than null: the balances read
--- them so). Column K: 1 inventory, 2 in, 3 out before DU; 4, 5, 6 the same within the period; 7 and 8
--- a transfer over every depot, before and within. Entry lines count without their header (purchase
+-- Each line table is summed on its own, the lines before DU apart from those of the period, per article
+-- and kind of line (NATURE_ENTREE, NATURE_SORTIE, the transfer side): sorts keyed by table columns
+-- only, since a column K computed per line and kept in the sort key is evaluated twice per line, for
+-- the sort and again for the grouping. The few thousand partial sums, given their column K once per
+-- group, are then spread over the columns. This is one aggregate over the lines, where grouping the
+-- rows of MOUVEMENTS_DU_AU costs a procedure row per line. The statement is written for the case at
+-- hand and run by EXECUTE STATEMENT: a depot condition "ID_MAGAZIN IS NULL OR ..." tested on every
+-- line, or an entry reference carried through the sorts when nobody asked for it, costs a third of the
+-- pass. Over every depot a transfer line counts in and out alike (summed once, added to both columns);
+-- in one depot it counts in at ID_MAGAZIN_2 and out at ID_MAGAZIN_1. Every date bound goes to the date
+-- indexes: a period early in the year then reads the lines up to its end only, and the split at DU
+-- costs no test per line. Lines without a kind (null NATURE_ENTREE or NATURE_SORTIE) are left out per
+-- group (HAVING) rather than tested per line. Each line is valued as MOUVEMENTS_DU_AU values it and
+-- quantities are cast to NUMERIC(18,6) line by line, as its output columns do, so that the sums are
+-- the same to the last decimal; a null quantity or cost adds nothing, as the 0 it stands for there. A
+-- column that no line reaches comes out null rather than 0 (the spreading adds nulls, which SUM skips,
+-- instead of zeros): the balances read it as 0.
+-- Column K: 1 inventory, 2 in, 3 out before DU; 4, 5, 6 the same within the period; 7 and 8 a
+-- transfer over every depot, before and within. Entry lines count without their header (purchase
 -- credit notes, kind 4, take goods out), transfer lines whatever their header says, exits of kinds 5
 -- and 7 come back.
 CREATE OR ALTER PROCEDURE PERIOD_MOVEMENT_SUMS (DU DATE, AU DATE, ID_MAGAZIN INTEGER, BY_REFERENCE SMALLINT)
@@ -1043,82 +1045,88 @@ RETURNS (
     P1 NUMERIC(18,6), P2 NUMERIC(18,2), P3 NUMERIC(18,6), P4 NUMERIC(18,2), P5 NUMERIC(18,6), P6 NUMERIC(18,2))
 AS
 DECLARE VARIABLE LAST_DAY DATE;
+DECLARE VARIABLE FIRST_DAY DATE;
 DECLARE VARIABLE SQL VARCHAR(8000);
+DECLARE VARIABLE LINES VARCHAR(4000);
 DECLARE VARIABLE TRANSFER VARCHAR(1000);
 DECLARE VARIABLE BY_REF SMALLINT;
 BEGIN
-    -- Rows before DU count even when the period ends before it starts, as in MOUVEMENTS_DU_AU.
+    -- Rows before DU count even when the period ends before it starts, as in MOUVEMENTS_DU_AU. Without
+    -- DU every line up to AU falls within the period.
     LAST_DAY = IIF(AU IS NULL OR AU < DU - 1, DU - 1, AU);
+    FIRST_DAY = COALESCE(DU, DATE '0001-01-01');
     BY_REF = IIF(BY_REFERENCE = 1, 1, 0);
     SQL = '
 SELECT X.A, <OUT REF>,
-       SUM(IIF(X.K = 1, X.Q, 0)), SUM(IIF(X.K = 1, X.V, 0)), SUM(IIF(X.K IN (2, 7), X.Q, 0)),
-       SUM(IIF(X.K IN (2, 7), X.V, 0)), SUM(IIF(X.K IN (3, 7), X.Q, 0)), SUM(IIF(X.K IN (3, 7), X.V, 0)),
-       SUM(IIF(X.K = 4, X.Q, 0)), SUM(IIF(X.K = 4, X.V, 0)), SUM(IIF(X.K IN (5, 8), X.Q, 0)),
-       SUM(IIF(X.K IN (5, 8), X.V, 0)), SUM(IIF(X.K IN (6, 8), X.Q, 0)), SUM(IIF(X.K IN (6, 8), X.V, 0))
+       SUM(IIF(X.K = 1, X.Q, NULL)), SUM(IIF(X.K = 1, X.V, NULL)), SUM(IIF(X.K IN (2, 7), X.Q, NULL)),
+       SUM(IIF(X.K IN (2, 7), X.V, NULL)), SUM(IIF(X.K IN (3, 7), X.Q, NULL)), SUM(IIF(X.K IN (3, 7), X.V, NULL)),
+       SUM(IIF(X.K = 4, X.Q, NULL)), SUM(IIF(X.K = 4, X.V, NULL)), SUM(IIF(X.K IN (5, 8), X.Q, NULL)),
+       SUM(IIF(X.K IN (5, 8), X.V, NULL)), SUM(IIF(X.K IN (6, 8), X.Q, NULL)), SUM(IIF(X.K IN (6, 8), X.V, NULL))
   FROM (
-    SELECT G.A<G REF>, G.K, SUM(G.Q) AS Q, SUM(G.V) AS V
-      FROM (
-        SELECT I.ID_ARTICLE AS A<REF I>, IIF(I.DATE_INVENTAIRE < :DU, 1, 4) AS K,
-               CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q,
-               CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)) AS V
-          FROM INVENTAIRE I
-         WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :LAST_DAY <DEPOT I.ID_MAGAZIN>
-        UNION ALL
-        SELECT E.ID_ARTICLE<REF E>, IIF(E.DATE_ENTREE < :DU, 0, 3) + IIF(E.NATURE_ENTREE = 4, 3, 2),
-               CAST(COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6)),
-               CAST(COALESCE(E.QUANTITE, 0) * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))
-          FROM ENTREES E
-         WHERE E.STOCKER = 1 AND E.NATURE_ENTREE + 0 IS NOT NULL AND E.DATE_ENTREE <= :LAST_DAY <DEPOT E.ID_MAGAZIN>
-        UNION ALL
-        <TRANSFERS>
-        SELECT S.ID_ARTICLE<REF S>, IIF(S.DATE_PIECE < :DU, 0, 3) + IIF(S.NATURE_SORTIE IN (5, 7), 2, 3),
-               CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)),
-               CAST(CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(S.CR_U, 0) AS NUMERIC(18,2))
-          FROM SORTIES S
-         WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE + 0 IS NOT NULL AND S.DATE_PIECE <= :LAST_DAY <DEPOT S.ID_MAGAZIN>
-      ) G
-     GROUP BY <GROUP>
+    SELECT I.ID_ARTICLE AS A<REF I>, IIF(I.DATE_INVENTAIRE < :DU, 1, 4) AS K,
+           SUM(CAST(I.QUANTITE AS NUMERIC(18,6))) AS Q,
+           SUM(CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * I.COUT AS NUMERIC(18,2))) AS V
+      FROM INVENTAIRE I
+     WHERE I.QUANTITE <> 0 AND I.DATE_INVENTAIRE <= :LAST_DAY <DEPOT I.ID_MAGAZIN>
+     GROUP BY <INVENTORY GROUP><LINES>
   ) X
  GROUP BY <OUTER GROUP>';
-    -- Over every depot a transfer line counts in and out alike: read once, as K 7 (before DU) or 8,
-    -- and added to both columns. In one depot, read once per side.
+    -- The lines of one side of DU: <IN> and <OUT> are their columns K, <BOTH> that of a transfer over
+    -- every depot.
+    LINES = '
+    UNION ALL
+    SELECT E.ID_ARTICLE<REF E>, IIF(E.NATURE_ENTREE = 4, <OUT>, <IN>),
+           SUM(CAST(E.QUANTITE AS NUMERIC(18,6))),
+           SUM(CAST(E.QUANTITE * E.COUT_ACHAT AS NUMERIC(18,2)))
+      FROM ENTREES E
+     WHERE E.STOCKER = 1 AND E.DATE_ENTREE <PERIOD> <DEPOT E.ID_MAGAZIN>
+     GROUP BY E.ID_ARTICLE<REF E>, E.NATURE_ENTREE HAVING E.NATURE_ENTREE IS NOT NULL<TRANSFERS>
+    UNION ALL
+    SELECT S.ID_ARTICLE<REF S>, IIF(S.NATURE_SORTIE IN (5, 7), <IN>, <OUT>),
+           SUM(CAST(S.QUANTITE AS NUMERIC(18,6))),
+           SUM(CAST(CAST(S.QUANTITE AS NUMERIC(18,6)) * S.CR_U AS NUMERIC(18,2)))
+      FROM SORTIES S
+     WHERE S.DESTOCKER = 1 AND S.DATE_PIECE <PERIOD> <DEPOT S.ID_MAGAZIN>
+     GROUP BY S.ID_ARTICLE<REF S>, S.NATURE_SORTIE HAVING S.NATURE_SORTIE IS NOT NULL';
+    -- The article is written "+ 0": grouped on the column itself, a transfer sum is read in article
+    -- index order, a page visit per line.
     TRANSFER = '
-        SELECT L.ID_ARTICLE<REF L>, IIF(L.DATE_PIECE < :DU, <BEFORE>, <WITHIN>),
-               CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
-               CAST(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(L.PAMP, 0) AS NUMERIC(18,2))
-          FROM LIGNES_TRANSFERT L
-         WHERE L.DATE_PIECE + 0 <= :LAST_DAY <SIDE>
-        UNION ALL';
+    UNION ALL
+    SELECT L.ID_ARTICLE + 0<REF L>, <K>,
+           SUM(CAST(L.QUANTITE AS NUMERIC(18,6))),
+           SUM(CAST(CAST(L.QUANTITE AS NUMERIC(18,6)) * L.PAMP AS NUMERIC(18,2)))
+      FROM LIGNES_TRANSFERT L
+     WHERE L.DATE_PIECE <PERIOD> <SIDE>
+     GROUP BY L.ID_ARTICLE + 0<REF L>';
     IF (ID_MAGAZIN IS NULL) THEN
-        SQL = REPLACE(SQL, '<TRANSFERS>',
-                      REPLACE(REPLACE(REPLACE(TRANSFER, '<BEFORE>', '7'), '<WITHIN>', '8'), '<SIDE>', ''));
+        LINES = REPLACE(LINES, '<TRANSFERS>', REPLACE(REPLACE(TRANSFER, '<K>', '<BOTH>'), '<SIDE>', ''));
     ELSE
-        SQL = REPLACE(SQL, '<TRANSFERS>',
-                      REPLACE(REPLACE(REPLACE(TRANSFER, '<BEFORE>', '2'), '<WITHIN>', '5'), '<SIDE>',
-                              'AND L.ID_MAGAZIN_2 = :M') ||
-                      REPLACE(REPLACE(REPLACE(TRANSFER, '<BEFORE>', '3'), '<WITHIN>', '6'), '<SIDE>',
-                              'AND L.ID_MAGAZIN_1 = :M'));
+        LINES = REPLACE(LINES, '<TRANSFERS>',
+                        REPLACE(REPLACE(TRANSFER, '<K>', '<IN>'), '<SIDE>', 'AND L.ID_MAGAZIN_2 = :M') ||
+                        REPLACE(REPLACE(TRANSFER, '<K>', '<OUT>'), '<SIDE>', 'AND L.ID_MAGAZIN_1 = :M'));
+    SQL = REPLACE(SQL, '<LINES>',
+                  REPLACE(REPLACE(REPLACE(REPLACE(LINES, '<PERIOD>', '< :DU'), '<IN>', '2'), '<OUT>', '3'),
+                          '<BOTH>', '7') ||
+                  REPLACE(REPLACE(REPLACE(REPLACE(LINES, '<PERIOD>', 'BETWEEN :DU AND :LAST_DAY'), '<IN>', '5'),
+                                  '<OUT>', '6'), '<BOTH>', '8'));
     IF (BY_REF = 1) THEN
     BEGIN
         SQL = REPLACE(SQL, '<OUT REF>', 'X.R');
-        SQL = REPLACE(SQL, '<G REF>', ', G.R');
         SQL = REPLACE(SQL, '<REF I>', ', I.REF_ENTREE AS R');
         SQL = REPLACE(SQL, '<REF E>', ', E.REF_ENTREE');
         SQL = REPLACE(SQL, '<REF L>', ', L.REF_ENTREE');
         SQL = REPLACE(SQL, '<REF S>', ', S.REF_ENTREE');
-        SQL = REPLACE(SQL, '<GROUP>', '1, 2, 3');
+        SQL = REPLACE(SQL, '<INVENTORY GROUP>', '1, 2, 3');
         SQL = REPLACE(SQL, '<OUTER GROUP>', '1, 2');
     END
     ELSE
     BEGIN
         SQL = REPLACE(SQL, '<OUT REF>', 'CAST(NULL AS VARCHAR(12))');
-        SQL = REPLACE(SQL, '<G REF>', '');
         SQL = REPLACE(SQL, '<REF I>', '');
         SQL = REPLACE(SQL, '<REF E>', '');
         SQL = REPLACE(SQL, '<REF L>', '');
         SQL = REPLACE(SQL, '<REF S>', '');
-        SQL = REPLACE(SQL, '<GROUP>', '1, 2');
+        SQL = REPLACE(SQL, '<INVENTORY GROUP>', '1, 2');
         SQL = REPLACE(SQL, '<OUTER GROUP>', '1');
     END
     IF (ID_MAGAZIN IS NULL) THEN
@@ -1126,7 +1134,7 @@ SELECT X.A, <OUT REF>,
         SQL = REPLACE(SQL, '<DEPOT I.ID_MAGAZIN>', '');
         SQL = REPLACE(SQL, '<DEPOT E.ID_MAGAZIN>', '');
         SQL = REPLACE(SQL, '<DEPOT S.ID_MAGAZIN>', '');
-        FOR EXECUTE STATEMENT (SQL) (DU := DU, LAST_DAY := LAST_DAY)
+        FOR EXECUTE STATEMENT (SQL) (DU := FIRST_DAY, LAST_DAY := LAST_DAY)
             INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
         DO SUSPEND;
     END
@@ -1135,7 +1143,7 @@ SELECT X.A, <OUT REF>,
         SQL = REPLACE(SQL, '<DEPOT I.ID_MAGAZIN>', 'AND I.ID_MAGAZIN = :M');
         SQL = REPLACE(SQL, '<DEPOT E.ID_MAGAZIN>', 'AND E.ID_MAGAZIN = :M');
         SQL = REPLACE(SQL, '<DEPOT S.ID_MAGAZIN>', 'AND S.ID_MAGAZIN = :M');
-        FOR EXECUTE STATEMENT (SQL) (DU := DU, LAST_DAY := LAST_DAY, M := ID_MAGAZIN)
+        FOR EXECUTE STATEMENT (SQL) (DU := FIRST_DAY, LAST_DAY := LAST_DAY, M := ID_MAGAZIN)
             INTO :ID_ARTICLE, :REF_ENTREE, :I1, :I2, :I3, :I4, :I5, :I6, :P1, :P2, :P3, :P4, :P5, :P6
         DO SUSPEND;
     END
