@@ -691,9 +691,15 @@ bool ReportScreen::computeInBackground()
     // rows are in: its views are told once, here, after the thread is done.
     auto fetch = std::make_shared<BackgroundFetch>();
     db::Database& database = ds.transaction().database();
-    m_grid->setUpdatesEnabled(false);
-    m_grid->columnsModel()->setDetached(true);
-    const bool wasBlocked = ds.blockSignals(true);
+    // The further grids go quiet too: their datasets may follow the main one (details reopened as it
+    // opens), and would then be read by the second thread while this one paints them.
+    const QList<DatasetGrid*> grids = QList<DatasetGrid*>{m_grid} + m_extra;
+    std::vector<bool> wereBlocked;
+    for (DatasetGrid* grid : grids) {
+        grid->setUpdatesEnabled(false);
+        grid->columnsModel()->setDetached(true);
+        wereBlocked.push_back(grid->dataset().blockSignals(true));
+    }
     std::thread worker([&ds, fetch] {
         try {
             ds.open();
@@ -707,7 +713,25 @@ bool ReportScreen::computeInBackground()
         }
         fetch->finished = true;
     });
-    {
+    // Once the thread is done: the views are told again (in the reverse order of their silencing, so
+    // that a dataset shown twice gets its own state back).
+    const auto settle = [&] {
+        worker.join();
+        if (fetch->stop)
+            db::clearCancel(database);
+        for (int i = int(grids.size()) - 1; i >= 0; --i) {
+            data::Dataset& shown = grids[i]->dataset();
+            shown.blockSignals(wereBlocked[size_t(i)]);
+            grids[i]->columnsModel()->setDetached(false);
+            grids[i]->setUpdatesEnabled(true);
+            if (&shown != &ds) {
+                emit shown.aboutToReset();
+                emit shown.resetDone();
+                emit shown.stateChanged();
+            }
+        }
+    };
+    try {
         QProgressDialog progress(QStringLiteral("Calcul en cours..."), QStringLiteral("Annuler"), 0, 0, this);
         progress.setObjectName(QStringLiteral("progress"));
         progress.setWindowTitle(QString::fromUtf8("Traitement encours"));
@@ -735,13 +759,16 @@ bool ReportScreen::computeInBackground()
         if (!fetch->finished)
             loop.exec();
         poll.stop();
+    } catch (...) {
+        // A failure raised by an event handler while the rows are read leaves the loop: the second
+        // thread is stopped and waited for before it goes on.
+        fetch->stop = true;
+        database.cancelOperation();
+        settle();
+        ds.close();
+        throw;
     }
-    worker.join();
-    if (fetch->stop)
-        db::clearCancel(database);
-    ds.blockSignals(wasBlocked);
-    m_grid->columnsModel()->setDetached(false);
-    m_grid->setUpdatesEnabled(true);
+    settle();
     const bool stopped = fetch->stop.load();
     if (fetch->error || stopped) {
         // Whatever was read goes: a stopped report shows nothing rather than part of its rows.
