@@ -54,15 +54,12 @@ void raw(db::Transaction& tr, const QString& sql)
     q.executeRaw();
 }
 
-// Server-side fill in one transaction, audit triggers off meanwhile, index statistics recomputed after.
+// Server-side fill in one transaction, audit and running-quantity triggers off meanwhile, index statistics
+// recomputed after, the running stock quantities made from the movements.
 void fill(db::Database& database)
 {
     db::Transaction tr(database);
-    const QString triggers = QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-                                            "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
-                                            "RDB$TRIGGER_NAME STARTING WITH 'AUD_' INTO :T "
-                                            "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %1'; END");
-    raw(tr, triggers.arg("INACTIVE"));
+    raw(tr, stock_fixture::fillTriggers("INACTIVE"));
     tr.commit();
 
     raw(tr, QStringLiteral(
@@ -137,8 +134,9 @@ void fill(db::Database& database)
             "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
             "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
             "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
-    raw(tr, triggers.arg("ACTIVE"));
+    raw(tr, stock_fixture::fillTriggers("ACTIVE"));
     tr.commit();
+    stock_fixture::runningQuantitiesAfterFill(tr);
 }
 
 // The guard the rules and "Valider" ask, timed: its share of the save.

@@ -43,6 +43,28 @@ inline void raw(db::Transaction& tr, const QString& sql)
     q.executeRaw();
 }
 
+// The triggers a bulk fill switches off: the audit trail, and the running stock quantities, which
+// are then made from the movements at once (runningQuantitiesAfterFill), as the upgrade makes them
+// for an older company file, rather than a row per line that the first saves would fold.
+inline QString fillTriggers(const char* state)
+{
+    return QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                          "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH "
+                          "'AUD_' OR RDB$TRIGGER_NAME STARTING WITH 'STK_CUMUL_' INTO :T "
+                          "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %1'; END")
+        .arg(QLatin1String(state));
+}
+
+inline void runningQuantitiesAfterFill(db::Transaction& tr)
+{
+    raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                           "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH "
+                           "'STK_CUMUL_' INTO :T DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" ACTIVE'; END"));
+    tr.commit();
+    raw(tr, QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL"));
+    tr.commit();
+}
+
 // Lines: 25,000 opening-inventory lines (one per article and depot), 300,000 entry lines (30,000 documents
 // of 10 lines, 1 in 50 a purchase credit note), 600,000 exit lines (60,000 documents of 10 lines: invoices,
 // delivery notes, counter sales, 1 in 20 a customer return, 1 in 20 a credit note), 75,000 transfer lines
@@ -50,10 +72,7 @@ inline void raw(db::Transaction& tr, const QString& sql)
 inline void fill(db::Database& database)
 {
     db::Transaction tr(database);
-    raw(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-        "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' INTO :T "
-        "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" INACTIVE'; END"));
+    raw(tr, fillTriggers("INACTIVE"));
     tr.commit();
 
     raw(tr, QStringLiteral(
@@ -127,6 +146,7 @@ inline void fill(db::Database& database)
         "    H = H + 1; END "
         "END").arg(kDepots).arg(g_articles).arg(g_transfers));
     tr.commit();
+    runningQuantitiesAfterFill(tr);
     if (g_zeroStatistics)
         return;
 

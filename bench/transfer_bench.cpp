@@ -63,11 +63,8 @@ void raw(db::Transaction& tr, const QString& sql)
 
 void fill(db::Transaction& tr)
 {
-    // The audit triggers stay out of the fill, as in the stock benchmark.
-    raw(tr, QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-                "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' INTO :T "
-                "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" INACTIVE'; END"));
+    // The audit and running-quantity triggers stay out of the fill, as in the stock benchmark.
+    raw(tr, stock_fixture::fillTriggers("INACTIVE"));
     tr.commitRetaining();
     raw(tr, QStringLiteral(
                 "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 100 + %1) DO BEGIN "
@@ -86,6 +83,7 @@ void fill(db::Transaction& tr)
                 .arg(g_exitLines)
                 .arg(g_articles));
     tr.commit();
+    stock_fixture::runningQuantitiesAfterFill(tr);
 }
 
 // The company database to measure: the kept one, or a copy of the test company filled here (moved

@@ -502,7 +502,7 @@ void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy
             db::Query q(*m_tr, sql);
             bindDocument(q, document);
             q.execute();
-            break;
+            return;
         } catch (const db::DatabaseError& e) {
             const bool busy = e.category() == db::ErrorCategory::LockConflict ||
                               e.category() == db::ErrorCategory::Duplicate;
@@ -515,25 +515,6 @@ void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy
         if (policy.pause.count() > 0)
             QThread::msleep(static_cast<unsigned long>(policy.pause.count()));
     }
-
-    // Held, the pairs' running totals can be folded: a pair gathers a row per line written since its
-    // last fold, and is folded once those rows outnumber its entry references by more than a few.
-    std::vector<std::pair<QVariant, QVariant>> crowded;
-    {
-        db::Query q(*m_tr, QStringLiteral("SELECT P.A, P.D FROM (SELECT DISTINCT L.A, L.D FROM (%1) L "
-                                          "WHERE L.A IS NOT NULL AND L.D IS NOT NULL) P "
-                                          "LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D "
-                                          "WHERE C.ID_ARTICLE IS NOT NULL GROUP BY P.A, P.D "
-                                          "HAVING COUNT(*) > 16 + COUNT(DISTINCT C.REF_ENTREE)")
-                               .arg(documentLines(document.table)));
-        bindDocument(q, document);
-        q.open();
-        while (q.next())
-            crowded.emplace_back(q.value(0), q.value(1));
-    }
-    for (const auto& [article, depot] : crowded)
-        db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(:A, :D)"),
-                       {{QStringLiteral("A"), article}, {QStringLiteral("D"), depot}});
 }
 
 std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocument& document) const

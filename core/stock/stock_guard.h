@@ -118,8 +118,8 @@ public:
     // rolled back and then sees it. Taken before the check below and kept until the commit, it makes
     // the check hold for what is committed. Retries while another save holds them; then throws
     // DatabaseError(LockConflict) with stockBusyMessage(). Held, a pair whose running-total rows have
-    // piled up is folded into one row per entry reference. Must not be undone by a savepoint before
-    // the commit.
+    // piled up is folded into one row per entry reference (by the lock row's trigger). Must not be
+    // undone by a savepoint before the commit.
     void holdStock(const StoredDocument& document, const StockHoldPolicy& policy = {}) const;
     // The document's stored lines all at once, as they are about to be committed: for each (article,
     // depot) its lines take from (and entry reference, in entry-reference mode), the stock at the

@@ -462,3 +462,29 @@ TEST_F(StockDbTest, TheSavesHoldOnTheStockKeepsASecondWorkstationFromOverdrawing
     b.rollback();
     other.disconnect();
 }
+
+// A pair whose running-quantity rows pile up (a row per line written) is folded when a save holds
+// it; its stock, and so every verdict, stays what it was.
+TEST_F(StockDbTest, HoldingAPairFoldsItsPiledUpRunningQuantities)
+{
+    inventory(1, 1, d(1, 1), 100, m("100"));
+    for (int i = 0; i < 30; ++i)
+        purchase(d(2, 1 + i % 20), 1, m("100"));
+    const int header = headerOf(sell(d(3, 10), 4, QStringLiteral("00001")));
+    const auto rows = [&] {
+        return db::selectValue(tr(), QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 "
+                                                    "AND ID_MAGAZIN = 1"))
+            .toInt();
+    };
+    ASSERT_GT(rows(), 17);
+    const StockGuard guard(tr(), StockMode::AverageCost);
+    const StoredDocument document{LineTable::Sorties, header, d(3, 10), 1};
+    const StockVerdict before = guard.checkSaleLine(1, 1, exitOf(126, d(3, 10)));
+    guard.holdStock(document);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(guard.checkStoredDocument(document).has_value());
+    const StockVerdict after = guard.checkSaleLine(1, 1, exitOf(126, d(3, 10)));
+    EXPECT_EQ(after.outcome, before.outcome);
+    EXPECT_DOUBLE_EQ(after.stockAtDate, before.stockAtDate);
+    EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(127, d(3, 10))).outcome, Outcome::ShortAtDate);
+}
