@@ -151,7 +151,9 @@ TEST_F(ServerNumbering, TwoWorkstationsNumberingAtOnceNeverShareANumber)
             for (int i = 0; i < perWorkstation; ++i) {
                 db::Transaction tr(*d);
                 // Numbering per kind: both depots share the series.
-                const int n = nextSalesNumber(tr, 1, {100, std::chrono::milliseconds(20)});
+                // Each loop grabs the lock again right after its commit, so the other one may wait for
+                // most of its run on a loaded machine: the budget is generous, the numbers are the point.
+                const int n = nextSalesNumber(tr, 1, {3000, std::chrono::milliseconds(10)});
                 insertInvoice(tr, nextId++, depot, padNumber(n));
                 tr.commit();
             }
