@@ -199,6 +199,7 @@ void Dataset::setUpdateTable(const QString& table, const QString& keyField)
 {
     m_table = table.toUpper();
     m_keyField = keyField.toUpper();
+    forgetWriteStatements();
 }
 
 namespace {
@@ -208,10 +209,19 @@ bool belongs(const Field& f, const QString& table)
 }
 } // namespace
 
+void Dataset::forgetWriteStatements()
+{
+    m_builtInsertSql.clear();
+    m_builtModifySql.clear();
+    m_paramSources.clear();
+}
+
 QString Dataset::insertSql() const
 {
     if (!m_insertSql.isEmpty() || m_table.isEmpty())
         return m_insertSql;
+    if (!m_builtInsertSql.isEmpty())
+        return m_builtInsertSql;
     QStringList cols, vals;
     for (const auto& f : m_fields) {
         if (!belongs(*f, m_table) || m_readOnlyColumns.contains(f->name(), Qt::CaseInsensitive))
@@ -219,21 +229,26 @@ QString Dataset::insertSql() const
         cols << quoted(f->name());
         vals << QChar(':') + f->name();
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m_table), cols.join(", "), vals.join(", "));
+    m_builtInsertSql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m_table), cols.join(", "), vals.join(", "));
+    return m_builtInsertSql;
 }
 
 QString Dataset::modifySql() const
 {
     if (!m_modifySql.isEmpty() || m_table.isEmpty())
         return m_modifySql;
+    if (!m_builtModifySql.isEmpty())
+        return m_builtModifySql;
     QStringList sets;
     for (const auto& f : m_fields) {
         if (!belongs(*f, m_table) || m_readOnlyColumns.contains(f->name(), Qt::CaseInsensitive))
             continue;
         sets << quoted(f->name()) + QStringLiteral(" = :") + f->name();
     }
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%4")
-        .arg(quoted(m_table), sets.join(", "), quoted(m_keyField), m_keyField);
+    m_builtModifySql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%4")
+                           .arg(quoted(m_table), sets.join(", "), quoted(m_keyField), m_keyField);
+    return m_builtModifySql;
 }
 
 QString Dataset::deleteSql() const
@@ -255,6 +270,7 @@ void Dataset::setKeyGenerator(const QString& keyField, const QString& generator,
     m_keyField = keyField.toUpper();
     m_generator = generator;
     m_keyMoment = moment;
+    forgetWriteStatements();
 }
 
 void Dataset::setParam(const QString& name, const QVariant& value)
@@ -388,6 +404,7 @@ void Dataset::buildFields()
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
     m_fieldByName.clear();
+    forgetWriteStatements();
     auto takeExisting = [&](const QString& name) -> std::unique_ptr<Field> {
         for (auto* pool : {&old, &m_definitions}) {
             for (auto it = pool->begin(); it != pool->end(); ++it) {
@@ -888,18 +905,28 @@ void Dataset::edit()
 
 void Dataset::bindRecordParams(db::Query& q, const Row& row, const Row* old) const
 {
-    for (const QString& p : q.paramNames()) {
-        if (p.startsWith(QStringLiteral("OLD_")) && old) {
-            if (const Field* f = findField(p.mid(4))) {
-                q.bind(p, old->values[size_t(f->index())]);
-                continue;
-            }
+    // The sources depend on whether OLD_ names may read the row before the edit.
+    const QString key = old ? q.sql() : QStringLiteral("-") + q.sql();
+    auto it = m_paramSources.constFind(key);
+    if (it == m_paramSources.constEnd()) {
+        std::vector<ParamSource> sources;
+        for (const QString& p : q.paramNames()) {
+            ParamSource source{p};
+            const Field* f = nullptr;
+            if (p.startsWith(QStringLiteral("OLD_")) && old && (f = findField(p.mid(4))))
+                source.old = true;
+            else
+                f = findField(p);
+            source.field = f ? f->index() : -1;
+            sources.push_back(std::move(source));
         }
-        if (const Field* f = findField(p)) {
-            q.bind(p, row.values[size_t(f->index())]);
-            continue;
-        }
-        q.bind(p, m_params.value(p));
+        it = m_paramSources.insert(key, std::move(sources));
+    }
+    for (const ParamSource& s : *it) {
+        if (s.field < 0)
+            q.bind(s.name, m_params.value(s.name));
+        else
+            q.bind(s.name, (s.old ? *old : row).values[size_t(s.field)]);
     }
 }
 

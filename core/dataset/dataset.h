@@ -89,7 +89,11 @@ public:
     QString deleteSql() const;
     QString refreshSql() const;
     // Columns read but never written by this dataset.
-    void setReadOnlyColumns(const QStringList& columns) { m_readOnlyColumns = columns; }
+    void setReadOnlyColumns(const QStringList& columns)
+    {
+        m_readOnlyColumns = columns;
+        forgetWriteStatements();
+    }
     bool isEditable() const { return !m_table.isEmpty() || !m_insertSql.isEmpty() || !m_modifySql.isEmpty(); }
 
     void setKeyGenerator(const QString& keyField, const QString& generator, KeyMoment moment = KeyMoment::OnCreate);
@@ -232,6 +236,7 @@ private:
     void setCurrent(int row, bool notify = true);
     void takeKey();
     void bindRecordParams(db::Query& q, const Row& row, const Row* old) const;
+    void forgetWriteStatements();
     void loadRowFromQuery(Row& row, db::Query& q);
     void masterScrolled();
     QString buildFilterText(const std::vector<FilterCondition>& conds, int line);
@@ -254,6 +259,17 @@ private:
     // Names already looked up, as they were asked: the rules ask a line's fields by name many times per
     // line typed. Emptied whenever the live fields are built again.
     mutable QHash<QString, Field*> m_fieldByName;
+    // The insert and modify texts built from the fields, and for each write statement where its
+    // parameters come from (a field's value, its value before the edit, or a parameter of the select):
+    // a line posted does not build them again. Emptied with the fields and by the setters they follow.
+    struct ParamSource
+    {
+        QString name;
+        int field = -1; // -1: the select's parameter of that name
+        bool old = false;
+    };
+    mutable QString m_builtInsertSql, m_builtModifySql;
+    mutable QHash<QString, std::vector<ParamSource>> m_paramSources;
     std::unique_ptr<db::Query> m_query;
     std::vector<Row> m_rows;
     Row m_editRow;   // buffer of the row being edited or inserted

@@ -6,8 +6,10 @@
 
 #include <ibase.h>
 
+#include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -512,12 +514,13 @@ struct Query::Impl
     std::vector<unsigned> outOffsets, outNullOffsets;
     ParsedSql parsed;
     std::vector<ColumnInfo> cols;
-    QVariantMap bindings; // upper-case name -> value
+    QHash<QString, QVariant> bindings; // upper-case name -> value
     unsigned stmtType = 0;
     quint64 dbGeneration = 0;
     quint64 trGeneration = 0;
     bool haveRow = false;
     bool raw = false;
+    bool block = false; // EXECUTE BLOCK: may change the schema through EXECUTE STATEMENT
 
     void releaseCursor()
     {
@@ -589,6 +592,32 @@ bool isReusable(unsigned type, const QString& text)
     }
 }
 
+// What a statement's text gives once parsed. The program sends a few hundred distinct texts, most of them
+// again and again (a line's insert at every line): each is parsed once per thread.
+struct ParsedText
+{
+    ParsedSql parsed;
+    QStringList uniqueNames;
+    bool block = false;
+};
+
+const ParsedText& parsedText(const QString& sql)
+{
+    thread_local QHash<QString, ParsedText> cache;
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 2048)
+        cache.clear(); // texts built with values pasted in would grow it without end
+    ParsedText t;
+    t.parsed = parseNamedParameters(sql);
+    for (const QString& n : std::as_const(t.parsed.names))
+        if (!t.uniqueNames.contains(n))
+            t.uniqueNames.append(n);
+    t.block = isExecuteBlock(t.parsed.positional);
+    return *cache.insert(sql, std::move(t));
+}
+
 } // namespace
 
 void Query::handBack()
@@ -637,10 +666,14 @@ void Query::prepare()
         d->stmt = nullptr;
         d->releaseAll();
     }
-    if (d->raw)
+    if (d->raw) {
         d->parsed = ParsedSql{m_sql, {}};
-    else
-        d->parsed = parseNamedParameters(m_sql);
+        d->block = isExecuteBlock(m_sql);
+    } else {
+        const ParsedText& t = parsedText(m_sql);
+        d->parsed = t.parsed;
+        d->block = t.block;
+    }
     if (!d->raw && m_tr->database().isConnected()) {
         if (std::optional<PreparedStatement> kept = m_tr->database().m_kept->take(d->parsed.positional)) {
             d->stmt = kept->stmt;
@@ -722,16 +755,14 @@ StatementType Query::type()
 
 QStringList Query::paramNames()
 {
-    QStringList unique;
-    for (const QString& n : parseNamedParameters(m_sql).names)
-        if (!unique.contains(n))
-            unique.append(n);
-    return unique;
+    return parsedText(m_sql).uniqueNames;
 }
 
 void Query::bind(const QString& name, const QVariant& value)
 {
-    d->bindings.insert(name.toUpper(), value);
+    // Names come upper case from paramNames() and from most callers: no copy for those.
+    const bool upper = std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLower(); });
+    d->bindings.insert(upper ? name : name.toUpper(), value);
 }
 
 void Query::clearBindings()
@@ -814,7 +845,7 @@ namespace {
 // carries the value in the type that fits it (text as UTF-8 varchar, Money as a scaled INT64...)
 // and the server converts to the parameter's own type, exactly as it casts.
 void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const QStringList& names,
-               const QVariantMap& bindings, IAttachment* att, ITransaction* tra)
+               const QHash<QString, QVariant>& bindings, IAttachment* att, ITransaction* tra)
 {
     unsigned count = described->getCount(&st);
     if (count == 0)
@@ -954,7 +985,7 @@ void Query::execute()
     prepare();
     close();
     // A kept statement would hold in use what a schema change alters.
-    if (d->raw || d->stmtType == isc_info_sql_stmt_ddl || isExecuteBlock(d->parsed.positional))
+    if (d->raw || d->stmtType == isc_info_sql_stmt_ddl || d->block)
         m_tr->database().releaseKeptStatements();
     ITransaction* tra = m_tr->handle();
     if (d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd) {
@@ -997,7 +1028,7 @@ void Query::open()
 {
     prepare();
     close();
-    if (isExecuteBlock(d->parsed.positional))
+    if (d->block)
         m_tr->database().releaseKeptStatements();
     ITransaction* tra = m_tr->handle();
     guarded([&] {

@@ -2,6 +2,7 @@
 
 #include "core/money/format.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace vorta {
@@ -80,7 +81,10 @@ void TDM::VORTABeforeDisconnect()
 
 Dataset* findIn(const DatasetMap& datasets, const QString& name)
 {
-    auto it = datasets.find(name.toUpper());
+    // Names are asked upper case almost always: no copy for those.
+    auto it = datasets.find(name);
+    if (it == datasets.end() && std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLower(); }))
+        it = datasets.find(name.toUpper());
     return it == datasets.end() ? nullptr : it->second.get();
 }
 
@@ -144,7 +148,9 @@ void TDM::defineCompanyDatasets()
     // Sales documents: the line numbers matter, the lists replace lines 3 to 6.
     editable("ENTET_SORTIES", "ENTETE_SORTIES", "ID_ENT_SORT",
              {"select * from ENTETE_SORTIES", "where NATURE_SORTIE = :NATURE_SORTIE",
-              "and DATE_PIECE between :D1 and :D2", "and f_pose is not null", "and REFACTION is not null",
+              // Two bounds rather than BETWEEN: with BETWEEN the engine also reads every entry of the
+              // kind in a second index before giving the first row of the list.
+              "and DATE_PIECE >= :D1 and DATE_PIECE <= :D2", "and f_pose is not null", "and REFACTION is not null",
               "and REFACTION is not null", "ORDER BY DATE_PIECE desc, NUM_PIECE desc"});
     editable("SORTIES", "SORTIES", "ID_SORTIE", {"select * from SORTIES", "where ID_ENTETE = :ID", "order by ID_SORTIE"});
     editable("ENTET_AVOIR_VENTE", "ENTETE_SORTIES", "ID_ENT_SORT",

@@ -131,6 +131,52 @@ TEST_F(DatasetTest, EditPostCancelAndDeleteWriteThrough)
     EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE NUM = 'Y'").toInt(), 1);
 }
 
+// The insert and modify statements are built once and kept: they must follow the columns the select
+// gives after a reopen, the read-only columns and the key, and OLD_ names must keep reading the row as it
+// was before the edit.
+TEST_F(DatasetTest, WriteStatementsFollowTheColumnsReadOnlyListAndKey)
+{
+    fillHeaders(2);
+    hdr->setSqlLine(0, "select ID_H, NUM, NATURE from HDR");
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    hdr->field("NUM").setValue("A");
+    hdr->post();
+    hdr->append();
+    hdr->field("NATURE").setValue(1);
+    hdr->post(); // the kept insert: TOTAL is not selected, so not written
+    const QVariant first = hdr->field("ID_H").value();
+    EXPECT_TRUE(db::selectValue(*tr, "SELECT TOTAL FROM HDR WHERE ID_H = :I", {{"I", first}}).isNull());
+
+    // The select now gives TOTAL: the same dataset writes it.
+    hdr->close();
+    hdr->restoreSqlLine(0);
+    hdr->open();
+    hdr->append();
+    hdr->field("NATURE").setValue(1);
+    hdr->field("TOTAL").setValue(QString("7"));
+    hdr->post();
+    const QVariant second = hdr->field("ID_H").value();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT TOTAL FROM HDR WHERE ID_H = :I", {{"I", second}}).value<Money>(),
+              Money::fromInt(7));
+
+    // Made read-only after it was written once: an edit leaves the stored value alone.
+    hdr->setReadOnlyColumns({"TOTAL"});
+    hdr->field("TOTAL").setValue(QString("9"));
+    hdr->field("NUM").setValue("B");
+    hdr->post();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT NUM || '/' || TOTAL FROM HDR WHERE ID_H = :I", {{"I", second}}).toString(),
+              "B/7.00");
+
+    // A changed key: the row is found by its value before the edit.
+    hdr->setReadOnlyColumns({});
+    hdr->field("ID_H").setValue(second.toInt() + 100);
+    hdr->post();
+    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE ID_H = :I", {{"I", second.toInt() + 100}}).toInt(),
+              1);
+    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE ID_H = :I", {{"I", second}}).toInt(), 0);
+}
+
 TEST_F(DatasetTest, FieldRulesCascadeOnceWithTheirRunningMark)
 {
     // HT = QTE x PU - REMISE; changing HT back-computes the discount. Each rule marks itself so
