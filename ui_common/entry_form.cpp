@@ -193,12 +193,33 @@ void EntryForm::focusChanged(QWidget* old, QWidget* now)
         return;
     // Only moves between this screen's own controls count: a message box or a drop-down list taking
     // the focus for a moment is neither entering nor leaving a box or the grid.
-    const bool oldHere = old && old->window() == this;
+    bool oldHere = old && old->window() == this;
     const bool nowHere = now && now->window() == this;
-    if (!oldHere || !nowHere)
+    if (!nowHere)
         return;
+    const QPointer<QWidget> lastOwn = m_lastOwnFocus;
+    m_lastOwnFocus = now;
+    if (!oldHere) {
+        // The focus comes back from another window (a message, a list, the window this screen was
+        // opened from, the window manager activating this one): back on the control it left, nothing
+        // moved; elsewhere, the move is from that control. The first control given the focus when
+        // the screen opens leaves nothing, but it may be the grid (a screen that opens on its lines).
+        if (lastOwn == now)
+            return;
+        if (!lastOwn) {
+            if (m_linesGrid && !m_inLines && !isCancelControl(now) && inLinesGrid(now) && m_linesEntered)
+                m_linesEntered();
+            return;
+        }
+        old = lastOwn;
+        oldHere = true;
+    }
     const int move = ++m_move;
     m_currentMove = move;
+    // Entering or leaving the grid may reopen the lines, and the grid's editor with them: both ends
+    // of the move are followed, not trusted, past that step.
+    const QPointer<QWidget> from = old;
+    const QPointer<QWidget> to = now;
     const bool toCancel = isCancelControl(now);
     if (m_linesGrid && !toCancel) {
         if (!m_inLines && inLinesGrid(now)) {
@@ -209,11 +230,11 @@ void EntryForm::focusChanged(QWidget* old, QWidget* now)
                 m_linesLeft();
         }
     }
-    // The screen's own moves (the focus sent back after a refusal) check nothing.
-    if (m_formMoving)
+    // The screen's own moves (the focus sent back after a refusal) check nothing, and a move whose
+    // target went away meanwhile leads nowhere to check.
+    if (m_formMoving || !to)
         return;
-    QPointer<QWidget> left = watchedBoxOf(old);
-    QPointer<QWidget> to = now;
+    QPointer<QWidget> left = from ? watchedBoxOf(from) : nullptr;
     QTimer::singleShot(0, this, [this, move, left, to] { settleMove(move, left, to); });
 }
 

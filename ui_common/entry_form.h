@@ -80,7 +80,9 @@ protected:
     void followChanges(data::Dataset& ds);
 
     // The lines grid: `entered` and `left` run when the focus moves into or out of it between this
-    // window's own controls (a message box or a drop-down taking the focus for a moment is neither).
+    // window's own controls (a message box or a drop-down taking the focus for a moment is neither;
+    // the focus coming back from another window moves from the control it left, and the first focus
+    // of a screen that opens on its lines enters them).
     // Whether the focus is in the grid is what the handlers last said with setInLinesGrid().
     void followLinesGrid(QWidget* grid, std::function<void()> entered, std::function<void()> left);
     // Stops following the focus (before the screen deletes its grids itself).
@@ -163,6 +165,7 @@ private:
     DatasetGrid* m_keysGrid = nullptr;
     LineKeys m_lineKeys;
     QPointer<QWidget> m_refocused;
+    QPointer<QWidget> m_lastOwnFocus; // the last of this screen's controls that had the focus
     int m_move = 0;         // the user's moves between this screen's controls
     int m_currentMove = 0;  // the move whose checks run
     int m_refusedMove = -1; // the last move a check refused

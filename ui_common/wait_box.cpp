@@ -18,8 +18,10 @@ WaitBox::WaitBox(QWidget* parent, const QString& text)
     m_box->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursor = true;
-    // The box must be drawn before the step blocks the event loop.
-    QApplication::processEvents();
+    // The box must be drawn before the step blocks the event loop. What the user typed or clicked
+    // meanwhile waits for the step to end: run here, it would act inside the step (a key reaching the
+    // grid whose lines the step is reopening).
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 WaitBox::~WaitBox()

@@ -89,6 +89,7 @@ public:
     }
 
     using EntryForm::followCheck;
+    using EntryForm::isInLinesGrid;
     using EntryForm::LineKeys;
     using EntryForm::routeEnter;
     using EntryForm::setLineKeys;
@@ -276,6 +277,45 @@ TEST_F(EntryFormTest, EachMoveRunsAtMostOneCheckAndNoneOnTheWayToWhatSatisfiesIt
         else
             EXPECT_FALSE(form->isVisible());
     }
+}
+
+// The window manager gives the focus to a screen when it activates it, from whatever window had it:
+// a screen that opens on its lines enters them then; coming back from another window to the control
+// the focus left is no move, and to another control it is a move from the one it left.
+TEST_F(EntryFormTest, TheFocusComingFromAnotherWindowMovesFromTheControlItLeft)
+{
+    QWidget elsewhere;
+    auto* there = new QLineEdit(&elsewhere);
+    elsewhere.show();
+    auto activate = [&](QWidget* window) {
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        settle();
+    };
+    activate(&elsewhere);
+    there->setFocus();
+
+    form.reset();
+    form = std::make_unique<UnitForm>(*dm, ui);
+    form->watchNumberAndDepot();
+    form->depot->setText("D1");
+    form->lines->setFocus(); // the screen's first control, given the focus when the window is
+    form->show();
+    activate(form.get());
+    EXPECT_EQ(QApplication::focusWidget(), form->lines);
+    EXPECT_TRUE(form->isInLinesGrid());
+
+    activate(&elsewhere);
+    activate(form.get()); // back where it was: nothing entered or left again
+    EXPECT_TRUE(form->isInLinesGrid());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+
+    activate(&elsewhere);
+    form->number->setFocus(); // the screen moved on while another window was active
+    activate(form.get());
+    EXPECT_EQ(QApplication::focusWidget(), form->number);
+    EXPECT_FALSE(form->isInLinesGrid());
+    form.reset();
 }
 
 TEST_F(EntryFormTest, EscapeAnnulerAndTheCloseButtonLeaveAskingOnceWhenSomethingWasTyped)
