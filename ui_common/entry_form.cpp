@@ -193,7 +193,7 @@ void EntryForm::focusChanged(QWidget* old, QWidget* now)
         return;
     // Only moves between this screen's own controls count: a message box or a drop-down list taking
     // the focus for a moment is neither entering nor leaving a box or the grid.
-    bool oldHere = old && old->window() == this;
+    const bool oldHere = old && old->window() == this;
     const bool nowHere = now && now->window() == this;
     if (!nowHere)
         return;
@@ -201,18 +201,20 @@ void EntryForm::focusChanged(QWidget* old, QWidget* now)
     m_lastOwnFocus = now;
     if (!oldHere) {
         // The focus comes back from another window (a message, a list, the window this screen was
-        // opened from, the window manager activating this one): back on the control it left, nothing
-        // moved; elsewhere, the move is from that control. The first control given the focus when
-        // the screen opens leaves nothing, but it may be the grid (a screen that opens on its lines).
-        if (lastOwn == now)
-            return;
-        if (!lastOwn) {
-            if (m_linesGrid && !m_inLines && !isCancelControl(now) && inLinesGrid(now) && m_linesEntered)
-                m_linesEntered();
-            return;
+        // opened from, the window manager activating this one, often after the screen itself sent the
+        // focus on): back on the control it left, nothing moved. Elsewhere no box was left by the
+        // user, but the focus did go into or out of the lines: a screen that opens on its grid, or
+        // sends the focus there after a dialog, enters its lines when its window gets the focus.
+        if (lastOwn != now && m_linesGrid && !isCancelControl(now)) {
+            if (!m_inLines && inLinesGrid(now)) {
+                if (m_linesEntered)
+                    m_linesEntered();
+            } else if (m_inLines && !inLinesGrid(now)) {
+                if (m_linesLeft)
+                    m_linesLeft();
+            }
         }
-        old = lastOwn;
-        oldHere = true;
+        return;
     }
     const int move = ++m_move;
     m_currentMove = move;

@@ -80,9 +80,9 @@ protected:
     void followChanges(data::Dataset& ds);
 
     // The lines grid: `entered` and `left` run when the focus moves into or out of it between this
-    // window's own controls (a message box or a drop-down taking the focus for a moment is neither;
-    // the focus coming back from another window moves from the control it left, and the first focus
-    // of a screen that opens on its lines enters them).
+    // window's own controls (a message box or a drop-down taking the focus for a moment is neither),
+    // and when the focus comes into this window on another control than the one it left (a screen
+    // that opens on its lines, or sends the focus there after a dialog, enters them).
     // Whether the focus is in the grid is what the handlers last said with setInLinesGrid().
     void followLinesGrid(QWidget* grid, std::function<void()> entered, std::function<void()> left);
     // Stops following the focus (before the screen deletes its grids itself).

@@ -281,8 +281,8 @@ TEST_F(EntryFormTest, EachMoveRunsAtMostOneCheckAndNoneOnTheWayToWhatSatisfiesIt
 
 // The window manager gives the focus to a screen when it activates it, from whatever window had it:
 // a screen that opens on its lines enters them then; coming back from another window to the control
-// the focus left is no move, and to another control it is a move from the one it left.
-TEST_F(EntryFormTest, TheFocusComingFromAnotherWindowMovesFromTheControlItLeft)
+// the focus left is no move, and to a header box the lines are left.
+TEST_F(EntryFormTest, TheFocusComingFromAnotherWindowEntersOrLeavesTheLines)
 {
     QWidget elsewhere;
     auto* there = new QLineEdit(&elsewhere);
