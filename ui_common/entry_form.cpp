@@ -205,15 +205,8 @@ void EntryForm::focusChanged(QWidget* old, QWidget* now)
         // focus on): back on the control it left, nothing moved. Elsewhere no box was left by the
         // user, but the focus did go into or out of the lines: a screen that opens on its grid, or
         // sends the focus there after a dialog, enters its lines when its window gets the focus.
-        if (lastOwn != now && m_linesGrid && !isCancelControl(now)) {
-            if (!m_inLines && inLinesGrid(now)) {
-                if (m_linesEntered)
-                    m_linesEntered();
-            } else if (m_inLines && !inLinesGrid(now)) {
-                if (m_linesLeft)
-                    m_linesLeft();
-            }
-        }
+        if (lastOwn != now && !isCancelControl(now))
+            followLinesFocus(now);
         return;
     }
     const int move = ++m_move;
@@ -222,22 +215,27 @@ void EntryForm::focusChanged(QWidget* old, QWidget* now)
     // of the move are followed, not trusted, past that step.
     const QPointer<QWidget> from = old;
     const QPointer<QWidget> to = now;
-    const bool toCancel = isCancelControl(now);
-    if (m_linesGrid && !toCancel) {
-        if (!m_inLines && inLinesGrid(now)) {
-            if (m_linesEntered)
-                m_linesEntered();
-        } else if (m_inLines && !inLinesGrid(now)) {
-            if (m_linesLeft)
-                m_linesLeft();
-        }
-    }
+    if (!isCancelControl(now))
+        followLinesFocus(now);
     // The screen's own moves (the focus sent back after a refusal) check nothing, and a move whose
     // target went away meanwhile leads nowhere to check.
     if (m_formMoving || !to)
         return;
     QPointer<QWidget> left = from ? watchedBoxOf(from) : nullptr;
     QTimer::singleShot(0, this, [this, move, left, to] { settleMove(move, left, to); });
+}
+
+void EntryForm::followLinesFocus(QWidget* now)
+{
+    if (!m_linesGrid)
+        return;
+    if (!m_inLines && inLinesGrid(now)) {
+        if (m_linesEntered)
+            m_linesEntered();
+    } else if (m_inLines && !inLinesGrid(now)) {
+        if (m_linesLeft)
+            m_linesLeft();
+    }
 }
 
 bool EntryForm::runLeft(QWidget* box, int move)

@@ -147,6 +147,8 @@ private:
     };
     void focusChanged(QWidget* old, QWidget* now);
     void settleMove(int move, QPointer<QWidget> left, QPointer<QWidget> now);
+    // The lines' entry or exit when the focus reaches `now`.
+    void followLinesFocus(QWidget* now);
     bool runLeft(QWidget* box, int move);
     QWidget* watchedBoxOf(QWidget* w) const;
     bool belongsHere(const QObject* o) const;
