@@ -43,23 +43,29 @@ inline void raw(db::Transaction& tr, const QString& sql)
     q.executeRaw();
 }
 
+// Sets every trigger whose name starts with one of `prefixes` (fixed names of this file) to `state`.
+inline QString switchTriggers(const QStringList& prefixes, const char* state)
+{
+    QStringList tests;
+    for (const QString& p : prefixes)
+        tests << QStringLiteral("RDB$TRIGGER_NAME STARTING WITH '%1'").arg(p);
+    return QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                          "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE %1 INTO :T "
+                          "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %2'; END")
+        .arg(tests.join(QStringLiteral(" OR ")), QLatin1String(state));
+}
+
 // The triggers a bulk fill switches off: the audit trail, and the running stock quantities, which
 // are then made from the movements at once (runningQuantitiesAfterFill), as the upgrade makes them
 // for an older company file, rather than a row per line that the first saves would fold.
 inline QString fillTriggers(const char* state)
 {
-    return QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-                          "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH "
-                          "'AUD_' OR RDB$TRIGGER_NAME STARTING WITH 'STK_CUMUL_' INTO :T "
-                          "DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %1'; END")
-        .arg(QLatin1String(state));
+    return switchTriggers({QStringLiteral("AUD_"), QStringLiteral("STK_CUMUL_")}, state);
 }
 
 inline void runningQuantitiesAfterFill(db::Transaction& tr)
 {
-    raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-                           "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH "
-                           "'STK_CUMUL_' INTO :T DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" ACTIVE'; END"));
+    raw(tr, switchTriggers({QStringLiteral("STK_CUMUL_")}, "ACTIVE"));
     tr.commit();
     raw(tr, QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL"));
     tr.commit();

@@ -189,6 +189,21 @@ QString parameterList(const QString& prefix, std::size_t count)
     return names.join(QStringLiteral(", "));
 }
 
+// A derived table of `count` rows of parameters: for each column name C, the column C of row i is the
+// integer parameter :C<i>. The statements join their tables to it, so that each key is read through
+// its own index whatever the index statistics.
+QString parameterRows(std::size_t count, const QStringList& columns)
+{
+    QStringList rows;
+    for (std::size_t i = 0; i < count; ++i) {
+        QStringList values;
+        for (const QString& c : columns)
+            values << QStringLiteral("CAST(:%1%2 AS INTEGER) AS %1").arg(c).arg(i);
+        rows << QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(values.join(QStringLiteral(", ")));
+    }
+    return rows.join(QStringLiteral(" UNION ALL "));
+}
+
 // Entry references compare as the server compares them: blanks at the end left out, an empty
 // reference the same as none.
 QString referenceKey(const QVariant& v)
@@ -353,11 +368,7 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     constexpr std::size_t kPairChunk = 100;
     for (std::size_t from = 0; from < pairs.size(); from += kPairChunk) {
         const std::size_t count = std::min(kPairChunk, pairs.size() - from);
-        QStringList rows;
-        for (std::size_t i = 0; i < count; ++i)
-            rows << QStringLiteral("SELECT CAST(:A%1 AS INTEGER) AS A, CAST(:D%1 AS INTEGER) AS D FROM RDB$DATABASE")
-                        .arg(i);
-        const QString derived = rows.join(QStringLiteral(" UNION ALL "));
+        const QString derived = parameterRows(count, {QStringLiteral("A"), QStringLiteral("D")});
         const QString sql =
             QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("C.REF_ENTREE")) +
             QStringLiteral("FROM (%1) P LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D "
@@ -394,14 +405,11 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     replacedIds.erase(std::unique(replacedIds.begin(), replacedIds.end()), replacedIds.end());
     for (std::size_t from = 0; from < replacedIds.size(); from += kChunk) {
         const std::size_t count = std::min(kChunk, replacedIds.size() - from);
-        QStringList rows;
-        for (std::size_t i = 0; i < count; ++i)
-            rows << QStringLiteral("SELECT CAST(:L%1 AS INTEGER) AS ID FROM RDB$DATABASE").arg(i);
         db::Query q(*m_tr, QStringLiteral("SELECT M.ID_ARTICLE, M.ID_MAGAZIN, M.REF_ENTREE, M.DATE_OPER, M.SENS, "
                                           "M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
-                                          "FROM (%1) I LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ES = I.ID "
+                                          "FROM (%1) I LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ES = I.L "
                                           "WHERE M.DATE_OPER IS NOT NULL")
-                               .arg(rows.join(QStringLiteral(" UNION ALL "))));
+                               .arg(parameterRows(count, {QStringLiteral("L")})));
         for (std::size_t i = 0; i < count; ++i)
             q.bind(QStringLiteral("L%1").arg(i), replacedIds[from + i]);
         q.open();
