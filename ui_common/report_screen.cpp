@@ -5,46 +5,33 @@
 #include "core/money/format.h"
 #include "core/settings/dialog_folder.h"
 #include "core/dataset/dataset.h"
-#include "core/db/cancel.h"
 #include "core/db/database.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
+#include "ui_common/report_chart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPainter>
-#include <QPieSeries>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStackedBarSeries>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
-#include <atomic>
-#include <exception>
 #include <memory>
-#include <thread>
 
 namespace vorta::widgets {
 
@@ -115,15 +102,6 @@ private:
     Rule m_rule;
 };
 
-// What the fetching thread and the screen share while a report is computed.
-struct BackgroundFetch
-{
-    std::atomic<int> rows{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
-    std::exception_ptr error;
-};
-
 // The grid's columns of a description; `summed` receives each summed or counted one with the grid
 // column it stands in.
 QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin, QList<std::pair<int, ReportColumn>>& summed)
@@ -143,73 +121,6 @@ QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin, QL
     return out;
 }
 
-QString categoryText(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM")) : v.toString();
-}
-
-// One slice per row: the first series' value under the row's category.
-void fillPie(QChart& chart, const data::Dataset& ds, const ReportChart& spec)
-{
-    const data::Field* cat = ds.findField(spec.category);
-    const data::Field* value = spec.series.isEmpty() ? nullptr : ds.findField(spec.series.front().first);
-    if (!cat || !value)
-        return;
-    auto* pie = new QPieSeries;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        const double v = moneyFromVariant(ds.valueAt(r, value->index())).toDouble();
-        if (v > 0)
-            pie->append(categoryText(ds.valueAt(r, cat->index())), v);
-    }
-    chart.addSeries(pie);
-    chart.legend()->setAlignment(Qt::AlignRight);
-}
-
-// Stacked bars: one bar per category, one part per value of `seriesBy`, in the order they come.
-void fillStacked(QChart& chart, const data::Dataset& ds, const ReportChart& spec)
-{
-    const data::Field* cat = ds.findField(spec.category);
-    const data::Field* by = ds.findField(spec.seriesBy);
-    const data::Field* value = spec.series.isEmpty() ? nullptr : ds.findField(spec.series.front().first);
-    if (!cat || !by || !value)
-        return;
-    QStringList categories, names;
-    QHash<QString, QHash<QString, double>> sums; // series name -> category -> value
-    double high = 0;
-    QHash<QString, double> totals;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        const QString c = categoryText(ds.valueAt(r, cat->index()));
-        const QString n = ds.valueAt(r, by->index()).toString();
-        if (!categories.contains(c))
-            categories << c;
-        if (!names.contains(n))
-            names << n;
-        const double v = moneyFromVariant(ds.valueAt(r, value->index())).toDouble();
-        sums[n][c] += v;
-        totals[c] += v;
-        high = std::max(high, totals[c]);
-    }
-    auto* bars = new QStackedBarSeries;
-    for (const QString& n : names) {
-        auto* set = new QBarSet(n.isEmpty() ? QStringLiteral("-") : n);
-        for (const QString& c : categories)
-            *set << sums[n].value(c);
-        bars->append(set);
-    }
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(categories);
-    auto* axisY = new QValueAxis;
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
-    axisY->setRange(0, high > 0 ? high * 1.05 : 1);
-    // Round steps (10 000, 20 000...) rather than fractions of the largest bar.
-    axisY->applyNiceNumbers();
-    chart.addAxis(axisX, Qt::AlignBottom);
-    chart.addAxis(axisY, Qt::AlignLeft);
-    chart.addSeries(bars);
-    bars->attachAxis(axisX);
-    bars->attachAxis(axisY);
-}
-
 // A column as wide as its longest text (names, addresses), never narrower than it was and never
 // wider than a third of a screen, so that no name is cut while the grid has room.
 void fitColumnsToContents(QTableView& grid)
@@ -226,88 +137,6 @@ void fitColumnsToContents(QTableView& grid)
 
 } // namespace
 
-ColumnFooter::ColumnFooter(DatasetGrid& grid, QList<std::pair<int, ReportColumn>> cells, QWidget* parent)
-    : QWidget(parent), m_grid(grid), m_columns(std::move(cells))
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        auto* cell = new QLabel(this);
-        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont bold = cell->font();
-        bold.setBold(true);
-        cell->setFont(bold);
-        const ReportColumn& c = m_columns[i].second;
-        cell->setToolTip(c.caption.isEmpty() ? c.field : c.caption);
-        m_cells.append(cell);
-    }
-    setVisible(!m_columns.isEmpty());
-    setMinimumHeight(fontMetrics().height() + 6);
-    QHeaderView* header = m_grid.horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &ColumnFooter::place);
-    connect(header, &QHeaderView::sectionMoved, this, &ColumnFooter::place);
-    connect(header, &QHeaderView::geometriesChanged, this, &ColumnFooter::place);
-    connect(m_grid.horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFooter::place);
-}
-
-void ColumnFooter::refresh(const data::Dataset& ds)
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const ReportColumn& c = m_columns[i].second;
-        const data::Field* f = ds.isActive() ? ds.findField(c.field) : nullptr;
-        QString text;
-        if (c.count) {
-            text = QString::number(ds.isActive() ? ds.recordCount() : 0);
-        } else {
-            Money sum;
-            if (f)
-                for (int r = 0; r < ds.recordCount(); ++r)
-                    sum += moneyFromVariant(ds.valueAt(r, f->index()));
-            // The column's own format, else the field's display format, else two decimals.
-            QString format = c.sumFormat;
-            if (format.isEmpty() && f)
-                format = f->displayFormat();
-            text = formatNumber(sum, format.isEmpty() ? QStringLiteral("#,0.00") : format);
-        }
-        m_cells[i]->setText(text);
-    }
-    place();
-}
-
-QString ColumnFooter::text(const QString& field) const
-{
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].second.field.compare(field, Qt::CaseInsensitive) == 0)
-            return m_cells[i]->text();
-    return {};
-}
-
-QHash<QString, QString> ColumnFooter::texts() const
-{
-    QHash<QString, QString> out;
-    for (int i = 0; i < m_columns.size(); ++i)
-        out.insert(m_columns[i].second.field, m_cells[i]->text());
-    return out;
-}
-
-void ColumnFooter::place()
-{
-    const QHeaderView* header = m_grid.horizontalHeader();
-    const int left = m_grid.frameWidth() + (m_grid.verticalHeader()->isVisible() ? m_grid.verticalHeader()->width() : 0);
-    for (int i = 0; i < m_cells.size(); ++i) {
-        const int column = m_columns[i].first;
-        const int x = header->sectionViewportPosition(column);
-        const int w = header->sectionSize(column);
-        const bool shown = !m_grid.isColumnHidden(column) && x + w > 0 && x < m_grid.viewport()->width();
-        m_cells[i]->setVisible(shown);
-        m_cells[i]->setGeometry(left + x, 0, std::max(w - 4, 0), height());
-    }
-}
-
-void ColumnFooter::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
 ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWidget* parent)
     : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
 {
@@ -323,6 +152,52 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     heading->setFont(f);
     outer->addWidget(heading);
 
+    outer->addLayout(buildBoxes());
+    QWidget* gridPart = buildGrids();
+    if (m_setup.chart) {
+        auto* split = new QHBoxLayout;
+        split->addWidget(gridPart, 3);
+        m_chart = new QChartView(new QChart, this);
+        m_chart->setObjectName(QStringLiteral("chart"));
+        m_chart->setRenderHint(QPainter::Antialiasing);
+        m_chart->setMinimumSize(360, 260);
+        split->addWidget(m_chart, 2);
+        outer->addLayout(split, 1);
+    } else {
+        outer->addWidget(gridPart, 1);
+    }
+    footer = new QLabel(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setAlignment(Qt::AlignRight);
+    outer->addWidget(footer);
+
+    outer->addLayout(buildButtons());
+    if (depot)
+        fillDepots();
+    resize(m_setup.chart ? 1100 : 900, 560);
+    refreshFooter();
+    refreshChart();
+}
+
+QPushButton* ReportScreen::makeButton(const ReportButton& b)
+{
+    auto* button = new QPushButton(b.caption, this);
+    button->setObjectName(b.name);
+    button->setAutoDefault(false);
+    button->setVisible(b.visible);
+    const auto run = b.run;
+    connect(button, &QPushButton::clicked, this, [this, run] {
+        if (run)
+            guarded([&] { run(*this); });
+    });
+    m_buttons.append(button);
+    return button;
+}
+
+// The boxes row: depot, date or period, amounts, decimals, choices, "Actualiser" and the buttons
+// placed among the boxes.
+QHBoxLayout* ReportScreen::buildBoxes()
+{
     auto* boxes = new QHBoxLayout;
     auto addDepot = [&] {
         if (m_setup.depotParam.isEmpty())
@@ -334,7 +209,6 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     };
     if (m_setup.depotFirst)
         addDepot();
-    const bool live = m_setup.refresh != ReportSetup::Refresh::Button;
     if (m_setup.dates == ReportSetup::Dates::One) {
         D = dateBox("D", m_setup.date, this);
         boxes->addWidget(new QLabel(m_setup.dateCaption, this));
@@ -403,19 +277,6 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
             reload();
         });
     }
-    auto makeButton = [this](const ReportButton& b) {
-        auto* button = new QPushButton(b.caption, this);
-        button->setObjectName(b.name);
-        button->setAutoDefault(false);
-        button->setVisible(b.visible);
-        const auto run = b.run;
-        connect(button, &QPushButton::clicked, this, [this, run] {
-            if (run)
-                guarded([&] { run(*this); });
-        });
-        m_buttons.append(button);
-        return button;
-    };
     if (m_setup.refresh == ReportSetup::Refresh::Button) {
         ACTUALISER = new QPushButton(QStringLiteral("Actualiser"), this);
         ACTUALISER->setObjectName(m_setup.refreshName);
@@ -427,8 +288,12 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         if (b.inBoxes)
             boxes->addWidget(makeButton(b));
     boxes->addStretch(1);
-    outer->addLayout(boxes);
+    return boxes;
+}
 
+// The first grid with its filter row and footer, and the further grids below it or on tabs.
+QWidget* ReportScreen::buildGrids()
+{
     const bool admin = superAdmin(m_dm);
     m_grid = new DatasetGrid(*m_setup.dataset, m_ui, this);
     m_grid->setObjectName(m_setup.gridName);
@@ -499,24 +364,13 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
         }
         gridPart = holder;
     }
+    return gridPart;
+}
 
-    if (m_setup.chart) {
-        auto* split = new QHBoxLayout;
-        split->addWidget(gridPart, 3);
-        m_chart = new QChartView(new QChart, this);
-        m_chart->setObjectName(QStringLiteral("chart"));
-        m_chart->setRenderHint(QPainter::Antialiasing);
-        m_chart->setMinimumSize(360, 260);
-        split->addWidget(m_chart, 2);
-        outer->addLayout(split, 1);
-    } else {
-        outer->addWidget(gridPart, 1);
-    }
-    footer = new QLabel(this);
-    footer->setObjectName(QStringLiteral("footer"));
-    footer->setAlignment(Qt::AlignRight);
-    outer->addWidget(footer);
-
+// The buttons row: the check boxes, the report's buttons, "Imprimer" (a menu, the report's print or
+// the grid print), "Vers Excel" and "Fermer".
+QHBoxLayout* ReportScreen::buildButtons()
+{
     auto* buttons = new QHBoxLayout;
     for (const ReportCheck& c : m_setup.checks) {
         auto* box = new QCheckBox(c.caption, this);
@@ -572,25 +426,24 @@ ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWid
     fermer->setAutoDefault(false);
     buttons->addWidget(fermer);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
-    outer->addLayout(buttons);
+    return buttons;
+}
 
-    if (depot) {
-        data::Dataset& depots = m_dm.MAGAZINS();
-        if (!depots.isActive())
-            depots.open();
-        depots.fetchAll();
-        const data::Field& id = depots.field(QStringLiteral("ID_MAG"));
-        const data::Field& name = depots.field(QStringLiteral("MAGAZIN"));
-        for (int r = 0; r < depots.recordCount(); ++r) {
-            m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString().trimmed()});
-            depot->addItem(m_depots.back().second);
-        }
-        if (live)
-            connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
+// The depot box: every depot in list order.
+void ReportScreen::fillDepots()
+{
+    data::Dataset& depots = m_dm.MAGAZINS();
+    if (!depots.isActive())
+        depots.open();
+    depots.fetchAll();
+    const data::Field& id = depots.field(QStringLiteral("ID_MAG"));
+    const data::Field& name = depots.field(QStringLiteral("MAGAZIN"));
+    for (int r = 0; r < depots.recordCount(); ++r) {
+        m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString().trimmed()});
+        depot->addItem(m_depots.back().second);
     }
-    resize(m_setup.chart ? 1100 : 900, 560);
-    refreshFooter();
-    refreshChart();
+    if (m_setup.refresh != ReportSetup::Refresh::Button)
+        connect(depot, qOverload<int>(&QComboBox::activated), this, &ReportScreen::depotChanged);
 }
 
 QDoubleSpinBox* ReportScreen::amountBox(const QString& name) const
@@ -680,110 +533,6 @@ void ReportScreen::setParameters()
         ds.setParam(m_setup.amounts[i].param, m_amounts[i]->value());
     if (m_setup.beforeReopen)
         m_setup.beforeReopen(*this);
-}
-
-bool ReportScreen::computeInBackground()
-{
-    data::Dataset& ds = *m_setup.dataset;
-    ds.close();
-    // The rows are read by a second thread while this one keeps the window alive and answers
-    // "Annuler", which asks the server to stop the statement. The dataset tells nobody until the
-    // rows are in: its views are told once, here, after the thread is done.
-    auto fetch = std::make_shared<BackgroundFetch>();
-    db::Database& database = ds.transaction().database();
-    // The further grids go quiet too: their datasets may follow the main one (details reopened as it
-    // opens), and would then be read by the second thread while this one paints them.
-    const QList<DatasetGrid*> grids = QList<DatasetGrid*>{m_grid} + m_extra;
-    std::vector<bool> wereBlocked;
-    for (DatasetGrid* grid : grids) {
-        grid->setUpdatesEnabled(false);
-        grid->columnsModel()->setDetached(true);
-        wereBlocked.push_back(grid->dataset().blockSignals(true));
-    }
-    std::thread worker([&ds, fetch] {
-        try {
-            ds.open();
-            fetch->rows = ds.recordCount();
-            while (!fetch->stop && ds.canFetchMore()) {
-                ds.fetchMore();
-                fetch->rows = ds.recordCount();
-            }
-        } catch (...) {
-            fetch->error = std::current_exception();
-        }
-        fetch->finished = true;
-    });
-    // Once the thread is done: the views are told again (in the reverse order of their silencing, so
-    // that a dataset shown twice gets its own state back).
-    const auto settle = [&] {
-        worker.join();
-        if (fetch->stop)
-            db::clearCancel(database);
-        for (int i = int(grids.size()) - 1; i >= 0; --i) {
-            data::Dataset& shown = grids[i]->dataset();
-            shown.blockSignals(wereBlocked[size_t(i)]);
-            grids[i]->columnsModel()->setDetached(false);
-            grids[i]->setUpdatesEnabled(true);
-            if (&shown != &ds) {
-                emit shown.aboutToReset();
-                emit shown.resetDone();
-                emit shown.stateChanged();
-            }
-        }
-    };
-    try {
-        QProgressDialog progress(QStringLiteral("Calcul en cours..."), QStringLiteral("Annuler"), 0, 0, this);
-        progress.setObjectName(QStringLiteral("progress"));
-        progress.setWindowTitle(QString::fromUtf8("Traitement encours"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        QEventLoop loop;
-        connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-            fetch->stop = true;
-            database.cancelOperation();
-        });
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (fetch->finished) {
-                loop.quit();
-                return;
-            }
-            progress.setLabelText(QStringLiteral("Calcul en cours... %1 lignes").arg(fetch->rows.load()));
-            progress.setValue(0);
-            if (progress.wasCanceled())
-                fetch->stop = true;
-            if (fetch->stop)
-                database.cancelOperation(); // the statement may have started after the first request
-        });
-        poll.start(30);
-        if (!fetch->finished)
-            loop.exec();
-        poll.stop();
-    } catch (...) {
-        // A failure raised by an event handler while the rows are read leaves the loop: the second
-        // thread is stopped and waited for before it goes on.
-        fetch->stop = true;
-        database.cancelOperation();
-        settle();
-        ds.close();
-        throw;
-    }
-    settle();
-    const bool stopped = fetch->stop.load();
-    if (fetch->error || stopped) {
-        // Whatever was read goes: a stopped report shows nothing rather than part of its rows.
-        ds.close();
-        if (fetch->error && !stopped)
-            std::rethrow_exception(fetch->error);
-        return false;
-    }
-    emit ds.aboutToReset();
-    emit ds.resetDone();
-    emit ds.stateChanged();
-    if (!ds.isEmpty())
-        ds.first();
-    emit ds.currentChanged(ds.recNo());
-    return true;
 }
 
 bool ReportScreen::reload()
@@ -932,102 +681,13 @@ void ReportScreen::refreshFooter()
 
 void ReportScreen::refreshChart()
 {
-    if (!m_chart || !m_setup.chart)
-        return;
-    const ReportChart& spec = *m_setup.chart;
-    auto* chart = new QChart;
-    chart->setTitle(spec.title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    data::Dataset& ds = *m_setup.dataset;
-    if (spec.pie || !spec.seriesBy.isEmpty()) {
-        if (ds.isActive())
-            spec.pie ? fillPie(*chart, ds, spec) : fillStacked(*chart, ds, spec);
-        QChart* old = m_chart->chart();
-        m_chart->setChart(chart);
-        delete old;
-        return;
-    }
-    QStringList categories;
-    const data::Field* cat = ds.isActive() ? ds.findField(spec.category) : nullptr;
-    auto* axisX = new QBarCategoryAxis;
-    auto* axisY = new QValueAxis;
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    double low = 0, high = 0;
-    if (cat) {
-        for (int r = 0; r < ds.recordCount(); ++r) {
-            const QVariant v = ds.valueAt(r, cat->index());
-            categories << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM")) : v.toString());
-        }
-        axisX->append(categories);
-        auto* bars = new QBarSeries;
-        for (const auto& [field, legend] : spec.series) {
-            const data::Field* f = ds.findField(field);
-            if (!f)
-                continue;
-            QList<double> values;
-            for (int r = 0; r < ds.recordCount(); ++r) {
-                const double v = moneyFromVariant(ds.valueAt(r, f->index())).toDouble();
-                values << v;
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-            if (spec.lines) {
-                auto* line = new QLineSeries;
-                line->setName(legend);
-                for (int i = 0; i < values.size(); ++i)
-                    line->append(i, values[i]);
-                chart->addSeries(line);
-                line->attachAxis(axisY);
-                line->attachAxis(axisX);
-            } else {
-                auto* set = new QBarSet(legend);
-                for (double v : values)
-                    *set << v;
-                bars->append(set);
-            }
-        }
-        if (!spec.lines) {
-            chart->addSeries(bars);
-            bars->attachAxis(axisX);
-            bars->attachAxis(axisY);
-        } else {
-            delete bars;
-        }
-    }
-    // Round ticks ("0 20000 40000 ..."); an empty chart gets whole ones rather than "0 0 1 1 1".
-    if (high > low) {
-        axisY->setRange(low, high * 1.05);
-        axisY->applyNiceNumbers();
-    } else {
-        axisY->setRange(low, low + 4);
-        axisY->setTickCount(5);
-    }
-    // Twelve month names side by side come out as "J... F... ...".
-    if (categories.size() > 6)
-        axisX->setLabelsAngle(-90);
-    QChart* old = m_chart->chart();
-    m_chart->setChart(chart);
-    delete old;
+    if (m_chart && m_setup.chart)
+        drawReportChart(*m_chart, *m_setup.dataset, *m_setup.chart);
 }
 
 QImage ReportScreen::chartImage() const
 {
-    if (!m_chart)
-        return {};
-    // Drawn at a print size of its own, whatever the window's size.
-    QImage image(1600, 700, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QChart* chart = m_chart->chart();
-    const QSizeF old = chart->size();
-    chart->resize(image.size());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    chart->scene()->render(&painter, QRectF(QPointF(0, 0), image.size()), chart->sceneBoundingRect());
-    painter.end();
-    chart->resize(old);
-    return image;
+    return m_chart ? reportChartPicture(*m_chart) : QImage();
 }
 
 void ReportScreen::printGrid()
