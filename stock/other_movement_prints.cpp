@@ -5,7 +5,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 #include "stock/other_movement_schema.h"
 
 namespace vorta::stock {
@@ -110,7 +110,7 @@ documents::DocumentPrint movementVoucher(TDM& dm, MovementFamily family, const Q
     print.layout = layout;
     print.parameters = [] { return documents::ReportParameters(); };
     print.prepare = [&dm, &schema, exit, archiveFolder](report::ReportRunner& runner) {
-        sales::prepareRun(runner, dm, archiveFolder);
+        documents::prepareRun(runner, dm, archiveFolder);
         const QVariant id = documents::currentValue(dm.ds(schema.headerDataset), schema.key);
         auto sources = std::make_shared<VoucherSources>();
         sources->voucher = rowsOf(dm.TR_VORTA, QLatin1String(exit ? kExitVoucher : kEntryVoucher), id);
@@ -149,7 +149,7 @@ std::optional<report::Document> previewPeriodList(TDM& dm, const report::ReportP
     if (print.skipWhenEmpty && d.isEmpty())
         return std::nullopt;
     report::ReportRunner runner(project);
-    sales::prepareRun(runner, dm, archiveFolder);
+    documents::prepareRun(runner, dm, archiveFolder);
     report::DatasetSource rows(d), company(dm.DOSSIERS());
     runner.bindSource(print.dataset, &rows);
     runner.bindSource(QStringLiteral("DOSSIERS"), &company);

@@ -5,7 +5,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/document.h"
 #include "core/report/report_runner.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 #include <memory>
 #include <vector>
@@ -165,7 +165,7 @@ report::Document runLayout(const report::ReportProject& project, TDM& dm, const 
                            const QString& archiveFolder)
 {
     report::ReportRunner runner(project);
-    sales::prepareRun(runner, dm, archiveFolder);
+    documents::prepareRun(runner, dm, archiveFolder);
     for (const auto& [name, value] : run.parameters)
         runner.setParameter(name, value);
     std::vector<std::unique_ptr<report::DatasetSource>> sources;

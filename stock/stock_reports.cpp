@@ -6,7 +6,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 #include <cmath>
 
@@ -258,7 +258,7 @@ report::Document previewStockReport(TDM& dm, const report::ReportProject& projec
                                     const QString& archiveFolder)
 {
     report::ReportRunner runner(project);
-    sales::prepareRun(runner, dm, archiveFolder);
+    documents::prepareRun(runner, dm, archiveFolder);
     report::DatasetSource company(documents::opened(dm.DOSSIERS()));
     runner.bindSource(QStringLiteral("DOSSIERS"), &company);
     std::optional<report::DatasetSource> rows;

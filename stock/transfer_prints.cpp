@@ -4,7 +4,7 @@
 #include "core/money/amount_in_words.h"
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 namespace vorta::stock {
 
@@ -118,7 +118,7 @@ documents::DocumentPrint transferPrint(TDM& dm, TransferLayout layout, const QSt
         return p;
     };
     print.prepare = [module, archiveFolder](report::ReportRunner& runner) {
-        sales::prepareRun(runner, *module, archiveFolder);
+        documents::prepareRun(runner, *module, archiveFolder);
         auto sources = std::make_shared<TransferSources>(*module);
         sources->bind(runner);
         return std::shared_ptr<void>(sources);

@@ -4,7 +4,7 @@
 #include "core/money/amount_in_words.h"
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 namespace vorta::treasury {
 
@@ -49,7 +49,7 @@ documents::DocumentPrint receiptPrint(TDM& dm, int side, const QString& archiveF
         return p;
     };
     print.prepare = [module, archiveFolder](report::ReportRunner& runner) {
-        sales::prepareRun(runner, *module, archiveFolder);
+        documents::prepareRun(runner, *module, archiveFolder);
         auto sources = std::make_shared<ReceiptSources>(*module);
         runner.bindSource(QStringLiteral("REGLT_TIERS"), &sources->row);
         runner.bindSource(QStringLiteral("DOSSIERS"), &sources->company);

@@ -6,8 +6,8 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
-#include "sales/printing/bl_sources.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/row_sources.h"
+#include "documents/printing/page_setup.h"
 
 #include <memory>
 #include <vector>
@@ -99,7 +99,7 @@ struct Sources
 
 std::shared_ptr<Sources> companySources(TDM& dm, report::ReportRunner& runner, const QString& archiveFolder)
 {
-    sales::prepareRun(runner, dm, archiveFolder);
+    documents::prepareRun(runner, dm, archiveFolder);
     auto sources = std::make_shared<Sources>();
     sources->bind(runner, QStringLiteral("DOSSIERS"), std::make_unique<report::DatasetSource>(dm.DOSSIERS()));
     return sources;
@@ -147,10 +147,10 @@ documents::DocumentPrint purchaseDocumentPrint(TDM& dm, const QString& layout, c
     print.prepare = [&dm, archiveFolder](report::ReportRunner& runner) {
         auto sources = companySources(dm, runner, archiveFolder);
         const QVariantMap id{{QStringLiteral("ID"), documents::currentValue(dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT"))}};
-        sources->bind(runner, QStringLiteral("ENTETE_ENTREES"), sales::rowsOf(dm.TR_VORTA, QLatin1String(kHeader), id));
-        sources->bind(runner, QStringLiteral("FOURNISSEURS"), sales::rowsOf(dm.TR_VORTA, QLatin1String(kSupplier), id));
-        sources->bind(runner, QStringLiteral("ENTREES"), sales::rowsOf(dm.TR_VORTA, QLatin1String(kLines), id));
-        sources->bind(runner, QStringLiteral("PIED_ACHAT"), sales::rowsOf(dm.TR_VORTA, QLatin1String(kVatRates), id));
+        sources->bind(runner, QStringLiteral("ENTETE_ENTREES"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kHeader), id));
+        sources->bind(runner, QStringLiteral("FOURNISSEURS"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kSupplier), id));
+        sources->bind(runner, QStringLiteral("ENTREES"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kLines), id));
+        sources->bind(runner, QStringLiteral("PIED_ACHAT"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kVatRates), id));
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [&dm, layout] { return layout + QStringLiteral("_") + number(dm) + QStringLiteral(".pdf"); };

@@ -8,7 +8,7 @@
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "sales/printing/bl_sources.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
 #include "sales/printing/bl_prints.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ std::shared_ptr<void> bindRows(TDM& dm, report::ReportRunner& runner,
 {
     auto held = std::make_shared<Held>();
     for (const auto& [name, query] : queries)
-        runner.bindSource(name, held->keep(rowsOf(dm.TR_VORTA, query.first, query.second)));
+        runner.bindSource(name, held->keep(documents::rowsOf(dm.TR_VORTA, query.first, query.second)));
     return held;
 }
 
@@ -47,25 +47,6 @@ QVariantMap periodParams(const ListPeriod& p)
 }
 
 } // namespace
-
-std::unique_ptr<report::MemoryDataSource> rowsOf(db::Transaction& tr, const QString& sql, const QVariantMap& params)
-{
-    db::Query q(tr, sql);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        q.bind(it.key(), it.value());
-    q.open();
-    QStringList fields;
-    for (const db::ColumnInfo& c : q.columns())
-        fields << c.name;
-    auto source = std::make_unique<report::MemoryDataSource>(fields);
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < fields.size(); ++i)
-            row << q.value(i);
-        source->appendRow(row);
-    }
-    return source;
-}
 
 ListPeriod listPeriod(TDM& dm)
 {
@@ -97,7 +78,7 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
     const QVariant id = headerValue(dm, "ID_ENT_SORT");
     auto held = std::make_shared<Held>();
     runner.bindSource(QStringLiteral("ENTET_SORTIE"),
-                      held->keep(rowsOf(dm.TR_VORTA,
+                      held->keep(documents::rowsOf(dm.TR_VORTA,
                                         QStringLiteral("SELECT H.*, C.DENOMINATION AS CLIENT, C.ADRESSE1, C.ADRESSE2, "
                                                        "C.ADRESSE3, C.ACTIVITE, C.DENOMINATION_AR, C.ADRESSE1_AR, "
                                                        "C.ADRESSE2_AR, C.ACTIVITE_AR FROM ENTETE_SORTIES H "
@@ -105,7 +86,7 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
                                                        "WHERE H.ID_ENT_SORT = :ID"),
                                         {{QStringLiteral("ID"), id}})));
     runner.bindSource(QStringLiteral("SORTIES"),
-                      held->keep(rowsOf(dm.TR_VORTA,
+                      held->keep(documents::rowsOf(dm.TR_VORTA,
                                         QStringLiteral("SELECT S.ID_ENTETE, A.REF, S.QUANTITE, S.QUANTITE_CONDITIONNE, "
                                                        "S.PRIX_UNITAIRE, S.TTC, A.DESIGNATION_AR, U.UNITE "
                                                        "FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
@@ -113,12 +94,12 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
                                                        "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),
                                         {{QStringLiteral("ID"), id}})));
     runner.bindSource(QStringLiteral("Tiers"),
-                      held->keep(rowsOf(dm.TR_VORTA,
+                      held->keep(documents::rowsOf(dm.TR_VORTA,
                                         QStringLiteral("SELECT DENOMINATION_AR, ADRESSE1_AR, ACTIVITE_AR, TEL "
                                                        "FROM CLIENTS WHERE ID_CLIENT = :ID"),
                                         {{QStringLiteral("ID"), headerValue(dm, "ID_CLIENT")}})));
     runner.bindSource(QStringLiteral("ARTICLES"),
-                      held->keep(rowsOf(dm.TR_VORTA, QStringLiteral("SELECT * FROM ARTICLES ORDER BY ID_ART"))));
+                      held->keep(documents::rowsOf(dm.TR_VORTA, QStringLiteral("SELECT * FROM ARTICLES ORDER BY ID_ART"))));
     return held;
 }
 
@@ -127,7 +108,7 @@ std::shared_ptr<void> bindStockVoucher(TDM& dm, report::ReportRunner& runner)
     const QVariant id = headerValue(dm, "ID_ENT_SORT");
     auto held = std::make_shared<Held>();
     runner.bindSource(QStringLiteral("BON"),
-                      held->keep(rowsOf(dm.TR_VORTA,
+                      held->keep(documents::rowsOf(dm.TR_VORTA,
                                         QStringLiteral("SELECT H.NUM_PIECE AS NUMERO, H.DATE_PIECE AS DATE_BON, "
                                                        "M.MAGAZIN AS DEPOT, CAST('Bon de livraison' AS VARCHAR(32)) "
                                                        "AS NATURE, H.DENOMINATION AS BENEFICIAIRE, "
@@ -136,7 +117,7 @@ std::shared_ptr<void> bindStockVoucher(TDM& dm, report::ReportRunner& runner)
                                                        "WHERE H.ID_ENT_SORT = :ID"),
                                         {{QStringLiteral("ID"), id}})));
     runner.bindSource(QStringLiteral("LIGNES"),
-                      held->keep(rowsOf(dm.TR_VORTA,
+                      held->keep(documents::rowsOf(dm.TR_VORTA,
                                         QStringLiteral("SELECT A.REF, S.DESIGNATION, U.UNITE, S.QUANTITE, "
                                                        "S.PRIX_UNITAIRE AS COUT, S.HT AS VALEUR, S.REF_ENTREE "
                                                        "FROM SORTIES S LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
@@ -245,7 +226,7 @@ std::shared_ptr<void> bindLinesView(TDM& dm, report::ReportRunner& runner, bool 
         const QVariantMap period{{QStringLiteral("D1"), p.from}, {QStringLiteral("D2"), p.to}};
         runner.bindSource(
             QStringLiteral("regls_tiers_periode"),
-            held->keep(rowsOf(dm.TR_VORTA,
+            held->keep(documents::rowsOf(dm.TR_VORTA,
                               QStringLiteral("SELECT C.DENOMINATION AS CLIENT, K.NOM_CPTE AS COMPTE, SUM(T.MONTANT) AS MNT "
                                              "FROM REGL_TIERS T JOIN CLIENTS C ON C.ID_CLIENT = T.ID_TIER "
                                              "LEFT JOIN COMPTES_TRESORIE K ON K.ID_CPTE = T.ID_CPTE "
@@ -254,7 +235,7 @@ std::shared_ptr<void> bindLinesView(TDM& dm, report::ReportRunner& runner, bool 
                               period)));
         runner.bindSource(
             QStringLiteral("VENTES_MR"),
-            held->keep(rowsOf(dm.TR_VORTA,
+            held->keep(documents::rowsOf(dm.TR_VORTA,
                               QStringLiteral("SELECT R.LIBELLE, SUM(COALESCE(H.TOTAL_HT, 0) + COALESCE(H.MONTANT_TR, 0)) "
                                              "AS MNT FROM ENTETE_SORTIES H "
                                              "JOIN REGLEMENTS R ON R.ID_REGLEMENT = H.ID_REGLEMENT "

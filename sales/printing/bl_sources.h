@@ -5,15 +5,12 @@
 #include "core/dm/tdm.h"
 #include "core/report/data_source.h"
 #include "core/report/report_runner.h"
+#include "documents/printing/row_sources.h"
 
 #include <QVariantMap>
 #include <memory>
 
 namespace vorta::sales {
-
-// Every row of `sql` with `params`, its columns as fields.
-std::unique_ptr<report::MemoryDataSource> rowsOf(db::Transaction& tr, const QString& sql,
-                                                 const QVariantMap& params = {});
 
 // The list's period and kind, as ENTET_SORTIES was opened with them.
 struct ListPeriod

@@ -5,7 +5,7 @@
 #include "core/money/format.h"
 #include "core/money/money.h"
 #include "core/report/company_pictures.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 namespace vorta::sales {
 
@@ -603,7 +603,7 @@ QString invoiceQrPayload(TDM& dm)
 
 void setLetterhead(report::ReportRunner& runner, TDM& dm, const QString& archiveFolder)
 {
-    const QString file = report::companyPictureFile(archiveFolder, companyCode(dm), QStringLiteral("fond1.jpg"));
+    const QString file = report::companyPictureFile(archiveFolder, documents::companyCode(dm), QStringLiteral("fond1.jpg"));
     if (!file.isEmpty())
         runner.setPicture(QStringLiteral("fond"), file);
 }

@@ -7,7 +7,7 @@
 #include "core/report/report_runner.h"
 #include "sales/printing/bl_sources.h"
 #include "sales/printing/one_row_source.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 #include "sales/printing/pied_vente.h"
 #include "sales/printing/invoice_families.h"
 #include "core/report/qr_code.h"
@@ -211,7 +211,7 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
     print.needsCurrentDocument = command.needsDocument;
     print.prepare = [this, headerId, extra = command.sources, letterhead = command.letterhead,
                      qrCode = command.qrCode](report::ReportRunner& runner) {
-        prepareRun(runner, m_dm, m_archiveFolder);
+        documents::prepareRun(runner, m_dm, m_archiveFolder);
         if (letterhead)
             setLetterhead(runner, m_dm, m_archiveFolder);
         if (qrCode)
@@ -244,7 +244,7 @@ int SalesPrinter::printSelection(const PrintCommand& command, const QList<int>& 
 QStringList SalesPrinter::pdfSelection(const PrintCommand& command, const QList<int>& rows,
                                        const QString& folder)
 {
-    return m_run.pdfSelection(documentPrint(command, companyCode(m_dm)), rows, folder);
+    return m_run.pdfSelection(documentPrint(command, documents::companyCode(m_dm)), rows, folder);
 }
 
 std::optional<report::Document> SalesPrinter::previewPickupNote()

@@ -9,7 +9,7 @@
 #include "documents/document_data.h"
 #include "documents/printing/pdf_names.h"
 #include "sales/printing/one_row_source.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 #include "sales/proformas/rules/proforma_rules.h"
 
 #include <QDir>
@@ -139,11 +139,11 @@ documents::DocumentPrint ProformaPrinter::documentPrint(const ProformaPrintComma
         return p;
     };
     print.prepare = [this, id, command](report::ReportRunner& runner) {
-        PageSetup setup;
+        documents::PageSetup setup;
         if (command.headerSize)
-            setup.headerSize = readPageSetup(m_dm).headerSize;
-        runner.setBeforeRun([setup](report::Layout& layout) { applyPageSetup(layout, setup); });
-        const QString code = companyCode(m_dm);
+            setup.headerSize = documents::readPageSetup(m_dm).headerSize;
+        runner.setBeforeRun([setup](report::Layout& layout) { documents::applyPageSetup(layout, setup); });
+        const QString code = documents::companyCode(m_dm);
         report::setCompanyPictures(runner, m_archiveFolder, code);
         if (command.background) {
             // The letterhead paper's background: the company's "fond1.jpg", else the program's white
@@ -163,7 +163,7 @@ documents::DocumentPrint ProformaPrinter::documentPrint(const ProformaPrintComma
     };
     print.pdfFileName = [this] {
         return QStringLiteral("Proforma_%1_%2.pdf")
-            .arg(documents::fileNamePart(companyCode(m_dm)),
+            .arg(documents::fileNamePart(documents::companyCode(m_dm)),
                  documents::fileNamePart(headers(m_dm).field(QStringLiteral("NUM_FACT")).asString()));
     };
     return print;
@@ -195,7 +195,7 @@ std::optional<report::Document> ProformaPrinter::previewList(const QString& du, 
     runner.setParameter(QStringLiteral("TITRE"), QStringLiteral("LISTE DES FACTURES PROFORMA"));
     runner.setParameter(QStringLiteral("DU"), du);
     runner.setParameter(QStringLiteral("AU"), au);
-    report::setCompanyPictures(runner, m_archiveFolder, companyCode(m_dm));
+    report::setCompanyPictures(runner, m_archiveFolder, documents::companyCode(m_dm));
     report::DatasetSource list(h), company(m_dm.DOSSIERS());
     // The customer's name of each listed proforma.
     QHash<qint64, QString> names;

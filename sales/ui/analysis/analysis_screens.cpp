@@ -7,7 +7,7 @@
 #include "core/report/document.h"
 #include "core/report/report_runner.h"
 #include "sales/analysis/sales_analysis.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 #include "sales/ui/analysis/analysis_datasets.h"
 #include "ui_common/show_print.h"
 
@@ -88,7 +88,7 @@ void showLayout(const widgets::ScreenContext& ctx, const QString& layout, const 
         return;
     TDM& dm = *ctx.dm;
     report::ReportRunner runner(*ctx.reports);
-    prepareRun(runner, dm, ctx.archiveFolder);
+    documents::prepareRun(runner, dm, ctx.archiveFolder);
     for (const auto& [name, value] : parameters)
         runner.setParameter(name, value);
     std::vector<std::unique_ptr<report::DatasetSource>> bound;

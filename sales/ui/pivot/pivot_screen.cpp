@@ -6,7 +6,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "sales/analysis/sales_analysis.h"
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 #include "ui_common/banded_header.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
@@ -305,7 +305,7 @@ void PivotScreen::printLayouts()
     const QString duau = QStringLiteral("Periode du : ") + DU->text() + QStringLiteral(" Au : ") + AU->text();
     auto run = [&](const QString& layout, const QList<std::pair<QString, QString>>& parameters) {
         report::ReportRunner runner(*m_ctx.reports);
-        prepareRun(runner, m_dm, m_ctx.archiveFolder);
+        documents::prepareRun(runner, m_dm, m_ctx.archiveFolder);
         for (const auto& [name, value] : parameters)
             runner.setParameter(name, value);
         std::vector<std::unique_ptr<report::DatasetSource>> sources;

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-namespace vorta::sales {
+namespace vorta::documents {
 
 struct PageSetup
 {
@@ -43,4 +43,4 @@ void prepareRun(report::ReportRunner& runner, TDM& dm, const QString& archiveFol
 // `DOSSIERS.CODE_DOS` of the open company row, empty when none.
 QString companyCode(TDM& dm);
 
-} // namespace vorta::sales
+} // namespace vorta::documents

@@ -1,8 +1,8 @@
-#include "sales/printing/page_setup.h"
+#include "documents/printing/page_setup.h"
 
 #include "core/report/company_pictures.h"
 
-namespace vorta::sales {
+namespace vorta::documents {
 
 namespace {
 
@@ -98,4 +98,4 @@ void prepareRun(report::ReportRunner& runner, TDM& dm, const QString& archiveFol
     report::setCompanyPictures(runner, archiveFolder, companyCode(dm));
 }
 
-} // namespace vorta::sales
+} // namespace vorta::documents
