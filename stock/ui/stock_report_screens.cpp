@@ -39,25 +39,6 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent)
     return b;
 }
 
-QDateEdit* dateBox(const char* name, QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 3);
-    l->setFont(f);
-    return l;
-}
-
 QString askFile(const StockScreenContext& c, QWidget* parent)
 {
     if (c.askExcelFile)
@@ -145,35 +126,52 @@ StatusChoice TQTE_VALEUR::choice() const
 
 // ------------------------------------------------------------------ Tstk_mvt
 
-Tstk_mvt::Tstk_mvt(const StockScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+namespace {
+
+// The long texts of a card, the movement's label and the customer or supplier, cut at the default
+// width read "Achat local ...".
+void widenCardTexts(widgets::DatasetGrid& grid)
 {
-    setObjectName(QStringLiteral("Tstk_mvt"));
-    setWindowTitle(QStringLiteral("Fiche de stock"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(heading(QStringLiteral("Fiche de stock"), this));
-    cxGrid1 = new DatasetGrid(m_dm.ds(QStringLiteral("MVT_STK")), m_ui, this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setColumns({GridColumn::plain("MAGAZIN"), GridColumn::plain("DESIGNATION"), GridColumn::plain("REF_ENTREE"),
-                         GridColumn::plain("DATE_PIECE", QStringLiteral("DATE")), GridColumn::plain("LIBELLE"),
-                         GridColumn::plain("BENEFICIARE"), GridColumn::plain("QTE_ENTREE", QStringLiteral("ENTREE")),
-                         GridColumn::plain("QTE_SORTIE", QStringLiteral("SORTIE"))});
-    cxGrid1->setReadOnly(true);
-    // The movement's label and the customer or supplier are the long texts of a card: cut at the
-    // default width they read "Achat local ...".
-    cxGrid1->horizontalHeader()->resizeSection(1, 260);
-    cxGrid1->horizontalHeader()->resizeSection(2, 200);
-    cxGrid1->horizontalHeader()->resizeSection(3, 40);
-    outer->addWidget(cxGrid1, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    Imprimer = button(QStringLiteral("Imprimer"), "Imprimer", this);
-    Fermer = button(QStringLiteral("Fermer"), "Fermer", this);
-    row->addWidget(Imprimer);
-    row->addWidget(Fermer);
-    outer->addLayout(row);
-    connect(Imprimer, &QPushButton::clicked, this, [this] { guarded([&] { exportTo(m_ctx, *cxGrid1, this); }); });
-    connect(Fermer, &QPushButton::clicked, this, &QDialog::accept);
+    grid.horizontalHeader()->resizeSection(1, 260);
+    grid.horizontalHeader()->resizeSection(2, 200);
+    grid.horizontalHeader()->resizeSection(3, 40);
+}
+
+ReportColumn plainColumn(const char* field, const char* caption = nullptr)
+{
+    ReportColumn c;
+    c.field = QLatin1String(field);
+    c.caption = caption ? QString::fromUtf8(caption) : QString();
+    return c;
+}
+
+// The movements' list: "Imprimer" writes the grid to a workbook.
+ReportSetup movementsSetup(const StockScreenContext& context)
+{
+    ReportSetup s;
+    s.objectName = QStringLiteral("Tstk_mvt");
+    s.title = QStringLiteral("Fiche de stock");
+    s.dataset = &context.dm->ds(QStringLiteral("MVT_STK"));
+    s.columns = {plainColumn("MAGAZIN"),       plainColumn("DESIGNATION"), plainColumn("REF_ENTREE"),
+                 plainColumn("DATE_PIECE", "DATE"), plainColumn("LIBELLE"), plainColumn("BENEFICIARE"),
+                 plainColumn("QTE_ENTREE", "ENTREE"), plainColumn("QTE_SORTIE", "SORTIE")};
+    s.printName = QStringLiteral("Imprimer");
+    s.closeName = QStringLiteral("Fermer");
+    s.excel = false;
+    s.printNeedsRow = false;
+    s.print = [context](widgets::ReportScreen& screen) { exportTo(context, *screen.grid(), &screen); };
+    return s;
+}
+
+} // namespace
+
+Tstk_mvt::Tstk_mvt(const StockScreenContext& context, QWidget* parent)
+    : StockAnalysisScreen(context, movementsSetup(context), parent)
+{
+    cxGrid1 = grid();
+    Imprimer = IMPRIMER;
+    Fermer = fermer;
+    widenCardTexts(*cxGrid1);
     resize(1000, 600);
 }
 
@@ -728,53 +726,53 @@ void TBALANCE_STOCK::openCard(bool byButton)
 
 // ------------------------------------------------------------------ TFICHE_STOCK
 
-void TFICHE_STOCK::escapePressed()
-{
-    Fermer->click();
-}
+namespace {
 
-TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_kind(kind), m_mode(mode)
+ReportSetup cardSetup(const StockScreenContext& context, CardKind kind, CostingMode mode,
+                      const std::function<void()>& print)
 {
     static const char* names[] = {"TFICHE_STOCK", "TFICHE_STOCK_DEPOT", "TFICHE_STOCK_DU_AU", "TFICHE_STOCK_DU_AU_DEPOT"};
-    setObjectName(QLatin1String(names[int(kind)]));
-    setWindowTitle(QStringLiteral("Fiche de stock"));
+    ReportSetup s;
+    s.objectName = QLatin1String(names[int(kind)]);
+    s.title = QStringLiteral("Fiche de stock");
+    s.dataset = &cardDatasetOf(context, kind, mode);
+    for (const GridColumn& g :
+         cardColumns(mode == CostingMode::AverageCost && (kind == CardKind::ToDate || kind == CardKind::DepotToDate))) {
+        ReportColumn c;
+        c.field = g.field;
+        c.caption = g.caption;
+        s.columns << c;
+    }
+    s.printName = QStringLiteral("Imprimer");
+    s.closeName = QStringLiteral("Fermer");
+    s.printMenu = {{QStringLiteral("Fiche de stock"), [print](widgets::ReportScreen&) { print(); }}};
+    s.excel = true;
+    s.exportNeedsRow = true;
+    return s;
+}
+
+} // namespace
+
+TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode, QWidget* parent)
+    : StockAnalysisScreen(context, cardSetup(context, kind, mode, [this] { Fichedestock1Click(); }), parent),
+      m_ctx(context), m_kind(kind), m_mode(mode)
+{
     if (m_ctx.run)
         setModalRunner(m_ctx.run);
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(heading(QStringLiteral("Fiche de stock"), this));
+    // The article and the depot under the heading.
     PRODUIT = new QLabel(this);
     PRODUIT->setObjectName(QStringLiteral("PRODUIT"));
     depot = new QLabel(this);
     depot->setObjectName(QStringLiteral("depot"));
     depot->setVisible(kind == CardKind::DepotToDate || kind == CardKind::DepotPeriod);
-    outer->addWidget(PRODUIT);
-    outer->addWidget(depot);
-    cxGrid1 = new DatasetGrid(card(), m_ui, this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setColumns(cardColumns(mode == CostingMode::AverageCost &&
-                                    (kind == CardKind::ToDate || kind == CardKind::DepotToDate)));
-    cxGrid1->setReadOnly(true);
-    // The movement's label and the customer or supplier are the long texts of a card: cut at the
-    // default width they read "Achat local ...".
-    cxGrid1->horizontalHeader()->resizeSection(1, 260);
-    cxGrid1->horizontalHeader()->resizeSection(2, 200);
-    cxGrid1->horizontalHeader()->resizeSection(3, 40);
-    outer->addWidget(cxGrid1, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    Imprimer = button(QStringLiteral("Imprimer"), "Imprimer", this);
-    Fermer = button(QStringLiteral("Fermer"), "Fermer", this);
-    row->addWidget(Imprimer);
-    row->addWidget(Fermer);
-    outer->addLayout(row);
-    auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Fiche de stock"), this, &TFICHE_STOCK::Fichedestock1Click);
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Vers Excel"), this, &TFICHE_STOCK::VersExcel1Click);
-    connect(Imprimer, &QPushButton::clicked, this,
-            [this, menu] { menu->popup(Imprimer->mapToGlobal(QPoint(0, Imprimer->height()))); });
-    connect(Fermer, &QPushButton::clicked, this, &QDialog::accept);
+    if (auto* outer = qobject_cast<QVBoxLayout*>(layout())) {
+        outer->insertWidget(1, PRODUIT);
+        outer->insertWidget(2, depot);
+    }
+    cxGrid1 = grid();
+    Imprimer = IMPRIMER;
+    Fermer = fermer;
+    widenCardTexts(*cxGrid1);
     resize(1200, 600);
 }
 
@@ -809,10 +807,7 @@ void TFICHE_STOCK::Fichedestock1Click()
 
 void TFICHE_STOCK::VersExcel1Click()
 {
-    guarded([&] {
-        if (card().isActive() && !card().isEmpty())
-            exportTo(m_ctx, *cxGrid1, this);
-    });
+    exportExcel();
 }
 
 void openStockCard(const StockScreenContext& context, int articleId, int depotId, QDate from, QDate to, QWidget* parent)

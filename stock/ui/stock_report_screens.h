@@ -37,16 +37,13 @@ public:
 };
 
 // Every stock movement up to a date (MVT_STK), in entry-reference companies.
-class Tstk_mvt : public widgets::Screen
+class Tstk_mvt : public StockAnalysisScreen
 {
     Q_OBJECT
 public:
     Tstk_mvt(const StockScreenContext& context, QWidget* parent = nullptr);
     widgets::DatasetGrid* cxGrid1;
     QPushButton *Imprimer, *Fermer;
-
-private:
-    StockScreenContext m_ctx;
 };
 
 // What the status and balance screens share over the report screen they are described as: their
@@ -138,11 +135,12 @@ private:
 };
 
 // A stock card: the card dataset of its kind and mode, opened by the opener.
-class TFICHE_STOCK : public widgets::Screen
+class TFICHE_STOCK : public StockAnalysisScreen
 {
     Q_OBJECT
 public:
     TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode, QWidget* parent = nullptr);
+    // The article and the depot shown under the heading (the report screen's own depot box is unused).
     QLabel *PRODUIT, *depot;
     QPushButton *Imprimer, *Fermer;
     widgets::DatasetGrid* cxGrid1;
@@ -150,9 +148,6 @@ public:
 public slots:
     void Fichedestock1Click(); // the print
     void VersExcel1Click();
-
-protected:
-    void escapePressed() override; // as "Fermer"
 
 private:
     StockScreenContext m_ctx;
