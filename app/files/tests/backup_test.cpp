@@ -1,5 +1,5 @@
 #include "app/files/tests/files_fixture.h"
-#include "core/testing/small_disk.h"
+#include "core/testing/write_limits.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

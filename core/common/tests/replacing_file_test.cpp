@@ -1,14 +1,12 @@
 #include "core/common/replacing_file.h"
-#include "core/testing/small_disk.h"
+#include "core/testing/write_limits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <stdexcept>
 
 using namespace vorta;
@@ -32,29 +30,6 @@ QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
-
-// Writes past `bytes` fail with EFBIG for as long as it lives, in any file system and for any account.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int) = nullptr;
-};
 
 class ReplacingFiles : public ::testing::Test
 {
@@ -122,7 +97,7 @@ TEST_F(ReplacingFiles, AWriteThatDoesNotFinishLeavesTheEarlierFileAsItWas)
          "le fichier n'a pas été produit"},
         {"the system refuses the writes (a file-size limit)",
          [](ReplacingFile& out) {
-             FileSizeLimit limit(8 * 1024);
+             test::FileSizeLimit limit(8 * 1024);
              for (int i = 0; i < 8; ++i)
                  out.device().write(QByteArray(4096, 'n'));
              out.commit();

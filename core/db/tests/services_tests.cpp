@@ -1,6 +1,6 @@
 #include "core/db/services.h"
 #include "core/testing/db_fixture.h"
-#include "core/testing/small_disk.h"
+#include "core/testing/write_limits.h"
 
 #include <QDir>
 #include <QFile>

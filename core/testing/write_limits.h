@@ -1,15 +1,23 @@
 #pragma once
-// A small file system of its own (tmpfs) mounted on a folder for the length of a test, to see what a
-// writer does when the disk fills. Mounting needs the right to (root, or a user namespace that
-// allows it); where it is refused, mounted() is false and the test skips with why().
+// Two ways to make writes fail for a test, to see what a writer does then.
+//
+// SmallDisk: a small file system of its own (tmpfs) mounted on a folder for the length of a test:
+// the disk fills as it would. Mounting needs the right to (root, or a user namespace that allows
+// it); where it is refused, mounted() is false and the test skips with why().
+//
+// FileSizeLimit: the process may not write files beyond a size (writes past it fail with EFBIG), in
+// any file system and for any account; it holds for the whole process while it lives, so the test
+// must have no other writer running meanwhile (no database engine at work).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 
 namespace vorta::test {
@@ -78,6 +86,31 @@ private:
     QString m_folder;
     bool m_mounted = false;
     QString m_why;
+};
+
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        // Past the limit the system also sends SIGXFSZ, which would end the program.
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = nullptr;
 };
 
 } // namespace vorta::test
