@@ -1,12 +1,12 @@
 #include "masterdata/third_party_export.h"
 
+#include "core/common/replacing_file.h"
 #include "core/dataset/dataset.h"
 #include "core/money/money.h"
 #include "core/settings/path_builder.h"
 #include "masterdata/third_parties.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <iconv.h>
@@ -152,11 +152,13 @@ QString writeThirdPartyExport(data::Dataset& clients, int mode, const QString& f
 {
     const QByteArray bytes = thirdPartyExportBytes(clients, mode);
     const QString path = QDir(folder).filePath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ThirdPartyExportError(QStringLiteral("Le fichier « %1 » ne peut pas être écrit : %2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString())
+    try {
+        writeFileWhole(path, bytes);
+    } catch (const FileWriteError& e) {
+        throw ThirdPartyExportError(QStringLiteral("Le fichier « %1 » ne peut pas être écrit : %2.")
+                                        .arg(QDir::toNativeSeparators(path), e.reason())
                                         .toStdString());
+    }
     return path;
 }
 

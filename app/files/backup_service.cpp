@@ -3,6 +3,7 @@
 #include "app/failure_text.h"
 #include "app/user_admin.h"
 #include "core/common/clock.h"
+#include "core/common/replacing_file.h"
 #include "core/common/user_interaction.h"
 #include "core/db/services.h"
 #include "core/dm/tdm.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace vorta::files {
@@ -20,18 +20,11 @@ namespace {
 // The restores of the list and of the automatic backups have always used this page size.
 constexpr int kRestorePageSize = 4096;
 
-bool copyReplacing(const QString& source, const QString& target)
-{
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return false;
-    return QFile::copy(source, target);
-}
-
+// Copies whole: the target is replaced only by a complete copy (FileWriteError otherwise, the
+// earlier file kept).
 void copyOrThrow(const QString& source, const QString& target)
 {
-    if (!copyReplacing(source, target))
-        throw std::runtime_error(
-            QStringLiteral("Copie impossible de %1 vers %2.").arg(source, target).toStdString());
+    copyFileWhole(source, target);
 }
 
 void makeFolder(const QString& folder)
@@ -158,11 +151,9 @@ BackupService::Result BackupService::backupYear(CompanySession& session, const Q
         const QString exercice = settingsYear(m_env.dm, year);
         const QString final = yearBackupFile(chosenFolder, exercice, code, year);
         makeFolder(QFileInfo(final).absolutePath());
-        if (QFileInfo::exists(final)) {
-            if (!m_env.ui.confirm(QString::fromUtf8(kArchiveExistsMessage)))
-                return Result::Refused;
-            QFile::remove(final);
-        }
+        // "Oui" replaces the earlier archive only with a complete new one: it stays until then.
+        if (QFileInfo::exists(final) && !m_env.ui.confirm(QString::fromUtf8(kArchiveExistsMessage)))
+            return Result::Refused;
         working = workingFile(QStringLiteral("CLI"), code, year);
         makeFolder(m_env.paths.archiveFolder());
         services().backup(session.databasePath(year), working);
@@ -257,9 +248,6 @@ bool BackupService::backupAll(const QString& folder, const std::vector<SavedComp
     try {
         makeFolder(folder);
         makeFolder(m_env.paths.archiveFolder());
-        const QString oldList = findNoCase(folder, QLatin1String(kSavedCodesFile));
-        if (!oldList.isEmpty())
-            QFile::remove(oldList);
         for (const SavedCompany& row : rows) {
             if (!row.selected)
                 continue;
@@ -308,17 +296,16 @@ bool BackupService::backupAll(const QString& folder, const std::vector<SavedComp
             QFile::remove(listWorking);
             fail(e);
         }
-        QSaveFile list(folder + u'/' + QLatin1String(kSavedCodesFile));
-        if (!list.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("Écriture impossible de %1 : %2")
-                                         .arg(list.fileName(), list.errorString())
-                                         .toStdString());
+        // The earlier list stays until the new one is written whole; one of another case goes after.
+        const QString listFile = folder + u'/' + QLatin1String(kSavedCodesFile);
+        QByteArray list;
         for (const QString& code : codes)
-            list.write(code.toUtf8() + "\r\n");
-        if (!list.commit())
-            throw std::runtime_error(QStringLiteral("Écriture impossible de %1 : %2")
-                                         .arg(list.fileName(), list.errorString())
-                                         .toStdString());
+            list += code.toUtf8() + "\r\n";
+        writeFileWhole(listFile, list);
+        for (const QString& entry : QDir(folder).entryList(QDir::Files))
+            if (entry != QLatin1String(kSavedCodesFile) &&
+                entry.compare(QLatin1String(kSavedCodesFile), Qt::CaseInsensitive) == 0)
+                QFile::remove(folder + u'/' + entry);
     } catch (const std::exception& e) {
         fail(e);
         return false;

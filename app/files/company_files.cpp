@@ -3,6 +3,7 @@
 #include "app/failure_text.h"
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
+#include "core/common/replacing_file.h"
 #include "core/common/user_interaction.h"
 #include "core/db/script.h"
 #include "core/db/services.h"
@@ -30,13 +31,17 @@ QString className(const std::exception& e)
     return failureText(e).section(QStringLiteral(" : "), 0, 0);
 }
 
-// Copies `source` over `target`, creating the folder; false on any failure.
+// Copies `source` over `target` whole, creating the folder; false on any failure (the earlier file
+// then stays as it was).
 bool copyReplacing(const QString& source, const QString& target)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFileInfo::exists(target) && !QFile::remove(target))
+    try {
+        copyFileWhole(source, target);
+        return true;
+    } catch (const FileWriteError&) {
         return false;
-    return QFile::copy(source, target);
+    }
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "app/files/notepad.h"
 
 #include "app/files/files_env.h"
+#include "core/common/replacing_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace vorta::files {
@@ -36,10 +36,7 @@ void saveNotes(const PathBuilder& paths, const QString& companyCode, const QStri
 {
     const QString path = notesFile(paths, companyCode);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw std::runtime_error(
-            QStringLiteral("Écriture impossible de %1 : %2").arg(path, f.errorString()).toStdString());
+    writeFileWhole(path, text.toUtf8());
 }
 
 QStringList notepadPrintLines(const QString& denomination, const QString& exercice, const QString& text)

@@ -1,5 +1,6 @@
 #include "core/db/services.h"
 
+#include "core/common/replacing_file.h"
 #include "core/db/fb_internal.h"
 
 #include <ibase.h>
@@ -146,6 +147,11 @@ struct StartBlock
             bytes.append(char((value >> (8 * i)) & 0xff));
     }
     void flag(unsigned char tag) { bytes.append(char(tag)); }
+    void byte(unsigned char tag, unsigned char value)
+    {
+        bytes.append(char(tag));
+        bytes.append(char(value));
+    }
 };
 
 } // namespace
@@ -154,19 +160,31 @@ void Services::backup(const QString& database, const QString& backupFile)
 {
     StartBlock b(isc_action_svc_backup);
     b.text(isc_spb_dbname, database);
-    b.text(isc_spb_bkp_file, backupFile);
-    b.flag(isc_spb_verbose);
-    try {
+    if (!isLocal(m_server)) {
+        // The file is the server's: it cannot be moved from here, so the engine writes it in place.
+        b.text(isc_spb_bkp_file, backupFile);
+        b.flag(isc_spb_verbose);
         requireCompleted(run(b.bytes), "closing file, committing, and finishing",
                          QStringLiteral("Sauvegarde de %1 incomplète").arg(database));
-    } catch (...) {
-        if (isLocal(m_server))
-            QFile::remove(backupFile);
-        throw;
+        return;
     }
-    if (isLocal(m_server) && !QFileInfo::exists(backupFile))
-        throw DatabaseError(ErrorCategory::NotFound,
-                            QStringLiteral("La sauvegarde n'a pas produit le fichier %1.").arg(backupFile));
+    // An earlier backup of that name stays whole until the new one is: the engine writes beside it.
+    ReplacingFile out = [&] {
+        try {
+            return ReplacingFile(backupFile, ReplacingFile::Temporary::NameOnly);
+        } catch (const FileWriteError& e) {
+            throw DatabaseError(ErrorCategory::Other, e.message());
+        }
+    }();
+    b.text(isc_spb_bkp_file, out.temporaryPath());
+    b.flag(isc_spb_verbose);
+    requireCompleted(run(b.bytes), "closing file, committing, and finishing",
+                     QStringLiteral("Sauvegarde de %1 incomplète").arg(database));
+    try {
+        out.commit();
+    } catch (const FileWriteError& e) {
+        throw DatabaseError(ErrorCategory::Other, e.message());
+    }
 }
 
 QStringList Services::validate(const QString& database)
@@ -201,11 +219,84 @@ void Services::restoreInto(const QString& backupFile, const QString& database, b
                      QStringLiteral("Restauration de %1 incomplète").arg(backupFile));
 }
 
+int Services::otherAttachments(const QString& database)
+{
+    Database d;
+    ConnectionParams p;
+    p.database = connectionString(m_server, database);
+    p.user = m_user;
+    p.password = m_password;
+    d.setParams(p);
+    d.connect();
+    Transaction tr(d);
+    // The engine's own workers (garbage collector, cache writer) are no one's work.
+    return selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                          "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+        .toInt();
+}
+
+namespace {
+
+QString refusal(const QString& database, const QString& why)
+{
+    return QStringLiteral("Restauration refusée : la base %1 %2. Faites fermer ce dossier sur tous les postes "
+                          "puis recommencez ; la base n'a pas été modifiée.")
+        .arg(database, why);
+}
+
+QString openedBy(int count)
+{
+    return count == 1 ? QStringLiteral("est encore ouverte par une autre connexion (un autre poste ou une "
+                                       "autre fenêtre du programme)")
+                      : QStringLiteral("est encore ouverte par %1 autres connexions (d'autres postes ou "
+                                       "d'autres fenêtres du programme)")
+                            .arg(count);
+}
+
+} // namespace
+
+bool Services::requireNoOtherAttachment(const QString& database)
+{
+    int others = 0;
+    try {
+        others = otherAttachments(database);
+    } catch (const DatabaseError& e) {
+        // A file the engine cannot open as a database (the broken one a restore is meant to replace)
+        // is open to no one through it. Any other failure leaves the question open: no replacing.
+        if (e.category() == ErrorCategory::NotFound)
+            return false;
+        throw DatabaseError(ErrorCategory::LockConflict,
+                            refusal(database, QStringLiteral("n'a pas pu être examinée (%1)")
+                                                  .arg(e.serverMessage().trimmed())));
+    }
+    if (others > 0)
+        throw DatabaseError(ErrorCategory::LockConflict, refusal(database, openedBy(others)));
+    return true;
+}
+
+void Services::setOffline(const QString& database, bool offline)
+{
+    StartBlock b(isc_action_svc_properties);
+    b.text(isc_spb_dbname, database);
+    if (offline) {
+        // Full shutdown, waiting for no one: it fails at once when anyone is attached, and from then
+        // on nobody may attach until the file is replaced.
+        b.byte(isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full);
+        b.integer(isc_spb_prp_attachments_shutdown, 0);
+    } else {
+        b.byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal);
+    }
+    run(b.bytes);
+}
+
 void Services::restore(const QString& backupFile, const QString& database, int pageSize)
 {
     if (isLocal(m_server) && !QFileInfo::exists(backupFile))
         throw DatabaseError(ErrorCategory::NotFound,
                             QStringLiteral("Le fichier de sauvegarde %1 est introuvable.").arg(backupFile));
+    // Work committed by another attachment after the swap would go to the file given way and be lost
+    // with it: the restore waits for everybody to leave.
+    const bool attachable = (!isLocal(m_server) || QFileInfo::exists(database)) && requireNoOtherAttachment(database);
     const QString temp = database + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
                          QStringLiteral(".tmp");
     try {
@@ -216,11 +307,33 @@ void Services::restore(const QString& backupFile, const QString& database, int p
         throw;
     }
     if (isLocal(m_server)) {
-        // The whole backup was read: only now does the old database give way.
+        // The whole backup was read: only now does the old database give way, taken offline first so
+        // that no one attaches to it between the check above and the swap.
+        bool offline = false;
+        if (attachable) {
+            try {
+                setOffline(database, true);
+                offline = true;
+            } catch (const DatabaseError& e) {
+                QFile::remove(temp);
+                throw DatabaseError(ErrorCategory::LockConflict,
+                                    refusal(database, QStringLiteral("n'a pas pu être mise hors ligne (%1)")
+                                                          .arg(e.serverMessage().trimmed())));
+            }
+        }
+        const auto backOnline = [&] {
+            if (offline) {
+                try {
+                    setOffline(database, false);
+                } catch (const DatabaseError&) {
+                }
+            }
+        };
         QFile::remove(database + QStringLiteral(".old"));
         bool hadOld = QFileInfo::exists(database);
         if (hadOld && !QFile::rename(database, database + QStringLiteral(".old"))) {
             QFile::remove(temp);
+            backOnline();
             throw DatabaseError(ErrorCategory::Other,
                                 QStringLiteral("La base %1 est en cours d'utilisation : restauration impossible.").arg(database));
         }
@@ -228,6 +341,7 @@ void Services::restore(const QString& backupFile, const QString& database, int p
             if (hadOld)
                 QFile::rename(database + QStringLiteral(".old"), database);
             QFile::remove(temp);
+            backOnline();
             throw DatabaseError(ErrorCategory::Other,
                                 QStringLiteral("Impossible de remplacer la base %1.").arg(database));
         }
@@ -235,7 +349,8 @@ void Services::restore(const QString& backupFile, const QString& database, int p
         return;
     }
     // On a distant server the files cannot be swapped from here: the backup has been proved whole
-    // by the first restore, which is dropped, and the real restore replaces the database.
+    // by the first restore, which is dropped, and the real restore replaces the database (the engine
+    // refuses to drop a database someone has attached).
     {
         Database t;
         ConnectionParams p;
@@ -246,6 +361,7 @@ void Services::restore(const QString& backupFile, const QString& database, int p
         t.connect();
         t.drop();
     }
+    requireNoOtherAttachment(database);
     restoreInto(backupFile, database, true, pageSize);
 }
 

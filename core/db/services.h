@@ -18,12 +18,16 @@ public:
     void setProgress(std::function<void(const QString& line)> cb) { m_progress = std::move(cb); }
 
     // Writes `backupFile` from `database`. Throws DatabaseError on any failure; a failed backup
-    // leaves no partial file behind.
+    // leaves no partial file behind, and an earlier file of that name is replaced only by a complete
+    // backup (on this machine: the engine writes beside it).
     void backup(const QString& database, const QString& backupFile);
 
     // Restores `backupFile` into `database`. The backup is first restored into a new file beside
     // the target; only when that succeeded whole is the target replaced, so a broken or truncated
-    // backup leaves the existing database as it was. Throws DatabaseError on any failure.
+    // backup leaves the existing database as it was. A database someone else has attached (another
+    // workstation, another attachment of this process) is not replaced: DatabaseError of category
+    // LockConflict, with a French message saying so; the target is taken offline for the moment of
+    // the swap. Throws DatabaseError on any failure.
     void restore(const QString& backupFile, const QString& database, int pageSize = 0);
 
     // The engine's online validation of `database` (pages, records, indices; other attachments may
@@ -31,9 +35,18 @@ public:
     // found the database sound. Throws DatabaseError when the validation could not run.
     QStringList validate(const QString& database);
 
+    // The attachments of `database` other than the one this call makes (workstations, other
+    // attachments of this process), the engine's own workers left out. Throws DatabaseError when
+    // the database cannot be attached.
+    int otherAttachments(const QString& database);
+
 private:
     // Runs one service request and returns its output lines.
     QStringList run(const QByteArray& spb);
+    // Throws DatabaseError (LockConflict, French message) when someone else has `database` attached;
+    // false when the engine cannot open it as a database at all (nobody can have it attached).
+    bool requireNoOtherAttachment(const QString& database);
+    void setOffline(const QString& database, bool offline);
     void restoreInto(const QString& backupFile, const QString& database, bool replace, int pageSize);
     QString m_server;
     QString m_user;

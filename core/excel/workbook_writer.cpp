@@ -1,19 +1,18 @@
 #include "core/excel/workbook_writer.h"
 
+#include "core/common/replacing_file.h"
 #include "core/excel/excel_dates.h"
 #include "core/money/format.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace vorta::excel {
@@ -36,24 +35,7 @@ QString shown(const QString& path)
 
 QString systemReason(int err, const QString& folder)
 {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accès refusé au dossier « %1 »").arg(shown(folder));
-    case ENOENT:
-        return QStringLiteral("le dossier « %1 » n'existe pas").arg(shown(folder));
-    case ENOTDIR:
-        return QStringLiteral("un élément du chemin « %1 » n'est pas un dossier").arg(shown(folder));
-    case EROFS:
-        return QStringLiteral("le support est en lecture seule");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("le disque est plein");
-    case ENAMETOOLONG:
-        return QStringLiteral("le nom du fichier est trop long");
-    default:
-        return QString::fromLocal8Bit(std::strerror(err));
-    }
+    return fileErrorReason(err, folder);
 }
 
 QString libraryReason(lxw_error error)
@@ -96,27 +78,6 @@ ExcelError cannotCreate(const QString& path, const QString& reason)
         QStringLiteral("Impossible de créer le classeur « %1 » : %2.").arg(shown(path), reason));
 }
 
-// Creates an empty file beside the target to build the workbook in; its creation is the proof that
-// the folder takes files, before any row is written.
-QString createTempBeside(const QString& path)
-{
-    const QFileInfo target(path);
-    const QString folder = target.absolutePath();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate =
-            QStringLiteral("%1/.~%2.%3")
-                .arg(folder, target.fileName(), QString::number(QRandomGenerator::global()->generate(), 36));
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            throw cannotCreate(path, systemReason(errno, folder));
-    }
-    throw cannotCreate(path, systemReason(EEXIST, folder));
-}
-
 } // namespace
 
 QString cellName(int row, int column)
@@ -138,7 +99,14 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : 
         throw cannotCreate(path, errno == EROFS ? systemReason(errno, target.absolutePath())
                                                 : QStringLiteral("le fichier existant est en lecture seule"));
 
-    m_tempPath = createTempBeside(path);
+    // The empty temporary file, made at once beside the target, is the proof that the folder takes
+    // files before any row is written.
+    try {
+        m_output = std::make_unique<ReplacingFile>(path);
+    } catch (const FileWriteError& e) {
+        throw cannotCreate(path, e.reason());
+    }
+    m_tempPath = m_output->temporaryPath();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
@@ -148,7 +116,7 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : 
         if (m_workbook)
             lxw_workbook_free(m_workbook);
         m_workbook = nullptr;
-        QFile::remove(m_tempPath);
+        m_output.reset();
         throw error;
     };
     if (!m_workbook)
@@ -162,7 +130,7 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : 
         // The sheet failed to open its rows' temporary file; closing releases what it did open.
         workbook_close(m_workbook);
         m_workbook = nullptr;
-        QFile::remove(m_tempPath);
+        m_output.reset();
         throw cannotCreate(path, libraryReason(LXW_ERROR_CREATING_TMPFILE));
     }
     m_dateFormat = workbook_add_format(m_workbook);
@@ -399,19 +367,15 @@ void WorkbookWriter::finish(bool keep)
     const lxw_error result = workbook_close(m_workbook);
     m_workbook = nullptr;
     m_sheet = nullptr;
-    const QByteArray temp = QFile::encodeName(m_tempPath);
-    if (!keep) {
-        ::unlink(temp.constData());
-        return;
-    }
-    if (result != LXW_NO_ERROR) {
-        ::unlink(temp.constData());
+    std::unique_ptr<ReplacingFile> output = std::move(m_output);
+    if (!keep)
+        return; // the temporary file goes with `output`
+    if (result != LXW_NO_ERROR)
         throw cannotCreate(m_path, libraryReason(result));
-    }
-    if (std::rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        throw cannotCreate(m_path, systemReason(err, QFileInfo(m_path).absolutePath()));
+    try {
+        output->commit();
+    } catch (const FileWriteError& e) {
+        throw cannotCreate(m_path, e.reason());
     }
 }
 

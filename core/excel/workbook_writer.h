@@ -12,11 +12,16 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+
+namespace vorta {
+class ReplacingFile;
+}
 
 namespace vorta::excel {
 
@@ -106,6 +111,8 @@ private:
 
     QString m_path;
     QString m_tempPath;
+    // The temporary file the workbook is built in, beside the target it replaces once complete.
+    std::unique_ptr<ReplacingFile> m_output;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_dateFormat = nullptr;

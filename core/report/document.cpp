@@ -1,5 +1,6 @@
 #include "core/report/document.h"
 
+#include "core/common/replacing_file.h"
 #include "core/report/report_error.h"
 #include "core/report/text_layout.h"
 
@@ -128,20 +129,29 @@ void Document::writePdf(const QString& path) const
     QFileInfo info(path);
     if (path.isEmpty() || !info.absoluteDir().exists())
         throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 » : dossier introuvable.").arg(path));
-    QPdfWriter writer(path);
-    writer.setResolution(kPdfResolution);
-    writer.setTitle(m_title);
-    writer.setCreator(QStringLiteral("Vorta"));
-    writer.setPageLayout(QPageLayout(m_size, m_orientation, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
-    paintPages(writer, painter);
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
-    // QPdfWriter reports an unwritable file only through an empty result.
-    if (QFileInfo(path).size() == 0)
-        throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+    try {
+        // QPdfWriter goes on after a failed write and never says so: the file it writes into
+        // remembers the failure, and an earlier PDF of that name stays until the new one is whole.
+        ReplacingFile out(path);
+        {
+            QPdfWriter writer(&out.device());
+            writer.setResolution(kPdfResolution);
+            writer.setTitle(m_title);
+            writer.setCreator(QStringLiteral("Vorta"));
+            writer.setPageLayout(QPageLayout(m_size, m_orientation, QMarginsF()));
+            QPainter painter;
+            if (!painter.begin(&writer))
+                throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+            paintPages(writer, painter);
+            if (!painter.end())
+                throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+        }
+        if (out.device().pos() == 0)
+            throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+        out.commit();
+    } catch (const FileWriteError& e) {
+        throw ReportError(e.message());
+    }
 }
 
 } // namespace vorta::report

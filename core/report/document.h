@@ -57,7 +57,7 @@ public:
     // The page as an image at `dpi`, white background.
     QImage pageImage(int page, double dpi) const;
     // Writes every page to a PDF file, fonts embedded; throws ReportError when the file cannot be
-    // written. An existing file is replaced.
+    // written whole (a full disk included). An existing file is replaced only by a complete one.
     void writePdf(const QString& path) const;
     // Paints every page on `device`, one device page each, the device's page layout already set
     // (the PDF file, or a printer of the report UI library); throws ReportError when the device

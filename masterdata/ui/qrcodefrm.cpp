@@ -1,4 +1,5 @@
 #include "masterdata/ui/qrcodefrm.h"
+#include "core/common/replacing_file.h"
 #include "core/settings/dialog_folder.h"
 
 #include <QDir>
@@ -59,9 +60,11 @@ void Tqrcodefrm::addPicture(const QString& source)
     // Only the company's own folder is made (one level): the archive folder must exist.
     if (!QDir(m_folder).exists())
         QDir().mkdir(m_folder);
-    QFile::remove(m_target);
-    if (!QFile::copy(source, m_target)) {
-        m_ui.warn(QString::fromUtf8(kQrCodeNotCopied));
+    // The earlier picture stays until the new one is copied whole.
+    try {
+        copyFileWhole(source, m_target);
+    } catch (const FileWriteError& e) {
+        m_ui.warn(QString::fromUtf8(kQrCodeNotCopied) + u'\n' + e.message());
         return;
     }
     m_ui.inform(QString::fromUtf8(kQrCodeAdded));

@@ -1,7 +1,9 @@
 #include "app/files/tests/files_fixture.h"
+#include "core/testing/write_limits.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <ostream>
 
 using namespace vorta;
 using namespace vorta::test;
@@ -172,6 +174,41 @@ TEST_F(Backups, ATruncatedBackupFailsTheRestoreAndLeavesTheDatabaseIntact)
     EXPECT_EQ(tableDigests(path), before);
 }
 
+// Another workstation works in the year while this one restores it: its file is not replaced under
+// the engine (what it commits afterwards would vanish with the file given way); the restore is
+// refused with the reason, and this workstation is back in the year.
+TEST_F(Backups, ARestoreWhileAnotherWorkstationHasTheYearOpenIsRefusedAndItsWorkKept)
+{
+    const qint64 id = addCompany("001", "SARL Atlas", {2025});
+    const QString path = paths->companyDatabasePath("001", "2025");
+    BackupService backups(env());
+    CompanySession& s = companySession();
+    s.open(id);
+    ASSERT_EQ(backups.backupYear(s, "2025", backupFolder()), Result::Done);
+
+    db::Database other;
+    other.setParams(embeddedParams(path));
+    other.connect();
+    ui.messages.clear();
+    ui.confirmAnswers = {true};
+    EXPECT_EQ(backups.restoreYear(s, "2025", backupFolder()), Result::Failed);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().contains(QString::fromUtf8("Restauration refusée : la base %1 est encore ouverte")
+                                                .arg(path)))
+        << ui.messages.last().toStdString();
+    EXPECT_TRUE(dm->VORTA.isConnected());
+    {
+        db::Transaction tr(other);
+        db::executeSql(tr, "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES "
+                           "(6000, 'C6000', 'Saisi sur l''autre poste', 1, 0)");
+        tr.commit();
+    }
+    other.disconnect();
+    s.close();
+    EXPECT_EQ(companyValue(path, "SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 6000").toString(),
+              QString::fromUtf8("Saisi sur l'autre poste"));
+}
+
 TEST_F(Backups, AllFilesRoundTripRestoresTheListRowsYearsAndEveryRow)
 {
     const qint64 atlas = addCompany("001", "SARL Atlas", {2024, 2025});
@@ -277,3 +314,132 @@ TEST_F(Backups, CodesReadFromABackupFolderAreCheckedBeforeTheyBecomePaths)
     EXPECT_FALSE(backups.restoreAll(root.path(), saved));
     EXPECT_EQ(ui.messages.last(), "Erreur chemin de sauvegarde");
 }
+
+namespace {
+
+// Every file under `folder` (relative name -> content), the small disk's filler aside.
+std::map<QString, QByteArray> filesUnder(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName() == QStringLiteral(".filler"))
+            continue;
+        QFile f(path);
+        out[QDir(folder).relativeFilePath(path)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return out;
+}
+
+struct FailedBackup
+{
+    const char* name;
+    enum Kind { Automatic, OneYear, AllFiles } kind;
+    enum Fault {
+        DiskFull,          // the backups' disk fills while the new backup is written
+        DatabaseMissing,   // the year's database has gone (the engine fails)
+        WorkingPlaceTaken, // the archive folder, where the working file goes, cannot be made
+    } fault;
+};
+
+void PrintTo(const FailedBackup& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedBackups : public Backups, public ::testing::WithParamInterface<FailedBackup>
+{
+};
+
+} // namespace
+
+// A new backup replaces the earlier one only once it is complete: whatever stops it, the earlier
+// backups are all there as they were, nothing half-written is left beside them, and the failure
+// is told, never a success.
+TEST_P(FailedBackups, KeepTheEarlierBackupWhole)
+{
+    const FailedBackup c = GetParam();
+    const qint64 id = addCompany("001", "SARL Atlas", {2025});
+    const QString database = paths->companyDatabasePath("001", "2025");
+    const QString kept = c.kind == FailedBackup::Automatic ? paths->archiveFolder() : backupFolder();
+    std::unique_ptr<test::SmallDisk> disk;
+    if (c.fault == FailedBackup::DiskFull) {
+        disk = std::make_unique<test::SmallDisk>(kept, 48 * 1024 * 1024);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why();
+    }
+    BackupService backups(env());
+    CompanySession& s = companySession();
+    std::vector<files::SavedCompany> rows;
+    const auto run = [&]() -> bool {
+        switch (c.kind) {
+        case FailedBackup::Automatic:
+            return backups.autoBackup({"001", "2025", database});
+        case FailedBackup::OneYear:
+            return backups.backupYear(s, "2025", backupFolder()) == Result::Done;
+        case FailedBackup::AllFiles:
+            return backups.backupAll(backupFolder(), rows);
+        }
+        return false;
+    };
+    if (c.kind == FailedBackup::OneYear)
+        s.open(id);
+    if (c.kind == FailedBackup::AllFiles) {
+        rows = backups.companiesToSave();
+        for (files::SavedCompany& r : rows)
+            r.selected = true;
+    }
+    ASSERT_TRUE(run()) << ui.messages.join('\n').toStdString();
+    const std::map<QString, QByteArray> before = filesUnder(kept);
+    ASSERT_FALSE(before.empty());
+
+    switch (c.fault) {
+    case FailedBackup::DiskFull:
+        disk->fillLeaving(16 * 1024);
+        break;
+    case FailedBackup::DatabaseMissing:
+        ASSERT_TRUE(QFile::rename(database, database + ".ailleurs"));
+        break;
+    case FailedBackup::WorkingPlaceTaken: {
+        ASSERT_TRUE(QDir(paths->archiveFolder()).removeRecursively());
+        QFile blocker(paths->archiveFolder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        break;
+    }
+    }
+    ui.messages.clear();
+    ui.confirmAnswers = {true}; // "Archive existant... le remplacer?" Oui
+    EXPECT_FALSE(run());
+
+    ASSERT_FALSE(ui.messages.isEmpty());
+    for (const QString& m : ui.messages)
+        EXPECT_FALSE(m.contains("succ")) << m.toStdString();
+    if (c.kind == FailedBackup::Automatic)
+        EXPECT_EQ(ui.messages.last(), QString::fromUtf8("Il y'a un problème avec la sauvegarde automatique...!"));
+    else if (c.fault == FailedBackup::DiskFull)
+        EXPECT_TRUE(ui.messages.join('\n').contains("le disque est plein")) << ui.messages.join('\n').toStdString();
+    const std::map<QString, QByteArray> after = filesUnder(kept);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(after.count(name));
+        EXPECT_TRUE(after.at(name) == bytes);
+    }
+    for (const auto& [name, bytes] : after)
+        EXPECT_TRUE(before.count(name)) << "left behind: " << name.toStdString();
+    if (s.isOpen())
+        s.close();
+    disk.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, FailedBackups,
+    ::testing::Values(FailedBackup{"AutomaticOnAFullDisk", FailedBackup::Automatic, FailedBackup::DiskFull},
+                      FailedBackup{"AutomaticOfAMissingDatabase", FailedBackup::Automatic,
+                                   FailedBackup::DatabaseMissing},
+                      FailedBackup{"OneYearReplacedOnAFullDisk", FailedBackup::OneYear, FailedBackup::DiskFull},
+                      FailedBackup{"OneYearReplacedWithoutItsWorkingPlace", FailedBackup::OneYear,
+                                   FailedBackup::WorkingPlaceTaken},
+                      FailedBackup{"AllFilesOnAFullDisk", FailedBackup::AllFiles, FailedBackup::DiskFull}),
+    [](const ::testing::TestParamInfo<FailedBackup>& info) { return std::string(info.param.name); });

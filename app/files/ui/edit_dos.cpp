@@ -4,6 +4,7 @@
 #include "app/ui/dialog_runner.h"
 #include "app/ui/wait_box.h"
 #include "core/common/clock.h"
+#include "core/common/replacing_file.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
@@ -357,8 +358,16 @@ void TEDIT_DOS::Enregistrer1Click()
     if (file.isEmpty())
         return;
     QImage image = QImage::fromData(logo->value().toByteArray());
-    if (image.isNull() || !image.save(file, "JPG", 100))
+    try {
+        ReplacingFile out(file);
+        if (image.isNull() || !image.save(&out.device(), "JPG", 100))
+            throw std::runtime_error("logo");
+        out.commit();
+    } catch (const FileWriteError& e) {
+        m_env.ui.warn(e.message());
+    } catch (const std::exception&) {
         m_env.ui.warn(QStringLiteral("Enregistrement impossible du logo dans %1").arg(file));
+    }
 }
 
 void TEDIT_DOS::Effacer1Click()

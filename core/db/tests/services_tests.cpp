@@ -1,8 +1,11 @@
 #include "core/db/services.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/write_limits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -34,6 +37,12 @@ QVariant scalar(const QString& path, const QString& sql)
     d.connect();
     Transaction tr(d);
     return selectValue(tr, sql);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
 }
 
 } // namespace
@@ -117,4 +126,96 @@ TEST(Services, ValidationReportsASoundDatabaseCleanAndABrokenPage)
     ASSERT_TRUE(broken);
     const QStringList faults = svc.validate(path);
     EXPECT_FALSE(faults.isEmpty());
+}
+
+// Another workstation, or another window of this one, has the database open: replacing its file
+// under the engine would send everything it commits afterwards to the file given way, lost at its
+// last detach. The restore is refused instead, and what that attachment commits stays.
+TEST(Services, ARestoreOverADatabaseSomeoneHasOpenIsRefusedAndTheirWorkKept)
+{
+    const QString source = tmp("svc_src3.fdb"), fbk = tmp("svc3.fbk"), target = tmp("svc_target3.fdb");
+    makeDatabase(source, 50);
+    makeDatabase(target, 7);
+    Services svc({}, "SYSDBA", {});
+    svc.backup(source, fbk);
+
+    Database other;
+    other.setParams(test::embeddedParams(target));
+    other.connect();
+    EXPECT_EQ(svc.otherAttachments(target), 1);
+    try {
+        svc.restore(fbk, target);
+        ADD_FAILURE() << "restored under an open attachment";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::LockConflict);
+        EXPECT_EQ(e.message(),
+                  QString("Restauration refusée : la base %1 est encore ouverte par une autre connexion (un autre "
+                          "poste ou une autre fenêtre du programme). Faites fermer ce dossier sur tous les postes "
+                          "puis recommencez ; la base n'a pas été modifiée.")
+                      .arg(target));
+    }
+    {
+        Transaction tr(other);
+        executeSql(tr, "INSERT INTO T VALUES (8, 'Après la restauration refusée', 1)");
+        tr.commit();
+    }
+    other.disconnect();
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 8);
+    EXPECT_TRUE(QDir(test::tempRoot()).entryList({"svc_target3.fdb.*"}).isEmpty());
+
+    // Once everybody has left, the same restore goes through.
+    EXPECT_EQ(svc.otherAttachments(target), 0);
+    svc.restore(fbk, target);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 50);
+    // It is online again for everybody.
+    Database after;
+    after.setParams(test::embeddedParams(target));
+    EXPECT_NO_THROW(after.connect());
+}
+
+// A backup that fails never costs the earlier backup of the same name: the engine writes beside it.
+TEST(Services, AFailedBackupLeavesTheEarlierOneOfThatNameWhole)
+{
+    QTemporaryDir dir(test::tempRoot() + "/svc-backups-XXXXXX");
+    const QString small = tmp("svc_small.fdb"), large = tmp("svc_large.fdb");
+    makeDatabase(small, 10);
+    makeDatabase(large, 40000);
+    Services svc({}, "SYSDBA", {});
+    struct Case
+    {
+        const char* what;
+        QString folder;
+        std::function<bool()> prepare; // false: skip
+        QString database;
+    };
+    std::unique_ptr<test::SmallDisk> disk;
+    const Case cases[] = {
+        {"the database cannot be read", dir.filePath("a"), [&] { return QDir().mkpath(dir.filePath("a")); },
+         tmp("svc_missing.fdb")},
+        {"the disk fills", dir.filePath("b"),
+         [&] {
+             disk = std::make_unique<test::SmallDisk>(dir.filePath("b"), 1024 * 1024);
+             return disk->mounted();
+         },
+         large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.prepare()) {
+            std::printf("skipped: %s\n", disk ? disk->why().c_str() : "");
+            continue;
+        }
+        const QString file = c.folder + "/Le_14_03_2026_09_05.FBK";
+        svc.backup(small, file);
+        const QByteArray good = contentOf(file);
+        ASSERT_GT(good.size(), 0);
+        if (disk)
+            disk->fillLeaving(32 * 1024);
+        EXPECT_THROW(svc.backup(c.database, file), DatabaseError);
+        EXPECT_EQ(contentOf(file), good);
+        QStringList left = QDir(c.folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".filler");
+        EXPECT_EQ(left, QStringList{"Le_14_03_2026_09_05.FBK"});
+    }
+    disk.reset();
 }

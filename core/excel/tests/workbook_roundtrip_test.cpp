@@ -2,9 +2,11 @@
 #include "core/excel/tests/excel_test_support.h"
 #include "core/excel/workbook_reader.h"
 #include "core/excel/workbook_writer.h"
+#include "core/testing/write_limits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -229,6 +231,48 @@ TEST_F(WorkbookRoundTrip, WorkbookNotClosedLeavesAnEarlierFileUntouched)
     replacing.writeText(0, 0, QStringLiteral("nouveau"));
     replacing.close();
     EXPECT_EQ(WorkbookReader(file).sheet(0)->cell(0, 0), QVariant(QStringLiteral("nouveau")));
+}
+
+// A workbook larger than the room left for it: the failure is told, the earlier workbook of that
+// name stays whole, and nothing half-written lies beside it.
+TEST_F(WorkbookRoundTrip, AWorkbookThatDoesNotFitIsToldAndTheEarlierOneKept)
+{
+    test::SmallDisk disk(path("petit"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString file = disk.folder() + QStringLiteral("/export.xlsx");
+    {
+        WorkbookWriter earlier(file);
+        earlier.writeText(0, 0, QStringLiteral("bonne version"));
+        earlier.close();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+
+    // Texts of random letters, which the workbook's compression cannot make small.
+    QRandomGenerator letters(11);
+    try {
+        WorkbookWriter writer(file);
+        for (int row = 0; row < 4000; ++row) {
+            QString text;
+            for (int i = 0; i < 120; ++i)
+                text += QChar(u'a' + int(letters.bounded(26)));
+            writer.writeText(row, 0, text);
+        }
+        writer.close();
+        ADD_FAILURE() << "a workbook that did not fit was reported written";
+    } catch (const ExcelError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossible de créer le classeur « %1 » : ").arg(file)))
+            << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("disque"))) << e.what();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == good);
+    f.close();
+    EXPECT_EQ(WorkbookReader(file).sheet(0)->cell(0, 0), QVariant(QStringLiteral("bonne version")));
+    EXPECT_EQ(disk.files(), QStringList{QStringLiteral("export.xlsx")});
 }
 
 TEST_F(WorkbookRoundTrip, SheetNameIsCheckedBeforeAnythingIsWritten)

@@ -4,12 +4,17 @@
 #include "core/report/report_runner.h"
 #include "core/report/value_format.h"
 #include "core/testing/pdf_text.h"
+#include "core/testing/write_limits.h"
 #include "invoice_fixture.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace vorta::report {
 namespace {
@@ -133,6 +138,80 @@ TEST_F(InvoicePrint, UnboundSourceStopsTheRunWithItsName)
 TEST_F(InvoicePrint, PdfThatCannotBeWrittenIsReported)
 {
     EXPECT_THROW(runner.renderToPdf("FACT_TEST", path("absent/facture.pdf")), ReportError);
+}
+
+// A PDF larger than the room left for it: the user is told the disk is full, the earlier PDF of
+// that name is still there whole, and nothing half-written lies beside it.
+TEST(ReportPdfFile, APdfThatDoesNotFitIsToldAndTheEarlierOneKept)
+{
+    Document earlier(QStringLiteral("Bonne version"), QPageSize(QPageSize::A4), QPageLayout::Portrait);
+    PageItem text;
+    text.rect = QRectF(20, 20, 150, 10);
+    text.text = QStringLiteral("bonne version");
+    earlier.addPage().append(text);
+
+    // Pages of noise pictures, which no compression makes small.
+    Document large(QStringLiteral("Trop grand"), QPageSize(QPageSize::A4), QPageLayout::Portrait);
+    QRandomGenerator noise(7);
+    for (int p = 0; p < 6; ++p) {
+        QImage image(500, 500, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, noise.generate() | 0xff000000u);
+        PageItem picture;
+        picture.kind = PageItem::Picture;
+        picture.rect = QRectF(10, 10, 190, 190);
+        picture.image = image;
+        large.addPage().append(picture);
+    }
+
+    struct Case
+    {
+        const char* what;
+        bool smallDisk; // otherwise: a limit on the size of the files written
+    };
+    QTemporaryDir dir;
+    const Case cases[] = {{"a full disk", true}, {"a file-size limit", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString::number(++n));
+        QDir().mkpath(folder);
+        std::unique_ptr<vorta::test::SmallDisk> disk;
+        if (c.smallDisk) {
+            disk = std::make_unique<vorta::test::SmallDisk>(folder, 256 * 1024);
+            if (!disk->mounted()) {
+                std::printf("skipped: %s\n", disk->why().c_str());
+                continue;
+            }
+        }
+        const QString target = folder + QStringLiteral("/etat.pdf");
+        earlier.writePdf(target);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        f.close();
+        try {
+            std::unique_ptr<vorta::test::FileSizeLimit> sizeLimit;
+            if (!c.smallDisk)
+                sizeLimit = std::make_unique<vorta::test::FileSizeLimit>(good.size() + 64 * 1024);
+            large.writePdf(target);
+            ADD_FAILURE() << "a PDF that did not fit was reported written";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Écriture impossible du fichier « %1 » : ").arg(target)))
+                << e.what();
+            if (c.smallDisk)
+                EXPECT_TRUE(e.message().contains(QStringLiteral("le disque est plein"))) << e.what();
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("Le fichier existant est conservé tel quel.")));
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == good);
+        f.close();
+        EXPECT_TRUE(vorta::test::pdfText(target).contains(QStringLiteral("bonne version")));
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral(".filler"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("etat.pdf")});
+    }
 }
 
 // The VAT footer of a document: one row per rate, grouped, with sub-totals and a grand total.

@@ -1,0 +1,212 @@
+#include "core/common/replacing_file.h"
+#include "core/testing/write_limits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace vorta;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+class ReplacingFiles : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ReplacingFiles, ANewContentTakesTheTargetsPlaceOnlyOnCommit)
+{
+    const QString target = path("liste.txt");
+    writeFile(target, "ancien");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    {
+        ReplacingFile out(target);
+        out.device().write("nouveau");
+        EXPECT_EQ(contentOf(target), "ancien");
+        EXPECT_EQ(QFileInfo(out.temporaryPath()).absolutePath(), dir.path());
+        out.commit();
+    }
+    EXPECT_EQ(contentOf(target), "nouveau");
+    // The earlier file's rights go to the new one (here: read by the group, nothing for others).
+    const QFile::Permissions othersAndGroup = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(target) & othersAndGroup, QFile::Permissions(QFile::ReadGroup));
+    EXPECT_EQ(entries(dir.path()), QStringList{"liste.txt"});
+
+    writeFileWhole(target, "troisième");
+    EXPECT_EQ(contentOf(target), "troisième");
+    copyFileWhole(target, path("copie.txt"));
+    EXPECT_EQ(contentOf(path("copie.txt")), "troisième");
+    EXPECT_EQ(entries(dir.path()), (QStringList{"copie.txt", "liste.txt"}));
+}
+
+// Writers that stop half way, in every way a writer can: the earlier file stays whole, no part of the
+// new one is left, and the failure is told.
+TEST_F(ReplacingFiles, AWriteThatDoesNotFinishLeavesTheEarlierFileAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ReplacingFile&)> write;
+        const char* reason; // empty: no error, the write was dropped
+    };
+    const Case cases[] = {
+        {"the writer throws half way",
+         [](ReplacingFile& out) {
+             out.device().write("moitié");
+             throw std::runtime_error("arrêt");
+         },
+         ""},
+        {"the writer is abandoned",
+         [](ReplacingFile& out) {
+             out.device().write("moitié");
+             out.abandon();
+         },
+         ""},
+        {"a writer by name that produced nothing",
+         [](ReplacingFile& out) {
+             QFile::remove(out.temporaryPath());
+             out.commit();
+         },
+         "le fichier n'a pas été produit"},
+        {"the system refuses the writes (a file-size limit)",
+         [](ReplacingFile& out) {
+             test::FileSizeLimit limit(8 * 1024);
+             for (int i = 0; i < 8; ++i)
+                 out.device().write(QByteArray(4096, 'n'));
+             out.commit();
+         },
+         "le fichier dépasse la taille que le support accepte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = path("journal.txt");
+        writeFile(target, "bonne version");
+        QString told;
+        try {
+            ReplacingFile out(target);
+            c.write(out);
+        } catch (const FileWriteError& e) {
+            told = e.message();
+            EXPECT_TRUE(told.endsWith("Le fichier existant est conservé tel quel.")) << e.what();
+        } catch (const std::runtime_error&) {
+        }
+        if (*c.reason)
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.reason))) << told.toStdString();
+        else
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        EXPECT_EQ(contentOf(target), "bonne version");
+        EXPECT_EQ(entries(dir.path()), QStringList{"journal.txt"});
+    }
+}
+
+TEST_F(ReplacingFiles, AFolderThatTakesNoFileIsToldBeforeAnythingIsWritten)
+{
+    writeFile(path("fichier"), "x");
+    QDir(dir.path()).mkdir("dossier.pdf");
+    struct Case
+    {
+        const char* what;
+        QString target;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing folder", path("absent/a.pdf"),
+         QString("Écriture impossible du fichier « %1 » : le dossier « %2 » n'existe pas. Aucun fichier "
+                 "n'a été écrit.")
+             .arg(path("absent/a.pdf"), path("absent"))},
+        {"a file in the folder's place", path("fichier/a.pdf"),
+         QString("Écriture impossible du fichier « %1 » : un élément du chemin « %2 » n'est pas un dossier. "
+                 "Aucun fichier n'a été écrit.")
+             .arg(path("fichier/a.pdf"), path("fichier"))},
+        {"a folder of that name", path("dossier.pdf"),
+         QString("Écriture impossible du fichier « %1 » : un dossier porte déjà ce nom. Aucun fichier n'a été "
+                 "écrit.")
+             .arg(path("dossier.pdf"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReplacingFile out(c.target);
+            ADD_FAILURE() << "no error";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_FALSE(e.diskFull());
+        }
+    }
+    EXPECT_EQ(entries(dir.path()), (QStringList{"dossier.pdf", "fichier"}));
+}
+
+TEST_F(ReplacingFiles, AFullDiskIsToldAndLeavesNeitherAPartialFileNorAHole)
+{
+    test::SmallDisk disk(path("petit"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString target = disk.folder() + "/export.pdf";
+    const QByteArray good(40 * 1024, 'g');
+    writeFile(target, good);
+    disk.fillLeaving(64 * 1024);
+
+    // A writer that ignores what its writes return, as QPdfWriter does.
+    const QByteArray block(16 * 1024, 'n');
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"through the device",
+         [&] {
+             ReplacingFile out(target);
+             for (int i = 0; i < 16; ++i)
+                 out.device().write(block);
+             out.commit();
+         }},
+        {"a whole copy", [&] {
+             const QString big = path("gros.bin");
+             writeFile(big, QByteArray(200 * 1024, 'c'));
+             copyFileWhole(big, target);
+         }},
+        {"bytes at once", [&] { writeFileWhole(target, QByteArray(300 * 1024, 'w')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "a file larger than the disk was reported written";
+        } catch (const FileWriteError& e) {
+            EXPECT_TRUE(e.diskFull());
+            EXPECT_EQ(e.message(), QString("Écriture impossible du fichier « %1 » : le disque est plein. Le "
+                                           "fichier existant est conservé tel quel.")
+                                       .arg(target));
+        }
+        EXPECT_EQ(contentOf(target), good);
+        EXPECT_EQ(disk.files(), QStringList{"export.pdf"});
+    }
+}
