@@ -1,7 +1,9 @@
 #include "registry/cnrc_settings.h"
 
 #include "core/db/database.h"
+#include "core/settings/path_builder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
@@ -53,9 +55,53 @@ QByteArray readOrCreateKey(const QString& path)
     return key;
 }
 
+// Copies an older key file into the shared folder unless one is there already; a failure leaves the
+// shared path as it was, so the protector then says plainly what it cannot read or create.
+void copyOlderKey(const QString& older, const QString& shared)
+{
+    QFile in(older);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray key = in.readAll();
+    if (key.size() != kKeySize)
+        return;
+    const QByteArray native = QFile::encodeName(shared);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, key.constData(), kKeySize) == kKeySize;
+    ::close(fd);
+    if (!written)
+        ::unlink(native.constData());
+}
+
 } // namespace
 
-PasswordProtector::PasswordProtector(const QString& keyFile) : m_key(readOrCreateKey(keyFile)) {}
+QString installationKeyFile(const QString& programFolder)
+{
+    const QString older = QDir(programFolder).absoluteFilePath(QLatin1String(kPortalKeyFileName));
+    QString shared;
+    try {
+        shared = QDir(PathBuilder(ConnectionSettings::read(programFolder), programFolder).archiveFolder())
+                     .absoluteFilePath(QLatin1String(kPortalKeyFileName));
+    } catch (const std::exception&) {
+        return older; // unreadable settings: the program's start reports them
+    }
+    if (QFileInfo(shared).absoluteFilePath() != QFileInfo(older).absoluteFilePath() && !QFileInfo::exists(shared) &&
+        QFileInfo::exists(older))
+        copyOlderKey(older, shared);
+    return shared;
+}
+
+QString unreadableKeyMessage(const QString& keyFile)
+{
+    return QStringLiteral("Le mot de passe CNRC enregistre ne peut pas etre lu sur ce poste: la cle %1 n'est pas "
+                          "celle de l'installation. Copiez sur ce poste la cle du poste ou le mot de passe a ete "
+                          "saisi, ou saisissez-le de nouveau dans Parametres CNRC.")
+        .arg(QDir::toNativeSeparators(keyFile));
+}
+
+PasswordProtector::PasswordProtector(const QString& keyFile) : m_keyFile(keyFile), m_key(readOrCreateKey(keyFile)) {}
 
 bool PasswordProtector::isProtected(const QString& stored)
 {
@@ -121,7 +167,7 @@ void ensureCnrcSettingsTable(db::Transaction& tr)
     if (!table.isValid() || table.isNull()) {
         db::executeSql(tr, QStringLiteral("create table CNRC_PARAMETRES (ID integer not null, LOGIN_URL varchar(255), "
                                           "USER_NAME varchar(128), USER_PASSWORD varchar(255), RC_BLOC1_WILAYA smallint "
-                                          "default 1, constraint PK_CNRC_PARAMETRES primary key (ID))"));
+                                          "default 1, NIF_URL varchar(255), constraint PK_CNRC_PARAMETRES primary key (ID))"));
         tr.commitRetaining();
         return;
     }
@@ -130,6 +176,13 @@ void ensureCnrcSettingsTable(db::Transaction& tr)
                            "and rdb$field_name = 'RC_BLOC1_WILAYA'"));
     if (!column.isValid() || column.isNull()) {
         db::executeSql(tr, QStringLiteral("alter table CNRC_PARAMETRES add RC_BLOC1_WILAYA smallint default 1"));
+        tr.commitRetaining();
+    }
+    const QVariant nif = db::selectValue(
+        tr, QStringLiteral("select rdb$field_name from rdb$relation_fields where rdb$relation_name = 'CNRC_PARAMETRES' "
+                           "and rdb$field_name = 'NIF_URL'"));
+    if (!nif.isValid() || nif.isNull()) {
+        db::executeSql(tr, QStringLiteral("alter table CNRC_PARAMETRES add NIF_URL varchar(255)"));
         tr.commitRetaining();
     }
 }
@@ -151,20 +204,28 @@ CnrcSettingsLoad loadCnrcSettings(db::Database* list, db::Transaction* tr, const
         if (!tr->isActive())
             tr->start();
         ensureCnrcSettingsTable(*tr);
-        db::Query q(*tr, QStringLiteral("select login_url, user_name, user_password, rc_bloc1_wilaya from "
+        db::Query q(*tr, QStringLiteral("select login_url, user_name, user_password, rc_bloc1_wilaya, nif_url from "
                                         "cnrc_parametres where id = 1"));
         q.open();
         bool found = false;
+        bool keyRefused = false;
         if (q.next()) {
             found = true;
             const QString url = q.value(0).toString().trimmed();
             if (!url.isEmpty())
                 r.settings.loginUrl = url;
             r.settings.user = q.value(1).toString().trimmed();
-            r.settings.password = protector.unprotect(q.value(2).toString());
+            const QString stored = q.value(2).toString();
+            r.settings.password = protector.unprotect(stored);
+            keyRefused = PasswordProtector::isProtected(stored) && r.settings.password.isEmpty();
             r.settings.order = !q.isNull(3) && q.value(3).toInt() == 0 ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya;
+            r.settings.nifAddress = q.value(4).toString().trimmed();
         }
         q.close();
+        if (keyRefused) {
+            r.message = unreadableKeyMessage(protector.keyFile());
+            return r;
+        }
         if (!found || r.settings.user.isEmpty() || r.settings.password.isEmpty()) {
             r.message = QStringLiteral("Parametres CNRC manquants dans la table CNRC_PARAMETRES.");
             return r;
@@ -183,19 +244,37 @@ void saveCnrcSettings(db::Transaction& tr, const CnrcSettings& s, const Password
     const QVariantMap params{{"LOGIN_URL", s.loginUrl.trimmed()},
                              {"USER_NAME", s.user.trimmed()},
                              {"USER_PASSWORD", protector.protect(s.password)},
-                             {"RC_BLOC1_WILAYA", s.order == PairFirstBlock::Secondaire ? 0 : 1}};
+                             {"RC_BLOC1_WILAYA", s.order == PairFirstBlock::Secondaire ? 0 : 1},
+                             {"NIF_URL", s.nifAddress.trimmed()}};
     const QVariant id = db::selectValue(tr, QStringLiteral("select id from cnrc_parametres where id = 1"));
     if (!id.isValid() || id.isNull())
         db::executeSql(tr,
                        QStringLiteral("insert into cnrc_parametres (id, login_url, user_name, user_password, "
-                                      "rc_bloc1_wilaya) values (1, :login_url, :user_name, :user_password, :rc_bloc1_wilaya)"),
+                                      "rc_bloc1_wilaya, nif_url) values (1, :login_url, :user_name, :user_password, :rc_bloc1_wilaya, "
+                                      ":nif_url)"),
                        params);
     else
         db::executeSql(tr,
                        QStringLiteral("update cnrc_parametres set login_url = :login_url, user_name = :user_name, "
-                                      "user_password = :user_password, rc_bloc1_wilaya = :rc_bloc1_wilaya where id = 1"),
+                                      "user_password = :user_password, rc_bloc1_wilaya = :rc_bloc1_wilaya, nif_url = :nif_url "
+                                      "where id = 1"),
                        params);
     tr.commitRetaining();
+}
+
+QString loadNifServiceAddress(db::Database* list, db::Transaction* tr)
+{
+    if (!list || !tr || !list->isConnected())
+        return {};
+    try {
+        if (!tr->isActive())
+            tr->start();
+        ensureCnrcSettingsTable(*tr);
+        const QVariant v = db::selectValue(*tr, QStringLiteral("select nif_url from cnrc_parametres where id = 1"));
+        return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace vorta::registry

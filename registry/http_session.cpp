@@ -43,6 +43,42 @@ size_t readHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// Scheme, host and port as curl itself reads the address, so that no text is read one way here and
+// another way when it is sent; false for an address curl cannot read.
+struct Origin
+{
+    QString scheme, host, port;
+    bool operator==(const Origin&) const = default;
+    QString text() const { return scheme + QStringLiteral("://") + host + QLatin1Char(':') + port; }
+};
+
+bool originOf(const QString& url, Origin& out)
+{
+    CURLU* u = curl_url();
+    if (!u)
+        return false;
+    const QByteArray bytes = url.trimmed().toUtf8();
+    bool ok = curl_url_set(u, CURLUPART_URL, bytes.constData(), 0) == CURLUE_OK;
+    auto part = [&](CURLUPart which, unsigned flags, QString& into) {
+        char* value = nullptr;
+        if (ok && curl_url_get(u, which, &value, flags) == CURLUE_OK && value)
+            into = QString::fromUtf8(value).toLower();
+        else
+            ok = false;
+        curl_free(value);
+    };
+    part(CURLUPART_SCHEME, 0, out.scheme);
+    part(CURLUPART_HOST, 0, out.host);
+    part(CURLUPART_PORT, CURLU_DEFAULT_PORT, out.port);
+    curl_url_cleanup(u);
+    return ok;
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 void globalInit()
 {
     static std::once_flag once;
@@ -87,6 +123,32 @@ void HttpSession::clearCookies()
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_COOKIELIST, "ALL");
 }
 
+void HttpSession::holdTo(const QString& url)
+{
+    m_heldTo = url.trimmed();
+}
+
+void HttpSession::checkAddress(const QString& url) const
+{
+    if (m_heldTo.isEmpty())
+        return;
+    Origin held, target;
+    if (!originOf(m_heldTo, held))
+        throw AddressRefused(QStringLiteral("Adresse du portail illisible: %1").arg(m_heldTo));
+    if (!originOf(url, target))
+        throw AddressRefused(QStringLiteral("Adresse refusee: %1 n'est pas une adresse du portail configure (%2). "
+                                            "Rien n'y a ete envoye.")
+                                 .arg(url, held.text()));
+    if (target.scheme != held.scheme)
+        throw AddressRefused(QStringLiteral("Adresse refusee: %1 n'est pas en %2 comme le portail configure (%3). "
+                                            "Rien n'y a ete envoye.")
+                                 .arg(url, held.scheme.toUpper(), held.text()));
+    if (!(target == held))
+        throw AddressRefused(QStringLiteral("Adresse refusee: %1 n'est pas sur le portail configure (%2). "
+                                            "Rien n'y a ete envoye.")
+                                 .arg(url, held.text()));
+}
+
 HttpResponse HttpSession::get(const QString& url)
 {
     return perform(url, nullptr, {});
@@ -97,7 +159,30 @@ HttpResponse HttpSession::post(const QString& url, const QByteArray& body, const
     return perform(url, &body, contentType);
 }
 
+// Redirects are followed here rather than by curl, so that each target is checked before the form
+// body or the session's cookies could go to it.
 HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody, const QByteArray& contentType)
+{
+    constexpr int kMaxRedirects = 10;
+    QString current = url;
+    const QByteArray* body = postBody;
+    for (int hop = 0;; ++hop) {
+        checkAddress(current);
+        QString next;
+        HttpResponse r = performOnce(current, body, contentType, next);
+        if (next.isEmpty() || !isRedirect(r.status))
+            return r;
+        if (hop >= kMaxRedirects)
+            throw HttpError(QStringLiteral("Trop de redirections depuis %1 (plus de %2).").arg(url).arg(kMaxRedirects));
+        // As browsers do: a 303, and a 301 or 302 after a form post, continue with a plain GET.
+        if (r.status == 303 || ((r.status == 301 || r.status == 302) && body))
+            body = nullptr;
+        current = next;
+    }
+}
+
+HttpResponse HttpSession::performOnce(const QString& url, const QByteArray* postBody, const QByteArray& contentType,
+                                      QString& redirectTo)
 {
     CURL* curl = static_cast<CURL*>(m_curl);
     Transfer t;
@@ -105,9 +190,7 @@ HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody
     const QByteArray urlBytes = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = m_caFile.toLocal8Bit();
@@ -151,6 +234,9 @@ HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody
         throw HttpError(error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc)));
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    char* location = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        redirectTo = QString::fromUtf8(location);
     HttpResponse r;
     r.status = int(code);
     r.statusText = t.statusText;

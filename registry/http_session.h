@@ -1,6 +1,6 @@
 #pragma once
-// One HTTP conversation over libcurl: cookies kept in memory, redirects followed, certificate and
-// host-name checks always on (a CA file may be added, never the checks turned off), only http and
+// One HTTP conversation over libcurl: cookies kept in memory, redirects followed one by one (each
+// target checked before anything is sent to it), certificate and host-name checks always on (a CA file may be added, never the checks turned off), only http and
 // https, bounded connection and response times, and a bounded body so that a hostile or broken
 // server can neither hang the caller nor fill its memory. Calls are synchronous.
 #include <QByteArray>
@@ -19,6 +19,14 @@ class HttpError : public std::runtime_error
 public:
     explicit HttpError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
+};
+
+// A request or a redirect to an address outside the one the session is held to: nothing was sent
+// there. The message says which address and why, in French.
+class AddressRefused : public HttpError
+{
+public:
+    using HttpError::HttpError;
 };
 
 struct HttpResponse
@@ -52,6 +60,11 @@ public:
     void setHeader(const QByteArray& name, const QByteArray& value);
     // Drops every cookie of the session.
     void clearCookies();
+    // Holds every later request, and every redirect, to the scheme, host and port of `url`; an
+    // address elsewhere throws AddressRefused before anything (form body, cookies) is sent. An empty
+    // `url` lifts the hold.
+    void holdTo(const QString& url);
+    QString heldTo() const { return m_heldTo; }
 
     // Throw HttpError when the exchange fails; any status code is an answer.
     HttpResponse get(const QString& url);
@@ -59,12 +72,16 @@ public:
 
 private:
     HttpResponse perform(const QString& url, const QByteArray* postBody, const QByteArray& contentType);
+    HttpResponse performOnce(const QString& url, const QByteArray* postBody, const QByteArray& contentType,
+                             QString& redirectTo);
+    void checkAddress(const QString& url) const;
 
     void* m_curl = nullptr;
     int m_connectMs = 15000;
     int m_responseMs = 30000;
     qint64 m_maxBody = kDefaultMaxBody;
     QString m_caFile;
+    QString m_heldTo;
     QList<QPair<QByteArray, QByteArray>> m_headers;
 };
 

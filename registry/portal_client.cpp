@@ -126,6 +126,13 @@ void PortalClient::saveDebugFile(const QString& name, const QString& text)
     log(QStringLiteral("Diagnostic enregistre: ") + path);
 }
 
+// The password and the session cookies go to the portal the settings name and nowhere else: a login
+// form, a page's script or a redirect naming another host, or plain http, is refused.
+void PortalClient::holdSessionTo(const QString& loginUrl)
+{
+    m_http->holdTo(loginUrl);
+}
+
 void PortalClient::logStatus(const HttpResponse& r)
 {
     log(QStringLiteral("Status: %1 %2").arg(r.status).arg(r.statusText));
@@ -165,6 +172,7 @@ QString PortalClient::loadLoginPage(const QString& loginUrl)
     const QString url = normalizeLoginUrl(loginUrl);
     if (url.compare(loginUrl.trimmed(), Qt::CaseInsensitive) != 0)
         log(QStringLiteral("Login URL normalisee: ") + url);
+    holdSessionTo(url);
     const QString html = httpGetText(url);
     readLoginForm(html);
     log(QStringLiteral("Form action: ") + m_lastActionUrl);
@@ -207,6 +215,7 @@ bool PortalClient::checkCnrcConnection(const QString& loginUrl, QString& message
 {
     message.clear();
     const QString url = normalizeLoginUrl(loginUrl);
+    holdSessionTo(url);
     const int connectMs = m_http->connectTimeout();
     const int responseMs = m_http->responseTimeout();
     m_http->setTimeouts(5000, 8000);
@@ -263,6 +272,7 @@ PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QStri
     RcParts parts = *parsed;
 
     const QString url = normalizeLoginUrl(loginUrl);
+    holdSessionTo(url);
     QString unreachable;
     if (!checkCnrcConnection(url, unreachable)) {
         result.rc = rc.trimmed();

@@ -66,7 +66,8 @@ public:
     bool checkCnrcConnection(const QString& loginUrl, QString& message);
 
     // Throws RegistryError for an unreadable number, a login that stays refused and a search form
-    // that cannot be read, HttpError for a failed exchange; "not found" comes back in the record.
+    // that cannot be read, HttpError for a failed exchange (AddressRefused for a page sending the
+    // session elsewhere than the portal of `loginUrl`); "not found" comes back in the record.
     PortalSearchResult searchByRc(const QString& loginUrl, const QString& user, const QString& password,
                                   const QString& rc);
     QString searchTextByRc(const QString& loginUrl, const QString& user, const QString& password, const QString& rc)
@@ -88,6 +89,7 @@ private:
     };
 
     void log(const QString& text);
+    void holdSessionTo(const QString& loginUrl);
     void saveDebugFile(const QString& name, const QString& text);
     QString httpGetText(const QString& url);
     void readLoginForm(const QString& html);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <cmath>
+#include <exception>
 
 namespace vorta::registry {
 
@@ -121,12 +122,35 @@ bool isTaxIdHeading(const QString& cell)
     return false;
 }
 
+// Why a cell cannot go into a workbook; empty when it can.
+QString cellRefusal(int row, int column, const QVariant& value)
+{
+    using excel::WorkbookWriter;
+    if (row >= WorkbookWriter::kMaxRows)
+        return QStringLiteral("la ligne depasse la limite de %1 lignes d'un classeur").arg(WorkbookWriter::kMaxRows);
+    if (column >= WorkbookWriter::kMaxColumns)
+        return QStringLiteral("la cellule %1 depasse la limite de %2 colonnes d'un classeur")
+            .arg(excel::cellName(row, column))
+            .arg(WorkbookWriter::kMaxColumns);
+    if (value.typeId() == QMetaType::QString && value.toString().size() > WorkbookWriter::kMaxTextLength)
+        return QStringLiteral("le texte de la cellule %1 depasse %2 caracteres")
+            .arg(excel::cellName(row, column))
+            .arg(WorkbookWriter::kMaxTextLength);
+    if (value.typeId() == QMetaType::Double && !std::isfinite(value.toDouble()))
+        return QStringLiteral("la cellule %1 n'est pas un nombre fini").arg(excel::cellName(row, column));
+    return {};
+}
+
 // Copies the sheet row by row into the result, adding what `extra` gives for a row (column, text).
+// A row holding a cell that a workbook cannot hold is left out with a note in the log, so that one
+// odd cell does not end the run. The writer puts the file in place only when it is complete: an
+// earlier result of that name stays until then.
 class ResultWriter
 {
 public:
-    ResultWriter(const QString& path, const excel::Sheet& sheet)
-        : m_sheet(sheet), m_writer(path, sheet.name.trimmed().isEmpty() ? QStringLiteral("Feuil1") : sheet.name)
+    ResultWriter(const QString& path, const excel::Sheet& sheet, const BatchHooks& hooks)
+        : m_sheet(sheet), m_hooks(hooks),
+          m_writer(path, sheet.name.trimmed().isEmpty() ? QStringLiteral("Feuil1") : sheet.name)
     {
     }
     // Writes every source row up to `row` (from 1) not yet written; the last one with `cells` added
@@ -135,35 +159,84 @@ public:
     {
         while (m_next <= row) {
             const int r = m_next++;
+            QList<std::pair<int, QVariant>> out;
             if (r - 1 < m_sheet.rowCount()) {
                 const QVariantList& values = m_sheet.rows[r - 1];
                 for (int c = 0; c < values.size(); ++c)
                     if (hasValue(values[c]))
-                        m_writer.writeValue(r - 1, c, values[c], excel::DateMode::DateCells);
+                        out.append({c, values[c]});
             }
             if (r == row)
                 for (int i = 0; i < cells.size(); ++i)
-                    m_writer.writeText(r - 1, firstColumn - 1 + i, cells[i]);
+                    if (!cells[i].isEmpty())
+                        out.append({firstColumn - 1 + i, cells[i]});
+            writeRow(r, out);
         }
     }
     void close()
     {
+        m_closed = true;
         writeUpTo(m_sheet.rowCount());
         m_writer.close();
     }
+    bool closed() const { return m_closed; }
 
 private:
+    void writeRow(int r, const QList<std::pair<int, QVariant>>& cells)
+    {
+        QString refusal;
+        for (const auto& [c, v] : cells)
+            if (refusal.isEmpty())
+                refusal = cellRefusal(r - 1, c, v);
+        try {
+            if (refusal.isEmpty())
+                for (const auto& [c, v] : cells)
+                    m_writer.writeValue(r - 1, c, v, excel::DateMode::DateCells);
+        } catch (const excel::ExcelError& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        if (!refusal.isEmpty())
+            say(m_hooks, QStringLiteral("Ligne %1 ignoree dans le resultat: %2.").arg(r).arg(refusal));
+    }
+
     const excel::Sheet& m_sheet;
+    const BatchHooks& m_hooks;
     excel::WorkbookWriter m_writer;
     int m_next = 1;
+    bool m_closed = false;
 };
 
-// A fresh output: an old file of that name must not pass for this run's result.
-void removeOldOutput(const QString& output)
+// A run that an error ends keeps what it found: the rows done so far with their results, the others
+// copied without, and the error goes on to the caller.
+class KeepResultsOnError
 {
-    if (QFileInfo::exists(output) && !QFile::remove(output))
-        throw RegistryError(QStringLiteral("Impossible de remplacer le fichier de sortie: ") + output);
-}
+public:
+    KeepResultsOnError(ResultWriter& out, const BatchHooks& hooks, const int& row)
+        : m_out(out), m_hooks(hooks), m_row(row), m_exceptions(std::uncaught_exceptions())
+    {
+    }
+    ~KeepResultsOnError()
+    {
+        if (std::uncaught_exceptions() <= m_exceptions || m_out.closed())
+            return;
+        try {
+            say(m_hooks, QStringLiteral("Traitement arrete par une erreur a la ligne %1. Les resultats obtenus sont "
+                                        "enregistres; les lignes suivantes sont copiees sans resultat.")
+                             .arg(m_row));
+            m_out.close();
+        } catch (...) {
+            // The error being raised is the one the caller shows; the result is then missing.
+        }
+    }
+    KeepResultsOnError(const KeepResultsOnError&) = delete;
+    KeepResultsOnError& operator=(const KeepResultsOnError&) = delete;
+
+private:
+    ResultWriter& m_out;
+    const BatchHooks& m_hooks;
+    const int& m_row;
+    int m_exceptions;
+};
 
 } // namespace
 
@@ -242,7 +315,6 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
 {
     say(hooks, QStringLiteral("Preparation du fichier de sortie."));
     const excel::Sheet sheet = excel::readFirstSheet(o.source);
-    removeOldOutput(o.output);
     say(hooks, QStringLiteral("Copie du fichier source terminee."));
     const QString proofs = makeProofFolder(o.output, QStringLiteral("_preuves_cnrc"), o.today);
     say(hooks, QStringLiteral("Dossier preuves CNRC: ") + QDir::toNativeSeparators(proofs));
@@ -304,7 +376,7 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
 
     const int R = C2 + 1;
     say(hooks, QStringLiteral("Ecriture des colonnes resultat."));
-    ResultWriter out(o.output, sheet);
+    ResultWriter out(o.output, sheet, hooks);
     out.writeUpTo(H, R,
                   {QStringLiteral("nom_cnrc"), QStringLiteral("adresse_cnrc"), QStringLiteral("nif_cnrc"),
                    QStringLiteral("rc_normaliser"), QStringLiteral("rc_cnrc"), QStringLiteral("CNRC_TROUVE"),
@@ -316,7 +388,10 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
     say(hooks, QStringLiteral("Traitement de %1 lignes.").arg(total));
 
     bool stopped = false;
+    int current = H;
+    const KeepResultsOnError keep(out, hooks, current);
     for (int r = H + 1; r <= L; ++r) {
+        current = r;
         if (cancelled(hooks)) {
             stopped = true;
             say(hooks, QStringLiteral("Traitement interrompu par l'utilisateur a la ligne %1 (%2 / %3).")
@@ -398,7 +473,6 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
         throw RegistryError(QStringLiteral("Le fichier resultat doit avoir l'extension .xlsx."));
 
     const excel::Sheet sheet = excel::readFirstSheet(source);
-    removeOldOutput(output);
     QString proofs;
     if (o.proofs) {
         proofs = makeProofFolder(output, QStringLiteral("_preuves_dgi"), o.today);
@@ -414,13 +488,16 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
     if (nifColumn < 1)
         throw RegistryError(QStringLiteral("Colonne NIF introuvable. Saisir la colonne manuellement, exemple A ou 5."));
     const int R = C2 + 1;
-    ResultWriter out(output, sheet);
+    ResultWriter out(output, sheet, hooks);
     out.writeUpTo(H, R,
                   {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"), QStringLiteral("NOM_DGI"),
                    QStringLiteral("DGI_MESSAGE"), QStringLiteral("PREUVE_DGI_PNG")});
     const int total = std::max(0, L - H);
     progress(hooks, 0, total);
+    int current = H;
+    const KeepResultsOnError keep(out, hooks, current);
     for (int r = H + 1; r <= L; ++r) {
+        current = r;
         if (cancelled(hooks)) {
             say(hooks, QStringLiteral("Traitement interrompu par l'utilisateur a la ligne %1 (%2 / %3).")
                            .arg(r)

@@ -4,8 +4,10 @@
 // right of the sheet's used range, and a proof image per found row on request. The source is read
 // with the project's readers (.xlsx, or .xls by its first sheet) and never changed; the result is a
 // new .xlsx workbook holding the first sheet's cells with the result columns added, written row after
-// row as the lookups go, so that a run stopped by the user still gives every row, the ones not
-// reached without results.
+// row as the lookups go, so that a run stopped by the user, or ended by an error, still gives every
+// row, the ones not reached without results. A row holding a cell a workbook cannot hold is left out
+// with a note in the log. An earlier result file of the same name is replaced only once the new one
+// is complete.
 #include "registry/nif_lookup.h"
 #include "registry/portal_client.h"
 #include "registry/proof_capture.h"

@@ -60,8 +60,8 @@ namespace {
 class PortalForSales : public sales::RegisterPortal
 {
 public:
-    PortalForSales(TDM& dm, QString programFolder) : m_dm(dm), m_keyFile(QDir(programFolder).absoluteFilePath(
-                                                                   QLatin1String(registry::kPortalKeyFileName)))
+    PortalForSales(TDM& dm, const QString& programFolder)
+        : m_dm(dm), m_keyFile(registry::installationKeyFile(programFolder))
     {
     }
     bool settingsLoaded() override
@@ -189,8 +189,7 @@ void CompositionRoot::makeRegisterClient()
 {
     TDM& dm = m_services.dm;
     DialogRunner& dialogs = m_services.dialogs;
-    const QString keyFile =
-        QDir(m_services.programFolder).absoluteFilePath(QLatin1String(registry::kPortalKeyFileName));
+    const QString keyFile = registry::installationKeyFile(m_services.programFolder);
     registry::ui::RegistryEnv env;
     env.list = &dm.GEST_DOS;
     env.listTr = &dm.T_GEST_DOS;

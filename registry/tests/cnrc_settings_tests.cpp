@@ -3,7 +3,9 @@
 
 #include "core/testing/db_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -97,4 +99,60 @@ TEST(PortalSettings, LoadedCreatedCompletedAndSaved)
               "Base GEST_DOS non connectee pour charger les parametres CNRC.");
     EXPECT_EQ(loadCnrcSettings(nullptr, nullptr, url, protector).message,
               "Module donnees non initialise pour charger les parametres CNRC.");
+}
+
+namespace {
+
+// A workstation: its program folder with the installation's settings file naming the shared folder.
+QString workstation(const QTemporaryDir& program, const QString& sharedFolder)
+{
+    QFile ini(program.filePath("Tarmelo_Orsa.ini"));
+    if (!sharedFolder.isEmpty() && ini.open(QIODevice::WriteOnly))
+        ini.write("[Connection]\r\nNet_Dir=" + QFile::encodeName(sharedFolder) + "\r\n");
+    return program.path();
+}
+
+} // namespace
+
+// The password typed on one workstation opens on every workstation of the installation; one that
+// holds another key says so instead of calling the settings missing.
+TEST(PortalPassword, OneKeyForEveryWorkstationOfTheInstallation)
+{
+    QTemporaryDir shared, first, second, older, alone;
+    ListDatabase db("cnrc_key_shared");
+    const QString url = defaultLoginUrl();
+    saveCnrcSettings(db.tr, {url, "agent", " secret "},
+                     PasswordProtector(installationKeyFile(workstation(first, shared.path()))));
+
+    // An installation from before: its key beside the program of the workstation that saved the password.
+    QTemporaryDir olderShared;
+    ListDatabase olderDb("cnrc_key_older");
+    saveCnrcSettings(olderDb.tr, {url, "agent", " ancien "}, PasswordProtector(older.filePath(kPortalKeyFileName)));
+
+    struct Case
+    {
+        const char* what;
+        ListDatabase& db;
+        QString program;
+        const char* password; // empty: not readable here
+    } cases[] = {
+        {"another workstation", db, workstation(second, shared.path()), " secret "},
+        {"the one that saved it", db, first.path(), " secret "},
+        {"the older key moved to the shared folder", olderDb, workstation(older, olderShared.path()), " ancien "},
+        {"a workstation outside the installation", db, workstation(alone, {}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString keyFile = installationKeyFile(c.program);
+        const CnrcSettingsLoad load = loadCnrcSettings(&c.db.list, &c.db.tr, url, PasswordProtector(keyFile));
+        if (*c.password) {
+            ASSERT_TRUE(load.ok) << load.message.toStdString();
+            EXPECT_EQ(load.settings.password, c.password);
+        } else {
+            EXPECT_FALSE(load.ok);
+            EXPECT_EQ(load.message, unreadableKeyMessage(keyFile));
+            EXPECT_TRUE(load.message.startsWith("Le mot de passe CNRC enregistre ne peut pas etre lu sur ce poste: "));
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(olderShared.path()).filePath(kPortalKeyFileName)));
 }

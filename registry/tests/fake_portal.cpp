@@ -241,6 +241,9 @@ FakeNifPage::FakeNifPage()
         } else if (nif == "000116012345678") {
             reply.body = "<html><body><script>var t = 1;</script><TABLE><TR><TD class=\"n\">  000116012345678 </TD>\r\n<TD><b>SARL ATLAS &amp; FILS</b>\r\n</TD></TR>"
                          "</TABLE></body></html>";
+        } else if (nif == "444") {
+            // A name longer than a workbook cell can hold.
+            reply.body = "<html><body><table><tr><td>444</td><td>" + QByteArray(40000, 'N') + "</td></tr></table></body></html>";
         } else if (nif == "000216098765432") {
             reply.body = "<html><body><table><tr><td>000216098765432</td><td> <b> </b> </td></tr></table></body></html>";
         } else {

@@ -31,7 +31,8 @@ private:
 };
 
 // The tax administration's NIF page: 000116012345678 is SARL ATLAS & FILS, 111 answers 500,
-// 222 answers slowly, 333 streams a huge page; any other NIF is unknown.
+// 222 answers slowly, 333 streams a huge page, 444 is a name of 40,000 letters; any other NIF is
+// unknown.
 class FakeNifPage
 {
 public:

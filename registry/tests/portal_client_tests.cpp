@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace vorta::registry;
@@ -279,4 +280,80 @@ TEST(NifLookupService, AnswersOfTheTaxIdPage)
         EXPECT_TRUE(r.message.startsWith("Erreur verification NIF DGI: ")) << r.message.toStdString();
     }
     EXPECT_TRUE(lookupDgiNif("111", options).rawReply.contains("Erreur serveur"));
+}
+
+namespace {
+
+// A portal that sends the login elsewhere: its login form posts to `action` (its own login page when
+// empty), and its answer to the post is a redirect to `redirect` when one is given.
+FakeReply hostileLogin(const FakeRequest& r, bool https, const QString& action, const QString& redirect)
+{
+    const QByteArray self = (https ? "https://" : "http://") + r.headers.value("host") + "/fr/web/sidjilcom/login";
+    FakeReply reply;
+    if (r.method == "POST") {
+        if (!redirect.isEmpty() && r.path() == "/fr/web/sidjilcom/login") {
+            reply.status = 307;
+            reply.reason = "Temporary Redirect";
+            reply.headers << qMakePair(QByteArray("Location"), redirect.toUtf8());
+        } else {
+            reply.body = "<html><body><p>Bienvenue</p></body></html>";
+        }
+        return reply;
+    }
+    const QByteArray prefix = "_com_liferay_login_web_portlet_LoginPortlet_";
+    QByteArray hidden;
+    for (const char* name : {"formDate", "saveLastPath", "redirect", "doActionAfterLogin"})
+        hidden += "<input name=\"" + prefix + name + "\" type=\"hidden\" value=\"1\" />";
+    reply.body = "<html><body><form action=\"" + (action.isEmpty() ? self : action.toUtf8()) + "\" id=\"" + prefix +
+                 "loginForm\" method=\"post\">" + hidden + "</form></body></html>";
+    return reply;
+}
+
+} // namespace
+
+// The password and the session go to the portal of the settings only: a login form or a redirect
+// naming another host, or plain http after https, is refused before anything is sent there.
+TEST(PortalSessionHold, ThePasswordNeverLeavesTheConfiguredPortal)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(makeTestCertificate(dir.path()));
+    FakeHttpServer elsewhere([](const FakeRequest&) { return FakeReply{}; });
+    const QString port = QString::number(QUrl(elsewhere.baseUrl()).port());
+    const QString otherHost = "http://localhost:" + port + "/c/portal/login";
+    const QString plainHttp = elsewhere.baseUrl() + "/c/portal/login";
+    struct Case
+    {
+        const char* what;
+        bool https;
+        QString action;
+        QString redirect;
+        const char* refusal; // empty: accepted
+    } cases[] = {
+        {"form action on another host", false, otherHost, {}, "n'est pas sur le portail configure"},
+        {"redirect from https to http", true, {}, plainHttp, "n'est pas en HTTPS comme le portail configure"},
+        {"redirect to another host", false, {}, otherHost, "n'est pas sur le portail configure"},
+        {"redirect within the portal", false, {}, "/fr/web/sidjilcom/accueil", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHttpServer portal([&c](const FakeRequest& r) { return hostileLogin(r, c.https, c.action, c.redirect); },
+                              c.https ? dir.filePath("cert.pem") : QString(), c.https ? dir.filePath("key.pem") : QString());
+        PortalClient client;
+        client.http().setCaFile(dir.filePath("cert.pem"));
+        const QString loginUrl = portal.baseUrl() + "/fr/web/sidjilcom/login";
+        if (!*c.refusal) {
+            EXPECT_TRUE(client.login(loginUrl, FakePortal::kUser, FakePortal::kPassword));
+            EXPECT_EQ(portal.requests().last().path(), "/fr/web/sidjilcom/accueil");
+            continue;
+        }
+        try {
+            client.login(loginUrl, FakePortal::kUser, FakePortal::kPassword);
+            ADD_FAILURE() << "the login went through";
+        } catch (const AddressRefused& e) {
+            EXPECT_TRUE(e.message().startsWith("Adresse refusee: ")) << e.what();
+            EXPECT_TRUE(e.message().contains(c.refusal)) << e.what();
+            EXPECT_TRUE(e.message().endsWith("Rien n'y a ete envoye.")) << e.what();
+        }
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }

@@ -297,3 +297,83 @@ TEST(WorkbookBatchText, ResultReadingOfAnswers)
         EXPECT_EQ(v.nif, c.nif);
     }
 }
+
+namespace {
+
+struct NifRun
+{
+    FakeNifPage page;
+    QTemporaryDir dir;
+    NifBatchOptions o;
+    QStringList log;
+    BatchHooks hooks;
+    explicit NifRun(const QList<QStringList>& rows, const QStringList& headings = {"Nom", "NIF"})
+    {
+        o.source = writeSource(dir.filePath("nif.xlsx"), headings, rows, {});
+        o.output = dir.filePath("nif_resultat.xlsx");
+        o.delayMs = 1;
+        hooks.log = [this](const QString& l) { log << l; };
+    }
+    void run()
+    {
+        NifServiceOptions service;
+        service.address = page.url();
+        processNifWorkbook(o, [&](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
+    }
+    excel::Sheet result() const { return *excel::WorkbookReader(o.output).sheet(0); }
+};
+
+} // namespace
+
+// A name longer than a cell can hold leaves its row out with a note; the rows after it are looked up.
+TEST(WorkbookBatchOutput, ARowTheWorkbookCannotHoldIsLeftOutWithANote)
+{
+    NifRun run(QList<QStringList>{{"Long", "444"}, {"Atlas", "000116012345678"}});
+    run.run();
+    const excel::Sheet s = run.result();
+    EXPECT_EQ(cell(s, 4, 1), ""); // left out whole
+    EXPECT_EQ(cell(s, 5, 1), "Atlas");
+    EXPECT_EQ(cell(s, 5, 5), "SARL ATLAS & FILS");
+    EXPECT_TRUE(run.log.contains("Ligne 4 ignoree dans le resultat: le texte de la cellule E4 depasse 32767 caracteres."))
+        << run.log.join('\n').toStdString();
+    EXPECT_TRUE(run.log.last().startsWith("Termine: "));
+}
+
+// A run that an error ends keeps the results it had: the rows done with them, the others copied.
+TEST(WorkbookBatchOutput, ARunEndedByAnErrorKeepsItsResults)
+{
+    NifRun run(QList<QStringList>{{"Atlas", "000116012345678"}, {"Inconnu", "999"}, {"Apres", "000116012345678"}});
+    run.hooks.pause = [&](int) {
+        if (run.log.contains("Ligne 5: 999"))
+            throw std::runtime_error("fenetre fermee");
+    };
+    EXPECT_THROW(run.run(), std::runtime_error);
+    const excel::Sheet s = run.result();
+    EXPECT_EQ(cell(s, 4, 3), "OUI");
+    EXPECT_EQ(cell(s, 5, 3), "NON");
+    EXPECT_EQ(cell(s, 6, 1), "Apres");
+    EXPECT_EQ(cell(s, 6, 3), "");
+    EXPECT_TRUE(run.log.contains("Traitement arrete par une erreur a la ligne 5. Les resultats obtenus sont "
+                                 "enregistres; les lignes suivantes sont copiees sans resultat."));
+}
+
+// The result of an earlier run stays in place until a new one is complete.
+TEST(WorkbookBatchOutput, AnEarlierResultStaysUntilTheNewOneIsComplete)
+{
+    NifRun earlier(QList<QStringList>{{"Atlas", "000116012345678"}});
+    earlier.run();
+    ASSERT_EQ(cell(earlier.result(), 4, 3), "OUI");
+    NifRun failing(QList<QStringList>{{"Atlas", "000116012345678"}}, {"Nom", "Autre"}); // no NIF column: the run cannot start
+    failing.o.output = earlier.o.output;
+    EXPECT_THROW(failing.run(), RegistryError);
+    EXPECT_EQ(cell(earlier.result(), 4, 3), "OUI");
+
+    RcBatchOptions rc;
+    rc.source = earlier.o.source; // no register column
+    rc.output = earlier.o.output;
+    rc.rcColumn = 0;
+    rc.today = QDate(2025, 3, 14);
+    EXPECT_THROW(processRcWorkbook(rc, WilayaAliases(), [](const QString&) { return PortalSearchResult{}; }, {}),
+                 RegistryError);
+    EXPECT_EQ(cell(earlier.result(), 4, 3), "OUI");
+}

@@ -44,7 +44,43 @@ struct BusyCursor
     }
 };
 
+// Enter in a check's box runs the check once and goes no further: left to the dialog, the key would
+// also press the default button and run the check a second time.
+class EnterRunsOnce : public QObject
+{
+public:
+    EnterRunsOnce(QLineEdit* box, std::function<void()> run) : QObject(box), m_run(std::move(run))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, e);
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        m_run();
+        return true;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
 } // namespace
+
+NifServiceOptions nifService(const RegistryEnv& env)
+{
+    NifServiceOptions options = env.nif;
+    const QString stored = loadNifServiceAddress(env.list, env.listTr);
+    if (!stored.isEmpty())
+        options.address = stored;
+    return options;
+}
 
 CnrcSettingsLoad loadOrAskCnrcSettings(const RegistryEnv& env, QWidget* parent)
 {
@@ -94,6 +130,10 @@ TCNRC_PARAMETRES_FRM::TCNRC_PARAMETRES_FRM(const RegistryEnv& env, QWidget* pare
     gl->addWidget(rgBloc1Wilaya);
     gl->addWidget(rgBloc1Secondaire);
     grid->addWidget(group, 3, 0, 1, 3);
+    edtNifUrl = new QLineEdit(this);
+    edtNifUrl->setPlaceholderText(QLatin1String(kNifServiceAddress));
+    grid->addWidget(new QLabel(QStringLiteral("URL DGI NIF"), this), 4, 0);
+    grid->addWidget(edtNifUrl, 4, 1, 1, 2);
     btnValider = new QPushButton(QStringLiteral("Valider"), this);
     btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     btnValider->setAutoDefault(false);
@@ -102,7 +142,7 @@ TCNRC_PARAMETRES_FRM::TCNRC_PARAMETRES_FRM(const RegistryEnv& env, QWidget* pare
     buttons->addStretch();
     buttons->addWidget(btnValider);
     buttons->addWidget(btnAnnuler);
-    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->addLayout(buttons, 5, 0, 1, 3);
     connect(chkAfficher, &QCheckBox::toggled, this,
             [this](bool on) { edtPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(btnValider, &QPushButton::clicked, this, &TCNRC_PARAMETRES_FRM::btnValiderClick);
@@ -135,6 +175,7 @@ void TCNRC_PARAMETRES_FRM::FormShow()
     edtLoginUrl->setText(defaultLoginUrl());
     edtUser->clear();
     edtPassword->clear();
+    edtNifUrl->clear();
     rgBloc1Wilaya->setChecked(true);
     if (!databaseReady())
         return;
@@ -144,6 +185,7 @@ void TCNRC_PARAMETRES_FRM::FormShow()
         edtLoginUrl->setText(load.settings.loginUrl);
         edtUser->setText(load.settings.user);
         edtPassword->setText(load.settings.password);
+        edtNifUrl->setText(load.settings.nifAddress);
         (load.settings.order == PairFirstBlock::Secondaire ? rgBloc1Secondaire : rgBloc1Wilaya)->setChecked(true);
     } catch (const std::exception& e) {
         m_env.ui->warn(QString::fromStdString(e.what()));
@@ -171,7 +213,8 @@ void TCNRC_PARAMETRES_FRM::btnValiderClick()
         PasswordProtector protector(m_env.keyFile);
         saveCnrcSettings(*m_env.listTr,
                          {edtLoginUrl->text(), edtUser->text(), edtPassword->text(),
-                          rgBloc1Secondaire->isChecked() ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya},
+                          rgBloc1Secondaire->isChecked() ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya,
+                          edtNifUrl->text()},
                          protector);
     } catch (const std::exception& e) {
         m_env.ui->warn(QString::fromStdString(e.what()));
@@ -215,7 +258,7 @@ TCNRC_VERIFIER_FRM::TCNRC_VERIFIER_FRM(const RegistryEnv& env, QWidget* parent)
             addLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("  ") + text);
     };
     connect(btnVerifier, &QPushButton::clicked, this, &TCNRC_VERIFIER_FRM::btnVerifierClick);
-    connect(edtRc, &QLineEdit::returnPressed, this, &TCNRC_VERIFIER_FRM::btnVerifierClick);
+    new EnterRunsOnce(edtRc, [this] { btnVerifierClick(); });
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
     edtRc->setFocus();
 }
@@ -295,14 +338,14 @@ TtsNif::TtsNif(const RegistryEnv& env, QWidget* parent) : QDialog(parent), m_env
     layout->addWidget(memNifResult, 1);
     buildWorkbookSection(layout);
     connect(btnVerifyNif, &QPushButton::clicked, this, &TtsNif::btnVerifyNifClick);
-    connect(edtNifNumber, &QLineEdit::returnPressed, this, &TtsNif::btnVerifyNifClick);
+    new EnterRunsOnce(edtNifNumber, [this] { btnVerifyNifClick(); });
 }
 
 void TtsNif::btnVerifyNifClick()
 {
     memNifResult->clear();
     BusyCursor busy(btnVerifyNif);
-    const NifLookup r = lookupDgiNif(edtNifNumber->text(), m_env.nif);
+    const NifLookup r = lookupDgiNif(edtNifNumber->text(), nifService(m_env));
     if (r.found) {
         memNifResult->appendPlainText(QStringLiteral("DGI_NIF_TROUVE : OUI"));
         memNifResult->appendPlainText(QStringLiteral("NIF_NORMALISE : ") + r.normalizedNif);

@@ -34,7 +34,7 @@ struct RegistryEnv
     db::Transaction* listTr = nullptr;
     UserInteraction* ui = nullptr;
     QString keyFile;                         // the owner-only key of the installation
-    NifServiceOptions nif;                   // the tax-id page
+    NifServiceOptions nif;                   // the tax-id page, unless the list database holds its address
     QString caFile;                          // an extra authority the portal client trusts (tests)
     std::function<int(QDialog&)> runModal;   // how a screen opens another one
     const Clock* clock = nullptr;            // the day of the proof folders; the system's when null
@@ -58,6 +58,7 @@ public:
     QCheckBox* chkAfficher;
     QRadioButton* rgBloc1Wilaya;
     QRadioButton* rgBloc1Secondaire;
+    QLineEdit* edtNifUrl; // blank: the tax-id page's usual address
     QPushButton* btnValider;
     QPushButton* btnAnnuler;
 public slots:
@@ -140,6 +141,10 @@ QString proofBrowser(const RegistryEnv& env);
 QDate batchToday(const RegistryEnv& env);
 // Opens a result workbook through the environment's opener; false when it could not be opened.
 bool openResultWorkbook(const RegistryEnv& env, const QString& path);
+
+// The tax-id page of the environment: its address from the settings of the list database when one is
+// stored there.
+NifServiceOptions nifService(const RegistryEnv& env);
 
 // The settings loader as the checks call it, offering the settings screen once when it fails.
 CnrcSettingsLoad loadOrAskCnrcSettings(const RegistryEnv& env, QWidget* parent);

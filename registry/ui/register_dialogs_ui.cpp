@@ -54,7 +54,7 @@ void Tcheck_nif::showEvent(QShowEvent* e)
     // After the window is up, so that the user sees what is being checked while the page answers.
     QTimer::singleShot(0, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const NifLookup r = lookupDgiNif(nif_lib->text(), m_env.nif);
+        const NifLookup r = lookupDgiNif(nif_lib->text(), nifService(m_env));
         QApplication::restoreOverrideCursor();
         if (r.found)
             memResult->setPlainText(QStringLiteral("DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : ") + r.normalizedNif +

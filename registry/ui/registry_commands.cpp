@@ -16,7 +16,7 @@ RegistryEnv envOf(const CommandContext& c)
     env.list = &c.dm->GEST_DOS;
     env.listTr = &c.dm->T_GEST_DOS;
     env.ui = c.ui;
-    env.keyFile = QDir(c.programFolder).absoluteFilePath(QLatin1String(kPortalKeyFileName));
+    env.keyFile = installationKeyFile(c.programFolder);
     env.runModal = c.runModal;
     env.clock = c.clock;
     env.programFolder = c.programFolder;

@@ -449,7 +449,7 @@ void TtsNif::btnProcessNifExcelClick()
         hooks.cancelled = [this] { return m_progress->stopRequested(); };
         hooks.pause = [this](int ms) { m_progress->pause(ms); };
         hooks.proofMade = [this](const QString& png) { ShowProofPreview(png); };
-        const NifServiceOptions service = m_env.nif;
+        const NifServiceOptions service = nifService(m_env);
         processNifWorkbook(o, [&service](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
         QString output = o.output.trimmed();
         if (QFileInfo(output).suffix().isEmpty())

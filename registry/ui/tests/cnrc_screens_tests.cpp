@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -165,4 +166,83 @@ TEST(RegisterWorkbookScreen, RefusesMissingInputsThenChecksTheWorkbook)
     const excel::Sheet s = *excel::WorkbookReader(output).sheet(0);
     EXPECT_EQ(s.cell(1, 7).toString(), "OUI");
     EXPECT_EQ(s.cell(2, 7).toString(), "NON");
+}
+
+namespace {
+
+struct ListWithPortalAccount
+{
+    registry::testing::FakePortal portal;
+    registry::testing::FakeNifPage nifPage;
+    QTemporaryDir dir;
+    db::Database list;
+    db::Transaction tr{list};
+    ScriptedInteraction ui;
+    RegistryEnv env;
+    explicit ListWithPortalAccount(const QString& name, const QString& nifAddress = {})
+    {
+        list.setParams(test::embeddedParams(test::freshListCopy(name)));
+        list.connect();
+        tr.start();
+        env.list = &list;
+        env.listTr = &tr;
+        env.ui = &ui;
+        env.keyFile = dir.filePath(kPortalKeyFileName);
+        saveCnrcSettings(tr,
+                         {portal.loginUrl(), registry::testing::FakePortal::kUser,
+                          registry::testing::FakePortal::kPassword, PairFirstBlock::Wilaya, nifAddress},
+                         PasswordProtector(env.keyFile));
+    }
+};
+
+} // namespace
+
+// Enter in the number's box runs the check once, not once more through the dialog's default button.
+TEST(CheckScreens, OneEnterRunsOneCheck)
+{
+    ListWithPortalAccount setup("enter_checks");
+    setup.env.nif.address = setup.nifPage.url();
+    TCNRC_VERIFIER_FRM rc(setup.env);
+    rc.show();
+    QTest::keyClicks(rc.edtRc, "16B0123456");
+    QTest::keyClick(rc.edtRc, Qt::Key_Return);
+    const auto searches = setup.portal.requests();
+    EXPECT_EQ(std::count_if(searches.begin(), searches.end(),
+                            [](const auto& r) {
+                                return r.method == "POST" && r.path() == "/fr/group/sidjilcom/repertoire-des-commercants";
+                            }),
+              1);
+    EXPECT_TRUE(rc.memResult->toPlainText().contains("CNRC_TROUVE : OUI"));
+
+    TtsNif nif(setup.env);
+    nif.show();
+    QTest::keyClicks(nif.edtNifNumber, "000116012345678");
+    QTest::keyClick(nif.edtNifNumber, Qt::Key_Return);
+    EXPECT_EQ(setup.nifPage.requests().size(), 1);
+    EXPECT_TRUE(nif.memNifResult->toPlainText().startsWith("DGI_NIF_TROUVE : OUI"));
+}
+
+// The tax-id page's address typed in the portal settings is the one the checks ask.
+TEST(CheckScreens, TheTaxIdPageAddressComesFromTheSettings)
+{
+    ListWithPortalAccount setup("nif_address_setting");
+    {
+        TCNRC_PARAMETRES_FRM settings(setup.env);
+        settings.show();
+        EXPECT_EQ(settings.edtNifUrl->text(), "");
+        settings.edtNifUrl->setText(setup.nifPage.url());
+        QTest::mouseClick(settings.btnValider, Qt::LeftButton);
+        EXPECT_EQ(settings.result(), QDialog::Accepted);
+    }
+    TCNRC_PARAMETRES_FRM again(setup.env);
+    again.show();
+    EXPECT_EQ(again.edtNifUrl->text(), setup.nifPage.url());
+
+    TtsNif nif(setup.env); // its own address left as built in
+    nif.show();
+    nif.edtNifNumber->setText("000116012345678");
+    QTest::mouseClick(nif.btnVerifyNif, Qt::LeftButton);
+    EXPECT_EQ(setup.nifPage.requests().size(), 1);
+    EXPECT_EQ(nif.memNifResult->toPlainText(),
+              "DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : 000116012345678\nNOM_DGI : SARL ATLAS & FILS");
 }
