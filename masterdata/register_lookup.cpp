@@ -17,7 +17,15 @@
 
 namespace vorta::masterdata {
 
+using registry::cnrcMemberText;
 using registry::failureText;
+using registry::firstNonEmpty;
+using registry::foldCnrcText;
+using registry::jsonChildObject;
+using registry::parseCnrcDate;
+using registry::rcThirdPartyForm;
+using registry::wilayaCodeFromRc;
+using registry::wilayaNameFromCode;
 
 namespace {
 
@@ -43,35 +51,39 @@ struct Answer
     QJsonObject root, normalized, entity, registration, primary, location, search, detail;
     explicit Answer(const QJsonObject& r) : root(r)
     {
-        normalized = cnrcChildObject(r, QStringLiteral("normalized"));
-        entity = cnrcChildObject(normalized, QStringLiteral("entity"));
-        registration = cnrcChildObject(normalized, QStringLiteral("registration"));
-        primary = cnrcChildObject(normalized, QStringLiteral("primary_address"));
-        location = cnrcChildObject(normalized, QStringLiteral("commercial_location"));
-        search = cnrcChildObject(r, QStringLiteral("search_result"));
-        detail = cnrcChildObject(r, QStringLiteral("detail"));
+        normalized = jsonChildObject(r, QStringLiteral("normalized"));
+        entity = jsonChildObject(normalized, QStringLiteral("entity"));
+        registration = jsonChildObject(normalized, QStringLiteral("registration"));
+        primary = jsonChildObject(normalized, QStringLiteral("primary_address"));
+        location = jsonChildObject(normalized, QStringLiteral("commercial_location"));
+        search = jsonChildObject(r, QStringLiteral("search_result"));
+        detail = jsonChildObject(r, QStringLiteral("detail"));
     }
     QString rc() const
     {
-        return normalizeRcForClient(firstNonEmpty({cnrcText(entity, QStringLiteral("detail_key")),
-                                                   cnrcText(search, QStringLiteral("cle_detail"))}));
+        return rcThirdPartyForm(firstNonEmpty({cnrcMemberText(entity, QStringLiteral("detail_key")),
+                                               cnrcMemberText(search, QStringLiteral("cle_detail"))}));
     }
     QString name() const
     {
-        return firstNonEmpty({cnrcText(entity, QStringLiteral("display_name")), cnrcText(entity, QStringLiteral("legal_name")),
-                              cnrcText(entity, QStringLiteral("trade_name"))});
+        return firstNonEmpty({cnrcMemberText(entity, QStringLiteral("display_name")),
+                              cnrcMemberText(entity, QStringLiteral("legal_name")),
+                              cnrcMemberText(entity, QStringLiteral("trade_name"))});
     }
     QString email() const
     {
-        return firstNonEmpty({cnrcText(primary, QStringLiteral("email")), cnrcText(location, QStringLiteral("email"))});
+        return firstNonEmpty({cnrcMemberText(primary, QStringLiteral("email")),
+                              cnrcMemberText(location, QStringLiteral("email"))});
     }
     QString address() const
     {
-        return firstNonEmpty({cnrcText(location, QStringLiteral("address")), cnrcText(primary, QStringLiteral("address"))});
+        return firstNonEmpty({cnrcMemberText(location, QStringLiteral("address")),
+                              cnrcMemberText(primary, QStringLiteral("address"))});
     }
     QString postalCode() const
     {
-        return firstNonEmpty({cnrcText(location, QStringLiteral("postal_code")), cnrcText(primary, QStringLiteral("postal_code"))});
+        return firstNonEmpty({cnrcMemberText(location, QStringLiteral("postal_code")),
+                              cnrcMemberText(primary, QStringLiteral("postal_code"))});
     }
 };
 
@@ -170,17 +182,18 @@ ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root, 
     const QString activityText = cnrcActivityText(root);
     propose("ACTIVITE", activityText.left(128).trimmed());
     propose("ADRESSE3", activityText.mid(128).trimmed());
-    propose("I_F", cnrcText(a.entity, QStringLiteral("nif")));
-    propose("NIS", cnrcText(a.entity, QStringLiteral("nis")));
-    propose("NIN", cnrcText(a.entity, QStringLiteral("nin")));
-    propose("TEL", cnrcText(a.primary, QStringLiteral("telephone")));
-    propose("FAX", cnrcText(a.primary, QStringLiteral("fax")));
+    propose("I_F", cnrcMemberText(a.entity, QStringLiteral("nif")));
+    propose("NIS", cnrcMemberText(a.entity, QStringLiteral("nis")));
+    propose("NIN", cnrcMemberText(a.entity, QStringLiteral("nin")));
+    propose("TEL", cnrcMemberText(a.primary, QStringLiteral("telephone")));
+    propose("FAX", cnrcMemberText(a.primary, QStringLiteral("fax")));
     propose("EMAIL", a.email());
 
     auto [commune, wilaya] = splitCommuneWilaya(
-        firstNonEmpty({cnrcText(a.location, QStringLiteral("commune_wilaya")), cnrcText(a.primary, QStringLiteral("commune_wilaya")),
-                       cnrcText(a.search, QStringLiteral("commune_wilaya_inscription")),
-                       cnrcText(a.search, QStringLiteral("commune_wilaya"))}),
+        firstNonEmpty({cnrcMemberText(a.location, QStringLiteral("commune_wilaya")),
+                       cnrcMemberText(a.primary, QStringLiteral("commune_wilaya")),
+                       cnrcMemberText(a.search, QStringLiteral("commune_wilaya_inscription")),
+                       cnrcMemberText(a.search, QStringLiteral("commune_wilaya"))}),
         wilayaList());
     const QString address = a.address();
     const QString postal = a.postalCode();
@@ -197,7 +210,8 @@ ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root, 
     propose("COMMUNE", commune);
     propose("WILAYA", wilaya);
 
-    std::optional<QDate> date = parseCnrcDate(cnrcText(a.registration, QStringLiteral("registration_date")));
+    std::optional<QDate> date =
+        parseCnrcDate(cnrcMemberText(a.registration, QStringLiteral("registration_date")));
     const data::Field* dateField = clients.findField(QStringLiteral("DATE_RC"));
     if (!dateField || (date && !dateField->isNull() && dateField->asDate() == *date))
         date.reset();
@@ -253,13 +267,14 @@ ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root
     propose("R_C", a.rc());
     propose("DENOMINATION", a.name());
     propose("ACTIVITE", cnrcActivityText(root));
-    propose("I_F", cnrcText(a.entity, QStringLiteral("nif")));
-    propose("NIS", cnrcText(a.entity, QStringLiteral("nis")));
-    propose("TEL", cnrcText(a.primary, QStringLiteral("telephone")));
-    propose("FAX", cnrcText(a.primary, QStringLiteral("fax")));
+    propose("I_F", cnrcMemberText(a.entity, QStringLiteral("nif")));
+    propose("NIS", cnrcMemberText(a.entity, QStringLiteral("nis")));
+    propose("TEL", cnrcMemberText(a.primary, QStringLiteral("telephone")));
+    propose("FAX", cnrcMemberText(a.primary, QStringLiteral("fax")));
     propose("MAIL", a.email());
-    const auto [commune, wilaya] = splitCompanyPlace(firstNonEmpty(
-        {cnrcText(a.location, QStringLiteral("commune_wilaya")), cnrcText(a.primary, QStringLiteral("commune_wilaya"))}));
+    const auto [commune, wilaya] =
+        splitCompanyPlace(firstNonEmpty({cnrcMemberText(a.location, QStringLiteral("commune_wilaya")),
+                                         cnrcMemberText(a.primary, QStringLiteral("commune_wilaya"))}));
     propose("ADRESSE", withPlace(a.address(), commune, wilaya));
     propose("CODE_POSTAL", a.postalCode());
     propose("COMMUNE", commune);
@@ -267,12 +282,14 @@ ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root
 
     std::optional<Money> capital;
     const data::Field* capitalField = dossiers.findField(QStringLiteral("CAPITAL"));
-    if (const auto amount = readCnrcAmount(cnrcText(a.entity, QStringLiteral("capital"))); amount && capitalField) {
+    if (const auto amount = readCnrcAmount(cnrcMemberText(a.entity, QStringLiteral("capital")));
+        amount && capitalField) {
         const Money m = Money::fromDouble(*amount);
         if (capitalField->isNull() || moneyFromVariant(capitalField->value()) != m)
             capital = m;
     }
-    std::optional<QDate> date = parseCnrcDate(cnrcText(a.registration, QStringLiteral("registration_date")));
+    std::optional<QDate> date =
+        parseCnrcDate(cnrcMemberText(a.registration, QStringLiteral("registration_date")));
     const data::Field* dateField = dossiers.findField(QStringLiteral("DATE_RC"));
     if (!dateField || (date && !dateField->isNull() && dateField->asDate() == *date))
         date.reset();
@@ -321,7 +338,7 @@ ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root
 void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root)
 {
     const QJsonArray activities =
-        cnrcChildObject(root, QStringLiteral("normalized")).value(QStringLiteral("activities")).toArray();
+        jsonChildObject(root, QStringLiteral("normalized")).value(QStringLiteral("activities")).toArray();
     if (!rowSaved(clients) || activities.isEmpty())
         return;
     db::Transaction& tr = clients.transaction();
@@ -330,7 +347,7 @@ void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root)
                    {{QStringLiteral("id_client"), id}});
     QSet<QString> seen;
     for (int i = 0; i < activities.size(); ++i) {
-        const QString code = cnrcText(activities[i].toObject(), QStringLiteral("code"));
+        const QString code = cnrcMemberText(activities[i].toObject(), QStringLiteral("code"));
         if (code.isEmpty() || seen.contains(code.toUpper()))
             continue;
         seen.insert(code.toUpper());
@@ -355,51 +372,24 @@ void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root)
     tr.commitRetaining();
 }
 
-void ensureCnrcModificationSchema(db::Transaction& tr)
-{
-    auto missing = [&](const char* sql, const char* name) {
-        return db::selectValue(tr, QLatin1String(sql), {{QStringLiteral("n"), QLatin1String(name)}}).toLongLong() == 0;
-    };
-    if (missing("select count(*) from rdb$relations where rdb$relation_name = :n", "CLIENTS_MODIFICATIONS")) {
-        db::executeSql(tr, QStringLiteral("create table CLIENTS_MODIFICATIONS (  ID integer not null,   ID_CLIENT integer not "
-                                          "null,   IDX_ORDRE integer,   DATE_MODIFICATION date,   MOTIF varchar(250),   "
-                                          "IMPORTED_AT timestamp default current_timestamp,   constraint "
-                                          "PK_CLIENTS_MODIFICATIONS primary key (ID))"));
-        tr.commitRetaining();
-        db::executeSql(tr, QStringLiteral("create index IDX_CLIMODIF_CLIENT on CLIENTS_MODIFICATIONS (ID_CLIENT)"));
-        tr.commitRetaining();
-    }
-    if (missing("select count(*) from rdb$generators where rdb$generator_name = :n", "GEN_CLIENTS_MODIFICATIONS_ID")) {
-        db::executeSql(tr, QStringLiteral("create generator GEN_CLIENTS_MODIFICATIONS_ID"));
-        tr.commitRetaining();
-    }
-    if (db::selectValue(tr,
-                        QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = 'CLIENTS' "
-                                       "and rdb$field_name = 'DATE_DERNIERE_MODIF_CNRC'"))
-            .toLongLong() == 0) {
-        db::executeSql(tr, QStringLiteral("alter table CLIENTS add DATE_DERNIERE_MODIF_CNRC date"));
-        tr.commitRetaining();
-    }
-}
-
 void linkCnrcModifications(data::Dataset& clients, const QJsonObject& root)
 {
     if (!rowSaved(clients))
         return;
     db::Transaction& tr = clients.transaction();
-    ensureCnrcModificationSchema(tr);
     const QVariant id = clients.field(QStringLiteral("ID_CLIENT")).value();
     db::executeSql(tr, QStringLiteral("delete from clients_modifications where id_client = :id_client"),
                    {{QStringLiteral("id_client"), id}});
-    const QJsonArray mods = cnrcChildObject(root, QStringLiteral("detail")).value(QStringLiteral("modifications")).toArray();
+    const QJsonArray mods =
+        jsonChildObject(root, QStringLiteral("detail")).value(QStringLiteral("modifications")).toArray();
     for (int i = 0; i < mods.size(); ++i) {
         const QJsonObject m = mods[i].toObject();
         bool ok = false;
-        int order = cnrcText(m, QStringLiteral("index")).toInt(&ok);
+        int order = cnrcMemberText(m, QStringLiteral("index")).toInt(&ok);
         if (!ok)
             order = i + 1;
-        const QString date = cnrcText(m, QStringLiteral("date_modification"));
-        const QString reason = cnrcText(m, QStringLiteral("motif_modification"));
+        const QString date = cnrcMemberText(m, QStringLiteral("date_modification"));
+        const QString reason = cnrcMemberText(m, QStringLiteral("motif_modification"));
         if (date.isEmpty() && reason.isEmpty())
             continue;
         const auto parsed = parseCnrcDate(date);
@@ -417,13 +407,14 @@ void linkCnrcModifications(data::Dataset& clients, const QJsonObject& root)
 
 QString cnrcLastModificationDate(const QJsonObject& root)
 {
-    const QString fromDetail = cnrcText(
-        cnrcChildObject(cnrcChildObject(root, QStringLiteral("detail")), QStringLiteral("informations_inscription")),
-        QStringLiteral("date_modification"));
+    const QString fromDetail = cnrcMemberText(jsonChildObject(jsonChildObject(root, QStringLiteral("detail")),
+                                                              QStringLiteral("informations_inscription")),
+                                              QStringLiteral("date_modification"));
     if (!fromDetail.isEmpty())
         return fromDetail;
-    return cnrcText(cnrcChildObject(cnrcChildObject(root, QStringLiteral("normalized")), QStringLiteral("registration")),
-                    QStringLiteral("modification_date"));
+    return cnrcMemberText(
+        jsonChildObject(jsonChildObject(root, QStringLiteral("normalized")), QStringLiteral("registration")),
+        QStringLiteral("modification_date"));
 }
 
 namespace {
@@ -558,7 +549,6 @@ void PortalRegisterClient::confirmModificationDate(data::Dataset& clients, const
     if (text.trimmed().isEmpty() || !rowSaved(clients) || !date)
         return;
     db::Transaction& tr = clients.transaction();
-    ensureCnrcModificationSchema(tr);
     const QVariant id = clients.field(QStringLiteral("ID_CLIENT")).value();
     const QVariant stored = db::selectValue(
         tr, QStringLiteral("select date_derniere_modif_cnrc from clients where id_client = :id_client"),
@@ -604,7 +594,6 @@ void PortalRegisterClient::updateAll(data::Dataset& clients)
                     QStringLiteral("Les tiers sans REF_RC sont ignores. Le traitement peut etre long.")))
         return;
     db::Transaction& tr = clients.transaction();
-    ensureCnrcModificationSchema(tr);
     const int remembered = clients.recNo();
     registry::RegisterDialogs& dialogs = *m_env.dialogs;
     dialogs.progressStart(QStringLiteral("Mise a jour CNRC en cours"), std::max(1, count));
@@ -728,7 +717,6 @@ void PortalRegisterClient::showModifications(data::Dataset& clients)
     if (!savedRowOrSay(clients, "Enregistrer le client avant d'afficher ses modifications."))
         return;
     try {
-        ensureCnrcModificationSchema(clients.transaction());
         db::Query q(clients.transaction(),
                     QStringLiteral("select idx_ordre, date_modification, motif from clients_modifications where "
                                    "id_client = :id_client order by date_modification desc, idx_ordre"));

@@ -45,8 +45,6 @@ ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root
 void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root);
 // The register modifications of the saved third party replaced by the answer's.
 void linkCnrcModifications(data::Dataset& clients, const QJsonObject& root);
-// CLIENTS_MODIFICATIONS, its generator and CLIENTS.DATE_DERNIERE_MODIF_CNRC, created when missing.
-void ensureCnrcModificationSchema(db::Transaction& tr);
 QString cnrcLastModificationDate(const QJsonObject& root);
 
 class PortalRegisterClient : public registry::RegisterClient

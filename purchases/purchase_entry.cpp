@@ -10,6 +10,7 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/recost.h"
 #include "purchases/rules/purchase_rules.h"
+#include "registry/rc_number.h"
 #include "sales/register_control.h"
 #include "stock/other_movement_common.h"
 
@@ -66,23 +67,24 @@ QString registerRefusal(TDM& dm, sales::RegisterPortal* portal, const QVariant& 
     if (!json.isObject())
         return QStringLiteral("Controle CNRC obligatoire: JSON CNRC invalide pour le fournisseur %1.").arg(who);
     const QJsonObject root = json.object();
-    const QJsonObject search = sales::jsonChildObject(root, QStringLiteral("search_result")).value_or(QJsonObject());
-    const QJsonObject normalized = sales::jsonChildObject(root, QStringLiteral("normalized")).value_or(QJsonObject());
-    const QJsonObject entity = sales::jsonChildObject(normalized, QStringLiteral("entity")).value_or(QJsonObject());
-    const QJsonObject registration =
-        sales::jsonChildObject(normalized, QStringLiteral("registration")).value_or(QJsonObject());
-    const QString status = sales::firstNonEmpty({sales::jsonTextValue(entity, QStringLiteral("status")),
-                                                 sales::jsonTextValue(registration, QStringLiteral("status")),
-                                                 sales::jsonTextValue(search, QStringLiteral("etat"))});
-    const QString struck = sales::firstNonEmpty({sales::jsonTextValue(registration, QStringLiteral("radiation_date")),
-                                                 sales::jsonTextValue(search, QStringLiteral("date_radiation"))});
-    if (sales::cnrcStatusIsActive(status))
+    const QJsonObject search = registry::jsonChildObject(root, QStringLiteral("search_result"));
+    const QJsonObject normalized = registry::jsonChildObject(root, QStringLiteral("normalized"));
+    const QJsonObject entity = registry::jsonChildObject(normalized, QStringLiteral("entity"));
+    const QJsonObject registration = registry::jsonChildObject(normalized, QStringLiteral("registration"));
+    const QString status =
+        registry::firstNonEmpty({registry::cnrcMemberText(entity, QStringLiteral("status")),
+                                 registry::cnrcMemberText(registration, QStringLiteral("status")),
+                                 registry::cnrcMemberText(search, QStringLiteral("etat"))});
+    const QString struck =
+        registry::firstNonEmpty({registry::cnrcMemberText(registration, QStringLiteral("radiation_date")),
+                                 registry::cnrcMemberText(search, QStringLiteral("date_radiation"))});
+    if (registry::registerStatusAccepted(status))
         return {};
     QString m = status.isEmpty()
                     ? QStringLiteral("Controle CNRC obligatoire: statut CNRC introuvable pour le fournisseur %1.").arg(who)
                     : QStringLiteral("Controle CNRC obligatoire: fournisseur %1 non conforme sur CNRC.\r\nStatut CNRC: %2")
                           .arg(who, status);
-    if (sales::cnrcStatusIsRadiated(status))
+    if (registry::registerStatusRadiated(status))
         m += struck.isEmpty() ? QStringLiteral("\r\nDate radiation non trouvee")
                               : QStringLiteral("\r\nDate radiation: ") + struck;
     return m;

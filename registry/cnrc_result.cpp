@@ -5,41 +5,14 @@
 
 namespace vorta::registry {
 
-QString jsonMemberText(const QJsonObject& object, const QString& name)
-{
-    const QJsonValue v = object.value(name);
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (v.isString())
-        return v.toString().trimmed();
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 17);
-    return {};
-}
-
-QString firstNonBlank(const QStringList& texts)
-{
-    for (const QString& t : texts)
-        if (!t.trimmed().isEmpty())
-            return t.trimmed();
-    return {};
-}
-
 namespace {
-
-QJsonObject member(const QJsonObject& o, const QString& name)
-{
-    const QJsonValue v = o.value(name);
-    return v.isObject() ? v.toObject() : QJsonObject();
-}
 
 // The portal's section titles come in two spellings once folded; the accented one lost its letters.
 QJsonObject eitherMember(const QJsonObject& o, const char* name, const char* fallback)
 {
     const QString first = QLatin1String(name);
-    return o.value(first).isObject() ? o.value(first).toObject() : member(o, QLatin1String(fallback));
+    return o.value(first).isObject() ? o.value(first).toObject()
+                                     : jsonChildObject(o, QLatin1String(fallback));
 }
 
 QString text(const QJsonObject& o, const char* name)
@@ -53,22 +26,6 @@ QString joinedName(const QJsonObject& o)
 }
 
 } // namespace
-
-QString canonicalRcText(const QString& input)
-{
-    QString t = input.trimmed().toUpper();
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
-    static const QRegularExpression full(QStringLiteral("^(\\d{2})([ABCD])(\\d{7})/(\\d{2})-(\\d{2})$"));
-    static const QRegularExpression packed(QStringLiteral("^(\\d{2})([ABCD])(\\d{7})(\\d{2})(\\d{2})$"));
-    static const QRegularExpression base(QStringLiteral("^(\\d{2})([ABCD])(\\d{7})$"));
-    if (full.match(t).hasMatch() || base.match(t).hasMatch())
-        return t;
-    const QRegularExpressionMatch m = packed.match(t);
-    if (m.hasMatch())
-        return m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('/') + m.captured(4) + QLatin1Char('-') +
-               m.captured(5);
-    return t;
-}
 
 QString compareNif15(const QString& a, const QString& b)
 {
@@ -95,35 +52,37 @@ CnrcResultValues readCnrcResult(const QJsonObject& answer)
         return v;
     }
     v.found = QStringLiteral("OUI");
-    const QJsonObject detail = member(answer, QStringLiteral("detail"));
-    const QJsonObject search = member(answer, QStringLiteral("search_result"));
-    const QJsonObject normalized = member(answer, QStringLiteral("normalized"));
-    const QJsonObject entity = member(normalized, QStringLiteral("entity"));
-    const QJsonObject registration = member(normalized, QStringLiteral("registration"));
-    const QJsonObject primary = member(normalized, QStringLiteral("primary_address"));
-    const QJsonObject location = member(normalized, QStringLiteral("commercial_location"));
+    const QJsonObject detail = jsonChildObject(answer, QStringLiteral("detail"));
+    const QJsonObject search = jsonChildObject(answer, QStringLiteral("search_result"));
+    const QJsonObject normalized = jsonChildObject(answer, QStringLiteral("normalized"));
+    const QJsonObject entity = jsonChildObject(normalized, QStringLiteral("entity"));
+    const QJsonObject registration = jsonChildObject(normalized, QStringLiteral("registration"));
+    const QJsonObject primary = jsonChildObject(normalized, QStringLiteral("primary_address"));
+    const QJsonObject location = jsonChildObject(normalized, QStringLiteral("commercial_location"));
     const QJsonObject company = eitherMember(detail, "information_societe", "information_soci_t");
     const QJsonObject seat = eitherMember(detail, "siege_social", "si_ge_social");
-    const QJsonObject trader = member(detail, QStringLiteral("informations_commercant"));
-    const QJsonObject shop = member(detail, QStringLiteral("local_commercial"));
-    const QJsonObject shopInfo = member(detail, QStringLiteral("informations_local_commercial"));
-    const QJsonObject inscription = member(detail, QStringLiteral("informations_inscription"));
+    const QJsonObject trader = jsonChildObject(detail, QStringLiteral("informations_commercant"));
+    const QJsonObject shop = jsonChildObject(detail, QStringLiteral("local_commercial"));
+    const QJsonObject shopInfo = jsonChildObject(detail, QStringLiteral("informations_local_commercial"));
+    const QJsonObject inscription = jsonChildObject(detail, QStringLiteral("informations_inscription"));
 
-    v.type = firstNonBlank({text(answer, "target_label"), text(entity, "type_label")});
-    v.name = firstNonBlank({text(company, "raison_sociale_nom_commercial"), text(search, "raison_sociale_nom_commercial"),
-                            text(entity, "legal_name"), text(entity, "display_name"), joinedName(trader),
-                            joinedName(search)});
-    v.email = firstNonBlank({text(primary, "email"), text(location, "email"), text(seat, "email"), text(shop, "email"),
-                             text(shopInfo, "email"), text(trader, "email"), text(company, "email")});
-    v.state = firstNonBlank({text(search, "etat"), text(entity, "status"), text(entity, "status_text")});
-    v.nif = firstNonBlank({text(company, "nif"), text(trader, "nif"), text(entity, "nif")});
+    v.type = firstNonEmpty({text(answer, "target_label"), text(entity, "type_label")});
+    v.name = firstNonEmpty({text(company, "raison_sociale_nom_commercial"),
+                            text(search, "raison_sociale_nom_commercial"), text(entity, "legal_name"),
+                            text(entity, "display_name"), joinedName(trader), joinedName(search)});
+    v.email = firstNonEmpty({text(primary, "email"), text(location, "email"), text(seat, "email"),
+                             text(shop, "email"), text(shopInfo, "email"), text(trader, "email"),
+                             text(company, "email")});
+    v.state = firstNonEmpty({text(search, "etat"), text(entity, "status"), text(entity, "status_text")});
+    v.nif = firstNonEmpty({text(company, "nif"), text(trader, "nif"), text(entity, "nif")});
     if (v.nif == QLatin1String("-") || v.nif.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
         v.nif.clear();
-    v.rc = firstNonBlank({canonicalRcText(text(entity, "rc")), canonicalRcText(text(registration, "number")),
-                          canonicalRcText(text(registration, "registration_number")),
-                          canonicalRcText(text(inscription, "numero_inscription")),
-                          canonicalRcText(text(search, "cle_detail")),
-                          canonicalRcText(text(search, "numero_inscription"))});
+    v.rc =
+        firstNonEmpty({rcBatchResultForm(text(entity, "rc")), rcBatchResultForm(text(registration, "number")),
+                       rcBatchResultForm(text(registration, "registration_number")),
+                       rcBatchResultForm(text(inscription, "numero_inscription")),
+                       rcBatchResultForm(text(search, "cle_detail")),
+                       rcBatchResultForm(text(search, "numero_inscription"))});
 
     // A secondary establishment is known by its number's last block; its own premises come first.
     static const QRegularExpression secondary(QStringLiteral("-\\s*(\\d{2})\\s*$"));
@@ -138,8 +97,8 @@ CnrcResultValues readCnrcResult(const QJsonObject& answer)
         streets.swapItemsAt(0, 4);
         communes.swapItemsAt(0, 4);
     }
-    QString address = firstNonBlank(streets);
-    const QString commune = firstNonBlank(communes);
+    QString address = firstNonEmpty(streets);
+    const QString commune = firstNonEmpty(communes);
     if (!commune.isEmpty() && !address.toUpper().contains(commune.toUpper()))
         address += (address.isEmpty() ? QString() : QStringLiteral(", ")) + commune;
     v.address = address;

@@ -124,7 +124,7 @@ QString firstLabel(const QString& summary, const QStringList& labels)
     QStringList values;
     for (const QString& l : labels)
         values << summaryLabelValue(summary, l);
-    return firstNonBlank(values);
+    return firstNonEmpty(values);
 }
 
 // Writes the page in a working folder of its own, renders it, and removes the folder once the image
@@ -194,13 +194,16 @@ QString makeCnrcProofPng(const ProofCapture& cap, const QString& proofFolder, in
         throw RegistryError(QStringLiteral("Capture CNRC impossible: Microsoft Edge ou Google Chrome est introuvable. "
                                            "Installe Edge ou Chrome pour convertir la page CNRC HTML en PNG."));
     QDir().mkpath(proofFolder);
-    const QString png = QDir(proofFolder).filePath(
-        QStringLiteral("ligne_%1_%2.png").arg(row).arg(safeFileNamePart(firstNonBlank({rcFromPortal, normalizedRc}),
-                                                                       QStringLiteral("RC"))));
+    const QString png = QDir(proofFolder)
+                            .filePath(QStringLiteral("ligne_%1_%2.png")
+                                          .arg(row)
+                                          .arg(safeFileNamePart(firstNonEmpty({rcFromPortal, normalizedRc}),
+                                                                QStringLiteral("RC"))));
     const QString type = summaryLabelValue(summary, QStringLiteral("Type"));
-    const QString number = firstNonBlank({firstLabel(summary, {QStringLiteral("Numero d'inscription"),
-                                                               QString::fromUtf8("Numéro d'inscription")}),
-                                          rcFromPortal, normalizedRc, summaryLabelValue(summary, QStringLiteral("RC"))});
+    const QString number =
+        firstNonEmpty({firstLabel(summary, {QStringLiteral("Numero d'inscription"),
+                                            QString::fromUtf8("Numéro d'inscription")}),
+                       rcFromPortal, normalizedRc, summaryLabelValue(summary, QStringLiteral("RC"))});
     const QString surname = summaryLabelValue(summary, QStringLiteral("Nom"));
     const QString firstName = firstLabel(summary, {QStringLiteral("Prenom"), QString::fromUtf8("Prénom")});
     const QString company = firstLabel(summary, {QStringLiteral("Raison Sociale / Nom commercial"),

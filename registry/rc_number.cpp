@@ -1,5 +1,6 @@
 #include "registry/rc_number.h"
 
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QStringList>
 #include <vector>
@@ -274,6 +275,298 @@ QString rcTargetLabel(int target)
     default:
         return QStringLiteral("Inconnu");
     }
+}
+
+} // namespace vorta::registry
+
+namespace vorta::registry {
+
+namespace {
+
+bool isAsciiAlnum(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The letters and digits of a number, ASCII letters upper-cased.
+QString packedRc(const QString& rc)
+{
+    QString out;
+    for (QChar c : asciiUpper(rc))
+        if (isAsciiAlnum(c))
+            out += c;
+    return out;
+}
+
+// The third-party readings take the register letter from the third character; C is left alone there.
+bool thirdPartyLetter(const QString& packed)
+{
+    return packed.size() >= 3 && QStringLiteral("ABD").contains(packed[2]);
+}
+
+const char* const kWilayaNames[kWilayaCount] = {"ADRAR",
+                                                "CHLEF",
+                                                "LAGHOUAT",
+                                                "OUM EL BOUAGHI",
+                                                "BATNA",
+                                                "BEJAIA",
+                                                "BISKRA",
+                                                "BECHAR",
+                                                "BLIDA",
+                                                "BOUIRA",
+                                                "TAMANRASSET",
+                                                "TEBESSA",
+                                                "TLEMCEN",
+                                                "TIARET",
+                                                "TIZI OUZOU",
+                                                "ALGER",
+                                                "DJELFA",
+                                                "JIJEL",
+                                                "SETIF",
+                                                "SAIDA",
+                                                "SKIKDA",
+                                                "SIDI BEL ABBES",
+                                                "ANNABA",
+                                                "GUELMA",
+                                                "CONSTANTINE",
+                                                "MEDEA",
+                                                "MOSTAGANEM",
+                                                "MSILA",
+                                                "MASCARA",
+                                                "OUARGLA",
+                                                "ORAN",
+                                                "EL BAYADH",
+                                                "ILLIZI",
+                                                "BORDJ BOU ARRERIDJ",
+                                                "BOUMERDES",
+                                                "EL TARF",
+                                                "TINDOUF",
+                                                "TISSEMSILT",
+                                                "EL OUED",
+                                                "KHENCHELA",
+                                                "SOUK AHRAS",
+                                                "TIPAZA",
+                                                "MILA",
+                                                "AIN DEFLA",
+                                                "NAAMA",
+                                                "AIN TEMOUCHENT",
+                                                "GHARDAIA",
+                                                "RELIZANE",
+                                                "TIMIMOUN",
+                                                "BORDJ BADJI MOKHTAR",
+                                                "OULED DJELLAL",
+                                                "BENI ABBES",
+                                                "IN SALAH",
+                                                "IN GUEZZAM",
+                                                "TOUGGOURT",
+                                                "DJANET",
+                                                "EL M GHAIER",
+                                                "EL MENIAA",
+                                                "AFLOU",
+                                                "BARIKA",
+                                                "KSAR CHELLALA",
+                                                "MESSAAD",
+                                                "AIN OUSSARA",
+                                                "BOU SAADA",
+                                                "EL ABIODH SIDI CHEIKH",
+                                                "EL KANTARA",
+                                                "BIR EL ATER",
+                                                "KSAR EL BOUKHARI",
+                                                "EL ARICHA"};
+
+bool containsAny(const QString& folded, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (folded.contains(QLatin1String(w)))
+            return true;
+    return false;
+}
+
+bool refusingStatus(const QString& folded)
+{
+    return containsAny(folded, {"NONCONFORM", "PASCONFORM", "NONACTIF", "INACTIF", "CESS", "SUSPEND"});
+}
+
+bool positiveStatus(const QString& folded)
+{
+    return containsAny(folded, {"CONFORM", "ACTIF", "ACTIV"});
+}
+
+} // namespace
+
+QString rcThirdPartyForm(const QString& rc)
+{
+    const QString c = packedRc(rc);
+    if (c.isEmpty())
+        return rc.trimmed();
+    if (!thirdPartyLetter(c))
+        return c;
+    const bool slash = rc.contains(QLatin1Char('/'));
+    const QString base = c.left(10);
+    if (c.size() == 10)
+        return c;
+    if (c.size() == 12) {
+        if (slash)
+            return base + QLatin1Char('/') + c.mid(10, 2) + QStringLiteral("-00");
+        return c.mid(10, 2) == QLatin1String("00") ? base : base + QLatin1Char('-') + c.mid(10, 2);
+    }
+    if (c.size() >= 14)
+        return slash ? base + QLatin1Char('/') + c.mid(10, 2) + QLatin1Char('-') + c.mid(12, 2)
+                     : base + QLatin1Char('/') + c.mid(12, 2) + QLatin1Char('-') + c.mid(10, 2);
+    return c;
+}
+
+QString rcBatchResultForm(const QString& input)
+{
+    QString t = input.trimmed().toUpper();
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    t.remove(space);
+    static const QRegularExpression packed(QStringLiteral("^(\\d{2})([ABCD])(\\d{7})(\\d{2})(\\d{2})$"));
+    const QRegularExpressionMatch m = packed.match(t);
+    if (m.hasMatch())
+        return m.captured(1) + m.captured(2) + m.captured(3) + QLatin1Char('/') + m.captured(4) +
+               QLatin1Char('-') + m.captured(5);
+    return t;
+}
+
+QString wilayaNameFromCode(const QString& code)
+{
+    bool ok = false;
+    const int n = code.trimmed().toInt(&ok);
+    return ok && n >= 1 && n <= kWilayaCount ? QString::fromLatin1(kWilayaNames[n - 1]) : QString();
+}
+
+QString wilayaCodeFromRc(const QString& rc)
+{
+    const QString t = rc.trimmed();
+    const qsizetype slash = t.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && t.size() - slash - 1 >= 2)
+        return t.mid(slash + 1, 2);
+    const QString c = packedRc(t);
+    if (c.size() >= 14 && thirdPartyLetter(c))
+        return wilayaNameFromCode(c.mid(12, 2)).isEmpty() ? c.mid(10, 2) : c.mid(12, 2);
+    return {};
+}
+
+QString foldCnrcText(const QString& text)
+{
+    static const std::pair<const char*, char> accents[] = {{"ÀÁÂÄ", 'A'}, {"Ç", 'C'},  {"ÈÉÊË", 'E'},
+                                                           {"ÎÏ", 'I'},   {"ÔÖ", 'O'}, {"ÙÛÜ", 'U'}};
+    static const std::vector<std::pair<QString, QChar>> folds = [] {
+        std::vector<std::pair<QString, QChar>> f;
+        for (const auto& [letters, plain] : accents)
+            f.emplace_back(QString::fromUtf8(letters), QLatin1Char(plain));
+        return f;
+    }();
+    QString out;
+    for (QChar c : text.trimmed().toUpper()) {
+        for (const auto& [letters, plain] : folds)
+            if (letters.contains(c)) {
+                c = plain;
+                break;
+            }
+        if (isAsciiAlnum(c))
+            out += c;
+    }
+    return out;
+}
+
+QString normalizeHeader(const QString& text)
+{
+    QString out;
+    for (QChar c : asciiUpper(text.trimmed()))
+        if (isAsciiAlnum(c))
+            out += c;
+    return out;
+}
+
+QString firstNonEmpty(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        if (!t.trimmed().isEmpty())
+            return t.trimmed();
+    return {};
+}
+
+std::optional<QDate> parseCnrcDate(const QString& text)
+{
+    QString t = text.trimmed();
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    if (space >= 0)
+        t = t.left(space);
+    t.replace(QLatin1Char('-'), QLatin1Char('/')).replace(QLatin1Char('.'), QLatin1Char('/'));
+    const QDate direct = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (direct.isValid())
+        return direct;
+    const QStringList parts = t.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    auto number = [](const QString& s) {
+        bool ok = false;
+        const int v = s.toInt(&ok);
+        return ok ? v : 0;
+    };
+    const bool yearFirst = parts[0].size() == 4;
+    const QDate d(number(yearFirst ? parts[0] : parts[2]), number(parts[1]),
+                  number(yearFirst ? parts[2] : parts[0]));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+QJsonObject jsonChildObject(const QJsonObject& parent, const QString& key)
+{
+    const QJsonValue v = parent.value(key);
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QJsonArray jsonChildArray(const QJsonObject& parent, const QString& key)
+{
+    const QJsonValue v = parent.value(key);
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+QString jsonMemberText(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 17);
+    return {};
+}
+
+QString cnrcMemberText(const QJsonObject& object, const QString& key)
+{
+    const QString t = jsonMemberText(object, key);
+    if (t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 || t == QLatin1String("-"))
+        return {};
+    return t;
+}
+
+bool registerStatusRadiated(const QString& status)
+{
+    const QString f = foldCnrcText(status);
+    return f.contains(QLatin1String("RAD")) && !f.contains(QLatin1String("NONRAD"));
+}
+
+bool registerStatusAccepted(const QString& status)
+{
+    const QString f = foldCnrcText(status);
+    return !f.isEmpty() && !refusingStatus(f) && !registerStatusRadiated(status) && positiveStatus(f);
+}
+
+bool registerStatusAlarming(const QString& status)
+{
+    if (status.trimmed().isEmpty())
+        return false;
+    const QString f = foldCnrcText(status);
+    if (refusingStatus(f))
+        return true;
+    if (f.contains(QLatin1String("NONRAD")))
+        return false;
+    return f.contains(QLatin1String("RAD")) || !positiveStatus(f);
 }
 
 } // namespace vorta::registry

@@ -1,5 +1,7 @@
 #include "registry/result_json.h"
 
+#include "registry/rc_number.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -199,14 +201,6 @@ QString stringField(const QJsonObject& o, const QString& name)
     return s.trimmed();
 }
 
-QString fnb(std::initializer_list<QString> values)
-{
-    for (const QString& v : values)
-        if (!v.trimmed().isEmpty())
-            return v.trimmed();
-    return {};
-}
-
 QString firstDigits(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("\\d+"));
@@ -214,24 +208,12 @@ QString firstDigits(const QString& text)
     return m.hasMatch() ? m.captured(0) : text.trimmed();
 }
 
-QString compactUpper(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
-            out += c;
-    }
-    return out;
-}
-
 // A number the portal shows under the letter it was searched with (A or B) gets back the letter
 // asked for (D or C).
 QString alignRcLetter(const QString& text, const QString& rc)
 {
-    const QString t = compactUpper(text);
-    const QString r = compactUpper(rc);
+    const QString t = normalizeHeader(text);
+    const QString r = normalizeHeader(rc);
     if (t.size() >= 10 && r.size() >= 10 && t.left(2) == r.left(2) &&
         t.mid(3, 7).compare(r.mid(3, 7), Qt::CaseInsensitive) == 0 && QStringLiteral("ABCD").contains(r[2])) {
         QString out = t;
@@ -239,11 +221,6 @@ QString alignRcLetter(const QString& text, const QString& rc)
         return out;
     }
     return text.trimmed();
-}
-
-QJsonObject object(const QJsonObject& parent, const char* name)
-{
-    return parent.value(QLatin1String(name)).toObject();
 }
 
 } // namespace
@@ -335,10 +312,13 @@ namespace {
 QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const DetailJson& detail)
 {
     const QJsonObject& d = detail.object;
-    const QJsonObject ii = object(d, "informations_inscription"), ic = object(d, "informations_commercant"),
-                      is = object(d, "information_societe"), sg = object(d, "siege_social"),
-                      lc = object(d, "local_commercial"), ilc = object(d, "informations_local_commercial"),
-                      al = object(d, "appartenance_local"), af = object(d, "appartenance_fonds");
+    const QJsonObject ii = jsonChildObject(d, "informations_inscription"),
+                      ic = jsonChildObject(d, "informations_commercant"),
+                      is = jsonChildObject(d, "information_societe"), sg = jsonChildObject(d, "siege_social"),
+                      lc = jsonChildObject(d, "local_commercial"),
+                      ilc = jsonChildObject(d, "informations_local_commercial"),
+                      al = jsonChildObject(d, "appartenance_local"),
+                      af = jsonChildObject(d, "appartenance_fonds");
     auto f = [](const QJsonObject& o, const char* name) { return stringField(o, QLatin1String(name)); };
     const QString sa = r.secondaryAddress, sc = r.secondaryCommuneWilaya;
     const char* cwi = "commune_wilaya_inscription";
@@ -347,22 +327,29 @@ QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const 
     const QRegularExpressionMatch tail = secondaryTail.match(r.rc);
     const bool secondary = tail.hasMatch() && tail.captured(1) != QLatin1String("00");
 
-    const QString detailKey = secondary ? r.rc : alignRcLetter(fnb({f(ii, "cle_detail"), f(ii, "numero_inscription"), f(s, "cle_detail")}), r.rc);
+    const QString detailKey =
+        secondary ? r.rc
+                  : alignRcLetter(
+                        firstNonEmpty({f(ii, "cle_detail"), f(ii, "numero_inscription"), f(s, "cle_detail")}),
+                        r.rc);
     const QString registrationNumber =
-        secondary ? r.rc : alignRcLetter(fnb({f(ii, "numero_inscription"), f(s, "numero_inscription")}), r.rc);
-    const QString status =
-        fnb({f(ii, "etat"), f(is, "etat"), f(ic, "etat"), f(sg, "etat"), f(lc, "etat"), f(ilc, "etat"), f(s, "etat")});
-    const QString legalName = fnb({f(is, "raison_sociale_nom_commercial"), f(s, "raison_sociale_nom_commercial")});
-    const QString tradeName = fnb({f(lc, "nom_commercial"), f(ilc, "nom_commercial")});
-    const QString lastName = fnb({f(ic, "nom"), f(s, "nom")});
-    const QString firstName = fnb({f(ic, "prenom"), f(s, "prenom")});
+        secondary
+            ? r.rc
+            : alignRcLetter(firstNonEmpty({f(ii, "numero_inscription"), f(s, "numero_inscription")}), r.rc);
+    const QString status = firstNonEmpty({f(ii, "etat"), f(is, "etat"), f(ic, "etat"), f(sg, "etat"),
+                                          f(lc, "etat"), f(ilc, "etat"), f(s, "etat")});
+    const QString legalName =
+        firstNonEmpty({f(is, "raison_sociale_nom_commercial"), f(s, "raison_sociale_nom_commercial")});
+    const QString tradeName = firstNonEmpty({f(lc, "nom_commercial"), f(ilc, "nom_commercial")});
+    const QString lastName = firstNonEmpty({f(ic, "nom"), f(s, "nom")});
+    const QString firstName = firstNonEmpty({f(ic, "prenom"), f(s, "prenom")});
     QString displayName;
     if (r.target == RcTarget::PersonneMorale) {
-        displayName = fnb({legalName, tradeName});
+        displayName = firstNonEmpty({legalName, tradeName});
     } else {
         displayName = (lastName + QLatin1Char(' ') + firstName).trimmed();
         if (displayName.isEmpty())
-            displayName = fnb({legalName, tradeName, lastName, firstName});
+            displayName = firstNonEmpty({legalName, tradeName, lastName, firstName});
     }
 
     QJsonObject entity;
@@ -378,7 +365,7 @@ QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const 
     entity.insert("trade_name", jsonTextValue(tradeName));
     entity.insert("last_name", jsonTextValue(lastName));
     entity.insert("first_name", jsonTextValue(firstName));
-    entity.insert("nationality", jsonTextValue(fnb({f(is, "nationalite"), f(ic, "nationalite")})));
+    entity.insert("nationality", jsonTextValue(firstNonEmpty({f(is, "nationalite"), f(ic, "nationalite")})));
     entity.insert("legal_form", jsonTextValue(f(is, "forme_juridique")));
     entity.insert("legal_regime", jsonTextValue(f(is, "regime_juridique")));
     entity.insert("nis", jsonTextValue(f(is, "nis")));
@@ -389,42 +376,55 @@ QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const 
     QJsonObject registration;
     registration.insert("registration_number", jsonTextValue(registrationNumber));
     registration.insert("registration_date", jsonTextValue(f(ii, "date_immatriculation")));
-    registration.insert("modification_date", jsonTextValue(fnb({f(is, "date_modification"), f(ii, "date_modification")})));
+    registration.insert("modification_date", jsonTextValue(firstNonEmpty(
+                                                 {f(is, "date_modification"), f(ii, "date_modification")})));
     registration.insert("radiation_date",
-                        jsonTextValue(fnb({f(ii, "date_radiation"), f(is, "date_radiation"), f(ic, "date_radiation"),
-                                           f(sg, "date_radiation"), f(lc, "date_radiation"), f(ilc, "date_radiation"),
-                                           f(s, "date_radiation")})));
+                        jsonTextValue(firstNonEmpty({f(ii, "date_radiation"), f(is, "date_radiation"),
+                                                     f(ic, "date_radiation"), f(sg, "date_radiation"),
+                                                     f(lc, "date_radiation"), f(ilc, "date_radiation"),
+                                                     f(s, "date_radiation")})));
     registration.insert("status", jsonTextValue(status));
 
     auto postal = [&](const QJsonObject& o) { return firstDigits(f(o, "code_postal")); };
     QJsonObject primary;
     if (secondary) {
-        primary.insert("address", jsonTextValue(fnb({f(lc, "adresse"), f(ilc, "adresse"), sa, f(ic, "adresse_du_domicile"),
-                                                     f(ic, "adresse"), f(sg, "adresse")})));
-        primary.insert("commune_wilaya", jsonTextValue(fnb({f(lc, cwi), f(ilc, cwi), f(ic, cwi2), sc, f(ic, cwi),
-                                                            f(sg, cwi), f(s, cwi)})));
-        primary.insert("postal_code", jsonTextValue(fnb({postal(lc), postal(ilc), postal(ic), postal(sg)})));
+        primary.insert("address", jsonTextValue(firstNonEmpty({f(lc, "adresse"), f(ilc, "adresse"), sa,
+                                                               f(ic, "adresse_du_domicile"), f(ic, "adresse"),
+                                                               f(sg, "adresse")})));
+        primary.insert("commune_wilaya",
+                       jsonTextValue(firstNonEmpty(
+                           {f(lc, cwi), f(ilc, cwi), f(ic, cwi2), sc, f(ic, cwi), f(sg, cwi), f(s, cwi)})));
+        primary.insert("postal_code",
+                       jsonTextValue(firstNonEmpty({postal(lc), postal(ilc), postal(ic), postal(sg)})));
     } else {
-        primary.insert("address", jsonTextValue(fnb({f(ic, "adresse_du_domicile"), f(ic, "adresse"), f(sg, "adresse"),
-                                                     f(ilc, "adresse"), f(lc, "adresse"), sa})));
-        primary.insert("commune_wilaya", jsonTextValue(fnb({f(ic, cwi), f(ic, cwi2), f(sg, cwi), f(lc, cwi),
-                                                            f(ilc, cwi), sc, f(s, cwi)})));
-        primary.insert("postal_code", jsonTextValue(fnb({postal(ic), postal(sg), postal(ilc), postal(lc)})));
+        primary.insert("address", jsonTextValue(firstNonEmpty({f(ic, "adresse_du_domicile"), f(ic, "adresse"),
+                                                               f(sg, "adresse"), f(ilc, "adresse"),
+                                                               f(lc, "adresse"), sa})));
+        primary.insert("commune_wilaya",
+                       jsonTextValue(firstNonEmpty(
+                           {f(ic, cwi), f(ic, cwi2), f(sg, cwi), f(lc, cwi), f(ilc, cwi), sc, f(s, cwi)})));
+        primary.insert("postal_code",
+                       jsonTextValue(firstNonEmpty({postal(ic), postal(sg), postal(ilc), postal(lc)})));
     }
-    primary.insert("telephone", jsonTextValue(fnb({f(sg, "telephone"), f(ic, "telephone")})));
-    primary.insert("fax", jsonTextValue(fnb({f(sg, "fax"), f(ic, "fax")})));
-    primary.insert("email",
-                   jsonTextValue(fnb({f(sg, "email"), f(ic, "email"), f(is, "email"), f(ilc, "email"), f(lc, "email")})));
+    primary.insert("telephone", jsonTextValue(firstNonEmpty({f(sg, "telephone"), f(ic, "telephone")})));
+    primary.insert("fax", jsonTextValue(firstNonEmpty({f(sg, "fax"), f(ic, "fax")})));
+    primary.insert("email", jsonTextValue(firstNonEmpty({f(sg, "email"), f(ic, "email"), f(is, "email"),
+                                                         f(ilc, "email"), f(lc, "email")})));
 
     QJsonObject location;
-    location.insert("trade_name", jsonTextValue(fnb({f(ic, "nom_commercial"), f(lc, "nom_commercial"), f(ilc, "nom_commercial")})));
-    location.insert("start_date", jsonTextValue(fnb({f(ic, "date_debut_exploitation"), f(lc, "date_debut_exploitation"),
-                                                     f(ilc, "date_debut_exploitation")})));
-    location.insert("address", jsonTextValue(fnb({f(lc, "adresse"), f(ilc, "adresse"), f(ic, "adresse"), sa})));
-    location.insert("commune_wilaya", jsonTextValue(fnb({f(lc, cwi), f(ilc, cwi), f(ic, cwi2), f(ic, cwi), sc})));
-    location.insert("postal_code", jsonTextValue(fnb({postal(lc), postal(ilc), postal(ic)})));
-    location.insert("email",
-                    jsonTextValue(fnb({f(lc, "email"), f(ilc, "email"), f(ic, "email"), f(sg, "email"), f(is, "email")})));
+    location.insert("trade_name",
+                    jsonTextValue(firstNonEmpty(
+                        {f(ic, "nom_commercial"), f(lc, "nom_commercial"), f(ilc, "nom_commercial")})));
+    location.insert("start_date", jsonTextValue(firstNonEmpty({f(ic, "date_debut_exploitation"),
+                                                               f(lc, "date_debut_exploitation"),
+                                                               f(ilc, "date_debut_exploitation")})));
+    location.insert(
+        "address", jsonTextValue(firstNonEmpty({f(lc, "adresse"), f(ilc, "adresse"), f(ic, "adresse"), sa})));
+    location.insert("commune_wilaya",
+                    jsonTextValue(firstNonEmpty({f(lc, cwi), f(ilc, cwi), f(ic, cwi2), f(ic, cwi), sc})));
+    location.insert("postal_code", jsonTextValue(firstNonEmpty({postal(lc), postal(ilc), postal(ic)})));
+    location.insert("email", jsonTextValue(firstNonEmpty({f(lc, "email"), f(ilc, "email"), f(ic, "email"),
+                                                          f(sg, "email"), f(is, "email")})));
 
     QJsonObject localOwnership;
     localOwnership.insert("nature_acquisition", jsonTextValue(f(al, "nature_acquisition")));

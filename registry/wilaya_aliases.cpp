@@ -10,47 +10,44 @@ namespace vorta::registry {
 
 namespace {
 
-struct BuiltIn
+struct ExtraAlias
 {
-    const char* code;
+    int code;
     const char* alias;
 };
 
-// The 58 wilayas and the delegated ones, with the spellings the users' workbooks carry.
-const BuiltIn kBuiltIn[] = {
-    {"01", "ADRAR"}, {"02", "CHLEF"}, {"03", "LAGHOUAT"}, {"04", "OUM EL BOUAGHI"}, {"04", "OEB"},
-    {"05", "BATNA"}, {"06", "BEJAIA"}, {"06", "BJAIA"}, {"07", "BISKRA"}, {"08", "BECHAR"}, {"09", "BLIDA"},
-    {"10", "BOUIRA"}, {"11", "TAMANRASSET"}, {"12", "TEBESSA"}, {"13", "TLEMCEN"}, {"14", "TIARET"},
-    {"15", "TIZI OUZOU"}, {"16", "ALGER"}, {"17", "DJELFA"}, {"18", "JIJEL"}, {"19", "SETIF"}, {"20", "SAIDA"},
-    {"21", "SKIKDA"}, {"22", "SIDI BEL ABBES"}, {"23", "ANNABA"}, {"23", "BONE"}, {"24", "GUELMA"},
-    {"25", "CONSTANTINE"}, {"26", "MEDEA"}, {"26", "MDEA"}, {"27", "MOSTAGANEM"}, {"28", "MSILA"},
-    {"28", "M SILA"}, {"29", "MASCARA"}, {"30", "OUARGLA"}, {"31", "ORAN"}, {"32", "EL BAYADH"},
-    {"33", "ILLIZI"}, {"34", "BORDJ BOU ARRERIDJ"}, {"34", "BORDJ BOU ARERIDJ"}, {"34", "BBA"},
-    {"35", "BOUMERDES"}, {"36", "EL TARF"}, {"36", "EL TAREF"}, {"37", "TINDOUF"}, {"38", "TISSEMSILT"},
-    {"39", "EL OUED"}, {"40", "KHENCHELA"}, {"41", "SOUK AHRAS"}, {"42", "TIPAZA"}, {"43", "MILA"},
-    {"44", "AIN DEFLA"}, {"45", "NAAMA"}, {"46", "AIN TEMOUCHENT"}, {"47", "GHARDAIA"}, {"48", "RELIZANE"},
-    {"49", "TIMIMOUN"}, {"50", "BORDJ BADJI MOKHTAR"}, {"51", "OULED DJELLAL"}, {"52", "BENI ABBES"},
-    {"53", "IN SALAH"}, {"54", "IN GUEZZAM"}, {"55", "TOUGGOURT"}, {"56", "DJANET"}, {"57", "EL M GHAIER"},
-    {"58", "EL MENIAA"}, {"59", "AFLOU"}, {"60", "BARIKA"}, {"61", "KSAR CHELLALA"}, {"62", "MESSAAD"},
-    {"63", "AIN OUSSARA"}, {"64", "BOU SAADA"}, {"65", "EL ABIODH SIDI CHEIKH"}, {"66", "EL KANTARA"},
-    {"67", "BIR EL ATER"}, {"68", "KSAR EL BOUKHARI"}, {"69", "EL ARICHA"},
+// The spellings the users' workbooks carry beside the table's own name; each follows its wilaya's name.
+const ExtraAlias kExtraAliases[] = {
+    {4, "OEB"},  {6, "BJAIA"},     {23, "BONE"}, {26, "MDEA"}, {28, "M SILA"}, {34, "BORDJ BOU ARERIDJ"},
+    {34, "BBA"}, {36, "EL TAREF"},
 };
+
+struct BuiltIn
+{
+    QString code;
+    QString alias;
+};
+
+// The wilayas of the register's table (the 58 and the delegated ones) and their extra spellings.
+const std::vector<BuiltIn>& builtIn()
+{
+    static const std::vector<BuiltIn> rows = [] {
+        std::vector<BuiltIn> r;
+        for (int n = 1; n <= kWilayaCount; ++n) {
+            const QString code = QString::number(n).rightJustified(2, QLatin1Char('0'));
+            r.push_back({code, wilayaNameFromCode(code)});
+            for (const ExtraAlias& e : kExtraAliases)
+                if (e.code == n)
+                    r.push_back({code, QString::fromLatin1(e.alias)});
+        }
+        return r;
+    }();
+    return rows;
+}
 
 const QString kHeader = QStringLiteral("code_wilaya;alias");
 
 } // namespace
-
-QString normalizeHeader(const QString& text)
-{
-    QString out;
-    for (QChar c : text.trimmed()) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
-            out += c;
-    }
-    return out;
-}
 
 WilayaAliases::WilayaAliases()
 {
@@ -59,8 +56,8 @@ WilayaAliases::WilayaAliases()
 
 void WilayaAliases::addBuiltIn()
 {
-    for (const BuiltIn& b : kBuiltIn)
-        add(QString::fromLatin1(b.code), QString::fromLatin1(b.alias));
+    for (const BuiltIn& b : builtIn())
+        add(b.code, b.alias);
 }
 
 void WilayaAliases::add(const QString& code, const QString& alias)
@@ -88,8 +85,8 @@ QString WilayaAliases::load(const QString& filePath)
     if (!QFileInfo::exists(filePath)) {
         QSaveFile out(filePath);
         QByteArray text = QByteArrayLiteral("\xEF\xBB\xBF") + kHeader.toUtf8() + "\r\n";
-        for (const BuiltIn& b : kBuiltIn)
-            text += QByteArray(b.code) + ';' + b.alias + "\r\n";
+        for (const BuiltIn& b : builtIn())
+            text += b.code.toLatin1() + ';' + b.alias.toLatin1() + "\r\n";
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
             throw RegistryError(QStringLiteral("Impossible d'ecrire le fichier des alias wilaya %1 : %2")
                                     .arg(filePath, out.errorString()));

@@ -10,10 +10,6 @@
 
 namespace vorta::registry {
 
-// Trims, upper-cases the ASCII letters and keeps only 0-9 and A-Z (accented letters vanish, so
-// "Béjaia" folds to BJAIA). Used for column headings and wilaya names alike.
-QString normalizeHeader(const QString& text);
-
 inline constexpr auto kWilayaAliasFileName = "wilayas_alias.csv";
 
 class WilayaAliases

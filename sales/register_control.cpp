@@ -1,6 +1,7 @@
 #include "sales/register_control.h"
 
 #include "core/dm/tdm.h"
+#include "registry/rc_number.h"
 #include "sales/sales_common.h"
 
 #include <QJsonDocument>
@@ -21,127 +22,12 @@ QString join(const QStringList& lines)
 QString textAt(const QJsonObject& root, const QStringList& path)
 {
     QJsonObject node = root;
-    for (int i = 0; i + 1 < path.size(); ++i) {
-        auto child = jsonChildObject(node, path[i]);
-        if (!child)
-            return {};
-        node = *child;
-    }
-    return jsonTextValue(node, path.last());
+    for (int i = 0; i + 1 < path.size(); ++i)
+        node = registry::jsonChildObject(node, path[i]);
+    return registry::cnrcMemberText(node, path.last());
 }
 
 } // namespace
-
-QString foldCnrcText(const QString& text)
-{
-    static const struct
-    {
-        const char* letters;
-        char base;
-    } folds[] = {{"ÀÁÂÄ", 'A'}, {"Ç", 'C'}, {"ÈÉÊË", 'E'}, {"ÎÏ", 'I'}, {"ÔÖ", 'O'}, {"ÙÛÜ", 'U'}};
-    const QString upper = text.trimmed().toUpper();
-    QString out;
-    out.reserve(upper.size());
-    for (QChar c : upper) {
-        for (const auto& f : folds)
-            if (QString::fromUtf8(f.letters).contains(c)) {
-                c = QLatin1Char(f.base);
-                break;
-            }
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
-            out += c;
-    }
-    return out;
-}
-
-QString firstNonEmpty(std::initializer_list<QString> texts)
-{
-    for (const QString& t : texts)
-        if (!t.trimmed().isEmpty())
-            return t.trimmed();
-    return {};
-}
-
-std::optional<QDate> parseCnrcDate(const QString& text)
-{
-    QString s = text.trimmed();
-    const int space = s.indexOf(QLatin1Char(' '));
-    if (space >= 0)
-        s = s.left(space);
-    s.replace(QLatin1Char('-'), QLatin1Char('/')).replace(QLatin1Char('.'), QLatin1Char('/'));
-    const QDate direct = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
-    if (direct.isValid())
-        return direct;
-    const QStringList parts = s.split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    auto number = [](const QString& p) {
-        bool ok = false;
-        const int v = p.toInt(&ok);
-        return ok ? v : 0;
-    };
-    const bool yearFirst = parts[0].size() == 4;
-    const int year = number(yearFirst ? parts[0] : parts[2]);
-    const int month = number(parts[1]);
-    const int day = number(yearFirst ? parts[2] : parts[0]);
-    const QDate d(year, month, day);
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
-std::optional<QJsonObject> jsonChildObject(const QJsonObject& parent, const QString& key)
-{
-    const QJsonValue v = parent.value(key);
-    if (!v.isObject())
-        return std::nullopt;
-    return v.toObject();
-}
-
-std::optional<QJsonArray> jsonChildArray(const QJsonObject& parent, const QString& key)
-{
-    const QJsonValue v = parent.value(key);
-    if (!v.isArray())
-        return std::nullopt;
-    return v.toArray();
-}
-
-QString jsonTextValue(const QJsonObject& parent, const QString& key)
-{
-    const QJsonValue v = parent.value(key);
-    QString text;
-    if (v.isString())
-        text = v.toString();
-    else if (v.isDouble())
-        text = QString::number(v.toDouble(), 'g', 17);
-    else if (v.isBool())
-        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    text = text.trimmed();
-    if (text.compare(QStringLiteral("null"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("-"))
-        return {};
-    return text;
-}
-
-bool cnrcStatusIsRadiated(const QString& status)
-{
-    const QString s = foldCnrcText(status);
-    return s.contains(QStringLiteral("RAD")) && !s.contains(QStringLiteral("NONRAD"));
-}
-
-bool cnrcStatusIsActive(const QString& status)
-{
-    const QString s = foldCnrcText(status);
-    if (s.isEmpty())
-        return false;
-    for (const char* refusing : {"NONCONFORM", "PASCONFORM", "NONACTIF", "INACTIF", "CESS", "SUSPEND"})
-        if (s.contains(QLatin1String(refusing)))
-            return false;
-    if (cnrcStatusIsRadiated(status))
-        return false;
-    return s.contains(QStringLiteral("CONFORM")) || s.contains(QStringLiteral("ACTIF")) ||
-           s.contains(QStringLiteral("ACTIV"));
-}
 
 // ------------------------------------------------------------------ control
 
@@ -220,12 +106,13 @@ CustomerRegisterControl::Verdict CustomerRegisterControl::check(qint64 customerI
             QStringLiteral("Controle CNRC obligatoire: JSON CNRC invalide pour le client %1.").arg(party)};
     const QJsonObject root = doc.object();
 
-    const QString status = firstNonEmpty({textAt(root, {"normalized", "entity", "status"}),
-                                          textAt(root, {"normalized", "registration", "status"}),
-                                          textAt(root, {"search_result", "etat"})});
-    const QString radiation = firstNonEmpty({textAt(root, {"normalized", "registration", "radiation_date"}),
-                                             textAt(root, {"search_result", "date_radiation"})});
-    if (!cnrcStatusIsActive(status)) {
+    const QString status = registry::firstNonEmpty({textAt(root, {"normalized", "entity", "status"}),
+                                                    textAt(root, {"normalized", "registration", "status"}),
+                                                    textAt(root, {"search_result", "etat"})});
+    const QString radiation =
+        registry::firstNonEmpty({textAt(root, {"normalized", "registration", "radiation_date"}),
+                                 textAt(root, {"search_result", "date_radiation"})});
+    if (!registry::registerStatusAccepted(status)) {
         QStringList lines;
         if (status.isEmpty()) {
             lines << QStringLiteral("Controle CNRC obligatoire: statut CNRC introuvable pour le client %1.")
@@ -234,25 +121,26 @@ CustomerRegisterControl::Verdict CustomerRegisterControl::check(qint64 customerI
             lines << QStringLiteral("Controle CNRC obligatoire: client %1 non conforme sur CNRC.").arg(party)
                   << QStringLiteral("Statut CNRC: ") + status;
         }
-        if (cnrcStatusIsRadiated(status))
+        if (registry::registerStatusRadiated(status))
             lines << (radiation.isEmpty() ? QStringLiteral("Date radiation non trouvee")
                                           : QStringLiteral("Date radiation: ") + radiation);
         return {false, join(lines)};
     }
 
     const QString modification =
-        firstNonEmpty({textAt(root, {"detail", "informations_inscription", "date_modification"}),
-                       textAt(root, {"normalized", "registration", "modification_date"})});
+        registry::firstNonEmpty({textAt(root, {"detail", "informations_inscription", "date_modification"}),
+                                 textAt(root, {"normalized", "registration", "modification_date"})});
     bool modified = !modification.isEmpty();
-    if (auto detailObject = jsonChildObject(root, QStringLiteral("detail")))
-        if (auto changes = jsonChildArray(*detailObject, QStringLiteral("modifications")))
-            modified = modified || !changes->isEmpty();
+    modified =
+        modified || !registry::jsonChildArray(registry::jsonChildObject(root, QStringLiteral("detail")),
+                                              QStringLiteral("modifications"))
+                         .isEmpty();
     if (!modified)
         return {};
     const ModificationDate local = readModificationDate(customerId);
     if (!local.columnExists)
         return {};
-    const std::optional<QDate> registerDate = parseCnrcDate(modification);
+    const std::optional<QDate> registerDate = registry::parseCnrcDate(modification);
     const bool behind = !local.stored || (registerDate && *local.stored < *registerDate);
     if (!behind)
         return {};

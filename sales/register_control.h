@@ -5,8 +5,6 @@
 #include "core/common/user_interaction.h"
 
 #include <QDate>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -47,27 +45,6 @@ public:
         throw std::runtime_error("register portal not configured");
     }
 };
-
-// ---- register-answer routines
-
-// Trims, upper-cases, folds the French accented letters to their base letter and keeps only 0-9 and
-// A-Z: folded texts compare without spaces, punctuation or accents.
-QString foldCnrcText(const QString& text);
-// The first text that is not empty once trimmed, trimmed; empty when none.
-QString firstNonEmpty(std::initializer_list<QString> texts);
-// A register date: "dd/mm/yyyy" (also with "-" or "."), "yyyy/mm/dd", anything after a space ignored.
-std::optional<QDate> parseCnrcDate(const QString& text);
-// The member `key` of an object when it is an object (resp. array).
-std::optional<QJsonObject> jsonChildObject(const QJsonObject& parent, const QString& key);
-std::optional<QJsonArray> jsonChildArray(const QJsonObject& parent, const QString& key);
-// The member's text, trimmed; empty for a missing or null member and for "null" (any case) and "-".
-QString jsonTextValue(const QJsonObject& parent, const QString& key);
-
-// True when the folded status says the entry is radiated ("RAD" but not "NONRAD").
-bool cnrcStatusIsRadiated(const QString& status);
-// True when the status says active and conform, and nothing refusing (not conform, inactive,
-// ceased, suspended, radiated).
-bool cnrcStatusIsActive(const QString& status);
 
 // ---- the control
 

@@ -8,6 +8,9 @@
 
 using namespace vorta;
 using namespace vorta::masterdata;
+using registry::parseCnrcDate;
+using registry::rcThirdPartyForm;
+using registry::wilayaCodeFromRc;
 using registry::testing::FakePortal;
 
 namespace {
@@ -211,7 +214,7 @@ TEST(CnrcText, RoutinesOnTheirWorkedCases)
         {"08A184266000", "08A1842660"},           {"08A184266001", "08A1842660-01"},
         {"08c1842660", "08C1842660"},             {"", ""}};
     for (const auto& [in, out] : rcs)
-        EXPECT_EQ(normalizeRcForClient(in), out) << in;
+        EXPECT_EQ(rcThirdPartyForm(in), out) << in;
     EXPECT_EQ(wilayaCodeFromRc("08C18426603616"), "");
     EXPECT_EQ(wilayaCodeFromRc("08A18426603616"), "16");
     EXPECT_EQ(wilayaCodeFromRc("08A1842660/31-02"), "31");

@@ -254,7 +254,7 @@ TEST(WorkbookBatchText, SafeNamesColumnsNifsAndRegisterNumbers)
         {"16 B 0123456 01 02", "16B0123456/01-02"}, {"16B0123456-02", "16B0123456-02"},
         {"16b0123456/31-02", "16B0123456/31-02"}, {" 08a1842660 ", "08A1842660"}};
     for (const auto& [in, out] : rcs)
-        EXPECT_EQ(canonicalRcText(in), out) << in;
+        EXPECT_EQ(rcBatchResultForm(in), out) << in;
 }
 
 TEST(WorkbookBatchText, ResultReadingOfAnswers)

@@ -137,6 +137,106 @@ TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
     }
 }
 
+// A procedure whose body is not written yet fails with its own name, selected or executed, instead of
+// answering one empty row that a report would show as "nothing to report".
+TEST_F(UpdateScriptsTest, AProcedureWithoutItsBodyRefusesToRunAndNamesItself)
+{
+    std::vector<std::pair<QString, int>> stubs; // name, procedure type (1 selectable)
+    {
+        db::Query q(*tr, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES "
+                         "WHERE RDB$PROCEDURE_SOURCE CONTAINING 'PROCEDURE_NON_DISPONIBLE' ORDER BY 1");
+        q.open();
+        while (q.next())
+            stubs.emplace_back(q.value(0).toString(), q.value(1).toInt());
+    }
+    ASSERT_FALSE(stubs.empty());
+    for (const auto& [name, type] : stubs) {
+        SCOPED_TRACE(name.toStdString());
+        const int inputs = db::selectValue(*tr,
+                                           "SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS "
+                                           "WHERE RDB$PROCEDURE_NAME = :P AND RDB$PARAMETER_TYPE = 0",
+                                           {{"P", name}})
+                               .toInt();
+        QStringList nulls;
+        for (int i = 0; i < inputs; ++i)
+            nulls << "NULL";
+        const QString arguments = inputs > 0 ? "(" + nulls.join(", ") + ")" : QString();
+        const QString sql =
+            type == 1 ? "SELECT * FROM " + name + arguments : "EXECUTE PROCEDURE " + name + arguments;
+        try {
+            db::Query q(*tr, sql);
+            q.open();
+            q.next();
+            ADD_FAILURE() << "answered without an error";
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(e.category(), db::ErrorCategory::UserException);
+            EXPECT_TRUE(
+                e.serverMessage().contains(QString::fromUtf8("Procédure %1 non disponible").arg(name)))
+                << e.serverMessage().toStdString();
+        }
+    }
+}
+
+// The register modifications of third parties come with the scripts: in a new company database, and
+// through the update in an older year that lacks them.
+TEST(UpdatePasses, RegisterModificationsComeWithTheScripts)
+{
+    auto has = [](db::Transaction& t, const char* sql, const char* name) {
+        return db::selectValue(t, sql, {{"N", name}}).toInt() == 1;
+    };
+    auto schemaOf = [&](db::Transaction& t) {
+        return std::vector<bool>{
+            has(t, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N",
+                "CLIENTS_MODIFICATIONS"),
+            has(t, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N", "IDX_CLIMODIF_CLIENT"),
+            has(t, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :N",
+                "GEN_CLIENTS_MODIFICATIONS_ID"),
+            has(t,
+                "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CLIENTS' AND "
+                "RDB$FIELD_NAME = :N",
+                "DATE_DERNIERE_MODIF_CNRC")};
+    };
+    const std::vector<bool> all{true, true, true, true};
+
+    QString script = readFile(QDir(test::runtimeDir()).absoluteFilePath("creer_dossier.sql"));
+    {
+        const QString path = QDir(test::tempRoot()).absoluteFilePath("created_only.fdb");
+        auto created = test::createEmptyDatabase(path);
+        db::Transaction tr(*created);
+        db::ScriptRunner(tr).run(script, "creer_dossier.sql");
+        EXPECT_EQ(schemaOf(tr), all);
+        tr.commit();
+        created->disconnect();
+    }
+
+    script.remove(QRegularExpression("CREATE TABLE CLIENTS_MODIFICATIONS \\(.*?\\n\\);",
+                                     QRegularExpression::DotMatchesEverythingOption));
+    script.remove(QRegularExpression("CREATE INDEX IDX_CLIMODIF_CLIENT[^;]*;"));
+    script.remove(QRegularExpression("CREATE SEQUENCE GEN_CLIENTS_MODIFICATIONS_ID;"));
+    script.remove(QRegularExpression("\\n\\s*DATE_DERNIERE_MODIF_CNRC\\s+DATE,"));
+    const QString path = QDir(test::tempRoot()).absoluteFilePath("year_without_modifications.fdb");
+    auto old = test::createEmptyDatabase(path);
+    db::Transaction tr(*old);
+    db::ScriptRunner(tr).run(script, "ancien creer_dossier.sql");
+    tr.commitRetaining();
+    ASSERT_EQ(schemaOf(tr), std::vector<bool>(4, false));
+
+    const UpdateReport report = runUpdateScripts(tr, UpdateScripts::load(test::runtimeDir()));
+    EXPECT_TRUE(report.ok());
+    EXPECT_EQ(schemaOf(tr), all);
+    db::Database fresh;
+    fresh.setParams(test::embeddedParams(test::freshCompanyCopy("modifications_reference")));
+    fresh.connect();
+    {
+        db::Transaction ref(fresh);
+        EXPECT_EQ(columns(tr, "CLIENTS_MODIFICATIONS"), columns(ref, "CLIENTS_MODIFICATIONS"));
+        EXPECT_EQ(columns(tr, "CLIENTS"), columns(ref, "CLIENTS"));
+    }
+    fresh.disconnect();
+    tr.commit();
+    old->disconnect();
+}
+
 // An older fiscal year: no G50_2025 nor activity tables, a settings row with few columns, no managing
 // tax service on the third parties.
 TEST(UpdatePasses, BringAnOlderYearUpToDate)

@@ -1,7 +1,8 @@
 -- Stock objects that every company database carries from its creation, run right after the tables.
--- The stock procedures of the upgrade script read the movement view below; the three procedures at the
+-- The stock procedures of the upgrade script read the movement view below; the two procedures at the
 -- end are called by the entry-reference screens but are not part of the upgrade script, so they come
--- with the database. Nothing here calls a procedure of the upgrade script: this file runs before it.
+-- with the database (the upgrade carries the depot's entry-reference consumption itself). Nothing here
+-- calls a procedure of the upgrade script: this file runs before it.
 
 -- ----------------------------------------------------------------------------------------------------
 -- Every stock movement, one row per document line and depot. On each row exactly one of QTE_INI,
@@ -110,31 +111,6 @@ BEGIN
           FROM SORTIES S
           JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
          WHERE S.DATE_PIECE BETWEEN :D1 AND :D2 AND A.MATIERE <> 1
-         GROUP BY S.ID_ARTICLE, S.F_P, S.GROS, S.REF_ENTREE
-          INTO :ID_ART, :ARTICLE, :MATIERE, :IMPORT, :FP, :GROS, :REF_ENTREE, :QTE, :VALEUR
-    DO BEGIN
-        QTE = COALESCE(QTE, 0);
-        VALEUR = COALESCE(VALEUR, 0);
-        COUT = IIF(QTE <> 0, VALEUR / QTE, 0);
-        SUSPEND;
-    END
-END^
-
-CREATE OR ALTER PROCEDURE CONSOMMATION_DEPOT_REF_ENTREE (DU DATE, AU DATE, ID_MAGAZIN INTEGER)
-RETURNS (
-    ID_ART INTEGER, ARTICLE VARCHAR(128), MATIERE INTEGER, IMPORT INTEGER, FP SMALLINT, GROS SMALLINT,
-    QTE NUMERIC(18,6), COUT NUMERIC(18,2), VALEUR NUMERIC(18,2), REF_ENTREE VARCHAR(12))
-AS
-BEGIN
-    FOR SELECT S.ID_ARTICLE, MAX(A.DESIGNATION), MAX(A.MATIERE), MAX(A.IMPORTATION), S.F_P, S.GROS,
-               S.REF_ENTREE,
-               SUM(CASE WHEN S.NATURE_SORTIE = 5 THEN -CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))
-                        ELSE CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)) END),
-               SUM(CASE WHEN S.NATURE_SORTIE = 5 THEN -COALESCE(S.CONSOMATION, 0)
-                        ELSE COALESCE(S.CONSOMATION, 0) END)
-          FROM SORTIES S
-          JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
-         WHERE S.DATE_PIECE BETWEEN :DU AND :AU AND S.ID_MAGAZIN = :ID_MAGAZIN AND A.MATIERE <> 1
          GROUP BY S.ID_ARTICLE, S.F_P, S.GROS, S.REF_ENTREE
           INTO :ID_ART, :ARTICLE, :MATIERE, :IMPORT, :FP, :GROS, :REF_ENTREE, :QTE, :VALEUR
     DO BEGIN

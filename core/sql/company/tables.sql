@@ -762,6 +762,18 @@ CREATE TABLE CLIENTS (
     CONSTRAINT PK_CLIENTS PRIMARY KEY (ID_CLIENT)
 );
 
+-- The register's modifications of a third party, copied from the portal's answer by the register
+-- lookup (one row per modification, replaced at every lookup); keys from GEN_CLIENTS_MODIFICATIONS_ID.
+CREATE TABLE CLIENTS_MODIFICATIONS (
+    ID                INTEGER NOT NULL,
+    ID_CLIENT         INTEGER NOT NULL,
+    IDX_ORDRE         INTEGER,
+    DATE_MODIFICATION DATE,
+    MOTIF             VARCHAR(250),
+    IMPORTED_AT       TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_CLIENTS_MODIFICATIONS PRIMARY KEY (ID)
+);
+
 -- Articles; the kind is in MATIERE.
 CREATE TABLE ARTICLES (
     ID_ART                 INTEGER NOT NULL,
@@ -1749,6 +1761,7 @@ CREATE INDEX IDX_G50_PERIODE ON G50 (M_T_G50, PERIODE, TYPE_G50);
 CREATE INDEX IDX_G50_2025_PERIODE ON G50_2025 (M_T_G50, MOIS, TYPE_G50);
 CREATE INDEX IDX_AUDIT_LOG_TS ON AUDIT_LOG (EVENT_TS);
 CREATE INDEX IDX_AUDIT_LOG_TABLE ON AUDIT_LOG (TABLE_NAME);
+CREATE INDEX IDX_CLIMODIF_CLIENT ON CLIENTS_MODIFICATIONS (ID_CLIENT);
 
 -- ====================================================================================================
 -- Generators
@@ -1818,9 +1831,13 @@ CREATE SEQUENCE TYPE_AUTRES_ENTREES_ID_TYPE_GEN;
 CREATE SEQUENCE TYPE_AUTRES_SORTIES_ID_TYPE_GEN;
 CREATE SEQUENCE UNITES_ID_UNITE_GEN;
 CREATE SEQUENCE VIR_FONDS_ID_VIR_GEN;
+CREATE SEQUENCE GEN_CLIENTS_MODIFICATIONS_ID;
 
 -- ====================================================================================================
 -- Exceptions raised by the stock checks
 -- ====================================================================================================
 CREATE EXCEPTION RUPTURE_STOCK 'Rupture de stock : le stock de l''article deviendrait négatif.';
 CREATE EXCEPTION STOCK_INSUFISANT 'Stock insuffisant pour cette quantité.';
+-- Raised, with the procedure's own name, by a procedure whose body is not written yet, so that a
+-- report over it fails plainly instead of showing an empty result.
+CREATE EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure non disponible.';

@@ -44,10 +44,36 @@ BEGIN
             QTE        NUMERIC(18,6) NOT NULL)';
 END^
 
+-- The register's modifications of a third party and the date of the last one taken into account,
+-- which older files lacked until the register lookup first needed them.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENTS_MODIFICATIONS')) THEN
+        EXECUTE STATEMENT 'CREATE TABLE CLIENTS_MODIFICATIONS (
+            ID                INTEGER NOT NULL,
+            ID_CLIENT         INTEGER NOT NULL,
+            IDX_ORDRE         INTEGER,
+            DATE_MODIFICATION DATE,
+            MOTIF             VARCHAR(250),
+            IMPORTED_AT       TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+            CONSTRAINT PK_CLIENTS_MODIFICATIONS PRIMARY KEY (ID))';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_CLIENTS_MODIFICATIONS_ID')) THEN
+        EXECUTE STATEMENT 'CREATE SEQUENCE GEN_CLIENTS_MODIFICATIONS_ID';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'CLIENTS' AND RDB$FIELD_NAME = 'DATE_DERNIERE_MODIF_CNRC')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE CLIENTS ADD DATE_DERNIERE_MODIF_CNRC DATE';
+END^
+
 SET TERM ; ^
 -- The new table must be committed before the index block below reads the catalogue again.
 COMMIT;
 SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_CLIMODIF_CLIENT')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_CLIMODIF_CLIENT ON CLIENTS_MODIFICATIONS (ID_CLIENT)';
+END^
 
 -- A sales document number is unique within its kind and depot (the sales entry screen refuses a typed
 -- number already used there). Firebird 3 has no partial index, so the key is an expression that is null

@@ -1,8 +1,19 @@
 -- Every procedure of the upgrade, in name order, as a stub: its final parameters and results and a body
--- that only suspends. Once this pass has run, every procedure exists with the signature the others are
+-- that refuses to run. Once this pass has run, every procedure exists with the signature the others are
 -- compiled against, so the bodies that follow may call each other in any order. Bodies written by later
 -- passes replace these stubs; a procedure whose body is not part of the upgrade yet stays a stub that
--- returns one empty row.
+-- raises PROCEDURE_NON_DISPONIBLE with its own name, so that a report over it fails plainly instead of
+-- showing an empty result as if there were nothing to report. The SUSPEND after it is never reached; it
+-- keeps the stub selectable, as the bodies that select from it are compiled against the stub.
+
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'PROCEDURE_NON_DISPONIBLE')) THEN
+        EXECUTE STATEMENT 'CREATE EXCEPTION PROCEDURE_NON_DISPONIBLE ''Procédure non disponible.''';
+END^
+SET TERM ; ^
+COMMIT;
 
 -- ACHATS_IMP_ART_FOUR
 SET TERM ^ ;
@@ -19,6 +30,7 @@ RETURNS (
     TOTAL_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ACHATS_IMP_ART_FOUR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -38,6 +50,7 @@ RETURNS (
     TOTAL_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ACHATS_LOC_ART_FOUR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -49,6 +62,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ARCHIVES_ID_ARCHIVE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -60,6 +74,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ARTICLES_ID_ART_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -80,6 +95,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure BALANCE_CLIENTS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -100,6 +116,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure BALANCE_FOURNISSEURS_LOC non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -120,6 +137,7 @@ RETURNS (
     STOCK_FINAL NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure BALANCE_STOCK_MENSUEL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -141,6 +159,7 @@ RETURNS (
     STOCK_FINAL NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure BALANCE_STOCK_MENSUEL_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -164,6 +183,7 @@ RETURNS (
     MARGE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure BALANCE_VENTES_MENSUEL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -175,6 +195,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure BC_F_ID_BC_F_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -187,6 +208,7 @@ RETURNS (
     TIMBRE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CALCUL_TIMBRE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -198,6 +220,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CAMION_ID_CAMION_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -219,6 +242,7 @@ RETURNS (
     P100CA NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CAPROD_CACLIENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -230,6 +254,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CATALOGUE_ID_CAT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -241,6 +266,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CAT_PROD_ID_CAT_PROD_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -256,6 +282,7 @@ RETURNS (
     TVA NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CA_TVA non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -267,6 +294,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CHAUFFEURS_ID_CHAUFFEUR_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -282,6 +310,7 @@ RETURNS (
     TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CHIFRRE_AFFAIRES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -297,6 +326,7 @@ RETURNS (
     TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CHIFRRE_AFFAIRES_MOIS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -308,6 +338,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CLIENTS_ID_CLIENT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -325,6 +356,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CLIENTS_TRANCHES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -336,6 +368,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CODE_TAP_ID_TAP_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -347,6 +380,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CODE_TVA_ID_TVA_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -376,6 +410,7 @@ RETURNS (
     ID_MAG INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_ACHATS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -389,6 +424,7 @@ RETURNS (
     CONSOM NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_CONSOM_ANNUEL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -403,6 +439,7 @@ RETURNS (
     CONSOM NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_CONSOM_MOIS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -422,6 +459,7 @@ RETURNS (
     ID_MAG INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_CONS_FACT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -443,6 +481,7 @@ RETURNS (
     CODE_TIERS VARCHAR(12))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_DEPENSES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -462,6 +501,7 @@ RETURNS (
     TIERS VARCHAR(128))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_ENTREE_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -484,6 +524,7 @@ RETURNS (
     CODE_TIERS VARCHAR(12))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_REGL_TIERS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -512,6 +553,7 @@ RETURNS (
     ID_MAG INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_VENTES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -530,6 +572,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPA_VIREMENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -541,6 +584,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure COMPTES_TRESORIE_ID_CPTE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -558,6 +602,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CONSOMMATION non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -580,6 +625,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CONSOMMATION_ALL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -603,6 +649,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CONSOMMATION_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -619,6 +666,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CONSOMMATION_IMPORT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -635,6 +683,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CONSOMMATION_LOCAL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -657,6 +706,7 @@ RETURNS (
     CONS NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure CONS_POD_DIR_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -668,6 +718,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure DEPENSES_ID_DEP_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -679,6 +730,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure DESTINATION_ID_DESTINATION_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -690,6 +742,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure DEVISES_ID_DEVISE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -701,6 +754,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure EMPLACEMENTS_ID_EMPL_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -712,6 +766,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ENTETE_ENTREES_ID_ENT_ENT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -723,6 +778,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ENTETE_SORTIES_ID_ENT_SORT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -734,6 +790,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ENTETE_TRANSFERT_ID_ENTETE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -745,6 +802,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ENTET_BC_F_ID_ENT_BD_F_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -756,6 +814,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ENTREES_ID_ENTREE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -770,6 +829,7 @@ RETURNS (
     STOCK NUMERIC(18,6))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure EN_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -785,6 +845,7 @@ RETURNS (
     STOCK NUMERIC(18,6))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure EN_STOCK_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -812,6 +873,7 @@ RETURNS (
     SERVICE_GESTION VARCHAR(64))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_104 non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -839,6 +901,7 @@ RETURNS (
     SERVICE_GESTION VARCHAR(64))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_104_GROS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -866,6 +929,7 @@ RETURNS (
     SERVICE_GESTION VARCHAR(64))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_104_PART non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -886,6 +950,7 @@ RETURNS (
     ROTATION INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_CREANCES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -906,6 +971,7 @@ RETURNS (
     ROTATION INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_DETTES_LOCALES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -929,6 +995,7 @@ RETURNS (
     ECART NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_DETTE_CREANCES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -945,6 +1012,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_TRESORERIE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -974,6 +1042,7 @@ RETURNS (
     QTE10 NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_VENTES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -988,6 +1057,7 @@ RETURNS (
     TOTAL_FACTURE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FACTURES_MOIS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -999,6 +1069,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FACT_ANT_ID_FACT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1010,6 +1081,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FACT_DD_JOINTE_ID_FACT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1034,6 +1106,7 @@ RETURNS (
     TVA NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FACT_TAUX_TVA non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1045,6 +1118,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FAMILLES_CHARGES_ID_FAM_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1056,6 +1130,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FAMILLES_ID_FAMILLE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1067,6 +1142,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FAMILLES_RECETTES_ID_FAM_REC_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1079,6 +1155,7 @@ RETURNS (
     FAMILLE VARCHAR(128))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FAMILLE_ID_ART non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1108,6 +1185,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FCH_STOCK_DUAU_DPT_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1137,6 +1215,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1166,6 +1245,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1194,6 +1274,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK_DEPOT_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1221,6 +1302,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK_DU_AU non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1249,6 +1331,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK_DU_AU_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1277,6 +1360,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK_DU_AU_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1304,6 +1388,7 @@ RETURNS (
     OPER VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FICHE_DE_STOCK_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1315,6 +1400,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FOURNISSEURS_ID_FOURN_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1326,6 +1412,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure FRAUDEURS_ID_FRAUD_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1337,6 +1424,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure G50_ID_G50_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1357,6 +1445,7 @@ RETURNS (
     CLIENT VARCHAR(128))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INFO_NUM_SERIE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1391,6 +1480,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1411,6 +1501,7 @@ RETURNS (
     MARGES NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRES_MARQUES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1445,6 +1536,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRES_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1479,6 +1571,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRE_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1514,6 +1607,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRE_DEPOT_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1550,6 +1644,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRE_DU_AU non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1587,6 +1682,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRE_DU_AU_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1624,6 +1720,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRE_DU_AU_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1635,6 +1732,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INVENTAIRE_ID_INVENTAIRE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1673,6 +1771,7 @@ RETURNS (
     VALEUR_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure INV_DUAU_DPT_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1684,6 +1783,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure LIGNES_PROFORMA_ID_L_PROF_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1695,6 +1795,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure LIGNES_TRANSFERT_ID_LIGNE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1713,6 +1814,7 @@ RETURNS (
     PRIX NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure LISTE_PRODUIT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1724,6 +1826,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure LST_CHRGS_ID_LST_CHRG_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1735,6 +1838,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MAGAZINS_ID_MAG_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1746,6 +1850,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MARQUES_ID_MARQUE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1758,6 +1863,7 @@ RETURNS (
     DTE DATE)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MAX_DATE_ENTREES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1770,6 +1876,7 @@ RETURNS (
     DTE DATE)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MAX_DATE_SORTIES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1792,6 +1899,7 @@ RETURNS (
     SENS VARCHAR(1))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MOUVEMENTS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1822,6 +1930,7 @@ RETURNS (
     SENS VARCHAR(2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MOUVEMENTS_DU_AU non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1842,6 +1951,7 @@ RETURNS (
     MNT_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MVT_AV_ENTREES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1862,6 +1972,7 @@ RETURNS (
     MNT_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MVT_AV_SORTIES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1882,6 +1993,7 @@ RETURNS (
     MNT_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MVT_ENTREES_IMP non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1903,6 +2015,7 @@ RETURNS (
     MNT_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MVT_ENTREES_LOC non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1924,6 +2037,7 @@ RETURNS (
     MNT_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MVT_ENTREES_PRODUCTION non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1945,6 +2059,7 @@ RETURNS (
     MNT_HT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure MVT_SORTIES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1954,6 +2069,7 @@ SET TERM ^ ;
 CREATE OR ALTER PROCEDURE NETOYER_ENTREES
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NETOYER_ENTREES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1963,6 +2079,7 @@ SET TERM ^ ;
 CREATE OR ALTER PROCEDURE NETOYER_SORTIES
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NETOYER_SORTIES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1974,6 +2091,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NOMENCLATURES_ID_NOM_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1985,6 +2103,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_BC_F non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -1996,6 +2115,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_DEP non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2008,6 +2128,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_DOS_IMPORTATION non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2020,6 +2141,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_ENTET_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2032,6 +2154,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_ENTET_SORTIE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2045,6 +2168,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_ENTET_SORTIE_MAG non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2058,6 +2182,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_ENTET_SORTIE_MAGAZIN non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2069,6 +2194,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_PROFORMA non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2080,6 +2206,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_REC non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2092,6 +2219,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_RGLT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2103,6 +2231,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_SERIES_ID_NUM_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2114,6 +2243,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_TRANSFERT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2125,6 +2255,7 @@ RETURNS (
     NUM INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure NUM_VIR_FONDS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2138,6 +2269,7 @@ RETURNS (
     P_PAMP NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PAMP non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2152,6 +2284,7 @@ RETURNS (
     P_PAMP NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PAMP_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2163,6 +2296,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PARAMETRES_ID_PARAM_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2179,6 +2313,7 @@ RETURNS (
     COUT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure POD_DIR_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2199,6 +2334,7 @@ RETURNS (
     PRIX_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PRODUIT_DISPONIBLE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2220,6 +2356,7 @@ RETURNS (
     PRIX_TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PRODUIT_DISPONIBLE_REF_ENTREE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2241,6 +2378,7 @@ RETURNS (
     QTE NUMERIC(18,6))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PROD_DIR_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2252,6 +2390,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure PROFORMA_ID_PROF_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2268,6 +2407,7 @@ RETURNS (
     COUT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure QTE_POD_DIR_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2292,6 +2432,7 @@ RETURNS (
     MARGE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECAP_FACTURE_VENTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2309,6 +2450,7 @@ RETURNS (
     TOTAL_FACTURE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECAP_FACTURE_VENTE_JOUR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2327,6 +2469,7 @@ RETURNS (
     TOTAL_FACTURE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECAP_VENTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2354,6 +2497,7 @@ RETURNS (
     TOTAL_FACTURE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECAP_VENTES non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2370,6 +2514,7 @@ RETURNS (
     TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECAP_VENTE_TAUX_TVA non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2387,6 +2532,7 @@ RETURNS (
     TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECAP_VENTE_TVA non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2398,6 +2544,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RECETTES_ID_REC_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2409,6 +2556,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure REGLEMENTS_ID_REGLEMENT_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2420,6 +2568,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure REGL_TIERS_ID_REGL_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2441,6 +2590,7 @@ RETURNS (
     TP_OP SMALLINT)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RELEVE_CLIENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2468,6 +2618,7 @@ RETURNS (
     UNITE VARCHAR(64))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RELEVE_CLIENT_DETAIL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2491,6 +2642,7 @@ RETURNS (
     ETAT VARCHAR(16))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RELEVE_COMPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2514,6 +2666,7 @@ RETURNS (
     ETAT VARCHAR(16))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RELEVE_COMPTE_SANS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2535,6 +2688,7 @@ RETURNS (
     TP_OP SMALLINT)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RELEVE_FOURNISSEUR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2560,6 +2714,7 @@ RETURNS (
     UNITE VARCHAR(64))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RELEVE_FOURNISSEUR_DETAIL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2571,6 +2726,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RENUM_CHAUFFEURS_ID_RENUM_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2590,6 +2746,7 @@ RETURNS (
     CAT SMALLINT)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure RORATION non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2604,6 +2761,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure SOLDE_CLIENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2621,6 +2779,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure SOLDE_CLIENT_BON non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2637,6 +2796,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure SOLDE_CLIENT_REGLT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2652,6 +2812,7 @@ RETURNS (
     SOLDE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure SOLDE_CLIENT_SAUF_CETTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2664,6 +2825,7 @@ RETURNS (
     SOLDE_INI NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure SOLDE_INI_TIERS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2675,6 +2837,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure SORTIES_ID_SORTIE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2689,6 +2852,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure STOCK_FAMILLE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2711,6 +2875,7 @@ RETURNS (
     P_PAMP NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure STOCK_NOMENCLATURE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2729,6 +2894,7 @@ RETURNS (
     P_PAMP NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure STOCK_NOMENCLATURE_EMBALLAGE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2747,6 +2913,7 @@ RETURNS (
     P_PAMP NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure STOCK_NOMENCLATURE_MATIERE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2771,6 +2938,7 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure STOCK_NOT_NORMAL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2782,6 +2950,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TAUX_EXTRACTION_ID_TAUX_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2797,6 +2966,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TL_RGLT_CLIENT_SF_CTE_PCE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2812,6 +2982,7 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TL_VTES_CLIENT_SF_CTE_PCE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2826,6 +2997,7 @@ RETURNS (
     DETTES NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_ACHAT_LOCAL non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2839,6 +3011,7 @@ RETURNS (
     DETTES NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_ACHAT_LOCAL_ANT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2851,6 +3024,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_DEPENSES_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2863,6 +3037,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_RECETTES_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2877,6 +3052,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_CLIENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2890,6 +3066,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_CLIENT_ANT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2904,6 +3081,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_CLIENT_BON non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2918,6 +3096,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_CLIENT_RGLT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2932,6 +3111,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_FOURNISSEUR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2945,6 +3125,7 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_FOURNISSEUR_ANT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2957,6 +3138,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_RECETTE_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2969,6 +3151,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_REGLT_REPENSE_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2981,6 +3164,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_SOLDE_INI_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -2995,6 +3179,7 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_VENTES_CLIENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3008,6 +3193,7 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_VENTES_CLIENT_ANT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3021,6 +3207,7 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_VENTES_CLIENT_BON non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3034,6 +3221,7 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_VENTES_CLIENT_RGLT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3046,6 +3234,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_VIR_FOND_DEPENSE_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3058,6 +3247,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TOTAL_VIR_FOND_RECETTE_CPTE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3078,6 +3268,7 @@ RETURNS (
     TAUX NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TVA_AVOIR_PERIODE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3098,6 +3289,7 @@ RETURNS (
     TAUX NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TVA_PERIODE non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3109,6 +3301,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TYPE_AUTRES_ENTREES_ID_TYPE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3120,6 +3313,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure TYPE_AUTRES_SORTIES_ID_TYPE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3135,6 +3329,7 @@ RETURNS (
     TAUX_TVA NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure T_M_P_V non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3146,6 +3341,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure UNITES_ID_UNITE_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3158,6 +3354,7 @@ RETURNS (
     UNITE VARCHAR(64))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure UNITE_ID_ART non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3167,6 +3364,7 @@ SET TERM ^ ;
 CREATE OR ALTER PROCEDURE UPDATE_PAMP
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure UPDATE_PAMP non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3176,6 +3374,7 @@ SET TERM ^ ;
 CREATE OR ALTER PROCEDURE UPT_ENT_SRT_TL_CONS
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure UPT_ENT_SRT_TL_CONS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3199,6 +3398,7 @@ RETURNS (
     VENTES NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTES_MENSUEL_MR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3222,6 +3422,7 @@ RETURNS (
     MARGE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTES_MENSUEL_PRODUIT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3235,6 +3436,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTES_WILAYA non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3250,6 +3452,7 @@ RETURNS (
     MONTANT NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTES_WILAYA_PRODUITS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3269,6 +3472,7 @@ RETURNS (
     QTE NUMERIC(18,6))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTE_CLIENT_PRODUITS non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3287,6 +3491,7 @@ RETURNS (
     MARGE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTE_FAM_PRODUIT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3305,6 +3510,7 @@ RETURNS (
     TOTAL_FACTURE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTE_JOUR non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3324,6 +3530,7 @@ RETURNS (
     MARGE NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTE_PRODUIT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3346,6 +3553,7 @@ RETURNS (
     TTC NUMERIC(18,2))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VENTE_PROD_CLIENT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3361,6 +3569,7 @@ CREATE OR ALTER PROCEDURE VERIFIER_STOCK (
     REF_ENTREE VARCHAR(12))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VERIFIER_STOCK non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3375,6 +3584,7 @@ CREATE OR ALTER PROCEDURE VERIF_FICHE_DE_STOCK_DEPOT (
     REF_ENTREE VARCHAR(12))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VERIF_FICHE_DE_STOCK_DEPOT non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3386,6 +3596,7 @@ RETURNS (
     NEW_VALUE INTEGER)
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VIR_FONDS_ID_VIR_AI non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3402,6 +3613,7 @@ CREATE OR ALTER PROCEDURE VRF_FCH_STK_DPT_DTE_UPD_E (
     REF_ENTREE VARCHAR(12))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VRF_FCH_STK_DPT_DTE_UPD_E non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^
@@ -3418,6 +3630,7 @@ CREATE OR ALTER PROCEDURE VRF_FCH_STK_DPT_DTE_UPTE_S (
     REF_ENTREE VARCHAR(12))
 AS
 BEGIN
+    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure VRF_FCH_STK_DPT_DTE_UPTE_S non disponible dans cette version.';
     SUSPEND;
 END^
 SET TERM ; ^

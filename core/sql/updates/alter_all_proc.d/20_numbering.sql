@@ -855,38 +855,6 @@ BEGIN
 END^
 SET TERM ; ^
 
--- A customer's delivery-note lines by product, by date then note number.
-SET TERM ^ ;
-ALTER PROCEDURE VENTE_PROD_CLIENT (
-    D1 DATE,
-    D2 DATE,
-    ID_CLIENT INTEGER)
-RETURNS (
-    NUM VARCHAR(12),
-    DT DATE,
-    ID_C INTEGER,
-    NOM_CLIENT VARCHAR(128),
-    ID_A INTEGER,
-    NOM_PRODUIT VARCHAR(128),
-    QUANTITE NUMERIC(18,6),
-    P_U NUMERIC(18,2),
-    TTC NUMERIC(18,2))
-AS
-BEGIN
-    FOR SELECT DISTINCT H.NUM_PIECE, H.DATE_PIECE, H.ID_CLIENT, C.DENOMINATION, S.ID_ARTICLE,
-               A.DESIGNATION, CAST(S.QUANTITE AS NUMERIC(18,6)), S.PRIX_UNITAIRE, S.TTC
-          FROM SORTIES S
-          JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
-          LEFT JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT
-          LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
-         WHERE H.NATURE_SORTIE = 2 AND H.ID_CLIENT = :ID_CLIENT AND H.DATE_PIECE BETWEEN :D1 AND :D2
-         ORDER BY H.DATE_PIECE, H.NUM_PIECE
-          INTO :NUM, :DT, :ID_C, :NOM_CLIENT, :ID_A, :NOM_PRODUIT, :QUANTITE, :P_U, :TTC
-    DO
-        SUSPEND;
-END^
-SET TERM ; ^
-
 -- Key procedures: the next value of each table's key generator, for other clients of the database
 -- (the program takes its keys through its datasets).
 SET TERM ^ ;
