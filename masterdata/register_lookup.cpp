@@ -639,10 +639,12 @@ void PortalRegisterClient::updateAll(data::Dataset& clients)
             linkCnrcModifications(clients, root);
             // An answer without a modification date says nothing about it: the stored one stays.
             if (const auto date = parseCnrcDate(cnrcLastModificationDate(root)))
-                db::executeSql(tr,
-                               QStringLiteral("update clients set date_derniere_modif_cnrc = :dt where id_client = :id_client"),
-                               {{QStringLiteral("dt"), *date},
-                                {QStringLiteral("id_client"), clients.field(QStringLiteral("ID_CLIENT")).value()}});
+                db::executeSql(
+                    tr,
+                    QStringLiteral(
+                        "update clients set date_derniere_modif_cnrc = :dt where id_client = :id_client"),
+                    {{QStringLiteral("dt"), *date},
+                     {QStringLiteral("id_client"), clients.field(QStringLiteral("ID_CLIENT")).value()}});
             tr.commitRetaining();
             clients.refresh();
             ++successes;

@@ -87,21 +87,25 @@ QString installationKeyFile(const QString& programFolder)
     } catch (const std::exception&) {
         return older; // unreadable settings: the program's start reports them
     }
-    if (QFileInfo(shared).absoluteFilePath() != QFileInfo(older).absoluteFilePath() && !QFileInfo::exists(shared) &&
-        QFileInfo::exists(older))
+    if (QFileInfo(shared).absoluteFilePath() != QFileInfo(older).absoluteFilePath() &&
+        !QFileInfo::exists(shared) && QFileInfo::exists(older))
         copyOlderKey(older, shared);
     return shared;
 }
 
 QString unreadableKeyMessage(const QString& keyFile)
 {
-    return QStringLiteral("Le mot de passe CNRC enregistre ne peut pas etre lu sur ce poste: la cle %1 n'est pas "
-                          "celle de l'installation. Copiez sur ce poste la cle du poste ou le mot de passe a ete "
-                          "saisi, ou saisissez-le de nouveau dans Parametres CNRC.")
+    return QStringLiteral(
+               "Le mot de passe CNRC enregistre ne peut pas etre lu sur ce poste: la cle %1 n'est pas "
+               "celle de l'installation. Copiez sur ce poste la cle du poste sur lequel le mot de passe "
+               "a ete saisi, ou saisissez-le de nouveau dans Parametres CNRC.")
         .arg(QDir::toNativeSeparators(keyFile));
 }
 
-PasswordProtector::PasswordProtector(const QString& keyFile) : m_keyFile(keyFile), m_key(readOrCreateKey(keyFile)) {}
+PasswordProtector::PasswordProtector(const QString& keyFile)
+    : m_keyFile(keyFile), m_key(readOrCreateKey(keyFile))
+{
+}
 
 bool PasswordProtector::isProtected(const QString& stored)
 {
@@ -165,9 +169,11 @@ void ensureCnrcSettingsTable(db::Transaction& tr)
     const QVariant table = db::selectValue(
         tr, QStringLiteral("select rdb$relation_name from rdb$relations where rdb$relation_name = 'CNRC_PARAMETRES'"));
     if (!table.isValid() || table.isNull()) {
-        db::executeSql(tr, QStringLiteral("create table CNRC_PARAMETRES (ID integer not null, LOGIN_URL varchar(255), "
-                                          "USER_NAME varchar(128), USER_PASSWORD varchar(255), RC_BLOC1_WILAYA smallint "
-                                          "default 1, NIF_URL varchar(255), constraint PK_CNRC_PARAMETRES primary key (ID))"));
+        db::executeSql(
+            tr, QStringLiteral(
+                    "create table CNRC_PARAMETRES (ID integer not null, LOGIN_URL varchar(255), "
+                    "USER_NAME varchar(128), USER_PASSWORD varchar(255), RC_BLOC1_WILAYA smallint "
+                    "default 1, NIF_URL varchar(255), constraint PK_CNRC_PARAMETRES primary key (ID))"));
         tr.commitRetaining();
         return;
     }
@@ -179,8 +185,9 @@ void ensureCnrcSettingsTable(db::Transaction& tr)
         tr.commitRetaining();
     }
     const QVariant nif = db::selectValue(
-        tr, QStringLiteral("select rdb$field_name from rdb$relation_fields where rdb$relation_name = 'CNRC_PARAMETRES' "
-                           "and rdb$field_name = 'NIF_URL'"));
+        tr, QStringLiteral(
+                "select rdb$field_name from rdb$relation_fields where rdb$relation_name = 'CNRC_PARAMETRES' "
+                "and rdb$field_name = 'NIF_URL'"));
     if (!nif.isValid() || nif.isNull()) {
         db::executeSql(tr, QStringLiteral("alter table CNRC_PARAMETRES add NIF_URL varchar(255)"));
         tr.commitRetaining();
@@ -204,8 +211,9 @@ CnrcSettingsLoad loadCnrcSettings(db::Database* list, db::Transaction* tr, const
         if (!tr->isActive())
             tr->start();
         ensureCnrcSettingsTable(*tr);
-        db::Query q(*tr, QStringLiteral("select login_url, user_name, user_password, rc_bloc1_wilaya, nif_url from "
-                                        "cnrc_parametres where id = 1"));
+        db::Query q(
+            *tr, QStringLiteral("select login_url, user_name, user_password, rc_bloc1_wilaya, nif_url from "
+                                "cnrc_parametres where id = 1"));
         q.open();
         bool found = false;
         bool keyRefused = false;
@@ -250,15 +258,18 @@ void saveCnrcSettings(db::Transaction& tr, const CnrcSettings& s, const Password
     if (!id.isValid() || id.isNull())
         db::executeSql(tr,
                        QStringLiteral("insert into cnrc_parametres (id, login_url, user_name, user_password, "
-                                      "rc_bloc1_wilaya, nif_url) values (1, :login_url, :user_name, :user_password, :rc_bloc1_wilaya, "
+                                      "rc_bloc1_wilaya, nif_url) values (1, :login_url, :user_name, "
+                                      ":user_password, :rc_bloc1_wilaya, "
                                       ":nif_url)"),
                        params);
     else
-        db::executeSql(tr,
-                       QStringLiteral("update cnrc_parametres set login_url = :login_url, user_name = :user_name, "
-                                      "user_password = :user_password, rc_bloc1_wilaya = :rc_bloc1_wilaya, nif_url = :nif_url "
-                                      "where id = 1"),
-                       params);
+        db::executeSql(
+            tr,
+            QStringLiteral(
+                "update cnrc_parametres set login_url = :login_url, user_name = :user_name, "
+                "user_password = :user_password, rc_bloc1_wilaya = :rc_bloc1_wilaya, nif_url = :nif_url "
+                "where id = 1"),
+            params);
     tr.commitRetaining();
 }
 
@@ -270,7 +281,8 @@ QString loadNifServiceAddress(db::Database* list, db::Transaction* tr)
         if (!tr->isActive())
             tr->start();
         ensureCnrcSettingsTable(*tr);
-        const QVariant v = db::selectValue(*tr, QStringLiteral("select nif_url from cnrc_parametres where id = 1"));
+        const QVariant v =
+            db::selectValue(*tr, QStringLiteral("select nif_url from cnrc_parametres where id = 1"));
         return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
     } catch (const std::exception&) {
         return {};

@@ -136,13 +136,15 @@ void HttpSession::checkAddress(const QString& url) const
     if (!originOf(m_heldTo, held))
         throw AddressRefused(QStringLiteral("Adresse du portail illisible: %1").arg(m_heldTo));
     if (!originOf(url, target))
-        throw AddressRefused(QStringLiteral("Adresse refusee: %1 n'est pas une adresse du portail configure (%2). "
-                                            "Rien n'y a ete envoye.")
-                                 .arg(url, held.text()));
+        throw AddressRefused(
+            QStringLiteral("Adresse refusee: %1 n'est pas une adresse du portail configure (%2). "
+                           "Rien n'y a ete envoye.")
+                .arg(url, held.text()));
     if (target.scheme != held.scheme)
-        throw AddressRefused(QStringLiteral("Adresse refusee: %1 n'est pas en %2 comme le portail configure (%3). "
-                                            "Rien n'y a ete envoye.")
-                                 .arg(url, held.scheme.toUpper(), held.text()));
+        throw AddressRefused(
+            QStringLiteral("Adresse refusee: %1 n'est pas en %2 comme le portail configure (%3). "
+                           "Rien n'y a ete envoye.")
+                .arg(url, held.scheme.toUpper(), held.text()));
     if (!(target == held))
         throw AddressRefused(QStringLiteral("Adresse refusee: %1 n'est pas sur le portail configure (%2). "
                                             "Rien n'y a ete envoye.")
@@ -173,7 +175,8 @@ HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody
         if (next.isEmpty() || !isRedirect(r.status))
             return r;
         if (hop >= kMaxRedirects)
-            throw HttpError(QStringLiteral("Trop de redirections depuis %1 (plus de %2).").arg(url).arg(kMaxRedirects));
+            throw HttpError(
+                QStringLiteral("Trop de redirections depuis %1 (plus de %2).").arg(url).arg(kMaxRedirects));
         // As browsers do: a 303, and a 301 or 302 after a form post, continue with a plain GET.
         if (r.status == 303 || ((r.status == 301 || r.status == 302) && body))
             body = nullptr;
@@ -181,8 +184,8 @@ HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody
     }
 }
 
-HttpResponse HttpSession::performOnce(const QString& url, const QByteArray* postBody, const QByteArray& contentType,
-                                      QString& redirectTo)
+HttpResponse HttpSession::performOnce(const QString& url, const QByteArray* postBody,
+                                      const QByteArray& contentType, QString& redirectTo)
 {
     CURL* curl = static_cast<CURL*>(m_curl);
     Transfer t;

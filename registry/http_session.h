@@ -1,8 +1,9 @@
 #pragma once
 // One HTTP conversation over libcurl: cookies kept in memory, redirects followed one by one (each
-// target checked before anything is sent to it), certificate and host-name checks always on (a CA file may be added, never the checks turned off), only http and
-// https, bounded connection and response times, and a bounded body so that a hostile or broken
-// server can neither hang the caller nor fill its memory. Calls are synchronous.
+// target checked before anything is sent to it), certificate and host-name checks always on (a CA file may be
+// added, never the checks turned off), only http and https, bounded connection and response times, and a
+// bounded body so that a hostile or broken server can neither hang the caller nor fill its memory. Calls are
+// synchronous.
 #include <QByteArray>
 #include <QList>
 #include <QPair>

@@ -127,7 +127,8 @@ QString cellRefusal(int row, int column, const QVariant& value)
 {
     using excel::WorkbookWriter;
     if (row >= WorkbookWriter::kMaxRows)
-        return QStringLiteral("la ligne depasse la limite de %1 lignes d'un classeur").arg(WorkbookWriter::kMaxRows);
+        return QStringLiteral("la ligne depasse la limite de %1 lignes d'un classeur")
+            .arg(WorkbookWriter::kMaxRows);
     if (column >= WorkbookWriter::kMaxColumns)
         return QStringLiteral("la cellule %1 depasse la limite de %2 colonnes d'un classeur")
             .arg(excel::cellName(row, column))
@@ -220,9 +221,10 @@ public:
         if (std::uncaught_exceptions() <= m_exceptions || m_out.closed())
             return;
         try {
-            say(m_hooks, QStringLiteral("Traitement arrete par une erreur a la ligne %1. Les resultats obtenus sont "
-                                        "enregistres; les lignes suivantes sont copiees sans resultat.")
-                             .arg(m_row));
+            say(m_hooks,
+                QStringLiteral("Traitement arrete par une erreur a la ligne %1. Les resultats obtenus sont "
+                               "enregistres; les lignes suivantes sont copiees sans resultat.")
+                    .arg(m_row));
             m_out.close();
         } catch (...) {
             // The error being raised is the one the caller shows; the result is then missing.

@@ -305,12 +305,15 @@ TEST_F(RegisterLookup, CompanyFileIdentityProposesFilledFieldsTooAndLinksNothing
 TEST_F(RegisterLookup, BulkUpdateKeepsTheStoredDateWhenTheAnswerHasNone)
 {
     savePortalAccount();
-    exec("UPDATE CLIENTS SET REF_RC = '08A1842660', DATE_DERNIERE_MODIF_CNRC = '2020-06-30' WHERE CODE = 'C0002'");
+    exec("UPDATE CLIENTS SET REF_RC = '08A1842660', DATE_DERNIERE_MODIF_CNRC = '2020-06-30' WHERE CODE = "
+         "'C0002'");
     dm->TR_VORTA.commitRetaining();
     PortalRegisterClient client(env);
     data::Dataset& clients = openClients(1);
     client.updateAll(clients);
-    EXPECT_TRUE(ui.messages.last().contains("Mis a jour avec succes : 1\r\n")) << ui.messages.last().toStdString();
+    EXPECT_TRUE(ui.messages.last().contains("Mis a jour avec succes : 1\r\n"))
+        << ui.messages.last().toStdString();
     EXPECT_EQ(links(2), 1);
-    EXPECT_EQ(value("select date_derniere_modif_cnrc from clients where id_client = 2").toDate(), QDate(2020, 6, 30));
+    EXPECT_EQ(value("select date_derniere_modif_cnrc from clients where id_client = 2").toDate(),
+              QDate(2020, 6, 30));
 }

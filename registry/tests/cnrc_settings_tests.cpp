@@ -127,7 +127,8 @@ TEST(PortalPassword, OneKeyForEveryWorkstationOfTheInstallation)
     // An installation from before: its key beside the program of the workstation that saved the password.
     QTemporaryDir olderShared;
     ListDatabase olderDb("cnrc_key_older");
-    saveCnrcSettings(olderDb.tr, {url, "agent", " ancien "}, PasswordProtector(older.filePath(kPortalKeyFileName)));
+    saveCnrcSettings(olderDb.tr, {url, "agent", " ancien "},
+                     PasswordProtector(older.filePath(kPortalKeyFileName)));
 
     struct Case
     {
@@ -138,7 +139,8 @@ TEST(PortalPassword, OneKeyForEveryWorkstationOfTheInstallation)
     } cases[] = {
         {"another workstation", db, workstation(second, shared.path()), " secret "},
         {"the one that saved it", db, first.path(), " secret "},
-        {"the older key moved to the shared folder", olderDb, workstation(older, olderShared.path()), " ancien "},
+        {"the older key moved to the shared folder", olderDb, workstation(older, olderShared.path()),
+         " ancien "},
         {"a workstation outside the installation", db, workstation(alone, {}), ""},
     };
     for (const Case& c : cases) {
@@ -151,7 +153,8 @@ TEST(PortalPassword, OneKeyForEveryWorkstationOfTheInstallation)
         } else {
             EXPECT_FALSE(load.ok);
             EXPECT_EQ(load.message, unreadableKeyMessage(keyFile));
-            EXPECT_TRUE(load.message.startsWith("Le mot de passe CNRC enregistre ne peut pas etre lu sur ce poste: "));
+            EXPECT_TRUE(load.message.startsWith(
+                "Le mot de passe CNRC enregistre ne peut pas etre lu sur ce poste: "));
         }
     }
     EXPECT_TRUE(QFileInfo::exists(QDir(olderShared.path()).filePath(kPortalKeyFileName)));

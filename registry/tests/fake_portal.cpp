@@ -243,7 +243,8 @@ FakeNifPage::FakeNifPage()
                          "</TABLE></body></html>";
         } else if (nif == "444") {
             // A name longer than a workbook cell can hold.
-            reply.body = "<html><body><table><tr><td>444</td><td>" + QByteArray(40000, 'N') + "</td></tr></table></body></html>";
+            reply.body = "<html><body><table><tr><td>444</td><td>" + QByteArray(40000, 'N') +
+                         "</td></tr></table></body></html>";
         } else if (nif == "000216098765432") {
             reply.body = "<html><body><table><tr><td>000216098765432</td><td> <b> </b> </td></tr></table></body></html>";
         } else {

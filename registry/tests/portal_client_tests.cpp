@@ -288,7 +288,8 @@ namespace {
 // empty), and its answer to the post is a redirect to `redirect` when one is given.
 FakeReply hostileLogin(const FakeRequest& r, bool https, const QString& action, const QString& redirect)
 {
-    const QByteArray self = (https ? "https://" : "http://") + r.headers.value("host") + "/fr/web/sidjilcom/login";
+    const QByteArray self =
+        (https ? "https://" : "http://") + r.headers.value("host") + "/fr/web/sidjilcom/login";
     FakeReply reply;
     if (r.method == "POST") {
         if (!redirect.isEmpty() && r.path() == "/fr/web/sidjilcom/login") {
@@ -304,8 +305,8 @@ FakeReply hostileLogin(const FakeRequest& r, bool https, const QString& action, 
     QByteArray hidden;
     for (const char* name : {"formDate", "saveLastPath", "redirect", "doActionAfterLogin"})
         hidden += "<input name=\"" + prefix + name + "\" type=\"hidden\" value=\"1\" />";
-    reply.body = "<html><body><form action=\"" + (action.isEmpty() ? self : action.toUtf8()) + "\" id=\"" + prefix +
-                 "loginForm\" method=\"post\">" + hidden + "</form></body></html>";
+    reply.body = "<html><body><form action=\"" + (action.isEmpty() ? self : action.toUtf8()) + "\" id=\"" +
+                 prefix + "loginForm\" method=\"post\">" + hidden + "</form></body></html>";
     return reply;
 }
 
@@ -336,8 +337,9 @@ TEST(PortalSessionHold, ThePasswordNeverLeavesTheConfiguredPortal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeHttpServer portal([&c](const FakeRequest& r) { return hostileLogin(r, c.https, c.action, c.redirect); },
-                              c.https ? dir.filePath("cert.pem") : QString(), c.https ? dir.filePath("key.pem") : QString());
+        FakeHttpServer portal(
+            [&c](const FakeRequest& r) { return hostileLogin(r, c.https, c.action, c.redirect); },
+            c.https ? dir.filePath("cert.pem") : QString(), c.https ? dir.filePath("key.pem") : QString());
         PortalClient client;
         client.http().setCaFile(dir.filePath("cert.pem"));
         const QString loginUrl = portal.baseUrl() + "/fr/web/sidjilcom/login";

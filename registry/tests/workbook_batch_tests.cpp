@@ -318,7 +318,8 @@ struct NifRun
     {
         NifServiceOptions service;
         service.address = page.url();
-        processNifWorkbook(o, [&](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
+        processNifWorkbook(
+            o, [&](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
     }
     excel::Sheet result() const { return *excel::WorkbookReader(o.output).sheet(0); }
 };
@@ -334,7 +335,8 @@ TEST(WorkbookBatchOutput, ARowTheWorkbookCannotHoldIsLeftOutWithANote)
     EXPECT_EQ(cell(s, 4, 1), ""); // left out whole
     EXPECT_EQ(cell(s, 5, 1), "Atlas");
     EXPECT_EQ(cell(s, 5, 5), "SARL ATLAS & FILS");
-    EXPECT_TRUE(run.log.contains("Ligne 4 ignoree dans le resultat: le texte de la cellule E4 depasse 32767 caracteres."))
+    EXPECT_TRUE(run.log.contains(
+        "Ligne 4 ignoree dans le resultat: le texte de la cellule E4 depasse 32767 caracteres."))
         << run.log.join('\n').toStdString();
     EXPECT_TRUE(run.log.last().startsWith("Termine: "));
 }
@@ -342,7 +344,8 @@ TEST(WorkbookBatchOutput, ARowTheWorkbookCannotHoldIsLeftOutWithANote)
 // A run that an error ends keeps the results it had: the rows done with them, the others copied.
 TEST(WorkbookBatchOutput, ARunEndedByAnErrorKeepsItsResults)
 {
-    NifRun run(QList<QStringList>{{"Atlas", "000116012345678"}, {"Inconnu", "999"}, {"Apres", "000116012345678"}});
+    NifRun run(
+        QList<QStringList>{{"Atlas", "000116012345678"}, {"Inconnu", "999"}, {"Apres", "000116012345678"}});
     run.hooks.pause = [&](int) {
         if (run.log.contains("Ligne 5: 999"))
             throw std::runtime_error("fenetre fermee");
@@ -363,7 +366,8 @@ TEST(WorkbookBatchOutput, AnEarlierResultStaysUntilTheNewOneIsComplete)
     NifRun earlier(QList<QStringList>{{"Atlas", "000116012345678"}});
     earlier.run();
     ASSERT_EQ(cell(earlier.result(), 4, 3), "OUI");
-    NifRun failing(QList<QStringList>{{"Atlas", "000116012345678"}}, {"Nom", "Autre"}); // no NIF column: the run cannot start
+    NifRun failing(QList<QStringList>{{"Atlas", "000116012345678"}},
+                   {"Nom", "Autre"}); // no NIF column: the run cannot start
     failing.o.output = earlier.o.output;
     EXPECT_THROW(failing.run(), RegistryError);
     EXPECT_EQ(cell(earlier.result(), 4, 3), "OUI");
@@ -373,7 +377,8 @@ TEST(WorkbookBatchOutput, AnEarlierResultStaysUntilTheNewOneIsComplete)
     rc.output = earlier.o.output;
     rc.rcColumn = 0;
     rc.today = QDate(2025, 3, 14);
-    EXPECT_THROW(processRcWorkbook(rc, WilayaAliases(), [](const QString&) { return PortalSearchResult{}; }, {}),
-                 RegistryError);
+    EXPECT_THROW(
+        processRcWorkbook(rc, WilayaAliases(), [](const QString&) { return PortalSearchResult{}; }, {}),
+        RegistryError);
     EXPECT_EQ(cell(earlier.result(), 4, 3), "OUI");
 }

@@ -211,11 +211,12 @@ void TCNRC_PARAMETRES_FRM::btnValiderClick()
         return;
     try {
         PasswordProtector protector(m_env.keyFile);
-        saveCnrcSettings(*m_env.listTr,
-                         {edtLoginUrl->text(), edtUser->text(), edtPassword->text(),
-                          rgBloc1Secondaire->isChecked() ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya,
-                          edtNifUrl->text()},
-                         protector);
+        saveCnrcSettings(
+            *m_env.listTr,
+            {edtLoginUrl->text(), edtUser->text(), edtPassword->text(),
+             rgBloc1Secondaire->isChecked() ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya,
+             edtNifUrl->text()},
+            protector);
     } catch (const std::exception& e) {
         m_env.ui->warn(QString::fromStdString(e.what()));
         return;

@@ -209,7 +209,8 @@ TEST(CheckScreens, OneEnterRunsOneCheck)
     const auto searches = setup.portal.requests();
     EXPECT_EQ(std::count_if(searches.begin(), searches.end(),
                             [](const auto& r) {
-                                return r.method == "POST" && r.path() == "/fr/group/sidjilcom/repertoire-des-commercants";
+                                return r.method == "POST" &&
+                                       r.path() == "/fr/group/sidjilcom/repertoire-des-commercants";
                             }),
               1);
     EXPECT_TRUE(rc.memResult->toPlainText().contains("CNRC_TROUVE : OUI"));
