@@ -167,7 +167,7 @@ ReplacingFile::ReplacingFile(const QString& target, Temporary temporary) : d(std
         d->finished = true;
         throw FileWriteError(target, QStringLiteral("un dossier porte déjà ce nom"), false, false);
     }
-    struct stat folderStat{};
+    struct stat folderStat = {};
     const int err = ::stat(encoded(d->folder).constData(), &folderStat) != 0 ? errno
                     : !S_ISDIR(folderStat.st_mode)                            ? ENOTDIR
                                                                               : 0;
@@ -175,7 +175,7 @@ ReplacingFile::ReplacingFile(const QString& target, Temporary temporary) : d(std
         d->finished = true;
         throw FileWriteError(target, fileErrorReason(err, d->folder), false, false);
     }
-    struct stat targetStat{};
+    struct stat targetStat = {};
     const bool replacing = ::stat(encoded(target).constData(), &targetStat) == 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString candidate =
