@@ -169,8 +169,8 @@ ReplacingFile::ReplacingFile(const QString& target, Temporary temporary) : d(std
     }
     struct stat folderStat = {};
     const int err = ::stat(encoded(d->folder).constData(), &folderStat) != 0 ? errno
-                    : !S_ISDIR(folderStat.st_mode)                            ? ENOTDIR
-                                                                              : 0;
+                    : !S_ISDIR(folderStat.st_mode)                           ? ENOTDIR
+                                                                             : 0;
     if (err != 0) {
         d->finished = true;
         throw FileWriteError(target, fileErrorReason(err, d->folder), false, false);
@@ -241,7 +241,8 @@ QIODevice& ReplacingFile::device()
 void ReplacingFile::commit()
 {
     if (d->finished)
-        throw FileWriteError(d->target, QStringLiteral("le fichier est déjà fermé"), false, d->targetExists());
+        throw FileWriteError(d->target, QStringLiteral("le fichier est déjà fermé"), false,
+                             d->targetExists());
     const QByteArray temp = encoded(d->temp);
     if (d->file) {
         CheckedFile& f = *d->file;
@@ -298,9 +299,9 @@ void copyFileWhole(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw FileWriteError(target,
-                             QStringLiteral("lecture impossible de « %1 » (%2)").arg(shown(source), in.errorString()),
-                             false, QFileInfo::exists(target));
+        throw FileWriteError(
+            target, QStringLiteral("lecture impossible de « %1 » (%2)").arg(shown(source), in.errorString()),
+            false, QFileInfo::exists(target));
     ReplacingFile out(target);
     QIODevice& device = out.device();
     QByteArray block(1 << 20, Qt::Uninitialized);
