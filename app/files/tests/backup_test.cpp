@@ -415,12 +415,13 @@ TEST_P(FailedBackups, KeepTheEarlierBackupWhole)
     ASSERT_FALSE(ui.messages.isEmpty());
     for (const QString& m : ui.messages)
         EXPECT_FALSE(m.contains("succ")) << m.toStdString();
-    if (c.kind == FailedBackup::Automatic)
+    if (c.kind == FailedBackup::Automatic) {
         EXPECT_EQ(ui.messages.last(),
                   QString::fromUtf8("Il y'a un problème avec la sauvegarde automatique...!"));
-    else if (c.fault == FailedBackup::DiskFull)
+    } else if (c.fault == FailedBackup::DiskFull) {
         EXPECT_TRUE(ui.messages.join('\n').contains("le disque est plein"))
             << ui.messages.join('\n').toStdString();
+    }
     const std::map<QString, QByteArray> after = filesUnder(kept);
     EXPECT_EQ(after.size(), before.size());
     for (const auto& [name, bytes] : before) {
