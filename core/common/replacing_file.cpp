@@ -167,15 +167,15 @@ ReplacingFile::ReplacingFile(const QString& target, Temporary temporary) : d(std
         d->finished = true;
         throw FileWriteError(target, QStringLiteral("un dossier porte déjà ce nom"), false, false);
     }
-    struct stat folderStat{};
+    struct stat folderStat = {};
     const int err = ::stat(encoded(d->folder).constData(), &folderStat) != 0 ? errno
-                    : !S_ISDIR(folderStat.st_mode)                            ? ENOTDIR
-                                                                              : 0;
+                    : !S_ISDIR(folderStat.st_mode)                           ? ENOTDIR
+                                                                             : 0;
     if (err != 0) {
         d->finished = true;
         throw FileWriteError(target, fileErrorReason(err, d->folder), false, false);
     }
-    struct stat targetStat{};
+    struct stat targetStat = {};
     const bool replacing = ::stat(encoded(target).constData(), &targetStat) == 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString candidate =
@@ -241,7 +241,8 @@ QIODevice& ReplacingFile::device()
 void ReplacingFile::commit()
 {
     if (d->finished)
-        throw FileWriteError(d->target, QStringLiteral("le fichier est déjà fermé"), false, d->targetExists());
+        throw FileWriteError(d->target, QStringLiteral("le fichier est déjà fermé"), false,
+                             d->targetExists());
     const QByteArray temp = encoded(d->temp);
     if (d->file) {
         CheckedFile& f = *d->file;
@@ -298,9 +299,9 @@ void copyFileWhole(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw FileWriteError(target,
-                             QStringLiteral("lecture impossible de « %1 » (%2)").arg(shown(source), in.errorString()),
-                             false, QFileInfo::exists(target));
+        throw FileWriteError(
+            target, QStringLiteral("lecture impossible de « %1 » (%2)").arg(shown(source), in.errorString()),
+            false, QFileInfo::exists(target));
     ReplacingFile out(target);
     QIODevice& device = out.device();
     QByteArray block(1 << 20, Qt::Uninitialized);

@@ -239,8 +239,9 @@ namespace {
 
 QString refusal(const QString& database, const QString& why)
 {
-    return QStringLiteral("Restauration refusée : la base %1 %2. Faites fermer ce dossier sur tous les postes "
-                          "puis recommencez ; la base n'a pas été modifiée.")
+    return QStringLiteral(
+               "Restauration refusée : la base %1 %2. Faites fermer ce dossier sur tous les postes "
+               "puis recommencez ; la base n'a pas été modifiée.")
         .arg(database, why);
 }
 
@@ -265,9 +266,10 @@ bool Services::requireNoOtherAttachment(const QString& database)
         // is open to no one through it. Any other failure leaves the question open: no replacing.
         if (e.category() == ErrorCategory::NotFound)
             return false;
-        throw DatabaseError(ErrorCategory::LockConflict,
-                            refusal(database, QStringLiteral("n'a pas pu être examinée (%1)")
-                                                  .arg(e.serverMessage().trimmed())));
+        throw DatabaseError(
+            ErrorCategory::LockConflict,
+            refusal(database,
+                    QStringLiteral("n'a pas pu être examinée (%1)").arg(e.serverMessage().trimmed())));
     }
     if (others > 0)
         throw DatabaseError(ErrorCategory::LockConflict, refusal(database, openedBy(others)));
@@ -296,7 +298,8 @@ void Services::restore(const QString& backupFile, const QString& database, int p
                             QStringLiteral("Le fichier de sauvegarde %1 est introuvable.").arg(backupFile));
     // Work committed by another attachment after the swap would go to the file given way and be lost
     // with it: the restore waits for everybody to leave.
-    const bool attachable = (!isLocal(m_server) || QFileInfo::exists(database)) && requireNoOtherAttachment(database);
+    const bool attachable =
+        (!isLocal(m_server) || QFileInfo::exists(database)) && requireNoOtherAttachment(database);
     const QString temp = database + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
                          QStringLiteral(".tmp");
     try {

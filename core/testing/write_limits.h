@@ -51,7 +51,7 @@ public:
 
     qint64 available() const
     {
-        struct statvfs s{};
+        struct statvfs s = {};
         if (::statvfs(QFile::encodeName(m_folder).constData(), &s) != 0)
             return -1;
         return qint64(s.f_bavail) * qint64(s.f_frsize);

@@ -193,8 +193,8 @@ TEST_F(Backups, ARestoreWhileAnotherWorkstationHasTheYearOpenIsRefusedAndItsWork
     ui.confirmAnswers = {true};
     EXPECT_EQ(backups.restoreYear(s, "2025", backupFolder()), Result::Failed);
     ASSERT_FALSE(ui.messages.isEmpty());
-    EXPECT_TRUE(ui.messages.last().contains(QString::fromUtf8("Restauration refusée : la base %1 est encore ouverte")
-                                                .arg(path)))
+    EXPECT_TRUE(ui.messages.last().contains(
+        QString::fromUtf8("Restauration refusée : la base %1 est encore ouverte").arg(path)))
         << ui.messages.last().toStdString();
     EXPECT_TRUE(dm->VORTA.isConnected());
     {
@@ -415,10 +415,13 @@ TEST_P(FailedBackups, KeepTheEarlierBackupWhole)
     ASSERT_FALSE(ui.messages.isEmpty());
     for (const QString& m : ui.messages)
         EXPECT_FALSE(m.contains("succ")) << m.toStdString();
-    if (c.kind == FailedBackup::Automatic)
-        EXPECT_EQ(ui.messages.last(), QString::fromUtf8("Il y'a un problème avec la sauvegarde automatique...!"));
-    else if (c.fault == FailedBackup::DiskFull)
-        EXPECT_TRUE(ui.messages.join('\n').contains("le disque est plein")) << ui.messages.join('\n').toStdString();
+    if (c.kind == FailedBackup::Automatic) {
+        EXPECT_EQ(ui.messages.last(),
+                  QString::fromUtf8("Il y'a un problème avec la sauvegarde automatique...!"));
+    } else if (c.fault == FailedBackup::DiskFull) {
+        EXPECT_TRUE(ui.messages.join('\n').contains("le disque est plein"))
+            << ui.messages.join('\n').toStdString();
+    }
     const std::map<QString, QByteArray> after = filesUnder(kept);
     EXPECT_EQ(after.size(), before.size());
     for (const auto& [name, bytes] : before) {
@@ -435,11 +438,11 @@ TEST_P(FailedBackups, KeepTheEarlierBackupWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Backups, FailedBackups,
-    ::testing::Values(FailedBackup{"AutomaticOnAFullDisk", FailedBackup::Automatic, FailedBackup::DiskFull},
-                      FailedBackup{"AutomaticOfAMissingDatabase", FailedBackup::Automatic,
-                                   FailedBackup::DatabaseMissing},
-                      FailedBackup{"OneYearReplacedOnAFullDisk", FailedBackup::OneYear, FailedBackup::DiskFull},
-                      FailedBackup{"OneYearReplacedWithoutItsWorkingPlace", FailedBackup::OneYear,
-                                   FailedBackup::WorkingPlaceTaken},
-                      FailedBackup{"AllFilesOnAFullDisk", FailedBackup::AllFiles, FailedBackup::DiskFull}),
+    ::testing::Values(
+        FailedBackup{"AutomaticOnAFullDisk", FailedBackup::Automatic, FailedBackup::DiskFull},
+        FailedBackup{"AutomaticOfAMissingDatabase", FailedBackup::Automatic, FailedBackup::DatabaseMissing},
+        FailedBackup{"OneYearReplacedOnAFullDisk", FailedBackup::OneYear, FailedBackup::DiskFull},
+        FailedBackup{"OneYearReplacedWithoutItsWorkingPlace", FailedBackup::OneYear,
+                     FailedBackup::WorkingPlaceTaken},
+        FailedBackup{"AllFilesOnAFullDisk", FailedBackup::AllFiles, FailedBackup::DiskFull}),
     [](const ::testing::TestParamInfo<FailedBackup>& info) { return std::string(info.param.name); });

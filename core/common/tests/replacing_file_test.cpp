@@ -146,8 +146,9 @@ TEST_F(ReplacingFiles, AFolderThatTakesNoFileIsToldBeforeAnythingIsWritten)
                  "Aucun fichier n'a été écrit.")
              .arg(path("fichier/a.pdf"), path("fichier"))},
         {"a folder of that name", path("dossier.pdf"),
-         QString("Écriture impossible du fichier « %1 » : un dossier porte déjà ce nom. Aucun fichier n'a été "
-                 "écrit.")
+         QString(
+             "Écriture impossible du fichier « %1 » : un dossier porte déjà ce nom. Aucun fichier n'a été "
+             "écrit.")
              .arg(path("dossier.pdf"))},
     };
     for (const Case& c : cases) {
@@ -188,7 +189,8 @@ TEST_F(ReplacingFiles, AFullDiskIsToldAndLeavesNeitherAPartialFileNorAHole)
                  out.device().write(block);
              out.commit();
          }},
-        {"a whole copy", [&] {
+        {"a whole copy",
+         [&] {
              const QString big = path("gros.bin");
              writeFile(big, QByteArray(200 * 1024, 'c'));
              copyFileWhole(big, target);

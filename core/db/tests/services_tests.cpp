@@ -148,11 +148,12 @@ TEST(Services, ARestoreOverADatabaseSomeoneHasOpenIsRefusedAndTheirWorkKept)
         ADD_FAILURE() << "restored under an open attachment";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.category(), ErrorCategory::LockConflict);
-        EXPECT_EQ(e.message(),
-                  QString("Restauration refusée : la base %1 est encore ouverte par une autre connexion (un autre "
-                          "poste ou une autre fenêtre du programme). Faites fermer ce dossier sur tous les postes "
-                          "puis recommencez ; la base n'a pas été modifiée.")
-                      .arg(target));
+        EXPECT_EQ(
+            e.message(),
+            QString("Restauration refusée : la base %1 est encore ouverte par une autre connexion (un autre "
+                    "poste ou une autre fenêtre du programme). Faites fermer ce dossier sur tous les postes "
+                    "puis recommencez ; la base n'a pas été modifiée.")
+                .arg(target));
     }
     {
         Transaction tr(other);

@@ -264,7 +264,8 @@ TEST_F(WorkbookRoundTrip, AWorkbookThatDoesNotFitIsToldAndTheEarlierOneKept)
         writer.close();
         ADD_FAILURE() << "a workbook that did not fit was reported written";
     } catch (const ExcelError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossible de créer le classeur « %1 » : ").arg(file)))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Impossible de créer le classeur « %1 » : ").arg(file)))
             << e.what();
         EXPECT_TRUE(e.message().contains(QStringLiteral("disque"))) << e.what();
     }

@@ -198,7 +198,8 @@ TEST(ReportPdfFile, APdfThatDoesNotFitIsToldAndTheEarlierOneKept)
             large.writePdf(target);
             ADD_FAILURE() << "a PDF that did not fit was reported written";
         } catch (const ReportError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Écriture impossible du fichier « %1 » : ").arg(target)))
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Écriture impossible du fichier « %1 » : ").arg(target)))
                 << e.what();
             if (c.smallDisk)
                 EXPECT_TRUE(e.message().contains(QStringLiteral("le disque est plein"))) << e.what();
