@@ -7,7 +7,8 @@
 # debug information is a third of every compile and most of every link.
 #
 # VORTA_TEST_DEBUG_INFO (full | lines | none, default lines) is the same for the test code: the test
-# programs, benchmarks, test-support libraries and the other programs built from test folders. Fifty
+# programs, benchmarks, test-support libraries and the other programs built from test folders
+# (folders named tests and below, bench, core/testing). Fifty
 # test programs each link most of the libraries; with full debug information the build tree of the
 # tests alone weighs gigabytes.
 #
@@ -41,6 +42,11 @@ if(vorta_program_debug_flag)
   add_compile_options($<${vorta_has_debug_info}:${vorta_program_debug_flag}>)
 endif()
 
+# The code under test is the libraries', compiled at the build type's level; the test code itself
+# (cases, fixtures, the assertion macros' expansions) is compiled at -O1 in an optimised build, which
+# takes a third less time than -O2 on the largest test sources.
+set(vorta_optimized $<OR:$<CONFIG:RelWithDebInfo>,$<CONFIG:Release>>)
+
 # The last -g option on the command line wins: the test targets' own option comes after the one above.
 vorta_debug_flag(${VORTA_TEST_DEBUG_INFO} vorta_test_debug_flag)
 
@@ -60,6 +66,9 @@ function(vorta_mark_test_targets dir)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
       if(vorta_test_debug_flag)
         target_compile_options(${target} PRIVATE $<${vorta_has_debug_info}:${vorta_test_debug_flag}>)
+      endif()
+      if(NOT rel MATCHES "^bench(/|$)") # the benchmarks keep the build type's optimisation
+        target_compile_options(${target} PRIVATE $<${vorta_optimized}:-O1>)
       endif()
     endif()
   endforeach()

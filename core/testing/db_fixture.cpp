@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <firebird/Interface.h>
 #include <gtest/gtest.h>
+#include <ibase.h>
 #include <stdexcept>
 
 namespace vorta::test {
@@ -42,12 +44,51 @@ QString currentTestName()
                 : QStringLiteral("test");
 }
 
+void writeWithoutSync(const QString& path)
+{
+    using namespace Firebird;
+    IMaster* master = db::Database::master();
+    IStatus* status = master->getStatus();
+    ThrowStatusWrapper st(status);
+    IXpbBuilder* dpb = nullptr;
+    IProvider* provider = nullptr;
+    IAttachment* attachment = nullptr;
+    try {
+        dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertInt(&st, isc_dpb_force_write, 0);
+        provider = master->getDispatcher();
+        attachment = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st),
+                                              dpb->getBuffer(&st));
+        attachment->detach(&st);
+        attachment = nullptr;
+    } catch (const FbException& e) {
+        char text[512];
+        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        if (attachment)
+            attachment->release();
+        if (provider)
+            provider->release();
+        if (dpb)
+            dpb->dispose();
+        status->dispose();
+        throw std::runtime_error("test fixture: cannot turn forced writes off on " + path.toStdString() + ": " +
+                                 text);
+    }
+    provider->release();
+    dpb->dispose();
+    status->dispose();
+}
+
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
 {
     QFile::remove(path);
     auto database = std::make_unique<db::Database>();
     database->setParams(embeddedParams(path));
     database->create();
+    database->disconnect();
+    writeWithoutSync(path);
+    database->connect();
     return database;
 }
 
@@ -133,6 +174,9 @@ void runScripts(const QString& path, const QStringList& scripts, int pageBuffers
     auto database = std::make_unique<db::Database>();
     database->setParams(embeddedParams(path));
     database->create(8192, pageBuffers);
+    database->disconnect();
+    writeWithoutSync(path);
+    database->connect();
     {
         db::Transaction tr(*database);
         db::ScriptRunner runner(tr);
