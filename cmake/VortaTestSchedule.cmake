@@ -3,13 +3,26 @@
 # CTest starts the tests of highest COST first. After a run it keeps each test's own time in the build
 # tree (Testing/Temporary/CTestCostData.txt) and orders the next run by it; a fresh build tree has none,
 # and without a cost the longest tests could start last and hold the end of the run alone. The costs
-# below are the seconds a test took on a two-core run; they only order the tests, nothing checks them.
-# A test missing here costs 0 (started after these); PROCESSORS counts the cores a test keeps busy
-# (several processes of its own), so that CTest starts fewer others beside it.
+# below are the seconds the longest tests took in one run on a busy machine, so only their order
+# counts; nothing checks them. A test missing here costs 0 and starts after these. PROCESSORS counts
+# the cores a test keeps busy (processes of its own), so that CTest starts fewer others beside it.
 set(VORTA_TEST_COSTS
-  procedures_tests 120
+  app_files_tests 950
+  app_logic_tests 440
+  app_ui_tests 380
+  procedures_tests_1of2 300
+  procedures_tests_2of2 300
+  dm_tests 270
+  app_files_ui_tests 190
+  app_first_hour_test 185
+  documents_tests 185
+  documents_printing_tests 175
+  db_tests 70
+  dataset_tests 30
 )
 set(VORTA_TEST_PROCESSORS
+  soak_server_tests 2
+  workstations_bench 2
 )
 
 # Applies the table above to `test`, a test of the current folder.
