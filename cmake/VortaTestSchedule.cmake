@@ -12,11 +12,17 @@ set(VORTA_TEST_COSTS
   app_ui_tests 380
   procedures_tests_1of2 300
   procedures_tests_2of2 300
+  masterdata_db_tests 370
+  masterdata_ui_tests 320
   dm_tests 270
+  purchases_ui_tests 225
+  purchases_db_tests 215
+  proforma_tests 205
   app_files_ui_tests 190
   app_first_hour_test 185
   documents_tests 185
   documents_printing_tests 175
+  proforma_ui_tests 145
   db_tests 70
   dataset_tests 30
 )
