@@ -168,6 +168,10 @@ QString freshCopy(const QString& templatePath, const QString& name)
 
 namespace {
 
+// The databases keep the engine's own page cache (no size in their header): a company file's cache of
+// 256 MB is taken and given back at every attachment, half a second of the system's time for each
+// test's copy, and the few rows of a test never fill even the default one. The program's own files
+// get theirs from the program (creation and update), which its tests check.
 void runScripts(const QString& path, const QStringList& scripts, int pageBuffers = 0)
 {
     QFile::remove(path);
@@ -199,8 +203,7 @@ QString templateCompanyDatabase()
     static const QString path = buildOnce(QStringLiteral("template_company.fdb"), [](const QString& file) {
         runScripts(file, {QStringLiteral("creer_dossier.sql"), QStringLiteral("alter_params_double_u.sql"),
                           QStringLiteral("script_creation_activites_nae.sql"), QStringLiteral("maj_gn50.sql"),
-                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")},
-                   db::kCompanyPageBuffers);
+                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")});
     });
     return path;
 }
