@@ -7,7 +7,8 @@
 # counts; nothing checks them. A test missing here costs 0 and starts after these. PROCESSORS counts
 # the cores a test keeps busy (processes of its own), so that CTest starts fewer others beside it.
 set(VORTA_TEST_COSTS
-  app_files_tests 950
+  app_files_tests_1of2 500
+  app_files_tests_2of2 500
   app_logic_tests 440
   app_ui_tests 380
   procedures_tests_1of2 300
