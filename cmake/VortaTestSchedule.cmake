@@ -14,9 +14,12 @@ set(VORTA_TEST_COSTS
   procedures_tests_1of2 300
   procedures_tests_2of2 300
   masterdata_db_tests 370
+  rules_sales_tests 325
   masterdata_ui_tests 320
+  sales_printing_tests 305
   dm_tests 270
   purchases_ui_tests 225
+  sales_dialogs_tests 225
   purchases_db_tests 215
   proforma_tests 205
   app_files_ui_tests 190
