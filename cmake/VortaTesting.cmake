@@ -1,11 +1,16 @@
 find_package(GTest REQUIRED)
 
-# vorta_test(<name> LABELS <unit|db|ui|server...> [MAIN gui|widgets] SOURCES <files...> LIBS <targets...>)
+include(${CMAKE_CURRENT_LIST_DIR}/VortaTestSchedule.cmake)
+
+# vorta_test(<name> LABELS <unit|db|ui|server...> [MAIN gui|widgets] [SHARDS <n>] SOURCES <files...>
+#            LIBS <targets...>)
 # One executable per test program; CTest runs it whole, so fixtures that build a database
 # once per program are shared by all its cases. MAIN gives the program the offscreen Qt main of
 # core/testing (a QGuiApplication, or a QApplication for widgets) instead of GoogleTest's own.
+# SHARDS splits a long program into n CTest tests "<name>_<i>of<n>" that run side by side, each the
+# same executable running every n-th case (GoogleTest's sharding); each builds its own fixtures.
 function(vorta_test name)
-  cmake_parse_arguments(T "" "MAIN" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "MAIN;SHARDS" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_MAIN)
     target_link_libraries(${name} PRIVATE vorta_test_main_${T_MAIN})
@@ -14,8 +19,21 @@ function(vorta_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORTA_RUNTIME_DIR=${VORTA_RUNTIME_DIR};VORTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(environment "QT_QPA_PLATFORM=offscreen;VORTA_RUNTIME_DIR=${VORTA_RUNTIME_DIR};VORTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(test ${name}_${number}of${T_SHARDS})
+      add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}"
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      vorta_test_schedule(${test})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
+    vorta_test_schedule(${name})
+  endif()
 endfunction()

@@ -11,12 +11,14 @@
 #
 # After "start" the folder holds server.env (mode 600), read by the tests:
 #   FB_HOST, FB_PORT, FB_USER, FB_PASSWORD (generated at each start), FB_DATA (where databases may be).
-# Environment: FBSERVER_PORT (default 3055).
+# Environment: FBSERVER_PORT (default: a free port drawn at start, written into server.env). Never 3055,
+# the port of the installations' own servers: a test server there would stand in the way of the real one.
 set -euo pipefail
 
 command=${1:-}
 dir=${2:-/tmp/vorta-fbserver-$(id -u)}
-port=${FBSERVER_PORT:-3055}
+port=${FBSERVER_PORT:-}
+production_port=3055
 fbroot=/usr/lib/x86_64-linux-gnu/firebird/3.0
 server=/usr/sbin/firebird
 
@@ -27,6 +29,20 @@ fail() {
 
 listening() {
     ss -Hltn "sport = :$port" 2>/dev/null | grep -q .
+}
+
+# A port nothing listens on, below the system's range of outgoing ports (32768 and up), so that no
+# connection made meanwhile takes it.
+free_port() {
+    local candidate
+    for _ in $(seq 1 200); do
+        candidate=$((20000 + RANDOM % 12000))
+        if ! ss -Hltn "sport = :$candidate" 2>/dev/null | grep -q .; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    fail "no free port found between 20000 and 32000"
 }
 
 ours() {
@@ -88,6 +104,8 @@ stop_server() {
 
 start() {
     [ -x "$server" ] || fail "$server is missing (package firebird3.0-server)"
+    [ -n "$port" ] || port=$(free_port)
+    [ "$port" != "$production_port" ] || fail "port $production_port is the installations' own server's, not a test server's"
     [ -d "$fbroot/plugins" ] || fail "$fbroot is missing (package firebird3.0-server-core)"
     command -v isql-fb >/dev/null || fail "isql-fb is missing (package firebird3.0-utils)"
     if [ -f "$dir/firebird.pid" ]; then

@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev libzxing-dev chromium
   fonts-noto-core fonts-dejavu-core
   poppler-utils xvfb xauth iproute2 procps
+  clang-format lld
 )
 
 SUDO=""

@@ -3,10 +3,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# Nobody steps through a test run's program: line tables (for backtraces) keep its compiles and links
+# short. A build folder configured before keeps its own setting.
+VORTA_DEBUG_INFO=${VORTA_DEBUG_INFO:-lines} bash "$root/scripts/build.sh"
 build=${VORTA_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 # Embedded Firebird keeps its lock files here; a private folder keeps parallel runs apart.
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$(mktemp -d /tmp/vorta-fblock.XXXXXX)}
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# A test that hangs fails after 20 minutes instead of holding the run (a test's own TIMEOUT wins).
+ctest --output-on-failure --timeout 1200 -j"$(nproc)" "$@"

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <firebird/Interface.h>
 #include <gtest/gtest.h>
+#include <ibase.h>
 #include <stdexcept>
 
 namespace vorta::test {
@@ -42,12 +44,51 @@ QString currentTestName()
                 : QStringLiteral("test");
 }
 
+void writeWithoutSync(const QString& path)
+{
+    using namespace Firebird;
+    IMaster* master = db::Database::master();
+    IStatus* status = master->getStatus();
+    ThrowStatusWrapper st(status);
+    IXpbBuilder* dpb = nullptr;
+    IProvider* provider = nullptr;
+    IAttachment* attachment = nullptr;
+    try {
+        dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertInt(&st, isc_dpb_force_write, 0);
+        provider = master->getDispatcher();
+        attachment = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st),
+                                              dpb->getBuffer(&st));
+        attachment->detach(&st);
+        attachment = nullptr;
+    } catch (const FbException& e) {
+        char text[512];
+        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        if (attachment)
+            attachment->release();
+        if (provider)
+            provider->release();
+        if (dpb)
+            dpb->dispose();
+        status->dispose();
+        throw std::runtime_error("test fixture: cannot turn forced writes off on " + path.toStdString() + ": " +
+                                 text);
+    }
+    provider->release();
+    dpb->dispose();
+    status->dispose();
+}
+
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
 {
     QFile::remove(path);
     auto database = std::make_unique<db::Database>();
     database->setParams(embeddedParams(path));
     database->create();
+    database->disconnect();
+    writeWithoutSync(path);
+    database->connect();
     return database;
 }
 
@@ -127,12 +168,19 @@ QString freshCopy(const QString& templatePath, const QString& name)
 
 namespace {
 
+// The databases keep the engine's own page cache (no size in their header): a company file's cache of
+// 256 MB is taken and given back at every attachment, half a second of the system's time for each
+// test's copy, and the few rows of a test never fill even the default one. The program's own files
+// get theirs from the program (creation and update), which its tests check.
 void runScripts(const QString& path, const QStringList& scripts, int pageBuffers = 0)
 {
     QFile::remove(path);
     auto database = std::make_unique<db::Database>();
     database->setParams(embeddedParams(path));
     database->create(8192, pageBuffers);
+    database->disconnect();
+    writeWithoutSync(path);
+    database->connect();
     {
         db::Transaction tr(*database);
         db::ScriptRunner runner(tr);
@@ -155,8 +203,7 @@ QString templateCompanyDatabase()
     static const QString path = buildOnce(QStringLiteral("template_company.fdb"), [](const QString& file) {
         runScripts(file, {QStringLiteral("creer_dossier.sql"), QStringLiteral("alter_params_double_u.sql"),
                           QStringLiteral("script_creation_activites_nae.sql"), QStringLiteral("maj_gn50.sql"),
-                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")},
-                   db::kCompanyPageBuffers);
+                          QStringLiteral("alter_all_proc.sql"), QStringLiteral("install_audit_all.sql")});
     });
     return path;
 }

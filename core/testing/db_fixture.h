@@ -22,7 +22,14 @@ QString tempRoot();
 // The running test's name, fit for a file name (a parameterised test's "/" becomes "_").
 QString currentTestName();
 
-// Creates an empty database at `path` (removing an old file) and returns it connected.
+// Turns forced writes off in the header of the database at `path` (best with no attachment open): the
+// engine then leaves page writes to the system instead of syncing each one. For test databases only,
+// thrown away at the end of the program; the program's own files keep forced writes on. The fixture's
+// templates and empty databases are made so, and every copy of them inherits it.
+void writeWithoutSync(const QString& path);
+
+// Creates an empty database at `path` (removing an old file) and returns it connected, without
+// forced writes.
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path);
 
 // The first column of the first row of `sql` as another workstation sees the database at

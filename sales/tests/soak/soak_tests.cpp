@@ -202,9 +202,9 @@ class SeveralWorkstationsAndAKilledServer : public SeveralWorkstations
 protected:
     void SetUp() override
     {
-        const Server shared = readServer();
         folder = QStringLiteral("/tmp/vorta-fbserver-crash-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-        ASSERT_EQ(script("start", {{"FBSERVER_PORT", QString::number(shared.port.toInt() + 1)}}), 0);
+        // The script draws a free port of its own, other than the shared server's.
+        ASSERT_EQ(script("start"), 0);
         sharedServer = qgetenv("VORTA_FBSERVER_ENV");
         qputenv("VORTA_FBSERVER_ENV", (folder + "/server.env").toUtf8());
         server = readServer();
