@@ -243,7 +243,7 @@ std::vector<Measure> measures()
                         "SUM(IIF(H.NATURE_SORTIE = 5, -H.TIMBRE, H.TIMBRE)), "
                         "SUM(IIF(H.NATURE_SORTIE = 5, -H.REMISE, H.REMISE)), "
                         "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
-                        "FROM ENTETE_SORTIES H GROUP BY 1, 2")},
+                        "FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2, 3, 5, 6) GROUP BY 1, 2")},
         {"VENTES_WILAYA", QStringLiteral("SELECT WILAYA, NBRE, MONTANT FROM VENTES_WILAYA"),
          QStringLiteral("SELECT C.WILAYA, COUNT(*), SUM(H.TOTAL_FACTURE) FROM ENTETE_SORTIES H "
                         "JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT GROUP BY C.WILAYA")},

@@ -98,9 +98,10 @@ void SalesStatusCommands::writeSettlement(const QVariant& existing)
         "ID_ENTET_PIECE = :DOC, TYPE_REGT = 1, DATE_REGT = :D, NUM_PIECE = :NUM, ID_TIER = :T, "
         "DENOMINATION = (SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :T), MONTANT = :M, "
         "LIBELLE = :LIB, AVANCE = 0, ETAT = 'Ok', LOCKED = 1");
+    // The balances at a moment count a settlement by its DATETIME_PIECE, a new one as a rewritten one.
+    const QTime now = m_clock.now().time();
+    params.insert(QStringLiteral("DT"), QDateTime(date, QTime(now.hour(), now.minute(), now.second())));
     if (!existing.isNull()) {
-        const QTime now = m_clock.now().time();
-        params.insert(QStringLiteral("DT"), QDateTime(date, QTime(now.hour(), now.minute(), now.second())));
         params.insert(QStringLiteral("ID"), existing);
         QString sql =
             QStringLiteral("UPDATE REGL_TIERS SET ") + common + QStringLiteral(", DATETIME_PIECE = :DT");
@@ -118,8 +119,8 @@ void SalesStatusCommands::writeSettlement(const QVariant& existing)
         tr,
         QStringLiteral("INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, TYPE_REGT, DATE_REGT, NUM_PIECE, "
                        "ID_TIER, DENOMINATION, MONTANT, LIBELLE, ID_CPTE, AVANCE, ETAT, LOCKED, UTILISATEUR, "
-                       "REMISE) VALUES (:ID, :DOC, 1, :D, :NUM, :T, (SELECT DENOMINATION FROM CLIENTS WHERE "
-                       "ID_CLIENT = :T), :M, :LIB, :CPTE, 0, 'Ok', 1, :USR, 0)"),
+                       "REMISE, DATETIME_PIECE) VALUES (:ID, :DOC, 1, :D, :NUM, :T, (SELECT DENOMINATION FROM "
+                       "CLIENTS WHERE ID_CLIENT = :T), :M, :LIB, :CPTE, 0, 'Ok', 1, :USR, 0, :DT)"),
         params);
 }
 

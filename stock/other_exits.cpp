@@ -4,8 +4,11 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/rules/stock_guard.h"
+#include "core/stock/stock_procedures.h"
 #include "documents/document_data.h"
 #include "sales/sales_common.h"
+#include "sales/sales_kind.h"
+#include "sales/save_sales_document.h"
 #include "stock/other_movement_common.h"
 #include "stock/other_movement_schema.h"
 
@@ -81,12 +84,16 @@ void OtherExitList::prepareNewDocument(Dataset& h)
 class OtherExitEntry::Save : public documents::DocumentSave
 {
 public:
-    Save(TDM& dm, UserInteraction& ui) : DocumentSave(dm, ui, otherExitSchema()) {}
+    Save(TDM& dm, UserInteraction& ui, rules::StockGuard* guard)
+        : DocumentSave(dm, ui, otherExitSchema()), m_guard(guard)
+    {
+    }
 
 protected:
     std::vector<Step> steps(int, bool) override
     {
-        return {lockStep(), postStep(), {QStringLiteral("lines"), [this] { restampLines(); }}};
+        return {lockStep(), postStep(), {QStringLiteral("lines"), [this] { restampLines(); }},
+                {QStringLiteral("stock"), [this] { recheckStock(); }}};
     }
     // An other exit may be stored without lines.
     QString emptyLinesMessage() const override { return {}; }
@@ -107,6 +114,20 @@ private:
             s.post();
         }
     }
+
+    // As a sale's save: the stock of the document's pairs is held until the commit, then the stored
+    // lines are checked together, so that two workstations taking the same goods out never both pass.
+    void recheckStock()
+    {
+        Dataset& h = header();
+        if (!m_guard || sales::bringsStockBack(h.field(QStringLiteral("NATURE_SORTIE")).asInt()))
+            return;
+        sales::recheckStoredLines(m_dm, *m_guard, m_ui, h.field(QStringLiteral("ID_ENT_SORT")).value(),
+                                  h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                                  h.field(QStringLiteral("ID_MAGAZIN")).value());
+    }
+
+    rules::StockGuard* m_guard;
 };
 
 // ------------------------------------------------------------------ entry
@@ -116,7 +137,7 @@ OtherExitEntry::OtherExitEntry(TDM& dm, UserInteraction& ui, const Clock& clock,
     : OtherMovementEntry(dm, ui, otherExitSchema(), inserted), m_clock(clock), m_guard(stockGuard),
       m_refModule(refModule)
 {
-    m_save = std::make_unique<Save>(dm, ui);
+    m_save = std::make_unique<Save>(dm, ui, stockGuard);
     m_entryReference = m_refModule && entryReferenceMode(m_dm);
 }
 
@@ -270,7 +291,7 @@ bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString
     if (!m_entryReference) {
         copyPackSizes(s, *article);
     } else {
-        s.field(QStringLiteral("REF_ENTREE")).setValue(refEntree);
+        s.field(QStringLiteral("REF_ENTREE")).setValue(storedEntryReference(refEntree));
     }
     s.field(QStringLiteral("STOCK")).setValue(stock);
     s.field(QStringLiteral("CR_U")).set(cost);

@@ -6,6 +6,7 @@
 #include "core/report/document.h"
 #include "core/report/report_runner.h"
 #include "documents/printing/page_setup.h"
+#include "stock/stock_reports.h"
 
 #include <memory>
 #include <vector>
@@ -68,11 +69,8 @@ void ensureStockAnalysisQueries(TDM& dm)
             "from ENTETE_SORTIES H left join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT",
             "where H.DATE_PIECE between :d1 and :d2 and H.AJOUTER_CREANCE = 1", "group by H.ID_REGLEMENT, R.LIBELLE"},
            {"HT", "TVA", "TTC", "TIMBRE", "REMISE", "TOTAL"});
-    // The stock value of every article at a date, all depots together.
-    ensure(dm, "ETAT_STOCK_SC",
-           {"select I.ID_ART as ID_ARTICLE, I.DESIGNATION, sum(I.VALEUR) as VALEUR_STOCK from INVENTAIRES(:D) I",
-            "WHERE I.ID_ART IS NOT NULL", "group by I.ID_ART, I.DESIGNATION order by I.DESIGNATION"},
-           {"VALEUR_STOCK"});
+    // The articles of the monthly sales of a product are those of the stock status at a date.
+    ensureStockStatusQueries(dm);
     for (const char* journal : {"MVT_SORTIES", "MVT_AV_SORTIES", "MVT_ENTREES_LOC", "MVT_ENTREES_IMP", "MVT_AV_ENTREES"})
         ensure(dm, journal, {QStringLiteral("SELECT * FROM %1(:D1,:D2)").arg(QLatin1String(journal))},
                {"PRIX_U", "MNT_HT"});

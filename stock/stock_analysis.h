@@ -29,7 +29,8 @@ namespace vorta::stock {
 // the data module's from then on, as every shared dataset's): STOCK_ALERTE, CHECK_NEGATIVE_STOCK,
 // inventaires_marques, VARIATION_STOCK, VARIATION_STOCK_DEPOT, ALL_CONSOMMATION, CONSOMMATION_DEPOT,
 // BALANCE_FOURNISSEURS, BALANCE_CLIENTS, RECAP_MENS_VENTES, ACHATS_LOC_ART_FOUR, ACHATS_IMP_ART_FOUR,
-// VENTES_MENSUEL_PRODUIT, CA_PAR_MREGL, ETAT_STOCK_SC, the five journals MVT_... and dashboard_01.
+// VENTES_MENSUEL_PRODUIT, CA_PAR_MREGL, the five journals MVT_... and dashboard_01; and the stock
+// status ETAT_STOCK_SC of the stock reports (ensureStockStatusQueries).
 void ensureStockAnalysisQueries(TDM& dm);
 
 // ---------------------------------------------------------------- consumption filters

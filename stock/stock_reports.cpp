@@ -63,7 +63,7 @@ void setBalanceLine(Dataset& d, const QString& call, bool oneDepot, bool byRefer
 
 } // namespace
 
-void ensureStockReportQueries(TDM& dm, TDM_REF_ENTREE* ref)
+void ensureStockStatusQueries(TDM& dm)
 {
     auto ensure = [&dm](const char* name, const QStringList& lines) {
         if (!dm.hasDataset(QLatin1String(name)))
@@ -71,6 +71,15 @@ void ensureStockReportQueries(TDM& dm, TDM_REF_ENTREE* ref)
     };
     ensure("ETAT_STOCK_SC", {"select * from ETAT_STOCK(:D) ", "WHERE ID_ARTICLE IS NOT NULL"});
     ensure("ETAT_STOCK_DEPOT_SC", {"SELECT * FROM ETAT_STOCK_DEPOT(:ID_MAGAZIN, :D)", "WHERE ID_ARTICLE IS NOT NULL"});
+}
+
+void ensureStockReportQueries(TDM& dm, TDM_REF_ENTREE* ref)
+{
+    auto ensure = [&dm](const char* name, const QStringList& lines) {
+        if (!dm.hasDataset(QLatin1String(name)))
+            dm.addDataset(QLatin1String(name), TDM::On::Company, lines);
+    };
+    ensureStockStatusQueries(dm);
     // Every stock movement up to D with its label, as the stock card names it; transfers are not listed.
     ensure("MVT_STK",
            {"select M.MAGAZIN, A.DESIGNATION, F.ID_MAGAZIN as ID_MAG, F.NUM as NUM_PIECE, F.ID_ARTICLE,",

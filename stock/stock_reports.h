@@ -39,6 +39,9 @@ CostingMode costingMode(const TDM& dm);
 // depot an article moved in; VAL_VTE, its sales over the period; DATE_ENTREE, the first day an entry
 // reference came in; STOCK_MIN, the packing sizes and cartons, SMILTY).
 void ensureStockReportQueries(TDM& dm, TDM_REF_ENTREE* ref);
+// The one definition of `ETAT_STOCK_SC` and `ETAT_STOCK_DEPOT_SC` (one row per depot and article at
+// D), which the status screens and the monthly sales of a product both read, whichever opens first.
+void ensureStockStatusQueries(TDM& dm);
 
 // The reports whose lists the screens show.
 enum class StockReport { Status, DepotStatus, Balance, DepotBalance };

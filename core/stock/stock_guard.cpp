@@ -214,6 +214,10 @@ QString referenceKey(const QVariant& v)
     return t;
 }
 
+// The entry reference a line asks for, compared as COALESCE(REF_ENTREE, ''): a batch without a reference
+// is one batch whether its lines were stored with null or with an empty text.
+constexpr auto kReferenceParam = "COALESCE(CAST(:REF_ENTREE AS VARCHAR(12)), '')";
+
 // The rows a pair query gives: kind 0 a running total, kind 1 a movement after the day asked.
 // Columns: kind, article, depot, reference, date, sens, line, number, quantity.
 constexpr auto kTotalRow = "SELECT 0 AS K, %1 AS A, %2 AS D, %3 AS R, CAST(NULL AS DATE), CAST(NULL AS VARCHAR(1)), "
@@ -240,13 +244,13 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     sql += QLatin1String(kTotalRow).arg(pairColumns[0], pairColumns[1], pairColumns[2]) +
            QStringLiteral("FROM STOCK_CUMULS C WHERE C.ID_ARTICLE = :ID_ART AND C.ID_MAGAZIN = :ID_MAG ");
     if (byReference)
-        sql += QStringLiteral("AND C.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
+        sql += QStringLiteral("AND COALESCE(C.REF_ENTREE, '') = %1 ").arg(QLatin1String(kReferenceParam));
     sql += QStringLiteral("UNION ALL ") + QLatin1String(kAfterRow).arg(pairColumns[0], pairColumns[1], pairColumns[2]) +
            QStringLiteral("FROM MOUVEMENTS_APRES(:ID_ART, :ID_MAG, "
                           "MINVALUE(CAST(:D AS DATE), COALESCE(%1, CAST(:D AS DATE)))) M ")
                .arg(yearEnd);
     if (byReference)
-        sql += QStringLiteral("WHERE M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
+        sql += QStringLiteral("WHERE COALESCE(M.REF_ENTREE, '') = %1 ").arg(QLatin1String(kReferenceParam));
     if (line.replacedLine) {
         // The stored version of the line, when it counts in this pair; the view's key columns reach each
         // table's primary key, the pair's columns are only tested ("+ 0").
@@ -256,7 +260,7 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
                               "AND M.ID_ARTICLE + 0 = :ID_ART AND M.ID_MAGAZIN + 0 = :ID_MAG ")
                    .arg(pairColumns[0], pairColumns[1], pairColumns[2]);
         if (byReference)
-            sql += QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM :REF_ENTREE ");
+            sql += QStringLiteral("AND COALESCE(M.REF_ENTREE, '') = %1 ").arg(QLatin1String(kReferenceParam));
     }
     db::Query q(*m_tr, sql);
     q.bind(QStringLiteral("ID_ART"), line.article);
@@ -429,12 +433,10 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         const auto found = read.find({line.article, line.depot});
         const Read& all = found == read.end() ? kNone : found->second;
         // In entry-reference mode only the rows of the line's reference count (an empty reference is
-        // the rows without one); text compares as the server does, blanks at the end left out.
-        const bool noReference = line.refEntree.isEmpty();
+        // the rows without one, stored null or empty); text compares as the server does, blanks at the
+        // end left out.
         const QString reference = referenceKey(line.refEntree);
-        const auto ownReference = [&](const QVariant& ref) {
-            return !byReference || (ref.isNull() ? noReference : !noReference && referenceKey(ref) == reference);
-        };
+        const auto ownReference = [&](const QVariant& ref) { return !byReference || referenceKey(ref) == reference; };
         PairStock pair;
         for (const auto& [ref, total] : all.totals)
             if (ownReference(ref))
@@ -537,7 +539,7 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
     const QString totals =
         QStringLiteral("FROM ") + pairs +
         QStringLiteral("LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D %1 GROUP BY P.A, P.D, P.R ")
-            .arg(byReference ? QStringLiteral("AND C.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+            .arg(byReference ? QStringLiteral("AND COALESCE(C.REF_ENTREE, '') = COALESCE(P.R, '')") : QString());
     struct PairKey
     {
         qint64 article, depot;
@@ -595,7 +597,7 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
         QLatin1String(kAfterRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("P.R")) +
         QStringLiteral("FROM ") + pairs +
         QStringLiteral("LEFT JOIN MOUVEMENTS_APRES(P.A, P.D, :APRES) M ON 1 = 1 WHERE M.ID_ES IS NOT NULL %1")
-            .arg(byReference ? QStringLiteral("AND M.REF_ENTREE IS NOT DISTINCT FROM P.R") : QString());
+            .arg(byReference ? QStringLiteral("AND COALESCE(M.REF_ENTREE, '') = COALESCE(P.R, '')") : QString());
     std::map<PairKey, PairStock> stock;
     {
         db::Query q(*m_tr, sql);

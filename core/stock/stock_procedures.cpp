@@ -52,7 +52,7 @@ std::optional<int> optInt(const QVariant& v)
 // An empty entry reference is no reference: lines without one hold NULL.
 QVariant refOrNull(const QString& ref)
 {
-    return ref.isEmpty() ? QVariant() : QVariant(ref);
+    return storedEntryReference(ref);
 }
 
 // One open cursor on a selectable procedure, read by column name.
@@ -229,6 +229,11 @@ double singleStock(Transaction& tr, const QString& sql, const QVariantMap& param
 StockMode stockModeFromSwitch(const Money& tauxIfu)
 {
     return tauxIfu == Money::fromInt(2) ? StockMode::EntryReference : StockMode::AverageCost;
+}
+
+QVariant storedEntryReference(const QString& ref)
+{
+    return ref.trimmed().isEmpty() ? QVariant() : QVariant(ref);
 }
 
 std::vector<Movement> movements(Transaction& tr)

@@ -19,6 +19,10 @@ namespace vorta::stock {
 enum class StockMode { AverageCost, EntryReference };
 StockMode stockModeFromSwitch(const Money& tauxIfu);
 
+// What a line stores as its entry reference: null for none (an empty or blank text), so that the lines
+// drawn from a batch without a reference stay one batch with it.
+QVariant storedEntryReference(const QString& ref);
+
 // ------------------------------------------------------------------ movements (MOUVEMENTS...)
 
 struct Movement

@@ -51,6 +51,7 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
     db::Savepoint savepoint(tr, QStringLiteral("PROFORMA_TO_NOTE"));
     try {
         const QDate date = procedures::lastSalesDate(tr, kDeliveryNote).value_or(m_clock.today());
+        const QTime now = m_clock.now().time();
         const QVariant depot =
             currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
         // The customer's balance before the note.
@@ -66,11 +67,13 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
             tr,
             QStringLiteral("insert into ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
                            "REFACTION, DESTOCKER, AJOUTER_CREANCE, F_POSE, CESSION, UTILISATEUR, DENOMINATION, "
-                           "ID_MAGAZIN, LOCKED) values (:ID, 2, :NUM, :D, :CLIENT, 1, 1, 1, 0, 0, :USR, :NAME, "
-                           ":DEPOT, 1)"),
+                           "ID_MAGAZIN, LOCKED, DATETIME_PIECE) values (:ID, 2, :NUM, :D, :CLIENT, 1, 1, 1, 0, 0, "
+                           ":USR, :NAME, :DEPOT, 1, :DT)"),
             {{QStringLiteral("ID"), note},
              {QStringLiteral("NUM"), number},
              {QStringLiteral("D"), date},
+             // The balances at a moment place a document by its DATETIME_PIECE: the note's day at this time.
+             {QStringLiteral("DT"), QDateTime(date, QTime(now.hour(), now.minute(), now.second()))},
              {QStringLiteral("CLIENT"), customer},
              {QStringLiteral("USR"), m_login.userName},
              {QStringLiteral("NAME"), name},

@@ -214,6 +214,15 @@ TEST_F(SalesAnalysisTest, MonthlyRecapByPaymentModeSetsCreditNotesApart)
         {"documents without payment mode keep their amounts under an empty mode",
          {{.kind = 1, .payment = QVariant(), .ht = "200", .consumption = "50"}},
          {"Mars | - | 200.00 | 0.00 | 50.00 | 150.00 | 238.00 | 238.00"}},
+        {"counter sales and cession invoices are sales; a production consumption, a return and an other "
+         "exit are none",
+         {{.kind = 3, .payment = 2, .ht = "100", .consumption = "40"},
+          {.kind = 6, .payment = 2, .ht = "300", .consumption = "300"},
+          {.kind = 4, .payment = 2, .ht = "700", .consumption = "700"},
+          {.kind = 7, .payment = 2, .ht = "50", .consumption = "20"},
+          {.kind = 10, .payment = 2, .ht = "900", .consumption = "900"},
+          {.kind = 10, .date = QDate(2026, 4, 2), .payment = 1, .ht = "80", .consumption = "80"}},
+         {"Mars | Espèces | 400.00 | 0.00 | 340.00 | 60.00 | 476.00 | 476.00"}},
     };
     for (const Case& c : cases) {
         exec("DELETE FROM SORTIES");

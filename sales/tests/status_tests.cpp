@@ -150,7 +150,7 @@ TEST_F(StatusCommandsTest, CashSettlementGivesEachStampedDocumentOneSettlementRu
         {401,
          {"new n°7 01/02/2026 " + elNour +
           " 1200.00 \"REGL CLIENT SARL El Nour REF N° 00001\" account 1 advance 0 Ok locked 1 by ALI "
-          "discount 0.00 at "},
+          "discount 0.00 at 01/02/2026 14:30:25"},
          {"new n°10 01/02/2026 " + elNour +
           " 1200.00 \"REGL CLIENT SARL El Nour REF N° 00001\" account 1 advance 0 Ok locked 1 by ALI "
           "discount 0.00 at 01/02/2026 14:30:25"}},
@@ -158,7 +158,7 @@ TEST_F(StatusCommandsTest, CashSettlementGivesEachStampedDocumentOneSettlementRu
         {403,
          {"new n°8 20/12/2025 " + elNour +
           " 300.00 \"REGL CLIENT SARL El Nour REF N° 00003\" account 1 advance 0 Ok locked 1 by ALI "
-          "discount 0.00 at "},
+          "discount 0.00 at 20/12/2025 14:30:25"},
          {"new n°11 20/12/2025 " + elNour +
           " 300.00 \"REGL CLIENT SARL El Nour REF N° 00003\" account 1 advance 0 Ok locked 1 by ALI "
           "discount 0.00 at 20/12/2025 14:30:25"}},

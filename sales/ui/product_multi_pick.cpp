@@ -306,7 +306,7 @@ bool ProductMultiPick::appendSaleBatch(int r)
                  {"CPTE_CONSOM", "CPTE_CONS"}, {"AUTRE_TAXE", "AUTRE_TAXE_U"}});
     s.field(QStringLiteral("QUANTITE")).setValue(stock);
     s.field(QStringLiteral("STOCK")).setValue(stock);
-    s.field(QStringLiteral("REF_ENTREE")).setValue(cell("REF_ENTREE").toString());
+    s.field(QStringLiteral("REF_ENTREE")).setValue(stock::storedEntryReference(cell("REF_ENTREE").toString()));
     const Money cost = averageCost(tr, article, m_batches->param(QStringLiteral("ID_MAGAZIN")),
                                    m_batches->param(QStringLiteral("D")).toDate());
     s.field(QStringLiteral("CR_U")).set(cost);
@@ -343,7 +343,7 @@ bool ProductMultiPick::appendTransferLine(qint64 article, double quantity, doubl
     t.field(QStringLiteral("QUANTITE")).setValue(quantity);
     t.field(QStringLiteral("STOCK")).setValue(stock);
     if (batch)
-        t.field(QStringLiteral("REF_ENTREE")).setValue(*batch);
+        t.field(QStringLiteral("REF_ENTREE")).setValue(stock::storedEntryReference(*batch));
     copyArticle(t, a, {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}});
     t.field(QStringLiteral("PAMP")).set(pamp);
     t.field(QStringLiteral("HT")).set(rules::perQuantity(quantity, pamp));

@@ -183,7 +183,7 @@ bool SaleLines::fillFromPick(const PickedArticle& picked)
           Copy{"CONDITIONNEMENT", "QUANTITE_CONDITIONNE_U"}})
         s.field(QLatin1String(c.to)).setValue(a[c.from]);
     if (picked.refEntree)
-        s.field(QStringLiteral("REF_ENTREE")).setValue(*picked.refEntree);
+        s.field(QStringLiteral("REF_ENTREE")).setValue(stock::storedEntryReference(*picked.refEntree));
     s.field(QStringLiteral("STOCK")).setValue(picked.stock);
 
     // The cost of the line: the batch's own cost when it draws on an entry reference, else the

@@ -250,6 +250,49 @@ TEST_F(OtherExits, TwoWorkstationsNeverDrawOneNumber)
     EXPECT_EQ(drawnThere, "2");
 }
 
+// "Valider" holds the stock of the document's articles as a sale's save does: while another
+// workstation's save holds the tiles of the central depot, nothing is committed; once it has committed
+// its 150, this exit of 100 out of the 200 is short and refused.
+TEST_F(OtherExits, ValiderHoldsTheStockAsASaleDoesAndCountsWhatAnotherWorkstationCommitted)
+{
+    db::Database other;
+    other.setParams(vorta::test::embeddedParams(copies.company));
+    other.connect();
+    db::Transaction there(other);
+    vorta::test::StockDocuments thereDocuments(there);
+    vorta::test::SaleLine taken;
+    taken.number = QStringLiteral("00090");
+    taken.date = QDate(2026, 3, 14);
+    taken.quantity = 150;
+    const int thereHeader = thereDocuments.headerOf(thereDocuments.sale(taken));
+    StockGuard(there, StockMode::AverageCost).holdStock({LineTable::Sorties, thereHeader, taken.date, 1});
+
+    bool first = true, second = true;
+    addExit(
+        [&](OtherExitEntry& e) {
+            ASSERT_TRUE(e.fillFromPick("CR30", {}, 200, false));
+            dm->SORTIES().field("QUANTITE").setValue(100.0);
+            EXPECT_EQ(e.quantityExit(), ExitFocus::None); // the other save is not committed yet
+        },
+        [&](OtherExitEntry& e) {
+            first = e.save();
+            EXPECT_TRUE(ui.messages.join(" | ").contains(stockBusyMessage())) << ui.messages.join(" | ").toStdString();
+            EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE <> " + QString::number(thereHeader))
+                          .toInt(),
+                      0);
+            there.commit();
+            ui.messages.clear();
+            second = e.save();
+            EXPECT_TRUE(ui.messages.join(" | ").contains(QString::fromUtf8(exit_texts::kShortStock)))
+                << ui.messages.join(" | ").toStdString();
+            e.cancel();
+        });
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_DOUBLE_EQ(stockOf(1), 50);
+    other.disconnect();
+}
+
 // ------------------------------------------------------------------ entry-reference mode
 
 class OtherExitsByEntryReference : public OtherExits
@@ -275,6 +318,33 @@ TEST_F(OtherExitsByEntryReference, TakeTheChosenReferenceAtItsOwnCost)
         [&](OtherExitEntry& e) { EXPECT_TRUE(e.save()); });
     EXPECT_EQ(committed("SELECT REF_ENTREE || '/' || CR_U FROM SORTIES").toString(), "INV1/600.00");
     EXPECT_DOUBLE_EQ(referenceStock("INV1"), 70);
+}
+
+// The 100 tiles bought on 1 February have no entry reference: what an exit takes of them is taken of
+// that one batch, so a second exit cannot take them again.
+TEST_F(OtherExitsByEntryReference, TheBatchWithoutAReferenceIsOneBatch)
+{
+    addExit(
+        [&](OtherExitEntry& e) {
+            ASSERT_TRUE(e.fillFromPick("CR30", QString(), 100, false));
+            dm->SORTIES().field("QUANTITE").setValue(80.0);
+            EXPECT_EQ(e.quantityExit(), ExitFocus::None);
+        },
+        [&](OtherExitEntry& e) { EXPECT_TRUE(e.save()); });
+    EXPECT_TRUE(committed("SELECT REF_ENTREE FROM SORTIES").isNull());
+    addExit(
+        [&](OtherExitEntry& e) {
+            ASSERT_TRUE(e.fillFromPick("CR30", QStringLiteral(""), 20, false));
+            dm->SORTIES().field("QUANTITE").setValue(30.0);
+            EXPECT_EQ(e.quantityExit(), ExitFocus::Quantity);
+            EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(exit_texts::kShortStock)));
+        },
+        [&](OtherExitEntry& e) { e.cancel(); });
+    EXPECT_DOUBLE_EQ(value("SELECT STOCK FROM INVENTAIRE_DEPOT_REF_ENTREE(1, :D) WHERE ID_ART = 1 AND REF_ENTREE IS NULL",
+                           {{"D", QDate(2026, 12, 31)}})
+                         .toDouble(),
+                     20);
+    EXPECT_DOUBLE_EQ(referenceStock("INV1"), 100);
 }
 
 // ------------------------------------------------------------------ other entries

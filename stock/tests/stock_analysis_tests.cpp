@@ -12,6 +12,7 @@
 #include "core/testing/pdf_text.h"
 #include "core/testing/qt_printers.h"
 #include "stock/stock_analysis.h"
+#include "stock/stock_reports.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -268,6 +269,33 @@ TEST_F(StockAnalysisTest, LayoutsPrintTitlesParametersAndTotals)
     for (const char* expected : {"ETAT DES CONSOMMATIONS", "Du : 01/01/2026 Au : 31/12/2026", "Gros [X]", "Détail []",
                                  "TOTAL CONSOMMATION : 6 000.00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+
+// The monthly sales of a product and the stock status read one query of the stock status, whichever
+// of the two screens was opened first.
+TEST_F(StockAnalysisTest, TheStockStatusIsTheSameQueryWhateverReportDefinedItFirst)
+{
+    docs->inventory(1, 2, QDate(2026, 1, 1), 20, 650_m);
+    ensureStockReportQueries(*dm, nullptr);
+    data::Dataset& status = reportDataset(*dm, nullptr, CostingMode::AverageCost, StockReport::Status);
+    EXPECT_EQ(&status, &dm->ds("ETAT_STOCK_SC"));
+    status.close();
+    status.setParam("D", QDate(2026, 3, 14));
+    status.open();
+    status.fetchAll();
+    // One row per depot and article, with the stock and the reference the status screen shows.
+    for (const char* column : {"ID_MAGAZIN", "REF", "STOCK", "SUM_INITIALE", "VALEUR_STOCK"})
+        EXPECT_NE(status.findField(QLatin1String(column)), nullptr) << column;
+    const data::Field* article = status.findField("ID_ARTICLE");
+    const data::Field* depot = status.findField("ID_MAGAZIN");
+    ASSERT_TRUE(article && depot);
+    QStringList listed;
+    for (int r = 0; r < status.recordCount(); ++r)
+        listed << status.valueAt(r, article->index()).toString() + "@" + status.valueAt(r, depot->index()).toString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"1@1", "1@2", "3@1"}));
+    status.close();
 }
 
 } // namespace vorta::stock::test

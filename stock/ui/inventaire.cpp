@@ -244,16 +244,18 @@ void TINVENTAIRE::FormShow()
     const bool entryReference = documents::companySwitch(m_dm, QStringLiteral("TAUX_IFU")) == 2;
     const bool pallets =
         documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("USE_PALETTE")).toInt() == 1;
-    bool superAdmin = false;
-    if (m_dm.GEST_DOS.isConnected() && m_ctx.login.userId >= 0)
-        superAdmin = db::selectValue(m_dm.T_GEST_DOS, QStringLiteral("SELECT SUPER_ADM FROM USERS WHERE ID_USERS = :ID"),
-                                     {{QStringLiteral("ID"), m_ctx.login.userId}})
-                         .toInt() == 1;
+    // The cost and the value are the administrators' (USERS.ADM of the logged-in user's name).
+    bool administrator = false;
+    if (m_dm.GEST_DOS.isConnected() && !m_ctx.login.userName.isEmpty())
+        administrator = db::selectValue(m_dm.T_GEST_DOS,
+                                        QStringLiteral("SELECT FIRST 1 ADM FROM USERS WHERE USERS = :NAME ORDER BY ID_USERS"),
+                                        {{QStringLiteral("NAME"), m_ctx.login.userName}})
+                            .toInt() == 1;
     const auto show = [this](const QString& caption, bool shown) { INVENTAIRES->setColumnHidden(columnOf(caption), !shown); };
     for (const QString& caption : {kDate, kEntryRef, kPrice})
         show(caption, entryReference);
     for (const char* caption : {"COUT", "VALEUR"})
-        show(QLatin1String(caption), superAdmin);
+        show(QLatin1String(caption), administrator);
     for (const char* caption : {"PALETTES", "CARTONS"})
         show(QLatin1String(caption), pallets);
     show(kImport, false);

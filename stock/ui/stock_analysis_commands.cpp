@@ -577,8 +577,12 @@ ReportSetup monthlyProduct(StockScreenContext& ctx, const Period&)
     QList<int> ids;
     const data::Field* id = articles.findField(QStringLiteral("ID_ARTICLE"));
     const data::Field* name = articles.findField(QStringLiteral("DESIGNATION"));
+    // The status has a row per depot and article: each article is offered once.
     for (int r = 0; id && name && r < articles.recordCount(); ++r) {
-        ids << articles.valueAt(r, id->index()).toInt();
+        const int article = articles.valueAt(r, id->index()).toInt();
+        if (ids.contains(article))
+            continue;
+        ids << article;
         names << articles.valueAt(r, name->index()).toString();
     }
     data::Dataset& ds = dm.ds(QStringLiteral("VENTES_MENSUEL_PRODUIT"));

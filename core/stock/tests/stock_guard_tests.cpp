@@ -165,6 +165,62 @@ TEST_F(StockDbTest, GuardCountsOnlyTheLineReferenceInEntryReferenceMode)
     EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(8, d(1, 10), 1, QStringLiteral("A2"))).outcome, Outcome::Accepted);
 }
 
+// In entry-reference mode a batch without a reference is one batch: an exit drawn from it counts
+// whether its line was stored without a reference, with an empty one or with blanks, and running
+// quantities an older file kept under an empty reference count with it too.
+TEST_F(StockDbTest, ABatchWithoutAReferenceIsOneBatchHoweverItsLinesWereStored)
+{
+    inventory(1, 1, d(1, 1), 5, m("100"));
+    purchase(d(1, 2), 10, m("50"), 1, 1, QStringLiteral("A1"));
+    struct Case
+    {
+        const char* name;
+        const char* storedAs;  // the REF_ENTREE written on the exit lines, as SQL
+        bool olderRunningRows; // the first exit's 4 kept under '' in STOCK_CUMULS instead of a line
+    };
+    const Case cases[] = {
+        {"lines stored without a reference", "NULL", false},
+        {"lines stored with an empty reference", "''", false},
+        {"lines stored with blanks", "'  '", false},
+        {"running quantities kept under an empty reference", "NULL", true},
+    };
+    const StockGuard guard(tr(), StockMode::EntryReference);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::executeSql(tr(), QStringLiteral("SAVEPOINT CASE_UNDONE"));
+        // 4 of the 5 without a reference taken out on 1 March.
+        if (c.olderRunningRows)
+            db::executeSql(tr(), QStringLiteral("INSERT INTO STOCK_CUMULS (ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, QTE) "
+                                                "VALUES (1, 1, '', -4)"));
+        else
+            sell(d(3, 1), 4, QStringLiteral("00001"));
+        const QString storedAs = QStringLiteral("UPDATE SORTIES SET REF_ENTREE = %1").arg(QLatin1String(c.storedAs));
+        db::executeSql(tr(), storedAs);
+
+        // 1 is left: a line of 1 on the 10th passes, one of 2 is short, asked alone or together.
+        for (const QString& asked : {QString(), QStringLiteral("")}) {
+            EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(1, d(3, 10), 1, asked)).outcome, Outcome::Accepted);
+            EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(2, d(3, 10), 1, asked)).outcome, Outcome::ShortAtDate);
+            const std::vector<StockVerdict> together = guard.checkExits({exitOf(1, d(3, 10), 1, asked),
+                                                                         exitOf(2, d(3, 10), 1, asked)});
+            ASSERT_EQ(together.size(), 2u);
+            EXPECT_EQ(together[0].outcome, Outcome::Accepted);
+            EXPECT_EQ(together[1].outcome, Outcome::ShortAtDate);
+        }
+        // And a document of 2 stored on the 10th is refused at its save.
+        const int later = sell(d(3, 10), 2, QStringLiteral("00002"));
+        db::executeSql(tr(), storedAs);
+        const std::optional<DocumentRefusal> refused =
+            guard.checkStoredDocument({LineTable::Sorties, headerOf(later), d(3, 10), 1});
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->line, later);
+        EXPECT_EQ(refused->verdict.outcome, Outcome::ShortAtDate);
+        // The reference A1 is a batch of its own.
+        EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(10, d(3, 9), 1, QStringLiteral("A1"))).outcome, Outcome::Accepted);
+        db::executeSql(tr(), QStringLiteral("ROLLBACK TO SAVEPOINT CASE_UNDONE"));
+    }
+}
+
 TEST_F(StockDbTest, GuardDoesNotCountTheChangedLineTwice)
 {
     inventory(1, 1, d(1, 1), 5, m("100"));

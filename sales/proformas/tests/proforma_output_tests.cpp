@@ -47,6 +47,8 @@ TEST_F(ProformaTest, TransfertEnBLMakesOneCostedDeliveryNote)
     EXPECT_EQ(h("NATURE_SORTIE").toInt(), 2);
     EXPECT_EQ(h("NUM_PIECE").toString(), "00001");
     EXPECT_EQ(h("DATE_PIECE").toDate(), QDate(2026, 3, 10)); // no delivery note yet: today
+    // Dated at the moment of the transfer, as every document the balances place by its moment.
+    EXPECT_EQ(h("DATETIME_PIECE").toDateTime(), QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     EXPECT_EQ(h("ID_MAGAZIN").toInt(), 1);
     EXPECT_EQ(h("LOCKED").toInt(), 1);
     EXPECT_EQ(h("DENOMINATION").toString(), "SARL El Nour");

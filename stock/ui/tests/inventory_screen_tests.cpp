@@ -62,6 +62,8 @@ struct InventoryScreenCompany
         installInventoryRules(*dm);
         db::executeSql(dm->TR_VORTA, "UPDATE INVENTAIRE SET DATE_INVENTAIRE = '2025-12-31'");
         dm->TR_VORTA.commitRetaining();
+        // The cashier types costs: an administrator.
+        setAdministrator(1, 0);
         dm->PARAMETRES().open();
         dm->DOSSIERS().open();
         LoginState login{vorta::test::company::kCashier, QStringLiteral("caisse")};
@@ -73,6 +75,14 @@ struct InventoryScreenCompany
         context.programFolder = folder.path();
         context.rights = [](int) { return Rights::all(); };
         masterdata::ui::giveMasterDataScreens(context);
+    }
+
+    // The cashier's USERS flags ADM and SUPER_ADM.
+    void setAdministrator(int adm, int superAdm)
+    {
+        db::executeSql(dm->T_GEST_DOS, "UPDATE USERS SET ADM = :A, SUPER_ADM = :S WHERE USERS = 'caisse'",
+                       {{"A", adm}, {"S", superAdm}});
+        dm->T_GEST_DOS.commitRetaining();
     }
 
     // Runs "Stock début d'exercice" from the menu's command.
@@ -121,7 +131,7 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
         settle();
         EXPECT_EQ(screen->dt->date(), QDate(2025, 12, 31)); // the first row's date until Valider
-        EXPECT_TRUE(screen->isColumnShown("COUT"));          // the cashier is a super-administrator
+        EXPECT_TRUE(screen->isColumnShown("COUT"));          // the cashier is an administrator
         EXPECT_FALSE(screen->isColumnShown("CARTONS"));      // no pallets in this company
 
         QTest::mouseClick(screen->ver, Qt::LeftButton, {}, QPoint(4, screen->ver->height() / 2));
@@ -170,6 +180,43 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
               "CIM/2/25.00000000000000/700.00/17500.00/2");
     EXPECT_FALSE(dm->ds("INVENTAIRE").isActive());                 // closed by the command
     EXPECT_EQ(dm->ARTICLES().sqlLine(1), "WHERE ID_ART IS NOT NULL"); // services back in the articles
+}
+
+// The cost and the value of the opening stock are shown to the administrators only (USERS.ADM of the
+// logged-in name); being a super-administrator does not show them.
+TEST(InventoryScreen, CostAndValueColumnsAreTheAdministratorsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        int adm, superAdm;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"an administrator", 1, 0, true},
+        {"a super-administrator who is no administrator", 0, 1, false},
+        {"a plain user", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InventoryScreenCompany company;
+        company.setAdministrator(c.adm, c.superAdm);
+        int shown = 0;
+        company.context.run = [&](QDialog& d) {
+            auto* screen = dynamic_cast<TINVENTAIRE*>(&d);
+            EXPECT_NE(screen, nullptr);
+            if (!screen)
+                return 0;
+            ++shown;
+            show(*screen);
+            EXPECT_EQ(screen->isColumnShown("COUT"), c.shown);
+            EXPECT_EQ(screen->isColumnShown("VALEUR"), c.shown);
+            EXPECT_TRUE(screen->isColumnShown("QTE"));
+            return 0;
+        };
+        company.runCommand();
+        EXPECT_EQ(shown, 1);
+    }
 }
 
 // An empty inventory: entering the grid starts a row, so "+" must not start a second one and store

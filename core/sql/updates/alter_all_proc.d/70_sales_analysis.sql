@@ -11,10 +11,12 @@
 -- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
 SET TERM ^ ;
 
--- Per month and payment mode of the headers (every kind): the credit notes (kind 5) apart from the
--- other kinds. The consumptions, taxes, stamp duty, totals and discounts are those of the other kinds
--- less those of the credit notes; the margin is the sales less the credit notes and the consumptions.
--- Headers without a payment mode make one row per month with an empty mode and their own amounts.
+-- Per month and payment mode of the sales headers (invoices, delivery notes, counter sales, cession
+-- invoices: kinds 1, 2, 3, 6) and of the credit notes (kind 5), these apart: a production consumption
+-- (4), a customer return (7) or an other exit (10) sells nothing. The consumptions, taxes, stamp duty,
+-- totals and discounts are those of the sales less those of the credit notes; the margin is the sales
+-- less the credit notes and the consumptions. Headers without a payment mode make one row per month
+-- with an empty mode and their own amounts.
 CREATE OR ALTER PROCEDURE VENTES_MENSUEL_MR
 RETURNS (
     CODE_MOIS SMALLINT,
@@ -44,7 +46,7 @@ BEGIN
                        SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.REMISE, 0)) AS REMISE,
                        SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_FACTURE, 0)) AS VENTES
                   FROM ENTETE_SORTIES H
-                 WHERE H.DATE_PIECE IS NOT NULL
+                 WHERE H.DATE_PIECE IS NOT NULL AND H.NATURE_SORTIE IN (1, 2, 3, 5, 6)
                  GROUP BY 1, 2) X
           LEFT JOIN REGLEMENTS R ON R.ID_REGLEMENT = X.ID_REGLEMENT
           LEFT JOIN MOIS_EXERCICE M ON M.CODE_MOIS = X.CODE_MOIS
