@@ -1,7 +1,7 @@
 #include "core/db/database_error.h"
 
 #include <QRegularExpression>
-#include <iberror.h>
+#include <ibase.h>
 #include <new>
 
 namespace vorta::db {
