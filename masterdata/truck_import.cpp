@@ -54,9 +54,8 @@ TruckImportError outOfRange(const excel::Sheet& sheet, const QString& shown, int
     return TruckImportError(QStringLiteral("La cellule %1 de la feuille « %2 » (ligne %3, colonne %4) contient %5, "
                                            "qui n'est pas un poids possible : corrigez le classeur et recommencez. "
                                            "Aucun camion n'a été importé.")
-                                .arg(excel::cellName(row, column), sheet.name)
-                                .arg(row + 1)
-                                .arg(excel::cellName(0, column).chopped(1), shown));
+                                .arg(excel::cellName(row, column), sheet.name, QString::number(row + 1),
+                                     excel::cellName(0, column).chopped(1), shown));
 }
 
 QVariant tareOf(const excel::Sheet& sheet, int row)
@@ -142,8 +141,7 @@ TruckImportResult run(data::Dataset& trucks, const excel::Sheet& sheet)
                 reason.chop(1);
             throw TruckImportError(QStringLiteral("Aucun camion n'a été importé : la ligne %1 de la feuille « %2 » "
                                                   "(camion %3) n'a pas pu être enregistrée : %4.")
-                                       .arg(row + 1)
-                                       .arg(sheet.name, registration, reason));
+                                       .arg(QString::number(row + 1), sheet.name, registration, reason));
         }
     }
     return result;

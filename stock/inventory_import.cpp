@@ -128,9 +128,8 @@ private:
             return d;
         throw RowRefused{QStringLiteral("la cellule %1 de la feuille « %2 » (ligne %3, colonne « %4 ») contient %5, "
                                         "%6 : corrigez le classeur et recommencez.")
-                             .arg(cellName(m_row, column), m_sheet.name)
-                             .arg(m_row)
-                             .arg(caption, shown, what)};
+                             .arg(cellName(m_row, column), m_sheet.name, QString::number(m_row), caption, shown,
+                                  what)};
     }
 
     const excel::Sheet& m_sheet;
@@ -277,8 +276,7 @@ public:
                 } catch (const std::exception& e) {
                     throw ImportError(QStringLiteral("la ligne %1 de la feuille « %2 » n'a pas pu être enregistrée : "
                                                      "%3. Rien n'a été importé.")
-                                          .arg(r)
-                                          .arg(sheet.name, inSentence(db::failureReason(e))));
+                                          .arg(QString::number(r), sheet.name, inSentence(db::failureReason(e))));
                 }
             }
             if (progress && !progress(r, m_columns.lastRow)) {
