@@ -1,5 +1,6 @@
 #include "masterdata/truck_import.h"
 
+#include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/excel/excel_dates.h"
@@ -47,15 +48,37 @@ QString shownText(const QVariant& v)
     }
 }
 
-QVariant tareOf(const QVariant& v, int row)
+// A weight no amount can hold would be stored as a wrong one (or as the smallest negative amount).
+TruckImportError outOfRange(const excel::Sheet& sheet, const QString& shown, int row, int column)
 {
+    return TruckImportError(QStringLiteral("La cellule %1 de la feuille « %2 » (ligne %3, colonne %4) contient %5, "
+                                           "qui n'est pas un poids possible : corrigez le classeur et recommencez. "
+                                           "Aucun camion n'a été importé.")
+                                .arg(excel::cellName(row, column), sheet.name, QString::number(row + 1),
+                                     excel::cellName(0, column).chopped(1), shown));
+}
+
+QVariant tareOf(const excel::Sheet& sheet, int row)
+{
+    const QVariant v = sheet.cell(row, kTareColumn);
     if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
         return {};
-    if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
-        return QVariant::fromValue(Money::fromDouble(v.toDouble()).rounded(2));
-    if (v.typeId() == QMetaType::QString)
-        if (auto m = Money::parse(v.toString().trimmed()))
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (const auto m = Money::tryFromDouble(d))
             return QVariant::fromValue(m->rounded(2));
+        throw outOfRange(sheet, QString::number(d, 'g', 15), row, kTareColumn);
+    }
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        if (auto m = Money::parse(text))
+            return QVariant::fromValue(m->rounded(2));
+        // A number all the same ("1e300", "inf"), but none a weight can be.
+        bool number = false;
+        QString(text).replace(QLatin1Char(','), QLatin1Char('.')).remove(QLatin1Char(' ')).toDouble(&number);
+        if (number)
+            throw outOfRange(sheet, QStringLiteral("« %1 »").arg(text), row, kTareColumn);
+    }
     throw notA("un poids", row, kTareColumn);
 }
 
@@ -98,19 +121,28 @@ TruckImportResult run(data::Dataset& trucks, const excel::Sheet& sheet)
                 ++result.skipped;
             continue;
         }
-        const QVariant tare = tareOf(sheet.cell(row, kTareColumn), row);
+        const QVariant tare = tareOf(sheet, row);
         const QVariant date = tareDateOf(sheet.cell(row, kTareDateColumn), row);
-        if (trucks.locate(QStringLiteral("MATRICULE"), registration)) {
-            trucks.edit();
-            ++result.updated;
-        } else {
-            trucks.append();
-            ++result.added;
+        try {
+            if (trucks.locate(QStringLiteral("MATRICULE"), registration)) {
+                trucks.edit();
+                ++result.updated;
+            } else {
+                trucks.append();
+                ++result.added;
+            }
+            trucks.field(QStringLiteral("MATRICULE")).setValue(registration);
+            trucks.field(QStringLiteral("TARE")).setValue(tare);
+            trucks.field(QStringLiteral("DATE_TARE")).setValue(date);
+            trucks.post();
+        } catch (const std::exception& e) {
+            QString reason = db::failureReason(e);
+            while (reason.endsWith(QLatin1Char('.')))
+                reason.chop(1);
+            throw TruckImportError(QStringLiteral("Aucun camion n'a été importé : la ligne %1 de la feuille « %2 » "
+                                                  "(camion %3) n'a pas pu être enregistrée : %4.")
+                                       .arg(QString::number(row + 1), sheet.name, registration, reason));
         }
-        trucks.field(QStringLiteral("MATRICULE")).setValue(registration);
-        trucks.field(QStringLiteral("TARE")).setValue(tare);
-        trucks.field(QStringLiteral("DATE_TARE")).setValue(date);
-        trucks.post();
     }
     return result;
 }
@@ -125,6 +157,8 @@ TruckImportResult importTrucks(TDM& dm, const QString& path)
         sheet = excel::readFirstSheet(path);
     } catch (const excel::ExcelError& e) {
         throw TruckImportError(e.message());
+    } catch (const std::bad_alloc&) {
+        throw TruckImportError(QStringLiteral("La mémoire manque pour lire le classeur : aucun camion n'a été importé."));
     }
     for (const auto& [row, column] : sheet.formulasWithoutValue)
         if (row >= 1 && (column == kRegistrationColumn || column == kTareColumn || column == kTareDateColumn))
@@ -152,7 +186,7 @@ TruckImportResult importTrucks(TDM& dm, const QString& path)
         throw;
     } catch (const std::exception& e) {
         undo();
-        throw TruckImportError(QStringLiteral("Aucun camion n'a été importé : %1").arg(documents::failureMessage(e)));
+        throw TruckImportError(QStringLiteral("Aucun camion n'a été importé : %1").arg(db::failureReason(e)));
     }
     savepoint.release();
     trucks.first();

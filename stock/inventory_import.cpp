@@ -1,5 +1,6 @@
 #include "stock/inventory_import.h"
 
+#include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/excel/first_sheet.h"
@@ -32,6 +33,28 @@ QString cellName(int row, int column)
     return excel::cellName(row - 1, column - 1);
 }
 
+// What a number column holds: amounts must fit Money, quantities the six-decimal numbers the stock
+// procedures count with.
+enum class NumberKind { Amount, Quantity, Whole };
+
+// NUMERIC(18,6): the largest whole part of a quantity the stock procedures can hold.
+constexpr double kMaxQuantity = 9223372036854.0;
+
+// A number typed as text: "." or "," as decimal separator (a French keyboard types "1,5"), spaces
+// between thousands.
+std::optional<double> numberFromText(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
 class SheetRow
 {
 public:
@@ -56,14 +79,14 @@ public:
         }
     }
 
-    double number(int column, const QString& caption) const
+    double number(int column, const QString& caption, NumberKind kind) const
     {
         const QVariant v = cell(column);
         if (!v.isValid())
             return 0;
         switch (v.typeId()) {
         case QMetaType::Double:
-            return v.toDouble();
+            return checked(v.toDouble(), QString::number(v.toDouble(), 'g', 15), column, caption, kind);
         case QMetaType::QDate:
         case QMetaType::QDateTime:
         case QMetaType::QTime:
@@ -71,13 +94,10 @@ public:
             throw RowRefused{QStringLiteral("la cellule %1 (colonne « %2 ») contient une date ou une heure, "
                                             "pas un nombre : corrigez le classeur et recommencez.")
                                  .arg(cellName(m_row, column), caption)};
-        case QMetaType::QString: {
-            bool ok = false;
-            const double d = v.toString().trimmed().toDouble(&ok);
-            if (ok && std::isfinite(d))
-                return d;
+        case QMetaType::QString:
+            if (const auto d = numberFromText(v.toString()))
+                return checked(*d, QStringLiteral("« %1 »").arg(v.toString().trimmed()), column, caption, kind);
             throw NotANumber{};
-        }
         default:
             throw NotANumber{};
         }
@@ -90,9 +110,41 @@ private:
             return {};
         return m_sheet.cell(m_row - 1, column - 1);
     }
+
+    // A number that no column can take (NaN, an infinity, beyond what the column holds) would be
+    // stored as a wrong value: the import stops on it.
+    double checked(double d, const QString& shown, int column, const QString& caption, NumberKind kind) const
+    {
+        QString what;
+        if (std::isnan(d))
+            what = QStringLiteral("qui n'est pas un nombre");
+        else if (std::isinf(d))
+            what = QStringLiteral("un nombre infini");
+        else if (kind == NumberKind::Amount && !Money::tryFromDouble(d))
+            what = QStringLiteral("un montant hors des limites (plus ou moins 922 337 203 685 477,58)");
+        else if (kind == NumberKind::Quantity && std::fabs(d) >= kMaxQuantity)
+            what = QStringLiteral("une quantité hors des limites (plus ou moins 9 223 372 036 854)");
+        if (what.isEmpty())
+            return d;
+        throw RowRefused{QStringLiteral("la cellule %1 de la feuille « %2 » (ligne %3, colonne « %4 ») contient %5, "
+                                        "%6 : corrigez le classeur et recommencez.")
+                             .arg(cellName(m_row, column), m_sheet.name, QString::number(m_row), caption, shown,
+                                  what)};
+    }
+
     const excel::Sheet& m_sheet;
     int m_row;
 };
+
+// A reason worded as a sentence of its own, put inside another.
+QString inSentence(QString reason)
+{
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
+        reason[0] = reason[0].toLower();
+    return reason;
+}
 
 struct RowValues
 {
@@ -110,15 +162,15 @@ RowValues readRow(const SheetRow& row, const ImportColumns& c)
     v.depot = row.text(c.depot);
     v.unit = row.text(c.unit);
     v.entryReference = row.text(c.entryReference);
-    v.quantity = row.number(c.quantity, QStringLiteral("Qte"));
-    v.cost = row.number(c.cost, QStringLiteral("Coût"));
-    v.value = row.number(c.value, QStringLiteral("Valeur"));
-    v.purchasePrice = row.number(c.purchasePrice, QStringLiteral("Pu Achat"));
-    v.wholesalePrice = row.number(c.wholesalePrice, QStringLiteral("Prix Vente Gros"));
-    v.retailPrice = row.number(c.retailPrice, QStringLiteral("Pu Detail"));
-    v.vatRate = row.number(c.vatRate, QStringLiteral("Taux TVA"));
+    v.quantity = row.number(c.quantity, QStringLiteral("Qte"), NumberKind::Quantity);
+    v.cost = row.number(c.cost, QStringLiteral("Coût"), NumberKind::Amount);
+    v.value = row.number(c.value, QStringLiteral("Valeur"), NumberKind::Amount);
+    v.purchasePrice = row.number(c.purchasePrice, QStringLiteral("Pu Achat"), NumberKind::Amount);
+    v.wholesalePrice = row.number(c.wholesalePrice, QStringLiteral("Prix Vente Gros"), NumberKind::Amount);
+    v.retailPrice = row.number(c.retailPrice, QStringLiteral("Pu Detail"), NumberKind::Amount);
+    v.vatRate = row.number(c.vatRate, QStringLiteral("Taux TVA"), NumberKind::Amount);
     if (c.kind > 0) {
-        const double kind = row.number(c.kind, QStringLiteral("Type article"));
+        const double kind = row.number(c.kind, QStringLiteral("Type article"), NumberKind::Whole);
         if (kind < -1e9 || kind > 1e9)
             throw NotANumber{};
         v.kind = int(std::lround(kind));
@@ -205,20 +257,26 @@ public:
             if (v.designation.trimmed().isEmpty() || v.reference.trimmed().isEmpty()) {
                 ++result.rowsSkipped;
             } else {
-                QVariant depot, unit, family;
-                if (!v.depot.isEmpty())
-                    depot = depots.idOf(v.depot);
-                if (!v.unit.isEmpty())
-                    unit = units.idOf(v.unit);
-                if (!v.family.isEmpty())
-                    family = families.idOf(v.family);
-                if (!m_articles.contains(referenceKey(v.reference))) {
-                    createArticle(articles, v, unit, family);
-                    ++result.articlesCreated;
-                }
-                if (v.quantity != 0) {
-                    addInventoryRow(inventory, v, m_articles.value(referenceKey(v.reference)), depot, yearStart);
-                    ++result.inventoryRows;
+                try {
+                    QVariant depot, unit, family;
+                    if (!v.depot.isEmpty())
+                        depot = depots.idOf(v.depot);
+                    if (!v.unit.isEmpty())
+                        unit = units.idOf(v.unit);
+                    if (!v.family.isEmpty())
+                        family = families.idOf(v.family);
+                    if (!m_articles.contains(referenceKey(v.reference))) {
+                        createArticle(articles, v, unit, family);
+                        ++result.articlesCreated;
+                    }
+                    if (v.quantity != 0) {
+                        addInventoryRow(inventory, v, m_articles.value(referenceKey(v.reference)), depot, yearStart);
+                        ++result.inventoryRows;
+                    }
+                } catch (const std::exception& e) {
+                    throw ImportError(QStringLiteral("la ligne %1 de la feuille « %2 » n'a pas pu être enregistrée : "
+                                                     "%3. Rien n'a été importé.")
+                                          .arg(QString::number(r), sheet.name, inSentence(db::failureReason(e))));
                 }
             }
             if (progress && !progress(r, m_columns.lastRow)) {
@@ -326,6 +384,8 @@ ImportResult importArticlesAndStock(TDM& dm, const QString& path, const ImportCo
         sheet = excel::readFirstSheet(path);
     } catch (const excel::ExcelError& e) {
         throw ImportError(e.message());
+    } catch (const std::bad_alloc&) {
+        throw ImportError(QStringLiteral("la mémoire manque pour lire le classeur : rien n'a été importé."));
     }
     const int first = std::max(1, columns.firstRow);
     const QList<int> used = {columns.reference, columns.family,        columns.designation,    columns.depot,
@@ -354,7 +414,7 @@ ImportResult importArticlesAndStock(TDM& dm, const QString& path, const ImportCo
         } catch (const std::exception& e) {
             savepoint.rollback();
             reloadLists(dm);
-            throw ImportError(documents::failureMessage(e));
+            throw ImportError(db::failureReason(e));
         }
         if (result.cancelled) {
             savepoint.rollback();

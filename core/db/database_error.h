@@ -52,4 +52,14 @@ private:
 
 QString categoryName(ErrorCategory c);
 
+// A refusal in French words for the user, told by its kind rather than by the server's English
+// text: a text too long or a number too large for its column, a required value missing (with the
+// column), a duplicate, a reference to a missing row or a row still referred to, a row another user
+// holds, a lost connection, or the message a procedure's exception carries. A kind without words
+// gives the server's code, for the support.
+QString refusalReason(const DatabaseError& e);
+// Any failure in such words: a database one as above, a lack of memory, or the message of the
+// program's own errors (which are French).
+QString failureReason(const std::exception& e);
+
 } // namespace vorta::db

@@ -100,10 +100,7 @@ Sheet readXlsFirstSheet(const QString& path)
                 continue;
             if (sheet.rows.size() <= qsizetype(r))
                 sheet.rows.resize(r + 1);
-            QVariantList& cells = sheet.rows[r];
-            if (cells.size() <= c)
-                cells.resize(c + 1);
-            cells[c] = std::move(value);
+            sheet.rows[r].set(c, std::move(value));
         }
     }
     return sheet;

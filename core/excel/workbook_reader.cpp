@@ -20,6 +20,9 @@ namespace vorta::excel {
 namespace {
 
 constexpr zip_uint64_t kMaxPartSize = zip_uint64_t(1) << 30;
+// The parts read whole (the package's relationships, the workbook's list of sheets): a few
+// kilobytes in real workbooks.
+constexpr zip_uint64_t kMaxWholePartSize = zip_uint64_t(64) << 20;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 // XML compresses ten to thirty times; a large part inflating far more than that is a zip bomb,
@@ -28,7 +31,12 @@ constexpr zip_uint64_t kBombCheckSize = zip_uint64_t(32) << 20;
 constexpr zip_uint64_t kMaxExpansion = 250;
 // Beyond what a sheet of Excel's million rows can use, and what memory holds without harm.
 constexpr qsizetype kMaxSharedStrings = 2000000;
-constexpr qint64 kMaxCells = 20000000;
+constexpr qint64 kMaxCells = 10000000;
+// Sheets, string tables and styles are inflated by pieces of this size and parsed one element (a
+// row, a string, a style) at a time; a single element larger than the bound is no real one.
+constexpr size_t kPieceSize = size_t(1) << 20;
+constexpr size_t kMaxElementSize = size_t(8) << 20;
+constexpr size_t kMaxDepth = 256;
 
 enum class CellFormat { Plain, Date, DateTime, Time };
 
@@ -254,6 +262,297 @@ struct Relationship
     QString target;
 };
 
+// What the stream readers below throw; the reader words it with the part's name.
+struct PartDamaged
+{
+};
+struct ElementTooLarge
+{
+};
+
+// One part of the archive, inflated piece by piece and never past its declared size.
+class PartStream
+{
+public:
+    PartStream(zip_file_t* file, zip_uint64_t size) : m_file(file), m_size(size) {}
+    ~PartStream() { zip_fclose(m_file); }
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    // Appends the next piece to `buffer`; false at the end of the part.
+    bool append(std::string& buffer)
+    {
+        if (m_done >= m_size)
+            return false;
+        const size_t want = size_t(std::min<zip_uint64_t>(kPieceSize, m_size - m_done));
+        const size_t at = buffer.size();
+        buffer.resize(at + want);
+        const zip_int64_t n = zip_fread(m_file, buffer.data() + at, want);
+        if (n <= 0) {
+            // The archive ends before the size it announced, or its data is corrupt.
+            buffer.resize(at);
+            throw PartDamaged{};
+        }
+        buffer.resize(at + size_t(n));
+        m_done += zip_uint64_t(n);
+        return true;
+    }
+
+private:
+    zip_file_t* m_file;
+    zip_uint64_t m_size;
+    zip_uint64_t m_done = 0;
+};
+
+// Walks an XML part as it is inflated and hands over the elements asked for by their path from
+// the root (local names), each parsed on its own: what is held at any time is one piece of the
+// part and one element, however large the part. Elements asked for "open" are handed over as their
+// start tag alone (for their attributes), and the walk goes on into their children.
+class ElementScanner
+{
+public:
+    struct Wanted
+    {
+        std::vector<std::string> path;
+        bool open = false;
+    };
+
+    explicit ElementScanner(PartStream& in) : m_in(in) {}
+
+    // Calls found(index in `wanted`, element) for every element met, in the file's order. Throws
+    // PartDamaged (badly nested or truncated XML, an element that does not parse) and ElementTooLarge.
+    template <class F> void run(const std::vector<Wanted>& wanted, F&& found)
+    {
+        std::vector<std::string> names;  // the open elements, as written (prefix included)
+        std::vector<std::string> locals; // their local names
+        bool sawRoot = false;
+        for (;;) {
+            const size_t lt = nextTagStart();
+            if (lt == std::string::npos)
+                break;
+            m_mark = lt;
+            const Tag tag = readTag(lt);
+            if (tag.kind == Tag::Skipped) {
+                m_pos = tag.end;
+                continue;
+            }
+            if (tag.kind == Tag::Close) {
+                if (names.empty() || names.back() != tag.name)
+                    throw PartDamaged{};
+                names.pop_back();
+                locals.pop_back();
+                m_pos = tag.end;
+                continue;
+            }
+            sawRoot = true;
+            const std::string local = localPart(tag.name);
+            const int which = match(wanted, locals, local);
+            if (which >= 0 && !wanted[size_t(which)].open) {
+                const size_t end = tag.selfClosing ? tag.end : elementEnd(tag.end);
+                parseAndHand(which, m_buffer.data() + lt, end - lt, found);
+                m_pos = end;
+                continue;
+            }
+            if (which >= 0) {
+                // The start tag as an empty element: its attributes without its children.
+                std::string alone(m_buffer.data() + lt, tag.end - lt - 1);
+                if (!tag.selfClosing)
+                    alone += '/';
+                alone += '>';
+                parseAndHand(which, alone.data(), alone.size(), found);
+            }
+            if (!tag.selfClosing) {
+                if (names.size() >= kMaxDepth)
+                    throw PartDamaged{};
+                names.push_back(tag.name);
+                locals.push_back(local);
+            }
+            m_pos = tag.end;
+        }
+        if (!sawRoot || !names.empty())
+            throw PartDamaged{};
+    }
+
+private:
+    struct Tag
+    {
+        enum Kind { Open, Close, Skipped } kind = Skipped;
+        std::string name;
+        size_t end = 0; // one past its '>'
+        bool selfClosing = false;
+    };
+
+    static std::string localPart(const std::string& name)
+    {
+        const size_t colon = name.rfind(':');
+        return colon == std::string::npos ? name : name.substr(colon + 1);
+    }
+
+    static int match(const std::vector<Wanted>& wanted, const std::vector<std::string>& locals,
+                     const std::string& local)
+    {
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const auto& path = wanted[i].path;
+            if (path.size() == locals.size() + 1 && path.back() == local &&
+                std::equal(locals.begin(), locals.end(), path.begin()))
+                return int(i);
+        }
+        return -1;
+    }
+
+    template <class F> static void parseAndHand(int which, const char* data, size_t size, F& found)
+    {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8))
+            throw PartDamaged{};
+        found(which, doc.first_child());
+    }
+
+    // Whether byte `i` of the buffer is there, inflating more of the part as needed.
+    bool has(size_t i)
+    {
+        while (i >= m_buffer.size()) {
+            if (i - m_mark >= kMaxElementSize)
+                throw ElementTooLarge{};
+            if (!m_in.append(m_buffer))
+                return false;
+        }
+        return true;
+    }
+
+    char at(size_t i)
+    {
+        if (!has(i))
+            throw PartDamaged{};
+        return m_buffer[i];
+    }
+
+    // The next '<' from the current position; npos at the end of the part. The text skipped on the
+    // way, and what came before, is dropped from the buffer.
+    size_t nextTagStart()
+    {
+        for (;;) {
+            const void* found = m_pos < m_buffer.size()
+                                    ? std::memchr(m_buffer.data() + m_pos, '<', m_buffer.size() - m_pos)
+                                    : nullptr;
+            if (found) {
+                const size_t lt = size_t(static_cast<const char*>(found) - m_buffer.data());
+                if (lt >= kPieceSize) {
+                    m_buffer.erase(0, lt);
+                    return 0;
+                }
+                return lt;
+            }
+            m_buffer.clear();
+            m_pos = 0;
+            if (!m_in.append(m_buffer))
+                return std::string::npos;
+        }
+    }
+
+    // One past the end of `text` found from `from`.
+    size_t after(size_t from, const char* text)
+    {
+        const size_t n = std::strlen(text);
+        for (size_t i = from;; ++i) {
+            if (!has(i + n - 1))
+                throw PartDamaged{};
+            if (std::memcmp(m_buffer.data() + i, text, n) == 0)
+                return i + n;
+        }
+    }
+
+    bool startsWith(size_t at, const char* text)
+    {
+        for (size_t k = 0; text[k]; ++k)
+            if (!has(at + k) || m_buffer[at + k] != text[k])
+                return false;
+        return true;
+    }
+
+    // The tag opening at `lt` (a '<').
+    Tag readTag(size_t lt)
+    {
+        Tag tag;
+        if (startsWith(lt, "<?")) {
+            tag.end = after(lt + 2, "?>");
+            return tag;
+        }
+        if (startsWith(lt, "<!--")) {
+            tag.end = after(lt + 4, "-->");
+            return tag;
+        }
+        if (startsWith(lt, "<![CDATA[")) {
+            tag.end = after(lt + 9, "]]>");
+            return tag;
+        }
+        if (startsWith(lt, "<!")) {
+            tag.end = tagEnd(lt + 2, true); // a document type, its internal subset in brackets
+            return tag;
+        }
+        const bool close = at(lt + 1) == '/';
+        size_t i = lt + (close ? 2 : 1);
+        while (!isNameEnd(at(i)))
+            ++i;
+        tag.name.assign(m_buffer.data() + lt + (close ? 2 : 1), i - lt - (close ? 2 : 1));
+        if (tag.name.empty())
+            throw PartDamaged{};
+        tag.end = tagEnd(i, false);
+        tag.kind = close ? Tag::Close : Tag::Open;
+        tag.selfClosing = !close && m_buffer[tag.end - 2] == '/';
+        return tag;
+    }
+
+    static bool isNameEnd(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>';
+    }
+
+    // One past the '>' closing a tag, quoted attribute values (which may hold '>') skipped.
+    size_t tagEnd(size_t from, bool brackets)
+    {
+        char quote = 0;
+        int depth = 0;
+        for (size_t i = from;; ++i) {
+            const char c = at(i);
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (brackets && c == '[') {
+                ++depth;
+            } else if (brackets && c == ']') {
+                --depth;
+            } else if (c == '>' && depth <= 0) {
+                return i + 1;
+            }
+        }
+    }
+
+    // One past the end tag of the element whose start tag ends before `from`.
+    size_t elementEnd(size_t from)
+    {
+        int depth = 1;
+        size_t i = from;
+        for (;;) {
+            while (at(i) != '<')
+                ++i;
+            const Tag tag = readTag(i);
+            if (tag.kind == Tag::Open && !tag.selfClosing)
+                ++depth;
+            else if (tag.kind == Tag::Close && --depth == 0)
+                return tag.end;
+            i = tag.end;
+        }
+    }
+
+    PartStream& m_in;
+    std::string m_buffer;
+    size_t m_pos = 0;  // where the walk stands in the buffer
+    size_t m_mark = 0; // where the tag or element being read starts
+};
+
 } // namespace
 
 struct WorkbookReader::Impl
@@ -288,51 +587,64 @@ struct WorkbookReader::Impl
                               .arg(shown(path), why));
     }
 
-    // The part's bytes; empty when the archive has no such part.
-    std::optional<std::string> readPart(const QString& part) const
+    // The part opened for reading after its announced size was checked; empty when the archive
+    // has no such part.
+    std::unique_ptr<PartStream> openPart(const QString& part, zip_uint64_t maxSize) const
     {
         const QByteArray name = part.toUtf8();
         const zip_int64_t index = zip_name_locate(archive, name.constData(), 0);
         if (index < 0)
-            return std::nullopt;
+            return nullptr;
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             throw damaged(part);
         const bool inflatesTooMuch = st.size > kBombCheckSize && (st.valid & ZIP_STAT_COMP_SIZE) &&
                                      st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxExpansion;
-        if (st.size > kMaxPartSize || inflatesTooMuch)
+        if (st.size > maxSize || inflatesTooMuch)
             throw refused(QStringLiteral("la partie « %1 » se décompresserait en %2 Mo")
                               .arg(part)
                               .arg(st.size >> 20));
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!file)
             throw damaged(part);
-        std::string data(st.size, '\0');
-        zip_uint64_t done = 0;
-        while (done < st.size) {
-            const zip_int64_t n = zip_fread(file, data.data() + done, st.size - done);
-            if (n <= 0)
-                break;
-            done += zip_uint64_t(n);
-        }
-        zip_fclose(file);
-        if (done != st.size)
-            throw damaged(part);
-        return data;
+        return std::make_unique<PartStream>(file, st.size);
     }
 
-    // Parses a part in place; false when the part is absent.
-    bool loadPart(const QString& part, std::string& buffer, pugi::xml_document& doc) const
+    // Parses a small part whole; false when the part is absent.
+    bool loadPart(const QString& part, pugi::xml_document& doc) const
     {
-        auto data = readPart(part);
-        if (!data)
+        const auto stream = openPart(part, kMaxWholePartSize);
+        if (!stream)
             return false;
-        buffer = std::move(*data);
-        const auto result = doc.load_buffer_inplace(buffer.data(), buffer.size(),
-                                                    pugi::parse_default | pugi::parse_ws_pcdata);
-        if (!result)
+        std::string buffer;
+        try {
+            while (stream->append(buffer)) {
+            }
+        } catch (const PartDamaged&) {
             throw damaged(part);
+        }
+        if (!doc.load_buffer(buffer.data(), buffer.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+            throw damaged(part);
+        return true;
+    }
+
+    // Walks a part element by element (see ElementScanner); false when the part is absent.
+    template <class F>
+    bool scanPart(const QString& part, const std::vector<ElementScanner::Wanted>& wanted, F&& found) const
+    {
+        const auto stream = openPart(part, kMaxPartSize);
+        if (!stream)
+            return false;
+        try {
+            ElementScanner(*stream).run(wanted, found);
+        } catch (const PartDamaged&) {
+            throw damaged(part);
+        } catch (const ElementTooLarge&) {
+            throw refused(QStringLiteral("un élément de la partie « %1 » dépasse %2 Mo")
+                              .arg(part)
+                              .arg(kMaxElementSize >> 20));
+        }
         return true;
     }
 
@@ -342,9 +654,8 @@ struct WorkbookReader::Impl
             folderOf(part), QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
                                 QStringLiteral(".rels"));
         std::vector<std::pair<QString, Relationship>> out;
-        std::string buffer;
         pugi::xml_document doc;
-        if (!loadPart(relsPart, buffer, doc))
+        if (!loadPart(relsPart, doc))
             return out;
         forEachChild(child(doc, "Relationships"), "Relationship", [&](const pugi::xml_node& r) {
             QString target = utf8(attribute(r, "Target"));
@@ -357,41 +668,39 @@ struct WorkbookReader::Impl
 
     void readStyles(const QString& part)
     {
-        std::string buffer;
-        pugi::xml_document doc;
-        if (!loadPart(part, buffer, doc))
-            return;
-        const pugi::xml_node root = child(doc, "styleSheet");
         std::vector<std::pair<int, QString>> custom;
-        forEachChild(child(root, "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
-            custom.push_back({std::atoi(attribute(f, "numFmtId")), utf8(attribute(f, "formatCode"))});
-        });
-        forEachChild(child(root, "cellXfs"), "xf", [&](const pugi::xml_node& xf) {
-            const int id = std::atoi(attribute(xf, "numFmtId"));
+        std::vector<int> formatIds;
+        scanPart(part, {{{"styleSheet", "numFmts", "numFmt"}}, {{"styleSheet", "cellXfs", "xf"}}},
+                 [&](int which, const pugi::xml_node& node) {
+                     if (which == 0)
+                         custom.push_back({std::atoi(attribute(node, "numFmtId")), utf8(attribute(node, "formatCode"))});
+                     else if (formatIds.size() < size_t(kMaxCells))
+                         formatIds.push_back(std::atoi(attribute(node, "numFmtId")));
+                 });
+        // The custom formats may follow the styles that use them in a producer's order.
+        for (const int id : formatIds) {
             CellFormat format = builtInFormat(id);
             for (const auto& [customId, code] : custom)
                 if (customId == id)
                     format = customFormat(code);
             styles.push_back(format);
-        });
+        }
     }
 
     void readSharedStrings(const QString& part)
     {
-        std::string buffer;
-        pugi::xml_document doc;
-        if (!loadPart(part, buffer, doc))
-            return;
-        const pugi::xml_node sst = child(doc, "sst");
         const auto tooMany = [&] {
             return refused(QStringLiteral("sa table de textes partagés dépasse %1 entrées").arg(kMaxSharedStrings));
         };
-        if (std::atoll(attribute(sst, "uniqueCount")) > kMaxSharedStrings)
-            throw tooMany();
-        forEachChild(sst, "si", [&](const pugi::xml_node& si) {
+        scanPart(part, {{{"sst"}, true}, {{"sst", "si"}}}, [&](int which, const pugi::xml_node& node) {
+            if (which == 0) {
+                if (std::atoll(attribute(node, "uniqueCount")) > kMaxSharedStrings)
+                    throw tooMany();
+                return;
+            }
             if (sharedStrings.size() >= kMaxSharedStrings)
                 throw tooMany();
-            sharedStrings.append(stringItem(si));
+            sharedStrings.append(stringItem(node));
         });
     }
 
@@ -454,71 +763,177 @@ struct WorkbookReader::Impl
         return numberCell(*number, format);
     }
 
+    ExcelError beyondTheSheet(const SheetEntry& entry) const
+    {
+        return ExcelError(QStringLiteral("Le classeur « %1 » est endommagé : la feuille « %2 » a une cellule "
+                                         "au-delà de la dernière ligne (%3) ou de la dernière colonne (XFD) "
+                                         "qu'une feuille peut avoir.")
+                              .arg(shown(path), entry.name)
+                              .arg(kMaxRows));
+    }
+
+    void readRow(const pugi::xml_node& row, const SheetEntry& entry, Sheet& sheet, int& rowIndex,
+                 qint64& cellCount) const
+    {
+        const char* r = attribute(row, "r");
+        if (*r) {
+            const long number = std::strtol(r, nullptr, 10);
+            if (number < 1 || number > kMaxRows)
+                throw beyondTheSheet(entry);
+            rowIndex = int(number - 1);
+        } else if (++rowIndex >= kMaxRows) {
+            throw beyondTheSheet(entry);
+        }
+        int column = -1;
+        forEachChild(row, "c", [&](const pugi::xml_node& c) {
+            const int ref = referenceColumn(attribute(c, "r"));
+            column = ref >= 0 ? ref : column + 1;
+            if (column >= kMaxColumns)
+                throw beyondTheSheet(entry);
+            QVariant value = cellValue(c, entry.part);
+            if (!value.isValid()) {
+                if (child(c, "f"))
+                    sheet.formulasWithoutValue.append({rowIndex, column});
+                return;
+            }
+            if (sheet.rows.size() <= rowIndex)
+                sheet.rows.resize(rowIndex + 1);
+            SheetRow& cells = sheet.rows[rowIndex];
+            const qsizetype before = cells.cellCount();
+            cells.set(column, std::move(value));
+            cellCount += cells.cellCount() - before;
+            if (cellCount > kMaxCells)
+                throw refused(QStringLiteral("sa feuille « %1 » compte plus de %2 cellules")
+                                  .arg(entry.name)
+                                  .arg(kMaxCells));
+        });
+    }
+
+    void readMergedCell(const pugi::xml_node& m, const SheetEntry& entry, Sheet& sheet) const
+    {
+        const QByteArray ref = QByteArray(attribute(m, "ref"));
+        const QList<QByteArray> ends = ref.split(':');
+        if (ends.size() != 2)
+            throw damaged(entry.part);
+        CellRange range{referenceRow(ends[0].constData()), referenceColumn(ends[0].constData()),
+                        referenceRow(ends[1].constData()), referenceColumn(ends[1].constData())};
+        if (range.firstRow < 0 || range.firstColumn < 0 || range.lastRow < range.firstRow ||
+            range.lastColumn < range.firstColumn || range.lastColumn >= kMaxColumns)
+            throw damaged(entry.part);
+        // Far more than any real sheet merges: a crafted file must not grow the list without end.
+        if (sheet.merged.size() >= kMaxCells / 16)
+            throw refused(QStringLiteral("sa feuille « %1 » fusionne trop de cellules").arg(entry.name));
+        sheet.merged.append(range);
+    }
+
     Sheet readSheet(const SheetEntry& entry) const
     {
-        std::string buffer;
-        pugi::xml_document doc;
-        if (!loadPart(entry.part, buffer, doc))
-            throw damaged(entry.part);
         Sheet sheet;
         sheet.name = entry.name;
         int rowIndex = -1;
-        qint64 cellCount = 0; // cells held by the rows, the empty ones before a value included
-        forEachChild(child(child(doc, "worksheet"), "sheetData"), "row", [&](const pugi::xml_node& row) {
-            const char* r = attribute(row, "r");
-            rowIndex = *r ? std::atoi(r) - 1 : rowIndex + 1;
-            if (rowIndex < 0 || rowIndex >= kMaxRows)
-                throw damaged(entry.part);
-            int column = -1;
-            forEachChild(row, "c", [&](const pugi::xml_node& c) {
-                const int ref = referenceColumn(attribute(c, "r"));
-                column = ref >= 0 ? ref : column + 1;
-                if (column >= kMaxColumns)
-                    throw damaged(entry.part);
-                QVariant value = cellValue(c, entry.part);
-                if (!value.isValid()) {
-                    if (child(c, "f"))
-                        sheet.formulasWithoutValue.append({rowIndex, column});
-                    return;
-                }
-                if (sheet.rows.size() <= rowIndex)
-                    sheet.rows.resize(rowIndex + 1);
-                QVariantList& cells = sheet.rows[rowIndex];
-                if (cells.size() <= column) {
-                    cellCount += column + 1 - cells.size();
-                    if (cellCount > kMaxCells)
-                        throw refused(QStringLiteral("sa feuille « %1 » compte plus de %2 cellules")
-                                          .arg(entry.name)
-                                          .arg(kMaxCells));
-                    cells.resize(column + 1);
-                }
-                cells[column] = std::move(value);
-            });
-        });
-        forEachChild(child(child(doc, "worksheet"), "mergeCells"), "mergeCell", [&](const pugi::xml_node& m) {
-            const QByteArray ref = QByteArray(attribute(m, "ref"));
-            const QList<QByteArray> ends = ref.split(':');
-            if (ends.size() != 2)
-                throw damaged(entry.part);
-            CellRange range{referenceRow(ends[0].constData()), referenceColumn(ends[0].constData()),
-                            referenceRow(ends[1].constData()), referenceColumn(ends[1].constData())};
-            if (range.firstRow < 0 || range.firstColumn < 0 || range.lastRow < range.firstRow ||
-                range.lastColumn < range.firstColumn || range.lastColumn >= kMaxColumns)
-                throw damaged(entry.part);
-            // Far more than any real sheet merges: a crafted file must not grow the list without end.
-            if (sheet.merged.size() >= kMaxCells / 16)
-                throw refused(QStringLiteral("sa feuille « %1 » fusionne trop de cellules").arg(entry.name));
-            sheet.merged.append(range);
-        });
+        qint64 cellCount = 0;
+        const bool found = scanPart(entry.part,
+                                    {{{"worksheet", "sheetData", "row"}}, {{"worksheet", "mergeCells", "mergeCell"}}},
+                                    [&](int which, const pugi::xml_node& node) {
+                                        if (which == 0)
+                                            readRow(node, entry, sheet, rowIndex, cellCount);
+                                        else
+                                            readMergedCell(node, entry, sheet);
+                                    });
+        if (!found)
+            throw damaged(entry.part);
         return sheet;
     }
 };
 
+SheetRow::SheetRow(const QVariantList& cells)
+{
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        if (cells[c].isValid())
+            m_cells.push_back({int(c), cells[c]});
+}
+
+QVariant SheetRow::at(qsizetype column) const
+{
+    const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column,
+                                     [](const Cell& cell, qsizetype c) { return cell.column < c; });
+    return it != m_cells.end() && it->column == column ? it->value : QVariant();
+}
+
+bool SheetRow::contains(const QVariant& v) const
+{
+    if (!v.isValid())
+        return cellCount() < size();
+    for (const Cell& cell : m_cells)
+        if (cell.value == v)
+            return true;
+    return false;
+}
+
+QVariantList SheetRow::toList() const
+{
+    QVariantList list(size());
+    for (const Cell& cell : m_cells)
+        list[cell.column] = cell.value;
+    return list;
+}
+
+void SheetRow::set(int column, QVariant value)
+{
+    // Cells come in column order in every real file: appending is the usual way.
+    auto it = m_cells.empty() || m_cells.back().column < column
+                  ? m_cells.end()
+                  : std::lower_bound(m_cells.begin(), m_cells.end(), column,
+                                     [](const Cell& cell, int c) { return cell.column < c; });
+    const bool present = it != m_cells.end() && it->column == column;
+    if (!value.isValid()) {
+        if (present)
+            m_cells.erase(it);
+    } else if (present) {
+        it->value = std::move(value);
+    } else {
+        m_cells.insert(it, Cell{column, std::move(value)});
+    }
+}
+
+bool operator==(const SheetRow& a, const SheetRow& b)
+{
+    if (a.m_cells.size() != b.m_cells.size())
+        return false;
+    for (size_t i = 0; i < a.m_cells.size(); ++i)
+        if (a.m_cells[i].column != b.m_cells[i].column || a.m_cells[i].value != b.m_cells[i].value)
+            return false;
+    return true;
+}
+
+bool operator==(const SheetRow& a, const QVariantList& b)
+{
+    return a == SheetRow(b) && a.size() == b.size();
+}
+
+bool operator==(const QList<SheetRow>& a, const QList<QVariantList>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
 QVariant Sheet::cell(int row, int column) const
 {
-    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
+    if (row < 0 || row >= rows.size() || column < 0)
         return {};
-    return rows[row][column];
+    return rows[row].at(column);
+}
+
+qint64 Sheet::cellCount() const
+{
+    qint64 n = 0;
+    for (const SheetRow& row : rows)
+        n += row.cellCount();
+    return n;
 }
 
 WorkbookReader::WorkbookReader(const QString& path) : d(std::make_unique<Impl>())
@@ -544,9 +959,8 @@ WorkbookReader::WorkbookReader(const QString& path) : d(std::make_unique<Impl>()
         if (rel.type.endsWith(QLatin1String("/officeDocument")))
             workbookPart = rel.target;
 
-    std::string buffer;
     pugi::xml_document doc;
-    if (!d->loadPart(workbookPart, buffer, doc))
+    if (!d->loadPart(workbookPart, doc))
         throw notWorkbook;
     const pugi::xml_node workbook = child(doc, "workbook");
     const QString epoch = utf8(attribute(child(workbook, "workbookPr"), "date1904"));

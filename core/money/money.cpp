@@ -15,7 +15,46 @@ constexpr std::int64_t pow10(int n)
         r *= 10;
     return r;
 }
+
+// 2^63: the first double no 64-bit count reaches (INT64_MAX itself is not a double).
+constexpr double kUnitsLimit = 9223372036854775808.0;
+
+bool fitsUnits(double units)
+{
+    return units >= -kUnitsLimit && units < kUnitsLimit;
+}
+
+bool fitsUnits(Int128 units)
+{
+    return units >= std::numeric_limits<std::int64_t>::min() && units <= std::numeric_limits<std::int64_t>::max();
+}
+
+const QString kLimits = QStringLiteral("plus ou moins 922 337 203 685 477,58");
+
+MoneyRangeError notAnAmount(double v)
+{
+    if (std::isnan(v))
+        return MoneyRangeError(QStringLiteral("Une valeur qui n'est pas un nombre (NaN) ne peut pas être un montant."));
+    return MoneyRangeError(QStringLiteral("La valeur %1 dépasse les limites d'un montant (%2).")
+                               .arg(std::isinf(v) ? QString::fromLatin1(v < 0 ? "-infini" : "infini")
+                                                  : QString::number(v, 'g', 15),
+                                    kLimits));
+}
+
+MoneyRangeError resultOutOfRange()
+{
+    return MoneyRangeError(QStringLiteral("Le résultat du calcul dépasse les limites d'un montant (%1).").arg(kLimits));
+}
+
+enum class ParseStatus { Ok, NotANumber, OutOfRange };
+
+ParseStatus parseUnits(const QString& input, std::int64_t& out);
 } // namespace
+
+MoneyRangeError::MoneyRangeError(const QString& message)
+    : std::range_error(message.toStdString()), m_message(message)
+{
+}
 
 std::int64_t divRoundHalfEven(Int128 a, Int128 b)
 {
@@ -31,6 +70,9 @@ std::int64_t divRoundHalfEven(Int128 a, Int128 b)
         if (twice > b || (twice == b && (q % 2 != 0)))
             q += neg ? -1 : 1;
     }
+    // A wrapped quotient would be a wrong amount of the opposite sign.
+    if (!fitsUnits(q))
+        throw resultOutOfRange();
     return static_cast<std::int64_t>(q);
 }
 
@@ -56,12 +98,23 @@ Money Money::fromScaled(std::int64_t value, int scale)
 
 std::optional<Money> Money::parse(const QString& input)
 {
+    std::int64_t units = 0;
+    if (parseUnits(input, units) != ParseStatus::Ok)
+        return std::nullopt;
+    return Money(units);
+}
+
+namespace {
+
+ParseStatus parseUnits(const QString& input, std::int64_t& out)
+{
+    constexpr auto kNotANumber = ParseStatus::NotANumber;
     QString t = input.trimmed();
     t.remove(QChar(' '));
     t.remove(QChar(0x00A0));
     t.remove(QChar(0x202F));
     if (t.isEmpty())
-        return std::nullopt;
+        return kNotANumber;
     t.replace(QChar(','), QChar('.'));
     bool neg = false;
     int i = 0;
@@ -74,12 +127,12 @@ std::optional<Money> Money::parse(const QString& input)
     int fracDigits = 0;
     // A non-zero digit beyond the eighteenth decimal still decides a tie at the fourth.
     bool droppedNonZero = false;
-    bool seenDot = false, seenDigit = false;
+    bool seenDot = false, seenDigit = false, tooLarge = false;
     for (; i < t.size(); ++i) {
         QChar c = t[i];
         if (c == '.') {
             if (seenDot)
-                return std::nullopt;
+                return kNotANumber;
             seenDot = true;
         } else if (c.isDigit()) {
             seenDigit = true;
@@ -90,35 +143,50 @@ std::optional<Money> Money::parse(const QString& input)
                 } else if (c.digitValue() != 0) {
                     droppedNonZero = true;
                 }
-            } else {
+            } else if (!tooLarge) {
                 whole = whole * 10 + c.digitValue();
-                if (whole > (Int128(1) << 62))
-                    return std::nullopt;
+                tooLarge = whole > (Int128(1) << 62);
             }
         } else {
-            return std::nullopt;
+            return kNotANumber;
         }
     }
     if (!seenDigit)
-        return std::nullopt;
-    Int128 units = whole * kScale;
-    if (fracDigits <= kDecimals)
-        units += frac * pow10(kDecimals - fracDigits);
+        return kNotANumber;
+    if (tooLarge)
+        return ParseStatus::OutOfRange;
+    Int128 units = whole * Money::kScale;
+    if (fracDigits <= Money::kDecimals)
+        units += frac * pow10(Money::kDecimals - fracDigits);
     else if (droppedNonZero)
-        units += divRoundHalfEven(frac * 10 + 1, pow10(fracDigits + 1 - kDecimals));
+        units += divRoundHalfEven(frac * 10 + 1, pow10(fracDigits + 1 - Money::kDecimals));
     else
-        units += divRoundHalfEven(frac, pow10(fracDigits - kDecimals));
+        units += divRoundHalfEven(frac, pow10(fracDigits - Money::kDecimals));
     if (neg)
         units = -units;
     // Beyond the 64-bit range the value would wrap into a wrong amount: refuse it.
-    if (units > std::numeric_limits<std::int64_t>::max() || units < std::numeric_limits<std::int64_t>::min())
+    if (!fitsUnits(units))
+        return ParseStatus::OutOfRange;
+    out = static_cast<std::int64_t>(units);
+    return ParseStatus::Ok;
+}
+
+} // namespace
+
+std::optional<Money> Money::tryFromDouble(double v)
+{
+    const double units = std::nearbyint(v * double(kScale));
+    // NaN fails both comparisons, infinities one of them.
+    if (!fitsUnits(units))
         return std::nullopt;
     return Money(static_cast<std::int64_t>(units));
 }
 
 Money Money::fromDouble(double v)
 {
-    return Money(static_cast<std::int64_t>(std::nearbyint(v * double(kScale))));
+    if (auto m = tryFromDouble(v))
+        return *m;
+    throw notAnAmount(v);
 }
 
 std::int64_t Money::toScaled(int scale) const
@@ -166,6 +234,9 @@ Money Money::operator*(double quantity) const
 {
     // Quantities are floating; the product is taken on the exact decimal of the quantity at
     // six places, so 3 x 0.1 gives 0.3 and not 0.29999.
+    const double scaled = std::nearbyint(quantity * 1e6);
+    if (!fitsUnits(scaled))
+        throw notAnAmount(quantity);
     std::int64_t q6 = static_cast<std::int64_t>(std::llround(quantity * 1e6));
     return Money(divRoundHalfEven(Int128(m_units) * q6, 1000000));
 }
@@ -198,8 +269,16 @@ Money moneyFromVariant(const QVariant& v)
     case QMetaType::Double:
     case QMetaType::Float:
         return Money::fromDouble(v.toDouble());
-    case QMetaType::QString:
-        return Money::parse(v.toString()).value_or(Money());
+    case QMetaType::QString: {
+        std::int64_t units = 0;
+        switch (parseUnits(v.toString(), units)) {
+        case ParseStatus::Ok: return Money::fromUnits(units);
+        case ParseStatus::NotANumber: return Money();
+        case ParseStatus::OutOfRange: break;
+        }
+        throw MoneyRangeError(QStringLiteral("Le nombre « %1 » dépasse les limites d'un montant (%2).")
+                                  .arg(v.toString().trimmed(), kLimits));
+    }
     default: {
         bool ok = false;
         const qint64 i = v.toLongLong(&ok);

@@ -6,8 +6,21 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace vorta {
+
+// A value no Money can hold (not a number, infinite, or beyond ±922 337 203 685 477,5807), or an
+// operation whose result would leave that range. The message is French, ready to show.
+class MoneyRangeError : public std::range_error
+{
+public:
+    explicit MoneyRangeError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // 128-bit intermediate for products of two amounts (GCC extension, silenced for -Wpedantic).
 __extension__ typedef __int128 Int128;
@@ -27,11 +40,14 @@ public:
     // rounded ties-to-even at the fourth, as an assignment does.
     static Money fromScaled(std::int64_t value, int scale);
     // Parses "1234.5", "-0.25", "1 234,50" (space thousands, "." or "," decimal); empty optional
-    // on anything else. Extra decimals round ties-to-even.
+    // on anything else, a number beyond the range included. Extra decimals round ties-to-even.
     static std::optional<Money> parse(const QString& text);
     // Nearest representable value of a double (ties to even); only for values that come from
-    // floating columns such as quantities.
+    // floating columns such as quantities. Throws MoneyRangeError for NaN, an infinity or a value
+    // beyond the range, which no amount can stand for.
     static Money fromDouble(double v);
+    // The same, empty where fromDouble throws: for values from outside (a workbook's cells).
+    static std::optional<Money> tryFromDouble(double v);
 
     constexpr std::int64_t units() const { return m_units; }
     // The value with `scale` decimals (0..4), rounded half away from zero.
@@ -52,7 +68,8 @@ public:
     constexpr Money operator-(Money o) const { return Money(m_units - o.m_units); }
     Money& operator+=(Money o) { m_units += o.m_units; return *this; }
     Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
-    // Products and quotients keep four decimals, ties to even (the assignment rule).
+    // Products and quotients keep four decimals, ties to even (the assignment rule). A result
+    // beyond the range, or a quantity that is no finite number, throws MoneyRangeError.
     Money operator*(Money o) const;
     Money operator*(std::int64_t k) const { return Money(m_units * k); }
     Money operator*(double quantity) const;
@@ -66,7 +83,8 @@ private:
     std::int64_t m_units = 0;
 };
 
-// Divides a by b (b != 0) rounding ties to even.
+// Divides a by b (b != 0) rounding ties to even; throws MoneyRangeError when the quotient leaves
+// the 64-bit range.
 std::int64_t divRoundHalfEven(Int128 a, Int128 b);
 // Divides a by b (b != 0) rounding half away from zero.
 std::int64_t divRoundHalfAway(Int128 a, Int128 b);
@@ -81,6 +99,7 @@ namespace vorta {
 // The one conversion of a stored or computed value to Money: NULL (and an invalid value) is 0, a
 // Money is itself, a floating-point value is rounded to four decimals (ties to even), a text is
 // parsed ("." decimals; 0 when it is no number), any other value is read as a whole number (0 when
-// it is none).
+// it is none). A floating-point value that is NaN, infinite or beyond the range, and a text
+// holding a number beyond it, throw MoneyRangeError rather than give a wrong amount.
 Money moneyFromVariant(const QVariant& v);
 } // namespace vorta

@@ -1,7 +1,9 @@
 // Trucks read from workbooks written by our writer and by LibreOffice (data/), and from broken ones.
 #include "masterdata/tests/md_fixture.h"
 
+#include "core/db/database.h"
 #include "core/excel/workbook_writer.h"
+#include "core/testing/db_fixture.h"
 #include "masterdata/truck_import.h"
 
 #include <QDir>
@@ -151,4 +153,61 @@ TEST_F(TruckImport, ABrokenWorkbookOrARowThatCannotBeReadLeavesNothingOfTheImpor
         EXPECT_EQ(list.recordCount(), 1);
         EXPECT_EQ(list.field("TARE").asMoney(), kTare);
     }
+}
+
+TEST_F(TruckImport, ATareNoAmountCanHoldIsRefusedByCellAndNothingIsStored)
+{
+    const struct
+    {
+        QVariant tare;
+        const char* shown;
+    } cases[] = {
+        {9.3e14, "930000000000000"},
+        {1e308, "1e+308"},
+        {-1e300, "-1e+300"},
+        {"1e300", "« 1e300 »"},
+        {"inf", "« inf »"},
+        {"nan", "« nan »"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // A sound new truck first: it must not stay either.
+        const QString path = workbook({{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00789 116 31", c.tare, QVariant()}});
+        try {
+            importTrucks(*dm, path);
+            ADD_FAILURE() << "imported";
+        } catch (const TruckImportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("La cellule D3 de la feuille « Feuil1 » (ligne 3, colonne D) "
+                                                     "contient %1, qui n'est pas un poids possible : corrigez le "
+                                                     "classeur et recommencez. Aucun camion n'a été importé.")
+                                       .arg(QString::fromUtf8(c.shown)));
+        }
+        EXPECT_EQ(trucks(), (QMap<QString, Truck>{{"00123 116 16", {kTare, QDate(2025, 1, 1)}}}));
+        EXPECT_EQ(dm->ds("CAMIONS").recordCount(), 1);
+    }
+}
+
+TEST_F(TruckImport, ARowTheDatabaseRefusesIsToldInFrenchByItsNumber)
+{
+    // Another workstation is changing the known truck and has not saved yet.
+    db::Database other;
+    other.setParams(test::embeddedParams(dm->VORTA.databaseName()));
+    other.connect();
+    db::Transaction elsewhere(other);
+    db::executeSql(elsewhere, "UPDATE CAMION SET TARE = 11000 WHERE ID_CAMION = 1");
+
+    const QString path =
+        workbook({{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00123 116 16", 12500.0, QDate(2026, 2, 14)}});
+    try {
+        importTrucks(*dm, path);
+        ADD_FAILURE() << "imported";
+    } catch (const TruckImportError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Aucun camion n'a été importé : la ligne 3 de la feuille « Feuil1 » "
+                                                 "(camion 00123 116 16) n'a pas pu être enregistrée : la fiche est en "
+                                                 "cours de modification sur un autre poste ; réessayez dans un "
+                                                 "instant."));
+    }
+    elsewhere.rollback();
+    EXPECT_EQ(trucks(), (QMap<QString, Truck>{{"00123 116 16", {kTare, QDate(2025, 1, 1)}}}));
+    EXPECT_EQ(dm->ds("CAMIONS").recordCount(), 1);
 }

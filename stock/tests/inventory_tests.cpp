@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -449,6 +450,112 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "la cellule F2 (colonne « Qte ») contient une date"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cell of row 3 that no column can hold, after a sound row 2, as a producer may write it.
+struct UnholdableCase
+{
+    const char* name;
+    const char* column; // the cell's column letter
+    std::string cell;   // the cell's attributes and content
+    const char* message;
+};
+
+class UnholdableCells : public InventoryTest, public ::testing::WithParamInterface<UnholdableCase>
+{
+};
+
+TEST_P(UnholdableCells, StopTheImportByCellAndWriteNothing)
+{
+    const UnholdableCase& c = GetParam();
+    auto text = [](const char* ref, const char* t) {
+        return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    auto number = [](const char* ref, const char* v) { return std::string("<c r=\"") + ref + "\"><v>" + v + "</v></c>"; };
+    // The row's cells in column order, the refused one in its place.
+    std::map<std::string, std::string> cells{
+        {"A", text("A3", "HL01")}, {"B", text("B3", "Hors limites")}, {"F", number("F3", "2")}, {"G", number("G3", "3")}};
+    cells[c.column] = std::string("<c r=\"") + c.column + "3\"" + c.cell + "</c>";
+    std::string bad;
+    for (const auto& [column, cell] : cells)
+        bad += cell;
+    writeWorkbookZip(file("hors_limites.xlsx"),
+                     kSheetStart + "<row r=\"1\">" + text("A1", "Ref") + text("B1", "Designation") + "</row>" +
+                         "<row r=\"2\">" + text("A2", "OK01") + text("B2", "Ligne juste") + number("F2", "5") +
+                         number("G2", "10") + "</row><row r=\"3\">" + bad + "</row>" + kSheetEnd,
+                     {});
+    const qint64 articles = count("ARTICLES"), depots = count("MAGAZINS");
+    try {
+        importArticlesAndStock(*dm, file("hors_limites.xlsx"), allColumns(3));
+        ADD_FAILURE() << "the workbook was imported";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(count("ARTICLES"), articles);
+    EXPECT_EQ(count("MAGAZINS"), depots);
+    EXPECT_EQ(count("INVENTAIRE"), 2);
+    EXPECT_EQ(rows().recordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InventoryImport, UnholdableCells,
+    ::testing::Values(
+        UnholdableCase{"quantity_nan", "F", "><v>NaN</v>",
+                       "la cellule F3 de la feuille « Feuil1 » (ligne 3, colonne « Qte ») contient nan, qui n'est "
+                       "pas un nombre : corrigez le classeur et recommencez."},
+        UnholdableCase{"quantity_beyond_the_stock", "F", "><v>1E+13</v>",
+                       "la cellule F3 de la feuille « Feuil1 » (ligne 3, colonne « Qte ») contient 10000000000000, "
+                       "une quantité hors des limites (plus ou moins 9 223 372 036 854) : corrigez le classeur et "
+                       "recommencez."},
+        UnholdableCase{"cost_past_the_largest_amount", "G", "><v>9.3E+14</v>",
+                       "la cellule G3 de la feuille « Feuil1 » (ligne 3, colonne « Coût ») contient 930000000000000, "
+                       "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
+                       "recommencez."},
+        UnholdableCase{"value_1e308", "H", "><v>1E+308</v>",
+                       "la cellule H3 de la feuille « Feuil1 » (ligne 3, colonne « Valeur ») contient 1e+308, un "
+                       "montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
+                       "recommencez."},
+        UnholdableCase{"purchase_price_inf_as_text", "J", " t=\"inlineStr\"><is><t>inf</t></is>",
+                       "la cellule J3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Achat ») contient « inf », un "
+                       "nombre infini : corrigez le classeur et recommencez."},
+        UnholdableCase{"retail_price_1e300_as_text", "L", " t=\"inlineStr\"><is><t>1e300</t></is>",
+                       "la cellule L3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Detail ») contient « 1e300 », "
+                       "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
+                       "recommencez."},
+        UnholdableCase{"kind_infinite", "I", "><v>-INF</v>",
+                       "la cellule I3 de la feuille « Feuil1 » (ligne 3, colonne « Type article ») contient -inf, un "
+                       "nombre infini : corrigez le classeur et recommencez."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InventoryTest, NumbersTypedAsTextWithADecimalCommaAreRead)
+{
+    writeRows(file("virgules.xlsx"), {{"VG1", "Vis à bois", {}, {}, {}, "1,5", "2,5", {}, {}, {}, {}, "1 200,25"}});
+    ImportColumns c = allColumns(1);
+    c.value = 0;
+    const ImportResult result = importArticlesAndStock(*dm, file("virgules.xlsx"), c);
+    EXPECT_EQ(result.rowsSkipped, 0);
+    EXPECT_EQ(result.inventoryRows, 1);
+    EXPECT_EQ(value("SELECT QUANTITE || '/' || COUT || '/' || VALEUR FROM INVENTAIRE WHERE REF = 'VG1'").toString(),
+              "1.500000000000000/2.50/3.75");
+    EXPECT_EQ(value("SELECT PRIX_V1 FROM ARTICLES WHERE REF = 'VG1'").value<Money>(), 1200.25_m);
+}
+
+TEST_F(InventoryTest, ARowTheDatabaseRefusesIsToldInFrenchByItsNumber)
+{
+    QList<QVariantList> rows = kStockRows;
+    rows.append({QString(30, QLatin1Char('Z')), "Référence trop longue", "PEINTURES", "Dépôt Oran", "POT", 1, 1});
+    writeRows(file("stock.xlsx"), rows);
+    const qint64 articles = count("ARTICLES");
+    try {
+        importArticlesAndStock(*dm, file("stock.xlsx"), allColumns(9));
+        ADD_FAILURE() << "a reference longer than the column was stored";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("la ligne 9 de la feuille « Feuil1 » n'a pas pu être enregistrée : un "
+                                                 "texte est plus long que sa colonne ne l'accepte. Rien n'a été "
+                                                 "importé."));
+    }
+    EXPECT_EQ(count("ARTICLES"), articles);
+    EXPECT_EQ(count("INVENTAIRE"), 2);
+}
 
 } // namespace
 

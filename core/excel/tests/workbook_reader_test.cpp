@@ -229,4 +229,128 @@ TEST_F(WorkbookReaderTest, FilesThatAreNotWorkbooksAreRefusedInFrench)
     }
 }
 
+// A workbook of one sheet "Feuil1" whose part is the given XML.
+void writeSheetWorkbook(const QString& file, const std::string& sheetXml)
+{
+    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    test_support::writeZip(
+        file, {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Feuil1\" r:id=\"r1\"/></sheets></workbook>"},
+               {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"r1\" Type=\"" + type +
+                                                  "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+               {"xl/worksheets/sheet1.xml", sheetXml}});
+}
+
+const std::string kWorksheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+
+TEST_F(WorkbookReaderTest, CellsFarApartCostOnlyWhatTheyHold)
+{
+    // The sheet claims the whole grid and holds three cells, the last in its far corner.
+    const QString corner = path("coin.xlsx");
+    writeSheetWorkbook(corner, kWorksheet +
+                                   "<dimension ref=\"A1:XFD1048576\"/><sheetData>"
+                                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>début</t></is></c></row>"
+                                   "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"
+                                   "<row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c></row>"
+                                   "</sheetData></worksheet>");
+    // Two thousand rows with a cell in the first column and one in the last: kept cell by cell
+    // rather than as thirty million slots, most of them empty.
+    std::string rows;
+    for (int r = 1; r <= 2000; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                "</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>-" + std::to_string(r) + "</v></c></row>";
+    const QString edges = path("bords.xlsx");
+    writeSheetWorkbook(edges, kWorksheet + "<sheetData>" + rows + "</sheetData></worksheet>");
+
+    const auto cornerSheet = WorkbookReader(corner).sheet(0);
+    ASSERT_TRUE(cornerSheet);
+    EXPECT_EQ(cornerSheet->cellCount(), 3);
+    EXPECT_EQ(cornerSheet->rowCount(), 1048576);
+    EXPECT_TRUE(cornerSheet->rows[2].isEmpty());
+    EXPECT_EQ(cornerSheet->rows[1048575].size(), 16384);
+    expectCells(*cornerSheet, {{"first cell", 0, 0, QStringLiteral("début")},
+                               {"second row", 1, 1, 2.0},
+                               {"far corner", 1048575, 16383, 3.0},
+                               {"empty cell before it", 1048575, 16382, QVariant()}});
+
+    const auto edgeSheet = WorkbookReader(edges).sheet(0);
+    ASSERT_TRUE(edgeSheet);
+    EXPECT_EQ(edgeSheet->cellCount(), 4000);
+    EXPECT_EQ(edgeSheet->rowCount(), 2000);
+    expectCells(*edgeSheet, {{"first column", 1999, 0, 2000.0}, {"last column", 1999, 16383, -2000.0}});
+    EXPECT_EQ(edgeSheet->rows[0].toList().size(), 16384);
+}
+
+TEST_F(WorkbookReaderTest, LargeSheetsReadPieceByPieceKeepEveryCellAndTheXmlAroundThem)
+{
+    // Several megabytes of XML, read in pieces: rows fall across their edges. Comments, processing
+    // instructions, character data and a '>' in an attribute value lie among the rows.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + kWorksheet +
+                      "<!-- écrit à la main --><sheetData>";
+    constexpr int kRows = 60000;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>ligne " + n +
+               "</t></is></c><c r=\"C" + n + "\"><v>" + n + ".5</v></c></row>";
+        if (r == 30000)
+            xml += "<!-- <row r=\"1\"><c r=\"A1\"><v>99</v></c></row> --><?producteur pause?>";
+    }
+    xml += "<row r=\"60001\" x14ac:note=\"a > b\"><c r=\"B60001\" t=\"inlineStr\"><is><t><![CDATA[<b> & </c>]]>"
+           "</t></is></c></row><row r=\"60002\"/></sheetData>"
+           "<mergeCells count=\"1\"><mergeCell ref=\"A60001:C60001\"/></mergeCells></worksheet>";
+    ASSERT_GT(xml.size(), size_t(4) << 20);
+    const QString file = path("grande.xlsx");
+    writeSheetWorkbook(file, xml);
+
+    const auto sheet = WorkbookReader(file).sheet(0);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->cellCount(), 2 * kRows + 1);
+    int wrong = 0;
+    for (int r = 0; r < kRows; ++r)
+        if (sheet->cell(r, 0) != QVariant(QStringLiteral("ligne %1").arg(r + 1)) || sheet->cell(r, 2) != QVariant(r + 1.5))
+            ++wrong;
+    EXPECT_EQ(wrong, 0);
+    expectCells(*sheet, {{"character data", kRows, 1, QStringLiteral("<b> & </c>")}});
+    EXPECT_EQ(sheet->merged, (QList<CellRange>{{kRows, 0, kRows, 2}}));
+}
+
+TEST_F(WorkbookReaderTest, WhatNoRealSheetHoldsIsRefusedInFrench)
+{
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    struct Case
+    {
+        const char* what;
+        std::string sheetData;
+        QString message; // %1: the file
+    };
+    const Case cases[] = {
+        {"a row of nine megabytes",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(size_t(9) << 20, 'x') + "</t></is></c></row>",
+         QStringLiteral("Le classeur « %1 » est refusé : un élément de la partie « %2 » dépasse 8 Mo, bien plus "
+                        "qu'un vrai classeur.")
+             .arg(QStringLiteral("%1"), sheetPart)},
+        {"a row past the last", "<row r=\"1048577\"><c><v>1</v></c></row>",
+         QStringLiteral("Le classeur « %1 » est endommagé : la feuille « Feuil1 » a une cellule au-delà de la "
+                        "dernière ligne (1048576) ou de la dernière colonne (XFD) qu'une feuille peut avoir.")},
+        {"a column past the last", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>",
+         QStringLiteral("Le classeur « %1 » est endommagé : la feuille « Feuil1 » a une cellule au-delà de la "
+                        "dernière ligne (1048576) ou de la dernière colonne (XFD) qu'une feuille peut avoir.")},
+        {"a truncated sheet", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2",
+         QStringLiteral("Le classeur « %1 » est endommagé : la partie « %2 » est illisible.")
+             .arg(QStringLiteral("%1"), sheetPart)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("refus.xlsx");
+        const bool truncated = c.sheetData.find("<v>2") + 4 == c.sheetData.size();
+        writeSheetWorkbook(file, kWorksheet + "<sheetData>" + c.sheetData +
+                                     (truncated ? std::string() : std::string("</sheetData></worksheet>")));
+        try {
+            WorkbookReader(file).sheet(0);
+            ADD_FAILURE() << "read";
+        } catch (const ExcelError& e) {
+            EXPECT_EQ(e.message(), c.message.arg(file));
+        }
+    }
+}
+
 } // namespace

@@ -197,3 +197,64 @@ TEST(MoneyFromVariant, EveryStoredShapeGivesOneAmount)
         EXPECT_EQ(vorta::moneyFromVariant(c.value), *vorta::Money::parse(QString::fromLatin1(c.expected)));
     }
 }
+
+// What no amount can stand for is refused where it comes in, rather than wrapped into the smallest
+// negative amount (-922 337 203 685 477,58) or some other wrong one.
+TEST(MoneyRange, NaNInfinitiesAndValuesBeyondTheRangeAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        std::optional<std::int64_t> units;
+    } cases[] = {
+        {0.1, 1000},
+        {-2.5, -25000},
+        {900000000000000.0, 9000000000000000000},
+        {-900000000000000.0, -9000000000000000000},
+        {9.3e14, std::nullopt},
+        {-9.3e14, std::nullopt},
+        {9.2233720368547758e14, std::nullopt}, // rounds to 2^63 ten-thousandths
+        {1e308, std::nullopt},
+        {-1e308, std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+        {nan, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::optional<Money> got = Money::tryFromDouble(c.value);
+        ASSERT_EQ(got.has_value(), c.units.has_value());
+        if (c.units) {
+            EXPECT_EQ(got->units(), *c.units);
+            EXPECT_EQ(Money::fromDouble(c.value), *got);
+            EXPECT_EQ(vorta::moneyFromVariant(QVariant(c.value)), *got);
+        } else {
+            EXPECT_THROW(Money::fromDouble(c.value), vorta::MoneyRangeError);
+            EXPECT_THROW(vorta::moneyFromVariant(QVariant(c.value)), vorta::MoneyRangeError);
+        }
+    }
+}
+
+TEST(MoneyRange, TextsAndResultsBeyondTheRangeThrowWhereOtherTextsGiveZero)
+{
+    EXPECT_THROW(vorta::moneyFromVariant(QVariant(QStringLiteral("99999999999999999999"))), vorta::MoneyRangeError);
+    EXPECT_THROW(vorta::moneyFromVariant(QVariant(QStringLiteral("-922337203685477.5809"))), vorta::MoneyRangeError);
+    EXPECT_EQ(vorta::moneyFromVariant(QVariant(QStringLiteral("99999999999999999999 DA"))), Money());
+    EXPECT_EQ(vorta::moneyFromVariant(QVariant(QStringLiteral("1e300"))), Money());
+
+    const Money big = m("10000000000");
+    EXPECT_THROW(big * big, vorta::MoneyRangeError);
+    EXPECT_THROW(m("100000000000") / m("0.0001"), vorta::MoneyRangeError);
+    EXPECT_THROW(m("2.5") * std::numeric_limits<double>::quiet_NaN(), vorta::MoneyRangeError);
+    EXPECT_THROW(m("2.5") * 1e13, vorta::MoneyRangeError);
+    EXPECT_EQ(m("2.5") * 4e6, m("10000000"));
+    try {
+        Money::fromDouble(1e300);
+        ADD_FAILURE() << "no error";
+    } catch (const vorta::MoneyRangeError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("La valeur 1e+300 dépasse les limites d'un montant (plus ou moins "
+                                                 "922 337 203 685 477,58)."));
+    }
+}
