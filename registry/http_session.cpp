@@ -1,5 +1,7 @@
 #include "registry/http_session.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -74,6 +76,22 @@ bool originOf(const QString& url, Origin& out)
     return ok;
 }
 
+// `host` as curl gives it back: lower-cased here, IPv4 numbers already in dotted form (127.1 and
+// 2130706433 come back as 127.0.0.1), IPv6 in brackets and compressed.
+bool isLoopbackHost(const QString& host)
+{
+    if (host == QLatin1String("localhost") || host == QLatin1String("[::1]"))
+        return true;
+    const QStringList octets = host.split(QLatin1Char('.'));
+    if (octets.size() != 4 || octets[0] != QLatin1String("127"))
+        return false;
+    return std::all_of(octets.begin(), octets.end(), [](const QString& o) {
+        return !o.isEmpty() && o.size() <= 3 &&
+               std::all_of(o.begin(), o.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+               o.toInt() <= 255;
+    });
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -86,6 +104,15 @@ void globalInit()
 }
 
 } // namespace
+
+bool safeForSecrets(const QString& url)
+{
+    Origin o;
+    if (!originOf(url, o))
+        return false;
+    return o.scheme == QLatin1String("https") ||
+           (o.scheme == QLatin1String("http") && isLoopbackHost(o.host));
+}
 
 HttpSession::HttpSession()
 {

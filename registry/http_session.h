@@ -38,6 +38,11 @@ struct HttpResponse
     QString text() const { return QString::fromUtf8(body); } // UTF-8, whatever the page declares
 };
 
+// Whether a secret (password, session cookie) sent to `url`, read as the session reads addresses, is
+// either protected on the way or never leaves this machine: https anywhere, plain http only to a
+// loopback address (127.0.0.0/8, ::1, localhost). False for an unreadable address or another scheme.
+bool safeForSecrets(const QString& url);
+
 class HttpSession
 {
 public:

@@ -97,6 +97,11 @@ QString portalBaseUrl(const QString& loginUrl)
     return QLatin1String(kPortalAddress);
 }
 
+bool portalAddressAllowed(const QString& loginUrl)
+{
+    return safeForSecrets(normalizeLoginUrl(loginUrl));
+}
+
 PortalClient::PortalClient(PairFirstBlock order) : pairFirstBlock(order), m_http(std::make_unique<HttpSession>())
 {
     m_http->setTimeouts(15000, 30000);
@@ -127,9 +132,16 @@ void PortalClient::saveDebugFile(const QString& name, const QString& text)
 }
 
 // The password and the session cookies go to the portal the settings name and nowhere else: a login
-// form, a page's script or a redirect naming another host, or plain http, is refused.
+// form, a page's script or a redirect naming another host, or plain http, is refused. The portal
+// itself must be reached over https, or the password would cross the network in clear.
 void PortalClient::holdSessionTo(const QString& loginUrl)
 {
+    if (!portalAddressAllowed(loginUrl))
+        throw AddressRefused(
+            QStringLiteral("Adresse refusee: %1 n'est pas en HTTPS. Le portail CNRC doit etre joint "
+                           "en HTTPS (https://...) pour que le mot de passe et la session ne "
+                           "circulent pas en clair. Rien n'y a ete envoye.")
+                .arg(loginUrl.trimmed()));
     m_http->holdTo(loginUrl);
 }
 
@@ -215,7 +227,12 @@ bool PortalClient::checkCnrcConnection(const QString& loginUrl, QString& message
 {
     message.clear();
     const QString url = normalizeLoginUrl(loginUrl);
-    holdSessionTo(url);
+    try {
+        holdSessionTo(url);
+    } catch (const AddressRefused& e) {
+        message = e.message();
+        return false;
+    }
     const int connectMs = m_http->connectTimeout();
     const int responseMs = m_http->responseTimeout();
     m_http->setTimeouts(5000, 8000);

@@ -22,6 +22,9 @@ QString defaultLoginUrl();
 QString normalizeLoginUrl(const QString& url);
 // Scheme, host and the optional language segment ("/fr") of the login URL.
 QString portalBaseUrl(const QString& loginUrl);
+// Whether the password and the session may go to the portal of `loginUrl` (normalized first): over
+// https, or over plain http only to this machine itself, where the clear text never leaves it.
+bool portalAddressAllowed(const QString& loginUrl);
 
 struct PortalSearchResult
 {
@@ -62,12 +65,14 @@ public:
     bool login(const QString& loginUrl, const QString& user, const QString& password);
     QString sessionGet(const QString& url);
     std::optional<QString> tryNormalizeRc(const QString& text) const { return registry::tryNormalizeRc(text, pairFirstBlock); }
-    // Whether the portal answers at all (5 s to connect, 8 s to answer); never throws.
+    // Whether the portal answers at all (5 s to connect, 8 s to answer); never throws: an address
+    // portalAddressAllowed() refuses is reported in `message` with nothing sent.
     bool checkCnrcConnection(const QString& loginUrl, QString& message);
 
     // Throws RegistryError for an unreadable number, a login that stays refused and a search form
-    // that cannot be read, HttpError for a failed exchange (AddressRefused for a page sending the
-    // session elsewhere than the portal of `loginUrl`); "not found" comes back in the record.
+    // that cannot be read, HttpError for a failed exchange (AddressRefused for a `loginUrl` that
+    // portalAddressAllowed() refuses, or a page sending the session elsewhere than the portal of
+    // `loginUrl`); "not found" comes back in the record. loadLoginPage() and login() refuse alike.
     PortalSearchResult searchByRc(const QString& loginUrl, const QString& user, const QString& password,
                                   const QString& rc);
     QString searchTextByRc(const QString& loginUrl, const QString& user, const QString& password, const QString& rc)

@@ -359,3 +359,104 @@ TEST(PortalSessionHold, ThePasswordNeverLeavesTheConfiguredPortal)
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
+
+TEST(PortalAddress, HttpsOrThisMachineOnly)
+{
+    struct Case
+    {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://sidjilcom.cnrc.dz/fr/web/sidjilcom/login", true},
+        {"", true}, // the default portal
+        {"  HTTPS://Portal.Example/web/sidjilcom ", true},
+        {"http://127.0.0.1:8080/fr/web/sidjilcom/login", true},
+        {"http://127.5.6.7/web/sidjilcom", true},
+        {"http://127.1/web/sidjilcom", true}, // read as 127.0.0.1, as the transfer reads it
+        {"http://localhost/web/sidjilcom", true},
+        {"http://[::1]:8080/fr/web/sidjilcom/login", true},
+        {"http://portal.invalid/fr/web/sidjilcom/login", false},
+        {"http://sidjilcom.cnrc.dz/fr/web/sidjilcom/login", false},
+        {"http://192.168.1.10/web/sidjilcom", false},
+        {"http://128.0.0.1/web/sidjilcom", false},
+        {"http://127.0.0.1.example/web/sidjilcom", false},
+        {"http://localhost.example/web/sidjilcom", false},
+        {"http://127.0.0.1\\@portal.example/web/sidjilcom", false}, // the host is portal.example
+        {"ftp://portal.example/web/sidjilcom", false},
+        {"ftp://127.0.0.1/web/sidjilcom", false},
+        {"sidjilcom.cnrc.dz/fr/web/sidjilcom/login", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(portalAddressAllowed(QString::fromUtf8(c.url)), c.allowed);
+    }
+}
+
+namespace {
+
+// Sends every plain-http transfer of the process through `proxy` while it lives, as a proxy on the
+// way to a distant portal would see it.
+struct PlainHttpThrough
+{
+    explicit PlainHttpThrough(const QString& proxy)
+    {
+        for (const char* name : {"http_proxy", "no_proxy", "NO_PROXY"})
+            if (qEnvironmentVariableIsSet(name))
+                saved.append({name, qgetenv(name)});
+        qputenv("http_proxy", proxy.toUtf8());
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+    }
+    ~PlainHttpThrough()
+    {
+        for (const char* name : {"http_proxy", "no_proxy", "NO_PROXY"})
+            qunsetenv(name);
+        for (const auto& [name, value] : saved)
+            qputenv(name, value);
+    }
+    QList<QPair<const char*, QByteArray>> saved;
+};
+
+} // namespace
+
+// A portal reached over plain http elsewhere than this machine would get the password in clear
+// across the network: every way in refuses it before the first byte goes out.
+TEST(PortalSessionHold, NothingGoesToAPortalOverPlainHttp)
+{
+    FakeHttpServer onTheWay([](const FakeRequest& r) { return hostileLogin(r, false, {}, {}); });
+    PlainHttpThrough through(onTheWay.baseUrl());
+    const QString loginUrl = "http://portal.invalid/fr/web/sidjilcom/login";
+    const QString refusal =
+        "Adresse refusee: " + loginUrl +
+        " n'est pas en HTTPS. Le portail CNRC doit etre joint en HTTPS (https://...) pour que le "
+        "mot de passe et la session ne circulent pas en clair. Rien n'y a ete envoye.";
+    PortalClient client;
+    QStringList log;
+    client.onLog = [&log](const QString& line) { log << line; };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+    } steps[] = {
+        {"login", [&] { client.login(loginUrl, FakePortal::kUser, FakePortal::kPassword); }},
+        {"login page", [&] { client.loadLoginPage(loginUrl); }},
+        {"search",
+         [&] { client.searchByRc(loginUrl, FakePortal::kUser, FakePortal::kPassword, "16B0123456"); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        try {
+            s.run();
+            ADD_FAILURE() << "the portal was reached";
+        } catch (const AddressRefused& e) {
+            EXPECT_EQ(e.message(), refusal);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the portal was reached: " << e.what();
+        }
+    }
+    QString message;
+    EXPECT_FALSE(client.checkCnrcConnection(loginUrl, message));
+    EXPECT_EQ(message, refusal);
+    EXPECT_TRUE(onTheWay.requests().isEmpty());
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith("GET "); }));
+}
