@@ -369,10 +369,13 @@ void PurchaseEntry::gridExit()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
     // The divisor is the total before this exit's new totals.
-    if (!h.field(QStringLiteral("ID_DEPART")).isNull())
-        spreadOverAllLines(true, h.field(QStringLiteral("TOTAL_HT")).value());
+    const QVariant divisor = h.field(QStringLiteral("TOTAL_HT")).value();
+    // The line being typed is settled first (an empty one dropped, the credit-note guard asked):
+    // walking the lines to spread the transport would otherwise store it as it stands.
     if (!postLine())
         return;
+    if (!h.field(QStringLiteral("ID_DEPART")).isNull())
+        spreadOverAllLines(true, divisor);
     writeTotalsFromLines();
 }
 

@@ -47,8 +47,8 @@ public:
     PurchaseFocus gridEnter();
     // Leaving the quantity of a credit-note line: the stock guard; refused with its message.
     PurchaseFocus quantityExit();
-    // Rule A: charges spread over every line when the header has a destination, the line being
-    // edited posted (dropped without article), the totals from the lines.
+    // Rule A: the line being edited posted (dropped without article), charges spread over every
+    // line when the header has a destination, the totals from the lines.
     void gridExit();
     // Leaving "H.T.": the line posted and the totals set; answered No (addLine false), rule B.
     void lineDone(bool addLine);

@@ -6,6 +6,8 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/recost.h"
 
+#include <functional>
+
 namespace vorta::purchases::test {
 
 TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
@@ -113,6 +115,45 @@ TEST_F(PurchasesTest, HeaderChecksSayWhatIsMissing)
               (QStringList{QString::fromUtf8(purchase_texts::kSupplierRequired), QString::fromUtf8(purchase_texts::kSupplierRequired),
                            QString::fromUtf8(purchase_texts::kInvoiceRequired), QString::fromUtf8(purchase_texts::kOutsideYear)}));
     EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kNoLines));
+}
+
+// Each way of spreading the header's charges, run while a new line nobody typed in waits in the grid:
+// the saved purchase holds its typed line only.
+TEST_F(PurchasesTest, SpreadingTheChargesStoresNoLineWithoutArticle)
+{
+    exec("INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (1, 'Sétif', 'Oran', 15)");
+    struct Way
+    {
+        const char* name;
+        std::function<void(PurchaseEntry&)> spread;
+    } ways[] = {{"grid exit with a destination", [](PurchaseEntry& e) { e.gridExit(); }},
+                {"no other line", [](PurchaseEntry& e) { e.lineDone(false); }},
+                {"Répart. charges", [](PurchaseEntry& e) { e.spreadCharges(); }}};
+    int invoice = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto purchases = list(kPurchase);
+        bool saved = false;
+        purchases->add([&] {
+            PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+            header({{"ID_FOURN", 10}, {"NUM_FACT", QStringLiteral("S-%1").arg(++invoice)}, {"ID_DEPART", 1},
+                    {"TOTAL_AUTRES_HT", QVariant::fromValue(m("40"))}});
+            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            typeLine(1, 10, m("500"));
+            entry.lineDone(true);
+            ASSERT_TRUE(dm->ENTREES().isEditing());
+            way.spread(entry);
+            saved = entry.save();
+        });
+        ASSERT_TRUE(saved);
+        const QVariantMap number{{"N", QStringLiteral("S-%1").arg(invoice)}};
+        EXPECT_EQ(value("SELECT LIST(COALESCE(s.ID_ARTICLE, 0), ' ') FROM ENTREES s JOIN ENTETE_ENTREES h "
+                        "ON h.ID_ENT_ENT = s.ID_ENTETE WHERE h.NUM_FACT = :N",
+                        number)
+                      .toString(),
+                  "1");
+        EXPECT_EQ(value("SELECT CAST(TOTAL_HT AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NUM_FACT = :N", number).toString(), "5000.00");
+    }
 }
 
 class RecostTest : public PurchasesTest
