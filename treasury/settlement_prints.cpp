@@ -4,6 +4,7 @@
 #include "core/money/amount_in_words.h"
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
+#include "documents/printing/pdf_names.h"
 #include "sales/printing/page_setup.h"
 
 namespace vorta::treasury {
@@ -56,8 +57,8 @@ documents::DocumentPrint receiptPrint(TDM& dm, int side, const QString& archiveF
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [module, side] {
-        return receiptLayout(side) + QLatin1Char('_') +
-               module->REGLT_TIERS().field(QStringLiteral("NUM_PIECE")).asString() + QStringLiteral(".pdf");
+        return documents::documentPdfName(receiptLayout(side),
+                                          module->REGLT_TIERS().field(QStringLiteral("NUM_PIECE")).asString());
     };
     return print;
 }

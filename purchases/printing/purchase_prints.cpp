@@ -6,6 +6,7 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
+#include "documents/printing/pdf_names.h"
 #include "sales/printing/bl_sources.h"
 #include "sales/printing/page_setup.h"
 
@@ -153,7 +154,7 @@ documents::DocumentPrint purchaseDocumentPrint(TDM& dm, const QString& layout, c
         sources->bind(runner, QStringLiteral("PIED_ACHAT"), sales::rowsOf(dm.TR_VORTA, QLatin1String(kVatRates), id));
         return std::shared_ptr<void>(sources);
     };
-    print.pdfFileName = [&dm, layout] { return layout + QStringLiteral("_") + number(dm) + QStringLiteral(".pdf"); };
+    print.pdfFileName = [&dm, layout] { return documents::documentPdfName(layout, number(dm)); };
     return print;
 }
 
