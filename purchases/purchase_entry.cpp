@@ -273,7 +273,9 @@ PurchaseFocus PurchaseEntry::quantityExit()
     if (kind() != kCreditNote || !s.isEditing() || s.field(QStringLiteral("ID_ARTICLE")).isNull() ||
         s.field(QStringLiteral("QUANTITE")).isNull())
         return PurchaseFocus::None;
-    const bool byLot = entryReferenceMode(m_dm);
+    // A credit note's new line carries no entry lot: in a company costed by lot it is then checked
+    // against the article's stock in the depot, whatever lot holds it, as a lot with no name holds none.
+    const bool byLot = entryReferenceMode(m_dm) && !s.field(QStringLiteral("REF_ENTREE")).asString().isEmpty();
     stock::StockGuard guard(m_dm.TR_VORTA, byLot ? stock::StockMode::EntryReference : stock::StockMode::AverageCost);
     stock::StockExit exit;
     exit.article = s.field(QStringLiteral("ID_ARTICLE")).asInt();
