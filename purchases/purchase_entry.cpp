@@ -451,6 +451,18 @@ void PurchaseEntry::recost()
     m_ui.inform(text(recost_texts::kDone));
 }
 
+bool PurchaseEntry::readyForSettlement()
+{
+    if (!postLine())
+        return false;
+    Dataset& h = m_dm.ENTET_ENTREES();
+    if (h.isEditing()) {
+        h.post();
+        h.edit();
+    }
+    return true;
+}
+
 bool PurchaseEntry::save()
 {
     Dataset& s = m_dm.ENTREES();

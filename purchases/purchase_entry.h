@@ -56,6 +56,10 @@ public:
     void spreadCharges();
     // "Recalculer PAMP".
     void recost();
+    // "Règlement", before the settlement opens: the line being typed posted (dropped without article)
+    // and the header stored as it stands, so that the supplier's balances the payment records count
+    // this purchase. False when the line is refused (said why); nothing is stored then.
+    bool readyForSettlement();
 
     // ---- "Transport"
     // Before the transport dialog shows: an empty or zero transported quantity becomes the lines'

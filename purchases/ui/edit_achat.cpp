@@ -537,9 +537,11 @@ void TEDIT_ACHAT::cxButton4Click()
     withoutChecks([&] {
         guarded([&] {
             m_binder->flush();
-            m_ctx.settlementForm(*this);
+            if (m_entry->readyForSettlement())
+                m_ctx.settlementForm(*this);
         });
     });
+    refreshFooter();
 }
 
 void TEDIT_ACHAT::cxButton3Click()
