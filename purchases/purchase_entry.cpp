@@ -275,7 +275,9 @@ PurchaseFocus PurchaseEntry::quantityExit()
     if (kind() != kCreditNote || !s.isEditing() || s.field(QStringLiteral("ID_ARTICLE")).isNull() ||
         s.field(QStringLiteral("QUANTITE")).isNull())
         return PurchaseFocus::None;
-    const bool byLot = entryReferenceMode(m_dm);
+    // A credit note's new line carries no entry lot: in a company costed by lot it is then checked
+    // against the article's stock in the depot, whatever lot holds it, as a lot with no name holds none.
+    const bool byLot = entryReferenceMode(m_dm) && !s.field(QStringLiteral("REF_ENTREE")).asString().isEmpty();
     stock::StockGuard guard(m_dm.TR_VORTA, byLot ? stock::StockMode::EntryReference : stock::StockMode::AverageCost);
     stock::StockExit exit;
     exit.article = s.field(QStringLiteral("ID_ARTICLE")).asInt();
@@ -371,10 +373,13 @@ void PurchaseEntry::gridExit()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
     // The divisor is the total before this exit's new totals.
-    if (!h.field(QStringLiteral("ID_DEPART")).isNull())
-        spreadOverAllLines(true, h.field(QStringLiteral("TOTAL_HT")).value());
+    const QVariant divisor = h.field(QStringLiteral("TOTAL_HT")).value();
+    // The line being typed is settled first (an empty one dropped, the credit-note guard asked):
+    // walking the lines to spread the transport would otherwise store it as it stands.
     if (!postLine())
         return;
+    if (!h.field(QStringLiteral("ID_DEPART")).isNull())
+        spreadOverAllLines(true, divisor);
     writeTotalsFromLines();
 }
 
@@ -446,6 +451,18 @@ void PurchaseEntry::recost()
     }
     Q_UNUSED(s);
     m_ui.inform(text(recost_texts::kDone));
+}
+
+bool PurchaseEntry::readyForSettlement()
+{
+    if (!postLine())
+        return false;
+    Dataset& h = m_dm.ENTET_ENTREES();
+    if (h.isEditing()) {
+        h.post();
+        h.edit();
+    }
+    return true;
 }
 
 bool PurchaseEntry::save()

@@ -47,8 +47,8 @@ public:
     PurchaseFocus gridEnter();
     // Leaving the quantity of a credit-note line: the stock guard; refused with its message.
     PurchaseFocus quantityExit();
-    // Rule A: charges spread over every line when the header has a destination, the line being
-    // edited posted (dropped without article), the totals from the lines.
+    // Rule A: the line being edited posted (dropped without article), charges spread over every
+    // line when the header has a destination, the totals from the lines.
     void gridExit();
     // Leaving "H.T.": the line posted and the totals set; answered No (addLine false), rule B.
     void lineDone(bool addLine);
@@ -56,6 +56,10 @@ public:
     void spreadCharges();
     // "Recalculer PAMP".
     void recost();
+    // "Règlement", before the settlement opens: the line being typed posted (dropped without article)
+    // and the header stored as it stands, so that the supplier's balances the payment records count
+    // this purchase. False when the line is refused (said why); nothing is stored then.
+    bool readyForSettlement();
 
     // ---- "Transport"
     // Before the transport dialog shows: an empty or zero transported quantity becomes the lines'

@@ -6,6 +6,7 @@
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
 #include "documents/printing/page_setup.h"
+#include "documents/printing/pdf_names.h"
 #include "stock/other_movement_schema.h"
 
 namespace vorta::stock {
@@ -122,8 +123,7 @@ documents::DocumentPrint movementVoucher(TDM& dm, MovementFamily family, const Q
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [&dm, &schema] {
-        return QStringLiteral("Bon_") + dm.ds(schema.headerDataset).field(schema.number).asString().trimmed() +
-               QStringLiteral(".pdf");
+        return documents::documentPdfName(QStringLiteral("Bon"), dm.ds(schema.headerDataset).field(schema.number).asString());
     };
     return print;
 }

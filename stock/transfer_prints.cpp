@@ -5,6 +5,7 @@
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
 #include "documents/printing/page_setup.h"
+#include "documents/printing/pdf_names.h"
 
 namespace vorta::stock {
 
@@ -124,9 +125,8 @@ documents::DocumentPrint transferPrint(TDM& dm, TransferLayout layout, const QSt
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [module, layout] {
-        return layoutName(layout) + QLatin1Char('_') +
-               module->ds(QStringLiteral("ENTET_TRANSFERT")).field(QStringLiteral("NUM_PIECE")).asString() +
-               QStringLiteral(".pdf");
+        return documents::documentPdfName(
+            layoutName(layout), module->ds(QStringLiteral("ENTET_TRANSFERT")).field(QStringLiteral("NUM_PIECE")).asString());
     };
     return print;
 }

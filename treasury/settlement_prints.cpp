@@ -5,6 +5,7 @@
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
 #include "documents/printing/page_setup.h"
+#include "documents/printing/pdf_names.h"
 
 namespace vorta::treasury {
 
@@ -56,8 +57,8 @@ documents::DocumentPrint receiptPrint(TDM& dm, int side, const QString& archiveF
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [module, side] {
-        return receiptLayout(side) + QLatin1Char('_') +
-               module->REGLT_TIERS().field(QStringLiteral("NUM_PIECE")).asString() + QStringLiteral(".pdf");
+        return documents::documentPdfName(receiptLayout(side),
+                                          module->REGLT_TIERS().field(QStringLiteral("NUM_PIECE")).asString());
     };
     return print;
 }

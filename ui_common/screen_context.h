@@ -38,8 +38,8 @@ class StockGuard;
 namespace vorta::widgets {
 
 // The master lists a document screen opens as pickers: the "+" buttons of its boxes and the
-// editors of its checks.
-enum class MasterList { Customers, Depots, Trucks, Drivers, Destinations, Accounts, PaymentModes };
+// editors of its checks. Customers and suppliers are one list shown on either kind's rows.
+enum class MasterList { Customers, Suppliers, Depots, Trucks, Drivers, Destinations, Accounts, PaymentModes };
 
 struct ScreenContext
 {

@@ -1,6 +1,7 @@
 // The program's entry: formats, data modules, main window, login, message loop, and the orderly end
 // on SIGTERM and SIGINT.
 #include "app/company_session.h"
+#include "app/core_dumps.h"
 #include "app/program_formats.h"
 #include "app/startup_modules.h"
 #include "app/ui/composition_root.h"
@@ -66,6 +67,8 @@ int takeTerminationSignals()
 
 int main(int argc, char** argv)
 {
+    // Before any setting is read: a crash must leave no file holding the database password.
+    vorta::refuseCoreDumps();
     const int signalReadEnd = takeTerminationSignals();
     QApplication app(argc, argv);
     vorta::applyProgramFormats();

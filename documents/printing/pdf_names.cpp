@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vorta::documents {
 
@@ -18,11 +19,31 @@ QString fileNamePart(const QString& text)
     return out;
 }
 
-QString freePdfPath(const QString& folder, const QString& fileName, const QSet<QString>& written)
+QString documentPdfName(const QString& prefix, const QString& number)
+{
+    return fileNamePart(prefix) + QLatin1Char('_') + fileNamePart(number.trimmed()) + QStringLiteral(".pdf");
+}
+
+namespace {
+
+bool plainFileName(const QString& stem)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:\\x00]"));
+    static const QRegularExpression onlyDots(QStringLiteral("^\\.*$"));
+    return !stem.contains(unsafe) && !onlyDots.match(stem).hasMatch();
+}
+
+} // namespace
+
+QString freePdfPath(const QString& folder, const QString& given, const QSet<QString>& written)
 {
     const QDir dir(folder);
-    const QString stem =
-        fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+    QString stem = given.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? given.chopped(4) : given;
+    if (!plainFileName(stem))
+        stem = fileNamePart(stem);
+    if (stem.isEmpty())
+        stem = QStringLiteral("_");
+    const QString fileName = stem + QStringLiteral(".pdf");
     auto taken = [&](const QString& path) { return written.contains(path) || QFileInfo::exists(path); };
     QString path = QFileInfo(dir.filePath(fileName)).absoluteFilePath();
     for (int n = 2; taken(path); ++n)

@@ -3,6 +3,7 @@
 // nothing is ever replaced, the folder is created only once the user agrees, and each document prints
 // only the parameters set for it.
 #include "core/report/dataset_source.h"
+#include "core/testing/hostile_names.h"
 #include "core/testing/pdf_text.h"
 #include "documents/printing/pdf_names.h"
 #include "documents/printing/print_run.h"
@@ -91,6 +92,28 @@ TEST_F(EntryPrinting, SelectionToPdfNeverReplacesAFile)
     EXPECT_EQ(text(second[0]), "BR 7 SARL Nour note=livraison partielle.");
     // The last printed document stays current.
     EXPECT_EQ(dm->ENTET_ENTREES().field("ID_ENT_ENT").asInt(), 101);
+}
+
+// A document's file name made from a typed number is a plain name in the folder, and a name given to
+// the run that is no plain name is still written in the folder.
+TEST(PdfNames, ADocumentNumberNeverLeadsOutOfTheFolder)
+{
+    QTemporaryDir root;
+    const QString folder = QDir(root.path()).absoluteFilePath("pdf");
+    for (const QString& number : vorta::test::hostileDocumentNumbers()) {
+        SCOPED_TRACE(number.toStdString());
+        const QString name = documentPdfName("BR", number);
+        EXPECT_TRUE(vorta::test::isPlainFileName(name));
+        EXPECT_TRUE(name.startsWith("BR_") && name.endsWith(".pdf")) << name.toStdString();
+        for (const QString& given : {name, "BR_" + number + ".pdf", number + ".pdf", number}) {
+            const QFileInfo path(freePdfPath(folder, given, {}));
+            EXPECT_EQ(path.absolutePath(), folder) << given.toStdString() << " -> " << path.filePath().toStdString();
+            EXPECT_TRUE(vorta::test::isPlainFileName(path.fileName())) << given.toStdString();
+        }
+    }
+    // Plain names stay as they are.
+    EXPECT_EQ(documentPdfName("REGL_four", "12"), "REGL_four_12.pdf");
+    EXPECT_EQ(QFileInfo(freePdfPath(folder, "Bon_7 (2).pdf", {})).fileName(), "Bon_7 (2).pdf");
 }
 
 } // namespace

@@ -197,7 +197,9 @@ void giveMasterDataScreens(widgets::ScreenContext& c)
         const PickerContext p = pickerContext(s, parent);
         switch (list) {
         case MasterList::Customers:
-            return pickThirdParty(p, 1);
+            return pickThirdParty(p, kCustomers);
+        case MasterList::Suppliers:
+            return pickThirdParty(p, kSuppliers);
         case MasterList::Depots:
             return pickReference(p, ReferenceList::Magazins);
         case MasterList::Trucks:

@@ -8,6 +8,7 @@
 #include "documents/document_data.h"
 #include "documents/printing/row_sources.h"
 #include "documents/printing/page_setup.h"
+#include "documents/printing/pdf_names.h"
 
 #include <memory>
 #include <vector>
@@ -153,7 +154,7 @@ documents::DocumentPrint purchaseDocumentPrint(TDM& dm, const QString& layout, c
         sources->bind(runner, QStringLiteral("PIED_ACHAT"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kVatRates), id));
         return std::shared_ptr<void>(sources);
     };
-    print.pdfFileName = [&dm, layout] { return layout + QStringLiteral("_") + number(dm) + QStringLiteral(".pdf"); };
+    print.pdfFileName = [&dm, layout] { return documents::documentPdfName(layout, number(dm)); };
     return print;
 }
 

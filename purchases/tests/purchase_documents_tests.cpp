@@ -2,9 +2,12 @@
 // the credit note the stock refuses, and the later exits re-costed in both costing modes.
 #include "purchases_fixture.h"
 
+#include "core/dm/tdm_ref_entree.h"
 #include "core/testing/documents.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/recost.h"
+
+#include <functional>
 
 namespace vorta::purchases::test {
 
@@ -92,6 +95,53 @@ TEST_F(PurchasesTest, CreditNoteCannotTakeOutMoreThanTheDepotHolds)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
 }
 
+// In a company costed by entry lot a credit note's line taken from the depot's stock is checked
+// against the stock of its lot when it has one, else against the article's stock in the depot (its
+// new lines carry no lot): within the stock it is entered and saved, beyond it refused.
+TEST_F(PurchasesTest, CreditNotesOfALotCostedCompanyAreCheckedAgainstTheStockTheyTake)
+{
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    exec("UPDATE INVENTAIRE SET REF_ENTREE = 'INV'");
+    dm->TR_VORTA.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    ASSERT_TRUE(entryReferenceMode(*dm));
+    struct Case
+    {
+        const char* lot; // empty: a line typed in the entry
+        double quantity;
+        bool accepted;
+    } cases[] = {{"", 10, true}, {"", 150, false}, {"INV", 101, false}, {"F9", 1, false}, {"INV", 50, true}};
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lot) + " x " + std::to_string(c.quantity));
+        auto notes = list(kCreditNote);
+        bool saved = false;
+        PurchaseFocus focus = PurchaseFocus::None;
+        notes->add([&] {
+            PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+            header({{"ID_FOURN", 10}, {"NUM_FACT", QStringLiteral("A-%1").arg(++number)}});
+            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            typeLine(1, c.quantity, m("600"));
+            if (*c.lot)
+                dm->ENTREES().field("REF_ENTREE").setValue(QString::fromLatin1(c.lot));
+            focus = entry.quantityExit();
+            if (focus == PurchaseFocus::None)
+                saved = entry.save();
+            else
+                entry.cancel();
+        });
+        EXPECT_EQ(focus == PurchaseFocus::None, c.accepted);
+        EXPECT_EQ(saved, c.accepted);
+        EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NUM_FACT = 'A-%1'").arg(number))
+                      .toInt(),
+                  c.accepted ? 1 : 0);
+        if (!c.accepted)
+            EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kCreditShort));
+    }
+}
+
 TEST_F(PurchasesTest, HeaderChecksSayWhatIsMissing)
 {
     auto purchases = list(kPurchase);
@@ -113,6 +163,45 @@ TEST_F(PurchasesTest, HeaderChecksSayWhatIsMissing)
               (QStringList{QString::fromUtf8(purchase_texts::kSupplierRequired), QString::fromUtf8(purchase_texts::kSupplierRequired),
                            QString::fromUtf8(purchase_texts::kInvoiceRequired), QString::fromUtf8(purchase_texts::kOutsideYear)}));
     EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kNoLines));
+}
+
+// Each way of spreading the header's charges, run while a new line nobody typed in waits in the grid:
+// the saved purchase holds its typed line only.
+TEST_F(PurchasesTest, SpreadingTheChargesStoresNoLineWithoutArticle)
+{
+    exec("INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (1, 'Sétif', 'Oran', 15)");
+    struct Way
+    {
+        const char* name;
+        std::function<void(PurchaseEntry&)> spread;
+    } ways[] = {{"grid exit with a destination", [](PurchaseEntry& e) { e.gridExit(); }},
+                {"no other line", [](PurchaseEntry& e) { e.lineDone(false); }},
+                {"Répart. charges", [](PurchaseEntry& e) { e.spreadCharges(); }}};
+    int invoice = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto purchases = list(kPurchase);
+        bool saved = false;
+        purchases->add([&] {
+            PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+            header({{"ID_FOURN", 10}, {"NUM_FACT", QStringLiteral("S-%1").arg(++invoice)}, {"ID_DEPART", 1},
+                    {"TOTAL_AUTRES_HT", QVariant::fromValue(m("40"))}});
+            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            typeLine(1, 10, m("500"));
+            entry.lineDone(true);
+            ASSERT_TRUE(dm->ENTREES().isEditing());
+            way.spread(entry);
+            saved = entry.save();
+        });
+        ASSERT_TRUE(saved);
+        const QVariantMap number{{"N", QStringLiteral("S-%1").arg(invoice)}};
+        EXPECT_EQ(value("SELECT LIST(COALESCE(s.ID_ARTICLE, 0), ' ') FROM ENTREES s JOIN ENTETE_ENTREES h "
+                        "ON h.ID_ENT_ENT = s.ID_ENTETE WHERE h.NUM_FACT = :N",
+                        number)
+                      .toString(),
+                  "1");
+        EXPECT_EQ(value("SELECT CAST(TOTAL_HT AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NUM_FACT = :N", number).toString(), "5000.00");
+    }
 }
 
 class RecostTest : public PurchasesTest

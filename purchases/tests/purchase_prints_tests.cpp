@@ -3,6 +3,7 @@
 #include "purchases_fixture.h"
 
 #include "core/report/report_project.h"
+#include "core/testing/hostile_names.h"
 #include "core/testing/pdf_text.h"
 #include "purchase_print_rows.h"
 #include "purchases/printing/purchase_prints.h"
@@ -100,6 +101,22 @@ TEST_F(PurchasePrints, EachDocumentPrintsItsNumberSupplierLinesAndTotals)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
         for (const QString& s : c.absent)
             EXPECT_FALSE(text.contains(s)) << s.toStdString();
+    }
+}
+
+// A document's PDF file is named after its invoice number (its reception number without one), whatever
+// was typed as that number.
+TEST_F(PurchasePrints, TheDocumentsFileNameIsAPlainNameWhateverTheNumber)
+{
+    data::Dataset& h = headers(kPurchase, kPrintedPurchase);
+    const documents::DocumentPrint print = purchaseDocumentPrint(*dm, "BR", {});
+    for (const QString& number : vorta::test::hostileDocumentNumbers()) {
+        SCOPED_TRACE(number.toStdString());
+        h.edit();
+        h.field("NUM_FACT").setValue(number);
+        h.field("NUM_DOS").setValue(number);
+        EXPECT_TRUE(vorta::test::isPlainFileName(print.pdfFileName()));
+        h.cancel();
     }
 }
 

@@ -126,9 +126,9 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     DATE_FACT = line("DATE_FACT", "DATE_FACT");
     DATE_SAISIE = line("DATE_SAISIE", "DATE_SAISIE");
     DATE_ECHEANCE = line("DATE_ECHEANCE", "DATE_ECHEANCE");
-    CODE_FOURN = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "CODE", "CODE_FOURN", MasterList::Customers);
+    CODE_FOURN = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "CODE", "CODE_FOURN", MasterList::Suppliers);
     CODE_FOURN->setToolTip(QStringLiteral("'+' pour ajouter"));
-    FOURNISSEUR = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION", "FOURNISSEUR", MasterList::Customers);
+    FOURNISSEUR = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION", "FOURNISSEUR", MasterList::Suppliers);
     FOURNISSEUR->setToolTip(QStringLiteral("'+' pour ajouter"));
     DEPOT = lookup("ID_MAGAZIN", documents::opened(m_dm.MAGAZINS()), "ID_MAG", "MAGAZIN", "DEPOT", MasterList::Depots);
     REGLEMENT = lookup("ID_REGLEMENT", documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS"))), "ID_REGLEMENT",
@@ -537,9 +537,11 @@ void TEDIT_ACHAT::cxButton4Click()
     withoutChecks([&] {
         guarded([&] {
             m_binder->flush();
-            m_ctx.settlementForm(*this);
+            if (m_entry->readyForSettlement())
+                m_ctx.settlementForm(*this);
         });
     });
+    refreshFooter();
 }
 
 void TEDIT_ACHAT::cxButton3Click()

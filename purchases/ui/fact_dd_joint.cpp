@@ -50,7 +50,7 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
                                            QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"), this);
         box->setObjectName(QLatin1String(field));
         box->setPicker(
-            [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Customers, this); });
+            [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Suppliers, this); });
         return box;
     };
     NUM_FACT = line("NUM_FACT");

@@ -5,9 +5,11 @@
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
+#include "core/testing/hostile_names.h"
 #include "core/testing/pdf_text.h"
 #include "documents/document_data.h"
 #include "stock/other_movement_common.h"
+#include "stock/other_movement_schema.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -478,6 +480,22 @@ TEST_F(OtherExits, VouchersAndListsPrintWhatWasTakenOut)
     EXPECT_FALSE(previewPeriodList(*dm, project,
                                    {"details_sorties", "ventes_details", QDate(2026, 1, 1), QDate(2026, 12, 31), 2, true},
                                    {}));
+}
+
+// The voucher's PDF file is named after the document's number, whatever was typed as that number.
+TEST_F(OtherExits, TheVouchersFileNameIsAPlainNameWhateverTheNumber)
+{
+    addExit([&](OtherExitEntry& e) { e.scanBarcode("6130001"); }, [&](OtherExitEntry& e) { e.save(); });
+    exitList();
+    data::Dataset& h = dm->ENTET_SORTIES();
+    const documents::DocumentPrint print = movementVoucher(*dm, MovementFamily::OtherExit, "BON_SORTIE", {});
+    for (const QString& number : vorta::test::hostileDocumentNumbers()) {
+        SCOPED_TRACE(number.toStdString());
+        h.edit();
+        h.field(otherExitSchema().number).setValue(number);
+        EXPECT_TRUE(vorta::test::isPlainFileName(print.pdfFileName()));
+        h.cancel();
+    }
 }
 
 } // namespace vorta::stock::test

@@ -8,6 +8,7 @@
 #include "core/testing/ui/typing.h"
 #include "masterdata/rules.h"
 #include "masterdata/serial_numbers.h"
+#include "masterdata/ui/clients.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/pickers.h"
 #include "purchases/attached_invoices.h"
@@ -321,6 +322,63 @@ TEST_F(PurchaseScreens, TheSupplierCodeBoxChoosesTheSupplier)
         QApplication::processEvents();
     };
     addPurchase();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
+}
+
+// "+" in a supplier box opens the suppliers' list, and the supplier left current there fills the box:
+// both boxes of the purchase entry and both of its attached invoices.
+TEST_F(PurchaseScreens, PlusInASupplierBoxPicksFromTheSuppliersList)
+{
+    masterdata::ui::giveMasterDataScreens(context);
+    context.rights = [](int) { return Rights::all(); };
+    struct Case
+    {
+        const char* box;
+        bool attached; // a box of "Factures jointes"
+    } cases[] = {{"FOURNISSEUR", false}, {"CODE_FOURN", false}, {"ID_FOURN", true}, {"ID_FOURN_FISCAL", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        QString listShown;
+        bool supplierListed = false;
+        QVariant boxValue;
+        auto plus = [](QWidget* parent, const char* name) {
+            auto* box = parent->findChild<widgets::LookupBox*>(QLatin1String(name));
+            ASSERT_NE(box, nullptr);
+            focus(box);
+            QTest::keyClick(box, Qt::Key_Plus);
+            QApplication::processEvents();
+        };
+        dialogScript = [&](QDialog& d) {
+            if (auto* list = qobject_cast<masterdata::ui::TCLIENTS*>(&d)) {
+                listShown = list->Label1->text();
+                supplierListed = dm->CLIENTS().locate(QStringLiteral("ID_CLIENT"), 11);
+                return;
+            }
+            auto* f = qobject_cast<TFACT_DD_JOINT*>(&d);
+            ASSERT_NE(f, nullptr);
+            QTest::mouseClick(f->AJOUTER, Qt::LeftButton);
+            plus(f, c.box);
+            boxValue = f->findChild<widgets::LookupBox*>(QLatin1String(c.box))->currentData();
+            QTest::mouseClick(f->ANNULER, Qt::LeftButton);
+            QTest::mouseClick(f->FERMER, Qt::LeftButton);
+        };
+        entryScript = [&](TEDIT_ACHAT& e) {
+            if (c.attached) {
+                QTest::mouseClick(e.fact_j, Qt::LeftButton);
+            } else {
+                plus(&e, c.box);
+                boxValue = dm->ENTET_ENTREES().field("ID_FOURN").value();
+                EXPECT_EQ(e.FOURNISSEUR->currentText(), "Cimenterie de Ain Touta");
+            }
+            ui.confirmAnswers << true;
+            QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        addPurchase();
+        EXPECT_EQ(listShown, "Liste des fournisseur");
+        EXPECT_TRUE(supplierListed);
+        EXPECT_EQ(boxValue.toInt(), 11) << ui.messages.join(" | ").toStdString();
+    }
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
 }
 

@@ -488,6 +488,87 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
     EXPECT_EQ(entriesShown, 2);
 }
 
+// A new purchase settled from its own entry before "Valider": the payment is of the purchase as typed,
+// its balances count the purchase (before: what is owed with it, after: what is left), and "Valider"
+// of the purchase keeps the payment and its balances.
+TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBalances)
+{
+    stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
+    purchases::rules::installPurchaseRules(dm());
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
+                   "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
+                   "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company->loginAs(SalesUiCompany::kCashier);
+    // The supplier owes nothing before, and is owed 300.00 by an earlier purchase.
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
+                  "ID_FOURN, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, AJOUTER_DETTES, STOCKER, "
+                  "LOCKED) VALUES (600, 2, '1', 'F-1', DATE '2026-03-01', DATE '2026-03-01', 10, 1, 1, 300, 300, 300, "
+                  "1, 0, 1)");
+    dm().TR_VORTA.commitRetaining();
+
+    QString shownAmount;
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        shownAmount = vorta::test::shown(s.MONTANT);
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    purchaseScript = [&](purchases::ui::TEDIT_ACHAT& e) {
+        data::Dataset& h = dm().ENTET_ENTREES();
+        if (!h.isEditing())
+            h.edit();
+        h.field("ID_FOURN").setValue(10);
+        h.field("NUM_FACT").setValue("F-2");
+        h.field("DATE_FACT").setValue(QDate(2026, 3, 10));
+        h.field("ID_REGLEMENT").setValue(1);
+        ASSERT_EQ(e.entry().gridEnter(), purchases::PurchaseFocus::None) << company->ui.messages.join(" | ").toStdString();
+        data::Dataset& l = dm().ENTREES();
+        l.field("ID_ARTICLE").setValue(1);
+        l.field("QUANTITE").setValue(2.0);
+        l.field("P_U_DA_AV_REM").set(500_m);
+        l.field("TAUX_TVA").setValue(0);
+        e.entry().lineDone(false);
+        QTest::mouseClick(e.cxButton4, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    data::Dataset& h = dm().ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", purchases::kPurchase);
+    h.setParam("D1", QDate(2026, 1, 1));
+    h.setParam("D2", QDate(2026, 12, 31));
+    h.setSqlLine(2, purchases::purchaseSchema().periodText);
+    h.open();
+    vorta::documents::reopenWith(dm().CLIENTS(), "C", 0);
+    purchases::ui::PurchaseScreenContext pc;
+    static_cast<widgets::ScreenContext&>(pc) = company->context();
+    pc.settlementForm = [this](purchases::ui::TEDIT_ACHAT& e) {
+        return settleDocument(context(), purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText()), &e);
+    };
+    {
+        purchases::ui::TLISTE_ACHATS list(pc, purchases::kPurchase, Rights::all());
+        list.show();
+        QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    h.close();
+    h.restoreSqlLine(2);
+    EXPECT_EQ(entriesShown, 1);
+    EXPECT_EQ(shownAmount, "1000.00");
+    const QString said = company->ui.messages.join(" | ");
+    EXPECT_EQ(value("SELECT NUM_DOS || '/' || NET_A_PAYER FROM ENTETE_ENTREES WHERE NUM_FACT = 'F-2'")
+                  .toString(),
+              "2/1000.00")
+        << said.toStdString();
+    EXPECT_EQ(value("SELECT R.MONTANT || '/' || R.SOLDE_ANT || '/' || R.SOLDE_FIN FROM REGL_TIERS R "
+                                          "JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = R.ID_ENTET_PIECE WHERE H.NUM_FACT = 'F-2'")
+                  .toString(),
+              "1000.00/1300.00/300.00")
+        << said.toStdString();
+    EXPECT_EQ(value("SELECT CAST(SOLDE AS VARCHAR(20)) FROM SOLDE_FOURN(10, DATE '2026-12-31')").toString(), "300.00");
+}
+
 TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWordsOnTheChequesLines)
 {
     // A supplier payment from the list's suppliers' side: its receipt, then its cheque, crossed.
