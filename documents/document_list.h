@@ -50,8 +50,10 @@ public:
     data::Dataset& documents() const;
     data::Dataset& lines() const;
 
-    // ---- period and filters; each reopens the header query
-    void setPeriod(const QDate& from, const QDate& to);
+    // ---- period and filters; each reopens the header query. The period, "Ajouter", "Modifier" and
+    // "Supprimer" are virtual: a family that does more (a second query to follow the period, the entry
+    // screen's request) overrides them and calls these.
+    virtual void setPeriod(const QDate& from, const QDate& to);
     QDate from() const { return m_from; }
     QDate to() const { return m_to; }
     // Replaces the named line of the header query (design text: restoreSlot) and reopens.
@@ -69,14 +71,14 @@ public:
     // "Ajouter": appends a header (flagged as a new document while the entry screen shows), fills it
     // (prepareNewDocument), shows the entry screen and goes back to the first document. A document the
     // screen neither saved nor cancelled leaves nothing behind.
-    void add(const std::function<void()>& showEntry);
+    virtual void add(const std::function<void()>& showEntry);
     // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
     // on it, then locks it again and commits.
-    bool modify(const std::function<void()>& showEntry);
+    virtual bool modify(const std::function<void()>& showEntry);
     // "Supprimer": only an unlocked document; asks "Confirmer la suppression". Yes deletes the document
     // (with what deleteWith adds) and commits; No runs deleteDeclined (locks it again). False when
     // nothing was deleted. A failure deletes nothing and says why.
-    bool remove();
+    virtual bool remove();
     // Double click in a grid: on the lock column toggles the lock (a closed document only for a user
     // with the VEROUILLER right, else "Document verouillé"); anywhere else an unlocked document is
     // locked. True when the lock was written.

@@ -1,5 +1,10 @@
 #include "documents/document_numbering.h"
 
+#include "core/dataset/dataset.h"
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "documents/document_kind.h"
+
 namespace vorta::documents {
 
 namespace {
@@ -37,6 +42,26 @@ int drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int de
 QString numberText(const Numbering& numbering, qint64 number)
 {
     return numbering.width > 0 ? procedures::padNumber(number, numbering.width) : QString::number(number);
+}
+
+QString drawDocumentNumber(TDM& dm, const DocumentSchema& schema, int kind, const QVariant& depot,
+                           const std::function<void()>& drawnInDepot)
+{
+    const Numbering& n = schema.numbering;
+    db::Transaction& tr = dm.TR_VORTA;
+    const DocumentKind* k = schema.kinds ? schema.kinds->find(kind) : nullptr;
+    const bool followsSwitch = !n.perDepotSwitch.isEmpty() && (!k || k->numberedPerDepot);
+    const qint64 perDepot = followsSwitch ? companySwitch(dm, n.perDepotSwitch) : 0;
+    if (perDepot == 0)
+        return numberText(n, drawNumber(tr, n.perKind, kind));
+    if (perDepot != 1)
+        return n.unnumbered;
+    if (depot.isNull())
+        throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
+    const QString number = numberText(n, drawNumber(tr, n.perKindAndDepot, kind, depot.toInt()));
+    if (drawnInDepot)
+        drawnInDepot();
+    return number;
 }
 
 } // namespace vorta::documents

@@ -8,6 +8,13 @@
 #include "core/procedures/numbering.h"
 #include "documents/document_schema.h"
 
+#include <QVariant>
+#include <functional>
+
+namespace vorta {
+class TDM;
+}
+
 namespace vorta::documents {
 
 // The next number of `series` for a document of `kind` in `depot` (1 when the procedure returns
@@ -18,5 +25,14 @@ int drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int de
 
 // A drawn number as the family writes it: left-padded with "0" to the width, or plain.
 QString numberText(const Numbering& numbering, qint64 number);
+
+// The one way a new document of `kind` is numbered, by a save as by a conversion: in the series of its
+// kind, or, when the schema's company switch says 1 (and the kind is numbered per depot), in the series
+// of its kind and `depot` - a document without a depot is refused with data::ValidationError "Dépôt
+// obligatoire" and nothing is drawn; any other switch value leaves it unnumbered (the schema's
+// unnumbered text). `drawnInDepot` runs after a number of the depot series is drawn, before it is
+// returned.
+QString drawDocumentNumber(TDM& dm, const DocumentSchema& schema, int kind, const QVariant& depot,
+                           const std::function<void()>& drawnInDepot = {});
 
 } // namespace vorta::documents

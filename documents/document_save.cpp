@@ -32,6 +32,8 @@ Dataset& DocumentSave::lines() const
 
 void DocumentSave::postPendingLine()
 {
+    if (m_schema.linesDataset.isEmpty())
+        return;
     Dataset& s = lines();
     if (s.isEditing())
         s.post();
@@ -57,21 +59,9 @@ void DocumentSave::numberDocument(int kind)
     data::Field& number = h.field(m_schema.number);
     if (number.asString().trimmed() != n.unnumbered)
         return;
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const DocumentKind* k = m_schema.kinds ? m_schema.kinds->find(kind) : nullptr;
-    const bool followsSwitch = !n.perDepotSwitch.isEmpty() && (!k || k->numberedPerDepot);
-    const qint64 perDepot = followsSwitch ? companySwitch(m_dm, n.perDepotSwitch) : 0;
     try {
-        if (perDepot == 0) {
-            number.setValue(numberText(n, drawNumber(tr, n.perKind, kind)));
-        } else if (perDepot == 1) {
-            const QVariant depot = h.field(m_schema.depot).value();
-            if (depot.isNull())
-                throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
-            const QString drawn = numberText(n, drawNumber(tr, n.perKindAndDepot, kind, depot.toInt()));
-            numberedInDepot(kind);
-            number.setValue(drawn);
-        }
+        const QVariant depot = m_schema.depot.isEmpty() ? QVariant() : h.field(m_schema.depot).value();
+        number.setValue(drawDocumentNumber(m_dm, m_schema, kind, depot, [&] { numberedInDepot(kind); }));
     } catch (const std::exception& e) {
         // The series lock's own message already says that numbering is impossible.
         const QString why = failureMessage(e);
@@ -136,14 +126,18 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
     const QVariant document = h.field(m_schema.key).value();
+    // A family without lines (settlements) has nothing to count.
+    const bool hasLines = !m_schema.linesTable.isEmpty();
     // The schema's names are the only text pasted into the statement.
-    Q_ASSERT(db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey));
-    const qint64 lineCount = db::selectValue(m_dm.TR_VORTA,
-                                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
-                                                 .arg(m_schema.linesTable, m_schema.lineHeaderKey),
-                                             {{QStringLiteral("ID"), document}})
-                                 .toLongLong();
-    if (lineCount == 0 && !emptyLinesMessage().isEmpty()) {
+    Q_ASSERT(!hasLines || (db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey)));
+    const qint64 lineCount =
+        hasLines ? db::selectValue(m_dm.TR_VORTA,
+                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                                       .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                                   {{QStringLiteral("ID"), document}})
+                       .toLongLong()
+                 : 0;
+    if (hasLines && lineCount == 0 && !emptyLinesMessage().isEmpty()) {
         m_ui.warn(emptyLinesMessage());
         return false;
     }
@@ -186,7 +180,8 @@ bool DocumentSave::save(int kind, bool inserted)
 
     saved();
     reloadKeepingDocument(h, m_schema.key, document);
-    reopenWith(lines(), m_schema.linesParam, currentValue(h, m_schema.key));
+    if (!m_schema.linesDataset.isEmpty())
+        reopenWith(lines(), m_schema.linesParam, currentValue(h, m_schema.key));
     timed(QStringLiteral("reload"));
     return true;
 }

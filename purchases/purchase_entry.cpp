@@ -5,6 +5,7 @@
 #include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
 #include "core/stock/stock_guard.h"
+#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
 #include "purchases/purchase_schema.h"
@@ -191,7 +192,7 @@ PurchaseFocus PurchaseEntry::invoiceDateExit()
         return PurchaseFocus::InvoiceDate;
     }
     const QDate d = date.asDate();
-    if (d < documents::fiscalYearStart(m_dm) || d > documents::fiscalYearEnd(m_dm)) {
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
         m_ui.inform(text(kOutsideYear));
         return PurchaseFocus::InvoiceDate;
     }

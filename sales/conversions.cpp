@@ -63,21 +63,10 @@ const char* const kSummedTotals[] = {"TOTAL_HT",
 
 QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot)
 {
-    const documents::Numbering& n = salesSchema().numbering;
-    db::Transaction& tr = dm.TR_VORTA;
-    const qint64 perDepot = detail::companySwitch(dm, n.perDepotSwitch);
-    if (perDepot == 0)
-        return documents::numberText(n, documents::drawNumber(tr, n.perKind, kind));
-    if (perDepot != 1)
-        return n.unnumbered;
-    if (depot.isNull())
-        throw data::ValidationError(QStringLiteral("Dépôt obligatoire"));
-    const QString number =
-        documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kind, depot.toInt()));
     // Drawn before the document is stored, so its depot's row holds the number the document takes,
     // as after a save.
-    detail::fillDepotNumbers(dm, kind);
-    return number;
+    return documents::drawDocumentNumber(dm, salesSchema(), kind, depot,
+                                         [&] { detail::fillDepotNumbers(dm, kind); });
 }
 
 SalesConversions::SalesConversions(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login)

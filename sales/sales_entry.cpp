@@ -1,5 +1,6 @@
 #include "sales/sales_entry.h"
 
+#include "documents/fiscal_year.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/procedures/balances.h"
@@ -174,9 +175,7 @@ BoxCheck SalesEntry::dateExit()
         m_ui.warn(text(kDateRequired));
         return {false, EntryFocus::Date};
     }
-    const QDate start = detail::fiscalYearStart(m_dm);
-    const QDate end = detail::fiscalYearEnd(m_dm);
-    if ((start.isValid() && d < start) || (end.isValid() && d > end)) {
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
         m_ui.warn(text(kOutsideYear));
         return {false, EntryFocus::Date};
     }

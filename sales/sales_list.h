@@ -61,7 +61,7 @@ public:
     void reset();
 
     // ---- period and filters; each reopens the header query (and the listing when it is shown)
-    void setPeriod(const QDate& from, const QDate& to); // DU, AU
+    void setPeriod(const QDate& from, const QDate& to) override; // DU, AU
     void setSaleType(SaleType type);                    // line 3
     void setTrade(Trade trade);                         // line 4
     // The grid's filter row (line 5, or line 19 of the listing while it is shown): one condition per
@@ -74,9 +74,11 @@ public:
     // payment mode, today or the last date of the kind, the sales conditions as observations), shows
     // the entry screen and goes back to the first document.
     void add(const EntryScreen& showEntry);
+    using DocumentList::add;
     // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
     // on it, then locks it again and commits.
     bool modify(const EntryScreen& showEntry);
+    using DocumentList::modify;
     // "Supprimer" (remove) deletes the document with its settlement of the fiscal year; the lock
     // column (doubleClick) is DocumentList's.
     // "Ajouter mention BL N°": observations "BL N° : <number> DU : <date>" on a document without any.

@@ -5,6 +5,7 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/rules/stock_guard.h"
 #include "core/stock/stock_procedures.h"
+#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -153,8 +154,7 @@ Dataset& OtherExitEntry::pickList() const
 ExitFocus OtherExitEntry::dateExit()
 {
     const QDate d = header().field(QStringLiteral("DATE_PIECE")).asDate();
-    const QVariant year = currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("EXERCICE"));
-    if (d.isValid() && !year.isNull() && d.year() != year.toInt()) {
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
         m_ui.inform(QString::fromUtf8(movement_texts::kOutsideYear));
         return ExitFocus::Date;
     }

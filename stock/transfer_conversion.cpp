@@ -26,17 +26,8 @@ struct GroupedLine
 // The note's number as a delivery note's save draws it; another switch value leaves it unnumbered.
 QString deliveryNoteNumber(TDM& dm, const QVariant& depot)
 {
-    const documents::Numbering& n = sales::salesSchema().numbering;
-    db::Transaction& tr = dm.TR_VORTA;
-    const qint64 perDepot = documents::companySwitch(dm, n.perDepotSwitch);
-    if (perDepot == 0)
-        return documents::numberText(n, documents::drawNumber(tr, n.perKind, kDeliveryNote));
-    if (perDepot != 1)
-        return n.unnumbered;
-    const QString number =
-        documents::numberText(n, documents::drawNumber(tr, n.perKindAndDepot, kDeliveryNote, depot.toInt()));
-    sales::detail::fillDepotNumbers(dm, kDeliveryNote);
-    return number;
+    return documents::drawDocumentNumber(dm, sales::salesSchema(), kDeliveryNote, depot,
+                                         [&] { sales::detail::fillDepotNumbers(dm, kDeliveryNote); });
 }
 
 QVariant paymentMode(TDM& dm)

@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/stock/stock_guard.h"
+#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "stock/transfer_rules.h"
 #include "stock/transfer_schema.h"
@@ -195,8 +196,7 @@ std::optional<TransferRefusal> TransferEntry::dateLeft()
     const QDate d = currentValue(header(), QStringLiteral("DATE_PIECE")).toDate();
     if (!d.isValid())
         return TransferRefusal{QString::fromUtf8(kDateRequired), TransferBox::Date};
-    const QVariant year = currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("EXERCICE"));
-    if (!year.isNull() && d.year() != year.toInt())
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year))
         return TransferRefusal{QString::fromUtf8(kDateOutsideYear), TransferBox::Date};
     return std::nullopt;
 }

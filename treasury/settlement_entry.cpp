@@ -2,8 +2,10 @@
 
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
+#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
+#include "documents/document_save.h"
 #include "purchases/purchase_schema.h"
 
 namespace vorta::treasury {
@@ -207,9 +209,7 @@ std::optional<Money> SettlementEntry::partyLeft(int kind)
 bool SettlementEntry::dateLeft()
 {
     const QDate d = rows().field(QStringLiteral("DATE_REGT")).asDate();
-    const QDate from = documents::fiscalYearStart(m_dm);
-    const QDate to = documents::fiscalYearEnd(m_dm);
-    if (d.isValid() && ((from.isValid() && d < from) || (to.isValid() && d > to))) {
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
         m_ui.warn(text(kOutsideYear));
         return false;
     }
@@ -254,39 +254,65 @@ SettlementBox SettlementEntry::validate(const SettlementOpening& opening)
         m_ui.warn(text(kAmountRequired));
         return SettlementBox::Amount;
     }
-    db::Transaction& tr = m_dm.TR_VORTA;
-    if (!r.isEditing())
-        r.edit();
-    const QTime now = m_clock.now().time();
-    r.field(QStringLiteral("DATETIME_PIECE")).setValue(QDateTime(rowDate(), QTime(now.hour(), now.minute(), now.second())));
-    r.field(QStringLiteral("DENOMINATION"))
-        .setValue(db::selectValue(tr, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                  {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
-    // Posted first, so that the balance procedures count it.
-    r.post();
-    r.edit();
-    const int kind = int(r.field(QStringLiteral("TYPE_REGT")).asInt());
-    bool balanceAnew = opening.isNew;
-    if (opening.isNew && r.field(QStringLiteral("NUM_PIECE")).asInt() == 0)
-        r.field(QStringLiteral("NUM_PIECE")).setValue(documents::drawNumber(tr, settlementSchema().numbering.perKind, kind));
-    if (!opening.isNew) {
-        const QVariant last = db::selectValue(tr, QStringLiteral("SELECT MAX(ID_REGL) FROM REGL_TIERS WHERE TYPE_REGT = :T"),
-                                              {{QStringLiteral("T"), kind}});
-        // An older row keeps the balance it was entered on; one stored without any is balanced now.
-        balanceAnew = last.toLongLong() == r.field(QStringLiteral("ID_REGL")).asInt() ||
-                      r.field(QStringLiteral("SOLDE_ANT")).isNull();
-    }
-    const Money amount = r.field(QStringLiteral("MONTANT")).asMoney();
-    if (balanceAnew) {
-        const Money after = balanceOf(kind, r.field(QStringLiteral("ID_TIER")).value(), rowDate());
-        r.field(QStringLiteral("SOLDE_ANT")).set(after + amount);
-        r.field(QStringLiteral("SOLDE_FIN")).set(after);
-    } else {
-        r.field(QStringLiteral("SOLDE_FIN")).set(r.field(QStringLiteral("SOLDE_ANT")).asMoney() - amount);
-    }
-    r.post();
-    tr.commitRetaining();
-    return SettlementBox::None;
+    SettlementSave save(*this, opening);
+    return save.save(int(r.field(QStringLiteral("TYPE_REGT")).asInt()), opening.isNew) ? SettlementBox::None
+                                                                                      : SettlementBox::NotSaved;
+}
+
+// ------------------------------------------------------------------ the save
+
+SettlementEntry::SettlementSave::SettlementSave(SettlementEntry& entry, const SettlementOpening& opening)
+    : DocumentSave(entry.m_dm, entry.m_ui, settlementSchema()), m_entry(entry), m_opening(opening)
+{
+}
+
+// Stamped, numbered when new and unnumbered, posted so that the balance procedures count it, then given
+// its balances before and after: all in the save's savepoint, so a failure anywhere leaves neither the
+// number drawn nor a half-written row.
+std::vector<documents::DocumentSave::Step> SettlementEntry::SettlementSave::steps(int kind, bool)
+{
+    return {{QStringLiteral("stamp"),
+             [this] {
+                 Dataset& r = header();
+                 if (!r.isEditing())
+                     r.edit();
+                 const QTime now = m_entry.m_clock.now().time();
+                 r.field(QStringLiteral("DATETIME_PIECE"))
+                     .setValue(QDateTime(m_entry.rowDate(), QTime(now.hour(), now.minute(), now.second())));
+                 r.field(QStringLiteral("DENOMINATION"))
+                     .setValue(db::selectValue(m_dm.TR_VORTA,
+                                               QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                                               {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
+             }},
+            {QStringLiteral("number"),
+             [this, kind] {
+                 if (m_opening.isNew)
+                     numberDocument(kind);
+             }},
+            postStep(),
+            {QStringLiteral("balances"), [this, kind] {
+                 Dataset& r = header();
+                 r.edit();
+                 bool balanceAnew = m_opening.isNew;
+                 if (!m_opening.isNew) {
+                     const QVariant last = db::selectValue(
+                         m_dm.TR_VORTA, QStringLiteral("SELECT MAX(ID_REGL) FROM REGL_TIERS WHERE TYPE_REGT = :T"),
+                         {{QStringLiteral("T"), kind}});
+                     // An older row keeps the balance it was entered on; one stored without any is balanced now.
+                     balanceAnew = last.toLongLong() == r.field(QStringLiteral("ID_REGL")).asInt() ||
+                                   r.field(QStringLiteral("SOLDE_ANT")).isNull();
+                 }
+                 const Money amount = r.field(QStringLiteral("MONTANT")).asMoney();
+                 if (balanceAnew) {
+                     const Money after =
+                         m_entry.balanceOf(kind, r.field(QStringLiteral("ID_TIER")).value(), m_entry.rowDate());
+                     r.field(QStringLiteral("SOLDE_ANT")).set(after + amount);
+                     r.field(QStringLiteral("SOLDE_FIN")).set(after);
+                 } else {
+                     r.field(QStringLiteral("SOLDE_FIN")).set(r.field(QStringLiteral("SOLDE_ANT")).asMoney() - amount);
+                 }
+                 r.post();
+             }}};
 }
 
 void SettlementEntry::cancel(const SettlementOpening& opening)

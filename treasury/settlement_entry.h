@@ -11,6 +11,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/document_save.h"
 #include "treasury/settlement_schema.h"
 
 #include <QDate>
@@ -69,8 +70,9 @@ struct DocumentSettlement
 // note, "REGL FOURN. <supplier as shown> FACTURE N° <invoice>", the document's date and payment mode.
 DocumentSettlement purchaseSettlement(const data::Dataset& header, const QString& supplierShown);
 
-// The box a refused "Valider" sends the focus back to.
-enum class SettlementBox { None, Account, Party, Amount };
+// The box a refused "Valider" sends the focus back to; NotSaved: the save failed (said why), the
+// entry stays as the user left it.
+enum class SettlementBox { None, Account, Party, Amount, NotSaved };
 
 class SettlementEntry
 {
@@ -102,8 +104,9 @@ public:
     void chequeLeft();
 
     // "Valider": account, third party and amount required in that order (the refused box is
-    // returned, said why, nothing written); then the row is stamped, numbered when new and
-    // unnumbered, given its balances before and after, posted and committed.
+    // returned, said why, nothing written); then, as one save (documents::DocumentSave: a failure
+    // rolls all of it back, says why and returns NotSaved), the row is stamped, numbered when new and
+    // unnumbered, posted, given its balances before and after, posted again and committed.
     SettlementBox validate(const SettlementOpening& opening);
     // "Annuler": the row's pending change is given up; a row opened by the list is rolled back
     // with the transaction (keeping its context).
@@ -124,6 +127,20 @@ public:
     Money balanceOf(int kind, const QVariant& party, const QDate& date);
 
 private:
+    class SettlementSave : public documents::DocumentSave
+    {
+    public:
+        SettlementSave(SettlementEntry& entry, const SettlementOpening& opening);
+
+    protected:
+        std::vector<Step> steps(int kind, bool inserted) override;
+        QString emptyLinesMessage() const override { return {}; }
+
+    private:
+        SettlementEntry& m_entry;
+        const SettlementOpening& m_opening;
+    };
+
     data::Dataset& invoices(int kind) const;
     QDate rowDate() const;
     Rights rightsOf(int screen) const;

@@ -1,5 +1,7 @@
 #include "ui_common/document_list_screen.h"
 
+#include "ui_common/list_footer.h"
+
 #include "core/settings/ini_file.h"
 #include "core/excel/desktop_opener.h"
 #include "core/settings/dialog_folder.h"
@@ -182,6 +184,8 @@ void DocumentListScreen::buildList(const Setup& setup)
         setup.addFilters();
     main->addLayout(m_topBar);
 
+    m_documentsFooter = {setup.documents.dataset, setup.documents.footer};
+    m_linesFooter = {setup.lines.dataset, setup.lines.footer};
     documentsGrid = makeGrid(setup.documents);
     documentsFilter = new FilterRow(*documentsGrid, m_ui, this);
     documentsFilter->onChange = [this](const std::vector<data::FilterCondition>& conds) {
@@ -237,6 +241,23 @@ void DocumentListScreen::buildList(const Setup& setup)
             if (!m_inEntry)
                 refreshFooters();
         });
+    // The list opens on datasets its command opened already: the footers it declares show at once.
+    guarded([&] { showDeclaredFooters(); });
+}
+
+void DocumentListScreen::refreshFooters()
+{
+    showDeclaredFooters();
+}
+
+void DocumentListScreen::showDeclaredFooters()
+{
+    const auto show = [](QLabel* label, const DeclaredFooter& f) {
+        if (label && f.dataset && f.spec)
+            showFooter(*label, *f.dataset, *f.spec);
+    };
+    show(documentsFooter, m_documentsFooter);
+    show(linesFooter, m_linesFooter);
 }
 
 void DocumentListScreen::addToEnterRound(QWidget* w)

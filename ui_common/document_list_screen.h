@@ -10,12 +10,14 @@
 // over a documents::DocumentList gives it with setDocumentList(): the hooks then pass the period,
 // the filter, the additions and changes (through showEntry()), the deletion, the lock toggle, the
 // focused document and the closing on to it, and the screen overrides only what it does beyond.
+#include "documents/list_totals.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/screen.h"
 
 #include <QDate>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -48,6 +50,9 @@ public:
         data::Dataset* dataset = nullptr;
         QList<GridColumn> columns;
         std::function<void(DatasetGrid&)> prepare;
+        // The footer under the grid, totalled by the server over the grid's whole select; none: the
+        // subsystem's refreshFooters() writes it, if anything.
+        std::optional<documents::FooterSpec> footer;
     };
     struct Setup
     {
@@ -174,8 +179,9 @@ protected:
     virtual const QTableView& exportedGrid() const;
     // "Fermer" and the closing of the screen.
     virtual void closeList();
-    // The footers' texts, after each change of what the grids show.
-    virtual void refreshFooters() {}
+    // The footers' texts, after each change of what the grids show: by default the footers the
+    // Setup's grids declare.
+    virtual void refreshFooters();
 
     bool enterPressed(QWidget* focus) override;
     // Escape closes the list as "Fermer" does.
@@ -185,6 +191,13 @@ protected:
 
 private:
     DatasetGrid* makeGrid(const Grid& grid);
+    void showDeclaredFooters();
+    struct DeclaredFooter
+    {
+        data::Dataset* dataset = nullptr;
+        std::optional<documents::FooterSpec> spec;
+    };
+    DeclaredFooter m_documentsFooter, m_linesFooter;
     void afterDocumentsChanged();
 
     QHBoxLayout* m_topBar = nullptr;

@@ -328,6 +328,23 @@ bool EntryForm::inLinesGrid(QWidget* w) const
     return w && m_linesGrid && (w == m_linesGrid || m_linesGrid->isAncestorOf(w));
 }
 
+void EntryForm::askNewLine(const NewLineStep& step)
+{
+    const bool another = m_ui.confirm(QString::fromUtf8(entry_texts::kAddLine));
+    if (step.finish && !step.finish(another))
+        return;
+    if (!another) {
+        if (step.after)
+            sendFocus(step.after);
+        return;
+    }
+    if (step.append)
+        step.grid->dataset().append();
+    step.grid->focusColumn(step.firstColumn);
+    if (step.editFirstColumn)
+        step.grid->edit(step.grid->currentIndex());
+}
+
 void EntryForm::setLineKeys(DatasetGrid& grid, const LineKeys& keys)
 {
     const bool first = m_keysGrid != &grid;

@@ -33,6 +33,10 @@ class ListPickDelegate;
 
 // The question asked before the typed work of an entry screen is given up.
 inline constexpr auto kGiveUpChanges = "Abandonner les modifications ?";
+namespace entry_texts {
+// Asked when Enter leaves the last column of a line.
+inline constexpr auto kAddLine = "Ajouter une nouvelle ligne?";
+} // namespace entry_texts
 
 class EntryForm : public Screen
 {
@@ -117,6 +121,21 @@ protected:
         std::function<void()> appended; // a line was appended by the user (where the focus goes)
     };
     void setLineKeys(DatasetGrid& grid, const LineKeys& keys);
+
+    // Enter in the last column of a line (LineKeys::lastColumnEnter): "Ajouter une nouvelle ligne?"
+    // asked, then the line finished by `finish` given the answer (false: the line was refused and the
+    // focus stays on it). On Yes a new line (appended here when `append`, else by `finish`) is entered
+    // on `firstColumn`, its editor opened when `editFirstColumn`; on No the focus goes to `after`.
+    struct NewLineStep
+    {
+        DatasetGrid* grid = nullptr;
+        std::function<bool(bool another)> finish;
+        bool append = true;
+        QString firstColumn = QStringLiteral("ID_ARTICLE");
+        bool editFirstColumn = true;
+        QWidget* after = nullptr;
+    };
+    void askNewLine(const NewLineStep& step);
     // The focused line deleted after the question; false when there is none or the user said No.
     bool deleteLine();
 

@@ -1,25 +1,23 @@
 #pragma once
-// The footers of the document lists (count and sums) computed by the server over the list's whole query,
-// filters included, so that a list of many documents still opens on its first rows only.
-#include "core/dataset/dataset.h"
-#include "core/money/money.h"
+// The footers of the document lists: the count and sums documents::footerText asks the server for over
+// the list's whole select (period, named lines, grid filter), so that a list of many documents still
+// opens on its first rows only and its footer still counts them all.
+#include "documents/list_totals.h"
 
-#include <QHash>
-#include <QStringList>
-#include <vector>
+class QLabel;
 
 namespace vorta::widgets {
 
-struct FooterTotals
-{
-    qint64 count = 0;
-    QHash<QString, Money> sums; // by column, 0 for an empty list
-};
+using FooterTotals = documents::ListTotals;
 
-// Runs "select count(*), sum(<column>)... from (<the list's select>)" in the list's transaction with
-// the list's parameters (`params`, by name) and the values of the grid filter applied on line
-// `filterLine` (`filter`, the conditions that were passed to Dataset::applyFilter, in order).
-FooterTotals footerTotals(const data::Dataset& list, const QStringList& params, const QStringList& columns,
-                          int filterLine, const std::vector<data::FilterCondition>& filter);
+// The count and sums of the list's whole select as it stands.
+inline FooterTotals footerTotals(const data::Dataset& list, const QStringList& columns)
+{
+    return documents::listTotals(list, columns);
+}
+
+// Shows the footer `spec` of `list` on `label`; a footer that cannot be summed shows why and leaves the
+// list usable.
+void showFooter(QLabel& label, const data::Dataset& list, const documents::FooterSpec& spec);
 
 } // namespace vorta::widgets

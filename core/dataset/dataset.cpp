@@ -283,6 +283,13 @@ QVariant Dataset::param(const QString& name) const
     return m_params.value(name.toUpper());
 }
 
+QVariant Dataset::selectParamValue(const QString& name) const
+{
+    const QString key = name.toUpper();
+    const auto it = m_filterParams.constFind(key);
+    return it != m_filterParams.constEnd() ? *it : m_params.value(key);
+}
+
 // ------------------------------------------------------------- filter
 
 void Dataset::applyFilter(int line, const std::vector<FilterCondition>& conditions)

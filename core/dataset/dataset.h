@@ -104,6 +104,9 @@ public:
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
     void clearParams() { m_params.clear(); }
+    // The value the select's parameter `name` is opened with: the grid filter's own values first,
+    // then the parameters set; NULL when neither has it.
+    QVariant selectParamValue(const QString& name) const;
 
     // ---- grid filter: replaces line `line` with "And (...)" built from the conditions; values are
     // parameters. An empty list puts the line's default text back. Unknown fields are refused.

@@ -19,15 +19,6 @@ using widgets::GridColumn;
 
 namespace {
 
-Money columnSum(const Dataset& d, const QString& field)
-{
-    Money sum;
-    const data::Field* f = d.isActive() ? d.findField(field) : nullptr;
-    for (int r = 0; f && r < d.recordCount(); ++r)
-        sum += moneyFromVariant(d.valueAt(r, f->index()));
-    return sum;
-}
-
 GridColumn flag(const char* field, const char* on, const char* off)
 {
     GridColumn c = GridColumn::plain(QLatin1String(field), QString());
@@ -135,6 +126,15 @@ void TLISTE_ACHATS::buildWindow()
     };
     setup.layoutFile = QStringLiteral("achats.ini");
     setup.layoutSection = QStringLiteral("ACHATS");
+    setup.documents.footer = documents::FooterSpec{QStringLiteral("Nombre de facture"),
+                                                   {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T.")},
+                                                    {QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA")},
+                                                    {QStringLiteral("TOTAL_TTC"), QStringLiteral("TOTAL T.T.C.")},
+                                                    {QStringLiteral("NET_A_PAYER"), QStringLiteral("NET A PAYER")}}};
+    setup.lines.footer = documents::FooterSpec{QString(),
+                                               {{QStringLiteral("HT"), QStringLiteral("H.T.")},
+                                                {QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT")}}};
+    setup.lines.footer->showCount = false;
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
     setup.opener = m_ctx.opener;
@@ -239,22 +239,5 @@ void TLISTE_ACHATS::showEntry(bool isNew)
     showModal(entry);
 }
 
-void TLISTE_ACHATS::refreshFooters()
-{
-    const Dataset& h = m_list->documents();
-    const int count = h.isActive() ? h.recordCount() : 0;
-    auto amount = [&](const char* field) {
-        return formatNumber(columnSum(h, QLatin1String(field)), QStringLiteral("#,0.00"));
-    };
-    documentsFooter->setText(QStringLiteral("Nombre de facture = %1    TOTAL H.T. : %2    TOTAL TVA : %3    "
-                                            "TOTAL T.T.C. : %4    NET A PAYER : %5")
-                                 .arg(count)
-                                 .arg(amount("TOTAL_HT"), amount("TOTAL_TVA"), amount("TOTAL_TTC"),
-                                      amount("NET_A_PAYER")));
-    const Dataset& l = m_list->lines();
-    linesFooter->setText(QStringLiteral("H.T. : %1    TOTAL COUT : %2")
-                             .arg(formatNumber(columnSum(l, QStringLiteral("HT")), QStringLiteral("#,0.00")),
-                                  formatNumber(columnSum(l, QStringLiteral("COUT_DINARS")), QStringLiteral("#,0.00"))));
-}
 
 } // namespace vorta::purchases::ui

@@ -52,7 +52,6 @@ protected:
     void FormShow() override;
     void periodChanged(const QDate& from, const QDate& to) override;
     void showEntry(bool isNew) override;
-    void refreshFooters() override;
 
 private:
     void buildWindow();

@@ -57,15 +57,14 @@ DatasetGrid* readOnlyGrid(Dataset& d, UserInteraction& ui, const char* name, QLi
 }
 
 // "Nombre de facture = n" and the sums of `columns` (captions beside), over the view's whole query.
-QString viewFooter(const Dataset& d, const QStringList& params, const QList<std::pair<QString, QString>>& columns,
-                   int filterLine, const std::vector<data::FilterCondition>& filter)
+QString viewFooter(const Dataset& d, const QList<std::pair<QString, QString>>& columns)
 {
     if (!d.isActive())
         return {};
     QStringList fields;
     for (const auto& c : columns)
         fields << c.first;
-    const widgets::FooterTotals t = widgets::footerTotals(d, params, fields, filterLine, filter);
+    const widgets::FooterTotals t = widgets::footerTotals(d, fields);
     QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
     for (const auto& c : columns)
         text += QStringLiteral("    %1 : %2").arg(c.second, c.first == QLatin1String("QUANTITE")
@@ -355,11 +354,9 @@ void PurchaseListPrints::refreshViewFooters()
 {
     TDM& dm = *m_ctx.dm;
     byProductFooter->setText(
-        viewFooter(dm.ds(kByProduct), {"DU", "AU"}, kByProductSums, kByProductFilterLine, m_byProductConditions));
-    flatFooter->setText(viewFooter(dm.ds(kFlat), {"d1", "d2"},
-                                   {{QStringLiteral("QUANTITE"), QStringLiteral("QTE")},
-                                    {QStringLiteral("TTC"), QStringLiteral("T.T.C.")}},
-                                   kFlatFilterLine, m_flatConditions));
+        viewFooter(dm.ds(kByProduct), kByProductSums));
+    flatFooter->setText(viewFooter(dm.ds(kFlat), {{QStringLiteral("QUANTITE"), QStringLiteral("QTE")},
+                                                  {QStringLiteral("TTC"), QStringLiteral("T.T.C.")}}));
 }
 
 void PurchaseListPrints::showView(bool byProduct, bool on)

@@ -2,8 +2,11 @@
 
 #include "core/dm/tdm.h"
 #include "core/rules/stamp_duty.h"
+#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
+#include "documents/document_save.h"
 #include "sales/proformas/proforma_list.h"
+#include "sales/proformas/proforma_schema.h"
 #include "sales/proformas/rules/proforma_rules.h"
 
 namespace vorta::sales {
@@ -23,6 +26,59 @@ Dataset& linesOf(TDM& dm)
 {
     return dm.ds(QStringLiteral("LIGNES_PROFORMA"));
 }
+
+// "Valider" of a proforma: the totals taken from its lines, the lock, the post, in one savepoint. A
+// proforma has its number from "Ajouter", so nothing is drawn here; one without lines is saved.
+class ProformaSave : public documents::DocumentSave
+{
+public:
+    ProformaSave(TDM& dm, UserInteraction& ui, std::function<void()> copyTotals)
+        : DocumentSave(dm, ui, proformaSchema()), m_copyTotals(std::move(copyTotals))
+    {
+    }
+
+protected:
+    std::vector<Step> steps(int, bool) override
+    {
+        return {{QStringLiteral("totals"),
+                 [this] {
+                     Dataset& h = header();
+                     if (!h.isEditing())
+                         h.edit();
+                     // The totals follow the stored lines, however the user left the grid.
+                     if (lines().isActive() && !lines().isEmpty())
+                         m_copyTotals();
+                 }},
+                lockStep(),
+                {QStringLiteral("post"), [this] {
+                     Dataset& h = header();
+                     try {
+                         h.post();
+                     } catch (const db::DatabaseError& e) {
+                         if (e.category() == db::ErrorCategory::Duplicate &&
+                             e.serverMessage().contains(QStringLiteral("UNQ_PROFORMA_NUM"), Qt::CaseInsensitive))
+                             throw data::ValidationError(
+                                 QString::fromUtf8(kDuplicateNumber).arg(h.field(QStringLiteral("NUM_FACT")).asString()));
+                         throw;
+                     }
+                 }}};
+    }
+    QString emptyLinesMessage() const override { return {}; }
+    // A line left without an article is dropped rather than stored.
+    void postPendingLine() override
+    {
+        Dataset& s = lines();
+        if (!s.isEditing())
+            return;
+        if (s.field(QStringLiteral("ID_ART")).isNull())
+            s.cancel();
+        else
+            s.post();
+    }
+
+private:
+    std::function<void()> m_copyTotals;
+};
 
 } // namespace
 
@@ -47,11 +103,8 @@ std::optional<ProformaEntry::Refusal> ProformaEntry::dateCheck()
     QString why;
     if (!date.isValid()) {
         why = QString::fromUtf8(kDateRequired);
-    } else {
-        const QString year =
-            currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("EXERCICE")).toString().trimmed();
-        if (year != QString::number(date.year()))
-            why = QString::fromUtf8(kDateOutsideYear);
+    } else if (!documents::inFiscalYear(m_dm, date, documents::FiscalYearRule::Year)) {
+        why = QString::fromUtf8(kDateOutsideYear);
     }
     if (why.isEmpty())
         return std::nullopt;
@@ -177,31 +230,9 @@ void ProformaEntry::paymentModeExit()
 
 bool ProformaEntry::validate()
 {
-    Dataset& h = headerOf(m_dm);
-    Dataset& s = linesOf(m_dm);
-    try {
-        if (s.isEditing()) {
-            if (s.field(QStringLiteral("ID_ART")).isNull())
-                s.cancel();
-            else
-                s.post();
-        }
-        // The totals follow the stored lines, however the user left the grid.
-        if (h.isEditing() && s.isActive() && !s.isEmpty())
-            copyFooterTotals();
-        if (h.isEditing()) {
-            h.field(QStringLiteral("LOCKED")).setValue(1);
-            h.post();
-        }
-        m_dm.TR_VORTA.commitRetaining();
-    } catch (const db::DatabaseError& e) {
-        if (e.category() == db::ErrorCategory::Duplicate &&
-            e.serverMessage().contains(QStringLiteral("UNQ_PROFORMA_NUM"), Qt::CaseInsensitive)) {
-            m_ui.error(QString::fromUtf8(kDuplicateNumber).arg(h.field(QStringLiteral("NUM_FACT")).asString()));
-            return false;
-        }
-        throw;
-    }
+    ProformaSave save(m_dm, m_ui, [this] { copyFooterTotals(); });
+    if (!save.save(0, isNew()))
+        return false;
     rules::PIED_PROFORMA(m_dm).close();
     return true;
 }

@@ -32,7 +32,7 @@ public:
 
     // "Ajouter": the new proforma stored with its number, the entry screen shown on it, then the
     // list read again from its first row.
-    void add(const std::function<void()>& showEntry);
+    void add(const std::function<void()>& showEntry) override;
     // The proforma "Ajouter" stored last (its ID_PROF), while the entry screen shows it.
     QVariant addedDocument() const { return m_added; }
 

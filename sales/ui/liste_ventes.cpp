@@ -614,7 +614,7 @@ void TLISTE_VENTES::refreshFooters()
         if (h.isActive()) {
             const QStringList sums{"TOTAL_HT", "TOTAL_TVA",     "TOTAL_TTC",         "TIMBRE",
                                    "REMISE",   "TOTAL_FACTURE", "TOTAL_CONSOMMATION"};
-            const FooterTotals t = footerTotals(h, {"NATURE_SORTIE", "D1", "D2"}, sums, 5, documentFilter());
+            const FooterTotals t = footerTotals(h, sums);
             QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
             const QStringList captions{"TOTAL H.T.", "TOTAL TVA",   "TOTAL T.T.C.", "TIMBRE",
                                        "REMISE",     "NET A PAYER", "CONSOM."};
@@ -638,7 +638,7 @@ void TLISTE_VENTES::refreshFooters()
         data::Dataset& l = m_list->linesListing();
         if (l.isActive()) {
             const QStringList sums{"TOTAL_HT", "QUANTITE", "MONTANT_TR", "TOTAL", "TTC"};
-            const FooterTotals t = footerTotals(l, {"NATURE_SORTIE", "d1", "d2"}, sums, 19, m_listingFilter);
+            const FooterTotals t = footerTotals(l, sums);
             listingFooter->setText(
                 QStringLiteral("Nombre = %1    TOTAL_HT : %2    QTE : %3    TRANSPORT : %4    "
                                "TOTAL : %5    TTC : %6")

@@ -223,17 +223,14 @@ void TEDIT_TRANSFERT::buildWindow()
     keys.enterThroughColumns = true;
     keys.lastColumnEnter = [this] {
         guarded([&] {
-            Dataset& lines = m_entry->lines();
-            const bool another = m_ui.confirm(QString::fromUtf8(transfer_texts::kAddLine));
-            if (lines.isEditing())
-                lines.post();
-            if (another) {
-                lines.append();
-                DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
-                DETAIL_VENTE->edit(DETAIL_VENTE->currentIndex());
-            } else {
-                sendFocus(Valider);
-            }
+            askNewLine({DETAIL_VENTE,
+                        [this](bool) {
+                            Dataset& lines = m_entry->lines();
+                            if (lines.isEditing())
+                                lines.post();
+                            return true;
+                        },
+                        true, QStringLiteral("ID_ARTICLE"), true, Valider});
         });
         refreshFooter();
     };

@@ -153,15 +153,9 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     keys.enterThroughColumns = true;
     keys.lastColumnEnter = [this] {
         guarded([&] {
-            const bool another = m_ui.confirm(QString::fromUtf8(exit_texts::kAddLine));
-            if (!m_entry.lineDone(another))
-                return;
-            if (another) {
-                DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
-                DETAIL_VENTE->edit(DETAIL_VENTE->currentIndex());
-            } else {
-                sendFocus(Valider);
-            }
+            // The entry appends the next line itself once this one is stored.
+            askNewLine({DETAIL_VENTE, [this](bool another) { return m_entry.lineDone(another); }, false,
+                        QStringLiteral("ID_ARTICLE"), true, Valider});
         });
     };
     keys.appended = [this] { DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE")); };

@@ -123,8 +123,13 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
                               dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), "ID_TYPE", "LIBELLE")
         << GridColumn::plain("REPRESENTANT", QStringLiteral("BENEFICIERE"))
         << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("TOTAL"));
+    setup.documents.footer =
+        documents::FooterSpec{QString(), {{QStringLiteral("TOTAL_CONSOMMATION"), QStringLiteral("TOTAL")}},
+                              QStringLiteral("   ")};
     setup.lines.name = QStringLiteral("DETAIL_VENTE");
     setup.lines.dataset = &dm.SORTIES();
+    setup.lines.footer = documents::FooterSpec{QString(), {{QStringLiteral("CONSOMATION"), QString()}}};
+    setup.lines.footer->showCount = false;
     setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART", "REF")
                         << GridColumn::plain("DESIGNATION", QStringLiteral("DESIGNATION"))
                         << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), dm.ds(QStringLiteral("UNITES")),
@@ -182,15 +187,6 @@ void TLISTE_AUTRES_SORTIES::showEntry(bool isNew)
     showModal(screen);
 }
 
-void TLISTE_AUTRES_SORTIES::refreshFooters()
-{
-    data::Dataset& h = m_list->documents();
-    documentsFooter->setText(QStringLiteral("%1   TOTAL : %2")
-                                 .arg(h.isActive() ? h.recordCount() : 0)
-                                 .arg(amountText(columnSum(h, "TOTAL_CONSOMMATION"))));
-    linesFooter->setText(amountText(columnSum(m_dm.SORTIES(), "CONSOMATION")));
-}
-
 void TLISTE_AUTRES_SORTIES::cxButton1Click()
 {
     guarded([&] {
@@ -217,6 +213,8 @@ TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, 
                             << GridColumn::lookup("ID_TYPE_AUTRES_ENTREES", QStringLiteral("NATURES BONS D'ENTREES"),
                                                   dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), "ID_TYPE", "LIBELLE")
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL"));
+    setup.documents.footer = documents::FooterSpec{
+        QString(), {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL")}}, QStringLiteral("   ")};
     setup.lines.name = QStringLiteral("DETAIL_ACHAT");
     setup.lines.dataset = &dm.ENTREES();
     setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART", "REF")
@@ -249,14 +247,6 @@ void TLISTE_AUTRES_ENTREES::showEntry(bool isNew)
         screen.showPallets(documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1);
     }
     showModal(screen);
-}
-
-void TLISTE_AUTRES_ENTREES::refreshFooters()
-{
-    data::Dataset& h = m_list->documents();
-    documentsFooter->setText(QStringLiteral("%1   TOTAL : %2")
-                                 .arg(h.isActive() ? h.recordCount() : 0)
-                                 .arg(amountText(columnSum(h, "TOTAL_HT"))));
 }
 
 // ------------------------------------------------------------------ whole-year detail

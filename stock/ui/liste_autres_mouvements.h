@@ -55,7 +55,6 @@ public slots:
 
 protected:
     void showEntry(bool isNew) override;
-    void refreshFooters() override;
 
 private:
     std::unique_ptr<OtherExitList> m_list;
@@ -72,7 +71,6 @@ public:
 
 protected:
     void showEntry(bool isNew) override;
-    void refreshFooters() override;
 
 private:
     std::unique_ptr<OtherEntryList> m_list;

@@ -20,24 +20,6 @@ namespace vorta::stock::ui {
 using data::Dataset;
 using widgets::GridColumn;
 
-namespace {
-
-QString amount(const Money& m)
-{
-    return formatNumber(m, QStringLiteral("0,0.00"));
-}
-
-Money columnSum(const Dataset& d, const QString& field)
-{
-    Money sum;
-    const data::Field* f = d.isActive() ? d.findField(field) : nullptr;
-    for (int r = 0; f && r < d.recordCount(); ++r)
-        sum += moneyFromVariant(d.valueAt(r, f->index()));
-    return sum;
-}
-
-} // namespace
-
 TLISTE_TRANSFERT::TLISTE_TRANSFERT(const StockScreenContext& context, QWidget* parent)
     : DocumentListScreen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
 {
@@ -92,6 +74,11 @@ void TLISTE_TRANSFERT::buildWindow()
         g.setColumnHidden(2, true);
         g.horizontalHeader()->resizeSection(1, 280);
     };
+    setup.documents.footer = documents::FooterSpec{
+        QStringLiteral("Nombre de facture"),
+        {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T."), QStringLiteral("0,0.00")}}};
+    setup.lines.footer = documents::FooterSpec{QString(), {{QStringLiteral("HT"), QStringLiteral("H.T.")}}};
+    setup.lines.footer->showCount = false;
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
     setup.opener = m_ctx.opener;
@@ -150,17 +137,6 @@ void TLISTE_TRANSFERT::showEntry(bool isNew)
 {
     TEDIT_TRANSFERT entry(m_ctx, isNew, this);
     showModal(entry);
-}
-
-void TLISTE_TRANSFERT::refreshFooters()
-{
-    const Dataset& h = m_list->documents();
-    const int count = h.isActive() ? h.recordCount() : 0;
-    documentsFooter->setText(QStringLiteral("Nombre de facture = %1    TOTAL H.T. : %2")
-                                 .arg(count)
-                                 .arg(amount(columnSum(h, QStringLiteral("TOTAL_HT")))));
-    linesFooter->setText(QStringLiteral("H.T. : %1").arg(formatNumber(columnSum(m_list->lines(), QStringLiteral("HT")),
-                                                                     QStringLiteral("#,0.00"))));
 }
 
 void TLISTE_TRANSFERT::printFocused(int layout)

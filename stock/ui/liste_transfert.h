@@ -43,7 +43,6 @@ public slots:
 
 protected:
     void showEntry(bool isNew) override;
-    void refreshFooters() override;
 
 private:
     void buildWindow();

@@ -288,6 +288,8 @@ void TEDIT_REGLT_TIERS::VALIDERClick()
     case SettlementBox::Amount:
         sendFocus(MONTANT);
         return;
+    case SettlementBox::NotSaved:
+        return;
     case SettlementBox::None:
         break;
     }

@@ -330,15 +330,13 @@ void TEDIT_PROFORMA::articlePicked(int row, bool byReference)
 void TEDIT_PROFORMA::lastColumnEnter()
 {
     guarded([&] {
-        const bool another = m_ui.confirm(QString::fromUtf8(kAddLine));
-        m_entry->lineDone();
-        refreshTotals();
-        if (another) {
-            linesOf(m_dm).append();
-            cxGrid1->focusColumn(QStringLiteral("ID_ART"));
-        } else {
-            sendFocus(TX_REM);
-        }
+        askNewLine({cxGrid1,
+                    [this](bool) {
+                        m_entry->lineDone();
+                        refreshTotals();
+                        return true;
+                    },
+                    true, QStringLiteral("ID_ART"), false, TX_REM});
     });
 }
 

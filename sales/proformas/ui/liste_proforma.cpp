@@ -211,7 +211,6 @@ void TLISTE_PROFORMA::ransfertenBL1Click()
 
 void TLISTE_PROFORMA::periodChanged(const QDate& from, const QDate& to)
 {
-    m_periodApplied = true;
     m_list->setPeriod(from, to);
 }
 
@@ -265,8 +264,7 @@ void TLISTE_PROFORMA::refreshFooters()
             return;
         }
         const QStringList sums{"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE", "REMISE"};
-        const QStringList params = m_periodApplied ? QStringList{"D1", "D2"} : QStringList{};
-        const widgets::FooterTotals t = widgets::footerTotals(h, params, sums, 2, documentFilter());
+        const widgets::FooterTotals t = widgets::footerTotals(h, sums);
         QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
         const QStringList captions{"TOTAL H.T.", "TOTAL TVA", "TOTAL T.T.C.", "TIMBRE", "TOTAL FACTURE", "REMISE"};
         for (int i = 0; i < sums.size(); ++i)

@@ -60,7 +60,6 @@ private:
     ProformaScreenContext m_ctx;
     std::unique_ptr<ProformaList> m_list;
     std::unique_ptr<ProformaPrinter> m_printer;
-    bool m_periodApplied = false;
 };
 
 } // namespace vorta::sales::ui

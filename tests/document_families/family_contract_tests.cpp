@@ -1,0 +1,329 @@
+// What every document family's list and entry screens owe the user, one table of families run through
+// the same cases: each family opened by its own menu command on the test company.
+#include "tests/document_families/family_fixture.h"
+
+#include "documents/document_numbering.h"
+#include "documents/fiscal_year.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/purchase_schema.h"
+#include "sales/proformas/proforma_entry.h"
+#include "sales/sales_entry.h"
+#include "sales/sales_schema.h"
+#include "stock/other_exits.h"
+#include "stock/transfer_entry.h"
+#include "treasury/settlement_entry.h"
+
+#include <QLabel>
+
+namespace vorta::test::families {
+
+namespace {
+
+// One family as the cases see it: the menu command opening its list, how documents of the fiscal year
+// are stored for it (each totalling 10.00), and its list's footer over 150 of them.
+struct Family
+{
+    const char* name;
+    QString command;
+    std::function<void(FamilyFixture&, db::Transaction&, int count)> store;
+    const char* footer; // over 150 documents
+};
+
+void storeTransfers(FamilyFixture&, db::Transaction& tr, int count)
+{
+    StockDocuments docs(tr);
+    for (int n = 1; n <= count; ++n)
+    {
+        TransferLine l;
+        l.number = QString::number(n);
+        l.date = QDate(2026, 2, 1).addDays(n % 28);
+        l.quantity = 1;
+        docs.transfer(l);
+    }
+    db::executeSql(tr, "UPDATE ENTETE_TRANSFERT SET TOTAL_HT = 10");
+}
+
+void storeEntries(db::Transaction& tr, int kind, int count)
+{
+    StockDocuments docs(tr);
+    for (int n = 1; n <= count; ++n)
+    {
+        EntryLine l;
+        l.kind = kind;
+        l.number = QString::number(n);
+        l.date = QDate(2026, 2, 1).addDays(n % 28);
+        l.quantity = 1;
+        docs.entry(l);
+    }
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TOTAL_HT = 10, TOTAL_TVA = 1.90, TOTAL_TTC = 11.90, "
+                       "NET_A_PAYER = 11.90 WHERE NATURE_ENTREE = :K",
+                   {{"K", kind}});
+}
+
+void storeOtherExits(FamilyFixture&, db::Transaction& tr, int count)
+{
+    StockDocuments docs(tr);
+    for (int n = 1; n <= count; ++n) {
+        SaleLine l;
+        l.kind = 10;
+        l.number = QString::number(n);
+        l.date = QDate(2026, 2, 1).addDays(n % 28);
+        l.quantity = 1;
+        docs.sale(l);
+    }
+    // The flags an entry screen's new header carries, which the list's query asks for.
+    db::executeSql(tr, "UPDATE ENTETE_SORTIES SET TOTAL_CONSOMMATION = 10, F_POSE = 0, REFACTION = 0 "
+                       "WHERE NATURE_SORTIE = 10");
+}
+
+const Family kFamilies[] = {
+    {"Transfers", QStringLiteral("Bonsdetransfert1Click"), storeTransfers,
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00"},
+    {"Purchases", purchases::purchaseKinds().at(purchases::kPurchase).command,
+     [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, purchases::kPurchase, n); },
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
+     "NET A PAYER : 1 785.00"},
+    {"OtherExits", QStringLiteral("Autressorties1Click"), storeOtherExits,
+     "150   TOTAL : 1 500.00"},
+    {"OtherEntries", QStringLiteral("AutresEntres1Click"),
+     [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, 10, n); },
+     "150   TOTAL : 1 500.00"},
+};
+
+class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
+{
+};
+
+std::string familyName(const ::testing::TestParamInfo<Family>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+// The list opens on its first packet of documents; its footer still counts and sums every document of
+// the period, as the server does over the list's own query.
+TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFetch)
+{
+    const Family& family = GetParam();
+    const int count = 150; // more than one packet of the list's rows
+    family.store(*this, dm->TR_VORTA, count);
+    dm->TR_VORTA.commitRetaining();
+    QString footer;
+    int fetched = -1;
+    onScreen = [&](QDialog& d) {
+        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        QApplication::processEvents();
+        footer = list->documentsFooter->text();
+        fetched = list->documentsGrid->dataset().recordCount();
+    };
+    run(family.command);
+    EXPECT_LT(fetched, count) << "the list is expected to open on its first rows only";
+    EXPECT_EQ(footer.toStdString(), family.footer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DocumentFamilyContract, ::testing::ValuesIn(kFamilies), familyName);
+
+// The one numbering of a new document, for saves and conversions alike: per kind, per kind and depot
+// by the company switch (a document without a depot refused), unnumbered for any other switch value.
+struct NumberingCase
+{
+    int perDepotSwitch;
+    QVariant depot;
+    const char* number;  // nullptr: refused
+    const char* refusal; // the reason, when refused
+};
+
+class DocumentNumbering : public FamilyFixture, public ::testing::WithParamInterface<NumberingCase>
+{
+};
+
+TEST_P(DocumentNumbering, OneRuleDrawsEveryNewDocumentsNumber)
+{
+    const NumberingCase& c = GetParam();
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET NUM_FACT_MAGAZIN = :S", {{"S", c.perDepotSwitch}});
+    dm->T_GEST_DOS.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    int drawnInDepot = 0;
+    const auto draw = [&] {
+        return documents::drawDocumentNumber(*dm, sales::salesSchema(), 1, c.depot, [&] { ++drawnInDepot; });
+    };
+    if (!c.number) {
+        try {
+            draw();
+            ADD_FAILURE() << "a number was drawn";
+        } catch (const data::ValidationError& e) {
+            EXPECT_STREQ(e.what(), c.refusal);
+        }
+        return;
+    }
+    EXPECT_EQ(draw().toStdString(), c.number);
+    EXPECT_EQ(drawnInDepot, c.perDepotSwitch == 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, DocumentNumbering,
+                         ::testing::Values(NumberingCase{0, QVariant(), "00001", ""},
+                                           NumberingCase{1, 1, "00001", ""},
+                                           NumberingCase{1, QVariant(), nullptr, "Dépôt obligatoire"},
+                                           NumberingCase{2, 1, "00000", ""}));
+
+// The date check of each family's entry screen: which rule of the fiscal year it follows, and whether
+// its check refuses the date of the header it is given (a new header of the family dated `date`).
+struct DatedFamily
+{
+    const char* name;
+    documents::FiscalYearRule rule;
+    std::function<bool(FamilyFixture&, const QDate&)> refuses;
+};
+
+// A new header of `dataset`, opened on the fiscal year and `params`, dated `date` in `dateColumn`.
+data::Dataset& newHeader(FamilyFixture& f, const char* dataset, const char* dateColumn, const QDate& date,
+                         const QVariantMap& params = {})
+{
+    data::Dataset& h = f.dm->ds(QLatin1String(dataset));
+    h.close();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        h.setParam(it.key(), it.value());
+    h.open();
+    h.append();
+    h.field(QLatin1String(dateColumn)).setValue(date);
+    return h;
+}
+
+const QVariantMap kYear{{"D1", QDate(2026, 1, 1)}, {"D2", QDate(2027, 12, 31)},
+                        {"DU", QDate(2026, 1, 1)}, {"AU", QDate(2027, 12, 31)}};
+
+QVariantMap with(QVariantMap m, const QString& key, const QVariant& value)
+{
+    m.insert(key, value);
+    return m;
+}
+
+const DatedFamily kDatedFamilies[] = {
+    {"Sales", documents::FiscalYearRule::Period,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 1));
+         sales::EntryOptions options;
+         options.kind = 1;
+         options.inserted = true;
+         sales::SalesEntry e(*f.dm, f.ui, f.clock, {}, options);
+         return !e.dateExit().ok;
+     }},
+    {"Purchases", documents::FiscalYearRule::Period,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_ENTREES", "DATE_FACT", d, with(kYear, "NATURE_ENTREE", purchases::kPurchase));
+         purchases::PurchaseEntry e(*f.dm, f.ui, f.clock, nullptr, true);
+         return e.invoiceDateExit() == purchases::PurchaseFocus::InvoiceDate;
+     }},
+    {"Settlements", documents::FiscalYearRule::Period,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "REGLT_TIERS", "DATE_REGT", d, with(kYear, "type_reg", 1));
+         return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft();
+     }},
+    {"Proformas", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_PROFORMA", "DATE_FACT", d, kYear);
+         return sales::ProformaEntry(*f.dm, f.ui).dateCheck().has_value();
+     }},
+    {"Transfers", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
+         const auto refused = stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft();
+         if (refused)
+             f.ui.messages << refused->message; // the screen says it
+         return refused.has_value();
+     }},
+    {"OtherExits", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 10));
+         return stock::OtherExitEntry(*f.dm, f.ui, f.clock, true, nullptr, nullptr).dateExit() ==
+                stock::ExitFocus::Date;
+     }},
+};
+
+// A fiscal year of the settings running from 1 April 2026 to 31 March 2027 (EXERCICE 2026).
+struct DateCase
+{
+    QDate date;
+    bool inPeriod; // between EXER_DU and EXER_AU
+    bool inYear;   // in the year EXERCICE
+};
+
+class FiscalYearCheck : public FamilyFixture,
+                        public ::testing::WithParamInterface<std::tuple<DatedFamily, DateCase>>
+{
+};
+
+TEST_P(FiscalYearCheck, AnEntryRefusesADateOutsideItsFiscalYear)
+{
+    const auto& [family, c] = GetParam();
+    exec("UPDATE PARAMETRES SET EXERCICE = 2026, EXER_DU = '2026-04-01', EXER_AU = '2027-03-31'");
+    dm->TR_VORTA.commitRetaining();
+    dm->PARAMETRES().close();
+    dm->PARAMETRES().open();
+    EXPECT_EQ(documents::inFiscalYear(*dm, c.date, family.rule),
+              family.rule == documents::FiscalYearRule::Period ? c.inPeriod : c.inYear);
+    ui.messages.clear();
+    const bool expected = !(family.rule == documents::FiscalYearRule::Period ? c.inPeriod : c.inYear);
+    EXPECT_EQ(family.refuses(*this, c.date), expected) << c.date.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(ui.messages.contains(QString::fromUtf8(documents::kOutsideFiscalYear)), expected)
+        << ui.messages.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, FiscalYearCheck,
+    ::testing::Combine(::testing::ValuesIn(kDatedFamilies),
+                       ::testing::Values(DateCase{QDate(2026, 3, 31), false, true},
+                                         DateCase{QDate(2026, 4, 1), true, true},
+                                         DateCase{QDate(2027, 3, 31), true, false},
+                                         DateCase{QDate(2025, 12, 31), false, false})),
+    [](const ::testing::TestParamInfo<std::tuple<DatedFamily, DateCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::get<1>(info.param).date.toString("yyyyMMdd").toStdString();
+    });
+
+// "Valider" of a settlement stamps, numbers, posts and balances the row: a failure at its last write
+// takes all of it back, the number drawn included, so another workstation numbering meanwhile is not
+// kept waiting on a number nobody will store.
+TEST_F(FamilyFixture, ASettlementRefusedAtItsLastWriteKeepsNeitherItsNumberNorAHalfWrittenRow)
+{
+    // The database refuses any balance on a settlement: the last write of the save fails.
+    db::Query(dm->TR_VORTA, "ALTER TABLE REGL_TIERS ADD CONSTRAINT CHK_NO_BALANCE CHECK (SOLDE_FIN IS NULL)")
+        .executeRaw();
+    dm->TR_VORTA.commitRetaining();
+    treasury::SettlementEntry entry(*dm, ui, clock);
+    entry.openFor(1, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    entry.appendNew(1);
+    data::Dataset& r = entry.rows();
+    r.field("ID_CPTE").setValue(1);
+    r.field("ID_TIER").setValue(1);
+    r.field("MONTANT").set(Money::fromDouble(1000.0));
+    treasury::SettlementOpening opening;
+    opening.kind = 1;
+    opening.isNew = true;
+    treasury::SettlementBox result = treasury::SettlementBox::None;
+    EXPECT_NO_THROW(result = entry.validate(opening));
+    EXPECT_EQ(result, treasury::SettlementBox::NotSaved);
+    EXPECT_TRUE(ui.messages.join(" | ").contains("CHK_NO_BALANCE")) << ui.messages.join(" | ").toStdString();
+
+    // Nothing of the save is left in the transaction: no number, no stamp, no balance.
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM REGL_TIERS WHERE NUM_PIECE <> 0 "
+                                            "OR DENOMINATION IS NOT NULL OR SOLDE_ANT IS NOT NULL")
+                  .toInt(),
+              0);
+    // The series is free: another workstation draws the first number at once.
+    db::Database other;
+    other.setParams(embeddedParams(copies.company));
+    other.connect();
+    db::Transaction tr(other);
+    EXPECT_EQ(documents::drawNumber(tr, treasury::settlementSchema().numbering.perKind, 1, 0,
+                                    {1, std::chrono::milliseconds(0)}),
+              1);
+    tr.rollback();
+    // What the user typed is still there to be saved again.
+    EXPECT_EQ(r.field("MONTANT").asMoney(), Money::fromDouble(1000.0));
+}
+
+} // namespace vorta::test::families

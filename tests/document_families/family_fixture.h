@@ -1,0 +1,90 @@
+#pragma once
+// The test company opened as the program opens it, each family's menu commands registered with its
+// screens' context, and a modal runner handing every screen shown to the step the test gives for it.
+#include "core/commands/commands.h"
+#include "core/dm/tdm.h"
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/scripted_interaction.h"
+#include "core/testing/test_company.h"
+#include "purchases/ui/purchase_commands.h"
+#include "stock/ui/stock_commands.h"
+#include "ui_common/document_list_screen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+namespace vorta::test::families {
+
+class FamilyFixture : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        copies = freshTestCompany(currentTestName());
+        dm = openDataModule(copies);
+        dm->setCurrentUserId(7);
+        dm->PARAMETRES().open();
+        dm->DOSSIERS().open();
+        dm->MAGAZINS().open();
+        stock::ui::registerTransferCommands(commands, {[this] { return screens<stock::ui::StockScreenContext>(); }});
+        stock::ui::registerOtherMovementCommands(commands,
+                                                 {[this] { return screens<stock::ui::StockScreenContext>(); }});
+        purchases::ui::registerPurchaseCommands(commands,
+                                                {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const QString& said : ui.messages)
+                std::cerr << "said: " << said.toStdString() << "\n";
+        dm.reset();
+    }
+
+    template <typename Context>
+    Context screens()
+    {
+        Context c;
+        c.dm = dm.get();
+        c.ui = &ui;
+        c.clock = &clock;
+        c.login.userName = QStringLiteral("ALI");
+        c.login.userId = 7;
+        c.rights = [](int) { return Rights::all(); };
+        c.run = [this](QDialog& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            if (onScreen)
+                onScreen(d);
+            const int result = d.result();
+            d.hide();
+            return result;
+        };
+        return c;
+    }
+
+    // Runs the menu command `name`; the screens it shows go to onScreen.
+    void run(const QString& name)
+    {
+        const Command* c = commands.find(name);
+        ASSERT_NE(c, nullptr) << name.toStdString();
+        c->handler();
+    }
+
+    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+
+    CompanyCopies copies;
+    FixedClock clock{QDate(2026, 3, 14)};
+    ScriptedInteraction ui;
+    std::unique_ptr<TDM> dm;
+    CommandTable commands;
+    std::function<void(QDialog&)> onScreen;
+};
+
+} // namespace vorta::test::families
