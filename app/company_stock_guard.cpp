@@ -30,8 +30,8 @@ std::optional<QString> CompanyStockGuard::check(qint64 article, qint64 depot, co
     return rules::StockModuleGuard(exitGuard).check(article, depot, date, quantity, lineId, refEntree);
 }
 
-std::optional<rules::StockGuard::Refusal> CompanyStockGuard::checkStoredLines(const QDate& date,
-                                                                               const std::vector<StoredLine>& lines)
+std::optional<rules::StockGuard::Refusal>
+CompanyStockGuard::checkStoredLines(const QDate& date, const std::vector<StoredLine>& lines)
 {
     const stock::StockGuard exitGuard(m_dm.TR_VORTA, mode());
     return rules::StockModuleGuard::checkStoredLines(exitGuard, date, lines);
@@ -42,11 +42,12 @@ void CompanyStockGuard::holdStock(const QVariant& document, const QVariant& head
     rules::StockModuleGuard::holdStock(stock::StockGuard(m_dm.TR_VORTA, mode()), document, headerDepot);
 }
 
-std::optional<rules::StockGuard::DocumentRefusal> CompanyStockGuard::checkStoredDocument(
-    const QVariant& document, const QDate& date, const QVariant& headerDepot, const std::vector<StoredLine>&)
+std::optional<rules::StockGuard::DocumentRefusal>
+CompanyStockGuard::checkStoredDocument(const QVariant& document, const QDate& date,
+                                       const QVariant& headerDepot, const std::vector<StoredLine>&)
 {
-    return rules::StockModuleGuard::checkStoredDocument(stock::StockGuard(m_dm.TR_VORTA, mode()), document, date,
-                                                        headerDepot);
+    return rules::StockModuleGuard::checkStoredDocument(stock::StockGuard(m_dm.TR_VORTA, mode()), document,
+                                                        date, headerDepot);
 }
 
 } // namespace vorta

@@ -35,10 +35,12 @@ void raw(db::Transaction& tr, const QString& sql)
 // on, the one fill transaction slows down with every row it writes (hours for the full size).
 void setAuditTriggers(db::Transaction& tr, const char* state)
 {
-    raw(tr, QString("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-                    "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' "
-                    "INTO :T DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %1'; END")
-                .arg(state));
+    raw(tr,
+        QString(
+            "EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+            "FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUD_' "
+            "INTO :T DO EXECUTE STATEMENT 'ALTER TRIGGER \"' || T || '\" %1'; END")
+            .arg(state));
     tr.commit();
 }
 
@@ -69,26 +71,33 @@ int main(int argc, char** argv)
         std::printf("Filling %d documents with %d lines each...\n", g_documents, kLinesPerDocument);
         // Each kind numbers its documents 1, 2, 3... as the program does, so a number is unique
         // within its kind and depot as the sales number index requires.
-        db::Query fill(tr, QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN "
-                                   "WHILE (I <= %1) DO BEGIN "
-                                   "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                                   "ID_MAGAZIN, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, OBS) VALUES (:I, 1 + MOD(:I, 3), "
-                                   "LPAD((:I + 2) / 3, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), MOD(:I, 500), 1, "
-                                   ":I * 10, :I * 1.9, :I * 11.9, 'Conditions de vente habituelles'); "
-                                   "J = 1; WHILE (J <= %2) DO BEGIN "
-                                   "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, PRIX_UNITAIRE, "
-                                   "HT, TAUX_TVA, TVA, TTC, DATE_PIECE, NATURE_SORTIE) VALUES (:I * 10 + :J, :I, MOD(:I * :J, 5000), 1, "
-                                   ":J, 125.50, :J * 125.50, 19, :J * 23.85, :J * 149.35, DATE '2026-03-01', 1); "
-                                   "J = J + 1; END I = I + 1; END END")
-                               .arg(g_documents)
-                               .arg(kLinesPerDocument));
+        db::Query fill(
+            tr,
+            QString(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN "
+                "WHILE (I <= %1) DO BEGIN "
+                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                "ID_MAGAZIN, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, OBS) VALUES (:I, 1 + MOD(:I, 3), "
+                "LPAD((:I + 2) / 3, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), MOD(:I, 500), "
+                "1, "
+                ":I * 10, :I * 1.9, :I * 11.9, 'Conditions de vente habituelles'); "
+                "J = 1; WHILE (J <= %2) DO BEGIN "
+                "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, PRIX_UNITAIRE, "
+                "HT, TAUX_TVA, TVA, TTC, DATE_PIECE, NATURE_SORTIE) VALUES (:I * 10 + :J, :I, MOD(:I * :J, "
+                "5000), 1, "
+                ":J, 125.50, :J * 125.50, 19, :J * 23.85, :J * 149.35, DATE '2026-03-01', 1); "
+                "J = J + 1; END I = I + 1; END END")
+                .arg(g_documents)
+                .arg(kLinesPerDocument));
         fill.executeRaw();
         tr.commit();
         setAuditTriggers(tr, "ACTIVE");
     }
     const QString dir = test::tempRoot();
-    const QString ownFbk = QDir(dir).absoluteFilePath("own.fbk"), toolFbk = QDir(dir).absoluteFilePath("tool.fbk");
-    const QString ownDb = QDir(dir).absoluteFilePath("own_restored.fdb"), toolDb = QDir(dir).absoluteFilePath("tool_restored.fdb");
+    const QString ownFbk = QDir(dir).absoluteFilePath("own.fbk"),
+                  toolFbk = QDir(dir).absoluteFilePath("tool.fbk");
+    const QString ownDb = QDir(dir).absoluteFilePath("own_restored.fdb"),
+                  toolDb = QDir(dir).absoluteFilePath("tool_restored.fdb");
 
     db::Services svc({}, "SYSDBA", {});
     auto t0 = std::chrono::steady_clock::now();
@@ -104,9 +113,11 @@ int main(int argc, char** argv)
     gbak({"-c", toolFbk, toolDb});
     double toolRestore = seconds(t0);
 
-    std::printf("backup : program %.2f s, gbak %.2f s, ratio %.2f\n", ownBackup, toolBackup, ownBackup / toolBackup);
-    std::printf("restore: program %.2f s, gbak %.2f s, ratio %.2f\n", ownRestore, toolRestore, ownRestore / toolRestore);
-    std::printf("both   : program %.2f s, gbak %.2f s, ratio %.2f\n", ownBackup + ownRestore, toolBackup + toolRestore,
-                (ownBackup + ownRestore) / (toolBackup + toolRestore));
+    std::printf("backup : program %.2f s, gbak %.2f s, ratio %.2f\n", ownBackup, toolBackup,
+                ownBackup / toolBackup);
+    std::printf("restore: program %.2f s, gbak %.2f s, ratio %.2f\n", ownRestore, toolRestore,
+                ownRestore / toolRestore);
+    std::printf("both   : program %.2f s, gbak %.2f s, ratio %.2f\n", ownBackup + ownRestore,
+                toolBackup + toolRestore, (ownBackup + ownRestore) / (toolBackup + toolRestore));
     return 0;
 }

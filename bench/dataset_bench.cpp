@@ -22,9 +22,10 @@ int g_headers = 200000;
 int g_rounds = 5, g_runsPerRound = 10; // the side-by-side measure after the benchmarks
 constexpr int kFirstRows = 100;
 
-const char* kSelect = "select * from ENTETE_SORTIES\nwhere NATURE_SORTIE = ?\nand DATE_PIECE between ? and ?\n"
-                      "and f_pose is not null\nand REFACTION is not null\nand REFACTION is not null\n"
-                      "ORDER BY DATE_PIECE desc, NUM_PIECE desc";
+const char* kSelect =
+    "select * from ENTETE_SORTIES\nwhere NATURE_SORTIE = ?\nand DATE_PIECE between ? and ?\n"
+    "and f_pose is not null\nand REFACTION is not null\nand REFACTION is not null\n"
+    "ORDER BY DATE_PIECE desc, NUM_PIECE desc";
 
 struct Setup
 {
@@ -39,13 +40,16 @@ struct Setup
         dm.VORTA.connect();
         // Each kind numbers its documents 1, 2, 3... as the program does, so a number is unique
         // within its kind and depot as the sales number index requires.
-        db::Query fill(dm.TR_VORTA,
-                       QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                               "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, F_POSE, "
-                               "REFACTION, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, ID_CLIENT, ID_MAGAZIN) VALUES (:I, 1 + MOD(:I, 3), "
-                               "LPAD((:I + 2) / 3, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), 0, 0, :I * 10, :I * 1.9, "
-                               ":I * 11.9, MOD(:I, 500), 1 + MOD(:I, 5)); I = I + 1; END END")
-                           .arg(g_headers));
+        db::Query fill(
+            dm.TR_VORTA,
+            QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                    "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, F_POSE, "
+                    "REFACTION, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, ID_CLIENT, ID_MAGAZIN) VALUES (:I, 1 + "
+                    "MOD(:I, 3), "
+                    "LPAD((:I + 2) / 3, 5, '0'), DATEADD(MOD(:I, 365) DAY TO DATE '2026-01-01'), 0, 0, :I * "
+                    "10, :I * 1.9, "
+                    ":I * 11.9, MOD(:I, 500), 1 + MOD(:I, 5)); I = I + 1; END END")
+                .arg(g_headers));
         fill.executeRaw();
         dm.TR_VORTA.commit();
         auto& es = dm.ENTET_SORTIES();
@@ -178,8 +182,10 @@ int main(int argc, char** argv)
     g_setup = &setup;
     RawFetch raw(setup.path);
     g_raw = &raw;
-    benchmark::RegisterBenchmark("dataset ENTET_SORTIES: open + first 100 rows", BM_DatasetFirst100)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("raw Firebird fetch: first 100 rows", BM_RawFetchFirst100)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("dataset ENTET_SORTIES: open + first 100 rows", BM_DatasetFirst100)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("raw Firebird fetch: first 100 rows", BM_RawFetchFirst100)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     // One more side-by-side measure, interleaved so both see the same cache state.
     double ds = 0, rw = 0;
@@ -187,8 +193,8 @@ int main(int argc, char** argv)
         ds += averageMs(datasetFirstRows, g_runsPerRound);
         rw += averageMs([] { g_raw->firstRows(); }, g_runsPerRound);
     }
-    std::printf("first %d rows of %d headers: dataset %.2f ms, raw fetch %.2f ms, ratio %.2f\n", kFirstRows, g_headers,
-                ds / g_rounds, rw / g_rounds, ds / rw);
+    std::printf("first %d rows of %d headers: dataset %.2f ms, raw fetch %.2f ms, ratio %.2f\n", kFirstRows,
+                g_headers, ds / g_rounds, rw / g_rounds, ds / rw);
     benchmark::Shutdown();
     return 0;
 }

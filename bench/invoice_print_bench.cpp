@@ -40,7 +40,8 @@ struct Family
 
 const Family kFamilies[] = {
     {"A4 invoice (Model 02)", {"Selection vers PDF", "Model 02", "Model 02"}},
-    {"multi-page (franchise by rate)", {"Selection vers PDF", "Model 02", "Model 02 franchise_taux_tva multipages"}},
+    {"multi-page (franchise by rate)",
+     {"Selection vers PDF", "Model 02", "Model 02 franchise_taux_tva multipages"}},
     {"half page (Facture 1/2 P)", {"Selection vers PDF", "Model 08", "Facture 1/2 P"}},
     {"pre-printed (Facture préimprimée)", {"Selection vers PDF", "Model 07", "Facture préimprimée"}},
 };
@@ -58,7 +59,10 @@ struct RunClock
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     }
-    double wallSeconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
+    double wallSeconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    }
     double cpuSeconds() const { return threadCpu() - cpu; }
 };
 
@@ -94,13 +98,14 @@ struct Times
             case report::PageItem::Text:
                 painter.setFont(item.font);
                 painter.setPen(item.color);
-                painter.drawText(dots(item.rect), int(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : 0),
-                                 item.text);
+                painter.drawText(dots(item.rect),
+                                 int(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : 0), item.text);
                 break;
             case report::PageItem::Picture:
                 if (!item.image.isNull()) {
                     QSizeF size = item.image.size();
-                    size.scale(item.rect.size(), item.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+                    size.scale(item.rect.size(),
+                               item.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
                     QRectF target(QPointF(), size);
                     target.moveCenter(item.rect.center());
                     painter.drawImage(dots(target), item.image);
@@ -153,8 +158,8 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     const QString archive = temp.filePath(QStringLiteral("archive"));
     QDir().mkpath(archive);
-    const QStringList products{"Semoule extra 25 kg", "Huile de table 5 L", "Café moulu 250 g", "Sucre blanc 1 kg",
-                               "Lait en poudre 500 g", "Farine de blé 10 kg"};
+    const QStringList products{"Semoule extra 25 kg", "Huile de table 5 L",   "Café moulu 250 g",
+                               "Sucre blanc 1 kg",    "Lait en poudre 500 g", "Farine de blé 10 kg"};
     for (int i = 1; i <= g_invoices; ++i) {
         sales::test::Invoice inv;
         inv.number = QStringLiteral("%1").arg(i, 5, 10, QChar('0'));
@@ -162,8 +167,9 @@ int main(int argc, char** argv)
         inv.stampDuty = Money::fromInt(150);
         for (int l = 0; l < kLines; ++l) {
             const int n = (i + l) % products.size();
-            inv.lines << sales::test::Line{QStringLiteral("ART-%1").arg(n + 1, 3, 10, QChar('0')), products[n],
-                                           double(1 + (i * l) % 40), Money::fromUnits(10000 * (95 + 37 * n) + 2500 * l),
+            inv.lines << sales::test::Line{QStringLiteral("ART-%1").arg(n + 1, 3, 10, QChar('0')),
+                                           products[n], double(1 + (i * l) % 40),
+                                           Money::fromUnits(10000 * (95 + 37 * n) + 2500 * l),
                                            n % 3 == 0 ? Money::fromInt(9) : Money::fromInt(19)};
         }
         company.addInvoice(inv);
@@ -235,10 +241,11 @@ int main(int argc, char** argv)
         const double n = g_invoices;
         std::printf("  %-36s %8.1f documents/s   bare QPdfWriter %8.1f documents/s   ratio %.2f\n", f.name,
                     n / command.wall, n / direct.wall, command.wall / direct.wall);
-        std::printf("  %-36s CPU per document: command %.2f ms (read and lay out %.2f, write %.2f), bare %.2f ms,"
-                    " ratio %.2f\n",
-                    "", 1000 * command.cpu / n, 1000 * layout.cpu / n, 1000 * write.cpu / n, 1000 * direct.cpu / n,
-                    command.cpu / direct.cpu);
+        std::printf(
+            "  %-36s CPU per document: command %.2f ms (read and lay out %.2f, write %.2f), bare %.2f ms,"
+            " ratio %.2f\n",
+            "", 1000 * command.cpu / n, 1000 * layout.cpu / n, 1000 * write.cpu / n, 1000 * direct.cpu / n,
+            command.cpu / direct.cpu);
     }
     benchmark::Shutdown();
     return status;

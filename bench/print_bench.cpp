@@ -4,10 +4,10 @@
 // VORTA_PRINT_BENCH_OUT=<folder> keeps the PDF files there (otherwise a temporary folder).
 // --tiny: 3 invoices, one run of each measure.
 #include "bench/tiny.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
 #include "sales/printing/tests/sales_fixture.h"

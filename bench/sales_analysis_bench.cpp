@@ -27,9 +27,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
-#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -70,66 +70,76 @@ void fill(db::Database& database)
     raw(tr, triggers.arg(QStringLiteral("INACTIVE")));
     tr.commit();
 
-    raw(tr, QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                "  INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (1, 'A terme'); "
-                "  INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (2, 'Espèces'); "
-                "  INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (3, 'Chèque'); "
-                "  INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'U'); "
-                "  WHILE (I <= %1) DO BEGIN "
-                "    INSERT INTO FAMILLES (ID_FAMILLE, FAMILLE) VALUES (:I, 'Famille ' || :I); I = I + 1; END "
-                "  I = 1; "
-                "  WHILE (I <= %2) DO BEGIN "
-                "    INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, WILAYA, ADRESSE1, ADRESSE2) "
-                "    VALUES (:I, 'C' || :I, 'Client ' || :I, 1, 'Wilaya ' || (MOD(:I, 48) + 1), 'Rue ' || :I, 'Ville'); "
-                "    I = I + 1; END "
-                "  I = 1; "
-                "  WHILE (I <= %3) DO BEGIN "
-                "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, GESTION_STOCK, "
-                "      STATISTIQUE, CODE_ORIGINE) "
-                "    VALUES (:I, 'R' || :I, 'Article ' || :I, 1, MOD(:I, %1) + 1, 4, 1, IIF(MOD(:I, 10) = 7, 0, 1), "
-                "      'ORIG-' || :I); I = I + 1; END "
-                "END")
-                .arg(kFamilies)
-                .arg(kCustomers)
-                .arg(kArticles));
+    raw(tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+            "  INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (1, 'A terme'); "
+            "  INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (2, 'Espèces'); "
+            "  INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (3, 'Chèque'); "
+            "  INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'U'); "
+            "  WHILE (I <= %1) DO BEGIN "
+            "    INSERT INTO FAMILLES (ID_FAMILLE, FAMILLE) VALUES (:I, 'Famille ' || :I); I = I + 1; END "
+            "  I = 1; "
+            "  WHILE (I <= %2) DO BEGIN "
+            "    INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, WILAYA, ADRESSE1, ADRESSE2) "
+            "    VALUES (:I, 'C' || :I, 'Client ' || :I, 1, 'Wilaya ' || (MOD(:I, 48) + 1), 'Rue ' || :I, "
+            "'Ville'); "
+            "    I = I + 1; END "
+            "  I = 1; "
+            "  WHILE (I <= %3) DO BEGIN "
+            "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE, MATIERE, "
+            "GESTION_STOCK, "
+            "      STATISTIQUE, CODE_ORIGINE) "
+            "    VALUES (:I, 'R' || :I, 'Article ' || :I, 1, MOD(:I, %1) + 1, 4, 1, IIF(MOD(:I, 10) = 7, 0, "
+            "1), "
+            "      'ORIG-' || :I); I = I + 1; END "
+            "END")
+            .arg(kFamilies)
+            .arg(kCustomers)
+            .arg(kArticles));
 
-    raw(tr, QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
-                "DECLARE C INTEGER; DECLARE A INTEGER; DECLARE Q INTEGER; DECLARE HT NUMERIC(18,2); "
-                "DECLARE AC SMALLINT; BEGIN "
-                "  WHILE (H <= %1) DO BEGIN "
-                "    NAT = CASE MOD(H, 20) WHEN 0 THEN 4 WHEN 1 THEN 5 WHEN 2 THEN 7 WHEN 3 THEN 3 "
-                "          ELSE 1 + MOD(H, 2) END; "
-                "    D = DATEADD(MOD(H * 11, 365) DAY TO DATE '2026-01-01'); C = MOD(H * 7, %2) + 1; "
-                "    AC = IIF(NAT = 3, 0, 1); HT = 0; K = 0; "
-                "    WHILE (K < %3) DO BEGIN "
-                "      A = MOD(H * 53 + K * 701, %4) + 1; Q = 1 + MOD(H * 7 + K, 5); "
-                "      INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
-                "        DESIGNATION, ID_FAMILLE, ID_MAGAZIN, QUANTITE, PRIX_UNITAIRE, HT, TVA, TTC, CR_U, CONSOMATION, "
-                "        DESTOCKER, AJOUTER_CREANCE, CESSION) "
-                "      VALUES (:H * 10 + :K, :H, :NAT, :D, :C, :A, 'Article ' || :A, MOD(:A, %5) + 1, 1, :Q, 150, "
-                "        :Q * 150, :Q * 28.5, :Q * 178.5, 100, :Q * 100, 1, :AC, 0); "
-                "      HT = HT + Q * 150; K = K + 1; END "
-                "    INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                "      DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, TIMBRE, REMISE, "
-                "      TOTAL_FACTURE, TOTAL_CONSOMMATION, AJOUTER_CREANCE, DESTOCKER, CESSION) "
-                "    VALUES (:H, :NAT, LPAD(:H, 6, '0'), :D, :C, 'Client ' || :C, 1, "
-                "      IIF(MOD(:H, 97) = 0, NULL, MOD(:H, 3) + 1), :HT, :HT * 0.19, :HT * 1.19, "
-                "      IIF(MOD(:H, 3) = 1, 10, 0), 0, :HT * 1.19 + IIF(MOD(:H, 3) = 1, 10, 0), :HT * 0.6, :AC, 1, 0); "
-                "    H = H + 1; END "
-                "END")
-                .arg(g_documents)
-                .arg(kCustomers)
-                .arg(kLinesPerDocument)
-                .arg(kArticles)
-                .arg(kFamilies));
+    raw(tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D "
+            "DATE; "
+            "DECLARE C INTEGER; DECLARE A INTEGER; DECLARE Q INTEGER; DECLARE HT NUMERIC(18,2); "
+            "DECLARE AC SMALLINT; BEGIN "
+            "  WHILE (H <= %1) DO BEGIN "
+            "    NAT = CASE MOD(H, 20) WHEN 0 THEN 4 WHEN 1 THEN 5 WHEN 2 THEN 7 WHEN 3 THEN 3 "
+            "          ELSE 1 + MOD(H, 2) END; "
+            "    D = DATEADD(MOD(H * 11, 365) DAY TO DATE '2026-01-01'); C = MOD(H * 7, %2) + 1; "
+            "    AC = IIF(NAT = 3, 0, 1); HT = 0; K = 0; "
+            "    WHILE (K < %3) DO BEGIN "
+            "      A = MOD(H * 53 + K * 701, %4) + 1; Q = 1 + MOD(H * 7 + K, 5); "
+            "      INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, "
+            "ID_ARTICLE, "
+            "        DESIGNATION, ID_FAMILLE, ID_MAGAZIN, QUANTITE, PRIX_UNITAIRE, HT, TVA, TTC, CR_U, "
+            "CONSOMATION, "
+            "        DESTOCKER, AJOUTER_CREANCE, CESSION) "
+            "      VALUES (:H * 10 + :K, :H, :NAT, :D, :C, :A, 'Article ' || :A, MOD(:A, %5) + 1, 1, :Q, "
+            "150, "
+            "        :Q * 150, :Q * 28.5, :Q * 178.5, 100, :Q * 100, 1, :AC, 0); "
+            "      HT = HT + Q * 150; K = K + 1; END "
+            "    INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+            "      DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, TIMBRE, REMISE, "
+            "      TOTAL_FACTURE, TOTAL_CONSOMMATION, AJOUTER_CREANCE, DESTOCKER, CESSION) "
+            "    VALUES (:H, :NAT, LPAD(:H, 6, '0'), :D, :C, 'Client ' || :C, 1, "
+            "      IIF(MOD(:H, 97) = 0, NULL, MOD(:H, 3) + 1), :HT, :HT * 0.19, :HT * 1.19, "
+            "      IIF(MOD(:H, 3) = 1, 10, 0), 0, :HT * 1.19 + IIF(MOD(:H, 3) = 1, 10, 0), :HT * 0.6, :AC, "
+            "1, 0); "
+            "    H = H + 1; END "
+            "END")
+            .arg(g_documents)
+            .arg(kCustomers)
+            .arg(kLinesPerDocument)
+            .arg(kArticles)
+            .arg(kFamilies));
     tr.commit();
     if (!g_zeroStatistics) {
-        raw(tr, QStringLiteral(
-                    "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
-                    "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
-                    "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
+        raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
+                               "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                               "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
+                               "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
     }
     raw(tr, triggers.arg(QStringLiteral("ACTIVE")));
     tr.commit();
@@ -146,12 +156,14 @@ BenchDb& bench()
     static BenchDb b = [] {
         BenchDb out;
         const bool reused = !g_keptDatabase.isEmpty() && QFileInfo::exists(g_keptDatabase);
-        QString path = reused ? g_keptDatabase : test::freshCompanyCopy(QStringLiteral("sales_analysis_bench"));
+        QString path =
+            reused ? g_keptDatabase : test::freshCompanyCopy(QStringLiteral("sales_analysis_bench"));
         if (!reused) {
             // A million rows written with a sync per page write take most of an hour on a shared
             // disk: the bench's copy is filled without forced writes (the reads measured do not care).
-            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
-                                                       QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+            QProcess::execute(QStringLiteral("gfix"),
+                              {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                               QStringLiteral("SYSDBA"), path});
         } else { // the page cache a company file gets from its update
             db::Database::storePageBuffers(test::embeddedParams(path), db::kCompanyPageBuffers);
         }
@@ -168,7 +180,8 @@ BenchDb& bench()
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         } else {
             fill(*out.db);
-            std::printf("Filled %d documents and %d lines in %.1f s\n", g_documents, g_documents * kLinesPerDocument,
+            std::printf("Filled %d documents and %d lines in %.1f s\n", g_documents,
+                        g_documents * kLinesPerDocument,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             if (!g_keptDatabase.isEmpty()) {
                 // Moved into place only once complete, so that an interrupted fill is never reused.
@@ -220,8 +233,10 @@ QString handWrittenCrossTab(const QString& figure)
                "  AND S.DATE_PIECE + 0 BETWEEN %1)) "
                "SELECT C.DENOMINATION, X.COL, X.V FROM "
                "(SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL, "
-               " CAST(SUM(IIF(S.DESTOCKER = 1, IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * %2, 0)) AS NUMERIC(18,2)) AS V "
-               " FROM SORTIES S JOIN K ON K.ID_ART = S.ID_ARTICLE + 0 WHERE S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
+               " CAST(SUM(IIF(S.DESTOCKER = 1, IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * %2, 0)) AS "
+               "NUMERIC(18,2)) AS V "
+               " FROM SORTIES S JOIN K ON K.ID_ART = S.ID_ARTICLE + 0 WHERE S.DATE_PIECE BETWEEN %1 GROUP BY "
+               "1, 2) X "
                "JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT")
         .arg(period, figure);
 }
@@ -231,23 +246,26 @@ std::vector<Measure> measures()
 {
     return {
         {"VENTES_MENSUEL_MR",
-         QStringLiteral("SELECT CODE_MOIS, ID_REGLEMENT, HT, AVOIRS, CONSOMMATIONS, MARGE, TVA, TTC, TIMBRE, REMISE, "
-                        "VENTES FROM VENTES_MENSUEL_MR"),
-         QStringLiteral("SELECT EXTRACT(MONTH FROM H.DATE_PIECE), H.ID_REGLEMENT, "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, 0, H.TOTAL_HT)), SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, 0)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_CONSOMMATION, H.TOTAL_CONSOMMATION)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_HT + H.TOTAL_CONSOMMATION, "
-                        "        H.TOTAL_HT - H.TOTAL_CONSOMMATION)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TVA, H.TOTAL_TVA)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TTC, H.TOTAL_TTC)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TIMBRE, H.TIMBRE)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.REMISE, H.REMISE)), "
-                        "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
-                        "FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2, 3, 5, 6) GROUP BY 1, 2")},
+         QStringLiteral(
+             "SELECT CODE_MOIS, ID_REGLEMENT, HT, AVOIRS, CONSOMMATIONS, MARGE, TVA, TTC, TIMBRE, REMISE, "
+             "VENTES FROM VENTES_MENSUEL_MR"),
+         QStringLiteral(
+             "SELECT EXTRACT(MONTH FROM H.DATE_PIECE), H.ID_REGLEMENT, "
+             "SUM(IIF(H.NATURE_SORTIE = 5, 0, H.TOTAL_HT)), SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, 0)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_CONSOMMATION, H.TOTAL_CONSOMMATION)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_HT + H.TOTAL_CONSOMMATION, "
+             "        H.TOTAL_HT - H.TOTAL_CONSOMMATION)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TVA, H.TOTAL_TVA)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TTC, H.TOTAL_TTC)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TIMBRE, H.TIMBRE)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.REMISE, H.REMISE)), "
+             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
+             "FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2, 3, 5, 6) GROUP BY 1, 2")},
         {"VENTES_WILAYA", QStringLiteral("SELECT WILAYA, NBRE, MONTANT FROM VENTES_WILAYA"),
          QStringLiteral("SELECT C.WILAYA, COUNT(*), SUM(H.TOTAL_FACTURE) FROM ENTETE_SORTIES H "
                         "JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT GROUP BY C.WILAYA")},
-        {"VENTES_WILAYA_PRODUITS", QStringLiteral("SELECT WILAYA, ID_ART, MONTANT FROM VENTES_WILAYA_PRODUITS"),
+        {"VENTES_WILAYA_PRODUITS",
+         QStringLiteral("SELECT WILAYA, ID_ART, MONTANT FROM VENTES_WILAYA_PRODUITS"),
          QStringLiteral("SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.QUANTITE) FROM SORTIES S "
                         "JOIN CLIENTS C ON C.ID_CLIENT = S.ID_CLIENT GROUP BY 1, 2")},
         {"CLIENTS_TRANCHES",
@@ -265,13 +283,15 @@ std::vector<Measure> measures()
                         " SUM(H.TOTAL_HT) AS CA FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2) "
                         " GROUP BY 1, 2) X")},
         {"CAPROD_CACLIENT",
-         QStringLiteral("SELECT ID_CLIENT, ID_ARTICLE, QTE, CACP, CAP, P100CA FROM CAPROD_CACLIENT(%1)").arg(kYear),
-         QStringLiteral("SELECT X.ID_CLIENT, X.ID_ARTICLE, X.QTE, X.CACP, P.CAP, "
-                        "CAST(X.CACP / P.CAP * 100 AS NUMERIC(18,2)) FROM "
-                        "(SELECT S.ID_CLIENT, S.ID_ARTICLE, SUM(S.QUANTITE) AS QTE, SUM(S.HT) AS CACP FROM SORTIES S "
-                        " WHERE S.NATURE_SORTIE IN (1, 2) AND S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
-                        "JOIN (SELECT S.ID_ARTICLE, SUM(S.HT) AS CAP FROM SORTIES S WHERE S.NATURE_SORTIE IN (1, 2) "
-                        " GROUP BY 1) P ON P.ID_ARTICLE = X.ID_ARTICLE")
+         QStringLiteral("SELECT ID_CLIENT, ID_ARTICLE, QTE, CACP, CAP, P100CA FROM CAPROD_CACLIENT(%1)")
+             .arg(kYear),
+         QStringLiteral(
+             "SELECT X.ID_CLIENT, X.ID_ARTICLE, X.QTE, X.CACP, P.CAP, "
+             "CAST(X.CACP / P.CAP * 100 AS NUMERIC(18,2)) FROM "
+             "(SELECT S.ID_CLIENT, S.ID_ARTICLE, SUM(S.QUANTITE) AS QTE, SUM(S.HT) AS CACP FROM SORTIES S "
+             " WHERE S.NATURE_SORTIE IN (1, 2) AND S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
+             "JOIN (SELECT S.ID_ARTICLE, SUM(S.HT) AS CAP FROM SORTIES S WHERE S.NATURE_SORTIE IN (1, 2) "
+             " GROUP BY 1) P ON P.ID_ARTICLE = X.ID_ARTICLE")
              .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND ")))},
         // The pivot's ten columns against the plain sums per customer and family (every family, as a
         // hand-written report would read them before laying out the first ten), unpivoted below.
@@ -284,9 +304,10 @@ std::vector<Measure> measures()
              .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND "))),
          Shape::Pivot, Shape::ByFamily},
         {"VENTES_CLIENTS_PRODUITS", QStringLiteral("SELECT * FROM VENTES_CLIENTS_PRODUITS(%1)").arg(kYear),
-         handWrittenCrossTab(QStringLiteral("COALESCE(CAST(S.QUANTITE AS NUMERIC(18,6)), 0)")), Shape::CrossTab,
-         Shape::ByColumn},
-        {"VENTES_CLIENTS_PRODUITS_VAL", QStringLiteral("SELECT * FROM VENTES_CLIENTS_PRODUITS_VAL(%1)").arg(kYear),
+         handWrittenCrossTab(QStringLiteral("COALESCE(CAST(S.QUANTITE AS NUMERIC(18,6)), 0)")),
+         Shape::CrossTab, Shape::ByColumn},
+        {"VENTES_CLIENTS_PRODUITS_VAL",
+         QStringLiteral("SELECT * FROM VENTES_CLIENTS_PRODUITS_VAL(%1)").arg(kYear),
          handWrittenCrossTab(QStringLiteral("COALESCE(S.HT, 0)")), Shape::CrossTab, Shape::ByColumn},
     };
 }
@@ -302,7 +323,6 @@ std::string text(const QVariant& v)
     return v.toString().toStdString();
 }
 
-
 // The rows of a statement as sorted texts.
 std::vector<std::string> readRows(const QString& sql, Shape shape = Shape::Plain)
 {
@@ -317,7 +337,8 @@ std::vector<std::string> readRows(const QString& sql, Shape shape = Shape::Plain
             // DENOMINATION, ACTIVITE, ADRESSE, MNT1 to MNT40, MNT41 (the total).
             for (int k = 1; k <= 40; ++k)
                 if (!q.value(k + 2).isNull())
-                    rows.push_back(text(q.value(0)) + " | " + std::to_string(k) + " | " + text(q.value(k + 2)));
+                    rows.push_back(text(q.value(0)) + " | " + std::to_string(k) + " | " +
+                                   text(q.value(k + 2)));
             rows.push_back(text(q.value(0)) + " | total | " + text(q.value(43)));
             continue;
         }
@@ -409,37 +430,42 @@ int main(int argc, char** argv)
     const std::vector<Measure> all = measures();
     for (const Measure& m : all) {
         using Run = std::tuple<const char*, QString, Shape>;
-        for (const auto& [suffix, sql, pv] :
-             {Run{"", m.procedure, m.procedureShape}, Run{"/hand_written", m.handWritten, m.handWrittenShape}}) {
+        for (const auto& [suffix, sql, pv] : {Run{"", m.procedure, m.procedureShape},
+                                              Run{"/hand_written", m.handWritten, m.handWrittenShape}}) {
             const std::string key = std::string(m.name) + suffix;
-            benchmark::RegisterBenchmark(key.c_str(), [key, sql = sql, pv = pv](benchmark::State& s) {
-                measure(s, key, sql, pv);
-            })->Iterations(1)->Repetitions(g_repetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                key.c_str(), [key, sql = sql, pv = pv](benchmark::State& s) { measure(s, key, sql, pv); })
+                ->Iterations(1)
+                ->Repetitions(g_repetitions)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nSales analysis over the year, %d documents and %d lines (fastest of %d runs):\n", g_documents,
-                g_documents * kLinesPerDocument, g_repetitions);
+    std::printf("\nSales analysis over the year, %d documents and %d lines (fastest of %d runs):\n",
+                g_documents, g_documents * kLinesPerDocument, g_repetitions);
     int failures = 0;
     for (const Measure& m : all) {
         const Timing& p = g_timings[m.name];
         const Timing& h = g_timings[std::string(m.name) + "/hand_written"];
         if (p.seconds.empty() || h.seconds.empty())
             continue;
-        std::printf("  %-28s %9.1f ms  hand-written %9.1f ms  x%.2f  (%zu rows)\n", m.name, fastest(p) * 1000.0,
-                    fastest(h) * 1000.0, fastest(p) / fastest(h), p.rows.size());
+        std::printf("  %-28s %9.1f ms  hand-written %9.1f ms  x%.2f  (%zu rows)\n", m.name,
+                    fastest(p) * 1000.0, fastest(h) * 1000.0, fastest(p) / fastest(h), p.rows.size());
         if (p.rows != h.rows) {
             ++failures;
             std::vector<std::string> onlyProcedure, onlyHand;
             std::set_difference(p.rows.begin(), p.rows.end(), h.rows.begin(), h.rows.end(),
                                 std::back_inserter(onlyProcedure));
-            std::set_difference(h.rows.begin(), h.rows.end(), p.rows.begin(), p.rows.end(), std::back_inserter(onlyHand));
-            std::printf("    differs from the hand-written figures: %zu rows only in the procedure (first: %s), "
-                        "%zu only in the hand-written query (first: %s)\n",
-                        onlyProcedure.size(), onlyProcedure.empty() ? "-" : onlyProcedure.front().c_str(),
-                        onlyHand.size(), onlyHand.empty() ? "-" : onlyHand.front().c_str());
+            std::set_difference(h.rows.begin(), h.rows.end(), p.rows.begin(), p.rows.end(),
+                                std::back_inserter(onlyHand));
+            std::printf(
+                "    differs from the hand-written figures: %zu rows only in the procedure (first: %s), "
+                "%zu only in the hand-written query (first: %s)\n",
+                onlyProcedure.size(), onlyProcedure.empty() ? "-" : onlyProcedure.front().c_str(),
+                onlyHand.size(), onlyHand.empty() ? "-" : onlyHand.front().c_str());
         }
     }
     if (failures == 0)

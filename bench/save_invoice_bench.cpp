@@ -12,13 +12,13 @@
 // build installed again.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/save_sales_document.h"
 
@@ -27,12 +27,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
-#include <map>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 using namespace vorta;
 using namespace Firebird;
@@ -190,7 +190,7 @@ struct SaveRig
     std::unique_ptr<sales::SaveSalesDocument> saver;
     int invoices = 0;
     double linesSeconds = 0, validateSeconds = 0; // the two halves of the measured invoices
-    double typingGuardSeconds = 0;                 // the guard's share of the first half
+    double typingGuardSeconds = 0;                // the guard's share of the first half
 
     SaveRig()
     {
@@ -554,9 +554,10 @@ int main(int argc, char** argv)
     rig.invoice();
     rawInsert.invoice();
 
-    benchmark::RegisterBenchmark("save invoice of 100 lines, then a bare insert of the same rows (or the other "
-                                 "way round), per round",
-                                 BM_SaveAgainstBare)
+    benchmark::RegisterBenchmark(
+        "save invoice of 100 lines, then a bare insert of the same rows (or the other "
+        "way round), per round",
+        BM_SaveAgainstBare)
         ->Iterations(g_iterations)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
@@ -574,20 +575,21 @@ int main(int argc, char** argv)
         fastest = std::min(fastest, r.bare);
         slowest = std::max(slowest, r.bare);
     }
-    std::printf("\nInvoice of %d lines on %d documents, %zu rounds (save and bare insert alternated), medians:\n",
-                kInvoiceLines, g_documents, g_rounds.size());
+    std::printf(
+        "\nInvoice of %d lines on %d documents, %zu rounds (save and bare insert alternated), medians:\n",
+        kInvoiceLines, g_documents, g_rounds.size());
     std::printf("  save %.1f ms, bare insert %.1f ms (from %.1f to %.1f), ratio of the medians %.2f, "
                 "median of the rounds' ratios %.2f\n",
                 ms(save), ms(bare), ms(fastest), ms(slowest), save / bare,
                 median([](const Round& r) { return r.save / r.bare; }));
-    std::printf("  of the bare insert: its commit %.1f ms\n", ms(median([](const Round& r) { return r.bareCommit; })));
+    std::printf("  of the bare insert: its commit %.1f ms\n",
+                ms(median([](const Round& r) { return r.bareCommit; })));
     std::printf("  of the save: lines posted through their rules %.1f ms (their stock guard %.1f ms), "
                 "\"Valider\" %.1f ms (its stock guard %.1f ms):\n",
                 ms(lines), ms(median([](const Round& r) { return r.typingGuard; })), ms(save - lines),
                 ms(median([](const Round& r) { return r.guard - r.typingGuard; })));
     for (const auto& step : rig.saver->stepTimes())
-        std::printf("    %-26s %7.1f ms\n", qPrintable(step.name),
-                    ms(median([&](const Round& r) {
+        std::printf("    %-26s %7.1f ms\n", qPrintable(step.name), ms(median([&](const Round& r) {
                         const auto it = r.steps.find(step.name);
                         return it == r.steps.end() ? 0.0 : it->second;
                     })));

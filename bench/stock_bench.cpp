@@ -46,7 +46,6 @@ using namespace vorta::stock_fixture;
 
 namespace {
 
-
 // Runs a query and reads every row: article, depot and stock of each, compared with the hand-written
 // query's after the runs; the number of rows and the sum of the stock keep the engine honest.
 struct Row
@@ -80,25 +79,24 @@ Result runQuery(const QString& sql)
     return r;
 }
 
-const QString kByProcedure = QStringLiteral(
-    "SELECT A.ID_ART, M.ID_MAG, (SELECT S.STOCK FROM EN_STOCK(A.ID_ART, M.ID_MAG, :D) S) "
-    "FROM ARTICLES A CROSS JOIN MAGAZINS M");
+const QString kByProcedure =
+    QStringLiteral("SELECT A.ID_ART, M.ID_MAG, (SELECT S.STOCK FROM EN_STOCK(A.ID_ART, M.ID_MAG, :D) S) "
+                   "FROM ARTICLES A CROSS JOIN MAGAZINS M");
 
-const QString kByView = QStringLiteral(
-    "SELECT ID_ARTICLE, ID_MAGAZIN, SUM(QTE_INI + QTE_ENT - QTE_SRT) FROM VIEW_MOUVEMENTS "
-    "WHERE DATE_OPER <= :D GROUP BY ID_ARTICLE, ID_MAGAZIN");
+const QString kByView =
+    QStringLiteral("SELECT ID_ARTICLE, ID_MAGAZIN, SUM(QTE_INI + QTE_ENT - QTE_SRT) FROM VIEW_MOUVEMENTS "
+                   "WHERE DATE_OPER <= :D GROUP BY ID_ARTICLE, ID_MAGAZIN");
 
 const QString kStockList = QStringLiteral("SELECT ID_ART, ID_MAGAZIN, STOCK FROM INVENTAIRES(:D)");
 
 // The depot stock list of every depot, one call per depot, as the depot screens run it.
-const QString kDepotStockLists = QStringLiteral(
-    "SELECT I.ID_ART, M.ID_MAG, I.STOCK FROM MAGAZINS M "
-    "CROSS JOIN INVENTAIRE_DEPOT(M.ID_MAG, :D) I");
+const QString kDepotStockLists = QStringLiteral("SELECT I.ID_ART, M.ID_MAG, I.STOCK FROM MAGAZINS M "
+                                                "CROSS JOIN INVENTAIRE_DEPOT(M.ID_MAG, :D) I");
 
 // The sums and averages beneath the lists, over every depot.
-const QString kStockSums = QStringLiteral(
-    "SELECT ID_ARTICLE, ID_MAG, ST_INI + ST_ENT - ST_SRT FROM CALCUL_STOCK_DEPOT(:D, NULL) "
-    "WHERE MOUVEMENTE = 1");
+const QString kStockSums =
+    QStringLiteral("SELECT ID_ARTICLE, ID_MAG, ST_INI + ST_ENT - ST_SRT FROM CALCUL_STOCK_DEPOT(:D, NULL) "
+                   "WHERE MOUVEMENTE = 1");
 
 const QString kGroupedProcedure = QStringLiteral("SELECT ID_ART, ID_MAG, STOCK FROM STOCK_NOT_NORMAL(:D)");
 
@@ -111,7 +109,8 @@ const QString kHandWritten = QStringLiteral(
     "  UNION ALL "
     "  SELECT E.ID_ARTICLE, E.ID_MAGAZIN, IIF(E.NATURE_ENTREE = 4, -E.QUANTITE, E.QUANTITE) FROM ENTREES E "
     "   WHERE E.STOCKER = 1 AND E.DATE_ENTREE <= :D "
-    "     AND (E.NATURE_ENTREE = 4 OR EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE)) "
+    "     AND (E.NATURE_ENTREE = 4 OR EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = "
+    "E.ID_ENTETE)) "
     "  UNION ALL "
     "  SELECT S.ID_ARTICLE, S.ID_MAGAZIN, "
     "         CAST(IIF(S.NATURE_SORTIE IN (5, 7), S.QUANTITE, -S.QUANTITE) AS NUMERIC(18,6)) "
@@ -215,9 +214,12 @@ int main(int argc, char** argv)
         {"EN_STOCK_per_article_and_depot", &kByProcedure},
     };
     for (const auto& [name, sql] : queries) {
-        benchmark::RegisterBenchmark(name, [name = name, sql = sql](benchmark::State& s) {
-            measure(s, name, *sql);
-        })->Iterations(1)->Repetitions(g_repetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            name, [name = name, sql = sql](benchmark::State& s) { measure(s, name, *sql); })
+            ->Iterations(1)
+            ->Repetitions(g_repetitions)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -81,85 +81,111 @@ inline void fill(db::Database& database)
     raw(tr, fillTriggers("INACTIVE"));
     tr.commit();
 
-    raw(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE M INTEGER; BEGIN "
-        "  WHILE (I <= %1) DO BEGIN "
-        "    INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (:I, 'DEPOT ' || :I); I = I + 1; END "
-        "  I = 1; "
-        "  WHILE (I <= %2) DO BEGIN "
-        "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK, TAUX_M1, TAUX_TVA) "
-        "    VALUES (:I, 'R' || :I, 'Article ' || :I, 3, 1, 20, 19); "
-        "    M = 1; "
-        "    WHILE (M <= %1) DO BEGIN "
-        "      INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, VALEUR) "
-        "      VALUES ((:I - 1) * %1 + :M, DATE '2026-01-01', :I, :M, 500, 100, 50000); "
-        "      M = M + 1; END "
-        "    I = I + 1; END "
-        "END").arg(kDepots).arg(g_articles));
+    raw(tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE M INTEGER; BEGIN "
+            "  WHILE (I <= %1) DO BEGIN "
+            "    INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (:I, 'DEPOT ' || :I); I = I + 1; END "
+            "  I = 1; "
+            "  WHILE (I <= %2) DO BEGIN "
+            "    INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK, TAUX_M1, TAUX_TVA) "
+            "    VALUES (:I, 'R' || :I, 'Article ' || :I, 3, 1, 20, 19); "
+            "    M = 1; "
+            "    WHILE (M <= %1) DO BEGIN "
+            "      INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+            "COUT, VALEUR) "
+            "      VALUES ((:I - 1) * %1 + :M, DATE '2026-01-01', :I, :M, 500, 100, 50000); "
+            "      M = M + 1; END "
+            "    I = I + 1; END "
+            "END")
+            .arg(kDepots)
+            .arg(g_articles));
 
     raw(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
-        "DECLARE MAG INTEGER; BEGIN "
-        "  WHILE (H <= %3) DO BEGIN "
-        "    NAT = IIF(MOD(H, 50) = 0, 4, 2); D = DATEADD(MOD(H * 7, 360) DAY TO DATE '2026-01-01'); "
-        "    MAG = MOD(H, %1) + 1; "
-        "    INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, DENOMINATION, ID_MAGAZIN, STOCKER) "
-        "    VALUES (:H, :NAT, 'F' || :H, :D, 'Fournisseur', :MAG, 1); "
-        "    K = 0; "
-        "    WHILE (K < 10) DO BEGIN "
-        "      INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
-        "                           COUT_ACHAT, STOCKER) "
-        "      VALUES (:H * 10 + :K, :H, :NAT, :D, MOD(:H * 37 + :K * 499, %2) + 1, :MAG, 1 + MOD(:H + :K, 50), "
-        "              80 + MOD(:H * 3 + :K, 70), 1); "
-        "      K = K + 1; END "
-        "    H = H + 1; END "
-        "END").arg(kDepots).arg(g_articles).arg(g_entryDocuments));
+                "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D "
+                "DATE; "
+                "DECLARE MAG INTEGER; BEGIN "
+                "  WHILE (H <= %3) DO BEGIN "
+                "    NAT = IIF(MOD(H, 50) = 0, 4, 2); D = DATEADD(MOD(H * 7, 360) DAY TO DATE '2026-01-01'); "
+                "    MAG = MOD(H, %1) + 1; "
+                "    INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                "DENOMINATION, ID_MAGAZIN, STOCKER) "
+                "    VALUES (:H, :NAT, 'F' || :H, :D, 'Fournisseur', :MAG, 1); "
+                "    K = 0; "
+                "    WHILE (K < 10) DO BEGIN "
+                "      INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, "
+                "ID_MAGAZIN, QUANTITE, "
+                "                           COUT_ACHAT, STOCKER) "
+                "      VALUES (:H * 10 + :K, :H, :NAT, :D, MOD(:H * 37 + :K * 499, %2) + 1, :MAG, 1 + MOD(:H "
+                "+ :K, 50), "
+                "              80 + MOD(:H * 3 + :K, 70), 1); "
+                "      K = K + 1; END "
+                "    H = H + 1; END "
+                "END")
+                .arg(kDepots)
+                .arg(g_articles)
+                .arg(g_entryDocuments));
 
-    raw(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; DECLARE D DATE; "
-        "DECLARE MAG INTEGER; BEGIN "
-        "  WHILE (H <= %3) DO BEGIN "
-        "    NAT = CASE MOD(H, 20) WHEN 0 THEN 7 WHEN 1 THEN 5 ELSE 1 + MOD(H, 3) END; "
-        "    D = DATEADD(MOD(H * 11, 360) DAY TO DATE '2026-01-01'); MAG = MOD(H, %1) + 1; "
-        "    INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, DENOMINATION, ID_MAGAZIN, "
-        "                                CESSION, DESTOCKER) "
-        "    VALUES (:H, :NAT, :H, :D, 'Client', :MAG, 0, 1); "
-        "    K = 0; "
-        "    WHILE (K < 10) DO BEGIN "
-        "      INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
-        "                           CR_U, PRIX_UNITAIRE, DESTOCKER, CESSION) "
-        "      VALUES (:H * 10 + :K, :H, :NAT, :D, MOD(:H * 53 + :K * 701, %2) + 1, :MAG, 1 + MOD(:H * 7 + :K, 5), "
-        "              100, 150, 1, 0); "
-        "      K = K + 1; END "
-        "    H = H + 1; END "
-        "END").arg(kDepots).arg(g_articles).arg(g_exitDocuments));
+    raw(tr,
+        QStringLiteral("EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE NAT SMALLINT; "
+                       "DECLARE D DATE; "
+                       "DECLARE MAG INTEGER; BEGIN "
+                       "  WHILE (H <= %3) DO BEGIN "
+                       "    NAT = CASE MOD(H, 20) WHEN 0 THEN 7 WHEN 1 THEN 5 ELSE 1 + MOD(H, 3) END; "
+                       "    D = DATEADD(MOD(H * 11, 360) DAY TO DATE '2026-01-01'); MAG = MOD(H, %1) + 1; "
+                       "    INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                       "DENOMINATION, ID_MAGAZIN, "
+                       "                                CESSION, DESTOCKER) "
+                       "    VALUES (:H, :NAT, :H, :D, 'Client', :MAG, 0, 1); "
+                       "    K = 0; "
+                       "    WHILE (K < 10) DO BEGIN "
+                       "      INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, "
+                       "ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+                       "                           CR_U, PRIX_UNITAIRE, DESTOCKER, CESSION) "
+                       "      VALUES (:H * 10 + :K, :H, :NAT, :D, MOD(:H * 53 + :K * 701, %2) + 1, :MAG, 1 + "
+                       "MOD(:H * 7 + :K, 5), "
+                       "              100, 150, 1, 0); "
+                       "      K = K + 1; END "
+                       "    H = H + 1; END "
+                       "END")
+            .arg(kDepots)
+            .arg(g_articles)
+            .arg(g_exitDocuments));
 
-    raw(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE D DATE; DECLARE M1 INTEGER; "
-        "DECLARE M2 INTEGER; BEGIN "
-        "  WHILE (H <= %3) DO BEGIN "
-        "    D = DATEADD(MOD(H * 13, 360) DAY TO DATE '2026-01-01'); "
-        "    M1 = MOD(H, %1) + 1; M2 = MOD(H + 1 + MOD(H, 3), %1) + 1; "
-        "    IF (M2 = M1) THEN M2 = MOD(M1, %1) + 1; "
-        "    INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN_1, ID_MAGAZIN_2, SORTIE_STOCK, "
-        "                                  ENTREE_STOCK) VALUES (:H, :H, :D, :M1, :M2, 1, 1); "
-        "    K = 0; "
-        "    WHILE (K < 10) DO BEGIN "
-        "      INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, ID_MAGAZIN_2, DATE_PIECE, NUM_PIECE, "
-        "                                    ID_ARTICLE, QUANTITE, PAMP) "
-        "      VALUES (:H * 10 + :K, :H, :M1, :M2, :D, :H, MOD(:H * 71 + :K * 313, %2) + 1, 1 + MOD(:H + :K, 10), 100); "
-        "      K = K + 1; END "
-        "    H = H + 1; END "
-        "END").arg(kDepots).arg(g_articles).arg(g_transfers));
+    raw(tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE H INTEGER = 1; DECLARE K INTEGER; DECLARE D DATE; DECLARE M1 INTEGER; "
+            "DECLARE M2 INTEGER; BEGIN "
+            "  WHILE (H <= %3) DO BEGIN "
+            "    D = DATEADD(MOD(H * 13, 360) DAY TO DATE '2026-01-01'); "
+            "    M1 = MOD(H, %1) + 1; M2 = MOD(H + 1 + MOD(H, 3), %1) + 1; "
+            "    IF (M2 = M1) THEN M2 = MOD(M1, %1) + 1; "
+            "    INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN_1, ID_MAGAZIN_2, "
+            "SORTIE_STOCK, "
+            "                                  ENTREE_STOCK) VALUES (:H, :H, :D, :M1, :M2, 1, 1); "
+            "    K = 0; "
+            "    WHILE (K < 10) DO BEGIN "
+            "      INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, ID_MAGAZIN_2, "
+            "DATE_PIECE, NUM_PIECE, "
+            "                                    ID_ARTICLE, QUANTITE, PAMP) "
+            "      VALUES (:H * 10 + :K, :H, :M1, :M2, :D, :H, MOD(:H * 71 + :K * 313, %2) + 1, 1 + MOD(:H + "
+            ":K, 10), 100); "
+            "      K = K + 1; END "
+            "    H = H + 1; END "
+            "END")
+            .arg(kDepots)
+            .arg(g_articles)
+            .arg(g_transfers));
     tr.commit();
     runningQuantitiesAfterFill(tr);
     if (g_zeroStatistics)
         return;
 
-    raw(tr, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
-        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
-        "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
+    raw(tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
+            "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
+            "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
     tr.commit();
 }
 

@@ -30,37 +30,50 @@ const QDate kFrom(2026, 4, 1), kTo(2026, 6, 30), kYearStart(2026, 1, 1), kYearEn
 constexpr int kArticle = 17;
 
 // Stock per depot and article at D, from the tables as VIEW_MOUVEMENTS counts them.
-const QString kHandStatus = QStringLiteral(
-    "SELECT M, A, SUM(Q) FROM ("
-    " SELECT ID_MAGAZIN AS M, ID_ARTICLE AS A, SUM(QUANTITE) AS Q FROM INVENTAIRE WHERE QUANTITE <> 0 AND DATE_INVENTAIRE <= :D GROUP BY 1, 2"
-    " UNION ALL SELECT E.ID_MAGAZIN, E.ID_ARTICLE, SUM(IIF(E.NATURE_ENTREE = 4, -E.QUANTITE, E.QUANTITE)) FROM ENTREES E"
-    "  WHERE E.STOCKER = 1 AND E.DATE_ENTREE <= :D AND (E.NATURE_ENTREE = 4 OR EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE)) GROUP BY 1, 2"
-    " UNION ALL SELECT S.ID_MAGAZIN, S.ID_ARTICLE, SUM(IIF(S.NATURE_SORTIE IN (5, 7), S.QUANTITE, -S.QUANTITE)) FROM SORTIES S"
-    "  WHERE S.DESTOCKER = 1 AND S.DATE_PIECE <= :D GROUP BY 1, 2"
-    " UNION ALL SELECT L.ID_MAGAZIN_2, L.ID_ARTICLE, SUM(L.QUANTITE) FROM LIGNES_TRANSFERT L JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE"
-    "  WHERE H.ENTREE_STOCK = 1 AND L.DATE_PIECE <= :D GROUP BY 1, 2"
-    " UNION ALL SELECT L.ID_MAGAZIN_1, L.ID_ARTICLE, -SUM(L.QUANTITE) FROM LIGNES_TRANSFERT L JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE"
-    "  WHERE H.SORTIE_STOCK = 1 AND L.DATE_PIECE <= :D GROUP BY 1, 2"
-    ") GROUP BY 1, 2");
-const QString kStatus = QStringLiteral("SELECT ID_MAGAZIN, ID_ARTICLE, STOCK, COUT, VALEUR_STOCK FROM ETAT_STOCK(:D)");
+const QString kHandStatus =
+    QStringLiteral("SELECT M, A, SUM(Q) FROM ("
+                   " SELECT ID_MAGAZIN AS M, ID_ARTICLE AS A, SUM(QUANTITE) AS Q FROM INVENTAIRE WHERE "
+                   "QUANTITE <> 0 AND DATE_INVENTAIRE <= :D GROUP BY 1, 2"
+                   " UNION ALL SELECT E.ID_MAGAZIN, E.ID_ARTICLE, SUM(IIF(E.NATURE_ENTREE = 4, -E.QUANTITE, "
+                   "E.QUANTITE)) FROM ENTREES E"
+                   "  WHERE E.STOCKER = 1 AND E.DATE_ENTREE <= :D AND (E.NATURE_ENTREE = 4 OR EXISTS (SELECT "
+                   "1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE)) GROUP BY 1, 2"
+                   " UNION ALL SELECT S.ID_MAGAZIN, S.ID_ARTICLE, SUM(IIF(S.NATURE_SORTIE IN (5, 7), "
+                   "S.QUANTITE, -S.QUANTITE)) FROM SORTIES S"
+                   "  WHERE S.DESTOCKER = 1 AND S.DATE_PIECE <= :D GROUP BY 1, 2"
+                   " UNION ALL SELECT L.ID_MAGAZIN_2, L.ID_ARTICLE, SUM(L.QUANTITE) FROM LIGNES_TRANSFERT L "
+                   "JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE"
+                   "  WHERE H.ENTREE_STOCK = 1 AND L.DATE_PIECE <= :D GROUP BY 1, 2"
+                   " UNION ALL SELECT L.ID_MAGAZIN_1, L.ID_ARTICLE, -SUM(L.QUANTITE) FROM LIGNES_TRANSFERT L "
+                   "JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE"
+                   "  WHERE H.SORTIE_STOCK = 1 AND L.DATE_PIECE <= :D GROUP BY 1, 2"
+                   ") GROUP BY 1, 2");
+const QString kStatus =
+    QStringLiteral("SELECT ID_MAGAZIN, ID_ARTICLE, STOCK, COUT, VALEUR_STOCK FROM ETAT_STOCK(:D)");
 
 // Closing stock per article at AU with the movements before and within the period, as
 // MOUVEMENTS_DU_AU counts them (every line, transfers in both depots).
-const QString kHandBalance = QStringLiteral(
-    "SELECT 0, A, SUM(Q), SUM(IIF(DT < :DU, Q, 0)) FROM ("
-    " SELECT ID_ARTICLE AS A, DATE_INVENTAIRE AS DT, QUANTITE AS Q FROM INVENTAIRE WHERE QUANTITE <> 0 AND DATE_INVENTAIRE <= :AU"
-    " UNION ALL SELECT ID_ARTICLE, DATE_ENTREE, IIF(NATURE_ENTREE = 4, -QUANTITE, QUANTITE) FROM ENTREES WHERE STOCKER = 1 AND DATE_ENTREE <= :AU"
-    " UNION ALL SELECT ID_ARTICLE, DATE_PIECE, IIF(NATURE_SORTIE IN (5, 7), QUANTITE, -QUANTITE) FROM SORTIES WHERE DESTOCKER = 1 AND DATE_PIECE <= :AU"
-    ") GROUP BY 2");
+const QString kHandBalance =
+    QStringLiteral("SELECT 0, A, SUM(Q), SUM(IIF(DT < :DU, Q, 0)) FROM ("
+                   " SELECT ID_ARTICLE AS A, DATE_INVENTAIRE AS DT, QUANTITE AS Q FROM INVENTAIRE WHERE "
+                   "QUANTITE <> 0 AND DATE_INVENTAIRE <= :AU"
+                   " UNION ALL SELECT ID_ARTICLE, DATE_ENTREE, IIF(NATURE_ENTREE = 4, -QUANTITE, QUANTITE) "
+                   "FROM ENTREES WHERE STOCKER = 1 AND DATE_ENTREE <= :AU"
+                   " UNION ALL SELECT ID_ARTICLE, DATE_PIECE, IIF(NATURE_SORTIE IN (5, 7), QUANTITE, "
+                   "-QUANTITE) FROM SORTIES WHERE DESTOCKER = 1 AND DATE_PIECE <= :AU"
+                   ") GROUP BY 2");
 const QString kBalance = QStringLiteral("SELECT 0, ID_ART, STOCK, ST_INI FROM INVENTAIRE_DU_AU(:DU, :AU)");
 
 // The article's own lines of the year, in date order.
-const QString kHandCard = QStringLiteral(
-    "SELECT 0, 0, Q, 0 FROM ("
-    " SELECT DATE_INVENTAIRE AS DT, QUANTITE AS Q FROM INVENTAIRE WHERE ID_ARTICLE = :A AND DATE_INVENTAIRE BETWEEN :DU AND :AU"
-    " UNION ALL SELECT DATE_ENTREE, QUANTITE FROM ENTREES WHERE ID_ARTICLE = :A AND STOCKER = 1 AND DATE_ENTREE BETWEEN :DU AND :AU"
-    " UNION ALL SELECT DATE_PIECE, QUANTITE FROM SORTIES WHERE ID_ARTICLE = :A AND DESTOCKER = 1 AND DATE_PIECE BETWEEN :DU AND :AU"
-    ") ORDER BY DT");
+const QString kHandCard =
+    QStringLiteral("SELECT 0, 0, Q, 0 FROM ("
+                   " SELECT DATE_INVENTAIRE AS DT, QUANTITE AS Q FROM INVENTAIRE WHERE ID_ARTICLE = :A AND "
+                   "DATE_INVENTAIRE BETWEEN :DU AND :AU"
+                   " UNION ALL SELECT DATE_ENTREE, QUANTITE FROM ENTREES WHERE ID_ARTICLE = :A AND STOCKER = "
+                   "1 AND DATE_ENTREE BETWEEN :DU AND :AU"
+                   " UNION ALL SELECT DATE_PIECE, QUANTITE FROM SORTIES WHERE ID_ARTICLE = :A AND DESTOCKER "
+                   "= 1 AND DATE_PIECE BETWEEN :DU AND :AU"
+                   ") ORDER BY DT");
 const QString kCard = QStringLiteral("SELECT 0, 0, STOCK, 0 FROM FICHE_DE_STOCK_DU_AU(:DU, :AU, :A)");
 
 struct Result
@@ -145,14 +158,20 @@ int main(int argc, char** argv)
         {"FICHE_DE_STOCK_DU_AU_card", &kCard, kYearStart, kYearEnd, "hand_written_card_lines"},
     };
     for (const Path& p : paths) {
-        benchmark::RegisterBenchmark(p.name, [p](benchmark::State& s) {
-            for (auto _ : s) {
-                const auto start = std::chrono::steady_clock::now();
-                g_last[p.name] = runQuery(*p.sql, p.du, p.au);
-                g_seconds[p.name].push_back(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            }
-        })->Iterations(1)->Repetitions(g_repetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            p.name,
+            [p](benchmark::State& s) {
+                for (auto _ : s) {
+                    const auto start = std::chrono::steady_clock::now();
+                    g_last[p.name] = runQuery(*p.sql, p.du, p.au);
+                    g_seconds[p.name].push_back(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                }
+            })
+            ->Iterations(1)
+            ->Repetitions(g_repetitions)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

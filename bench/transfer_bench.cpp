@@ -13,14 +13,14 @@
 #include "bench/tiny.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
+#include "core/stock/stock_guard.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
 #include "documents/document_data.h"
-#include "core/stock/stock_guard.h"
 #include "stock/transfer_entry.h"
-#include "stock/transfer_schema.h"
 #include "stock/transfer_rules.h"
+#include "stock/transfer_schema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -66,20 +66,24 @@ void fill(db::Transaction& tr)
     // The audit and running-quantity triggers stay out of the fill, as in the stock benchmark.
     raw(tr, stock_fixture::fillTriggers("INACTIVE"));
     tr.commitRetaining();
+    raw(tr,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 100 + %1) DO BEGIN "
+            "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (:I, 'B' || :I, "
+            "'Article ' || :I, 3, 1); "
+            "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+            "VALEUR) "
+            "VALUES (100000 + :I, DATE '2026-01-01', :I, 1, 100000, 100, 0); I = I + 1; END END")
+            .arg(g_articles));
     raw(tr, QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 100 + %1) DO BEGIN "
-                "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (:I, 'B' || :I, "
-                "'Article ' || :I, 3, 1); "
-                "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, VALEUR) "
-                "VALUES (100000 + :I, DATE '2026-01-01', :I, 1, 100000, 100, 0); I = I + 1; END END")
-                .arg(g_articles));
-    raw(tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                           "ID_MAGAZIN, DESTOCKER, CESSION) VALUES (900000, 1, '99999', DATE '2026-06-01', 1, 1, 0)"));
-    raw(tr, QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
-                "DESTOCKER, CESSION) VALUES (1000000 + :I, 900000, 1, DATEADD(MOD(:I, 300) DAY TO DATE '2026-01-02'), "
-                "100 + MOD(:I, %2), 1 + MOD(:I, 2), 1, 1, 0); I = I + 1; END END")
+                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                "ID_MAGAZIN, DESTOCKER, CESSION) VALUES (900000, 1, '99999', DATE '2026-06-01', 1, 1, 0)"));
+    raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, "
+                           "ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+                           "DESTOCKER, CESSION) VALUES (1000000 + :I, 900000, 1, DATEADD(MOD(:I, 300) DAY TO "
+                           "DATE '2026-01-02'), "
+                           "100 + MOD(:I, %2), 1 + MOD(:I, 2), 1, 1, 0); I = I + 1; END END")
                 .arg(g_exitLines)
                 .arg(g_articles));
     tr.commit();
@@ -131,13 +135,14 @@ void prepareTransfer(TDM& dm, const QDate& date)
     h.field(QStringLiteral("LOCKED")).setValue(1);
     h.post();
     const QVariant id = h.field(QStringLiteral("ID_ENTETE")).value();
-    raw(dm.TR_VORTA, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                                    "INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_ARTICLE, QUANTITE, PAMP, HT) "
-                                    "VALUES (GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), %2, 100 + MOD(:I * 7, %3), 1, 100, "
-                                    "100); I = I + 1; END END")
-                                 .arg(kLines)
-                                 .arg(id.toLongLong())
-                                 .arg(g_articles));
+    raw(dm.TR_VORTA,
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_ARTICLE, QUANTITE, PAMP, HT) "
+                       "VALUES (GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), %2, 100 + MOD(:I * 7, %3), 1, 100, "
+                       "100); I = I + 1; END END")
+            .arg(kLines)
+            .arg(id.toLongLong())
+            .arg(g_articles));
     documents::reopenWith(dm.ds(QStringLiteral("LIGNES_TRANSFERT")), QStringLiteral("ID_ENTETE"), id);
     h.edit();
 }
@@ -179,7 +184,8 @@ void BM_StockRecheck(benchmark::State& state)
     }
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(stock::StockGuard(g_dm->TR_VORTA, stock::StockMode::AverageCost).checkExits(lines));
+        benchmark::DoNotOptimize(
+            stock::StockGuard(g_dm->TR_VORTA, stock::StockMode::AverageCost).checkExits(lines));
         g_guardMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++g_guards;
     }
@@ -191,14 +197,17 @@ void BM_RawInsert(benchmark::State& state, Measure* m)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_TRANSFERT_ID_ENTETE_GEN"));
-        db::executeSql(tr, QStringLiteral("INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, "
-                                          "ID_MAGAZIN_1, ID_MAGAZIN_2, SORTIE_STOCK, ENTREE_STOCK, LOCKED) VALUES "
-                                          "(:ID, 0, :D, 1, 2, 1, 1, 1)"),
-                       {{QStringLiteral("ID"), id}, {QStringLiteral("D"), m->date}});
-        db::Query ins(tr, QStringLiteral("INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, "
-                                         "ID_MAGAZIN_2, DATE_PIECE, NUM_PIECE, ID_ARTICLE, QUANTITE, PAMP, HT) VALUES "
-                                         "(GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), :H, 1, 2, :D, '0', "
-                                         ":A, 1, 100, 100)"));
+        db::executeSql(
+            tr,
+            QStringLiteral("INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, "
+                           "ID_MAGAZIN_1, ID_MAGAZIN_2, SORTIE_STOCK, ENTREE_STOCK, LOCKED) VALUES "
+                           "(:ID, 0, :D, 1, 2, 1, 1, 1)"),
+            {{QStringLiteral("ID"), id}, {QStringLiteral("D"), m->date}});
+        db::Query ins(
+            tr, QStringLiteral("INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_MAGAZIN_1, "
+                               "ID_MAGAZIN_2, DATE_PIECE, NUM_PIECE, ID_ARTICLE, QUANTITE, PAMP, HT) VALUES "
+                               "(GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), :H, 1, 2, :D, '0', "
+                               ":A, 1, 100, 100)"));
         for (int i = 0; i < kLines; ++i) {
             ins.bind(QStringLiteral("H"), id);
             ins.bind(QStringLiteral("D"), m->date);
@@ -252,7 +261,9 @@ int main(int argc, char** argv)
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     const double guard = g_guards ? g_guardMs / g_guards : 0;
     for (const Measure& m : g_measures) {

@@ -41,9 +41,9 @@ int main(int argc, char** argv)
             for (int i = 1; i <= width; ++i) {
                 auto p = std::make_unique<QProcess>();
                 p->setProgram(program);
-                p->setArguments(soak::workstationArguments(company, i,
-                                                           journals.filePath(QStringLiteral("%1.journal").arg(i)),
-                                                           600, perWorkstation, unsigned(width * 100 + i)));
+                p->setArguments(soak::workstationArguments(
+                    company, i, journals.filePath(QStringLiteral("%1.journal").arg(i)), 600, perWorkstation,
+                    unsigned(width * 100 + i)));
                 p->start();
                 if (!p->waitForStarted(10000))
                     throw std::runtime_error("a workstation did not start");

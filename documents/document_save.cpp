@@ -129,14 +129,15 @@ bool DocumentSave::save(int kind, bool inserted)
     // A family without lines (settlements) has nothing to count.
     const bool hasLines = !m_schema.linesTable.isEmpty();
     // The schema's names are the only text pasted into the statement.
-    Q_ASSERT(!hasLines || (db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey)));
-    const qint64 lineCount =
-        hasLines ? db::selectValue(m_dm.TR_VORTA,
-                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
-                                       .arg(m_schema.linesTable, m_schema.lineHeaderKey),
-                                   {{QStringLiteral("ID"), document}})
-                       .toLongLong()
-                 : 0;
+    Q_ASSERT(!hasLines ||
+             (db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey)));
+    const qint64 lineCount = hasLines
+                                 ? db::selectValue(m_dm.TR_VORTA,
+                                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                                                       .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                                                   {{QStringLiteral("ID"), document}})
+                                       .toLongLong()
+                                 : 0;
     if (hasLines && lineCount == 0 && !emptyLinesMessage().isEmpty()) {
         m_ui.warn(emptyLinesMessage());
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // "Valider" of an entry screen, as named steps over a family's schema. In order: the line being
-// edited is posted, a document without lines is refused (unless the family stores them), a header not stored yet is stored, a
-// savepoint is taken, the family's steps run (re-checking the stock, totals, the lock, the number
-// while the document is unnumbered, what the family adds), and the transaction is committed (commit
+// edited is posted, a document without lines is refused (unless the family stores them), a header not stored
+// yet is stored, a savepoint is taken, the family's steps run (re-checking the stock, totals, the lock, the
+// number while the document is unnumbered, what the family adds), and the transaction is committed (commit
 // retaining of TR_VORTA). Any failure inside rolls back to the savepoint - the header, its number,
 // whatever the steps wrote and the series lock go back to what they were - puts the header back in
 // edit mode with what the user typed and says why in French.

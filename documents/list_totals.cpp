@@ -47,8 +47,9 @@ QString footerText(const data::Dataset& list, const FooterSpec& spec)
     const ListTotals t = listTotals(list, columns);
     QStringList parts;
     if (spec.showCount)
-        parts << (spec.countCaption.isEmpty() ? QString::number(t.count)
-                                              : QStringLiteral("%1 = %2").arg(spec.countCaption).arg(t.count));
+        parts << (spec.countCaption.isEmpty()
+                      ? QString::number(t.count)
+                      : QStringLiteral("%1 = %2").arg(spec.countCaption).arg(t.count));
     for (const FooterSum& s : spec.sums) {
         const QString value = formatNumber(t.sum(s.column), s.mask);
         parts << (s.caption.isEmpty() ? value : QStringLiteral("%1 : %2").arg(s.caption, value));

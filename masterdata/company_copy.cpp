@@ -107,7 +107,8 @@ private:
         insert.bind(QStringLiteral("P_KEY"), newKey);
         for (int i = 0; i < m_columns.size(); ++i) {
             const QString& c = m_columns[i];
-            const bool nested = c.startsWith(QStringLiteral("ID_")) || c.startsWith(QStringLiteral("ANC_ID_"));
+            const bool nested =
+                c.startsWith(QStringLiteral("ID_")) || c.startsWith(QStringLiteral("ANC_ID_"));
             insert.bind(QStringLiteral("P%1").arg(i), nested ? QVariant() : row.fieldValue(c));
         }
         insert.execute();
@@ -125,8 +126,8 @@ private:
 struct TableCopy
 {
     QString table, key, generator;
-    QString identity;    // the column telling whether a row is already here (CODE, REF)
-    QString sourceWhere; // which rows of the other file
+    QString identity;       // the column telling whether a row is already here (CODE, REF)
+    QString sourceWhere;    // which rows of the other file
     QSet<QString> excluded; // identities never copied
     bool articles = false;
 };
@@ -139,7 +140,8 @@ CopyResult copyTable(db::Transaction& target, db::Transaction& source, const Tab
 
     QSet<QString> present;
     {
-        db::Query q(target, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(t.identity, t.table));
+        db::Query q(target,
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(t.identity, t.table));
         q.open();
         while (q.next())
             present.insert(q.value(0).toString());
@@ -163,7 +165,8 @@ CopyResult copyTable(db::Transaction& target, db::Transaction& source, const Tab
     if (byMode)
         params.insert(QStringLiteral("MODE"), mode);
     const int total =
-        db::selectValue(source, QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(t.table, t.sourceWhere), params)
+        db::selectValue(source, QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(t.table, t.sourceWhere),
+                        params)
             .toInt();
     db::Query read(source, QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY %4")
                                .arg(columns.join(u','), t.table, t.sourceWhere, t.key));
@@ -182,7 +185,8 @@ CopyResult copyTable(db::Transaction& target, db::Transaction& source, const Tab
         } else {
             std::vector<QVariant> values(read.row().begin(), read.row().end());
             for (size_t m = 0; m < maps.size(); ++m)
-                values[size_t(mapColumn[m])] = maps[m].map(values[size_t(mapColumn[m])], result.referencesCreated);
+                values[size_t(mapColumn[m])] =
+                    maps[m].map(values[size_t(mapColumn[m])], result.referencesCreated);
             insert.bind(QStringLiteral("P_KEY"), db::nextGeneratorValue(target, t.generator));
             for (int i = 0; i < columns.size(); ++i)
                 insert.bind(QStringLiteral("P%1").arg(i), values[size_t(i)]);
@@ -203,7 +207,8 @@ CopyResult copyTable(db::Transaction& target, db::Transaction& source, const Tab
 
 } // namespace
 
-CopyResult copyThirdParties(db::Transaction& target, db::Transaction& source, int mode, const CopyProgress& progress)
+CopyResult copyThirdParties(db::Transaction& target, db::Transaction& source, int mode,
+                            const CopyProgress& progress)
 {
     TableCopy t;
     t.table = QStringLiteral("CLIENTS");

@@ -107,8 +107,8 @@ bool looksLikeCommune(const QString& address)
         if (c.isDigit())
             return false;
     const QString f = foldCnrcText(t);
-    for (const char* word : {"RUE", "AVENUE", "ROUTE", "CITE", "LOCAL", "LOTISSEMENT", "LOT", "BLOC", "ILOT", "SECTION",
-                             "ZONE", "QUARTIER", "RESIDENCE", "COOPERATIVE", "LOGEMENT"})
+    for (const char* word : {"RUE", "AVENUE", "ROUTE", "CITE", "LOCAL", "LOTISSEMENT", "LOT", "BLOC", "ILOT",
+                             "SECTION", "ZONE", "QUARTIER", "RESIDENCE", "COOPERATIVE", "LOGEMENT"})
         if (f.contains(QLatin1String(word)))
             return false;
     return true;
@@ -156,13 +156,14 @@ QString errorText(const std::exception& e)
 bool rowSaved(const data::Dataset& clients)
 {
     const data::Field* id = clients.findField(QStringLiteral("ID_CLIENT"));
-    return clients.isActive() && clients.recNo() >= 0 && clients.state() != data::DatasetState::Insert && id &&
-           !id->isNull();
+    return clients.isActive() && clients.recNo() >= 0 && clients.state() != data::DatasetState::Insert &&
+           id && !id->isNull();
 }
 
 } // namespace
 
-ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root, registry::RegisterDialogs& dialogs)
+ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root,
+                               registry::RegisterDialogs& dialogs)
 {
     if (!clients.isActive() || clients.recNo() < 0)
         return {false, QStringLiteral("Aucun client actif pour appliquer les donnees CNRC.")};
@@ -220,8 +221,8 @@ ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root, 
     if (date)
         shown << QStringLiteral("DATE_RC: ") + oldText(*dateField) + QStringLiteral(" -> ") + dateText(*date);
     for (const Proposal& p : proposals)
-        shown << shownName(p.column) + QStringLiteral(": ") + oldText(clients.field(p.column)) + QStringLiteral(" -> ") +
-                     p.value;
+        shown << shownName(p.column) + QStringLiteral(": ") + oldText(clients.field(p.column)) +
+                     QStringLiteral(" -> ") + p.value;
     const QString alert = cnrcStatusAlert(root);
     if (!alert.isEmpty())
         shown << alert;
@@ -250,7 +251,8 @@ ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root, 
     return {true, {}};
 }
 
-ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root, registry::RegisterDialogs& dialogs)
+ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root,
+                                registry::RegisterDialogs& dialogs)
 {
     if (!dossiers.isActive() || (dossiers.recNo() < 0 && dossiers.state() != data::DatasetState::Insert))
         return {false, QStringLiteral("Aucun dossier actif pour appliquer les donnees CNRC.")};
@@ -301,7 +303,8 @@ ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root
     if (date)
         shown << QStringLiteral("DATE_RC: ") + oldText(*dateField) + QStringLiteral(" -> ") + dateText(*date);
     for (const Proposal& p : proposals)
-        shown << p.column + QStringLiteral(": ") + oldText(dossiers.field(p.column)) + QStringLiteral(" -> ") + p.value;
+        shown << p.column + QStringLiteral(": ") + oldText(dossiers.field(p.column)) +
+                     QStringLiteral(" -> ") + p.value;
     const QString alert = cnrcStatusAlert(root);
     if (!alert.isEmpty())
         shown << alert;
@@ -343,7 +346,8 @@ void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root)
         return;
     db::Transaction& tr = clients.transaction();
     const QVariant id = clients.field(QStringLiteral("ID_CLIENT")).value();
-    db::executeSql(tr, QStringLiteral("update clients_activites set principale = 0 where id_client = :id_client"),
+    db::executeSql(tr,
+                   QStringLiteral("update clients_activites set principale = 0 where id_client = :id_client"),
                    {{QStringLiteral("id_client"), id}});
     QSet<QString> seen;
     for (int i = 0; i < activities.size(); ++i) {
@@ -351,23 +355,29 @@ void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root)
         if (code.isEmpty() || seen.contains(code.toUpper()))
             continue;
         seen.insert(code.toUpper());
-        const QVariant activity = db::selectValue(tr, QStringLiteral("select id from activites where code = :code"),
-                                                  {{QStringLiteral("code"), code}});
+        const QVariant activity =
+            db::selectValue(tr, QStringLiteral("select id from activites where code = :code"),
+                            {{QStringLiteral("code"), code}});
         if (activity.isNull() || !activity.isValid())
             continue;
         const int main = i == 0 ? 1 : 0;
-        const QVariant link = db::selectValue(
-            tr, QStringLiteral("select id from clients_activites where id_client = :id_client and id_activite = :id_activite"),
-            {{QStringLiteral("id_client"), id}, {QStringLiteral("id_activite"), activity}});
+        const QVariant link =
+            db::selectValue(tr,
+                            QStringLiteral("select id from clients_activites where id_client = :id_client "
+                                           "and id_activite = :id_activite"),
+                            {{QStringLiteral("id_client"), id}, {QStringLiteral("id_activite"), activity}});
         if (link.isValid() && !link.isNull())
-            db::executeSql(tr, QStringLiteral("update clients_activites set principale = :principale where id = :id"),
-                           {{QStringLiteral("principale"), main}, {QStringLiteral("id"), link}});
+            db::executeSql(
+                tr, QStringLiteral("update clients_activites set principale = :principale where id = :id"),
+                {{QStringLiteral("principale"), main}, {QStringLiteral("id"), link}});
         else
-            db::executeSql(tr,
-                           QStringLiteral("insert into clients_activites (id_client, id_activite, principale) values "
-                                          "(:id_client, :id_activite, :principale)"),
-                           {{QStringLiteral("id_client"), id}, {QStringLiteral("id_activite"), activity},
-                            {QStringLiteral("principale"), main}});
+            db::executeSql(
+                tr,
+                QStringLiteral("insert into clients_activites (id_client, id_activite, principale) values "
+                               "(:id_client, :id_activite, :principale)"),
+                {{QStringLiteral("id_client"), id},
+                 {QStringLiteral("id_activite"), activity},
+                 {QStringLiteral("principale"), main}});
     }
     tr.commitRetaining();
 }
@@ -393,14 +403,16 @@ void linkCnrcModifications(data::Dataset& clients, const QJsonObject& root)
         if (date.isEmpty() && reason.isEmpty())
             continue;
         const auto parsed = parseCnrcDate(date);
-        db::executeSql(tr,
-                       QStringLiteral("insert into clients_modifications   (id, id_client, idx_ordre, date_modification, "
-                                      "motif, imported_at) values   (next value for gen_clients_modifications_id,    "
-                                      ":id_client, :idx, :dt, :motif, current_timestamp)"),
-                       {{QStringLiteral("id_client"), id},
-                        {QStringLiteral("idx"), order},
-                        {QStringLiteral("dt"), parsed ? QVariant(*parsed) : QVariant()},
-                        {QStringLiteral("motif"), reason.left(250)}});
+        db::executeSql(
+            tr,
+            QStringLiteral(
+                "insert into clients_modifications   (id, id_client, idx_ordre, date_modification, "
+                "motif, imported_at) values   (next value for gen_clients_modifications_id,    "
+                ":id_client, :idx, :dt, :motif, current_timestamp)"),
+            {{QStringLiteral("id_client"), id},
+             {QStringLiteral("idx"), order},
+             {QStringLiteral("dt"), parsed ? QVariant(*parsed) : QVariant()},
+             {QStringLiteral("motif"), reason.left(250)}});
     }
     tr.commitRetaining();
 }
@@ -439,7 +451,8 @@ registry::CnrcSettingsLoad loadSettings(const RegisterLookupEnv& env)
     return load();
 }
 
-std::unique_ptr<registry::PortalClient> makeClient(const RegisterLookupEnv& env, const registry::CnrcSettings& s)
+std::unique_ptr<registry::PortalClient> makeClient(const RegisterLookupEnv& env,
+                                                   const registry::CnrcSettings& s)
 {
     auto client = std::make_unique<registry::PortalClient>(s.order);
     client->http().setCaFile(env.caFile);
@@ -492,17 +505,19 @@ void PortalRegisterClient::lookUpRow(data::Dataset& rows, const QString& registe
     try {
         Busy busy(m_env.dialogs);
         const auto client = makeClient(m_env, settings.settings);
-        const registry::PortalSearchResult r =
-            client->searchByRc(settings.settings.loginUrl, settings.settings.user, settings.settings.password, rc);
+        const registry::PortalSearchResult r = client->searchByRc(
+            settings.settings.loginUrl, settings.settings.user, settings.settings.password, rc);
         if (!r.success) {
-            ui.inform(failureText(r.noResultMessage.trimmed().isEmpty() ? QStringLiteral("Aucun resultat CNRC pour ce RC.")
-                                                                        : r.noResultMessage));
+            ui.inform(failureText(r.noResultMessage.trimmed().isEmpty()
+                                      ? QStringLiteral("Aucun resultat CNRC pour ce RC.")
+                                      : r.noResultMessage));
             return;
         }
         if (r.jsonText.trimmed().isEmpty()) {
-            ui.inform(failureText(r.noResultMessage.trimmed().isEmpty()
-                                      ? QStringLiteral("Recherche CNRC terminee, mais aucun resultat exploitable pour ce RC.")
-                                      : r.noResultMessage));
+            ui.inform(failureText(
+                r.noResultMessage.trimmed().isEmpty()
+                    ? QStringLiteral("Recherche CNRC terminee, mais aucun resultat exploitable pour ce RC.")
+                    : r.noResultMessage));
             return;
         }
         const QJsonDocument doc = QJsonDocument::fromJson(r.jsonText.toUtf8());
@@ -557,15 +572,16 @@ void PortalRegisterClient::confirmModificationDate(data::Dataset& clients, const
     if (hasStored && stored.toDate() == *date)
         return;
     const QString question =
-        hasStored ? QStringLiteral("Date derniere modification CNRC : ") + dateText(stored.toDate()) + crlf() +
-                        QStringLiteral("Nouvelle date detectee : ") + dateText(*date) + crlf() +
+        hasStored ? QStringLiteral("Date derniere modification CNRC : ") + dateText(stored.toDate()) +
+                        crlf() + QStringLiteral("Nouvelle date detectee : ") + dateText(*date) + crlf() +
                         QStringLiteral("Mettre a jour la fiche client ?")
-                  : QStringLiteral("Nouvelle date de derniere modification CNRC : ") + dateText(*date) + crlf() +
-                        QStringLiteral("Enregistrer cette date dans la fiche client ?");
+                  : QStringLiteral("Nouvelle date de derniere modification CNRC : ") + dateText(*date) +
+                        crlf() + QStringLiteral("Enregistrer cette date dans la fiche client ?");
     if (!m_env.ui->confirm(question))
         return;
-    db::executeSql(tr, QStringLiteral("update clients set date_derniere_modif_cnrc = :dt where id_client = :id_client"),
-                   {{QStringLiteral("dt"), *date}, {QStringLiteral("id_client"), id}});
+    db::executeSql(
+        tr, QStringLiteral("update clients set date_derniere_modif_cnrc = :dt where id_client = :id_client"),
+        {{QStringLiteral("dt"), *date}, {QStringLiteral("id_client"), id}});
     tr.commitRetaining();
     // The row shows what is stored now, so that a later save does not write the old date back.
     clients.refresh();
@@ -589,8 +605,8 @@ void PortalRegisterClient::updateAll(data::Dataset& clients)
     }
     clients.fetchAll();
     const int count = clients.recordCount();
-    if (!ui.confirm(QStringLiteral("Lancer la mise a jour groupee des activites et modifications CNRC ?") + crlf() +
-                    QStringLiteral("Tiers a parcourir : ") + QString::number(count) + crlf() +
+    if (!ui.confirm(QStringLiteral("Lancer la mise a jour groupee des activites et modifications CNRC ?") +
+                    crlf() + QStringLiteral("Tiers a parcourir : ") + QString::number(count) + crlf() +
                     QStringLiteral("Les tiers sans REF_RC sont ignores. Le traitement peut etre long.")))
         return;
     db::Transaction& tr = clients.transaction();
@@ -613,17 +629,19 @@ void PortalRegisterClient::updateAll(data::Dataset& clients)
         ++visited;
         const QString code = clients.field(QStringLiteral("CODE")).asString();
         const QString name = clients.field(QStringLiteral("DENOMINATION")).asString();
-        dialogs.progressStep(visited, QString::number(visited) + QStringLiteral(" / ") + QString::number(count) +
-                                          QStringLiteral("  -  ") + code + QStringLiteral("  ") + name);
+        dialogs.progressStep(visited, QString::number(visited) + QStringLiteral(" / ") +
+                                          QString::number(count) + QStringLiteral("  -  ") + code +
+                                          QStringLiteral("  ") + name);
         const QString rc = clients.field(QStringLiteral("REF_RC")).asString().trimmed();
         if (rc.isEmpty()) {
             ++ignored;
             continue;
         }
-        const QString prefix = code + QStringLiteral(" | ") + name + QStringLiteral(" | RC ") + rc + QStringLiteral(" | ");
+        const QString prefix =
+            code + QStringLiteral(" | ") + name + QStringLiteral(" | RC ") + rc + QStringLiteral(" | ");
         try {
-            const registry::PortalSearchResult r =
-                client->searchByRc(settings.settings.loginUrl, settings.settings.user, settings.settings.password, rc);
+            const registry::PortalSearchResult r = client->searchByRc(
+                settings.settings.loginUrl, settings.settings.user, settings.settings.password, rc);
             if (!r.success || r.jsonText.trimmed().isEmpty()) {
                 errors << prefix + (r.noResultMessage.trimmed().isEmpty() ? QStringLiteral("aucun resultat")
                                                                           : r.noResultMessage.trimmed());
@@ -656,22 +674,26 @@ void PortalRegisterClient::updateAll(data::Dataset& clients)
         clients.moveTo(remembered);
     dialogs.progressEnd();
     const qint64 seconds = elapsed.elapsed() / 1000;
-    QString summary = QStringLiteral("Mise a jour CNRC du ") + start.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
-                      crlf() + QStringLiteral("Duree : ") + QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("hh:mm:ss")) +
-                      crlf() + QStringLiteral("Tiers parcourus : ") + QString::number(visited) + QStringLiteral(" / ") +
-                      QString::number(count) + crlf() + QStringLiteral("Mis a jour avec succes : ") +
-                      QString::number(successes) + crlf() + QStringLiteral("Ignores (REF_RC vide) : ") +
-                      QString::number(ignored) + crlf() + QStringLiteral("En erreur : ") + QString::number(errors.size());
+    QString summary =
+        QStringLiteral("Mise a jour CNRC du ") + start.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
+        crlf() + QStringLiteral("Duree : ") +
+        QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("hh:mm:ss")) + crlf() +
+        QStringLiteral("Tiers parcourus : ") + QString::number(visited) + QStringLiteral(" / ") +
+        QString::number(count) + crlf() + QStringLiteral("Mis a jour avec succes : ") +
+        QString::number(successes) + crlf() + QStringLiteral("Ignores (REF_RC vide) : ") +
+        QString::number(ignored) + crlf() + QStringLiteral("En erreur : ") + QString::number(errors.size());
     if (stopped)
-        summary += crlf() + QStringLiteral("** Traitement INTERROMPU par l'utilisateur a ") + QString::number(visited) +
-                   QStringLiteral(" / ") + QString::number(count) + QStringLiteral(" **");
+        summary += crlf() + QStringLiteral("** Traitement INTERROMPU par l'utilisateur a ") +
+                   QString::number(visited) + QStringLiteral(" / ") + QString::number(count) +
+                   QStringLiteral(" **");
     if (errors.isEmpty()) {
         ui.inform(summary);
         return;
     }
     dialogs.report(QStringLiteral("Rapport - Mise a jour CNRC"),
-                   summary + crlf() + crlf() + QStringLiteral("Tiers en erreur (Code | Denomination | RC | Motif) :") +
-                       crlf() + QString(100, QLatin1Char('-')) + crlf() + errors.join(crlf()));
+                   summary + crlf() + crlf() +
+                       QStringLiteral("Tiers en erreur (Code | Denomination | RC | Motif) :") + crlf() +
+                       QString(100, QLatin1Char('-')) + crlf() + errors.join(crlf()));
 }
 
 bool PortalRegisterClient::savedRowOrSay(data::Dataset& clients, const char* notSavedMessage)
@@ -692,10 +714,11 @@ void PortalRegisterClient::showActivities(data::Dataset& clients)
     if (!savedRowOrSay(clients, "Enregistrer le client avant d'afficher ses activites."))
         return;
     try {
-        db::Query q(clients.transaction(),
-                    QStringLiteral("select a.code, a.activite, ca.principale from clients_activites ca inner join "
-                                   "activites a on a.id = ca.id_activite where ca.id_client = :id_client order by "
-                                   "ca.principale desc, a.code, a.activite"));
+        db::Query q(
+            clients.transaction(),
+            QStringLiteral("select a.code, a.activite, ca.principale from clients_activites ca inner join "
+                           "activites a on a.id = ca.id_activite where ca.id_client = :id_client order by "
+                           "ca.principale desc, a.code, a.activite"));
         q.bind(QStringLiteral("id_client"), clients.field(QStringLiteral("ID_CLIENT")).value());
         q.open();
         QList<QStringList> rows;
@@ -706,9 +729,10 @@ void PortalRegisterClient::showActivities(data::Dataset& clients)
             m_env.ui->inform(QStringLiteral("Aucune activite associee a ce client."));
             return;
         }
-        m_env.dialogs->table(QStringLiteral("Activites associees au client"),
-                             QStringLiteral("Client : ") + clients.field(QStringLiteral("DENOMINATION")).asString(),
-                             {QStringLiteral("Principale"), QStringLiteral("Code"), QStringLiteral("Activite")}, rows);
+        m_env.dialogs->table(
+            QStringLiteral("Activites associees au client"),
+            QStringLiteral("Client : ") + clients.field(QStringLiteral("DENOMINATION")).asString(),
+            {QStringLiteral("Principale"), QStringLiteral("Code"), QStringLiteral("Activite")}, rows);
     } catch (const std::exception& e) {
         m_env.ui->inform(QStringLiteral("Erreur affichage activites client: ") + errorText(e));
     }
@@ -719,22 +743,25 @@ void PortalRegisterClient::showModifications(data::Dataset& clients)
     if (!savedRowOrSay(clients, "Enregistrer le client avant d'afficher ses modifications."))
         return;
     try {
-        db::Query q(clients.transaction(),
-                    QStringLiteral("select idx_ordre, date_modification, motif from clients_modifications where "
-                                   "id_client = :id_client order by date_modification desc, idx_ordre"));
+        db::Query q(
+            clients.transaction(),
+            QStringLiteral("select idx_ordre, date_modification, motif from clients_modifications where "
+                           "id_client = :id_client order by date_modification desc, idx_ordre"));
         q.bind(QStringLiteral("id_client"), clients.field(QStringLiteral("ID_CLIENT")).value());
         q.open();
         QList<QStringList> rows;
         while (q.next())
-            rows << QStringList{q.value(0).toString(), q.isNull(1) ? QString() : dateText(q.value(1).toDate()),
+            rows << QStringList{q.value(0).toString(),
+                                q.isNull(1) ? QString() : dateText(q.value(1).toDate()),
                                 q.value(2).toString()};
         if (rows.isEmpty()) {
             m_env.ui->inform(QStringLiteral("Aucune modification CNRC enregistree pour ce client."));
             return;
         }
-        m_env.dialogs->table(QStringLiteral("Modifications CNRC du client"),
-                             QStringLiteral("Client : ") + clients.field(QStringLiteral("DENOMINATION")).asString(),
-                             {QString::fromUtf8("N° ordre"), QStringLiteral("Date"), QStringLiteral("Motif")}, rows);
+        m_env.dialogs->table(
+            QStringLiteral("Modifications CNRC du client"),
+            QStringLiteral("Client : ") + clients.field(QStringLiteral("DENOMINATION")).asString(),
+            {QString::fromUtf8("N° ordre"), QStringLiteral("Date"), QStringLiteral("Motif")}, rows);
     } catch (const std::exception& e) {
         m_env.ui->inform(QStringLiteral("Erreur affichage modifications client: ") + errorText(e));
     }

@@ -22,12 +22,12 @@ struct RegisterLookupEnv
 {
     UserInteraction* ui = nullptr;
     registry::RegisterDialogs* dialogs = nullptr;
-    db::Database* list = nullptr;      // the company-file list, holding the portal settings
+    db::Database* list = nullptr; // the company-file list, holding the portal settings
     db::Transaction* listTr = nullptr;
-    QString keyFile;                   // the key of the protected portal password
-    QString caFile;                    // an extra authority the portal client trusts (tests)
-    QString programFolder;             // the portal client's debug folder
-    const Clock* clock = nullptr;      // the start of the bulk update's report
+    QString keyFile;              // the key of the protected portal password
+    QString caFile;               // an extra authority the portal client trusts (tests)
+    QString programFolder;        // the portal client's debug folder
+    const Clock* clock = nullptr; // the start of the bulk update's report
 };
 
 struct ApplyOutcome
@@ -38,9 +38,11 @@ struct ApplyOutcome
 
 // Fills the empty fields of the current third party from the answer (the ticked ones), DATE_RC when
 // it differs; posts and commits retaining when anything was applied.
-ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root, registry::RegisterDialogs& dialogs);
+ApplyOutcome applyCnrcToClient(data::Dataset& clients, const QJsonObject& root,
+                               registry::RegisterDialogs& dialogs);
 // The company-file version: filled fields are proposed too; a row being inserted is left unsaved.
-ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root, registry::RegisterDialogs& dialogs);
+ApplyOutcome applyCnrcToDossier(data::Dataset& dossiers, const QJsonObject& root,
+                                registry::RegisterDialogs& dialogs);
 // The answer's activities linked to the saved third party (the first one its main activity).
 void linkCnrcActivities(data::Dataset& clients, const QJsonObject& root);
 // The register modifications of the saved third party replaced by the answer's.

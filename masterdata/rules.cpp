@@ -80,15 +80,15 @@ void installArticleRules(TDM& dm, const MasterDataRulesDeps& deps)
     // The rate, the margin and the price of one level exclude one another.
     for (int level = 1; level <= kPriceLevels; ++level) {
         for (PriceInput input : {PriceInput::Rate, PriceInput::Margin, PriceInput::Price}) {
-            articles.defineField(priceColumn(input, level)).onChange.add([&articles, level,
-                                                                        input](Field& self) {
-                std::array<bool, 3> running{};
-                for (PriceInput other : {PriceInput::Rate, PriceInput::Margin, PriceInput::Price})
-                    running[size_t(other)] = articles.field(priceColumn(other, level)).isRunning();
-                data::RunningMark mark(self);
-                for (PriceInput other : inputsToClear(input, running))
-                    articles.field(priceColumn(other, level)).clear();
-            });
+            articles.defineField(priceColumn(input, level))
+                .onChange.add([&articles, level, input](Field& self) {
+                    std::array<bool, 3> running{};
+                    for (PriceInput other : {PriceInput::Rate, PriceInput::Margin, PriceInput::Price})
+                        running[size_t(other)] = articles.field(priceColumn(other, level)).isRunning();
+                    data::RunningMark mark(self);
+                    for (PriceInput other : inputsToClear(input, running))
+                        articles.field(priceColumn(other, level)).clear();
+                });
         }
     }
 
@@ -186,7 +186,9 @@ void installThirdPartyRules(TDM& dm)
             stored->setValue(moneyVariant(value));
     });
 
-    dm.ds("CATALOGUE").afterInsert.add([&clients](Dataset& cat) { cat.field("ID_TIER").setValue(currentOf(clients, "ID_CLIENT")); });
+    dm.ds("CATALOGUE").afterInsert.add([&clients](Dataset& cat) {
+        cat.field("ID_TIER").setValue(currentOf(clients, "ID_CLIENT"));
+    });
     dm.ds("FACT_ANT").afterInsert.add([&clients](Dataset& fa) {
         fa.field("ID_TIERS").setValue(currentOf(clients, "ID_CLIENT"));
         fa.field("REGLEE").setValue(0);
@@ -198,7 +200,8 @@ void installThirdPartyRules(TDM& dm)
 void installOtherRules(TDM& dm, const MasterDataRulesDeps& deps)
 {
     Dataset& variants = dm.ds("CAT_PROD");
-    variants.afterInsert.add([&dm](Dataset& v) { v.field("ID_FAM_PROD").setValue(currentOf(dm.ds("PF"), "ID_ART")); });
+    variants.afterInsert.add(
+        [&dm](Dataset& v) { v.field("ID_FAM_PROD").setValue(currentOf(dm.ds("PF"), "ID_ART")); });
     UserInteraction* ui = deps.ui;
     variants.beforeDelete.add([ui](Dataset& v) {
         if (ui && !ui->confirm(QString::fromUtf8(kConfirmVariantDeletion)))

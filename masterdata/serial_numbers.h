@@ -1,7 +1,7 @@
 #pragma once
 // Serial numbers typed for one document line, the mode being a flag of `NUM_SERIES`: EntrySerials
-// for an entry line (`ENTREES`), otherwise an exit line (`SORTIES` of the document `ENTET_SORTIES`). `NUM_SERIES` is
-// open on the line's numbers and `ALL_SERIES` on every number.
+// for an entry line (`ENTREES`), otherwise an exit line (`SORTIES` of the document `ENTET_SORTIES`).
+// `NUM_SERIES` is open on the line's numbers and `ALL_SERIES` on every number.
 #include "core/common/user_interaction.h"
 
 #include <QString>

@@ -23,9 +23,9 @@ struct Column
 
 // The columns of a line before the balance, in order.
 constexpr Column kColumns[] = {
-    {"CODE", 12},   {"CPTE", 12},   {"DENOMINATION", 128}, {"ADRESSE1", 128}, {"ACTIVITE", 128},
-    {"REF_RC", 20}, {"DATE_RC", 10}, {"AI", 20},           {"I_F", 20},       {"NIS", 20},
-    {"NIN", 20},
+    {"CODE", 12},      {"CPTE", 12},   {"DENOMINATION", 128}, {"ADRESSE1", 128},
+    {"ACTIVITE", 128}, {"REF_RC", 20}, {"DATE_RC", 10},       {"AI", 20},
+    {"I_F", 20},       {"NIS", 20},    {"NIN", 20},
 };
 constexpr int kBalanceWidth = 18;
 
@@ -41,7 +41,8 @@ public:
     Cp1252() : m_cd(iconv_open("WINDOWS-1252", "UTF-8"))
     {
         if (m_cd == iconv_t(-1))
-            throw ThirdPartyExportError("Le jeu de caractères Windows-1252 n'est pas disponible sur ce poste.");
+            throw ThirdPartyExportError(
+                "Le jeu de caractères Windows-1252 n'est pas disponible sur ce poste.");
     }
     ~Cp1252() { iconv_close(m_cd); }
     Cp1252(const Cp1252&) = delete;
@@ -81,7 +82,8 @@ QString thirdPartyExportFileName(const QString& companyCode, const QString& fisc
 {
     return checkedPathName(companyCode, PathNameKind::CompanyCode) + u'_' +
            checkedPathName(fiscalYear, PathNameKind::FiscalYear) + u'_' +
-           (mode == kCustomers ? QStringLiteral("Client") : QStringLiteral("Fourni")) + QStringLiteral(".txt");
+           (mode == kCustomers ? QStringLiteral("Client") : QStringLiteral("Fourni")) +
+           QStringLiteral(".txt");
 }
 
 QString plainBalance(const QVariant& value)
@@ -148,7 +150,8 @@ QByteArray thirdPartyExportBytes(data::Dataset& clients, int mode)
     return out;
 }
 
-QString writeThirdPartyExport(data::Dataset& clients, int mode, const QString& folder, const QString& fileName)
+QString writeThirdPartyExport(data::Dataset& clients, int mode, const QString& folder,
+                              const QString& fileName)
 {
     const QByteArray bytes = thirdPartyExportBytes(clients, mode);
     const QString path = QDir(folder).filePath(fileName);

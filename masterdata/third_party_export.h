@@ -39,8 +39,9 @@ QString thirdPartyExportLine(const data::Dataset& clients, int mode);
 // Throws ThirdPartyExportError for a character outside the code page.
 QByteArray thirdPartyExportBytes(data::Dataset& clients, int mode);
 
-// Writes the file `fileName` (thirdPartyExportFileName's) in `folder`, replacing an existing one, whole or not at all; returns its
-// path. Throws ThirdPartyExportError (nothing written) on failure.
-QString writeThirdPartyExport(data::Dataset& clients, int mode, const QString& folder, const QString& fileName);
+// Writes the file `fileName` (thirdPartyExportFileName's) in `folder`, replacing an existing one, whole or
+// not at all; returns its path. Throws ThirdPartyExportError (nothing written) on failure.
+QString writeThirdPartyExport(data::Dataset& clients, int mode, const QString& folder,
+                              const QString& fileName);
 
 } // namespace vorta::masterdata

@@ -11,8 +11,9 @@ CompanyIdentity companyIdentity(TDM& dm, const QString& companyCode)
     if (!dm.GEST_DOS.isConnected() || companyCode.isEmpty())
         return company;
     dm.T_GEST_DOS.ensureStarted();
-    db::Query q(dm.T_GEST_DOS, QStringLiteral("SELECT DENOMINATION, ACTIVITE, ADRESSE, NIS, I_F, A_I FROM LISTE_DOS "
-                                              "WHERE CODE_DOS = :CODE"));
+    db::Query q(dm.T_GEST_DOS,
+                QStringLiteral("SELECT DENOMINATION, ACTIVITE, ADRESSE, NIS, I_F, A_I FROM LISTE_DOS "
+                               "WHERE CODE_DOS = :CODE"));
     q.bind(QStringLiteral("CODE"), companyCode);
     q.open();
     if (q.next()) {
@@ -37,8 +38,8 @@ QStringList thirdPartyListHeaderLines(const CompanyIdentity& company)
             QString::fromUtf8(kThirdPartyListSheet)};
 }
 
-excel::ExportResult exportThirdPartyList(data::Dataset& clients, const CompanyIdentity& company, const QString& path,
-                                         excel::DesktopOpener* opener)
+excel::ExportResult exportThirdPartyList(data::Dataset& clients, const CompanyIdentity& company,
+                                         const QString& path, excel::DesktopOpener* opener)
 {
     clients.checkBrowseMode();
     DatasetRowSource source(clients);

@@ -35,7 +35,7 @@ QStringList thirdPartyListHeaderLines(const CompanyIdentity& company);
 
 // Every column of `clients` (its rows as it selects them) under those lines, into `path`, then opened
 // with `opener` (none: left unopened). Throws excel::ExcelError when the file cannot be written.
-excel::ExportResult exportThirdPartyList(data::Dataset& clients, const CompanyIdentity& company, const QString& path,
-                                         excel::DesktopOpener* opener = nullptr);
+excel::ExportResult exportThirdPartyList(data::Dataset& clients, const CompanyIdentity& company,
+                                         const QString& path, excel::DesktopOpener* opener = nullptr);
 
 } // namespace vorta::masterdata

@@ -22,9 +22,10 @@ constexpr int kTareDateColumn = 5;
 
 TruckImportError notA(const char* what, int row, int column)
 {
-    return TruckImportError(QStringLiteral("La cellule %1 ne contient pas %2 : corrigez le classeur et recommencez. "
-                                           "Aucun camion n'a été importé.")
-                                .arg(excel::cellName(row, column), QString::fromUtf8(what)));
+    return TruckImportError(
+        QStringLiteral("La cellule %1 ne contient pas %2 : corrigez le classeur et recommencez. "
+                       "Aucun camion n'a été importé.")
+            .arg(excel::cellName(row, column), QString::fromUtf8(what)));
 }
 
 // The cell as the sheet shows it: whole numbers without decimals.
@@ -51,11 +52,12 @@ QString shownText(const QVariant& v)
 // A weight no amount can hold would be stored as a wrong one (or as the smallest negative amount).
 TruckImportError outOfRange(const excel::Sheet& sheet, const QString& shown, int row, int column)
 {
-    return TruckImportError(QStringLiteral("La cellule %1 de la feuille « %2 » (ligne %3, colonne %4) contient %5, "
-                                           "qui n'est pas un poids possible : corrigez le classeur et recommencez. "
-                                           "Aucun camion n'a été importé.")
-                                .arg(excel::cellName(row, column), sheet.name, QString::number(row + 1),
-                                     excel::cellName(0, column).chopped(1), shown));
+    return TruckImportError(
+        QStringLiteral("La cellule %1 de la feuille « %2 » (ligne %3, colonne %4) contient %5, "
+                       "qui n'est pas un poids possible : corrigez le classeur et recommencez. "
+                       "Aucun camion n'a été importé.")
+            .arg(excel::cellName(row, column), sheet.name, QString::number(row + 1),
+                 excel::cellName(0, column).chopped(1), shown));
 }
 
 QVariant tareOf(const excel::Sheet& sheet, int row)
@@ -139,9 +141,10 @@ TruckImportResult run(data::Dataset& trucks, const excel::Sheet& sheet)
             QString reason = db::failureReason(e);
             while (reason.endsWith(QLatin1Char('.')))
                 reason.chop(1);
-            throw TruckImportError(QStringLiteral("Aucun camion n'a été importé : la ligne %1 de la feuille « %2 » "
-                                                  "(camion %3) n'a pas pu être enregistrée : %4.")
-                                       .arg(QString::number(row + 1), sheet.name, registration, reason));
+            throw TruckImportError(
+                QStringLiteral("Aucun camion n'a été importé : la ligne %1 de la feuille « %2 » "
+                               "(camion %3) n'a pas pu être enregistrée : %4.")
+                    .arg(QString::number(row + 1), sheet.name, registration, reason));
         }
     }
     return result;
@@ -158,13 +161,15 @@ TruckImportResult importTrucks(TDM& dm, const QString& path)
     } catch (const excel::ExcelError& e) {
         throw TruckImportError(e.message());
     } catch (const std::bad_alloc&) {
-        throw TruckImportError(QStringLiteral("La mémoire manque pour lire le classeur : aucun camion n'a été importé."));
+        throw TruckImportError(
+            QStringLiteral("La mémoire manque pour lire le classeur : aucun camion n'a été importé."));
     }
     for (const auto& [row, column] : sheet.formulasWithoutValue)
         if (row >= 1 && (column == kRegistrationColumn || column == kTareColumn || column == kTareDateColumn))
             throw TruckImportError(
-                QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le résultat : "
-                               "ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis recommencez.")
+                QStringLiteral(
+                    "La cellule %1 contient une formule dont le classeur ne garde pas le résultat : "
+                    "ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis recommencez.")
                     .arg(excel::cellName(row, column)));
 
     data::Dataset& trucks = documents::opened(dm.ds(QStringLiteral("CAMIONS")));

@@ -5,9 +5,9 @@
 #include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
 #include "core/stock/stock_guard.h"
-#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
+#include "documents/fiscal_year.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/recost.h"
 #include "purchases/rules/purchase_rules.h"
@@ -40,7 +40,8 @@ QString registerRefusal(TDM& dm, sales::RegisterPortal* portal, const QVariant& 
         return {};
     if (supplier.isNull())
         return QStringLiteral("Controle CNRC obligatoire: selectionner un fournisseur.");
-    db::Query q(dm.TR_VORTA, QStringLiteral("SELECT REF_RC, DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"));
+    db::Query q(dm.TR_VORTA,
+                QStringLiteral("SELECT REF_RC, DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"));
     q.bind(QStringLiteral("ID"), supplier);
     q.open();
     if (!q.next())
@@ -48,7 +49,8 @@ QString registerRefusal(TDM& dm, sales::RegisterPortal* portal, const QVariant& 
     const QString rc = q.fieldValue(QStringLiteral("REF_RC")).toString().trimmed();
     const QString name = q.fieldValue(QStringLiteral("DENOMINATION")).toString().trimmed();
     if (rc.isEmpty())
-        return QStringLiteral("Controle CNRC obligatoire: le fournisseur \"%1\" n'a pas de numero RC.").arg(name);
+        return QStringLiteral("Controle CNRC obligatoire: le fournisseur \"%1\" n'a pas de numero RC.")
+            .arg(name);
     sales::RegisterSearchResult r;
     try {
         r = portal->searchByRc(rc);
@@ -63,10 +65,13 @@ QString registerRefusal(TDM& dm, sales::RegisterPortal* portal, const QVariant& 
         return m;
     }
     if (r.jsonText.trimmed().isEmpty())
-        return QStringLiteral("Controle CNRC obligatoire: resultat CNRC inexploitable pour le fournisseur %1.").arg(who);
+        return QStringLiteral(
+                   "Controle CNRC obligatoire: resultat CNRC inexploitable pour le fournisseur %1.")
+            .arg(who);
     const QJsonDocument json = QJsonDocument::fromJson(r.jsonText.toUtf8());
     if (!json.isObject())
-        return QStringLiteral("Controle CNRC obligatoire: JSON CNRC invalide pour le fournisseur %1.").arg(who);
+        return QStringLiteral("Controle CNRC obligatoire: JSON CNRC invalide pour le fournisseur %1.")
+            .arg(who);
     const QJsonObject root = json.object();
     const QJsonObject search = registry::jsonChildObject(root, QStringLiteral("search_result"));
     const QJsonObject normalized = registry::jsonChildObject(root, QStringLiteral("normalized"));
@@ -81,10 +86,13 @@ QString registerRefusal(TDM& dm, sales::RegisterPortal* portal, const QVariant& 
                                  registry::cnrcMemberText(search, QStringLiteral("date_radiation"))});
     if (registry::registerStatusAccepted(status))
         return {};
-    QString m = status.isEmpty()
-                    ? QStringLiteral("Controle CNRC obligatoire: statut CNRC introuvable pour le fournisseur %1.").arg(who)
-                    : QStringLiteral("Controle CNRC obligatoire: fournisseur %1 non conforme sur CNRC.\r\nStatut CNRC: %2")
-                          .arg(who, status);
+    QString m =
+        status.isEmpty()
+            ? QStringLiteral("Controle CNRC obligatoire: statut CNRC introuvable pour le fournisseur %1.")
+                  .arg(who)
+            : QStringLiteral(
+                  "Controle CNRC obligatoire: fournisseur %1 non conforme sur CNRC.\r\nStatut CNRC: %2")
+                  .arg(who, status);
     if (registry::registerStatusRadiated(status))
         m += struck.isEmpty() ? QStringLiteral("\r\nDate radiation non trouvee")
                               : QStringLiteral("\r\nDate radiation: ") + struck;
@@ -98,7 +106,10 @@ QString registerRefusal(TDM& dm, sales::RegisterPortal* portal, const QVariant& 
 class PurchaseEntry::Save : public documents::DocumentSave
 {
 public:
-    Save(TDM& dm, UserInteraction& ui, PurchaseEntry& entry) : DocumentSave(dm, ui, purchaseSchema()), m_entry(entry) {}
+    Save(TDM& dm, UserInteraction& ui, PurchaseEntry& entry)
+        : DocumentSave(dm, ui, purchaseSchema()), m_entry(entry)
+    {
+    }
 
 protected:
     std::vector<Step> steps(int kind, bool inserted) override
@@ -111,9 +122,10 @@ protected:
                          if (!h.isEditing())
                              h.edit();
                          h.field(QStringLiteral("DENOMINATION"))
-                             .setValue(db::selectValue(m_dm.TR_VORTA,
-                                                       QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                                       {{QStringLiteral("ID"), h.field(QStringLiteral("ID_FOURN")).value()}}));
+                             .setValue(db::selectValue(
+                                 m_dm.TR_VORTA,
+                                 QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                                 {{QStringLiteral("ID"), h.field(QStringLiteral("ID_FOURN")).value()}}));
                      }});
         s.push_back(lockStep());
         s.push_back(postStep());
@@ -143,7 +155,8 @@ int PurchaseEntry::kind() const
 
 bool PurchaseEntry::supplierRegisterAccepted()
 {
-    const QString refusal = registerRefusal(m_dm, m_portal, m_dm.ENTET_ENTREES().field(QStringLiteral("ID_FOURN")).value());
+    const QString refusal =
+        registerRefusal(m_dm, m_portal, m_dm.ENTET_ENTREES().field(QStringLiteral("ID_FOURN")).value());
     if (refusal.isEmpty())
         return true;
     return m_ui.confirm(refusal + QStringLiteral("\r\n\r\nContinuer quand meme ?"));
@@ -232,15 +245,17 @@ PurchaseFocus PurchaseEntry::paymentModeExit()
         m_ui.inform(text(kPaymentRequired));
         return PurchaseFocus::PaymentMode;
     }
-    const bool bears = db::selectValue(m_dm.TR_VORTA,
-                                       QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                                       {{QStringLiteral("ID"), h.field(QStringLiteral("ID_REGLEMENT")).value()}})
-                           .toInt() == 1;
+    const bool bears =
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
+                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_REGLEMENT")).value()}})
+            .toInt() == 1;
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
-    const Money stamp = bears && !ttc.isZero()
-                            ? vorta::rules::StampDuty(m_dm).F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
-                                                                     h.field(QStringLiteral("TOTAL_TVA")).asMoney())
-                            : Money();
+    const Money stamp =
+        bears && !ttc.isZero()
+            ? vorta::rules::StampDuty(m_dm).F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
+                                                            h.field(QStringLiteral("TOTAL_TVA")).asMoney())
+            : Money();
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE")).set(stamp);
@@ -278,8 +293,10 @@ PurchaseFocus PurchaseEntry::quantityExit()
         return PurchaseFocus::None;
     // A credit note's new line carries no entry lot: in a company costed by lot it is then checked
     // against the article's stock in the depot, whatever lot holds it, as a lot with no name holds none.
-    const bool byLot = entryReferenceMode(m_dm) && !s.field(QStringLiteral("REF_ENTREE")).asString().isEmpty();
-    stock::StockGuard guard(m_dm.TR_VORTA, byLot ? stock::StockMode::EntryReference : stock::StockMode::AverageCost);
+    const bool byLot =
+        entryReferenceMode(m_dm) && !s.field(QStringLiteral("REF_ENTREE")).asString().isEmpty();
+    stock::StockGuard guard(m_dm.TR_VORTA,
+                            byLot ? stock::StockMode::EntryReference : stock::StockMode::AverageCost);
     stock::StockExit exit;
     exit.article = s.field(QStringLiteral("ID_ARTICLE")).asInt();
     exit.depot = m_dm.ENTET_ENTREES().field(QStringLiteral("ID_MAGAZIN")).asInt();
@@ -289,7 +306,8 @@ PurchaseFocus PurchaseEntry::quantityExit()
     exit.table = stock::LineTable::Entrees;
     if (!s.field(QStringLiteral("ID_ENTREE")).isNull() && s.state() == data::DatasetState::Edit)
         exit.replacedLine = s.field(QStringLiteral("ID_ENTREE")).asInt();
-    const int stocker = s.field(QStringLiteral("STOCKER")).isNull() ? 1 : s.field(QStringLiteral("STOCKER")).asInt();
+    const int stocker =
+        s.field(QStringLiteral("STOCKER")).isNull() ? 1 : s.field(QStringLiteral("STOCKER")).asInt();
     const stock::StockVerdict verdict = guard.checkPurchaseCreditLine(kCreditNote, stocker, exit);
     if (verdict.accepted())
         return PurchaseFocus::None;
@@ -317,8 +335,9 @@ bool PurchaseEntry::postLine()
 void PurchaseEntry::writeTotalsFromLines()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
-    db::Query q(m_dm.TR_VORTA, QStringLiteral("SELECT COUNT(*) AS N, SUM(HT) AS HT, SUM(TVA) AS TVA, SUM(TTC) AS TTC, "
-                                              "SUM(AUTRES_TAXES) AS AUTRES FROM ENTREES WHERE ID_ENTETE = :ID"));
+    db::Query q(m_dm.TR_VORTA,
+                QStringLiteral("SELECT COUNT(*) AS N, SUM(HT) AS HT, SUM(TVA) AS TVA, SUM(TTC) AS TTC, "
+                               "SUM(AUTRES_TAXES) AS AUTRES FROM ENTREES WHERE ID_ENTETE = :ID"));
     q.bind(QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_ENT")).value());
     q.open();
     q.next();
@@ -343,14 +362,16 @@ void PurchaseEntry::spreadOverAllLines(bool transportFromQuantity, const QVarian
     Dataset& s = m_dm.ENTREES();
     if (transportFromQuantity && !h.field(QStringLiteral("PU_TR")).isNull()) {
         const double quantity =
-            db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT SUM(QUANTITE) FROM ENTREES WHERE ID_ENTETE = :ID"),
+            db::selectValue(m_dm.TR_VORTA,
+                            QStringLiteral("SELECT SUM(QUANTITE) FROM ENTREES WHERE ID_ENTETE = :ID"),
                             {{QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_ENT")).value()}})
                 .toDouble();
         if (!h.isEditing())
             h.edit();
         data::RunningMark screenSets(h.field(QStringLiteral("ID_DEPART")));
         h.field(QStringLiteral("TOTAL_TRANSPORT_HT"))
-            .set(vorta::rules::transportAmount(h.field(QStringLiteral("PU_TR")).asMoney(), quantity).rounded(2));
+            .set(vorta::rules::transportAmount(h.field(QStringLiteral("PU_TR")).asMoney(), quantity)
+                     .rounded(2));
     }
     const Money divisor = moneyFromVariant(divisorValue);
     const Money transport = h.field(QStringLiteral("TOTAL_TRANSPORT_HT")).asMoney();
@@ -416,11 +437,13 @@ void PurchaseEntry::spreadCharges()
             db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT MATIERE FROM ARTICLES WHERE ID_ART = :ID"),
                             {{QStringLiteral("ID"), article}})
                     .toInt() == 1;
-        lines.push_back({s.field(QStringLiteral("HT")).asMoney(), service, s.field(QStringLiteral("TRANSPORT")).asMoney(),
+        lines.push_back({s.field(QStringLiteral("HT")).asMoney(), service,
+                         s.field(QStringLiteral("TRANSPORT")).asMoney(),
                          s.field(QStringLiteral("AUTRES")).asMoney()});
     }
     rules::spreadOverGoods(lines, h.field(QStringLiteral("TOTAL_TRANSPORT_HT")).asMoney(),
-                           h.field(QStringLiteral("TOTAL_AUTRES_HT")).asMoney(), h.field(QStringLiteral("TOTAL_HT")).asMoney());
+                           h.field(QStringLiteral("TOTAL_AUTRES_HT")).asMoney(),
+                           h.field(QStringLiteral("TOTAL_HT")).asMoney());
     for (int row = 0; row < s.recordCount(); ++row) {
         if (lines[row].service)
             continue;
@@ -512,9 +535,9 @@ void PurchaseEntry::destinationLeft()
     const Field& price = h.field(QStringLiteral("PU_TR"));
     if (h.field(QStringLiteral("ID_DEPART")).isNull() || (!price.isNull() && !price.asMoney().isZero()))
         return;
-    const QVariant destinationPrice =
-        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT PU_TR FROM DESTINATION WHERE ID_DESTINATION = :ID"),
-                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_DEPART")).value()}});
+    const QVariant destinationPrice = db::selectValue(
+        m_dm.TR_VORTA, QStringLiteral("SELECT PU_TR FROM DESTINATION WHERE ID_DESTINATION = :ID"),
+        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_DEPART")).value()}});
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("PU_TR")).setValue(QVariant::fromValue(moneyFromVariant(destinationPrice)));
@@ -523,7 +546,8 @@ void PurchaseEntry::destinationLeft()
 void PurchaseEntry::cancel()
 {
     // The attached invoice being typed goes with the document's changes.
-    if (Dataset* attached = m_dm.findDataset(QStringLiteral("FACT_DD_JOINT")); attached && attached->isEditing())
+    if (Dataset* attached = m_dm.findDataset(QStringLiteral("FACT_DD_JOINT"));
+        attached && attached->isEditing())
         attached->cancel();
     if (m_inserted)
         stock::deleteNewDocument(m_dm, purchaseSchema());

@@ -25,7 +25,8 @@ class PurchaseEntry
 {
 public:
     // `portal` null: an installation without portal settings, every supplier accepted.
-    PurchaseEntry(TDM& dm, UserInteraction& ui, const Clock& clock, sales::RegisterPortal* portal, bool inserted);
+    PurchaseEntry(TDM& dm, UserInteraction& ui, const Clock& clock, sales::RegisterPortal* portal,
+                  bool inserted);
     ~PurchaseEntry();
 
     bool inserted() const { return m_inserted; }

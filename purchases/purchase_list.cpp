@@ -20,7 +20,8 @@ QString organisedNumber(const QString& number)
     return n;
 }
 
-PurchaseList::PurchaseList(TDM& dm, UserInteraction& ui, const Clock& clock, int kind, documents::ListUser user)
+PurchaseList::PurchaseList(TDM& dm, UserInteraction& ui, const Clock& clock, int kind,
+                           documents::ListUser user)
     : DocumentList(dm, ui, clock, purchaseSchema(), kind, user)
 {
 }
@@ -60,12 +61,14 @@ bool PurchaseList::transferToCreditNote()
     const QVariant source = h.field(QStringLiteral("ID_ENT_ENT")).value();
     db::Savepoint sp(tr, QStringLiteral("PURCHASE_TO_CREDIT_NOTE"));
     const int number = procedures::nextEntryNumber(tr, kCreditNote);
-    const qint64 note = documents::copyRow(
-        tr,
-        {QStringLiteral("ENTETE_ENTREES"), QStringLiteral("ID_ENT_ENT"), QStringLiteral("ENTETE_ENTREES_ID_ENT_ENT_GEN"),
-         {},
-         {{QStringLiteral("NATURE_ENTREE"), kCreditNote}, {QStringLiteral("NUM_FACT"), QString::number(number)}}},
-        source);
+    const qint64 note = documents::copyRow(tr,
+                                           {QStringLiteral("ENTETE_ENTREES"),
+                                            QStringLiteral("ID_ENT_ENT"),
+                                            QStringLiteral("ENTETE_ENTREES_ID_ENT_ENT_GEN"),
+                                            {},
+                                            {{QStringLiteral("NATURE_ENTREE"), kCreditNote},
+                                             {QStringLiteral("NUM_FACT"), QString::number(number)}}},
+                                           source);
     db::Query q(tr, QStringLiteral("SELECT ID_ENTREE FROM ENTREES WHERE ID_ENTETE = :ID ORDER BY ID_ENTREE"));
     q.bind(QStringLiteral("ID"), source);
     q.open();
@@ -73,11 +76,14 @@ bool PurchaseList::transferToCreditNote()
     while (q.next())
         sourceLines.push_back(q.fieldValue(QStringLiteral("ID_ENTREE")));
     for (const QVariant& line : sourceLines)
-        documents::copyRow(tr,
-                           {QStringLiteral("ENTREES"), QStringLiteral("ID_ENTREE"), QStringLiteral("ENTREES_ID_ENTREE_GEN"),
-                            {},
-                            {{QStringLiteral("NATURE_ENTREE"), kCreditNote}, {QStringLiteral("ID_ENTETE"), note}}},
-                           line);
+        documents::copyRow(
+            tr,
+            {QStringLiteral("ENTREES"),
+             QStringLiteral("ID_ENTREE"),
+             QStringLiteral("ENTREES_ID_ENTREE_GEN"),
+             {},
+             {{QStringLiteral("NATURE_ENTREE"), kCreditNote}, {QStringLiteral("ID_ENTETE"), note}}},
+            line);
     sp.release();
     tr.commitRetaining();
     m_ui.inform(QString::fromUtf8(list_texts::kTransferDone));

@@ -8,16 +8,16 @@ namespace {
 
 documents::DocumentSchema build()
 {
-    documents::DocumentSchema s = stock::entryDocumentSchema(QStringLiteral("PURCHASES"), QStringLiteral("NUM_DOS"),
-                                                             QStringLiteral("NUM_DOS_IMPORTATION"));
+    documents::DocumentSchema s = stock::entryDocumentSchema(
+        QStringLiteral("PURCHASES"), QStringLiteral("NUM_DOS"), QStringLiteral("NUM_DOS_IMPORTATION"));
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
     s.kinds = &purchaseKinds();
     return s;
 }
 
-documents::DocumentKind kind(int nature, const char* caption, const char* command, int screen, const char* title,
-                             const char* entryTitle, documents::StockMove move)
+documents::DocumentKind kind(int nature, const char* caption, const char* command, int screen,
+                             const char* title, const char* entryTitle, documents::StockMove move)
 {
     documents::DocumentKind k;
     k.nature = nature;
@@ -31,8 +31,9 @@ documents::DocumentKind kind(int nature, const char* caption, const char* comman
     k.costColumnShown = true;
     k.stock = move;
     k.numberedPerDepot = false;
-    k.referenceDatasets = {QStringLiteral("MAGAZINS"), QStringLiteral("REGLEMENTS"), QStringLiteral("DESTINATION"),
-                           QStringLiteral("CAMIONS"), QStringLiteral("CHAUFFEURS"), QStringLiteral("ALL_FOURNISSEURS"),
+    k.referenceDatasets = {QStringLiteral("MAGAZINS"),    QStringLiteral("REGLEMENTS"),
+                           QStringLiteral("DESTINATION"), QStringLiteral("CAMIONS"),
+                           QStringLiteral("CHAUFFEURS"),  QStringLiteral("ALL_FOURNISSEURS"),
                            QStringLiteral("DEVISES")};
     return k;
 }
@@ -44,8 +45,8 @@ const documents::KindTable& purchaseKinds()
     static const documents::KindTable kinds(
         {kind(kPurchase, "Locaux", "Locales1Click", kPurchaseScreen, "Liste  des achats locaux",
               "Edition facure d'achat", documents::StockMove::Entry),
-         kind(kCreditNote, "Avoirs achats", "Avoirsachats1Click", kCreditNoteScreen, "Liste  des achats locaux",
-              "Edition facture d'avoir sur achat", documents::StockMove::Exit)},
+         kind(kCreditNote, "Avoirs achats", "Avoirsachats1Click", kCreditNoteScreen,
+              "Liste  des achats locaux", "Edition facture d'avoir sur achat", documents::StockMove::Exit)},
         QStringLiteral("NATURE_ENTREE"), QStringLiteral("purchase document"));
     return kinds;
 }

@@ -45,7 +45,8 @@ QString compareNif15(const QString& a, const QString& b)
 CnrcResultValues readCnrcResult(const QJsonObject& answer)
 {
     CnrcResultValues v;
-    if (jsonMemberText(answer, QStringLiteral("success")).compare(QLatin1String("true"), Qt::CaseInsensitive) != 0) {
+    if (jsonMemberText(answer, QStringLiteral("success"))
+            .compare(QLatin1String("true"), Qt::CaseInsensitive) != 0) {
         const QString why = jsonMemberText(answer, QStringLiteral("no_result_message"));
         v.logLine = QStringLiteral("CNRC: ") +
                     (why.isEmpty() ? QStringLiteral("Pas de resultat exploitable detecte pour ce RC.") : why);

@@ -24,7 +24,9 @@ const QString kPrefix = QStringLiteral("v1:");
 QByteArray readOrCreateKey(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(native.constData(), &st) != 0) {
         QByteArray key(kKeySize, 0);
         if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeySize) != 1)
@@ -45,7 +47,8 @@ QByteArray readOrCreateKey(const QString& path)
     }
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw RegistryError(
-            QStringLiteral("La cle CNRC %1 est lisible par d'autres utilisateurs (droits attendus: 0600).").arg(path));
+            QStringLiteral("La cle CNRC %1 est lisible par d'autres utilisateurs (droits attendus: 0600).")
+                .arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cle CNRC illisible: %1").arg(path));
@@ -121,14 +124,16 @@ QString PasswordProtector::protect(const QString& password) const
     QByteArray tag(kTagSize, 0);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    bool ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-              EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(m_key.constData()),
-                                 reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
-              EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
-                                reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1 &&
-              EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(cipher.data()) + len, &len) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) == 1;
+    bool ok =
+        EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(m_key.constData()),
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
+                          reinterpret_cast<const unsigned char*>(plain.constData()),
+                          int(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(cipher.data()) + len, &len) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) == 1;
     EVP_CIPHER_CTX_free(ctx);
     if (!ok)
         throw RegistryError(QStringLiteral("Chiffrement du mot de passe CNRC impossible."));
@@ -157,7 +162,8 @@ QString PasswordProtector::unprotect(const QString& stored) const
         EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(m_key.constData()),
                            reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
         EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len,
-                          reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size())) == 1 &&
+                          reinterpret_cast<const unsigned char*>(cipher.constData()),
+                          int(cipher.size())) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
         EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -167,7 +173,8 @@ QString PasswordProtector::unprotect(const QString& stored) const
 void ensureCnrcSettingsTable(db::Transaction& tr)
 {
     const QVariant table = db::selectValue(
-        tr, QStringLiteral("select rdb$relation_name from rdb$relations where rdb$relation_name = 'CNRC_PARAMETRES'"));
+        tr, QStringLiteral(
+                "select rdb$relation_name from rdb$relations where rdb$relation_name = 'CNRC_PARAMETRES'"));
     if (!table.isValid() || table.isNull()) {
         db::executeSql(
             tr, QStringLiteral(
@@ -178,10 +185,12 @@ void ensureCnrcSettingsTable(db::Transaction& tr)
         return;
     }
     const QVariant column = db::selectValue(
-        tr, QStringLiteral("select rdb$field_name from rdb$relation_fields where rdb$relation_name = 'CNRC_PARAMETRES' "
-                           "and rdb$field_name = 'RC_BLOC1_WILAYA'"));
+        tr, QStringLiteral(
+                "select rdb$field_name from rdb$relation_fields where rdb$relation_name = 'CNRC_PARAMETRES' "
+                "and rdb$field_name = 'RC_BLOC1_WILAYA'"));
     if (!column.isValid() || column.isNull()) {
-        db::executeSql(tr, QStringLiteral("alter table CNRC_PARAMETRES add RC_BLOC1_WILAYA smallint default 1"));
+        db::executeSql(tr,
+                       QStringLiteral("alter table CNRC_PARAMETRES add RC_BLOC1_WILAYA smallint default 1"));
         tr.commitRetaining();
     }
     const QVariant nif = db::selectValue(
@@ -226,7 +235,8 @@ CnrcSettingsLoad loadCnrcSettings(db::Database* list, db::Transaction* tr, const
             const QString stored = q.value(2).toString();
             r.settings.password = protector.unprotect(stored);
             keyRefused = PasswordProtector::isProtected(stored) && r.settings.password.isEmpty();
-            r.settings.order = !q.isNull(3) && q.value(3).toInt() == 0 ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya;
+            r.settings.order =
+                !q.isNull(3) && q.value(3).toInt() == 0 ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya;
             r.settings.nifAddress = q.value(4).toString().trimmed();
         }
         q.close();
@@ -239,7 +249,8 @@ CnrcSettingsLoad loadCnrcSettings(db::Database* list, db::Transaction* tr, const
             return r;
         }
     } catch (const std::exception& e) {
-        r.message = QStringLiteral("Erreur chargement parametres CNRC depuis la base: ") + QString::fromStdString(e.what());
+        r.message = QStringLiteral("Erreur chargement parametres CNRC depuis la base: ") +
+                    QString::fromStdString(e.what());
         return r;
     }
     r.ok = true;

@@ -15,7 +15,8 @@ const QRegularExpression::PatternOptions kCiDot =
 
 bool isHexDigit(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
@@ -66,7 +67,8 @@ QString htmlDecode(const QString& text)
                 decoded = codePointText(code);
         } else if (!name.isEmpty()) {
             const QByteArray utf8 = name.toUtf8();
-            if (const htmlEntityDesc* e = htmlEntityLookup(reinterpret_cast<const xmlChar*>(utf8.constData())))
+            if (const htmlEntityDesc* e =
+                    htmlEntityLookup(reinterpret_cast<const xmlChar*>(utf8.constData())))
                 decoded = codePointText(e->value);
             else if (name == QLatin1String("apos"))
                 decoded = QStringLiteral("'");
@@ -93,7 +95,8 @@ QString collapseWhitespace(const QString& text)
 
 QString htmlToText(const QString& html)
 {
-    static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>|</p\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>|</p\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
     QString s = html;
     s.replace(breaks, QStringLiteral("\n"));
@@ -135,8 +138,8 @@ QString jsUnescape(const QString& text)
         const QChar c = text[i];
         if (c == QLatin1Char('\\') && i + 1 < n) {
             const QChar next = text[i + 1];
-            if ((next == QLatin1Char('x') || next == QLatin1Char('X')) && i + 3 < n && isHexDigit(text[i + 2]) &&
-                isHexDigit(text[i + 3])) {
+            if ((next == QLatin1Char('x') || next == QLatin1Char('X')) && i + 3 < n &&
+                isHexDigit(text[i + 2]) && isHexDigit(text[i + 3])) {
                 out += QChar(text.mid(i + 2, 2).toUShort(nullptr, 16));
                 i += 3;
                 continue;
@@ -155,7 +158,8 @@ QString jsUnescape(const QString& text)
 
 void NameValueList::set(const QString& name, const QString& value)
 {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.first == name; });
+    auto it =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.first == name; });
     if (value.isEmpty()) {
         if (it != m_entries.end())
             m_entries.erase(it);
@@ -214,7 +218,8 @@ QString tagAttribute(const QString& tag, const QString& name)
     const QString needle = name.toLower() + QLatin1Char('=');
     qsizetype pos = lower.indexOf(needle);
     if (pos < 0)
-        throw RegistryError(QStringLiteral("Impossible de trouver l'attribut %1 dans le formulaire.").arg(name));
+        throw RegistryError(
+            QStringLiteral("Impossible de trouver l'attribut %1 dans le formulaire.").arg(name));
     pos += needle.size();
     while (pos < tag.size() && tag[pos].unicode() <= 32)
         ++pos;

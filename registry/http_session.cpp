@@ -39,8 +39,9 @@ size_t readHeader(char* data, size_t size, size_t count, void* user)
     if (line.startsWith("HTTP/")) {
         const QList<QByteArray> parts = line.split(' ');
         t->status = parts.size() > 1 ? parts[1].toInt() : 0;
-        t->statusText = parts.size() > 2 ? QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1))
-                                         : QString();
+        t->statusText = parts.size() > 2
+                            ? QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1))
+                            : QString();
     }
     return n;
 }
@@ -190,7 +191,8 @@ HttpResponse HttpSession::post(const QString& url, const QByteArray& body, const
 
 // Redirects are followed here rather than by curl, so that each target is checked before the form
 // body or the session's cookies could go to it.
-HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody, const QByteArray& contentType)
+HttpResponse HttpSession::perform(const QString& url, const QByteArray* postBody,
+                                  const QByteArray& contentType)
 {
     constexpr int kMaxRedirects = 10;
     QString current = url;
@@ -257,11 +259,11 @@ HttpResponse HttpSession::performOnce(const QString& url, const QByteArray* post
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     if (t.tooLarge)
-        throw HttpError(QStringLiteral("Reponse trop volumineuse de %1 (plus de %2 octets).")
-                            .arg(url)
-                            .arg(m_maxBody));
+        throw HttpError(
+            QStringLiteral("Reponse trop volumineuse de %1 (plus de %2 octets).").arg(url).arg(m_maxBody));
     if (rc != CURLE_OK)
-        throw HttpError(error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc)));
+        throw HttpError(error[0] ? QString::fromUtf8(error).trimmed()
+                                 : QString::fromUtf8(curl_easy_strerror(rc)));
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     char* location = nullptr;

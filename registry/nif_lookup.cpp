@@ -22,7 +22,8 @@ QString extractNameAfterNif(const QString& html, const QString& nif)
         return {};
     const QRegularExpression re(QStringLiteral("<td[^>]*>\\s*") + QRegularExpression::escape(nif) +
                                     QStringLiteral("\\s*</td>\\s*<td[^>]*>(.*?)</td>"),
-                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = re.match(html);
     return m.hasMatch() ? htmlToPlainText(m.captured(1)) : QString();
 }
@@ -42,8 +43,9 @@ NifLookup lookupDgiNif(const QString& input, const NifServiceOptions& options)
         QString address = options.address.trimmed();
         while (address.endsWith(QLatin1Char('/')))
             address.chop(1);
-        const HttpResponse reply = http.post(address + QStringLiteral("/nif.asp"), "nif=" + r.normalizedNif.toLatin1(),
-                                             "application/x-www-form-urlencoded");
+        const HttpResponse reply =
+            http.post(address + QStringLiteral("/nif.asp"), "nif=" + r.normalizedNif.toLatin1(),
+                      "application/x-www-form-urlencoded");
         r.rawReply = reply.text();
         if (reply.status != 200) {
             r.message = QStringLiteral("Erreur DGI HTTP %1.").arg(reply.status);

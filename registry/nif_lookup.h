@@ -26,7 +26,7 @@ QString extractNameAfterNif(const QString& html, const QString& nif);
 struct NifServiceOptions
 {
     QString address = QLatin1String(kNifServiceAddress); // scheme and host; "/nif.asp" is added
-    QString caFile;                                       // an extra authority to trust (tests)
+    QString caFile;                                      // an extra authority to trust (tests)
     int connectTimeoutMs = 15000;
     int responseTimeoutMs = 15000;
 };

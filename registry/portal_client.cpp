@@ -15,8 +15,8 @@ namespace {
 
 const QString kLoginPrefix = QStringLiteral("_com_liferay_login_web_portlet_LoginPortlet_");
 const QString kLoginFormId = kLoginPrefix + QStringLiteral("loginForm");
-const QString kSearchPortletId =
-    QStringLiteral("dz_cnrc_sidjilcom_recherchedetaillee_portlet_RechercheDetailleePortlet_INSTANCE_yxIgukiX3JGK");
+const QString kSearchPortletId = QStringLiteral(
+    "dz_cnrc_sidjilcom_recherchedetaillee_portlet_RechercheDetailleePortlet_INSTANCE_yxIgukiX3JGK");
 const QString kNs = QLatin1Char('_') + kSearchPortletId + QLatin1Char('_');
 const QByteArray kFormContentType = "application/x-www-form-urlencoded";
 
@@ -34,7 +34,8 @@ QString searchPageUrl(RcTarget target, const QString& loginUrl)
            QStringLiteral("mvcPath=") + jsp;
 }
 
-void fillSearchFields(RcTarget target, const QString& page, NameValueList& f, const RcParts& p, const QString& letter)
+void fillSearchFields(RcTarget target, const QString& page, NameValueList& f, const RcParts& p,
+                      const QString& letter)
 {
     auto set = [&](const char* suffix, const QString& value) { f.set(kNs + QLatin1String(suffix), value); };
     set("formDate", hiddenFieldValue(page, kNs + QStringLiteral("formDate")));
@@ -54,7 +55,8 @@ void fillSearchFields(RcTarget target, const QString& page, NameValueList& f, co
         set("raison_social", {});
         set("forme_juridi", QStringLiteral("-1"));
         set("secteur", QStringLiteral("-1"));
-        for (const char* empty : {"activite", "wilcom", "deb_immat", "fin_immat", "nom_prenom_assoc", "d_naiss", "nation"})
+        for (const char* empty :
+             {"activite", "wilcom", "deb_immat", "fin_immat", "nom_prenom_assoc", "d_naiss", "nation"})
             set(empty, {});
         set("qualite_associe", QStringLiteral("-1"));
     }
@@ -87,7 +89,8 @@ QString portalBaseUrl(const QString& loginUrl)
     const QString u = normalizeLoginUrl(loginUrl);
     static const QRegularExpression withWeb(QStringLiteral("^(https?://[^/]+)(/[a-z]{2})?/web/"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression hostOnly(QStringLiteral("^(https?://[^/]+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression hostOnly(QStringLiteral("^(https?://[^/]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m = withWeb.match(u);
     if (m.hasMatch())
         return m.captured(1) + m.captured(2);
@@ -102,11 +105,13 @@ bool portalAddressAllowed(const QString& loginUrl)
     return safeForSecrets(normalizeLoginUrl(loginUrl));
 }
 
-PortalClient::PortalClient(PairFirstBlock order) : pairFirstBlock(order), m_http(std::make_unique<HttpSession>())
+PortalClient::PortalClient(PairFirstBlock order)
+    : pairFirstBlock(order), m_http(std::make_unique<HttpSession>())
 {
     m_http->setTimeouts(15000, 30000);
-    m_http->setHeader("User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                                    "Chrome/124.0 Safari/537.36");
+    m_http->setHeader("User-Agent",
+                      "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                      "Chrome/124.0 Safari/537.36");
     m_http->setHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     m_http->setHeader("Accept-Language", "fr-FR,fr;q=0.9,en;q=0.8");
 }
@@ -127,7 +132,8 @@ void PortalClient::saveDebugFile(const QString& name, const QString& text)
     QSaveFile f(path);
     const QByteArray bytes = text.toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw RegistryError(QStringLiteral("Ecriture du diagnostic %1 impossible: %2").arg(path, f.errorString()));
+        throw RegistryError(
+            QStringLiteral("Ecriture du diagnostic %1 impossible: %2").arg(path, f.errorString()));
     log(QStringLiteral("Diagnostic enregistre: ") + path);
 }
 
@@ -202,7 +208,8 @@ bool PortalClient::postLoginForm(const QString& user, const QString& password)
         throw RegistryError(QStringLiteral("URL de login vide. Recharge la page de login."));
     NameValueList f;
     for (const char* hidden : {"formDate", "saveLastPath", "redirect", "doActionAfterLogin"})
-        f.set(kLoginPrefix + QLatin1String(hidden), hiddenFieldValue(m_lastLoginHtml, kLoginPrefix + QLatin1String(hidden)));
+        f.set(kLoginPrefix + QLatin1String(hidden),
+              hiddenFieldValue(m_lastLoginHtml, kLoginPrefix + QLatin1String(hidden)));
     f.set(kLoginPrefix + QStringLiteral("login"), user.trimmed());
     f.set(kLoginPrefix + QStringLiteral("password"), password); // as typed: spaces may belong to it
     f.set(kLoginPrefix + QStringLiteral("checkboxNames"), QStringLiteral("rememberMe"));
@@ -251,8 +258,9 @@ bool PortalClient::checkCnrcConnection(const QString& loginUrl, QString& message
                       .arg(r.status)
                       .arg(r.statusText);
     } catch (const std::exception& e) {
-        message = QStringLiteral("Connexion CNRC impossible. Verifie la connexion Internet et l'acces au site ") +
-                  QUrl(url).host() + QStringLiteral(".\n") + QString::fromStdString(e.what());
+        message =
+            QStringLiteral("Connexion CNRC impossible. Verifie la connexion Internet et l'acces au site ") +
+            QUrl(url).host() + QStringLiteral(".\n") + QString::fromStdString(e.what());
     }
     return false;
 }
@@ -273,14 +281,16 @@ QString PortalClient::searchFormAction(const QString& page, const QString& actio
         if (action.toLower().contains(needle))
             return action;
     }
-    const QString action = tagAttribute(findFormTag(page, kNs + QStringLiteral("fm")), QStringLiteral("action"));
+    const QString action =
+        tagAttribute(findFormTag(page, kNs + QStringLiteral("fm")), QStringLiteral("action"));
     if (!action.contains(QStringLiteral("javax.portlet.action=") + actionName + QLatin1Char('&')))
-        throw RegistryError(QStringLiteral("Impossible de trouver l'action de recherche %1.").arg(actionName));
+        throw RegistryError(
+            QStringLiteral("Impossible de trouver l'action de recherche %1.").arg(actionName));
     return action;
 }
 
-PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QString& user, const QString& password,
-                                            const QString& rc)
+PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QString& user,
+                                            const QString& password, const QString& rc)
 {
     PortalSearchResult result;
     std::optional<RcParts> parsed = parseRcNumber(rc.trimmed(), pairFirstBlock);
@@ -300,10 +310,12 @@ PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QStri
 
     const RcTarget target = rcTargetOfLetter(parts.letter);
     // D numbers are searched as A, C numbers as B: the portal knows two registers only.
-    const QString postedLetter = target == RcTarget::PersonnePhysique ? QStringLiteral("A") : QStringLiteral("B");
+    const QString postedLetter =
+        target == RcTarget::PersonnePhysique ? QStringLiteral("A") : QStringLiteral("B");
     const QString postedBase = parts.ww + postedLetter + parts.serial;
     const QString pageUrl = searchPageUrl(target, url);
-    const QString actionName = target == RcTarget::PersonnePhysique ? QStringLiteral("action") : QStringLiteral("actionPM");
+    const QString actionName =
+        target == RcTarget::PersonnePhysique ? QStringLiteral("action") : QStringLiteral("actionPM");
 
     log(QStringLiteral("Preparation de la recherche RC ") + rcSearchForm(parts, pairFirstBlock));
     log(QStringLiteral("Cible detectee: ") + rcTargetLabel(target));
@@ -316,14 +328,16 @@ PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QStri
         bool accepted = postLoginForm(user, password);
         page = httpGetText(pageUrl);
         if (isLoginPage(page) && !accepted) {
-            log(QStringLiteral("Auto-login refuse depuis la page de recherche. Tentative via la page de login explicite."));
+            log(QStringLiteral(
+                "Auto-login refuse depuis la page de recherche. Tentative via la page de login explicite."));
             loadLoginPage(url);
             accepted = postLoginForm(user, password);
             page = httpGetText(pageUrl);
         }
         if (isLoginPage(page))
-            throw RegistryError(QStringLiteral("Impossible d'ouvrir la page de recherche apres connexion. Verifie le "
-                                               "login, le mot de passe et le portail utilise."));
+            throw RegistryError(
+                QStringLiteral("Impossible d'ouvrir la page de recherche apres connexion. Verifie le "
+                               "login, le mot de passe et le portail utilise."));
     }
     saveDebugFile(QStringLiteral("last-search-page.html"), page);
 
@@ -359,11 +373,13 @@ PortalSearchResult PortalClient::searchByRc(const QString& loginUrl, const QStri
             detailSummary = loadCnrcDetail(resultPage, s.detailKey);
         if (detailSummary.isEmpty()) {
             summaryText.clear();
-            noResult = s.detailKey.isEmpty()
-                           ? QStringLiteral("Etablissement secondaire %1 introuvable sur le CNRC.").arg(searchedForm)
-                           : QStringLiteral("Etablissement secondaire %1 trouve sur le CNRC, mais le detail %2 n'a pas "
-                                            "pu etre ouvert.")
-                                 .arg(searchedForm, s.detailKey);
+            noResult =
+                s.detailKey.isEmpty()
+                    ? QStringLiteral("Etablissement secondaire %1 introuvable sur le CNRC.").arg(searchedForm)
+                    : QStringLiteral(
+                          "Etablissement secondaire %1 trouve sur le CNRC, mais le detail %2 n'a pas "
+                          "pu etre ouvert.")
+                          .arg(searchedForm, s.detailKey);
             log(noResult);
         }
     } else {

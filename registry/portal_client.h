@@ -64,7 +64,10 @@ public:
     QString loadLoginPage(const QString& loginUrl);
     bool login(const QString& loginUrl, const QString& user, const QString& password);
     QString sessionGet(const QString& url);
-    std::optional<QString> tryNormalizeRc(const QString& text) const { return registry::tryNormalizeRc(text, pairFirstBlock); }
+    std::optional<QString> tryNormalizeRc(const QString& text) const
+    {
+        return registry::tryNormalizeRc(text, pairFirstBlock);
+    }
     // Whether the portal answers at all (5 s to connect, 8 s to answer); never throws: an address
     // portalAddressAllowed() refuses is reported in `message` with nothing sent.
     bool checkCnrcConnection(const QString& loginUrl, QString& message);
@@ -75,7 +78,8 @@ public:
     // `loginUrl`); "not found" comes back in the record. loadLoginPage() and login() refuse alike.
     PortalSearchResult searchByRc(const QString& loginUrl, const QString& user, const QString& password,
                                   const QString& rc);
-    QString searchTextByRc(const QString& loginUrl, const QString& user, const QString& password, const QString& rc)
+    QString searchTextByRc(const QString& loginUrl, const QString& user, const QString& password,
+                           const QString& rc)
     {
         return searchByRc(loginUrl, user, password, rc).summaryText;
     }
@@ -101,9 +105,10 @@ private:
     bool postLoginForm(const QString& user, const QString& password);
     QString searchFormAction(const QString& page, const QString& actionName);
     QString loadCnrcDetail(const QString& page, const QString& key);
-    QString detailGet(const QString& url, const char* step, const char* receivedFormat, const char* debugName);
-    Secondary fetchSecondaryEstablishments(const QString& page, const QString& base, const QString& x, const QString& y,
-                                           PortalSearchResult& result);
+    QString detailGet(const QString& url, const char* step, const char* receivedFormat,
+                      const char* debugName);
+    Secondary fetchSecondaryEstablishments(const QString& page, const QString& base, const QString& x,
+                                           const QString& y, PortalSearchResult& result);
     void logStatus(const HttpResponse& r);
 
     std::unique_ptr<HttpSession> m_http;

@@ -27,9 +27,11 @@ QString historicalUrl(const QString& pageUrl, bool legalPerson)
 {
     QString u = pageUrl;
     if (legalPerson)
-        u.replace(QStringLiteral("%2FdetailPM.jsp"), QStringLiteral("%2FdetailAncienPM.jsp"), Qt::CaseInsensitive);
+        u.replace(QStringLiteral("%2FdetailPM.jsp"), QStringLiteral("%2FdetailAncienPM.jsp"),
+                  Qt::CaseInsensitive);
     else
-        u.replace(QStringLiteral("%2FdetailsPP.jsp"), QStringLiteral("%2FdetailAncienPP.jsp"), Qt::CaseInsensitive);
+        u.replace(QStringLiteral("%2FdetailsPP.jsp"), QStringLiteral("%2FdetailAncienPP.jsp"),
+                  Qt::CaseInsensitive);
     return u;
 }
 
@@ -49,7 +51,8 @@ QString compact(const QString& text)
     for (QChar c : text) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 32);
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             out += c;
     }
     return out;
@@ -71,7 +74,8 @@ QString memberText(const QJsonObject& o, const QString& name)
 
 } // namespace
 
-QString PortalClient::detailGet(const QString& url, const char* step, const char* receivedFormat, const char* debugName)
+QString PortalClient::detailGet(const QString& url, const char* step, const char* receivedFormat,
+                                const char* debugName)
 {
     log(QString::fromLatin1(step));
     const HttpResponse r = m_http->get(url);
@@ -111,7 +115,8 @@ QString PortalClient::loadCnrcDetail(const QString& page, const QString& givenKe
         log(QStringLiteral("Le portail a refuse l'ouverture du detail."));
         return {};
     }
-    QString detail = detailGet(pageUrl, "GET detail (page)", "Detail HTML recu (%1 caracteres).", "last-detail-initial.html");
+    QString detail = detailGet(pageUrl, "GET detail (page)", "Detail HTML recu (%1 caracteres).",
+                               "last-detail-initial.html");
     if (!detailHasContent(detail)) {
         log(QStringLiteral("La page detail semble vide. Nouvelle tentative avec URL enrichie."));
         detail = detailGet(appendQueryParams(pageUrl, detailParams(key)), "GET detail (page enrichie)",
@@ -128,8 +133,9 @@ QString PortalClient::loadCnrcDetail(const QString& page, const QString& givenKe
     QString summary = summarize(detail, legalPerson, logger);
     if (summary.isEmpty() && hasHistorical) {
         log(QStringLiteral("Aucun resume detail exploitable. Nouvelle tentative sur le detail historique."));
-        detail = detailGet(appendQueryParams(historical, detailParams(key)), "GET detail (historique secours)",
-                           "Detail historique secours recu (%1 caracteres).", "last-detail-historique-secours.html");
+        detail = detailGet(
+            appendQueryParams(historical, detailParams(key)), "GET detail (historique secours)",
+            "Detail historique secours recu (%1 caracteres).", "last-detail-historique-secours.html");
         summary = summarize(detail, legalPerson, logger);
     }
     m_lastDetailHtml = detail;
@@ -169,8 +175,9 @@ PortalClient::Secondary PortalClient::fetchSecondaryEstablishments(const QString
         log(QStringLiteral("Lien des etablissements secondaires introuvable dans la page CNRC."));
         return out;
     }
-    static const QRegularExpression prefixRe(QStringLiteral("([_A-Za-z0-9]+_)cmd=get_secondaires(?:Pm)?ByNrc"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression prefixRe(
+        QStringLiteral("([_A-Za-z0-9]+_)cmd=get_secondaires(?:Pm)?ByNrc"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch pm = prefixRe.match(link);
     NameValueList q;
     q.set((pm.hasMatch() ? pm.captured(1) : kNs) + QStringLiteral("nrc"), base);
@@ -202,7 +209,8 @@ PortalClient::Secondary PortalClient::fetchSecondaryEstablishments(const QString
         return {};
     };
     auto secondaryNumber = [&](const QJsonObject& o) -> QString {
-        static const QRegularExpression tail(QStringLiteral("-\\s*(\\d{2})\\s*$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression tail(QStringLiteral("-\\s*(\\d{2})\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = tail.match(memberText(o, QStringLiteral("nrcEts")));
         if (m.hasMatch())
             return m.captured(1);

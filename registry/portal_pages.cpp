@@ -51,7 +51,8 @@ Table readTable(const QString& tableHtml)
     for (auto it = tr.globalMatch(tableHtml); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString inner = m.captured(1);
-        if (inner.toLower().contains(QLatin1String("<th")) || m.captured(0).toLower().contains(QLatin1String("lfr-template")))
+        if (inner.toLower().contains(QLatin1String("<th")) ||
+            m.captured(0).toLower().contains(QLatin1String("lfr-template")))
             continue;
         TableRow row;
         row.innerHtml = inner;
@@ -99,7 +100,8 @@ QString sectionsText(const QString& html, const QRegularExpression& heading, boo
             if (!name.contains(letter) || value.isEmpty())
                 continue;
             // The registration section repeats the date under a "Nom" label; it is no name.
-            if (!ticket && title.compare(QLatin1String("Informations Inscription"), Qt::CaseInsensitive) == 0 &&
+            if (!ticket &&
+                title.compare(QLatin1String("Informations Inscription"), Qt::CaseInsensitive) == 0 &&
                 name.compare(QLatin1String("Nom"), Qt::CaseInsensitive) == 0 && date.match(value).hasMatch())
                 continue;
             pairs << name + QStringLiteral(" : ") + value;
@@ -151,8 +153,8 @@ QString activitiesOf(const QString& d)
                                            extractTab(d, QStringLiteral("tab_1"), QStringLiteral("tab_2")));
                     },
                     [&] {
-                        return findTableToText(QStringLiteral("Activite exercee"), QStringLiteral("Activite"), d,
-                                               QStringLiteral("code activit"));
+                        return findTableToText(QStringLiteral("Activite exercee"), QStringLiteral("Activite"),
+                                               d, QStringLiteral("code activit"));
                     }});
 }
 
@@ -163,7 +165,8 @@ QString changesOf(const QString& d, const char* fromTab)
                                            extractTab(d, QString::fromLatin1(fromTab), QString()));
                     },
                     [&] {
-                        return findTableToText(QStringLiteral("Modifications"), QStringLiteral("Modification"), d,
+                        return findTableToText(QStringLiteral("Modifications"),
+                                               QStringLiteral("Modification"), d,
                                                QStringLiteral("motif de modification"));
                     }});
 }
@@ -173,8 +176,10 @@ QString changesOf(const QString& d, const char* fromTab)
 QString normalizeCnrcLabel(const QString& label)
 {
     QString s = collapseWhitespace(label);
-    s.replace(QString::fromUtf8("Prènom"), QStringLiteral("Prenom")).replace(QString::fromUtf8("Prénom"), QStringLiteral("Prenom"));
-    s.replace(QString::fromUtf8("mére"), QStringLiteral("mere")).replace(QString::fromUtf8("mère"), QStringLiteral("mere"));
+    s.replace(QString::fromUtf8("Prènom"), QStringLiteral("Prenom"))
+        .replace(QString::fromUtf8("Prénom"), QStringLiteral("Prenom"));
+    s.replace(QString::fromUtf8("mére"), QStringLiteral("mere"))
+        .replace(QString::fromUtf8("mère"), QStringLiteral("mere"));
     static const QRegularExpression birthDate(QStringLiteral("Date de Naiss(?!\\p{L})"));
     static const QRegularExpression birthPlace(QStringLiteral("Lieu Naiss(?!\\p{L})"));
     s.replace(birthDate, QStringLiteral("Date de naissance"));
@@ -273,8 +278,9 @@ QString detectNoResult(const QString& pageHtml)
     const QRegularExpressionMatch m = element.match(pageHtml);
     if (m.hasMatch())
         return htmlToText(m.captured(1));
-    return lower.contains(QLatin1String("aucun")) ? QStringLiteral("Aucun resultat trouve pour ce RC.")
-                                                  : QStringLiteral("Pas de resultat exploitable detecte pour ce RC.");
+    return lower.contains(QLatin1String("aucun"))
+               ? QStringLiteral("Aucun resultat trouve pour ce RC.")
+               : QStringLiteral("Pas de resultat exploitable detecte pour ce RC.");
 }
 
 QString buildSearchSummary(const QString& targetLabel, const QString& number, const QString& pageHtml)
@@ -304,14 +310,16 @@ QStringList detailKeys(const QString& pageHtml)
 
 QString detailPrepareUrl(const QString& pageHtml)
 {
-    static const QRegularExpression re = ciDot(R"re(function\s+get_detail(?:s|pm)\s*\([^)]*\).*?A\.io\.request\("([^"]+)")re");
+    static const QRegularExpression re =
+        ciDot(R"re(function\s+get_detail(?:s|pm)\s*\([^)]*\).*?A\.io\.request\("([^"]+)")re");
     const QRegularExpressionMatch m = re.match(pageHtml);
     return m.hasMatch() ? jsUnescape(m.captured(1)) : QString();
 }
 
 QString detailPageUrl(const QString& pageHtml)
 {
-    static const QRegularExpression re = ciDot(R"re(function\s+get_detail(?:s|pm)\s*\([^)]*\).*?window\.open\("([^"]+)")re");
+    static const QRegularExpression re =
+        ciDot(R"re(function\s+get_detail(?:s|pm)\s*\([^)]*\).*?window\.open\("([^"]+)")re");
     const QRegularExpressionMatch m = re.match(pageHtml);
     return m.hasMatch() ? jsUnescape(m.captured(1)) : QString();
 }
@@ -321,8 +329,8 @@ bool detailHasContent(const QString& html)
     const QString text = htmlDecode(html).toLower();
     for (const char* marker :
          {"informations inscription", "information societe", "informations commer", "date d'immatriculation",
-          "numero d'inscription", "date modification", "appartenance du local", "appartenance du fonds", "code activit",
-          "motif de modification"})
+          "numero d'inscription", "date modification", "appartenance du local", "appartenance du fonds",
+          "code activit", "motif de modification"})
         if (text.contains(QLatin1String(marker)))
             return true;
     return false;
@@ -334,8 +342,8 @@ QString extractTab(const QString& html, const QString& startId, const QString& e
     const qsizetype start = lower.indexOf(QStringLiteral("id=\"") + startId.toLower() + QLatin1Char('"'));
     if (start < 0)
         return {};
-    const QString endText =
-        endId.isEmpty() ? QStringLiteral("</body>") : QStringLiteral("id=\"") + endId.toLower() + QLatin1Char('"');
+    const QString endText = endId.isEmpty() ? QStringLiteral("</body>")
+                                            : QStringLiteral("id=\"") + endId.toLower() + QLatin1Char('"');
     qsizetype end = lower.indexOf(endText, start + 1);
     if (end < 0)
         end = html.size();
@@ -350,7 +358,8 @@ QString parseSpanSections(const QString& html)
 
 QString parseTicketSections(const QString& html)
 {
-    static const QRegularExpression heading = ciDot(R"(<div[^>]*tecket[^>]*>\s*<span>\s*(.*?)\s*(?::)?\s*</span>)");
+    static const QRegularExpression heading =
+        ciDot(R"(<div[^>]*tecket[^>]*>\s*<span>\s*(.*?)\s*(?::)?\s*</span>)");
     return sectionsText(html, heading, true);
 }
 
@@ -376,7 +385,8 @@ QString tableToText(const QString& title, const QString& blockLabel, const QStri
     return title + kCrLf + joinTrimmed(lines);
 }
 
-QString findTableToText(const QString& title, const QString& blockLabel, const QString& html, const QString& keyword)
+QString findTableToText(const QString& title, const QString& blockLabel, const QString& html,
+                        const QString& keyword)
 {
     static const QRegularExpression table = ciDot(R"(<table\b[^>]*>.*?</table>)");
     const QString needle = keyword.toLower();
@@ -395,41 +405,42 @@ QString summarizePpDetail(const QString& d)
 {
     const QString tab1 = extractTab(d, QStringLiteral("tab_1"), QStringLiteral("tab_2"));
     const QString tab2 = extractTab(d, QStringLiteral("tab_2"), QString());
-    const QString activities = firstOf({[&] { return activitiesOf(d); }, [&] { return parseSpanSections(tab1); }});
-    const QString changes = firstOf({[&] { return changesOf(d, "tab_2"); }, [&] { return parseSpanSections(tab2); }});
+    const QString activities =
+        firstOf({[&] { return activitiesOf(d); }, [&] { return parseSpanSections(tab1); }});
+    const QString changes =
+        firstOf({[&] { return changesOf(d, "tab_2"); }, [&] { return parseSpanSections(tab2); }});
     return summary({identityOf(d), activities, changes});
 }
 
 QString summarizePmDetail(const QString& d)
 {
-    const QString partners = firstOf(
-        {[&] {
-             return tableToText(QStringLiteral("Associes physiques"), QStringLiteral("Associe"),
-                                extractTab(d, QStringLiteral("tab_2"), QStringLiteral("tab_4")));
-         },
-         [&] {
-             return findTableToText(QStringLiteral("Associes physiques"), QStringLiteral("Associe"), d,
-                                    QStringLiteral("nom/prenom"));
-         },
-         [&] {
-             return findTableToText(QStringLiteral("Associes physiques"), QStringLiteral("Associe"), d,
-                                    QStringLiteral("qualit"));
-         }});
+    const QString partners =
+        firstOf({[&] {
+                     return tableToText(QStringLiteral("Associes physiques"), QStringLiteral("Associe"),
+                                        extractTab(d, QStringLiteral("tab_2"), QStringLiteral("tab_4")));
+                 },
+                 [&] {
+                     return findTableToText(QStringLiteral("Associes physiques"), QStringLiteral("Associe"),
+                                            d, QStringLiteral("nom/prenom"));
+                 },
+                 [&] {
+                     return findTableToText(QStringLiteral("Associes physiques"), QStringLiteral("Associe"),
+                                            d, QStringLiteral("qualit"));
+                 }});
     return summary({identityOf(d), activitiesOf(d), partners, changesOf(d, "tab_4")});
 }
 
 QString summarizeFallbackDetail(const QString& d)
 {
-    const QString more = firstOf({[&] {
-                                      return tableToText(QStringLiteral("Informations complementaires"),
-                                                         QStringLiteral("Ligne"),
-                                                         extractTab(d, QStringLiteral("tab_2"), QString()));
-                                  },
-                                  [&] {
-                                      return findTableToText(QStringLiteral("Modifications"),
-                                                             QStringLiteral("Modification"), d,
-                                                             QStringLiteral("motif de modification"));
-                                  }});
+    const QString more = firstOf(
+        {[&] {
+             return tableToText(QStringLiteral("Informations complementaires"), QStringLiteral("Ligne"),
+                                extractTab(d, QStringLiteral("tab_2"), QString()));
+         },
+         [&] {
+             return findTableToText(QStringLiteral("Modifications"), QStringLiteral("Modification"), d,
+                                    QStringLiteral("motif de modification"));
+         }});
     return summary({identityOf(d), activitiesOf(d), more});
 }
 

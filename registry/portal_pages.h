@@ -42,7 +42,8 @@ QString parseTicketSections(const QString& html);
 // The first table of `html` as `title` followed by numbered blocks ("<blockLabel> n").
 QString tableToText(const QString& title, const QString& blockLabel, const QString& html);
 // The first table containing `keyword` that gives a text.
-QString findTableToText(const QString& title, const QString& blockLabel, const QString& html, const QString& keyword);
+QString findTableToText(const QString& title, const QString& blockLabel, const QString& html,
+                        const QString& keyword);
 // "Detail Sidjilcom" followed by the sections found; empty when none.
 QString summarizePpDetail(const QString& detailHtml);
 QString summarizePmDetail(const QString& detailHtml);

@@ -18,7 +18,8 @@ namespace vorta::registry {
 
 QString findHeadlessBrowser()
 {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome", "google-chrome-stable", "microsoft-edge"}) {
+    for (const char* name :
+         {"chromium", "chromium-browser", "google-chrome", "google-chrome-stable", "microsoft-edge"}) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(name));
         if (!path.isEmpty())
             return path;
@@ -105,10 +106,11 @@ QString makeProofFolder(const QString& outputPath, const QString& suffix, QDate 
 
 QString summaryLabelValue(const QString& summary, const QString& label)
 {
-    const QRegularExpression re(QStringLiteral("^\\s*") + QRegularExpression::escape(label) +
-                                    QStringLiteral("\\s*:\\s*(.*?)\\s*$"),
-                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = re.match(QString(summary).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    const QRegularExpression re(
+        QStringLiteral("^\\s*") + QRegularExpression::escape(label) + QStringLiteral("\\s*:\\s*(.*?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m =
+        re.match(QString(summary).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     if (!m.hasMatch())
         return {};
     QString v = m.captured(1).trimmed();
@@ -191,8 +193,9 @@ QString makeCnrcProofPng(const ProofCapture& cap, const QString& proofFolder, in
     if (summary.trimmed().isEmpty())
         throw RegistryError(QStringLiteral("Capture CNRC impossible: resultat CNRC vide."));
     if (cap.browser.isEmpty())
-        throw RegistryError(QStringLiteral("Capture CNRC impossible: Microsoft Edge ou Google Chrome est introuvable. "
-                                           "Installe Edge ou Chrome pour convertir la page CNRC HTML en PNG."));
+        throw RegistryError(
+            QStringLiteral("Capture CNRC impossible: Microsoft Edge ou Google Chrome est introuvable. "
+                           "Installe Edge ou Chrome pour convertir la page CNRC HTML en PNG."));
     QDir().mkpath(proofFolder);
     const QString png = QDir(proofFolder)
                             .filePath(QStringLiteral("ligne_%1_%2.png")
@@ -206,9 +209,10 @@ QString makeCnrcProofPng(const ProofCapture& cap, const QString& proofFolder, in
                        rcFromPortal, normalizedRc, summaryLabelValue(summary, QStringLiteral("RC"))});
     const QString surname = summaryLabelValue(summary, QStringLiteral("Nom"));
     const QString firstName = firstLabel(summary, {QStringLiteral("Prenom"), QString::fromUtf8("Prénom")});
-    const QString company = firstLabel(summary, {QStringLiteral("Raison Sociale / Nom commercial"),
-                                                 QStringLiteral("Raison sociale / Nom commercial"),
-                                                 QStringLiteral("Denomination"), QString::fromUtf8("Dénomination")});
+    const QString company =
+        firstLabel(summary, {QStringLiteral("Raison Sociale / Nom commercial"),
+                             QStringLiteral("Raison sociale / Nom commercial"),
+                             QStringLiteral("Denomination"), QString::fromUtf8("Dénomination")});
     const QString commune = firstLabel(summary, {QStringLiteral("Commune/Wilaya d'inscription"),
                                                  QStringLiteral("Commune/Wilaya d'inscription :"),
                                                  QStringLiteral("Commune/Wilaya Inscription")});
@@ -218,22 +222,27 @@ QString makeCnrcProofPng(const ProofCapture& cap, const QString& proofFolder, in
     QString nameHeads, nameCells;
     if (legal) {
         nameHeads = QStringLiteral("<th>Raison Sociale / Nom commercial</th>");
-        nameCells = QStringLiteral("<td>") + e(company.isEmpty() ? surname : company) + QStringLiteral("</td>");
+        nameCells =
+            QStringLiteral("<td>") + e(company.isEmpty() ? surname : company) + QStringLiteral("</td>");
     } else {
         nameHeads = QString::fromUtf8("<th>Nom</th><th>Prénom</th>");
         nameCells = QStringLiteral("<td>") + e(surname) + QStringLiteral("</td><td>") + e(firstName) +
                     QStringLiteral("</td>");
     }
     const QString html =
-        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>") + QLatin1String(kCnrcStyle) +
+        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>") +
+        QLatin1String(kCnrcStyle) +
         QStringLiteral("</style></head><body><div class=\"proof\"><fieldset><legend>") +
         (legal ? QStringLiteral("Personnes Morales") : QStringLiteral("Personnes Physiques")) +
-        QString::fromUtf8("</legend><div class=\"legend-row\"><span class=\"green\">Conforme (1 Commerçant)</span>"
-                          "<span class=\"red\">Non conforme (0 Commerçant)</span>"
-                          "<span class=\"gray\">Radié (0 Commerçant)</span>"
-                          "<span class=\"orange\">Non réimmatriculé (0 Commerçant)</span></div>"
-                          "<div class=\"bar\">100%</div><table><tr><th>Numéro d'inscription</th>") +
-        nameHeads + QString::fromUtf8("<th>Commune/Wilaya d'inscription :</th><th>Etat</th><th>Détail</th></tr><tr><td>") +
+        QString::fromUtf8(
+            "</legend><div class=\"legend-row\"><span class=\"green\">Conforme (1 Commerçant)</span>"
+            "<span class=\"red\">Non conforme (0 Commerçant)</span>"
+            "<span class=\"gray\">Radié (0 Commerçant)</span>"
+            "<span class=\"orange\">Non réimmatriculé (0 Commerçant)</span></div>"
+            "<div class=\"bar\">100%</div><table><tr><th>Numéro d'inscription</th>") +
+        nameHeads +
+        QString::fromUtf8(
+            "<th>Commune/Wilaya d'inscription :</th><th>Etat</th><th>Détail</th></tr><tr><td>") +
         e(number) + QStringLiteral("</td>") + nameCells + QStringLiteral("<td>") + e(commune) +
         QStringLiteral("</td><td>") + e(state) +
         QString::fromUtf8("</td><td><span class=\"detail\">Détail</span></td></tr></table>"
@@ -249,20 +258,26 @@ QString makeDgiProofPng(const ProofCapture& cap, const QString& proofFolder, int
     if (nif.trimmed().isEmpty())
         throw RegistryError(QStringLiteral("Capture DGI impossible: NIF vide."));
     if (cap.browser.isEmpty())
-        throw RegistryError(QStringLiteral("Capture DGI impossible: Microsoft Edge ou Google Chrome est introuvable."));
+        throw RegistryError(
+            QStringLiteral("Capture DGI impossible: Microsoft Edge ou Google Chrome est introuvable."));
     QDir().mkpath(proofFolder);
-    const QString png = QDir(proofFolder).filePath(
-        QStringLiteral("ligne_%1_%2.png").arg(row).arg(safeFileNamePart(nif, QStringLiteral("NIF"))));
+    const QString png =
+        QDir(proofFolder)
+            .filePath(
+                QStringLiteral("ligne_%1_%2.png").arg(row).arg(safeFileNamePart(nif, QStringLiteral("NIF"))));
     const QString html =
-        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>") + QLatin1String(kDgiStyle) +
-        QString::fromUtf8("</style></head><body><div class=\"container\"><h3>Numéro d'Identification Fiscal</h3>"
-                          "<p class=\"intro\">Pour permettre l'affichage de la Raison Sociale (personnes morales) et du "
-                          "Nom et Prénom (personnes physiques), veuillez saisir un Numéro d'Identification Fiscal.</p>"
-                          "<fieldset><legend>Rechercher par NIF</legend><label>NIF <span class=\"req\">*</span></label>"
-                          "<div class=\"input\">") +
+        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>") +
+        QLatin1String(kDgiStyle) +
+        QString::fromUtf8(
+            "</style></head><body><div class=\"container\"><h3>Numéro d'Identification Fiscal</h3>"
+            "<p class=\"intro\">Pour permettre l'affichage de la Raison Sociale (personnes morales) et du "
+            "Nom et Prénom (personnes physiques), veuillez saisir un Numéro d'Identification Fiscal.</p>"
+            "<fieldset><legend>Rechercher par NIF</legend><label>NIF <span class=\"req\">*</span></label>"
+            "<div class=\"input\">") +
         htmlEscape(nif) +
-        QString::fromUtf8("</div><span class=\"button\">Rechercher</span></fieldset><p class=\"success\">NIF trouvé :</p>"
-                          "<table><tr><th>NIF</th><th>Raison Sociale / Nom et Prénom(s)</th></tr><tr><td>") +
+        QString::fromUtf8(
+            "</div><span class=\"button\">Rechercher</span></fieldset><p class=\"success\">NIF trouvé :</p>"
+            "<table><tr><th>NIF</th><th>Raison Sociale / Nom et Prénom(s)</th></tr><tr><td>") +
         htmlEscape(nif) + QStringLiteral("</td><td>") + htmlEscape(name) +
         QStringLiteral("</td></tr></table></div></body></html>");
     return capture(cap, QStringLiteral("dgi_nif_html_png"), row, html, png, 820, 500,

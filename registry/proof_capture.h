@@ -14,8 +14,8 @@ QString findHeadlessBrowser();
 
 struct ProofCapture
 {
-    QString browser;              // empty: no browser, every capture fails with its message
-    int timeoutMs = 45000;        // the browser is killed past this wait
+    QString browser;       // empty: no browser, every capture fails with its message
+    int timeoutMs = 45000; // the browser is killed past this wait
 };
 
 // Renders the page into the PNG; true when the browser ended normally within the wait and left a
@@ -33,8 +33,8 @@ QString makeProofFolder(const QString& outputPath, const QString& suffix, QDate 
 
 // The register proof of one found row: "ligne_<row>_<RC>.png" in the proof folder. Throws
 // RegistryError with the message shown in the batch when no image can be made.
-QString makeCnrcProofPng(const ProofCapture& capture, const QString& proofFolder, int row, const QString& summary,
-                         const QString& rcFromPortal, const QString& normalizedRc);
+QString makeCnrcProofPng(const ProofCapture& capture, const QString& proofFolder, int row,
+                         const QString& summary, const QString& rcFromPortal, const QString& normalizedRc);
 // The tax-id proof of one found row: "ligne_<row>_<NIF>.png". Throws RegistryError likewise.
 QString makeDgiProofPng(const ProofCapture& capture, const QString& proofFolder, int row, const QString& name,
                         const QString& nif);

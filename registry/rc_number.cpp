@@ -95,8 +95,7 @@ std::optional<RcParts> acceptParts(RcParts p)
     return p;
 }
 
-template <std::size_t N>
-const std::vector<QRegularExpression>& compiled(const Shape (&shapes)[N])
+template <std::size_t N> const std::vector<QRegularExpression>& compiled(const Shape (&shapes)[N])
 {
     static const std::vector<QRegularExpression> regexes = [&] {
         std::vector<QRegularExpression> r;
@@ -217,7 +216,8 @@ std::optional<RcParts> parseRcNumber(const QString& text, PairFirstBlock order)
     const QString upper = asciiUpper(text.trimmed());
     QString compact;
     for (QChar c : upper)
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             compact += c;
     if (compact.isEmpty())
         return std::nullopt;
@@ -232,7 +232,8 @@ QString rcNormalForm(const RcParts& p, PairFirstBlock order)
 {
     const QString y = p.y.isEmpty() ? QStringLiteral("00") : p.y;
     if (!p.x.isEmpty() && p.x != QLatin1String("00"))
-        return order == PairFirstBlock::Wilaya ? p.base() + "/" + p.x + "-" + y : p.base() + "/" + y + "-" + p.x;
+        return order == PairFirstBlock::Wilaya ? p.base() + "/" + p.x + "-" + y
+                                               : p.base() + "/" + y + "-" + p.x;
     if (y != QLatin1String("00"))
         return p.base() + "-" + y;
     return p.base();
@@ -261,8 +262,9 @@ RcTarget rcTargetOfLetter(const QString& letter)
         return RcTarget::PersonnePhysique;
     if (l == QLatin1String("B") || l == QLatin1String("C"))
         return RcTarget::PersonneMorale;
-    throw RegistryError(QStringLiteral("Lettre RC non prise en charge. Utilise A ou D pour Personnes Physiques, "
-                                       "B ou C pour Personnes Morales."));
+    throw RegistryError(
+        QStringLiteral("Lettre RC non prise en charge. Utilise A ou D pour Personnes Physiques, "
+                       "B ou C pour Personnes Morales."));
 }
 
 QString rcTargetLabel(int target)

@@ -39,9 +39,9 @@ enum class PairFirstBlock { Wilaya = 0, Secondaire = 1 };
 
 struct RcParts
 {
-    QString ww;     // wilaya of the registration, 2 digits
-    QString letter; // A, B, C or D, upper case
-    QString serial; // 7 digits, left-padded with zeros
+    QString ww;                       // wilaya of the registration, 2 digits
+    QString letter;                   // A, B, C or D, upper case
+    QString serial;                   // 7 digits, left-padded with zeros
     QString x = QStringLiteral("00"); // wilaya block of an establishment
     QString y = QStringLiteral("00"); // secondary-establishment number; "00" the main one
 
@@ -63,7 +63,10 @@ std::optional<QString> tryNormalizeRc(const QString& text, PairFirstBlock order)
 RcTarget rcTargetOfLetter(const QString& letter);
 // "Personnes Physiques", "Personnes Morales", "Inconnu" for any other value.
 QString rcTargetLabel(int target);
-inline QString rcTargetLabel(RcTarget t) { return rcTargetLabel(int(t)); }
+inline QString rcTargetLabel(RcTarget t)
+{
+    return rcTargetLabel(int(t));
+}
 
 // The third-party form of a number as the portal's answer gives it, read on its packed letters and
 // digits (letters upper-cased). With a register letter A, B or D third: 10 characters stay packed;

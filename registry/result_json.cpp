@@ -24,15 +24,17 @@ const QHash<QString, QString>& fieldAliases()
             {"commune_wilaya_inscription",
              {"commune_wilaya_d_inscription", "commune_wilaya_inscription", "commune_wilaya_dinscription",
               "commune_wilaya_dinscription_2"}},
-            {"date_immatriculation", {"date_d_immatriculation", "date_immatriculation", "date_dimmatriculation"}},
+            {"date_immatriculation",
+             {"date_d_immatriculation", "date_immatriculation", "date_dimmatriculation"}},
             {"date_modification", {"date_modification"}},
             {"date_radiation",
-             {"date_radiation", "date_de_radiation", "date_d_radiation", "date_dradiation", "date_de_la_radiation",
-              "date_radiation_rc", "radiation_date"}},
+             {"date_radiation", "date_de_radiation", "date_d_radiation", "date_dradiation",
+              "date_de_la_radiation", "date_radiation_rc", "radiation_date"}},
             {"nationalite", {"nationalite", "nationalit"}},
             {"regime_juridique", {"regime_juridique", "r_gime_juridique"}},
             {"telephone", {"telephone", "t_l_phone", "t_lephone"}},
-            {"email", {"email", "e_mail", "mail", "courriel", "adresse_email", "adresse_mail", "adresse_e_mail"}},
+            {"email",
+             {"email", "e_mail", "mail", "courriel", "adresse_email", "adresse_mail", "adresse_e_mail"}},
             {"date_debut_exploitation",
              {"date_debut_exploitation", "date_debut_expoiltation", "date_d_but_exploitation",
               "date_d_but_expoiltation"}},
@@ -130,7 +132,8 @@ DetailJson readDetail(const QString& summary)
     QList<Section> sections;
     QJsonObject names; // the keys taken so far, for the "_2" rule
     int currentObject = -1, currentArray = -1, currentRow = -1;
-    static const QRegularExpression numbered(QStringLiteral("^(.+?)\\s+(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numbered(QStringLiteral("^(.+?)\\s+(\\d+)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString& line : summaryLines(summary)) {
         if (line.compare(QLatin1String("Detail Sidjilcom"), Qt::CaseInsensitive) == 0)
             continue;
@@ -236,8 +239,8 @@ QString normalizeCnrcFieldName(const QString& label)
     {
         const char* letters;
         char base;
-    } folds[] = {{"°", 'o'},    {"àáâä", 'a'}, {"ç", 'c'},  {"èéêë", 'e'}, {"ìíîï", 'i'},
-                 {"ñ", 'n'},    {"òóôö", 'o'}, {"ùúûü", 'u'}, {"ýÿ", 'y'}};
+    } folds[] = {{"°", 'o'}, {"àáâä", 'a'}, {"ç", 'c'},    {"èéêë", 'e'}, {"ìíîï", 'i'},
+                 {"ñ", 'n'}, {"òóôö", 'o'}, {"ùúûü", 'u'}, {"ýÿ", 'y'}};
     for (const auto& f : folds)
         for (QChar from : QString::fromUtf8(f.letters))
             s.replace(from, QLatin1Char(f.base));
@@ -286,7 +289,8 @@ void addUniquePair(QJsonObject& object, const QString& name, const QJsonValue& v
 QJsonObject searchSummaryToJson(const QString& searchSummary)
 {
     QJsonObject out;
-    static const QRegularExpression rowStart(QStringLiteral("^Resultat\\s+\\d+$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rowStart(QStringLiteral("^Resultat\\s+\\d+$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     bool reading = false;
     for (const QString& line : summaryLines(searchSummary)) {
         if (rowStart.match(line).hasMatch()) {
@@ -353,8 +357,9 @@ QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const 
     }
 
     QJsonObject entity;
-    entity.insert("type_code", r.targetLabel.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                       : QJsonValue(r.target == RcTarget::PersonneMorale ? "B" : "A"));
+    entity.insert("type_code", r.targetLabel.isEmpty()
+                                   ? QJsonValue(QJsonValue::Null)
+                                   : QJsonValue(r.target == RcTarget::PersonneMorale ? "B" : "A"));
     entity.insert("type_label", jsonTextValue(r.targetLabel));
     entity.insert("rc", jsonTextValue(r.rc));
     entity.insert("detail_key", jsonTextValue(detailKey));
@@ -459,15 +464,24 @@ QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const 
     n.insert("commercial_location", location);
     n.insert("local_ownership", localOwnership);
     n.insert("fund_ownership", fundOwnership);
-    n.insert("activities", rows("activites", {{"code", "code_activite"}, {"label", "activite"},
+    n.insert("activities", rows("activites", {{"code", "code_activite"},
+                                              {"label", "activite"},
                                               {"approval_number", "numero_agrement"}}));
-    n.insert("stakeholders",
-             rows("associes_physiques",
-                  {{"full_name", "nom_prenom"}, {"birth_date", "date_naissance"}, {"birth_place", "lieu_naissance"},
-                   {"role", "qualite"}, {"address", "adresse"}, {"father_first_name", "prenom_pere"},
-                   {"mother_full_name", "nom_prenom_mere"}, {"telephone", "telephone"}, {"fax", "fax"},
-                   {"email", "email"}, {"nationality", "nationalite"}, {"share", "part"}, {"nin", "nin"}}));
-    n.insert("changes", rows("modifications", {{"modification_date", "date_modification"}, {"reason", "motif_modification"}}));
+    n.insert("stakeholders", rows("associes_physiques", {{"full_name", "nom_prenom"},
+                                                         {"birth_date", "date_naissance"},
+                                                         {"birth_place", "lieu_naissance"},
+                                                         {"role", "qualite"},
+                                                         {"address", "adresse"},
+                                                         {"father_first_name", "prenom_pere"},
+                                                         {"mother_full_name", "nom_prenom_mere"},
+                                                         {"telephone", "telephone"},
+                                                         {"fax", "fax"},
+                                                         {"email", "email"},
+                                                         {"nationality", "nationalite"},
+                                                         {"share", "part"},
+                                                         {"nin", "nin"}}));
+    n.insert("changes", rows("modifications",
+                             {{"modification_date", "date_modification"}, {"reason", "motif_modification"}}));
     n.insert("available_sections", sections);
     return n;
 }
@@ -486,7 +500,8 @@ QJsonObject searchResultToJsonObject(const PortalSearchResult& result)
     QJsonObject root;
     root.insert("success", result.success);
     root.insert("rc", result.rc);
-    root.insert("target_code", result.targetLabel.isEmpty() ? "" : (result.target == RcTarget::PersonneMorale ? "B" : "A"));
+    root.insert("target_code",
+                result.targetLabel.isEmpty() ? "" : (result.target == RcTarget::PersonneMorale ? "B" : "A"));
     root.insert("target_label", result.targetLabel);
     root.insert("search_result", s);
     root.insert("detail", d.object);

@@ -93,21 +93,24 @@ QString WilayaAliases::load(const QString& filePath)
     }
     QFile in(filePath);
     if (!in.open(QIODevice::ReadOnly))
-        throw RegistryError(
-            QStringLiteral("Impossible de lire le fichier des alias wilaya %1 : %2").arg(filePath, in.errorString()));
+        throw RegistryError(QStringLiteral("Impossible de lire le fichier des alias wilaya %1 : %2")
+                                .arg(filePath, in.errorString()));
     QString content = QString::fromUtf8(in.readAll());
     if (content.startsWith(QChar(0xFEFF)))
         content.remove(0, 1);
     for (const QString& raw : content.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.compare(kHeader, Qt::CaseInsensitive) == 0)
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
+            line.compare(kHeader, Qt::CaseInsensitive) == 0)
             continue;
         const int semi = line.indexOf(QLatin1Char(';'));
         if (semi < 0)
             continue;
         add(line.left(semi), line.mid(semi + 1));
     }
-    return QStringLiteral("Alias wilaya charges: %1 (%2).").arg(size()).arg(QFileInfo(filePath).absoluteFilePath());
+    return QStringLiteral("Alias wilaya charges: %1 (%2).")
+        .arg(size())
+        .arg(QFileInfo(filePath).absoluteFilePath());
 }
 
 QString WilayaAliases::resolve(const QString& text) const
@@ -164,12 +167,14 @@ RcCompletion normalizeRcNumber(const QString& rc, const QString& wilayaText, con
         const QRegularExpressionMatch m = shortForm.match(r.rc);
         if (!w.isEmpty() && m.hasMatch()) {
             const QString s = m.captured(2).isEmpty() ? QStringLiteral("00") : m.captured(2);
-            r.rc = order == PairFirstBlock::Wilaya ? m.captured(1) + "/" + w + "-" + s : m.captured(1) + "/" + s + "-" + w;
+            r.rc = order == PairFirstBlock::Wilaya ? m.captured(1) + "/" + w + "-" + s
+                                                   : m.captured(1) + "/" + s + "-" + w;
         }
     }
     r.ok = true;
-    r.message = r.rc.contains(QLatin1Char('/')) ? QStringLiteral("RC normalise avec les regles CNRC unifiees.")
-                                                : QStringLiteral("RC racine reconnu avec les regles CNRC unifiees.");
+    r.message = r.rc.contains(QLatin1Char('/'))
+                    ? QStringLiteral("RC normalise avec les regles CNRC unifiees.")
+                    : QStringLiteral("RC racine reconnu avec les regles CNRC unifiees.");
     return r;
 }
 

@@ -109,7 +109,8 @@ bool isRcHeading(const QString& cell)
 bool isNifHeading(const QString& cell)
 {
     const QString h = normalizeHeader(cell);
-    return h == QLatin1String("NIF") || h == QLatin1String("NUMERONIF") || h == QLatin1String("NIDENTIFICATIONFISCALE");
+    return h == QLatin1String("NIF") || h == QLatin1String("NUMERONIF") ||
+           h == QLatin1String("NIDENTIFICATIONFISCALE");
 }
 
 bool isTaxIdHeading(const QString& cell)
@@ -254,11 +255,13 @@ std::optional<BatchInputError> checkRcBatchPaths(const QString& sourceText, QStr
     if (source.isEmpty())
         return BatchInputError{BatchInputError::Source, QStringLiteral("Choisis le fichier Excel source.")};
     if (!QFileInfo(source).isFile())
-        return BatchInputError{BatchInputError::Source, QStringLiteral("Le fichier Excel source est introuvable.")};
+        return BatchInputError{BatchInputError::Source,
+                               QStringLiteral("Le fichier Excel source est introuvable.")};
     const QString ext = QFileInfo(source).suffix().trimmed().toLower();
     if (ext != QLatin1String("xlsx") && ext != QLatin1String("xls"))
-        return BatchInputError{BatchInputError::Source,
-                               QStringLiteral("Le fichier source doit etre un classeur Excel .xls ou .xlsx.")};
+        return BatchInputError{
+            BatchInputError::Source,
+            QStringLiteral("Le fichier source doit etre un classeur Excel .xls ou .xlsx.")};
     output = output.trimmed();
     if (output.isEmpty())
         output = defaultBatchOutputPath(source, QStringLiteral("_cnrc_resultat"));
@@ -267,7 +270,8 @@ std::optional<BatchInputError> checkRcBatchPaths(const QString& sourceText, QStr
     if (QFileInfo(output).suffix().trimmed().toLower() != QLatin1String("xlsx"))
         return BatchInputError{BatchInputError::Output,
                                QStringLiteral("Le fichier de sortie doit avoir l'extension .xlsx.")};
-    if (QFileInfo(output).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+    if (QFileInfo(output).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(),
+                                                     Qt::CaseInsensitive) == 0)
         return BatchInputError{BatchInputError::Output,
                                QStringLiteral("Le fichier de sortie doit etre different du fichier source.")};
     return std::nullopt;
@@ -313,7 +317,8 @@ int batchDelay(const QString& text)
 }
 
 void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
-                       const std::function<PortalSearchResult(const QString& rc)>& search, const BatchHooks& hooks)
+                       const std::function<PortalSearchResult(const QString& rc)>& search,
+                       const BatchHooks& hooks)
 {
     say(hooks, QStringLiteral("Preparation du fichier de sortie."));
     const excel::Sheet sheet = excel::readFirstSheet(o.source);
@@ -330,20 +335,22 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
     if (rcColumn >= 1) {
         say(hooks, QStringLiteral("Colonne RC saisie manuellement: %1.").arg(rcColumn));
         if (rcColumn < C1 || rcColumn > C2)
-            throw RegistryError(QStringLiteral("La colonne RC saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
-                                    .arg(rcColumn)
-                                    .arg(C1)
-                                    .arg(C2));
+            throw RegistryError(
+                QStringLiteral("La colonne RC saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
+                    .arg(rcColumn)
+                    .arg(C1)
+                    .arg(C2));
         bool found = false;
         for (int r = F; r <= scanLast && !found; ++r)
             if (isRcHeading(text(sheet, r, rcColumn))) {
                 H = r;
                 found = true;
             }
-        say(hooks, found ? QStringLiteral("En-tete RC detecte en ligne %1 dans la colonne manuelle.").arg(H)
-                         : QStringLiteral("Aucun en-tete N-RC detecte dans la colonne manuelle. Ligne %1 utilisee "
-                                          "comme en-tete.")
-                               .arg(H));
+        say(hooks,
+            found ? QStringLiteral("En-tete RC detecte en ligne %1 dans la colonne manuelle.").arg(H)
+                  : QStringLiteral("Aucun en-tete N-RC detecte dans la colonne manuelle. Ligne %1 utilisee "
+                                   "comme en-tete.")
+                        .arg(H));
     } else {
         say(hooks, QStringLiteral("Recherche automatique de la colonne N-RC."));
         rcColumn = 0;
@@ -360,21 +367,25 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
     if (w >= 1) {
         if (w < C1 || w > C2)
             throw RegistryError(
-                QStringLiteral("La colonne Wilaya/Adresse saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
+                QStringLiteral(
+                    "La colonne Wilaya/Adresse saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
                     .arg(w)
                     .arg(C1)
                     .arg(C2));
         say(hooks, QStringLiteral("Colonne Wilaya/Adresse saisie manuellement: %1.").arg(w));
     } else {
-        say(hooks, QStringLiteral("Colonne Wilaya/Adresse non saisie. Les RC courts sans wilaya ne pourront pas etre "
-                                  "completes."));
+        say(hooks, QStringLiteral(
+                       "Colonne Wilaya/Adresse non saisie. Les RC courts sans wilaya ne pourront pas etre "
+                       "completes."));
     }
     int nifColumn = 0;
     for (int c = 1; c <= C2 && !nifColumn; ++c)
         if (isNifHeading(text(sheet, H, c)))
             nifColumn = c;
-    say(hooks, nifColumn ? QStringLiteral("Colonne NIF detectee en colonne %1.").arg(nifColumn)
-                         : QStringLiteral("Colonne NIF non detectee. La comparaison des 15 premiers chiffres sera vide."));
+    say(hooks,
+        nifColumn
+            ? QStringLiteral("Colonne NIF detectee en colonne %1.").arg(nifColumn)
+            : QStringLiteral("Colonne NIF non detectee. La comparaison des 15 premiers chiffres sera vide."));
 
     const int R = C2 + 1;
     say(hooks, QStringLiteral("Ecriture des colonnes resultat."));
@@ -382,9 +393,11 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
     out.writeUpTo(H, R,
                   {QStringLiteral("nom_cnrc"), QStringLiteral("adresse_cnrc"), QStringLiteral("nif_cnrc"),
                    QStringLiteral("rc_normaliser"), QStringLiteral("rc_cnrc"), QStringLiteral("CNRC_TROUVE"),
-                   QStringLiteral("CNRC_TYPE"), QStringLiteral("CNRC_ETAT"), QStringLiteral("nif15_identique"),
-                   QStringLiteral("email_cnrc"), QStringLiteral("preuve_cnrc_png")});
-    say(hooks, QStringLiteral("Colonne N-RC detectee en colonne %1, ligne d'en-tete %2.").arg(rcColumn).arg(H));
+                   QStringLiteral("CNRC_TYPE"), QStringLiteral("CNRC_ETAT"),
+                   QStringLiteral("nif15_identique"), QStringLiteral("email_cnrc"),
+                   QStringLiteral("preuve_cnrc_png")});
+    say(hooks,
+        QStringLiteral("Colonne N-RC detectee en colonne %1, ligne d'en-tete %2.").arg(rcColumn).arg(H));
     const int total = std::max(0, L - H);
     progress(hooks, 0, total);
     say(hooks, QStringLiteral("Traitement de %1 lignes.").arg(total));
@@ -427,8 +440,11 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
                 compared = compareNif15(workbookNif, v.nif);
                 if (v.found.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0) {
                     try {
-                        proof = makeCnrcProofPng(o.capture, proofs, r, result.searchSummary, v.rc, normalized);
-                        say(hooks, QStringLiteral("Preuve PNG ligne %1: %2").arg(r).arg(QDir::toNativeSeparators(proof)));
+                        proof =
+                            makeCnrcProofPng(o.capture, proofs, r, result.searchSummary, v.rc, normalized);
+                        say(hooks, QStringLiteral("Preuve PNG ligne %1: %2")
+                                       .arg(r)
+                                       .arg(QDir::toNativeSeparators(proof)));
                         if (hooks.proofMade)
                             hooks.proofMade(proof);
                     } catch (const RegistryError&) {
@@ -444,8 +460,8 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
             }
         }
         out.writeUpTo(r, R,
-                      {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared, v.email,
-                       proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+                      {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared,
+                       v.email, proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
         pause(hooks, o.delayMs);
         progress(hooks, r - H, total);
     }
@@ -469,7 +485,8 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
         throw RegistryError(QStringLiteral("Choisir le fichier Excel resultat NIF."));
     if (QFileInfo(output).suffix().isEmpty())
         output += QStringLiteral(".xlsx");
-    if (QFileInfo(output).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+    if (QFileInfo(output).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(),
+                                                     Qt::CaseInsensitive) == 0)
         throw RegistryError(QStringLiteral("Le fichier resultat doit etre different du fichier source."));
     if (QFileInfo(output).suffix().toLower() != QLatin1String("xlsx"))
         throw RegistryError(QStringLiteral("Le fichier resultat doit avoir l'extension .xlsx."));
@@ -488,12 +505,14 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
         if (isTaxIdHeading(text(sheet, H, c)))
             nifColumn = c;
     if (nifColumn < 1)
-        throw RegistryError(QStringLiteral("Colonne NIF introuvable. Saisir la colonne manuellement, exemple A ou 5."));
+        throw RegistryError(
+            QStringLiteral("Colonne NIF introuvable. Saisir la colonne manuellement, exemple A ou 5."));
     const int R = C2 + 1;
     ResultWriter out(output, sheet, hooks);
     out.writeUpTo(H, R,
-                  {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"), QStringLiteral("NOM_DGI"),
-                   QStringLiteral("DGI_MESSAGE"), QStringLiteral("PREUVE_DGI_PNG")});
+                  {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"),
+                   QStringLiteral("NOM_DGI"), QStringLiteral("DGI_MESSAGE"),
+                   QStringLiteral("PREUVE_DGI_PNG")});
     const int total = std::max(0, L - H);
     progress(hooks, 0, total);
     int current = H;
@@ -522,7 +541,9 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
                 if (o.proofs) {
                     try {
                         proof = makeDgiProofPng(o.capture, proofs, r, name, normalized);
-                        say(hooks, QStringLiteral("Preuve DGI PNG ligne %1: %2").arg(r).arg(QDir::toNativeSeparators(proof)));
+                        say(hooks, QStringLiteral("Preuve DGI PNG ligne %1: %2")
+                                       .arg(r)
+                                       .arg(QDir::toNativeSeparators(proof)));
                         if (hooks.proofMade)
                             hooks.proofMade(proof);
                     } catch (const RegistryError& e) {
@@ -535,7 +556,9 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
             const auto* registry = dynamic_cast<const RegistryError*>(&e);
             message = registry ? registry->message() : QString::fromUtf8(e.what());
         }
-        out.writeUpTo(r, R, {found, normalized, name, message, proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+        out.writeUpTo(r, R,
+                      {found, normalized, name, message,
+                       proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
         progress(hooks, r - H, total);
         pause(hooks, o.delayMs);
     }

@@ -23,7 +23,7 @@ namespace vorta::registry {
 // What a run tells while it goes; every member may be empty.
 struct BatchHooks
 {
-    std::function<void(const QString&)> log;       // one line, without its time
+    std::function<void(const QString&)> log; // one line, without its time
     std::function<void(int done, int total)> progress;
     std::function<bool()> cancelled;               // asked before each row
     std::function<void(int ms)> pause;             // the wait after a looked-up row
@@ -65,7 +65,8 @@ struct RcBatchOptions
 // source, register column not found or outside the used range, output not writable). A row's own
 // failure is logged and the run goes on. `search` is the portal search of one normalised number.
 void processRcWorkbook(const RcBatchOptions& options, const WilayaAliases& aliases,
-                       const std::function<PortalSearchResult(const QString& rc)>& search, const BatchHooks& hooks);
+                       const std::function<PortalSearchResult(const QString& rc)>& search,
+                       const BatchHooks& hooks);
 
 struct NifBatchOptions
 {
@@ -79,7 +80,7 @@ struct NifBatchOptions
 };
 
 // The tax-id batch; throws RegistryError or excel::ExcelError for what ends a run.
-void processNifWorkbook(const NifBatchOptions& options, const std::function<NifLookup(const QString& nif)>& lookup,
-                        const BatchHooks& hooks);
+void processNifWorkbook(const NifBatchOptions& options,
+                        const std::function<NifLookup(const QString& nif)>& lookup, const BatchHooks& hooks);
 
 } // namespace vorta::registry

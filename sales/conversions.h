@@ -15,8 +15,8 @@
 #include "sales/sales_login.h"
 
 #include <QList>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace vorta {

@@ -27,7 +27,8 @@ void fillTransportQuantity(TDM& dm)
 bool fillIssuerIdentity(TDM& dm)
 {
     Dataset& h = dm.ENTET_SORTIES();
-    if (!detail::hasCurrentRow(h) || !h.field(QStringLiteral("RAISON_SOCIALE")).asString().trimmed().isEmpty())
+    if (!detail::hasCurrentRow(h) ||
+        !h.field(QStringLiteral("RAISON_SOCIALE")).asString().trimmed().isEmpty())
         return false;
     if (!h.isEditing())
         h.edit();
@@ -60,9 +61,9 @@ Dataset& customerProducts(TDM& dm, const QVariant& customer, const QDate& from, 
 
 Money documentLinesTtc(TDM& dm, const QVariant& document)
 {
-    return moneyFromVariant(db::selectValue(
-        dm.TR_VORTA, QStringLiteral("SELECT SUM(TTC) FROM SORTIES WHERE ID_ENTETE = :ID"),
-        {{QStringLiteral("ID"), document}}));
+    return moneyFromVariant(
+        db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT SUM(TTC) FROM SORTIES WHERE ID_ENTETE = :ID"),
+                        {{QStringLiteral("ID"), document}}));
 }
 
 std::optional<Money> wantedTotalPrice(Money priceBeforeDiscount, Money difference, double quantity,

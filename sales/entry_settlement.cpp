@@ -33,7 +33,8 @@ Money settlementAmount(int kind, Money totalFacture)
 
 EntrySettlement::EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights,
                                  std::function<void()> chooseAccount)
-    : m_dm(dm), m_ui(ui), m_clock(clock), m_rights(std::move(rights)), m_chooseAccount(std::move(chooseAccount))
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_rights(std::move(rights)),
+      m_chooseAccount(std::move(chooseAccount))
 {
 }
 
@@ -272,7 +273,8 @@ bool EntrySettlement::acceptSettlement()
     }
     db::Transaction& tr = m_dm.TR_VORTA;
     r.field(QStringLiteral("DENOMINATION"))
-        .setValue(db::selectValue(tr, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+        .setValue(db::selectValue(tr,
+                                  QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
                                   {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
     if (r.field(QStringLiteral("NUM_PIECE")).asInt() == 0)
         r.field(QStringLiteral("NUM_PIECE")).setValue(procedures::nextSettlementNumber(tr, 1));
@@ -321,8 +323,8 @@ bool EntrySettlement::paymentModeExit()
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     if (!h.isEditing())
         h.edit();
-    h.field(QStringLiteral("TIMBRE")).set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc)
-                                                                      : Money());
+    h.field(QStringLiteral("TIMBRE"))
+        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
     return true;
 }
 

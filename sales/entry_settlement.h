@@ -72,7 +72,8 @@ public:
     // throws with its reason), then REGLT_TIERS on the document's payment row, in edit mode or
     // appended for the document's net amount (taken back on a credit note or a return). False,
     // said why, when the user may not; the form follows a true answer.
-    bool prepareSettlement(int kind, const QString& customerShown, const std::function<void()>& numberDocument);
+    bool prepareSettlement(int kind, const QString& customerShown,
+                           const std::function<void()>& numberDocument);
     // What the settlement form's "Valider" does for a document when no form is given: the row's
     // account, party and amount are required (false, said why, the row left being edited), the
     // party's name goes into the row, the row is posted, its amount becomes the document's

@@ -19,8 +19,7 @@ void copyDepotIdentity(data::Dataset& h, const data::Dataset& depots)
     h.field(QStringLiteral("RC_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("RC")));
     h.field(QStringLiteral("AI_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("A_I")));
     h.field(QStringLiteral("IF_RAISON_SOCIALE")).setValue(currentValue(depots, QStringLiteral("I_F")));
-    h.field(QStringLiteral("ID_CODE_COMMUNE"))
-        .setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
+    h.field(QStringLiteral("ID_CODE_COMMUNE")).setValue(currentValue(depots, QStringLiteral("ID_COMMUNE")));
 }
 
 LineTotals storedLineTotals(db::Transaction& tr, const QVariant& document)
@@ -70,7 +69,9 @@ std::optional<Money> cataloguePrice(db::Transaction& tr, const QVariant& custome
     if (customer.isNull())
         return std::nullopt;
     const QVariant price = db::selectValue(
-        tr, QStringLiteral("SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A ORDER BY ID_CAT"),
+        tr,
+        QStringLiteral(
+            "SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A ORDER BY ID_CAT"),
         {{QStringLiteral("T"), customer}, {QStringLiteral("A"), article}});
     if (price.isNull())
         return std::nullopt;

@@ -2,8 +2,8 @@
 // Helpers shared by the sales services (not part of the library's interface).
 #include "core/dataset/dataset.h"
 #include "core/money/money.h"
-#include "sales/rules/sales_common.h"
 #include "documents/document_data.h"
+#include "sales/rules/sales_common.h"
 
 #include <QDate>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "sales/sales_entry.h"
 
-#include "documents/fiscal_year.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/procedures/balances.h"
 #include "core/procedures/numbering.h"
+#include "documents/fiscal_year.h"
 #include "sales/sales_kind.h"
 
 namespace vorta::sales {

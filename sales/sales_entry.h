@@ -96,7 +96,7 @@ public:
     void close();
 
     // ---- header boxes
-    BoxCheck dateExit();     // fiscal year, warnings before the last date of the kind or on a change
+    BoxCheck dateExit(); // fiscal year, warnings before the last date of the kind or on a change
     // Required, a depot first (the number goes back to what it was when the entry started), unique
     // per kind and depot for a new document.
     BoxCheck numberExit();

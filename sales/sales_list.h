@@ -62,8 +62,8 @@ public:
 
     // ---- period and filters; each reopens the header query (and the listing when it is shown)
     void setPeriod(const QDate& from, const QDate& to) override; // DU, AU
-    void setSaleType(SaleType type);                    // line 3
-    void setTrade(Trade trade);                         // line 4
+    void setSaleType(SaleType type);                             // line 3
+    void setTrade(Trade trade);                                  // line 4
     // The grid's filter row (line 5, or line 19 of the listing while it is shown): one condition per
     // filtered column, the values passed as parameters; an empty list clears the filter. Throws
     // data::ValidationError for a column the query does not have.

@@ -6,8 +6,8 @@
 #include "core/procedures/numbering.h"
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
-#include "sales/rules/sales_rules.h"
 #include "documents/document_numbering.h"
+#include "sales/rules/sales_rules.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
@@ -118,7 +118,8 @@ void SaveSalesDocument::recheckStock(int kind)
         return;
     Dataset& h = m_dm.ENTET_SORTIES();
     recheckStoredLines(m_dm, *m_guard, m_ui, h.field(QStringLiteral("ID_ENT_SORT")).value(),
-                       h.field(QStringLiteral("DATE_PIECE")).asDate(), h.field(QStringLiteral("ID_MAGAZIN")).value());
+                       h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                       h.field(QStringLiteral("ID_MAGAZIN")).value());
 }
 
 void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, const QVariant& document,
@@ -165,7 +166,8 @@ void recheckStoredLines(TDM& dm, rules::StockGuard& guard, UserInteraction& ui, 
     if (refusal) {
         if (!refusal->message.isEmpty())
             ui.warn(refusal->message);
-        throw data::ValidationError(QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[refusal->line].trimmed()));
+        throw data::ValidationError(
+            QStringLiteral("Quantité insuffisante en stock : %1").arg(labels[refusal->line].trimmed()));
     }
 }
 

@@ -117,10 +117,11 @@ void SalesStatusCommands::writeSettlement(const QVariant& existing)
     params.insert(QStringLiteral("USR"), m_login.userName);
     db::executeSql(
         tr,
-        QStringLiteral("INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, TYPE_REGT, DATE_REGT, NUM_PIECE, "
-                       "ID_TIER, DENOMINATION, MONTANT, LIBELLE, ID_CPTE, AVANCE, ETAT, LOCKED, UTILISATEUR, "
-                       "REMISE, DATETIME_PIECE) VALUES (:ID, :DOC, 1, :D, :NUM, :T, (SELECT DENOMINATION FROM "
-                       "CLIENTS WHERE ID_CLIENT = :T), :M, :LIB, :CPTE, 0, 'Ok', 1, :USR, 0, :DT)"),
+        QStringLiteral(
+            "INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, TYPE_REGT, DATE_REGT, NUM_PIECE, "
+            "ID_TIER, DENOMINATION, MONTANT, LIBELLE, ID_CPTE, AVANCE, ETAT, LOCKED, UTILISATEUR, "
+            "REMISE, DATETIME_PIECE) VALUES (:ID, :DOC, 1, :D, :NUM, :T, (SELECT DENOMINATION FROM "
+            "CLIENTS WHERE ID_CLIENT = :T), :M, :LIB, :CPTE, 0, 'Ok', 1, :USR, 0, :DT)"),
         params);
 }
 

@@ -59,7 +59,9 @@ public:
         });
         l.defineField(QStringLiteral("ID_ARTICLE")).onChange.add([this](Field&) { articleChanged(); });
         for (const auto& [column, rule] : ruleColumns())
-            l.defineField(QLatin1String(column)).onChange.add([this, rule = rule](Field&) { amountsChanged(rule); });
+            l.defineField(QLatin1String(column)).onChange.add([this, rule = rule](Field&) {
+                amountsChanged(rule);
+            });
     }
 
 private:
@@ -82,12 +84,31 @@ private:
         fromCurrent("ID_REGLEMENT", m_dm.ds(QStringLiteral("REGLEMENTS")), "ID_REGLEMENT");
         fromCurrent("ID_MAGAZIN", m_dm.MAGAZINS(), "ID_MAG");
         fromCurrent("ID_DEVISES", m_dm.ds(QStringLiteral("DEVISES")), "ID_DEVISE");
-        for (const char* amount :
-             {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "NET_A_PAYER", "REMISE", "TAUX_REMISE", "TIMBRE",
-              "TOTAL_HT_AVANT_REMISE", "AUTRES_TAXES", "MONTANT_DEVISE", "FRET", "FRET_DA", "TRANSPORT_LOCAL",
-              "TOTAL_DD_HT", "TOTAL_DD_TVA", "TOTAL_DD_TTC", "TOTAL_TRANSITE_HT", "TOTAL_TRANSITE_TVA",
-              "TOTAL_TRANSITE_TTC", "TOTAL_TRANSPORT_HT", "TOTAL_TRANSPORT_TVA", "TOTAL_TRANSPORT_TTC",
-              "TOTAL_AUTRES_HT", "TOTAL_AUTRES_TVA", "TOTAL_AUTRES_TTC"})
+        for (const char* amount : {"TOTAL_HT",
+                                   "TOTAL_TVA",
+                                   "TOTAL_TTC",
+                                   "NET_A_PAYER",
+                                   "REMISE",
+                                   "TAUX_REMISE",
+                                   "TIMBRE",
+                                   "TOTAL_HT_AVANT_REMISE",
+                                   "AUTRES_TAXES",
+                                   "MONTANT_DEVISE",
+                                   "FRET",
+                                   "FRET_DA",
+                                   "TRANSPORT_LOCAL",
+                                   "TOTAL_DD_HT",
+                                   "TOTAL_DD_TVA",
+                                   "TOTAL_DD_TTC",
+                                   "TOTAL_TRANSITE_HT",
+                                   "TOTAL_TRANSITE_TVA",
+                                   "TOTAL_TRANSITE_TTC",
+                                   "TOTAL_TRANSPORT_HT",
+                                   "TOTAL_TRANSPORT_TVA",
+                                   "TOTAL_TRANSPORT_TTC",
+                                   "TOTAL_AUTRES_HT",
+                                   "TOTAL_AUTRES_TVA",
+                                   "TOTAL_AUTRES_TTC"})
             h.field(QLatin1String(amount)).set(Money());
         h.field(QStringLiteral("TAUX_CHANGE")).setValue(0.0);
         for (const char* flag : {"CALCUL_TIMBRE", "FONCTIONNEMENT", "REGLEE", "FACTURE", "IS_SOLDE_TRANSP"})
@@ -102,26 +123,26 @@ private:
         std::optional<QDate> last;
         if (!kind.isNull())
             last = procedures::lastEntryDate(h.transaction(), kind.toInt());
-        h.field(QStringLiteral("DATE_FACT"))
-            .setValue(last ? *last : today);
+        h.field(QStringLiteral("DATE_FACT")).setValue(last ? *last : today);
     }
 
     void copyHeaderIntoLines()
     {
         Dataset& h = m_dm.ENTET_ENTREES();
-        db::executeSql(h.transaction(),
-                       QStringLiteral("UPDATE ENTREES SET ID_FOUR = :F, DATE_ENTREE = :D, NATURE_ENTREE = :N, "
-                                      "STOCKER = :S, ID_TYPE_AUTRES_ENTREES = :T, UTILISATEUR = :U, "
-                                      "AJOUTER_DETTE = :A, ID_MAGAZIN = :M WHERE ID_ENTETE = :ID"),
-                       {{QStringLiteral("F"), headerValue("ID_FOURN")},
-                        {QStringLiteral("D"), headerValue("DATE_FACT")},
-                        {QStringLiteral("N"), headerValue("NATURE_ENTREE")},
-                        {QStringLiteral("S"), headerValue("STOCKER")},
-                        {QStringLiteral("T"), headerValue("ID_TYPE_AUTRES_ENTREES")},
-                        {QStringLiteral("U"), userName()},
-                        {QStringLiteral("A"), headerValue("AJOUTER_DETTES")},
-                        {QStringLiteral("M"), headerValue("ID_MAGAZIN")},
-                        {QStringLiteral("ID"), headerValue("ID_ENT_ENT")}});
+        db::executeSql(
+            h.transaction(),
+            QStringLiteral("UPDATE ENTREES SET ID_FOUR = :F, DATE_ENTREE = :D, NATURE_ENTREE = :N, "
+                           "STOCKER = :S, ID_TYPE_AUTRES_ENTREES = :T, UTILISATEUR = :U, "
+                           "AJOUTER_DETTE = :A, ID_MAGAZIN = :M WHERE ID_ENTETE = :ID"),
+            {{QStringLiteral("F"), headerValue("ID_FOURN")},
+             {QStringLiteral("D"), headerValue("DATE_FACT")},
+             {QStringLiteral("N"), headerValue("NATURE_ENTREE")},
+             {QStringLiteral("S"), headerValue("STOCKER")},
+             {QStringLiteral("T"), headerValue("ID_TYPE_AUTRES_ENTREES")},
+             {QStringLiteral("U"), userName()},
+             {QStringLiteral("A"), headerValue("AJOUTER_DETTES")},
+             {QStringLiteral("M"), headerValue("ID_MAGAZIN")},
+             {QStringLiteral("ID"), headerValue("ID_ENT_ENT")}});
     }
 
     void lineAfterInsert()
@@ -149,10 +170,11 @@ private:
     {
         if (m_dm.ENTREES().quiet() || f("ID_ARTICLE").isNull())
             return;
-        db::Query q(m_dm.TR_VORTA,
-                    QStringLiteral("SELECT TAUX_TVA, ID_UNITE, ID_FAMILLE, CPTE_ACHAT, CPTE_STOCK, CPTE_CONSOM, "
-                                   "CPTE_VENTE, GESTION_STOCK, PRIX_V1, AUTRE_TAXE, PALETTES, CONDITIONNEMENT, "
-                                   "QTE_RECETTE, DERNIER_P_ACHAT FROM ARTICLES WHERE ID_ART = :ID"));
+        db::Query q(
+            m_dm.TR_VORTA,
+            QStringLiteral("SELECT TAUX_TVA, ID_UNITE, ID_FAMILLE, CPTE_ACHAT, CPTE_STOCK, CPTE_CONSOM, "
+                           "CPTE_VENTE, GESTION_STOCK, PRIX_V1, AUTRE_TAXE, PALETTES, CONDITIONNEMENT, "
+                           "QTE_RECETTE, DERNIER_P_ACHAT FROM ARTICLES WHERE ID_ART = :ID"));
         q.bind(QStringLiteral("ID"), f("ID_ARTICLE").value());
         q.open();
         if (!q.next())
@@ -180,17 +202,28 @@ private:
     static const std::vector<std::pair<const char*, Column>>& ruleColumns()
     {
         static const std::vector<std::pair<const char*, Column>> columns{
-            {"QUANTITE", Column::Quantity},        {"CARTONS", Column::Cartons},
-            {"PALETTES", Column::Pallets},         {"P_U_DA_AV_REM", Column::PriceBeforeDiscount},
-            {"TAUX_REMISE", Column::DiscountRate}, {"REMISE", Column::Discount},
-            {"P_U_DA", Column::Net},               {"HT", Column::Ht},
-            {"TAUX_TVA", Column::VatRate},         {"FRET", Column::Freight},
-            {"FRET_DA", Column::FreightDa},        {"DD", Column::Duties},
-            {"TRANSITE", Column::Transit},         {"TRANSPORT", Column::Transport},
-            {"AUTRES", Column::Others},            {"AUTRES_CHARGES", Column::OtherCharges},
-            {"COUT_DINARS", Column::Value},        {"COUT_ACHAT", Column::UnitCost},
-            {"CBM", Column::Cbm},                  {"TAUX_DD", Column::DutyRate},
-            {"MNT_DEVISE", Column::AmountCurrency}, {"P_U_DEVISE_N", Column::UnitPriceCurrency},
+            {"QUANTITE", Column::Quantity},
+            {"CARTONS", Column::Cartons},
+            {"PALETTES", Column::Pallets},
+            {"P_U_DA_AV_REM", Column::PriceBeforeDiscount},
+            {"TAUX_REMISE", Column::DiscountRate},
+            {"REMISE", Column::Discount},
+            {"P_U_DA", Column::Net},
+            {"HT", Column::Ht},
+            {"TAUX_TVA", Column::VatRate},
+            {"FRET", Column::Freight},
+            {"FRET_DA", Column::FreightDa},
+            {"DD", Column::Duties},
+            {"TRANSITE", Column::Transit},
+            {"TRANSPORT", Column::Transport},
+            {"AUTRES", Column::Others},
+            {"AUTRES_CHARGES", Column::OtherCharges},
+            {"COUT_DINARS", Column::Value},
+            {"COUT_ACHAT", Column::UnitCost},
+            {"CBM", Column::Cbm},
+            {"TAUX_DD", Column::DutyRate},
+            {"MNT_DEVISE", Column::AmountCurrency},
+            {"P_U_DEVISE_N", Column::UnitPriceCurrency},
             {"AUTRE_TAXE_U", Column::OtherTaxPerUnit}};
         return columns;
     }
@@ -199,7 +232,8 @@ private:
     EntryLine readLine() const
     {
         EntryLine l;
-        l.kind = f("NATURE_ENTREE").isNull() ? headerValue("NATURE_ENTREE").toInt() : f("NATURE_ENTREE").asInt();
+        l.kind =
+            f("NATURE_ENTREE").isNull() ? headerValue("NATURE_ENTREE").toInt() : f("NATURE_ENTREE").asInt();
         l.quantity = f("QUANTITE").asDouble();
         l.cartons = f("CARTONS").asDouble();
         l.pallets = f("PALETTES").asDouble();
@@ -229,20 +263,34 @@ private:
     static const std::vector<std::pair<const char*, Money EntryLine::*>>& moneyColumns()
     {
         static const std::vector<std::pair<const char*, Money EntryLine::*>> columns{
-            {"P_U_DA_AV_REM", &EntryLine::priceBeforeDiscount}, {"TAUX_REMISE", &EntryLine::discountRate},
-            {"REMISE", &EntryLine::discount},          {"REMISES", &EntryLine::discounts},
-            {"P_U_DA", &EntryLine::net},               {"HT_AVANT_REMISE", &EntryLine::htBeforeDiscount},
-            {"HT", &EntryLine::ht},                    {"TAUX_TVA", &EntryLine::vatRate},
-            {"TVA", &EntryLine::vat},                  {"TTC", &EntryLine::ttc},
-            {"TRANSPORT", &EntryLine::transport},      {"AUTRES", &EntryLine::others},
-            {"TRANSITE", &EntryLine::transit},         {"DD", &EntryLine::duties},
-            {"FRET", &EntryLine::freight},             {"FRET_DA", &EntryLine::freightDa},
-            {"AUTRES_CHARGES", &EntryLine::otherCharges}, {"AUTRE_TAXE_U", &EntryLine::otherTaxPerUnit},
-            {"AUTRES_TAXES", &EntryLine::otherTaxes},  {"COUT_DINARS", &EntryLine::value},
-            {"COUT_ACHAT", &EntryLine::unitCost},      {"MNT_DEVISE", &EntryLine::amountCurrency},
-            {"CBM_U", &EntryLine::cbmPerUnit},         {"CBM", &EntryLine::cbm},
-            {"COUT_DEVISE", &EntryLine::costCurrency}, {"VALEUR_DA", &EntryLine::landedValue},
-            {"VALEUR_STOCK", &EntryLine::stockValue},  {"ECART", &EntryLine::gap}};
+            {"P_U_DA_AV_REM", &EntryLine::priceBeforeDiscount},
+            {"TAUX_REMISE", &EntryLine::discountRate},
+            {"REMISE", &EntryLine::discount},
+            {"REMISES", &EntryLine::discounts},
+            {"P_U_DA", &EntryLine::net},
+            {"HT_AVANT_REMISE", &EntryLine::htBeforeDiscount},
+            {"HT", &EntryLine::ht},
+            {"TAUX_TVA", &EntryLine::vatRate},
+            {"TVA", &EntryLine::vat},
+            {"TTC", &EntryLine::ttc},
+            {"TRANSPORT", &EntryLine::transport},
+            {"AUTRES", &EntryLine::others},
+            {"TRANSITE", &EntryLine::transit},
+            {"DD", &EntryLine::duties},
+            {"FRET", &EntryLine::freight},
+            {"FRET_DA", &EntryLine::freightDa},
+            {"AUTRES_CHARGES", &EntryLine::otherCharges},
+            {"AUTRE_TAXE_U", &EntryLine::otherTaxPerUnit},
+            {"AUTRES_TAXES", &EntryLine::otherTaxes},
+            {"COUT_DINARS", &EntryLine::value},
+            {"COUT_ACHAT", &EntryLine::unitCost},
+            {"MNT_DEVISE", &EntryLine::amountCurrency},
+            {"CBM_U", &EntryLine::cbmPerUnit},
+            {"CBM", &EntryLine::cbm},
+            {"COUT_DEVISE", &EntryLine::costCurrency},
+            {"VALEUR_DA", &EntryLine::landedValue},
+            {"VALEUR_STOCK", &EntryLine::stockValue},
+            {"ECART", &EntryLine::gap}};
         return columns;
     }
 

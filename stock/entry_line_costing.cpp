@@ -79,26 +79,66 @@ void EntryLineRules::assign(EntryColumn column, double value)
 void EntryLineRules::set(EntryColumn c, Money v)
 {
     switch (c) {
-    case C::PriceBeforeDiscount: m_l.priceBeforeDiscount = v; break;
-    case C::DiscountRate: m_l.discountRate = v; break;
-    case C::Discount: m_l.discount = v; break;
-    case C::Net: m_l.net = v; break;
-    case C::Ht: m_l.ht = v; break;
-    case C::VatRate: m_l.vatRate = v; break;
-    case C::Freight: m_l.freight = v; break;
-    case C::FreightDa: m_l.freightDa = v; break;
-    case C::Duties: m_l.duties = v; break;
-    case C::Transit: m_l.transit = v; break;
-    case C::Transport: m_l.transport = v; break;
-    case C::Others: m_l.others = v; break;
-    case C::OtherCharges: m_l.otherCharges = v; break;
-    case C::Value: m_l.value = v; break;
-    case C::UnitCost: m_l.unitCost = v; break;
-    case C::Cbm: m_l.cbm = v; break;
-    case C::DutyRate: m_l.dutyRate = v; break;
-    case C::AmountCurrency: m_l.amountCurrency = v; break;
-    case C::OtherTaxPerUnit: m_l.otherTaxPerUnit = v; break;
-    default: setQty(c, v.toDouble()); return;
+    case C::PriceBeforeDiscount:
+        m_l.priceBeforeDiscount = v;
+        break;
+    case C::DiscountRate:
+        m_l.discountRate = v;
+        break;
+    case C::Discount:
+        m_l.discount = v;
+        break;
+    case C::Net:
+        m_l.net = v;
+        break;
+    case C::Ht:
+        m_l.ht = v;
+        break;
+    case C::VatRate:
+        m_l.vatRate = v;
+        break;
+    case C::Freight:
+        m_l.freight = v;
+        break;
+    case C::FreightDa:
+        m_l.freightDa = v;
+        break;
+    case C::Duties:
+        m_l.duties = v;
+        break;
+    case C::Transit:
+        m_l.transit = v;
+        break;
+    case C::Transport:
+        m_l.transport = v;
+        break;
+    case C::Others:
+        m_l.others = v;
+        break;
+    case C::OtherCharges:
+        m_l.otherCharges = v;
+        break;
+    case C::Value:
+        m_l.value = v;
+        break;
+    case C::UnitCost:
+        m_l.unitCost = v;
+        break;
+    case C::Cbm:
+        m_l.cbm = v;
+        break;
+    case C::DutyRate:
+        m_l.dutyRate = v;
+        break;
+    case C::AmountCurrency:
+        m_l.amountCurrency = v;
+        break;
+    case C::OtherTaxPerUnit:
+        m_l.otherTaxPerUnit = v;
+        break;
+    default:
+        setQty(c, v.toDouble());
+        return;
     }
     changed(c);
 }
@@ -106,11 +146,21 @@ void EntryLineRules::set(EntryColumn c, Money v)
 void EntryLineRules::setQty(EntryColumn c, double v)
 {
     switch (c) {
-    case C::Quantity: m_l.quantity = sixDecimals(v); break;
-    case C::Cartons: m_l.cartons = sixDecimals(v); break;
-    case C::Pallets: m_l.pallets = sixDecimals(v); break;
-    case C::UnitPriceCurrency: m_l.unitPriceCurrency = std::round(v * 1e10) / 1e10; break;
-    default: set(c, Money::fromDouble(v)); return;
+    case C::Quantity:
+        m_l.quantity = sixDecimals(v);
+        break;
+    case C::Cartons:
+        m_l.cartons = sixDecimals(v);
+        break;
+    case C::Pallets:
+        m_l.pallets = sixDecimals(v);
+        break;
+    case C::UnitPriceCurrency:
+        m_l.unitPriceCurrency = std::round(v * 1e10) / 1e10;
+        break;
+    default:
+        set(c, Money::fromDouble(v));
+        return;
     }
     changed(c);
 }
@@ -118,30 +168,65 @@ void EntryLineRules::setQty(EntryColumn c, double v)
 void EntryLineRules::changed(EntryColumn column)
 {
     switch (column) {
-    case C::Quantity: quantityRule(); break;
-    case C::Cartons: cartonsRule(); break;
-    case C::Pallets: palletsRule(); break;
-    case C::PriceBeforeDiscount: priceBeforeDiscountRule(); break;
-    case C::DiscountRate: discountRateRule(); break;
-    case C::Discount: discountRule(); break;
-    case C::Net: netRule(); break;
-    case C::Ht: htRule(); break;
-    case C::VatRate: vatRateRule(); break;
+    case C::Quantity:
+        quantityRule();
+        break;
+    case C::Cartons:
+        cartonsRule();
+        break;
+    case C::Pallets:
+        palletsRule();
+        break;
+    case C::PriceBeforeDiscount:
+        priceBeforeDiscountRule();
+        break;
+    case C::DiscountRate:
+        discountRateRule();
+        break;
+    case C::Discount:
+        discountRule();
+        break;
+    case C::Net:
+        netRule();
+        break;
+    case C::Ht:
+        htRule();
+        break;
+    case C::VatRate:
+        vatRateRule();
+        break;
     case C::Freight:
     case C::FreightDa:
     case C::Duties:
     case C::Transit:
     case C::Transport:
     case C::Others:
-    case C::OtherCharges: chargeRule(); break;
-    case C::Value: valueRule(); break;
-    case C::UnitCost: unitCostRule(); break;
-    case C::Cbm: cbmRule(); break;
-    case C::DutyRate: dutyRateRule(); break;
-    case C::AmountCurrency: amountCurrencyRule(); break;
-    case C::UnitPriceCurrency: unitPriceCurrencyRule(); break;
-    case C::OtherTaxPerUnit: otherTaxPerUnitRule(); break;
-    case C::Count: break;
+    case C::OtherCharges:
+        chargeRule();
+        break;
+    case C::Value:
+        valueRule();
+        break;
+    case C::UnitCost:
+        unitCostRule();
+        break;
+    case C::Cbm:
+        cbmRule();
+        break;
+    case C::DutyRate:
+        dutyRateRule();
+        break;
+    case C::AmountCurrency:
+        amountCurrencyRule();
+        break;
+    case C::UnitPriceCurrency:
+        unitPriceCurrencyRule();
+        break;
+    case C::OtherTaxPerUnit:
+        otherTaxPerUnitRule();
+        break;
+    case C::Count:
+        break;
     }
 }
 
@@ -154,8 +239,8 @@ void EntryLineRules::quantityRule()
         setQty(C::Pallets, packsOf(m_l.quantity, m_l.perPallet));
     if (m_l.kind == 1) {
         if (!running(C::AmountCurrency))
-            set(C::AmountCurrency, Money::fromDouble(double(
-                                       static_cast<long double>(m_l.quantity) * m_l.unitPriceCurrency)));
+            set(C::AmountCurrency,
+                Money::fromDouble(double(static_cast<long double>(m_l.quantity) * m_l.unitPriceCurrency)));
         set(C::Cbm, rules::perQuantity(m_l.quantity, m_l.cbmPerUnit));
     } else {
         // The amount before discount follows the quantity as well, or the VAT footer's "HT AV REMISE"
@@ -211,7 +296,8 @@ void EntryLineRules::discountRule()
 {
     Running r(*this, C::Discount);
     if (!running(C::Net))
-        set(C::Net, m_c.taxMode ? m_l.priceBeforeDiscount + m_l.discount : m_l.priceBeforeDiscount - m_l.discount);
+        set(C::Net,
+            m_c.taxMode ? m_l.priceBeforeDiscount + m_l.discount : m_l.priceBeforeDiscount - m_l.discount);
     if (!running(C::DiscountRate))
         set(C::DiscountRate, ratioToCents(m_l.discount, Money::fromInt(100), m_l.priceBeforeDiscount));
     m_l.discounts = rules::perQuantity(m_l.quantity, m_l.discount);
@@ -244,7 +330,8 @@ void EntryLineRules::htRule()
         const std::int64_t q = micro(m_l.quantity);
         set(C::Net, q == 0 ? m_l.priceBeforeDiscount : perUnitToCents(m_l.ht, m_l.quantity));
         if (!m_l.ht.isZero())
-            set(C::Discount, m_c.taxMode ? m_l.net - m_l.priceBeforeDiscount : m_l.priceBeforeDiscount - m_l.net);
+            set(C::Discount,
+                m_c.taxMode ? m_l.net - m_l.priceBeforeDiscount : m_l.priceBeforeDiscount - m_l.net);
     }
 }
 
@@ -259,8 +346,8 @@ void EntryLineRules::chargeRule()
     Running r(*this, C::Freight);
     if (m_l.kind == 1) {
         m_l.costCurrency = m_l.amountCurrency + m_l.freight;
-        const Money converted = cents(divRoundHalfAway(Int128(m_l.costCurrency.units()) * micro(m_l.exchangeRate),
-                                                       Int128(1000000) * 100));
+        const Money converted = cents(divRoundHalfAway(
+            Int128(m_l.costCurrency.units()) * micro(m_l.exchangeRate), Int128(1000000) * 100));
         set(C::Value, m_l.freightDa + converted);
         return;
     }
@@ -277,7 +364,8 @@ void EntryLineRules::valueRule()
 {
     if (m_l.kind != 1)
         return;
-    m_l.landedValue = (m_l.value + m_l.duties + m_l.transport + m_l.transit + m_l.others + m_l.otherCharges).rounded(2);
+    m_l.landedValue =
+        (m_l.value + m_l.duties + m_l.transport + m_l.transit + m_l.others + m_l.otherCharges).rounded(2);
     set(C::UnitCost, perUnitToCents(m_l.landedValue, m_l.quantity));
 }
 

@@ -21,31 +21,31 @@ struct EntryLine
 {
     int kind = 0; // NATURE_ENTREE of the line: 1 import line, any other value the local rules
 
-    double quantity = 0;                   // QUANTITE
-    double cartons = 0, pallets = 0;       // CARTONS, PALETTES
-    double perCarton = 0, perPallet = 0;   // NBRE_CARTON_U, NBRE_PALEETTE_U
-    Money priceBeforeDiscount;             // P_U_DA_AV_REM
-    Money discountRate;                    // TAUX_REMISE
-    Money discount;                        // REMISE: per unit (a unit tax when taxMode)
-    Money discounts;                       // REMISES = QUANTITE x REMISE
-    Money net;                             // P_U_DA
-    Money htBeforeDiscount;                // HT_AVANT_REMISE
-    Money ht, vatRate, vat, ttc;           // HT, TAUX_TVA, TVA, TTC
-    Money transport, others;               // TRANSPORT, AUTRES: the line's shares of the charges
-    Money transit, duties;                 // TRANSITE, DD
-    std::optional<Money> dutyRate;         // TAUX_DD; empty: the header's duty spread by amount
-    Money freight, freightDa;              // FRET (currency), FRET_DA (dinars)
-    Money otherCharges;                    // AUTRES_CHARGES
-    Money otherTaxPerUnit, otherTaxes;     // AUTRE_TAXE_U, AUTRES_TAXES
-    Money value;                           // COUT_DINARS
-    Money unitCost;                        // COUT_ACHAT: the unit cost stock uses
-    double unitPriceCurrency = 0;          // P_U_DEVISE_N, ten decimals
-    Money amountCurrency;                  // MNT_DEVISE
-    Money cbmPerUnit, cbm;                 // CBM_U, CBM
-    Money costCurrency;                    // COUT_DEVISE
-    double exchangeRate = 0;               // TAUX_CHANGE, six decimals
-    Money landedValue;                     // VALEUR_DA
-    Money stockValue, gap;                 // VALEUR_STOCK, ECART
+    double quantity = 0;                 // QUANTITE
+    double cartons = 0, pallets = 0;     // CARTONS, PALETTES
+    double perCarton = 0, perPallet = 0; // NBRE_CARTON_U, NBRE_PALEETTE_U
+    Money priceBeforeDiscount;           // P_U_DA_AV_REM
+    Money discountRate;                  // TAUX_REMISE
+    Money discount;                      // REMISE: per unit (a unit tax when taxMode)
+    Money discounts;                     // REMISES = QUANTITE x REMISE
+    Money net;                           // P_U_DA
+    Money htBeforeDiscount;              // HT_AVANT_REMISE
+    Money ht, vatRate, vat, ttc;         // HT, TAUX_TVA, TVA, TTC
+    Money transport, others;             // TRANSPORT, AUTRES: the line's shares of the charges
+    Money transit, duties;               // TRANSITE, DD
+    std::optional<Money> dutyRate;       // TAUX_DD; empty: the header's duty spread by amount
+    Money freight, freightDa;            // FRET (currency), FRET_DA (dinars)
+    Money otherCharges;                  // AUTRES_CHARGES
+    Money otherTaxPerUnit, otherTaxes;   // AUTRE_TAXE_U, AUTRES_TAXES
+    Money value;                         // COUT_DINARS
+    Money unitCost;                      // COUT_ACHAT: the unit cost stock uses
+    double unitPriceCurrency = 0;        // P_U_DEVISE_N, ten decimals
+    Money amountCurrency;                // MNT_DEVISE
+    Money cbmPerUnit, cbm;               // CBM_U, CBM
+    Money costCurrency;                  // COUT_DEVISE
+    double exchangeRate = 0;             // TAUX_CHANGE, six decimals
+    Money landedValue;                   // VALEUR_DA
+    Money stockValue, gap;               // VALEUR_STOCK, ECART
 };
 
 // What the rules read of the line's header and of the settings.
@@ -62,9 +62,29 @@ struct EntryLineContext
 
 // The columns that have a rule.
 enum class EntryColumn {
-    Quantity, Cartons, Pallets, PriceBeforeDiscount, DiscountRate, Discount, Net, Ht, VatRate,
-    Freight, FreightDa, Duties, Transit, Transport, Others, OtherCharges, // one rule for these seven
-    Value, UnitCost, Cbm, DutyRate, AmountCurrency, UnitPriceCurrency, OtherTaxPerUnit,
+    Quantity,
+    Cartons,
+    Pallets,
+    PriceBeforeDiscount,
+    DiscountRate,
+    Discount,
+    Net,
+    Ht,
+    VatRate,
+    Freight,
+    FreightDa,
+    Duties,
+    Transit,
+    Transport,
+    Others,
+    OtherCharges, // one rule for these seven
+    Value,
+    UnitCost,
+    Cbm,
+    DutyRate,
+    AmountCurrency,
+    UnitPriceCurrency,
+    OtherTaxPerUnit,
     Count
 };
 

@@ -96,7 +96,8 @@ public:
                                  .arg(cellName(m_row, column), caption)};
         case QMetaType::QString:
             if (const auto d = numberFromText(v.toString()))
-                return checked(*d, QStringLiteral("« %1 »").arg(v.toString().trimmed()), column, caption, kind);
+                return checked(*d, QStringLiteral("« %1 »").arg(v.toString().trimmed()), column, caption,
+                               kind);
             throw NotANumber{};
         default:
             throw NotANumber{};
@@ -126,10 +127,10 @@ private:
             what = QStringLiteral("une quantité hors des limites (plus ou moins 9 223 372 036 854)");
         if (what.isEmpty())
             return d;
-        throw RowRefused{QStringLiteral("la cellule %1 de la feuille « %2 » (ligne %3, colonne « %4 ») contient %5, "
-                                        "%6 : corrigez le classeur et recommencez.")
-                             .arg(cellName(m_row, column), m_sheet.name, QString::number(m_row), caption, shown,
-                                  what)};
+        throw RowRefused{
+            QStringLiteral("la cellule %1 de la feuille « %2 » (ligne %3, colonne « %4 ») contient %5, "
+                           "%6 : corrigez le classeur et recommencez.")
+                .arg(cellName(m_row, column), m_sheet.name, QString::number(m_row), caption, shown, what)};
     }
 
     const excel::Sheet& m_sheet;
@@ -149,7 +150,8 @@ QString inSentence(QString reason)
 struct RowValues
 {
     QString reference, family, designation, depot, unit, entryReference;
-    double quantity = 0, cost = 0, value = 0, purchasePrice = 0, wholesalePrice = 0, retailPrice = 0, vatRate = 0;
+    double quantity = 0, cost = 0, value = 0, purchasePrice = 0, wholesalePrice = 0, retailPrice = 0,
+           vatRate = 0;
     int kind = 3;
 };
 
@@ -193,10 +195,12 @@ class NamedRows
 {
 public:
     NamedRows(TDM& dm, const char* dataset, const char* key, const char* name)
-        : m_ds(documents::opened(dm.ds(QLatin1String(dataset)))), m_key(QLatin1String(key)), m_name(QLatin1String(name))
+        : m_ds(documents::opened(dm.ds(QLatin1String(dataset)))), m_key(QLatin1String(key)),
+          m_name(QLatin1String(name))
     {
-        db::Query q(dm.TR_VORTA, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                                     .arg(m_key, m_name, m_ds.updateTable()));
+        db::Query q(
+            dm.TR_VORTA,
+            QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(m_key, m_name, m_ds.updateTable()));
         q.open();
         while (q.next())
             if (!m_ids.contains(q.value(1).toString()))
@@ -270,13 +274,15 @@ public:
                         ++result.articlesCreated;
                     }
                     if (v.quantity != 0) {
-                        addInventoryRow(inventory, v, m_articles.value(referenceKey(v.reference)), depot, yearStart);
+                        addInventoryRow(inventory, v, m_articles.value(referenceKey(v.reference)), depot,
+                                        yearStart);
                         ++result.inventoryRows;
                     }
                 } catch (const std::exception& e) {
-                    throw ImportError(QStringLiteral("la ligne %1 de la feuille « %2 » n'a pas pu être enregistrée : "
-                                                     "%3. Rien n'a été importé.")
-                                          .arg(QString::number(r), sheet.name, inSentence(db::failureReason(e))));
+                    throw ImportError(
+                        QStringLiteral("la ligne %1 de la feuille « %2 » n'a pas pu être enregistrée : "
+                                       "%3. Rien n'a été importé.")
+                            .arg(QString::number(r), sheet.name, inSentence(db::failureReason(e))));
                 }
             }
             if (progress && !progress(r, m_columns.lastRow)) {
@@ -290,8 +296,10 @@ public:
 private:
     void loadArticles()
     {
-        db::Query q(m_dm.TR_VORTA,
-                    QStringLiteral("SELECT ID_ART, REF, IMPORTATION, ID_FAMILLE, ID_UNITE FROM ARTICLES ORDER BY ID_ART"));
+        db::Query q(
+            m_dm.TR_VORTA,
+            QStringLiteral(
+                "SELECT ID_ART, REF, IMPORTATION, ID_FAMILLE, ID_UNITE FROM ARTICLES ORDER BY ID_ART"));
         q.open();
         while (q.next()) {
             const QString key = referenceKey(q.value(1).toString());
@@ -323,13 +331,14 @@ private:
         articles.post();
         const Dataset& a = articles;
         m_articles.insert(referenceKey(v.reference),
-                          ArticleRow{a.field(QStringLiteral("ID_ART")).value(), a.field(QStringLiteral("IMPORTATION")).value(),
+                          ArticleRow{a.field(QStringLiteral("ID_ART")).value(),
+                                     a.field(QStringLiteral("IMPORTATION")).value(),
                                      a.field(QStringLiteral("ID_FAMILLE")).value(),
                                      a.field(QStringLiteral("ID_UNITE")).value()});
     }
 
-    void addInventoryRow(Dataset& inventory, const RowValues& v, const ArticleRow& article, const QVariant& depot,
-                         const QDate& yearStart)
+    void addInventoryRow(Dataset& inventory, const RowValues& v, const ArticleRow& article,
+                         const QVariant& depot, const QDate& yearStart)
     {
         inventory.append();
         auto set = [&](const char* column, const QVariant& value) {
@@ -388,16 +397,18 @@ ImportResult importArticlesAndStock(TDM& dm, const QString& path, const ImportCo
         throw ImportError(QStringLiteral("la mémoire manque pour lire le classeur : rien n'a été importé."));
     }
     const int first = std::max(1, columns.firstRow);
-    const QList<int> used = {columns.reference, columns.family,        columns.designation,    columns.depot,
-                             columns.unit,      columns.cost,          columns.value,          columns.quantity,
-                             columns.kind,      columns.purchasePrice, columns.wholesalePrice, columns.retailPrice,
-                             columns.vatRate,   columns.entryReference};
+    const QList<int> used = {columns.reference,     columns.family,         columns.designation,
+                             columns.depot,         columns.unit,           columns.cost,
+                             columns.value,         columns.quantity,       columns.kind,
+                             columns.purchasePrice, columns.wholesalePrice, columns.retailPrice,
+                             columns.vatRate,       columns.entryReference};
     for (const auto& [row, column] : sheet.formulasWithoutValue)
         if (row + 1 >= first && row + 1 <= columns.lastRow && used.contains(column + 1))
-            throw ImportError(QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le "
-                                             "résultat : ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis "
-                                             "recommencez.")
-                                  .arg(cellName(row + 1, column + 1)));
+            throw ImportError(
+                QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le "
+                               "résultat : ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis "
+                               "recommencez.")
+                    .arg(cellName(row + 1, column + 1)));
 
     Dataset& inventory = documents::opened(dm.ds(QStringLiteral("INVENTAIRE")));
     inventory.checkBrowseMode(); // the row the user was typing belongs to the inventory, not the import

@@ -40,11 +40,11 @@ struct ImportColumns
 
 struct ImportResult
 {
-    int rowsRead = 0;        // rows of the range reached
-    int rowsSkipped = 0;     // a number column holding text, or no reference or designation
+    int rowsRead = 0;    // rows of the range reached
+    int rowsSkipped = 0; // a number column holding text, or no reference or designation
     int articlesCreated = 0;
     int inventoryRows = 0;
-    bool cancelled = false;  // stopped by the progress callback: nothing was written
+    bool cancelled = false; // stopped by the progress callback: nothing was written
 };
 
 // Told after each row with its number and the range's last row; false stops the import.
@@ -54,7 +54,10 @@ using ImportProgress = std::function<bool(int row, int lastRow)>;
 class ImportError : public std::runtime_error
 {
 public:
-    explicit ImportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ImportError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     QString message() const { return m_message; }
 
 private:

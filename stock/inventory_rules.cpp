@@ -43,10 +43,18 @@ public:
     {
         Dataset& inv = rows();
         inv.afterInsert.add([this](Dataset&) { INVENTAIREAfterInsert(); });
-        inv.defineField(QStringLiteral("ID_ARTICLE")).onChange.add([this](Field&) { INVENTAIREID_ARTICLEChange(); });
-        inv.defineField(QStringLiteral("QUANTITE")).onChange.add([this](Field&) { INVENTAIREQUANTITEChange(); });
-        inv.defineField(QStringLiteral("CARTONS")).onChange.add([this](Field&) { INVENTAIRECARTONSChange(); });
-        inv.defineField(QStringLiteral("PALETTES")).onChange.add([this](Field&) { INVENTAIREPALETTESChange(); });
+        inv.defineField(QStringLiteral("ID_ARTICLE")).onChange.add([this](Field&) {
+            INVENTAIREID_ARTICLEChange();
+        });
+        inv.defineField(QStringLiteral("QUANTITE")).onChange.add([this](Field&) {
+            INVENTAIREQUANTITEChange();
+        });
+        inv.defineField(QStringLiteral("CARTONS")).onChange.add([this](Field&) {
+            INVENTAIRECARTONSChange();
+        });
+        inv.defineField(QStringLiteral("PALETTES")).onChange.add([this](Field&) {
+            INVENTAIREPALETTESChange();
+        });
         inv.defineField(QStringLiteral("COUT")).onChange.add([this](Field&) { setValue(); });
     }
 
@@ -136,8 +144,14 @@ private:
         }
     }
 
-    void INVENTAIRECARTONSChange() { packsChanged("CARTONS", "QUANTITE_CONDITIONNE", "PALETTES", "UNITE_PALETTE"); }
-    void INVENTAIREPALETTESChange() { packsChanged("PALETTES", "UNITE_PALETTE", "CARTONS", "QUANTITE_CONDITIONNE"); }
+    void INVENTAIRECARTONSChange()
+    {
+        packsChanged("CARTONS", "QUANTITE_CONDITIONNE", "PALETTES", "UNITE_PALETTE");
+    }
+    void INVENTAIREPALETTESChange()
+    {
+        packsChanged("PALETTES", "UNITE_PALETTE", "CARTONS", "QUANTITE_CONDITIONNE");
+    }
 
     TDM& m_dm;
 };

@@ -98,9 +98,9 @@ EntryFocus OtherEntryEntry::gridEnter()
 void OtherEntryEntry::writeTotals()
 {
     Dataset& h = header();
-    const Money ht = moneyFromVariant(
-        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT COALESCE(SUM(HT), 0) FROM ENTREES WHERE ID_ENTETE = :ID"),
-                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_ENT")).value()}}));
+    const Money ht = moneyFromVariant(db::selectValue(
+        m_dm.TR_VORTA, QStringLiteral("SELECT COALESCE(SUM(HT), 0) FROM ENTREES WHERE ID_ENTETE = :ID"),
+        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_ENT")).value()}}));
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TOTAL_HT")).set(ht);
@@ -137,7 +137,8 @@ bool OtherEntryEntry::pickArticle(const QVariant& articleId)
     const QVariant last = article->value(QStringLiteral("DERNIER_P_ACHAT"));
     s.field(QStringLiteral("ID_ARTICLE")).setValue(articleId);
     s.field(QStringLiteral("P_U_DA_AV_REM"))
-        .set(entryPickCost(average, last.isNull() ? std::nullopt : std::optional<Money>(moneyFromVariant(last))));
+        .set(entryPickCost(average,
+                           last.isNull() ? std::nullopt : std::optional<Money>(moneyFromVariant(last))));
     s.field(QStringLiteral("NBRE_CARTON_U")).setValue(article->value(QStringLiteral("CONDITIONNEMENT")));
     s.field(QStringLiteral("NBRE_PALEETTE_U")).setValue(article->value(QStringLiteral("PALETTES")));
     return true;

@@ -5,8 +5,8 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/rules/stock_guard.h"
 #include "core/stock/stock_procedures.h"
-#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
+#include "documents/fiscal_year.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/save_sales_document.h"
@@ -26,10 +26,10 @@ namespace {
 void copyArticleColumns(Dataset& s, const ArticleRow& article)
 {
     static const std::pair<const char*, const char*> columns[] = {
-        {"ID_UNITE", "ID_UNITE"},     {"ID_FAMILLE", "ID_FAMILLE"}, {"TAUX_TVA", "TAUX_TVA"},
-        {"CPTE_VENTE", "CPTE_VENTE"}, {"CPTE_ACHAT", "CPTE_ACHAT"}, {"CPTE_STOCK", "CPTE_STOCK"},
+        {"ID_UNITE", "ID_UNITE"},     {"ID_FAMILLE", "ID_FAMILLE"},   {"TAUX_TVA", "TAUX_TVA"},
+        {"CPTE_VENTE", "CPTE_VENTE"}, {"CPTE_ACHAT", "CPTE_ACHAT"},   {"CPTE_STOCK", "CPTE_STOCK"},
         {"CPTE_CONS", "CPTE_CONSOM"}, {"AUTRE_TAXE_U", "AUTRE_TAXE"}, {"CBM_U", "CBM"},
-        {"VOLUME", "VOLUME"},         {"ALCOOL", "ALCOOL"},         {"POIDS_U", "POIDS"}};
+        {"VOLUME", "VOLUME"},         {"ALCOOL", "ALCOOL"},           {"POIDS_U", "POIDS"}};
     for (const auto& [to, from] : columns)
         s.field(QLatin1String(to)).setValue(article.value(QLatin1String(from)));
 }
@@ -37,7 +37,8 @@ void copyArticleColumns(Dataset& s, const ArticleRow& article)
 void copyPackSizes(Dataset& s, const ArticleRow& article)
 {
     s.field(QStringLiteral("QUANTITE_PALETTE_U")).setValue(article.value(QStringLiteral("PALETTES")));
-    s.field(QStringLiteral("QUANTITE_CONDITIONNE_U")).setValue(article.value(QStringLiteral("CONDITIONNEMENT")));
+    s.field(QStringLiteral("QUANTITE_CONDITIONNE_U"))
+        .setValue(article.value(QStringLiteral("CONDITIONNEMENT")));
 }
 
 } // namespace
@@ -93,7 +94,9 @@ public:
 protected:
     std::vector<Step> steps(int, bool) override
     {
-        return {lockStep(), postStep(), {QStringLiteral("lines"), [this] { restampLines(); }},
+        return {lockStep(),
+                postStep(),
+                {QStringLiteral("lines"), [this] { restampLines(); }},
                 {QStringLiteral("stock"), [this] { recheckStock(); }}};
     }
     // An other exit may be stored without lines.
@@ -265,12 +268,13 @@ bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString
                    .value_or(Money());
     }
 
-    const bool already = db::selectValue(tr,
-                                         QStringLiteral("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE = :H "
-                                                        "AND ID_ARTICLE = :A"),
-                                         {{QStringLiteral("H"), h.field(QStringLiteral("ID_ENT_SORT")).value()},
-                                          {QStringLiteral("A"), id}})
-                             .toLongLong() > 0;
+    const bool already =
+        db::selectValue(tr,
+                        QStringLiteral("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE = :H "
+                                       "AND ID_ARTICLE = :A"),
+                        {{QStringLiteral("H"), h.field(QStringLiteral("ID_ENT_SORT")).value()},
+                         {QStringLiteral("A"), id}})
+            .toLongLong() > 0;
     if (already) {
         m_ui.warn(QString::fromUtf8(kAlreadyOnDocument));
         // The designation list of entry-reference mode does not take an article twice.
@@ -303,11 +307,13 @@ bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString
             return std::nullopt;
         return moneyFromVariant(v);
     };
-    const PriceSet set = secondSet ? PriceSet{optionalMoney("TAUX_M2"), optionalMoney("MARGE2"), optionalMoney("PRIX_V2")}
-                                   : PriceSet{optionalMoney("TAUX_M1"), optionalMoney("MARGE1"), optionalMoney("PRIX_V1")};
+    const PriceSet set =
+        secondSet ? PriceSet{optionalMoney("TAUX_M2"), optionalMoney("MARGE2"), optionalMoney("PRIX_V2")}
+                  : PriceSet{optionalMoney("TAUX_M1"), optionalMoney("MARGE1"), optionalMoney("PRIX_V1")};
     const bool cession = h.field(QStringLiteral("CESSION")).asInt() != 0;
     const std::optional<Money> catalogue =
-        cession ? std::nullopt : sales::detail::cataloguePrice(tr, h.field(QStringLiteral("ID_CLIENT")).value(), id);
+        cession ? std::nullopt
+                : sales::detail::cataloguePrice(tr, h.field(QStringLiteral("ID_CLIENT")).value(), id);
     s.field(QStringLiteral("P_U_A_REM")).set(pickedLinePrice(cost, cession, catalogue, set));
     return true;
 }
@@ -317,10 +323,12 @@ ExitFocus OtherExitEntry::quantityExit()
     Dataset& s = lines();
     Dataset& h = header();
     if (!s.isEditing() || s.field(QStringLiteral("QUANTITE")).isNull() || !m_guard ||
-        s.field(QStringLiteral("ID_ARTICLE")).isNull() || h.field(QStringLiteral("NATURE_SORTIE")).asInt() == 5 ||
+        s.field(QStringLiteral("ID_ARTICLE")).isNull() ||
+        h.field(QStringLiteral("NATURE_SORTIE")).asInt() == 5 ||
         s.field(QStringLiteral("DESTOCKER")).asInt() != 1)
         return ExitFocus::None;
-    const std::optional<ArticleRow> article = articleById(m_dm.TR_VORTA, s.field(QStringLiteral("ID_ARTICLE")).value());
+    const std::optional<ArticleRow> article =
+        articleById(m_dm.TR_VORTA, s.field(QStringLiteral("ID_ARTICLE")).value());
     if (!article || article->value(QStringLiteral("MATIERE")).toLongLong() == 1 ||
         article->value(QStringLiteral("GESTION_STOCK")).toLongLong() != 1)
         return ExitFocus::None;
@@ -331,9 +339,10 @@ ExitFocus OtherExitEntry::quantityExit()
     {
         // The guard may store the line to test it: nothing it writes stays.
         db::Savepoint probe(m_dm.TR_VORTA, QStringLiteral("OTHER_EXIT_QUANTITY"));
-        refusal = m_guard->check(s.field(QStringLiteral("ID_ARTICLE")).asInt(), h.field(QStringLiteral("ID_MAGAZIN")).asInt(),
-                                 h.field(QStringLiteral("DATE_PIECE")).asDate(), s.field(QStringLiteral("QUANTITE")).asDouble(),
-                                 lineId, s.field(QStringLiteral("REF_ENTREE")).asString());
+        refusal = m_guard->check(
+            s.field(QStringLiteral("ID_ARTICLE")).asInt(), h.field(QStringLiteral("ID_MAGAZIN")).asInt(),
+            h.field(QStringLiteral("DATE_PIECE")).asDate(), s.field(QStringLiteral("QUANTITE")).asDouble(),
+            lineId, s.field(QStringLiteral("REF_ENTREE")).asString());
         probe.rollback();
     }
     if (!refusal)
@@ -341,7 +350,8 @@ ExitFocus OtherExitEntry::quantityExit()
     if (!refusal->isEmpty())
         m_ui.warn(*refusal);
     m_ui.inform(QString::fromUtf8(kShortStock));
-    s.field(QStringLiteral("QUANTITE")).setValue(lineId ? s.field(QStringLiteral("OLD_QUANTITE")).asDouble() : 0.0);
+    s.field(QStringLiteral("QUANTITE"))
+        .setValue(lineId ? s.field(QStringLiteral("OLD_QUANTITE")).asDouble() : 0.0);
     return ExitFocus::Quantity;
 }
 

@@ -15,7 +15,7 @@
 namespace vorta {
 class TDM;
 class UserInteraction;
-}
+} // namespace vorta
 namespace vorta::data {
 class Dataset;
 }

@@ -47,8 +47,8 @@ void ensureOtherMovementQueries(TDM& dm)
             "sum(S.TVA) as TVA, sum(S.TTC) as TTC",
             "from SORTIES S left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
             "where S.NATURE_SORTIE = :NATURE_SORTIE and S.ID_MAGAZIN = :ID_MAGAZIN",
-            "and S.DATE_PIECE between :Du and :Au",
-            "group by A.REF, S.DESIGNATION, S.PRIX_UNITAIRE", "order by A.REF"});
+            "and S.DATE_PIECE between :Du and :Au", "group by A.REF, S.DESIGNATION, S.PRIX_UNITAIRE",
+            "order by A.REF"});
     ensure("PRODUIT_ACHAT_LOCAL", {"select ID_ART, REF, DESIGNATION from ARTICLES", "order by DESIGNATION"});
 }
 
@@ -123,7 +123,8 @@ documents::DocumentPrint movementVoucher(TDM& dm, MovementFamily family, const Q
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [&dm, &schema] {
-        return documents::documentPdfName(QStringLiteral("Bon"), dm.ds(schema.headerDataset).field(schema.number).asString());
+        return documents::documentPdfName(QStringLiteral("Bon"),
+                                          dm.ds(schema.headerDataset).field(schema.number).asString());
     };
     return print;
 }

@@ -94,7 +94,9 @@ documents::DocumentSchema entryDocumentSchema(const QString& name, const QString
     s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2");
     s.selectSlots = {{QStringLiteral("PERIOD"), 2}, {QStringLiteral("GRID_FILTER"), 3}};
     s.noGridFilter = QStringLiteral("AND ID_ENT_ENT IS NOT NULL");
-    s.numbering.perKind = {numberingProcedure, {NumberInput::Kind}, QStringLiteral("ENTETE_ENTREES.") + numberField,
+    s.numbering.perKind = {numberingProcedure,
+                           {NumberInput::Kind},
+                           QStringLiteral("ENTETE_ENTREES.") + numberField,
                            {NumberInput::Kind}};
     s.numbering.unnumbered.clear();
     s.numbering.width = 0;

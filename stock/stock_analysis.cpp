@@ -39,18 +39,21 @@ void ensureStockAnalysisQueries(TDM& dm)
            {"COUT", "VALEUR_ENTREE", "VALEUR_SORTIE", "VALEUR_STOCK", "P_A_M_P"});
     ensure(dm, "inventaires_marques", {"select * from inventaires_marques(:DU, :AU)"},
            {"VAL_INI", "VAL_ENT", "VAL_SRT", "VALEUR", "VENTES", "MARGES"});
-    const QStringList variation{"VAL_STK_INI", "ACHAT_IMPO", "ACHAT_LOC", "AVOIR_ACHAT",
+    const QStringList variation{"VAL_STK_INI",   "ACHAT_IMPO",  "ACHAT_LOC",  "AVOIR_ACHAT",
                                 "CONSOMMATIONS", "AVOIR_VENTE", "STOCK_FINAL"};
-    ensure(dm, "VARIATION_STOCK", {"SELECT * FROM BALANCE_STOCK_MENSUEL(:M)", "ORDER BY CODE_MOIS"}, variation);
+    ensure(dm, "VARIATION_STOCK", {"SELECT * FROM BALANCE_STOCK_MENSUEL(:M)", "ORDER BY CODE_MOIS"},
+           variation);
     ensure(dm, "VARIATION_STOCK_DEPOT", {"SELECT * FROM BALANCE_STOCK_MENSUEL_DEPOT(:ID_MAGAZIN, :ANNEE)"},
            variation);
     ensure(dm, "ALL_CONSOMMATION",
            {"SELECT * FROM CONSOMMATION_ALL(:D1,:D2)", "where ID_ART is not null", "and ID_ART is not null",
             "and ID_ART is not null", "and ID_ART is not null"},
            {"COUT", "VALEUR"});
-    ensure(dm, "CONSOMMATION_DEPOT", {"SELECT * FROM CONSOMMATION_DEPOT(:DU,:AU,:ID_MAGAZIN)", "where ID_ART is not null"},
+    ensure(dm, "CONSOMMATION_DEPOT",
+           {"SELECT * FROM CONSOMMATION_DEPOT(:DU,:AU,:ID_MAGAZIN)", "where ID_ART is not null"},
            {"COUT", "VALEUR"});
-    const QStringList balance{"SOLDE_INI", "TOTAL_ACHATS", "TOTAL_VENTES", "TOTAL_AVOIRS", "TOTAL_REGLEMENT", "SOLDE"};
+    const QStringList balance{"SOLDE_INI",    "TOTAL_ACHATS",    "TOTAL_VENTES",
+                              "TOTAL_AVOIRS", "TOTAL_REGLEMENT", "SOLDE"};
     ensure(dm, "BALANCE_FOURNISSEURS",
            {"SELECT * FROM BALANCE_FOURNISSEURS_LOC(:D1,:D2)", "WHERE ROTATION <> 0", "OR SOLDE_INI <> 0",
             "OR TOTAL_ACHATS <> 0", "OR TOTAL_AVOIRS <> 0", "OR TOTAL_REGLEMENT <>0", "ORDER BY NOM_FOURN"},
@@ -58,20 +61,25 @@ void ensureStockAnalysisQueries(TDM& dm)
     ensure(dm, "BALANCE_CLIENTS", {"SELECT * FROM BALANCE_CLIENTS(:D1,:D2)", "ORDER BY NOM_CLIENT"}, balance);
     ensure(dm, "RECAP_MENS_VENTES", {"SELECT * FROM BALANCE_VENTES_MENSUEL"},
            {"AVOIR", "HT", "TVA", "TTC", "TIMBRE", "REMISE", "T_FACT", "T_REGT", "CA", "CONS", "MARGE"});
-    ensure(dm, "ACHATS_LOC_ART_FOUR", {"SELECT * FROM ACHATS_LOC_ART_FOUR(:D1,:D2)"}, {"MOYEN_P_U", "TOTAL_HT"});
-    ensure(dm, "ACHATS_IMP_ART_FOUR", {"SELECT * FROM ACHATS_IMP_ART_FOUR(:D1,:D2)"}, {"MOYEN_P_U", "TOTAL_HT"});
+    ensure(dm, "ACHATS_LOC_ART_FOUR", {"SELECT * FROM ACHATS_LOC_ART_FOUR(:D1,:D2)"},
+           {"MOYEN_P_U", "TOTAL_HT"});
+    ensure(dm, "ACHATS_IMP_ART_FOUR", {"SELECT * FROM ACHATS_IMP_ART_FOUR(:D1,:D2)"},
+           {"MOYEN_P_U", "TOTAL_HT"});
     ensure(dm, "VENTES_MENSUEL_PRODUIT", {"SELECT * FROM VENTES_MENSUEL_PRODUIT(:ID_ART)"},
            variation + QStringList{"TOTAL_VENTE", "CA", "MARGE"});
-    ensure(dm, "CA_PAR_MREGL",
-           {"select cast(substring(coalesce(R.LIBELLE, '') from 1 for 32) as varchar(32)) as MODE_REGLEMENT,",
-            "sum(H.TOTAL_HT) as HT, sum(H.TOTAL_TVA) as TVA, sum(H.TOTAL_TTC) as TTC, sum(H.TIMBRE) as TIMBRE,",
-            "sum(H.REMISE) as REMISE, sum(H.TOTAL_FACTURE) as TOTAL",
-            "from ENTETE_SORTIES H left join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT",
-            "where H.DATE_PIECE between :d1 and :d2 and H.AJOUTER_CREANCE = 1", "group by H.ID_REGLEMENT, R.LIBELLE"},
-           {"HT", "TVA", "TTC", "TIMBRE", "REMISE", "TOTAL"});
+    ensure(
+        dm, "CA_PAR_MREGL",
+        {"select cast(substring(coalesce(R.LIBELLE, '') from 1 for 32) as varchar(32)) as MODE_REGLEMENT,",
+         "sum(H.TOTAL_HT) as HT, sum(H.TOTAL_TVA) as TVA, sum(H.TOTAL_TTC) as TTC, sum(H.TIMBRE) as TIMBRE,",
+         "sum(H.REMISE) as REMISE, sum(H.TOTAL_FACTURE) as TOTAL",
+         "from ENTETE_SORTIES H left join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT",
+         "where H.DATE_PIECE between :d1 and :d2 and H.AJOUTER_CREANCE = 1",
+         "group by H.ID_REGLEMENT, R.LIBELLE"},
+        {"HT", "TVA", "TTC", "TIMBRE", "REMISE", "TOTAL"});
     // The articles of the monthly sales of a product are those of the stock status at a date.
     ensureStockStatusQueries(dm);
-    for (const char* journal : {"MVT_SORTIES", "MVT_AV_SORTIES", "MVT_ENTREES_LOC", "MVT_ENTREES_IMP", "MVT_AV_ENTREES"})
+    for (const char* journal :
+         {"MVT_SORTIES", "MVT_AV_SORTIES", "MVT_ENTREES_LOC", "MVT_ENTREES_IMP", "MVT_AV_ENTREES"})
         ensure(dm, journal, {QStringLiteral("SELECT * FROM %1(:D1,:D2)").arg(QLatin1String(journal))},
                {"PRIX_U", "MNT_HT"});
     ensure(dm, "dashboard_01", {"select * from DASHBOARD_01(:du,:au)"},
@@ -81,9 +89,12 @@ void ensureStockAnalysisQueries(TDM& dm)
 QString importLine(ImportChoice c)
 {
     switch (c) {
-    case ImportChoice::All: return QStringLiteral("where ID_ART is not null");
-    case ImportChoice::Imports: return QStringLiteral("where import = 1");
-    case ImportChoice::Local: return QStringLiteral("where import = 0");
+    case ImportChoice::All:
+        return QStringLiteral("where ID_ART is not null");
+    case ImportChoice::Imports:
+        return QStringLiteral("where import = 1");
+    case ImportChoice::Local:
+        return QStringLiteral("where import = 0");
     }
     return {};
 }
@@ -91,9 +102,12 @@ QString importLine(ImportChoice c)
 QString fittingLine(FittingChoice c)
 {
     switch (c) {
-    case FittingChoice::All: return QStringLiteral("and ID_ART is not null");
-    case FittingChoice::Resale: return QStringLiteral("and fp  = 0");
-    case FittingChoice::SupplyAndFit: return QStringLiteral("and fp  = 1");
+    case FittingChoice::All:
+        return QStringLiteral("and ID_ART is not null");
+    case FittingChoice::Resale:
+        return QStringLiteral("and fp  = 0");
+    case FittingChoice::SupplyAndFit:
+        return QStringLiteral("and fp  = 1");
     }
     return {};
 }
@@ -101,9 +115,12 @@ QString fittingLine(FittingChoice c)
 QString tradeLine(TradeChoice c)
 {
     switch (c) {
-    case TradeChoice::All: return QStringLiteral("and ID_ART is not null");
-    case TradeChoice::Retail: return QStringLiteral("and gros  = 0");
-    case TradeChoice::Wholesale: return QStringLiteral("and gros  = 1");
+    case TradeChoice::All:
+        return QStringLiteral("and ID_ART is not null");
+    case TradeChoice::Retail:
+        return QStringLiteral("and gros  = 0");
+    case TradeChoice::Wholesale:
+        return QStringLiteral("and gros  = 1");
     }
     return {};
 }
@@ -111,18 +128,23 @@ QString tradeLine(TradeChoice c)
 QString kindLine(KindChoice c, bool entryReference, bool depotScreen)
 {
     switch (c) {
-    case KindChoice::All: return QStringLiteral("where ID_ART is not null");
-    case KindChoice::MaterialsAndPackaging: return QStringLiteral("where ((matiere = 2)or(matiere = 5))");
-    case KindChoice::Goods: return QStringLiteral("where matiere = 3");
+    case KindChoice::All:
+        return QStringLiteral("where ID_ART is not null");
+    case KindChoice::MaterialsAndPackaging:
+        return QStringLiteral("where ((matiere = 2)or(matiere = 5))");
+    case KindChoice::Goods:
+        return QStringLiteral("where matiere = 3");
     case KindChoice::FinishedProducts:
         if (depotScreen)
             return QStringLiteral("where ((matiere = 4))");
-        return entryReference ? QStringLiteral("where matiere = 4") : QStringLiteral("Where (((matiere = 4)))");
+        return entryReference ? QStringLiteral("where matiere = 4")
+                              : QStringLiteral("Where (((matiere = 4)))");
     }
     return {};
 }
 
-Parameters consumptionFlags(const QString& du, const QString& au, ImportChoice i, FittingChoice f, TradeChoice t)
+Parameters consumptionFlags(const QString& du, const QString& au, ImportChoice i, FittingChoice f,
+                            TradeChoice t)
 {
     auto x = [](bool on) { return on ? QStringLiteral("X") : QString(); };
     return {{"du", du},

@@ -53,7 +53,8 @@ QString kindLine(KindChoice c, bool entryReference, bool depotScreen);
 // ("import", "local", "revente", "fp", "gros", "detail": "X" when included), or the three captions of
 // CONSOMMATION ("importation", "Fonctionnement", "gros_detail": the box's text, empty for "Toutes").
 using Parameters = QList<std::pair<QString, QString>>;
-Parameters consumptionFlags(const QString& du, const QString& au, ImportChoice i, FittingChoice f, TradeChoice t);
+Parameters consumptionFlags(const QString& du, const QString& au, ImportChoice i, FittingChoice f,
+                            TradeChoice t);
 Parameters consumptionCaptions(const QString& du, const QString& au, const QString& importText,
                                const QString& fittingText, const QString& tradeText);
 
@@ -81,6 +82,5 @@ report::Document runLayout(const report::ReportProject& project, TDM& dm, const 
                            const QString& archiveFolder);
 
 // ---------------------------------------------------------------- fetching with progress
-
 
 } // namespace vorta::stock

@@ -76,7 +76,7 @@ QString depotStatusLayout(CostingMode mode, StatusChoice choice);
 // The four card screens.
 enum class CardKind { ToDate, DepotToDate, Period, DepotPeriod };
 QString cardLayout(CardKind kind, CostingMode mode);
-QString cardDataset(CardKind kind);                     // FICHE_DE_STOCK, FICHE_STOCK_DU_AU_DEPOT...
+QString cardDataset(CardKind kind);                      // FICHE_DE_STOCK, FICHE_STOCK_DU_AU_DEPOT...
 QString cardConnection(CardKind kind, CostingMode mode); // RV_FICHE_STOCK, ...
 QString balanceLayout(bool oneDepot, CostingMode mode);
 QString reportConnection(StockReport report, CostingMode mode); // RV_ETAT_STOCK, RV_BALANCE_STOCK_DEPOT...
@@ -90,8 +90,8 @@ struct StockReportPrint
     std::vector<std::pair<QString, QString>> parameters;
 };
 // Lays the print out; throws report::ReportError (French) when the layout is missing.
-report::Document previewStockReport(TDM& dm, const report::ReportProject& project, const StockReportPrint& print,
-                                    const QString& archiveFolder);
+report::Document previewStockReport(TDM& dm, const report::ReportProject& project,
+                                    const StockReportPrint& print, const QString& archiveFolder);
 
 // The article's unit name (the card prints' "UNITE"); empty when it has none.
 QString unitOfArticle(TDM& dm, const QVariant& articleId);

@@ -27,9 +27,9 @@ inline constexpr auto kFailed = "Transfert impossible : %1\nRien n'a été enreg
 
 struct ConversionRequest
 {
-    QDate from, to;        // the list's period
-    QVariant destination;  // ID_MAGAZIN_2 of the focused transfer
-    QString userName;      // UTILISATEUR of the note and its lines
+    QDate from, to;       // the list's period
+    QVariant destination; // ID_MAGAZIN_2 of the focused transfer
+    QString userName;     // UTILISATEUR of the note and its lines
 };
 
 class TransferConversion

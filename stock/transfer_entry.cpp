@@ -3,8 +3,8 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/stock/stock_guard.h"
-#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
+#include "documents/fiscal_year.h"
 #include "stock/transfer_rules.h"
 #include "stock/transfer_schema.h"
 
@@ -41,7 +41,8 @@ QVariantMap readArticle(db::Transaction& tr, const QVariant& id)
 
 bool managedInStock(const QVariantMap& a)
 {
-    return a.value(QStringLiteral("MATIERE")).toLongLong() != 1 && a.value(QStringLiteral("GESTION_STOCK")).toLongLong() == 1;
+    return a.value(QStringLiteral("MATIERE")).toLongLong() != 1 &&
+           a.value(QStringLiteral("GESTION_STOCK")).toLongLong() == 1;
 }
 
 // The cost of a batch in a depot at a date: its row of the depot's per-reference inventory.
@@ -52,7 +53,9 @@ Money batchCost(db::Transaction& tr, const QVariant& article, const QVariant& de
         tr,
         QStringLiteral("SELECT FIRST 1 I.COUT FROM INVENTAIRE_DEPOT_REF_ENTREE(:M, :D) I WHERE I.ID_ART = :A "
                        "AND TRIM(COALESCE(I.REF_ENTREE, '')) = :R"),
-        {{QStringLiteral("M"), depot}, {QStringLiteral("D"), date}, {QStringLiteral("A"), article},
+        {{QStringLiteral("M"), depot},
+         {QStringLiteral("D"), date},
+         {QStringLiteral("A"), article},
          {QStringLiteral("R"), batch.trimmed()}});
     return v.isNull() ? Money() : moneyFromVariant(v);
 }
@@ -117,7 +120,8 @@ void TransferSave::recheckStock()
         return;
     QString why = refusal->verdict.message.isEmpty() ? shortStockMessage() : refusal->verdict.message;
     const QString name =
-        db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT DESIGNATION FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("SELECT DESIGNATION FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
                         {{QStringLiteral("ID"), refusal->line}})
             .toString()
             .trimmed();
@@ -136,7 +140,8 @@ std::vector<documents::DocumentSave::Step> TransferSave::steps(int kind, bool)
                  throw data::ValidationError(QString::fromUtf8(kSourceRequired));
              if (h.field(QStringLiteral("ID_MAGAZIN_2")).isNull())
                  throw data::ValidationError(QString::fromUtf8(kDestinationRequired));
-             if (h.field(QStringLiteral("ID_MAGAZIN_1")).asInt() == h.field(QStringLiteral("ID_MAGAZIN_2")).asInt())
+             if (h.field(QStringLiteral("ID_MAGAZIN_1")).asInt() ==
+                 h.field(QStringLiteral("ID_MAGAZIN_2")).asInt())
                  throw data::ValidationError(QString::fromUtf8(kSameDepots));
          }},
         {QStringLiteral("number"),
@@ -151,7 +156,8 @@ std::vector<documents::DocumentSave::Step> TransferSave::steps(int kind, bool)
              try {
                  h.post(); // the header's rule sums the lines
              } catch (const db::DatabaseError& e) {
-                 if (auto explained = explainRefusedNumber(e, h.field(QStringLiteral("NUM_PIECE")).asString()))
+                 if (auto explained =
+                         explainRefusedNumber(e, h.field(QStringLiteral("NUM_PIECE")).asString()))
                      throw *explained;
                  throw;
              }
@@ -288,7 +294,8 @@ void TransferEntry::pickArticle(int r)
             return;
         }
     } else if (!depot.isNull() && date.isValid()) {
-        cost = depotAverageCost(m_dm.TR_VORTA, int(article.toLongLong()), depot.toInt(), date).value_or(Money());
+        cost =
+            depotAverageCost(m_dm.TR_VORTA, int(article.toLongLong()), depot.toInt(), date).value_or(Money());
     }
     l.field(QStringLiteral("ID_ARTICLE")).setValue(article);
     l.field(QStringLiteral("DESIGNATION")).setValue(a.value(QStringLiteral("DESIGNATION")));
@@ -305,7 +312,8 @@ void TransferEntry::pickArticle(int r)
 bool TransferEntry::quantityLeft()
 {
     Dataset& l = lines();
-    if (!l.isEditing() || l.field(QStringLiteral("QUANTITE")).isNull() || l.field(QStringLiteral("ID_ARTICLE")).isNull())
+    if (!l.isEditing() || l.field(QStringLiteral("QUANTITE")).isNull() ||
+        l.field(QStringLiteral("ID_ARTICLE")).isNull())
         return true;
     const Dataset& h = header();
     StockExit e;
@@ -317,8 +325,9 @@ bool TransferEntry::quantityLeft()
     e.table = LineTable::LignesTransfert;
     if (l.state() != data::DatasetState::Insert)
         e.replacedLine = int(l.field(QStringLiteral("ID_LIGNE")).asInt());
-    const StockVerdict v = StockGuard(m_dm.TR_VORTA, mode())
-                               .checkTransferLine(int(currentValue(h, QStringLiteral("SORTIE_STOCK")).toLongLong()), e);
+    const StockVerdict v =
+        StockGuard(m_dm.TR_VORTA, mode())
+            .checkTransferLine(int(currentValue(h, QStringLiteral("SORTIE_STOCK")).toLongLong()), e);
     if (!v.accepted()) {
         if (!v.message.isEmpty())
             m_ui.warn(v.message);
@@ -434,10 +443,11 @@ void TransferEntry::closing()
     Dataset& l = lines();
     if (l.isEditing())
         l.cancel();
-    const bool stored = !db::selectValue(m_dm.TR_VORTA,
-                                         QStringLiteral("SELECT 1 FROM ENTETE_TRANSFERT WHERE ID_ENTETE = :ID"),
-                                         {{QStringLiteral("ID"), m_id}})
-                             .isNull();
+    const bool stored =
+        !db::selectValue(m_dm.TR_VORTA,
+                         QStringLiteral("SELECT 1 FROM ENTETE_TRANSFERT WHERE ID_ENTETE = :ID"),
+                         {{QStringLiteral("ID"), m_id}})
+             .isNull();
     if (!stored)
         return;
     if (h.isEditing())
@@ -449,7 +459,8 @@ void TransferEntry::closing()
         h.field(QStringLiteral("LOCKED")).setValue(1);
         h.post();
     } else {
-        db::executeSql(m_dm.TR_VORTA, QStringLiteral("UPDATE ENTETE_TRANSFERT SET LOCKED = 1 WHERE ID_ENTETE = :ID"),
+        db::executeSql(m_dm.TR_VORTA,
+                       QStringLiteral("UPDATE ENTETE_TRANSFERT SET LOCKED = 1 WHERE ID_ENTETE = :ID"),
                        {{QStringLiteral("ID"), m_id}});
     }
     m_dm.TR_VORTA.commitRetaining();

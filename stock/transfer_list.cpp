@@ -19,7 +19,8 @@ void TransferList::prepareNewDocument(Dataset& h)
     QDate date = m_clock.today();
     if (documents::companySwitch(m_dm, QStringLiteral("DATE_FACT")) != 1) {
         // The latest transfer of the whole database, not only of the period shown.
-        const QVariant last = db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT MAX(DATE_PIECE) FROM ENTETE_TRANSFERT"));
+        const QVariant last =
+            db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT MAX(DATE_PIECE) FROM ENTETE_TRANSFERT"));
         if (!last.isNull() && last.toDate().isValid())
             date = last.toDate();
     }

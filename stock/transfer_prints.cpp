@@ -47,23 +47,26 @@ private:
 struct TransferSources
 {
     explicit TransferSources(TDM& dm)
-        : h(dm.ds(QStringLiteral("ENTET_TRANSFERT"))), l(dm.ds(QStringLiteral("LIGNES_TRANSFERT"))), header(h),
-          lines(l), company(documents::opened(dm.DOSSIERS()))
+        : h(dm.ds(QStringLiteral("ENTET_TRANSFERT"))), l(dm.ds(QStringLiteral("LIGNES_TRANSFERT"))),
+          header(h), lines(l), company(documents::opened(dm.DOSSIERS()))
     {
         db::Transaction& tr = dm.TR_VORTA;
         depots = namesOf(tr, QStringLiteral("SELECT ID_MAG, MAGAZIN FROM MAGAZINS"));
         units = namesOf(tr, QStringLiteral("SELECT ID_UNITE, UNITE FROM UNITES"));
-        db::Query q(tr, QStringLiteral("SELECT DISTINCT A.ID_ART, A.REF FROM ARTICLES A JOIN LIGNES_TRANSFERT L "
-                                       "ON L.ID_ARTICLE = A.ID_ART WHERE L.ID_ENTETE = :ID"));
+        db::Query q(tr,
+                    QStringLiteral("SELECT DISTINCT A.ID_ART, A.REF FROM ARTICLES A JOIN LIGNES_TRANSFERT L "
+                                   "ON L.ID_ARTICLE = A.ID_ART WHERE L.ID_ENTETE = :ID"));
         q.bind(QStringLiteral("ID"), documents::currentValue(h, QStringLiteral("ID_ENTETE")));
         q.open();
         while (q.next())
             references.insert(q.value(0).toLongLong(), q.value(1).toString().trimmed());
         header.addField(QStringLiteral("DEPART"), [this](int) {
-            return QVariant(depots.value(documents::currentValue(h, QStringLiteral("ID_MAGAZIN_1")).toLongLong()));
+            return QVariant(
+                depots.value(documents::currentValue(h, QStringLiteral("ID_MAGAZIN_1")).toLongLong()));
         });
         header.addField(QStringLiteral("DESTINATION"), [this](int) {
-            return QVariant(depots.value(documents::currentValue(h, QStringLiteral("ID_MAGAZIN_2")).toLongLong()));
+            return QVariant(
+                depots.value(documents::currentValue(h, QStringLiteral("ID_MAGAZIN_2")).toLongLong()));
         });
         lines.addField(QStringLiteral("REF"),
                        [this](int row) { return QVariant(references.value(column(row, "ID_ARTICLE"))); });
@@ -95,9 +98,12 @@ struct TransferSources
 QString layoutName(TransferLayout layout)
 {
     switch (layout) {
-    case TransferLayout::Voucher01: return QStringLiteral("bon_transfert");
-    case TransferLayout::Voucher02: return QStringLiteral("bon_transf02");
-    case TransferLayout::CessionInvoice: return QStringLiteral("FACT_CESSION_TR");
+    case TransferLayout::Voucher01:
+        return QStringLiteral("bon_transfert");
+    case TransferLayout::Voucher02:
+        return QStringLiteral("bon_transf02");
+    case TransferLayout::CessionInvoice:
+        return QStringLiteral("FACT_CESSION_TR");
     }
     return {};
 }
@@ -109,13 +115,15 @@ documents::DocumentPrint transferPrint(TDM& dm, TransferLayout layout, const QSt
     print.layout = layoutName(layout);
     print.openDocument = [module] {
         return std::make_shared<LinesForTransfer>(
-            *module, documents::currentValue(module->ds(QStringLiteral("ENTET_TRANSFERT")), QStringLiteral("ID_ENTETE")));
+            *module, documents::currentValue(module->ds(QStringLiteral("ENTET_TRANSFERT")),
+                                             QStringLiteral("ID_ENTETE")));
     };
     print.parameters = [module, layout] {
         documents::ReportParameters p;
         if (layout == TransferLayout::CessionInvoice)
-            p.insert(QStringLiteral("LETTRE"),
-                     convertir(module->ds(QStringLiteral("ENTET_TRANSFERT")).field(QStringLiteral("TOTAL_HT")).asMoney()));
+            p.insert(QStringLiteral("LETTRE"), convertir(module->ds(QStringLiteral("ENTET_TRANSFERT"))
+                                                             .field(QStringLiteral("TOTAL_HT"))
+                                                             .asMoney()));
         return p;
     };
     print.prepare = [module, archiveFolder](report::ReportRunner& runner) {
@@ -126,7 +134,8 @@ documents::DocumentPrint transferPrint(TDM& dm, TransferLayout layout, const QSt
     };
     print.pdfFileName = [module, layout] {
         return documents::documentPdfName(
-            layoutName(layout), module->ds(QStringLiteral("ENTET_TRANSFERT")).field(QStringLiteral("NUM_PIECE")).asString());
+            layoutName(layout),
+            module->ds(QStringLiteral("ENTET_TRANSFERT")).field(QStringLiteral("NUM_PIECE")).asString());
     };
     return print;
 }

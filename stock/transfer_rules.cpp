@@ -42,26 +42,24 @@ void copyDepots(Dataset& lines, const Dataset& header)
 data::Dataset& productsToTransfer(TDM& dm)
 {
     // The stock of an article in the depot: its movements up to the date.
-    const QString stock = QStringLiteral(
-        "(select sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) from VIEW_MOUVEMENTS M "
-        "where M.ID_ARTICLE = A.ID_ART and M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D)");
+    const QString stock =
+        QStringLiteral("(select sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) from VIEW_MOUVEMENTS M "
+                       "where M.ID_ARTICLE = A.ID_ART and M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D)");
     return rules::detail::ensureQuery(
         dm, QStringLiteral("PRODUIT_A_TRANSFERER"),
-        {QStringLiteral("select S.ID_ARTICLE, A.REF, A.DESIGNATION, cast(S.STOCK as double precision) as STOCK"),
+        {QStringLiteral(
+             "select S.ID_ARTICLE, A.REF, A.DESIGNATION, cast(S.STOCK as double precision) as STOCK"),
          QStringLiteral("from (select M.ID_ARTICLE, sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) as STOCK"),
          QStringLiteral("from VIEW_MOUVEMENTS M where M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D"),
          QStringLiteral("group by M.ID_ARTICLE having sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) > 0) S"),
-         QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
-         QStringLiteral("union all"),
+         QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE"), QStringLiteral("union all"),
          QStringLiteral("select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision) from ARTICLES A"),
-         QStringLiteral("where A.MATIERE = 1 or A.GESTION_STOCK = 0"),
-         QStringLiteral("union all"),
+         QStringLiteral("where A.MATIERE = 1 or A.GESTION_STOCK = 0"), QStringLiteral("union all"),
          QStringLiteral("select A.ID_ART, A.REF, A.DESIGNATION, cast(max(L.STOCK) as double precision)"),
          QStringLiteral("from LIGNES_TRANSFERT L join ARTICLES A on A.ID_ART = L.ID_ARTICLE"),
          QStringLiteral("where L.ID_ENTETE = :ID_ENTETE and A.MATIERE <> 1 and A.GESTION_STOCK <> 0"),
          QStringLiteral("and coalesce(") + stock + QStringLiteral(", 0) <= 0"),
-         QStringLiteral("group by A.ID_ART, A.REF, A.DESIGNATION"),
-         QStringLiteral("order by 3")});
+         QStringLiteral("group by A.ID_ART, A.REF, A.DESIGNATION"), QStringLiteral("order by 3")});
 }
 
 data::Dataset& transferLineSums(TDM& dm)
@@ -86,7 +84,8 @@ void installTransferRules(TDM& dm)
     });
     h.beforePost.add([module](Dataset& d) {
         Dataset& sums = transferLineSums(*module);
-        rules::detail::reopenWith(sums, QStringLiteral("ID_ENTETE"), d.field(QStringLiteral("ID_ENTETE")).value());
+        rules::detail::reopenWith(sums, QStringLiteral("ID_ENTETE"),
+                                  d.field(QStringLiteral("ID_ENTETE")).value());
         d.field(QStringLiteral("TOTAL_HT")).setValue(currentValue(sums, QStringLiteral("HT")));
         d.field(QStringLiteral("CBM")).setValue(currentValue(sums, QStringLiteral("CBM")));
         d.field(QStringLiteral("POIDS")).setValue(currentValue(sums, QStringLiteral("POIDS")));
@@ -119,7 +118,8 @@ void installTransferRules(TDM& dm)
     l.defineField(QStringLiteral("QUANTITE")).onChange.add([&l](Field&) { quantityChanged(l); });
     l.defineField(QStringLiteral("PAMP")).onChange.add([&l](Field& f) {
         Dataset& d = l;
-        d.field(QStringLiteral("HT")).set(timesQuantity(d.field(QStringLiteral("QUANTITE")).asDouble(), f.value()));
+        d.field(QStringLiteral("HT"))
+            .set(timesQuantity(d.field(QStringLiteral("QUANTITE")).asDouble(), f.value()));
     });
     l.beforePost.add([&h](Dataset& d) {
         d.field(QStringLiteral("OLD_QUANTITE")).setValue(d.field(QStringLiteral("QUANTITE")).value());

@@ -22,7 +22,8 @@ documents::DocumentSchema buildSchema()
     s.fromParam = QStringLiteral("DU");
     s.toParam = QStringLiteral("AU");
     // One series for every transfer; the number is a plain integer, 0 until the first "Valider".
-    s.numbering.perKind = {QStringLiteral("NUM_TRANSFERT"), {}, QStringLiteral("ENTETE_TRANSFERT.NUM_PIECE"), {}};
+    s.numbering.perKind = {
+        QStringLiteral("NUM_TRANSFERT"), {}, QStringLiteral("ENTETE_TRANSFERT.NUM_PIECE"), {}};
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
     return s;

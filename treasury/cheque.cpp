@@ -46,9 +46,10 @@ documents::ReportParameters chequeParameters(TDM& dm, const Cheque& cheque)
     p.insert(QStringLiteral("L1"), lines.value(0));
     p.insert(QStringLiteral("L2"), lines.value(1) + lines.value(2));
     p.insert(QStringLiteral("ORDRE"), cheque.payee);
-    p.insert(QStringLiteral("a"), documents::currentValue(documents::opened(dm.DOSSIERS()), QStringLiteral("COMMUNE"))
-                                      .toString()
-                                      .trimmed());
+    p.insert(QStringLiteral("a"),
+             documents::currentValue(documents::opened(dm.DOSSIERS()), QStringLiteral("COMMUNE"))
+                 .toString()
+                 .trimmed());
     p.insert(QStringLiteral("le"), cheque.date.toString(QStringLiteral("dd/MM/yyyy")));
     return p;
 }

@@ -30,8 +30,8 @@ inline constexpr int kFreeChequeWidth = 313;
 struct Cheque
 {
     Money amount;
-    QString payee;   // ORDRE
-    QDate date;      // le
+    QString payee; // ORDRE
+    QDate date;    // le
     bool crossed = true;
     int wrapWidth = kFreeChequeWidth;
 };

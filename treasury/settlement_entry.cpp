@@ -2,10 +2,10 @@
 
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
-#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
 #include "documents/document_save.h"
+#include "documents/fiscal_year.h"
 #include "purchases/purchase_schema.h"
 
 namespace vorta::treasury {
@@ -31,25 +31,21 @@ void defineInvoiceLists(TDM& dm)
     if (!dm.hasDataset(QLatin1String(kCustomerInvoices)))
         dm.addDataset(QLatin1String(kCustomerInvoices), TDM::On::Company,
                       {"SELECT CAST(1 AS SMALLINT) AS CAS, ID_FACT AS ID, NUM_FACT, DATE_FACT, MONTANT",
-                       "FROM FACT_ANT WHERE ID_TIERS = :ID_TIERS AND COALESCE(REGLEE, 0) = 0",
-                       "UNION ALL",
+                       "FROM FACT_ANT WHERE ID_TIERS = :ID_TIERS AND COALESCE(REGLEE, 0) = 0", "UNION ALL",
                        "SELECT CAST(2 AS SMALLINT), ID_ENT_SORT, NUM_PIECE, DATE_PIECE, TOTAL_FACTURE",
                        "FROM ENTETE_SORTIES WHERE ID_CLIENT = :ID_CLIENT AND NATURE_SORTIE <> 4",
-                       "AND COALESCE(REGLEE, 0) = 0 AND AJOUTER_CREANCE = 1",
-                       "ORDER BY 4, 3"});
+                       "AND COALESCE(REGLEE, 0) = 0 AND AJOUTER_CREANCE = 1", "ORDER BY 4, 3"});
     if (!dm.hasDataset(QLatin1String(kSupplierInvoices)))
-        dm.addDataset(QLatin1String(kSupplierInvoices), TDM::On::Company,
-                      {"SELECT CAST(1 AS SMALLINT) AS CAS, ID_FACT AS ID, CAST(NUM_FACT AS VARCHAR(16)) AS NUM,",
-                       "DATE_FACT AS DTE, MONTANT AS MNT",
-                       "FROM FACT_ANT WHERE ID_TIERS = :ID_TIERS AND COALESCE(REGLEE, 0) = 0",
-                       "UNION ALL",
-                       "SELECT CAST(2 AS SMALLINT), ID_ENT_ENT, NUM_FACT, DATE_FACT, NET_A_PAYER",
-                       "FROM ENTETE_ENTREES WHERE ID_FOURN = :ID_FOURN AND NATURE_ENTREE = 2",
-                       "AND COALESCE(REGLEE, 0) = 0 AND AJOUTER_DETTES = 1",
-                       "UNION ALL",
-                       "SELECT CAST(3 AS SMALLINT), ID_FACT, NUM_FACT, DATE_FACT, TTC",
-                       "FROM FACT_DD_JOINTE WHERE ID_FOURN = :ID_JOINTE AND COALESCE(REGLEE, 0) = 0",
-                       "ORDER BY 4, 3"});
+        dm.addDataset(
+            QLatin1String(kSupplierInvoices), TDM::On::Company,
+            {"SELECT CAST(1 AS SMALLINT) AS CAS, ID_FACT AS ID, CAST(NUM_FACT AS VARCHAR(16)) AS NUM,",
+             "DATE_FACT AS DTE, MONTANT AS MNT",
+             "FROM FACT_ANT WHERE ID_TIERS = :ID_TIERS AND COALESCE(REGLEE, 0) = 0", "UNION ALL",
+             "SELECT CAST(2 AS SMALLINT), ID_ENT_ENT, NUM_FACT, DATE_FACT, NET_A_PAYER",
+             "FROM ENTETE_ENTREES WHERE ID_FOURN = :ID_FOURN AND NATURE_ENTREE = 2",
+             "AND COALESCE(REGLEE, 0) = 0 AND AJOUTER_DETTES = 1", "UNION ALL",
+             "SELECT CAST(3 AS SMALLINT), ID_FACT, NUM_FACT, DATE_FACT, TTC",
+             "FROM FACT_DD_JOINTE WHERE ID_FOURN = :ID_JOINTE AND COALESCE(REGLEE, 0) = 0", "ORDER BY 4, 3"});
 }
 
 // The table and key of an open invoice of the picker, by its case.
@@ -64,7 +60,8 @@ PaidFlag paidFlagOf(int side, int cas)
     case 1:
         return {"FACT_ANT", "ID_FACT"};
     case 2:
-        return side == 1 ? PaidFlag{"ENTETE_SORTIES", "ID_ENT_SORT"} : PaidFlag{"ENTETE_ENTREES", "ID_ENT_ENT"};
+        return side == 1 ? PaidFlag{"ENTETE_SORTIES", "ID_ENT_SORT"}
+                         : PaidFlag{"ENTETE_ENTREES", "ID_ENT_ENT"};
     default:
         return {"FACT_DD_JOINTE", "ID_FACT"};
     }
@@ -201,8 +198,9 @@ std::optional<Money> SettlementEntry::partyLeft(int kind)
     const int id = int(party.toLongLong());
     Money balance = balanceOf(kind, party, date);
     if (mixed)
-        balance -= sideOf(kind) == 1 ? procedures::supplierBalance(tr, id, date)
-                                     : procedures::customerBalance(tr, id, documents::fiscalYearStart(m_dm), date);
+        balance -= sideOf(kind) == 1
+                       ? procedures::supplierBalance(tr, id, date)
+                       : procedures::customerBalance(tr, id, documents::fiscalYearStart(m_dm), date);
     return balance;
 }
 
@@ -255,8 +253,9 @@ SettlementBox SettlementEntry::validate(const SettlementOpening& opening)
         return SettlementBox::Amount;
     }
     SettlementSave save(*this, opening);
-    return save.save(int(r.field(QStringLiteral("TYPE_REGT")).asInt()), opening.isNew) ? SettlementBox::None
-                                                                                      : SettlementBox::NotSaved;
+    return save.save(int(r.field(QStringLiteral("TYPE_REGT")).asInt()), opening.isNew)
+               ? SettlementBox::None
+               : SettlementBox::NotSaved;
 }
 
 // ------------------------------------------------------------------ the save
@@ -271,48 +270,51 @@ SettlementEntry::SettlementSave::SettlementSave(SettlementEntry& entry, const Se
 // number drawn nor a half-written row.
 std::vector<documents::DocumentSave::Step> SettlementEntry::SettlementSave::steps(int kind, bool)
 {
-    return {{QStringLiteral("stamp"),
-             [this] {
-                 Dataset& r = header();
-                 if (!r.isEditing())
-                     r.edit();
-                 const QTime now = m_entry.m_clock.now().time();
-                 r.field(QStringLiteral("DATETIME_PIECE"))
-                     .setValue(QDateTime(m_entry.rowDate(), QTime(now.hour(), now.minute(), now.second())));
-                 r.field(QStringLiteral("DENOMINATION"))
-                     .setValue(db::selectValue(m_dm.TR_VORTA,
-                                               QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                               {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
-             }},
-            {QStringLiteral("number"),
-             [this, kind] {
-                 if (m_opening.isNew)
-                     numberDocument(kind);
-             }},
-            postStep(),
-            {QStringLiteral("balances"), [this, kind] {
-                 Dataset& r = header();
+    return {
+        {QStringLiteral("stamp"),
+         [this] {
+             Dataset& r = header();
+             if (!r.isEditing())
                  r.edit();
-                 bool balanceAnew = m_opening.isNew;
-                 if (!m_opening.isNew) {
-                     const QVariant last = db::selectValue(
-                         m_dm.TR_VORTA, QStringLiteral("SELECT MAX(ID_REGL) FROM REGL_TIERS WHERE TYPE_REGT = :T"),
-                         {{QStringLiteral("T"), kind}});
-                     // An older row keeps the balance it was entered on; one stored without any is balanced now.
-                     balanceAnew = last.toLongLong() == r.field(QStringLiteral("ID_REGL")).asInt() ||
-                                   r.field(QStringLiteral("SOLDE_ANT")).isNull();
-                 }
-                 const Money amount = r.field(QStringLiteral("MONTANT")).asMoney();
-                 if (balanceAnew) {
-                     const Money after =
-                         m_entry.balanceOf(kind, r.field(QStringLiteral("ID_TIER")).value(), m_entry.rowDate());
-                     r.field(QStringLiteral("SOLDE_ANT")).set(after + amount);
-                     r.field(QStringLiteral("SOLDE_FIN")).set(after);
-                 } else {
-                     r.field(QStringLiteral("SOLDE_FIN")).set(r.field(QStringLiteral("SOLDE_ANT")).asMoney() - amount);
-                 }
-                 r.post();
-             }}};
+             const QTime now = m_entry.m_clock.now().time();
+             r.field(QStringLiteral("DATETIME_PIECE"))
+                 .setValue(QDateTime(m_entry.rowDate(), QTime(now.hour(), now.minute(), now.second())));
+             r.field(QStringLiteral("DENOMINATION"))
+                 .setValue(db::selectValue(
+                     m_dm.TR_VORTA, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                     {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
+         }},
+        {QStringLiteral("number"),
+         [this, kind] {
+             if (m_opening.isNew)
+                 numberDocument(kind);
+         }},
+        postStep(),
+        {QStringLiteral("balances"), [this, kind] {
+             Dataset& r = header();
+             r.edit();
+             bool balanceAnew = m_opening.isNew;
+             if (!m_opening.isNew) {
+                 const QVariant last = db::selectValue(
+                     m_dm.TR_VORTA,
+                     QStringLiteral("SELECT MAX(ID_REGL) FROM REGL_TIERS WHERE TYPE_REGT = :T"),
+                     {{QStringLiteral("T"), kind}});
+                 // An older row keeps the balance it was entered on; one stored without any is balanced now.
+                 balanceAnew = last.toLongLong() == r.field(QStringLiteral("ID_REGL")).asInt() ||
+                               r.field(QStringLiteral("SOLDE_ANT")).isNull();
+             }
+             const Money amount = r.field(QStringLiteral("MONTANT")).asMoney();
+             if (balanceAnew) {
+                 const Money after =
+                     m_entry.balanceOf(kind, r.field(QStringLiteral("ID_TIER")).value(), m_entry.rowDate());
+                 r.field(QStringLiteral("SOLDE_ANT")).set(after + amount);
+                 r.field(QStringLiteral("SOLDE_FIN")).set(after);
+             } else {
+                 r.field(QStringLiteral("SOLDE_FIN"))
+                     .set(r.field(QStringLiteral("SOLDE_ANT")).asMoney() - amount);
+             }
+             r.post();
+         }}};
 }
 
 void SettlementEntry::cancel(const SettlementOpening& opening)

@@ -19,8 +19,9 @@ struct ReceiptSources
         : rows(dm.REGLT_TIERS()), row(rows), company(documents::opened(dm.DOSSIERS()))
     {
         db::Transaction& tr = dm.TR_VORTA;
-        account = db::selectValue(tr, QStringLiteral("SELECT NOM_CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :ID"),
-                                  {{QStringLiteral("ID"), rows.field(QStringLiteral("ID_CPTE")).value()}});
+        account =
+            db::selectValue(tr, QStringLiteral("SELECT NOM_CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :ID"),
+                            {{QStringLiteral("ID"), rows.field(QStringLiteral("ID_CPTE")).value()}});
         code = db::selectValue(tr, QStringLiteral("SELECT CODE FROM CLIENTS WHERE ID_CLIENT = :ID"),
                                {{QStringLiteral("ID"), rows.field(QStringLiteral("ID_TIER")).value()}});
         row.addField(QStringLiteral("COMPTE"), [this](int) { return account; });
@@ -46,7 +47,8 @@ documents::DocumentPrint receiptPrint(TDM& dm, int side, const QString& archiveF
     print.layout = receiptLayout(side);
     print.parameters = [module] {
         documents::ReportParameters p;
-        p.insert(QStringLiteral("LETTRE"), convertir(module->REGLT_TIERS().field(QStringLiteral("MONTANT")).asMoney()));
+        p.insert(QStringLiteral("LETTRE"),
+                 convertir(module->REGLT_TIERS().field(QStringLiteral("MONTANT")).asMoney()));
         return p;
     };
     print.prepare = [module, archiveFolder](report::ReportRunner& runner) {
@@ -57,8 +59,8 @@ documents::DocumentPrint receiptPrint(TDM& dm, int side, const QString& archiveF
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [module, side] {
-        return documents::documentPdfName(receiptLayout(side),
-                                          module->REGLT_TIERS().field(QStringLiteral("NUM_PIECE")).asString());
+        return documents::documentPdfName(
+            receiptLayout(side), module->REGLT_TIERS().field(QStringLiteral("NUM_PIECE")).asString());
     };
     return print;
 }

@@ -21,9 +21,9 @@ void installSettlementRules(TDM& dm, std::function<QString()> userName)
         if (f.isNull())
             return;
         rows.field(QStringLiteral("DENOMINATION"))
-            .setValue(db::selectValue(rows.transaction(),
-                                      QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                      {{QStringLiteral("ID"), f.value()}}));
+            .setValue(db::selectValue(
+                rows.transaction(), QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                {{QStringLiteral("ID"), f.value()}}));
     });
 }
 

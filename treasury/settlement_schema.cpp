@@ -21,7 +21,9 @@ documents::DocumentSchema buildSchema()
     s.noGridFilter = QStringLiteral("AND ID_REGL IS NOT NULL");
     // One integer series per kind, 0 until the row is numbered.
     using documents::NumberInput;
-    s.numbering.perKind = {QStringLiteral("NUM_RGLT"), {NumberInput::Kind}, QStringLiteral("REGL_TIERS.NUM_PIECE"),
+    s.numbering.perKind = {QStringLiteral("NUM_RGLT"),
+                           {NumberInput::Kind},
+                           QStringLiteral("REGL_TIERS.NUM_PIECE"),
                            {NumberInput::Kind}};
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
@@ -29,7 +31,8 @@ documents::DocumentSchema buildSchema()
     return s;
 }
 
-documents::DocumentKind kind(int nature, const char* caption, const char* command, int screen, const char* title)
+documents::DocumentKind kind(int nature, const char* caption, const char* command, int screen,
+                             const char* title)
 {
     documents::DocumentKind k;
     k.nature = nature;

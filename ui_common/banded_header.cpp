@@ -94,14 +94,17 @@ FrozenColumns::FrozenColumns(QTableView* table, int columns)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(table->verticalScrollMode());
     table->viewport()->stackUnder(this);
-    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(), &QScrollBar::setValue);
-    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (section < m_columns) {
-            setColumnWidth(section, size);
-            placeOverTable();
-        }
-    });
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (section < m_columns) {
+                    setColumnWidth(section, size);
+                    placeOverTable();
+                }
+            });
     connect(table->verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int section, int, int size) { setRowHeight(section, size); });
     table->installEventFilter(this);

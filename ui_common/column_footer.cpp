@@ -76,7 +76,8 @@ QHash<QString, QString> ColumnFooter::texts() const
 void ColumnFooter::place()
 {
     const QHeaderView* header = m_grid.horizontalHeader();
-    const int left = m_grid.frameWidth() + (m_grid.verticalHeader()->isVisible() ? m_grid.verticalHeader()->width() : 0);
+    const int left =
+        m_grid.frameWidth() + (m_grid.verticalHeader()->isVisible() ? m_grid.verticalHeader()->width() : 0);
     for (int i = 0; i < m_cells.size(); ++i) {
         const int column = m_columns[i].first;
         const int x = header->sectionViewportPosition(column);

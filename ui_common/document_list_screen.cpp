@@ -2,16 +2,15 @@
 
 #include "ui_common/list_footer.h"
 
-#include "core/settings/ini_file.h"
 #include "core/excel/desktop_opener.h"
 #include "core/settings/dialog_folder.h"
+#include "core/settings/ini_file.h"
 #include "documents/document_list.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
 
 #include <QCloseEvent>
-#include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -19,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -28,8 +28,7 @@
 
 namespace vorta::widgets {
 
-DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights rights,
-                                       QWidget* parent)
+DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : Screen(dm, ui, rights, parent)
 {
 }

@@ -23,7 +23,10 @@ namespace {
 class EventTap : public QObject
 {
 public:
-    EventTap(std::function<void(QObject*, QEvent*)> tap, QObject* parent) : QObject(parent), m_tap(std::move(tap)) {}
+    EventTap(std::function<void(QObject*, QEvent*)> tap, QObject* parent)
+        : QObject(parent), m_tap(std::move(tap))
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         m_tap(watched, event);

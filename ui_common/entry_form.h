@@ -187,9 +187,9 @@ private:
     LineKeys m_lineKeys;
     QPointer<QWidget> m_refocused;
     QPointer<QWidget> m_lastOwnFocus; // the last of this screen's controls that had the focus
-    int m_move = 0;         // the user's moves between this screen's controls
-    int m_currentMove = 0;  // the move whose checks run
-    int m_refusedMove = -1; // the last move a check refused
+    int m_move = 0;                   // the user's moves between this screen's controls
+    int m_currentMove = 0;            // the move whose checks run
+    int m_refusedMove = -1;           // the last move a check refused
     bool m_formMoving = false;
     bool m_inLines = false;
     bool m_checksOff = false;
@@ -226,7 +226,7 @@ protected:
     // focus) before the document's logic goes.
     void dropLinesGrid();
 
-    DataBinder* m_binder = nullptr;         // the header's boxes
+    DataBinder* m_binder = nullptr;          // the header's boxes
     ListPickDelegate* m_refPicker = nullptr; // the article cell's picker
 
 private:

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
@@ -91,8 +91,8 @@ bool LineCellDelegate::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && keyHandler) {
             auto* key = static_cast<QKeyEvent*>(event);
             const int column = m_openColumn;
-            if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
-                 key->key() == Qt::Key_Enter || key->key() == Qt::Key_F1 || key->key() == Qt::Key_Control) &&
+            if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                 key->key() == Qt::Key_F1 || key->key() == Qt::Key_Control) &&
                 keyHandler(column, key->key(), key->modifiers()))
                 return true;
         }

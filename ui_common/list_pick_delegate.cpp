@@ -16,7 +16,8 @@ QList<PickColumn> plainColumns(const QStringList& names)
     return columns;
 }
 
-ListPickDelegate::ListPickDelegate(std::function<data::Dataset&()> list, QList<PickColumn> shown, QTableView* grid)
+ListPickDelegate::ListPickDelegate(std::function<data::Dataset&()> list, QList<PickColumn> shown,
+                                   QTableView* grid)
     : LineCellDelegate(grid), m_list(std::move(list)), m_shown(std::move(shown))
 {
 }
@@ -54,7 +55,8 @@ QString ListPickDelegate::itemText(const data::Dataset& list, int row) const
     return parts.join(m_separator);
 }
 
-QWidget* ListPickDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* ListPickDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
 {
     if (m_readOnly)
         return nullptr;

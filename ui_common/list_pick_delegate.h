@@ -45,7 +45,10 @@ public:
     // Between the columns of a choice ("  —  " unless told).
     void setSeparator(const QString& separator) { m_separator = separator; }
     // In place of the columns: the whole text of the choice for a list row.
-    void setItemText(std::function<QString(const data::Dataset& list, int row)> text) { m_itemText = std::move(text); }
+    void setItemText(std::function<QString(const data::Dataset& list, int row)> text)
+    {
+        m_itemText = std::move(text);
+    }
     // Shown in the cell when the list holds nothing.
     void setEmptyText(const QString& text) { m_emptyText = text; }
 

@@ -112,7 +112,8 @@ void drawReportChart(QChartView& view, const data::Dataset& ds, const ReportChar
     if (cat) {
         for (int r = 0; r < ds.recordCount(); ++r) {
             const QVariant v = ds.valueAt(r, cat->index());
-            categories << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM")) : v.toString());
+            categories << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM"))
+                                                          : v.toString());
         }
         axisX->append(categories);
         auto* bars = new QBarSeries;

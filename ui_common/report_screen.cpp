@@ -1,13 +1,13 @@
 #include "ui_common/report_screen.h"
 
+#include "core/dataset/dataset.h"
+#include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/settings/dialog_folder.h"
-#include "core/dataset/dataset.h"
-#include "core/db/database.h"
-#include "ui_common/filter_row.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/report_chart.h"
@@ -104,13 +104,15 @@ private:
 
 // The grid's columns of a description; `summed` receives each summed or counted one with the grid
 // column it stands in.
-QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin, QList<std::pair<int, ReportColumn>>& summed)
+QList<GridColumn> gridColumns(const QList<ReportColumn>& columns, bool admin,
+                              QList<std::pair<int, ReportColumn>>& summed)
 {
     QList<GridColumn> out;
     for (const ReportColumn& c : columns) {
         if ((c.costOnly && !admin) || c.hidden)
             continue;
-        GridColumn g = c.lookup  ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey, c.lookupDisplay)
+        GridColumn g = c.lookup
+                           ? GridColumn::lookup(c.field, c.caption, *c.lookup, c.lookupKey, c.lookupDisplay)
                        : c.check ? GridColumn::check(c.field, c.caption)
                                  : GridColumn::plain(c.field, c.caption);
         g.editable = false;
@@ -439,7 +441,8 @@ void ReportScreen::fillDepots()
     const data::Field& id = depots.field(QStringLiteral("ID_MAG"));
     const data::Field& name = depots.field(QStringLiteral("MAGAZIN"));
     for (int r = 0; r < depots.recordCount(); ++r) {
-        m_depots.append({depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString().trimmed()});
+        m_depots.append(
+            {depots.valueAt(r, id.index()).toInt(), depots.valueAt(r, name.index()).toString().trimmed()});
         depot->addItem(m_depots.back().second);
     }
     if (m_setup.refresh != ReportSetup::Refresh::Button)
@@ -485,18 +488,33 @@ QPushButton* ReportScreen::button(const QString& name) const
     return nullptr;
 }
 
-QString ReportScreen::dateText() const { return D ? formatDate(D->date()) : QString(); }
-QString ReportScreen::fromText() const { return DU ? formatDate(DU->date()) : QString(); }
-QString ReportScreen::toText() const { return AU ? formatDate(AU->date()) : QString(); }
+QString ReportScreen::dateText() const
+{
+    return D ? formatDate(D->date()) : QString();
+}
+QString ReportScreen::fromText() const
+{
+    return DU ? formatDate(DU->date()) : QString();
+}
+QString ReportScreen::toText() const
+{
+    return AU ? formatDate(AU->date()) : QString();
+}
 
-int ReportScreen::depotId() const { return depot ? depotIdAt(depot->currentIndex()) : 0; }
+int ReportScreen::depotId() const
+{
+    return depot ? depotIdAt(depot->currentIndex()) : 0;
+}
 
 int ReportScreen::depotIdAt(int index) const
 {
     return index >= 0 && index < m_depots.size() ? m_depots[index].first : 0;
 }
 
-QString ReportScreen::depotName() const { return depot ? depot->currentText() : QString(); }
+QString ReportScreen::depotName() const
+{
+    return depot ? depot->currentText() : QString();
+}
 
 QVariant ReportScreen::current(const QString& field) const
 {
@@ -590,7 +608,8 @@ void ReportScreen::refreshGroups()
 {
     m_grid->clearSpans();
     data::Dataset& ds = *m_setup.dataset;
-    const data::Field* f = m_setup.groupBy.isEmpty() || !ds.isActive() ? nullptr : ds.findField(m_setup.groupBy);
+    const data::Field* f =
+        m_setup.groupBy.isEmpty() || !ds.isActive() ? nullptr : ds.findField(m_setup.groupBy);
     const int column = m_grid->columnsModel()->columnOf(m_setup.groupBy);
     if (!f || column < 0)
         return;
@@ -631,7 +650,8 @@ bool ReportScreen::enterPressed(QWidget* focus)
     if (m_setup.refresh != ReportSetup::Refresh::Button)
         reload();
     switch (m_setup.enterMoves) {
-    case ReportSetup::EnterMoves::Stay: break;
+    case ReportSetup::EnterMoves::Stay:
+        break;
     case ReportSetup::EnterMoves::ToGrid:
         if (at + 1 < chain.size())
             chain[at + 1]->setFocus();
@@ -661,9 +681,15 @@ void ReportScreen::done(int r)
     Screen::done(r);
 }
 
-QString ReportScreen::footerText(const QString& field) const { return m_footer->text(field); }
+QString ReportScreen::footerText(const QString& field) const
+{
+    return m_footer->text(field);
+}
 
-QWidget* ReportScreen::footerRow() const { return m_footer; }
+QWidget* ReportScreen::footerRow() const
+{
+    return m_footer;
+}
 
 void ReportScreen::refreshFooter()
 {
@@ -720,8 +746,9 @@ void runReportCommand(const ScreenContext& context, const ReportCommand& report,
         main = setup.dataset;
         closing = std::move(setup.closing);
         setup.closing = nullptr;
-        std::unique_ptr<ReportScreen> screen = report.make ? report.make(std::move(setup), parent)
-                                                           : std::make_unique<ReportScreen>(context, std::move(setup), parent);
+        std::unique_ptr<ReportScreen> screen =
+            report.make ? report.make(std::move(setup), parent)
+                        : std::make_unique<ReportScreen>(context, std::move(setup), parent);
         screen->setModalRunner(context.run);
         screen->setRightsLookup(context.rights);
         if (!screen->dataset().isActive())
@@ -743,14 +770,16 @@ void ReportScreen::exportExcel()
     if (m_setup.exportNeedsRow && (!m_setup.dataset->isActive() || m_setup.dataset->isEmpty()))
         return;
     guarded([&] {
-        const QString path =
-            m_ctx.askExcelFile ? m_ctx.askExcelFile(this)
-                               : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(), QStringLiteral("Excel files (*.xlsx)"));
+        const QString path = m_ctx.askExcelFile
+                                 ? m_ctx.askExcelFile(this)
+                                 : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
+                                                                QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;
-        exportGrid(*activeGrid(), path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
-                            m_ctx.opener ? m_ctx.opener : &system, &m_ui);
+        exportGrid(*activeGrid(),
+                   path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
+                   m_ctx.opener ? m_ctx.opener : &system, &m_ui);
     });
 }
 

@@ -5,11 +5,11 @@
 // under the company header, or a menu of named layouts), "Vers Excel" and "Fermer". Each report is a
 // description (ReportSetup) given by its command; the screen only shows and reopens. Reopening
 // shows its progress and may be stopped; the reports write nothing, so a stopped one leaves nothing.
-#include "ui_common/screen.h"
 #include "core/commands/commands.h"
-#include "ui_common/screen_context.h"
-#include "ui_common/report_setup.h"
 #include "ui_common/column_footer.h"
+#include "ui_common/report_setup.h"
+#include "ui_common/screen.h"
+#include "ui_common/screen_context.h"
 
 #include <QColor>
 #include <QDate>
@@ -65,7 +65,7 @@ public:
     QLabel* footer = nullptr;
     QMenu* printMenu = nullptr;
     QPushButton* ACTUALISER = nullptr; // Refresh::Button
-    QTabWidget* pages = nullptr;        // the tabs of the grids
+    QTabWidget* pages = nullptr;       // the tabs of the grids
     QComboBox* choiceBox(const QString& name) const;
     QDoubleSpinBox* amountBox(const QString& name) const;
     // The further grids, in the order of the description.
@@ -88,7 +88,7 @@ public:
     QString dateText() const;
     QString fromText() const;
     QString toText() const;
-    int depotId() const;        // MAGAZINS.ID_MAG of the depot box, 0 when none
+    int depotId() const; // MAGAZINS.ID_MAG of the depot box, 0 when none
     QString depotName() const;
 
     // The focused row's value of `field` (invalid when the list is empty).

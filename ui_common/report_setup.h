@@ -21,13 +21,13 @@ class ReportScreen;
 struct ReportColumn
 {
     QString field;
-    QString caption; // empty: the field's name
-    bool sum = false;   // its sum under the column (on screen and in the grid print)
-    bool count = false; // the number of rows under the column
-    bool costOnly = false; // shown to a super-administrator only
+    QString caption;                 // empty: the field's name
+    bool sum = false;                // its sum under the column (on screen and in the grid print)
+    bool count = false;              // the number of rows under the column
+    bool costOnly = false;           // shown to a super-administrator only
     data::Dataset* lookup = nullptr; // the key shown as lookup[lookupDisplay] where lookup[lookupKey] matches
     QString lookupKey, lookupDisplay;
-    bool check = false; // shown as a check box, ticked for 1
+    bool check = false;  // shown as a check box, ticked for 1
     bool hidden = false; // left out of the grid (a switch of the company turns it off)
     QString sumFormat;   // the footer sum's format; empty: the field's display format, else "#,0.00"
 };
@@ -55,7 +55,7 @@ struct ReportCellStyle
 {
     QColor background; // invalid: the grid's own
     QColor text;
-    QIcon icon;            // drawn in place of the text when not null
+    QIcon icon; // drawn in place of the text when not null
     bool hideText = false;
 };
 
@@ -105,7 +105,7 @@ struct ReportAction
 struct ReportChart
 {
     QString title;
-    QString category; // field giving the category labels
+    QString category;                          // field giving the category labels
     QList<std::pair<QString, QString>> series; // field, legend
     bool lines = false;
     bool pie = false; // a pie of the first series, one slice per row
@@ -120,8 +120,8 @@ struct ReportSetup
     QString title;      // the heading label
     data::Dataset* dataset = nullptr;
     QList<ReportColumn> columns;
-    QString windowTitle;     // empty: the heading
-    QString headingName;     // the heading label's object name; empty: none
+    QString windowTitle; // empty: the heading
+    QString headingName; // the heading label's object name; empty: none
     QString gridName = QStringLiteral("cxGrid1");
     // How a cell is drawn (row colours, icons); none: the grid's own.
     std::function<void(ReportCellStyle&, const data::Dataset&, int row, const QString& field)> cellStyle;
@@ -135,9 +135,9 @@ struct ReportSetup
     enum class Dates { None, One, Period };
     Dates dates = Dates::None;
     QString dateCaption = QStringLiteral("Date");
-    QString dateParam = QStringLiteral("D");                            // Dates::One
+    QString dateParam = QStringLiteral("D");                                  // Dates::One
     QString fromParam = QStringLiteral("D1"), toParam = QStringLiteral("D2"); // Dates::Period
-    QDate date, from, to; // the boxes' first values
+    QDate date, from, to;                                                     // the boxes' first values
     // Dates::One: a new date is used only at the next depot change (the depot inventory).
     bool dateWaitsForDepot = false;
 
@@ -175,8 +175,8 @@ struct ReportSetup
     QString printTitle;       // the grid print's centre title (empty: the heading)
     bool printPeriod = false; // the grid print's period line "Du: ... Au: ..."
     bool landscape = false;
-    bool printNeedsRow = true; // the print does nothing on an empty list
-    bool excel = true;         // a "Vers Excel" button (or menu item of the print menu)
+    bool printNeedsRow = true;   // the print does nothing on an empty list
+    bool excel = true;           // a "Vers Excel" button (or menu item of the print menu)
     bool exportNeedsRow = false; // "Vers Excel" does nothing on an empty list
     std::optional<ReportChart> chart;
     // Double-click on a row; none: nothing.

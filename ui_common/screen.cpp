@@ -1,11 +1,11 @@
 #include "ui_common/screen.h"
 
+#include "core/common/user_interaction.h"
 #include "core/db/database_error.h"
 #include "core/dm/tdm.h"
 #include "core/settings/connection_settings.h"
 #include "core/settings/ini_file.h"
 #include "core/settings/path_builder.h"
-#include "core/common/user_interaction.h"
 #include "ui_common/enter_moves_focus.h"
 
 #include <QDir>
@@ -115,7 +115,9 @@ void fitToScreen(QDialog& dialog, const QString& sizeKey)
                      std::max(area.height() - frame.top() - frame.bottom(), 100));
 
     const std::optional<QSize> stored = storedSize(sizeKey);
-    QSize wanted = stored ? *stored : dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+    QSize wanted = stored                                 ? *stored
+                   : dialog.testAttribute(Qt::WA_Resized) ? dialog.size()
+                                                          : dialog.sizeHint();
     if (dialog.layout() && !screenScrollArea(dialog)) {
         const QSize least = dialog.layout()->totalMinimumSize();
         if (least.width() > room.width() || least.height() > room.height())
@@ -124,7 +126,8 @@ void fitToScreen(QDialog& dialog, const QString& sizeKey)
     QSize size = wanted.expandedTo(dialog.minimumSizeHint()).expandedTo(dialog.minimumSize());
     size = size.boundedTo(dialog.maximumSize()).boundedTo(room);
     dialog.resize(size);
-    const QSize outer(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
+    const QSize outer(size.width() + frame.left() + frame.right(),
+                      size.height() + frame.top() + frame.bottom());
     dialog.move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
                 area.y() + std::max(0, (area.height() - outer.height()) / 2));
     dialog.setProperty(kFittedSizeProperty, size);

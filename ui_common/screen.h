@@ -5,8 +5,8 @@
 // the Enter key moving to the next control, the one place where a failed command is shown in
 // French, and the window kept on the screen: clamped and centred when shown, scrolling when its
 // layout cannot shrink to the screen, at the size the user last gave it.
-#include "core/common/user_interaction.h"
 #include "core/commands/rights.h"
+#include "core/common/user_interaction.h"
 
 #include <QDialog>
 #include <functional>

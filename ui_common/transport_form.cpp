@@ -25,9 +25,10 @@ const QString kDestinations = QStringLiteral("DESTINATION");
 TransportForm::TransportForm(TDM& dm, DataBinder& binder, const TransportFormSetup& setup, QWidget* parent)
     : m_dm(dm), m_binder(binder), m_setup(setup)
 {
-    auto lookup = [&](const QString& name, const QString& column, Dataset& list, const char* key, const char* shown) {
-        auto* box = new LookupBox(binder, column, documents::opened(list), QLatin1String(key), QLatin1String(shown),
-                                  parent);
+    auto lookup = [&](const QString& name, const QString& column, Dataset& list, const char* key,
+                      const char* shown) {
+        auto* box = new LookupBox(binder, column, documents::opened(list), QLatin1String(key),
+                                  QLatin1String(shown), parent);
         box->setObjectName(name);
         return box;
     };
@@ -37,12 +38,13 @@ TransportForm::TransportForm(TDM& dm, DataBinder& binder, const TransportFormSet
     destinationPrice = new QLineEdit(parent);
     for (QLineEdit* echo : {arrival, destinationPrice})
         echo->setEnabled(false);
-    truck = lookup(setup.truckName, setup.truckColumn, dm.ds(QStringLiteral("CAMIONS")), "ID_CAMION", "MATRICULE");
+    truck = lookup(setup.truckName, setup.truckColumn, dm.ds(QStringLiteral("CAMIONS")), "ID_CAMION",
+                   "MATRICULE");
     driver = lookup(QStringLiteral("CHAUFFEUR"), setup.driverColumn, dm.ds(QStringLiteral("CHAUFFEURS")),
                     "ID_CHAUFFEUR", "NOM");
     if (setup.suppliers) {
-        supplierBox = lookup(QStringLiteral("FOURNISSEUR"), setup.supplierColumn, *setup.suppliers, "ID_CLIENT",
-                             "DENOMINATION");
+        supplierBox = lookup(QStringLiteral("FOURNISSEUR"), setup.supplierColumn, *setup.suppliers,
+                             "ID_CLIENT", "DENOMINATION");
     } else {
         supplierName = new QLabel(parent);
         supplierName->setObjectName(QStringLiteral("fournisseur"));
@@ -80,7 +82,8 @@ QString TransportForm::destinationArrival() const
             ? destinations.find(QStringLiteral("ID_DESTINATION"),
                                 m_binder.dataset().field(m_setup.destinationColumn).value())
             : std::nullopt;
-    return at ? destinations.valueAt(*at, destinations.field(QStringLiteral("ARRIVE")).index()).toString() : QString();
+    return at ? destinations.valueAt(*at, destinations.field(QStringLiteral("ARRIVE")).index()).toString()
+              : QString();
 }
 
 void TransportForm::refresh()
@@ -93,7 +96,8 @@ void TransportForm::refresh()
             : std::nullopt;
     arrival->setText(destinationArrival());
     destinationPrice->setText(
-        at ? formatNumber(moneyFromVariant(destinations.valueAt(*at, destinations.field(QStringLiteral("PU_TR")).index())),
+        at ? formatNumber(moneyFromVariant(
+                              destinations.valueAt(*at, destinations.field(QStringLiteral("PU_TR")).index())),
                           QStringLiteral("#,0.00"))
            : QString());
     if (supplierName) {
@@ -101,7 +105,8 @@ void TransportForm::refresh()
         supplierName->setText(
             transporter.isNull()
                 ? QString()
-                : db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                : db::selectValue(m_dm.TR_VORTA,
+                                  QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
                                   {{QStringLiteral("ID"), transporter}})
                       .toString());
     }

@@ -2,7 +2,6 @@
 // A data module on throw-away list and company databases built from the program's scripts, with users
 // and company files created the way the program creates them.
 #include "app/company_session.h"
-#include "core/testing/scripted_interaction.h"
 #include "app/login_service.h"
 #include "app/user_admin.h"
 #include "core/common/clock.h"
@@ -11,6 +10,7 @@
 #include "core/settings/path_builder.h"
 #include "core/testing/company_files.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,17 +71,17 @@ protected:
     qint64 addCompany(const QString& code, const QString& name, int defaultYear, const QList<int>& years,
                       int typeProduction = 0)
     {
-        return addCompanyFile(dm->T_GEST_DOS,
-                              {{"CODE_DOS", code},
-                               {"DENOMINATION", name},
-                               {"ACTIVITE", QStringLiteral("Négoce")},
-                               {"ADRESSE", QStringLiteral("Zone industrielle, Sétif")},
-                               {"R_C", QStringLiteral("19/00-1234567B22")},
-                               {"RIB", QStringLiteral("00400")},
-                               {"DEFAULT_EXER", defaultYear},
-                               {"TYPE_PRODUCTION", typeProduction}},
-                              years,
-                              [&](int year) { return paths->companyDatabasePath(code, QString::number(year)); });
+        return addCompanyFile(
+            dm->T_GEST_DOS,
+            {{"CODE_DOS", code},
+             {"DENOMINATION", name},
+             {"ACTIVITE", QStringLiteral("Négoce")},
+             {"ADRESSE", QStringLiteral("Zone industrielle, Sétif")},
+             {"R_C", QStringLiteral("19/00-1234567B22")},
+             {"RIB", QStringLiteral("00400")},
+             {"DEFAULT_EXER", defaultYear},
+             {"TYPE_PRODUCTION", typeProduction}},
+            years, [&](int year) { return paths->companyDatabasePath(code, QString::number(year)); });
     }
     void link(qint64 userId, qint64 idDos) { linkUserToCompanyFile(dm->T_GEST_DOS, userId, idDos); }
     CompanySession& companySession()

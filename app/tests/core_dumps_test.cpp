@@ -91,7 +91,8 @@ TEST(CoreDumps, TheRunningProgramAllowsNoCoreFile)
     }
     ASSERT_TRUE(read);
     const QRegularExpressionMatch core =
-        QRegularExpression(QStringLiteral("^Max core file size\\s+(\\S+)\\s+(\\S+)"), QRegularExpression::MultilineOption)
+        QRegularExpression(QStringLiteral("^Max core file size\\s+(\\S+)\\s+(\\S+)"),
+                           QRegularExpression::MultilineOption)
             .match(text);
     ASSERT_TRUE(core.hasMatch()) << text.toStdString();
     EXPECT_EQ(core.captured(1), "0");

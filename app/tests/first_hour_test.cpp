@@ -114,8 +114,8 @@ void pickIn(QComboBox* box, const QString& text)
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
-    EXPECT_EQ(box->currentText(), text) << box->objectName().toStdString() << " offers "
-                                        << items.join(", ").toStdString();
+    EXPECT_EQ(box->currentText(), text)
+        << box->objectName().toStdString() << " offers " << items.join(", ").toStdString();
 }
 
 // A drop-down opened with the mouse, its row found by typing its first letters, taken with Enter.
@@ -450,7 +450,8 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     menu("Fichiers", "Dossiers");
     ASSERT_TRUE(screens.done());
     told({}, "company file created and opened");
-    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Tarmelo gestion commerciale : SPA Céramique du Hodna"));
+    EXPECT_EQ(window->windowTitle(),
+              QString::fromUtf8("Tarmelo gestion commerciale : SPA Céramique du Hodna"));
     EXPECT_EQ(company("SELECT EXERCICE FROM PARAMETRES").toInt(), 2026);
 
     // ---- the depots: the empty list offers the main depot; a second one typed in the grid
@@ -468,9 +469,9 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     menu("Tables", QString::fromUtf8("Dépôts"));
     ASSERT_TRUE(screens.done());
     told({QString::fromUtf8(masterdata::kEmptyDepotList)}, "depots");
-    EXPECT_EQ(company("SELECT LIST(MAGAZIN, ',') FROM (SELECT MAGAZIN FROM MAGAZINS ORDER BY ID_MAG)")
-                  .toString(),
-              "PRINCIPALE,DEPOT EST");
+    EXPECT_EQ(
+        company("SELECT LIST(MAGAZIN, ',') FROM (SELECT MAGAZIN FROM MAGAZINS ORDER BY ID_MAG)").toString(),
+        "PRINCIPALE,DEPOT EST");
 
     // ---- a VAT code
     screens.then([](QDialog& d) {
@@ -490,8 +491,9 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     menu("Tables", "Code T.V.A.");
     ASSERT_TRUE(screens.done());
     told({}, "VAT code");
-    EXPECT_EQ(company("SELECT CODE || ' ' || LIBELLES || ' ' || CAST(TAUX AS INTEGER) FROM CODE_TVA").toString(),
-              "N Taux normal 19");
+    EXPECT_EQ(
+        company("SELECT CODE || ' ' || LIBELLES || ' ' || CAST(TAUX AS INTEGER) FROM CODE_TVA").toString(),
+        "N Taux normal 19");
 
     // ---- a customer: the code proposed is kept as it is
     screens.then([](QDialog& d) {
@@ -511,9 +513,9 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     ASSERT_TRUE(screens.done());
     told({}, "customer");
     EXPECT_EQ(company("SELECT COUNT(*) FROM CLIENTS WHERE DENOMINATION = 'SARL El Nour'").toInt(), 1);
-    EXPECT_EQ(company("SELECT COUNT(*) FROM (SELECT CODE FROM CLIENTS GROUP BY CODE HAVING COUNT(*) > 1)")
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        company("SELECT COUNT(*) FROM (SELECT CODE FROM CLIENTS GROUP BY CODE HAVING COUNT(*) > 1)").toInt(),
+        0);
 
     // ---- two articles
     screens.then([](QDialog& d) {
@@ -522,7 +524,8 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         {
             const char *ref, *name, *price;
         };
-        for (const Article& a : {Article{"CAR30", "Carreau 30x30", "1000"}, Article{"FAI20", "Faience 20x20", "750"}}) {
+        for (const Article& a :
+             {Article{"CAR30", "Carreau 30x30", "1000"}, Article{"FAI20", "Faience 20x20", "750"}}) {
             click(articles.AJOUTER);
             fill(articles.box("REF"), QString::fromLatin1(a.ref));
             fill(articles.box("DESIGNATION"), QString::fromLatin1(a.name));
@@ -544,10 +547,11 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     // ---- stock brought in by a customer return of 20 of each
     enterSale("Bons de retour", {{"CAR30", "20"}, {"FAI20", "20"}}, [](sales::ui::TEDIT_VENTE&) {});
     told({}, "customer return");
-    EXPECT_EQ(company("SELECT SUM(QUANTITE) FROM SORTIES S JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = S.ID_ENTETE "
-                      "WHERE E.NATURE_SORTIE = 7")
-                  .toInt(),
-              40);
+    EXPECT_EQ(
+        company("SELECT SUM(QUANTITE) FROM SORTIES S JOIN ENTETE_SORTIES E ON E.ID_ENT_SORT = S.ID_ENTETE "
+                "WHERE E.NATURE_SORTIE = 7")
+            .toInt(),
+        40);
 
     // ---- the invoice: two lines added with the keys, one deleted, one added again
     enterSale("Factures de ventes", {}, [this](sales::ui::TEDIT_VENTE& e) {
@@ -580,7 +584,8 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
         ASSERT_EQ(list.VENTES->model()->rowCount(), 1);
         clickCell(list.VENTES, 0, QString::fromUtf8("N° FACT"));
-        EXPECT_TRUE(list.VENTESFooter->text().contains("Nombre de facture = 1")) << list.VENTESFooter->text().toStdString();
+        EXPECT_TRUE(list.VENTESFooter->text().contains("Nombre de facture = 1"))
+            << list.VENTESFooter->text().toStdString();
         click(list.IMPRIMER);
         ASSERT_TRUE(list.printPopup && list.printPopup->isVisible());
         QAction* pdf = list.printAction({"Selection vers PDF", "Model 01", "Model 01"});
@@ -601,7 +606,8 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
     const QString text = test::pdfText(QDir(pdfFolder).filePath(pdfs.first()));
     for (const char* expected : {"00001", "SARL El Nour", "34/00-0123456B19", "Fabrication de carreaux",
                                  "Carreau 30x30", "Faience 20x20", "7 140.00"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n"
+                                                                << text.toStdString();
     EXPECT_FALSE(text.contains("REGISTRE")) << text.toStdString();
 
     // ---- the company closed, the program left, started again: the invoice is there
@@ -619,14 +625,13 @@ TEST_F(FirstHour, FromTheFirstStartToAPrintedInvoiceAndBackAfterARestart)
         press(Qt::Key_Return);
     });
     ASSERT_TRUE(window->FormShow());
-    screens.then([](QDialog& manager) {
-        click(button(manager, "Ouvrir"));
-    });
+    screens.then([](QDialog& manager) { click(button(manager, "Ouvrir")); });
     menu("Fichiers", "Dossiers");
     screens.then([](QDialog& d) {
         auto& list = dynamic_cast<sales::ui::TLISTE_VENTES&>(d);
         ASSERT_EQ(list.VENTES->model()->rowCount(), 1);
-        EXPECT_EQ(list.VENTES->model()->index(0, list.documentColumn("NUM_PIECE")).data().toString(), "00001");
+        EXPECT_EQ(list.VENTES->model()->index(0, list.documentColumn("NUM_PIECE")).data().toString(),
+                  "00001");
         click(list.cxButton4);
     });
     menu("Ventes", "Factures de ventes");

@@ -1,42 +1,41 @@
 #include "app/company_session.h"
-#include "core/testing/scripted_interaction.h"
+#include "app/core/password_hash.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
 #include "app/files/ui/edit_dos.h"
 #include "app/files/ui/gest_dos.h"
-#include "core/commands/rights.h"
 #include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/french_ui.h"
 #include "app/ui/gest_utilisateur.h"
 #include "app/ui/liste_users.h"
 #include "app/ui/login.h"
+#include "app/ui/message_box_interaction.h"
 #include "app/ui/parametres.h"
 #include "app/ui/principale.h"
 #include "app/ui/roles.h"
 #include "app/ui/wait_box.h"
 #include "app/user_admin.h"
-#include "app/core/password_hash.h"
-#include "masterdata/ui/marges.h"
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
+#include "core/settings/ini_file.h"
 #include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/scripted_dialogs.h"
-#include "app/ui/message_box_interaction.h"
 #include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/ar_client_info.h"
 #include "masterdata/ui/catalogue.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/liste_clients.h"
 #include "masterdata/ui/magazins.h"
+#include "masterdata/ui/marges.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/qrcodefrm.h"
 #include "purchases/ui/liste_achats.h"
 #include "sales/ui/liste_ventes.h"
-#include "core/settings/ini_file.h"
 #include "ui_common/screen.h"
 
 #include <QAction>
@@ -44,17 +43,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeySequence>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -186,9 +185,10 @@ protected:
     void deliverProgramFolder()
     {
         const std::function<void(const QString&, const QString&)> copyTree = [&](const QString& from,
-                                                                                const QString& to) {
+                                                                                 const QString& to) {
             QDir().mkpath(to);
-            for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QFileInfo& f :
+                 QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
                 const QString target = to + '/' + f.fileName();
                 if (f.isDir()) {
                     copyTree(f.absoluteFilePath(), target);
@@ -569,7 +569,8 @@ TEST_F(MainWindowOnAFreshMachine, PurchaseCommandsOpenTheListOfTheirKind)
             EXPECT_EQ(list.Label1->text(), "Liste  des achats locaux");
             EXPECT_EQ(dm.ENTET_ENTREES().param("NATURE_ENTREE").toInt(), kind.nature);
             EXPECT_EQ(list.DU->date(), dm.PARAMETRES().field("EXER_DU").asDate());
-            for (const char* name : {"CHAUFFEURS", "CAMIONS", "DESTINATION", "REGLEMENTS", "CLIENTS", "ARTICLES"})
+            for (const char* name :
+                 {"CHAUFFEURS", "CAMIONS", "DESTINATION", "REGLEMENTS", "CLIENTS", "ARTICLES"})
                 EXPECT_TRUE(dm.ds(name).isActive()) << name;
             // Credit notes have no grid menu.
             EXPECT_EQ(list.AdvPopupMenu2 != nullptr, kind.nature == 2);
@@ -686,7 +687,10 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
         bool closedAfter = true;
     };
     const QList<Row> rows{
-        {"Produits1Click", C::Screen, 7, "TARTICLES",
+        {"Produits1Click",
+         C::Screen,
+         7,
+         "TARTICLES",
          {"CODE_TVA", "MARQUES", "UNITES", "FAMILLES_ARTICLES", "EMPLACEMENTS", "ARTICLES"}},
         {"Clients1Click", C::Screen, 8, "TCLIENTS", {"CLIENTS"}},
         {"Fournisseurs1Click", C::Screen, 9, "TCLIENTS", {"CLIENTS"}},
@@ -742,15 +746,16 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
         SCOPED_TRACE(item);
         EXPECT_FALSE(enabled(item));
     }
-    for (const char* item :
-         {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2", "vALIDER1", "Listedesfraudeurs1", "Listedesprix1"}) {
+    for (const char* item : {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2",
+                             "vALIDER1", "Listedesfraudeurs1", "Listedesprix1"}) {
         SCOPED_TRACE(item);
         EXPECT_TRUE(enabled(item));
     }
 
     // The bulk VAT change, confirmed when done: only the articles at the old rate change.
     for (int id : {1, 2})
-        db::executeSql(dm.TR_VORTA, "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, TAUX_TVA) VALUES (:ID, :R, 'x', :T)",
+        db::executeSql(dm.TR_VORTA,
+                       "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, TAUX_TVA) VALUES (:ID, :R, 'x', :T)",
                        {{"ID", id}, {"R", QStringLiteral("A%1").arg(id)}, {"T", id == 1 ? 17 : 9}});
     dm.TR_VORTA.commitRetaining();
     dialogs.then([](QDialog& d) {
@@ -764,8 +769,12 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
     window->runMenuCommand("Miseajourtauxtva1Click");
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(ui.messages, QStringList{"Fin mise à jour taux tva"});
-    EXPECT_EQ(db::selectValue(dm.TR_VORTA, "SELECT COUNT(*) FROM ARTICLES WHERE ID_ART = 1 AND TAUX_TVA = 19").toInt(), 1);
-    EXPECT_EQ(db::selectValue(dm.TR_VORTA, "SELECT COUNT(*) FROM ARTICLES WHERE ID_ART = 2 AND TAUX_TVA = 9").toInt(), 1);
+    EXPECT_EQ(db::selectValue(dm.TR_VORTA, "SELECT COUNT(*) FROM ARTICLES WHERE ID_ART = 1 AND TAUX_TVA = 19")
+                  .toInt(),
+              1);
+    EXPECT_EQ(db::selectValue(dm.TR_VORTA, "SELECT COUNT(*) FROM ARTICLES WHERE ID_ART = 2 AND TAUX_TVA = 9")
+                  .toInt(),
+              1);
 
     // "Quitter" ends the program: the main window closes.
     window->show();
@@ -854,8 +863,8 @@ TEST_F(MainWindowOnAFreshMachine, CommandsRefuseAUserWithoutTheirRight)
         window->runMenuCommand(r.command);
         EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(r.message)});
         EXPECT_EQ(dialogs.shown.size(), shown);
-        for (const char* name : {"ARTICLES", "CLIENTS", "MAGAZINS", "MARQUES", "COMMUNES", "QUALITES", "REGLEMENTS",
-                                 "COMPTES", "USERS"})
+        for (const char* name : {"ARTICLES", "CLIENTS", "MAGAZINS", "MARQUES", "COMMUNES", "QUALITES",
+                                 "REGLEMENTS", "COMPTES", "USERS"})
             EXPECT_FALSE(dm.ds(name).isActive()) << name;
     }
 
@@ -998,11 +1007,13 @@ TEST_F(MainWindowOnAFreshMachine, EveryScreenFitsTheSmallestDisplayWithItsButton
         draining = false;
     }
     for (const char* screen :
-         {"TCLIENTS", "TARTICLES", "TUNITES_M", "TFAMILLES_ARTICLES", "TDEVISES", "TMARQUES", "TMAGAZINS",
-          "TCOMPTES", "TCODE_TLS", "TCODE_TVA", "TCOMMUNES", "TDESTINATION", "TCAMIONS", "TCHAUFFEURS",
-          "TMARGES", "LISTE_VENTES", "GEST_DOS", "EDIT_DOS", "LISTE_USERS", "GEST_UTILISATEUR", "PARAMETRES",
-          "BlocNote", "SAUV_REST_ALL", "RESTAURER", "F_AUDIT_LOG"})
-        EXPECT_TRUE(shown.contains(screen)) << screen << " not shown; shown: " << shown.join(' ').toStdString();
+         {"TCLIENTS",     "TARTICLES",    "TUNITES_M",     "TFAMILLES_ARTICLES", "TDEVISES",
+          "TMARQUES",     "TMAGAZINS",    "TCOMPTES",      "TCODE_TLS",          "TCODE_TVA",
+          "TCOMMUNES",    "TDESTINATION", "TCAMIONS",      "TCHAUFFEURS",        "TMARGES",
+          "LISTE_VENTES", "GEST_DOS",     "EDIT_DOS",      "LISTE_USERS",        "GEST_UTILISATEUR",
+          "PARAMETRES",   "BlocNote",     "SAUV_REST_ALL", "RESTAURER",          "F_AUDIT_LOG"})
+        EXPECT_TRUE(shown.contains(screen))
+            << screen << " not shown; shown: " << shown.join(' ').toStdString();
 
     // The screens the lists open from their own buttons.
     const Rights all = Rights::all();

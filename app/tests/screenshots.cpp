@@ -2,7 +2,6 @@
 // window with an open company file, and the customers list opened from the "Tables" menu over it. Run
 // under a display (Xvfb): vorta_screenshots [output folder, default /tmp/shots].
 #include "app/files/ui/gest_dos.h"
-#include "core/testing/scripted_interaction.h"
 #include "app/program_formats.h"
 #include "app/ui/composition_root.h"
 #include "app/ui/dialog_runner.h"
@@ -16,6 +15,7 @@
 #include "core/settings/connection_settings.h"
 #include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "ui_common/screen.h"
 
 #include <QApplication>

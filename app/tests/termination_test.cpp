@@ -42,7 +42,8 @@ protected:
         const QString exe = built.absoluteFilePath("vorta");
         ASSERT_TRUE(QFile::exists(exe));
         ASSERT_TRUE(QFile::copy(exe, program + "/vorta"));
-        ASSERT_TRUE(QFile::copy(built.absoluteFilePath("liste_dossiers.sql"), program + "/liste_dossiers.sql"));
+        ASSERT_TRUE(
+            QFile::copy(built.absoluteFilePath("liste_dossiers.sql"), program + "/liste_dossiers.sql"));
     }
 
     QTemporaryDir machine{test::tempRoot() + "/signal-XXXXXX"};

@@ -12,44 +12,43 @@
 #include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 #include "core/report/report_project.h"
+#include "masterdata/register_lookup.h"
 #include "masterdata/rules.h"
 #include "masterdata/ui/emplacements.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
-#include "app/files/ui/du_au.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/edit_achat.h"
 #include "purchases/ui/purchase_commands.h"
-#include "ui_common/lookup_box.h"
 #include "registry/cnrc_settings.h"
 #include "registry/portal_client.h"
-#include "registry/ui/registry_commands.h"
-#include "sales/register_control.h"
-#include "masterdata/register_lookup.h"
 #include "registry/ui/register_dialogs_ui.h"
+#include "registry/ui/registry_commands.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
+#include "sales/register_control.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_produits.h"
 #include "sales/ui/sales_commands.h"
+#include "stock/entry_document_rules.h"
 #include "stock/inventory_rules.h"
 #include "stock/transfer_rules.h"
-#include "stock/entry_document_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_report_screens.h"
 #include "treasury/settlement_rules.h"
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
+#include "ui_common/lookup_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QPushButton>
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace vorta {
 
@@ -68,8 +67,8 @@ public:
     {
         try {
             const registry::PasswordProtector protector(m_keyFile);
-            const registry::CnrcSettingsLoad load =
-                registry::loadCnrcSettings(&m_dm.GEST_DOS, &m_dm.T_GEST_DOS, registry::defaultLoginUrl(), protector);
+            const registry::CnrcSettingsLoad load = registry::loadCnrcSettings(
+                &m_dm.GEST_DOS, &m_dm.T_GEST_DOS, registry::defaultLoginUrl(), protector);
             m_settings = load.settings;
             return load.ok;
         } catch (const std::exception&) {
@@ -158,8 +157,13 @@ void CompositionRoot::automaticBackup(const ClosedCompany& closed)
 void CompositionRoot::registerCommands()
 {
     makeRegisterClient();
-    const MenuCommandDeps deps{*m_window,     m_services.dm,      m_services.clock,         m_services.ui,
-                               m_services.dialogs, m_services.programFolder, m_registerClient.get()};
+    const MenuCommandDeps deps{*m_window,
+                               m_services.dm,
+                               m_services.clock,
+                               m_services.ui,
+                               m_services.dialogs,
+                               m_services.programFolder,
+                               m_registerClient.get()};
     registerFileCommands(deps);
 
     const CommandContext context = commandContext();
@@ -277,7 +281,8 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
         return treasury::ui::showSettlementEntry(treasuryScreenContext(command), opening, &entry);
     };
     // The reports' period: the dialog TDU_AU with its depot list or its date "Le" when asked.
-    c.periodDialog = [command](const sales::ui::PeriodChoice& preset, bool depot, bool date, QWidget* parent) {
+    c.periodDialog = [command](const sales::ui::PeriodChoice& preset, bool depot, bool date,
+                               QWidget* parent) {
         files::TDU_AU dialog(*command.dm, parent);
         dialog.DU->setDate(preset.du);
         dialog.AU->setDate(preset.au);
@@ -330,10 +335,13 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
         list.setParam(QStringLiteral("D"), date);
         list.open();
         // Opened only to be looked at: its "Ajouter" would add nothing to the exit.
-        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::Nothing, nullptr, parent);
+        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::Nothing, nullptr,
+                                        parent);
         pick.Ajouter->hide();
         for (int r = 0; r < list.recordCount(); ++r) {
-            auto cell = [&](const char* column) { return list.valueAt(r, list.field(QLatin1String(column)).index()); };
+            auto cell = [&](const char* column) {
+                return list.valueAt(r, list.field(QLatin1String(column)).index());
+            };
             sales::ui::ProductPickRow row;
             row.article = cell("ID_ART").toLongLong();
             row.reference = cell("REF").toString();
@@ -350,11 +358,15 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
         else
             pick.exec();
     };
-    c.openStockCard = [](const stock::ui::StockScreenContext& ctx, int article, int depot, QDate from, QDate to,
-                         QWidget* parent) { stock::ui::openStockCard(ctx, article, depot, from, to, parent); };
-    c.transferMultiPick = [](const stock::ui::StockScreenContext& ctx, const std::vector<stock::OfferedProduct>& rows,
-                             data::Dataset* batches, QWidget* parent) {
-        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::TransferLines, batches, parent);
+    c.openStockCard = [](const stock::ui::StockScreenContext& ctx, int article, int depot, QDate from,
+                         QDate to, QWidget* parent) {
+        stock::ui::openStockCard(ctx, article, depot, from, to, parent);
+    };
+    c.transferMultiPick = [](const stock::ui::StockScreenContext& ctx,
+                             const std::vector<stock::OfferedProduct>& rows, data::Dataset* batches,
+                             QWidget* parent) {
+        sales::ui::TLISTE_PRODUITS pick(*ctx.dm, *ctx.ui, sales::ui::ProductMultiPick::TransferLines, batches,
+                                        parent);
         pick.Ajouter->setText(QStringLiteral("Ajouter au bon"));
         for (const stock::OfferedProduct& r : rows) {
             sales::ui::ProductPickRow row;
@@ -384,15 +396,16 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
     c.settlementForm = [this, command](purchases::ui::TEDIT_ACHAT& entry) {
         return treasury::ui::settleDocument(
             treasuryScreenContext(command),
-            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()), &entry);
+            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()),
+            &entry);
     };
     // "Etat des achats par produit": the period dialog, with its date "Le" on today.
     c.askPeriod = periodDialog(command, true);
     // "Liste de produits": every article at its last purchase price.
     c.productMultiPick = [command](purchases::ui::TEDIT_ACHAT& entry) {
         TDM& dm = *command.dm;
-        sales::ui::TLISTE_PRODUITS pick(dm, *command.ui, sales::ui::ProductMultiPick::PurchaseLines,
-                                        nullptr, &entry);
+        sales::ui::TLISTE_PRODUITS pick(dm, *command.ui, sales::ui::ProductMultiPick::PurchaseLines, nullptr,
+                                        &entry);
         db::Query q(dm.TR_VORTA, QStringLiteral("SELECT ID_ART, REF, DESIGNATION, DERNIER_P_ACHAT, TAUX_TVA "
                                                 "FROM ARTICLES ORDER BY DESIGNATION"));
         q.open();

@@ -31,7 +31,7 @@ class RegisterDialogs;
 namespace sales::ui {
 struct SalesScreenContext;
 struct ProformaScreenContext;
-}
+} // namespace sales::ui
 namespace stock::ui {
 struct StockScreenContext;
 }

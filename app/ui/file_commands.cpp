@@ -195,15 +195,15 @@ std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps
     QString code, year;
     try {
         dossiers.close();
-        dossiers.setSlot(select_slots::kFilter, allFiles + QStringLiteral(" AND LISTE_DOS.ID_DOS <> :OPEN_FILE"));
+        dossiers.setSlot(select_slots::kFilter,
+                         allFiles + QStringLiteral(" AND LISTE_DOS.ID_DOS <> :OPEN_FILE"));
         dossiers.setParam(QStringLiteral("OPEN_FILE"), openFile);
         dossiers.open();
-        files::TGEST_DOS::Hooks hooks{deps.dialogs, {}, [&tag](int t) { tag = t; }, {}, w.reportProjectFile(),
-                                      nullptr};
-        files::TGEST_DOS chooser(filesEnv(deps), std::move(hooks),
-                                 mode == 3 ? files::TGEST_DOS::ChooseForArticles
-                                           : files::TGEST_DOS::ChooseForThirdParties,
-                                 &w);
+        files::TGEST_DOS::Hooks hooks{deps.dialogs,          {},     [&tag](int t) { tag = t; }, {},
+                                      w.reportProjectFile(), nullptr};
+        files::TGEST_DOS chooser(
+            filesEnv(deps), std::move(hooks),
+            mode == 3 ? files::TGEST_DOS::ChooseForArticles : files::TGEST_DOS::ChooseForThirdParties, &w);
         deps.dialogs.run(chooser);
         if (tag == 2) {
             code = dossiers.field(QStringLiteral("CODE_DOS")).asString().trimmed();
@@ -223,7 +223,8 @@ std::optional<masterdata::OtherCompany> chooseOtherCompany(const MenuCommandDeps
         return std::nullopt;
     }
     if (year.isEmpty()) {
-        deps.ui.warn(QStringLiteral("Le dossier %1 n'a pas d'exercice par défaut : rien n'a été copié.").arg(code));
+        deps.ui.warn(
+            QStringLiteral("Le dossier %1 n'a pas d'exercice par défaut : rien n'a été copié.").arg(code));
         return std::nullopt;
     }
     masterdata::OtherCompany other;

@@ -23,8 +23,8 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <memory>
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 

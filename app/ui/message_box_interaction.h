@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QStatusBar>
 
-
 namespace vorta {
 
 class MessageBoxInteraction : public UserInteraction

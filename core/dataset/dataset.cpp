@@ -10,17 +10,28 @@ namespace {
 FieldKind kindOf(const db::ColumnInfo& c)
 {
     switch (c.kind) {
-    case db::ColumnInfo::Integer: return FieldKind::Integer;
-    case db::ColumnInfo::Decimal: return c.scale >= -4 ? FieldKind::Money : FieldKind::Float;
-    case db::ColumnInfo::Float: return FieldKind::Float;
-    case db::ColumnInfo::Text: return FieldKind::Text;
-    case db::ColumnInfo::TextBlob: return FieldKind::Memo;
-    case db::ColumnInfo::BinaryBlob: return FieldKind::Blob;
-    case db::ColumnInfo::Date: return FieldKind::Date;
-    case db::ColumnInfo::Time: return FieldKind::Time;
-    case db::ColumnInfo::Timestamp: return FieldKind::DateTime;
-    case db::ColumnInfo::Boolean: return FieldKind::Boolean;
-    case db::ColumnInfo::Unknown: break;
+    case db::ColumnInfo::Integer:
+        return FieldKind::Integer;
+    case db::ColumnInfo::Decimal:
+        return c.scale >= -4 ? FieldKind::Money : FieldKind::Float;
+    case db::ColumnInfo::Float:
+        return FieldKind::Float;
+    case db::ColumnInfo::Text:
+        return FieldKind::Text;
+    case db::ColumnInfo::TextBlob:
+        return FieldKind::Memo;
+    case db::ColumnInfo::BinaryBlob:
+        return FieldKind::Blob;
+    case db::ColumnInfo::Date:
+        return FieldKind::Date;
+    case db::ColumnInfo::Time:
+        return FieldKind::Time;
+    case db::ColumnInfo::Timestamp:
+        return FieldKind::DateTime;
+    case db::ColumnInfo::Boolean:
+        return FieldKind::Boolean;
+    case db::ColumnInfo::Unknown:
+        break;
     }
     return FieldKind::Unknown;
 }
@@ -61,7 +72,8 @@ QVariant coerce(const QVariant& v, FieldKind kind)
             bool ok = false;
             qint64 x = v.toString().trimmed().toLongLong(&ok);
             if (!ok)
-                throw ValidationError(QStringLiteral("« %1 » n'est pas un nombre entier valide.").arg(v.toString()));
+                throw ValidationError(
+                    QStringLiteral("« %1 » n'est pas un nombre entier valide.").arg(v.toString()));
             return QVariant(x);
         }
         if (t == QMetaType::Bool)
@@ -96,10 +108,13 @@ QVariant coerce(const QVariant& v, FieldKind kind)
         if (t == QMetaType::QDate)
             return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
         return QVariant(v.toDateTime());
-    case FieldKind::Time: return QVariant(v.toTime());
-    case FieldKind::Boolean: return QVariant(v.toBool());
+    case FieldKind::Time:
+        return QVariant(v.toTime());
+    case FieldKind::Boolean:
+        return QVariant(v.toBool());
     case FieldKind::Blob:
-    case FieldKind::Unknown: break;
+    case FieldKind::Unknown:
+        break;
     }
     return v;
 }
@@ -110,18 +125,23 @@ bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive)
         return a.isNull() && b.isNull();
     if (a.userType() == qMetaTypeId<Money>() || b.userType() == qMetaTypeId<Money>()) {
         auto toM = [](const QVariant& v) {
-            return v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : coerce(v, FieldKind::Money).value<Money>();
+            return v.userType() == qMetaTypeId<Money>() ? v.value<Money>()
+                                                        : coerce(v, FieldKind::Money).value<Money>();
         };
         return toM(a) == toM(b);
     }
     if (a.userType() == QMetaType::QString || b.userType() == QMetaType::QString)
-        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+        return a.toString().compare(b.toString(),
+                                    caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
     return a == b;
 }
 
 } // namespace
 
-Dataset::Dataset(const QString& name, db::Transaction& tr, QObject* parent) : QObject(parent), m_name(name), m_tr(&tr) {}
+Dataset::Dataset(const QString& name, db::Transaction& tr, QObject* parent)
+    : QObject(parent), m_name(name), m_tr(&tr)
+{
+}
 
 Dataset::~Dataset()
 {
@@ -229,8 +249,8 @@ QString Dataset::insertSql() const
         cols << quoted(f->name());
         vals << QChar(':') + f->name();
     }
-    m_builtInsertSql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m_table), cols.join(", "), vals.join(", "));
+    m_builtInsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(quoted(m_table), cols.join(", "), vals.join(", "));
     return m_builtInsertSql;
 }
 
@@ -255,14 +275,16 @@ QString Dataset::deleteSql() const
 {
     if (!m_deleteSql.isEmpty() || m_table.isEmpty())
         return m_deleteSql;
-    return QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%3").arg(quoted(m_table), quoted(m_keyField), m_keyField);
+    return QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%3")
+        .arg(quoted(m_table), quoted(m_keyField), m_keyField);
 }
 
 QString Dataset::refreshSql() const
 {
     if (!m_refreshSql.isEmpty() || m_table.isEmpty())
         return m_refreshSql;
-    return QStringLiteral("SELECT * FROM %1 WHERE %2 = :%3").arg(quoted(m_table), quoted(m_keyField), m_keyField);
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 = :%3")
+        .arg(quoted(m_table), quoted(m_keyField), m_keyField);
 }
 
 void Dataset::setKeyGenerator(const QString& keyField, const QString& generator, KeyMoment moment)
@@ -321,16 +343,38 @@ QString Dataset::buildFilterText(const std::vector<FilterCondition>& conds, int 
         QString p = QStringLiteral("FLT%1_%2").arg(line).arg(k++);
         QVariant value = c.value;
         switch (c.op) {
-        case FilterCondition::IsNull: parts << column + QStringLiteral(" IS NULL"); continue;
-        case FilterCondition::NotNull: parts << column + QStringLiteral(" IS NOT NULL"); continue;
-        case FilterCondition::Contains: parts << column + QStringLiteral(" CONTAINING :") + p; value = value.toString(); break;
-        case FilterCondition::StartsWith: parts << column + QStringLiteral(" STARTING WITH :") + p; value = value.toString(); break;
-        case FilterCondition::Equal: parts << column + QStringLiteral(" = :") + p; break;
-        case FilterCondition::NotEqual: parts << column + QStringLiteral(" <> :") + p; break;
-        case FilterCondition::Less: parts << column + QStringLiteral(" < :") + p; break;
-        case FilterCondition::LessOrEqual: parts << column + QStringLiteral(" <= :") + p; break;
-        case FilterCondition::Greater: parts << column + QStringLiteral(" > :") + p; break;
-        case FilterCondition::GreaterOrEqual: parts << column + QStringLiteral(" >= :") + p; break;
+        case FilterCondition::IsNull:
+            parts << column + QStringLiteral(" IS NULL");
+            continue;
+        case FilterCondition::NotNull:
+            parts << column + QStringLiteral(" IS NOT NULL");
+            continue;
+        case FilterCondition::Contains:
+            parts << column + QStringLiteral(" CONTAINING :") + p;
+            value = value.toString();
+            break;
+        case FilterCondition::StartsWith:
+            parts << column + QStringLiteral(" STARTING WITH :") + p;
+            value = value.toString();
+            break;
+        case FilterCondition::Equal:
+            parts << column + QStringLiteral(" = :") + p;
+            break;
+        case FilterCondition::NotEqual:
+            parts << column + QStringLiteral(" <> :") + p;
+            break;
+        case FilterCondition::Less:
+            parts << column + QStringLiteral(" < :") + p;
+            break;
+        case FilterCondition::LessOrEqual:
+            parts << column + QStringLiteral(" <= :") + p;
+            break;
+        case FilterCondition::Greater:
+            parts << column + QStringLiteral(" > :") + p;
+            break;
+        case FilterCondition::GreaterOrEqual:
+            parts << column + QStringLiteral(" >= :") + p;
+            break;
         }
         if (c.op != FilterCondition::Contains && c.op != FilterCondition::StartsWith)
             value = coerce(value, f->kind());
@@ -787,7 +831,8 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, bool caseI
     const bool stored = !f->isCalculated() && !f->isLookup();
     const int type = value.userType();
     const bool integral = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
-                          type == QMetaType::ULongLong || type == QMetaType::Short || type == QMetaType::UShort;
+                          type == QMetaType::ULongLong || type == QMetaType::Short ||
+                          type == QMetaType::UShort;
     const bool keyed = stored && !caseInsensitive &&
                        ((f->kind() == FieldKind::Integer && integral) ||
                         (f->kind() == FieldKind::Text && type == QMetaType::QString));

@@ -33,7 +33,18 @@ enum class DatasetFlag : unsigned {
 // One condition of a grid filter: the shape comes from code, the value is always a parameter.
 struct FilterCondition
 {
-    enum Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, StartsWith, IsNull, NotNull };
+    enum Op {
+        Equal,
+        NotEqual,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Contains,
+        StartsWith,
+        IsNull,
+        NotNull
+    };
     QString field;
     Op op = Equal;
     QVariant value;
@@ -96,7 +107,8 @@ public:
     }
     bool isEditable() const { return !m_table.isEmpty() || !m_insertSql.isEmpty() || !m_modifySql.isEmpty(); }
 
-    void setKeyGenerator(const QString& keyField, const QString& generator, KeyMoment moment = KeyMoment::OnCreate);
+    void setKeyGenerator(const QString& keyField, const QString& generator,
+                         KeyMoment moment = KeyMoment::OnCreate);
     QString generator() const { return m_generator; }
     KeyMoment keyMoment() const { return m_keyMoment; }
 
@@ -183,8 +195,8 @@ public:
     void edit();
     void post();
     void cancel();
-    void remove();   // deletes the current row (Delphi's Delete)
-    void refresh();  // re-reads the current row from the database
+    void remove();  // deletes the current row (Delphi's Delete)
+    void refresh(); // re-reads the current row from the database
     // Ends an edit the way leaving the row does: posts when a change is pending.
     void checkBrowseMode();
     bool isModified() const { return m_modified; }
@@ -275,8 +287,8 @@ private:
     mutable QHash<QString, std::vector<ParamSource>> m_paramSources;
     std::unique_ptr<db::Query> m_query;
     std::vector<Row> m_rows;
-    Row m_editRow;   // buffer of the row being edited or inserted
-    Row m_oldRow;    // values before the edit
+    Row m_editRow; // buffer of the row being edited or inserted
+    Row m_oldRow;  // values before the edit
     int m_cur = -1;
     int m_insertAt = -1;
     int m_packet = 100;
@@ -293,7 +305,8 @@ private:
 class FlagScope
 {
 public:
-    FlagScope(Dataset& d, DatasetFlag flag, bool on = true) : m_ds(d), m_flag(flag), m_previous(d.hasFlag(flag))
+    FlagScope(Dataset& d, DatasetFlag flag, bool on = true)
+        : m_ds(d), m_flag(flag), m_previous(d.hasFlag(flag))
     {
         d.setFlag(flag, on);
     }

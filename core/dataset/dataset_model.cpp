@@ -62,15 +62,18 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     int f = m_columns[size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole: return m_ds->displayTextAt(index.row(), f);
-    case Qt::EditRole: return m_ds->valueAt(index.row(), f);
+    case Qt::DisplayRole:
+        return m_ds->displayTextAt(index.row(), f);
+    case Qt::EditRole:
+        return m_ds->valueAt(index.row(), f);
     case Qt::TextAlignmentRole: {
         FieldKind k = m_ds->field(f).kind();
         if (k == FieldKind::Money || k == FieldKind::Float || k == FieldKind::Integer)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

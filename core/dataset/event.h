@@ -11,8 +11,7 @@
 
 namespace vorta::data {
 
-template <class... Args>
-class Event
+template <class... Args> class Event
 {
 public:
     using Handler = std::function<void(Args...)>;

@@ -5,7 +5,9 @@
 
 namespace vorta::data {
 
-Field::Field(Dataset* owner, const QString& name, FieldKind kind) : m_owner(owner), m_name(name), m_kind(kind) {}
+Field::Field(Dataset* owner, const QString& name, FieldKind kind) : m_owner(owner), m_name(name), m_kind(kind)
+{
+}
 
 QString Field::fullName() const
 {
@@ -108,17 +110,25 @@ QString Field::formatValue(const QVariant& v, FieldKind kind, const QString& for
         return {};
     switch (kind) {
     case FieldKind::Money:
-        return formatNumber(v.userType() == qMetaTypeId<Money>() ? v.value<Money>() : Money::fromDouble(v.toDouble()),
+        return formatNumber(v.userType() == qMetaTypeId<Money>() ? v.value<Money>()
+                                                                 : Money::fromDouble(v.toDouble()),
                             format);
-    case FieldKind::Integer: return format.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v.toLongLong(), format);
-    case FieldKind::Float: return formatNumber(v.toDouble(), format);
-    case FieldKind::Date: return format.isEmpty() ? formatDate(v.toDate()) : formatDate(v.toDate(), format);
+    case FieldKind::Integer:
+        return format.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v.toLongLong(), format);
+    case FieldKind::Float:
+        return formatNumber(v.toDouble(), format);
+    case FieldKind::Date:
+        return format.isEmpty() ? formatDate(v.toDate()) : formatDate(v.toDate(), format);
     case FieldKind::DateTime:
         return format.isEmpty() ? formatDateTime(v.toDateTime()) : formatDateTime(v.toDateTime(), format);
-    case FieldKind::Time: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case FieldKind::Boolean: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldKind::Blob: return QStringLiteral("(BLOB)");
-    default: break;
+    case FieldKind::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case FieldKind::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldKind::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        break;
     }
     return v.toString();
 }

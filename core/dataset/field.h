@@ -21,12 +21,12 @@ class Field
 public:
     Field(Dataset* owner, const QString& name, FieldKind kind);
 
-    QString name() const { return m_name; }             // column name, upper case
-    QString fullName() const;                            // dataset name + column (UNITESID_UNITE)
+    QString name() const { return m_name; } // column name, upper case
+    QString fullName() const;               // dataset name + column (UNITESID_UNITE)
     FieldKind kind() const { return m_kind; }
-    int size() const { return m_size; }                  // characters for text
-    int scale() const { return m_scale; }                // decimals for stored numbers
-    QString table() const { return m_table; }            // underlying table, empty for expressions
+    int size() const { return m_size; }       // characters for text
+    int scale() const { return m_scale; }     // decimals for stored numbers
+    QString table() const { return m_table; } // underlying table, empty for expressions
     int index() const { return m_index; }
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
@@ -107,7 +107,10 @@ private:
 class ValidationError : public std::runtime_error
 {
 public:
-    explicit ValidationError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ValidationError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     QString message() const { return m_message; }
 
 private:

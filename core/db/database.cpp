@@ -145,7 +145,8 @@ void Database::connect()
     if (m_att)
         return;
     if (m_params.database.isEmpty())
-        throw DatabaseError(ErrorCategory::NotFound, QStringLiteral("Aucun fichier de base de données n'est indiqué."));
+        throw DatabaseError(ErrorCategory::NotFound,
+                            QStringLiteral("Aucun fichier de base de données n'est indiqué."));
     guarded([&] {
         Status st;
         IXpbBuilder* dpb = newDpb(st, m_params);
@@ -335,7 +336,8 @@ void Transaction::start()
     if (m_tra)
         throw DatabaseError(ErrorCategory::Other, QStringLiteral("La transaction est déjà active."));
     if (!m_db->isConnected())
-        throw DatabaseError(ErrorCategory::ConnectionLost, QStringLiteral("La base de données n'est pas connectée."));
+        throw DatabaseError(ErrorCategory::ConnectionLost,
+                            QStringLiteral("La base de données n'est pas connectée."));
     guarded([&] {
         Status st;
         IXpbBuilder* tpb = detail::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
@@ -587,8 +589,10 @@ bool isReusable(unsigned type, const QString& text)
     case isc_info_sql_stmt_update:
     case isc_info_sql_stmt_delete:
     case isc_info_sql_stmt_exec_procedure:
-    case isc_info_sql_stmt_savepoint: return !isExecuteBlock(text);
-    default: return false;
+    case isc_info_sql_stmt_savepoint:
+        return !isExecuteBlock(text);
+    default:
+        return false;
     }
 }
 
@@ -692,8 +696,9 @@ void Query::prepare()
     ITransaction* tra = m_tr->handle();
     guarded([&] {
         Status st;
-        d->stmt = m_tr->database().attachment()->prepare(&st, tra, 0, d->parsed.positional.toUtf8().constData(),
-                                                         kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmt =
+            m_tr->database().attachment()->prepare(&st, tra, 0, d->parsed.positional.toUtf8().constData(),
+                                                   kDialect, IStatement::PREPARE_PREFETCH_METADATA);
         d->stmtType = d->stmt->getType(&st);
         d->inDescribed = d->stmt->getInputMetadata(&st);
         d->outMeta = d->stmt->getOutputMetadata(&st);
@@ -715,19 +720,37 @@ void Query::prepare()
             c.nullable = d->outMeta->isNullable(&st, i);
             switch (c.sqlType) {
             case SQL_TEXT:
-            case SQL_VARYING: c.kind = ColumnInfo::Text; break;
+            case SQL_VARYING:
+                c.kind = ColumnInfo::Text;
+                break;
             case SQL_SHORT:
             case SQL_LONG:
-            case SQL_INT64: c.kind = c.scale < 0 ? ColumnInfo::Decimal : ColumnInfo::Integer; break;
+            case SQL_INT64:
+                c.kind = c.scale < 0 ? ColumnInfo::Decimal : ColumnInfo::Integer;
+                break;
             case SQL_FLOAT:
             case SQL_DOUBLE:
-            case SQL_D_FLOAT: c.kind = ColumnInfo::Float; break;
-            case SQL_TYPE_DATE: c.kind = ColumnInfo::Date; break;
-            case SQL_TYPE_TIME: c.kind = ColumnInfo::Time; break;
-            case SQL_TIMESTAMP: c.kind = ColumnInfo::Timestamp; break;
-            case SQL_BOOLEAN: c.kind = ColumnInfo::Boolean; break;
-            case SQL_BLOB: c.kind = c.subType == 1 ? ColumnInfo::TextBlob : ColumnInfo::BinaryBlob; break;
-            default: c.kind = ColumnInfo::Unknown; break;
+            case SQL_D_FLOAT:
+                c.kind = ColumnInfo::Float;
+                break;
+            case SQL_TYPE_DATE:
+                c.kind = ColumnInfo::Date;
+                break;
+            case SQL_TYPE_TIME:
+                c.kind = ColumnInfo::Time;
+                break;
+            case SQL_TIMESTAMP:
+                c.kind = ColumnInfo::Timestamp;
+                break;
+            case SQL_BOOLEAN:
+                c.kind = ColumnInfo::Boolean;
+                break;
+            case SQL_BLOB:
+                c.kind = c.subType == 1 ? ColumnInfo::TextBlob : ColumnInfo::BinaryBlob;
+                break;
+            default:
+                c.kind = ColumnInfo::Unknown;
+                break;
             }
             d->outOffsets[i] = d->outMeta->getOffset(&st, i);
             d->outNullOffsets[i] = d->outMeta->getNullOffset(&st, i);
@@ -741,15 +764,24 @@ StatementType Query::type()
 {
     prepare();
     switch (d->stmtType) {
-    case isc_info_sql_stmt_select: return StatementType::Select;
-    case isc_info_sql_stmt_select_for_upd: return StatementType::SelectForUpdate;
-    case isc_info_sql_stmt_insert: return StatementType::Insert;
-    case isc_info_sql_stmt_update: return StatementType::Update;
-    case isc_info_sql_stmt_delete: return StatementType::Delete;
-    case isc_info_sql_stmt_ddl: return StatementType::Ddl;
-    case isc_info_sql_stmt_exec_procedure: return StatementType::ExecProcedure;
-    case isc_info_sql_stmt_set_generator: return StatementType::SetGenerator;
-    default: return StatementType::Other;
+    case isc_info_sql_stmt_select:
+        return StatementType::Select;
+    case isc_info_sql_stmt_select_for_upd:
+        return StatementType::SelectForUpdate;
+    case isc_info_sql_stmt_insert:
+        return StatementType::Insert;
+    case isc_info_sql_stmt_update:
+        return StatementType::Update;
+    case isc_info_sql_stmt_delete:
+        return StatementType::Delete;
+    case isc_info_sql_stmt_ddl:
+        return StatementType::Ddl;
+    case isc_info_sql_stmt_exec_procedure:
+        return StatementType::ExecProcedure;
+    case isc_info_sql_stmt_set_generator:
+        return StatementType::SetGenerator;
+    default:
+        return StatementType::Other;
     }
 }
 
@@ -936,7 +968,9 @@ void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const
             std::memcpy(p, &x, sizeof x);
             break;
         }
-        case SQL_BOOLEAN: *p = v.toBool() ? 1 : 0; break;
+        case SQL_BOOLEAN:
+            *p = v.toBool() ? 1 : 0;
+            break;
         case SQL_DOUBLE: {
             double x = v.toDouble();
             std::memcpy(p, &x, sizeof x);
@@ -966,7 +1000,8 @@ void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const
             break;
         }
         case SQL_BLOB: {
-            QByteArray bytes = v.userType() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            QByteArray bytes =
+                v.userType() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
             ISC_QUAD id = writeBlob(st, att, tra, bytes);
             std::memcpy(p, &id, sizeof id);
             break;
@@ -1004,8 +1039,8 @@ void Query::execute()
         InputMessage in;
         fillInput(st, in, d->inDescribed, d->parsed.names, d->bindings, m_tr->database().attachment(), tra);
         bool hasOut = !d->cols.empty();
-        d->stmt->execute(&st, tra, in.meta, in.buf.empty() ? nullptr : in.buf.data(), hasOut ? d->outMeta : nullptr,
-                         hasOut ? d->outBuf.data() : nullptr);
+        d->stmt->execute(&st, tra, in.meta, in.buf.empty() ? nullptr : in.buf.data(),
+                         hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
         if (hasOut) {
             decodeRow();
             d->haveRow = true;
@@ -1035,7 +1070,8 @@ void Query::open()
         Status st;
         InputMessage in;
         fillInput(st, in, d->inDescribed, d->parsed.names, d->bindings, m_tr->database().attachment(), tra);
-        d->rs = d->stmt->openCursor(&st, tra, in.meta, in.buf.empty() ? nullptr : in.buf.data(), d->outMeta, 0);
+        d->rs =
+            d->stmt->openCursor(&st, tra, in.meta, in.buf.empty() ? nullptr : in.buf.data(), d->outMeta, 0);
     });
     d->trGeneration = m_tr->generation();
 }
@@ -1066,7 +1102,8 @@ bool Query::next()
 
 void Query::close()
 {
-    if (d->rs && (d->trGeneration != m_tr->generation() || d->dbGeneration != m_tr->database().generation())) {
+    if (d->rs &&
+        (d->trGeneration != m_tr->generation() || d->dbGeneration != m_tr->database().generation())) {
         d->rs->release();
         d->rs = nullptr;
     }
@@ -1223,20 +1260,23 @@ void Query::decodeRow()
             out = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(fr / 10)));
             break;
         }
-        case SQL_BOOLEAN: out = bool(*p); break;
+        case SQL_BOOLEAN:
+            out = bool(*p);
+            break;
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, p, sizeof id);
-            QByteArray bytes = guarded([&] {
-                return readBlob(st, m_tr->database().attachment(), m_tr->handle(), id);
-            });
+            QByteArray bytes =
+                guarded([&] { return readBlob(st, m_tr->database().attachment(), m_tr->handle(), id); });
             if (c.subType == 1)
                 out = QString::fromUtf8(bytes);
             else
                 out = bytes;
             break;
         }
-        default: out = QVariant(); break;
+        default:
+            out = QVariant();
+            break;
         }
     }
 }
@@ -1267,8 +1307,10 @@ void executeSql(Transaction& tr, const QString& sql, const QVariantMap& params)
 qint64 nextGeneratorValue(Transaction& tr, const QString& generator, qint64 step)
 {
     if (!isSafeIdentifier(generator))
-        throw DatabaseError(ErrorCategory::Syntax, QStringLiteral("Nom de générateur invalide : %1").arg(generator));
-    QVariant v = selectValue(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
+        throw DatabaseError(ErrorCategory::Syntax,
+                            QStringLiteral("Nom de générateur invalide : %1").arg(generator));
+    QVariant v =
+        selectValue(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
     return v.toLongLong();
 }
 

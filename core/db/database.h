@@ -161,21 +161,43 @@ private:
     quint64 m_dbGeneration = 0;
 };
 
-enum class StatementType { Unknown, Select, SelectForUpdate, Insert, Update, Delete, Ddl, ExecProcedure,
-                           SetGenerator, Other };
+enum class StatementType {
+    Unknown,
+    Select,
+    SelectForUpdate,
+    Insert,
+    Update,
+    Delete,
+    Ddl,
+    ExecProcedure,
+    SetGenerator,
+    Other
+};
 
 struct ColumnInfo
 {
-    QString name;       // alias as the select gives it (upper case unless quoted)
-    QString field;      // underlying column, empty for expressions
-    QString relation;   // underlying table
-    int sqlType = 0;    // SQL_* without the null bit
+    QString name;     // alias as the select gives it (upper case unless quoted)
+    QString field;    // underlying column, empty for expressions
+    QString relation; // underlying table
+    int sqlType = 0;  // SQL_* without the null bit
     int subType = 0;
-    int scale = 0;      // negative for NUMERIC/DECIMAL
-    int length = 0;     // bytes
+    int scale = 0;  // negative for NUMERIC/DECIMAL
+    int length = 0; // bytes
     int charSet = 0;
     bool nullable = true;
-    enum Kind { Text, Integer, Decimal, Float, Date, Time, Timestamp, Boolean, TextBlob, BinaryBlob, Unknown };
+    enum Kind {
+        Text,
+        Integer,
+        Decimal,
+        Float,
+        Date,
+        Time,
+        Timestamp,
+        Boolean,
+        TextBlob,
+        BinaryBlob,
+        Unknown
+    };
     Kind kind = Unknown;
     // Declared character length for text columns.
     int charLength() const;
@@ -205,7 +227,11 @@ public:
     // Named parameters found in the text, in order of first appearance, upper case.
     QStringList paramNames();
     void bind(const QString& name, const QVariant& value);
-    Query& operator()(const QString& name, const QVariant& value) { bind(name, value); return *this; }
+    Query& operator()(const QString& name, const QVariant& value)
+    {
+        bind(name, value);
+        return *this;
+    }
     void clearBindings();
 
     // Runs a statement that returns no cursor; EXECUTE PROCEDURE (and INSERT ... RETURNING)

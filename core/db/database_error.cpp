@@ -25,16 +25,26 @@ DatabaseError DatabaseError::withContext(const QString& context) const
 QString categoryName(ErrorCategory c)
 {
     switch (c) {
-    case ErrorCategory::LockConflict: return QStringLiteral("lock conflict");
-    case ErrorCategory::Duplicate: return QStringLiteral("duplicate");
-    case ErrorCategory::ForeignKey: return QStringLiteral("foreign key");
-    case ErrorCategory::UserException: return QStringLiteral("user exception");
-    case ErrorCategory::LoginFailed: return QStringLiteral("login failed");
-    case ErrorCategory::ConnectionLost: return QStringLiteral("connection lost");
-    case ErrorCategory::NotFound: return QStringLiteral("not found");
-    case ErrorCategory::Conversion: return QStringLiteral("conversion");
-    case ErrorCategory::Syntax: return QStringLiteral("syntax");
-    case ErrorCategory::Other: break;
+    case ErrorCategory::LockConflict:
+        return QStringLiteral("lock conflict");
+    case ErrorCategory::Duplicate:
+        return QStringLiteral("duplicate");
+    case ErrorCategory::ForeignKey:
+        return QStringLiteral("foreign key");
+    case ErrorCategory::UserException:
+        return QStringLiteral("user exception");
+    case ErrorCategory::LoginFailed:
+        return QStringLiteral("login failed");
+    case ErrorCategory::ConnectionLost:
+        return QStringLiteral("connection lost");
+    case ErrorCategory::NotFound:
+        return QStringLiteral("not found");
+    case ErrorCategory::Conversion:
+        return QStringLiteral("conversion");
+    case ErrorCategory::Syntax:
+        return QStringLiteral("syntax");
+    case ErrorCategory::Other:
+        break;
     }
     return QStringLiteral("other");
 }
@@ -43,11 +53,13 @@ QString refusalReason(const DatabaseError& e)
 {
     switch (e.category()) {
     case ErrorCategory::LockConflict:
-        return QStringLiteral("la fiche est en cours de modification sur un autre poste ; réessayez dans un instant");
+        return QStringLiteral(
+            "la fiche est en cours de modification sur un autre poste ; réessayez dans un instant");
     case ErrorCategory::Duplicate:
         return QStringLiteral("une valeur qui doit être unique existe déjà dans la base");
     case ErrorCategory::ForeignKey:
-        return QStringLiteral("la fiche renvoie à une fiche qui n'existe pas, ou une autre fiche renvoie encore à elle");
+        return QStringLiteral(
+            "la fiche renvoie à une fiche qui n'existe pas, ou une autre fiche renvoie encore à elle");
     case ErrorCategory::UserException:
         if (!e.exceptionMessage().isEmpty())
             return e.exceptionMessage();

@@ -42,7 +42,8 @@ std::vector<ScriptStatement> splitScript(const QString& text)
             return;
         QString upper = stmt.toUpper();
         if (startsWithWords(upper, {"SET", "TERM"})) {
-            QString rest = stmt.mid(stmt.indexOf(QStringLiteral("TERM"), 0, Qt::CaseInsensitive) + 4).trimmed();
+            QString rest =
+                stmt.mid(stmt.indexOf(QStringLiteral("TERM"), 0, Qt::CaseInsensitive) + 4).trimmed();
             if (!rest.isEmpty())
                 term = rest;
             return;
@@ -135,7 +136,8 @@ ScriptResult ScriptRunner::run(const QString& text, const QString& sourceName, O
             }
             ++result.executed;
         } catch (const DatabaseError& e) {
-            QString where = QStringLiteral("Script %1, instruction %2 (ligne %3)").arg(sourceName).arg(k + 1).arg(s.line);
+            QString where =
+                QStringLiteral("Script %1, instruction %2 (ligne %3)").arg(sourceName).arg(k + 1).arg(s.line);
             DatabaseError ctx = e.withContext(where + QStringLiteral(" « ") + s.text.left(120).simplified() +
                                               QStringLiteral(" »"));
             if (mode == OnError::Stop)
@@ -152,8 +154,9 @@ ScriptResult ScriptRunner::runFile(const QString& path, OnError mode)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw DatabaseError(ErrorCategory::NotFound,
-                            QStringLiteral("Impossible de lire le script %1 : %2").arg(path, f.errorString()));
+        throw DatabaseError(
+            ErrorCategory::NotFound,
+            QStringLiteral("Impossible de lire le script %1 : %2").arg(path, f.errorString()));
     QString text = QString::fromUtf8(f.readAll());
     return run(text, QFileInfo(path).fileName(), mode);
 }

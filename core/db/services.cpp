@@ -64,7 +64,8 @@ QStringList Services::run(const QByteArray& start)
         spb->dispose();
         prov->release();
         try {
-            svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char*>(start.constData()));
+            svc->start(&st, unsigned(start.size()),
+                       reinterpret_cast<const unsigned char*>(start.constData()));
             const unsigned char receive[] = {isc_info_svc_line};
             unsigned char buf[16384];
             bool done = false;
@@ -83,7 +84,8 @@ QStringList Services::run(const QByteArray& start)
                             done = true;
                         } else {
                             gotLine = true;
-                            QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), int(len)).trimmed();
+                            QString line =
+                                QString::fromUtf8(reinterpret_cast<const char*>(p), int(len)).trimmed();
                             output << line;
                             if (m_progress)
                                 m_progress(line);
@@ -117,9 +119,10 @@ void requireCompleted(const QStringList& output, const char* closing, const QStr
         if (l.contains(QStringLiteral("ERROR"), Qt::CaseSensitive))
             throw DatabaseError(ErrorCategory::Other, QStringLiteral("%1 : %2").arg(what, l));
     if (output.isEmpty() || !output.last().contains(QLatin1String(closing)))
-        throw DatabaseError(ErrorCategory::Other,
-                            QStringLiteral("%1 : le traitement s'est arrêté avant la fin (%2).")
-                                .arg(what, output.isEmpty() ? QStringLiteral("aucun compte rendu") : output.last()));
+        throw DatabaseError(
+            ErrorCategory::Other,
+            QStringLiteral("%1 : le traitement s'est arrêté avant la fin (%2).")
+                .arg(what, output.isEmpty() ? QStringLiteral("aucun compte rendu") : output.last()));
 }
 
 } // namespace
@@ -199,10 +202,10 @@ QStringList Services::validate(const QString& database)
             l.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive))
             faults << l;
     if (output.isEmpty() || !output.last().contains(QStringLiteral("Validation finished")))
-        throw DatabaseError(ErrorCategory::Other,
-                            QStringLiteral("Validation de %1 incomplète (%2).")
-                                .arg(database, output.isEmpty() ? QStringLiteral("aucun compte rendu")
-                                                                : output.last()));
+        throw DatabaseError(
+            ErrorCategory::Other,
+            QStringLiteral("Validation de %1 incomplète (%2).")
+                .arg(database, output.isEmpty() ? QStringLiteral("aucun compte rendu") : output.last()));
     return faults;
 }
 
@@ -337,8 +340,10 @@ void Services::restore(const QString& backupFile, const QString& database, int p
         if (hadOld && !QFile::rename(database, database + QStringLiteral(".old"))) {
             QFile::remove(temp);
             backOnline();
-            throw DatabaseError(ErrorCategory::Other,
-                                QStringLiteral("La base %1 est en cours d'utilisation : restauration impossible.").arg(database));
+            throw DatabaseError(
+                ErrorCategory::Other,
+                QStringLiteral("La base %1 est en cours d'utilisation : restauration impossible.")
+                    .arg(database));
         }
         if (!QFile::rename(temp, database)) {
             if (hadOld)

@@ -13,12 +13,24 @@ QList<excel::ExportColumn> DatasetRowSource::columns() const
         c.name = f.name();
         c.displayLabel = f.displayLabel();
         switch (f.kind()) {
-        case FieldKind::Integer: c.kind = excel::ExportColumn::Integer; break;
-        case FieldKind::Money: c.kind = excel::ExportColumn::Money; break;
-        case FieldKind::Float: c.kind = excel::ExportColumn::Number; break;
-        case FieldKind::Date: c.kind = excel::ExportColumn::Date; break;
-        case FieldKind::DateTime: c.kind = excel::ExportColumn::DateTime; break;
-        default: c.kind = excel::ExportColumn::Text; break;
+        case FieldKind::Integer:
+            c.kind = excel::ExportColumn::Integer;
+            break;
+        case FieldKind::Money:
+            c.kind = excel::ExportColumn::Money;
+            break;
+        case FieldKind::Float:
+            c.kind = excel::ExportColumn::Number;
+            break;
+        case FieldKind::Date:
+            c.kind = excel::ExportColumn::Date;
+            break;
+        case FieldKind::DateTime:
+            c.kind = excel::ExportColumn::DateTime;
+            break;
+        default:
+            c.kind = excel::ExportColumn::Text;
+            break;
         }
         c.visible = f.isVisible();
         cols << c;
@@ -50,8 +62,8 @@ qint64 DatasetRowSource::rowCount() const
 }
 
 namespace {
-excel::ExportResult run(data::Dataset& ds, const QString& path, excel::DateMode mode, excel::ProgressSink* sink,
-                        excel::DesktopOpener* opener)
+excel::ExportResult run(data::Dataset& ds, const QString& path, excel::DateMode mode,
+                        excel::ProgressSink* sink, excel::DesktopOpener* opener)
 {
     ds.checkBrowseMode();
     DatasetRowSource source(ds);

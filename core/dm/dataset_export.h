@@ -24,7 +24,8 @@ private:
 };
 
 // Dates as date cells.
-excel::ExportResult ExportQueryToExcel(data::Dataset& ds, const QString& path, excel::ProgressSink* sink = nullptr,
+excel::ExportResult ExportQueryToExcel(data::Dataset& ds, const QString& path,
+                                       excel::ProgressSink* sink = nullptr,
                                        excel::DesktopOpener* opener = nullptr);
 // Dates as "dd/mm/yyyy" text.
 excel::ExportResult export_Dataset_to_excel(data::Dataset& ds, const QString& path,

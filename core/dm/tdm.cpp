@@ -111,8 +111,9 @@ Dataset& TDM::addDataset(const QString& name, On on, const QStringList& lines)
     return define(name, on, lines);
 }
 
-Dataset& TDM::define(const QString& name, On on, const QStringList& lines, const QString& table, const QString& key,
-                     const QString& generator, KeyMoment moment, const QStringList& readOnly)
+Dataset& TDM::define(const QString& name, On on, const QStringList& lines, const QString& table,
+                     const QString& key, const QString& generator, KeyMoment moment,
+                     const QStringList& readOnly)
 {
     db::Transaction& tr = on == On::Company ? TR_VORTA : T_GEST_DOS;
     auto d = std::make_unique<Dataset>(name, tr);
@@ -137,10 +138,11 @@ QString gen(const QString& table, const QString& key)
 void TDM::defineCompanyDatasets()
 {
     const On C = On::Company;
-    auto editable = [&](const QString& name, const QString& table, const QString& key, const QStringList& lines,
-                        KeyMoment moment = KeyMoment::OnCreate, const QStringList& readOnly = {},
-                        const QString& generator = QString()) -> Dataset& {
-        return define(name, C, lines, table, key, generator.isNull() ? gen(table, key) : generator, moment, readOnly);
+    auto editable = [&](const QString& name, const QString& table, const QString& key,
+                        const QStringList& lines, KeyMoment moment = KeyMoment::OnCreate,
+                        const QStringList& readOnly = {}, const QString& generator = QString()) -> Dataset& {
+        return define(name, C, lines, table, key, generator.isNull() ? gen(table, key) : generator, moment,
+                      readOnly);
     };
     const QStringList sortiesReadOnly{"TAPT", "TAPT_U", "TAUX_TABAC", "TIC_ADV", "TIC_FIX", "TVPT"};
     const QStringList entreesReadOnly{"AUTRE_CHARGE_U", "CONSOMMATION", "CR_U", "P_U_DEVISE"};
@@ -150,44 +152,51 @@ void TDM::defineCompanyDatasets()
              {"select * from ENTETE_SORTIES", "where NATURE_SORTIE = :NATURE_SORTIE",
               // Two bounds rather than BETWEEN: with BETWEEN the engine also reads every entry of the
               // kind in a second index before giving the first row of the list.
-              "and DATE_PIECE >= :D1 and DATE_PIECE <= :D2", "and f_pose is not null", "and REFACTION is not null",
-              "and REFACTION is not null", "ORDER BY DATE_PIECE desc, NUM_PIECE desc"});
-    editable("SORTIES", "SORTIES", "ID_SORTIE", {"select * from SORTIES", "where ID_ENTETE = :ID", "order by ID_SORTIE"});
+              "and DATE_PIECE >= :D1 and DATE_PIECE <= :D2", "and f_pose is not null",
+              "and REFACTION is not null", "and REFACTION is not null",
+              "ORDER BY DATE_PIECE desc, NUM_PIECE desc"});
+    editable("SORTIES", "SORTIES", "ID_SORTIE",
+             {"select * from SORTIES", "where ID_ENTETE = :ID", "order by ID_SORTIE"});
     editable("ENTET_AVOIR_VENTE", "ENTETE_SORTIES", "ID_ENT_SORT",
              {"select * from ENTETE_SORTIES", "where NATURE_SORTIE = 5", "and DATE_PIECE is not null",
-              "and F_POSE is not null and REFACTION is not null", "ORDER BY DATE_PIECE desc, NUM_PIECE desc"});
-    editable("AVOIR_VENTE", "SORTIES", "ID_SORTIE", {"select * from SORTIES", "where ID_ENTETE = :ID", "order by ID_SORTIE"},
-             KeyMoment::OnCreate, sortiesReadOnly);
+              "and F_POSE is not null and REFACTION is not null",
+              "ORDER BY DATE_PIECE desc, NUM_PIECE desc"});
+    editable("AVOIR_VENTE", "SORTIES", "ID_SORTIE",
+             {"select * from SORTIES", "where ID_ENTETE = :ID", "order by ID_SORTIE"}, KeyMoment::OnCreate,
+             sortiesReadOnly);
     editable("ALL_ENTET_SORTIES", "ENTETE_SORTIES", "ID_ENT_SORT", {"select * from ENTETE_SORTIES"});
     editable("ALL_SORTIES", "SORTIES", "ID_SORTIE", {"select * from SORTIES"});
 
     // Entry documents.
     editable("ENTET_ENTREES", "ENTETE_ENTREES", "ID_ENT_ENT",
-             {"SELECT * FROM ENTETE_ENTREES", "WHERE NATURE_ENTREE = :NATURE_ENTREE", "AND ID_ENT_ENT IS NOT NULL",
-              "AND ID_ENT_ENT IS NOT NULL",
+             {"SELECT * FROM ENTETE_ENTREES", "WHERE NATURE_ENTREE = :NATURE_ENTREE",
+              "AND ID_ENT_ENT IS NOT NULL", "AND ID_ENT_ENT IS NOT NULL",
               "order by ENTETE_ENTREES.DATE_FACT desc, ENTETE_ENTREES.NUM_DOS desc"});
     editable("ENTREES", "ENTREES", "ID_ENTREE",
-             {"select * from ENTREES", "where ID_ENTETE = :ID_ENT_ENT", "order by id_entree"}, KeyMoment::OnCreate,
-             entreesReadOnly);
+             {"select * from ENTREES", "where ID_ENTETE = :ID_ENT_ENT", "order by id_entree"},
+             KeyMoment::OnCreate, entreesReadOnly);
     editable("ENTET_AVOIR_ACHAT", "ENTETE_ENTREES", "ID_ENT_ENT",
              {"SELECT * FROM ENTETE_ENTREES", "WHERE NATURE_ENTREE = 4",
               "order by ENTETE_ENTREES.DATE_FACT desc, ENTETE_ENTREES.NUM_DOS desc"});
-    editable("AVOIR_ACHAT", "ENTREES", "ID_ENTREE", {"select * from ENTREES", "where ID_ENTETE = :ID_ENT_ENT"},
-             KeyMoment::OnCreate, entreesReadOnly + QStringList{"QTE_RECETTE"});
+    editable("AVOIR_ACHAT", "ENTREES", "ID_ENTREE",
+             {"select * from ENTREES", "where ID_ENTETE = :ID_ENT_ENT"}, KeyMoment::OnCreate,
+             entreesReadOnly + QStringList{"QTE_RECETTE"});
     editable("ALL_ENTETE_ENTREE", "ENTETE_ENTREES", "ID_ENT_ENT", {"select * from ENTETE_ENTREES"});
     editable("ALL_FACT_JOINT_DD", "FACT_DD_JOINTE", "ID_FACT", {"select * from FACT_DD_JOINTE"});
-    editable("FACT_DD_JOINT", "FACT_DD_JOINTE", "ID_FACT", {"select * from FACT_DD_JOINTE", "where ID_DD = :ID_ENT_ENT"});
+    editable("FACT_DD_JOINT", "FACT_DD_JOINTE", "ID_FACT",
+             {"select * from FACT_DD_JOINTE", "where ID_DD = :ID_ENT_ENT"});
 
     // Master data.
     editable("CLIENTS", "CLIENTS", "ID_CLIENT",
              {"select * from CLIENTS", "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)",
               "AND id_client  IS NOT NULL"},
              KeyMoment::OnPost,
-             {"CAUTION", "DATE_FIN_CAUTION", "ID_ZONE", "LOT", "NBRE_LOTS", "PRIX_QUOTEPART", "QUOTEPART", "SURFACE",
-              "TRANCHE"});
+             {"CAUTION", "DATE_FIN_CAUTION", "ID_ZONE", "LOT", "NBRE_LOTS", "PRIX_QUOTEPART", "QUOTEPART",
+              "SURFACE", "TRANCHE"});
     editable("ARTICLES", "ARTICLES", "ID_ART", {"select * from ARTICLES", "WHERE ID_ART IS NOT NULL"},
              KeyMoment::OnCreate, {"ID_CAT_PROD"});
-    define("COMMUNES", C, {"select * from COMMUNES", "where CODE_COM is not null", "ORDER BY CODE_COM"}, "COMMUNES", "ID_COM");
+    define("COMMUNES", C, {"select * from COMMUNES", "where CODE_COM is not null", "ORDER BY CODE_COM"},
+           "COMMUNES", "ID_COM");
     define("CODE_TVA", C, {"select * from CODE_TVA", "order by ID_TVA"}, "CODE_TVA", "ID_TVA");
     define("CODE_TAP", C, {"select * from CODE_TAP", "order by ID_TAP"}, "CODE_TAP", "ID_TAP");
     define("CODE_TLS", C, {"select * from CODE_TLS"}, "CODE_TLS", "ID_TLS");
@@ -195,8 +204,10 @@ void TDM::defineCompanyDatasets()
     editable("UNITES", "UNITES", "ID_UNITE", {"select * from UNITES", "order by UNITE"});
     editable("DEVISES", "DEVISES", "ID_DEVISE", {"select * from DEVISES", "order by DEVISE"});
     editable("FAMILLES_ARTICLES", "FAMILLES", "ID_FAMILLE", {"select * from FAMILLES", "order by FAMILLE"});
-    editable("TYPE_AUTRES_ENTREES", "TYPE_AUTRES_ENTREES", "ID_TYPE", {"select * from TYPE_AUTRES_ENTREES", "order by LIBELLE"});
-    editable("TYPE_AUTRES_SORTIES", "TYPE_AUTRES_SORTIES", "ID_TYPE", {"select * from TYPE_AUTRES_SORTIES", "order by LIBELLE"});
+    editable("TYPE_AUTRES_ENTREES", "TYPE_AUTRES_ENTREES", "ID_TYPE",
+             {"select * from TYPE_AUTRES_ENTREES", "order by LIBELLE"});
+    editable("TYPE_AUTRES_SORTIES", "TYPE_AUTRES_SORTIES", "ID_TYPE",
+             {"select * from TYPE_AUTRES_SORTIES", "order by LIBELLE"});
     editable("INVENTAIRE", "INVENTAIRE", "ID_INVENTAIRE",
              {"select * from INVENTAIRE", "where ID_INVENTAIRE is not null", "", "order by DESIGNATION"});
     editable("CATALOGUE", "CATALOGUE", "ID_CAT", {"select * from CATALOGUE", "where ID_TIER = :ID_TIER"});
@@ -205,10 +216,12 @@ void TDM::defineCompanyDatasets()
              {"select * from NUM_SERIES", "where ID_ARTICLE = :ID_ARTICLE", "and ID_ENTREE = :ID_ENTREE",
               "and ID_SORTIE = :ID_SORTIE"});
     define("ALL_SERIES", C, {"select * from NUM_SERIES"});
-    editable("DETAIL_CONSIGNE_LIGNE", "LIGNES_CONSIGNATION", "ID_LC",
-             {"select * from LIGNES_CONSIGNATION", "where ID_ENTET = :ID_ENTET", "and ID_LIGNES = :ID_LIGNES"});
+    editable(
+        "DETAIL_CONSIGNE_LIGNE", "LIGNES_CONSIGNATION", "ID_LC",
+        {"select * from LIGNES_CONSIGNATION", "where ID_ENTET = :ID_ENTET", "and ID_LIGNES = :ID_LIGNES"});
     editable("ARCHIVES", "ARCHIVES", "ID_ARCHIVE",
-             {"select * from ARCHIVES", "where ID_CAT = :ID_CAT", "and ID_PIECE = :ID_PIECE", "order by ID_ARCHIVE"});
+             {"select * from ARCHIVES", "where ID_CAT = :ID_CAT", "and ID_PIECE = :ID_PIECE",
+              "order by ID_ARCHIVE"});
 
     // Treasury.
     editable("REGLT_TIERS", "REGL_TIERS", "ID_REGL",
@@ -235,8 +248,8 @@ void TDM::defineCompanyDatasets()
              {"select * from NOTES_RECETTES", "where DATE_NOTE_REC between :DU and :AU",
               "order by DATE_NOTE_REC desc, NUM_NOTE_REC desc"},
              KeyMoment::OnPost);
-    editable("DET_NTE_DEP", "DET_NTE_DEP", "ID_DET", {"select * from DET_NTE_DEP", "where ID_ENTET = :ID_ENTET"},
-             KeyMoment::OnPost);
+    editable("DET_NTE_DEP", "DET_NTE_DEP", "ID_DET",
+             {"select * from DET_NTE_DEP", "where ID_ENTET = :ID_ENTET"}, KeyMoment::OnPost);
     editable("REGLEMENTS", "REGLEMENTS", "ID_REGLEMENT", {"select * from REGLEMENTS"});
     editable("COMPTES", "COMPTES_TRESORIE", "ID_CPTE", {"select * from COMPTES_TRESORIE"});
     editable("FAMILLES_DEPENSES", "FAMILLES_CHARGES", "ID_FAM", {"select * from FAMILLES_CHARGES"});
@@ -247,8 +260,10 @@ void TDM::defineCompanyDatasets()
     editable("ENTET_PROFORMA", "PROFORMA", "ID_PROF",
              {"select * from PROFORMA", "WHERE DATE_FACT IS NOT NULL", "and ID_PROF is not null",
               "ORDER BY DATE_FACT desc, NUM_FACT desc"});
-    editable("LIGNES_PROFORMA", "LIGNES_PROFORMA", "ID_L_PROF", {"select * from LIGNES_PROFORMA", "where ID_ENTET = :ID_PROF"});
-    editable("ENTET_BC_F", "ENTET_BC_F", "ID_ENT_BD_F", {"select * from ENTET_BC_F", "order by DATE_BC, NUM_BC"});
+    editable("LIGNES_PROFORMA", "LIGNES_PROFORMA", "ID_L_PROF",
+             {"select * from LIGNES_PROFORMA", "where ID_ENTET = :ID_PROF"});
+    editable("ENTET_BC_F", "ENTET_BC_F", "ID_ENT_BD_F",
+             {"select * from ENTET_BC_F", "order by DATE_BC, NUM_BC"});
     editable("LIGNES_BC_F", "BC_F", "ID_BC_F", {"select * from BC_F", "where ID_ENTET = :ID_ENT_BD_F"},
              KeyMoment::OnCreate, {"P_U"});
     // Customer-order headers take no generated key: nothing inserts through this dataset.
@@ -268,7 +283,8 @@ void TDM::defineCompanyDatasets()
     editable("TAUX_EXTRACTION", "TAUX_EXTRACTION", "ID_TAUX",
              {"select * from TAUX_EXTRACTION", "where ID_MAT = :ID_MAT", "and id_norme = :id_norme",
               "and TAUX is not null"});
-    editable("CAT_PROD", "CAT_PROD", "ID_CAT_PROD", {"select * from CAT_PROD", "where ID_FAM_PROD = :ID_FAM_PROD"});
+    editable("CAT_PROD", "CAT_PROD", "ID_CAT_PROD",
+             {"select * from CAT_PROD", "where ID_FAM_PROD = :ID_FAM_PROD"});
     editable("normes", "NORMES", "ID_NORME", {"select * from NORMES"});
     editable("QUALITES", "QUALITES", "ID_QUALITE", {"select * from QUALITES"});
     editable("FAM_FOURNS", "FAM_FOURNS", "ID_FAM_FOURNS", {"select * from FAM_FOURNS"});
@@ -283,7 +299,8 @@ void TDM::defineCompanyDatasets()
     editable("DESTINATION", "DESTINATION", "ID_DESTINATION", {"select * from DESTINATION"});
     editable("EMPLACEMENTS", "EMPLACEMENTS", "ID_EMPL", {"select * from EMPLACEMENTS"}, KeyMoment::OnPost);
     editable("FRAUDEURS", "FRAUDEURS", "ID_FRAUD", {"select * from FRAUDEURS"});
-    editable("BULLETIN_PESEES", "BULLETIN_PESEES", "ID_BUL", {"select * from BULLETIN_PESEES"}, KeyMoment::OnPost);
+    editable("BULLETIN_PESEES", "BULLETIN_PESEES", "ID_BUL", {"select * from BULLETIN_PESEES"},
+             KeyMoment::OnPost);
     editable("DEP_TR", "DEPENSES_TR", "ID_DEP_TR", {"select * from DEPENSES_TR"}, KeyMoment::OnPost);
 
     // Tax returns and settings.
@@ -307,10 +324,20 @@ void TDM::declareSelectSlots()
 {
     using namespace select_slots;
     const std::initializer_list<std::tuple<const char*, const char*, int>> slotsOf = {
-        {"ENTET_SORTIES", kPeriod, 2},   {"ENTET_SORTIES", kSaleType, 3}, {"ENTET_SORTIES", kTrade, 4},
-        {"ENTET_SORTIES", kGridFilter, 5}, {"ENTET_SORTIES", kOrder, 6},  {"ENTET_ENTREES", kOrder, 4},
-        {"REGLT_TIERS", kOrder, 5},      {"DEPENSES", kOrder, 3},         {"RECETTES", kOrder, 3},
-        {"ENTET_PROFORMA", kPeriod, 1},   {"ENTET_PROFORMA", kGridFilter, 2}, {"ENTET_PROFORMA", kOrder, 3},   {"CLIENTS", kFilter, 2},         {"COMMUNES", kFilter, 1},
+        {"ENTET_SORTIES", kPeriod, 2},
+        {"ENTET_SORTIES", kSaleType, 3},
+        {"ENTET_SORTIES", kTrade, 4},
+        {"ENTET_SORTIES", kGridFilter, 5},
+        {"ENTET_SORTIES", kOrder, 6},
+        {"ENTET_ENTREES", kOrder, 4},
+        {"REGLT_TIERS", kOrder, 5},
+        {"DEPENSES", kOrder, 3},
+        {"RECETTES", kOrder, 3},
+        {"ENTET_PROFORMA", kPeriod, 1},
+        {"ENTET_PROFORMA", kGridFilter, 2},
+        {"ENTET_PROFORMA", kOrder, 3},
+        {"CLIENTS", kFilter, 2},
+        {"COMMUNES", kFilter, 1},
         {"COMMUNES", kOrder, 2},
     };
     for (const auto& [dataset, slot, line] : slotsOf)
@@ -326,8 +353,8 @@ void TDM::defineStockDatasets()
     define("INVENTAIRE_DEPOT", C,
            {"SELECT * FROM INVENTAIRE_DEPOT(:ID_MAGAZIN, :D)", "WHERE STOCK <> 0", "order by DESIGNATION"});
     define("ETAT_STOCK_DEPOT", C,
-           {"SELECT * FROM INVENTAIRE_DEPOT(:ID, :D)", "WHERE ((ST_INI <> 0) OR (ST_ENT <> 0) OR (ST_SRT <> 0))",
-            "and STOCK <> 0"});
+           {"SELECT * FROM INVENTAIRE_DEPOT(:ID, :D)",
+            "WHERE ((ST_INI <> 0) OR (ST_ENT <> 0) OR (ST_SRT <> 0))", "and STOCK <> 0"});
     define("INVENTAIRES", C, {"SELECT * FROM INVENTAIRES(:D)", "WHERE STOCK <> 0"});
     define("INVENTAIRES_REF_ENTREE", C, {"select * from INVENTAIRES_REF_ENTREE(:D)", "where STOCK <> 0"});
     define("ETAT_STOCK", C,
@@ -337,8 +364,8 @@ void TDM::defineStockDatasets()
     define("BALANCE_STOCK_DEPOT", C,
            {"SELECT * FROM INVENTAIRE_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU)", "WHERE ID_ART IS NOT NULL"});
     define("PRODUIT_MUTLICOUT", C,
-           {"select ID_ART, REF, DESIGNATION, COUT, STOCK, PRIX_HT as PRIX", "from INVENTAIRE_DEPOT(:ID_MAG, :D)",
-            "where ID_ART = :ID and STOCK <> 0"});
+           {"select ID_ART, REF, DESIGNATION, COUT, STOCK, PRIX_HT as PRIX",
+            "from INVENTAIRE_DEPOT(:ID_MAG, :D)", "where ID_ART = :ID and STOCK <> 0"});
     // The stock of each depot, then the services and articles not kept in stock at their list price.
     // Rows are kept side by side (union all): two depots holding the same quantity are two rows.
     define("LISTE_PRODUITS", C,
@@ -348,16 +375,19 @@ void TDM::defineStockDatasets()
             "cast(0 as numeric(18,2)), A.PRIX_V1,",
             "cast(A.PRIX_V1 + A.PRIX_V1 * A.TAUX_TVA / 100 as numeric(18,2))",
             "from ARTICLES A left join UNITES U on U.ID_UNITE = A.ID_UNITE",
-            "left join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE", "where A.MATIERE = 1 or A.GESTION_STOCK = 0"});
-    define("STOCK_PROBLEME", C,
-           {"SELECT * FROM", "STOCK_NOT_NORMAL(:D)", "WHERE STOCK <= 0", "AND ((VALEUR > 1) OR (VALEUR < -1))"});
+            "left join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE",
+            "where A.MATIERE = 1 or A.GESTION_STOCK = 0"});
+    define(
+        "STOCK_PROBLEME", C,
+        {"SELECT * FROM", "STOCK_NOT_NORMAL(:D)", "WHERE STOCK <= 0", "AND ((VALEUR > 1) OR (VALEUR < -1))"});
     define("STOCK_FAMILLE", C, {"SELECT * FROM STOCK_FAMILLE(:D)"});
 
     // Stock cards and the depot's average cost.
     define("FICHE_DE_STOCK", C, {"SELECT * FROM FICHE_DE_STOCK(:D, :ID, :ID_MAG)"});
     define("FICHE_DE_STOCK_DEPOT", C, {"SELECT * FROM FICHE_DE_STOCK_DEPOT(:D, :ID, :ID_MAG)"});
     define("FICHE_STOCK_DU_AU", C, {"SELECT * FROM FICHE_DE_STOCK_DU_AU(:DU, :AU, :ID_ARTICLE)"});
-    define("FICHE_STOCK_DU_AU_DEPOT", C, {"SELECT * FROM FICHE_DE_STOCK_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU, :ID_ART)"});
+    define("FICHE_STOCK_DU_AU_DEPOT", C,
+           {"SELECT * FROM FICHE_DE_STOCK_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU, :ID_ART)"});
     // Article references are not unique: the first article of the reference is costed rather than the
     // statement failing on a second one. One row always, its COUT null when the article never moved.
     define("cout_ref", C,
@@ -379,13 +409,31 @@ void TDM::defineListDatasets()
     // The company files the user may open. Line 31 is the filter line and line 33 the order line,
     // which the company-file manager replaces.
     QStringList dossiers{QStringLiteral("SELECT")};
-    const QStringList cols{"LISTE_DOS.ID_DOS", "LISTE_DOS.CODE_DOS", "LISTE_DOS.DENOMINATION", "LISTE_DOS.ACTIVITE",
-                           "LISTE_DOS.ADRESSE", "LISTE_DOS.CODE_COMMUNE", "LISTE_DOS.CODE_POSTAL",
-                           "LISTE_DOS.COMMUNE", "LISTE_DOS.WILAYA", "LISTE_DOS.R_C", "LISTE_DOS.DATE_RC",
-                           "LISTE_DOS.A_I", "LISTE_DOS.I_F", "LISTE_DOS.NIS", "LISTE_DOS.DEFAULT_EXER",
-                           "LISTE_DOS.EXER_DU", "LISTE_DOS.EXER_AU", "LISTE_DOS.TEL", "LISTE_DOS.FAX",
-                           "LISTE_DOS.PORTABLE", "LISTE_DOS.MAIL", "LISTE_DOS.NOM_DECLARANT", "LISTE_DOS.CAPITAL",
-                           "LISTE_DOS.RIB", "LISTE_DOS.LOGO, LISTE_DOS.PAMP, LISTE_DOS.TAUX_IFU",
+    const QStringList cols{"LISTE_DOS.ID_DOS",
+                           "LISTE_DOS.CODE_DOS",
+                           "LISTE_DOS.DENOMINATION",
+                           "LISTE_DOS.ACTIVITE",
+                           "LISTE_DOS.ADRESSE",
+                           "LISTE_DOS.CODE_COMMUNE",
+                           "LISTE_DOS.CODE_POSTAL",
+                           "LISTE_DOS.COMMUNE",
+                           "LISTE_DOS.WILAYA",
+                           "LISTE_DOS.R_C",
+                           "LISTE_DOS.DATE_RC",
+                           "LISTE_DOS.A_I",
+                           "LISTE_DOS.I_F",
+                           "LISTE_DOS.NIS",
+                           "LISTE_DOS.DEFAULT_EXER",
+                           "LISTE_DOS.EXER_DU",
+                           "LISTE_DOS.EXER_AU",
+                           "LISTE_DOS.TEL",
+                           "LISTE_DOS.FAX",
+                           "LISTE_DOS.PORTABLE",
+                           "LISTE_DOS.MAIL",
+                           "LISTE_DOS.NOM_DECLARANT",
+                           "LISTE_DOS.CAPITAL",
+                           "LISTE_DOS.RIB",
+                           "LISTE_DOS.LOGO, LISTE_DOS.PAMP, LISTE_DOS.TAUX_IFU",
                            "LISTE_DOS.DATE_FACT, LISTE_DOS.TYPE_PRODUCTION, LISTE_DOS.NUM_FACT_MAGAZIN",
                            "LISTE_DOS.DENOMINATION_AR, LISTE_DOS.ACTIVITE_AR, LISTE_DOS.ADRESSE_AR",
                            "LISTE_DOS.BAREME_TIMBRE, LISTE_DOS.CODE_DOS_PAIE",
@@ -396,10 +444,12 @@ void TDM::defineListDatasets()
         dossiers.insert(dossiers.size() - 1, QString());
     dossiers << "FROM LISTE_DOS INNER JOIN USERS_DOSSIERS ON (USERS_DOSSIERS.ID_DOS = LISTE_DOS.ID_DOS AND "
                 "USERS_DOSSIERS.ID_USER = :ID)";
-    dossiers << "where LISTE_DOS.CODE_DOS is not null" << "" << "ORDER BY DENOMINATION";
+    dossiers << "where LISTE_DOS.CODE_DOS is not null"
+             << ""
+             << "ORDER BY DENOMINATION";
     Q_ASSERT(dossiers.size() == 34);
-    Dataset& d = define("DOSSIERS", L, dossiers, "LISTE_DOS", "ID_DOS", "LISTE_DOS_ID_DOS_GEN", KeyMoment::OnCreate,
-                        {"FJ"});
+    Dataset& d = define("DOSSIERS", L, dossiers, "LISTE_DOS", "ID_DOS", "LISTE_DOS_ID_DOS_GEN",
+                        KeyMoment::OnCreate, {"FJ"});
     d.declareSlot(QLatin1String(select_slots::kFilter), 31);
     d.declareSlot(QLatin1String(select_slots::kOrder), 33);
     d.beforeOpen.add([this](Dataset&) { DOSSIERSBeforeOpen(); });
@@ -408,13 +458,15 @@ void TDM::defineListDatasets()
     define("ALL_DOS", L, {"select * from LISTE_DOS"}, "LISTE_DOS", "ID_DOS", "LISTE_DOS_ID_DOS_GEN");
     define("MAX_ID_DOS", L, {"select max(ID_DOS) as MAX_ID from LISTE_DOS"});
     define("USERS", L, {"select * from USERS"}, "USERS", "ID_USERS", "USERS_ID_USERS_GEN");
-    define("Actif_user", L, {"select * from USERS", "where ID_USERS = :ID"}, "USERS", "ID_USERS", "USERS_ID_USERS_GEN");
-    define("ROLES", L, {"select * from ROLES", "where ID_USER = :ID", "order by ID_TABLE"}, "ROLES", "ID_ROLE",
-           "ROLES_ID_ROLE_GEN");
-    Dataset& ud = define("USER_DOS", L, {"select * from USERS_DOSSIERS", "where ID_USER = :ID"}, "USERS_DOSSIERS",
-                         "ID_USER_DOS", "USERS_DOSSIERS_ID_USER_DOS_GEN");
+    define("Actif_user", L, {"select * from USERS", "where ID_USERS = :ID"}, "USERS", "ID_USERS",
+           "USERS_ID_USERS_GEN");
+    define("ROLES", L, {"select * from ROLES", "where ID_USER = :ID", "order by ID_TABLE"}, "ROLES",
+           "ID_ROLE", "ROLES_ID_ROLE_GEN");
+    Dataset& ud = define("USER_DOS", L, {"select * from USERS_DOSSIERS", "where ID_USER = :ID"},
+                         "USERS_DOSSIERS", "ID_USER_DOS", "USERS_DOSSIERS_ID_USER_DOS_GEN");
     ud.afterInsert.add([this](Dataset&) { USER_DOSAfterInsert(); });
-    Dataset& ex = define("exercices", L, {"select * from EXERCICES", "where ID_DOSSIER = :id_dossier", "order by EXERCICE"},
+    Dataset& ex = define("exercices", L,
+                         {"select * from EXERCICES", "where ID_DOSSIER = :id_dossier", "order by EXERCICE"},
                          "EXERCICES", "ID_EXERCICE", "EXER_ID_EXER_GEN");
     ex.beforeOpen.add([this](Dataset&) { exercicesBeforeOpen(); });
     ex.afterInsert.add([this](Dataset&) { exercicesAfterInsert(); });
@@ -438,7 +490,8 @@ void TDM::DOSSIERSAfterScroll()
 void TDM::exercicesBeforeOpen()
 {
     Dataset& d = DOSSIERS();
-    exercices().setParam("id_dossier", d.isActive() && d.recNo() >= 0 ? d.field("ID_DOS").value() : QVariant());
+    exercices().setParam("id_dossier",
+                         d.isActive() && d.recNo() >= 0 ? d.field("ID_DOS").value() : QVariant());
 }
 
 void TDM::exercicesAfterInsert()
@@ -461,7 +514,8 @@ void TDM::PARAMETRESAfterOpen()
         const char* column;
         int value;
     };
-    for (const Default& d : {Default{"PROD_STRICT", 1}, Default{"ARRONDI_TIMBRE", 0}, Default{"USE_PALETTE", 0}}) {
+    for (const Default& d :
+         {Default{"PROD_STRICT", 1}, Default{"ARRONDI_TIMBRE", 0}, Default{"USE_PALETTE", 0}}) {
         if (p.field(d.column).isNull()) {
             p.edit();
             p.field(d.column).setValue(d.value);
@@ -481,25 +535,28 @@ QStringList TDM::storedText(const QString& name)
 {
     const QString n = name.toUpper();
     if (n == "PRIX_A_VENDRE_S_P")
-        return {"select M.ID_ARTICLE, A.REF, A.DESIGNATION, sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) as STOCK,",
-                "cast(0.00 as numeric(18,2)) as PRIX_HT",
-                "from VIEW_MOUVEMENTS M join ARTICLES A on A.ID_ART = M.ID_ARTICLE",
-                "where M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D",
-                "group by M.ID_ARTICLE, A.REF, A.DESIGNATION",
-                "having sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) > 0",
-                "or M.ID_ARTICLE in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
-                "union all",
-                "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
-                "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
-                "order by 3"};
+        return {
+            "select M.ID_ARTICLE, A.REF, A.DESIGNATION, sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) as STOCK,",
+            "cast(0.00 as numeric(18,2)) as PRIX_HT",
+            "from VIEW_MOUVEMENTS M join ARTICLES A on A.ID_ART = M.ID_ARTICLE",
+            "where M.ID_MAGAZIN = :ID_MAGAZIN and M.DATE_OPER <= :D",
+            "group by M.ID_ARTICLE, A.REF, A.DESIGNATION",
+            "having sum(M.QTE_INI + M.QTE_ENT - M.QTE_SRT) > 0",
+            "or M.ID_ARTICLE in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
+            "union all",
+            "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
+            "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
+            "order by 3"};
     if (n == "PRIX_A_VENDRE_A_P")
-        return {"select E.ID_ART as ID_ARTICLE, E.REF, E.DESIGNATION, cast(E.STOCK as double precision) as STOCK, E.PRIX_HT",
-                "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) E",
-                "where E.STOCK > 0 or E.ID_ART in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
-                "union all",
-                "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
-                "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
-                "order by 3"};
+        return {
+            "select E.ID_ART as ID_ARTICLE, E.REF, E.DESIGNATION, cast(E.STOCK as double precision) as "
+            "STOCK, E.PRIX_HT",
+            "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) E",
+            "where E.STOCK > 0 or E.ID_ART in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTETE)",
+            "union all",
+            "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
+            "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
+            "order by 3"};
     if (n == "PRIX_A_VENDRE_S_S")
         return {"select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)) as PRIX_HT",
                 "from ARTICLES A",
@@ -531,23 +588,26 @@ QStringList TDM::storedText(const QString& name)
         return {"SELECT * FROM INVENTAIRE_DEPOT_REF_ENTREE(:ID_MAGAZIN, :D)", "WHERE STOCK <> 0",
                 "order by DESIGNATION"};
     if (n == "PAVV")
-        return {"select I.ID_ART as ID_ARTICLE, I.REF, I.DESIGNATION, I.COUT, cast(I.STOCK as double precision) as STOCK,",
-                "I.PRIX_HT",
-                "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) I",
-                "where I.STOCK <> 0 or I.ID_ART in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTET)",
-                "union all",
-                "select A.ID_ART, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)), cast(0 as double precision),",
-                "cast(0.00 as numeric(18,2))",
-                "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
-                "order by 3"};
+        return {
+            "select I.ID_ART as ID_ARTICLE, I.REF, I.DESIGNATION, I.COUT, cast(I.STOCK as double precision) "
+            "as STOCK,",
+            "I.PRIX_HT",
+            "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) I",
+            "where I.STOCK <> 0 or I.ID_ART in (select ID_ARTICLE from SORTIES where ID_ENTETE = :ID_ENTET)",
+            "union all",
+            "select A.ID_ART, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)), cast(0 as double "
+            "precision),",
+            "cast(0.00 as numeric(18,2))",
+            "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
+            "order by 3"};
     if (n == "PAVA")
         return {"select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)) as COUT,",
                 "cast(0 as double precision) as STOCK, cast(0.00 as numeric(18,2)) as PRIX_HT",
                 "from ARTICLES A where A.MATIERE <> 1", "order by A.DESIGNATION"};
     if (n == "PF_ARTICLES")
         return {"select A.ID_ART, A.REF, A.DESIGNATION, U.UNITE",
-                "from ARTICLES A left join UNITES U on U.ID_UNITE = A.ID_UNITE",
-                "where A.MATIERE in (4, 6)", "order by A.DESIGNATION"};
+                "from ARTICLES A left join UNITES U on U.ID_UNITE = A.ID_UNITE", "where A.MATIERE in (4, 6)",
+                "order by A.DESIGNATION"};
     if (n == "PF_FAMILLES")
         return {"select F.ID_FAMILLE as ID_ART, cast('' as varchar(20)) as REF, F.FAMILLE as DESIGNATION,",
                 "cast('' as varchar(66)) as UNITE from FAMILLES F", "order by F.FAMILLE"};
@@ -571,12 +631,13 @@ void TDM::applyCompanySwitches()
         const char* dataset;
         const char* ascending;
     };
-    for (const OrderLine& o : {OrderLine{"ENTET_SORTIES", "ORDER BY DATE_PIECE , NUM_PIECE"},
-                               OrderLine{"ENTET_ENTREES", "order by ENTETE_ENTREES.DATE_FACT, ENTETE_ENTREES.NUM_DOS"},
-                               OrderLine{"REGLT_TIERS", "order by DATE_REGT, REGL_TIERS.NUM_PIECE"},
-                               OrderLine{"DEPENSES", "order by DATE_DEP, depenses.NUM_DEP"},
-                               OrderLine{"RECETTES", "order by DATE_REC, recettes.NUM_REC"},
-                               OrderLine{"ENTET_PROFORMA", "ORDER BY DATE_FACT, NUM_FACT"}}) {
+    for (const OrderLine& o :
+         {OrderLine{"ENTET_SORTIES", "ORDER BY DATE_PIECE , NUM_PIECE"},
+          OrderLine{"ENTET_ENTREES", "order by ENTETE_ENTREES.DATE_FACT, ENTETE_ENTREES.NUM_DOS"},
+          OrderLine{"REGLT_TIERS", "order by DATE_REGT, REGL_TIERS.NUM_PIECE"},
+          OrderLine{"DEPENSES", "order by DATE_DEP, depenses.NUM_DEP"},
+          OrderLine{"RECETTES", "order by DATE_REC, recettes.NUM_REC"},
+          OrderLine{"ENTET_PROFORMA", "ORDER BY DATE_FACT, NUM_FACT"}}) {
         Dataset& d = ds(o.dataset);
         if (asc)
             d.setSlot(select_slots::kOrder, o.ascending);
@@ -592,8 +653,10 @@ void TDM::applyCompanySwitches()
         if (wasOpen)
             d.open();
     };
-    setText("PRODUIT_A_VENDRE", storedText(p.field("A_S_COUT").asInt() == 1 ? "PRIX_A_VENDRE_A_P" : "PRIX_A_VENDRE_S_P"));
-    setText("ARTICLES_PROFORMA", storedText(p.field("PROF_A_S").asInt() == 1 ? "ARTICLES_PROFORMA_A_S" : "PRIX_A_VENDRE_S_S"));
+    setText("PRODUIT_A_VENDRE",
+            storedText(p.field("A_S_COUT").asInt() == 1 ? "PRIX_A_VENDRE_A_P" : "PRIX_A_VENDRE_S_P"));
+    setText("ARTICLES_PROFORMA",
+            storedText(p.field("PROF_A_S").asInt() == 1 ? "ARTICLES_PROFORMA_A_S" : "PRIX_A_VENDRE_S_S"));
     setText("PF", storedText(p.field("DEPUIS_FAMILLE").asInt() == 1 ? "PF_FAMILLES" : "PF_ARTICLES"));
     // 5. Quantity decimals of the stock reports; the sales lines' waste follows the quantity.
     const QString qf = quantityFormat(int(p.field("TAILLE_VIRGULE").asInt()));
@@ -602,12 +665,13 @@ void TDM::applyCompanySwitches()
         const char* dataset;
         std::initializer_list<const char*> fields;
     };
-    for (const Quantity& q : {Quantity{"RELEVE_CLEINT_DETAIL", {"QTE"}},
-                              Quantity{"FICHE_DE_STOCK", {"ENTREE", "SORTIE", "STOCK"}},
-                              Quantity{"ETAT_STOCK", {"ST_INI", "ST_ENT", "ST_SRT", "STOCK"}},
-                              Quantity{"ETAT_STOCK_DEPOT", {"ST_INI", "ST_ENT", "ST_SRT", "STOCK"}},
-                              Quantity{"ETAT_STOCK_DEPOT_SC", {"SUM_INITIALE", "SUM_ENTREE", "SUM_SORTIE", "STOCK"}},
-                              Quantity{"FICHE_DE_STOCK_DEPOT", {"ENTREE", "SORTIE", "STOCK"}}}) {
+    for (const Quantity& q :
+         {Quantity{"RELEVE_CLEINT_DETAIL", {"QTE"}},
+          Quantity{"FICHE_DE_STOCK", {"ENTREE", "SORTIE", "STOCK"}},
+          Quantity{"ETAT_STOCK", {"ST_INI", "ST_ENT", "ST_SRT", "STOCK"}},
+          Quantity{"ETAT_STOCK_DEPOT", {"ST_INI", "ST_ENT", "ST_SRT", "STOCK"}},
+          Quantity{"ETAT_STOCK_DEPOT_SC", {"SUM_INITIALE", "SUM_ENTREE", "SUM_SORTIE", "STOCK"}},
+          Quantity{"FICHE_DE_STOCK_DEPOT", {"ENTREE", "SORTIE", "STOCK"}}}) {
         Dataset* d = findDataset(q.dataset);
         if (!d)
             continue; // the report that owns it is not part of this build

@@ -41,10 +41,10 @@ public:
     ~TDM() override;
 
     // ---- connections and transactions
-    db::Database VORTA;        // the open company file's database for one fiscal year
-    db::Database GEST_DOS;     // company-file list database ("vorta.fdb")
+    db::Database VORTA;         // the open company file's database for one fiscal year
+    db::Database GEST_DOS;      // company-file list database ("vorta.fdb")
     db::Database Create_Dos_DB; // a database being created (new company file or fiscal year)
-    db::Database DB_N_PLUS_1;  // the next fiscal year's company database (year-end closing)
+    db::Database DB_N_PLUS_1;   // the next fiscal year's company database (year-end closing)
     db::Transaction TR_VORTA;
     db::Transaction T_GEST_DOS;
     db::Transaction Create_Dos_TR;
@@ -71,7 +71,11 @@ public:
     enum class On { Company, List };
     data::Dataset& addDataset(const QString& name, On on, const QStringList& lines);
 
-#define VORTA_TDM_ACCESSOR(n) data::Dataset& n() const { return ds(QStringLiteral(#n)); }
+#define VORTA_TDM_ACCESSOR(n)                                                                                \
+    data::Dataset& n() const                                                                                 \
+    {                                                                                                        \
+        return ds(QStringLiteral(#n));                                                                       \
+    }
     VORTA_TDM_ACCESSOR(ENTET_SORTIES)
     VORTA_TDM_ACCESSOR(SORTIES)
     VORTA_TDM_ACCESSOR(ENTET_ENTREES)
@@ -102,8 +106,14 @@ public:
 
     // The logged-in user's id (held as the tag of `USERS`): parameter of `DOSSIERS` and of the
     // audit context.
-    qint64 currentUserId() const { return m_userId; }
-    void setCurrentUserId(qint64 id) { m_userId = id; }
+    qint64 currentUserId() const
+    {
+        return m_userId;
+    }
+    void setCurrentUserId(qint64 id)
+    {
+        m_userId = id;
+    }
 
     // ---- company switches, applied when a company file is opened and when settings are saved:
     // sort order, article queries of sales and proformas, the finished-products list, quantity
@@ -121,7 +131,6 @@ signals:
     void companyDisconnecting();
 
 public:
-
     // The next sales number per depot (filled by the saving and conversion commands).
     struct DepotNumber
     {
@@ -137,7 +146,8 @@ private:
     void declareSelectSlots();
     data::Dataset& define(const QString& name, On on, const QStringList& lines, const QString& table = {},
                           const QString& key = {}, const QString& generator = {},
-                          data::KeyMoment moment = data::KeyMoment::OnCreate, const QStringList& readOnly = {});
+                          data::KeyMoment moment = data::KeyMoment::OnCreate,
+                          const QStringList& readOnly = {});
     DatasetMap m_datasets;
     DbAccount m_account;
     qint64 m_userId = -1;

@@ -49,7 +49,8 @@ QVariant xlsValue(const FreeXL_CellValue& cell)
     case FREEXL_CELL_DATE:
         return QDate::fromString(QString::fromLatin1(cell.value.text_value), Qt::ISODate);
     case FREEXL_CELL_DATETIME:
-        return QDateTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
+                                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case FREEXL_CELL_TIME:
         return QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("HH:mm:ss"));
     default:
@@ -69,16 +70,19 @@ Sheet readXlsFirstSheet(const QString& path)
         throw ExcelError(QStringLiteral("Le classeur « %1 » est trop grand pour être lu.").arg(shown(path)));
     if (opened != FREEXL_OK)
         throw ExcelError(
-            QStringLiteral("Le classeur « %1 » est endommagé ou n'est pas un classeur Excel (.xls).").arg(shown(path)));
+            QStringLiteral("Le classeur « %1 » est endommagé ou n'est pas un classeur Excel (.xls).")
+                .arg(shown(path)));
     unsigned int password = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
         password == FREEXL_BIFF_OBFUSCATED)
-        throw ExcelError(QStringLiteral("Le classeur « %1 » est protégé par un mot de passe.").arg(shown(path)));
+        throw ExcelError(
+            QStringLiteral("Le classeur « %1 » est protégé par un mot de passe.").arg(shown(path)));
     unsigned int sheets = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         throw ExcelError(QStringLiteral("Le classeur « %1 » ne contient aucune feuille.").arg(shown(path)));
     if (freexl_select_active_worksheet(xls.get(), 0) != FREEXL_OK)
-        throw ExcelError(QStringLiteral("La première feuille du classeur « %1 » est illisible.").arg(shown(path)));
+        throw ExcelError(
+            QStringLiteral("La première feuille du classeur « %1 » est illisible.").arg(shown(path)));
 
     Sheet sheet;
     const char* name = nullptr;
@@ -87,7 +91,8 @@ Sheet readXlsFirstSheet(const QString& path)
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
-        throw ExcelError(QStringLiteral("La première feuille du classeur « %1 » est illisible.").arg(shown(path)));
+        throw ExcelError(
+            QStringLiteral("La première feuille du classeur « %1 » est illisible.").arg(shown(path)));
     rows = std::min(rows, kMaxXlsRows);
     columns = static_cast<unsigned short>(std::min<unsigned>(columns, kMaxXlsColumns));
     for (unsigned r = 0; r < rows; ++r) {
@@ -121,7 +126,8 @@ Sheet readFirstSheet(const QString& path)
     if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         return readXlsFirstSheet(path);
     if (!head.startsWith("PK"))
-        throw ExcelError(QStringLiteral("Le fichier « %1 » n'est pas un classeur Excel (.xlsx ou .xls).").arg(shown(path)));
+        throw ExcelError(QStringLiteral("Le fichier « %1 » n'est pas un classeur Excel (.xlsx ou .xls).")
+                             .arg(shown(path)));
     WorkbookReader reader(path);
     std::optional<Sheet> sheet = reader.sheet(0);
     if (!sheet)

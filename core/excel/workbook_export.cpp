@@ -182,9 +182,10 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
     if (options.columnSums && row < WorkbookWriter::kMaxRows)
         for (int i = 0; i < columns.size(); ++i)
             if (summed(i)) {
-                const QString formula = result.rows == 0 ? QStringLiteral("=0")
-                                                         : QStringLiteral("=SUM(%1:%2)").arg(cellName(titleRow + 1, i),
-                                                                                             cellName(row - 1, i));
+                const QString formula =
+                    result.rows == 0
+                        ? QStringLiteral("=0")
+                        : QStringLiteral("=SUM(%1:%2)").arg(cellName(titleRow + 1, i), cellName(row - 1, i));
                 writer.writeFormula(row, i, formula, sums[i].toDouble());
             }
     writer.close();

@@ -68,7 +68,8 @@ struct ExportOptions
     // the order of their first row, then of their first column; and the heights of rows in points.
     QList<HeaderBlock> headerBlocks;
     QList<std::pair<int, double>> rowHeights;
-    // Row of the column titles, counted from 0; raised under the header lines and blocks when it is above them.
+    // Row of the column titles, counted from 0; raised under the header lines and blocks when it is above
+    // them.
     int titleRow = 0;
     // Column titles bold and centred.
     bool boldCentredTitles = false;
@@ -85,12 +86,12 @@ struct ExportResult
 };
 
 // Writes the header lines, then the title row with the visible columns' headers (label cut to 100
-// characters, trimmed, "_" shown as " ") and one row per source row below it, then the sums, at the column of each field's position; then calls
-// the sink's finished() and opens the file with `opener` (none: left unopened). Numbers and
-// amounts are numbers, dates follow `options.dates`, null values leave the cell empty. Throws
-// ExcelError when the file cannot be created or written, when the source has more rows than a
-// sheet holds, and, without a sink, at the first cell that cannot be written; the target path is
-// then left as it was. Exceptions of the source pass through the same way.
+// characters, trimmed, "_" shown as " ") and one row per source row below it, then the sums, at the column of
+// each field's position; then calls the sink's finished() and opens the file with `opener` (none: left
+// unopened). Numbers and amounts are numbers, dates follow `options.dates`, null values leave the cell empty.
+// Throws ExcelError when the file cannot be created or written, when the source has more rows than a sheet
+// holds, and, without a sink, at the first cell that cannot be written; the target path is then left as it
+// was. Exceptions of the source pass through the same way.
 ExportResult exportToWorkbook(RowSource& source, const QString& path, const ExportOptions& options = {},
                               ProgressSink* sink = nullptr, DesktopOpener* opener = nullptr);
 

@@ -602,9 +602,8 @@ struct WorkbookReader::Impl
         const bool inflatesTooMuch = st.size > kBombCheckSize && (st.valid & ZIP_STAT_COMP_SIZE) &&
                                      st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxExpansion;
         if (st.size > maxSize || inflatesTooMuch)
-            throw refused(QStringLiteral("la partie « %1 » se décompresserait en %2 Mo")
-                              .arg(part)
-                              .arg(st.size >> 20));
+            throw refused(
+                QStringLiteral("la partie « %1 » se décompresserait en %2 Mo").arg(part).arg(st.size >> 20));
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!file)
             throw damaged(part);
@@ -673,7 +672,8 @@ struct WorkbookReader::Impl
         scanPart(part, {{{"styleSheet", "numFmts", "numFmt"}}, {{"styleSheet", "cellXfs", "xf"}}},
                  [&](int which, const pugi::xml_node& node) {
                      if (which == 0)
-                         custom.push_back({std::atoi(attribute(node, "numFmtId")), utf8(attribute(node, "formatCode"))});
+                         custom.push_back(
+                             {std::atoi(attribute(node, "numFmtId")), utf8(attribute(node, "formatCode"))});
                      else if (formatIds.size() < size_t(kMaxCells))
                          formatIds.push_back(std::atoi(attribute(node, "numFmtId")));
                  });
@@ -690,7 +690,8 @@ struct WorkbookReader::Impl
     void readSharedStrings(const QString& part)
     {
         const auto tooMany = [&] {
-            return refused(QStringLiteral("sa table de textes partagés dépasse %1 entrées").arg(kMaxSharedStrings));
+            return refused(
+                QStringLiteral("sa table de textes partagés dépasse %1 entrées").arg(kMaxSharedStrings));
         };
         scanPart(part, {{{"sst"}, true}, {{"sst", "si"}}}, [&](int which, const pugi::xml_node& node) {
             if (which == 0) {
@@ -832,14 +833,14 @@ struct WorkbookReader::Impl
         sheet.name = entry.name;
         int rowIndex = -1;
         qint64 cellCount = 0;
-        const bool found = scanPart(entry.part,
-                                    {{{"worksheet", "sheetData", "row"}}, {{"worksheet", "mergeCells", "mergeCell"}}},
-                                    [&](int which, const pugi::xml_node& node) {
-                                        if (which == 0)
-                                            readRow(node, entry, sheet, rowIndex, cellCount);
-                                        else
-                                            readMergedCell(node, entry, sheet);
-                                    });
+        const bool found = scanPart(
+            entry.part, {{{"worksheet", "sheetData", "row"}}, {{"worksheet", "mergeCells", "mergeCell"}}},
+            [&](int which, const pugi::xml_node& node) {
+                if (which == 0)
+                    readRow(node, entry, sheet, rowIndex, cellCount);
+                else
+                    readMergedCell(node, entry, sheet);
+            });
         if (!found)
             throw damaged(entry.part);
         return sheet;

@@ -186,11 +186,13 @@ void WorkbookWriter::writeText(int row, int column, const QString& text, CellSty
         return writeText(row, column, text);
     checkCell(row, column);
     const QByteArray utf8 = text.toUtf8();
-    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), m_boldCentredFormat),
+    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                 m_boldCentredFormat),
           row, column);
 }
 
-void WorkbookWriter::writeMergedText(int row, int firstColumn, int lastColumn, const QString& text, CellStyle style)
+void WorkbookWriter::writeMergedText(int row, int firstColumn, int lastColumn, const QString& text,
+                                     CellStyle style)
 {
     if (lastColumn <= firstColumn)
         return writeText(row, firstColumn, text, style);
@@ -203,8 +205,8 @@ void WorkbookWriter::writeMergedText(int row, int firstColumn, int lastColumn, c
           row, firstColumn);
 }
 
-void WorkbookWriter::writeMergedBlock(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
-                                      const CellFormat& format)
+void WorkbookWriter::writeMergedBlock(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                                      const QString& text, const CellFormat& format)
 {
     checkCell(firstRow, firstColumn);
     checkCell(lastRow, lastColumn);
@@ -228,8 +230,9 @@ void WorkbookWriter::writeMergedBlock(int firstRow, int firstColumn, int lastRow
     }
     const QByteArray utf8 = text.toUtf8();
     if (firstRow == lastRow && firstColumn == lastColumn)
-        check(worksheet_write_string(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn), utf8.constData(), f),
-              firstRow, firstColumn);
+        check(
+            worksheet_write_string(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn), utf8.constData(), f),
+            firstRow, firstColumn);
     else
         check(worksheet_merge_range(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn), lxw_row_t(lastRow),
                                     lxw_col_t(lastColumn), utf8.constData(), f),
@@ -250,7 +253,8 @@ void WorkbookWriter::writeFormula(int row, int column, const QString& formula, d
             QStringLiteral("Impossible d'écrire la cellule %1 : la valeur n'est pas un nombre fini.")
                 .arg(cellName(row, column)));
     const QByteArray utf8 = formula.toUtf8();
-    check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr, result),
+    check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr,
+                                      result),
           row, column);
 }
 

@@ -26,7 +26,8 @@ bool fitsUnits(double units)
 
 bool fitsUnits(Int128 units)
 {
-    return units >= std::numeric_limits<std::int64_t>::min() && units <= std::numeric_limits<std::int64_t>::max();
+    return units >= std::numeric_limits<std::int64_t>::min() &&
+           units <= std::numeric_limits<std::int64_t>::max();
 }
 
 const QString kLimits = QStringLiteral("plus ou moins 922 337 203 685 477,58");
@@ -34,7 +35,8 @@ const QString kLimits = QStringLiteral("plus ou moins 922 337 203 685 477,58");
 MoneyRangeError notAnAmount(double v)
 {
     if (std::isnan(v))
-        return MoneyRangeError(QStringLiteral("Une valeur qui n'est pas un nombre (NaN) ne peut pas être un montant."));
+        return MoneyRangeError(
+            QStringLiteral("Une valeur qui n'est pas un nombre (NaN) ne peut pas être un montant."));
     return MoneyRangeError(QStringLiteral("La valeur %1 dépasse les limites d'un montant (%2).")
                                .arg(std::isinf(v) ? QString::fromLatin1(v < 0 ? "-infini" : "infini")
                                                   : QString::number(v, 'g', 15),
@@ -43,7 +45,8 @@ MoneyRangeError notAnAmount(double v)
 
 MoneyRangeError resultOutOfRange()
 {
-    return MoneyRangeError(QStringLiteral("Le résultat du calcul dépasse les limites d'un montant (%1).").arg(kLimits));
+    return MoneyRangeError(
+        QStringLiteral("Le résultat du calcul dépasse les limites d'un montant (%1).").arg(kLimits));
 }
 
 enum class ParseStatus { Ok, NotANumber, OutOfRange };
@@ -272,9 +275,12 @@ Money moneyFromVariant(const QVariant& v)
     case QMetaType::QString: {
         std::int64_t units = 0;
         switch (parseUnits(v.toString(), units)) {
-        case ParseStatus::Ok: return Money::fromUnits(units);
-        case ParseStatus::NotANumber: return Money();
-        case ParseStatus::OutOfRange: break;
+        case ParseStatus::Ok:
+            return Money::fromUnits(units);
+        case ParseStatus::NotANumber:
+            return Money();
+        case ParseStatus::OutOfRange:
+            break;
         }
         throw MoneyRangeError(QStringLiteral("Le nombre « %1 » dépasse les limites d'un montant (%2).")
                                   .arg(v.toString().trimmed(), kLimits));

@@ -66,8 +66,16 @@ public:
     constexpr Money operator-() const { return Money(-m_units); }
     constexpr Money operator+(Money o) const { return Money(m_units + o.m_units); }
     constexpr Money operator-(Money o) const { return Money(m_units - o.m_units); }
-    Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money& operator+=(Money o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money& operator-=(Money o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
     // Products and quotients keep four decimals, ties to even (the assignment rule). A result
     // beyond the range, or a quantity that is no finite number, throws MoneyRangeError.
     Money operator*(Money o) const;

@@ -103,8 +103,8 @@ QString arabicPresentationForms(const QString& text)
         const qsizetype next = neighbour(i, +1);
         // A lam-alef ligature ends a joined run: the letter after it starts afresh.
         // An alef taken into a lam-alef ligature joins nothing after it, as every alef.
-        const bool joinsPrev = prev >= 0 && joinsOnItsLeft(joiningOf(text[prev].unicode())) &&
-                               joinsOnItsRight(l->joining);
+        const bool joinsPrev =
+            prev >= 0 && joinsOnItsLeft(joiningOf(text[prev].unicode())) && joinsOnItsRight(l->joining);
         if (c == 0x0644 && next >= 0) {
             if (const char16_t ligature = lamAlef(text[next].unicode())) {
                 out += QChar(char16_t(ligature + (joinsPrev ? 1 : 0)));
@@ -115,8 +115,8 @@ QString arabicPresentationForms(const QString& text)
                 continue;
             }
         }
-        const bool joinsNext = next >= 0 && joinsOnItsLeft(l->joining) &&
-                               joinsOnItsRight(joiningOf(text[next].unicode()));
+        const bool joinsNext =
+            next >= 0 && joinsOnItsLeft(l->joining) && joinsOnItsRight(joiningOf(text[next].unicode()));
         int form = 0; // isolated
         if (joinsPrev && joinsNext)
             form = 3;

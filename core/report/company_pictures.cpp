@@ -47,7 +47,8 @@ QString companyPictureFile(const QString& archiveFolder, const QString& companyC
 {
     if (!isSafeCode(companyCode))
         return {};
-    const QString own = QDir(QDir(archiveFolder).filePath(QStringLiteral("CLI") + companyCode)).filePath(fileName);
+    const QString own =
+        QDir(QDir(archiveFolder).filePath(QStringLiteral("CLI") + companyCode)).filePath(fileName);
     return QFileInfo(own).isFile() ? own : QString();
 }
 

@@ -37,7 +37,8 @@ void MemoryDataSource::appendRow(const QHash<QString, QVariant>& values)
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         auto col = m_index.constFind(it.key().toUpper());
         if (col == m_index.constEnd())
-            throw ReportError(QStringLiteral("Champ inconnu « %1 » dans la source de données.").arg(it.key()));
+            throw ReportError(
+                QStringLiteral("Champ inconnu « %1 » dans la source de données.").arg(it.key()));
         row[col.value()] = it.value();
     }
     m_rows.append(row);

@@ -20,8 +20,8 @@ void paintItem(QPainter& p, const PageItem& item)
 {
     switch (item.kind) {
     case PageItem::Text:
-        detail::drawText(p, item.text, {item.font, item.alignment, item.wordWrap, item.rightToLeft}, item.rect,
-                         item.color);
+        detail::drawText(p, item.text, {item.font, item.alignment, item.wordWrap, item.rightToLeft},
+                         item.rect, item.color);
         break;
     case PageItem::Picture: {
         if (item.image.isNull())
@@ -50,8 +50,9 @@ void paintItem(QPainter& p, const PageItem& item)
         }
         break;
     case PageItem::Rect:
-        p.setPen(item.penWidth > 0 ? QPen(item.color, item.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
-                                   : QPen(Qt::NoPen));
+        p.setPen(item.penWidth > 0
+                     ? QPen(item.color, item.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+                     : QPen(Qt::NoPen));
         p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
         p.drawRect(item.rect);
         break;
@@ -128,7 +129,8 @@ void Document::writePdf(const QString& path) const
 {
     QFileInfo info(path);
     if (path.isEmpty() || !info.absoluteDir().exists())
-        throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 » : dossier introuvable.").arg(path));
+        throw ReportError(
+            QStringLiteral("Impossible d'écrire le fichier PDF « %1 » : dossier introuvable.").arg(path));
     try {
         // QPdfWriter goes on after a failed write and never says so: the file it writes into
         // remembers the failure, and an earlier PDF of that name stays until the new one is whole.

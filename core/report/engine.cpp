@@ -166,8 +166,9 @@ private:
     {
         DataSource* s = m_in.sources.value(name.toUpper());
         if (!s)
-            throw ReportError(QStringLiteral("L'état « %1 » lit la source de données « %2 », qui n'est pas liée.")
-                                  .arg(m_layout.name, name));
+            throw ReportError(
+                QStringLiteral("L'état « %1 » lit la source de données « %2 », qui n'est pas liée.")
+                    .arg(m_layout.name, name));
         return s;
     }
 
@@ -186,8 +187,12 @@ private:
         QString out;
         for (const Segment& s : segments(text)) {
             switch (s.kind) {
-            case Segment::Literal: out += s.text; break;
-            case Segment::Parameter: out += parameter(s.text); break;
+            case Segment::Literal:
+                out += s.text;
+                break;
+            case Segment::Parameter:
+                out += parameter(s.text);
+                break;
             case Segment::Field:
                 out += formatValue(field(s.source, s.field), s.hasFormat ? s.format : numberFormat,
                                    s.hasFormat ? s.format : dateFormat);
@@ -197,9 +202,15 @@ private:
                 out += formatValue(QVariant::fromValue(sum), s.hasFormat ? s.format : numberFormat, {});
                 break;
             }
-            case Segment::Count: out += QString::number(scope().value(s.source.toUpper()).count); break;
-            case Segment::Page: out += QChar(kPageMark); break;
-            case Segment::Pages: out += QChar(kPagesMark); break;
+            case Segment::Count:
+                out += QString::number(scope().value(s.source.toUpper()).count);
+                break;
+            case Segment::Page:
+                out += QChar(kPageMark);
+                break;
+            case Segment::Pages:
+                out += QChar(kPagesMark);
+                break;
             }
         }
         return out;
@@ -263,8 +274,8 @@ private:
                 item.wordWrap = o.wordWrap;
                 item.rightToLeft = o.rightToLeft;
                 if (o.canGrow) {
-                    const double needed = textHeightMm(item.text, {o.font, o.alignment, o.wordWrap, o.rightToLeft},
-                                                       o.geometry.width());
+                    const double needed = textHeightMm(
+                        item.text, {o.font, o.alignment, o.wordWrap, o.rightToLeft}, o.geometry.width());
                     if (needed > item.rect.height())
                         item.rect.setHeight(needed);
                     height = qMax(height, item.rect.bottom());

@@ -13,11 +13,11 @@ namespace vorta::report::detail {
 
 struct RunInputs
 {
-    QHash<QString, QString> parameters;   // upper-cased name -> value
-    QHash<QString, QString> pictures;     // upper-cased picture object name -> file
-    QHash<QString, QImage> images;        // upper-cased picture object name -> image made by the program
-    QHash<QString, DataSource*> sources;  // upper-cased name -> source (not owned)
-    QString folder;                       // where relative picture paths start
+    QHash<QString, QString> parameters;  // upper-cased name -> value
+    QHash<QString, QString> pictures;    // upper-cased picture object name -> file
+    QHash<QString, QImage> images;       // upper-cased picture object name -> image made by the program
+    QHash<QString, DataSource*> sources; // upper-cased name -> source (not owned)
+    QString folder;                      // where relative picture paths start
 };
 
 // Throws ReportError when a source the layout prints is not bound.

@@ -47,7 +47,8 @@ Segment parseExpression(const QString& raw)
         return parseReference(raw);
     Segment s = parseReference(raw.left(bar));
     if (s.kind != Segment::Field && s.kind != Segment::Sum)
-        throw ReportError(QStringLiteral("Expression invalide « [%1] » : cette valeur ne prend pas de format.").arg(raw));
+        throw ReportError(
+            QStringLiteral("Expression invalide « [%1] » : cette valeur ne prend pas de format.").arg(raw));
     s.format = raw.mid(bar + 1).trimmed();
     s.hasFormat = true;
     return s;
@@ -69,14 +70,17 @@ Segment parseReference(const QString& raw)
         const QString inner = m.captured(2).trimmed();
         if (m.captured(1).compare(QLatin1String("COUNT"), Qt::CaseInsensitive) == 0) {
             if (!namePattern().match(inner).hasMatch() || inner.contains(' '))
-                throw ReportError(QStringLiteral("Expression invalide « [%1] » : COUNT attend le nom d'une source.").arg(raw));
+                throw ReportError(
+                    QStringLiteral("Expression invalide « [%1] » : COUNT attend le nom d'une source.")
+                        .arg(raw));
             s.kind = Segment::Count;
             s.source = inner;
             return s;
         }
         auto f = fieldPattern().match(inner);
         if (!f.hasMatch())
-            throw ReportError(QStringLiteral("Expression invalide « [%1] » : SUM attend SOURCE.CHAMP.").arg(raw));
+            throw ReportError(
+                QStringLiteral("Expression invalide « [%1] » : SUM attend SOURCE.CHAMP.").arg(raw));
         s.kind = Segment::Sum;
         s.source = f.captured(1);
         s.field = f.captured(2).isEmpty() ? f.captured(3) : f.captured(2);

@@ -12,12 +12,12 @@ namespace vorta::report {
 
 namespace {
 
-constexpr double kMargin = 10.0;     // mm on every side
-constexpr double kPadX = 1.0;        // mm between a cell's text and its borders
+constexpr double kMargin = 10.0; // mm on every side
+constexpr double kPadX = 1.0;    // mm between a cell's text and its borders
 constexpr double kPadY = 0.7;
-constexpr double kGap = 3.0;         // mm between the page header and the table
+constexpr double kGap = 3.0;          // mm between the page header and the table
 constexpr double kFooterHeight = 6.0; // the page number's band
-constexpr double kMinColumn = 8.0;   // no column narrower than this, however wide the table
+constexpr double kMinColumn = 8.0;    // no column narrower than this, however wide the table
 constexpr double kRule = 0.15;
 
 QFont font(double points, bool bold = false)
@@ -120,7 +120,8 @@ public:
             item.text = QStringLiteral("Page %1 / %2").arg(i + 1).arg(count);
             item.font = font(8);
             item.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            item.rect = QRectF(kMargin, size.height() - kMargin - kFooterHeight + 1, m_width, kFooterHeight - 1);
+            item.rect =
+                QRectF(kMargin, size.height() - kMargin - kFooterHeight + 1, m_width, kFooterHeight - 1);
             m_doc.page(i).append(item);
         }
     }
@@ -190,8 +191,10 @@ private:
         const QFont small = font(8);
         for (int i = 0; i < m_page.companyLines.size(); ++i) {
             const QFont f = i == 0 ? font(10, true) : small;
-            const double h = detail::textHeightMm(m_page.companyLines[i], {f, Qt::AlignLeft, true, false}, m_width * 0.6);
-            text(m_page.companyLines[i], f, Qt::AlignLeft | Qt::AlignTop, QRectF(kMargin, y, m_width * 0.6, h));
+            const double h =
+                detail::textHeightMm(m_page.companyLines[i], {f, Qt::AlignLeft, true, false}, m_width * 0.6);
+            text(m_page.companyLines[i], f, Qt::AlignLeft | Qt::AlignTop,
+                 QRectF(kMargin, y, m_width * 0.6, h));
             y += h;
         }
         if (!m_page.title.isEmpty()) {
@@ -203,7 +206,8 @@ private:
         }
         if (!m_page.periodLine.isEmpty()) {
             const QFont f = font(9);
-            const double h = detail::textHeightMm(m_page.periodLine, {f, Qt::AlignHCenter, true, false}, m_width);
+            const double h =
+                detail::textHeightMm(m_page.periodLine, {f, Qt::AlignHCenter, true, false}, m_width);
             text(m_page.periodLine, f, Qt::AlignHCenter | Qt::AlignTop, QRectF(kMargin, y, m_width, h));
             y += h;
         }
@@ -244,15 +248,15 @@ private:
 
 QStringList companyHeaderLines(const CompanyIdentity& c)
 {
-    return {c.name,
-            QStringLiteral("Adresse : ") + c.address,
-            QStringLiteral("Activité : ") + c.activity,
+    return {c.name, QStringLiteral("Adresse : ") + c.address, QStringLiteral("Activité : ") + c.activity,
             QStringLiteral("Id. fiscal : ") + c.taxId,
-            QStringLiteral("N° d'article : ") + c.articleNumber + QStringLiteral("  - R.C. : ") + c.registerNumber +
-                QStringLiteral(" DU : ") + (c.registerDate.isValid() ? formatDate(c.registerDate) : QString())};
+            QStringLiteral("N° d'article : ") + c.articleNumber + QStringLiteral("  - R.C. : ") +
+                c.registerNumber + QStringLiteral(" DU : ") +
+                (c.registerDate.isValid() ? formatDate(c.registerDate) : QString())};
 }
 
-Document gridDocument(QAbstractItemModel& model, const QList<GridPrintColumn>& columns, const GridPrintPage& page)
+Document gridDocument(QAbstractItemModel& model, const QList<GridPrintColumn>& columns,
+                      const GridPrintPage& page)
 {
     while (model.canFetchMore({}))
         model.fetchMore({});
@@ -267,14 +271,16 @@ Document gridDocument(QAbstractItemModel& model, const QList<GridPrintColumn>& c
     bool anyTotal = false;
     for (int c = 0; c < columns.size(); ++c) {
         const GridPrintColumn& col = columns[c];
-        const QString caption = col.caption.isEmpty()
-                                    ? model.headerData(col.modelColumn, Qt::Horizontal, Qt::DisplayRole).toString()
-                                    : col.caption;
+        const QString caption =
+            col.caption.isEmpty()
+                ? model.headerData(col.modelColumn, Qt::Horizontal, Qt::DisplayRole).toString()
+                : col.caption;
         // A heading stands over its values: aligned as the header says, else as the first row is.
         QVariant headAlign = model.headerData(col.modelColumn, Qt::Horizontal, Qt::TextAlignmentRole);
         if (!headAlign.isValid() && rowCount > 0)
             headAlign = model.data(model.index(0, col.modelColumn), Qt::TextAlignmentRole);
-        layouter.headings.push_back({caption, headAlign.isValid() ? Qt::Alignment(headAlign.toInt()) : Qt::AlignLeft});
+        layouter.headings.push_back(
+            {caption, headAlign.isValid() ? Qt::Alignment(headAlign.toInt()) : Qt::AlignLeft});
         natural[c] = std::max(detail::textWidthMm(caption, bold), detail::textWidthMm(col.total, bold));
         anyTotal = anyTotal || !col.total.isEmpty();
     }

@@ -50,6 +50,7 @@ struct GridPrintPage
 // wider than the page narrows its widest columns, whose texts then wrap. A cell shows the model's
 // display text, aligned as the model's TextAlignmentRole says (left when it says nothing). A model
 // without rows prints its header and headings alone.
-Document gridDocument(QAbstractItemModel& model, const QList<GridPrintColumn>& columns, const GridPrintPage& page);
+Document gridDocument(QAbstractItemModel& model, const QList<GridPrintColumn>& columns,
+                      const GridPrintPage& page);
 
 } // namespace vorta::report

@@ -18,7 +18,16 @@
 
 namespace vorta::report {
 
-enum class BandType { PageHeader, Title, ColumnHeader, Detail, GroupHeader, GroupFooter, Summary, PageFooter };
+enum class BandType {
+    PageHeader,
+    Title,
+    ColumnHeader,
+    Detail,
+    GroupHeader,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 
 enum class ObjectKind { Text, Picture, Line, Rect };
 
@@ -38,9 +47,9 @@ struct ReportObject
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false;
     bool rightToLeft = false;
-    bool canGrow = false;  // the text's height grows with its wrapped lines, and its band with it
-    QString format;        // number display format, e.g. "#,0.00"
-    QString dateFormat;    // date display format, e.g. "dd/MM/yyyy"
+    bool canGrow = false; // the text's height grows with its wrapped lines, and its band with it
+    QString format;       // number display format, e.g. "#,0.00"
+    QString dateFormat;   // date display format, e.g. "dd/MM/yyyy"
 
     // Picture: an expression that gives the file (relative paths start at the project's folder)
     QString file;

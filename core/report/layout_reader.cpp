@@ -150,8 +150,8 @@ int removeNamed(XmlNode& node, const QString& name)
     int removed = 0;
     for (qsizetype i = node.children.size() - 1; i >= 0; --i) {
         XmlNode& child = node.children[i];
-        if (child.tag != QLatin1String("hide") && child.tag != QLatin1String("option")
-            && child.attribute("name").compare(name, Qt::CaseInsensitive) == 0) {
+        if (child.tag != QLatin1String("hide") && child.tag != QLatin1String("option") &&
+            child.attribute("name").compare(name, Qt::CaseInsensitive) == 0) {
             node.children.removeAt(i);
             ++removed;
         } else {
@@ -183,7 +183,8 @@ bool boolean(const XmlNode& n, const QString& attr, bool fallback)
         return true;
     if (v == "false" || v == "0" || v == "no" || v == "non")
         return false;
-    fail(n, QStringLiteral("valeur « %1 » pour « %2 » : true ou false attendu.").arg(n.attribute(attr), attr));
+    fail(n,
+         QStringLiteral("valeur « %1 » pour « %2 » : true ou false attendu.").arg(n.attribute(attr), attr));
 }
 
 QColor color(const XmlNode& n, const QString& attr, const QColor& fallback)
@@ -231,15 +232,16 @@ PageSetup pageSetup(const XmlNode& n)
     bool custom = false;
     if (n.hasAttribute("size")) {
         static const QHash<QString, QPageSize::PageSizeId> named = {
-            {"A3", QPageSize::A3},         {"A4", QPageSize::A4},     {"A5", QPageSize::A5},
-            {"A6", QPageSize::A6},         {"B5", QPageSize::B5},     {"LETTER", QPageSize::Letter},
+            {"A3", QPageSize::A3},       {"A4", QPageSize::A4}, {"A5", QPageSize::A5},
+            {"A6", QPageSize::A6},       {"B5", QPageSize::B5}, {"LETTER", QPageSize::Letter},
             {"LEGAL", QPageSize::Legal},
         };
         const QString value = n.attribute("size").trimmed();
         if (auto it = named.constFind(value.toUpper()); it != named.constEnd()) {
             p.size = QPageSize(it.value());
         } else {
-            static const QRegularExpression re(QStringLiteral(R"(^(\d+(?:\.\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?)$)"));
+            static const QRegularExpression re(
+                QStringLiteral(R"(^(\d+(?:\.\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?)$)"));
             const auto m = re.match(value);
             if (!m.hasMatch())
                 fail(n, QStringLiteral("format de page inconnu « %1 » (A4, A5, ... ou 210x148).").arg(value));
@@ -372,10 +374,10 @@ ReportObject object(const XmlNode& n, const QFont& layoutFont)
 BandType bandType(const XmlNode& n)
 {
     static const QHash<QString, BandType> types = {
-        {"PAGEHEADER", BandType::PageHeader},   {"TITLE", BandType::Title},
+        {"PAGEHEADER", BandType::PageHeader},     {"TITLE", BandType::Title},
         {"COLUMNHEADER", BandType::ColumnHeader}, {"DETAIL", BandType::Detail},
-        {"GROUPHEADER", BandType::GroupHeader}, {"GROUPFOOTER", BandType::GroupFooter},
-        {"SUMMARY", BandType::Summary},         {"PAGEFOOTER", BandType::PageFooter},
+        {"GROUPHEADER", BandType::GroupHeader},   {"GROUPFOOTER", BandType::GroupFooter},
+        {"SUMMARY", BandType::Summary},           {"PAGEFOOTER", BandType::PageFooter},
     };
     const QString t = n.attribute("type").trimmed();
     auto it = types.constFind(t.toUpper());
@@ -401,14 +403,22 @@ Band band(const XmlNode& n, const QFont& layoutFont)
 QString typeName(BandType t)
 {
     switch (t) {
-    case BandType::PageHeader: return "pageHeader";
-    case BandType::Title: return "title";
-    case BandType::ColumnHeader: return "columnHeader";
-    case BandType::Detail: return "detail";
-    case BandType::GroupHeader: return "groupHeader";
-    case BandType::GroupFooter: return "groupFooter";
-    case BandType::Summary: return "summary";
-    case BandType::PageFooter: return "pageFooter";
+    case BandType::PageHeader:
+        return "pageHeader";
+    case BandType::Title:
+        return "title";
+    case BandType::ColumnHeader:
+        return "columnHeader";
+    case BandType::Detail:
+        return "detail";
+    case BandType::GroupHeader:
+        return "groupHeader";
+    case BandType::GroupFooter:
+        return "groupFooter";
+    case BandType::Summary:
+        return "summary";
+    case BandType::PageFooter:
+        return "pageFooter";
     }
     return {};
 }
@@ -437,7 +447,8 @@ DataBand dataBand(const XmlNode& n, const QFont& layoutFont)
                 else if (b.type == BandType::GroupFooter)
                     g.footers.append(b);
                 else
-                    fail(gb, QStringLiteral("une bande « %1 » n'a pas sa place dans <group>.").arg(typeName(b.type)));
+                    fail(gb, QStringLiteral("une bande « %1 » n'a pas sa place dans <group>.")
+                                 .arg(typeName(b.type)));
             }
             d.groups.append(g);
             continue;
@@ -561,12 +572,19 @@ Layout buildLayout(const XmlNode& n)
         } else if (c.tag == QLatin1String("band")) {
             Band b = band(c, l.font);
             switch (b.type) {
-            case BandType::PageHeader: l.pageHeaders.append(b); break;
-            case BandType::PageFooter: l.pageFooters.append(b); break;
+            case BandType::PageHeader:
+                l.pageHeaders.append(b);
+                break;
+            case BandType::PageFooter:
+                l.pageFooters.append(b);
+                break;
             case BandType::Title:
-            case BandType::Summary: l.body.append(b); break;
+            case BandType::Summary:
+                l.body.append(b);
+                break;
             default:
-                fail(c, QStringLiteral("une bande « %1 » se place dans <data> ou <group>.").arg(typeName(b.type)));
+                fail(c, QStringLiteral("une bande « %1 » se place dans <data> ou <group>.")
+                            .arg(typeName(b.type)));
             }
         } else if (c.tag == QLatin1String("data")) {
             l.body.append(dataBand(c, l.font));

@@ -23,10 +23,10 @@ public:
         for (XmlNode& node : detail::readLayouts(xml, label)) {
             const QString key = node.attribute("name").trimmed().toUpper();
             if (auto it = m_raw.constFind(key); it != m_raw.constEnd())
-                throw ReportError(node.where()
-                                  + QStringLiteral("l'état « %1 » est déjà défini (%2, ligne %3).")
-                                        .arg(node.attribute("name"), it->file)
-                                        .arg(it->line));
+                throw ReportError(node.where() +
+                                  QStringLiteral("l'état « %1 » est déjà défini (%2, ligne %3).")
+                                      .arg(node.attribute("name"), it->file)
+                                      .arg(it->line));
             m_raw.insert(key, node);
         }
     }
@@ -50,33 +50,35 @@ private:
             return it.value();
         const XmlNode& node = m_raw[key];
         if (chain.contains(key))
-            throw ReportError(node.where()
-                              + QStringLiteral("héritage circulaire entre états : %1.")
-                                    .arg((chain + QStringList{key}).join(QStringLiteral(" -> "))));
+            throw ReportError(node.where() +
+                              QStringLiteral("héritage circulaire entre états : %1.")
+                                  .arg((chain + QStringList{key}).join(QStringLiteral(" -> "))));
         chain.append(key);
         XmlNode base;
         base.tag = QStringLiteral("layout");
         const QString baseName = node.attribute("extends").trimmed();
         if (!baseName.isEmpty()) {
             if (!m_raw.contains(baseName.toUpper()))
-                throw ReportError(node.where()
-                                  + QStringLiteral("l'état « %1 » étend « %2 », que le projet ne contient pas.")
-                                        .arg(node.attribute("name"), baseName));
+                throw ReportError(node.where() +
+                                  QStringLiteral("l'état « %1 » étend « %2 », que le projet ne contient pas.")
+                                      .arg(node.attribute("name"), baseName));
             base = resolve(baseName.toUpper(), chain);
         }
         // "with": the own elements of other layouts of the family (not their bases) laid over the
         // base in the order named, before this layout's own elements: a member is a base plus the
         // options that other members already describe.
-        for (const QString& mixinName : node.attribute("with").split(QRegularExpression(QStringLiteral("[,\\s]+")),
-                                                                       Qt::SkipEmptyParts)) {
+        for (const QString& mixinName : node.attribute("with").split(
+                 QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
             const QString mixinKey = mixinName.toUpper();
             if (!m_raw.contains(mixinKey))
-                throw ReportError(node.where()
-                                  + QStringLiteral("l'état « %1 » reprend « %2 », que le projet ne contient pas.")
-                                        .arg(node.attribute("name"), mixinName));
+                throw ReportError(
+                    node.where() +
+                    QStringLiteral("l'état « %1 » reprend « %2 », que le projet ne contient pas.")
+                        .arg(node.attribute("name"), mixinName));
             if (mixinKey == key)
-                throw ReportError(node.where()
-                                  + QStringLiteral("l'état « %1 » se reprend lui-même.").arg(node.attribute("name")));
+                throw ReportError(
+                    node.where() +
+                    QStringLiteral("l'état « %1 » se reprend lui-même.").arg(node.attribute("name")));
             XmlNode own = m_raw[mixinKey];
             own.attributes.clear();
             own.setAttribute("name", node.attribute("name"));

@@ -32,7 +32,8 @@ const QPaintDevice* measureDevice()
     return &device;
 }
 
-void layoutText(QTextLayout& layout, const QString& text, const TextStyle& style, double widthMm, double& height)
+void layoutText(QTextLayout& layout, const QString& text, const TextStyle& style, double widthMm,
+                double& height)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -13,8 +13,7 @@ namespace vorta::report {
 
 namespace {
 
-template <typename T>
-QString number(T value, const QString& mask)
+template <typename T> QString number(T value, const QString& mask)
 {
     try {
         return formatNumber(value, mask);

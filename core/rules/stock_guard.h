@@ -74,8 +74,8 @@ public:
     }
     struct DocumentRefusal
     {
-        qint64 line = 0;  // the refused line's key
-        QString message;  // as check() gives it
+        qint64 line = 0; // the refused line's key
+        QString message; // as check() gives it
     };
     // Every stored line all at once, as the document is about to be committed: the first line refused
     // in key order, or empty. Called inside one savepoint rolled back once it has answered. By default,

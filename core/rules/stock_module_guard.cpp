@@ -22,14 +22,14 @@ std::optional<QString> StockModuleGuard::check(qint64 article, qint64 depot, con
 }
 
 std::optional<StockGuard::Refusal> StockModuleGuard::checkStoredLines(const QDate& date,
-                                                                       const std::vector<StoredLine>& lines)
+                                                                      const std::vector<StoredLine>& lines)
 {
     return checkStoredLines(m_guard, date, lines);
 }
 
 std::optional<StockGuard::Refusal> StockModuleGuard::checkStoredLines(const stock::StockGuard& guard,
-                                                                       const QDate& date,
-                                                                       const std::vector<StoredLine>& lines)
+                                                                      const QDate& date,
+                                                                      const std::vector<StoredLine>& lines)
 {
     std::vector<stock::StockExit> exits;
     exits.reserve(lines.size());
@@ -56,10 +56,9 @@ void StockModuleGuard::holdStock(const QVariant& document, const QVariant& heade
     holdStock(m_guard, document, headerDepot);
 }
 
-std::optional<StockGuard::DocumentRefusal> StockModuleGuard::checkStoredDocument(const QVariant& document,
-                                                                                 const QDate& date,
-                                                                                 const QVariant& headerDepot,
-                                                                                 const std::vector<StoredLine>&)
+std::optional<StockGuard::DocumentRefusal>
+StockModuleGuard::checkStoredDocument(const QVariant& document, const QDate& date,
+                                      const QVariant& headerDepot, const std::vector<StoredLine>&)
 {
     return checkStoredDocument(m_guard, document, date, headerDepot);
 }
@@ -70,10 +69,9 @@ void StockModuleGuard::holdStock(const stock::StockGuard& guard, const QVariant&
     guard.holdStock({stock::LineTable::Sorties, document, {}, headerDepot});
 }
 
-std::optional<StockGuard::DocumentRefusal> StockModuleGuard::checkStoredDocument(const stock::StockGuard& guard,
-                                                                                 const QVariant& document,
-                                                                                 const QDate& date,
-                                                                                 const QVariant& headerDepot)
+std::optional<StockGuard::DocumentRefusal>
+StockModuleGuard::checkStoredDocument(const stock::StockGuard& guard, const QVariant& document,
+                                      const QDate& date, const QVariant& headerDepot)
 {
     const auto refusal = guard.checkStoredDocument({stock::LineTable::Sorties, document, date, headerDepot});
     if (!refusal)

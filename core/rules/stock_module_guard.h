@@ -26,7 +26,8 @@ public:
     std::optional<DocumentRefusal> checkStoredDocument(const QVariant& document, const QDate& date,
                                                        const QVariant& headerDepot,
                                                        const std::vector<StoredLine>& lines) override;
-    static void holdStock(const stock::StockGuard& guard, const QVariant& document, const QVariant& headerDepot);
+    static void holdStock(const stock::StockGuard& guard, const QVariant& document,
+                          const QVariant& headerDepot);
     static std::optional<DocumentRefusal> checkStoredDocument(const stock::StockGuard& guard,
                                                               const QVariant& document, const QDate& date,
                                                               const QVariant& headerDepot);

@@ -29,9 +29,12 @@ double fromMicro(qint64 units)
 bool comesFrom(LineTable table, const QString& sens)
 {
     switch (table) {
-    case LineTable::Sorties: return sens == u"4" || sens == u"6";
-    case LineTable::LignesTransfert: return sens == u"3" || sens == u"5";
-    case LineTable::Entrees: return sens == u"2" || sens == u"7";
+    case LineTable::Sorties:
+        return sens == u"4" || sens == u"6";
+    case LineTable::LignesTransfert:
+        return sens == u"3" || sens == u"5";
+    case LineTable::Entrees:
+        return sens == u"2" || sens == u"7";
     }
     return false;
 }
@@ -48,8 +51,8 @@ std::optional<QDate> fiscalYearEnd(db::Transaction& tr)
 QString laterNegativeMessage(const QDate& date, const QString& number, double stock)
 {
     return QStringLiteral("Vous allez perturber le stock apèrs cette opération") + QLatin1Char('\n') +
-           QStringLiteral("Stock le : ") + formatDate(date) + QStringLiteral(" après la pièce N° : ") + number +
-           QStringLiteral(" sera négatif de : ") + formatNumber(stock, QString());
+           QStringLiteral("Stock le : ") + formatDate(date) + QStringLiteral(" après la pièce N° : ") +
+           number + QStringLiteral(" sera négatif de : ") + formatNumber(stock, QString());
 }
 
 } // namespace
@@ -220,8 +223,9 @@ constexpr auto kReferenceParam = "COALESCE(CAST(:REF_ENTREE AS VARCHAR(12)), '')
 
 // The rows a pair query gives: kind 0 a running total, kind 1 a movement after the day asked.
 // Columns: kind, article, depot, reference, date, sens, line, number, quantity.
-constexpr auto kTotalRow = "SELECT 0 AS K, %1 AS A, %2 AS D, %3 AS R, CAST(NULL AS DATE), CAST(NULL AS VARCHAR(1)), "
-                           "CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(12)), SUM(C.QTE) ";
+constexpr auto kTotalRow =
+    "SELECT 0 AS K, %1 AS A, %2 AS D, %3 AS R, CAST(NULL AS DATE), CAST(NULL AS VARCHAR(1)), "
+    "CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(12)), SUM(C.QTE) ";
 constexpr auto kAfterRow = "SELECT 1, %1, %2, %3, M.DATE_OPER, M.SENS, M.ID_ES, M.NUM, M.QTE ";
 
 } // namespace
@@ -233,9 +237,11 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     // movements after the document's date (or after the year's end for a document beyond it) and, for
     // a line being changed, its stored version.
     const bool byReference = m_mode == StockMode::EntryReference;
-    const QString yearEnd = m_yearEnd ? QStringLiteral("CAST(:AU AS DATE)")
-                                      : QStringLiteral("(SELECT FIRST 1 EXER_AU FROM PARAMETRES ORDER BY ID_PARAM)");
-    const QString pairColumns[] = {QStringLiteral("CAST(:ID_ART AS INTEGER)"), QStringLiteral("CAST(:ID_MAG AS INTEGER)"),
+    const QString yearEnd =
+        m_yearEnd ? QStringLiteral("CAST(:AU AS DATE)")
+                  : QStringLiteral("(SELECT FIRST 1 EXER_AU FROM PARAMETRES ORDER BY ID_PARAM)");
+    const QString pairColumns[] = {QStringLiteral("CAST(:ID_ART AS INTEGER)"),
+                                   QStringLiteral("CAST(:ID_MAG AS INTEGER)"),
                                    QStringLiteral("CAST(NULL AS VARCHAR(12))")};
     QString sql = QStringLiteral("SELECT 3, %1, %2, %3, %4, CAST(NULL AS VARCHAR(1)), AR.MATIERE, "
                                  "CAST(NULL AS VARCHAR(12)), AR.GESTION_STOCK FROM ARTICLES AR "
@@ -245,7 +251,8 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
            QStringLiteral("FROM STOCK_CUMULS C WHERE C.ID_ARTICLE = :ID_ART AND C.ID_MAGAZIN = :ID_MAG ");
     if (byReference)
         sql += QStringLiteral("AND COALESCE(C.REF_ENTREE, '') = %1 ").arg(QLatin1String(kReferenceParam));
-    sql += QStringLiteral("UNION ALL ") + QLatin1String(kAfterRow).arg(pairColumns[0], pairColumns[1], pairColumns[2]) +
+    sql += QStringLiteral("UNION ALL ") +
+           QLatin1String(kAfterRow).arg(pairColumns[0], pairColumns[1], pairColumns[2]) +
            QStringLiteral("FROM MOUVEMENTS_APRES(:ID_ART, :ID_MAG, "
                           "MINVALUE(CAST(:D AS DATE), COALESCE(%1, CAST(:D AS DATE)))) M ")
                .arg(yearEnd);
@@ -269,7 +276,8 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     if (m_yearEnd)
         q.bind(QStringLiteral("AU"), *m_yearEnd);
     if (byReference)
-        q.bind(QStringLiteral("REF_ENTREE"), line.refEntree.isEmpty() ? QVariant() : QVariant(line.refEntree));
+        q.bind(QStringLiteral("REF_ENTREE"),
+               line.refEntree.isEmpty() ? QVariant() : QVariant(line.refEntree));
     if (line.replacedLine)
         q.bind(QStringLiteral("LINE"), *line.replacedLine);
     q.open();
@@ -344,8 +352,9 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
                 managed.insert(int(q.value(0).toLongLong()));
         }
     }
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
-                pairs.end());
+    pairs.erase(
+        std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
+        pairs.end());
     QDate after;
     for (const StockExit& line : lines) {
         const QDate counted = lastCountedDay(line.date, until);
@@ -374,11 +383,14 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         const std::size_t count = std::min(kPairChunk, pairs.size() - from);
         const QString derived = parameterRows(count, {QStringLiteral("A"), QStringLiteral("D")});
         const QString sql =
-            QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("C.REF_ENTREE")) +
-            QStringLiteral("FROM (%1) P LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D "
-                           "WHERE C.ID_ARTICLE IS NOT NULL GROUP BY P.A, P.D, C.REF_ENTREE UNION ALL ")
+            QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"),
+                                         QStringLiteral("C.REF_ENTREE")) +
+            QStringLiteral(
+                "FROM (%1) P LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D "
+                "WHERE C.ID_ARTICLE IS NOT NULL GROUP BY P.A, P.D, C.REF_ENTREE UNION ALL ")
                 .arg(derived) +
-            QLatin1String(kAfterRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("M.REF_ENTREE")) +
+            QLatin1String(kAfterRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"),
+                                         QStringLiteral("M.REF_ENTREE")) +
             QStringLiteral("FROM (%1) P LEFT JOIN MOUVEMENTS_APRES(P.A, P.D, :APRES) M ON 1 = 1 "
                            "WHERE M.ID_ES IS NOT NULL")
                 .arg(derived);
@@ -409,11 +421,12 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
     replacedIds.erase(std::unique(replacedIds.begin(), replacedIds.end()), replacedIds.end());
     for (std::size_t from = 0; from < replacedIds.size(); from += kChunk) {
         const std::size_t count = std::min(kChunk, replacedIds.size() - from);
-        db::Query q(*m_tr, QStringLiteral("SELECT M.ID_ARTICLE, M.ID_MAGAZIN, M.REF_ENTREE, M.DATE_OPER, M.SENS, "
-                                          "M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
-                                          "FROM (%1) I LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ES = I.L "
-                                          "WHERE M.DATE_OPER IS NOT NULL")
-                               .arg(parameterRows(count, {QStringLiteral("L")})));
+        db::Query q(*m_tr,
+                    QStringLiteral("SELECT M.ID_ARTICLE, M.ID_MAGAZIN, M.REF_ENTREE, M.DATE_OPER, M.SENS, "
+                                   "M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
+                                   "FROM (%1) I LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ES = I.L "
+                                   "WHERE M.DATE_OPER IS NOT NULL")
+                        .arg(parameterRows(count, {QStringLiteral("L")})));
         for (std::size_t i = 0; i < count; ++i)
             q.bind(QStringLiteral("L%1").arg(i), replacedIds[from + i]);
         q.open();
@@ -436,7 +449,9 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         // the rows without one, stored null or empty); text compares as the server does, blanks at the
         // end left out.
         const QString reference = referenceKey(line.refEntree);
-        const auto ownReference = [&](const QVariant& ref) { return !byReference || referenceKey(ref) == reference; };
+        const auto ownReference = [&](const QVariant& ref) {
+            return !byReference || referenceKey(ref) == reference;
+        };
         PairStock pair;
         for (const auto& [ref, total] : all.totals)
             if (ownReference(ref))
@@ -450,8 +465,8 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
             const auto versions = stored.find(*line.replacedLine);
             if (versions != stored.end())
                 for (const auto& [row, where] : versions->second)
-                    if (comesFrom(line.table, row.movement.sens) && where == std::make_pair(line.article, line.depot) &&
-                        ownReference(row.reference))
+                    if (comesFrom(line.table, row.movement.sens) &&
+                        where == std::make_pair(line.article, line.depot) && ownReference(row.reference))
                         replaced = row.movement;
         }
         verdicts[i] = verdictOn(line, pair, until, replaced);
@@ -470,7 +485,8 @@ QString documentLines(LineTable table)
     switch (table) {
     case LineTable::Sorties:
         return QStringLiteral(
-            "SELECT S.ID_SORTIE AS ID, S.ID_ARTICLE AS A, COALESCE(S.ID_MAGAZIN, CAST(:HDEPOT AS INTEGER)) AS D, "
+            "SELECT S.ID_SORTIE AS ID, S.ID_ARTICLE AS A, COALESCE(S.ID_MAGAZIN, CAST(:HDEPOT AS INTEGER)) "
+            "AS D, "
             "S.REF_ENTREE AS R FROM SORTIES S LEFT JOIN ARTICLES AR ON AR.ID_ART = S.ID_ARTICLE "
             "WHERE S.ID_ENTETE = :DOC AND S.DESTOCKER = 1 AND COALESCE(AR.MATIERE, 0) <> 1 "
             "AND AR.GESTION_STOCK = 1");
@@ -499,12 +515,13 @@ void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy
     // documents take their locks in the same order. The first save of a pair inserts its row; two
     // first saves at once collide on the primary key and the second retries like a lock conflict.
     const QString sql =
-        QStringLiteral("MERGE INTO VERROU_SERIES V "
-                       "USING (SELECT DISTINCT L.A, L.D FROM (%1) L WHERE L.A IS NOT NULL AND L.D IS NOT NULL) P "
-                       "ON V.SERIE = 'STOCK' AND V.CLE1 = P.A AND V.CLE2 = P.D "
-                       "WHEN MATCHED THEN UPDATE SET DERNIER_APPEL = CURRENT_TIMESTAMP "
-                       "WHEN NOT MATCHED THEN INSERT (SERIE, CLE1, CLE2, DERNIER_APPEL) "
-                       "VALUES ('STOCK', P.A, P.D, CURRENT_TIMESTAMP)")
+        QStringLiteral(
+            "MERGE INTO VERROU_SERIES V "
+            "USING (SELECT DISTINCT L.A, L.D FROM (%1) L WHERE L.A IS NOT NULL AND L.D IS NOT NULL) P "
+            "ON V.SERIE = 'STOCK' AND V.CLE1 = P.A AND V.CLE2 = P.D "
+            "WHEN MATCHED THEN UPDATE SET DERNIER_APPEL = CURRENT_TIMESTAMP "
+            "WHEN NOT MATCHED THEN INSERT (SERIE, CLE1, CLE2, DERNIER_APPEL) "
+            "VALUES ('STOCK', P.A, P.D, CURRENT_TIMESTAMP)")
             .arg(documentLines(document.table));
     const int attempts = std::max(1, policy.attempts);
     for (int attempt = 1;; ++attempt) {
@@ -533,13 +550,16 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
     const QString lines = documentLines(document.table);
     const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
     // The document's pairs, its own lines counted at the date and depot the save gives them.
-    const QString pairs =
-        QStringLiteral("(SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P ")
-            .arg(byReference ? QStringLiteral("NULLIF(L.R, '')") : QStringLiteral("CAST(NULL AS VARCHAR(12))"), lines);
+    const QString pairs = QStringLiteral("(SELECT DISTINCT L.A, L.D, %1 AS R FROM (%2) L) P ")
+                              .arg(byReference ? QStringLiteral("NULLIF(L.R, '')")
+                                               : QStringLiteral("CAST(NULL AS VARCHAR(12))"),
+                                   lines);
     const QString totals =
         QStringLiteral("FROM ") + pairs +
-        QStringLiteral("LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D %1 GROUP BY P.A, P.D, P.R ")
-            .arg(byReference ? QStringLiteral("AND COALESCE(C.REF_ENTREE, '') = COALESCE(P.R, '')") : QString());
+        QStringLiteral("LEFT JOIN STOCK_CUMULS C ON C.ID_ARTICLE = P.A AND C.ID_MAGAZIN = P.D %1 GROUP BY "
+                       "P.A, P.D, P.R ")
+            .arg(byReference ? QStringLiteral("AND COALESCE(C.REF_ENTREE, '') = COALESCE(P.R, '')")
+                             : QString());
     struct PairKey
     {
         qint64 article, depot;
@@ -556,8 +576,9 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
         const QString sql =
             QStringLiteral("SELECT 0, P.A, P.D, P.R, SUM(C.QTE), CAST(NULL AS NUMERIC(18,6)) ") + totals +
             QStringLiteral("UNION ALL SELECT 1, P.A, P.D, P.R, S.APRES, S.PLUS_BAS FROM ") + pairs +
-            QStringLiteral("LEFT JOIN STOCK_APRES_RESUME(P.A, P.D, %1, P.R, CAST(:D AS DATE), CAST(:AU AS DATE)) S "
-                           "ON 1 = 1")
+            QStringLiteral(
+                "LEFT JOIN STOCK_APRES_RESUME(P.A, P.D, %1, P.R, CAST(:D AS DATE), CAST(:AU AS DATE)) S "
+                "ON 1 = 1")
                 .arg(byReference ? 1 : 0);
         struct Summary
         {
@@ -571,7 +592,8 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
         q.bind(QStringLiteral("AU"), until ? QVariant(*until) : QVariant());
         q.open();
         while (q.next()) {
-            Summary& s = summaries[{q.value(1).toLongLong(), q.value(2).toLongLong(), referenceKey(q.value(3))}];
+            Summary& s =
+                summaries[{q.value(1).toLongLong(), q.value(2).toLongLong(), referenceKey(q.value(3))}];
             const qint64 value = q.isNull(4) ? 0 : micro(q.value(4).toDouble());
             if (q.value(0).toLongLong() == 0) {
                 s.total += value;
@@ -592,12 +614,13 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
 
     // Some pair is short: its movements are read to say which balance turns negative and where.
     const QString sql =
-        QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("P.R")) + totals +
-        QStringLiteral("UNION ALL ") +
+        QLatin1String(kTotalRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("P.R")) +
+        totals + QStringLiteral("UNION ALL ") +
         QLatin1String(kAfterRow).arg(QStringLiteral("P.A"), QStringLiteral("P.D"), QStringLiteral("P.R")) +
         QStringLiteral("FROM ") + pairs +
         QStringLiteral("LEFT JOIN MOUVEMENTS_APRES(P.A, P.D, :APRES) M ON 1 = 1 WHERE M.ID_ES IS NOT NULL %1")
-            .arg(byReference ? QStringLiteral("AND COALESCE(M.REF_ENTREE, '') = COALESCE(P.R, '')") : QString());
+            .arg(byReference ? QStringLiteral("AND COALESCE(M.REF_ENTREE, '') = COALESCE(P.R, '')")
+                             : QString());
     std::map<PairKey, PairStock> stock;
     {
         db::Query q(*m_tr, sql);
@@ -605,7 +628,8 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
         q.bind(QStringLiteral("APRES"), lastCountedDay(document.date, until));
         q.open();
         while (q.next()) {
-            PairStock& pair = stock[{q.value(1).toLongLong(), q.value(2).toLongLong(), referenceKey(q.value(3))}];
+            PairStock& pair =
+                stock[{q.value(1).toLongLong(), q.value(2).toLongLong(), referenceKey(q.value(3))}];
             if (q.value(0).toLongLong() == 0)
                 pair.total += q.isNull(8) ? 0 : micro(q.value(8).toDouble());
             else

@@ -30,10 +30,10 @@ enum class LineTable { Sorties, LignesTransfert, Entrees };
 struct StockExit
 {
     int article = 0;
-    int depot = 0;        // the depot the goods leave
-    QDate date;           // the document's date (a purchase credit-note line: the line's own date)
-    double quantity = 0;  // what the line takes out; a negative quantity brings goods back
-    QString refEntree;    // the entry reference drawn on, used in entry-reference mode
+    int depot = 0;       // the depot the goods leave
+    QDate date;          // the document's date (a purchase credit-note line: the line's own date)
+    double quantity = 0; // what the line takes out; a negative quantity brings goods back
+    QString refEntree;   // the entry reference drawn on, used in entry-reference mode
     LineTable table = LineTable::Sorties;
     std::optional<int> replacedLine; // key of the stored line being changed; empty for a new line
 };

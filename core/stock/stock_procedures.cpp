@@ -296,10 +296,9 @@ double stockAt(Transaction& tr, int article, int depot, const QDate& date)
 
 double stockAtForEntry(Transaction& tr, const QString& refEntree, int article, int depot, const QDate& date)
 {
-    return singleStock(tr,
-                       QStringLiteral("SELECT STOCK FROM EN_STOCK_REF_ENTREE(:REF_ENTREE, :ID_ART, :ID_MAG, :DATE_OP)"),
-                       {{"REF_ENTREE", refOrNull(refEntree)}, {"ID_ART", article}, {"ID_MAG", depot},
-                        {"DATE_OP", date}});
+    return singleStock(
+        tr, QStringLiteral("SELECT STOCK FROM EN_STOCK_REF_ENTREE(:REF_ENTREE, :ID_ART, :ID_MAG, :DATE_OP)"),
+        {{"REF_ENTREE", refOrNull(refEntree)}, {"ID_ART", article}, {"ID_MAG", depot}, {"DATE_OP", date}});
 }
 
 std::vector<StockListRow> depotInventory(Transaction& tr, int depot, const QDate& d)
@@ -326,7 +325,8 @@ std::vector<StockListRow> inventoriesByEntry(Transaction& tr, const QDate& d)
 
 std::vector<BalanceRow> periodBalance(Transaction& tr, const QDate& du, const QDate& au)
 {
-    return readBalance(tr, QStringLiteral("SELECT * FROM INVENTAIRE_DU_AU(:DU, :AU)"), {{"DU", du}, {"AU", au}});
+    return readBalance(tr, QStringLiteral("SELECT * FROM INVENTAIRE_DU_AU(:DU, :AU)"),
+                       {{"DU", du}, {"AU", au}});
 }
 
 std::vector<BalanceRow> depotPeriodBalance(Transaction& tr, int depot, const QDate& du, const QDate& au)
@@ -341,7 +341,8 @@ std::vector<BalanceRow> periodBalanceByEntry(Transaction& tr, const QDate& du, c
                        {{"DU", du}, {"AU", au}});
 }
 
-std::vector<BalanceRow> depotPeriodBalanceByEntry(Transaction& tr, int depot, const QDate& du, const QDate& au)
+std::vector<BalanceRow> depotPeriodBalanceByEntry(Transaction& tr, int depot, const QDate& du,
+                                                  const QDate& au)
 {
     return readBalance(tr, QStringLiteral("SELECT * FROM INV_DUAU_DPT_REF_ENTREE(:ID_MAGAZIN, :DU, :AU)"),
                        {{"ID_MAGAZIN", depot}, {"DU", du}, {"AU", au}});
@@ -409,11 +410,12 @@ std::vector<ConsumptionRow> consumptionByEntry(Transaction& tr, const QDate& d1,
                            {{"D1", d1}, {"D2", d2}});
 }
 
-std::vector<ConsumptionRow> depotConsumptionByEntry(Transaction& tr, const QDate& du, const QDate& au, int depot)
+std::vector<ConsumptionRow> depotConsumptionByEntry(Transaction& tr, const QDate& du, const QDate& au,
+                                                    int depot)
 {
-    return readConsumption(tr,
-                           QStringLiteral("SELECT * FROM CONSOMMATION_DEPOT_REF_ENTREE(:DU, :AU, :ID_MAGAZIN)"),
-                           {{"DU", du}, {"AU", au}, {"ID_MAGAZIN", depot}});
+    return readConsumption(
+        tr, QStringLiteral("SELECT * FROM CONSOMMATION_DEPOT_REF_ENTREE(:DU, :AU, :ID_MAGAZIN)"),
+        {{"DU", du}, {"AU", au}, {"ID_MAGAZIN", depot}});
 }
 
 std::vector<CardRow> depotStockCard(Transaction& tr, const QDate& d, int article, int depot)
@@ -434,18 +436,22 @@ std::vector<CardRow> periodStockCard(Transaction& tr, const QDate& du, const QDa
                     {{"DU", du}, {"AU", au}, {"ID_ART", article}});
 }
 
-std::vector<CardRow> depotPeriodStockCard(Transaction& tr, int depot, const QDate& du, const QDate& au, int article)
+std::vector<CardRow> depotPeriodStockCard(Transaction& tr, int depot, const QDate& du, const QDate& au,
+                                          int article)
 {
-    return readCard(tr, QStringLiteral("SELECT * FROM FICHE_DE_STOCK_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU, :ID_ART)"),
-                    {{"ID_MAGAZIN", depot}, {"DU", du}, {"AU", au}, {"ID_ART", article}});
+    return readCard(
+        tr, QStringLiteral("SELECT * FROM FICHE_DE_STOCK_DU_AU_DEPOT(:ID_MAGAZIN, :DU, :AU, :ID_ART)"),
+        {{"ID_MAGAZIN", depot}, {"DU", du}, {"AU", au}, {"ID_ART", article}});
 }
 
 std::vector<CardRow> depotStockCardByEntry(Transaction& tr, const QDate& d, int article, int depot,
                                            const QString& refEntree)
 {
-    return readCard(tr,
-                    QStringLiteral("SELECT * FROM FICHE_DE_STOCK_DEPOT_REF_ENTREE(:D, :ID_ART, :ID_MAGAZIN, :REF_ENTREE)"),
-                    {{"D", d}, {"ID_ART", article}, {"ID_MAGAZIN", depot}, {"REF_ENTREE", refOrNull(refEntree)}});
+    return readCard(
+        tr,
+        QStringLiteral(
+            "SELECT * FROM FICHE_DE_STOCK_DEPOT_REF_ENTREE(:D, :ID_ART, :ID_MAGAZIN, :REF_ENTREE)"),
+        {{"D", d}, {"ID_ART", article}, {"ID_MAGAZIN", depot}, {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
 std::vector<CardRow> stockCardByEntry(Transaction& tr, const QDate& d, int article, const QString& refEntree)
@@ -457,23 +463,30 @@ std::vector<CardRow> stockCardByEntry(Transaction& tr, const QDate& d, int artic
 std::vector<CardRow> periodStockCardByEntry(Transaction& tr, const QDate& du, const QDate& au, int article,
                                             const QString& refEntree)
 {
-    return readCard(tr,
-                    QStringLiteral("SELECT * FROM FICHE_DE_STOCK_DU_AU_REF_ENTREE(:DU, :AU, :ID_ART, :REF_ENTREE)"),
-                    {{"DU", du}, {"AU", au}, {"ID_ART", article}, {"REF_ENTREE", refOrNull(refEntree)}});
+    return readCard(
+        tr, QStringLiteral("SELECT * FROM FICHE_DE_STOCK_DU_AU_REF_ENTREE(:DU, :AU, :ID_ART, :REF_ENTREE)"),
+        {{"DU", du}, {"AU", au}, {"ID_ART", article}, {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
 std::vector<CardRow> depotPeriodStockCardByEntry(Transaction& tr, int depot, const QDate& du, const QDate& au,
                                                  int article, const QString& refEntree)
 {
     return readCard(
-        tr, QStringLiteral("SELECT * FROM FCH_STOCK_DUAU_DPT_REF_ENTREE(:ID_MAGAZIN, :DU, :AU, :ID_ART, :REF_ENTREE)"),
-        {{"ID_MAGAZIN", depot}, {"DU", du}, {"AU", au}, {"ID_ART", article}, {"REF_ENTREE", refOrNull(refEntree)}});
+        tr,
+        QStringLiteral(
+            "SELECT * FROM FCH_STOCK_DUAU_DPT_REF_ENTREE(:ID_MAGAZIN, :DU, :AU, :ID_ART, :REF_ENTREE)"),
+        {{"ID_MAGAZIN", depot},
+         {"DU", du},
+         {"AU", au},
+         {"ID_ART", article},
+         {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
 std::optional<Money> depotAverageCost(Transaction& tr, int article, int depot, const QDate& d)
 {
-    return optMoney(db::selectValue(tr, QStringLiteral("SELECT P_PAMP FROM PAMP_DEPOT(:ID_ARTICLE, :ID_MAGAZIN, :D)"),
-                                    {{"ID_ARTICLE", article}, {"ID_MAGAZIN", depot}, {"D", d}}));
+    return optMoney(
+        db::selectValue(tr, QStringLiteral("SELECT P_PAMP FROM PAMP_DEPOT(:ID_ARTICLE, :ID_MAGAZIN, :D)"),
+                        {{"ID_ARTICLE", article}, {"ID_MAGAZIN", depot}, {"D", d}}));
 }
 
 Money averageCost(Transaction& tr, int article, const QDate& d)
@@ -495,43 +508,62 @@ void recomputeEntryCosts(Transaction& tr)
 void checkExitOnCard(Transaction& tr, const QDate& du, int article, int depot, double quantity,
                      const QString& refEntree)
 {
-    db::executeSql(tr,
-                   QStringLiteral("EXECUTE PROCEDURE VERIF_FICHE_DE_STOCK_DEPOT(:DU, :ID_ART, :ID_MAGAZIN, :QUANTITE, "
-                                  ":REF_ENTREE)"),
-                   {{"DU", du}, {"ID_ART", article}, {"ID_MAGAZIN", depot}, {"QUANTITE", quantity},
-                    {"REF_ENTREE", refOrNull(refEntree)}});
+    db::executeSql(
+        tr,
+        QStringLiteral("EXECUTE PROCEDURE VERIF_FICHE_DE_STOCK_DEPOT(:DU, :ID_ART, :ID_MAGAZIN, :QUANTITE, "
+                       ":REF_ENTREE)"),
+        {{"DU", du},
+         {"ID_ART", article},
+         {"ID_MAGAZIN", depot},
+         {"QUANTITE", quantity},
+         {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
 void checkEntryLineChange(Transaction& tr, const QDate& oldDate, const QDate& newDate, int article, int depot,
                           double oldQuantity, double newQuantity, const QString& refEntree)
 {
-    db::executeSql(tr,
-                   QStringLiteral("EXECUTE PROCEDURE VRF_FCH_STK_DPT_DTE_UPD_E(:OLD_DATE, :NEW_DATE, :ID_ART, "
-                                  ":ID_MAGAZIN, :OLD_QUANTITE, :NEW_QUANTITE, :REF_ENTREE)"),
-                   {{"OLD_DATE", oldDate}, {"NEW_DATE", newDate}, {"ID_ART", article}, {"ID_MAGAZIN", depot},
-                    {"OLD_QUANTITE", oldQuantity}, {"NEW_QUANTITE", newQuantity},
-                    {"REF_ENTREE", refOrNull(refEntree)}});
+    db::executeSql(
+        tr,
+        QStringLiteral("EXECUTE PROCEDURE VRF_FCH_STK_DPT_DTE_UPD_E(:OLD_DATE, :NEW_DATE, :ID_ART, "
+                       ":ID_MAGAZIN, :OLD_QUANTITE, :NEW_QUANTITE, :REF_ENTREE)"),
+        {{"OLD_DATE", oldDate},
+         {"NEW_DATE", newDate},
+         {"ID_ART", article},
+         {"ID_MAGAZIN", depot},
+         {"OLD_QUANTITE", oldQuantity},
+         {"NEW_QUANTITE", newQuantity},
+         {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
 void checkExitLineChange(Transaction& tr, const QDate& oldDate, const QDate& newDate, int article, int depot,
                          double oldQuantity, double newQuantity, const QString& refEntree)
 {
-    db::executeSql(tr,
-                   QStringLiteral("EXECUTE PROCEDURE VRF_FCH_STK_DPT_DTE_UPTE_S(:OLD_DATE, :NEW_DATE, :ID_ART, "
-                                  ":ID_MAGAZIN, :OLD_QUANTITE, :NEW_QUANTITE, :REF_ENTREE)"),
-                   {{"OLD_DATE", oldDate}, {"NEW_DATE", newDate}, {"ID_ART", article}, {"ID_MAGAZIN", depot},
-                    {"OLD_QUANTITE", oldQuantity}, {"NEW_QUANTITE", newQuantity},
-                    {"REF_ENTREE", refOrNull(refEntree)}});
+    db::executeSql(
+        tr,
+        QStringLiteral("EXECUTE PROCEDURE VRF_FCH_STK_DPT_DTE_UPTE_S(:OLD_DATE, :NEW_DATE, :ID_ART, "
+                       ":ID_MAGAZIN, :OLD_QUANTITE, :NEW_QUANTITE, :REF_ENTREE)"),
+        {{"OLD_DATE", oldDate},
+         {"NEW_DATE", newDate},
+         {"ID_ART", article},
+         {"ID_MAGAZIN", depot},
+         {"OLD_QUANTITE", oldQuantity},
+         {"NEW_QUANTITE", newQuantity},
+         {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
-void checkStock(Transaction& tr, int article, int depot, const QDate& date, double oldQuantity, double newQuantity,
-                const QString& refEntree)
+void checkStock(Transaction& tr, int article, int depot, const QDate& date, double oldQuantity,
+                double newQuantity, const QString& refEntree)
 {
-    db::executeSql(tr,
-                   QStringLiteral("EXECUTE PROCEDURE VERIFIER_STOCK(:ID_ART, :ID_MAG, :DATE_OP, :OLD_QTE, :NEW_QTE, "
-                                  ":REF_ENTREE)"),
-                   {{"ID_ART", article}, {"ID_MAG", depot}, {"DATE_OP", date}, {"OLD_QTE", oldQuantity},
-                    {"NEW_QTE", newQuantity}, {"REF_ENTREE", refOrNull(refEntree)}});
+    db::executeSql(
+        tr,
+        QStringLiteral("EXECUTE PROCEDURE VERIFIER_STOCK(:ID_ART, :ID_MAG, :DATE_OP, :OLD_QTE, :NEW_QTE, "
+                       ":REF_ENTREE)"),
+        {{"ID_ART", article},
+         {"ID_MAG", depot},
+         {"DATE_OP", date},
+         {"OLD_QTE", oldQuantity},
+         {"NEW_QTE", newQuantity},
+         {"REF_ENTREE", refOrNull(refEntree)}});
 }
 
 } // namespace vorta::stock

@@ -57,7 +57,8 @@ std::vector<PeriodMovement> movementsBetween(db::Transaction& tr, const QDate& d
 // EN_STOCK: opening inventory + entries - exits of the article in the depot up to `date` included.
 double stockAt(db::Transaction& tr, int article, int depot, const QDate& date);
 // EN_STOCK_REF_ENTREE: the same for the movements of one entry reference.
-double stockAtForEntry(db::Transaction& tr, const QString& refEntree, int article, int depot, const QDate& date);
+double stockAtForEntry(db::Transaction& tr, const QString& refEntree, int article, int depot,
+                       const QDate& date);
 
 // ------------------------------------------------------------------ stock lists
 
@@ -72,10 +73,11 @@ struct StockListRow
     double stIni = 0, stEnt = 0, stSrt = 0, stock = 0;
     Money valIni, valEnt, valSrt, valeur, prixHt, prixTtc, valeurHt, valeurTtc;
 };
-std::vector<StockListRow> depotInventory(db::Transaction& tr, int depot, const QDate& d);            // INVENTAIRE_DEPOT
-std::vector<StockListRow> inventories(db::Transaction& tr, const QDate& d);                          // INVENTAIRES
-std::vector<StockListRow> depotInventoryByEntry(db::Transaction& tr, int depot, const QDate& d);     // INVENTAIRE_DEPOT_REF_ENTREE
-std::vector<StockListRow> inventoriesByEntry(db::Transaction& tr, const QDate& d);                   // INVENTAIRES_REF_ENTREE
+std::vector<StockListRow> depotInventory(db::Transaction& tr, int depot, const QDate& d); // INVENTAIRE_DEPOT
+std::vector<StockListRow> inventories(db::Transaction& tr, const QDate& d);               // INVENTAIRES
+std::vector<StockListRow> depotInventoryByEntry(db::Transaction& tr, int depot,
+                                                const QDate& d); // INVENTAIRE_DEPOT_REF_ENTREE
+std::vector<StockListRow> inventoriesByEntry(db::Transaction& tr, const QDate& d); // INVENTAIRES_REF_ENTREE
 
 // A row of the period balances INVENTAIRE_DU_AU, INVENTAIRE_DU_AU_DEPOT and their entry-reference
 // versions.
@@ -163,19 +165,23 @@ struct CardRow
     Money valeurStock, averageCost;
     QString oper; // "E" entry, "S" exit
 };
-std::vector<CardRow> depotStockCard(db::Transaction& tr, const QDate& d, int article, int depot);    // FICHE_DE_STOCK_DEPOT
-std::vector<CardRow> stockCard(db::Transaction& tr, const QDate& d, int article, int depot);         // FICHE_DE_STOCK
-std::vector<CardRow> periodStockCard(db::Transaction& tr, const QDate& du, const QDate& au, int article); // FICHE_DE_STOCK_DU_AU
+std::vector<CardRow> depotStockCard(db::Transaction& tr, const QDate& d, int article,
+                                    int depot); // FICHE_DE_STOCK_DEPOT
+std::vector<CardRow> stockCard(db::Transaction& tr, const QDate& d, int article, int depot); // FICHE_DE_STOCK
+std::vector<CardRow> periodStockCard(db::Transaction& tr, const QDate& du, const QDate& au,
+                                     int article); // FICHE_DE_STOCK_DU_AU
 std::vector<CardRow> depotPeriodStockCard(db::Transaction& tr, int depot, const QDate& du, const QDate& au,
-                                          int article);                                               // FICHE_DE_STOCK_DU_AU_DEPOT
+                                          int article); // FICHE_DE_STOCK_DU_AU_DEPOT
 std::vector<CardRow> depotStockCardByEntry(db::Transaction& tr, const QDate& d, int article, int depot,
-                                           const QString& refEntree);           // FICHE_DE_STOCK_DEPOT_REF_ENTREE
+                                           const QString& refEntree); // FICHE_DE_STOCK_DEPOT_REF_ENTREE
 std::vector<CardRow> stockCardByEntry(db::Transaction& tr, const QDate& d, int article,
-                                      const QString& refEntree);                // FICHE_DE_STOCK_REF_ENTREE
-std::vector<CardRow> periodStockCardByEntry(db::Transaction& tr, const QDate& du, const QDate& au, int article,
-                                            const QString& refEntree);          // FICHE_DE_STOCK_DU_AU_REF_ENTREE
-std::vector<CardRow> depotPeriodStockCardByEntry(db::Transaction& tr, int depot, const QDate& du, const QDate& au,
-                                                 int article, const QString& refEntree); // FCH_STOCK_DUAU_DPT_REF_ENTREE
+                                      const QString& refEntree); // FICHE_DE_STOCK_REF_ENTREE
+std::vector<CardRow> periodStockCardByEntry(db::Transaction& tr, const QDate& du, const QDate& au,
+                                            int article,
+                                            const QString& refEntree); // FICHE_DE_STOCK_DU_AU_REF_ENTREE
+std::vector<CardRow> depotPeriodStockCardByEntry(db::Transaction& tr, int depot, const QDate& du,
+                                                 const QDate& au, int article,
+                                                 const QString& refEntree); // FCH_STOCK_DUAU_DPT_REF_ENTREE
 
 // ------------------------------------------------------------------ average cost
 
@@ -193,12 +199,14 @@ void recomputeEntryCosts(db::Transaction& tr);
 // the depot would turn negative; an empty `refEntree` checks the whole article.
 
 void checkExitOnCard(db::Transaction& tr, const QDate& du, int article, int depot, double quantity,
-                     const QString& refEntree);                                 // VERIF_FICHE_DE_STOCK_DEPOT
-void checkEntryLineChange(db::Transaction& tr, const QDate& oldDate, const QDate& newDate, int article, int depot,
-                          double oldQuantity, double newQuantity, const QString& refEntree); // VRF_FCH_STK_DPT_DTE_UPD_E
-void checkExitLineChange(db::Transaction& tr, const QDate& oldDate, const QDate& newDate, int article, int depot,
-                         double oldQuantity, double newQuantity, const QString& refEntree);  // VRF_FCH_STK_DPT_DTE_UPTE_S
+                     const QString& refEntree); // VERIF_FICHE_DE_STOCK_DEPOT
+void checkEntryLineChange(db::Transaction& tr, const QDate& oldDate, const QDate& newDate, int article,
+                          int depot, double oldQuantity, double newQuantity,
+                          const QString& refEntree); // VRF_FCH_STK_DPT_DTE_UPD_E
+void checkExitLineChange(db::Transaction& tr, const QDate& oldDate, const QDate& newDate, int article,
+                         int depot, double oldQuantity, double newQuantity,
+                         const QString& refEntree); // VRF_FCH_STK_DPT_DTE_UPTE_S
 void checkStock(db::Transaction& tr, int article, int depot, const QDate& date, double oldQuantity,
-                double newQuantity, const QString& refEntree);                   // VERIFIER_STOCK
+                double newQuantity, const QString& refEntree); // VERIFIER_STOCK
 
 } // namespace vorta::stock

@@ -4,11 +4,11 @@
 // widgets and of the master data. The scripts' empty company rather than the test company: these
 // tests count every row of the tables they keep. Header only: core/testing sits below the data
 // module's library, and only tests that link it include this.
-#include "core/testing/scripted_interaction.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/rows.h"
+#include "core/testing/scripted_interaction.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,12 +35,18 @@ protected:
     // The rules a suite needs on the data module before the catalogue is written.
     virtual void installRules() {}
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
         return db::selectValue(dm->TR_VORTA, sql, params);
     }
-    qint64 count(const QString& sql, const QVariantMap& params = {}) { return value(sql, params).toLongLong(); }
+    qint64 count(const QString& sql, const QVariantMap& params = {})
+    {
+        return value(sql, params).toLongLong();
+    }
 
     // Two units, two families (the second with accounts), VAT codes 19 and 9, customers C0001 and
     // C0002 (id 1, 2), suppliers F0009 (id 3) and F0001 (id 4), a mixed party (id 5), two articles.

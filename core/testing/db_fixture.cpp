@@ -72,8 +72,8 @@ void writeWithoutSync(const QString& path)
         if (dpb)
             dpb->dispose();
         status->dispose();
-        throw std::runtime_error("test fixture: cannot turn forced writes off on " + path.toStdString() + ": " +
-                                 text);
+        throw std::runtime_error("test fixture: cannot turn forced writes off on " + path.toStdString() +
+                                 ": " + text);
     }
     provider->release();
     dpb->dispose();

@@ -11,8 +11,8 @@ namespace vorta::test {
 
 inline QStringList hostileDocumentNumbers()
 {
-    return {QStringLiteral("../../../X"), QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("C:\\x"),
-            QString()};
+    return {QStringLiteral("../../../X"), QStringLiteral("a/b"), QStringLiteral(".."),
+            QStringLiteral("C:\\x"), QString()};
 }
 
 // Success when `fileName` is the plain name of a file directly in a folder: not empty, not "." or

@@ -25,8 +25,8 @@ QString decodeQr(const QImage& image)
 
 QImage pdfPageImage(const QString& path, int page, int dpi)
 {
-    const QString prefix = QFileInfo(path).absolutePath() + QStringLiteral("/") + QFileInfo(path).completeBaseName()
-                           + QStringLiteral("_page");
+    const QString prefix = QFileInfo(path).absolutePath() + QStringLiteral("/") +
+                           QFileInfo(path).completeBaseName() + QStringLiteral("_page");
     QProcess p;
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
                                          QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),

@@ -7,11 +7,11 @@ namespace vorta {
 class ScriptedInteraction : public UserInteraction
 {
 public:
-    QStringList messages;          // every text shown, in order
-    QList<bool> confirmAnswers;    // consumed in order; default true when empty
-    QList<int> choiceAnswers;      // consumed in order; default 0
-    QStringList textAnswers;       // consumed in order; default: cancelled
-    QStringList statuses;          // the notes of what was done, in order (not in `messages`)
+    QStringList messages;       // every text shown, in order
+    QList<bool> confirmAnswers; // consumed in order; default true when empty
+    QList<int> choiceAnswers;   // consumed in order; default 0
+    QStringList textAnswers;    // consumed in order; default: cancelled
+    QStringList statuses;       // the notes of what was done, in order (not in `messages`)
 
     bool confirm(const QString& m, const QString& = {}) override
     {

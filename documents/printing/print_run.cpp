@@ -46,8 +46,7 @@ std::optional<report::Document> PrintRun::renderCurrent(const DocumentPrint& pri
         if (!m_project.contains(layout))
             throw ReportError(
                 QStringLiteral("L'état « %1 » n'existe pas dans le projet d'états.").arg(layout));
-        if (!print.requiredObject.isEmpty() &&
-            !m_project.layout(layout).findObject(print.requiredObject))
+        if (!print.requiredObject.isEmpty() && !m_project.layout(layout).findObject(print.requiredObject))
             throw ReportError(QStringLiteral("L'état « %1 » n'a pas de texte d'entête « %2 ».")
                                   .arg(layout, print.requiredObject));
     } else if (!m_project.contains(layout)) {

@@ -4,7 +4,8 @@
 
 namespace vorta::documents {
 
-std::unique_ptr<report::MemoryDataSource> rowsOf(db::Transaction& tr, const QString& sql, const QVariantMap& params)
+std::unique_ptr<report::MemoryDataSource> rowsOf(db::Transaction& tr, const QString& sql,
+                                                 const QVariantMap& params)
 {
     db::Query q(tr, sql);
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)

@@ -4,10 +4,10 @@
 // ENTET_ENTREES and ENTREES, numbered by NUM_DOS_IMPORTATION, unpadded, "0" until numbered), with a
 // company database and a company-file list built from the project's scripts.
 #include "core/common/clock.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "documents/document_schema.h"
 
 #include <gtest/gtest.h>

@@ -107,7 +107,8 @@ TEST(PdfNames, ADocumentNumberNeverLeadsOutOfTheFolder)
         EXPECT_TRUE(name.startsWith("BR_") && name.endsWith(".pdf")) << name.toStdString();
         for (const QString& given : {name, "BR_" + number + ".pdf", number + ".pdf", number}) {
             const QFileInfo path(freePdfPath(folder, given, {}));
-            EXPECT_EQ(path.absolutePath(), folder) << given.toStdString() << " -> " << path.filePath().toStdString();
+            EXPECT_EQ(path.absolutePath(), folder)
+                << given.toStdString() << " -> " << path.filePath().toStdString();
             EXPECT_TRUE(vorta::test::isPlainFileName(path.fileName())) << given.toStdString();
         }
     }

@@ -1,5 +1,5 @@
-#include "masterdata/tests/md_fixture.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/tests/md_fixture.h"
 
 #include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"

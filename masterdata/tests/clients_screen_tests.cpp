@@ -1,7 +1,7 @@
-#include "masterdata/tests/md_fixture.h"
-#include "core/testing/ui/typing.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
+#include "core/testing/ui/typing.h"
+#include "masterdata/tests/md_fixture.h"
 
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
@@ -14,12 +14,12 @@
 #include "ui_common/lookup_box.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace vorta;
 using namespace vorta::masterdata;
@@ -81,7 +81,8 @@ TEST_F(ThirdPartyScreen, AUsedCodeIsRefusedOnValiderWithTheFocusBackOnTheCode)
     typeInto(s->box("DENOMINATION"), "Client en double");
     s->Valider->setFocus();
     s->ValiderClick();
-    const QString refusal = QString::fromUtf8("Ce code est déjà utilisé par un autre tiers : C0001 (Client un)");
+    const QString refusal =
+        QString::fromUtf8("Ce code est déjà utilisé par un autre tiers : C0001 (Client un)");
     EXPECT_EQ(ui.messages, QStringList{refusal});
     EXPECT_EQ(dm->CLIENTS().state(), data::DatasetState::Insert);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS"), before);
@@ -340,9 +341,10 @@ TEST_F(ThirdPartyScreen, VersExcelWritesTheListUnderTheCompanysIdentity)
 {
     dm->GEST_DOS.setDatabaseName(test::freshListCopy("tiers_excel"));
     dm->GEST_DOS.connect();
-    db::executeSql(dm->T_GEST_DOS,
-                   "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, NIS, I_F, A_I) VALUES "
-                   "(1, 'CAT', 'SARL Catalogue', 'Négoce', 'Sétif', '0987', '000219001', '19015')");
+    db::executeSql(
+        dm->T_GEST_DOS,
+        "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, ACTIVITE, ADRESSE, NIS, I_F, A_I) VALUES "
+        "(1, 'CAT', 'SARL Catalogue', 'Négoce', 'Sétif', '0987', '000219001', '19015')");
     dm->T_GEST_DOS.commitRetaining();
     exec("UPDATE CLIENTS SET SOLDE_INI_CLIENT = 1500.25 WHERE CODE = 'C0001'");
     exec("UPDATE CLIENTS SET SOLDE_INI_CLIENT = -200.10 WHERE CODE = 'M0001'");
@@ -369,8 +371,13 @@ TEST_F(ThirdPartyScreen, VersExcelWritesTheListUnderTheCompanysIdentity)
     const auto sheet = excel::WorkbookReader(path).sheet(0);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->name, "Liste des tiers");
-    const QStringList header{"SARL Catalogue", QString::fromUtf8("ACTIVITE : Négoce"), QString::fromUtf8("ADRESSE : Sétif"),
-                             "N.I.S. : 0987", "N.I.F. : 000219001", "A.I.   : 19015", "Liste des tiers"};
+    const QStringList header{"SARL Catalogue",
+                             QString::fromUtf8("ACTIVITE : Négoce"),
+                             QString::fromUtf8("ADRESSE : Sétif"),
+                             "N.I.S. : 0987",
+                             "N.I.F. : 000219001",
+                             "A.I.   : 19015",
+                             "Liste des tiers"};
     const Dataset& clients = dm->CLIENTS();
     const int last = clients.fieldCount() - 1;
     for (int r = 0; r < header.size(); ++r) {

@@ -41,10 +41,7 @@ protected:
             target.rollback();
         targetDb.disconnect();
     }
-    void inSource(const QString& sql)
-    {
-        db::executeSql(sourceTr, sql);
-    }
+    void inSource(const QString& sql) { db::executeSql(sourceTr, sql); }
     QVariant inTarget(const QString& sql, const QVariantMap& params = {})
     {
         return db::selectValue(target, sql, params);
@@ -62,16 +59,19 @@ TEST_F(CompanyCopyTest, ThirdPartiesOfTheKindAreCopiedOnceLeavingPresentAndReser
 {
     inSource("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE, ADRESSE1, SOLDE_INI_CLIENT) "
              "VALUES (700, 'C0900', 'SARL Nouvelle', 1, 0, 'Batna', 1250.50)");
-    inSource("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (701, 'F0900', 'Mixte', 0, 1)");
-    inSource("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (702, 'F0901', 'Four', 0, 0)");
+    inSource("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (701, 'F0900', "
+             "'Mixte', 0, 1)");
+    inSource("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (702, 'F0901', "
+             "'Four', 0, 0)");
     commitSource();
 
     const CopyResult first = copyFromOtherCompany(target, other, CopyKind::ThirdParties, kCustomers);
-    EXPECT_EQ(first.copied, 2); // the customer and the mixed one; the supplier is of the other kind
+    EXPECT_EQ(first.copied, 2);  // the customer and the mixed one; the supplier is of the other kind
     EXPECT_EQ(first.present, 2); // the two customers both files have; C0000 is never copied
     EXPECT_EQ(inTarget("SELECT DENOMINATION FROM CLIENTS WHERE CODE = 'C0900'").toString(),
               QStringLiteral("SARL Nouvelle"));
-    EXPECT_EQ(inTarget("SELECT ADRESSE1 FROM CLIENTS WHERE CODE = 'C0900'").toString(), QStringLiteral("Batna"));
+    EXPECT_EQ(inTarget("SELECT ADRESSE1 FROM CLIENTS WHERE CODE = 'C0900'").toString(),
+              QStringLiteral("Batna"));
     EXPECT_GT(inTarget("SELECT ID_CLIENT FROM CLIENTS WHERE CODE = 'C0900'").toLongLong(),
               test::company::kFirstDrawnKey);
     EXPECT_EQ(inTarget("SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'F0901'").toInt(), 0);
@@ -82,8 +82,10 @@ TEST_F(CompanyCopyTest, ThirdPartiesOfTheKindAreCopiedOnceLeavingPresentAndReser
     EXPECT_EQ(again.copied, 0);
     EXPECT_EQ(inTarget("SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'C0900'").toInt(), 1);
     target.commit();
-    EXPECT_EQ(test::committedValue(targetDb.databaseName(), "SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'C0900'").toInt(),
-              1);
+    EXPECT_EQ(
+        test::committedValue(targetDb.databaseName(), "SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'C0900'")
+            .toInt(),
+        1);
 }
 
 TEST_F(CompanyCopyTest, ArticlesNameThisFilesReferencesByLabelAndMissingOnesAreCreated)
@@ -103,11 +105,12 @@ TEST_F(CompanyCopyTest, ArticlesNameThisFilesReferencesByLabelAndMissingOnesAreC
 
     const CopyResult r = copyFromOtherCompany(target, other, CopyKind::Articles, 0);
     EXPECT_EQ(r.copied, 2);
-    EXPECT_EQ(r.present, 3); // CR30, POSE, CIM
+    EXPECT_EQ(r.present, 3);           // CR30, POSE, CIM
     EXPECT_EQ(r.referencesCreated, 2); // the family PEINTURES and the brand
 
-    EXPECT_EQ(inTarget("SELECT ID_FAMILLE FROM ARTICLES WHERE REF = 'CIM-B'").toLongLong(), 1); // MATERIAUX here
-    EXPECT_EQ(inTarget("SELECT ID_UNITE FROM ARTICLES WHERE REF = 'CIM-B'").toLongLong(), 2);   // SAC here
+    EXPECT_EQ(inTarget("SELECT ID_FAMILLE FROM ARTICLES WHERE REF = 'CIM-B'").toLongLong(),
+              1); // MATERIAUX here
+    EXPECT_EQ(inTarget("SELECT ID_UNITE FROM ARTICLES WHERE REF = 'CIM-B'").toLongLong(), 2); // SAC here
     EXPECT_EQ(inTarget("SELECT m.MARQUE FROM ARTICLES a JOIN MARQUES m ON m.ID_MARQUE = a.ID_MARQUE "
                        "WHERE a.REF = 'CIM-B'")
                   .toString(),
@@ -170,8 +173,10 @@ QByteArray field(const QByteArray& text, int width)
 TEST_F(ThirdPartyExportTest, LinesHaveTheFixedWidthsBalancesAndCodePage)
 {
     exec("DELETE FROM CLIENTS WHERE CLIENT = 0 OR MIXTE = 1");
-    exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, CPTE, DENOMINATION, ADRESSE1, ACTIVITE, REF_RC, DATE_RC, AI, I_F, "
-         "NIS, NIN, CLIENT, MIXTE, SOLDE_INI_FOURN) VALUES (50, 'F12345678901', '401000', 'Sté Générale Béjaïa', "
+    exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, CPTE, DENOMINATION, ADRESSE1, ACTIVITE, REF_RC, DATE_RC, AI, "
+         "I_F, "
+         "NIS, NIN, CLIENT, MIXTE, SOLDE_INI_FOURN) VALUES (50, 'F12345678901', '401000', 'Sté Générale "
+         "Béjaïa', "
          "'Rue 1', 'Négoce', '16/00-123B', '2019-03-05', 'AI1', 'IF1', 'NIS1', NULL, 0, 0, 1500.5)");
     exec("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE, SOLDE_INI_FOURN) "
          "VALUES (51, 'F2', 'Sans solde', 0, 0, NULL)");
@@ -182,10 +187,12 @@ TEST_F(ThirdPartyExportTest, LinesHaveTheFixedWidthsBalancesAndCodePage)
     EXPECT_TRUE(lines[2].isEmpty());
 
     QByteArray expected = field("F12345678901", 12) + field("401000", 12) +
-                          field("St\xe9 G\xe9n\xe9rale B\xe9ja\xef" "a", 128) + field("Rue 1", 128) +
-                          field("N\xe9goce", 128) + field("16/00-123B", 20) + field("05/03/2019", 10) +
-                          field("AI1", 20) + field("IF1", 20) + field("NIS1", 20) + QByteArray(20, ' ') +
-                          field("-1500.5", 18) + "\r";
+                          field("St\xe9 G\xe9n\xe9rale B\xe9ja\xef"
+                                "a",
+                                128) +
+                          field("Rue 1", 128) + field("N\xe9goce", 128) + field("16/00-123B", 20) +
+                          field("05/03/2019", 10) + field("AI1", 20) + field("IF1", 20) + field("NIS1", 20) +
+                          QByteArray(20, ' ') + field("-1500.5", 18) + "\r";
     const bool firstIsIt = lines[0].startsWith("F12345678901");
     const QByteArray first = firstIsIt ? lines[0] : lines[1];
     for (int at = 0; at < expected.size(); at += 20) // in pieces, so that a failure shows where

@@ -1,7 +1,7 @@
 // The fraud list opened from its item of the menu, a number typed in its grid as a user does, and
 // the customer screen warning on that number.
-#include "masterdata/tests/md_fixture.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/tests/md_fixture.h"
 
 #include "core/commands/commands.h"
 #include "core/common/clock.h"

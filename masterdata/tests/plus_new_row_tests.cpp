@@ -1,8 +1,8 @@
 // "+" in a lookup box opens its list on a new row with the cursor in the row's first editable cell,
 // ready to type; what is typed there comes back into the box, and a new row left untouched is
 // never stored empty, whether the list is closed or another row is chosen.
-#include "masterdata/tests/md_fixture.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/tests/md_fixture.h"
 
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/familles_articles.h"

@@ -1,7 +1,8 @@
-#include "masterdata/tests/md_fixture.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/tests/md_fixture.h"
 
 #include "masterdata/reference_lists.h"
+#include "masterdata/rights.h"
 #include "masterdata/ui/code_tva.h"
 #include "masterdata/ui/communes.h"
 #include "masterdata/ui/comptes.h"
@@ -10,7 +11,6 @@
 #include "masterdata/ui/marges.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/mde_rgt.h"
-#include "masterdata/rights.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -151,7 +151,8 @@ TEST_F(ReferenceScreens, ANewRowLeftEmptyIsNotStoredByTheTick)
 TEST_F(ReferenceScreens, PaymentModesFromTheMenuLetAUserWhoMayOnlyAddTypeANewModeThatXStores)
 {
     exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, NOM_CPTE) VALUES (7, 'BNA Sétif')");
-    exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REFACTION, REG_V_C) VALUES (900, 'Espèces', 1, 1, 0)");
+    exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, REFACTION, REG_V_C) VALUES (900, 'Espèces', "
+         "1, 1, 0)");
     dm->TR_VORTA.commitRetaining();
     CommandContext context;
     context.dm = dm.get();

@@ -81,7 +81,8 @@ protected:
     void savePortalAccount()
     {
         const registry::PasswordProtector protector(env.keyFile);
-        registry::saveCnrcSettings(listTr, {portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword}, protector);
+        registry::saveCnrcSettings(listTr, {portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword},
+                                   protector);
     }
     qint64 links(qint64 client)
     {
@@ -139,23 +140,27 @@ TEST_F(RegisterLookup, SingleLookupFillsTheTickedFieldsAndLinksTheRegister)
     EXPECT_EQ(dialogs.checkLines.join('\n').toStdString(), expected.join('\n').toStdString());
     const qint64 id = clients.field("ID_CLIENT").asInt();
     EXPECT_EQ(value("select ref_rc from clients where id_client = :i", {{"i", id}}).toString(), "16B0123456");
-    EXPECT_EQ(value("select date_rc from clients where id_client = :i", {{"i", id}}).toDate(), QDate(2010, 3, 12));
-    EXPECT_EQ(value("select denomination from clients where id_client = :i", {{"i", id}}).toString(), "Client un");
+    EXPECT_EQ(value("select date_rc from clients where id_client = :i", {{"i", id}}).toDate(),
+              QDate(2010, 3, 12));
+    EXPECT_EQ(value("select denomination from clients where id_client = :i", {{"i", id}}).toString(),
+              "Client un");
     EXPECT_TRUE(value("select email from clients where id_client = :i", {{"i", id}}).isNull());
     EXPECT_EQ(value("select wilaya from clients where id_client = :i", {{"i", id}}).toString(), "ALGER");
     EXPECT_EQ(ui.messages.last(), "Nouvelle date de derniere modification CNRC : 05/01/2024\r\n"
                                   "Enregistrer cette date dans la fiche client ?");
-    EXPECT_EQ(value("select date_derniere_modif_cnrc from clients where id_client = :i", {{"i", id}}).toDate(),
-              QDate(2024, 1, 5));
+    EXPECT_EQ(
+        value("select date_derniere_modif_cnrc from clients where id_client = :i", {{"i", id}}).toDate(),
+        QDate(2024, 1, 5));
     EXPECT_EQ(count("select count(*) from clients_modifications where id_client = :i and motif = :m",
                     {{"i", id}, {"m", QString::fromUtf8("Transfert du siège")}}),
               1);
 
     client.showActivities(clients);
-    EXPECT_EQ(dialogs.tableRows, QList<QStringList>({{"Oui", "407101", "Commerce de gros"},
-                                                      {"Non", "407102", "Importation"}}));
+    EXPECT_EQ(dialogs.tableRows,
+              QList<QStringList>({{"Oui", "407101", "Commerce de gros"}, {"Non", "407102", "Importation"}}));
     client.showModifications(clients);
-    EXPECT_EQ(dialogs.tableRows, QList<QStringList>({{"1", "05/01/2024", QString::fromUtf8("Transfert du siège")}}));
+    EXPECT_EQ(dialogs.tableRows,
+              QList<QStringList>({{"1", "05/01/2024", QString::fromUtf8("Transfert du siège")}}));
 }
 
 TEST_F(RegisterLookup, BulkUpdateLinksEveryListedThirdPartyAndStopsWhenAsked)
@@ -175,8 +180,9 @@ TEST_F(RegisterLookup, BulkUpdateLinksEveryListedThirdPartyAndStopsWhenAsked)
     // Stopped after the first row: only that one is linked, the others are left as they were.
     dialogs.stopAfter = 1;
     client.updateAll(clients);
-    EXPECT_TRUE(ui.messages.at(ui.messages.size() - 2).startsWith(
-        "Lancer la mise a jour groupee des activites et modifications CNRC ?\r\nTiers a parcourir : 3\r\n"));
+    EXPECT_TRUE(ui.messages.at(ui.messages.size() - 2)
+                    .startsWith("Lancer la mise a jour groupee des activites et modifications CNRC "
+                                "?\r\nTiers a parcourir : 3\r\n"));
     const QString summary = ui.messages.last();
     EXPECT_TRUE(summary.contains("Tiers parcourus : 1 / 3\r\nMis a jour avec succes : 1\r\n"
                                  "Ignores (REF_RC vide) : 0\r\nEn erreur : 0\r\n"
@@ -197,22 +203,26 @@ TEST_F(RegisterLookup, BulkUpdateLinksEveryListedThirdPartyAndStopsWhenAsked)
     EXPECT_EQ(clients.field("CODE").asString(), current); // back on the row it started from
     EXPECT_EQ(links(2), 1);
     EXPECT_EQ(value("select principale from clients_activites where id_client = 2").toInt(), 1);
-    EXPECT_EQ(value("select date_derniere_modif_cnrc from clients where id_client = 1").toDate(), QDate(2024, 1, 5));
-    EXPECT_TRUE(dialogs.reportText.contains("Tiers parcourus : 3 / 3\r\nMis a jour avec succes : 2\r\n"
-                                            "Ignores (REF_RC vide) : 0\r\nEn erreur : 1\r\n\r\n"
-                                            "Tiers en erreur (Code | Denomination | RC | Motif) :\r\n" +
-                                            QString(100, '-') + "\r\nM0001 | Mixte | RC 16B7654321 | " +
-                                            QString::fromUtf8("Aucun résultat ne correspond à votre recherche")))
+    EXPECT_EQ(value("select date_derniere_modif_cnrc from clients where id_client = 1").toDate(),
+              QDate(2024, 1, 5));
+    EXPECT_TRUE(
+        dialogs.reportText.contains("Tiers parcourus : 3 / 3\r\nMis a jour avec succes : 2\r\n"
+                                    "Ignores (REF_RC vide) : 0\r\nEn erreur : 1\r\n\r\n"
+                                    "Tiers en erreur (Code | Denomination | RC | Motif) :\r\n" +
+                                    QString(100, '-') + "\r\nM0001 | Mixte | RC 16B7654321 | " +
+                                    QString::fromUtf8("Aucun résultat ne correspond à votre recherche")))
         << dialogs.reportText.toStdString();
     EXPECT_EQ(dialogs.progress.last(), "3 / 3  -  M0001  Mixte");
 }
 
 TEST(CnrcText, RoutinesOnTheirWorkedCases)
 {
-    const std::pair<const char*, const char*> rcs[] = {
-        {"08A1842660/36-00", "08A1842660/36-00"}, {"08A18426603600", "08A1842660/00-36"},
-        {"08A184266000", "08A1842660"},           {"08A184266001", "08A1842660-01"},
-        {"08c1842660", "08C1842660"},             {"", ""}};
+    const std::pair<const char*, const char*> rcs[] = {{"08A1842660/36-00", "08A1842660/36-00"},
+                                                       {"08A18426603600", "08A1842660/00-36"},
+                                                       {"08A184266000", "08A1842660"},
+                                                       {"08A184266001", "08A1842660-01"},
+                                                       {"08c1842660", "08C1842660"},
+                                                       {"", ""}};
     for (const auto& [in, out] : rcs)
         EXPECT_EQ(rcThirdPartyForm(in), out) << in;
     EXPECT_EQ(wilayaCodeFromRc("08C18426603616"), "");
@@ -236,19 +246,23 @@ TEST(CnrcText, RoutinesOnTheirWorkedCases)
         EXPECT_EQ(wilaya, p.wilaya) << p.text;
     }
 
-    const std::pair<const char*, std::optional<QDate>> dates[] = {
-        {"12/03/2010", QDate(2010, 3, 12)}, {"2010-03-12 00:00", QDate(2010, 3, 12)},
-        {"1.2.2020", QDate(2020, 2, 1)},    {"31/02/2020", std::nullopt}, {"", std::nullopt}};
+    const std::pair<const char*, std::optional<QDate>> dates[] = {{"12/03/2010", QDate(2010, 3, 12)},
+                                                                  {"2010-03-12 00:00", QDate(2010, 3, 12)},
+                                                                  {"1.2.2020", QDate(2020, 2, 1)},
+                                                                  {"31/02/2020", std::nullopt},
+                                                                  {"", std::nullopt}};
     for (const auto& [text, date] : dates)
         EXPECT_EQ(parseCnrcDate(text), date) << text;
 
     auto alert = [](const char* status, const char* radiation) {
         QJsonObject reg{{"radiation_date", radiation}};
-        return cnrcStatusAlert(QJsonObject{{"normalized", QJsonObject{{"entity", QJsonObject{{"status", status}}},
-                                                                      {"registration", reg}}}});
+        return cnrcStatusAlert(QJsonObject{
+            {"normalized", QJsonObject{{"entity", QJsonObject{{"status", status}}}, {"registration", reg}}}});
     };
-    EXPECT_EQ(alert("RADIE", "01/02/2020"), "ALERTE CNRC: statut registre = RADIE - date radiation = 01/02/2020");
-    EXPECT_EQ(alert("Radié", ""), QString::fromUtf8("ALERTE CNRC: statut registre = Radié - date radiation non trouvee"));
+    EXPECT_EQ(alert("RADIE", "01/02/2020"),
+              "ALERTE CNRC: statut registre = RADIE - date radiation = 01/02/2020");
+    EXPECT_EQ(alert("Radié", ""),
+              QString::fromUtf8("ALERTE CNRC: statut registre = Radié - date radiation non trouvee"));
     EXPECT_EQ(alert("NON RADIE", ""), "");
     EXPECT_EQ(alert("Actif", ""), "");
     EXPECT_EQ(alert("", ""), "");
@@ -270,7 +284,8 @@ TEST_F(RegisterLookup, CompanyFileIdentityProposesFilledFieldsTooAndLinksNothing
     env.list = &dm->GEST_DOS;
     env.listTr = &dm->T_GEST_DOS;
     const registry::PasswordProtector protector(env.keyFile);
-    registry::saveCnrcSettings(dm->T_GEST_DOS, {portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword}, protector);
+    registry::saveCnrcSettings(dm->T_GEST_DOS, {portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword},
+                               protector);
     db::executeSql(dm->T_GEST_DOS, "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION, I_F) "
                                    "VALUES (1, 'ATL', 'ANCIEN NOM', '000116012345678')");
     dm->T_GEST_DOS.commitRetaining();

@@ -53,7 +53,8 @@ TEST_F(ArticleRules, SettingOneInputOfALevelClearsTheOtherTwoOfThatLevelOnly)
             }
             a.cancel();
             for (int r = 0; r < a.fieldCount(); ++r)
-                EXPECT_FALSE(a.field(r).isRunning()) << "running mark left on " << a.field(r).name().toStdString();
+                EXPECT_FALSE(a.field(r).isRunning())
+                    << "running mark left on " << a.field(r).name().toStdString();
         }
     }
 }

@@ -1,7 +1,7 @@
 // Saving a customer, a supplier, an article or a depot says so in the status bar; a save that is
 // refused says nothing there (its message is shown instead).
-#include "masterdata/tests/md_fixture.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/tests/md_fixture.h"
 
 #include "masterdata/third_parties.h"
 #include "masterdata/ui/articles.h"

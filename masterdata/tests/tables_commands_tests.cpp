@@ -19,8 +19,8 @@ class TablesCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = test::openDataModule(test::freshTestCompany(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        dm = test::openDataModule(test::freshTestCompany(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         dm->PARAMETRES().open();
         context.dm = dm.get();
         context.ui = &ui;

@@ -12,10 +12,10 @@ TEST(ThirdPartyCode, NextCodeStepsTheTrailingNumberAtItsWidth)
         const char* next;
     };
     const Case cases[] = {
-        {"C0007", "C0008"},   {"F12", "F13"},         {"C0000", "C0001"},   {"C0009", "C0010"},
-        {"C0099", "C0100"},   {"C9999", "C10000"},    {"9", "10"},          {"007", "008"},
-        {"CL-19", "CL-20"},   {"A1B2", "A1B3"},       {"DIVERS", "DIVERS1"}, {"  C0041 ", "C0042"},
-        {"", ""},             {"   ", ""},            {"C-", "C-1"},
+        {"C0007", "C0008"}, {"F12", "F13"},      {"C0000", "C0001"},    {"C0009", "C0010"},
+        {"C0099", "C0100"}, {"C9999", "C10000"}, {"9", "10"},           {"007", "008"},
+        {"CL-19", "CL-20"}, {"A1B2", "A1B3"},    {"DIVERS", "DIVERS1"}, {"  C0041 ", "C0042"},
+        {"", ""},           {"   ", ""},         {"C-", "C-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

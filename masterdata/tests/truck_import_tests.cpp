@@ -81,10 +81,11 @@ TEST_F(TruckImport, TwelveCharacterRegistrationsAreAddedOrUpdateTheirTruck)
         {"  00123 116 16 ", 12500.5, QDate(2026, 2, 14)}, // known once trimmed: its tare and date change
         {"0123 116 16", 9000.0, QDate(2026, 2, 15)},      // 11 characters
         {"000123 116 16", 9000.0, QDate(2026, 2, 15)},    // 13 characters
-        {"00456 116 31", "9800.25", "15/02/2026"},         // typed as texts
-        {123456789012.0, QVariant(), QVariant()},          // a number of 12 digits, no tare yet
+        {"00456 116 31", "9800.25", "15/02/2026"},        // typed as texts
+        {123456789012.0, QVariant(), QVariant()},         // a number of 12 digits, no tare yet
     });
-    const QString xls = qEnvironmentVariable("VORTA_SOURCE_DIR") + "/masterdata/tests/data/camions_libreoffice.xls";
+    const QString xls =
+        qEnvironmentVariable("VORTA_SOURCE_DIR") + "/masterdata/tests/data/camions_libreoffice.xls";
 
     const TruckImportResult r = importTrucks(*dm, xlsx);
     EXPECT_EQ(r.added, 2);
@@ -130,7 +131,8 @@ TEST_F(TruckImport, ABrokenWorkbookOrARowThatCannotBeReadLeavesNothingOfTheImpor
         {"missing", [&] { return dir.filePath("absent.xls"); }, "absent.xls"},
         {"tare that is no weight",
          [&] {
-             return workbook({{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00789 116 31", "lourd", QVariant()}});
+             return workbook(
+                 {{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00789 116 31", "lourd", QVariant()}});
          },
          "La cellule D3 ne contient pas un poids"},
         {"date that is no date",
@@ -162,25 +164,23 @@ TEST_F(TruckImport, ATareNoAmountCanHoldIsRefusedByCellAndNothingIsStored)
         QVariant tare;
         const char* shown;
     } cases[] = {
-        {9.3e14, "930000000000000"},
-        {1e308, "1e+308"},
-        {-1e300, "-1e+300"},
-        {"1e300", "« 1e300 »"},
-        {"inf", "« inf »"},
-        {"nan", "« nan »"},
+        {9.3e14, "930000000000000"}, {1e308, "1e+308"},  {-1e300, "-1e+300"},
+        {"1e300", "« 1e300 »"},      {"inf", "« inf »"}, {"nan", "« nan »"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         // A sound new truck first: it must not stay either.
-        const QString path = workbook({{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00789 116 31", c.tare, QVariant()}});
+        const QString path =
+            workbook({{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00789 116 31", c.tare, QVariant()}});
         try {
             importTrucks(*dm, path);
             ADD_FAILURE() << "imported";
         } catch (const TruckImportError& e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8("La cellule D3 de la feuille « Feuil1 » (ligne 3, colonne D) "
-                                                     "contient %1, qui n'est pas un poids possible : corrigez le "
-                                                     "classeur et recommencez. Aucun camion n'a été importé.")
-                                       .arg(QString::fromUtf8(c.shown)));
+            EXPECT_EQ(e.message(),
+                      QString::fromUtf8("La cellule D3 de la feuille « Feuil1 » (ligne 3, colonne D) "
+                                        "contient %1, qui n'est pas un poids possible : corrigez le "
+                                        "classeur et recommencez. Aucun camion n'a été importé.")
+                          .arg(QString::fromUtf8(c.shown)));
         }
         EXPECT_EQ(trucks(), (QMap<QString, Truck>{{"00123 116 16", {kTare, QDate(2025, 1, 1)}}}));
         EXPECT_EQ(dm->ds("CAMIONS").recordCount(), 1);
@@ -196,16 +196,17 @@ TEST_F(TruckImport, ARowTheDatabaseRefusesIsToldInFrenchByItsNumber)
     db::Transaction elsewhere(other);
     db::executeSql(elsewhere, "UPDATE CAMION SET TARE = 11000 WHERE ID_CAMION = 1");
 
-    const QString path =
-        workbook({{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00123 116 16", 12500.0, QDate(2026, 2, 14)}});
+    const QString path = workbook(
+        {{"00456 116 31", 9800.0, QDate(2026, 2, 15)}, {"00123 116 16", 12500.0, QDate(2026, 2, 14)}});
     try {
         importTrucks(*dm, path);
         ADD_FAILURE() << "imported";
     } catch (const TruckImportError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("Aucun camion n'a été importé : la ligne 3 de la feuille « Feuil1 » "
-                                                 "(camion 00123 116 16) n'a pas pu être enregistrée : la fiche est en "
-                                                 "cours de modification sur un autre poste ; réessayez dans un "
-                                                 "instant."));
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("Aucun camion n'a été importé : la ligne 3 de la feuille « Feuil1 » "
+                                    "(camion 00123 116 16) n'a pas pu être enregistrée : la fiche est en "
+                                    "cours de modification sur un autre poste ; réessayez dans un "
+                                    "instant."));
     }
     elsewhere.rollback();
     EXPECT_EQ(trucks(), (QMap<QString, Truck>{{"00123 116 16", {kTare, QDate(2025, 1, 1)}}}));

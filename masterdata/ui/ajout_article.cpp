@@ -1,5 +1,5 @@
-#include "masterdata/rights.h"
 #include "masterdata/ui/ajout_article.h"
+#include "masterdata/rights.h"
 
 #include "core/dm/tdm.h"
 #include "masterdata/article_service.h"

@@ -1,13 +1,13 @@
-#include "masterdata/rights.h"
 #include "masterdata/ui/articles.h"
+#include "masterdata/rights.h"
 
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
-#include "masterdata/ui/company_copy_run.h"
 #include "core/settings/dialog_folder.h"
 #include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"
+#include "masterdata/ui/company_copy_run.h"
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/unites_m.h"
@@ -195,8 +195,8 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     groups->addWidget(fiscal, 1, 0);
     groups->addWidget(rotations, 1, 1);
 
-    const QList<QPair<QString, QVariant>> kinds{{"Prestation", 1},   {QString::fromUtf8("Matières"), 2},
-                                                {"Emballages", 5},   {"Marchandises", 3},
+    const QList<QPair<QString, QVariant>> kinds{{"Prestation", 1},     {QString::fromUtf8("Matières"), 2},
+                                                {"Emballages", 5},     {"Marchandises", 3},
                                                 {"Porduits Finis", 4}, {"Semi Finis", 6}};
     typeProduit = m_binder->radioGroup("MATIERE", QStringLiteral("Type de produit"), kinds, this);
     // Its six choices in three columns rather than one tall column.

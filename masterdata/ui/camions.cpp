@@ -1,5 +1,5 @@
-#include "masterdata/rights.h"
 #include "masterdata/ui/camions.h"
+#include "masterdata/rights.h"
 
 #include "core/dm/dataset_export.h"
 #include "core/dm/tdm.h"
@@ -79,9 +79,10 @@ void TCAMIONS::exportTo(const QString& path)
 void TCAMIONS::Image1DblClick()
 {
     const QString path =
-        m_askWorkbook ? m_askWorkbook(this)
-                      : QFileDialog::getOpenFileName(this, QStringLiteral("Importer les camions"), fileDialogFolder(),
-                                                     QStringLiteral("Classeurs Excel (*.xlsx *.xls)"));
+        m_askWorkbook
+            ? m_askWorkbook(this)
+            : QFileDialog::getOpenFileName(this, QStringLiteral("Importer les camions"), fileDialogFolder(),
+                                           QStringLiteral("Classeurs Excel (*.xlsx *.xls)"));
     if (path.isEmpty())
         return;
     try {

@@ -1,21 +1,21 @@
 #include "masterdata/ui/clients.h"
 
 #include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/settings/dialog_folder.h"
 #include "masterdata/third_parties.h"
 #include "masterdata/third_party_export.h"
 #include "masterdata/third_party_workbook.h"
-#include "core/excel/desktop_opener.h"
-#include "ui_common/grid_export.h"
-#include "masterdata/ui/company_copy_run.h"
 #include "masterdata/ui/ar_client_info.h"
 #include "masterdata/ui/catalogue.h"
+#include "masterdata/ui/company_copy_run.h"
 #include "masterdata/ui/qrcodefrm.h"
 #include "registry/register_client.h"
+#include "ui_common/grid_export.h"
 
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -653,16 +653,17 @@ void TCLIENTS::ExporterTiersVortaversTiersORSA1Click()
             return;
         }
         const QString proposed = QDir(fileDialogFolder()).filePath(name);
-        const QString chosen =
-            m_askExportFile ? m_askExportFile(this, proposed)
-                            : QFileDialog::getSaveFileName(this, QString(), proposed,
-                                                           QStringLiteral("Fichiers texte (*.txt)"));
+        const QString chosen = m_askExportFile
+                                   ? m_askExportFile(this, proposed)
+                                   : QFileDialog::getSaveFileName(this, QString(), proposed,
+                                                                  QStringLiteral("Fichiers texte (*.txt)"));
         if (chosen.isEmpty())
             return;
         // The file keeps its proposed name in the folder the user chose.
         const QString written =
             writeThirdPartyExport(clients(), tag(), QFileInfo(chosen).absolutePath(), name);
-        interaction().inform(QStringLiteral("Exportation terminée : %1").arg(QDir::toNativeSeparators(written)));
+        interaction().inform(
+            QStringLiteral("Exportation terminée : %1").arg(QDir::toNativeSeparators(written)));
     });
 }
 

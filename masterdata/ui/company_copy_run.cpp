@@ -18,8 +18,9 @@ bool runCompanyCopy(widgets::Screen& screen, const OtherCompanyChooser& choose, 
     const bool parties = kind == CopyKind::ThirdParties;
     CopyResult result;
     const bool ok = screen.guarded([&] {
-        QProgressDialog progress(parties ? QStringLiteral("Copie des tiers du dossier %1...").arg(other->code)
-                                         : QStringLiteral("Copie des articles du dossier %1...").arg(other->code),
+        QProgressDialog progress(parties
+                                     ? QStringLiteral("Copie des tiers du dossier %1...").arg(other->code)
+                                     : QStringLiteral("Copie des articles du dossier %1...").arg(other->code),
                                  QStringLiteral("Arrêter"), 0, 0, &screen);
         progress.setWindowTitle(QStringLiteral("Importer depuis un autre dossier"));
         progress.setWindowModality(Qt::WindowModal);
@@ -37,8 +38,10 @@ bool runCompanyCopy(widgets::Screen& screen, const OtherCompanyChooser& choose, 
         screen.interaction().status(QStringLiteral("Copie arrêtée : rien n'a été copié."));
         return false;
     }
-    QString text = parties ? QStringLiteral("%1 tiers copiés depuis le dossier %2").arg(result.copied).arg(other->code)
-                           : QStringLiteral("%1 articles copiés depuis le dossier %2").arg(result.copied).arg(other->code);
+    QString text =
+        parties
+            ? QStringLiteral("%1 tiers copiés depuis le dossier %2").arg(result.copied).arg(other->code)
+            : QStringLiteral("%1 articles copiés depuis le dossier %2").arg(result.copied).arg(other->code);
     if (result.present)
         text += QStringLiteral(", %1 déjà présents").arg(result.present);
     if (result.referencesCreated)

@@ -7,7 +7,8 @@ namespace vorta::masterdata::ui {
 using widgets::GridColumn;
 
 TEMPLACEMENTS::TEMPLACEMENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : ReferenceListScreen(dm, ui, rights, dm.ds("EMPLACEMENTS"), QStringLiteral("Liste des emplacements"), parent)
+    : ReferenceListScreen(dm, ui, rights, dm.ds("EMPLACEMENTS"), QStringLiteral("Liste des emplacements"),
+                          parent)
 {
     setColumns({GridColumn::plain("EMPLACEMENT", "EMPLACEMENTS")});
     addNavigator();

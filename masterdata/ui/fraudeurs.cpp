@@ -13,7 +13,8 @@ TFRAUDEURS::TFRAUDEURS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* par
 {
     setObjectName(QStringLiteral("FRAUDEURS"));
     setWindowTitle(QStringLiteral("FRAUDEURS"));
-    setColumns({GridColumn::plain("ADRESSE", "ADRESSE"), GridColumn::plain("RC", "R.C."), GridColumn::plain("NOM", "NOM")});
+    setColumns({GridColumn::plain("ADRESSE", "ADRESSE"), GridColumn::plain("RC", "R.C."),
+                GridColumn::plain("NOM", "NOM")});
     addNavigator();
     cxLabel1->setText(QStringLiteral("Fermer"));
 }

@@ -182,13 +182,15 @@ void Listedesprix1Click(const CommandContext& deps, const MasterdataCommandHooks
 
 } // namespace
 
-void registerMasterdataCommands(CommandTable& table, const CommandContext& deps, const MasterdataCommandHooks& hooks)
+void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
+                                const MasterdataCommandHooks& hooks)
 {
     namespace md = masterdata::ui;
     namespace no = masterdata::screens;
     add(table, "Produits1Click", "Produits", no::Articles, [deps, hooks] { Produits1Click(deps, hooks); });
     add(table, "Clients1Click", "Clients", no::Clients, [deps, hooks] { thirdParties(deps, hooks, 1); });
-    add(table, "Fournisseurs1Click", "Fournisseurs", no::Fournisseurs, [deps, hooks] { thirdParties(deps, hooks, 0); });
+    add(table, "Fournisseurs1Click", "Fournisseurs", no::Fournisseurs,
+        [deps, hooks] { thirdParties(deps, hooks, 0); });
     addList<md::TUNITES_M>(table, deps, "Unitsdemesure1Click", "Unités de mesure", no::Unites, {"UNITES"});
     addList<md::TFAMILLES_ARTICLES>(table, deps, "Famillesdeproduits1Click", "Familles de produits",
                                     no::Familles, {"FAMILLES_ARTICLES"});
@@ -204,7 +206,8 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
     addList<md::TCODE_TVA>(table, deps, "AUXTVA1Click", "Code T.V.A.", 0, {"CODE_TVA"});
     addList<md::TCOMMUNES>(table, deps, "Listedescommunes1Click", "Liste des communes", 0, {"COMMUNES"});
     if (hooks.showPriceList)
-        add(table, "Listedesprix1Click", "Liste des prix", 0, [deps, hooks] { Listedesprix1Click(deps, hooks); });
+        add(table, "Listedesprix1Click", "Liste des prix", 0,
+            [deps, hooks] { Listedesprix1Click(deps, hooks); });
 
     addList<md::TDESTINATION>(table, deps, "Destinations1Click", "Destinations", 0, {"DESTINATION"});
     add(table, "Camions1Click", "Camions", 0, [deps] { Camions1Click(deps); });

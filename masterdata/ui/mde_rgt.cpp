@@ -7,7 +7,8 @@ namespace vorta::masterdata::ui {
 using widgets::GridColumn;
 
 TMDE_RGT::TMDE_RGT(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : ReferenceListScreen(dm, ui, rights, dm.ds("REGLEMENTS"), QString::fromUtf8("Modes de règlement"), parent)
+    : ReferenceListScreen(dm, ui, rights, dm.ds("REGLEMENTS"), QString::fromUtf8("Modes de règlement"),
+                          parent)
 {
     setObjectName(QStringLiteral("MDE_RGT"));
     setColumns({GridColumn::plain("LIBELLE", "Libelles"), GridColumn::check("REFACTION", "REFACTION"),

@@ -1,5 +1,5 @@
-#include "masterdata/rights.h"
 #include "masterdata/ui/pickers.h"
+#include "masterdata/rights.h"
 
 #include "core/dm/tdm.h"
 #include "masterdata/third_parties.h"

@@ -17,7 +17,7 @@ struct PickerContext
     TDM* dm = nullptr;
     UserInteraction* ui = nullptr;
     QWidget* parent = nullptr;
-    RightsLookup rights;           // empty: the data module's ROLES
+    RightsLookup rights;              // empty: the data module's ROLES
     widgets::Screen::ModalRunner run; // empty: exec()
     registry::RegisterClient* registerClient = nullptr;
     widgets::CompanyContext company;

@@ -26,15 +26,15 @@ OtherKindsList::OtherKindsList(TDM& dm, UserInteraction& ui, Rights rights, cons
 }
 
 TTYPE_AUTRES_ENTREES::TTYPE_AUTRES_ENTREES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : OtherKindsList(dm, ui, rights, QStringLiteral("TYPE_AUTRES_ENTREES"), QStringLiteral("Natures bons d'entrée"),
-                     parent)
+    : OtherKindsList(dm, ui, rights, QStringLiteral("TYPE_AUTRES_ENTREES"),
+                     QStringLiteral("Natures bons d'entrée"), parent)
 {
     setObjectName(QStringLiteral("TTYPE_AUTRES_ENTREES"));
 }
 
 TTYPE_AUTRES_SORTIES::TTYPE_AUTRES_SORTIES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : OtherKindsList(dm, ui, rights, QStringLiteral("TYPE_AUTRES_SORTIES"), QStringLiteral("Natures bons de sortie"),
-                     parent)
+    : OtherKindsList(dm, ui, rights, QStringLiteral("TYPE_AUTRES_SORTIES"),
+                     QStringLiteral("Natures bons de sortie"), parent)
 {
     setObjectName(QStringLiteral("TTYPE_AUTRES_SORTIES"));
 }

@@ -6,9 +6,9 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
-#include "documents/printing/row_sources.h"
 #include "documents/printing/page_setup.h"
 #include "documents/printing/pdf_names.h"
+#include "documents/printing/row_sources.h"
 
 #include <memory>
 #include <vector>
@@ -19,8 +19,8 @@ using data::Dataset;
 
 QStringList purchase_layouts::all()
 {
-    return {kInvoiceState, kReception,       kDetailedReception,       kSupplierInvoice, kReturnNote, kRecap,
-            kTransportServices, kImportReception, kImportDetailedReception, kImportFiles};
+    return {kInvoiceState, kReception,         kDetailedReception, kSupplierInvoice,         kReturnNote,
+            kRecap,        kTransportServices, kImportReception,   kImportDetailedReception, kImportFiles};
 }
 
 void ensurePurchaseViewQueries(TDM& dm)
@@ -31,29 +31,32 @@ void ensurePurchaseViewQueries(TDM& dm)
     };
     // A line's TTC and discount are its own: the header's net to pay repeated on every line of a
     // document would be summed once per line by the footer.
-    ensure("LISTE_ACHAT_PRODUITS",
-           {"select * from (",
-            "select E.DATE_ENTREE, case when E.NATURE_ENTREE = 1 then H.NUM_D10 else H.NUM_FACT end as NUM_FACT,",
-            "C.CODE, C.DENOMINATION as FOURNISSEUR, A.DESIGNATION as PRODUIT, E.REF_ENTREE, A.REF, E.QUANTITE,",
-            "case when E.NATURE_ENTREE = 1 then E.COUT_ACHAT else E.P_U_DA end as P_U_DA, E.HT, E.TVA, E.TTC,",
-            "E.REMISES as REMISE, H.MATRICULE, H.INFO_REGLEMENT, M.MAGAZIN, H.ID_ENT_ENT, E.ID_ENTREE",
-            "from ENTREES E join ENTETE_ENTREES H on H.ID_ENT_ENT = E.ID_ENTETE left join CLIENTS C on C.ID_CLIENT = H.ID_FOURN",
-            "left join ARTICLES A on A.ID_ART = E.ID_ARTICLE left join MAGAZINS M on M.ID_MAG = E.ID_MAGAZIN",
-            "where E.NATURE_ENTREE in (1, 2) and E.QUANTITE <> 0 and E.DATE_ENTREE between :DU and :AU) P",
-            "where P.ID_ENT_ENT is not null",
-            "and P.ID_ENT_ENT is not null",
-            "order by P.DATE_ENTREE, P.NUM_FACT, P.ID_ENTREE"});
+    ensure(
+        "LISTE_ACHAT_PRODUITS",
+        {"select * from (",
+         "select E.DATE_ENTREE, case when E.NATURE_ENTREE = 1 then H.NUM_D10 else H.NUM_FACT end as "
+         "NUM_FACT,",
+         "C.CODE, C.DENOMINATION as FOURNISSEUR, A.DESIGNATION as PRODUIT, E.REF_ENTREE, A.REF, E.QUANTITE,",
+         "case when E.NATURE_ENTREE = 1 then E.COUT_ACHAT else E.P_U_DA end as P_U_DA, E.HT, E.TVA, E.TTC,",
+         "E.REMISES as REMISE, H.MATRICULE, H.INFO_REGLEMENT, M.MAGAZIN, H.ID_ENT_ENT, E.ID_ENTREE",
+         "from ENTREES E join ENTETE_ENTREES H on H.ID_ENT_ENT = E.ID_ENTETE left join CLIENTS C on "
+         "C.ID_CLIENT = H.ID_FOURN",
+         "left join ARTICLES A on A.ID_ART = E.ID_ARTICLE left join MAGAZINS M on M.ID_MAG = E.ID_MAGAZIN",
+         "where E.NATURE_ENTREE in (1, 2) and E.QUANTITE <> 0 and E.DATE_ENTREE between :DU and :AU) P",
+         "where P.ID_ENT_ENT is not null", "and P.ID_ENT_ENT is not null",
+         "order by P.DATE_ENTREE, P.NUM_FACT, P.ID_ENTREE"});
     ensure("LISTE_ENTREES",
            {"select * from (",
-            "select H.ID_ENT_ENT, H.LOCKED, H.FACTURE, H.NUM_DOS, H.NUM_FACT, H.DATE_FACT, H.DATE_SAISIE, H.DATE_ECHEANCE,",
-            "H.DENOMINATION, CH.NOM as CHAUFFEUR, H.MATRICULE, A.DESIGNATION, A.BAR_CODE, E.QUANTITE, E.P_U_DA, E.HT,",
+            "select H.ID_ENT_ENT, H.LOCKED, H.FACTURE, H.NUM_DOS, H.NUM_FACT, H.DATE_FACT, H.DATE_SAISIE, "
+            "H.DATE_ECHEANCE,",
+            "H.DENOMINATION, CH.NOM as CHAUFFEUR, H.MATRICULE, A.DESIGNATION, A.BAR_CODE, E.QUANTITE, "
+            "E.P_U_DA, E.HT,",
             "E.TVA, E.TTC, H.MOIS, H.ANNEE, H.NATURE_ENTREE, E.ID_ENTREE",
             "from ENTETE_ENTREES H left join ENTREES E on E.ID_ENTETE = H.ID_ENT_ENT",
-            "left join ARTICLES A on A.ID_ART = E.ID_ARTICLE left join CHAUFFEURS CH on CH.ID_CHAUFFEUR = H.ID_CHAUFFEUR",
-            "where H.DATE_FACT between :d1 and :d2) L",
-            "where L.ID_ENT_ENT is not null",
-            "and L.ID_ENT_ENT is not null",
-            "order by L.DATE_FACT, L.NUM_DOS, L.ID_ENT_ENT, L.ID_ENTREE"});
+            "left join ARTICLES A on A.ID_ART = E.ID_ARTICLE left join CHAUFFEURS CH on CH.ID_CHAUFFEUR = "
+            "H.ID_CHAUFFEUR",
+            "where H.DATE_FACT between :d1 and :d2) L", "where L.ID_ENT_ENT is not null",
+            "and L.ID_ENT_ENT is not null", "order by L.DATE_FACT, L.NUM_DOS, L.ID_ENT_ENT, L.ID_ENTREE"});
     ensure("RECAP_ACHATS_PP",
            {"select A.DESIGNATION, E.COUT_ACHAT, sum(E.QUANTITE) as QUANTITE, sum(E.HT) as MONTANT",
             "from ENTREES E join ENTETE_ENTREES H on H.ID_ENT_ENT = E.ID_ENTETE",
@@ -73,14 +76,15 @@ QString invoiceMonth(const QDate& date)
 
 namespace {
 
-const char* const kHeader =
-    "select H.*, M.MAGAZIN, R.LIBELLE as REGLEMENT from ENTETE_ENTREES H "
-    "left join MAGAZINS M on M.ID_MAG = H.ID_MAGAZIN left join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT "
-    "where H.ID_ENT_ENT = :ID";
+const char* const kHeader = "select H.*, M.MAGAZIN, R.LIBELLE as REGLEMENT from ENTETE_ENTREES H "
+                            "left join MAGAZINS M on M.ID_MAG = H.ID_MAGAZIN left join REGLEMENTS R on "
+                            "R.ID_REGLEMENT = H.ID_REGLEMENT "
+                            "where H.ID_ENT_ENT = :ID";
 const char* const kSupplier =
     "select C.* from ENTETE_ENTREES H join CLIENTS C on C.ID_CLIENT = H.ID_FOURN where H.ID_ENT_ENT = :ID";
 const char* const kLines =
-    "select E.*, A.REF, A.DESIGNATION, U.UNITE from ENTREES E left join ARTICLES A on A.ID_ART = E.ID_ARTICLE "
+    "select E.*, A.REF, A.DESIGNATION, U.UNITE from ENTREES E left join ARTICLES A on A.ID_ART = "
+    "E.ID_ARTICLE "
     "left join UNITES U on U.ID_UNITE = coalesce(E.ID_UNITE, A.ID_UNITE) where E.ID_ENTETE = :ID "
     "order by E.ID_ENTREE";
 const char* const kVatRates =
@@ -115,7 +119,8 @@ QString number(TDM& dm)
 
 // A print of the list's period, over `dataset` bound under its own name.
 documents::DocumentPrint periodPrint(TDM& dm, const QString& layout, Dataset* dataset,
-                                     const documents::ReportParameters& parameters, const QString& archiveFolder)
+                                     const documents::ReportParameters& parameters,
+                                     const QString& archiveFolder)
 {
     documents::DocumentPrint print;
     print.layout = layout;
@@ -141,38 +146,47 @@ documents::DocumentPrint purchaseDocumentPrint(TDM& dm, const QString& layout, c
         if (invoice) {
             const Dataset& h = dm.ENTET_ENTREES();
             p.insert(QStringLiteral("LETTRE"), convertir(h.field(QStringLiteral("NET_A_PAYER")).asMoney()));
-            p.insert(QStringLiteral("periode"), invoiceMonth(h.field(QStringLiteral("DATE_FACT")).value().toDate()));
+            p.insert(QStringLiteral("periode"),
+                     invoiceMonth(h.field(QStringLiteral("DATE_FACT")).value().toDate()));
         }
         return p;
     };
     print.prepare = [&dm, archiveFolder](report::ReportRunner& runner) {
         auto sources = companySources(dm, runner, archiveFolder);
-        const QVariantMap id{{QStringLiteral("ID"), documents::currentValue(dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT"))}};
-        sources->bind(runner, QStringLiteral("ENTETE_ENTREES"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kHeader), id));
-        sources->bind(runner, QStringLiteral("FOURNISSEURS"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kSupplier), id));
-        sources->bind(runner, QStringLiteral("ENTREES"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kLines), id));
-        sources->bind(runner, QStringLiteral("PIED_ACHAT"), documents::rowsOf(dm.TR_VORTA, QLatin1String(kVatRates), id));
+        const QVariantMap id{{QStringLiteral("ID"),
+                              documents::currentValue(dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT"))}};
+        sources->bind(runner, QStringLiteral("ENTETE_ENTREES"),
+                      documents::rowsOf(dm.TR_VORTA, QLatin1String(kHeader), id));
+        sources->bind(runner, QStringLiteral("FOURNISSEURS"),
+                      documents::rowsOf(dm.TR_VORTA, QLatin1String(kSupplier), id));
+        sources->bind(runner, QStringLiteral("ENTREES"),
+                      documents::rowsOf(dm.TR_VORTA, QLatin1String(kLines), id));
+        sources->bind(runner, QStringLiteral("PIED_ACHAT"),
+                      documents::rowsOf(dm.TR_VORTA, QLatin1String(kVatRates), id));
         return std::shared_ptr<void>(sources);
     };
     print.pdfFileName = [&dm, layout] { return documents::documentPdfName(layout, number(dm)); };
     return print;
 }
 
-documents::DocumentPrint invoiceStatePrint(TDM& dm, const QString& title, const QString& du, const QString& au,
-                                           const QString& archiveFolder)
+documents::DocumentPrint invoiceStatePrint(TDM& dm, const QString& title, const QString& du,
+                                           const QString& au, const QString& archiveFolder)
 {
-    return periodPrint(dm, purchase_layouts::kInvoiceState, &dm.ENTET_ENTREES(),
-                       {{QStringLiteral("TITRE"), title}, {QStringLiteral("DU"), du}, {QStringLiteral("AU"), au}},
-                       archiveFolder);
+    return periodPrint(
+        dm, purchase_layouts::kInvoiceState, &dm.ENTET_ENTREES(),
+        {{QStringLiteral("TITRE"), title}, {QStringLiteral("DU"), du}, {QStringLiteral("AU"), au}},
+        archiveFolder);
 }
 
-documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QString& au, const QString& archiveFolder)
+documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QString& au,
+                                          const QString& archiveFolder)
 {
     return periodPrint(dm, purchase_layouts::kImportFiles, &dm.ENTET_ENTREES(),
                        {{QStringLiteral("DU"), du}, {QStringLiteral("AU"), au}}, archiveFolder);
 }
 
-documents::DocumentPrint recapPrint(TDM& dm, const QString& du, const QString& au, const QString& archiveFolder)
+documents::DocumentPrint recapPrint(TDM& dm, const QString& du, const QString& au,
+                                    const QString& archiveFolder)
 {
     ensurePurchaseViewQueries(dm);
     documents::DocumentPrint print =
@@ -182,15 +196,15 @@ documents::DocumentPrint recapPrint(TDM& dm, const QString& du, const QString& a
     return print;
 }
 
-documents::DocumentPrint transportServicesPrint(TDM& dm, const QString& du, const QString& au, const QDate& today,
-                                                const QString& archiveFolder)
+documents::DocumentPrint transportServicesPrint(TDM& dm, const QString& du, const QString& au,
+                                                const QDate& today, const QString& archiveFolder)
 {
     ensurePurchaseViewQueries(dm);
-    documents::DocumentPrint print = periodPrint(
-        dm, purchase_layouts::kTransportServices, &dm.ds(QStringLiteral("LISTE_ACHAT_PRODUITS")),
-        {{QStringLiteral("duau"), QStringLiteral("Du : %1 Au : %2").arg(du, au)},
-         {QStringLiteral("le"), today.toString(QStringLiteral("dd/MM/yyyy"))}},
-        archiveFolder);
+    documents::DocumentPrint print =
+        periodPrint(dm, purchase_layouts::kTransportServices, &dm.ds(QStringLiteral("LISTE_ACHAT_PRODUITS")),
+                    {{QStringLiteral("duau"), QStringLiteral("Du : %1 Au : %2").arg(du, au)},
+                     {QStringLiteral("le"), today.toString(QStringLiteral("dd/MM/yyyy"))}},
+                    archiveFolder);
     print.needsCurrentDocument = false;
     return print;
 }

@@ -50,16 +50,18 @@ inline constexpr int kFlatFilterLine = 8;
 documents::DocumentPrint purchaseDocumentPrint(TDM& dm, const QString& layout, const QString& archiveFolder);
 
 // ETAT_FACT_ENTREES over the header dataset as listed: "TITRE", "DU", "AU" as given.
-documents::DocumentPrint invoiceStatePrint(TDM& dm, const QString& title, const QString& du, const QString& au,
-                                           const QString& archiveFolder);
+documents::DocumentPrint invoiceStatePrint(TDM& dm, const QString& title, const QString& du,
+                                           const QString& au, const QString& archiveFolder);
 // RECAP_ACHATS_PP over its open query: "DU", "AU" as given. Needs no focused document.
-documents::DocumentPrint recapPrint(TDM& dm, const QString& du, const QString& au, const QString& archiveFolder);
+documents::DocumentPrint recapPrint(TDM& dm, const QString& du, const QString& au,
+                                    const QString& archiveFolder);
 // ETAT_PRESTATIONS_TRANSPORT over LISTE_ACHAT_PRODUITS as it is open: "duau" = "Du : " + du + " Au : "
 // + au, "le" = `today` (dd/MM/yyyy). Needs no focused document.
-documents::DocumentPrint transportServicesPrint(TDM& dm, const QString& du, const QString& au, const QDate& today,
-                                                const QString& archiveFolder);
+documents::DocumentPrint transportServicesPrint(TDM& dm, const QString& du, const QString& au,
+                                                const QDate& today, const QString& archiveFolder);
 // LISTE_D10 over the header dataset as listed (the import files): "DU", "AU" as given.
-documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QString& au, const QString& archiveFolder);
+documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QString& au,
+                                          const QString& archiveFolder);
 
 // RECAP_ACHATS_PP reopened on [from, to]; false (and closed again) when it has no row, or when no
 // period is known (an invalid date).

@@ -26,8 +26,9 @@ void totalTtcChanged(HeaderTotals& h, Money linesOtherTaxes, bool keepOtherTaxes
 {
     if (!keepOtherTaxes)
         h.otherTaxes = linesOtherTaxes;
-    h.stampDuty = stamp.modeBearsStamp && !h.totalTtc.isZero() && stamp.duty ? stamp.duty(h.totalHt + h.totalVat)
-                                                                              : Money();
+    h.stampDuty = stamp.modeBearsStamp && !h.totalTtc.isZero() && stamp.duty
+                      ? stamp.duty(h.totalHt + h.totalVat)
+                      : Money();
     netChanged(h);
     h.discountRate = headerDiscountRate(h.discount, h.totalTtc, h.stampDuty).value_or(Money());
 }
@@ -69,7 +70,8 @@ Money chargeShare(Money ht, Money charge, Money divisor)
 {
     if (divisor.isZero())
         return Money();
-    return Money::fromUnits(divRoundHalfAway(Int128(ht.units()) * charge.units(), Int128(divisor.units()) * 100) * 100);
+    return Money::fromUnits(
+        divRoundHalfAway(Int128(ht.units()) * charge.units(), Int128(divisor.units()) * 100) * 100);
 }
 
 void spreadOverAll(std::vector<SpreadLine>& lines, Money transport, Money others, Money divisor)
@@ -155,7 +157,8 @@ public:
             });
         for (const char* column : {"PU_TR", "QTE_TR"})
             on(column, [this] {
-                const Money amount = vorta::rules::transportAmount(field("PU_TR").asMoney(), field("QTE_TR").asDouble());
+                const Money amount =
+                    vorta::rules::transportAmount(field("PU_TR").asMoney(), field("QTE_TR").asDouble());
                 field("MONTANT_TR").setValueWithoutRules(QVariant::fromValue(amount));
             });
         on("ID_DEPART", [this] {
@@ -172,8 +175,8 @@ public:
                 importAmountChanged(i, kind() == 1);
                 write(i, kind() == 1);
             });
-        for (const char* column :
-             {"CV_DINARS", "CV_D10", "AUTRES_CHARGES", "TOTAL_DD_HT", "TOTAL_TRANSITE_HT", "TOTAL_TRANSPORT_HT", "TOTAL_AUTRES_HT"})
+        for (const char* column : {"CV_DINARS", "CV_D10", "AUTRES_CHARGES", "TOTAL_DD_HT",
+                                   "TOTAL_TRANSITE_HT", "TOTAL_TRANSPORT_HT", "TOTAL_AUTRES_HT"})
             on(column, [this, column] {
                 if (kind() != 1)
                     return;
@@ -268,7 +271,8 @@ private:
         if (id.isNull())
             return Money();
         return moneyFromVariant(db::selectValue(
-            m_dm.TR_VORTA, QStringLiteral("SELECT SUM(AUTRES_TAXES) FROM ENTREES WHERE ID_ENTETE = :ID_ENTETE"),
+            m_dm.TR_VORTA,
+            QStringLiteral("SELECT SUM(AUTRES_TAXES) FROM ENTREES WHERE ID_ENTETE = :ID_ENTETE"),
             {{QStringLiteral("ID_ENTETE"), id}}));
     }
     StampRule stampRule() const
@@ -277,7 +281,8 @@ private:
         const QVariant mode = field("ID_REGLEMENT").value();
         if (!mode.isNull())
             s.modeBearsStamp =
-                db::selectValue(m_dm.TR_VORTA, QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
+                db::selectValue(m_dm.TR_VORTA,
+                                QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
                                 {{QStringLiteral("ID"), mode}})
                     .toInt() == 1;
         s.duty = [this](Money amount) { return m_stamp.F_calcul_timbre(amount); };
@@ -297,10 +302,11 @@ private:
             return;
         if (documents::hasCurrentRow(company) && company.field(QStringLiteral("TAUX_IFU")).asInt() == 2)
             return;
-        db::executeSql(lines.transaction(),
-                       QStringLiteral("UPDATE ARTICLES SET PRIX_V1 = :P, PRIX_V2 = :P, PRIX_V3 = :P WHERE ID_ART = :A"),
-                       {{QStringLiteral("P"), QVariant::fromValue(price)},
-                        {QStringLiteral("A"), lines.field(QStringLiteral("ID_ARTICLE")).value()}});
+        db::executeSql(
+            lines.transaction(),
+            QStringLiteral("UPDATE ARTICLES SET PRIX_V1 = :P, PRIX_V2 = :P, PRIX_V3 = :P WHERE ID_ART = :A"),
+            {{QStringLiteral("P"), QVariant::fromValue(price)},
+             {QStringLiteral("A"), lines.field(QStringLiteral("ID_ARTICLE")).value()}});
     }
 
     TDM& m_dm;
@@ -314,11 +320,12 @@ Dataset& PIED_ACHAT(TDM& dm)
 {
     if (Dataset* d = dm.findDataset(QStringLiteral("PIED_ACHAT")))
         return *d;
-    return dm.addDataset(QStringLiteral("PIED_ACHAT"), TDM::On::Company,
-                         {QStringLiteral("select TAUX_TVA as TAUX, sum(HT_AVANT_REMISE) as HTAVR, sum(REMISES) as REMISE,"),
-                          QStringLiteral("sum(HT) as HT, sum(TVA) as TVA, sum(TTC) as TCC"), QStringLiteral("from ENTREES"),
-                          QStringLiteral("where ID_ENTETE = :ID_ENT_ENT"), QStringLiteral("group by TAUX_TVA"),
-                          QStringLiteral("order by TAUX_TVA")});
+    return dm.addDataset(
+        QStringLiteral("PIED_ACHAT"), TDM::On::Company,
+        {QStringLiteral("select TAUX_TVA as TAUX, sum(HT_AVANT_REMISE) as HTAVR, sum(REMISES) as REMISE,"),
+         QStringLiteral("sum(HT) as HT, sum(TVA) as TVA, sum(TTC) as TCC"), QStringLiteral("from ENTREES"),
+         QStringLiteral("where ID_ENTETE = :ID_ENT_ENT"), QStringLiteral("group by TAUX_TVA"),
+         QStringLiteral("order by TAUX_TVA")});
 }
 
 void installPurchaseRules(TDM& dm)

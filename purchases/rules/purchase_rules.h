@@ -51,11 +51,11 @@ void netChanged(HeaderTotals& h);
 // ---- the import file's converted values
 struct ImportHeader
 {
-    Money amountCurrency, freight, freightDa; // MONTANT_DEVISE, FRET, FRET_DA
-    double exchangeRate = 0;                  // TAUX_CHANGE
-    Money convertedDinars, convertedD10;      // CV_DINARS, CV_D10
+    Money amountCurrency, freight, freightDa;               // MONTANT_DEVISE, FRET, FRET_DA
+    double exchangeRate = 0;                                // TAUX_CHANGE
+    Money convertedDinars, convertedD10;                    // CV_DINARS, CV_D10
     Money duties, transit, transport, others, otherCharges; // TOTAL_DD_HT, TOTAL_TRANSITE_HT, ...
-    Money landedTotal;                        // TOTAL_D10_DA
+    Money landedTotal;                                      // TOTAL_D10_DA
 };
 // MONTANT_DEVISE, FRET or FRET_DA changed: CV_DINARS = (amount + freight) x rate to cents; for an
 // import file CV_D10 and TOTAL_D10_DA follow.

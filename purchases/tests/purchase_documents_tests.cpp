@@ -28,7 +28,8 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
         entry.lineDone(true);
         typeLine(3, 4, m("700"));
         entry.gridExit();
-        header({{"TOTAL_TRANSPORT_HT", QVariant::fromValue(m("100"))}, {"TOTAL_AUTRES_HT", QVariant::fromValue(m("50"))}});
+        header({{"TOTAL_TRANSPORT_HT", QVariant::fromValue(m("100"))},
+                {"TOTAL_AUTRES_HT", QVariant::fromValue(m("50"))}});
         entry.spreadCharges();
         ASSERT_EQ(entry.paymentModeExit(), PurchaseFocus::None);
         header({{"TAUX_REMISE", QVariant::fromValue(m("10"))}});
@@ -41,21 +42,24 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
     {
         const char* column;
         const char* value;
-    } headerFigures[] = {{"TOTAL_HT", "7300.00"}, {"TOTAL_TVA", "1107.00"}, {"TOTAL_TTC", "8407.00"},
-                         {"TIMBRE", "84.00"},     {"REMISE", "849.10"},    {"TAUX_REMISE", "10.00"},
+    } headerFigures[] = {{"TOTAL_HT", "7300.00"},    {"TOTAL_TVA", "1107.00"}, {"TOTAL_TTC", "8407.00"},
+                         {"TIMBRE", "84.00"},        {"REMISE", "849.10"},     {"TAUX_REMISE", "10.00"},
                          {"NET_A_PAYER", "7641.90"}, {"LOCKED", "1"}};
     for (const Expected& e : headerFigures)
-        EXPECT_EQ(committed(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2")
+        EXPECT_EQ(committed(QStringLiteral(
+                                "SELECT CAST(%1 AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2")
                                 .arg(QLatin1String(e.column)))
                       .toString()
                       .toStdString(),
                   e.value)
             << e.column;
-    EXPECT_EQ(committed("SELECT LIST(CAST(TRANSPORT AS VARCHAR(20)) || '/' || CAST(AUTRES AS VARCHAR(20)) || '/' || "
-                        "CAST(COUT_ACHAT AS VARCHAR(20)), ' ') FROM (SELECT * FROM ENTREES ORDER BY ID_ENTREE)")
-                  .toString()
-                  .toStdString(),
-              "61.64/30.82/459.25 38.36/19.18/714.39");
+    EXPECT_EQ(
+        committed(
+            "SELECT LIST(CAST(TRANSPORT AS VARCHAR(20)) || '/' || CAST(AUTRES AS VARCHAR(20)) || '/' || "
+            "CAST(COUT_ACHAT AS VARCHAR(20)), ' ') FROM (SELECT * FROM ENTREES ORDER BY ID_ENTREE)")
+            .toString()
+            .toStdString(),
+        "61.64/30.82/459.25 38.36/19.18/714.39");
     EXPECT_EQ(committed("SELECT DENOMINATION FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2").toString(),
               value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString());
 
@@ -70,10 +74,12 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
             EXPECT_TRUE(entry.save());
         });
     }
-    EXPECT_EQ(committed("SELECT LIST(NUM_DOS, ' ') FROM (SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2 "
-                        "ORDER BY ID_ENT_ENT)")
-                  .toString(),
-              "1 2");
+    EXPECT_EQ(
+        committed(
+            "SELECT LIST(NUM_DOS, ' ') FROM (SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 2 "
+            "ORDER BY ID_ENT_ENT)")
+            .toString(),
+        "1 2");
     EXPECT_EQ(committed("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 4").toString(), "1");
 }
 
@@ -134,9 +140,11 @@ TEST_F(PurchasesTest, CreditNotesOfALotCostedCompanyAreCheckedAgainstTheStockThe
         });
         EXPECT_EQ(focus == PurchaseFocus::None, c.accepted);
         EXPECT_EQ(saved, c.accepted);
-        EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NUM_FACT = 'A-%1'").arg(number))
-                      .toInt(),
-                  c.accepted ? 1 : 0);
+        EXPECT_EQ(
+            committed(
+                QStringLiteral("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NUM_FACT = 'A-%1'").arg(number))
+                .toInt(),
+            c.accepted ? 1 : 0);
         if (!c.accepted)
             EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kCreditShort));
     }
@@ -159,9 +167,10 @@ TEST_F(PurchasesTest, HeaderChecksSayWhatIsMissing)
         EXPECT_TRUE(entry.save() == false);
         entry.cancel();
     });
-    EXPECT_EQ(ui.messages.mid(0, 4),
-              (QStringList{QString::fromUtf8(purchase_texts::kSupplierRequired), QString::fromUtf8(purchase_texts::kSupplierRequired),
-                           QString::fromUtf8(purchase_texts::kInvoiceRequired), QString::fromUtf8(purchase_texts::kOutsideYear)}));
+    EXPECT_EQ(ui.messages.mid(0, 4), (QStringList{QString::fromUtf8(purchase_texts::kSupplierRequired),
+                                                  QString::fromUtf8(purchase_texts::kSupplierRequired),
+                                                  QString::fromUtf8(purchase_texts::kInvoiceRequired),
+                                                  QString::fromUtf8(purchase_texts::kOutsideYear)}));
     EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kNoLines));
 }
 
@@ -184,7 +193,9 @@ TEST_F(PurchasesTest, SpreadingTheChargesStoresNoLineWithoutArticle)
         bool saved = false;
         purchases->add([&] {
             PurchaseEntry entry(*dm, ui, clock, nullptr, true);
-            header({{"ID_FOURN", 10}, {"NUM_FACT", QStringLiteral("S-%1").arg(++invoice)}, {"ID_DEPART", 1},
+            header({{"ID_FOURN", 10},
+                    {"NUM_FACT", QStringLiteral("S-%1").arg(++invoice)},
+                    {"ID_DEPART", 1},
                     {"TOTAL_AUTRES_HT", QVariant::fromValue(m("40"))}});
             ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
             typeLine(1, 10, m("500"));
@@ -200,15 +211,24 @@ TEST_F(PurchasesTest, SpreadingTheChargesStoresNoLineWithoutArticle)
                         number)
                       .toString(),
                   "1");
-        EXPECT_EQ(value("SELECT CAST(TOTAL_HT AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NUM_FACT = :N", number).toString(), "5000.00");
+        EXPECT_EQ(
+            value("SELECT CAST(TOTAL_HT AS VARCHAR(20)) FROM ENTETE_ENTREES WHERE NUM_FACT = :N", number)
+                .toString(),
+            "5000.00");
     }
 }
 
 class RecostTest : public PurchasesTest
 {
 protected:
-    double costOf(int line) { return number("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", line}}); }
-    double number(const QString& sql, const QVariantMap& p = {}) { return moneyFromVariant(value(sql, p)).toDouble(); }
+    double costOf(int line)
+    {
+        return number("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", line}});
+    }
+    double number(const QString& sql, const QVariantMap& p = {})
+    {
+        return moneyFromVariant(value(sql, p)).toDouble();
+    }
     vorta::test::StockDocuments docs() { return vorta::test::StockDocuments(dm->TR_VORTA); }
 };
 
@@ -248,7 +268,8 @@ TEST_F(RecostTest, LotCostingTouchesOnlyTheLot)
     recostLaterExits(dm->TR_VORTA, 900, QDate(2026, 3, 1), true);
     EXPECT_DOUBLE_EQ(costOf(oursLine), 900);
     EXPECT_DOUBLE_EQ(costOf(otherLine), 600);
-    EXPECT_DOUBLE_EQ(number("SELECT CONSOMATION FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", oursLine}}), 9000);
+    EXPECT_DOUBLE_EQ(number("SELECT CONSOMATION FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", oursLine}}),
+                     9000);
 }
 
 } // namespace vorta::purchases::test

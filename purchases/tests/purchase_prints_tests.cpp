@@ -69,27 +69,40 @@ TEST_F(PurchasePrints, EachDocumentPrintsItsNumberSupplierLinesAndTotals)
         int kind, id;
         QStringList shown, absent;
     } cases[] = {
-        {"BR", kPurchase, kPrintedPurchase,
+        {"BR",
+         kPurchase,
+         kPrintedPurchase,
          {"BON DE RECEPTION", "B.R. N° : 00007", "Facture N° : F-2026-15", "SARL Argiles des Bibans",
-          "34/00-0044556B15", "Dépôt : Dépôt central", "A terme", "CR30", "Carreau 30x30", "4 500.00", "Ciment 50 kg",
-          "7 300.00", "1 107.00", "8 407.00", "8 307.00"},
+          "34/00-0044556B15", "Dépôt : Dépôt central", "A terme", "CR30", "Carreau 30x30", "4 500.00",
+          "Ciment 50 kg", "7 300.00", "1 107.00", "8 407.00", "8 307.00"},
          {"Rem.%", "Arrêtée", "DETAILLE"}},
-        {"BRLD", kPurchase, kPrintedPurchase,
-         {"BON DE RECEPTION DETAILLE", "B.R. N° : 00007", "SARL Argiles des Bibans", "Rem.%", "Carreau 30x30 10 500.00 10 19",
-          "450.00 4 500.00", "8 307.00"},
+        {"BRLD",
+         kPurchase,
+         kPrintedPurchase,
+         {"BON DE RECEPTION DETAILLE", "B.R. N° : 00007", "SARL Argiles des Bibans", "Rem.%",
+          "Carreau 30x30 10 500.00 10 19", "450.00 4 500.00", "8 307.00"},
          {"Unité"}},
-        {"FACT_FOURNISSEUR", kPurchase, kPrintedPurchase,
+        {"FACT_FOURNISSEUR",
+         kPurchase,
+         kPrintedPurchase,
          {"FACTURE FOURNISSEUR", "F-2026-15", "DU : 01/03/2026 AU : 31/03/2026", "SARL Argiles des Bibans",
           "Carreau 30x30", "4 500.00 855.00 5 355.00", "2 800.00 252.00 3 052.00", "8 307.00",
           "Arrêtée la présente facture à la somme de : Huit Mille Trois Cent Sept Dinars"},
          {}},
-        {"Bon_Retour_achats", kCreditNote, kPrintedCreditNote,
-         {"BON DE RETOUR", "Avoir N° : 00003", "Cimenterie de Ain Touta", "CIM", "Ciment 50 kg", "1 400.00", "1 526.00"},
+        {"Bon_Retour_achats",
+         kCreditNote,
+         kPrintedCreditNote,
+         {"BON DE RETOUR", "Avoir N° : 00003", "Cimenterie de Ain Touta", "CIM", "Ciment 50 kg", "1 400.00",
+          "1 526.00"},
          {"Carreau"}},
-        {"BRDD", 1, kPrintedImportFile,
+        {"BRDD",
+         1,
+         kPrintedImportFile,
          {"Dossier N° : 12", "D10 N° : D10-55", "Cimenterie de Ain Touta", "Carreau 30x30"},
          {"Montant HT", "Net à payer", "Facture N°"}},
-        {"BON_RECEPTION_DD", 1, kPrintedImportFile,
+        {"BON_RECEPTION_DD",
+         1,
+         kPrintedImportFile,
          {"BON DE RECEPTION DETAILLE", "D10 N° : D10-55", "Rem.%", "2 469.00"},
          {}},
     };
@@ -123,10 +136,11 @@ TEST_F(PurchasePrints, TheDocumentsFileNameIsAPlainNameWhateverTheNumber)
 TEST_F(PurchasePrints, ThePeriodListsPrintTheirRowsAndSums)
 {
     data::Dataset& purchases = headers(kPurchase, kPrintedPurchase);
-    QString text = printed(invoiceStatePrint(*dm, "LISTE DES FACTURES D'ACHATS", "01/01/2026", "31/12/2026", {}),
-                           purchases);
-    for (const char* s : {"LISTE DES FACTURES D'ACHATS", "Du 01/01/2026 au 31/12/2026", "00007 F-2026-15 10/03/2026",
-                          "SARL Argiles des Bibans", "8 307.00", "Nombre de factures : 1"})
+    QString text = printed(
+        invoiceStatePrint(*dm, "LISTE DES FACTURES D'ACHATS", "01/01/2026", "31/12/2026", {}), purchases);
+    for (const char* s :
+         {"LISTE DES FACTURES D'ACHATS", "Du 01/01/2026 au 31/12/2026", "00007 F-2026-15 10/03/2026",
+          "SARL Argiles des Bibans", "8 307.00", "Nombre de factures : 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 
     data::Dataset& byProduct = dm->ds("LISTE_ACHAT_PRODUITS");
@@ -134,8 +148,9 @@ TEST_F(PurchasePrints, ThePeriodListsPrintTheirRowsAndSums)
     byProduct.setParam("AU", QDate(2026, 12, 31));
     byProduct.open();
     text = printed(transportServicesPrint(*dm, "01/01/2026", "31/12/2026", clock.today(), {}), purchases);
-    for (const char* s : {"ETAT DES PRESTATIONS DE TRANSPORT", "Du : 01/01/2026 Au : 31/12/2026", "Le : 14/03/2026",
-                          "D10-55", "1 234.50", "00123-116-16", "Lignes : 3", "9 769.00", "10 876.00"})
+    for (const char* s :
+         {"ETAT DES PRESTATIONS DE TRANSPORT", "Du : 01/01/2026 Au : 31/12/2026", "Le : 14/03/2026", "D10-55",
+          "1 234.50", "00123-116-16", "Lignes : 3", "9 769.00", "10 876.00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 
     // The recap knows no period until the flat line view was opened.
@@ -148,7 +163,8 @@ TEST_F(PurchasePrints, ThePeriodListsPrintTheirRowsAndSums)
     EXPECT_FALSE(openRecap(*dm, QDate(2025, 1, 1), QDate(2025, 12, 31)));
 
     text = printed(importFilesPrint(*dm, "01/01/2026", "31/12/2026", {}), headers(1));
-    for (const char* s : {"ETAT DES DOSSIERS IMPORTATION", "12 D10-55 05/03/2026", "2 469.00", "Nombre de dossiers : 1"})
+    for (const char* s :
+         {"ETAT DES DOSSIERS IMPORTATION", "12 D10-55 05/03/2026", "2 469.00", "Nombre de dossiers : 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
@@ -165,8 +181,8 @@ TEST_F(PurchasePrints, TheViewsListTheLinesOfThePeriod)
     for (int r = 0; r < byProduct.recordCount(); ++r) {
         byProduct.moveTo(r);
         auto f = [&](const char* name) { return byProduct.field(name).asString(); };
-        rows << QStringList{f("NUM_FACT"), f("FOURNISSEUR"), f("PRODUIT"), f("QUANTITE"), f("P_U_DA"), f("HT"),
-                            f("TTC")}
+        rows << QStringList{f("NUM_FACT"), f("FOURNISSEUR"), f("PRODUIT"), f("QUANTITE"),
+                            f("P_U_DA"),   f("HT"),          f("TTC")}
                     .join('|');
     }
     EXPECT_EQ(rows.join("\n").toStdString(),
@@ -174,7 +190,8 @@ TEST_F(PurchasePrints, TheViewsListTheLinesOfThePeriod)
               "F-2026-15|SARL Argiles des Bibans|Carreau 30x30|10|450.00|4500.00|5355.00\n"
               "F-2026-15|SARL Argiles des Bibans|Ciment 50 kg|4|700.00|2800.00|3052.00");
     byProduct.close();
-    byProduct.applyFilter(kByProductFilterLine, {{"FOURNISSEUR", data::FilterCondition::Contains, "cimenterie"}});
+    byProduct.applyFilter(kByProductFilterLine,
+                          {{"FOURNISSEUR", data::FilterCondition::Contains, "cimenterie"}});
     byProduct.open();
     EXPECT_EQ(byProduct.recordCount(), 1);
 

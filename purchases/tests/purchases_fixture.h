@@ -44,7 +44,10 @@ protected:
         dm.reset();
     }
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
         return db::selectValue(dm->TR_VORTA, sql, params);

@@ -74,7 +74,8 @@ NewArticleRates newArticleRates(const QString& programFolder)
 
 TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
     : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
-      m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock, context.registerPortal, isNew))
+      m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock,
+                                              context.registerPortal, isNew))
 {
     setObjectName(QStringLiteral("EDIT_ACHAT"));
     setModalRunner(context.run);
@@ -110,8 +111,8 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
         box->setObjectName(QLatin1String(name));
         return box;
     };
-    auto lookup = [this](const char* field, Dataset& list, const char* key, const char* shown, const char* name,
-                         MasterList master) {
+    auto lookup = [this](const char* field, Dataset& list, const char* key, const char* shown,
+                         const char* name, MasterList master) {
         auto* box = new widgets::LookupBox(*m_binder, QLatin1String(field), list, QLatin1String(key),
                                            QLatin1String(shown), this);
         box->setObjectName(QLatin1String(name));
@@ -128,20 +129,24 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     DATE_ECHEANCE = line("DATE_ECHEANCE", "DATE_ECHEANCE");
     CODE_FOURN = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "CODE", "CODE_FOURN", MasterList::Suppliers);
     CODE_FOURN->setToolTip(QStringLiteral("'+' pour ajouter"));
-    FOURNISSEUR = lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION", "FOURNISSEUR", MasterList::Suppliers);
+    FOURNISSEUR =
+        lookup("ID_FOURN", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION", "FOURNISSEUR", MasterList::Suppliers);
     FOURNISSEUR->setToolTip(QStringLiteral("'+' pour ajouter"));
-    DEPOT = lookup("ID_MAGAZIN", documents::opened(m_dm.MAGAZINS()), "ID_MAG", "MAGAZIN", "DEPOT", MasterList::Depots);
-    REGLEMENT = lookup("ID_REGLEMENT", documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS"))), "ID_REGLEMENT",
-                       "LIBELLE", "REGLEMENT", MasterList::PaymentModes);
+    DEPOT = lookup("ID_MAGAZIN", documents::opened(m_dm.MAGAZINS()), "ID_MAG", "MAGAZIN", "DEPOT",
+                   MasterList::Depots);
+    REGLEMENT = lookup("ID_REGLEMENT", documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS"))),
+                       "ID_REGLEMENT", "LIBELLE", "REGLEMENT", MasterList::PaymentModes);
     info_reglement = line("INFO_REGLEMENT", "info_reglement");
-    CHAUFFEUR = lookup("ID_CHAUFFEUR", documents::opened(m_dm.ds(QStringLiteral("CHAUFFEURS"))), "ID_CHAUFFEUR", "NOM",
-                       "CHAUFFEUR", MasterList::Drivers);
+    CHAUFFEUR = lookup("ID_CHAUFFEUR", documents::opened(m_dm.ds(QStringLiteral("CHAUFFEURS"))),
+                       "ID_CHAUFFEUR", "NOM", "CHAUFFEUR", MasterList::Drivers);
     MATRICULE_S = line("MATRICULE", "MATRICULE_S");
     TRANSPORT_LOCAL = line("TRANSPORT_LOCAL", "TRANSPORT_LOCAL");
     AUTRES = line("TOTAL_AUTRES_HT", "AUTRES");
-    STOCKER = m_binder->checkBox(QStringLiteral("STOCKER"), QStringLiteral("Stocker les produits"), 1, 0, this);
+    STOCKER =
+        m_binder->checkBox(QStringLiteral("STOCKER"), QStringLiteral("Stocker les produits"), 1, 0, this);
     STOCKER->setObjectName(QStringLiteral("STOCKER"));
-    AJOUTER_DETTES = m_binder->checkBox(QStringLiteral("AJOUTER_DETTES"), QStringLiteral("Gérer la dette"), 1, 0, this);
+    AJOUTER_DETTES =
+        m_binder->checkBox(QStringLiteral("AJOUTER_DETTES"), QStringLiteral("Gérer la dette"), 1, 0, this);
     AJOUTER_DETTES->setObjectName(QStringLiteral("AJOUTER_DETTES"));
     FACTURE = m_binder->checkBox(QStringLiteral("FACTURE"), QStringLiteral("Facturé"), 1, 0, this);
     FACTURE->setObjectName(QStringLiteral("FACTURE"));
@@ -202,7 +207,8 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     // A registration typed that no truck has yet becomes a truck.
     watchBox(MATRICULE_S, {}, [this] {
         guarded([&] {
-            const QString typed = m_dm.ENTET_ENTREES().field(QStringLiteral("MATRICULE")).asString().trimmed();
+            const QString typed =
+                m_dm.ENTET_ENTREES().field(QStringLiteral("MATRICULE")).asString().trimmed();
             if (typed.isEmpty())
                 return;
             Dataset& trucks = documents::opened(m_dm.ds(QStringLiteral("CAMIONS")));
@@ -225,8 +231,8 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     const Dataset& settings = documents::opened(m_dm.PARAMETRES());
     const bool taxes = documents::currentValue(settings, QStringLiteral("TAXE_ACHAT")).toLongLong() == 1;
     const bool pallets = documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1;
-    const bool byLot =
-        documents::currentValue(documents::opened(m_dm.DOSSIERS()), QStringLiteral("TAUX_IFU")).toLongLong() == 2;
+    const bool byLot = documents::currentValue(documents::opened(m_dm.DOSSIERS()), QStringLiteral("TAUX_IFU"))
+                           .toLongLong() == 2;
     DETAIL_ACHAT = new widgets::DatasetGrid(l, m_ui, this);
     DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
     setLinesGrid(DETAIL_ACHAT);
@@ -237,8 +243,8 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
         columns << c;
     };
     plain("REF_ENTREE", QStringLiteral("REF ENTREE"), false);
-    columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles, QStringLiteral("ID_ART"),
-                                  QStringLiteral("REF"))
+    columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles,
+                                  QStringLiteral("ID_ART"), QStringLiteral("REF"))
             << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
                                   QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION"));
     plain("PALETTES", QStringLiteral("PALETTES"));
@@ -290,14 +296,15 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
                           documents::currentValue(m_dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT")));
     PIED_FACT = new widgets::DatasetGrid(vat, m_ui, this);
     PIED_FACT->setObjectName(QStringLiteral("PIED_FACT"));
-    QList<GridColumn> vatColumns{GridColumn::plain(QStringLiteral("TAUX"), QStringLiteral("TAUX")),
-                                 GridColumn::plain(QStringLiteral("HTAVR"), taxes ? QStringLiteral("HT AV TAXES")
-                                                                                  : QStringLiteral("HT AV REMISE")),
-                                 GridColumn::plain(QStringLiteral("REMISE"), taxes ? QStringLiteral("TOTAL TAXES")
-                                                                                   : QStringLiteral("TOTAL REMISE")),
-                                 GridColumn::plain(QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")),
-                                 GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TOTAL T.V.A.")),
-                                 GridColumn::plain(QStringLiteral("TCC"), QStringLiteral("TOTAL T.T.C."))};
+    QList<GridColumn> vatColumns{
+        GridColumn::plain(QStringLiteral("TAUX"), QStringLiteral("TAUX")),
+        GridColumn::plain(QStringLiteral("HTAVR"),
+                          taxes ? QStringLiteral("HT AV TAXES") : QStringLiteral("HT AV REMISE")),
+        GridColumn::plain(QStringLiteral("REMISE"),
+                          taxes ? QStringLiteral("TOTAL TAXES") : QStringLiteral("TOTAL REMISE")),
+        GridColumn::plain(QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")),
+        GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TOTAL T.V.A.")),
+        GridColumn::plain(QStringLiteral("TCC"), QStringLiteral("TOTAL T.T.C."))};
     for (GridColumn& c : vatColumns)
         c.editable = false;
     PIED_FACT->setColumns(vatColumns);
@@ -389,14 +396,21 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
 QWidget* TEDIT_ACHAT::boxOf(PurchaseFocus focus) const
 {
     switch (focus) {
-    case PurchaseFocus::Supplier: return FOURNISSEUR;
-    case PurchaseFocus::InvoiceNumber: return NUM_FACT;
-    case PurchaseFocus::InvoiceDate: return DATE_FACT;
-    case PurchaseFocus::Depot: return DEPOT;
-    case PurchaseFocus::PaymentMode: return REGLEMENT;
+    case PurchaseFocus::Supplier:
+        return FOURNISSEUR;
+    case PurchaseFocus::InvoiceNumber:
+        return NUM_FACT;
+    case PurchaseFocus::InvoiceDate:
+        return DATE_FACT;
+    case PurchaseFocus::Depot:
+        return DEPOT;
+    case PurchaseFocus::PaymentMode:
+        return REGLEMENT;
     case PurchaseFocus::Lines:
-    case PurchaseFocus::Quantity: return DETAIL_ACHAT;
-    case PurchaseFocus::None: break;
+    case PurchaseFocus::Quantity:
+        return DETAIL_ACHAT;
+    case PurchaseFocus::None:
+        break;
     }
     return nullptr;
 }
@@ -478,10 +492,11 @@ void TEDIT_ACHAT::refreshFooter()
     if (const data::Field* q = l.isActive() ? l.findField(QStringLiteral("QUANTITE")) : nullptr)
         for (int r = 0; r < l.recordCount(); ++r)
             quantity += l.valueAt(r, q->index()).toDouble();
-    linesFooter->setText(QStringLiteral("QTE : %1    H.T. : %2    TRANSP : %3    AUTRES : %4    TOTAL COUT : %5")
-                             .arg(formatNumber(quantity, QStringLiteral("#,0.##")), amount(linesSum(l, "HT")),
-                                  amount(linesSum(l, "TRANSPORT")), amount(linesSum(l, "AUTRES")),
-                                  amount(linesSum(l, "COUT_DINARS"))));
+    linesFooter->setText(
+        QStringLiteral("QTE : %1    H.T. : %2    TRANSP : %3    AUTRES : %4    TOTAL COUT : %5")
+            .arg(formatNumber(quantity, QStringLiteral("#,0.##")), amount(linesSum(l, "HT")),
+                 amount(linesSum(l, "TRANSPORT")), amount(linesSum(l, "AUTRES")),
+                 amount(linesSum(l, "COUT_DINARS"))));
 }
 
 void TEDIT_ACHAT::refreshVatFooter()
@@ -604,9 +619,11 @@ void TEDIT_ACHAT::cxButton6Click()
         articles.field(QStringLiteral("ID_UNITE"))
             .setValue(documents::currentValue(m_dm.ds(QStringLiteral("UNITES")), QStringLiteral("ID_UNITE")));
         articles.field(QStringLiteral("ID_FAMILLE"))
-            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("FAMILLES_ARTICLES")), QStringLiteral("ID_FAMILLE")));
+            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("FAMILLES_ARTICLES")),
+                                              QStringLiteral("ID_FAMILLE")));
         const std::unique_ptr<widgets::Screen> form =
-            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this) : nullptr;
+            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this)
+                                 : nullptr;
         if (form) {
             form->setTag(1);
             showModal(*form);

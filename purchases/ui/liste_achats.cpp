@@ -23,7 +23,9 @@ GridColumn flag(const char* field, const char* on, const char* off)
 {
     GridColumn c = GridColumn::plain(QLatin1String(field), QString());
     const QString yes = QString::fromUtf8(on), no = QString::fromUtf8(off);
-    c.format = [yes, no](const QVariant& v) { return v.isNull() ? QString() : v.toLongLong() == 1 ? yes : no; };
+    c.format = [yes, no](const QVariant& v) {
+        return v.isNull() ? QString() : v.toLongLong() == 1 ? yes : no;
+    };
     return c;
 }
 
@@ -43,8 +45,9 @@ TLISTE_ACHATS::TLISTE_ACHATS(const PurchaseScreenContext& context, int kind, Rig
     ensurePurchaseQueries(m_dm);
     setModalRunner(context.run);
     setRightsLookup(context.rights);
-    m_list = std::make_unique<PurchaseList>(m_dm, m_ui, *context.clock, kind,
-                                            documents::ListUser{context.login.userId, context.login.verouiller});
+    m_list =
+        std::make_unique<PurchaseList>(m_dm, m_ui, *context.clock, kind,
+                                       documents::ListUser{context.login.userId, context.login.verouiller});
     setDocumentList(*m_list);
     buildWindow();
 }
@@ -69,8 +72,8 @@ void TLISTE_ACHATS::buildWindow()
         << GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT"))
         << GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE"))
         << GridColumn::plain(QStringLiteral("DATE_SAISIE"), QStringLiteral("SAISIE"))
-        << GridColumn::lookup(QStringLiteral("ID_FOURN"), QStringLiteral("CODE"), suppliers, QStringLiteral("ID_CLIENT"),
-                              QStringLiteral("CODE"))
+        << GridColumn::lookup(QStringLiteral("ID_FOURN"), QStringLiteral("CODE"), suppliers,
+                              QStringLiteral("ID_CLIENT"), QStringLiteral("CODE"))
         << GridColumn::plain(QStringLiteral("DENOMINATION"), QStringLiteral("FOURNISSEURS"))
         << GridColumn::plain(QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T."))
         << GridColumn::plain(QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA"))
@@ -78,8 +81,8 @@ void TLISTE_ACHATS::buildWindow()
         << GridColumn::plain(QStringLiteral("TIMBRE"), QStringLiteral("TIMBRE"))
         << GridColumn::plain(QStringLiteral("REMISE"), QStringLiteral("REMISE"))
         << GridColumn::plain(QStringLiteral("NET_A_PAYER"), QStringLiteral("NET A PAYER"))
-        << GridColumn::lookup(QStringLiteral("ID_MAGAZIN"), QStringLiteral("DEPOT"), depots, QStringLiteral("ID_MAG"),
-                              QStringLiteral("MAGAZIN"))
+        << GridColumn::lookup(QStringLiteral("ID_MAGAZIN"), QStringLiteral("DEPOT"), depots,
+                              QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"))
         << GridColumn::plain(QStringLiteral("FONCTIONNEMENT"), QStringLiteral("FONCTIONNEMENT"))
         << GridColumn::plain(QStringLiteral("MOIS"), QStringLiteral("MOIS"))
         << GridColumn::plain(QStringLiteral("ANNEE"), QStringLiteral("ANNEE"))
@@ -96,20 +99,22 @@ void TLISTE_ACHATS::buildWindow()
     setup.lines.name = QStringLiteral("DETAIL_ACHAT");
     setup.lines.dataset = &m_list->lines();
     Dataset& articles = documents::opened(m_dm.ARTICLES());
-    const bool taxes = documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("TAXE_ACHAT"))
-                           .toLongLong() == 1;
+    const bool taxes =
+        documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("TAXE_ACHAT"))
+            .toLongLong() == 1;
     setup.lines.columns << GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE"))
                         << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles,
                                               QStringLiteral("ID_ART"), QStringLiteral("REF"))
-                        << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
-                                              QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION"))
+                        << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"),
+                                              articles, QStringLiteral("ID_ART"),
+                                              QStringLiteral("DESIGNATION"))
                         << GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE"))
-                        << GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), taxes ? QStringLiteral("PU AV T")
-                                                                                    : QStringLiteral("PU AV R"))
-                        << GridColumn::plain(QStringLiteral("TAUX_REMISE"), taxes ? QStringLiteral("TAUX")
-                                                                                  : QStringLiteral("TX REM"))
-                        << GridColumn::plain(QStringLiteral("REMISE"), taxes ? QStringLiteral("TAXES")
-                                                                             : QStringLiteral("REMISE"))
+                        << GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"),
+                                             taxes ? QStringLiteral("PU AV T") : QStringLiteral("PU AV R"))
+                        << GridColumn::plain(QStringLiteral("TAUX_REMISE"),
+                                             taxes ? QStringLiteral("TAUX") : QStringLiteral("TX REM"))
+                        << GridColumn::plain(QStringLiteral("REMISE"),
+                                             taxes ? QStringLiteral("TAXES") : QStringLiteral("REMISE"))
                         << GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("P.U."))
                         << GridColumn::plain(QStringLiteral("PRIX_VENTE"), QStringLiteral("PRIX VENTE"))
                         << GridColumn::plain(QStringLiteral("HT"), QStringLiteral("H.T."))
@@ -126,14 +131,16 @@ void TLISTE_ACHATS::buildWindow()
     };
     setup.layoutFile = QStringLiteral("achats.ini");
     setup.layoutSection = QStringLiteral("ACHATS");
-    setup.documents.footer = documents::FooterSpec{QStringLiteral("Nombre de facture"),
-                                                   {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T.")},
-                                                    {QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA")},
-                                                    {QStringLiteral("TOTAL_TTC"), QStringLiteral("TOTAL T.T.C.")},
-                                                    {QStringLiteral("NET_A_PAYER"), QStringLiteral("NET A PAYER")}}};
-    setup.lines.footer = documents::FooterSpec{QString(),
-                                               {{QStringLiteral("HT"), QStringLiteral("H.T.")},
-                                                {QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT")}}};
+    setup.documents.footer =
+        documents::FooterSpec{QStringLiteral("Nombre de facture"),
+                              {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T.")},
+                               {QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA")},
+                               {QStringLiteral("TOTAL_TTC"), QStringLiteral("TOTAL T.T.C.")},
+                               {QStringLiteral("NET_A_PAYER"), QStringLiteral("NET A PAYER")}}};
+    setup.lines.footer =
+        documents::FooterSpec{QString(),
+                              {{QStringLiteral("HT"), QStringLiteral("H.T.")},
+                               {QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT")}}};
     setup.lines.footer->showCount = false;
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
@@ -184,13 +191,15 @@ void TLISTE_ACHATS::buildMenus()
     Factur1 = item(QStringLiteral("Facturé"), "Factur1");
     Nestpasfacture1 = item(QStringLiteral("N'est pas facturé"), "Nestpasfacture1");
     // The supplier workbook imports are not built yet.
-    for (const char* caption : {"Importer Fichier Excel Dormane", "Imôrter depuis Excel Kestovia", "Imôrter depuis Excel"})
+    for (const char* caption :
+         {"Importer Fichier Excel Dormane", "Imôrter depuis Excel Kestovia", "Imôrter depuis Excel"})
         item(QString::fromUtf8(caption), "")->setEnabled(false);
     Rgle1 = item(QStringLiteral("Régler la facture"), "Rgle1");
     RglerTransport1 = item(QStringLiteral("Régler Transport"), "RglerTransport1");
     connect(ransfererenavoir1, &QAction::triggered, this, &TLISTE_ACHATS::ransfererenavoir1Click);
     connect(Factur1, &QAction::triggered, this, [this] { onFocused([this] { m_list->setInvoiced(true); }); });
-    connect(Nestpasfacture1, &QAction::triggered, this, [this] { onFocused([this] { m_list->setInvoiced(false); }); });
+    connect(Nestpasfacture1, &QAction::triggered, this,
+            [this] { onFocused([this] { m_list->setInvoiced(false); }); });
     connect(Rgle1, &QAction::triggered, this, [this] { onFocused([this] { m_list->toggleSettled(); }); });
     connect(RglerTransport1, &QAction::triggered, this,
             [this] { onFocused([this] { m_list->toggleTransportSettled(); }); });
@@ -238,6 +247,5 @@ void TLISTE_ACHATS::showEntry(bool isNew)
     TEDIT_ACHAT entry(m_ctx, isNew, this);
     showModal(entry);
 }
-
 
 } // namespace vorta::purchases::ui

@@ -24,7 +24,8 @@ void runPurchaseList(const PurchaseCommandDeps& deps, const documents::DocumentK
         data::Dataset& h = dm.ENTET_ENTREES();
         h.close();
         const bool ascending =
-            documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC")).toLongLong() == 1;
+            documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
+                .toLongLong() == 1;
         h.applyFilter(3, {});
         h.setSqlLine(2, purchaseSchema().periodText);
         h.setSqlLine(3, purchaseSchema().noGridFilter);

@@ -15,9 +15,9 @@
 
 #include <QAction>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -44,7 +44,8 @@ QString amount(const Money& m)
     return formatNumber(m, QStringLiteral("#,0.00"));
 }
 
-DatasetGrid* readOnlyGrid(Dataset& d, UserInteraction& ui, const char* name, QList<GridColumn> columns, QWidget* parent)
+DatasetGrid* readOnlyGrid(Dataset& d, UserInteraction& ui, const char* name, QList<GridColumn> columns,
+                          QWidget* parent)
 {
     auto* grid = new DatasetGrid(d, ui, parent);
     grid->setObjectName(QLatin1String(name));
@@ -67,17 +68,19 @@ QString viewFooter(const Dataset& d, const QList<std::pair<QString, QString>>& c
     const widgets::FooterTotals t = widgets::footerTotals(d, fields);
     QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
     for (const auto& c : columns)
-        text += QStringLiteral("    %1 : %2").arg(c.second, c.first == QLatin1String("QUANTITE")
-                                                              ? formatNumber(t.sums.value(c.first), QStringLiteral("#,0.###"))
-                                                              : amount(t.sums.value(c.first)));
+        text += QStringLiteral("    %1 : %2")
+                    .arg(c.second, c.first == QLatin1String("QUANTITE")
+                                       ? formatNumber(t.sums.value(c.first), QStringLiteral("#,0.###"))
+                                       : amount(t.sums.value(c.first)));
     return text;
 }
 
-const QList<std::pair<QString, QString>> kByProductSums{{QStringLiteral("QUANTITE"), QStringLiteral("QUANTITE")},
-                                                        {QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")},
-                                                        {QStringLiteral("TVA"), QStringLiteral("TOTAL TVA")},
-                                                        {QStringLiteral("REMISE"), QStringLiteral("REMISE")},
-                                                        {QStringLiteral("TTC"), QStringLiteral("NET A PAYER")}};
+const QList<std::pair<QString, QString>> kByProductSums{
+    {QStringLiteral("QUANTITE"), QStringLiteral("QUANTITE")},
+    {QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")},
+    {QStringLiteral("TVA"), QStringLiteral("TOTAL TVA")},
+    {QStringLiteral("REMISE"), QStringLiteral("REMISE")},
+    {QStringLiteral("TTC"), QStringLiteral("NET A PAYER")}};
 
 // Writes a grid to the workbook the user names (nothing when none is named) and opens it.
 void exportToWorkbook(const PurchaseScreenContext& ctx, const QTableView& grid, QWidget* parent)
@@ -95,7 +98,8 @@ void exportToWorkbook(const PurchaseScreenContext& ctx, const QTableView& grid, 
 
 } // namespace
 
-void showPurchasePreview(const PurchaseScreenContext& context, const report::Document& document, widgets::Screen& parent)
+void showPurchasePreview(const PurchaseScreenContext& context, const report::Document& document,
+                         widgets::Screen& parent)
 {
     widgets::showPrint(context, document, &parent);
 }
@@ -126,7 +130,8 @@ void PurchaseListPrints::addPrintEntries(QMenu& menu)
         return a;
     };
     if (m_list.kind() == kPurchase) {
-        Letatdesfactures1 = add(QStringLiteral("L'etat des factures"), "Letatdesfactures1", [this] { Letatdesfactures1Click(); });
+        Letatdesfactures1 = add(QStringLiteral("L'etat des factures"), "Letatdesfactures1",
+                                [this] { Letatdesfactures1Click(); });
         Lebondereception1 = add(QStringLiteral("Le bon de reception standard"), "Lebondereception1",
                                 [this] { printDocument(purchase_layouts::kReception); });
         Bondereceptiondtaill1 = add(QStringLiteral("Bon de reception détaillé"), "Bondereceptiondtaill1",
@@ -136,7 +141,8 @@ void PurchaseListPrints::addPrintEntries(QMenu& menu)
         // The imputation sheet has never had a print of its own.
         add(QStringLiteral("Feuille d'imputation"), "Feuilledimputation1", nullptr);
     } else {
-        Letatdesfactures1 = add(QStringLiteral("L'etat des factures d'avoir"), "MenuItem1", [this] { Letatdesfactures1Click(); });
+        Letatdesfactures1 = add(QStringLiteral("L'etat des factures d'avoir"), "MenuItem1",
+                                [this] { Letatdesfactures1Click(); });
         Bonderetour1 = add(QStringLiteral("Bon de retour"), "Bonderetour1",
                            [this] { printDocument(purchase_layouts::kReturnNote); });
     }
@@ -154,12 +160,13 @@ void PurchaseListPrints::preview(const std::function<std::optional<report::Docum
 
 void PurchaseListPrints::Letatdesfactures1Click()
 {
-    const QString title = m_list.kind() == kPurchase ? QStringLiteral("LISTE DES FACTURES D'ACHATS")
-                                                     : QStringLiteral("LISTE DES FACTURES D'AVOIR FOURNISSEUR");
+    const QString title = m_list.kind() == kPurchase
+                              ? QStringLiteral("LISTE DES FACTURES D'ACHATS")
+                              : QStringLiteral("LISTE DES FACTURES D'AVOIR FOURNISSEUR");
     preview([&] {
         documents::PrintRun run(m_list.list().documents(), *m_ctx.reports, *m_ctx.ui);
-        return run.previewCurrent(
-            invoiceStatePrint(*m_ctx.dm, title, dateText(m_list.DU), dateText(m_list.AU), m_ctx.archiveFolder));
+        return run.previewCurrent(invoiceStatePrint(*m_ctx.dm, title, dateText(m_list.DU),
+                                                    dateText(m_list.AU), m_ctx.archiveFolder));
     });
 }
 
@@ -212,23 +219,23 @@ void PurchaseListPrints::addPanes()
     byProduct.applyFilter(kByProductFilterLine, {});
     flat.applyFilter(kFlatFilterLine, {});
 
-    cxGridDBTableView2 = readOnlyGrid(
-        byProduct, ui, "cxGridDBTableView2",
-        {GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT")),
-         GridColumn::plain(QStringLiteral("DATE_ENTREE"), QStringLiteral("DATE")),
-         GridColumn::plain(QStringLiteral("CODE"), QStringLiteral("CODE")),
-         GridColumn::plain(QStringLiteral("FOURNISSEUR"), QStringLiteral("FOURNISSEURS")),
-         GridColumn::plain(QStringLiteral("PRODUIT"), QStringLiteral("PRODUIT")),
-         GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QUANTITE")),
-         GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("P_U_DA")),
-         GridColumn::plain(QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")),
-         GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TOTAL TVA")),
-         GridColumn::plain(QStringLiteral("REMISE"), QStringLiteral("REMISE")),
-         GridColumn::plain(QStringLiteral("TTC"), QStringLiteral("NET A PAYER")),
-         GridColumn::plain(QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE")),
-         GridColumn::plain(QStringLiteral("INFO_REGLEMENT"), QStringLiteral("INFO_REGLEMENT")),
-         GridColumn::plain(QStringLiteral("MAGAZIN"), QStringLiteral("MAGAZIN"))},
-        &m_list);
+    cxGridDBTableView2 =
+        readOnlyGrid(byProduct, ui, "cxGridDBTableView2",
+                     {GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT")),
+                      GridColumn::plain(QStringLiteral("DATE_ENTREE"), QStringLiteral("DATE")),
+                      GridColumn::plain(QStringLiteral("CODE"), QStringLiteral("CODE")),
+                      GridColumn::plain(QStringLiteral("FOURNISSEUR"), QStringLiteral("FOURNISSEURS")),
+                      GridColumn::plain(QStringLiteral("PRODUIT"), QStringLiteral("PRODUIT")),
+                      GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QUANTITE")),
+                      GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("P_U_DA")),
+                      GridColumn::plain(QStringLiteral("HT"), QStringLiteral("TOTAL H.T.")),
+                      GridColumn::plain(QStringLiteral("TVA"), QStringLiteral("TOTAL TVA")),
+                      GridColumn::plain(QStringLiteral("REMISE"), QStringLiteral("REMISE")),
+                      GridColumn::plain(QStringLiteral("TTC"), QStringLiteral("NET A PAYER")),
+                      GridColumn::plain(QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE")),
+                      GridColumn::plain(QStringLiteral("INFO_REGLEMENT"), QStringLiteral("INFO_REGLEMENT")),
+                      GridColumn::plain(QStringLiteral("MAGAZIN"), QStringLiteral("MAGAZIN"))},
+                     &m_list);
     byProductFilter = new widgets::FilterRow(*cxGridDBTableView2, ui, &m_list);
     byProductFilter->onChange = [this](const std::vector<data::FilterCondition>& conditions) {
         m_list.guarded([&] {
@@ -245,28 +252,30 @@ void PurchaseListPrints::addPanes()
     auto flag = [](const char* field, const char* on, const char* off) {
         GridColumn c = GridColumn::plain(QLatin1String(field), QString());
         const QString yes = QString::fromUtf8(on), no = QString::fromUtf8(off);
-        c.format = [yes, no](const QVariant& v) { return v.isNull() ? QString() : v.toLongLong() == 1 ? yes : no; };
+        c.format = [yes, no](const QVariant& v) {
+            return v.isNull() ? QString() : v.toLongLong() == 1 ? yes : no;
+        };
         return c;
     };
-    cxGridDBTableView1 = readOnlyGrid(
-        flat, ui, "cxGridDBTableView1",
-        {flag("LOCKED", "Verouillée", "Libre"), flag("FACTURE", "Facturés OUI", "Facturés NON"),
-         GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R.")),
-         GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT")),
-         GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE")),
-         GridColumn::plain(QStringLiteral("DATE_SAISIE"), QStringLiteral("SAISIE")),
-         GridColumn::plain(QStringLiteral("DATE_ECHEANCE"), QStringLiteral("ECHEANCE")),
-         GridColumn::plain(QStringLiteral("DENOMINATION"), QStringLiteral("FOURNISSEUR")),
-         GridColumn::plain(QStringLiteral("CHAUFFEUR"), QStringLiteral("CHAUFFEUR")),
-         GridColumn::plain(QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE")),
-         GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("DESIGNATION")),
-         GridColumn::plain(QStringLiteral("BAR_CODE"), QStringLiteral("VILLE")),
-         GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
-         GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("P.U.")),
-         GridColumn::plain(QStringLiteral("TTC"), QStringLiteral("T.T.C.")),
-         GridColumn::plain(QStringLiteral("MOIS"), QStringLiteral("MOIS")),
-         GridColumn::plain(QStringLiteral("ANNEE"), QStringLiteral("ANNEE"))},
-        &m_list);
+    cxGridDBTableView1 =
+        readOnlyGrid(flat, ui, "cxGridDBTableView1",
+                     {flag("LOCKED", "Verouillée", "Libre"), flag("FACTURE", "Facturés OUI", "Facturés NON"),
+                      GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R.")),
+                      GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT")),
+                      GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE")),
+                      GridColumn::plain(QStringLiteral("DATE_SAISIE"), QStringLiteral("SAISIE")),
+                      GridColumn::plain(QStringLiteral("DATE_ECHEANCE"), QStringLiteral("ECHEANCE")),
+                      GridColumn::plain(QStringLiteral("DENOMINATION"), QStringLiteral("FOURNISSEUR")),
+                      GridColumn::plain(QStringLiteral("CHAUFFEUR"), QStringLiteral("CHAUFFEUR")),
+                      GridColumn::plain(QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE")),
+                      GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("DESIGNATION")),
+                      GridColumn::plain(QStringLiteral("BAR_CODE"), QStringLiteral("VILLE")),
+                      GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
+                      GridColumn::plain(QStringLiteral("P_U_DA"), QStringLiteral("P.U.")),
+                      GridColumn::plain(QStringLiteral("TTC"), QStringLiteral("T.T.C.")),
+                      GridColumn::plain(QStringLiteral("MOIS"), QStringLiteral("MOIS")),
+                      GridColumn::plain(QStringLiteral("ANNEE"), QStringLiteral("ANNEE"))},
+                     &m_list);
     flatFilter = new widgets::FilterRow(*cxGridDBTableView1, ui, &m_list);
     flatFilter->onChange = [this](const std::vector<data::FilterCondition>& conditions) {
         m_list.guarded([&] {
@@ -280,7 +289,8 @@ void PurchaseListPrints::addPanes()
     m_flatPane->setObjectName(QStringLiteral("liste_entrees"));
     m_flatPane->hide();
     // The lines pane follows the document of the flat line focused.
-    connect(cxGridDBTableView1, &DatasetGrid::rowEntered, this, [this] { m_list.guarded([&] { followFlatLine(); }); });
+    connect(cxGridDBTableView1, &DatasetGrid::rowEntered, this,
+            [this] { m_list.guarded([&] { followFlatLine(); }); });
     connect(cxGridDBTableView1, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { cxGridDBTableView1DblClick(i.column()); });
     m_list.focusColumnOnHeaderClick(*cxGridDBTableView1);
@@ -293,11 +303,13 @@ void PurchaseListPrints::cxGridDBTableView1DblClick(int column)
         return;
     // The flat view lists every kind: only a document the list itself shows can be toggled here.
     Dataset& h = m_list.list().documents();
-    const std::optional<int> at = h.find(QStringLiteral("ID_ENT_ENT"), documents::currentValue(flat, QStringLiteral("ID_ENT_ENT")));
+    const std::optional<int> at =
+        h.find(QStringLiteral("ID_ENT_ENT"), documents::currentValue(flat, QStringLiteral("ID_ENT_ENT")));
     if (!at)
         return;
     const int flatRow = flat.recNo();
-    const bool onLock = column >= 0 && column == cxGridDBTableView1->columnsModel()->columnOf(QStringLiteral("LOCKED"));
+    const bool onLock =
+        column >= 0 && column == cxGridDBTableView1->columnsModel()->columnOf(QStringLiteral("LOCKED"));
     m_list.guarded([&] {
         h.moveTo(*at);
         if (m_list.list().doubleClick(onLock)) {
@@ -353,8 +365,7 @@ void PurchaseListPrints::followFlatLine()
 void PurchaseListPrints::refreshViewFooters()
 {
     TDM& dm = *m_ctx.dm;
-    byProductFooter->setText(
-        viewFooter(dm.ds(kByProduct), kByProductSums));
+    byProductFooter->setText(viewFooter(dm.ds(kByProduct), kByProductSums));
     flatFooter->setText(viewFooter(dm.ds(kFlat), {{QStringLiteral("QUANTITE"), QStringLiteral("QTE")},
                                                   {QStringLiteral("TTC"), QStringLiteral("T.T.C.")}}));
 }
@@ -430,8 +441,8 @@ void PurchaseListPrints::imp2Click()
                 preview([&] {
                     documents::PrintRun run(m_list.list().documents(), *m_ctx.reports, *m_ctx.ui);
                     const QDate today = m_ctx.clock ? m_ctx.clock->today() : QDate::currentDate();
-                    return run.previewCurrent(transportServicesPrint(*m_ctx.dm, dateText(m_list.DU),
-                                                                     dateText(m_list.AU), today, m_ctx.archiveFolder));
+                    return run.previewCurrent(transportServicesPrint(
+                        *m_ctx.dm, dateText(m_list.DU), dateText(m_list.AU), today, m_ctx.archiveFolder));
                 });
         }
         if (flatShown())
@@ -445,7 +456,8 @@ void PurchaseListPrints::recapClick()
     const Dataset& flat = m_ctx.dm->ds(kFlat);
     preview([&]() -> std::optional<report::Document> {
         TDM& dm = *m_ctx.dm;
-        if (!openRecap(dm, flat.param(QStringLiteral("d1")).toDate(), flat.param(QStringLiteral("d2")).toDate()))
+        if (!openRecap(dm, flat.param(QStringLiteral("d1")).toDate(),
+                       flat.param(QStringLiteral("d2")).toDate()))
             return std::nullopt;
         struct Closer
         {
@@ -453,7 +465,8 @@ void PurchaseListPrints::recapClick()
             ~Closer() { d.close(); }
         } closer{dm.ds(QStringLiteral("RECAP_ACHATS_PP"))};
         documents::PrintRun run(m_list.list().documents(), *m_ctx.reports, *m_ctx.ui);
-        return run.previewCurrent(recapPrint(dm, dateText(m_list.DU), dateText(m_list.AU), m_ctx.archiveFolder));
+        return run.previewCurrent(
+            recapPrint(dm, dateText(m_list.DU), dateText(m_list.AU), m_ctx.archiveFolder));
     });
 }
 
@@ -474,25 +487,31 @@ widgets::ReportSetup purchasesByProduct(TDM& dm, const QDate& from, const QDate&
         c.count = count;
         return c;
     };
-    s.columns = {col("DATE_ENTREE", "DATE"),      col("NUM_FACT", "N°"),
-                 col("FOURNISSEUR", "FOURNISSEURS", false, true), col("REF", "REF"),
-                 col("PRODUIT", "PRODUIT"),       col("QUANTITE", "QTE"),
-                 col("P_U_DA", "PRIX U"),         col("HT", "HT", true),
-                 col("TVA", "TVA", true),         col("TTC", "TTC", true)};
+    s.columns = {col("DATE_ENTREE", "DATE"),
+                 col("NUM_FACT", "N°"),
+                 col("FOURNISSEUR", "FOURNISSEURS", false, true),
+                 col("REF", "REF"),
+                 col("PRODUIT", "PRODUIT"),
+                 col("QUANTITE", "QTE"),
+                 col("P_U_DA", "PRIX U"),
+                 col("HT", "HT", true),
+                 col("TVA", "TVA", true),
+                 col("TTC", "TTC", true)};
     s.dates = widgets::ReportSetup::Dates::Period;
     s.fromParam = QStringLiteral("DU");
     s.toParam = QStringLiteral("AU");
     s.from = from;
     s.to = to;
     // "Imprimer" has always given the grid as a workbook.
-    s.printMenu = {{QStringLiteral("Vers Excel"), [](widgets::ReportScreen& screen) { screen.exportExcel(); }}};
+    s.printMenu = {
+        {QStringLiteral("Vers Excel"), [](widgets::ReportScreen& screen) { screen.exportExcel(); }}};
     s.excel = false;
     s.landscape = true;
     return s;
 }
 
-void registerPurchaseReportCommands(CommandTable& table, const std::function<PurchaseScreenContext()>& context,
-                                    QWidget* parent)
+void registerPurchaseReportCommands(CommandTable& table,
+                                    const std::function<PurchaseScreenContext()>& context, QWidget* parent)
 {
     Command c;
     c.name = QStringLiteral("Etatdesacharsparproduit1Click");

@@ -33,7 +33,8 @@ namespace vorta::purchases::ui {
 class TLISTE_ACHATS;
 
 // Shows a laid-out print: the context's preview, else the preview window over `parent`.
-void showPurchasePreview(const PurchaseScreenContext& context, const report::Document& document, widgets::Screen& parent);
+void showPurchasePreview(const PurchaseScreenContext& context, const report::Document& document,
+                         widgets::Screen& parent);
 
 class PurchaseListPrints : public QObject
 {
@@ -60,10 +61,10 @@ public:
     QAction* Facturefournisseur1 = nullptr;   // "Facture fournisseur"
     QAction* Bonderetour1 = nullptr;          // credit notes: "Bon de retour"
 
-    QToolButton* SpeedButton1 = nullptr; // the by-product view
-    QToolButton* SpeedButton2 = nullptr; // the flat line view
-    QPushButton* imp2 = nullptr;         // "Imprimer" of the views
-    QPushButton* recap = nullptr;        // "Recap", shown once a view is switched off
+    QToolButton* SpeedButton1 = nullptr;                // the by-product view
+    QToolButton* SpeedButton2 = nullptr;                // the flat line view
+    QPushButton* imp2 = nullptr;                        // "Imprimer" of the views
+    QPushButton* recap = nullptr;                       // "Recap", shown once a view is switched off
     widgets::DatasetGrid* cxGridDBTableView2 = nullptr; // by product (LISTE_ACHAT_PRODUITS)
     widgets::DatasetGrid* cxGridDBTableView1 = nullptr; // flat lines (LISTE_ENTREES)
     widgets::FilterRow* byProductFilter = nullptr;
@@ -108,7 +109,7 @@ widgets::ReportSetup purchasesByProduct(TDM& dm, const QDate& from, const QDate&
 
 // "Etat des achats par produit" of the "Etats" menu: the period asked, then the screen when the
 // period has purchase lines.
-void registerPurchaseReportCommands(CommandTable& table, const std::function<PurchaseScreenContext()>& context,
-                                    QWidget* parent);
+void registerPurchaseReportCommands(CommandTable& table,
+                                    const std::function<PurchaseScreenContext()>& context, QWidget* parent);
 
 } // namespace vorta::purchases::ui

@@ -34,7 +34,9 @@ TEST(PortalPassword, KeptEncryptedUnderAnOwnerOnlyKey)
     QTemporaryDir dir;
     const QString keyFile = dir.filePath(kPortalKeyFileName);
     PasswordProtector protector(keyFile);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -74,8 +76,9 @@ TEST(PortalSettings, LoadedCreatedCompletedAndSaved)
 
     // A table made before the block order existed gains it; a null order reads as the wilaya first.
     db::executeSql(db.tr, "drop table CNRC_PARAMETRES");
-    db::executeSql(db.tr, "create table CNRC_PARAMETRES (ID integer not null primary key, LOGIN_URL varchar(255), "
-                          "USER_NAME varchar(128), USER_PASSWORD varchar(255))");
+    db::executeSql(db.tr,
+                   "create table CNRC_PARAMETRES (ID integer not null primary key, LOGIN_URL varchar(255), "
+                   "USER_NAME varchar(128), USER_PASSWORD varchar(255))");
     db.tr.commitRetaining();
     db::executeSql(db.tr, "insert into CNRC_PARAMETRES values (1, '  ', ' agent ', 'clair')");
     load = loadCnrcSettings(&db.list, &db.tr, url, protector);
@@ -85,7 +88,8 @@ TEST(PortalSettings, LoadedCreatedCompletedAndSaved)
     EXPECT_EQ(load.settings.password, "clair");
     EXPECT_EQ(load.settings.order, PairFirstBlock::Wilaya);
 
-    saveCnrcSettings(db.tr, {"https://p.dz/fr/web/sidjilcom ", " agent2 ", "  ", PairFirstBlock::Secondaire}, protector);
+    saveCnrcSettings(db.tr, {"https://p.dz/fr/web/sidjilcom ", " agent2 ", "  ", PairFirstBlock::Secondaire},
+                     protector);
     const QString stored = db::selectValue(db.tr, "select user_password from cnrc_parametres").toString();
     EXPECT_TRUE(PasswordProtector::isProtected(stored));
     load = loadCnrcSettings(&db.list, &db.tr, url, protector);

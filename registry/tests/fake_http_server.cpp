@@ -167,7 +167,8 @@ void FakeHttpServer::serve(int fd)
         for (int i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)
-                req.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                req.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
         }
         buffer.remove(0, end + 4);
         const qint64 length = req.headers.value("content-length").toLongLong();
@@ -208,8 +209,8 @@ bool makeTestCertificate(const QString& folder)
 {
     QProcess p;
     p.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-             "subjectAltName=IP:127.0.0.1", "-keyout", QDir(folder).filePath("key.pem"), "-out",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", QDir(folder).filePath("key.pem"), "-out",
              QDir(folder).filePath("cert.pem")});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

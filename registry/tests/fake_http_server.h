@@ -19,10 +19,13 @@ namespace vorta::registry::testing {
 struct FakeRequest
 {
     QByteArray method;
-    QByteArray target; // path and query as sent
+    QByteArray target;                    // path and query as sent
     QMap<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
-    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    QByteArray path() const
+    {
+        return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+    }
 };
 
 struct FakeReply

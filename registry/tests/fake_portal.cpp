@@ -7,7 +7,8 @@ namespace vorta::registry::testing {
 namespace {
 
 const QByteArray kLogin = "_com_liferay_login_web_portlet_LoginPortlet_";
-const QByteArray kPid = "dz_cnrc_sidjilcom_recherchedetaillee_portlet_RechercheDetailleePortlet_INSTANCE_yxIgukiX3JGK";
+const QByteArray kPid =
+    "dz_cnrc_sidjilcom_recherchedetaillee_portlet_RechercheDetailleePortlet_INSTANCE_yxIgukiX3JGK";
 const QByteArray kNs = "_" + kPid + "_";
 
 QMap<QByteArray, QByteArray> formFields(const QByteArray& body)
@@ -16,7 +17,8 @@ QMap<QByteArray, QByteArray> formFields(const QByteArray& body)
     for (const QByteArray& pair : body.split('&')) {
         const qsizetype eq = pair.indexOf('=');
         if (eq > 0)
-            out.insert(QByteArray::fromPercentEncoding(pair.left(eq)), QByteArray::fromPercentEncoding(pair.mid(eq + 1)));
+            out.insert(QByteArray::fromPercentEncoding(pair.left(eq)),
+                       QByteArray::fromPercentEncoding(pair.mid(eq + 1)));
     }
     return out;
 }
@@ -92,7 +94,8 @@ const char* kPpDetail = R"(
 
 FakePortal::FakePortal(const QString& certFile, const QString& keyFile)
 {
-    m_server = std::make_unique<FakeHttpServer>([this](const FakeRequest& r) { return handle(r); }, certFile, keyFile);
+    m_server = std::make_unique<FakeHttpServer>([this](const FakeRequest& r) { return handle(r); }, certFile,
+                                                keyFile);
     m_base = m_server->baseUrl().toLatin1();
 }
 
@@ -110,14 +113,26 @@ FakeReply FakePortal::handle(const FakeRequest& r)
 {
     const QByteArray path = r.path();
     const QByteArray loginForm =
-        "<form action=\"" + m_base + "/fr/web/sidjilcom/login?p_p_id=com_liferay_login_web_portlet_LoginPortlet&amp;"
-        "p_p_lifecycle=1&amp;" + kLogin + "javax.portlet.action=%2Flogin%2Flogin\" id=\"" + kLogin +
+        "<form action=\"" + m_base +
+        "/fr/web/sidjilcom/login?p_p_id=com_liferay_login_web_portlet_LoginPortlet&amp;"
+        "p_p_lifecycle=1&amp;" +
+        kLogin + "javax.portlet.action=%2Flogin%2Flogin\" id=\"" + kLogin +
         "loginForm\" method=\"post\">"
-        "<input name=\"" + kLogin + "formDate\" type=\"hidden\" value=\"1700000000000\" />"
-        "<input name=\"" + kLogin + "saveLastPath\" type=\"hidden\" value=\"false\" />"
-        "<input name=\"" + kLogin + "redirect\" type=\"hidden\" value=\"\" />"
-        "<input name=\"" + kLogin + "doActionAfterLogin\" type=\"hidden\" value=\"false\" />"
-        "<input name=\"" + kLogin + "login\" type=\"text\" /><input name=\"" + kLogin + "password\" type=\"password\" />"
+        "<input name=\"" +
+        kLogin +
+        "formDate\" type=\"hidden\" value=\"1700000000000\" />"
+        "<input name=\"" +
+        kLogin +
+        "saveLastPath\" type=\"hidden\" value=\"false\" />"
+        "<input name=\"" +
+        kLogin +
+        "redirect\" type=\"hidden\" value=\"\" />"
+        "<input name=\"" +
+        kLogin +
+        "doActionAfterLogin\" type=\"hidden\" value=\"false\" />"
+        "<input name=\"" +
+        kLogin + "login\" type=\"text\" /><input name=\"" + kLogin +
+        "password\" type=\"password\" />"
         "</form>";
     if (path == "/fr/web/sidjilcom/login") {
         if (r.method == "GET")
@@ -126,7 +141,8 @@ FakeReply FakePortal::handle(const FakeRequest& r)
         if (f.value(kLogin + "login") == kUser && f.value(kLogin + "password") == kPassword &&
             f.value(kLogin + "formDate") == "1700000000000" && !f.contains(kLogin + "redirect")) {
             FakeReply ok = html(page("<p>Bienvenue</p>"));
-            ok.headers << qMakePair(QByteArray("Set-Cookie"), "JSESSIONID=s" + QByteArray::number(m_session.load()) + "; Path=/");
+            ok.headers << qMakePair(QByteArray("Set-Cookie"),
+                                    "JSESSIONID=s" + QByteArray::number(m_session.load()) + "; Path=/");
             return ok;
         }
         return html(page("<div class=\"alert\">Authentification echouee</div>" + loginForm));
@@ -136,10 +152,13 @@ FakeReply FakePortal::handle(const FakeRequest& r)
             return html(page(loginForm));
         const bool pm = r.target.contains("recherchePM.jsp") || r.target.contains("actionPM");
         if (r.method == "GET") {
-            return html(page("<form action=\"" + m_base + "/fr/group/sidjilcom/repertoire-des-commercants?p_p_id=" + kPid +
-                             "&amp;p_p_lifecycle=1&amp;" + kNs + "javax.portlet.action=" + (pm ? "actionPM" : "action") +
-                             "&amp;p_p_auth=Xy12\" id=\"" + kNs + "fm\" method=\"post\">"
-                             "<input name=\"" + kNs + "formDate\" type=\"hidden\" value=\"1700000000001\" /></form>"));
+            return html(page(
+                "<form action=\"" + m_base + "/fr/group/sidjilcom/repertoire-des-commercants?p_p_id=" + kPid +
+                "&amp;p_p_lifecycle=1&amp;" + kNs + "javax.portlet.action=" + (pm ? "actionPM" : "action") +
+                "&amp;p_p_auth=Xy12\" id=\"" + kNs +
+                "fm\" method=\"post\">"
+                "<input name=\"" +
+                kNs + "formDate\" type=\"hidden\" value=\"1700000000001\" /></form>"));
         }
         const auto f = formFields(r.body);
         const QByteArray base = f.value(kNs + "nrc1") + f.value(kNs + "nrc2") + f.value(kNs + "nrc3");
@@ -154,9 +173,11 @@ FakeReply FakePortal::handle(const FakeRequest& r)
         const QByteArray scripts =
             "<script>function " + fn + "(id) { A.io.request(\"" + m_base + "\\/prepare?p_p_id=" + kPid +
             "&p_p_lifecycle=2\", {}); window.open(\"" + m_base + "\\/detail?p_p_id=" + kPid + "&" + kNs +
-            "mvcPath=" + (pm ? "%2FdetailPM.jsp" : "%2FdetailsPP.jsp") + "\"); }\n"
-            "A.io.request(\"" + m_base + "\\/secondaires?p_p_id=" + kPid + "&" + kNs + "cmd=" +
-            (pm ? "get_secondairesPmByNrc" : "get_secondairesByNrc") + "\", {});</script>";
+            "mvcPath=" + (pm ? "%2FdetailPM.jsp" : "%2FdetailsPP.jsp") +
+            "\"); }\n"
+            "A.io.request(\"" +
+            m_base + "\\/secondaires?p_p_id=" + kPid + "&" + kNs +
+            "cmd=" + (pm ? "get_secondairesPmByNrc" : "get_secondairesByNrc") + "\", {});</script>";
         struct Entry
         {
             const char* base;
@@ -169,14 +190,17 @@ FakeReply FakePortal::handle(const FakeRequest& r)
                                         {"25B0000025", "SPA RIMAL", "CONSTANTINE/CONSTANTINE"}};
         for (const Entry& e : entries)
             if (base == e.base)
-                return html(page(
-                    "<table class=\"menu\"><tr><td>Accueil</td><td>Etat</td></tr></table>"
-                    "<table class=\"table\"><thead><tr><th>Num&eacute;ro d'inscription</th><th>Raison Sociale / Nom</th>"
-                    "<th>Commune/Wilaya d'inscription</th><th>Etat</th><th>D&eacute;tail</th></tr></thead><tbody>"
-                    "<tr class=\"lfr-template\"><td>x</td></tr><tr><td>" + QByteArray(e.base) + "</td><td>" + e.name +
-                    "</td><td>" + e.commune + "</td><td>Actif</td><td><a href=\"javascript:" + fn + "('" + e.base +
-                    "')\">D&eacute;tail</a></td></tr></tbody></table>" + scripts));
-        return html(page("<div class=\"alert alert-info\">Aucun r&eacute;sultat ne correspond &agrave; votre recherche</div>" +
+                return html(page("<table class=\"menu\"><tr><td>Accueil</td><td>Etat</td></tr></table>"
+                                 "<table class=\"table\"><thead><tr><th>Num&eacute;ro "
+                                 "d'inscription</th><th>Raison Sociale / Nom</th>"
+                                 "<th>Commune/Wilaya "
+                                 "d'inscription</th><th>Etat</th><th>D&eacute;tail</th></tr></thead><tbody>"
+                                 "<tr class=\"lfr-template\"><td>x</td></tr><tr><td>" +
+                                 QByteArray(e.base) + "</td><td>" + e.name + "</td><td>" + e.commune +
+                                 "</td><td>Actif</td><td><a href=\"javascript:" + fn + "('" + e.base +
+                                 "')\">D&eacute;tail</a></td></tr></tbody></table>" + scripts));
+        return html(page("<div class=\"alert alert-info\">Aucun r&eacute;sultat ne correspond &agrave; votre "
+                         "recherche</div>" +
                          scripts));
     }
     if (path == "/prepare") {
@@ -202,10 +226,11 @@ FakeReply FakePortal::handle(const FakeRequest& r)
         FakeReply json;
         json.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
         if (base == "16B0123456")
-            json.body = R"([{"nrcEts":"16B0123456-01","nrcEtsWil":"16B01234560131","adrFR":"ZONE INDUSTRIELLE","libWilfr":"ORAN"},)"
-                        R"({"nrcEts":"16B0123456-02","nrcEtsWil":"16B01234560216","adrFR":"BAB EZZOUAR","libWilfr":"ALGER"},)"
-                        R"({"nrcEts":null,"nrcEtsWil":"16B01234560309","libWilfr":"BLIDA"},)"
-                        R"({"nrcEts":null,"nrcEtsWil":"16B01234560325","libWilfr":"CONSTANTINE"}, 7])";
+            json.body =
+                R"([{"nrcEts":"16B0123456-01","nrcEtsWil":"16B01234560131","adrFR":"ZONE INDUSTRIELLE","libWilfr":"ORAN"},)"
+                R"({"nrcEts":"16B0123456-02","nrcEtsWil":"16B01234560216","adrFR":"BAB EZZOUAR","libWilfr":"ALGER"},)"
+                R"({"nrcEts":null,"nrcEtsWil":"16B01234560309","libWilfr":"BLIDA"},)"
+                R"({"nrcEts":null,"nrcEtsWil":"16B01234560325","libWilfr":"CONSTANTINE"}, 7])";
         else if (base == "25B0000025")
             json.body = R"({"error":"indisponible"})";
         else
@@ -239,14 +264,16 @@ FakeNifPage::FakeNifPage()
         } else if (nif == "333") {
             reply.streamedBytes = 6 * 1024 * 1024;
         } else if (nif == "000116012345678") {
-            reply.body = "<html><body><script>var t = 1;</script><TABLE><TR><TD class=\"n\">  000116012345678 </TD>\r\n<TD><b>SARL ATLAS &amp; FILS</b>\r\n</TD></TR>"
+            reply.body = "<html><body><script>var t = 1;</script><TABLE><TR><TD class=\"n\">  "
+                         "000116012345678 </TD>\r\n<TD><b>SARL ATLAS &amp; FILS</b>\r\n</TD></TR>"
                          "</TABLE></body></html>";
         } else if (nif == "444") {
             // A name longer than a workbook cell can hold.
             reply.body = "<html><body><table><tr><td>444</td><td>" + QByteArray(40000, 'N') +
                          "</td></tr></table></body></html>";
         } else if (nif == "000216098765432") {
-            reply.body = "<html><body><table><tr><td>000216098765432</td><td> <b> </b> </td></tr></table></body></html>";
+            reply.body = "<html><body><table><tr><td>000216098765432</td><td> <b> </b> "
+                         "</td></tr></table></body></html>";
         } else {
             reply.body = "<html><body><p>Aucun contribuable</p></body></html>";
         }

@@ -35,7 +35,10 @@ struct PortalTest : ::testing::Test
     {
         return client.searchByRc(portal.loginUrl(), FakePortal::kUser, password, rc);
     }
-    QJsonObject json(const PortalSearchResult& r) { return QJsonDocument::fromJson(r.jsonText.toUtf8()).object(); }
+    QJsonObject json(const PortalSearchResult& r)
+    {
+        return QJsonDocument::fromJson(r.jsonText.toUtf8()).object();
+    }
 };
 
 } // namespace
@@ -68,12 +71,14 @@ TEST_F(PortalTest, FoundLegalPersonGivesSummariesAndNormalizedJson)
     EXPECT_EQ(r.targetLabel, "Personnes Morales");
     EXPECT_TRUE(log.contains("Session absente. Tentative de connexion automatique."));
     EXPECT_TRUE(log.contains("Le detail Sidjilcom a ete recupere automatiquement."));
-    EXPECT_TRUE(r.searchSummary.startsWith("Recherche Sidjilcom\r\nType : Personnes Morales\r\nRC : 16B0123456\r\n\r\n"
-                                           "Resultat 1\r\nNuméro d'inscription : 16B0123456\r\n"
-                                           "Raison Sociale / Nom : SARL ATLAS & FILS\r\n"));
+    EXPECT_TRUE(r.searchSummary.startsWith(
+        "Recherche Sidjilcom\r\nType : Personnes Morales\r\nRC : 16B0123456\r\n\r\n"
+        "Resultat 1\r\nNuméro d'inscription : 16B0123456\r\n"
+        "Raison Sociale / Nom : SARL ATLAS & FILS\r\n"));
     EXPECT_TRUE(r.searchSummary.endsWith("Etat : Actif\r\nCle detail : 16B0123456"));
     EXPECT_TRUE(r.detailSummary.startsWith("Detail Sidjilcom\r\n\r\nInformations Inscription\r\n"));
-    EXPECT_TRUE(r.detailSummary.contains("\r\n\r\nActivite exercee\r\nActivite 1\r\nCode activité : 407101\r\n"));
+    EXPECT_TRUE(
+        r.detailSummary.contains("\r\n\r\nActivite exercee\r\nActivite 1\r\nCode activité : 407101\r\n"));
 
     const QJsonObject root = json(r);
     EXPECT_EQ(at(root, "search_result.numero_inscription"), "16B0123456");
@@ -102,8 +107,10 @@ TEST_F(PortalTest, FoundLegalPersonGivesSummariesAndNormalizedJson)
     const QJsonObject n = root.value("normalized").toObject();
     ASSERT_EQ(n.value("activities").toArray().size(), 2);
     EXPECT_EQ(n.value("activities").toArray()[1].toObject().value("label").toString(), "Importation");
-    EXPECT_EQ(n.value("stakeholders").toArray()[0].toObject().value("role").toString(), QString::fromUtf8("Gérant"));
-    EXPECT_EQ(n.value("changes").toArray()[0].toObject().value("reason").toString(), QString::fromUtf8("Transfert du siège"));
+    EXPECT_EQ(n.value("stakeholders").toArray()[0].toObject().value("role").toString(),
+              QString::fromUtf8("Gérant"));
+    EXPECT_EQ(n.value("changes").toArray()[0].toObject().value("reason").toString(),
+              QString::fromUtf8("Transfert du siège"));
     EXPECT_EQ(n.value("available_sections").toArray(),
               QJsonArray({"informations_inscription", "information_societe", "siege_social", "activites",
                           "associes_physiques", "modifications"}));
@@ -129,7 +136,8 @@ TEST_F(PortalTest, SecondaryEstablishmentsExactAmbiguousAndUnreadable)
     const PortalSearchResult exact = search("16B0123456-01");
     ASSERT_TRUE(exact.success) << exact.noResultMessage.toStdString();
     EXPECT_EQ(exact.rc, "16B0123456/31-01");
-    EXPECT_TRUE(log.contains("Etablissement secondaire selectionne (numero secondaire exact): 16B0123456/31-01."));
+    EXPECT_TRUE(
+        log.contains("Etablissement secondaire selectionne (numero secondaire exact): 16B0123456/31-01."));
     const QJsonObject root = json(exact);
     EXPECT_EQ(at(root, "normalized.entity.detail_key"), "16B0123456/31-01");
     EXPECT_EQ(at(root, "normalized.primary_address.address"), "ZONE INDUSTRIELLE LOT 4");
@@ -141,7 +149,8 @@ TEST_F(PortalTest, SecondaryEstablishmentsExactAmbiguousAndUnreadable)
     const PortalSearchResult ambiguous = search("16B0123456-03");
     EXPECT_FALSE(ambiguous.success);
     EXPECT_TRUE(log.contains("Secondaire ambigu pour 16B0123456: 03 correspond a 2 lignes."));
-    EXPECT_EQ(ambiguous.noResultMessage, "Etablissement secondaire 16B0123456/00-03 introuvable sur le CNRC.");
+    EXPECT_EQ(ambiguous.noResultMessage,
+              "Etablissement secondaire 16B0123456/00-03 introuvable sur le CNRC.");
     EXPECT_EQ(at(json(ambiguous), "no_result_message"), ambiguous.noResultMessage);
 
     log.clear();
@@ -155,7 +164,8 @@ TEST_F(PortalTest, NotFoundRefusedPrepareAndExpiredSession)
     const PortalSearchResult missing = search("16B7654321");
     EXPECT_FALSE(missing.success);
     EXPECT_EQ(missing.noResultMessage, QString::fromUtf8("Aucun résultat ne correspond à votre recherche"));
-    EXPECT_TRUE(missing.searchSummary.endsWith(QString::fromUtf8("\r\n\r\nAucun résultat ne correspond à votre recherche")));
+    EXPECT_TRUE(missing.searchSummary.endsWith(
+        QString::fromUtf8("\r\n\r\nAucun résultat ne correspond à votre recherche")));
     EXPECT_EQ(json(missing).value("search_result").toObject(), QJsonObject());
 
     portal.expireSessions();
@@ -166,7 +176,6 @@ TEST_F(PortalTest, NotFoundRefusedPrepareAndExpiredSession)
     EXPECT_TRUE(refused.success); // listed, only its detail stays closed
     EXPECT_TRUE(refused.detailSummary.isEmpty());
     EXPECT_EQ(at(json(refused), "normalized.entity.legal_name"), "EURL NOUR");
-
 }
 
 TEST_F(PortalTest, RefusedLoginUnreadableNumberAndUnreachablePortal)
@@ -178,7 +187,8 @@ TEST_F(PortalTest, RefusedLoginUnreadableNumberAndUnreachablePortal)
         const char* error;
     } cases[] = {
         {"16B0123456", "faux",
-         "Impossible d'ouvrir la page de recherche apres connexion. Verifie le login, le mot de passe et le portail "
+         "Impossible d'ouvrir la page de recherche apres connexion. Verifie le login, le mot de passe et le "
+         "portail "
          "utilise."},
         {"abc", FakePortal::kPassword, kInvalidRcFormat},
     };
@@ -194,7 +204,8 @@ TEST_F(PortalTest, RefusedLoginUnreadableNumberAndUnreachablePortal)
     }
     QString message;
     EXPECT_FALSE(client.checkCnrcConnection(portal.loginUrl().replace("/login", "/nulle-part"), message));
-    EXPECT_TRUE(message.startsWith("Connexion CNRC impossible. Le site http://127.0.0.1:")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Connexion CNRC impossible. Le site http://127.0.0.1:"))
+        << message.toStdString();
     EXPECT_TRUE(message.endsWith("repond avec le code HTTP 404 Not Found."));
 
     QString closedUrl;
@@ -202,7 +213,8 @@ TEST_F(PortalTest, RefusedLoginUnreadableNumberAndUnreachablePortal)
         FakePortal gone;
         closedUrl = gone.loginUrl();
     }
-    const PortalSearchResult r = client.searchByRc(closedUrl, FakePortal::kUser, FakePortal::kPassword, " 16B0123456 ");
+    const PortalSearchResult r =
+        client.searchByRc(closedUrl, FakePortal::kUser, FakePortal::kPassword, " 16B0123456 ");
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.rc, "16B0123456");
     EXPECT_TRUE(r.jsonText.isEmpty());
@@ -233,9 +245,11 @@ TEST(PortalOverHttps, TheTestAuthorityIsTrustedOnlyWhenGiven)
     PortalClient client;
     QString message;
     EXPECT_FALSE(client.checkCnrcConnection(portal.loginUrl(), message));
-    EXPECT_TRUE(message.startsWith("Connexion CNRC impossible. Verifie la connexion Internet")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Connexion CNRC impossible. Verifie la connexion Internet"))
+        << message.toStdString();
     client.http().setCaFile(dir.filePath("cert.pem"));
-    const PortalSearchResult r = client.searchByRc(portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword, "16B0123456");
+    const PortalSearchResult r =
+        client.searchByRc(portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword, "16B0123456");
     EXPECT_TRUE(r.success);
     EXPECT_TRUE(r.searchPageUrl.startsWith("https://127.0.0.1:"));
 }
@@ -260,7 +274,8 @@ TEST(NifLookupService, AnswersOfTheTaxIdPage)
         {"999", false, "999", "", "NIF introuvable ou reponse DGI non reconnue."},
         {"111", false, "111", "", "Erreur DGI HTTP 500."},
         {"abc", false, "", "", "NIF invalide: saisir uniquement des chiffres, maximum 20."},
-        {"123456789012345678901", false, "123456789012345678901", "", "NIF invalide: saisir uniquement des chiffres, maximum 20."},
+        {"123456789012345678901", false, "123456789012345678901", "",
+         "NIF invalide: saisir uniquement des chiffres, maximum 20."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

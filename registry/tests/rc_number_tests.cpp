@@ -48,7 +48,8 @@ TEST(RegisterNumber, PartsNormalAndSearchForms)
         SCOPED_TRACE(c.input);
         const auto p = parseRcNumber(QString::fromUtf8(c.input), c.order);
         ASSERT_TRUE(p);
-        EXPECT_EQ(QStringList({p->ww, p->letter, p->serial, p->x, p->y}).join(' '), QString::fromUtf8(c.parts));
+        EXPECT_EQ(QStringList({p->ww, p->letter, p->serial, p->x, p->y}).join(' '),
+                  QString::fromUtf8(c.parts));
         EXPECT_EQ(rcNormalForm(*p, c.order), QString::fromUtf8(c.normal));
         EXPECT_EQ(rcSearchForm(*p, c.order), QString::fromUtf8(c.search));
         EXPECT_EQ(tryNormalizeRc(QString::fromUtf8(c.input), c.order), QString::fromUtf8(c.normal));
@@ -70,8 +71,9 @@ TEST(RegisterNumber, LettersGiveTheRegisterSearched)
         rcTargetOfLetter("E");
         FAIL();
     } catch (const RegistryError& e) {
-        EXPECT_EQ(e.message(), "Lettre RC non prise en charge. Utilise A ou D pour Personnes Physiques, B ou C pour "
-                               "Personnes Morales.");
+        EXPECT_EQ(e.message(),
+                  "Lettre RC non prise en charge. Utilise A ou D pour Personnes Physiques, B ou C pour "
+                  "Personnes Morales.");
     }
     EXPECT_EQ(rcTargetLabel(0), "Personnes Physiques");
     EXPECT_EQ(rcTargetLabel(1), "Personnes Morales");
@@ -87,10 +89,23 @@ TEST(WilayaCompletion, TextsResolveToCodes)
         const char* text;
         const char* code;
     } cases[] = {
-        {"Alger centre", "16"}, {"31", "31"}, {"7", "07"},          {"07", "07"},        {"ORAN 16", "31"},
-        {"0", ""},              {"00", ""},   {"70", ""},           {"RUE DES FRERES", ""}, {"", ""},
-        {"EL MEGHAIER", "57"},  {"Béjaia", "06"}, {"BÉJAÏA", ""},   {"KAMILA", "43"},    {"M'SILA", "28"},
-        {"Cite 20 logts, Bordj Bou Arreridj", "34"}, {"BORDJ BOU ARRRIDJ", "34"},
+        {"Alger centre", "16"},
+        {"31", "31"},
+        {"7", "07"},
+        {"07", "07"},
+        {"ORAN 16", "31"},
+        {"0", ""},
+        {"00", ""},
+        {"70", ""},
+        {"RUE DES FRERES", ""},
+        {"", ""},
+        {"EL MEGHAIER", "57"},
+        {"Béjaia", "06"},
+        {"BÉJAÏA", ""},
+        {"KAMILA", "43"},
+        {"M'SILA", "28"},
+        {"Cite 20 logts, Bordj Bou Arreridj", "34"},
+        {"BORDJ BOU ARRRIDJ", "34"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -110,18 +125,22 @@ TEST(WilayaCompletion, ShortNumbersGetTheWilayaBlock)
         const char* result;
         const char* message;
     } cases[] = {
-        {"16B0123456", "Alger centre", W, true, "16B0123456/16-00", "RC normalise avec les regles CNRC unifiees."},
+        {"16B0123456", "Alger centre", W, true, "16B0123456/16-00",
+         "RC normalise avec les regles CNRC unifiees."},
         {"16B0123456-02", "31", W, true, "16B0123456/31-02", "RC normalise avec les regles CNRC unifiees."},
         {"16B0123456-02", "31", S, true, "16B0123456/02-31", "RC normalise avec les regles CNRC unifiees."},
         {"16B0123456", "", W, true, "16B0123456", "RC racine reconnu avec les regles CNRC unifiees."},
-        {"16B0123456", "RUE DES FRERES", W, true, "16B0123456", "RC racine reconnu avec les regles CNRC unifiees."},
-        {"16B0123456/31-00", "ORAN", W, true, "16B0123456/31-00", "RC normalise avec les regles CNRC unifiees."},
+        {"16B0123456", "RUE DES FRERES", W, true, "16B0123456",
+         "RC racine reconnu avec les regles CNRC unifiees."},
+        {"16B0123456/31-00", "ORAN", W, true, "16B0123456/31-00",
+         "RC normalise avec les regles CNRC unifiees."},
         {" \xC2\xA0 ", "ORAN", W, false, "", "N-RC vide."},
         {"ABC", "ORAN", W, false, "", "Format N-RC non reconnu par les regles CNRC unifiees."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rc);
-        const RcCompletion r = normalizeRcNumber(QString::fromUtf8(c.rc), QString::fromUtf8(c.wilaya), aliases, c.order);
+        const RcCompletion r =
+            normalizeRcNumber(QString::fromUtf8(c.rc), QString::fromUtf8(c.wilaya), aliases, c.order);
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.rc, QString::fromUtf8(c.result));
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));
@@ -138,7 +157,8 @@ TEST(WilayaCompletion, AliasFileIsWrittenThenExtendsTheTable)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
     file.close();
-    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF" "code_wilaya;alias\r\n01;ADRAR\r\n"));
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF"
+                                   "code_wilaya;alias\r\n01;ADRAR\r\n"));
     EXPECT_EQ(written.count('\n'), 78);
 
     ASSERT_TRUE(file.open(QIODevice::Append));

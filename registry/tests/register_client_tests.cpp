@@ -1,5 +1,5 @@
-#include "registry/register_client.h"
 #include "core/testing/scripted_interaction.h"
+#include "registry/register_client.h"
 
 #include "core/dataset/dataset.h"
 

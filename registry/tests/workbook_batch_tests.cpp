@@ -45,13 +45,14 @@ TEST(RcWorkbookBatch, FiveRowsAgainstThePortalFillTheResultColumns)
     PortalClient client;
     QTemporaryDir dir;
     // N° R.C. in column F (the default 6), N.I.F. in column B, the used range ending at column G.
-    const QString source = writeSource(
-        dir.filePath("tiers.xlsx"), {"Code", "N.I.F.", "Nom", "Ville", "Tel", QString::fromUtf8("N° R.C."), "Note"},
-        {{"C1", "000116012345678 00000", "Atlas", "Alger", "", "16 B 0123456", "a"},
-         {"C2", "", "Saidi", "Bechar", "", "08A1842660", "b"},
-         {"C3", "", "Inconnu", "", "", "16B7654321", "c"},
-         {"C4", "", "Mal saisi", "", "", "XYZ", "d"},
-         {"C5", "", "Sans RC", "", "", "", "e"}});
+    const QString source =
+        writeSource(dir.filePath("tiers.xlsx"),
+                    {"Code", "N.I.F.", "Nom", "Ville", "Tel", QString::fromUtf8("N° R.C."), "Note"},
+                    {{"C1", "000116012345678 00000", "Atlas", "Alger", "", "16 B 0123456", "a"},
+                     {"C2", "", "Saidi", "Bechar", "", "08A1842660", "b"},
+                     {"C3", "", "Inconnu", "", "", "16B7654321", "c"},
+                     {"C4", "", "Mal saisi", "", "", "XYZ", "d"},
+                     {"C5", "", "Sans RC", "", "", "", "e"}});
     RcBatchOptions o;
     o.source = source;
     QString output;
@@ -67,15 +68,19 @@ TEST(RcWorkbookBatch, FiveRowsAgainstThePortalFillTheResultColumns)
     hooks.log = [&](const QString& l) { log << l; };
     hooks.progress = [&](int done, int) { progress << done; };
     hooks.pause = [&](int ms) { pauses << ms; };
-    processRcWorkbook(o, WilayaAliases(), [&](const QString& rc) {
-        return client.searchByRc(portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword, rc);
-    }, hooks);
+    processRcWorkbook(
+        o, WilayaAliases(),
+        [&](const QString& rc) {
+            return client.searchByRc(portal.loginUrl(), FakePortal::kUser, FakePortal::kPassword, rc);
+        },
+        hooks);
 
     const excel::Sheet s = *excel::WorkbookReader(output).sheet(0);
     EXPECT_EQ(s.name, "Clients");
     EXPECT_EQ(cell(s, 1, 1), "Liste des tiers a verifier");
-    const QStringList headings{"nom_cnrc", "adresse_cnrc", "nif_cnrc", "rc_normaliser", "rc_cnrc", "CNRC_TROUVE",
-                               "CNRC_TYPE", "CNRC_ETAT", "nif15_identique", "email_cnrc", "preuve_cnrc_png"};
+    const QStringList headings{"nom_cnrc",        "adresse_cnrc", "nif_cnrc",       "rc_normaliser",
+                               "rc_cnrc",         "CNRC_TROUVE",  "CNRC_TYPE",      "CNRC_ETAT",
+                               "nif15_identique", "email_cnrc",   "preuve_cnrc_png"};
     for (int i = 0; i < headings.size(); ++i)
         EXPECT_EQ(cell(s, 3, 8 + i), headings[i]);
     struct Expected
@@ -83,9 +88,12 @@ TEST(RcWorkbookBatch, FiveRowsAgainstThePortalFillTheResultColumns)
         int row;
         QStringList values; // columns H to Q (the proof path apart)
     } expected[] = {
-        {4, {"SARL ATLAS & FILS", "12 RUE DES FRERES, ALGER CENTRE/ALGER", "000116012345678", "16B0123456",
-             "16B0123456", "OUI", "Personnes Morales", "Actif", "OUI", "contact@atlas.dz"}},
-        {5, {"SAIDI Amina", QString::fromUtf8("Cité 5 Juillet, BECHAR/BECHAR"), "", "08A1842660", "08A1842660", "OUI", "Personnes Physiques", "Actif", "", ""}},
+        {4,
+         {"SARL ATLAS & FILS", "12 RUE DES FRERES, ALGER CENTRE/ALGER", "000116012345678", "16B0123456",
+          "16B0123456", "OUI", "Personnes Morales", "Actif", "OUI", "contact@atlas.dz"}},
+        {5,
+         {"SAIDI Amina", QString::fromUtf8("Cité 5 Juillet, BECHAR/BECHAR"), "", "08A1842660", "08A1842660",
+          "OUI", "Personnes Physiques", "Actif", "", ""}},
         {6, {"", "", "", "16B7654321", "", "NON", "", "", "", ""}},
         {7, {"", "", "", "", "", "NON", "", "", "", ""}},
         {8, {"", "", "", "", "", "", "", "", "", ""}},
@@ -102,9 +110,8 @@ TEST(RcWorkbookBatch, FiveRowsAgainstThePortalFillTheResultColumns)
     EXPECT_TRUE(log.contains("Colonne NIF detectee en colonne 2."));
     EXPECT_TRUE(log.contains("Traitement de 5 lignes."));
     EXPECT_TRUE(log.contains(QString::fromUtf8("CNRC: Aucun résultat ne correspond à votre recherche")));
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) {
-        return l.startsWith("Ligne 7: XYZ -> ");
-    }));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const QString& l) { return l.startsWith("Ligne 7: XYZ -> "); }));
     EXPECT_EQ(pauses, QList<int>({400, 400, 400, 400})); // no pause for the row without a number
     EXPECT_EQ(progress, QList<int>({0, 1, 2, 3, 4, 5, 5}));
 
@@ -122,7 +129,8 @@ TEST(RcWorkbookBatch, FiveRowsAgainstThePortalFillTheResultColumns)
 TEST(RcWorkbookBatch, InputsAndFatalErrorsStopBeforeAnyLookup)
 {
     QTemporaryDir dir;
-    const QString source = writeSource(dir.filePath("a.xlsx"), {"Code", "Nom", "RC"}, {{"1", "x", "16B0123456"}});
+    const QString source =
+        writeSource(dir.filePath("a.xlsx"), {"Code", "Nom", "RC"}, {{"1", "x", "16B0123456"}});
     QFile(dir.filePath("b.txt")).open(QIODevice::WriteOnly);
     struct PathCase
     {
@@ -166,10 +174,12 @@ TEST(RcWorkbookBatch, InputsAndFatalErrorsStopBeforeAnyLookup)
         o.wilayaColumn = c.wilayaColumn;
         o.today = QDate(2025, 1, 2);
         try {
-            processRcWorkbook(o, WilayaAliases(), [](const QString&) -> PortalSearchResult {
-                ADD_FAILURE() << "searched";
-                return {};
-            }, {});
+            processRcWorkbook(o, WilayaAliases(),
+                              [](const QString&) -> PortalSearchResult {
+                                  ADD_FAILURE() << "searched";
+                                  return {};
+                              },
+                              {});
             ADD_FAILURE() << "the run went on";
         } catch (const RegistryError& e) {
             EXPECT_EQ(e.message(), c.message);
@@ -182,8 +192,9 @@ TEST(NifWorkbookBatch, LooksUpEachRowAndCompletesWithoutABrowser)
 {
     FakeNifPage page;
     QTemporaryDir dir;
-    const QString source = writeSource(dir.filePath("nif.xlsx"), {"Nom", "Id. fiscal"},
-                                       {{"Atlas", "000116012345678"}, {"Vide", ""}, {"Inconnu", "999"}, {"Faux", "12ab"}}, {});
+    const QString source =
+        writeSource(dir.filePath("nif.xlsx"), {"Nom", "Id. fiscal"},
+                    {{"Atlas", "000116012345678"}, {"Vide", ""}, {"Inconnu", "999"}, {"Faux", "12ab"}}, {});
     NifBatchOptions o;
     o.source = source;
     o.output = dir.filePath("nif_nif.xlsx");
@@ -197,7 +208,8 @@ TEST(NifWorkbookBatch, LooksUpEachRowAndCompletesWithoutABrowser)
     hooks.cancelled = [&] { return log.contains("Ligne 6: 999"); };
     NifServiceOptions service;
     service.address = page.url();
-    processNifWorkbook(o, [&](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
+    processNifWorkbook(
+        o, [&](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
 
     const excel::Sheet s = *excel::WorkbookReader(o.output).sheet(0);
     const QStringList headings{"DGI_NIF_TROUVE", "NIF_NORMALISE", "NOM_DGI", "DGI_MESSAGE", "PREUVE_DGI_PNG"};
@@ -213,8 +225,9 @@ TEST(NifWorkbookBatch, LooksUpEachRowAndCompletesWithoutABrowser)
     EXPECT_EQ(cell(s, 7, 3), ""); // the run was stopped before it: copied as it was
     EXPECT_EQ(cell(s, 7, 2), "12ab");
     EXPECT_TRUE(log.contains("Traitement interrompu par l'utilisateur a la ligne 7 (3 / 4)."));
-    EXPECT_TRUE(log.contains("Preuve DGI ignoree ligne 4: Capture DGI impossible: Microsoft Edge ou Google Chrome est "
-                             "introuvable."));
+    EXPECT_TRUE(log.contains(
+        "Preuve DGI ignoree ligne 4: Capture DGI impossible: Microsoft Edge ou Google Chrome est "
+        "introuvable."));
     EXPECT_TRUE(log.last().startsWith("Termine: "));
 }
 
@@ -226,17 +239,16 @@ TEST(WorkbookBatchText, SafeNamesColumnsNifsAndRegisterNumbers)
         const char* fallback;
         const char* safe;
     } names[] = {
-        {"16B0123456/31-02", "RC", "16B0123456_31-02"},
-        {"éèà", "RC", "RC"},
-        {"16B/ 0123456", "RC", "16B_0123456"},
-        {"a\"b<c>|d*", "NIF", "abcd"},
+        {"16B0123456/31-02", "RC", "16B0123456_31-02"}, {"éèà", "RC", "RC"},
+        {"16B/ 0123456", "RC", "16B_0123456"},          {"a\"b<c>|d*", "NIF", "abcd"},
         {"../../etc/passwd", "RC", "_etc_passwd"},
     };
     for (const Named& n : names)
         EXPECT_EQ(safeFileNamePart(QString::fromUtf8(n.text), n.fallback), n.safe) << n.text;
     EXPECT_EQ(safeFileNamePart(QString(200, 'A'), "RC").size(), 80);
 
-    const std::pair<const char*, int> columns[] = {{"E", 5}, {"e", 5}, {" 5 ", 5}, {"AB", 28}, {"0", 0}, {"-3", 0}, {"E5", 0}};
+    const std::pair<const char*, int> columns[] = {{"E", 5}, {"e", 5},  {" 5 ", 5}, {"AB", 28},
+                                                   {"0", 0}, {"-3", 0}, {"E5", 0}};
     for (const auto& [text, n] : columns)
         EXPECT_EQ(columnNumber(text), n) << text;
 
@@ -250,9 +262,10 @@ TEST(WorkbookBatchText, SafeNamesColumnsNifsAndRegisterNumbers)
     for (const auto& [a, b, r] : nifs)
         EXPECT_EQ(compareNif15(a, b), r) << a << " " << b;
 
-    const std::pair<const char*, const char*> rcs[] = {
-        {"16 B 0123456 01 02", "16B0123456/01-02"}, {"16B0123456-02", "16B0123456-02"},
-        {"16b0123456/31-02", "16B0123456/31-02"}, {" 08a1842660 ", "08A1842660"}};
+    const std::pair<const char*, const char*> rcs[] = {{"16 B 0123456 01 02", "16B0123456/01-02"},
+                                                       {"16B0123456-02", "16B0123456-02"},
+                                                       {"16b0123456/31-02", "16B0123456/31-02"},
+                                                       {" 08a1842660 ", "08A1842660"}};
     for (const auto& [in, out] : rcs)
         EXPECT_EQ(rcBatchResultForm(in), out) << in;
 }
@@ -260,7 +273,8 @@ TEST(WorkbookBatchText, SafeNamesColumnsNifsAndRegisterNumbers)
 TEST(WorkbookBatchText, ResultReadingOfAnswers)
 {
     auto read = [](const char* json) { return readCnrcResult(QJsonDocument::fromJson(json).object()); };
-    const CnrcResultValues none = read(R"({"success":false,"no_result_message":"Aucun resultat trouve pour ce RC."})");
+    const CnrcResultValues none =
+        read(R"({"success":false,"no_result_message":"Aucun resultat trouve pour ce RC."})");
     EXPECT_EQ(none.found, "NON");
     EXPECT_EQ(none.logLine, "CNRC: Aucun resultat trouve pour ce RC.");
     EXPECT_EQ(read(R"({"success":false})").logLine, "CNRC: Pas de resultat exploitable detecte pour ce RC.");

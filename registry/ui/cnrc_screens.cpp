@@ -105,7 +105,8 @@ CnrcSettingsLoad loadOrAskCnrcSettings(const RegistryEnv& env, QWidget* parent)
     return load();
 }
 
-TCNRC_PARAMETRES_FRM::TCNRC_PARAMETRES_FRM(const RegistryEnv& env, QWidget* parent) : QDialog(parent), m_env(env)
+TCNRC_PARAMETRES_FRM::TCNRC_PARAMETRES_FRM(const RegistryEnv& env, QWidget* parent)
+    : QDialog(parent), m_env(env)
 {
     setObjectName(QStringLiteral("CNRC_PARAMETRES_FRM"));
     setWindowTitle(QStringLiteral("Parametres CNRC"));
@@ -181,12 +182,14 @@ void TCNRC_PARAMETRES_FRM::FormShow()
         return;
     try {
         PasswordProtector protector(m_env.keyFile);
-        const CnrcSettingsLoad load = loadCnrcSettings(m_env.list, m_env.listTr, defaultLoginUrl(), protector);
+        const CnrcSettingsLoad load =
+            loadCnrcSettings(m_env.list, m_env.listTr, defaultLoginUrl(), protector);
         edtLoginUrl->setText(load.settings.loginUrl);
         edtUser->setText(load.settings.user);
         edtPassword->setText(load.settings.password);
         edtNifUrl->setText(load.settings.nifAddress);
-        (load.settings.order == PairFirstBlock::Secondaire ? rgBloc1Secondaire : rgBloc1Wilaya)->setChecked(true);
+        (load.settings.order == PairFirstBlock::Secondaire ? rgBloc1Secondaire : rgBloc1Wilaya)
+            ->setChecked(true);
     } catch (const std::exception& e) {
         m_env.ui->warn(QString::fromStdString(e.what()));
     }
@@ -298,7 +301,8 @@ void TCNRC_VERIFIER_FRM::btnVerifierClick()
     BusyCursor busy(btnVerifier);
     try {
         FClient->clearSession();
-        const PortalSearchResult r = FClient->searchByRc(m_settings.loginUrl, m_settings.user, m_settings.password, number);
+        const PortalSearchResult r =
+            FClient->searchByRc(m_settings.loginUrl, m_settings.user, m_settings.password, number);
         addLine(QString());
         addLine(QStringLiteral("===== RESULTAT ====="));
         if (r.success) {
@@ -311,8 +315,9 @@ void TCNRC_VERIFIER_FRM::btnVerifierClick()
             addLine(QStringLiteral("CNRC_TROUVE : NON"));
             if (!r.rc.trimmed().isEmpty())
                 addLine(QStringLiteral("RC normalise : ") + r.rc);
-            addLine(r.noResultMessage.trimmed().isEmpty() ? QStringLiteral("Aucun detail exploitable trouve pour ce numero.")
-                                                          : r.noResultMessage);
+            addLine(r.noResultMessage.trimmed().isEmpty()
+                        ? QStringLiteral("Aucun detail exploitable trouve pour ce numero.")
+                        : r.noResultMessage);
         }
     } catch (const std::exception& e) {
         addLine(QString());

@@ -33,13 +33,13 @@ struct RegistryEnv
     db::Database* list = nullptr;
     db::Transaction* listTr = nullptr;
     UserInteraction* ui = nullptr;
-    QString keyFile;                         // the owner-only key of the installation
-    NifServiceOptions nif;                   // the tax-id page, unless the list database holds its address
-    QString caFile;                          // an extra authority the portal client trusts (tests)
-    std::function<int(QDialog&)> runModal;   // how a screen opens another one
-    const Clock* clock = nullptr;            // the day of the proof folders; the system's when null
-    QString programFolder;                   // the wilaya alias file
-    excel::DesktopOpener* opener = nullptr;  // opens a result workbook; the desktop's when null
+    QString keyFile;                        // the owner-only key of the installation
+    NifServiceOptions nif;                  // the tax-id page, unless the list database holds its address
+    QString caFile;                         // an extra authority the portal client trusts (tests)
+    std::function<int(QDialog&)> runModal;  // how a screen opens another one
+    const Clock* clock = nullptr;           // the day of the proof folders; the system's when null
+    QString programFolder;                  // the wilaya alias file
+    excel::DesktopOpener* opener = nullptr; // opens a result workbook; the desktop's when null
     // The file dialogs of the workbook checks (tests answer them); QFileDialog when empty.
     std::function<QString(QWidget*, const QString& proposed)> askSourceFile;
     std::function<QString(QWidget*, const QString& proposed)> askOutputFile;

@@ -57,14 +57,15 @@ void Tcheck_nif::showEvent(QShowEvent* e)
         const NifLookup r = lookupDgiNif(nif_lib->text(), nifService(m_env));
         QApplication::restoreOverrideCursor();
         if (r.found)
-            memResult->setPlainText(QStringLiteral("DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : ") + r.normalizedNif +
-                                    QStringLiteral("\nNOM_DGI : ") + r.name);
+            memResult->setPlainText(QStringLiteral("DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : ") +
+                                    r.normalizedNif + QStringLiteral("\nNOM_DGI : ") + r.name);
         else
             memResult->setPlainText(QString::fromUtf8("Aucun résultat exploitable."));
     });
 }
 
-CnrcCheckList::CnrcCheckList(const QString& caption, const QString& text, const QStringList& items, QWidget* parent)
+CnrcCheckList::CnrcCheckList(const QString& caption, const QString& text, const QStringList& items,
+                             QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CnrcCheckList"));

@@ -37,7 +37,8 @@ class CnrcCheckList : public QDialog
 {
     Q_OBJECT
 public:
-    CnrcCheckList(const QString& caption, const QString& text, const QStringList& lines, QWidget* parent = nullptr);
+    CnrcCheckList(const QString& caption, const QString& text, const QStringList& lines,
+                  QWidget* parent = nullptr);
     QListWidget* lines;
     QPushButton* btnAppliquer;
     QPushButton* btnAnnuler;
@@ -59,7 +60,8 @@ class WidgetRegisterDialogs : public RegisterDialogs
 {
 public:
     WidgetRegisterDialogs(RegistryEnv env, QWidget* parent) : m_env(std::move(env)), m_parent(parent) {}
-    std::optional<QList<bool>> checkList(const QString& caption, const QString& text, const QStringList& lines) override;
+    std::optional<QList<bool>> checkList(const QString& caption, const QString& text,
+                                         const QStringList& lines) override;
     void progressStart(const QString& caption, int total) override;
     void progressStep(int done, const QString& label) override;
     bool progressStopped() override;

@@ -35,7 +35,8 @@ QPlainTextEdit* batchLog(QWidget* parent)
 
 void addTimedLine(QPlainTextEdit* log, const QString& text)
 {
-    log->appendPlainText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("  ") + text);
+    log->appendPlainText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("  ") +
+                         text);
     log->moveCursor(QTextCursor::End);
     log->ensureCursorVisible();
 }
@@ -68,8 +69,8 @@ struct RunScope
     }
 };
 
-QString askFile(const std::function<QString(QWidget*, const QString&)>& hook, QWidget* parent, const QString& proposed,
-                bool save, const QString& filter)
+QString askFile(const std::function<QString(QWidget*, const QString&)>& hook, QWidget* parent,
+                const QString& proposed, bool save, const QString& filter)
 {
     if (hook)
         return hook(parent, proposed);
@@ -198,7 +199,8 @@ TfrmCnrcRcExcelNormalizer::TfrmCnrcRcExcelNormalizer(const RegistryEnv& env, QWi
     layout->addWidget(pbProgress);
     for (QPushButton* b : {btnBrowseInput, btnBrowseOutput, btnProcess, btnStop, btnClearLog})
         b->setAutoDefault(false);
-    m_progress = new BatchProgress(lblProgress, pbProgress, btnStop, QStringLiteral("Lignes traitees : %1 / %2"));
+    m_progress =
+        new BatchProgress(lblProgress, pbProgress, btnStop, QStringLiteral("Lignes traitees : %1 / %2"));
     connect(btnBrowseInput, &QPushButton::clicked, this, &TfrmCnrcRcExcelNormalizer::btnBrowseInputClick);
     connect(btnBrowseOutput, &QPushButton::clicked, this, &TfrmCnrcRcExcelNormalizer::btnBrowseOutputClick);
     connect(btnProcess, &QPushButton::clicked, this, &TfrmCnrcRcExcelNormalizer::btnProcessClick);
@@ -213,7 +215,8 @@ TfrmCnrcRcExcelNormalizer::TfrmCnrcRcExcelNormalizer(const RegistryEnv& env, QWi
     AddLogLine(QStringLiteral("Application prete. v18 - regles RC CNRC unifiees."));
     if (!m_env.programFolder.isEmpty()) {
         try {
-            AddLogLine(FWilayaAliases.load(QDir(m_env.programFolder).filePath(QLatin1String(kWilayaAliasFileName))));
+            AddLogLine(
+                FWilayaAliases.load(QDir(m_env.programFolder).filePath(QLatin1String(kWilayaAliasFileName))));
         } catch (const RegistryError& e) {
             AddLogLine(e.message());
         }
@@ -232,8 +235,9 @@ void TfrmCnrcRcExcelNormalizer::btnClearLogClick()
 
 void TfrmCnrcRcExcelNormalizer::btnBrowseInputClick()
 {
-    const QString file = askFile(m_env.askSourceFile, this, edtInput->text(), false,
-                                 QStringLiteral("Excel (*.xlsx *.xls);;Excel 2007+ (*.xlsx);;Excel 97-2003 (*.xls)"));
+    const QString file =
+        askFile(m_env.askSourceFile, this, edtInput->text(), false,
+                QStringLiteral("Excel (*.xlsx *.xls);;Excel 2007+ (*.xlsx);;Excel 97-2003 (*.xls)"));
     if (file.isEmpty())
         return;
     edtInput->setText(file);
@@ -262,10 +266,12 @@ bool TfrmCnrcRcExcelNormalizer::ValidateBatchInputs()
     if (!EnsureCnrcSettings())
         return false;
     if (positiveColumn(edtRcColumn->text()) < 0)
-        return refuse(edtRcColumn, QStringLiteral("La colonne RC doit etre un numero positif, par exemple 6."));
+        return refuse(edtRcColumn,
+                      QStringLiteral("La colonne RC doit etre un numero positif, par exemple 6."));
     if (positiveColumn(edtWilayaColumn->text()) < 0)
-        return refuse(edtWilayaColumn,
-                      QStringLiteral("La colonne Wilaya/Adresse doit etre un numero positif, par exemple 8."));
+        return refuse(
+            edtWilayaColumn,
+            QStringLiteral("La colonne Wilaya/Adresse doit etre un numero positif, par exemple 8."));
     return true;
 }
 
@@ -308,13 +314,19 @@ void TfrmCnrcRcExcelNormalizer::btnProcessClick()
         hooks.progress = [this](int done, int total) { m_progress->set(done, total); };
         hooks.cancelled = [this] { return m_progress->stopRequested(); };
         hooks.pause = [this](int ms) { m_progress->pause(ms); };
-        processRcWorkbook(o, FWilayaAliases, [this](const QString& rc) {
-            return FClient->searchByRc(m_settings.loginUrl, m_settings.user, m_settings.password, rc);
-        }, hooks);
-        AddLogLine(m_progress->stopRequested() ? QStringLiteral("Traitement arrete; les lignes restantes sont copiees sans resultat.")
-                                               : QStringLiteral("Traitement termine avec succes."));
-        if (m_env.ui->confirm(QStringLiteral("Traitement termine.\nFichier de sortie: ") + QDir::toNativeSeparators(output) +
-                              QStringLiteral("\n\nVoulez-vous ouvrir le fichier Excel resultat maintenant ?")) &&
+        processRcWorkbook(
+            o, FWilayaAliases,
+            [this](const QString& rc) {
+                return FClient->searchByRc(m_settings.loginUrl, m_settings.user, m_settings.password, rc);
+            },
+            hooks);
+        AddLogLine(m_progress->stopRequested()
+                       ? QStringLiteral("Traitement arrete; les lignes restantes sont copiees sans resultat.")
+                       : QStringLiteral("Traitement termine avec succes."));
+        if (m_env.ui->confirm(
+                QStringLiteral("Traitement termine.\nFichier de sortie: ") +
+                QDir::toNativeSeparators(output) +
+                QStringLiteral("\n\nVoulez-vous ouvrir le fichier Excel resultat maintenant ?")) &&
             !openResultWorkbook(m_env, output))
             m_env.ui->warn(QStringLiteral("Impossible d'ouvrir automatiquement le fichier resultat."));
     } catch (const std::exception& e) {
@@ -421,7 +433,8 @@ void TtsNif::btnBrowseNifInputClick()
 
 void TtsNif::btnBrowseNifOutputClick()
 {
-    const QString file = askFile(m_env.askOutputFile, this, edtNifOutput->text(), true, QStringLiteral("Excel (*.xlsx)"));
+    const QString file =
+        askFile(m_env.askOutputFile, this, edtNifOutput->text(), true, QStringLiteral("Excel (*.xlsx)"));
     if (!file.isEmpty())
         edtNifOutput->setText(file);
 }
@@ -450,13 +463,15 @@ void TtsNif::btnProcessNifExcelClick()
         hooks.pause = [this](int ms) { m_progress->pause(ms); };
         hooks.proofMade = [this](const QString& png) { ShowProofPreview(png); };
         const NifServiceOptions service = nifService(m_env);
-        processNifWorkbook(o, [&service](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
+        processNifWorkbook(
+            o, [&service](const QString& nif) { return lookupDgiNif(nif, service); }, hooks);
         QString output = o.output.trimmed();
         if (QFileInfo(output).suffix().isEmpty())
             output += QStringLiteral(".xlsx");
-        m_env.ui->inform(openResultWorkbook(m_env, output)
-                             ? QStringLiteral("Verification Excel NIF terminee. Fichier resultat ouvert.")
-                             : QStringLiteral("Verification Excel NIF terminee, mais ouverture du fichier impossible."));
+        m_env.ui->inform(
+            openResultWorkbook(m_env, output)
+                ? QStringLiteral("Verification Excel NIF terminee. Fichier resultat ouvert.")
+                : QStringLiteral("Verification Excel NIF terminee, mais ouverture du fichier impossible."));
     } catch (const std::exception& e) {
         AddNifLogLine(QStringLiteral("Erreur: ") + messageOf(e));
         m_env.ui->inform(messageOf(e));

@@ -49,7 +49,7 @@ const QStringList kQuantityLines{
 QStringList customerList(bool depot)
 {
     QStringList l{QStringLiteral("select S.ID_CLIENT, C.DENOMINATION, C.ACTIVITE, C.ADRESSE1, C.ADRESSE2, ") +
-                      netSums() + (depot ? QStringLiteral(", S.ID_MAGAZIN") : QString())};
+                  netSums() + (depot ? QStringLiteral(", S.ID_MAGAZIN") : QString())};
     l << kQuantityLines;
     l << QStringLiteral("join CLIENTS C on C.ID_CLIENT = S.ID_CLIENT")
       << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.AJOUTER_CREANCE = 1");
@@ -144,7 +144,8 @@ void ensureSalesAnalysisDatasets(TDM& dm)
     ensure(dm, kProductsByWilaya, {"select * from VENTES_WILAYA_PRODUITS"}, {"MONTANT"});
     ensure(dm, kCustomerBands, {"SELECT * FROM CLIENTS_TRANCHES(:DU, :AU, :MT1, :MT2)"}, {"MONTANT"});
     ensure(dm, kRotation, {"SELECT * FROM RORATION"}, {"CAC", "CAV", "CA", "P100CA"});
-    ensure(dm, kProductCustomerTurnover, {"SELECT * FROM CAPROD_CACLIENT(:DU,:AU)"}, {"CACP", "CAP", "P100CA"});
+    ensure(dm, kProductCustomerTurnover, {"SELECT * FROM CAPROD_CACLIENT(:DU,:AU)"},
+           {"CACP", "CAP", "P100CA"});
     ensure(dm, kFamilySales, {"SELECT * FROM ETAT_VENTES(:DU,:AU)"});
 
     // ---- queries over the lines
@@ -180,8 +181,10 @@ void ensureSalesAnalysisDatasets(TDM& dm)
             "trim(coalesce(C.ADRESSE1, '') || '  ' || coalesce(C.ADRESSE2, '')) as ADRESSE,",
             "C.REF_RC, C.I_F, A.DESIGNATION, U.UNITE, S.QUANTITE, S.PRIX_UNITAIRE, S.HT",
             "from SORTIES S join ENTETE_SORTIES H on H.ID_ENT_SORT = S.ID_ENTETE",
-            "left join CLIENTS C on C.ID_CLIENT = H.ID_CLIENT", "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
-            "left join UNITES U on U.ID_UNITE = A.ID_UNITE", "where S.NATURE_SORTIE = 1", "order by H.NUM_PIECE"},
+            "left join CLIENTS C on C.ID_CLIENT = H.ID_CLIENT",
+            "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
+            "left join UNITES U on U.ID_UNITE = A.ID_UNITE", "where S.NATURE_SORTIE = 1",
+            "order by H.NUM_PIECE"},
            {"PRIX_UNITAIRE", "HT"});
     ensure(dm, kAlcoholJournal,
            {"select F.FAMILLE, A.REF, A.DESIGNATION, A.ALCOOL, A.VOLUME, S.DATE_PIECE,",
@@ -192,7 +195,8 @@ void ensureSalesAnalysisDatasets(TDM& dm)
             "group by F.FAMILLE, A.REF, A.DESIGNATION, A.ALCOOL, A.VOLUME, S.DATE_PIECE",
             "order by 1, 2, 3, 4, 5, 6"});
     // The same families, in the same order, as ETAT_VENTES's columns.
-    ensure(dm, kPeriodFamilies, {"select ID_FAMILLE, FAMILLE from INVOICED_FAMILIES(:DU, :AU)", "order by RANG"});
+    ensure(dm, kPeriodFamilies,
+           {"select ID_FAMILLE, FAMILLE from INVOICED_FAMILIES(:DU, :AU)", "order by RANG"});
     ensure(dm, kStatisticalArticles,
            {"select A.ID_ART as ID_ARTICLE from ARTICLES A", "where A.STATISTIQUE = 1",
             // Each article's lines through the article index alone (the date index would list the
@@ -239,9 +243,10 @@ data::Dataset& openRotation(TDM& dm, const QDate& today)
 {
     ensureSalesAnalysisDatasets(dm);
     // The procedure has no parameter: the day reaches it through the attachment's context.
-    db::selectValue(dm.TR_VORTA,
-                    QStringLiteral("select rdb$set_context('USER_SESSION', 'VORTA_TODAY', :D) from rdb$database"),
-                    {{QStringLiteral("D"), today.toString(Qt::ISODate)}});
+    db::selectValue(
+        dm.TR_VORTA,
+        QStringLiteral("select rdb$set_context('USER_SESSION', 'VORTA_TODAY', :D) from rdb$database"),
+        {{QStringLiteral("D"), today.toString(Qt::ISODate)}});
     return reopen(dm, kRotation, {});
 }
 

@@ -20,13 +20,13 @@ namespace vorta::sales::analysis {
 
 // ---------------------------------------------------------------- dataset names
 // Procedures (their columns are the procedures' results).
-inline constexpr auto kMonthlyByPaymentMode = "VENTES_MENSUEL_MR"; // no parameter
-inline constexpr auto kSalesByWilaya = "VENTES_WILAYA";            // no parameter
+inline constexpr auto kMonthlyByPaymentMode = "VENTES_MENSUEL_MR";  // no parameter
+inline constexpr auto kSalesByWilaya = "VENTES_WILAYA";             // no parameter
 inline constexpr auto kProductsByWilaya = "VENTES_WILAYA_PRODUITS"; // no parameter
-inline constexpr auto kCustomerBands = "CLIENTS_TRANCHES";         // DU, AU, MT1, MT2
-inline constexpr auto kRotation = "ROTATION";                      // procedure RORATION, no parameter
+inline constexpr auto kCustomerBands = "CLIENTS_TRANCHES";          // DU, AU, MT1, MT2
+inline constexpr auto kRotation = "ROTATION";                       // procedure RORATION, no parameter
 inline constexpr auto kProductCustomerTurnover = "CAPROD_CACLIENT"; // DU, AU
-inline constexpr auto kFamilySales = "ETAT_VENTES";                // DU, AU: QTE1..QTE10
+inline constexpr auto kFamilySales = "ETAT_VENTES";                 // DU, AU: QTE1..QTE10
 // Queries.
 inline constexpr auto kProductSales = "LISTE_VENTE_PRODUITS";            // du, au
 inline constexpr auto kOtherExits = "LISTE_AUTRES_SORTIES";              // du, au

@@ -1,8 +1,8 @@
 // The delivery-note print menu and the invoice menu's delivery notes, vouchers, lists and recaps, as
 // data. Each command names its layout and the steps of the template it runs: the header size
 // (H), "NUM" (N) and "LETTRE" (L).
-#include "sales/printing/bl_prints.h"
 #include "core/money/amount_in_words.h"
+#include "sales/printing/bl_prints.h"
 #include "sales/printing/bl_sources.h"
 
 namespace vorta::sales {
@@ -209,9 +209,11 @@ PrintCommand periodList(const QString& layout, const QString& title = {})
 PrintCommand documentsState(const QString& title, bool deliveryNotes)
 {
     PrintCommand c = periodList(QStringLiteral("ETAT_FACT_SORTIES"), title);
-    auto lines = std::make_shared<PrintCommand>(periodList(QStringLiteral("liste_sorties"),
-                                                           QStringLiteral("LISTE DES SORTIES")));
-    lines->sources = [deliveryNotes](TDM& dm, report::ReportRunner& r) { return bindLinesView(dm, r, deliveryNotes); };
+    auto lines = std::make_shared<PrintCommand>(
+        periodList(QStringLiteral("liste_sorties"), QStringLiteral("LISTE DES SORTIES")));
+    lines->sources = [deliveryNotes](TDM& dm, report::ReportRunner& r) {
+        return bindLinesView(dm, r, deliveryNotes);
+    };
     if (deliveryNotes)
         lines->parameters = [](TDM& dm, ReportParameters& p) {
             periodTexts(dm, p);
@@ -295,18 +297,19 @@ PrintCommand consumption()
 Entries modelsPdf()
 {
     const D d = D::Pdf;
-    return {item("B.L. M1", d, steps("BL", L), "BLM11Click"),
-            item("B.L. M2", d, steps("BL_M1", H | L), "BLM22Click"),
-            item("B.L. M2.1", d, steps("BL_M1_1", H | L), "BLM212Click"),
-            item("B.L. M3", d, steps("BL_ROUTE01", H | L), "BLM25Click"),
-            item("Bon de livraison M3 Listing", d, plain("BL_ROUTE01_LISTING"), "BondelivraisonM3Listing3Click"),
-            item("B.L. M4", d, steps("BL_ROUTE02", H | L), "BLM26Click"),
-            item("B.L. M5", d, steps("BL_ROUTE03", H | L), "BLM51Click"),
-            item("B.L. M6", d, steps("BL_AGRO", H | L), "BLM61Click"),
-            item("B.L. M7", d, noteBalance("BL_06"), "BLM71Click"),
-            item("B.L. M8", d, noteBalance("BL_07"), "BLM72Click"),
-            item("B.L. M9", d, noteBalance("BL_08"), "BLM92Click"),
-            item("B.L. M10", d, noteBalance("BL_09"), "BLM102Click")};
+    return {
+        item("B.L. M1", d, steps("BL", L), "BLM11Click"),
+        item("B.L. M2", d, steps("BL_M1", H | L), "BLM22Click"),
+        item("B.L. M2.1", d, steps("BL_M1_1", H | L), "BLM212Click"),
+        item("B.L. M3", d, steps("BL_ROUTE01", H | L), "BLM25Click"),
+        item("Bon de livraison M3 Listing", d, plain("BL_ROUTE01_LISTING"), "BondelivraisonM3Listing3Click"),
+        item("B.L. M4", d, steps("BL_ROUTE02", H | L), "BLM26Click"),
+        item("B.L. M5", d, steps("BL_ROUTE03", H | L), "BLM51Click"),
+        item("B.L. M6", d, steps("BL_AGRO", H | L), "BLM61Click"),
+        item("B.L. M7", d, noteBalance("BL_06"), "BLM71Click"),
+        item("B.L. M8", d, noteBalance("BL_07"), "BLM72Click"),
+        item("B.L. M9", d, noteBalance("BL_08"), "BLM92Click"),
+        item("B.L. M10", d, noteBalance("BL_09"), "BLM102Click")};
 }
 
 Entries modelsPrinter()
@@ -333,24 +336,27 @@ Entries modelsPreview()
     e << preview("Bon de livraison M1", steps("BL", L), "Lebondereception1Click")
       << preview("Bon de livraison M2", steps("BL_M1", H | L), "Bondelivraison1Click")
       << preview("Bon de livraison M2.1", steps("BL_M1_1", H | L), "BondelivraisonM211Click");
-    e << submenu("Bon de livraison M3",
-                 {preview("Bon de livraison M3 Valeurs", steps("BL_ROUTE01", H | L), "BondelivraisonM21Click"),
-                  preview("Bon de livraison M3 Quantités", plain("BL_ROUTE01_LISTING"),
-                          "BondelivraisonM3Listing1Click"),
-                  preview("Bon de livraison M3 Eleveurs", steps("BL_ELEVEURS", H | L),
-                          "BondelivraisonM3Valeurs1Click"),
-                  preview("Bon de livraison M3 N° LOT", plain("BL_NUM_LOT"), "BondelivraisonM3Eleveurs1Click")});
+    e << submenu(
+        "Bon de livraison M3",
+        {preview("Bon de livraison M3 Valeurs", steps("BL_ROUTE01", H | L), "BondelivraisonM21Click"),
+         preview("Bon de livraison M3 Quantités", plain("BL_ROUTE01_LISTING"),
+                 "BondelivraisonM3Listing1Click"),
+         preview("Bon de livraison M3 Eleveurs", steps("BL_ELEVEURS", H | L),
+                 "BondelivraisonM3Valeurs1Click"),
+         preview("Bon de livraison M3 N° LOT", plain("BL_NUM_LOT"), "BondelivraisonM3Eleveurs1Click")});
     e << preview("Bon de livraison M4", steps("BL_ROUTE02", H | L), "BondelivraisonM22Click")
       << preview("Bon de livraison M5", steps("BL_ROUTE03", H | L), "BondelivraisonM51Click")
       << preview("Bon de livraison M6", steps("BL_AGRO", H | L), "BondelivraisonM61Click");
-    e << submenu("Bon de livraison M7",
-                 {preview("Bon de livraison M7", noteBalance("BL_06"), "BondelivraisonM62Click"),
-                  preview("Bon de livraison M7 Avec remise", noteBalance("BL_6_REMISE"), "bON7REMISE1Click"),
-                  preview("Bon de livraison M7 Carton", noteBalance("BL_7_CARTON"), "BondelivraisonM7Carton1Click"),
-                  preview("Bon de livraison M7 Arabe", arabicNote(), "BondelivraisonM7Arabe1Click")});
+    e << submenu(
+        "Bon de livraison M7",
+        {preview("Bon de livraison M7", noteBalance("BL_06"), "BondelivraisonM62Click"),
+         preview("Bon de livraison M7 Avec remise", noteBalance("BL_6_REMISE"), "bON7REMISE1Click"),
+         preview("Bon de livraison M7 Carton", noteBalance("BL_7_CARTON"), "BondelivraisonM7Carton1Click"),
+         preview("Bon de livraison M7 Arabe", arabicNote(), "BondelivraisonM7Arabe1Click")});
     e << preview("Bon de livraison M8", noteBalance("BL_07"), "BondelivraisonM81Click")
       << preview("B.L. 08 Avec Qualité", noteBalance("BL_7_QUALITE"), "BL08AvecQualit1Click")
-      << preview("B.L. 08 Qualité sans valeurs", noteBalance("BL_7_QUAL_QUANT"), "BL08QUALITESANSVALEURS1Click")
+      << preview("B.L. 08 Qualité sans valeurs", noteBalance("BL_7_QUAL_QUANT"),
+                 "BL08QUALITESANSVALEURS1Click")
       << preview("Bon de livraison M9", noteBalance("BL_08"), "BondelivraisonM82Click")
       << preview("Bon de livraison M10", noteBalance("BL_09"), "BondelivraisonM91Click")
       << preview("Bon de livraison M11", steps("BL_TRI_UNITE", H | N | L), "bONDELIVRAISONm92Click");
@@ -359,14 +365,15 @@ Entries modelsPreview()
     e << submenu("BL Ticket", {preview("BL Ticket", ticket("BL_TICKET"), "BLTicket1Click"),
                                preview("BL Ticket 2", ticket("BL_TIKET2"), "BLTicket21Click"),
                                preview("BL. Ticket 3", steps("BL_TICKET03", L), "BLTicket31Click")});
-    e << submenu("Autres",
-                 {preview("B.L. 1/2 Pages", halfPage(), "BL12Pages1Click"),
-                  preview("B.L. Représentant", representative(), "BLReprsentant1Click"),
-                  preview("BL + Enlevement", withParameters(steps("BL_ALL", L), voucherBalanceParameters),
-                          "BLEnlevement1Click"),
-                  preview("Désignation détaillée", steps("BL_FULL_DESIGNATION", H | L), "Dsignationdtaille2Click"),
-                  preview("Bon pour 01", steps("BON_POUR", H | N | L), "Bonpour2Click"),
-                  preview("Bon pour 02", steps("BON_POUR_FACT", H | N | L), "Bonpour021Click")});
+    e << submenu(
+        "Autres",
+        {preview("B.L. 1/2 Pages", halfPage(), "BL12Pages1Click"),
+         preview("B.L. Représentant", representative(), "BLReprsentant1Click"),
+         preview("BL + Enlevement", withParameters(steps("BL_ALL", L), voucherBalanceParameters),
+                 "BLEnlevement1Click"),
+         preview("Désignation détaillée", steps("BL_FULL_DESIGNATION", H | L), "Dsignationdtaille2Click"),
+         preview("Bon pour 01", steps("BON_POUR", H | N | L), "Bonpour2Click"),
+         preview("Bon pour 02", steps("BON_POUR_FACT", H | N | L), "Bonpour021Click")});
     e << submenu("B.L. DATE ET N° LIBRE");
     e << separator() << preview("B.L. sans infos", noteBalance("BL_SANS_INFOS"), "BLSANSINFOS1Click")
       << preview("Enlèvement sans infos", plain("enlev_sans_infos"), "Prelevementsansinfos1Click")
@@ -400,7 +407,8 @@ PrintMenu deliveryNoteMenu()
     e << preview("L'etat des bons de livraisons", documentsState("LISTE DES BONS DE LIVRAISON", true),
                  "MenuItem1Click")
       << preview("Etat listing",
-                 withSources(periodList("ETAT_FACT_LISTING", "LISTE DES BONS DE LIVRAISON"), bindSettledDocuments),
+                 withSources(periodList("ETAT_FACT_LISTING", "LISTE DES BONS DE LIVRAISON"),
+                             bindSettledDocuments),
                  "Etatlisting1Click")
       << preview("Vente client par produits", customerProducts(), "Venteclientparproduits1Click")
       << preview("Liste des articles sorties", articlesOut(), "Listedesarticlessorties1Click")
@@ -416,7 +424,8 @@ PrintMenu deliveryNoteMenu()
       << preview("Bon d'enlèvement", plain("BON_CHARGEMENT"), "Bondechargement1Click")
       << preview("Bon de chargement", plain("BON_CHARGEMENT_01"), "Bondechargement2Click")
       << preview("Bon de chargement 1/2 Page", plain("BON_CHARGEMENT_02"), "Bondechargement12Page1Click")
-      << preview("Bon retour emballage", withParameters(plain("BON_RET_EMB"), palletTotal), "Bonretouremballage1Click")
+      << preview("Bon retour emballage", withParameters(plain("BON_RET_EMB"), palletTotal),
+                 "Bonretouremballage1Click")
       << preview("Bon de sortie", stockVoucher("BON_SORTIE"), "Bondesortie2Click");
     e << separator() << inert("Feuille d'imputation") << separator()
       << action("Vers Excel", ListAction::ExcelExport, "VersExcel1Click") << separator()
@@ -452,36 +461,38 @@ PrintMenuEntry consumptionSheet()
 QList<PrintMenuEntry> invoiceVoucherEntries()
 {
     const D p = D::Printer;
-    return {preview("Bon de sortie", plain("BS"), "Bondesortie1Click"),
-            submenu("Bon de commande", {preview("Bon de commande 01", orderForm("BC"), "Bondecommande1Click"),
-                                        preview("Bon de commande 02", orderForm("BC02"), "Bondecommande021Click")}),
-            submenu("Bon de livraison",
-                    {preview("Bon de livraison 00", steps("BL_SL_00", H | L), "Bondelivraison001Click"),
-                     preview("Bon de livraison 01", steps("BL", L), "Lebondereception1Click"),
-                     preview("Bon de livraison 02", steps("BL_M1", L), "Bondelivraison011Click"),
-                     preview("Bon de livraison 03", steps("BL_ROUTE01", L), "Bondelivraison012Click"),
-                     preview("Bon de livraison 04", steps("BL_ROUTE02", L), "Bondelivraison013Click"),
-                     preview("Bon de livraison 05", steps("BL_ROUTE04", L), "Bondelivraison051Click"),
-                     preview("Bon de livraison 06", steps("BL_FACT_S_TVA", H | L), "Bondelivraison061Click"),
-                     preview("Bon de livraison 07", noteBalance("BL_07_SOLDE", L), "Bondelivraison071Click"),
-                     preview("B.L. papier entête", steps("BL_ENTETE", L), "BLpapierentte1Click"),
-                     preview("BL Ticket", ticket("BL_TICKET"), "BLToicket1Click"),
-                     preview("B.L. 1/2 PAGE", halfPage(), "BL12PAGE1Click"),
-                     preview("B.L. Préimprimé", plain("BL_PREIMPRIME"), "BLPrimprim1Click"),
-                     preview("Imprimer B.L. Libre N° et Date 01", freeNumberNote("BL_ROUTE_LIBRE"),
-                             "ImprimerBLLibreNetDate1Click"),
-                     preview("Imprimer B.L. Libre N° et Date 02", freeNumberNote("BL_M1_LIBRE"),
-                             "ImprimerBLLibreNetDate011Click"),
-                     separator(),
-                     submenu("Imprimer BL Selection",
-                             {item("Bon de livraison 01", p, steps("BL", L), "Imprimerlaselection5Click"),
-                              item("Bon de livraison 02", p, steps("BL_M1", L), "Bondelivraison021Click"),
-                              item("Bon de livraison 03", p, steps("BL_ROUTE01", L), "Bondelivraison031Click"),
-                              item("Bon de livraison 04", p, steps("BL_ROUTE02", L), "Bondelivraison041Click"),
-                              item("Bon de livraison 05", p, steps("BL_ROUTE04", L), "Bondelivraison052Click"),
-                              item("B.L. papier entête", p, steps("BL_ROUTE01", L), "BLpapierentte2Click"),
-                              item("BL Ticket", p, steps("BL_ENTETE", L), "BLTicket2Click"),
-                              item("B.L. 1/2 PAGE", p, halfPage(), "BL12PAGE2Click")})})};
+    return {
+        preview("Bon de sortie", plain("BS"), "Bondesortie1Click"),
+        submenu("Bon de commande",
+                {preview("Bon de commande 01", orderForm("BC"), "Bondecommande1Click"),
+                 preview("Bon de commande 02", orderForm("BC02"), "Bondecommande021Click")}),
+        submenu("Bon de livraison",
+                {preview("Bon de livraison 00", steps("BL_SL_00", H | L), "Bondelivraison001Click"),
+                 preview("Bon de livraison 01", steps("BL", L), "Lebondereception1Click"),
+                 preview("Bon de livraison 02", steps("BL_M1", L), "Bondelivraison011Click"),
+                 preview("Bon de livraison 03", steps("BL_ROUTE01", L), "Bondelivraison012Click"),
+                 preview("Bon de livraison 04", steps("BL_ROUTE02", L), "Bondelivraison013Click"),
+                 preview("Bon de livraison 05", steps("BL_ROUTE04", L), "Bondelivraison051Click"),
+                 preview("Bon de livraison 06", steps("BL_FACT_S_TVA", H | L), "Bondelivraison061Click"),
+                 preview("Bon de livraison 07", noteBalance("BL_07_SOLDE", L), "Bondelivraison071Click"),
+                 preview("B.L. papier entête", steps("BL_ENTETE", L), "BLpapierentte1Click"),
+                 preview("BL Ticket", ticket("BL_TICKET"), "BLToicket1Click"),
+                 preview("B.L. 1/2 PAGE", halfPage(), "BL12PAGE1Click"),
+                 preview("B.L. Préimprimé", plain("BL_PREIMPRIME"), "BLPrimprim1Click"),
+                 preview("Imprimer B.L. Libre N° et Date 01", freeNumberNote("BL_ROUTE_LIBRE"),
+                         "ImprimerBLLibreNetDate1Click"),
+                 preview("Imprimer B.L. Libre N° et Date 02", freeNumberNote("BL_M1_LIBRE"),
+                         "ImprimerBLLibreNetDate011Click"),
+                 separator(),
+                 submenu("Imprimer BL Selection",
+                         {item("Bon de livraison 01", p, steps("BL", L), "Imprimerlaselection5Click"),
+                          item("Bon de livraison 02", p, steps("BL_M1", L), "Bondelivraison021Click"),
+                          item("Bon de livraison 03", p, steps("BL_ROUTE01", L), "Bondelivraison031Click"),
+                          item("Bon de livraison 04", p, steps("BL_ROUTE02", L), "Bondelivraison041Click"),
+                          item("Bon de livraison 05", p, steps("BL_ROUTE04", L), "Bondelivraison052Click"),
+                          item("B.L. papier entête", p, steps("BL_ROUTE01", L), "BLpapierentte2Click"),
+                          item("BL Ticket", p, steps("BL_ENTETE", L), "BLTicket2Click"),
+                          item("B.L. 1/2 PAGE", p, halfPage(), "BL12PAGE2Click")})})};
 }
 
 QList<PrintMenuEntry> invoicePickupEntries()

@@ -7,8 +7,8 @@
 #include "core/report/report_runner.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
-#include "sales/printing/bl_sources.h"
 #include "documents/printing/page_setup.h"
+#include "sales/printing/bl_sources.h"
 
 #include <QFileInfo>
 
@@ -39,10 +39,10 @@ QString amountText(Money m)
 void noteBalanceParameters(TDM& dm, ReportParameters& p)
 {
     const QDate yearStart = documents::fiscalYearStart(dm);
-    const procedures::NoteBalance b = procedures::deliveryNoteBalance(
-        dm.TR_VORTA, headerInt(dm, "ID_ENT_SORT"), headerInt(dm, "ID_CLIENT"),
-        headerValue(dm, "DATETIME_PIECE").toDateTime(),
-        yearStart.isValid() ? std::optional<QDate>(yearStart) : std::nullopt);
+    const procedures::NoteBalance b =
+        procedures::deliveryNoteBalance(dm.TR_VORTA, headerInt(dm, "ID_ENT_SORT"), headerInt(dm, "ID_CLIENT"),
+                                        headerValue(dm, "DATETIME_PIECE").toDateTime(),
+                                        yearStart.isValid() ? std::optional<QDate>(yearStart) : std::nullopt);
     p.insert(QStringLiteral("SOLDE_ANT"), amountText(b.before));
     p.insert(QStringLiteral("ENCAISSE"), amountText(b.paid));
     p.insert(QStringLiteral("SOLDE_FIN"), amountText(b.after));
@@ -53,18 +53,19 @@ void periodBalanceParameters(TDM& dm, ReportParameters& p)
     const QDate from = documents::fiscalYearStart(dm);
     const QDate to = headerValue(dm, "DATE_PIECE").toDate();
     const int customer = headerInt(dm, "ID_CLIENT");
-    p.insert(QStringLiteral("soldeav"),
-             amountText(procedures::customerBalanceExcluding(dm.TR_VORTA, customer, headerInt(dm, "ID_ENT_SORT"),
-                                                             from, to)));
-    p.insert(QStringLiteral("solde"), amountText(procedures::customerBalance(dm.TR_VORTA, customer, from, to)));
+    p.insert(QStringLiteral("soldeav"), amountText(procedures::customerBalanceExcluding(
+                                            dm.TR_VORTA, customer, headerInt(dm, "ID_ENT_SORT"), from, to)));
+    p.insert(QStringLiteral("solde"),
+             amountText(procedures::customerBalance(dm.TR_VORTA, customer, from, to)));
 }
 
 void voucherBalanceParameters(TDM& dm, ReportParameters& p)
 {
-    const Money balance = procedures::customerBalance(dm.TR_VORTA, headerInt(dm, "ID_CLIENT"),
-                                                      documents::fiscalYearStart(dm),
-                                                      headerValue(dm, "DATE_PIECE").toDate());
-    p.insert(QStringLiteral("ANSOLDE"), amountText(balance - moneyFromVariant(headerValue(dm, "TOTAL_FACTURE"))));
+    const Money balance =
+        procedures::customerBalance(dm.TR_VORTA, headerInt(dm, "ID_CLIENT"), documents::fiscalYearStart(dm),
+                                    headerValue(dm, "DATE_PIECE").toDate());
+    p.insert(QStringLiteral("ANSOLDE"),
+             amountText(balance - moneyFromVariant(headerValue(dm, "TOTAL_FACTURE"))));
     p.insert(QStringLiteral("NVSOLDE"), amountText(balance));
 }
 
@@ -83,13 +84,15 @@ void palletTotal(TDM& dm, ReportParameters& p)
     const QVariant sum = db::selectValue(
         dm.TR_VORTA, QStringLiteral("SELECT SUM(QUANTITE_PALETTES) FROM SORTIES WHERE ID_ENTETE = :ID"),
         {{QStringLiteral("ID"), headerValue(dm, "ID_ENT_SORT")}});
-    p.insert(QStringLiteral("T_P"), sum.isNull() ? QString() : formatNumber(sum.toDouble(), QStringLiteral("0.######")));
+    p.insert(QStringLiteral("T_P"),
+             sum.isNull() ? QString() : formatNumber(sum.toDouble(), QStringLiteral("0.######")));
 }
 
 void netWeight(TDM& dm, ReportParameters& p)
 {
     const Money net = moneyFromVariant(headerValue(dm, "BRUTE")) - moneyFromVariant(headerValue(dm, "TARE"));
-    p.insert(QStringLiteral("net"), formatNumber(net.rounded(0), QStringLiteral("#,0")) + QStringLiteral(" Kg"));
+    p.insert(QStringLiteral("net"),
+             formatNumber(net.rounded(0), QStringLiteral("#,0")) + QStringLiteral(" Kg"));
 }
 
 namespace {
@@ -118,7 +121,8 @@ void transportParameters(TDM& dm, ReportParameters& p)
 
 QString depotName(TDM& dm)
 {
-    return lookup(dm, QStringLiteral("SELECT MAGAZIN FROM MAGAZINS WHERE ID_MAG = :ID"), headerValue(dm, "ID_MAGAZIN"));
+    return lookup(dm, QStringLiteral("SELECT MAGAZIN FROM MAGAZINS WHERE ID_MAG = :ID"),
+                  headerValue(dm, "ID_MAGAZIN"));
 }
 
 QString customerName(TDM& dm)
@@ -137,11 +141,12 @@ bool documentHasLines(TDM& dm)
 FiscalInvoice fiscalInvoice(TDM& dm)
 {
     FiscalInvoice f;
-    db::Query q(dm.TR_VORTA,
-                QStringLiteral("SELECT A.REF, A.DESIGNATION, U.UNITE, A.P_U_F, A.TX_TVA_F, S.QUANTITE FROM SORTIES S "
-                               "LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
-                               "LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE "
-                               "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"));
+    db::Query q(
+        dm.TR_VORTA,
+        QStringLiteral("SELECT A.REF, A.DESIGNATION, U.UNITE, A.P_U_F, A.TX_TVA_F, S.QUANTITE FROM SORTIES S "
+                       "LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
+                       "LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE "
+                       "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"));
     q.bind(QStringLiteral("ID"), headerValue(dm, "ID_ENT_SORT"));
     q.open();
     while (q.next()) {
@@ -160,9 +165,9 @@ FiscalInvoice fiscalInvoice(TDM& dm)
         f.ttc += l.ttc;
         f.lines << l;
     }
-    const QVariant bears = db::selectValue(
-        dm.TR_VORTA, QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-        {{QStringLiteral("ID"), headerValue(dm, "ID_REGLEMENT")}});
+    const QVariant bears =
+        db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
+                        {{QStringLiteral("ID"), headerValue(dm, "ID_REGLEMENT")}});
     if (bears.toInt() == 1 && !f.ttc.isZero())
         f.stampDuty = rules::StampDuty(dm).F_calcul_timbre(f.ttc);
     f.total = f.ttc + f.stampDuty;

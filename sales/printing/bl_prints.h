@@ -72,8 +72,8 @@ QList<PrintMenuEntry> invoiceListEntries();
 PrintMenuEntry invoiceArticlesOut();
 QList<PrintMenuEntry> invoiceBlfEntries();
 PrintMenuEntry consumptionSheet();
-QList<PrintMenuEntry> invoiceVoucherEntries();    // "Bon de sortie", "Bon de commande", "Bon de livraison"
-QList<PrintMenuEntry> invoicePickupEntries();     // "Bon d'enlèvement", "Bon de récéption"
+QList<PrintMenuEntry> invoiceVoucherEntries(); // "Bon de sortie", "Bon de commande", "Bon de livraison"
+QList<PrintMenuEntry> invoicePickupEntries();  // "Bon d'enlèvement", "Bon de récéption"
 // "L'etat des ..." of the credit-note, cession and return lists, by their caption.
 PrintMenuEntry stateOfDocuments(const QString& caption);
 

@@ -2,8 +2,8 @@
 
 #include "core/report/dataset_source.h"
 #include "documents/document_data.h"
-#include "sales/printing/bl_prints.h"
 #include "documents/printing/page_setup.h"
+#include "sales/printing/bl_prints.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,13 +58,14 @@ ListPeriod listPeriod(TDM& dm)
 std::shared_ptr<void> bindFiscalInvoice(TDM& dm, report::ReportRunner& runner)
 {
     const FiscalInvoice f = fiscalInvoice(dm);
-    auto lines = std::make_unique<report::MemoryDataSource>(QStringList{
-        "REF", "DESIGNATION", "UNITE", "TX_TVA", "P_U", "QTE", "MNT", "TVA", "TTC"});
+    auto lines = std::make_unique<report::MemoryDataSource>(
+        QStringList{"REF", "DESIGNATION", "UNITE", "TX_TVA", "P_U", "QTE", "MNT", "TVA", "TTC"});
     for (const FiscalLine& l : f.lines)
         lines->appendRow({l.ref, l.designation, l.unite, QVariant::fromValue(l.vatRate),
                           QVariant::fromValue(l.unitPrice), l.quantity, QVariant::fromValue(l.amount),
                           QVariant::fromValue(l.vat), QVariant::fromValue(l.ttc)});
-    auto sums = std::make_unique<report::MemoryDataSource>(QStringList{"T_HT", "T_TVA", "T_TTC", "TIMBRE", "TOTAL"});
+    auto sums =
+        std::make_unique<report::MemoryDataSource>(QStringList{"T_HT", "T_TVA", "T_TTC", "TIMBRE", "TOTAL"});
     sums->appendRow({QVariant::fromValue(f.ht), QVariant::fromValue(f.vat), QVariant::fromValue(f.ttc),
                      QVariant::fromValue(f.stampDuty), QVariant::fromValue(f.total)});
     auto held = std::make_shared<Held>();
@@ -78,28 +79,32 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
     const QVariant id = headerValue(dm, "ID_ENT_SORT");
     auto held = std::make_shared<Held>();
     runner.bindSource(QStringLiteral("ENTET_SORTIE"),
-                      held->keep(documents::rowsOf(dm.TR_VORTA,
-                                        QStringLiteral("SELECT H.*, C.DENOMINATION AS CLIENT, C.ADRESSE1, C.ADRESSE2, "
-                                                       "C.ADRESSE3, C.ACTIVITE, C.DENOMINATION_AR, C.ADRESSE1_AR, "
-                                                       "C.ADRESSE2_AR, C.ACTIVITE_AR FROM ENTETE_SORTIES H "
-                                                       "JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT "
-                                                       "WHERE H.ID_ENT_SORT = :ID"),
-                                        {{QStringLiteral("ID"), id}})));
+                      held->keep(documents::rowsOf(
+                          dm.TR_VORTA,
+                          QStringLiteral("SELECT H.*, C.DENOMINATION AS CLIENT, C.ADRESSE1, C.ADRESSE2, "
+                                         "C.ADRESSE3, C.ACTIVITE, C.DENOMINATION_AR, C.ADRESSE1_AR, "
+                                         "C.ADRESSE2_AR, C.ACTIVITE_AR FROM ENTETE_SORTIES H "
+                                         "JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT "
+                                         "WHERE H.ID_ENT_SORT = :ID"),
+                          {{QStringLiteral("ID"), id}})));
     runner.bindSource(QStringLiteral("SORTIES"),
-                      held->keep(documents::rowsOf(dm.TR_VORTA,
-                                        QStringLiteral("SELECT S.ID_ENTETE, A.REF, S.QUANTITE, S.QUANTITE_CONDITIONNE, "
-                                                       "S.PRIX_UNITAIRE, S.TTC, A.DESIGNATION_AR, U.UNITE "
-                                                       "FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
-                                                       "LEFT JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
-                                                       "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),
-                                        {{QStringLiteral("ID"), id}})));
-    runner.bindSource(QStringLiteral("Tiers"),
-                      held->keep(documents::rowsOf(dm.TR_VORTA,
-                                        QStringLiteral("SELECT DENOMINATION_AR, ADRESSE1_AR, ACTIVITE_AR, TEL "
-                                                       "FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                        {{QStringLiteral("ID"), headerValue(dm, "ID_CLIENT")}})));
-    runner.bindSource(QStringLiteral("ARTICLES"),
-                      held->keep(documents::rowsOf(dm.TR_VORTA, QStringLiteral("SELECT * FROM ARTICLES ORDER BY ID_ART"))));
+                      held->keep(documents::rowsOf(
+                          dm.TR_VORTA,
+                          QStringLiteral("SELECT S.ID_ENTETE, A.REF, S.QUANTITE, S.QUANTITE_CONDITIONNE, "
+                                         "S.PRIX_UNITAIRE, S.TTC, A.DESIGNATION_AR, U.UNITE "
+                                         "FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
+                                         "LEFT JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
+                                         "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),
+                          {{QStringLiteral("ID"), id}})));
+    runner.bindSource(
+        QStringLiteral("Tiers"),
+        held->keep(documents::rowsOf(dm.TR_VORTA,
+                                     QStringLiteral("SELECT DENOMINATION_AR, ADRESSE1_AR, ACTIVITE_AR, TEL "
+                                                    "FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                                     {{QStringLiteral("ID"), headerValue(dm, "ID_CLIENT")}})));
+    runner.bindSource(
+        QStringLiteral("ARTICLES"),
+        held->keep(documents::rowsOf(dm.TR_VORTA, QStringLiteral("SELECT * FROM ARTICLES ORDER BY ID_ART"))));
     return held;
 }
 
@@ -108,34 +113,37 @@ std::shared_ptr<void> bindStockVoucher(TDM& dm, report::ReportRunner& runner)
     const QVariant id = headerValue(dm, "ID_ENT_SORT");
     auto held = std::make_shared<Held>();
     runner.bindSource(QStringLiteral("BON"),
-                      held->keep(documents::rowsOf(dm.TR_VORTA,
-                                        QStringLiteral("SELECT H.NUM_PIECE AS NUMERO, H.DATE_PIECE AS DATE_BON, "
-                                                       "M.MAGAZIN AS DEPOT, CAST('Bon de livraison' AS VARCHAR(32)) "
-                                                       "AS NATURE, H.DENOMINATION AS BENEFICIAIRE, "
-                                                       "H.TOTAL_FACTURE AS TOTAL FROM ENTETE_SORTIES H "
-                                                       "LEFT JOIN MAGAZINS M ON M.ID_MAG = H.ID_MAGAZIN "
-                                                       "WHERE H.ID_ENT_SORT = :ID"),
-                                        {{QStringLiteral("ID"), id}})));
+                      held->keep(documents::rowsOf(
+                          dm.TR_VORTA,
+                          QStringLiteral("SELECT H.NUM_PIECE AS NUMERO, H.DATE_PIECE AS DATE_BON, "
+                                         "M.MAGAZIN AS DEPOT, CAST('Bon de livraison' AS VARCHAR(32)) "
+                                         "AS NATURE, H.DENOMINATION AS BENEFICIAIRE, "
+                                         "H.TOTAL_FACTURE AS TOTAL FROM ENTETE_SORTIES H "
+                                         "LEFT JOIN MAGAZINS M ON M.ID_MAG = H.ID_MAGAZIN "
+                                         "WHERE H.ID_ENT_SORT = :ID"),
+                          {{QStringLiteral("ID"), id}})));
     runner.bindSource(QStringLiteral("LIGNES"),
-                      held->keep(documents::rowsOf(dm.TR_VORTA,
-                                        QStringLiteral("SELECT A.REF, S.DESIGNATION, U.UNITE, S.QUANTITE, "
-                                                       "S.PRIX_UNITAIRE AS COUT, S.HT AS VALEUR, S.REF_ENTREE "
-                                                       "FROM SORTIES S LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
-                                                       "LEFT JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
-                                                       "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),
-                                        {{QStringLiteral("ID"), id}})));
+                      held->keep(documents::rowsOf(
+                          dm.TR_VORTA,
+                          QStringLiteral("SELECT A.REF, S.DESIGNATION, U.UNITE, S.QUANTITE, "
+                                         "S.PRIX_UNITAIRE AS COUT, S.HT AS VALEUR, S.REF_ENTREE "
+                                         "FROM SORTIES S LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
+                                         "LEFT JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
+                                         "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),
+                          {{QStringLiteral("ID"), id}})));
     return held;
 }
 
 std::shared_ptr<void> bindSalesRecap(TDM& dm, report::ReportRunner& runner)
 {
     const ListPeriod p = listPeriod(dm);
-    return bindRows(dm, runner,
-                    {{QStringLiteral("RECAP_VENTE_CA"),
-                      {QStringLiteral("SELECT * FROM RECAP_FACTURE_VENTE(:D1, :D2, :NATURE)"), periodParams(p)}},
-                     {QStringLiteral("RECAP_VENTE_TVA"),
-                      {QStringLiteral("SELECT * FROM RECAP_VENTE_TVA(:NATURE, :D1, :D2) ORDER BY TAUX_TVA"),
-                       periodParams(p)}}});
+    return bindRows(
+        dm, runner,
+        {{QStringLiteral("RECAP_VENTE_CA"),
+          {QStringLiteral("SELECT * FROM RECAP_FACTURE_VENTE(:D1, :D2, :NATURE)"), periodParams(p)}},
+         {QStringLiteral("RECAP_VENTE_TVA"),
+          {QStringLiteral("SELECT * FROM RECAP_VENTE_TVA(:NATURE, :D1, :D2) ORDER BY TAUX_TVA"),
+           periodParams(p)}}});
 }
 
 std::shared_ptr<void> bindDepotRecap(TDM& dm, report::ReportRunner& runner)
@@ -148,12 +156,14 @@ std::shared_ptr<void> bindDepotRecap(TDM& dm, report::ReportRunner& runner)
         {{QStringLiteral("RECAP_FACTURE_VENTE_DEPOT"),
           {QStringLiteral("SELECT * FROM RECAP_FACTURE_VENTE_DEPOT(:M, :D1, :D2, :NATURE)"), params}},
          {QStringLiteral("RECAP_VENTE_TVA_DEPOT"),
-          {QStringLiteral("SELECT * FROM RECAP_VENTE_TVA_DEPOT(:M, :NATURE, :D1, :D2) ORDER BY TAUX_TVA"), params}},
+          {QStringLiteral("SELECT * FROM RECAP_VENTE_TVA_DEPOT(:M, :NATURE, :D1, :D2) ORDER BY TAUX_TVA"),
+           params}},
          // The depot recap prints on the overall recap's page, which reads these names.
          {QStringLiteral("RECAP_VENTE_CA"),
           {QStringLiteral("SELECT * FROM RECAP_FACTURE_VENTE_DEPOT(:M, :D1, :D2, :NATURE)"), params}},
          {QStringLiteral("RECAP_VENTE_TVA"),
-          {QStringLiteral("SELECT * FROM RECAP_VENTE_TVA_DEPOT(:M, :NATURE, :D1, :D2) ORDER BY TAUX_TVA"), params}}});
+          {QStringLiteral("SELECT * FROM RECAP_VENTE_TVA_DEPOT(:M, :NATURE, :D1, :D2) ORDER BY TAUX_TVA"),
+           params}}});
 }
 
 std::shared_ptr<void> bindTurnoverByKind(TDM& dm, report::ReportRunner& runner)
@@ -191,28 +201,29 @@ std::shared_ptr<void> bindSettledDocuments(TDM& dm, report::ReportRunner& runner
     return bindRows(
         dm, runner,
         {{QStringLiteral("ETAT_V_R"),
-          {QStringLiteral("SELECT H.ID_REGLEMENT, R.LIBELLE AS MODE_REGLEMENT, H.ID_CLIENT, C.DENOMINATION AS CLIENT, "
-                          "H.DATE_PIECE, H.NUM_PIECE, H.TOTAL_FACTURE, "
-                          "(SELECT SUM(T.MONTANT) FROM REGL_TIERS T WHERE T.ID_ENTET_PIECE = H.ID_ENT_SORT "
-                          "AND T.TYPE_REGT IN (1, 2)) AS REGLEMENT "
-                          "FROM ENTETE_SORTIES H LEFT JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT "
-                          "LEFT JOIN REGLEMENTS R ON R.ID_REGLEMENT = H.ID_REGLEMENT "
-                          "WHERE H.NATURE_SORTIE = :NATURE AND H.DATE_PIECE BETWEEN :D1 AND :D2 "
-                          "ORDER BY H.ID_REGLEMENT, H.ID_CLIENT, H.DATE_PIECE, H.NUM_PIECE"),
+          {QStringLiteral(
+               "SELECT H.ID_REGLEMENT, R.LIBELLE AS MODE_REGLEMENT, H.ID_CLIENT, C.DENOMINATION AS CLIENT, "
+               "H.DATE_PIECE, H.NUM_PIECE, H.TOTAL_FACTURE, "
+               "(SELECT SUM(T.MONTANT) FROM REGL_TIERS T WHERE T.ID_ENTET_PIECE = H.ID_ENT_SORT "
+               "AND T.TYPE_REGT IN (1, 2)) AS REGLEMENT "
+               "FROM ENTETE_SORTIES H LEFT JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT "
+               "LEFT JOIN REGLEMENTS R ON R.ID_REGLEMENT = H.ID_REGLEMENT "
+               "WHERE H.NATURE_SORTIE = :NATURE AND H.DATE_PIECE BETWEEN :D1 AND :D2 "
+               "ORDER BY H.ID_REGLEMENT, H.ID_CLIENT, H.DATE_PIECE, H.NUM_PIECE"),
            periodParams(listPeriod(dm))}}});
 }
 
 std::shared_ptr<void> bindCustomerProducts(TDM& dm, report::ReportRunner& runner)
 {
     const ListPeriod p = listPeriod(dm);
-    return bindRows(dm, runner,
-                    {{QStringLiteral("VENTE_PROD_CLIENT"),
-                      {QStringLiteral("SELECT * FROM VENTE_PROD_CLIENT(:D1, :D2, :C)"),
-                       {{QStringLiteral("D1"), p.from},
-                        {QStringLiteral("D2"), p.to},
-                        {QStringLiteral("C"), headerValue(dm, "ID_CLIENT").isNull()
-                                                  ? QVariant(0)
-                                                  : headerValue(dm, "ID_CLIENT")}}}}});
+    return bindRows(
+        dm, runner,
+        {{QStringLiteral("VENTE_PROD_CLIENT"),
+          {QStringLiteral("SELECT * FROM VENTE_PROD_CLIENT(:D1, :D2, :C)"),
+           {{QStringLiteral("D1"), p.from},
+            {QStringLiteral("D2"), p.to},
+            {QStringLiteral("C"),
+             headerValue(dm, "ID_CLIENT").isNull() ? QVariant(0) : headerValue(dm, "ID_CLIENT")}}}}});
 }
 
 std::shared_ptr<void> bindLinesView(TDM& dm, report::ReportRunner& runner, bool withSettlements)
@@ -226,22 +237,24 @@ std::shared_ptr<void> bindLinesView(TDM& dm, report::ReportRunner& runner, bool 
         const QVariantMap period{{QStringLiteral("D1"), p.from}, {QStringLiteral("D2"), p.to}};
         runner.bindSource(
             QStringLiteral("regls_tiers_periode"),
-            held->keep(documents::rowsOf(dm.TR_VORTA,
-                              QStringLiteral("SELECT C.DENOMINATION AS CLIENT, K.NOM_CPTE AS COMPTE, SUM(T.MONTANT) AS MNT "
-                                             "FROM REGL_TIERS T JOIN CLIENTS C ON C.ID_CLIENT = T.ID_TIER "
-                                             "LEFT JOIN COMPTES_TRESORIE K ON K.ID_CPTE = T.ID_CPTE "
-                                             "WHERE T.TYPE_REGT = 1 AND T.DATE_REGT BETWEEN :D1 AND :D2 "
-                                             "GROUP BY K.NOM_CPTE, C.DENOMINATION ORDER BY K.NOM_CPTE, C.DENOMINATION"),
-                              period)));
+            held->keep(documents::rowsOf(
+                dm.TR_VORTA,
+                QStringLiteral("SELECT C.DENOMINATION AS CLIENT, K.NOM_CPTE AS COMPTE, SUM(T.MONTANT) AS MNT "
+                               "FROM REGL_TIERS T JOIN CLIENTS C ON C.ID_CLIENT = T.ID_TIER "
+                               "LEFT JOIN COMPTES_TRESORIE K ON K.ID_CPTE = T.ID_CPTE "
+                               "WHERE T.TYPE_REGT = 1 AND T.DATE_REGT BETWEEN :D1 AND :D2 "
+                               "GROUP BY K.NOM_CPTE, C.DENOMINATION ORDER BY K.NOM_CPTE, C.DENOMINATION"),
+                period)));
         runner.bindSource(
             QStringLiteral("VENTES_MR"),
-            held->keep(documents::rowsOf(dm.TR_VORTA,
-                              QStringLiteral("SELECT R.LIBELLE, SUM(COALESCE(H.TOTAL_HT, 0) + COALESCE(H.MONTANT_TR, 0)) "
-                                             "AS MNT FROM ENTETE_SORTIES H "
-                                             "JOIN REGLEMENTS R ON R.ID_REGLEMENT = H.ID_REGLEMENT "
-                                             "WHERE H.DATE_PIECE BETWEEN :D1 AND :D2 GROUP BY R.LIBELLE "
-                                             "ORDER BY R.LIBELLE"),
-                              period)));
+            held->keep(documents::rowsOf(
+                dm.TR_VORTA,
+                QStringLiteral("SELECT R.LIBELLE, SUM(COALESCE(H.TOTAL_HT, 0) + COALESCE(H.MONTANT_TR, 0)) "
+                               "AS MNT FROM ENTETE_SORTIES H "
+                               "JOIN REGLEMENTS R ON R.ID_REGLEMENT = H.ID_REGLEMENT "
+                               "WHERE H.DATE_PIECE BETWEEN :D1 AND :D2 GROUP BY R.LIBELLE "
+                               "ORDER BY R.LIBELLE"),
+                period)));
     }
     return held;
 }

@@ -32,10 +32,10 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner);
 std::shared_ptr<void> bindStockVoucher(TDM& dm, report::ReportRunner& runner);
 
 // The recaps of the list's period.
-std::shared_ptr<void> bindSalesRecap(TDM& dm, report::ReportRunner& runner);      // RECAP_VENTE_CA, _TVA
-std::shared_ptr<void> bindDepotRecap(TDM& dm, report::ReportRunner& runner);      // ..._DEPOT
-std::shared_ptr<void> bindTurnoverByKind(TDM& dm, report::ReportRunner& runner);  // DETAIL_CA_CAT_PROD
-std::shared_ptr<void> bindArticlesOut(TDM& dm, report::ReportRunner& runner);     // liste_articles_sorties
+std::shared_ptr<void> bindSalesRecap(TDM& dm, report::ReportRunner& runner);       // RECAP_VENTE_CA, _TVA
+std::shared_ptr<void> bindDepotRecap(TDM& dm, report::ReportRunner& runner);       // ..._DEPOT
+std::shared_ptr<void> bindTurnoverByKind(TDM& dm, report::ReportRunner& runner);   // DETAIL_CA_CAT_PROD
+std::shared_ptr<void> bindArticlesOut(TDM& dm, report::ReportRunner& runner);      // liste_articles_sorties
 std::shared_ptr<void> bindSettledDocuments(TDM& dm, report::ReportRunner& runner); // ETAT_V_R
 std::shared_ptr<void> bindCustomerProducts(TDM& dm, report::ReportRunner& runner); // VENTE_PROD_CLIENT
 // LISTE_SORTIES (the lines view as it is filtered), and for the delivery notes the period's

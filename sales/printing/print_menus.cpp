@@ -133,13 +133,14 @@ PrintMenu invoiceMenu()
     pdf << model00Group(D::Pdf) << separator() << model01Pdf() << separator() << model02Group(D::Pdf)
         << separator() << model03Group(D::Pdf) << separator() << model04Group(D::Pdf) << separator();
     pdf << models05To07(D::Pdf);
-    pdf << separator() << stationeryAndDiscountGroup(D::Pdf) << separator() << perfumeHalfPageQualityGroup(D::Pdf);
-    printer << model00Group(D::Printer) << model01Printer() << model02Group(D::Printer) << model03Group(D::Printer)
-            << model04Group(D::Printer);
+    pdf << separator() << stationeryAndDiscountGroup(D::Pdf) << separator()
+        << perfumeHalfPageQualityGroup(D::Pdf);
+    printer << model00Group(D::Printer) << model01Printer() << model02Group(D::Printer)
+            << model03Group(D::Printer) << model04Group(D::Printer);
     printer << models05To07(D::Printer);
     printer << stationeryAndDiscountGroup(D::Printer) << perfumeHalfPageQualityGroup(D::Printer);
-    preview << model00Group(D::Preview) << model01Preview() << model02Group(D::Preview) << model03Group(D::Preview)
-            << model04Group(D::Preview);
+    preview << model00Group(D::Preview) << model01Preview() << model02Group(D::Preview)
+            << model03Group(D::Preview) << model04Group(D::Preview);
     preview << models05To07(D::Preview);
     preview << stationeryAndDiscountGroup(D::Preview) << perfumeHalfPageQualityGroup(D::Preview);
     e << submenu(QStringLiteral("Selection vers PDF"), pdf);
@@ -188,11 +189,14 @@ std::optional<PrintMenu> printMenu(int kind)
     case 3:
         return deliveryNoteMenu();
     case 5:
-        return simpleMenu(QStringLiteral("AdvPopupMenu6"), QStringLiteral("L'etat des factures d'avoir clients"), 5);
+        return simpleMenu(QStringLiteral("AdvPopupMenu6"),
+                          QStringLiteral("L'etat des factures d'avoir clients"), 5);
     case 6:
-        return simpleMenu(QStringLiteral("AdvPopupMenu5"), QStringLiteral("L'etat des factures de cession"), 6);
+        return simpleMenu(QStringLiteral("AdvPopupMenu5"), QStringLiteral("L'etat des factures de cession"),
+                          6);
     case 7:
-        return simpleMenu(QStringLiteral("AdvPopupMenu7"), QStringLiteral("L'etat des bons de retour clients"), 7);
+        return simpleMenu(QStringLiteral("AdvPopupMenu7"),
+                          QStringLiteral("L'etat des bons de retour clients"), 7);
     case 10:
         return pickupNoteMenu();
     default:

@@ -3,14 +3,14 @@
 #include "core/money/amount_in_words.h"
 #include "core/report/data_source.h"
 #include "core/report/dataset_source.h"
+#include "core/report/qr_code.h"
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
-#include "sales/printing/bl_sources.h"
-#include "sales/printing/one_row_source.h"
 #include "documents/printing/page_setup.h"
-#include "sales/printing/pied_vente.h"
+#include "sales/printing/bl_sources.h"
 #include "sales/printing/invoice_families.h"
-#include "core/report/qr_code.h"
+#include "sales/printing/one_row_source.h"
+#include "sales/printing/pied_vente.h"
 
 namespace vorta::sales {
 
@@ -42,8 +42,8 @@ QHash<qint64, LineExtras> lineExtras(db::Transaction& tr, const QVariant& header
     q.open();
     QHash<qint64, LineExtras> out;
     while (q.next())
-        out.insert(q.value(0).toLongLong(),
-                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString()});
+        out.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toString(),
+                                             q.value(3).toString(), q.value(4).toString()});
     return out;
 }
 
@@ -203,7 +203,8 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
         print.requiredObject = kHeaderText;
     if (command.reopenLines)
         print.openDocument = [this, headerId, command] {
-            return std::make_shared<LinesForDocument>(m_dm, headerId(), command.keepLines, command.keepFooter);
+            return std::make_shared<LinesForDocument>(m_dm, headerId(), command.keepLines,
+                                                      command.keepFooter);
         };
     if (command.chooseLayout)
         print.chooseLayout = [this, choose = command.chooseLayout] { return choose(m_dm); };

@@ -59,16 +59,18 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
         const Money before =
             customer.isNull() ? Money() : procedures::customerBalance(tr, customer.toInt(), yearStart, date);
         const QString number = drawSalesNumber(m_dm, kDeliveryNote, depot);
-        const QVariant name = db::selectValue(
-            tr, QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = :ID"), {{QStringLiteral("ID"), customer}});
+        const QVariant name =
+            db::selectValue(tr, QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = :ID"),
+                            {{QStringLiteral("ID"), customer}});
 
         note = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
         db::executeSql(
             tr,
-            QStringLiteral("insert into ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                           "REFACTION, DESTOCKER, AJOUTER_CREANCE, F_POSE, CESSION, UTILISATEUR, DENOMINATION, "
-                           "ID_MAGAZIN, LOCKED, DATETIME_PIECE) values (:ID, 2, :NUM, :D, :CLIENT, 1, 1, 1, 0, 0, "
-                           ":USR, :NAME, :DEPOT, 1, :DT)"),
+            QStringLiteral(
+                "insert into ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                "REFACTION, DESTOCKER, AJOUTER_CREANCE, F_POSE, CESSION, UTILISATEUR, DENOMINATION, "
+                "ID_MAGAZIN, LOCKED, DATETIME_PIECE) values (:ID, 2, :NUM, :D, :CLIENT, 1, 1, 1, 0, 0, "
+                ":USR, :NAME, :DEPOT, 1, :DT)"),
             {{QStringLiteral("ID"), note},
              {QStringLiteral("NUM"), number},
              {QStringLiteral("D"), date},
@@ -81,11 +83,12 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
 
         // The lines, in the order the proforma shows them.
         Money costs;
-        db::Query lines(tr, QStringLiteral("select L.ID_ART, L.ID_UNITE, L.QTE, L.PRIX_U, L.HT, L.TAUX_TVA, L.TVA, "
-                                           "L.TTC, A.CPTE_VENTE, A.CPTE_ACHAT, A.CPTE_CONSOM, A.CPTE_STOCK, "
-                                           "A.ID_FAMILLE, A.CONDITIONNEMENT, A.GESTION_STOCK, A.DESIGNATION "
-                                           "from LIGNES_PROFORMA L left join ARTICLES A on A.ID_ART = L.ID_ART "
-                                           "where L.ID_ENTET = :ID order by L.ID_L_PROF"));
+        db::Query lines(
+            tr, QStringLiteral("select L.ID_ART, L.ID_UNITE, L.QTE, L.PRIX_U, L.HT, L.TAUX_TVA, L.TVA, "
+                               "L.TTC, A.CPTE_VENTE, A.CPTE_ACHAT, A.CPTE_CONSOM, A.CPTE_STOCK, "
+                               "A.ID_FAMILLE, A.CONDITIONNEMENT, A.GESTION_STOCK, A.DESIGNATION "
+                               "from LIGNES_PROFORMA L left join ARTICLES A on A.ID_ART = L.ID_ART "
+                               "where L.ID_ENTET = :ID order by L.ID_L_PROF"));
         lines.bind(QStringLiteral("ID"), proformaId);
         lines.open();
         std::vector<QVariantMap> rows;
@@ -95,31 +98,34 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
             const Money rate = moneyFromVariant(lines.value(5));
             Money cost;
             if (!lines.isNull(0) && !depot.isNull())
-                cost = stock::depotAverageCost(tr, lines.value(0).toInt(), depot.toInt(), date).value_or(Money());
+                cost = stock::depotAverageCost(tr, lines.value(0).toInt(), depot.toInt(), date)
+                           .value_or(Money());
             const Money consumption = rules::perQuantity(quantity, cost);
             costs += consumption;
-            rows.push_back({{QStringLiteral("ART"), lines.value(0)},
-                            {QStringLiteral("UNITE"), lines.value(1)},
-                            {QStringLiteral("QTE"), quantity},
-                            {QStringLiteral("PU"), moneyValue(price)},
-                            {QStringLiteral("HT"), lines.value(4)},
-                            {QStringLiteral("TAUX"), lines.value(5)},
-                            {QStringLiteral("TVA"), lines.value(6)},
-                            {QStringLiteral("TTC"), lines.value(7)},
-                            {QStringLiteral("CPTE_VENTE"), lines.value(8)},
-                            {QStringLiteral("CPTE_ACHAT"), lines.value(9)},
-                            {QStringLiteral("CPTE_CONS"), lines.value(10)},
-                            {QStringLiteral("CPTE_STOCK"), lines.value(11)},
-                            {QStringLiteral("FAM"), lines.value(12)},
-                            {QStringLiteral("COND"), lines.value(13)},
-                            {QStringLiteral("GEST"), lines.value(14)},
-                            {QStringLiteral("DESIGNATION"), lines.value(15)},
-                            {QStringLiteral("CR_U"), moneyValue(cost)},
-                            {QStringLiteral("CONSO"), moneyValue(consumption)},
-                            {QStringLiteral("PU_TTC"), moneyValue(price * (Money::fromInt(1) + rate / 100))}});
+            rows.push_back(
+                {{QStringLiteral("ART"), lines.value(0)},
+                 {QStringLiteral("UNITE"), lines.value(1)},
+                 {QStringLiteral("QTE"), quantity},
+                 {QStringLiteral("PU"), moneyValue(price)},
+                 {QStringLiteral("HT"), lines.value(4)},
+                 {QStringLiteral("TAUX"), lines.value(5)},
+                 {QStringLiteral("TVA"), lines.value(6)},
+                 {QStringLiteral("TTC"), lines.value(7)},
+                 {QStringLiteral("CPTE_VENTE"), lines.value(8)},
+                 {QStringLiteral("CPTE_ACHAT"), lines.value(9)},
+                 {QStringLiteral("CPTE_CONS"), lines.value(10)},
+                 {QStringLiteral("CPTE_STOCK"), lines.value(11)},
+                 {QStringLiteral("FAM"), lines.value(12)},
+                 {QStringLiteral("COND"), lines.value(13)},
+                 {QStringLiteral("GEST"), lines.value(14)},
+                 {QStringLiteral("DESIGNATION"), lines.value(15)},
+                 {QStringLiteral("CR_U"), moneyValue(cost)},
+                 {QStringLiteral("CONSO"), moneyValue(consumption)},
+                 {QStringLiteral("PU_TTC"), moneyValue(price * (Money::fromInt(1) + rate / 100))}});
         }
         for (QVariantMap& row : rows) {
-            row.insert(QStringLiteral("ID"), db::nextGeneratorValue(tr, QStringLiteral("SORTIES_ID_SORTIE_GEN")));
+            row.insert(QStringLiteral("ID"),
+                       db::nextGeneratorValue(tr, QStringLiteral("SORTIES_ID_SORTIE_GEN")));
             row.insert(QStringLiteral("NOTE"), note);
             row.insert(QStringLiteral("D"), date);
             row.insert(QStringLiteral("CLIENT"), customer);
@@ -128,13 +134,19 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
             db::executeSql(
                 tr,
                 QStringLiteral(
-                    "insert into SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, DESTOCKER, AJOUTER_CREANCE, "
-                    "ID_CLIENT, ID_ARTICLE, ID_UNITE, F_P, QUANTITE, P_U_A_REM, PRIX_UNITAIRE, HT, TAUX_TVA, TVA, TTC, "
+                    "insert into SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, DESTOCKER, "
+                    "AJOUTER_CREANCE, "
+                    "ID_CLIENT, ID_ARTICLE, ID_UNITE, F_P, QUANTITE, P_U_A_REM, PRIX_UNITAIRE, HT, TAUX_TVA, "
+                    "TVA, TTC, "
                     "CR_U, CONSOMATION, CPTE_VENTE, CPTE_ACHAT, CPTE_CONS, CPTE_STOCK, ID_FAMILLE, "
-                    "QUANTITE_CONDITIONNE, GEST_STOCK, DESIGNATION, GROS, CESSION, TAUX_REMISE, HT_AVANT_REMISE, "
-                    "UTILISATEUR, REMISES, ID_MAGAZIN, PU_TTC) values (:ID, :NOTE, 2, :D, 1, 1, :CLIENT, :ART, "
-                    ":UNITE, 0, :QTE, :PU, :PU, :HT, :TAUX, :TVA, :TTC, :CR_U, :CONSO, :CPTE_VENTE, :CPTE_ACHAT, "
-                    ":CPTE_CONS, :CPTE_STOCK, :FAM, :COND, :GEST, :DESIGNATION, 1, 0, 0, :HT, :USR, 0, :DEPOT, "
+                    "QUANTITE_CONDITIONNE, GEST_STOCK, DESIGNATION, GROS, CESSION, TAUX_REMISE, "
+                    "HT_AVANT_REMISE, "
+                    "UTILISATEUR, REMISES, ID_MAGAZIN, PU_TTC) values (:ID, :NOTE, 2, :D, 1, 1, :CLIENT, "
+                    ":ART, "
+                    ":UNITE, 0, :QTE, :PU, :PU, :HT, :TAUX, :TVA, :TTC, :CR_U, :CONSO, :CPTE_VENTE, "
+                    ":CPTE_ACHAT, "
+                    ":CPTE_CONS, :CPTE_STOCK, :FAM, :COND, :GEST, :DESIGNATION, 1, 0, 0, :HT, :USR, 0, "
+                    ":DEPOT, "
                     ":PU_TTC)"),
                 row);
         }
@@ -145,10 +157,11 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
         const Money total = pm("TOTAL_FACTURE");
         db::executeSql(
             tr,
-            QStringLiteral("update ENTETE_SORTIES set TOTAL_HT_AVANT_REMISE = :HT, TOTAL_HT = :HT, TOTAL_TVA = :TVA, "
-                           "TOTAL_TTC = :TTC, TOTAL_FACTURE = :TOTAL, TIMBRE = :TIMBRE, REMISE = 0, "
-                           "TOTAL_CONSOMMATION = :COSTS, ID_REGLEMENT = :MODE, CLASSE = 0, SOLDE_ANT = :BEFORE, "
-                           "SOLDE_FIN = :AFTER where ID_ENT_SORT = :ID"),
+            QStringLiteral(
+                "update ENTETE_SORTIES set TOTAL_HT_AVANT_REMISE = :HT, TOTAL_HT = :HT, TOTAL_TVA = :TVA, "
+                "TOTAL_TTC = :TTC, TOTAL_FACTURE = :TOTAL, TIMBRE = :TIMBRE, REMISE = 0, "
+                "TOTAL_CONSOMMATION = :COSTS, ID_REGLEMENT = :MODE, CLASSE = 0, SOLDE_ANT = :BEFORE, "
+                "SOLDE_FIN = :AFTER where ID_ENT_SORT = :ID"),
             {{QStringLiteral("HT"), moneyValue(pm("TOTAL_HT"))},
              {QStringLiteral("TVA"), moneyValue(pm("TOTAL_TVA"))},
              {QStringLiteral("TTC"), moneyValue(pm("TOTAL_TTC"))},

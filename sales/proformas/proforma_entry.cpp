@@ -2,9 +2,9 @@
 
 #include "core/dm/tdm.h"
 #include "core/rules/stamp_duty.h"
-#include "documents/fiscal_year.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
+#include "documents/fiscal_year.h"
 #include "sales/proformas/proforma_list.h"
 #include "sales/proformas/proforma_schema.h"
 #include "sales/proformas/rules/proforma_rules.h"
@@ -40,28 +40,30 @@ public:
 protected:
     std::vector<Step> steps(int, bool) override
     {
-        return {{QStringLiteral("totals"),
-                 [this] {
-                     Dataset& h = header();
-                     if (!h.isEditing())
-                         h.edit();
-                     // The totals follow the stored lines, however the user left the grid.
-                     if (lines().isActive() && !lines().isEmpty())
-                         m_copyTotals();
-                 }},
-                lockStep(),
-                {QStringLiteral("post"), [this] {
-                     Dataset& h = header();
-                     try {
-                         h.post();
-                     } catch (const db::DatabaseError& e) {
-                         if (e.category() == db::ErrorCategory::Duplicate &&
-                             e.serverMessage().contains(QStringLiteral("UNQ_PROFORMA_NUM"), Qt::CaseInsensitive))
-                             throw data::ValidationError(
-                                 QString::fromUtf8(kDuplicateNumber).arg(h.field(QStringLiteral("NUM_FACT")).asString()));
-                         throw;
-                     }
-                 }}};
+        return {
+            {QStringLiteral("totals"),
+             [this] {
+                 Dataset& h = header();
+                 if (!h.isEditing())
+                     h.edit();
+                 // The totals follow the stored lines, however the user left the grid.
+                 if (lines().isActive() && !lines().isEmpty())
+                     m_copyTotals();
+             }},
+            lockStep(),
+            {QStringLiteral("post"), [this] {
+                 Dataset& h = header();
+                 try {
+                     h.post();
+                 } catch (const db::DatabaseError& e) {
+                     if (e.category() == db::ErrorCategory::Duplicate &&
+                         e.serverMessage().contains(QStringLiteral("UNQ_PROFORMA_NUM"), Qt::CaseInsensitive))
+                         throw data::ValidationError(
+                             QString::fromUtf8(kDuplicateNumber)
+                                 .arg(h.field(QStringLiteral("NUM_FACT")).asString()));
+                     throw;
+                 }
+             }}};
     }
     QString emptyLinesMessage() const override { return {}; }
     // A line left without an article is dropped rather than stored.
@@ -156,7 +158,8 @@ bool ProformaEntry::pick(const QString& column, const QString& value, Money pric
         return false;
     // The column is one of two names given by this class, never the user's text.
     const QVariant id = db::selectValue(
-        m_dm.TR_VORTA, QStringLiteral("select first 1 ID_ART from ARTICLES where %1 = :V order by ID_ART").arg(column),
+        m_dm.TR_VORTA,
+        QStringLiteral("select first 1 ID_ART from ARTICLES where %1 = :V order by ID_ART").arg(column),
         {{QStringLiteral("V"), value}});
     if (id.isNull() || !id.isValid())
         return false;
@@ -218,14 +221,15 @@ void ProformaEntry::paymentModeExit()
     const QVariant mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
     const bool stamped =
         !mode.isNull() &&
-        db::selectValue(m_dm.TR_VORTA, QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
                         {{QStringLiteral("ID"), mode}})
                 .toLongLong() == 1;
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     if (!h.isEditing())
         h.edit();
-    h.field(QStringLiteral("TIMBRE")).set(stamped && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc)
-                                                                    : Money());
+    h.field(QStringLiteral("TIMBRE"))
+        .set(stamped && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
 }
 
 bool ProformaEntry::validate()
@@ -248,7 +252,8 @@ void ProformaEntry::cancel()
             h.cancel();
         if (hasCurrentRow(h)) {
             const QVariantMap id{{QStringLiteral("ID"), h.field(QStringLiteral("ID_PROF")).value()}};
-            db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from LIGNES_PROFORMA where ID_ENTET = :ID"), id);
+            db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from LIGNES_PROFORMA where ID_ENTET = :ID"),
+                           id);
             db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from PROFORMA where ID_PROF = :ID"), id);
         }
         m_dm.TR_VORTA.commitRetaining();

@@ -41,7 +41,8 @@ void ProformaList::prepareNewDocument(Dataset& h)
 {
     db::Transaction& tr = m_dm.TR_VORTA;
     h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
-    h.field(QStringLiteral("NUM_FACT")).setValue(documents::drawNumber(tr, proformaSchema().numbering.perKind, 0));
+    h.field(QStringLiteral("NUM_FACT"))
+        .setValue(documents::drawNumber(tr, proformaSchema().numbering.perKind, 0));
     const QString conditions = salesConditions();
     if (!conditions.isEmpty())
         h.field(QStringLiteral("OBS")).setValue(conditions);

@@ -7,9 +7,9 @@
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
+#include "documents/printing/page_setup.h"
 #include "documents/printing/pdf_names.h"
 #include "sales/printing/one_row_source.h"
-#include "documents/printing/page_setup.h"
 #include "sales/proformas/rules/proforma_rules.h"
 
 #include <QDir>
@@ -32,18 +32,23 @@ Dataset& headers(TDM& dm)
 struct ProformaSources
 {
     ProformaSources(TDM& dm, const QVariant& id)
-        : header(headers(dm)), lines(dm.ds(QStringLiteral("LIGNES_PROFORMA"))), footer(rules::PIED_PROFORMA(dm)),
-          company(dm.DOSSIERS())
+        : header(headers(dm)), lines(dm.ds(QStringLiteral("LIGNES_PROFORMA"))),
+          footer(rules::PIED_PROFORMA(dm)), company(dm.DOSSIERS())
     {
         const Dataset& h = headers(dm);
-        const auto value = [&](const char* f) { return h.recNo() >= 0 ? h.field(QLatin1String(f)).value() : QVariant(); };
-        customer = oneRow(dm.TR_VORTA, QStringLiteral("select * from CLIENTS where ID_CLIENT = :ID"), value("ID_CLIENT"));
-        depot = oneRow(dm.TR_VORTA, QStringLiteral("select * from MAGAZINS where ID_MAG = :ID"), value("ID_MAG"));
+        const auto value = [&](const char* f) {
+            return h.recNo() >= 0 ? h.field(QLatin1String(f)).value() : QVariant();
+        };
+        customer = oneRow(dm.TR_VORTA, QStringLiteral("select * from CLIENTS where ID_CLIENT = :ID"),
+                          value("ID_CLIENT"));
+        depot =
+            oneRow(dm.TR_VORTA, QStringLiteral("select * from MAGAZINS where ID_MAG = :ID"), value("ID_MAG"));
         payment = oneRow(dm.TR_VORTA, QStringLiteral("select * from REGLEMENTS where ID_REGLEMENT = :ID"),
                          value("ID_REGLEMENT"));
-        db::Query q(dm.TR_VORTA, QStringLiteral("select L.ID_L_PROF, A.REF, A.DESIGNATION, U.UNITE from LIGNES_PROFORMA L "
-                                                "left join ARTICLES A on A.ID_ART = L.ID_ART "
-                                                "left join UNITES U on U.ID_UNITE = L.ID_UNITE where L.ID_ENTET = :ID"));
+        db::Query q(dm.TR_VORTA,
+                    QStringLiteral("select L.ID_L_PROF, A.REF, A.DESIGNATION, U.UNITE from LIGNES_PROFORMA L "
+                                   "left join ARTICLES A on A.ID_ART = L.ID_ART "
+                                   "left join UNITES U on U.ID_UNITE = L.ID_UNITE where L.ID_ENTET = :ID"));
         q.bind(QStringLiteral("ID"), id);
         q.open();
         while (q.next())
@@ -53,7 +58,8 @@ struct ProformaSources
             static const char* const names[] = {"REF", "DESIGNATION", "UNITE"};
             lines.addField(QLatin1String(names[i]), [this, &l, i](int row) -> QVariant {
                 const data::Field* key = l.findField(QStringLiteral("ID_L_PROF"));
-                const auto it = key ? extras.constFind(l.valueAt(row, key->index()).toLongLong()) : extras.constEnd();
+                const auto it =
+                    key ? extras.constFind(l.valueAt(row, key->index()).toLongLong()) : extras.constEnd();
                 return it == extras.constEnd() ? QVariant() : (*it)[i];
             });
         }
@@ -80,25 +86,34 @@ struct ProformaSources
 const std::vector<ProformaPrintCommand>& proformaPrintCommands()
 {
     static const std::vector<ProformaPrintCommand> commands = {
-        {QStringLiteral("Facture proforma M1"), QStringLiteral("Lafacture1Click"), QStringLiteral("FACT_PROFORMA"), true},
-        {QStringLiteral("Facture proforma M1.1"), QStringLiteral("FactureproformaM11Click"), QStringLiteral("FACT_PROF_1"), true},
-        {QStringLiteral("Facture proforma M2"), QStringLiteral("FactureproformaM21Click"), QStringLiteral("FACT_PROF"), true},
+        {QStringLiteral("Facture proforma M1"), QStringLiteral("Lafacture1Click"),
+         QStringLiteral("FACT_PROFORMA"), true},
+        {QStringLiteral("Facture proforma M1.1"), QStringLiteral("FactureproformaM11Click"),
+         QStringLiteral("FACT_PROF_1"), true},
+        {QStringLiteral("Facture proforma M2"), QStringLiteral("FactureproformaM21Click"),
+         QStringLiteral("FACT_PROF"), true},
         {QStringLiteral("Facture proforma M3"), QStringLiteral("FactureproformaM31Click"),
          QStringLiteral("FACT_PROF_AUTRES_TAXES"), true},
-        {QStringLiteral("Facture proforma M4"), QStringLiteral("FactureproformaM41Click"), QStringLiteral("FACT_PROF_S_T_R"),
-         true},
-        {QStringLiteral("Proforma papier entête"), QStringLiteral("Proformapapierentte1Click"), QStringLiteral("PROF_ENTETE"),
-         false, true},
-        {QStringLiteral("Proforma sans logo"), QStringLiteral("Proformasanslogo1Click"), QStringLiteral("proforma_sl"), false},
+        {QStringLiteral("Facture proforma M4"), QStringLiteral("FactureproformaM41Click"),
+         QStringLiteral("FACT_PROF_S_T_R"), true},
+        {QStringLiteral("Proforma papier entête"), QStringLiteral("Proformapapierentte1Click"),
+         QStringLiteral("PROF_ENTETE"), false, true},
+        {QStringLiteral("Proforma sans logo"), QStringLiteral("Proformasanslogo1Click"),
+         QStringLiteral("proforma_sl"), false},
         {QStringLiteral("Facture proforma détaillée 01"), QStringLiteral("Factureproformadtaille1Click"),
          QStringLiteral("PROFORMA_FULL_DESIGNATION"), true},
         {QStringLiteral("Facture proforma détaillée 02"), QStringLiteral("Factureproformadtaille021Click"),
          QStringLiteral("PROFORMA_F_D2"), false},
-        {QStringLiteral("Facture proforma 01"), QStringLiteral("Facturederoute1Click"), QStringLiteral("FACT_ROUTE"), true},
-        {QStringLiteral("Facture proforma 02"), QStringLiteral("Facturederoute021Click"), QStringLiteral("fact_route_2"), true},
-        {QStringLiteral("Facture proforma 03"), QStringLiteral("Facturederoute031Click"), QStringLiteral("FACT_ROUTE_03"), true},
-        {QStringLiteral("Facture proforma 04"), QStringLiteral("Facturederoute041Click"), QStringLiteral("FACT_ROUTE_04"), true},
-        {QStringLiteral("Facture proforma 05"), QStringLiteral("Facturederoute051Click"), QStringLiteral("FACT_ROUTE_05"), true},
+        {QStringLiteral("Facture proforma 01"), QStringLiteral("Facturederoute1Click"),
+         QStringLiteral("FACT_ROUTE"), true},
+        {QStringLiteral("Facture proforma 02"), QStringLiteral("Facturederoute021Click"),
+         QStringLiteral("fact_route_2"), true},
+        {QStringLiteral("Facture proforma 03"), QStringLiteral("Facturederoute031Click"),
+         QStringLiteral("FACT_ROUTE_03"), true},
+        {QStringLiteral("Facture proforma 04"), QStringLiteral("Facturederoute041Click"),
+         QStringLiteral("FACT_ROUTE_04"), true},
+        {QStringLiteral("Facture proforma 05"), QStringLiteral("Facturederoute051Click"),
+         QStringLiteral("FACT_ROUTE_05"), true},
     };
     return commands;
 }
@@ -135,7 +150,8 @@ documents::DocumentPrint ProformaPrinter::documentPrint(const ProformaPrintComma
     };
     print.parameters = [this] {
         documents::ReportParameters p;
-        p.insert(QStringLiteral("LETTRE"), convertir(headers(m_dm).field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
+        p.insert(QStringLiteral("LETTRE"),
+                 convertir(headers(m_dm).field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
         return p;
     };
     print.prepare = [this, id, command](report::ReportRunner& runner) {
@@ -148,9 +164,11 @@ documents::DocumentPrint ProformaPrinter::documentPrint(const ProformaPrintComma
         if (command.background) {
             // The letterhead paper's background: the company's "fond1.jpg", else the program's white
             // page; with neither the layout keeps its own picture.
-            const QString own = documents::fileNamePart(code) == code && !code.isEmpty()
-                                    ? QDir(m_archiveFolder).filePath(QStringLiteral("CLI") + code + QStringLiteral("/fond1.jpg"))
-                                    : QString();
+            const QString own =
+                documents::fileNamePart(code) == code && !code.isEmpty()
+                    ? QDir(m_archiveFolder)
+                          .filePath(QStringLiteral("CLI") + code + QStringLiteral("/fond1.jpg"))
+                    : QString();
             const QString blank = QDir(m_programFolder).filePath(QStringLiteral("blanc.jpg"));
             if (!own.isEmpty() && QFileInfo::exists(own))
                 runner.setPicture(QStringLiteral("fond"), own);

@@ -40,15 +40,16 @@ public:
 
     // `archiveFolder`: the company folders "CLI" + code with their pictures, and "blanc.jpg";
     // `programFolder`: the "blanc.jpg" standing in for a missing background.
-    ProformaPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder, QString programFolder,
-                    UserInteraction& ui);
+    ProformaPrinter(TDM& dm, const report::ReportProject& project, QString archiveFolder,
+                    QString programFolder, UserInteraction& ui);
 
     void setPrinterOutput(PrinterOutput output);
     bool hasCurrentDocument() const;
 
     std::optional<report::Document> previewCurrent(const ProformaPrintCommand& command);
     int printSelection(const ProformaPrintCommand& command, const QList<int>& rows);
-    QStringList pdfSelection(const ProformaPrintCommand& command, const QList<int>& rows, const QString& folder);
+    QStringList pdfSelection(const ProformaPrintCommand& command, const QList<int>& rows,
+                             const QString& folder);
 
     // "L'etat des factures": layout LISTE_PROFORMA over the listed proformas, TITRE "LISTE DES
     // FACTURES PROFORMA", DU and AU the texts of the list's date boxes.

@@ -74,7 +74,8 @@ QString proformaTemplateName(ProformaWorkbookModel model)
 QString proformaWorkbookPath(const ProformaWorkbookPlace& place, qint64 number)
 {
     const QString code = checkedPathName(place.companyCode.trimmed(), PathNameKind::CompanyCode);
-    const QString name = checkedPathName(QStringLiteral("PF_%1_%2").arg(code).arg(number), PathNameKind::FileName);
+    const QString name =
+        checkedPathName(QStringLiteral("PF_%1_%2").arg(code).arg(number), PathNameKind::FileName);
     return QDir(place.programFolder).filePath(name + QStringLiteral(".xlsx"));
 }
 
@@ -123,19 +124,25 @@ std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, Profo
                         cells[{r, c}] = sheet->rows[r][c];
         }
         const auto put = [&](const char* cell, const QVariant& value) { cells[at(cell)] = value; };
-        const auto money = [&](const char* column) { return QVariant::fromValue(h.field(QLatin1String(column)).asMoney()); };
+        const auto money = [&](const char* column) {
+            return QVariant::fromValue(h.field(QLatin1String(column)).asMoney());
+        };
 
         db::Transaction& tr = dm.TR_VORTA;
         const Dataset& company = dm.DOSSIERS();
-        const auto co = [&](const char* column) { return text(currentValue(company, QLatin1String(column))); };
-        const Row customer = oneRow(tr, QStringLiteral("select * from CLIENTS where ID_CLIENT = :ID"), hv("ID_CLIENT"));
+        const auto co = [&](const char* column) {
+            return text(currentValue(company, QLatin1String(column)));
+        };
+        const Row customer =
+            oneRow(tr, QStringLiteral("select * from CLIENTS where ID_CLIENT = :ID"), hv("ID_CLIENT"));
         const QString words = convertir(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
 
-        db::Query lines(tr, QStringLiteral("select A.REF, A.DESIGNATION, U.UNITE, L.QTE, L.PRIX_U, L.HT, L.TAUX_TVA, "
-                                           "L.FULL_DESIGNATION from LIGNES_PROFORMA L "
-                                           "left join ARTICLES A on A.ID_ART = L.ID_ART "
-                                           "left join UNITES U on U.ID_UNITE = L.ID_UNITE "
-                                           "where L.ID_ENTET = :ID order by L.ID_L_PROF"));
+        db::Query lines(
+            tr, QStringLiteral("select A.REF, A.DESIGNATION, U.UNITE, L.QTE, L.PRIX_U, L.HT, L.TAUX_TVA, "
+                               "L.FULL_DESIGNATION from LIGNES_PROFORMA L "
+                               "left join ARTICLES A on A.ID_ART = L.ID_ART "
+                               "left join UNITES U on U.ID_UNITE = L.ID_UNITE "
+                               "where L.ID_ENTET = :ID order by L.ID_L_PROF"));
         lines.bind(QStringLiteral("ID"), hv("ID_PROF"));
         lines.open();
 
@@ -149,8 +156,8 @@ std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, Profo
             put("A9", QStringLiteral("I.F. : ") + co("I_F"));
             put("A10", QStringLiteral("A.I. : ") + co("A_I"));
             put("A11", QStringLiteral("R.I.B. : ") + co("RIB"));
-            put("A13", QStringLiteral("Facture Proforma N° : ") + QString::number(number) + QStringLiteral("/") +
-                           text(hv("BIS")));
+            put("A13", QStringLiteral("Facture Proforma N° : ") + QString::number(number) +
+                           QStringLiteral("/") + text(hv("BIS")));
             put("F6", customer["DENOMINATION"]);
             put("F7", customer["ADRESSE1"]);
             put("F8", customer["ACTIVITE"]);

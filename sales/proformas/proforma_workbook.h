@@ -5,9 +5,9 @@
 //
 // Templates are workbooks in the program's folder: "proforma.xlsx", "proforma_societe.xlsx", or,
 // failing those, the older binary "proforma.xls", "proforma_societe.xls" (of which only the first
-// sheet can be read: it must be "facture proforma"). Copies are always .xlsx. The copy is rebuilt from the template's values on its sheet "facture
-// proforma" (the only sheet written) with the proforma's cells laid over them, as
-// "PF_<company code>_<number>.xlsx" in the program's folder, replacing an earlier copy. The
+// sheet can be read: it must be "facture proforma"). Copies are always .xlsx. The copy is rebuilt from the
+// template's values on its sheet "facture proforma" (the only sheet written) with the proforma's cells laid
+// over them, as "PF_<company code>_<number>.xlsx" in the program's folder, replacing an earlier copy. The
 // company code and the number go through the path builder's name check, so neither can lead the
 // file out of the program's folder.
 #include "core/common/user_interaction.h"
@@ -25,7 +25,7 @@ class DesktopOpener;
 namespace vorta::sales {
 
 enum class ProformaWorkbookModel {
-    Identity, // "Proforma excel 01": company and customer identity, seven line columns, from row 16
+    Identity,   // "Proforma excel 01": company and customer identity, seven line columns, from row 16
     Letterhead, // "Proforma excel 02": number, place and date, customer, five line columns, from row 14
 };
 

@@ -47,7 +47,9 @@ qint64 setting(TDM& dm, const QString& column)
 
 void setNetToPay(data::Dataset& header)
 {
-    const auto f = [&header](const char* column) -> data::Field& { return header.field(QLatin1String(column)); };
+    const auto f = [&header](const char* column) -> data::Field& {
+        return header.field(QLatin1String(column));
+    };
     f("TOTAL_FACTURE")
         .set(netToPay(f("TOTAL_TTC").asMoney(), f("AUTRES_TAXES").asMoney(), f("TIMBRE").asMoney(),
                       f("REMISE").asMoney()));
@@ -55,7 +57,9 @@ void setNetToPay(data::Dataset& header)
 
 void discountRateChanged(data::Dataset& header)
 {
-    const auto f = [&header](const char* column) -> data::Field& { return header.field(QLatin1String(column)); };
+    const auto f = [&header](const char* column) -> data::Field& {
+        return header.field(QLatin1String(column));
+    };
     data::Field& rate = f("TAUX_REMISE");
     {
         data::RunningMark mark(rate);
@@ -67,7 +71,9 @@ void discountRateChanged(data::Dataset& header)
 
 void discountChanged(data::Dataset& header)
 {
-    const auto f = [&header](const char* column) -> data::Field& { return header.field(QLatin1String(column)); };
+    const auto f = [&header](const char* column) -> data::Field& {
+        return header.field(QLatin1String(column));
+    };
     data::Field& discount = f("REMISE");
     {
         data::RunningMark mark(discount);

@@ -46,7 +46,9 @@ qint64 setting(TDM& dm, const QString& column);
 template <class Rules>
 void onFieldChange(data::Dataset& d, const char* column, Rules* rules, void (Rules::*handler)())
 {
-    d.defineField(QLatin1String(column)).onChange.add([rules, handler](data::Field&) { (rules->*handler)(); });
+    d.defineField(QLatin1String(column)).onChange.add([rules, handler](data::Field&) {
+        (rules->*handler)();
+    });
 }
 
 // The totals chain of a header that bears a discount pair, stamp duty and other taxes (the sales

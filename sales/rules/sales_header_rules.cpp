@@ -389,7 +389,8 @@ void writeVatTotals(Dataset& h, Money ht, Money vat)
     h.field(QStringLiteral("TOTAL_TTC")).set(exempt ? ht : ht + vat);
     // The rule of FRANCHISE would add it to TOTAL_TTC once more: the exemption is already in the total
     // (an exempt document keeps no VAT to cancel), the amount is kept for the franchise invoices.
-    h.field(QStringLiteral("FRANCHISE")).setValueWithoutRules(QVariant::fromValue(franchiseAmount(vat, exempt)));
+    h.field(QStringLiteral("FRANCHISE"))
+        .setValueWithoutRules(QVariant::fromValue(franchiseAmount(vat, exempt)));
 }
 
 void installSalesHeaderRules(TDM& dm, const SalesRulesDeps& deps)
@@ -418,7 +419,8 @@ void installSalesHeaderRules(TDM& dm, const SalesRulesDeps& deps)
                            QStringLiteral("order by C.DENOMINATION, S.DESIGNATION")});
         exempt.addCalculatedField(QStringLiteral("NUM_ORD"), data::FieldKind::Integer)
             .setDisplayLabel(QStringLiteral("N°"));
-        exempt.onCalcFields.add([](Dataset& d) { d.field(QStringLiteral("NUM_ORD")).setValue(d.recNo() + 1); });
+        exempt.onCalcFields.add(
+            [](Dataset& d) { d.field(QStringLiteral("NUM_ORD")).setValue(d.recNo() + 1); });
     }
     auto* rules = new SalesHeaderRules(dm, deps); // owned by the data module
     rules->install();

@@ -65,7 +65,8 @@ protected:
         exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
              "DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, TIMBRE, REMISE, "
              "TOTAL_FACTURE, TOTAL_CONSOMMATION, AJOUTER_CREANCE, DESTOCKER) "
-             "VALUES (:ID, :K, :N, :D, :C, COALESCE(:NAME, (SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :C)), "
+             "VALUES (:ID, :K, :N, :D, :C, COALESCE(:NAME, (SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT "
+             "= :C)), "
              "1, :R, :HT, :TVA, :HT + :TVA, 0, 0, :HT + :TVA, :CONS, :AC, 1)",
              {{"ID", header},
               {"K", d.kind},
@@ -81,7 +82,8 @@ protected:
         for (const Line& l : d.lines) {
             const Money lht = m(l.ht);
             const Money ltva = (lht * std::int64_t(19) / std::int64_t(100)).rounded(2);
-            exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
+            exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, "
+                 "ID_ARTICLE, "
                  "DESIGNATION, ID_FAMILLE, ID_MAGAZIN, QUANTITE, PRIX_UNITAIRE, HT, TVA, TTC, DESTOCKER, "
                  "AJOUTER_CREANCE) "
                  "SELECT :ID, :H, :K, :D, :C, A.ID_ART, A.DESIGNATION, COALESCE(:F, A.ID_FAMILLE), :M, :Q, "
@@ -140,17 +142,30 @@ const QDate kDec31(2026, 12, 31);
 TEST_F(SalesAnalysisTest, QuantitiesPerCustomerNetReturnsAndCreditNotesAndFollowTheFocusedCustomer)
 {
     // El Nour: 10 tiles invoiced, 3 returned; 2 bags delivered, 2 credited back (net 0).
-    write({.kind = 1, .customer = 1, .ht = "10000", .lines = {{.article = 1, .quantity = 10, .ht = "10000"}}});
-    write({.kind = 7, .date = QDate(2026, 3, 20), .customer = 1, .ht = "3000",
+    write(
+        {.kind = 1, .customer = 1, .ht = "10000", .lines = {{.article = 1, .quantity = 10, .ht = "10000"}}});
+    write({.kind = 7,
+           .date = QDate(2026, 3, 20),
+           .customer = 1,
+           .ht = "3000",
            .lines = {{.article = 1, .quantity = 3, .ht = "3000"}}});
     write({.kind = 2, .customer = 1, .ht = "1500", .lines = {{.article = 3, .quantity = 2, .ht = "1500"}}});
     write({.kind = 5, .customer = 1, .ht = "1500", .lines = {{.article = 3, .quantity = 2, .ht = "1500"}}});
     // Atlas: 4 tiles from the Algiers depot; its lines that do not add to its balance are left out.
-    write({.kind = 1, .customer = 2, .ht = "4000", .lines = {{.article = 1, .quantity = 4, .ht = "4000", .depot = 2}}});
-    write({.kind = 1, .customer = 2, .ht = "900", .lines = {{.article = 1, .quantity = 1, .ht = "900"}},
+    write({.kind = 1,
+           .customer = 2,
+           .ht = "4000",
+           .lines = {{.article = 1, .quantity = 4, .ht = "4000", .depot = 2}}});
+    write({.kind = 1,
+           .customer = 2,
+           .ht = "900",
+           .lines = {{.article = 1, .quantity = 1, .ht = "900"}},
            .addToReceivable = 0});
     // The counter customer only ever buys without adding to a balance: not listed.
-    write({.kind = 3, .customer = 0, .ht = "500", .lines = {{.article = 3, .quantity = 1, .ht = "500"}},
+    write({.kind = 3,
+           .customer = 0,
+           .ht = "500",
+           .lines = {{.article = 3, .quantity = 1, .ht = "500"}},
            .addToReceivable = 0});
 
     data::Dataset& list = openCustomerQuantities(*dm, kJan1, kDec31);
@@ -158,9 +173,11 @@ TEST_F(SalesAnalysisTest, QuantitiesPerCustomerNetReturnsAndCreditNotesAndFollow
     list.fetchAll();
     std::map<int, std::string> byCustomer;
     for (int r = 0; r < list.recordCount(); ++r)
-        byCustomer[list.valueAt(r, list.field("ID_CLIENT").index()).toInt()] = rows(list, {"DENOMINATION", "QTE", "HT", "TVA", "TTC"})[size_t(r)];
-    EXPECT_EQ(byCustomer, (std::map<int, std::string>{{1, "SARL El Nour | 7.00 | 7000.00 | 1330.00 | 8330.00"},
-                                                       {2, "EURL Atlas | 4.00 | 4000.00 | 760.00 | 4760.00"}}));
+        byCustomer[list.valueAt(r, list.field("ID_CLIENT").index()).toInt()] =
+            rows(list, {"DENOMINATION", "QTE", "HT", "TVA", "TTC"})[size_t(r)];
+    EXPECT_EQ(byCustomer,
+              (std::map<int, std::string>{{1, "SARL El Nour | 7.00 | 7000.00 | 1330.00 | 8330.00"},
+                                          {2, "EURL Atlas | 4.00 | 4000.00 | 760.00 | 4760.00"}}));
 
     const std::map<int, std::vector<std::string>> expectedDetails{
         {1, {"Carreau 30x30 | CR30 | U | 7.00 | 7000.00", "Ciment 50 kg | CIM | SAC | 0.00 | 0.00"}},
@@ -179,7 +196,8 @@ TEST_F(SalesAnalysisTest, QuantitiesPerCustomerNetReturnsAndCreditNotesAndFollow
 
     // One depot: Atlas's tiles were taken from the Algiers depot.
     data::Dataset& depotList = openDepotCustomerQuantities(*dm, kJan1, kDec31, 2);
-    EXPECT_EQ(rows(depotList, {"DENOMINATION", "QTE", "ID_MAGAZIN"}), (std::vector<std::string>{"EURL Atlas | 4.00 | 2"}));
+    EXPECT_EQ(rows(depotList, {"DENOMINATION", "QTE", "ID_MAGAZIN"}),
+              (std::vector<std::string>{"EURL Atlas | 4.00 | 2"}));
     EXPECT_EQ(rows(dm->ds(QLatin1String(kDepotCustomerQuantityDetails)), {"REF", "QTE"}),
               (std::vector<std::string>{"CR30 | 4.00"}));
     EXPECT_EQ(rows(openDepotGlobalQuantities(*dm, kJan1, kDec31, 1), {"REF", "QTE"}),
@@ -241,18 +259,20 @@ TEST_F(SalesAnalysisTest, MonthlyRecapByPaymentModeSetsCreditNotesApart)
 TEST_F(SalesAnalysisTest, SalesByWilayaCountDocumentsAndProductQuantities)
 {
     write({.kind = 1, .customer = 1, .ht = "1000", .lines = {{.article = 1, .quantity = 2, .ht = "1000"}}});
-    write({.kind = 2, .customer = 1, .ht = "500", .lines = {{.article = 3, .quantity = 5, .ht = "500"},
-                                                           {.article = 1, .quantity = 1, .ht = "0"}}});
+    write({.kind = 2,
+           .customer = 1,
+           .ht = "500",
+           .lines = {{.article = 3, .quantity = 5, .ht = "500"}, {.article = 1, .quantity = 1, .ht = "0"}}});
     write({.kind = 1, .customer = 2, .ht = "2000", .lines = {{.article = 1, .quantity = 4, .ht = "2000"}}});
 
     EXPECT_EQ(rows(openSalesByWilaya(*dm), {"WILAYA", "NBRE", "MONTANT"}),
               (std::vector<std::string>{"Bordj Bou Arreridj | 2 | 1785.00", "Oran | 1 | 2380.00"}));
-    std::vector<std::string> products = rows(openProductsByWilaya(*dm), {"WILAYA", "REF", "DESIGNATION", "MONTANT"});
+    std::vector<std::string> products =
+        rows(openProductsByWilaya(*dm), {"WILAYA", "REF", "DESIGNATION", "MONTANT"});
     std::sort(products.begin(), products.end());
-    EXPECT_EQ(products,
-              (std::vector<std::string>{"Bordj Bou Arreridj | CIM | Ciment 50 kg | 5.00",
-                                        "Bordj Bou Arreridj | CR30 | Carreau 30x30 | 3.00",
-                                        "Oran | CR30 | Carreau 30x30 | 4.00"}));
+    EXPECT_EQ(products, (std::vector<std::string>{"Bordj Bou Arreridj | CIM | Ciment 50 kg | 5.00",
+                                                  "Bordj Bou Arreridj | CR30 | Carreau 30x30 | 3.00",
+                                                  "Oran | CR30 | Carreau 30x30 | 4.00"}));
 }
 
 // ---------------------------------------------------------------- customer bands
@@ -277,9 +297,9 @@ TEST_F(SalesAnalysisTest, CustomerBandsIncludeBothBoundsAndNeverAZeroTotal)
     for (const Case& c : {Case{"0", "1000000", {"SARL El Nour | 119000.00", "EURL Atlas | 595000.00"}},
                           Case{"100000", "500000", {"SARL El Nour | 119000.00"}},
                           Case{"119000", "595000", {"SARL El Nour | 119000.00", "EURL Atlas | 595000.00"}},
-                          Case{"119000.01", "594999.99", {}},
-                          Case{"-10", "10", {}}}) {
-        EXPECT_EQ(rows(openCustomerBands(*dm, kJan1, kDec31, m(c.mt1), m(c.mt2)), {"CLIENT", "MONTANT"}), c.expected)
+                          Case{"119000.01", "594999.99", {}}, Case{"-10", "10", {}}}) {
+        EXPECT_EQ(rows(openCustomerBands(*dm, kJan1, kDec31, m(c.mt1), m(c.mt2)), {"CLIENT", "MONTANT"}),
+                  c.expected)
             << c.mt1 << " .. " << c.mt2;
     }
 }
@@ -302,18 +322,22 @@ TEST_F(SalesAnalysisTest, RotationCategoriesCountMonthsBackFromToday)
     };
     const std::vector<Case> cases{
         {QDate(2026, 3, 15),
-         {"Client comptoire | 02/03/2026 | 1 | 1000.00 | 50.00 | 2", "SARL El Nour | 10/01/2026 | 2 | 1000.00 | 50.00 | 1",
+         {"Client comptoire | 02/03/2026 | 1 | 1000.00 | 50.00 | 2",
+          "SARL El Nour | 10/01/2026 | 2 | 1000.00 | 50.00 | 1",
           "EURL Atlas | 10/12/2025 | 1 | 200.00 | 10.00 | 0"}},
         // Across the turn of the year: December is one month back from January.
         {QDate(2026, 1, 20),
-         {"Client comptoire | 02/03/2026 | 1 | 1000.00 | 50.00 | 1", "SARL El Nour | 10/01/2026 | 2 | 1000.00 | 50.00 | 2",
+         {"Client comptoire | 02/03/2026 | 1 | 1000.00 | 50.00 | 1",
+          "SARL El Nour | 10/01/2026 | 2 | 1000.00 | 50.00 | 2",
           "EURL Atlas | 10/12/2025 | 1 | 200.00 | 10.00 | 1"}},
         {QDate(2027, 1, 5),
-         {"Client comptoire | 02/03/2026 | 1 | 1000.00 | 50.00 | 0", "SARL El Nour | 10/01/2026 | 2 | 1000.00 | 50.00 | 0",
+         {"Client comptoire | 02/03/2026 | 1 | 1000.00 | 50.00 | 0",
+          "SARL El Nour | 10/01/2026 | 2 | 1000.00 | 50.00 | 0",
           "EURL Atlas | 10/12/2025 | 1 | 200.00 | 10.00 | 0"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rows(openRotation(*dm, c.today), {"DENOMINATION", "DTE", "NBRE", "CA", "P100CA", "CAT"}), c.expected)
+        EXPECT_EQ(rows(openRotation(*dm, c.today), {"DENOMINATION", "DTE", "NBRE", "CA", "P100CA", "CAT"}),
+                  c.expected)
             << c.today.toString(Qt::ISODate).toStdString();
 
     // The share is the quotient cut to four decimals, times 100, rounded to two: 2/3 gives 66.66.
@@ -336,11 +360,20 @@ TEST_F(SalesAnalysisTest, ProductCustomerShareIsOfTheArticlesWholeYear)
     // 800.00 of tiles sold in the year: 200.00 to El Nour in March, 600.00 to Atlas in June; a credit
     // note and a counter sale count in neither figure.
     write({.kind = 1, .customer = 1, .ht = "200", .lines = {{.article = 1, .quantity = 2, .ht = "200"}}});
-    write({.kind = 2, .date = QDate(2026, 6, 1), .customer = 2, .ht = "600",
+    write({.kind = 2,
+           .date = QDate(2026, 6, 1),
+           .customer = 2,
+           .ht = "600",
            .lines = {{.article = 1, .quantity = 6, .ht = "600"}}});
-    write({.kind = 5, .date = QDate(2026, 6, 2), .customer = 2, .ht = "100",
+    write({.kind = 5,
+           .date = QDate(2026, 6, 2),
+           .customer = 2,
+           .ht = "100",
            .lines = {{.article = 1, .quantity = 1, .ht = "100"}}});
-    write({.kind = 3, .date = QDate(2026, 3, 2), .customer = 0, .ht = "100",
+    write({.kind = 3,
+           .date = QDate(2026, 3, 2),
+           .customer = 0,
+           .ht = "100",
            .lines = {{.article = 1, .quantity = 1, .ht = "100"}}});
 
     struct Case
@@ -350,8 +383,10 @@ TEST_F(SalesAnalysisTest, ProductCustomerShareIsOfTheArticlesWholeYear)
     };
     const std::vector<Case> cases{
         {QDate(2026, 3, 1), QDate(2026, 3, 31), {"SARL El Nour | CR30 | 2.00 | 200.00 | 800.00 | 25.00"}},
-        {kJan1, kDec31,
-         {"EURL Atlas | CR30 | 6.00 | 600.00 | 800.00 | 75.00", "SARL El Nour | CR30 | 2.00 | 200.00 | 800.00 | 25.00"}},
+        {kJan1,
+         kDec31,
+         {"EURL Atlas | CR30 | 6.00 | 600.00 | 800.00 | 75.00",
+          "SARL El Nour | CR30 | 2.00 | 200.00 | 800.00 | 25.00"}},
         {QDate(2026, 6, 1), QDate(2026, 6, 1), {"EURL Atlas | CR30 | 6.00 | 600.00 | 800.00 | 75.00"}},
         {QDate(2026, 7, 1), kDec31, {}},
     };
@@ -373,7 +408,8 @@ TEST_F(SalesAnalysisTest, FamilySalesNameTheTenFirstFamiliesOfThePeriod)
     for (int i = 1; i <= 13; ++i) {
         exec("INSERT INTO FAMILLES (ID_FAMILLE, FAMILLE) VALUES (:F, :N)",
              {{"F", 10 + i}, {"N", QStringLiteral("FAM%1").arg(i, 2, 10, QChar('0'))}});
-        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE) VALUES (:A, :R, :R, 1, :F)",
+        exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, ID_FAMILLE) VALUES (:A, :R, :R, 1, "
+             ":F)",
              {{"A", 200 - i}, {"R", QStringLiteral("ART%1").arg(i)}, {"F", 10 + i}});
     }
     Doc nour{.kind = 1, .customer = 1, .ht = "0"};
@@ -386,22 +422,27 @@ TEST_F(SalesAnalysisTest, FamilySalesNameTheTenFirstFamiliesOfThePeriod)
     write(nour);
     write(atlas);
     write({.kind = 2, .customer = 2, .lines = {{.article = 187, .quantity = 5}}});
-    exec("UPDATE CLIENTS SET ADRESSE2 = 'Bordj Bou Arreridj', AI = '34011', ACTIVITE = 'Commerce' WHERE ID_CLIENT = 1");
+    exec("UPDATE CLIENTS SET ADRESSE2 = 'Bordj Bou Arreridj', AI = '34011', ACTIVITE = 'Commerce' WHERE "
+         "ID_CLIENT = 1");
 
     data::Dataset& sales = openFamilySales(*dm, kJan1, kDec31);
     data::Dataset& families = dm->ds(QLatin1String(kPeriodFamilies));
     std::vector<std::string> expectedFamilies;
     for (int i = 1; i <= 10; ++i)
-        expectedFamilies.push_back(QStringLiteral("%1 | FAM%2").arg(10 + i).arg(i, 2, 10, QChar('0')).toStdString());
+        expectedFamilies.push_back(
+            QStringLiteral("%1 | FAM%2").arg(10 + i).arg(i, 2, 10, QChar('0')).toStdString());
     EXPECT_EQ(rows(families, {"ID_FAMILLE", "FAMILLE"}), expectedFamilies);
-    EXPECT_EQ(rows(sales, {"DENOMINATION", "ADRESSE", "ACTIVITE", "R_C", "A_I", "QTE1", "QTE2", "QTE9", "QTE10"}),
-              (std::vector<std::string>{"EURL Atlas | Oran | - | 31/00-9988776B18 | - | - | - | - | 1.00",
-                                        "SARL El Nour | Cité 20 Août Bordj Bou Arreridj | Commerce | 34/00-0011223B19 | "
-                                        "34011 | 1.00 | 2.00 | 9.00 | 10.00"}));
+    EXPECT_EQ(
+        rows(sales, {"DENOMINATION", "ADRESSE", "ACTIVITE", "R_C", "A_I", "QTE1", "QTE2", "QTE9", "QTE10"}),
+        (std::vector<std::string>{
+            "EURL Atlas | Oran | - | 31/00-9988776B18 | - | - | - | - | 1.00",
+            "SARL El Nour | Cité 20 Août Bordj Bou Arreridj | Commerce | 34/00-0011223B19 | "
+            "34011 | 1.00 | 2.00 | 9.00 | 10.00"}));
 
     // A period with three families: the other numbered columns stay empty.
     exec("UPDATE SORTIES SET DATE_PIECE = '2026-02-01' WHERE ID_ARTICLE IN (197, 198, 199)");
-    EXPECT_EQ(rows(openFamilySales(*dm, QDate(2026, 2, 1), QDate(2026, 2, 28)), {"DENOMINATION", "QTE1", "QTE3", "QTE4"}),
+    EXPECT_EQ(rows(openFamilySales(*dm, QDate(2026, 2, 1), QDate(2026, 2, 28)),
+                   {"DENOMINATION", "QTE1", "QTE3", "QTE4"}),
               (std::vector<std::string>{"SARL El Nour | 1.00 | 3.00 | -"}));
     EXPECT_EQ(rows(families, {"FAMILLE"}), (std::vector<std::string>{"FAM01", "FAM02", "FAM03"}));
 }
@@ -412,29 +453,47 @@ TEST_F(SalesAnalysisTest, LineListingsKeepTheirDocumentsAndOrder)
 {
     exec("UPDATE ARTICLES SET ALCOOL = 40, VOLUME = 0.75, STATISTIQUE = 1 WHERE ID_ART = 3");
     exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Chantier Nord')");
-    write({.kind = 1, .customer = 1, .ht = "1000",
-           .lines = {{.article = 3, .quantity = 2, .ht = "1400"}, {.article = 1, .quantity = 1, .ht = "1000"}}});
-    write({.kind = 2, .date = QDate(2026, 3, 12), .customer = 2, .payment = QVariant(), .ht = "700",
+    write({.kind = 1,
+           .customer = 1,
+           .ht = "1000",
+           .lines = {{.article = 3, .quantity = 2, .ht = "1400"},
+                     {.article = 1, .quantity = 1, .ht = "1000"}}});
+    write({.kind = 2,
+           .date = QDate(2026, 3, 12),
+           .customer = 2,
+           .payment = QVariant(),
+           .ht = "700",
            .lines = {{.article = 3, .quantity = 1, .ht = "700"}}});
-    write({.kind = 5, .date = QDate(2026, 3, 12), .customer = 2, .ht = "700", .lines = {{.article = 3, .quantity = 1, .ht = "700"}}});
-    const int other = write({.kind = 10, .date = QDate(2026, 3, 11), .customer = 0, .lines = {{.article = 1, .quantity = 4}}});
-    exec("UPDATE SORTIES SET ID_AUTRES_SORTIES = 1, CR_U = 600, CONSOMATION = 2400 WHERE ID_ENTETE = :H", {{"H", other}});
+    write({.kind = 5,
+           .date = QDate(2026, 3, 12),
+           .customer = 2,
+           .ht = "700",
+           .lines = {{.article = 3, .quantity = 1, .ht = "700"}}});
+    const int other = write(
+        {.kind = 10, .date = QDate(2026, 3, 11), .customer = 0, .lines = {{.article = 1, .quantity = 4}}});
+    exec("UPDATE SORTIES SET ID_AUTRES_SORTIES = 1, CR_U = 600, CONSOMATION = 2400 WHERE ID_ENTETE = :H",
+         {{"H", other}});
 
-    EXPECT_EQ(rows(openProductSales(*dm, kJan1, kDec31), {"CLIENT", "REF", "NUM_PIECE", "REGLEMENT", "QTE", "HT"}),
-              (std::vector<std::string>{"SARL El Nour | CIM | 00101 | A terme | 2.00 | 1400.00",
-                                        "EURL Atlas | CIM | 00102 | - | 1.00 | 700.00",
-                                        "SARL El Nour | CR30 | 00101 | A terme | 1.00 | 1000.00"}));
+    EXPECT_EQ(
+        rows(openProductSales(*dm, kJan1, kDec31), {"CLIENT", "REF", "NUM_PIECE", "REGLEMENT", "QTE", "HT"}),
+        (std::vector<std::string>{"SARL El Nour | CIM | 00101 | A terme | 2.00 | 1400.00",
+                                  "EURL Atlas | CIM | 00102 | - | 1.00 | 700.00",
+                                  "SARL El Nour | CR30 | 00101 | A terme | 1.00 | 1000.00"}));
     EXPECT_EQ(rows(openOtherExits(*dm, kJan1, kDec31), {"PROJET", "REF", "QTE", "PRIX_UNITAIRE", "TTC"}),
               (std::vector<std::string>{"Chantier Nord | CR30 | 4.00 | 600.00 | 2400.00"}));
-    EXPECT_EQ(rows(openCustomerProductLines(*dm, QDate(2026, 3, 11), QDate(2026, 3, 11)), {"DESIGNATION", "QUANTITE"}),
+    EXPECT_EQ(rows(openCustomerProductLines(*dm, QDate(2026, 3, 11), QDate(2026, 3, 11)),
+                   {"DESIGNATION", "QUANTITE"}),
               (std::vector<std::string>{"Carreau 30x30 | 4.00"}));
     // A customer with one address line shows it.
-    EXPECT_EQ(rows(openCustomerProductLines(*dm, QDate(2026, 3, 12), QDate(2026, 3, 12)), {"DENOMINATION", "ADRESSE"}),
+    EXPECT_EQ(rows(openCustomerProductLines(*dm, QDate(2026, 3, 12), QDate(2026, 3, 12)),
+                   {"DENOMINATION", "ADRESSE"}),
               (std::vector<std::string>{"EURL Atlas | Oran", "EURL Atlas | Oran"}));
     EXPECT_EQ(rows(openInvoicedProducts(*dm), {"NUM_PIECE", "ADRESSE", "UNITE", "QUANTITE"}).size(), 2u);
-    EXPECT_EQ(rows(openAlcoholJournal(*dm, kJan1, kDec31), {"REF", "DATE_PIECE", "QUANTITE", "QUANTITE_ALCOOL"}),
-              (std::vector<std::string>{"CIM | 10/03/2026 | 2.00 | 0.60", "CIM | 12/03/2026 | 2.00 | 0.60"}));
-    EXPECT_EQ(rows(openStatisticalArticles(*dm, kJan1, kDec31), {"ID_ARTICLE"}), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(
+        rows(openAlcoholJournal(*dm, kJan1, kDec31), {"REF", "DATE_PIECE", "QUANTITE", "QUANTITE_ALCOOL"}),
+        (std::vector<std::string>{"CIM | 10/03/2026 | 2.00 | 0.60", "CIM | 12/03/2026 | 2.00 | 0.60"}));
+    EXPECT_EQ(rows(openStatisticalArticles(*dm, kJan1, kDec31), {"ID_ARTICLE"}),
+              (std::vector<std::string>{"3"}));
     EXPECT_TRUE(rows(openStatisticalArticles(*dm, QDate(2026, 4, 1), kDec31), {"ID_ARTICLE"}).empty());
 }
 

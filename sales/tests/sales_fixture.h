@@ -5,14 +5,14 @@
 // "Espèces" (with stamp duty), the cash account, the counter customer, the tile and the cement in
 // stock, the laying service.
 #include "core/dm/tdm.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
-#include "sales/rules/sales_rules.h"
 #include "core/testing/money_literals.h"
 #include "core/testing/qt_printers.h"
+#include "core/testing/scripted_interaction.h"
+#include "sales/rules/sales_rules.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 

@@ -49,7 +49,8 @@ protected:
     Row paymentRow(const QVariant& document)
     {
         Row r;
-        r.count = value("SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID", {{"ID", document}}).toInt();
+        r.count =
+            value("SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID", {{"ID", document}}).toInt();
         db::Query q(dm->TR_VORTA, "SELECT MONTANT, NUM_PIECE, ID_CPTE, LIBELLE, ETAT, DATETIME_PIECE "
                                   "FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID AND TYPE_REGT = 1");
         q.bind("ID", document);
@@ -79,10 +80,9 @@ TEST_F(EntrySettlementTest, TheCollectedAmountCreatesRenumbersUpdatesAndDeletesT
         int number;
     };
     const Step steps[] = {
-        {"500", 1, "500.00", 5},
-        {"700", 1, "700.00", 6}, // the same row, a new settlement number
-        {"0", 1, "0.00", 7},     // 0 is an amount
-        {nullptr, 0, "", 0},     // emptied: the row goes
+        {"500", 1, "500.00", 5}, {"700", 1, "700.00", 6}, // the same row, a new settlement number
+        {"0", 1, "0.00", 7},                              // 0 is an amount
+        {nullptr, 0, "", 0},                              // emptied: the row goes
         {"250", 1, "250.00", 5},
     };
     onDocument(1, 2, [&](SalesEntry&, data::Dataset& h) {
@@ -216,7 +216,8 @@ TEST_F(EntrySettlementTest, ReglementPreparesTheNetAmountTakenBackOnCreditNotesA
         onDocument(c.kind, 2, [&](SalesEntry& e, data::Dataset& h) {
             EntrySettlement settlement(*dm, ui, clock, kAllRights);
             ASSERT_EQ(h.field("NUM_PIECE").asString(), "00000");
-            ASSERT_TRUE(settlement.prepareSettlement(c.kind, "SARL El Nour", [&] { e.saver().numberDocument(c.kind); }));
+            ASSERT_TRUE(settlement.prepareSettlement(c.kind, "SARL El Nour",
+                                                     [&] { e.saver().numberDocument(c.kind); }));
             // Numbered before the form opens, so that the settlement shows the document's number.
             EXPECT_EQ(h.field("NUM_PIECE").asString(), "00001");
             data::Dataset& r = dm->ds("REGLT_TIERS");

@@ -95,9 +95,9 @@ public:
     // The previous and next documents of the list, offered when an existing document is changed.
     QPushButton* precedent = nullptr;
     QPushButton* suivant = nullptr;
-    QPushButton* cxButton4 = nullptr; // "Nouv. Produit"
-    QPushButton* cxButton3 = nullptr; // "Liste des produits"
-    QPushButton* cxButton7 = nullptr; // "numéros de séries"
+    QPushButton* cxButton4 = nullptr;  // "Nouv. Produit"
+    QPushButton* cxButton3 = nullptr;  // "Liste des produits"
+    QPushButton* cxButton7 = nullptr;  // "numéros de séries"
     QPushButton* cxButton6 = nullptr;  // "Règlement"
     QPushButton* cxButton10 = nullptr; // "Infos Règlement"
     QPushButton* cxButton9 = nullptr;  // "Transport"

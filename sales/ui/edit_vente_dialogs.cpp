@@ -42,8 +42,9 @@ void TEDIT_VENTE::cxButton13Click()
                     d->close();
             }
         } close{m_dm};
-        TVENTE_CLIENT_PRODUITS sales(m_ctx, customer, detail::currentValue(h, QStringLiteral("DENOMINATION")).toString(),
-                                     from, to, this);
+        TVENTE_CLIENT_PRODUITS sales(m_ctx, customer,
+                                     detail::currentValue(h, QStringLiteral("DENOMINATION")).toString(), from,
+                                     to, this);
         showModal(sales);
     });
 }
@@ -112,9 +113,9 @@ void TEDIT_VENTE::wantedTotal()
         showModal(ask);
         const Money difference = ask.value() - current;
         m_ui.inform(formatNumber(difference, QStringLiteral("#,0.00")));
-        const std::optional<Money> price =
-            wantedTotalPrice(s.field(QStringLiteral("P_U_A_REM")).asMoney(), difference,
-                             s.field(QStringLiteral("QUANTITE")).asDouble(), s.field(QStringLiteral("TAUX_TVA")).asMoney());
+        const std::optional<Money> price = wantedTotalPrice(
+            s.field(QStringLiteral("P_U_A_REM")).asMoney(), difference,
+            s.field(QStringLiteral("QUANTITE")).asDouble(), s.field(QStringLiteral("TAUX_TVA")).asMoney());
         if (!price) {
             m_ui.warn(QString::fromUtf8(extra_texts::kNoQuantityToAdjust));
             return;

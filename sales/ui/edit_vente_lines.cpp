@@ -10,8 +10,8 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/line_delegates.h"
 #include "sales/ui/liste_produits.h"
-#include "ui_common/wait_box.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/wait_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,18 +109,21 @@ void TEDIT_VENTE::buildLinesGrid()
     m_cells = new LineCellDelegate(DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegate(m_cells);
     m_refPicker = articlePicker(m_dm.ds("PRODUIT_A_VENDRE"), ArticleOrder::ByReference, DETAIL_VENTE);
-    m_designationPicker = articlePicker(m_dm.ds("PRODUIT_A_VENDRE"), ArticleOrder::ByDesignation, DETAIL_VENTE);
+    m_designationPicker =
+        articlePicker(m_dm.ds("PRODUIT_A_VENDRE"), ArticleOrder::ByDesignation, DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEREF"), m_refPicker);
     DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEDESIGANTION"), m_designationPicker);
     if (byBatch) {
         Dataset& batches = m_entry->articleList();
         const auto lineEntryReference = [this] {
             Dataset& lines = m_dm.SORTIES();
-            return lines.isActive() && lines.recNo() >= 0 ? lines.field(QStringLiteral("REF_ENTREE")).asString()
-                                                          : QString();
+            return lines.isActive() && lines.recNo() >= 0
+                       ? lines.field(QStringLiteral("REF_ENTREE")).asString()
+                       : QString();
         };
         m_batchRefPicker = batchPicker(batches, kBatchByReference, lineEntryReference, DETAIL_VENTE);
-        m_batchDesignationPicker = batchPicker(batches, kBatchByDesignation, lineEntryReference, DETAIL_VENTE);
+        m_batchDesignationPicker =
+            batchPicker(batches, kBatchByDesignation, lineEntryReference, DETAIL_VENTE);
         DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEREF1"), m_batchRefPicker);
         DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEDESIGNATION1"),
                                                m_batchDesignationPicker);
@@ -159,7 +162,8 @@ void TEDIT_VENTE::buildLinesGrid()
     keys.appended = [this] { focusLineColumn(articleCell()); };
     setLineKeys(*DETAIL_VENTE, keys);
     // An article cell opening on an empty list says why, once until the list is read again.
-    for (widgets::ListPickDelegate* d : {m_refPicker, m_designationPicker, m_batchRefPicker, m_batchDesignationPicker})
+    for (widgets::ListPickDelegate* d :
+         {m_refPicker, m_designationPicker, m_batchRefPicker, m_batchDesignationPicker})
         if (d)
             d->onEmptyList = [this] {
                 if (m_emptyListTold || isClosed())

@@ -171,11 +171,10 @@ TVENTE_CLIENT_PRODUITS::TVENTE_CLIENT_PRODUITS(const SalesScreenContext& context
     main->addLayout(top);
     cxGrid1 = new widgets::DatasetGrid(rows, m_ui, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    QList<widgets::GridColumn> columns{widgets::GridColumn::plain("REF", "REF"),
-                                       widgets::GridColumn::plain("DESIGNATION", "DESIGNATION"),
-                                       widgets::GridColumn::plain("DATE_PIECE", "DATE"),
-                                       widgets::GridColumn::plain("QTE", "QTE"),
-                                       widgets::GridColumn::plain("PU", "PRIX UNI.")};
+    QList<widgets::GridColumn> columns{
+        widgets::GridColumn::plain("REF", "REF"), widgets::GridColumn::plain("DESIGNATION", "DESIGNATION"),
+        widgets::GridColumn::plain("DATE_PIECE", "DATE"), widgets::GridColumn::plain("QTE", "QTE"),
+        widgets::GridColumn::plain("PU", "PRIX UNI.")};
     for (widgets::GridColumn& c : columns)
         c.editable = false;
     cxGrid1->setColumns(columns);
@@ -256,10 +255,11 @@ void TVENTE_CLIENT_PRODUITS::IMPRIMERClick()
     if (!rows.isActive() || rows.isEmpty())
         return;
     guarded([&] {
-        QString path = m_ctx.askExcelFile
-                           ? m_ctx.askExcelFile(this)
-                           : QFileDialog::getSaveFileName(this, QString(), fileDialogFolderOf(m_ctx.programFolder),
-                                                          QStringLiteral("Excel files (*.xlsx)"));
+        QString path =
+            m_ctx.askExcelFile
+                ? m_ctx.askExcelFile(this)
+                : QFileDialog::getSaveFileName(this, QString(), fileDialogFolderOf(m_ctx.programFolder),
+                                               QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;
         if (QFileInfo(path).suffix().isEmpty())
@@ -286,10 +286,10 @@ TENTET_FACTURE::TENTET_FACTURE(TDM& dm, UserInteraction& ui, QWidget* parent)
     auto* main = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     const QList<QPair<const char*, const char*>> boxes{
-        {"RAISON_SOCIALE", "Raison sociale"}, {"ADRESSE_RAISON_SOCIALE", "Adresse"},
+        {"RAISON_SOCIALE", "Raison sociale"},    {"ADRESSE_RAISON_SOCIALE", "Adresse"},
         {"ACTIVITE_RAISON_SOCIALE", "Activité"}, {"RC_RAISON_SOCIALE", "R.C."},
-        {"AI_RAISON_SOCIALE", "A.I."},         {"IF_RAISON_SOCIALE", "N.I.F."},
-        {"NIS_RAISON_SOCIALE", "N.I.S."},      {"CAPITAL", "Capital"}};
+        {"AI_RAISON_SOCIALE", "A.I."},           {"IF_RAISON_SOCIALE", "N.I.F."},
+        {"NIS_RAISON_SOCIALE", "N.I.S."},        {"CAPITAL", "Capital"}};
     for (const auto& [column, caption] : boxes) {
         auto* box = m_binder->lineEdit(QLatin1String(column), this);
         box->setObjectName(QLatin1String(column));

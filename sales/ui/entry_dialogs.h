@@ -122,7 +122,7 @@ public:
     Money value() const;
 
     QLineEdit* ttc = nullptr;
-    QPushButton* Button1 = nullptr; // "Fermer"
+    QPushButton* Button1 = nullptr;  // "Fermer"
     QPushButton* cxLabel1 = nullptr; // "X"
 
 public slots:

@@ -25,9 +25,15 @@ struct PlainColumn
     const char* caption;
 };
 const PlainColumn kPlainColumns[] = {
-    {"REF", "REF"},          {"DESIGNATION", "DESIGNATION"}, {"COUT", "COUT"},
-    {"STOCK", "EN STOCK"},   {"QTE", "QTE"},                 {"PRIX_HT", "PRIX_HT"},
-    {"VALEUR_HT", "VALEUR_HT"}, {"PRIX_TTC", "PRIX TTC"},    {"VALEUR_TTC", "VALEUR TTC"},
+    {"REF", "REF"},
+    {"DESIGNATION", "DESIGNATION"},
+    {"COUT", "COUT"},
+    {"STOCK", "EN STOCK"},
+    {"QTE", "QTE"},
+    {"PRIX_HT", "PRIX_HT"},
+    {"VALEUR_HT", "VALEUR_HT"},
+    {"PRIX_TTC", "PRIX TTC"},
+    {"VALEUR_TTC", "VALEUR TTC"},
 };
 constexpr int kPlainColumnCount = int(sizeof(kPlainColumns) / sizeof(kPlainColumns[0]));
 
@@ -63,7 +69,10 @@ public:
     {
         return parent.isValid() ? 0 : int(m_pick.rows().size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kPlainColumnCount; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : kPlainColumnCount;
+    }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kPlainColumnCount)
@@ -138,7 +147,8 @@ int TLISTE_PRODUITS::plainColumn(const QString& field)
     return -1;
 }
 
-TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Dataset* batches, QWidget* parent)
+TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Dataset* batches,
+                                 QWidget* parent)
     : Screen(dm, ui, Rights::all(), parent), m_pick(std::make_unique<ProductMultiPick>(dm, ui, tag, batches))
 {
     setObjectName(QStringLiteral("LISTE_PRODUITS"));
@@ -176,11 +186,13 @@ TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Da
     if (batches) {
         cxGrid2 = new widgets::DatasetGrid(*batches, ui, this);
         cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-        QList<widgets::GridColumn> columns{
-            widgets::GridColumn::plain("REF", "REF"),     widgets::GridColumn::plain("REF_ENTREE", "REF_ENTREE"),
-            widgets::GridColumn::plain("DESIGNATION", "DESIGNATION"), widgets::GridColumn::plain("COUT", "COUT"),
-            widgets::GridColumn::plain("STOCK", "EN STOCK"), widgets::GridColumn::plain("PRIX", "PRIX"),
-            widgets::GridColumn::plain("TOTAL", "TOTAL")};
+        QList<widgets::GridColumn> columns{widgets::GridColumn::plain("REF", "REF"),
+                                           widgets::GridColumn::plain("REF_ENTREE", "REF_ENTREE"),
+                                           widgets::GridColumn::plain("DESIGNATION", "DESIGNATION"),
+                                           widgets::GridColumn::plain("COUT", "COUT"),
+                                           widgets::GridColumn::plain("STOCK", "EN STOCK"),
+                                           widgets::GridColumn::plain("PRIX", "PRIX"),
+                                           widgets::GridColumn::plain("TOTAL", "TOTAL")};
         for (widgets::GridColumn& c : columns)
             c.editable = false;
         cxGrid2->setColumns(columns);
@@ -196,7 +208,8 @@ TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Da
                 &TLISTE_PRODUITS::refreshFooters);
     }
     // The grid of the mode shows; the other stays hidden.
-    const bool byBatch = m_pick->byBatch() && (tag == ProductMultiPick::SaleLines || tag == ProductMultiPick::TransferLines);
+    const bool byBatch =
+        m_pick->byBatch() && (tag == ProductMultiPick::SaleLines || tag == ProductMultiPick::TransferLines);
     cxGrid1Filter->setVisible(!byBatch);
     cxGrid1->setVisible(!byBatch);
     cxGrid1Footer->setVisible(!byBatch);

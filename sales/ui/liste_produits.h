@@ -41,8 +41,8 @@ public:
     QLabel* cxGrid1Footer = nullptr;
     widgets::DatasetGrid* cxGrid2 = nullptr; // per-reference list
     QLabel* cxGrid2Footer = nullptr;
-    QPushButton* Ajouter = nullptr;    // "Ajouter à la facture"
-    QPushButton* cxButton3 = nullptr;  // "Annuler "
+    QPushButton* Ajouter = nullptr;   // "Ajouter à la facture"
+    QPushButton* cxButton3 = nullptr; // "Annuler "
 
     // The column of the plain grid named `field` (REF, QTE, PRIX_HT...).
     static int plainColumn(const QString& field);

@@ -12,8 +12,8 @@
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "ui_common/list_footer.h"
-#include "ui_common/wait_box.h"
 #include "ui_common/show_print.h"
+#include "ui_common/wait_box.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -360,10 +360,10 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             m_printer->printSelection(*command, selectedDocumentRows());
             break;
         case PrintDestination::Pdf: {
-            const QString folder =
-                m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
-                                   : QFileDialog::getExistingDirectory(this, QString(),
-                                                                     fileDialogFolderOf(m_ctx.programFolder));
+            const QString folder = m_ctx.askPdfFolder
+                                       ? m_ctx.askPdfFolder(this)
+                                       : QFileDialog::getExistingDirectory(
+                                             this, QString(), fileDialogFolderOf(m_ctx.programFolder));
             if (!folder.isEmpty())
                 m_printer->pdfSelection(*command, selectedDocumentRows(), folder);
             break;
@@ -403,8 +403,8 @@ void TLISTE_VENTES::fillStatusPopup(QMenu* menu)
     QAction* toInvoices = command(QStringLiteral("Transferer en factures"), "ransfererenfactures1",
                                   &TLISTE_VENTES::ransfererenfactures1Click);
     QAction* n26 = menu->addSeparator();
-    QAction* toCredit =
-        command(QStringLiteral("Transferer en avoir"), "ransfrerenavoir1", &TLISTE_VENTES::ransfertenavoir1Click);
+    QAction* toCredit = command(QStringLiteral("Transferer en avoir"), "ransfrerenavoir1",
+                                &TLISTE_VENTES::ransfertenavoir1Click);
     QAction* toReturn = command(QStringLiteral("Transferer en retour"), "ransfererenretour1",
                                 &TLISTE_VENTES::ransfererenretour1Click);
     QAction* cash = command(QStringLiteral("Régler les factures en éspèce"), "Reglerlesfacturesenespece1",

@@ -54,9 +54,9 @@ public:
     QPushButton* imp_bon = nullptr;    // weighing ticket, half page (delivery notes)
     QPushButton* imp_bon_a4 = nullptr; // weighing ticket, A4 (delivery notes)
     QToolButton* BPESEE = nullptr;     // the quarry-sale window
-    QMenu* AdvPopupMenu2 = nullptr; // documents grid popup
-    QMenu* listingPopup = nullptr;  // the lines listing's popup (AdvPopupMenu2 in every list)
-    QList<QAction*> m_classeActions; // "Classée" of both popups: shown when the settings' CLASSE is 1
+    QMenu* AdvPopupMenu2 = nullptr;    // documents grid popup
+    QMenu* listingPopup = nullptr;     // the lines listing's popup (AdvPopupMenu2 in every list)
+    QList<QAction*> m_classeActions;   // "Classée" of both popups: shown when the settings' CLASSE is 1
 
     // Sets the caption of the number column (the opening command does).
     void setNumberCaption(const QString& caption);

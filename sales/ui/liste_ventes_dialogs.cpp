@@ -46,8 +46,8 @@ void TLISTE_VENTES::runListDialog(ListAction action)
             Dataset& d;
             ~Close() { d.close(); }
         } close{recap};
-        const QString period =
-            recapPeriod(DU->date().toString(QStringLiteral("dd/MM/yyyy")), AU->date().toString(QStringLiteral("dd/MM/yyyy")));
+        const QString period = recapPeriod(DU->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                           AU->date().toString(QStringLiteral("dd/MM/yyyy")));
         if (byDepot) {
             TFACT_TAUX_TVA_DEPOT screen(m_ctx, recap, period, recapDepotLabel(depotName), this);
             showModal(screen);

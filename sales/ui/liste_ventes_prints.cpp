@@ -30,8 +30,9 @@ std::optional<PrintCommand> TLISTE_VENTES::commandAsAsked(const PrintCommand& co
     if (c.freeNumber->presetFromDocument) {
         const data::Dataset& h = m_list->documents();
         dialog.num->setText(detail::currentValue(h, QStringLiteral("NUM_PIECE")).toString());
-        dialog.DU->setText(
-            detail::currentValue(h, QStringLiteral("DATE_PIECE")).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        dialog.DU->setText(detail::currentValue(h, QStringLiteral("DATE_PIECE"))
+                               .toDate()
+                               .toString(QStringLiteral("dd/MM/yyyy")));
     }
     showModal(dialog);
     const QString number = dialog.numberText(), date = dialog.dateText();
@@ -60,7 +61,8 @@ void TLISTE_VENTES::addWeighingButtons()
     imp_bon_a4->setObjectName(QStringLiteral("imp_bon_a4"));
     topBar()->addWidget(imp_bon);
     topBar()->addWidget(imp_bon_a4);
-    connect(imp_bon, &QPushButton::clicked, this, [this] { printWeighingTicket(QStringLiteral("BULLETIN_PESSEE")); });
+    connect(imp_bon, &QPushButton::clicked, this,
+            [this] { printWeighingTicket(QStringLiteral("BULLETIN_PESSEE")); });
     connect(imp_bon_a4, &QPushButton::clicked, this,
             [this] { printWeighingTicket(QStringLiteral("BULLETIN_PESSEE_A4")); });
 }

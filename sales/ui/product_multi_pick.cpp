@@ -43,10 +43,11 @@ bool hasLineOf(db::Transaction& tr, const QString& table, const QVariant& docume
 {
     if (document.isNull())
         return false;
-    return db::selectValue(tr,
-                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_ENTETE = :ID AND ID_ARTICLE = :ART")
-                               .arg(table),
-                           {{QStringLiteral("ID"), document}, {QStringLiteral("ART"), article}})
+    return db::selectValue(
+               tr,
+               QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_ENTETE = :ID AND ID_ARTICLE = :ART")
+                   .arg(table),
+               {{QStringLiteral("ID"), document}, {QStringLiteral("ART"), article}})
                .toLongLong() > 0;
 }
 
@@ -69,7 +70,8 @@ Money retailPrice(bool cession, Money cost, std::optional<Money> catalogue, cons
     return saleLinePrice(cession, cost, catalogue, false, retail, PriceLevel{});
 }
 
-void copyArticle(Dataset& lines, const QVariantMap& a, std::initializer_list<std::pair<const char*, const char*>> copies)
+void copyArticle(Dataset& lines, const QVariantMap& a,
+                 std::initializer_list<std::pair<const char*, const char*>> copies)
 {
     for (const auto& [from, to] : copies)
         lines.field(QLatin1String(to)).setValue(a.value(QLatin1String(from)));
@@ -164,7 +166,8 @@ Money ProductMultiPick::totalValueWithTax() const
 Money ProductMultiPick::selectedBatchesTotal(const QList<int>& batchRows) const
 {
     Money sum;
-    const data::Field* total = m_batches && m_batches->isActive() ? m_batches->findField(QStringLiteral("TOTAL")) : nullptr;
+    const data::Field* total =
+        m_batches && m_batches->isActive() ? m_batches->findField(QStringLiteral("TOTAL")) : nullptr;
     for (int r : batchRows)
         if (total && r >= 0 && r < m_batches->recordCount())
             sum += moneyFromVariant(m_batches->valueAt(r, total->index()));
@@ -259,9 +262,15 @@ bool ProductMultiPick::appendSaleLine(const ProductPickRow& row)
     s.append();
     s.field(QStringLiteral("ID_ARTICLE")).setValue(row.article);
     copyArticle(s, a,
-                {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}, {"TAUX_TVA", "TAUX_TVA"},
-                 {"CPTE_VENTE", "CPTE_VENTE"}, {"CPTE_ACHAT", "CPTE_ACHAT"}, {"CPTE_STOCK", "CPTE_STOCK"},
-                 {"CPTE_CONSOM", "CPTE_CONS"}, {"AUTRE_TAXE", "AUTRE_TAXE_U"}, {"DESIGNATION", "DESIGNATION"},
+                {{"ID_UNITE", "ID_UNITE"},
+                 {"ID_FAMILLE", "ID_FAMILLE"},
+                 {"TAUX_TVA", "TAUX_TVA"},
+                 {"CPTE_VENTE", "CPTE_VENTE"},
+                 {"CPTE_ACHAT", "CPTE_ACHAT"},
+                 {"CPTE_STOCK", "CPTE_STOCK"},
+                 {"CPTE_CONSOM", "CPTE_CONS"},
+                 {"AUTRE_TAXE", "AUTRE_TAXE_U"},
+                 {"DESIGNATION", "DESIGNATION"},
                  {"POIDS", "POIDS_U"}});
     s.field(QStringLiteral("STOCK")).setValue(row.stock);
     const Money cost = averageCost(tr, row.article, currentValue(h, QStringLiteral("ID_MAGAZIN")),
@@ -288,7 +297,9 @@ bool ProductMultiPick::appendSaleBatch(int r)
     db::Transaction& tr = m_dm.TR_VORTA;
     if (!m_batches->isActive() || r < 0 || r >= m_batches->recordCount())
         return true;
-    auto cell = [&](const char* c) { return m_batches->valueAt(r, m_batches->field(QLatin1String(c)).index()); };
+    auto cell = [&](const char* c) {
+        return m_batches->valueAt(r, m_batches->field(QLatin1String(c)).index());
+    };
     const qint64 article = cell("ID_ART").toLongLong();
     const QVariantMap a = readArticle(tr, article);
     if (a.isEmpty())
@@ -301,12 +312,18 @@ bool ProductMultiPick::appendSaleBatch(int r)
     s.append();
     s.field(QStringLiteral("ID_ARTICLE")).setValue(article);
     copyArticle(s, a,
-                {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}, {"TAUX_TVA", "TAUX_TVA"},
-                 {"CPTE_VENTE", "CPTE_VENTE"}, {"CPTE_ACHAT", "CPTE_ACHAT"}, {"CPTE_STOCK", "CPTE_STOCK"},
-                 {"CPTE_CONSOM", "CPTE_CONS"}, {"AUTRE_TAXE", "AUTRE_TAXE_U"}});
+                {{"ID_UNITE", "ID_UNITE"},
+                 {"ID_FAMILLE", "ID_FAMILLE"},
+                 {"TAUX_TVA", "TAUX_TVA"},
+                 {"CPTE_VENTE", "CPTE_VENTE"},
+                 {"CPTE_ACHAT", "CPTE_ACHAT"},
+                 {"CPTE_STOCK", "CPTE_STOCK"},
+                 {"CPTE_CONSOM", "CPTE_CONS"},
+                 {"AUTRE_TAXE", "AUTRE_TAXE_U"}});
     s.field(QStringLiteral("QUANTITE")).setValue(stock);
     s.field(QStringLiteral("STOCK")).setValue(stock);
-    s.field(QStringLiteral("REF_ENTREE")).setValue(stock::storedEntryReference(cell("REF_ENTREE").toString()));
+    s.field(QStringLiteral("REF_ENTREE"))
+        .setValue(stock::storedEntryReference(cell("REF_ENTREE").toString()));
     const Money cost = averageCost(tr, article, m_batches->param(QStringLiteral("ID_MAGAZIN")),
                                    m_batches->param(QStringLiteral("D")).toDate());
     s.field(QStringLiteral("CR_U")).set(cost);
@@ -331,11 +348,10 @@ bool ProductMultiPick::appendTransferLine(qint64 article, double quantity, doubl
     if (hasLineOf(tr, QStringLiteral("LIGNES_TRANSFERT"), transfer, article))
         return true;
     // A batch is costed at the list's depot and date, a plain line at the source depot's.
-    const Money pamp =
-        batch ? averageCost(tr, article, m_batches->param(QStringLiteral("ID_MAGAZIN")),
-                            m_batches->param(QStringLiteral("D")).toDate())
-              : averageCost(tr, article, currentValue(header, QStringLiteral("ID_MAGAZIN_1")),
-                            currentValue(header, QStringLiteral("DATE_PIECE")).toDate());
+    const Money pamp = batch ? averageCost(tr, article, m_batches->param(QStringLiteral("ID_MAGAZIN")),
+                                           m_batches->param(QStringLiteral("D")).toDate())
+                             : averageCost(tr, article, currentValue(header, QStringLiteral("ID_MAGAZIN_1")),
+                                           currentValue(header, QStringLiteral("DATE_PIECE")).toDate());
     t.append();
     if (t.field(QStringLiteral("ID_ENTETE")).isNull())
         t.field(QStringLiteral("ID_ENTETE")).setValue(transfer);

@@ -28,15 +28,15 @@ namespace vorta::sales::ui {
 // One row of the in-memory list (LISTE_PRODUITS_DISPONIBLE).
 struct ProductPickRow
 {
-    qint64 article = 0;   // ID_ARTICLE
-    QString reference;    // REF
-    QString designation;  // DESIGNATION
-    double stock = 0;     // STOCK offered by the caller
+    qint64 article = 0;             // ID_ARTICLE
+    QString reference;              // REF
+    QString designation;            // DESIGNATION
+    double stock = 0;               // STOCK offered by the caller
     std::optional<double> quantity; // QTE typed by the user
-    Money unitPrice;      // PRIX_HT
-    Money value;          // VALEUR_HT = PRIX_HT x QTE
-    Money unitPriceWithTax; // PRIX_TTC (filled by the purchase caller)
-    Money valueWithTax;   // VALEUR_TTC = PRIX_TTC x QTE
+    Money unitPrice;                // PRIX_HT
+    Money value;                    // VALEUR_HT = PRIX_HT x QTE
+    Money unitPriceWithTax;         // PRIX_TTC (filled by the purchase caller)
+    Money valueWithTax;             // VALEUR_TTC = PRIX_TTC x QTE
 };
 
 namespace pick_texts {
@@ -94,7 +94,8 @@ private:
     void recompute(ProductPickRow& row) const;
     bool appendSaleLine(const ProductPickRow& row);
     bool appendSaleBatch(int batchRow);
-    bool appendTransferLine(qint64 article, double quantity, double stock, const std::optional<QString>& batch);
+    bool appendTransferLine(qint64 article, double quantity, double stock,
+                            const std::optional<QString>& batch);
     bool appendPurchaseLine(const ProductPickRow& row);
     bool postLine(data::Dataset& lines);
 

@@ -17,7 +17,7 @@
 namespace vorta {
 class TDM;
 class TDM_REF_ENTREE;
-}
+} // namespace vorta
 namespace vorta::rules {
 class StockGuard;
 }

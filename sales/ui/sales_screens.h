@@ -44,7 +44,8 @@ struct SalesScreenContext : widgets::ScreenContext
     // The period dialog TDU_AU ("Periode") a report shows before it runs, preset to `preset`, with
     // its depot list (the first depot selected) when `depot` and its date "Le" when `date`; it has no
     // cancel. None: `preset` as it is.
-    std::function<PeriodChoice(const PeriodChoice& preset, bool depot, bool date, QWidget* parent)> periodDialog;
+    std::function<PeriodChoice(const PeriodChoice& preset, bool depot, bool date, QWidget* parent)>
+        periodDialog;
 };
 
 } // namespace vorta::sales::ui

@@ -37,7 +37,8 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent)
 
 TFACT_TAUX_TVA::TFACT_TAUX_TVA(const SalesScreenContext& context, Dataset& recap, const QString& period,
                                QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_recap(recap), m_period(period)
+    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_recap(recap),
+      m_period(period)
 {
     setObjectName(recap.name());
     setWindowTitle(QStringLiteral("Recap ventes par taux tva"));
@@ -134,14 +135,16 @@ QString TFACT_TAUX_TVA_DEPOT::depotLabel() const
 
 // ------------------------------------------------------------------ TINFOS_FACTURE
 
-TINFOS_FACTURE::TINFOS_FACTURE(TDM& dm, UserInteraction& ui, QWidget* parent) : Screen(dm, ui, Rights::all(), parent)
+TINFOS_FACTURE::TINFOS_FACTURE(TDM& dm, UserInteraction& ui, QWidget* parent)
+    : Screen(dm, ui, Rights::all(), parent)
 {
     setObjectName(QStringLiteral("INFOS_FACTURE"));
     setWindowTitle(QStringLiteral("Infos Facture"));
     Dataset& h = m_dm.ENTET_SORTIES();
     const bool current = detail::hasCurrentRow(h);
     auto shown = [&](const char* column) {
-        return current ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00")) : QString();
+        return current ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
+                       : QString();
     };
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -183,7 +186,8 @@ void TINFOS_FACTURE::cxButton2Click()
 
 // ------------------------------------------------------------------ Tnum_fact_fisc
 
-Tnum_fact_fisc::Tnum_fact_fisc(TDM& dm, UserInteraction& ui, QWidget* parent) : Screen(dm, ui, Rights::all(), parent)
+Tnum_fact_fisc::Tnum_fact_fisc(TDM& dm, UserInteraction& ui, QWidget* parent)
+    : Screen(dm, ui, Rights::all(), parent)
 {
     setObjectName(QStringLiteral("num_fact_fisc"));
     setWindowTitle(QStringLiteral("Numéro et date"));

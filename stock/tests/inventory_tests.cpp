@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <map>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <zip.h>
 
 namespace vorta::stock {
@@ -39,7 +39,8 @@ protected:
         masterdata::installMasterDataRules(*dm, {&ui, folder.path()});
         installInventoryRules(*dm);
         dm->PARAMETRES().open();
-        vorta::test::setRow(dm->TR_VORTA, "ARTICLES", "ID_ART", kTile, {{"CONDITIONNEMENT", 12}, {"PALETTES", 120}});
+        vorta::test::setRow(dm->TR_VORTA, "ARTICLES", "ID_ART", kTile,
+                            {{"CONDITIONNEMENT", 12}, {"PALETTES", 120}});
         dm->TR_VORTA.commitRetaining();
         openInventoryDatasets(*dm);
     }
@@ -50,7 +51,10 @@ protected:
     {
         return db::selectValue(dm->TR_VORTA, sql, params);
     }
-    qint64 count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+    qint64 count(const char* table)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+    }
     QString file(const QString& name) const { return folder.filePath(name); }
 
     ScriptedInteraction ui;
@@ -104,17 +108,16 @@ TEST_P(InventoryPacks, QuantityCartonsAndPalletsFollowOneAnother)
 
 INSTANTIATE_TEST_SUITE_P(
     InventoryRules, InventoryPacks,
-    ::testing::Values(
-        PackCase{"ten_cartons", 12, 120, "CARTONS", 10, 120, 10, 1},
-        PackCase{"quantity_to_both", 12, 60, "QUANTITE", 120, 120, 10, 2},
-        PackCase{"three_pallets", 12, 60, "PALETTES", 3, 180, 15, 3},
-        PackCase{"no_pallet_size", 12, 0, "QUANTITE", 240, 240, 20, 0},
-        PackCase{"no_carton_size", 0, 100, "QUANTITE", 50, 50, 0, 0.5},
-        PackCase{"cartons_to_cents", 12, 120, "QUANTITE", 100, 100, 8.33, 0.83},
-        // The carton count taken from half a pallet (4.17) must not compute the quantity back
-        // (4.17 x 12 = 50.04), nor the pallets from a carton the quantity (1.71 x 7 = 11.97).
-        PackCase{"pallets_not_computed_back", 12, 100, "PALETTES", 0.5, 50, 4.17, 0.5},
-        PackCase{"cartons_not_computed_back", 12, 7, "CARTONS", 1, 12, 1, 1.71}),
+    ::testing::Values(PackCase{"ten_cartons", 12, 120, "CARTONS", 10, 120, 10, 1},
+                      PackCase{"quantity_to_both", 12, 60, "QUANTITE", 120, 120, 10, 2},
+                      PackCase{"three_pallets", 12, 60, "PALETTES", 3, 180, 15, 3},
+                      PackCase{"no_pallet_size", 12, 0, "QUANTITE", 240, 240, 20, 0},
+                      PackCase{"no_carton_size", 0, 100, "QUANTITE", 50, 50, 0, 0.5},
+                      PackCase{"cartons_to_cents", 12, 120, "QUANTITE", 100, 100, 8.33, 0.83},
+                      // The carton count taken from half a pallet (4.17) must not compute the quantity back
+                      // (4.17 x 12 = 50.04), nor the pallets from a carton the quantity (1.71 x 7 = 11.97).
+                      PackCase{"pallets_not_computed_back", 12, 100, "PALETTES", 0.5, 50, 4.17, 0.5},
+                      PackCase{"cartons_not_computed_back", 12, 7, "CARTONS", 1, 12, 1, 1.71}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryTest, ValueIsQuantityTimesCostToCents)
@@ -180,7 +183,8 @@ void writeWorkbookZip(const QString& path, const std::string& sheet, const std::
 {
     const std::string rels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
         "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
     const std::string workbook =
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -188,26 +192,29 @@ void writeWorkbookZip(const QString& path, const std::string& sheet, const std::
         "<sheets><sheet name=\"Feuil1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     std::string workbookRels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
         "worksheet\" Target=\"worksheets/sheet1.xml\"/>";
     if (!sharedStrings.empty())
-        workbookRels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                        "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        workbookRels +=
+            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
     workbookRels += "</Relationships>";
-    std::vector<std::pair<std::string, const std::string*>> parts = {{"_rels/.rels", &rels},
-                                                                     {"xl/workbook.xml", &workbook},
-                                                                     {"xl/_rels/workbook.xml.rels", &workbookRels},
-                                                                     {"xl/worksheets/sheet1.xml", &sheet}};
+    std::vector<std::pair<std::string, const std::string*>> parts = {
+        {"_rels/.rels", &rels},
+        {"xl/workbook.xml", &workbook},
+        {"xl/_rels/workbook.xml.rels", &workbookRels},
+        {"xl/worksheets/sheet1.xml", &sheet}};
     if (!sharedStrings.empty())
         parts.push_back({"xl/sharedStrings.xml", &sharedStrings});
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(z, nullptr);
     for (const auto& [name, content] : parts)
-        ASSERT_GE(zip_file_add(z, name.c_str(), zip_source_buffer(z, content->data(), content->size(), 0), 0), 0);
+        ASSERT_GE(zip_file_add(z, name.c_str(), zip_source_buffer(z, content->data(), content->size(), 0), 0),
+                  0);
     ASSERT_EQ(zip_close(z), 0);
 }
-
 
 // Columns of the workbooks below: A ref, B designation, C family, D depot, E unit, F quantity,
 // G cost, H value, I kind, J purchase price, K wholesale price, L retail price, M VAT rate,
@@ -244,7 +251,8 @@ void writeRows(const QString& path, const QList<QVariantList>& rows)
 
 // The rows of the LibreOffice workbooks of data/ too.
 const QList<QVariantList> kStockRows = {
-    {"Ref", "Designation", "Famille", "Depot", "Unite", "Qte", "Cout", "Valeur", "Type", "PA", "PVG", "PVD", "TVA", "Ref entree"},
+    {"Ref", "Designation", "Famille", "Depot", "Unite", "Qte", "Cout", "Valeur", "Type", "PA", "PVG", "PVD",
+     "TVA", "Ref entree"},
     {"CR30", "Carreau 30x30", "MATERIAUX", "Dépôt central", "U", 20, 600, 12000},
     {"PB01", "Peinture blanche", "PEINTURES", "Dépôt Oran", "POT", 10, 150.5, 1505, 3, 120, 170, 180, 19},
     {"PB01", "Peinture blanche", "PEINTURES", "dépôt oran", "POT", 5, 150.5},
@@ -264,7 +272,8 @@ void expectStockRowsImported(InventoryTest& t, TDM& dm, const ImportResult& resu
     EXPECT_EQ(v("SELECT COUNT(*) FROM MAGAZINS WHERE MAGAZIN IN ('Dépôt Oran', 'dépôt oran')").toInt(), 2);
     EXPECT_EQ(v("SELECT COUNT(*) FROM MAGAZINS WHERE MAGAZIN = 'Dépôt central'").toInt(), 1);
     EXPECT_EQ(v("SELECT COUNT(*) FROM ARTICLES WHERE REF = 'PB01'").toInt(), 1);
-    EXPECT_EQ(v("SELECT MATIERE || '/' || TAUX_TVA || '/' || DERNIER_P_ACHAT || '/' || PRIX_V1 || '/' || PRIX_V2 || "
+    EXPECT_EQ(v("SELECT MATIERE || '/' || TAUX_TVA || '/' || DERNIER_P_ACHAT || '/' || PRIX_V1 || '/' || "
+                "PRIX_V2 || "
                 "'/' || U.UNITE || '/' || F.FAMILLE FROM ARTICLES A JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE "
                 "JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE WHERE REF = 'PB01'")
                   .toString(),
@@ -276,10 +285,11 @@ void expectStockRowsImported(InventoryTest& t, TDM& dm, const ImportResult& resu
                 "JOIN MAGAZINS M ON M.ID_MAG = I.ID_MAGAZIN WHERE I.REF = 'PB01'")
                   .toString(),
               "Dépôt Oran:10.00000000000000:1505.00 dépôt oran:5.000000000000000:0.00");
-    EXPECT_EQ(v("SELECT REF_ENTREE || '/' || COALESCE(ID_MAGAZIN, 0) || '/' || DATE_INVENTAIRE FROM INVENTAIRE "
-                "WHERE REF = 'RS10'")
-                  .toString(),
-              "ENTREE-2026-/0/2026-01-01");
+    EXPECT_EQ(
+        v("SELECT REF_ENTREE || '/' || COALESCE(ID_MAGAZIN, 0) || '/' || DATE_INVENTAIRE FROM INVENTAIRE "
+          "WHERE REF = 'RS10'")
+            .toString(),
+        "ENTREE-2026-/0/2026-01-01");
     (void)t;
 }
 
@@ -316,19 +326,21 @@ TEST_F(InventoryTest, ImportWithoutValueOrKindColumnsKeepsQuantityTimesCostAndGo
     c.cost = 4;
     importArticlesAndStock(*dm, file("short.xlsx"), c);
     EXPECT_EQ(value("SELECT VALEUR FROM INVENTAIRE WHERE REF = 'AB1'").value<Money>(), 10_m);
-    EXPECT_EQ(value("SELECT MATIERE || '/' || TAUX_TVA FROM ARTICLES WHERE REF = 'AB1'").toString(), "3/0.00");
+    EXPECT_EQ(value("SELECT MATIERE || '/' || TAUX_TVA FROM ARTICLES WHERE REF = 'AB1'").toString(),
+              "3/0.00");
     EXPECT_TRUE(value("SELECT ID_MAGAZIN FROM INVENTAIRE WHERE REF = 'AB1'").isNull());
 }
 
 TEST_F(InventoryTest, ImportCancelledOrRefusedLeavesNothingWritten)
 {
     QList<QVariantList> rows = kStockRows;
-    rows.append({QString(30, QLatin1Char('Z')), "Référence trop longue", "PEINTURES", "Dépôt Oran", "POT", 1, 1});
+    rows.append(
+        {QString(30, QLatin1Char('Z')), "Référence trop longue", "PEINTURES", "Dépôt Oran", "POT", 1, 1});
     writeRows(file("stock.xlsx"), rows);
     const qint64 articles = count("ARTICLES"), depots = count("MAGAZINS"), units = count("UNITES");
 
-    const ImportResult cancelled = importArticlesAndStock(
-        *dm, file("stock.xlsx"), allColumns(9), [](int row, int) { return row < 4; });
+    const ImportResult cancelled =
+        importArticlesAndStock(*dm, file("stock.xlsx"), allColumns(9), [](int row, int) { return row < 4; });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(count("ARTICLES"), articles);
 
@@ -350,7 +362,8 @@ TEST_F(InventoryTest, FormulaCellsGiveTheirResult)
     // A workbook written by a program that keeps the formula's result beside it, as Excel does.
     const std::string sheet =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>FM1</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Formule"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>FM1</t></is></c><c r=\"B1\" "
+        "t=\"inlineStr\"><is><t>Formule"
         "</t></is></c><c r=\"C1\"><f>2*3</f><v>6</v></c></row></sheetData></worksheet>";
     writeWorkbookZip(file("formula.xlsx"), sheet, {});
     ImportColumns c;
@@ -396,7 +409,8 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-const std::string kSheetStart = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const std::string kSheetStart =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
 const std::string kSheetEnd = "</sheetData></worksheet>";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -419,14 +433,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "endommagé"},
         BrokenCase{"zip_bomb",
                    [](const QString& path) {
-                       writeWorkbookZip(path, kSheetStart + std::string(size_t(64) << 20, ' ') + kSheetEnd, {});
+                       writeWorkbookZip(path, kSheetStart + std::string(size_t(64) << 20, ' ') + kSheetEnd,
+                                        {});
                    },
                    "se décompresserait"},
         BrokenCase{"huge_shared_strings",
                    [](const QString& path) {
-                       writeWorkbookZip(path, kSheetStart + kSheetEnd,
-                                        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                        "count=\"90000000\" uniqueCount=\"90000000\"><si><t>a</t></si></sst>");
+                       writeWorkbookZip(
+                           path, kSheetStart + kSheetEnd,
+                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "count=\"90000000\" uniqueCount=\"90000000\"><si><t>a</t></si></sst>");
                    },
                    "textes partagés"},
         BrokenCase{"formula_without_result",
@@ -470,18 +486,23 @@ TEST_P(UnholdableCells, StopTheImportByCellAndWriteNothing)
     auto text = [](const char* ref, const char* t) {
         return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
     };
-    auto number = [](const char* ref, const char* v) { return std::string("<c r=\"") + ref + "\"><v>" + v + "</v></c>"; };
+    auto number = [](const char* ref, const char* v) {
+        return std::string("<c r=\"") + ref + "\"><v>" + v + "</v></c>";
+    };
     // The row's cells in column order, the refused one in its place.
-    std::map<std::string, std::string> cells{
-        {"A", text("A3", "HL01")}, {"B", text("B3", "Hors limites")}, {"F", number("F3", "2")}, {"G", number("G3", "3")}};
+    std::map<std::string, std::string> cells{{"A", text("A3", "HL01")},
+                                             {"B", text("B3", "Hors limites")},
+                                             {"F", number("F3", "2")},
+                                             {"G", number("G3", "3")}};
     cells[c.column] = std::string("<c r=\"") + c.column + "3\"" + c.cell + "</c>";
     std::string bad;
     for (const auto& [column, cell] : cells)
         bad += cell;
     writeWorkbookZip(file("hors_limites.xlsx"),
-                     kSheetStart + "<row r=\"1\">" + text("A1", "Ref") + text("B1", "Designation") + "</row>" +
-                         "<row r=\"2\">" + text("A2", "OK01") + text("B2", "Ligne juste") + number("F2", "5") +
-                         number("G2", "10") + "</row><row r=\"3\">" + bad + "</row>" + kSheetEnd,
+                     kSheetStart + "<row r=\"1\">" + text("A1", "Ref") + text("B1", "Designation") +
+                         "</row>" + "<row r=\"2\">" + text("A2", "OK01") + text("B2", "Ligne juste") +
+                         number("F2", "5") + number("G2", "10") + "</row><row r=\"3\">" + bad + "</row>" +
+                         kSheetEnd,
                      {});
     const qint64 articles = count("ARTICLES"), depots = count("MAGAZINS");
     try {
@@ -499,59 +520,70 @@ TEST_P(UnholdableCells, StopTheImportByCellAndWriteNothing)
 INSTANTIATE_TEST_SUITE_P(
     InventoryImport, UnholdableCells,
     ::testing::Values(
-        UnholdableCase{"quantity_nan", "F", "><v>NaN</v>",
-                       "la cellule F3 de la feuille « Feuil1 » (ligne 3, colonne « Qte ») contient nan, qui n'est "
-                       "pas un nombre : corrigez le classeur et recommencez."},
-        UnholdableCase{"quantity_beyond_the_stock", "F", "><v>1E+13</v>",
-                       "la cellule F3 de la feuille « Feuil1 » (ligne 3, colonne « Qte ») contient 10000000000000, "
-                       "une quantité hors des limites (plus ou moins 9 223 372 036 854) : corrigez le classeur et "
-                       "recommencez."},
-        UnholdableCase{"cost_past_the_largest_amount", "G", "><v>9.3E+14</v>",
-                       "la cellule G3 de la feuille « Feuil1 » (ligne 3, colonne « Coût ») contient 930000000000000, "
-                       "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
-                       "recommencez."},
-        UnholdableCase{"value_1e308", "H", "><v>1E+308</v>",
-                       "la cellule H3 de la feuille « Feuil1 » (ligne 3, colonne « Valeur ») contient 1e+308, un "
-                       "montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
-                       "recommencez."},
-        UnholdableCase{"purchase_price_inf_as_text", "J", " t=\"inlineStr\"><is><t>inf</t></is>",
-                       "la cellule J3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Achat ») contient « inf », un "
-                       "nombre infini : corrigez le classeur et recommencez."},
-        UnholdableCase{"retail_price_1e300_as_text", "L", " t=\"inlineStr\"><is><t>1e300</t></is>",
-                       "la cellule L3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Detail ») contient « 1e300 », "
-                       "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
-                       "recommencez."},
-        UnholdableCase{"kind_infinite", "I", "><v>-INF</v>",
-                       "la cellule I3 de la feuille « Feuil1 » (ligne 3, colonne « Type article ») contient -inf, un "
-                       "nombre infini : corrigez le classeur et recommencez."}),
+        UnholdableCase{
+            "quantity_nan", "F", "><v>NaN</v>",
+            "la cellule F3 de la feuille « Feuil1 » (ligne 3, colonne « Qte ») contient nan, qui n'est "
+            "pas un nombre : corrigez le classeur et recommencez."},
+        UnholdableCase{
+            "quantity_beyond_the_stock", "F", "><v>1E+13</v>",
+            "la cellule F3 de la feuille « Feuil1 » (ligne 3, colonne « Qte ») contient 10000000000000, "
+            "une quantité hors des limites (plus ou moins 9 223 372 036 854) : corrigez le classeur et "
+            "recommencez."},
+        UnholdableCase{
+            "cost_past_the_largest_amount", "G", "><v>9.3E+14</v>",
+            "la cellule G3 de la feuille « Feuil1 » (ligne 3, colonne « Coût ») contient 930000000000000, "
+            "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
+            "recommencez."},
+        UnholdableCase{
+            "value_1e308", "H", "><v>1E+308</v>",
+            "la cellule H3 de la feuille « Feuil1 » (ligne 3, colonne « Valeur ») contient 1e+308, un "
+            "montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
+            "recommencez."},
+        UnholdableCase{
+            "purchase_price_inf_as_text", "J", " t=\"inlineStr\"><is><t>inf</t></is>",
+            "la cellule J3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Achat ») contient « inf », un "
+            "nombre infini : corrigez le classeur et recommencez."},
+        UnholdableCase{
+            "retail_price_1e300_as_text", "L", " t=\"inlineStr\"><is><t>1e300</t></is>",
+            "la cellule L3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Detail ») contient « 1e300 », "
+            "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
+            "recommencez."},
+        UnholdableCase{
+            "kind_infinite", "I", "><v>-INF</v>",
+            "la cellule I3 de la feuille « Feuil1 » (ligne 3, colonne « Type article ») contient -inf, un "
+            "nombre infini : corrigez le classeur et recommencez."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryTest, NumbersTypedAsTextWithADecimalCommaAreRead)
 {
-    writeRows(file("virgules.xlsx"), {{"VG1", "Vis à bois", {}, {}, {}, "1,5", "2,5", {}, {}, {}, {}, "1 200,25"}});
+    writeRows(file("virgules.xlsx"),
+              {{"VG1", "Vis à bois", {}, {}, {}, "1,5", "2,5", {}, {}, {}, {}, "1 200,25"}});
     ImportColumns c = allColumns(1);
     c.value = 0;
     const ImportResult result = importArticlesAndStock(*dm, file("virgules.xlsx"), c);
     EXPECT_EQ(result.rowsSkipped, 0);
     EXPECT_EQ(result.inventoryRows, 1);
-    EXPECT_EQ(value("SELECT QUANTITE || '/' || COUT || '/' || VALEUR FROM INVENTAIRE WHERE REF = 'VG1'").toString(),
-              "1.500000000000000/2.50/3.75");
+    EXPECT_EQ(
+        value("SELECT QUANTITE || '/' || COUT || '/' || VALEUR FROM INVENTAIRE WHERE REF = 'VG1'").toString(),
+        "1.500000000000000/2.50/3.75");
     EXPECT_EQ(value("SELECT PRIX_V1 FROM ARTICLES WHERE REF = 'VG1'").value<Money>(), 1200.25_m);
 }
 
 TEST_F(InventoryTest, ARowTheDatabaseRefusesIsToldInFrenchByItsNumber)
 {
     QList<QVariantList> rows = kStockRows;
-    rows.append({QString(30, QLatin1Char('Z')), "Référence trop longue", "PEINTURES", "Dépôt Oran", "POT", 1, 1});
+    rows.append(
+        {QString(30, QLatin1Char('Z')), "Référence trop longue", "PEINTURES", "Dépôt Oran", "POT", 1, 1});
     writeRows(file("stock.xlsx"), rows);
     const qint64 articles = count("ARTICLES");
     try {
         importArticlesAndStock(*dm, file("stock.xlsx"), allColumns(9));
         ADD_FAILURE() << "a reference longer than the column was stored";
     } catch (const ImportError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("la ligne 9 de la feuille « Feuil1 » n'a pas pu être enregistrée : un "
-                                                 "texte est plus long que sa colonne ne l'accepte. Rien n'a été "
-                                                 "importé."));
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("la ligne 9 de la feuille « Feuil1 » n'a pas pu être enregistrée : un "
+                                    "texte est plus long que sa colonne ne l'accepte. Rien n'a été "
+                                    "importé."));
     }
     EXPECT_EQ(count("ARTICLES"), articles);
     EXPECT_EQ(count("INVENTAIRE"), 2);

@@ -74,14 +74,18 @@ protected:
         dm->TR_VORTA.commitRetaining();
     }
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
         return db::selectValue(dm->TR_VORTA, sql, params);
     }
     double stockOf(int article, int depot = 1)
     {
-        return value("SELECT STOCK FROM EN_STOCK(:A, :M, :D)", {{"A", article}, {"M", depot}, {"D", QDate(2026, 12, 31)}})
+        return value("SELECT STOCK FROM EN_STOCK(:A, :M, :D)",
+                     {{"A", article}, {"M", depot}, {"D", QDate(2026, 12, 31)}})
             .toDouble();
     }
     QVariant committed(const QString& sql) { return vorta::test::committedValue(copies.company, sql); }

@@ -66,7 +66,8 @@ TEST(EntryLineAmounts, DeriveFromTheUnitCost)
         {m("100"), {}, 0, m("30"), {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
-        const EntryLineAmounts a = entryLineAmounts(c.cost, c.discount, c.quantity, c.transport, {}, c.vatRate);
+        const EntryLineAmounts a =
+            entryLineAmounts(c.cost, c.discount, c.quantity, c.transport, {}, c.vatRate);
         EXPECT_EQ(show(a.ht), show(c.ht));
         EXPECT_EQ(show(a.unitCost), show(c.unitCost));
         EXPECT_EQ(show(a.vat), show(c.vat));
@@ -278,10 +279,12 @@ TEST_F(OtherExits, ValiderHoldsTheStockAsASaleDoesAndCountsWhatAnotherWorkstatio
         },
         [&](OtherExitEntry& e) {
             first = e.save();
-            EXPECT_TRUE(ui.messages.join(" | ").contains(stockBusyMessage())) << ui.messages.join(" | ").toStdString();
-            EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE <> " + QString::number(thereHeader))
-                          .toInt(),
-                      0);
+            EXPECT_TRUE(ui.messages.join(" | ").contains(stockBusyMessage()))
+                << ui.messages.join(" | ").toStdString();
+            EXPECT_EQ(
+                committed("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE <> " + QString::number(thereHeader))
+                    .toInt(),
+                0);
             there.commit();
             ui.messages.clear();
             second = e.save();
@@ -303,7 +306,8 @@ protected:
     OtherExitsByEntryReference() { mode = StockMode::EntryReference; }
     double referenceStock(const char* refEntree)
     {
-        return value("SELECT STOCK FROM INVENTAIRE_DEPOT_REF_ENTREE(1, :D) WHERE ID_ART = 1 AND REF_ENTREE = :R",
+        return value("SELECT STOCK FROM INVENTAIRE_DEPOT_REF_ENTREE(1, :D) WHERE ID_ART = 1 AND REF_ENTREE = "
+                     ":R",
                      {{"D", QDate(2026, 12, 31)}, {"R", QString::fromLatin1(refEntree)}})
             .toDouble();
     }
@@ -342,10 +346,11 @@ TEST_F(OtherExitsByEntryReference, TheBatchWithoutAReferenceIsOneBatch)
             EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(exit_texts::kShortStock)));
         },
         [&](OtherExitEntry& e) { e.cancel(); });
-    EXPECT_DOUBLE_EQ(value("SELECT STOCK FROM INVENTAIRE_DEPOT_REF_ENTREE(1, :D) WHERE ID_ART = 1 AND REF_ENTREE IS NULL",
-                           {{"D", QDate(2026, 12, 31)}})
-                         .toDouble(),
-                     20);
+    EXPECT_DOUBLE_EQ(
+        value("SELECT STOCK FROM INVENTAIRE_DEPOT_REF_ENTREE(1, :D) WHERE ID_ART = 1 AND REF_ENTREE IS NULL",
+              {{"D", QDate(2026, 12, 31)}})
+            .toDouble(),
+        20);
     EXPECT_DOUBLE_EQ(referenceStock("INV1"), 100);
 }
 
@@ -394,15 +399,20 @@ TEST_F(OtherEntries, BringStockInAtTheAverageCostOrTheLastPurchasePrice)
     EXPECT_EQ(number, "1");
     EXPECT_DOUBLE_EQ(stockOf(1), 105);
     EXPECT_DOUBLE_EQ(stockOf(3), 4);
-    EXPECT_EQ(committed("SELECT LIST(COUT_ACHAT, ' ') FROM (SELECT COUT_ACHAT FROM ENTREES ORDER BY ID_ENTREE)")
-                  .toString(),
-              "600.00 450.00");
-    EXPECT_EQ(committed("SELECT TOTAL_HT || '/' || TOTAL_TTC || '/' || LOCKED || '/' || ID_FOURN FROM ENTETE_ENTREES")
-                  .toString(),
-              "4800.00/4800.00/1/-1");
-    EXPECT_EQ(committed("SELECT DISTINCT ID_TYPE_AUTRES_ENTREES || '/' || NATURE_ENTREE || '/' || STOCKER FROM ENTREES")
-                  .toString(),
-              "1/10/1");
+    EXPECT_EQ(
+        committed("SELECT LIST(COUT_ACHAT, ' ') FROM (SELECT COUT_ACHAT FROM ENTREES ORDER BY ID_ENTREE)")
+            .toString(),
+        "600.00 450.00");
+    EXPECT_EQ(
+        committed(
+            "SELECT TOTAL_HT || '/' || TOTAL_TTC || '/' || LOCKED || '/' || ID_FOURN FROM ENTETE_ENTREES")
+            .toString(),
+        "4800.00/4800.00/1/-1");
+    EXPECT_EQ(
+        committed(
+            "SELECT DISTINCT ID_TYPE_AUTRES_ENTREES || '/' || NATURE_ENTREE || '/' || STOCKER FROM ENTREES")
+            .toString(),
+        "1/10/1");
     auto list = entryList();
     EXPECT_FALSE(list->modify([] {})); // locked from its creation
 }
@@ -413,7 +423,8 @@ TEST_F(OtherEntries, TheSameBarcodeTwiceIsOneLineOfTwoAndAnnulerLeavesNothing)
         [&](OtherEntryEntry& e) {
             e.scanBarcode("6130001");
             e.scanBarcode("6130001");
-            EXPECT_EQ(value("SELECT QUANTITE || '/' || P_U_DA_AV_REM FROM ENTREES").toString(), "2.000000/600.00");
+            EXPECT_EQ(value("SELECT QUANTITE || '/' || P_U_DA_AV_REM FROM ENTREES").toString(),
+                      "2.000000/600.00");
         },
         [&](OtherEntryEntry& e) { e.cancel(); });
     EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
@@ -469,17 +480,21 @@ TEST_F(OtherExits, VouchersAndListsPrintWhatWasTakenOut)
         EXPECT_EQ(text.contains("650.00"), QByteArray(layout) != "BON_SORTIE");
     }
     auto list = previewPeriodList(*dm, project,
-                                  {"Liste_Articles_Sorties", "liste_articles_sorties", QDate(2026, 1, 1),
-                                   QDate(2026, 12, 31), {}, false},
+                                  {"Liste_Articles_Sorties",
+                                   "liste_articles_sorties",
+                                   QDate(2026, 1, 1),
+                                   QDate(2026, 12, 31),
+                                   {},
+                                   false},
                                   {});
     ASSERT_TRUE(list);
     list->writePdf(dir.filePath("liste.pdf"));
     const QString text = vorta::test::pdfText(dir.filePath("liste.pdf"));
     EXPECT_TRUE(text.contains("Du 01/01/2026 au 31/12/2026"));
     EXPECT_TRUE(text.contains("CR30"));
-    EXPECT_FALSE(previewPeriodList(*dm, project,
-                                   {"details_sorties", "ventes_details", QDate(2026, 1, 1), QDate(2026, 12, 31), 2, true},
-                                   {}));
+    EXPECT_FALSE(previewPeriodList(
+        *dm, project, {"details_sorties", "ventes_details", QDate(2026, 1, 1), QDate(2026, 12, 31), 2, true},
+        {}));
 }
 
 // The voucher's PDF file is named after the document's number, whatever was typed as that number.

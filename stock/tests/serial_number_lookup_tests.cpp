@@ -37,14 +37,21 @@ protected:
     void entry(int id, int kind, const char* number, const QDate& date, int supplier)
     {
         test::insertRow(dm->TR_VORTA, "ENTETE_ENTREES",
-                        {{"ID_ENT_ENT", id}, {"NATURE_ENTREE", kind}, {"NUM_FACT", number},
-                         {"DATE_FACT", date}, {"ID_FOURN", supplier}});
+                        {{"ID_ENT_ENT", id},
+                         {"NATURE_ENTREE", kind},
+                         {"NUM_FACT", number},
+                         {"DATE_FACT", date},
+                         {"ID_FOURN", supplier}});
     }
     void serial(int id, const char* number, const QVariant& entry, const QVariant& exit)
     {
         test::insertRow(dm->TR_VORTA, "NUM_SERIES",
-                        {{"ID_NUM", id}, {"ID_ARTICLE", 1}, {"ARTICLE", "CR30"}, {"NUM_SERIE", number},
-                         {"ID_ENTREE", entry}, {"ID_SORTIE", exit}});
+                        {{"ID_NUM", id},
+                         {"ID_ARTICLE", 1},
+                         {"ARTICLE", "CR30"},
+                         {"NUM_SERIE", number},
+                         {"ID_ENTREE", entry},
+                         {"ID_SORTIE", exit}});
     }
     std::unique_ptr<TDM> dm;
 };
@@ -56,8 +63,8 @@ TEST_F(SerialNumberTrace, ShowsThePurchaseAndTheSaleItFinds)
     struct Case
     {
         const char* number;
-        const char* purchaseDate, *purchaseNumber, *local, *supplier;
-        const char* saleDate, *saleNumber, *customer;
+        const char *purchaseDate, *purchaseNumber, *local, *supplier;
+        const char *saleDate, *saleNumber, *customer;
     };
     const Case cases[] = {
         {"SN-IMPORT", "2026-01-12", "IMP-7", "IMPORTATION", "SARL Argiles des Bibans", "", "", ""},
@@ -66,7 +73,8 @@ TEST_F(SerialNumberTrace, ShowsThePurchaseAndTheSaleItFinds)
         {"SN-NO-ENTRY", "", "", "", "", "2026-03-09", "000042", "SARL El Nour"},
         {"SN-OTHER", "2026-02-04", "BE-1", "", "Cimenterie de Ain Touta", "", "", ""},
     };
-    const QString article = db::selectValue(dm->TR_VORTA, "SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = 1").toString();
+    const QString article =
+        db::selectValue(dm->TR_VORTA, "SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = 1").toString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         ASSERT_TRUE(stock::lookUpSerialNumber(*dm, c.number));

@@ -49,10 +49,11 @@ protected:
         l.crU = cost;
         l.refEntree = ref;
         const int id = docs->sale(l);
-        db::executeSql(dm->TR_VORTA,
-                       "UPDATE SORTIES SET CONSOMATION = CAST(QUANTITE * CR_U AS NUMERIC(18,2)), GROS = :G, F_P = 0, "
-                       "HT = CAST(QUANTITE * 1000 AS NUMERIC(18,2)) WHERE ID_SORTIE = :ID",
-                       {{"G", gros}, {"ID", id}});
+        db::executeSql(
+            dm->TR_VORTA,
+            "UPDATE SORTIES SET CONSOMATION = CAST(QUANTITE * CR_U AS NUMERIC(18,2)), GROS = :G, F_P = 0, "
+            "HT = CAST(QUANTITE * 1000 AS NUMERIC(18,2)) WHERE ID_SORTIE = :ID",
+            {{"G", gros}, {"ID", id}});
         return id;
     }
 
@@ -102,9 +103,9 @@ TEST_F(StockAnalysisTest, ConsumptionNetsCreditNotesPerArticleAndFlags)
     exit(2, QDate(2026, 2, 5), 1, 4, 610_m, 1, "R2");
     exit(5, QDate(2026, 2, 9), 1, 3, 600_m, 0, "R1");
     exit(10, QDate(2026, 3, 1), 3, 6, 500_m, 0, "R1");
-    exit(5, QDate(2026, 3, 2), 3, 6, 450_m, 0, "R1");  // credit notes equal to the exits: QTE 0
-    exit(1, QDate(2026, 3, 3), 2, 5, 0_m);             // a service
-    exit(1, QDate(2027, 1, 3), 1, 9, 600_m);           // after the period
+    exit(5, QDate(2026, 3, 2), 3, 6, 450_m, 0, "R1"); // credit notes equal to the exits: QTE 0
+    exit(1, QDate(2026, 3, 3), 2, 5, 0_m);            // a service
+    exit(1, QDate(2027, 1, 3), 1, 9, 600_m);          // after the period
     const QStringList fields{"ID_ART", "GROS", "QTE", "COUT", "VALEUR"};
     const QVariantMap period{{"D1", QDate(2026, 1, 1)}, {"D2", QDate(2026, 12, 31)}};
     EXPECT_EQ(table("SELECT * FROM CONSOMMATION_ALL(:D1, :D2)", fields, period),
@@ -138,16 +139,29 @@ TEST_F(StockAnalysisTest, ConsumptionFiltersAndPrintParameters)
             t << k + "=" + v;
         return t.join(',');
     };
-    EXPECT_EQ(asText(flags), asText(Parameters{{"du", "01/01/2026"}, {"Au", "31/12/2026"}, {"import", "X"}, {"local", ""},
-                                 {"revente", "X"}, {"fp", "X"}, {"gros", ""}, {"detail", "X"}}));
+    EXPECT_EQ(asText(flags), asText(Parameters{{"du", "01/01/2026"},
+                                               {"Au", "31/12/2026"},
+                                               {"import", "X"},
+                                               {"local", ""},
+                                               {"revente", "X"},
+                                               {"fp", "X"},
+                                               {"gros", ""},
+                                               {"detail", "X"}}));
     EXPECT_EQ(asText(consumptionCaptions("a", "b", "Toutes", "Revente", "Gros")),
-              asText(Parameters{{"du", "a"}, {"Au", "b"}, {"importation", ""}, {"Fonctionnement", "Revente"},
-                          {"gros_detail", "Gros"}}));
+              asText(Parameters{{"du", "a"},
+                                {"Au", "b"},
+                                {"importation", ""},
+                                {"Fonctionnement", "Revente"},
+                                {"gros_detail", "Gros"}}));
     // An exit line without flags gets 0 for both.
     const int id = exit(1, QDate(2026, 2, 1), 1, 1, 600_m);
-    db::executeSql(dm->TR_VORTA, "UPDATE SORTIES SET GROS = NULL, F_P = NULL WHERE ID_SORTIE = :ID", {{"ID", id}});
+    db::executeSql(dm->TR_VORTA, "UPDATE SORTIES SET GROS = NULL, F_P = NULL WHERE ID_SORTIE = :ID",
+                   {{"ID", id}});
     fillConsumptionFlags(*dm);
-    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT GROS + F_P FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", id}}).toInt(), 0);
+    EXPECT_EQ(
+        db::selectValue(dm->TR_VORTA, "SELECT GROS + F_P FROM SORTIES WHERE ID_SORTIE = :ID", {{"ID", id}})
+            .toInt(),
+        0);
 }
 
 // The negative-stock check lists the card rows after which the stock is below zero, as the card shows
@@ -169,14 +183,15 @@ TEST_F(StockAnalysisTest, NegativeStockCheckFindsALaterNegativeBalance)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(table("SELECT * FROM CHECK_NEGATIVE_STOCK(:D)", {"ID_ARTICLE", "MAG_ID", "DATE_OPER", "STOCK", "LIBELLE"},
-                        {{"D", c.at}}),
+        EXPECT_EQ(table("SELECT * FROM CHECK_NEGATIVE_STOCK(:D)",
+                        {"ID_ARTICLE", "MAG_ID", "DATE_OPER", "STOCK", "LIBELLE"}, {{"D", c.at}}),
                   c.expected.join("; "));
     }
     // The row is the card's own.
-    EXPECT_EQ(rows("SELECT * FROM CHECK_NEGATIVE_STOCK(:D)", {"ID_ES", "STOCK", "P_A_M_P"}, {{"D", QDate(2026, 12, 31)}}),
-              rows("SELECT * FROM FICHE_DE_STOCK_DEPOT(:D, 1, 1) WHERE STOCK < 0", {"ID_ES", "STOCK", "P_A_M_P"},
-                   {{"D", QDate(2026, 12, 31)}}));
+    EXPECT_EQ(rows("SELECT * FROM CHECK_NEGATIVE_STOCK(:D)", {"ID_ES", "STOCK", "P_A_M_P"},
+                   {{"D", QDate(2026, 12, 31)}}),
+              rows("SELECT * FROM FICHE_DE_STOCK_DEPOT(:D, 1, 1) WHERE STOCK < 0",
+                   {"ID_ES", "STOCK", "P_A_M_P"}, {{"D", QDate(2026, 12, 31)}}));
 }
 
 // Month by month, each month starting from the previous month's end; transfers count as purchases and as
@@ -192,7 +207,8 @@ TEST_F(StockAnalysisTest, MonthlyVariationCarriesEachMonthsEnd)
     t.pamp = 600_m;
     docs->transfer(t);
     db::executeSql(dm->TR_VORTA, "UPDATE LIGNES_TRANSFERT SET HT = 600");
-    const QStringList fields{"CODE_MOIS", "VAL_STK_INI", "ACHAT_LOC", "CONSOMMATIONS", "AVOIR_VENTE", "STOCK_FINAL"};
+    const QStringList fields{"CODE_MOIS",     "VAL_STK_INI", "ACHAT_LOC",
+                             "CONSOMMATIONS", "AVOIR_VENTE", "STOCK_FINAL"};
     const QStringList all = rows("SELECT * FROM BALANCE_STOCK_MENSUEL(4)", fields);
     ASSERT_EQ(all.size(), 12);
     EXPECT_EQ(all[1], "2|85000.00|0.00|0.00|0.00|85000.00");
@@ -226,8 +242,8 @@ TEST_F(StockAnalysisTest, DashboardGivesEachDayOfTheWeek)
     const auto [monday, sunday] = weekOf(QDate(2026, 3, 15));
     EXPECT_EQ(monday, QDate(2026, 3, 9));
     EXPECT_EQ(weekOf(QDate(2026, 3, 9)).second, QDate(2026, 3, 15));
-    const QStringList week = rows("SELECT * FROM DASHBOARD_01(:DU, :AU)", {"DATE_OP", "CAPITAM_PF", "CREACES"},
-                                  {{"DU", monday}, {"AU", sunday}});
+    const QStringList week = rows("SELECT * FROM DASHBOARD_01(:DU, :AU)",
+                                  {"DATE_OP", "CAPITAM_PF", "CREACES"}, {{"DU", monday}, {"AU", sunday}});
     EXPECT_EQ(week, (QStringList{"2026-03-09|85000.00|0.00", "2026-03-10|85000.00|1190.00",
                                  "2026-03-11|79000.00|0.00", "2026-03-12|79000.00|-500.00",
                                  "2026-03-13|79000.00|0.00", "2026-03-14|79000.00|0.00",
@@ -250,27 +266,27 @@ TEST_F(StockAnalysisTest, LayoutsPrintTitlesParametersAndTotals)
     inventory.setParam("ID_MAGAZIN", 1);
     inventory.setParam("D", QDate(2026, 12, 31));
     inventory.open();
-    const QString depotText = printed({"INVENT_DEPOT_SOUS_TOTAUX",
-                                       {{"TITRE", "INVENTAIRE DES PRODUIT"}, {"MAGAZIN", "DEPOT : Dépôt central"},
-                                        {"DT", "31/12/2026"}},
-                                       {{"INVENTAIRE", &inventory}}});
+    const QString depotText = printed(
+        {"INVENT_DEPOT_SOUS_TOTAUX",
+         {{"TITRE", "INVENTAIRE DES PRODUIT"}, {"MAGAZIN", "DEPOT : Dépôt central"}, {"DT", "31/12/2026"}},
+         {{"INVENTAIRE", &inventory}}});
     for (const char* expected : {"INVENTAIRE DES PRODUIT", "Arrêté le : 31/12/2026", "DEPOT : Dépôt central",
                                  "Sous total : 79 000.00", "TOTAL VALEUR : 79 000.00"})
-        EXPECT_TRUE(depotText.contains(QString::fromUtf8(expected))) << expected << "\n" << depotText.toStdString();
+        EXPECT_TRUE(depotText.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                     << depotText.toStdString();
 
     data::Dataset& consumption = dm->ds("ALL_CONSOMMATION");
     consumption.setParam("D1", QDate(2026, 1, 1));
     consumption.setParam("D2", QDate(2026, 12, 31));
     consumption.open();
     const QString text = printed({"Etat_Consommation",
-                                  consumptionFlags("01/01/2026", "31/12/2026", ImportChoice::All, FittingChoice::All,
-                                                   TradeChoice::Wholesale),
+                                  consumptionFlags("01/01/2026", "31/12/2026", ImportChoice::All,
+                                                   FittingChoice::All, TradeChoice::Wholesale),
                                   {{"CONSOMMATION", &consumption}}});
-    for (const char* expected : {"ETAT DES CONSOMMATIONS", "Du : 01/01/2026 Au : 31/12/2026", "Gros [X]", "Détail []",
-                                 "TOTAL CONSOMMATION : 6 000.00"})
+    for (const char* expected : {"ETAT DES CONSOMMATIONS", "Du : 01/01/2026 Au : 31/12/2026", "Gros [X]",
+                                 "Détail []", "TOTAL CONSOMMATION : 6 000.00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
-
 
 // The monthly sales of a product and the stock status read one query of the stock status, whichever
 // of the two screens was opened first.
@@ -292,7 +308,8 @@ TEST_F(StockAnalysisTest, TheStockStatusIsTheSameQueryWhateverReportDefinedItFir
     ASSERT_TRUE(article && depot);
     QStringList listed;
     for (int r = 0; r < status.recordCount(); ++r)
-        listed << status.valueAt(r, article->index()).toString() + "@" + status.valueAt(r, depot->index()).toString();
+        listed << status.valueAt(r, article->index()).toString() + "@" +
+                      status.valueAt(r, depot->index()).toString();
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"1@1", "1@2", "3@1"}));
     status.close();

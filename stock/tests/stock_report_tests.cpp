@@ -56,16 +56,37 @@ protected:
         // cost, their batch's cost in entry-reference costing.
         const Money sold = GetParam() == CostingMode::AverageCost ? m("700.00") : m("600.00");
         vorta::test::StockDocuments docs(dm->TR_VORTA);
-        docs.entry({.kind = 2, .number = "A1", .date = {2026, 2, 1}, .quantity = 50, .cost = m("900.00"),
+        docs.entry({.kind = 2,
+                    .number = "A1",
+                    .date = {2026, 2, 1},
+                    .quantity = 50,
+                    .cost = m("900.00"),
                     .refEntree = "A1"});
-        docs.sale({.kind = 1, .number = "00001", .date = {2026, 3, 1}, .quantity = 30, .crU = sold,
-                   .refEntree = "INV1", .price = m("1000.00")});
-        docs.transfer({.number = "1", .date = {2026, 3, 10}, .quantity = 20,
-                       .pamp = GetParam() == CostingMode::AverageCost ? m("700.00") : m("900.00"), .refEntree = "A1"});
-        docs.sale({.kind = 7, .number = "00001", .date = {2026, 4, 1}, .quantity = 5, .crU = sold,
+        docs.sale({.kind = 1,
+                   .number = "00001",
+                   .date = {2026, 3, 1},
+                   .quantity = 30,
+                   .crU = sold,
+                   .refEntree = "INV1",
+                   .price = m("1000.00")});
+        docs.transfer({.number = "1",
+                       .date = {2026, 3, 10},
+                       .quantity = 20,
+                       .pamp = GetParam() == CostingMode::AverageCost ? m("700.00") : m("900.00"),
+                       .refEntree = "A1"});
+        docs.sale({.kind = 7,
+                   .number = "00001",
+                   .date = {2026, 4, 1},
+                   .quantity = 5,
+                   .crU = sold,
                    .refEntree = "INV1"});
-        docs.entry({.kind = 2, .number = "A2", .date = {2026, 5, 2}, .depot = 2, .quantity = 10,
-                    .cost = m("1000.00"), .refEntree = "A2"});
+        docs.entry({.kind = 2,
+                    .number = "A2",
+                    .date = {2026, 5, 2},
+                    .depot = 2,
+                    .quantity = 10,
+                    .cost = m("1000.00"),
+                    .refEntree = "A2"});
         db::executeSql(dm->TR_VORTA, "UPDATE SORTIES SET HT = QUANTITE * PRIX_UNITAIRE");
         db::executeSql(dm->TR_VORTA, "UPDATE ARTICLES SET STOCK_MIN = 90 WHERE ID_ART = 1");
         ensureStockReportQueries(*dm, ref.get());
@@ -74,7 +95,8 @@ protected:
     CostingMode mode() const { return GetParam(); }
     db::Transaction& tr() { return dm->TR_VORTA; }
 
-    data::Dataset& opened(StockReport report, std::vector<std::pair<QString, QVariant>> params, bool all = true)
+    data::Dataset& opened(StockReport report, std::vector<std::pair<QString, QVariant>> params,
+                          bool all = true)
     {
         data::Dataset& d = reportDataset(*dm, ref.get(), mode(), report);
         reopenReport(d, report, mode(), all, params);
@@ -86,8 +108,8 @@ protected:
         return d.valueAt(row, d.findField(QLatin1String(column))->index());
     }
     // The row of `article` (and `key` = depot or entry reference) in a report, -1 when none.
-    static int rowOf(const data::Dataset& d, const char* articleColumn, int article, const char* keyColumn = nullptr,
-                     const QVariant& key = {})
+    static int rowOf(const data::Dataset& d, const char* articleColumn, int article,
+                     const char* keyColumn = nullptr, const QVariant& key = {})
     {
         for (int r = 0; r < d.recordCount(); ++r)
             if (at(d, r, articleColumn).toInt() == article &&
@@ -124,7 +146,7 @@ TEST_P(StockReportsTest, StatusAtADateAgreesWithTheCards)
         double depot1, depot2; // tiles' stock
     };
     const Case cases[] = {
-        {{2026, 1, 15}, 100, 0}, {{2026, 2, 15}, 150, 0}, {{2026, 3, 5}, 120, 0},
+        {{2026, 1, 15}, 100, 0},  {{2026, 2, 15}, 150, 0},   {{2026, 3, 5}, 120, 0},
         {{2026, 3, 31}, 100, 20}, {{2026, 12, 31}, 105, 30},
     };
     for (const Case& c : cases) {
@@ -150,13 +172,14 @@ TEST_P(StockReportsTest, StatusAtADateAgreesWithTheCards)
                 data::Dataset& one = opened(StockReport::DepotStatus, {{"ID_MAGAZIN", depot}, {"D", c.d}});
                 const int o = rowOf(one, "ID_ARTICLE", 1);
                 ASSERT_GE(o, 0);
-                for (const char* column : {"STOCK", "COUT", "VALEUR_STOCK", "SUM_INITIALE", "SUM_ENTREE", "SUM_SORTIE",
-                                           "SMILET", "PRIX_HT"})
+                for (const char* column : {"STOCK", "COUT", "VALEUR_STOCK", "SUM_INITIALE", "SUM_ENTREE",
+                                           "SUM_SORTIE", "SMILET", "PRIX_HT"})
                     EXPECT_EQ(at(one, o, column).toString(), at(all, r, column).toString()) << column;
                 ASSERT_EQ(opened(StockReport::Status, {{"D", c.d}}).recordCount(), rows);
             }
-            EXPECT_DOUBLE_EQ(db::selectValue(tr(), "SELECT STOCK FROM QTE_EN_STOCK(1, :D)", {{"D", c.d}}).toDouble(),
-                             c.depot1 + c.depot2);
+            EXPECT_DOUBLE_EQ(
+                db::selectValue(tr(), "SELECT STOCK FROM QTE_EN_STOCK(1, :D)", {{"D", c.d}}).toDouble(),
+                c.depot1 + c.depot2);
         } else {
             // One row per entry reference, every depot together; its stock and value are the card's.
             data::Dataset& all = opened(StockReport::Status, {{"D", c.d}});
@@ -181,8 +204,13 @@ TEST_P(StockReportsTest, StatusAtADateAgreesWithTheCards)
 TEST_P(StockReportsTest, ClearingAllMovementsKeepsLinesWithStock)
 {
     // Everything of depot 1 sold on 20 May: the line stays with "Tous les mouvements" only.
-    vorta::test::StockDocuments(tr()).sale({.kind = 1, .number = "00002", .date = {2026, 5, 20}, .article = 3,
-                                            .quantity = 50, .crU = m("500.00"), .refEntree = "INV1"});
+    vorta::test::StockDocuments(tr()).sale({.kind = 1,
+                                            .number = "00002",
+                                            .date = {2026, 5, 20},
+                                            .article = 3,
+                                            .quantity = 50,
+                                            .crU = m("500.00"),
+                                            .refEntree = "INV1"});
     const auto params = [&]() -> std::vector<std::pair<QString, QVariant>> {
         if (mode() == CostingMode::AverageCost)
             return {{"ID_MAGAZIN", 1}, {"D", QDate(2026, 12, 31)}};
@@ -208,7 +236,7 @@ TEST_P(StockReportsTest, BalancesAgreeWithThePeriodCards)
         EXPECT_DOUBLE_EQ(at(all, r, "ST_SRT").toDouble(), 50); // the sale and the transfer leaving depot 1
         EXPECT_DOUBLE_EQ(at(all, r, "STOCK").toDouble(), cardEnd(periodStockCard(tr(), du, au, 1)).stock);
         EXPECT_EQ(moneyFromVariant(at(all, r, "VAL_VTE")), m("30000.00")); // 30 sold at 1 000.00
-        EXPECT_TRUE(at(all, r, "ID_MAGAZIN").isNull());                   // moved in two depots
+        EXPECT_TRUE(at(all, r, "ID_MAGAZIN").isNull());                    // moved in two depots
         const int c = rowOf(all, "ID_ART", 3);
         ASSERT_GE(c, 0);
         EXPECT_EQ(at(all, c, "ID_MAGAZIN").toInt(), 1);
@@ -237,7 +265,8 @@ TEST_P(StockReportsTest, BalancesAgreeWithThePeriodCards)
                              cardEnd(depotPeriodStockCardByEntry(tr(), 1, du, au, 1, refEntree)).stock);
         }
         EXPECT_EQ(at(all, rowOf(all, "ID_ART", 1, "REF_ENTREE", "INV1"), "DATE_ENTREE").toDate(), kJan1);
-        EXPECT_EQ(moneyFromVariant(at(all, rowOf(all, "ID_ART", 1, "REF_ENTREE", "INV1"), "VAL_VTE")), m("30000.00"));
+        EXPECT_EQ(moneyFromVariant(at(all, rowOf(all, "ID_ART", 1, "REF_ENTREE", "INV1"), "VAL_VTE")),
+                  m("30000.00"));
     }
     // Clearing "Tous les mouvements" leaves out what ends at 0: nothing here, every row is kept.
     const int rows = all.recordCount();
@@ -260,17 +289,24 @@ TEST_P(StockReportsTest, PrintsShowTitleParametersAndTotal)
     const bool avg = mode() == CostingMode::AverageCost;
     const QVariant date = QDate(2026, 3, 5);
     const std::vector<Case> cases = {
-        {StockReport::Status, statusLayout(mode(), StatusChoice::Values), {{"D", date}},
+        {StockReport::Status,
+         statusLayout(mode(), StatusChoice::Values),
+         {{"D", date}},
          {{"TITRE", "ETAT DES STOCKS"}, {"arrete", "Arrêté le : 05/03/2026"}},
          // 120 tiles at the card's average 700.00 and 50 bags at 500.00; by entry reference 70 tiles at
          // 600.00, 50 at 900.00 and the bags.
          {"ETAT DES STOCKS", "Arrêté le : 05/03/2026", "CR30",
           avg ? "Total : 109 000.00" : "Total : 112 000.00"}},
-        {StockReport::DepotStatus, depotStatusLayout(mode(), StatusChoice::Quantities),
+        {StockReport::DepotStatus,
+         depotStatusLayout(mode(), StatusChoice::Quantities),
          {{avg ? "ID_MAGAZIN" : "ID", 1}, {"D", date}},
-         {{"TITRE", "ETAT DES STOCK"}, {"MAGAZIN", "DEPOT : Dépôt central"}, {"arrete", "Arrêté le : 05/03/2026"}},
+         {{"TITRE", "ETAT DES STOCK"},
+          {"MAGAZIN", "DEPOT : Dépôt central"},
+          {"arrete", "Arrêté le : 05/03/2026"}},
          {"ETAT DES STOCK", "DEPOT : Dépôt central", "Arrêté le : 05/03/2026", "170.00"}},
-        {StockReport::Balance, balanceLayout(false, mode()), {{"DU", QDate(2026, 3, 1)}, {"AU", QDate(2026, 3, 31)}},
+        {StockReport::Balance,
+         balanceLayout(false, mode()),
+         {{"DU", QDate(2026, 3, 1)}, {"AU", QDate(2026, 3, 31)}},
          {{"TITRE", "BALANCE DES STOCK"}, {"PERIODE", "DU : 01/03/2026 AU : 31/03/2026"}},
          {"BALANCE DES STOCK", "DU : 01/03/2026 AU : 31/03/2026", "Total"}},
     };
@@ -293,13 +329,17 @@ TEST_P(StockReportsTest, PrintsShowTitleParametersAndTotal)
     card.setParam("ID_ARTICLE", 1);
     card.setParam("REF_ENTREE", "INV1");
     card.open();
-    StockReportPrint print{cardLayout(CardKind::Period, mode()), &card, cardConnection(CardKind::Period, mode()), "FICHE",
-                           {{"TITRE", "FICHE DE STOCK"}, {"PRODUIT", "Ref. : CR30  Carreau"},
-                            {"UNITE", unitOfArticle(*dm, 1)}}};
+    StockReportPrint print{
+        cardLayout(CardKind::Period, mode()),
+        &card,
+        cardConnection(CardKind::Period, mode()),
+        "FICHE",
+        {{"TITRE", "FICHE DE STOCK"}, {"PRODUIT", "Ref. : CR30  Carreau"}, {"UNITE", unitOfArticle(*dm, 1)}}};
     const QString pdf = dir.filePath("card.pdf");
     previewStockReport(*dm, project, print, {}).writePdf(pdf);
     const QString text = vorta::test::pdfText(pdf);
-    for (const char* e : {"FICHE DE STOCK", "Ref. : CR30", "Unité : U", "Stock initial de la période", "Facture de Vente"})
+    for (const char* e :
+         {"FICHE DE STOCK", "Ref. : CR30", "Unité : U", "Stock initial de la période", "Facture de Vente"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
 }
 
@@ -310,8 +350,9 @@ TEST(StockReportRules, DecimalsAndLayoutNames)
         double typed;
         std::optional<QString> format;
     };
-    for (const Case& c : {Case{2.5, "#,0.00"}, Case{3.5, "#,0.0000"}, Case{0, ""}, Case{0.4, ""}, Case{1, "#,0.0"},
-                          Case{6, "#,0.000000"}, Case{7, std::nullopt}, Case{-1, std::nullopt}})
+    for (const Case& c :
+         {Case{2.5, "#,0.00"}, Case{3.5, "#,0.0000"}, Case{0, ""}, Case{0.4, ""}, Case{1, "#,0.0"},
+          Case{6, "#,0.000000"}, Case{7, std::nullopt}, Case{-1, std::nullopt}})
         EXPECT_EQ(decimalsFormat(c.typed), c.format) << c.typed;
     EXPECT_EQ(quantityFooterFormat(0), "#,0");
     EXPECT_EQ(quantityFooterFormat(3), "#,0.000");

@@ -60,7 +60,8 @@ protected:
     QVariant committedValue(const QString& sql) { return vorta::test::committedValue(companyPath, sql); }
     double stockOf(int article, int depot, const QDate& d = QDate(2026, 12, 31))
     {
-        return value("SELECT STOCK FROM EN_STOCK(:A, :M, :D)", {{"A", article}, {"M", depot}, {"D", d}}).toDouble();
+        return value("SELECT STOCK FROM EN_STOCK(:A, :M, :D)", {{"A", article}, {"M", depot}, {"D", d}})
+            .toDouble();
     }
 
     // Types the lines of a transfer through the entry, as the grid does; the last one is left being

@@ -26,17 +26,21 @@ TEST_F(TransferTest, TransferMovesStockAtTheSourceCost)
         ASSERT_TRUE(addAndSave(1, 2, QDate(2026, 3, 10), {{c.article, c.quantity}}));
         ++number;
         const QVariantMap id{{"N", number}};
-        EXPECT_EQ(committedValue(QString("SELECT COUNT(*) FROM ENTETE_TRANSFERT WHERE NUM_PIECE = %1 AND LOCKED = 1")
-                                     .arg(number))
+        EXPECT_EQ(committedValue(
+                      QString("SELECT COUNT(*) FROM ENTETE_TRANSFERT WHERE NUM_PIECE = %1 AND LOCKED = 1")
+                          .arg(number))
                       .toInt(),
                   1);
         EXPECT_EQ(value("SELECT L.NUM_PIECE FROM LIGNES_TRANSFERT L JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = "
-                        "L.ID_ENTETE WHERE H.NUM_PIECE = :N", id)
+                        "L.ID_ENTETE WHERE H.NUM_PIECE = :N",
+                        id)
                       .toString(),
                   QString::number(number));
-        EXPECT_EQ(moneyFromVariant(value("SELECT TOTAL_HT FROM ENTETE_TRANSFERT WHERE NUM_PIECE = :N", id)), m(c.value));
+        EXPECT_EQ(moneyFromVariant(value("SELECT TOTAL_HT FROM ENTETE_TRANSFERT WHERE NUM_PIECE = :N", id)),
+                  m(c.value));
         EXPECT_EQ(moneyFromVariant(value("SELECT L.PAMP FROM LIGNES_TRANSFERT L JOIN ENTETE_TRANSFERT H ON "
-                                         "H.ID_ENTETE = L.ID_ENTETE WHERE H.NUM_PIECE = :N", id)),
+                                         "H.ID_ENTETE = L.ID_ENTETE WHERE H.NUM_PIECE = :N",
+                                         id)),
                   m(c.destinationCost));
         EXPECT_DOUBLE_EQ(stockOf(c.article, 1), c.leftInSource);
         EXPECT_DOUBLE_EQ(stockOf(c.article, 2), c.quantity);
@@ -135,8 +139,8 @@ TEST_F(TransferTest, ConversionSumsLinesByArticleCostAndUnit)
     w.transfer({"2", QDate(2026, 2, 2), 1, 1, 2, 7, m("600.00")});
     w.transfer({"3", QDate(2026, 2, 3), 1, 1, 2, 2, m("650.00")});
     w.transfer({"4", QDate(2026, 2, 4), 3, 1, 2, 3, m("500.00")});
-    w.transfer({"5", QDate(2026, 2, 5), 1, 2, 1, 4, m("600.00")});   // the other way
-    w.transfer({"6", QDate(2026, 4, 5), 1, 1, 2, 9, m("600.00")});   // after the period
+    w.transfer({"5", QDate(2026, 2, 5), 1, 2, 1, 4, m("600.00")}); // the other way
+    w.transfer({"6", QDate(2026, 4, 5), 1, 1, 2, 9, m("600.00")}); // after the period
     // The writer stores the cost only; the entry gives every line its value.
     db::executeSql(dm->TR_VORTA, "UPDATE LIGNES_TRANSFERT SET HT = QUANTITE * PAMP");
     dm->TR_VORTA.commitRetaining();
@@ -157,8 +161,9 @@ TEST_F(TransferTest, ConversionSumsLinesByArticleCostAndUnit)
     const Row expected[] = {{1, "600.00", 12, "7200.00", "8568.00"},
                             {1, "650.00", 2, "1300.00", "1547.00"},
                             {3, "500.00", 3, "1500.00", "1635.00"}};
-    db::Query q(dm->TR_VORTA, "SELECT ID_ARTICLE, PRIX_UNITAIRE, QUANTITE, HT, TTC, DESTOCKER, SENS, ID_MAGAZIN "
-                              "FROM SORTIES WHERE ID_ENTETE = :ID ORDER BY ID_ARTICLE, PRIX_UNITAIRE");
+    db::Query q(dm->TR_VORTA,
+                "SELECT ID_ARTICLE, PRIX_UNITAIRE, QUANTITE, HT, TTC, DESTOCKER, SENS, ID_MAGAZIN "
+                "FROM SORTIES WHERE ID_ENTETE = :ID ORDER BY ID_ARTICLE, PRIX_UNITAIRE");
     q.bind("ID", *note);
     q.open();
     for (const Row& r : expected) {
@@ -174,15 +179,17 @@ TEST_F(TransferTest, ConversionSumsLinesByArticleCostAndUnit)
         EXPECT_EQ(q.value(7).toInt(), 2);
     }
     EXPECT_FALSE(q.next());
-    EXPECT_EQ(committedValue(QString("SELECT NUM_PIECE || '/' || NATURE_SORTIE || '/' || TOTAL_FACTURE || '/' || "
-                                     "AJOUTER_CREANCE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1")
-                                 .arg(*note))
-                  .toString(),
-              "00001/2/11750.00/1");
+    EXPECT_EQ(
+        committedValue(QString("SELECT NUM_PIECE || '/' || NATURE_SORTIE || '/' || TOTAL_FACTURE || '/' || "
+                               "AJOUTER_CREANCE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1")
+                           .arg(*note))
+            .toString(),
+        "00001/2/11750.00/1");
 
     // Nothing to convert: said, and nothing written.
     ui.messages.clear();
-    EXPECT_FALSE(conversion.toDeliveryNote({QDate(2026, 1, 1), QDate(2026, 1, 31), 2, "ALI"}, [] { return QVariant(1); }));
+    EXPECT_FALSE(conversion.toDeliveryNote({QDate(2026, 1, 1), QDate(2026, 1, 31), 2, "ALI"},
+                                           [] { return QVariant(1); }));
     EXPECT_EQ(ui.messages, QStringList{"Liste vide"});
 }
 

@@ -18,7 +18,8 @@ namespace vorta::stock::ui {
 using widgets::GridColumn;
 
 TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bool inserted, QWidget* parent)
-    : OtherMovementForm(context, otherEntrySchema(), m_entry, QStringLiteral("TEDIT_AUTRES_ENTREES"), QStringLiteral("Edition bon d'entrée"), parent),
+    : OtherMovementForm(context, otherEntrySchema(), m_entry, QStringLiteral("TEDIT_AUTRES_ENTREES"),
+                        QStringLiteral("Edition bon d'entrée"), parent),
       m_entry(*context.dm, *context.ui, inserted)
 {
     TDM& dm = *context.dm;
@@ -33,8 +34,8 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
     DATE_FACT = m_binder->lineEdit(QStringLiteral("DATE_FACT"), this);
     DATE_FACT->setObjectName(QStringLiteral("DATE_FACT"));
     TYPE_AUTRE = new widgets::LookupBox(*m_binder, QStringLiteral("ID_TYPE_AUTRES_ENTREES"),
-                                        dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), QStringLiteral("ID_TYPE"),
-                                        QStringLiteral("LIBELLE"), this);
+                                        dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")),
+                                        QStringLiteral("ID_TYPE"), QStringLiteral("LIBELLE"), this);
     TYPE_AUTRE->setObjectName(QStringLiteral("TYPE_AUTRE"));
     m_binder->add(TYPE_AUTRE);
     TYPE_AUTRE->setPicker([this] {
@@ -44,7 +45,8 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
         }
         if (!m_ctx.otherEntryKindsScreen)
             return false;
-        const std::unique_ptr<widgets::Screen> kinds = m_ctx.otherEntryKindsScreen(m_ctx, rightsFor(kOtherEntryKindsScreen), this);
+        const std::unique_ptr<widgets::Screen> kinds =
+            m_ctx.otherEntryKindsScreen(m_ctx, rightsFor(kOtherEntryKindsScreen), this);
         showModal(*kinds);
         return true;
     });
@@ -60,17 +62,17 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
     data::Dataset& articles = documents::opened(dm.ds(QStringLiteral("PRODUIT_ACHAT_LOCAL")));
     DETAIL_ACHAT = new widgets::DatasetGrid(s, *context.ui, this);
     DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
-    QList<GridColumn> columns{
-        GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE")),
-        GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles, QStringLiteral("ID_ART"),
-                           QStringLiteral("REF")),
-        GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
-                           QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
-        GridColumn::plain(QStringLiteral("PALETTES"), QStringLiteral("PALETTES")),
-        GridColumn::plain(QStringLiteral("CARTONS"), QStringLiteral("CARTONS")),
-        GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
-        GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), QStringLiteral("COUT")),
-        GridColumn::plain(QStringLiteral("HT"), QStringLiteral("HT"))};
+    QList<GridColumn> columns{GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE")),
+                              GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"),
+                                                 articles, QStringLiteral("ID_ART"), QStringLiteral("REF")),
+                              GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"),
+                                                 articles, QStringLiteral("ID_ART"),
+                                                 QStringLiteral("DESIGNATION")),
+                              GridColumn::plain(QStringLiteral("PALETTES"), QStringLiteral("PALETTES")),
+                              GridColumn::plain(QStringLiteral("CARTONS"), QStringLiteral("CARTONS")),
+                              GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
+                              GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), QStringLiteral("COUT")),
+                              GridColumn::plain(QStringLiteral("HT"), QStringLiteral("HT"))};
     columns[2].editable = columns[7].editable = false;
     DETAIL_ACHAT->setColumns(columns);
     DETAIL_ACHAT->setColumnHidden(0, !m_entry.entryReference());

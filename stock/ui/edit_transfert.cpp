@@ -64,21 +64,22 @@ void TEDIT_TRANSFERT::buildWindow()
     DATE_FACT = m_binder->lineEdit(QStringLiteral("DATE_PIECE"), this);
     DATE_FACT->setObjectName(QStringLiteral("DATE_FACT"));
     Dataset& depots = documents::opened(m_dm.MAGAZINS());
-    DEPOT_1 = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN_1"), depots, QStringLiteral("ID_MAG"),
-                                     QStringLiteral("MAGAZIN"), this);
+    DEPOT_1 = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN_1"), depots,
+                                     QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"), this);
     DEPOT_1->setObjectName(QStringLiteral("DEPOT_1"));
-    DEPOT_2 = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN_2"), depots, QStringLiteral("ID_MAG"),
-                                     QStringLiteral("MAGAZIN"), this);
+    DEPOT_2 = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN_2"), depots,
+                                     QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"), this);
     DEPOT_2->setObjectName(QStringLiteral("DEPOT_2"));
     for (widgets::LookupBox* box : {DEPOT_1, DEPOT_2}) {
         m_binder->add(box);
-        box->setPicker([this] {
-            return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
-        });
+        box->setPicker(
+            [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this); });
     }
-    sortiesustock = m_binder->checkBox(QStringLiteral("SORTIE_STOCK"), QStringLiteral("Sortie du stock"), 1, 0, this);
+    sortiesustock =
+        m_binder->checkBox(QStringLiteral("SORTIE_STOCK"), QStringLiteral("Sortie du stock"), 1, 0, this);
     sortiesustock->setObjectName(QStringLiteral("sortiesustock"));
-    entreeenstock = m_binder->checkBox(QStringLiteral("ENTREE_STOCK"), QStringLiteral("Entrée en stock"), 1, 0, this);
+    entreeenstock =
+        m_binder->checkBox(QStringLiteral("ENTREE_STOCK"), QStringLiteral("Entrée en stock"), 1, 0, this);
     entreeenstock->setObjectName(QStringLiteral("entreeenstock"));
     CHAUFFEUR = m_binder->lineEdit(QStringLiteral("CHAUFFEUR"), this);
     CHAUFFEUR->setObjectName(QStringLiteral("CHAUFFEUR"));
@@ -110,15 +111,18 @@ void TEDIT_TRANSFERT::buildWindow()
     // in entry-reference mode.
     const bool byBatch = m_entry->mode() == StockMode::EntryReference;
     DETAIL_VENTE = new widgets::DatasetGrid(l, m_ui, this);
-    DETAIL_VENTE->setObjectName(byBatch ? QStringLiteral("cxGridDBTableView1") : QStringLiteral("DETAIL_VENTE"));
+    DETAIL_VENTE->setObjectName(byBatch ? QStringLiteral("cxGridDBTableView1")
+                                        : QStringLiteral("DETAIL_VENTE"));
     setLinesGrid(DETAIL_VENTE);
     QList<GridColumn> columns;
-    columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), documents::opened(m_dm.ARTICLES()),
-                                  QStringLiteral("ID_ART"), QStringLiteral("REF"))
+    columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"),
+                                  documents::opened(m_dm.ARTICLES()), QStringLiteral("ID_ART"),
+                                  QStringLiteral("REF"))
             << GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("DESIGNATION"))
             << GridColumn::plain(QStringLiteral("REF_ENTREE"), QStringLiteral("REF ENTREE"))
             << GridColumn::plain(QStringLiteral("STOCK"), QStringLiteral("STOCK"))
-            << GridColumn::plain(QStringLiteral("QUANTITE"), byBatch ? QStringLiteral("QTE") : QStringLiteral("QUANTITE"))
+            << GridColumn::plain(QStringLiteral("QUANTITE"),
+                                 byBatch ? QStringLiteral("QTE") : QStringLiteral("QUANTITE"))
             << GridColumn::plain(QStringLiteral("PAMP"), QStringLiteral("COUT"))
             << GridColumn::plain(QStringLiteral("HT"), QStringLiteral("H.T."));
     columns[1].editable = false;
@@ -138,9 +142,7 @@ void TEDIT_TRANSFERT::buildWindow()
                                                  {QStringLiteral("REF_ENTREE")}},
                                                 DETAIL_VENTE);
     DETAIL_VENTE->setItemDelegateForColumn(0, m_refPicker);
-    m_refPicker->onPicked = [this](int row) {
-        guarded([&] { m_entry->pickArticle(row); });
-    };
+    m_refPicker->onPicked = [this](int row) { guarded([&] { m_entry->pickArticle(row); }); };
     main->addWidget(DETAIL_VENTE, 1);
     addLinesFooter(main);
 
@@ -175,7 +177,8 @@ void TEDIT_TRANSFERT::buildWindow()
                 Dataset& h = m_entry->header();
                 if (!h.isEditing())
                     h.edit();
-                h.field(QStringLiteral("CHAUFFEUR")).setValue(documents::currentValue(drivers, QStringLiteral("NOM")));
+                h.field(QStringLiteral("CHAUFFEUR"))
+                    .setValue(documents::currentValue(drivers, QStringLiteral("NOM")));
                 m_binder->reload();
             }
             drivers.close();
@@ -193,7 +196,8 @@ void TEDIT_TRANSFERT::buildWindow()
                 Dataset& h = m_entry->header();
                 if (!h.isEditing())
                     h.edit();
-                h.field(QStringLiteral("MATRICULE")).setValue(documents::currentValue(trucks, QStringLiteral("MATRICULE")));
+                h.field(QStringLiteral("MATRICULE"))
+                    .setValue(documents::currentValue(trucks, QStringLiteral("MATRICULE")));
                 m_binder->reload();
             }
             trucks.close();
@@ -243,11 +247,16 @@ void TEDIT_TRANSFERT::buildWindow()
 QWidget* TEDIT_TRANSFERT::boxOf(TransferBox box) const
 {
     switch (box) {
-    case TransferBox::Number: return NUM_FACT;
-    case TransferBox::Date: return DATE_FACT;
-    case TransferBox::SourceDepot: return DEPOT_1;
-    case TransferBox::DestinationDepot: return DEPOT_2;
-    case TransferBox::None: break;
+    case TransferBox::Number:
+        return NUM_FACT;
+    case TransferBox::Date:
+        return DATE_FACT;
+    case TransferBox::SourceDepot:
+        return DEPOT_1;
+    case TransferBox::DestinationDepot:
+        return DEPOT_2;
+    case TransferBox::None:
+        break;
     }
     return nullptr;
 }
@@ -320,10 +329,12 @@ void TEDIT_TRANSFERT::ImprimerClick()
         if (!m_ctx.reports || !l.isActive() || l.recordCount() == 0)
             return;
         documents::PrintRun run(m_entry->header(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder))) {
+        if (auto doc =
+                run.previewCurrent(transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder))) {
             widgets::showPrint(m_ctx, *doc, this);
         }
-        documents::reopenWith(l, QStringLiteral("ID_ENTETE"), documents::currentValue(m_entry->header(), QStringLiteral("ID_ENTETE")));
+        documents::reopenWith(l, QStringLiteral("ID_ENTETE"),
+                              documents::currentValue(m_entry->header(), QStringLiteral("ID_ENTETE")));
     });
 }
 

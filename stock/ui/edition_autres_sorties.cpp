@@ -17,8 +17,10 @@ namespace vorta::stock::ui {
 
 using widgets::GridColumn;
 
-TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& context, bool inserted, QWidget* parent)
-    : OtherMovementForm(context, otherExitSchema(), m_entry, QStringLiteral("TEDITION_AUTRES_SORTIES"), QStringLiteral("Edition bons de sorties"), parent),
+TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& context, bool inserted,
+                                                 QWidget* parent)
+    : OtherMovementForm(context, otherExitSchema(), m_entry, QStringLiteral("TEDITION_AUTRES_SORTIES"),
+                        QStringLiteral("Edition bons de sorties"), parent),
       m_entry(*context.dm, *context.ui, *context.clock, inserted, context.stockGuard, context.dmRef)
 {
     TDM& dm = *context.dm;
@@ -33,8 +35,8 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     DATE_FACT = m_binder->lineEdit(QStringLiteral("DATE_PIECE"), this);
     DATE_FACT->setObjectName(QStringLiteral("DATE_FACT"));
     TYPE_AUTRE_SORTIE = new widgets::LookupBox(*m_binder, QStringLiteral("ID_AUTRES_SORTIES"),
-                                               dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), QStringLiteral("ID_TYPE"),
-                                               QStringLiteral("LIBELLE"), this);
+                                               dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")),
+                                               QStringLiteral("ID_TYPE"), QStringLiteral("LIBELLE"), this);
     TYPE_AUTRE_SORTIE->setObjectName(QStringLiteral("TYPE_AUTRE_SORTIE"));
     m_binder->add(TYPE_AUTRE_SORTIE);
     TYPE_AUTRE_SORTIE->setPicker([this] {
@@ -44,7 +46,8 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
         }
         if (!m_ctx.otherExitKindsScreen)
             return false;
-        const std::unique_ptr<widgets::Screen> kinds = m_ctx.otherExitKindsScreen(m_ctx, rightsFor(kOtherExitKindsScreen), this);
+        const std::unique_ptr<widgets::Screen> kinds =
+            m_ctx.otherExitKindsScreen(m_ctx, rightsFor(kOtherExitKindsScreen), this);
         showModal(*kinds);
         return true;
     });
@@ -80,8 +83,9 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     DETAIL_VENTE->setAppending(true);
     auto* pick = new widgets::ListPickDelegate(
         [this]() -> data::Dataset& { return m_entry.pickList(); },
-        widgets::plainColumns(byReference ? QStringList{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"}
-                                          : QStringList{"REF", "DESIGNATION", "STOCK"}),
+        widgets::plainColumns(byReference
+                                  ? QStringList{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"}
+                                  : QStringList{"REF", "DESIGNATION", "STOCK"}),
         DETAIL_VENTE);
     pick->setSeparator(QStringLiteral(" - "));
     pick->onPicked = [this, byReference](int row) {
@@ -91,7 +95,8 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
                 const data::Field* f = list.findField(QLatin1String(column));
                 return f ? list.valueAt(row, f->index()) : QVariant();
             };
-            m_entry.fillFromPick(cell("REF").toString(), byReference ? cell("REF_ENTREE").toString() : QString(),
+            m_entry.fillFromPick(cell("REF").toString(),
+                                 byReference ? cell("REF_ENTREE").toString() : QString(),
                                  cell("STOCK").toDouble(), false);
         });
     };
@@ -171,12 +176,18 @@ TEDITION_AUTRES_SORTIES::~TEDITION_AUTRES_SORTIES()
 QWidget* TEDITION_AUTRES_SORTIES::boxOf(ExitFocus focus) const
 {
     switch (focus) {
-    case ExitFocus::Number: return NUM_FACT;
-    case ExitFocus::Date: return DATE_FACT;
-    case ExitFocus::Kind: return TYPE_AUTRE_SORTIE;
-    case ExitFocus::Depot: return DEPOT;
-    case ExitFocus::Quantity: return DETAIL_VENTE;
-    case ExitFocus::None: break;
+    case ExitFocus::Number:
+        return NUM_FACT;
+    case ExitFocus::Date:
+        return DATE_FACT;
+    case ExitFocus::Kind:
+        return TYPE_AUTRE_SORTIE;
+    case ExitFocus::Depot:
+        return DEPOT;
+    case ExitFocus::Quantity:
+        return DETAIL_VENTE;
+    case ExitFocus::None:
+        break;
     }
     return nullptr;
 }
@@ -191,7 +202,8 @@ void TEDITION_AUTRES_SORTIES::cxButton3Click()
     guarded([&] {
         m_binder->flush();
         if (m_ctx.productsAtDate)
-            m_ctx.productsAtDate(m_ctx, m_dm.ENTET_SORTIES().field(QStringLiteral("DATE_PIECE")).asDate(), this);
+            m_ctx.productsAtDate(m_ctx, m_dm.ENTET_SORTIES().field(QStringLiteral("DATE_PIECE")).asDate(),
+                                 this);
     });
 }
 

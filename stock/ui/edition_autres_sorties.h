@@ -1,7 +1,8 @@
 #pragma once
 // TEDITION_AUTRES_SORTIES: the entry screen of one other exit ("Edition bons de sorties"): number,
 // date, kind of other exit ("+" opens its kinds), beneficiary, depot ("+" opens the depots), the
-// barcode box, the lines grid picking from the depot's stock at the document's date, and the stock list at that date
+// barcode box, the lines grid picking from the depot's stock at the document's date, and the stock list at
+// that date
 // ("Liste des produits", to look at). The logic is
 // OtherExitEntry's.
 #include "stock/other_exits.h"

@@ -66,13 +66,15 @@ Timprt_article::Timprt_article(const StockScreenContext& context, QWidget* paren
     auto* columns = new QGroupBox(QStringLiteral("Colonnes"), this);
     columns->setLayout(grid);
 
-    auto* legend = new QLabel(QStringLiteral("1 - Prestation\n2 - Matières\n3 - Marchandises\n4 - Porduits Finis\n"
-                                             "5 - Emballages\n6 - Semi Finis"),
-                              this);
+    auto* legend =
+        new QLabel(QStringLiteral("1 - Prestation\n2 - Matières\n3 - Marchandises\n4 - Porduits Finis\n"
+                                  "5 - Emballages\n6 - Semi Finis"),
+                   this);
     auto* notice = new QLabel(
-        QStringLiteral("<b>Important</b><br>Le classeur doit être bien structuré. Préparez au préalable les comptes "
-                       "comptables et les comptes des clients et des fournisseurs. Les résultats du transfert sont "
-                       "sous votre responsabilité."),
+        QStringLiteral(
+            "<b>Important</b><br>Le classeur doit être bien structuré. Préparez au préalable les comptes "
+            "comptables et les comptes des clients et des fournisseurs. Les résultats du transfert sont "
+            "sous votre responsabilité."),
         this);
     notice->setWordWrap(true);
     PRG = new QProgressBar(this);
@@ -154,11 +156,12 @@ void Timprt_article::Button1Click()
     if (result.cancelled)
         m_ui.inform(QStringLiteral("Import interrompu : rien n'a été écrit."));
     else
-        m_ui.status(QStringLiteral("Import terminé : %1 article(s) créé(s), %2 ligne(s) d'inventaire, %3 ligne(s) "
-                                   "ignorée(s).")
-                        .arg(result.articlesCreated)
-                        .arg(result.inventoryRows)
-                        .arg(result.rowsSkipped));
+        m_ui.status(
+            QStringLiteral("Import terminé : %1 article(s) créé(s), %2 ligne(s) d'inventaire, %3 ligne(s) "
+                           "ignorée(s).")
+                .arg(result.articlesCreated)
+                .arg(result.inventoryRows)
+                .arg(result.rowsSkipped));
     accept();
 }
 

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace vorta::stock::ui {
 
@@ -115,7 +115,8 @@ void TINFO_NUM_SERIE::showFound()
         const data::Field* field = row ? info.findField(QLatin1String(column)) : nullptr;
         if (!field || field->isNull())
             return QString();
-        return field->kind() == data::FieldKind::Date ? formatDate(field->value().toDate()) : field->asString();
+        return field->kind() == data::FieldKind::Date ? formatDate(field->value().toDate())
+                                                      : field->asString();
     };
     SERIAL->setText(text("SERIAL"));
     ARTICLE->setText(text("ARTICLE"));

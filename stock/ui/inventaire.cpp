@@ -9,8 +9,8 @@
 #include "masterdata/rights.h"
 #include "stock/opening_inventory.h"
 #include "stock/ui/imprt_article.h"
-#include "ui_common/grid_export.h"
 #include "ui_common/filter_row.h"
+#include "ui_common/grid_export.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/list_pick_delegate.h"
 
@@ -164,9 +164,10 @@ void TINVENTAIRE::buildGrid()
 {
     TDM& dm = m_dm;
     Dataset& articles = dm.ARTICLES();
-    auto lookup = [](const char* field, const QString& caption, Dataset& list, const char* key, const char* shown,
-                     bool editable) {
-        GridColumn c = GridColumn::lookup(QLatin1String(field), caption, list, QLatin1String(key), QLatin1String(shown));
+    auto lookup = [](const char* field, const QString& caption, Dataset& list, const char* key,
+                     const char* shown, bool editable) {
+        GridColumn c =
+            GridColumn::lookup(QLatin1String(field), caption, list, QLatin1String(key), QLatin1String(shown));
         c.editable = editable;
         return c;
     };
@@ -180,9 +181,11 @@ void TINVENTAIRE::buildGrid()
         plain("DATE_INVENTAIRE", kDate),
         plain("REF_ENTREE", kEntryRef),
         lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), articles, "ID_ART", "DESIGNATION", true),
-        lookup("ID_FAMILLE", kFamily, dm.ds(QStringLiteral("FAMILLES_ARTICLES")), "ID_FAMILLE", "FAMILLE", false),
+        lookup("ID_FAMILLE", kFamily, dm.ds(QStringLiteral("FAMILLES_ARTICLES")), "ID_FAMILLE", "FAMILLE",
+               false),
         lookup("ID_MAGAZIN", kDepot, dm.MAGAZINS(), "ID_MAG", "MAGAZIN", true),
-        lookup("ID_UNITE", QStringLiteral("UNITE"), dm.ds(QStringLiteral("UNITES")), "ID_UNITE", "UNITE", false),
+        lookup("ID_UNITE", QStringLiteral("UNITE"), dm.ds(QStringLiteral("UNITES")), "ID_UNITE", "UNITE",
+               false),
         plain("PALETTES", QStringLiteral("PALETTES")),
         plain("CARTONS", QStringLiteral("CARTONS")),
         plain("QUANTITE", QStringLiteral("QTE")),
@@ -198,21 +201,27 @@ void TINVENTAIRE::buildGrid()
 
     auto* cells = new widgets::LineCellDelegate(INVENTAIRES);
     INVENTAIRES->setItemDelegate(cells);
-    auto* byRef = new widgets::ListPickDelegate(articles, QStringList{QStringLiteral("REF"), QStringLiteral("DESIGNATION")}, INVENTAIRES);
-    auto* byName = new widgets::ListPickDelegate(articles, QStringList{QStringLiteral("DESIGNATION"), QStringLiteral("REF")}, INVENTAIRES);
-    auto* depots = new widgets::ListPickDelegate(dm.MAGAZINS(), QStringList{QStringLiteral("MAGAZIN")},
-                                                 INVENTAIRES);
+    auto* byRef = new widgets::ListPickDelegate(
+        articles, QStringList{QStringLiteral("REF"), QStringLiteral("DESIGNATION")}, INVENTAIRES);
+    auto* byName = new widgets::ListPickDelegate(
+        articles, QStringList{QStringLiteral("DESIGNATION"), QStringLiteral("REF")}, INVENTAIRES);
+    auto* depots =
+        new widgets::ListPickDelegate(dm.MAGAZINS(), QStringList{QStringLiteral("MAGAZIN")}, INVENTAIRES);
     byRef->setKey(QStringLiteral("ID_ART"));
     byName->setKey(QStringLiteral("ID_ART"));
     depots->setKey(QStringLiteral("ID_MAG"));
     auto pickArticle = [this, &articles](int row) {
-        guarded([&] { putInventoryArticle(m_dm, articles.valueAt(row, articles.field(QStringLiteral("ID_ART")).index())); });
+        guarded([&] {
+            putInventoryArticle(m_dm,
+                                articles.valueAt(row, articles.field(QStringLiteral("ID_ART")).index()));
+        });
     };
     byRef->onPicked = pickArticle;
     byName->onPicked = pickArticle;
     depots->onPicked = [this, &dm](int row) {
         guarded([&] {
-            const QVariant id = dm.MAGAZINS().valueAt(row, dm.MAGAZINS().field(QStringLiteral("ID_MAG")).index());
+            const QVariant id =
+                dm.MAGAZINS().valueAt(row, dm.MAGAZINS().field(QStringLiteral("ID_MAG")).index());
             inventory(m_dm).field(QStringLiteral("ID_MAGAZIN")).setValue(id);
         });
     };
@@ -243,15 +252,20 @@ void TINVENTAIRE::FormShow()
 {
     const bool entryReference = documents::companySwitch(m_dm, QStringLiteral("TAUX_IFU")) == 2;
     const bool pallets =
-        documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("USE_PALETTE")).toInt() == 1;
+        documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("USE_PALETTE"))
+            .toInt() == 1;
     // The cost and the value are the administrators' (USERS.ADM of the logged-in user's name).
     bool administrator = false;
     if (m_dm.GEST_DOS.isConnected() && !m_ctx.login.userName.isEmpty())
-        administrator = db::selectValue(m_dm.T_GEST_DOS,
-                                        QStringLiteral("SELECT FIRST 1 ADM FROM USERS WHERE USERS = :NAME ORDER BY ID_USERS"),
-                                        {{QStringLiteral("NAME"), m_ctx.login.userName}})
-                            .toInt() == 1;
-    const auto show = [this](const QString& caption, bool shown) { INVENTAIRES->setColumnHidden(columnOf(caption), !shown); };
+        administrator =
+            db::selectValue(
+                m_dm.T_GEST_DOS,
+                QStringLiteral("SELECT FIRST 1 ADM FROM USERS WHERE USERS = :NAME ORDER BY ID_USERS"),
+                {{QStringLiteral("NAME"), m_ctx.login.userName}})
+                .toInt() == 1;
+    const auto show = [this](const QString& caption, bool shown) {
+        INVENTAIRES->setColumnHidden(columnOf(caption), !shown);
+    };
     for (const QString& caption : {kDate, kEntryRef, kPrice})
         show(caption, entryReference);
     for (const char* caption : {"COUT", "VALEUR"})
@@ -429,7 +443,8 @@ void TINVENTAIRE::cxButton4Click()
         masterdata::makeAllColumnsWritable(articles);
         masterdata::appendArticle(m_dm, m_ctx.programFolder);
         const std::unique_ptr<widgets::Screen> form =
-            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this) : nullptr;
+            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this)
+                                 : nullptr;
         if (form) {
             form->setTag(4);
             showModal(*form);
@@ -442,7 +457,8 @@ void TINVENTAIRE::cxButton4Click()
             putInventoryArticle(m_dm, article);
         INVENTAIRES->setFocus();
         m_dm.TR_VORTA.commitRetaining();
-        if (Dataset* purchases = m_dm.findDataset(QStringLiteral("PRODUIT_ACHAT_LOCAL")); purchases && purchases->isActive())
+        if (Dataset* purchases = m_dm.findDataset(QStringLiteral("PRODUIT_ACHAT_LOCAL"));
+            purchases && purchases->isActive())
             purchases->reopen();
     });
     refreshFooter();
@@ -482,9 +498,10 @@ void TINVENTAIRE::InventaireClick()
 void TINVENTAIRE::VersExcelClick()
 {
     guarded([this] {
-        QString path = m_ctx.askExcelFile ? m_ctx.askExcelFile(this)
-                                          : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
-                                                                         QStringLiteral("Excel files (*.xlsx)"));
+        QString path = m_ctx.askExcelFile
+                           ? m_ctx.askExcelFile(this)
+                           : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
+                                                          QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;
         if (QFileInfo(path).suffix().isEmpty())

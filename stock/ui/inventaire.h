@@ -28,8 +28,8 @@ public:
     TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidget* parent = nullptr);
     ~TINVENTAIRE() override;
 
-    QCheckBox* ver = nullptr; // "Verouiller la saisie"
-    QDateEdit* dt = nullptr;  // "Date inventaire"
+    QCheckBox* ver = nullptr;                // "Verouiller la saisie"
+    QDateEdit* dt = nullptr;                 // "Date inventaire"
     widgets::FilterRow* filterRow = nullptr; // "Cherchez..." over the rows' reference and designation
     widgets::DatasetGrid* INVENTAIRES = nullptr;
     QLabel* footer = nullptr;

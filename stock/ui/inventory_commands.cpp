@@ -17,7 +17,8 @@ void runOpeningInventory(const StockCommandDeps& deps)
     TDM& dm = *context.dm;
     openInventoryDatasets(dm);
     try {
-        const Rights rights = context.rights ? context.rights(kInventoryScreen) : rightsOf(dm, kInventoryScreen);
+        const Rights rights =
+            context.rights ? context.rights(kInventoryScreen) : rightsOf(dm, kInventoryScreen);
         TINVENTAIRE screen(context, rights, deps.parent);
         if (context.run)
             context.run(screen);

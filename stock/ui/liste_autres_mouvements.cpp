@@ -48,13 +48,12 @@ QString amountText(Money m)
     return formatNumber(m, QStringLiteral("#,0.00"));
 }
 
-
 } // namespace
 
 // ------------------------------------------------------------------ both lists
 
-OtherMovementListScreen::OtherMovementListScreen(const StockScreenContext& context, Rights rights, const QString& name,
-                                                 QWidget* parent)
+OtherMovementListScreen::OtherMovementListScreen(const StockScreenContext& context, Rights rights,
+                                                 const QString& name, QWidget* parent)
     : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
 {
     setObjectName(name);
@@ -67,7 +66,8 @@ OtherMovementListScreen::OtherMovementListScreen(const StockScreenContext& conte
 
 OtherMovementListScreen::~OtherMovementListScreen() = default;
 
-widgets::DocumentListScreen::Setup OtherMovementListScreen::listSetup(const documents::DocumentKind& kind) const
+widgets::DocumentListScreen::Setup
+OtherMovementListScreen::listSetup(const documents::DocumentKind& kind) const
 {
     Setup setup;
     setup.title = kind.listTitle;
@@ -92,8 +92,8 @@ void OtherMovementListScreen::printVoucher(MovementFamily family, const QString&
     });
 }
 
-void OtherMovementListScreen::printPeriodList(const QString& layout, const QString& dataset, const QVariant& depotId,
-                                              bool skipWhenEmpty)
+void OtherMovementListScreen::printPeriodList(const QString& layout, const QString& dataset,
+                                              const QVariant& depotId, bool skipWhenEmpty)
 {
     guarded([&] {
         if (!m_ctx.reports)
@@ -107,7 +107,8 @@ void OtherMovementListScreen::printPeriodList(const QString& layout, const QStri
 
 // ------------------------------------------------------------------ other exits
 
-TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, Rights rights, QWidget* parent)
+TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, Rights rights,
+                                             QWidget* parent)
     : OtherMovementListScreen(context, rights, QStringLiteral("TLISTE_AUTRES_SORTIES"), parent)
 {
     TDM& dm = *context.dm;
@@ -115,25 +116,27 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
     setList(*m_list);
     Setup setup = listSetup(otherExitKind());
     setup.documents.name = QStringLiteral("VENTES");
-    setup.documents.columns
-        << GridColumn::check("LOCKED", QString())
-        << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), dm.MAGAZINS(), "ID_MAG", "MAGAZIN")
-        << GridColumn::plain("NUM_PIECE", QStringLiteral("N° BON")) << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
-        << GridColumn::lookup("ID_AUTRES_SORTIES", QStringLiteral("NATURES AUTRES SORTIES"),
-                              dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), "ID_TYPE", "LIBELLE")
-        << GridColumn::plain("REPRESENTANT", QStringLiteral("BENEFICIERE"))
-        << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("TOTAL"));
-    setup.documents.footer =
-        documents::FooterSpec{QString(), {{QStringLiteral("TOTAL_CONSOMMATION"), QStringLiteral("TOTAL")}},
-                              QStringLiteral("   ")};
+    setup.documents.columns << GridColumn::check("LOCKED", QString())
+                            << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), dm.MAGAZINS(),
+                                                  "ID_MAG", "MAGAZIN")
+                            << GridColumn::plain("NUM_PIECE", QStringLiteral("N° BON"))
+                            << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
+                            << GridColumn::lookup(
+                                   "ID_AUTRES_SORTIES", QStringLiteral("NATURES AUTRES SORTIES"),
+                                   dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), "ID_TYPE", "LIBELLE")
+                            << GridColumn::plain("REPRESENTANT", QStringLiteral("BENEFICIERE"))
+                            << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("TOTAL"));
+    setup.documents.footer = documents::FooterSpec{
+        QString(), {{QStringLiteral("TOTAL_CONSOMMATION"), QStringLiteral("TOTAL")}}, QStringLiteral("   ")};
     setup.lines.name = QStringLiteral("DETAIL_VENTE");
     setup.lines.dataset = &dm.SORTIES();
     setup.lines.footer = documents::FooterSpec{QString(), {{QStringLiteral("CONSOMATION"), QString()}}};
     setup.lines.footer->showCount = false;
-    setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART", "REF")
+    setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART",
+                                              "REF")
                         << GridColumn::plain("DESIGNATION", QStringLiteral("DESIGNATION"))
-                        << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), dm.ds(QStringLiteral("UNITES")),
-                                              "ID_UNITE", "UNITE")
+                        << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"),
+                                              dm.ds(QStringLiteral("UNITES")), "ID_UNITE", "UNITE")
                         << GridColumn::plain("QUANTITE", QStringLiteral("QTE"))
                         << GridColumn::plain("CR_U", QStringLiteral("COUT"))
                         << GridColumn::plain("CONSOMATION", QStringLiteral("CONSOMATION"));
@@ -162,16 +165,19 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
     printPopup = new QMenu(this);
     printPopup->addAction(QStringLiteral("L'etat des bons de sorties"));
     printPopup->addAction(QStringLiteral("Liste des articles sorties"), this, [this] {
-        printPeriodList(QStringLiteral("Liste_Articles_Sorties"), QStringLiteral("liste_articles_sorties"), {}, false);
+        printPeriodList(QStringLiteral("Liste_Articles_Sorties"), QStringLiteral("liste_articles_sorties"),
+                        {}, false);
     });
     printPopup->addAction(QStringLiteral("Sorties détails "), this, [this] {
         m_dm.MAGAZINS().locate(QStringLiteral("MAGAZIN"), depot->currentText());
-        printPeriodList(QStringLiteral("details_sorties"), QStringLiteral("ventes_details"), depot->currentData(), true);
+        printPeriodList(QStringLiteral("details_sorties"), QStringLiteral("ventes_details"),
+                        depot->currentData(), true);
     });
     printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
     printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon de sortie A4 valorisé"), this,
-                          [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE_VALEUR")); });
+    printPopup->addAction(QStringLiteral("Bon de sortie A4 valorisé"), this, [this] {
+        printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE_VALEUR"));
+    });
     printPopup->addAction(QStringLiteral("Bon de sortie A4 quantitatif"), this,
                           [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE")); });
     printPopup->addSeparator();
@@ -191,15 +197,16 @@ void TLISTE_AUTRES_SORTIES::cxButton1Click()
 {
     guarded([&] {
         // The detail always covers the fiscal year, whatever the list's dates.
-        TLISTE_VENTES_PRODUITS_CLIENTS screen(m_ctx, documents::fiscalYearStart(m_dm), documents::fiscalYearEnd(m_dm),
-                                              this);
+        TLISTE_VENTES_PRODUITS_CLIENTS screen(m_ctx, documents::fiscalYearStart(m_dm),
+                                              documents::fiscalYearEnd(m_dm), this);
         showModal(screen);
     });
 }
 
 // ------------------------------------------------------------------ other entries
 
-TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, Rights rights, QWidget* parent)
+TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, Rights rights,
+                                             QWidget* parent)
     : OtherMovementListScreen(context, rights, QStringLiteral("TLISTE_AUTRES_ENTREES"), parent)
 {
     TDM& dm = *context.dm;
@@ -210,27 +217,32 @@ TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, 
     setup.documents.columns << GridColumn::check("LOCKED", QString())
                             << GridColumn::plain("NUM_FACT", QStringLiteral("N° BON"))
                             << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
-                            << GridColumn::lookup("ID_TYPE_AUTRES_ENTREES", QStringLiteral("NATURES BONS D'ENTREES"),
-                                                  dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), "ID_TYPE", "LIBELLE")
+                            << GridColumn::lookup(
+                                   "ID_TYPE_AUTRES_ENTREES", QStringLiteral("NATURES BONS D'ENTREES"),
+                                   dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), "ID_TYPE", "LIBELLE")
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL"));
     setup.documents.footer = documents::FooterSpec{
         QString(), {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL")}}, QStringLiteral("   ")};
     setup.lines.name = QStringLiteral("DETAIL_ACHAT");
     setup.lines.dataset = &dm.ENTREES();
-    setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART", "REF")
-                        << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), dm.ARTICLES(), "ID_ART",
-                                              "DESIGNATION")
+    setup.lines.columns << GridColumn::lookup("ID_ARTICLE", QStringLiteral("REF"), dm.ARTICLES(), "ID_ART",
+                                              "REF")
+                        << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), dm.ARTICLES(),
+                                              "ID_ART", "DESIGNATION")
                         << GridColumn::plain("QUANTITE", QStringLiteral("QTE"));
     buildList(setup);
 
     printPopup = new QMenu(this);
     printPopup->addAction(QStringLiteral("L'etat des bons d'entrées"));
     printPopup->addAction(QStringLiteral("Liste des articles entrées"), this, [this] {
-        printPeriodList(QStringLiteral("liste_articles_entrees"), QStringLiteral("liste_articles_entree"), {}, false);
+        printPeriodList(QStringLiteral("liste_articles_entrees"), QStringLiteral("liste_articles_entree"), {},
+                        false);
     });
     printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
     printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon d'entrée A4"), this, [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNEA4")); });
+    printPopup->addAction(QStringLiteral("Bon d'entrée A4"), this, [this] {
+        printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNEA4"));
+    });
     printPopup->addSeparator();
     printPopup->addAction(QStringLiteral("Bon d'entrée 1/2 page"), this,
                           [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNE")); });
@@ -244,15 +256,17 @@ void TLISTE_AUTRES_ENTREES::showEntry(bool isNew)
     // The pallet and carton columns are for a new document of a company using pallets.
     if (isNew) {
         const data::Dataset& settings = documents::opened(m_dm.PARAMETRES());
-        screen.showPallets(documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1);
+        screen.showPallets(documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() ==
+                           1);
     }
     showModal(screen);
 }
 
 // ------------------------------------------------------------------ whole-year detail
 
-TLISTE_VENTES_PRODUITS_CLIENTS::TLISTE_VENTES_PRODUITS_CLIENTS(const StockScreenContext& context, const QDate& from,
-                                                               const QDate& to, QWidget* parent)
+TLISTE_VENTES_PRODUITS_CLIENTS::TLISTE_VENTES_PRODUITS_CLIENTS(const StockScreenContext& context,
+                                                               const QDate& from, const QDate& to,
+                                                               QWidget* parent)
     : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("TLISTE_VENTES_PRODUITS_CLIENTS"));
@@ -279,8 +293,10 @@ TLISTE_VENTES_PRODUITS_CLIENTS::TLISTE_VENTES_PRODUITS_CLIENTS(const StockScreen
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     cxGrid2->setColumns({GridColumn::plain("DATE_PIECE", QStringLiteral("DATE")),
                          GridColumn::plain("NUM_PIECE", QStringLiteral("N°")),
-                         GridColumn::plain("PROJET", QStringLiteral("PROJETS")), GridColumn::plain("REF", QStringLiteral("REF")),
-                         GridColumn::plain("PRODUIT", QStringLiteral("PRODUIT")), GridColumn::plain("QTE", QStringLiteral("QTE")),
+                         GridColumn::plain("PROJET", QStringLiteral("PROJETS")),
+                         GridColumn::plain("REF", QStringLiteral("REF")),
+                         GridColumn::plain("PRODUIT", QStringLiteral("PRODUIT")),
+                         GridColumn::plain("QTE", QStringLiteral("QTE")),
                          GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("PRIX U")),
                          GridColumn::plain("TTC", QStringLiteral("TOTAL"))});
     cxGrid2->setReadOnly(true);

@@ -25,7 +25,8 @@ class OtherMovementListScreen : public widgets::DocumentListScreen
     Q_OBJECT
 protected:
     // Makes the queries of the other movements ready; the subclass then makes its list and gives it.
-    OtherMovementListScreen(const StockScreenContext& context, Rights rights, const QString& name, QWidget* parent);
+    OtherMovementListScreen(const StockScreenContext& context, Rights rights, const QString& name,
+                            QWidget* parent);
     ~OtherMovementListScreen() override;
 
     // The grid filter row of these lists filters nothing.
@@ -34,7 +35,8 @@ protected:
     Setup listSetup(const documents::DocumentKind& kind) const;
 
     void printVoucher(MovementFamily family, const QString& layout);
-    void printPeriodList(const QString& layout, const QString& dataset, const QVariant& depot, bool skipWhenEmpty);
+    void printPeriodList(const QString& layout, const QString& dataset, const QVariant& depot,
+                         bool skipWhenEmpty);
 
     StockScreenContext m_ctx;
 };

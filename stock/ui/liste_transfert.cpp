@@ -26,8 +26,8 @@ TLISTE_TRANSFERT::TLISTE_TRANSFERT(const StockScreenContext& context, QWidget* p
     setObjectName(QStringLiteral("LISTE_TRANSFERT"));
     setModalRunner(context.run);
     setRightsLookup(context.rights);
-    m_list = std::make_unique<TransferList>(m_dm, m_ui, *context.clock,
-                                            documents::ListUser{context.login.userId, context.login.verouiller});
+    m_list = std::make_unique<TransferList>(
+        m_dm, m_ui, *context.clock, documents::ListUser{context.login.userId, context.login.verouiller});
     // The transfers' query keeps no grid filter (the filter row is hidden).
     setDocumentList(*m_list, false);
     buildWindow();
@@ -46,14 +46,19 @@ void TLISTE_TRANSFERT::buildWindow()
     Dataset& depots = documents::opened(m_dm.MAGAZINS());
     GridColumn lock = GridColumn::plain(QStringLiteral("LOCKED"), QString());
     lock.format = [](const QVariant& v) {
-        return v.isNull() ? QString() : v.toLongLong() == 1 ? QStringLiteral("Verouillée") : QStringLiteral("Libre");
+        return v.isNull()            ? QString()
+               : v.toLongLong() == 1 ? QStringLiteral("Verouillée")
+                                     : QStringLiteral("Libre");
     };
-    setup.documents.columns << lock << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("N° BON"))
+    setup.documents.columns << lock
+                            << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("N° BON"))
                             << GridColumn::plain(QStringLiteral("DATE_PIECE"), QStringLiteral("DATE"))
-                            << GridColumn::lookup(QStringLiteral("ID_MAGAZIN_1"), QStringLiteral("MAGAZIN DEPART"),
-                                                  depots, QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"))
-                            << GridColumn::lookup(QStringLiteral("ID_MAGAZIN_2"), QStringLiteral("MAGAZIN DESTINATION"),
-                                                  depots, QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"))
+                            << GridColumn::lookup(QStringLiteral("ID_MAGAZIN_1"),
+                                                  QStringLiteral("MAGAZIN DEPART"), depots,
+                                                  QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"))
+                            << GridColumn::lookup(QStringLiteral("ID_MAGAZIN_2"),
+                                                  QStringLiteral("MAGAZIN DESTINATION"), depots,
+                                                  QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"))
                             << GridColumn::plain(QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T."));
     setup.documents.prepare = [](widgets::DatasetGrid& g) {
         g.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -64,8 +69,9 @@ void TLISTE_TRANSFERT::buildWindow()
     Dataset& articles = documents::opened(m_dm.ARTICLES());
     setup.lines.columns << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles,
                                               QStringLiteral("ID_ART"), QStringLiteral("REF"))
-                        << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
-                                              QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION"))
+                        << GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"),
+                                              articles, QStringLiteral("ID_ART"),
+                                              QStringLiteral("DESIGNATION"))
                         << GridColumn::plain(QStringLiteral("STOCK"), QStringLiteral("STOCK"))
                         << GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QUANTITE"))
                         << GridColumn::plain(QStringLiteral("PAMP"), QStringLiteral("COUT"))
@@ -105,19 +111,27 @@ void TLISTE_TRANSFERT::buildWindow()
     QMenu* cession = printPopup->addMenu(QStringLiteral("Factures de session"));
     FacturesSelection1 = add(cession, QStringLiteral("Imprimer selection"), "FacturesSelection1");
     FactureUne1 = add(cession, QStringLiteral("Imprimer une facture"), "FactureUne1");
-    Transfererlaselection1 = add(printPopup, QStringLiteral("Transferer la selection en B.L."), "Transfererlaselection1");
+    Transfererlaselection1 =
+        add(printPopup, QStringLiteral("Transferer la selection en B.L."), "Transfererlaselection1");
     versExcel1 = add(printPopup, QStringLiteral("vers Excel"), "versExcel1");
     InfosTransfert1 = add(printPopup, QStringLiteral("Infos Transfert"), "InfosTransfert1");
     const bool printable = m_ctx.reports != nullptr;
-    for (QAction* a : {Bondetransfert011, Bondetransfert021, SelectionBon011, SelectionBon021, FacturesSelection1, FactureUne1})
+    for (QAction* a : {Bondetransfert011, Bondetransfert021, SelectionBon011, SelectionBon021,
+                       FacturesSelection1, FactureUne1})
         a->setEnabled(printable);
     connect(Etatsdestransfert1, &QAction::triggered, this, &TLISTE_TRANSFERT::EtatsdestransfertClick);
-    connect(Bondetransfert011, &QAction::triggered, this, [this] { printFocused(int(TransferLayout::Voucher01)); });
-    connect(Bondetransfert021, &QAction::triggered, this, [this] { printFocused(int(TransferLayout::Voucher02)); });
-    connect(FactureUne1, &QAction::triggered, this, [this] { printFocused(int(TransferLayout::CessionInvoice)); });
-    connect(SelectionBon011, &QAction::triggered, this, [this] { printSelected(int(TransferLayout::Voucher01)); });
-    connect(SelectionBon021, &QAction::triggered, this, [this] { printSelected(int(TransferLayout::Voucher02)); });
-    connect(FacturesSelection1, &QAction::triggered, this, [this] { printSelected(int(TransferLayout::CessionInvoice)); });
+    connect(Bondetransfert011, &QAction::triggered, this,
+            [this] { printFocused(int(TransferLayout::Voucher01)); });
+    connect(Bondetransfert021, &QAction::triggered, this,
+            [this] { printFocused(int(TransferLayout::Voucher02)); });
+    connect(FactureUne1, &QAction::triggered, this,
+            [this] { printFocused(int(TransferLayout::CessionInvoice)); });
+    connect(SelectionBon011, &QAction::triggered, this,
+            [this] { printSelected(int(TransferLayout::Voucher01)); });
+    connect(SelectionBon021, &QAction::triggered, this,
+            [this] { printSelected(int(TransferLayout::Voucher02)); });
+    connect(FacturesSelection1, &QAction::triggered, this,
+            [this] { printSelected(int(TransferLayout::CessionInvoice)); });
     connect(Transfererlaselection1, &QAction::triggered, this, &TLISTE_TRANSFERT::TransfererlaselectionClick);
     connect(versExcel1, &QAction::triggered, this, &TLISTE_TRANSFERT::VersExcel1Click);
     connect(InfosTransfert1, &QAction::triggered, this, &TLISTE_TRANSFERT::InfosTransfertClick);
@@ -169,7 +183,8 @@ void TLISTE_TRANSFERT::EtatsdestransfertClick()
     guarded([&] {
         const int lockColumn = documentColumn(QStringLiteral("LOCKED"));
         VENTES->setColumnHidden(lockColumn, true);
-        const QString period = QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
+        const QString period =
+            QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
         widgets::printGrid(*VENTES, {QStringLiteral("Etat des transferts"), period, false}, m_ctx, this);
         VENTES->setColumnHidden(lockColumn, false);
     });
@@ -179,9 +194,10 @@ void TLISTE_TRANSFERT::TransfererlaselectionClick()
 {
     guarded([&] {
         TransferConversion conversion(m_dm, m_ui, *m_ctx.clock);
-        ConversionRequest request{m_list->from(), m_list->to(),
-                                  documents::currentValue(m_list->documents(), QStringLiteral("ID_MAGAZIN_2")),
-                                  m_ctx.login.userName};
+        ConversionRequest request{
+            m_list->from(), m_list->to(),
+            documents::currentValue(m_list->documents(), QStringLiteral("ID_MAGAZIN_2")),
+            m_ctx.login.userName};
         conversion.toDeliveryNote(request, [this]() -> QVariant {
             Dataset& customers = m_dm.CLIENTS();
             customers.close();

@@ -23,16 +23,16 @@ public:
     TransferList& list() { return *m_list; }
     widgets::DatasetGrid* VENTES = nullptr; // the transfers
 
-    QAction* Etatsdestransfert1 = nullptr;    // "Etats des transfert"
-    QAction* Bondetransfert011 = nullptr;     // "Bon de transfert 01"
-    QAction* Bondetransfert021 = nullptr;     // "Bon de transfert 02"
-    QAction* SelectionBon011 = nullptr;       // "Imprimer selection" > "Bon de transfert 01"
-    QAction* SelectionBon021 = nullptr;       // "Imprimer selection" > "Bon de transfert 02"
-    QAction* FacturesSelection1 = nullptr;    // "Factures de session" > "Imprimer selection"
-    QAction* FactureUne1 = nullptr;           // "Factures de session" > "Imprimer une facture"
+    QAction* Etatsdestransfert1 = nullptr;     // "Etats des transfert"
+    QAction* Bondetransfert011 = nullptr;      // "Bon de transfert 01"
+    QAction* Bondetransfert021 = nullptr;      // "Bon de transfert 02"
+    QAction* SelectionBon011 = nullptr;        // "Imprimer selection" > "Bon de transfert 01"
+    QAction* SelectionBon021 = nullptr;        // "Imprimer selection" > "Bon de transfert 02"
+    QAction* FacturesSelection1 = nullptr;     // "Factures de session" > "Imprimer selection"
+    QAction* FactureUne1 = nullptr;            // "Factures de session" > "Imprimer une facture"
     QAction* Transfererlaselection1 = nullptr; // "Transferer la selection en B.L."
-    QAction* versExcel1 = nullptr;            // "vers Excel"
-    QAction* InfosTransfert1 = nullptr;       // "Infos Transfert"
+    QAction* versExcel1 = nullptr;             // "vers Excel"
+    QAction* InfosTransfert1 = nullptr;        // "Infos Transfert"
 
 public slots:
     void printFocused(int layout);

@@ -31,7 +31,8 @@ void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
     ScreenCommand command;
     command.datasets = {QLatin1String(dataset)};
     command.show = [&](const Period&) {
-        const std::unique_ptr<widgets::Screen> screen = (c.*list)(c, rightsOfScreen(c, screenNumber), deps.parent);
+        const std::unique_ptr<widgets::Screen> screen =
+            (c.*list)(c, rightsOfScreen(c, screenNumber), deps.parent);
         if (c.rights)
             screen->setRightsLookup(c.rights);
         show(c, *screen);
@@ -73,7 +74,8 @@ void runOtherEntries(const StockCommandDeps& deps)
         data::Dataset& h = dm.ENTET_ENTREES();
         h.close();
         const bool ascending =
-            documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC")).toLongLong() == 1;
+            documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
+                .toLongLong() == 1;
         h.setSqlLine(2, otherEntrySchema().periodText);
         h.setSqlLine(3, otherEntrySchema().noGridFilter);
         h.setSqlLine(4, ascending ? QStringLiteral("order by ENTETE_ENTREES.DATE_FACT")
@@ -109,12 +111,18 @@ void registerOtherMovementCommands(CommandTable& table, const StockCommandDeps& 
         c.handler = std::move(handler);
         table.add(std::move(c));
     };
-    add("ypeautresentres1Click", "Natures bons d'entrées", kOtherEntryKindsScreen,
-        [deps] { runKinds(deps, &StockScreenContext::otherEntryKindsScreen, "TYPE_AUTRES_ENTREES", kOtherEntryKindsScreen); });
-    add("ypeautressorties1Click", "Natures bons de sorties", kOtherExitKindsScreen,
-        [deps] { runKinds(deps, &StockScreenContext::otherExitKindsScreen, "TYPE_AUTRES_SORTIES", kOtherExitKindsScreen); });
-    add("AutresEntres1Click", "Bons d'entrees", *otherEntryKind().screenNumber, [deps] { runOtherEntries(deps); });
-    add("Autressorties1Click", "Bons de sorties", *otherExitKind().screenNumber, [deps] { runOtherExits(deps); });
+    add("ypeautresentres1Click", "Natures bons d'entrées", kOtherEntryKindsScreen, [deps] {
+        runKinds(deps, &StockScreenContext::otherEntryKindsScreen, "TYPE_AUTRES_ENTREES",
+                 kOtherEntryKindsScreen);
+    });
+    add("ypeautressorties1Click", "Natures bons de sorties", kOtherExitKindsScreen, [deps] {
+        runKinds(deps, &StockScreenContext::otherExitKindsScreen, "TYPE_AUTRES_SORTIES",
+                 kOtherExitKindsScreen);
+    });
+    add("AutresEntres1Click", "Bons d'entrees", *otherEntryKind().screenNumber,
+        [deps] { runOtherEntries(deps); });
+    add("Autressorties1Click", "Bons de sorties", *otherExitKind().screenNumber,
+        [deps] { runOtherExits(deps); });
 }
 
 } // namespace vorta::stock::ui

@@ -7,10 +7,11 @@
 
 namespace vorta::stock::ui {
 
-OtherMovementForm::OtherMovementForm(const StockScreenContext& context, const documents::DocumentSchema& schema,
-                                     OtherMovementEntry& entry, const QString& name, const QString& title,
-                                     QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_schema(schema), m_movement(entry)
+OtherMovementForm::OtherMovementForm(const StockScreenContext& context,
+                                     const documents::DocumentSchema& schema, OtherMovementEntry& entry,
+                                     const QString& name, const QString& title, QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_schema(schema),
+      m_movement(entry)
 {
     setObjectName(name);
     setWindowTitle(title);
@@ -27,13 +28,12 @@ OtherMovementForm::~OtherMovementForm() = default;
 
 void OtherMovementForm::makeDepotAndBarcodeBoxes()
 {
-    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), m_dm.MAGAZINS(), QStringLiteral("ID_MAG"),
-                                   QStringLiteral("MAGAZIN"), this);
+    DEPOT = new widgets::LookupBox(*m_binder, QStringLiteral("ID_MAGAZIN"), m_dm.MAGAZINS(),
+                                   QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"), this);
     DEPOT->setObjectName(QStringLiteral("DEPOT"));
     m_binder->add(DEPOT);
-    DEPOT->setPicker([this] {
-        return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this);
-    });
+    DEPOT->setPicker(
+        [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Depots, this); });
     bare_code = new QLineEdit(this);
     bare_code->setObjectName(QStringLiteral("bare_code"));
 }

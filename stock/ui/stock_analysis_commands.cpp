@@ -7,8 +7,8 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/report/document.h"
 #include "stock/stock_analysis.h"
-#include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_analysis_screen.h"
+#include "stock/ui/stock_commands.h"
 #include "ui_common/show_print.h"
 
 #include <QComboBox>
@@ -45,7 +45,8 @@ ReportColumn counted(ReportColumn c)
     return c;
 }
 
-ReportColumn lookup(const char* field, const char* caption, data::Dataset& list, const char* key, const char* display)
+ReportColumn lookup(const char* field, const char* caption, data::Dataset& list, const char* key,
+                    const char* display)
 {
     ReportColumn c = col(field, caption);
     c.lookup = &list;
@@ -60,8 +61,9 @@ void showDocument(widgets::ReportScreen& screen, report::Document doc)
 }
 
 // A named layout over the screen's dataset published as `source`; nothing on an empty list.
-ReportAction layoutAction(const char* caption, std::function<QString(widgets::ReportScreen&)> layout, const char* source,
-                          std::function<Parameters(widgets::ReportScreen&)> parameters, bool needsRow = true)
+ReportAction layoutAction(const char* caption, std::function<QString(widgets::ReportScreen&)> layout,
+                          const char* source, std::function<Parameters(widgets::ReportScreen&)> parameters,
+                          bool needsRow = true)
 {
     const QString sourceName = QLatin1String(source);
     return {QString::fromUtf8(caption), [=](widgets::ReportScreen& s) {
@@ -74,13 +76,15 @@ ReportAction layoutAction(const char* caption, std::function<QString(widgets::Re
                 run.layout = layout(s);
                 run.parameters = parameters(s);
                 run.sources = {{sourceName, &ds}};
-                showDocument(s, runLayout(*s.context().reports, *s.context().dm, run, s.context().archiveFolder));
+                showDocument(
+                    s, runLayout(*s.context().reports, *s.context().dm, run, s.context().archiveFolder));
             }};
 }
 
 // The article's stock card from the focused row; the depot from `depotField` (or the depot box).
-std::function<void(widgets::ReportScreen&)> cardOf(const char* articleField, const char* depotField,
-                                               std::function<std::pair<QDate, QDate>(widgets::ReportScreen&)> period)
+std::function<void(widgets::ReportScreen&)>
+cardOf(const char* articleField, const char* depotField,
+       std::function<std::pair<QDate, QDate>(widgets::ReportScreen&)> period)
 {
     return [=](widgets::ReportScreen& s) {
         const StockScreenContext* stock = stockContextOf(s);
@@ -96,7 +100,8 @@ std::function<void(widgets::ReportScreen&)> cardOf(const char* articleField, con
 
 // Shows a report: `prepare` sets the dataset up (its parameters and lines), the screen runs, then
 // `cleanup` puts the dataset back; reference lists opened for the screen are closed again.
-void showReport(const StockCommandDeps& deps, const std::function<ReportSetup(StockScreenContext&, const Period&)>& describe,
+void showReport(const StockCommandDeps& deps,
+                const std::function<ReportSetup(StockScreenContext&, const Period&)>& describe,
                 const QStringList& lists = {})
 {
     StockScreenContext context = deps.context();
@@ -114,10 +119,15 @@ void showReport(const StockCommandDeps& deps, const std::function<ReportSetup(St
 
 void add(CommandTable& table, const char* name, const char* label, std::function<void()> handler)
 {
-    table.add(Command{QLatin1String(name), QString::fromUtf8(label), CommandCheck::None, 0, {}, std::move(handler)});
+    table.add(Command{
+        QLatin1String(name), QString::fromUtf8(label), CommandCheck::None, 0, {}, std::move(handler)});
 }
 
-std::pair<QDate, QDate> fiscal(StockScreenContext& ctx) { auto p = fiscalYearPeriod(*ctx.dm); return {p.du, p.au}; }
+std::pair<QDate, QDate> fiscal(StockScreenContext& ctx)
+{
+    auto p = fiscalYearPeriod(*ctx.dm);
+    return {p.du, p.au};
+}
 
 // ---------------------------------------------------------------- inventories
 
@@ -134,33 +144,43 @@ ReportSetup inventories(StockScreenContext& ctx, const Period& period)
     if (entryReferenceMode(dm)) {
         ds.close();
         ds.setSelectSql(dm.ds(QStringLiteral("INVENTAIRES_REF_ENTREE")).selectSql());
-        s.closing = [&ds, own] { ds.close(); ds.setSelectSql(own); };
+        s.closing = [&ds, own] {
+            ds.close();
+            ds.setSelectSql(own);
+        };
     }
-    s.columns = {col("REF"), col("DESIGNATION"), col("FAMILLE"), col("UNITE"), col("STOCK", "EN STOCK"),
-                 cost(col("COUT")), cost(col("VALEUR", nullptr, true))};
+    s.columns = {col("REF"),
+                 col("DESIGNATION"),
+                 col("FAMILLE"),
+                 col("UNITE"),
+                 col("STOCK", "EN STOCK"),
+                 cost(col("COUT")),
+                 cost(col("VALEUR", nullptr, true))};
     s.dates = Dates::One;
     s.dateCaption = QStringLiteral("Date inventaire");
     s.date = period.au;
     auto params = [](widgets::ReportScreen& sc) {
         return Parameters{{"TITRE", "INVENTAIRE DES PRODUIT"}, {"DT", sc.dateText()}};
     };
-    s.printMenu = {layoutAction("Inventaire", [](auto&) { return QStringLiteral("INVENTAIRE"); }, "INVENTAIRE", params),
-                   {QStringLiteral("Avec sous totaux"), [params](widgets::ReportScreen& sc) {
-                        data::Dataset& d = sc.dataset();
-                        if (!d.isActive() || d.isEmpty() || !sc.context().reports)
-                            return;
-                        // Every article with movements, in family order, then in designation order.
-                        d.close();
-                        d.setSqlLine(1, QStringLiteral("ORDER BY FAMILLE"));
-                        d.open();
-                        LayoutRun run{QStringLiteral("INVENTAITE_SOUS_TOTAUX"), params(sc), {{"INVENTAIRE", &d}}};
-                        report::Document doc =
-                            runLayout(*sc.context().reports, *sc.context().dm, run, sc.context().archiveFolder);
-                        d.close();
-                        d.setSqlLine(1, QStringLiteral("ORDER BY DESIGNATION"));
-                        sc.reload();
-                        showDocument(sc, std::move(doc));
-                    }}};
+    s.printMenu = {
+        layoutAction(
+            "Inventaire", [](auto&) { return QStringLiteral("INVENTAIRE"); }, "INVENTAIRE", params),
+        {QStringLiteral("Avec sous totaux"), [params](widgets::ReportScreen& sc) {
+             data::Dataset& d = sc.dataset();
+             if (!d.isActive() || d.isEmpty() || !sc.context().reports)
+                 return;
+             // Every article with movements, in family order, then in designation order.
+             d.close();
+             d.setSqlLine(1, QStringLiteral("ORDER BY FAMILLE"));
+             d.open();
+             LayoutRun run{QStringLiteral("INVENTAITE_SOUS_TOTAUX"), params(sc), {{"INVENTAIRE", &d}}};
+             report::Document doc =
+                 runLayout(*sc.context().reports, *sc.context().dm, run, sc.context().archiveFolder);
+             d.close();
+             d.setSqlLine(1, QStringLiteral("ORDER BY DESIGNATION"));
+             sc.reload();
+             showDocument(sc, std::move(doc));
+         }}};
     s.doubleClick = cardOf("ID_ART", "ID_MAGAZIN", [&ctx](widgets::ReportScreen& sc) {
         return std::pair{fiscal(ctx).first, sc.D->date()};
     });
@@ -180,9 +200,13 @@ ReportSetup depotInventory(StockScreenContext& ctx, const Period& period)
     ds.close();
     if (entryReferenceMode(dm))
         ds.setSelectSql(TDM::storedText(QStringLiteral("INVENTAIRES_DEPOT_REF_ENTREE")));
-    s.closing = [&ds, own] { ds.close(); ds.setSelectSql(own); };
-    s.columns = {col("REF"), col("DESIGNATION"), col("FAMILLE"), col("STOCK", "EN STOCK"), cost(col("COUT")),
-                 cost(col("VALEUR", nullptr, true))};
+    s.closing = [&ds, own] {
+        ds.close();
+        ds.setSelectSql(own);
+    };
+    s.columns = {col("REF"),        col("DESIGNATION"),
+                 col("FAMILLE"),    col("STOCK", "EN STOCK"),
+                 cost(col("COUT")), cost(col("VALEUR", nullptr, true))};
     s.dates = Dates::One;
     s.dateCaption = QStringLiteral("Date inventaire");
     s.date = period.au;
@@ -193,23 +217,24 @@ ReportSetup depotInventory(StockScreenContext& ctx, const Period& period)
                           {"MAGAZIN", QStringLiteral("DEPOT : ") + sc.depotName()},
                           {"DT", sc.dateText()}};
     };
-    s.printMenu = {layoutAction("Inventaire", [](auto&) { return QStringLiteral("INVENTAIRE_DEPOT"); }, "INVENTAIRE",
-                                params),
-                   {QStringLiteral("Avec sous totaux"), [params](widgets::ReportScreen& sc) {
-                        data::Dataset& d = sc.dataset();
-                        if (!d.isActive() || d.isEmpty() || !sc.context().reports)
-                            return;
-                        d.close();
-                        d.setSqlLine(2, QStringLiteral("ORDER BY FAMILLE"));
-                        d.open();
-                        LayoutRun run{QStringLiteral("INVENT_DEPOT_SOUS_TOTAUX"), params(sc), {{"INVENTAIRE", &d}}};
-                        report::Document doc =
-                            runLayout(*sc.context().reports, *sc.context().dm, run, sc.context().archiveFolder);
-                        d.close();
-                        d.setSqlLine(2, QStringLiteral("ORDER BY DESIGNATION"));
-                        d.open();
-                        showDocument(sc, std::move(doc));
-                    }}};
+    s.printMenu = {
+        layoutAction(
+            "Inventaire", [](auto&) { return QStringLiteral("INVENTAIRE_DEPOT"); }, "INVENTAIRE", params),
+        {QStringLiteral("Avec sous totaux"), [params](widgets::ReportScreen& sc) {
+             data::Dataset& d = sc.dataset();
+             if (!d.isActive() || d.isEmpty() || !sc.context().reports)
+                 return;
+             d.close();
+             d.setSqlLine(2, QStringLiteral("ORDER BY FAMILLE"));
+             d.open();
+             LayoutRun run{QStringLiteral("INVENT_DEPOT_SOUS_TOTAUX"), params(sc), {{"INVENTAIRE", &d}}};
+             report::Document doc =
+                 runLayout(*sc.context().reports, *sc.context().dm, run, sc.context().archiveFolder);
+             d.close();
+             d.setSqlLine(2, QStringLiteral("ORDER BY DESIGNATION"));
+             d.open();
+             showDocument(sc, std::move(doc));
+         }}};
     s.doubleClick = cardOf("ID_ART", nullptr, [&ctx](widgets::ReportScreen& sc) {
         return std::pair{fiscal(ctx).first, sc.D->date()};
     });
@@ -225,12 +250,21 @@ ReportSetup priceList(StockScreenContext& ctx, const Period& period)
     s.objectName = QStringLiteral("TLISTE_PRIX");
     s.title = QStringLiteral("Liste des prix des produits disponible");
     s.dataset = &ds;
-    s.columns = {col("REF"),        col("DESIGNATION"), col("FAMILLE"), col("UNITE"), col("STOCK", "EN STOCK"),
-                 col("PRIX_HT", "PRIX H.T."), col("VALEUR_HT", "VALEUR HT", true), col("PRIX_TTC", "PRIX TTC"),
+    s.columns = {col("REF"),
+                 col("DESIGNATION"),
+                 col("FAMILLE"),
+                 col("UNITE"),
+                 col("STOCK", "EN STOCK"),
+                 col("PRIX_HT", "PRIX H.T."),
+                 col("VALEUR_HT", "VALEUR HT", true),
+                 col("PRIX_TTC", "PRIX TTC"),
                  col("VALEUR_TTC", "VALEUR TTC", true)};
     s.excel = false;
-    s.printMenu = {layoutAction("Liste des prix", [](auto&) { return QStringLiteral("LISTE_PRIX"); }, "liste_prix",
-                                [](auto&) { return Parameters{{"TITRE", "LISTE DES PRIX"}}; })};
+    s.printMenu = {layoutAction(
+        "Liste des prix", [](auto&) { return QStringLiteral("LISTE_PRIX"); }, "liste_prix",
+        [](auto&) {
+            return Parameters{{"TITRE", "LISTE DES PRIX"}};
+        })};
     ds.close();
     ds.setParam(QStringLiteral("D"), period.au);
     return s;
@@ -302,8 +336,14 @@ ReportSetup stockErrors(StockScreenContext& ctx, const Period& period)
     s.objectName = QStringLiteral("TERREUR_STOCKS");
     s.title = QStringLiteral("Liste des articles qui ont des erreurs dans le stock");
     s.dataset = &ctx.dm->ds(QStringLiteral("STOCK_PROBLEME"));
-    s.columns = {col("REF"), col("DESIGNATION"), col("ST_INI", "STOCK INI"), col("ST_ENT", "ENTREES"),
-                 col("ST_SRT", "SORTIES"), col("STOCK", "EN STOCK"), col("COUT"), col("VALEUR", nullptr, true)};
+    s.columns = {col("REF"),
+                 col("DESIGNATION"),
+                 col("ST_INI", "STOCK INI"),
+                 col("ST_ENT", "ENTREES"),
+                 col("ST_SRT", "SORTIES"),
+                 col("STOCK", "EN STOCK"),
+                 col("COUT"),
+                 col("VALEUR", nullptr, true)};
     s.dates = Dates::One;
     s.dateCaption = QStringLiteral("Arrêté au");
     s.date = period.au;
@@ -332,8 +372,8 @@ QList<ReportColumn> consumptionColumns(TDM& dm, bool byReference)
     else
         c << col("FAMILLE");
     c << counted(lookup("ID_ART", "REF", dm.ARTICLES(), "ID_ART", "REF"))
-      << lookup("ID_ART", "DESIGNATION", dm.ARTICLES(), "ID_ART", "DESIGNATION") << col("QTE") << cost(col("COUT"))
-      << cost(col("VALEUR", nullptr, true));
+      << lookup("ID_ART", "DESIGNATION", dm.ARTICLES(), "ID_ART", "DESIGNATION") << col("QTE")
+      << cost(col("COUT")) << cost(col("VALEUR", nullptr, true));
     return c;
 }
 
@@ -352,13 +392,21 @@ ReportSetup consumption(StockScreenContext& ctx, const Period& period)
     s.to = period.au;
     for (int line = 1; line <= 3; ++line)
         ds.restoreSqlLine(line);
-    s.choices = {{QStringLiteral("impor_local"), {}, kImports,
+    s.choices = {{QStringLiteral("impor_local"),
+                  {},
+                  kImports,
                   [&ds](int i) { ds.setSqlLine(1, importLine(ImportChoice(i))); }},
-                 {QStringLiteral("F_P"), {}, kFittings, [&ds](int i) { ds.setSqlLine(2, fittingLine(FittingChoice(i))); }},
-                 {QStringLiteral("GROS_DETAIL"), {}, kTrades,
+                 {QStringLiteral("F_P"),
+                  {},
+                  kFittings,
+                  [&ds](int i) { ds.setSqlLine(2, fittingLine(FittingChoice(i))); }},
+                 {QStringLiteral("GROS_DETAIL"),
+                  {},
+                  kTrades,
                   [&ds](int i) { ds.setSqlLine(3, tradeLine(TradeChoice(i))); }},
-                 {QStringLiteral("type_produit"), {}, kKinds,
-                  [&ds, ref](int i) { ds.setSqlLine(1, kindLine(KindChoice(i), ref, false)); }}};
+                 {QStringLiteral("type_produit"), {}, kKinds, [&ds, ref](int i) {
+                      ds.setSqlLine(1, kindLine(KindChoice(i), ref, false));
+                  }}};
     auto choice = [](widgets::ReportScreen& sc, const char* name) {
         QComboBox* b = sc.choiceBox(QLatin1String(name));
         return b ? b->currentIndex() : 0;
@@ -367,22 +415,25 @@ ReportSetup consumption(StockScreenContext& ctx, const Period& period)
         QComboBox* b = sc.choiceBox(QLatin1String(name));
         return b ? b->currentText() : QString();
     };
-    s.printMenu = {
-        layoutAction("Model 01", [](auto&) { return QStringLiteral("Etat_Consommation"); }, "CONSOMMATION",
-                     [choice](widgets::ReportScreen& sc) {
-                         return consumptionFlags(sc.fromText(), sc.toText(), ImportChoice(choice(sc, "impor_local")),
-                                                 FittingChoice(choice(sc, "F_P")), TradeChoice(choice(sc, "GROS_DETAIL")));
-                     }),
-        layoutAction("Model 02",
-                     [](widgets::ReportScreen& sc) {
-                         return entryReferenceMode(*sc.context().dm) ? QStringLiteral("CONSOMMATION_ref_entree")
-                                                                     : QStringLiteral("CONSOMMATION");
-                     },
-                     "CONSOMMATION",
-                     [text](widgets::ReportScreen& sc) {
-                         return consumptionCaptions(sc.fromText(), sc.toText(), text(sc, "impor_local"),
-                                                    text(sc, "F_P"), text(sc, "GROS_DETAIL"));
-                     })};
+    s.printMenu = {layoutAction(
+                       "Model 01", [](auto&) { return QStringLiteral("Etat_Consommation"); }, "CONSOMMATION",
+                       [choice](widgets::ReportScreen& sc) {
+                           return consumptionFlags(
+                               sc.fromText(), sc.toText(), ImportChoice(choice(sc, "impor_local")),
+                               FittingChoice(choice(sc, "F_P")), TradeChoice(choice(sc, "GROS_DETAIL")));
+                       }),
+                   layoutAction(
+                       "Model 02",
+                       [](widgets::ReportScreen& sc) {
+                           return entryReferenceMode(*sc.context().dm)
+                                      ? QStringLiteral("CONSOMMATION_ref_entree")
+                                      : QStringLiteral("CONSOMMATION");
+                       },
+                       "CONSOMMATION",
+                       [text](widgets::ReportScreen& sc) {
+                           return consumptionCaptions(sc.fromText(), sc.toText(), text(sc, "impor_local"),
+                                                      text(sc, "F_P"), text(sc, "GROS_DETAIL"));
+                       })};
     s.doubleClick = cardOf("ID_ART", nullptr, [](widgets::ReportScreen& sc) {
         return std::pair{sc.DU->date(), sc.AU->date()};
     });
@@ -395,7 +446,8 @@ ReportSetup depotConsumption(StockScreenContext& ctx, const Period& period)
 {
     TDM& dm = *ctx.dm;
     const bool ref = entryReferenceMode(dm) && ctx.dmRef;
-    data::Dataset& ds = ref ? ctx.dmRef->ds(QStringLiteral("CONSOMMATION_DEPOT")) : dm.ds(QStringLiteral("CONSOMMATION_DEPOT"));
+    data::Dataset& ds = ref ? ctx.dmRef->ds(QStringLiteral("CONSOMMATION_DEPOT"))
+                            : dm.ds(QStringLiteral("CONSOMMATION_DEPOT"));
     ReportSetup s;
     s.objectName = QStringLiteral("Tconsommation_depot");
     s.title = QStringLiteral("Etat des consommations");
@@ -409,20 +461,23 @@ ReportSetup depotConsumption(StockScreenContext& ctx, const Period& period)
     s.from = period.du;
     s.to = period.au;
     s.depotParam = QStringLiteral("ID_MAGAZIN");
-    s.choices = {{QStringLiteral("type_produit"), {}, kKinds,
-                  [&ds, ref](int i) { ds.setSqlLine(1, kindLine(KindChoice(i), ref, true)); }}};
-    s.printMenu = {layoutAction("Model 01",
-                                [ref](auto&) {
-                                    return ref ? QStringLiteral("Etat_Consommation_depot1_ref_entree")
-                                               : QStringLiteral("Etat_Consommation_depot1");
-                                },
-                                "CONSOMMATION", [ref](widgets::ReportScreen& sc) {
-                                    Parameters p = consumptionFlags(sc.fromText(), sc.toText(), ImportChoice::All,
-                                                                    FittingChoice::All, TradeChoice::All);
-                                    if (!ref)
-                                        p.append({QStringLiteral("depot"), sc.depotName()});
-                                    return p;
-                                })};
+    s.choices = {{QStringLiteral("type_produit"), {}, kKinds, [&ds, ref](int i) {
+                      ds.setSqlLine(1, kindLine(KindChoice(i), ref, true));
+                  }}};
+    s.printMenu = {layoutAction(
+        "Model 01",
+        [ref](auto&) {
+            return ref ? QStringLiteral("Etat_Consommation_depot1_ref_entree")
+                       : QStringLiteral("Etat_Consommation_depot1");
+        },
+        "CONSOMMATION",
+        [ref](widgets::ReportScreen& sc) {
+            Parameters p = consumptionFlags(sc.fromText(), sc.toText(), ImportChoice::All, FittingChoice::All,
+                                            TradeChoice::All);
+            if (!ref)
+                p.append({QStringLiteral("depot"), sc.depotName()});
+            return p;
+        })};
     s.doubleClick = cardOf("ID_ART", nullptr, [](widgets::ReportScreen& sc) {
         return std::pair{sc.DU->date(), sc.AU->date()};
     });
@@ -460,7 +515,9 @@ ReportSetup variation(StockScreenContext& ctx, const Period&)
     s.title = QStringLiteral("Variation des stocks");
     s.dataset = &ds;
     s.columns = variationColumns("ACHAT/PROD");
-    s.choices = {{QStringLiteral("depot"), QStringLiteral("Type"), {"Matières", "Marchadises", "Produits finis"},
+    s.choices = {{QStringLiteral("depot"),
+                  QStringLiteral("Type"),
+                  {"Matières", "Marchadises", "Produits finis"},
                   [&ds](int i) { ds.setParam(QStringLiteral("M"), 2 + i); }}};
     s.chart = variationChart();
     s.landscape = true;
@@ -485,8 +542,8 @@ ReportSetup depotVariation(StockScreenContext& ctx, const Period&)
     data::Dataset& params = ctx.dm->PARAMETRES();
     ds.close();
     ds.setParam(QStringLiteral("ANNEE"), params.isActive() && !params.isEmpty()
-                                              ? params.field(QStringLiteral("EXERCICE")).value().toInt()
-                                              : 0);
+                                             ? params.field(QStringLiteral("EXERCICE")).value().toInt()
+                                             : 0);
     return s;
 }
 
@@ -508,11 +565,16 @@ ReportSetup periodReport(StockScreenContext& ctx, const Period& period, const ch
     return s;
 }
 
-QList<ReportColumn> balanceColumns(const char* who, const char* name, const char* sales, const char* salesCaption)
+QList<ReportColumn> balanceColumns(const char* who, const char* name, const char* sales,
+                                   const char* salesCaption)
 {
-    return {counted(col(name, who)),  col("ROTATION", "ROTAT", true), col("SOLDE_INI", "SOLDE INI", true),
-            col(sales, salesCaption, true), col("TOTAL_AVOIRS", "AVOIRS", true),
-            col("TOTAL_REGLEMENT", "REGLEMENTS", true), col("SOLDE", nullptr, true)};
+    return {counted(col(name, who)),
+            col("ROTATION", "ROTAT", true),
+            col("SOLDE_INI", "SOLDE INI", true),
+            col(sales, salesCaption, true),
+            col("TOTAL_AVOIRS", "AVOIRS", true),
+            col("TOTAL_REGLEMENT", "REGLEMENTS", true),
+            col("SOLDE", nullptr, true)};
 }
 
 QList<ReportColumn> purchaseColumns()
@@ -524,8 +586,8 @@ QList<ReportColumn> purchaseColumns()
 
 QList<ReportColumn> journalColumns()
 {
-    return {col("REF"), col("DESIGNATION"), col("UNITE"), col("QTE"), col("PRIX_U", "PRIX U"),
-            col("MNT_HT", "MONTANT", true)};
+    return {col("REF"), col("DESIGNATION"),      col("UNITE"),
+            col("QTE"), col("PRIX_U", "PRIX U"), col("MNT_HT", "MONTANT", true)};
 }
 
 ReportSetup journal(StockScreenContext& ctx, const Period& period, const char* object, const char* title,
@@ -557,9 +619,13 @@ ReportSetup monthlySales(StockScreenContext& ctx, const Period&)
                  col("CA", "C.A.", true),
                  col("CONS", "CONSOM.", true),
                  col("MARGE", nullptr, true)};
-    s.chart = ReportChart{QStringLiteral("Recap mensuelle des ventes"), QStringLiteral("CODE_MOIS"),
-                          {{"CA", "Chiffre d'affaires"}, {"CONS", "Consommations"}, {"MARGE", "Marges"},
-                           {"T_FACT", "Total Factures"}, {"T_REGT", "Règlements"}}};
+    s.chart = ReportChart{QStringLiteral("Recap mensuelle des ventes"),
+                          QStringLiteral("CODE_MOIS"),
+                          {{"CA", "Chiffre d'affaires"},
+                           {"CONS", "Consommations"},
+                           {"MARGE", "Marges"},
+                           {"T_FACT", "Total Factures"},
+                           {"T_REGT", "Règlements"}}};
     s.landscape = true;
     s.printNeedsRow = false;
     return s;
@@ -591,15 +657,26 @@ ReportSetup monthlyProduct(StockScreenContext& ctx, const Period&)
     s.title = QStringLiteral("Ventes mensuelles des produits");
     s.printTitle = QStringLiteral("Ventes mensuelle par produit");
     s.dataset = &ds;
-    s.columns = {col("CODE_MOIS", "MOIS"),        col("VAL_STK_INI", "STOCK INI"),   col("ACHAT_IMPO", "ACHAT IMPO"),
-                 col("ACHAT_LOC", "ACHAT LOC"),   col("AVOIR_ACHAT", "AVOIR ACHAT"), col("CONSOMMATIONS", "CONSOM."),
-                 col("AVOIR_VENTE", "AV VENTES"), col("STOCK_FINAL", "EN STOCK"),     col("TOTAL_VENTE", "VENTES"),
-                 col("CA", "C.A."),               col("MARGE")};
+    s.columns = {col("CODE_MOIS", "MOIS"),
+                 col("VAL_STK_INI", "STOCK INI"),
+                 col("ACHAT_IMPO", "ACHAT IMPO"),
+                 col("ACHAT_LOC", "ACHAT LOC"),
+                 col("AVOIR_ACHAT", "AVOIR ACHAT"),
+                 col("CONSOMMATIONS", "CONSOM."),
+                 col("AVOIR_VENTE", "AV VENTES"),
+                 col("STOCK_FINAL", "EN STOCK"),
+                 col("TOTAL_VENTE", "VENTES"),
+                 col("CA", "C.A."),
+                 col("MARGE")};
     s.choices = {{QStringLiteral("produit"), QStringLiteral("Produit"), names,
                   [&ds, ids](int i) { ds.setParam(QStringLiteral("ID_ART"), ids.value(i)); }}};
-    s.chart = ReportChart{QStringLiteral("Ventes mensuelles"), QStringLiteral("CODE_MOIS"),
-                          {{"VAL_STK_INI", "STK INI"}, {"CONSOMMATIONS", "CONS."}, {"STOCK_FINAL", "STK F"},
-                           {"CA", "C.A."}, {"MARGE", "Marges"}}};
+    s.chart = ReportChart{QStringLiteral("Ventes mensuelles"),
+                          QStringLiteral("CODE_MOIS"),
+                          {{"VAL_STK_INI", "STK INI"},
+                           {"CONSOMMATIONS", "CONS."},
+                           {"STOCK_FINAL", "STK F"},
+                           {"CA", "C.A."},
+                           {"MARGE", "Marges"}}};
     s.landscape = true;
     s.printNeedsRow = false;
     s.excel = false;
@@ -611,16 +688,22 @@ ReportSetup monthlyProduct(StockScreenContext& ctx, const Period&)
 
 ReportSetup salesByPaymentMode(StockScreenContext& ctx, const Period& period)
 {
-    ReportSetup s = periodReport(ctx, period, "TCA_PAR_MREGL", "Ventes par mode de règelemnt", "CA_PAR_MREGL",
-                                 {col("MODE_REGLEMENT", "M. REGLT."), col("HT", "H.T.", true), col("TVA", nullptr, true),
-                                  col("TTC", nullptr, true), col("TIMBRE", nullptr, true), col("REMISE", nullptr, true),
-                                  col("TOTAL", nullptr, true)});
+    ReportSetup s =
+        periodReport(ctx, period, "TCA_PAR_MREGL", "Ventes par mode de règelemnt", "CA_PAR_MREGL",
+                     {col("MODE_REGLEMENT", "M. REGLT."), col("HT", "H.T.", true), col("TVA", nullptr, true),
+                      col("TTC", nullptr, true), col("TIMBRE", nullptr, true), col("REMISE", nullptr, true),
+                      col("TOTAL", nullptr, true)});
     s.fromParam = QStringLiteral("d1");
     s.toParam = QStringLiteral("d2");
     s.excel = false;
-    s.chart = ReportChart{QStringLiteral("Ventes par mode de règlement"), QStringLiteral("MODE_REGLEMENT"),
-                          {{"HT", "H.T."}, {"TVA", "T.V.A"}, {"TTC", "T.T.C."}, {"TIMBRE", "TIMBRE"},
-                           {"REMISE", "REMISE"}, {"TOTAL", "TOTAL"}}};
+    s.chart = ReportChart{QStringLiteral("Ventes par mode de règlement"),
+                          QStringLiteral("MODE_REGLEMENT"),
+                          {{"HT", "H.T."},
+                           {"TVA", "T.V.A"},
+                           {"TTC", "T.T.C."},
+                           {"TIMBRE", "TIMBRE"},
+                           {"REMISE", "REMISE"},
+                           {"TOTAL", "TOTAL"}}};
     return s;
 }
 
@@ -632,8 +715,12 @@ ReportSetup dashboard(StockScreenContext& ctx, const Period&)
     s.objectName = QStringLiteral("Tdashboard_01");
     s.title = QStringLiteral("Tableau de bord 01");
     s.dataset = &ds;
-    s.columns = {col("DATE_OP", "DATE"), col("CAPITAM_MP", "CAPITAM MP"), col("CAPITAM_PF", "CAPITAL PF"),
-                 col("ACHATS"),          col("VENTES"),                   col("CREACES", nullptr, true),
+    s.columns = {col("DATE_OP", "DATE"),
+                 col("CAPITAM_MP", "CAPITAM MP"),
+                 col("CAPITAM_PF", "CAPITAL PF"),
+                 col("ACHATS"),
+                 col("VENTES"),
+                 col("CREACES", nullptr, true),
                  col("DETTES", nullptr, true)};
     s.dates = Dates::Period;
     s.fromParam = QStringLiteral("du");
@@ -643,9 +730,14 @@ ReportSetup dashboard(StockScreenContext& ctx, const Period&)
     s.printPeriod = true;
     s.landscape = true;
     s.printNeedsRow = false;
-    s.chart = ReportChart{QStringLiteral("Tableau de bord de la semaine"), QStringLiteral("DATE_OP"),
-                          {{"CAPITAM_MP", "Capital MP"}, {"CAPITAM_PF", "Capital PF"}, {"ACHATS", "Achats"},
-                           {"VENTES", "Ventes"}, {"CREACES", "Créances"}, {"DETTES", "Dettes"}}};
+    s.chart = ReportChart{QStringLiteral("Tableau de bord de la semaine"),
+                          QStringLiteral("DATE_OP"),
+                          {{"CAPITAM_MP", "Capital MP"},
+                           {"CAPITAM_PF", "Capital PF"},
+                           {"ACHATS", "Achats"},
+                           {"VENTES", "Ventes"},
+                           {"CREACES", "Créances"},
+                           {"DETTES", "Dettes"}}};
     ds.close();
     return s;
 }
@@ -701,15 +793,18 @@ void registerStockAnalysisCommands(CommandTable& table, const StockCommandDeps& 
     add(table, "Consommationpardpot1Click", "Consommation par dépot",
         consumptionCommand(depotConsumption, {"ARTICLES", "MAGAZINS"}));
     add(table, "Variationmensuelle1Click", "Variation mensuelle", report(variation));
-    add(table, "Variationmensuellepardpot1Click", "Variation mensuelle par dépot", report(depotVariation, {"MAGAZINS"}));
+    add(table, "Variationmensuellepardpot1Click", "Variation mensuelle par dépot",
+        report(depotVariation, {"MAGAZINS"}));
 
     add(table, "Balancedesfournisseurs1Click", "Balance des fournisseurs",
         report([](StockScreenContext& c, const Period& p) {
-            ReportSetup s = periodReport(c, p, "TBALANCE_FOURNISSEURS", "Balance des fournisseurs", "BALANCE_FOURNISSEURS",
-                                         balanceColumns("FOURNISSEURS", "NOM_FOURN", "TOTAL_ACHATS", "ACHATS"));
+            ReportSetup s = periodReport(
+                c, p, "TBALANCE_FOURNISSEURS", "Balance des fournisseurs", "BALANCE_FOURNISSEURS",
+                balanceColumns("FOURNISSEURS", "NOM_FOURN", "TOTAL_ACHATS", "ACHATS"));
             return s;
         }));
-    add(table, "Balancedesclients1Click", "Balance des clients", report([](StockScreenContext& c, const Period& p) {
+    add(table, "Balancedesclients1Click", "Balance des clients",
+        report([](StockScreenContext& c, const Period& p) {
             return periodReport(c, p, "TBALANCE_CLIENTS", "Balance des clients", "BALANCE_CLIENTS",
                                 balanceColumns("CLIENTS", "NOM_CLIENT", "TOTAL_VENTES", "VENTES"));
         }));
@@ -721,38 +816,50 @@ void registerStockAnalysisCommands(CommandTable& table, const StockCommandDeps& 
         }));
     add(table, "AchatsimportFournisseursArticles1Click", "Achats import. Fournisseurs/Articles",
         report([](StockScreenContext& c, const Period& p) {
-            ReportSetup s = periodReport(c, p, "TACHATS_IMP_ART_FOUR", "Achats importation fournisseurs/produits",
-                                         "ACHATS_IMP_ART_FOUR", purchaseColumns());
+            ReportSetup s =
+                periodReport(c, p, "TACHATS_IMP_ART_FOUR", "Achats importation fournisseurs/produits",
+                             "ACHATS_IMP_ART_FOUR", purchaseColumns());
             s.excel = false;
             return s;
         }));
     add(table, "ventesmensuellesproduit1Click", "ventes mensuelles par produit", report(monthlyProduct));
     add(table, "Ventesparmodederglement1Click", "Ventes par mode de règlement", report(salesByPaymentMode));
-    add(table, "Listedessorties1Click", "Liste des sorties", report([](StockScreenContext& c, const Period& p) {
-            ReportSetup s = journal(c, p, "TMVT_SORTIES", "Liste des sorties", "MVT_SORTIES", true, true);
-            // The one journal with a filter row: its conditions go on a line of their own.
-            data::Dataset& d = *s.dataset;
-            if (!d.hasSlot(QStringLiteral("GRID_FILTER"))) {
-                d.setSqlLine(1, QStringLiteral("WHERE ID_ART IS NOT NULL"));
-                d.setSqlLine(2, QString());
-                d.declareSlot(QStringLiteral("GRID_FILTER"), 2);
-            }
-            s.filterSlot = QStringLiteral("GRID_FILTER");
-            return s;
-        }, {"MAGAZINS"}));
-    add(table, "Avoirssorties1Click", "Avoirs sur sorties", report([](StockScreenContext& c, const Period& p) {
-            return journal(c, p, "TMVT_AV_SORTIES", "Liste des avoirs sorties", "MVT_AV_SORTIES", false, false);
+    add(table, "Listedessorties1Click", "Liste des sorties",
+        report(
+            [](StockScreenContext& c, const Period& p) {
+                ReportSetup s = journal(c, p, "TMVT_SORTIES", "Liste des sorties", "MVT_SORTIES", true, true);
+                // The one journal with a filter row: its conditions go on a line of their own.
+                data::Dataset& d = *s.dataset;
+                if (!d.hasSlot(QStringLiteral("GRID_FILTER"))) {
+                    d.setSqlLine(1, QStringLiteral("WHERE ID_ART IS NOT NULL"));
+                    d.setSqlLine(2, QString());
+                    d.declareSlot(QStringLiteral("GRID_FILTER"), 2);
+                }
+                s.filterSlot = QStringLiteral("GRID_FILTER");
+                return s;
+            },
+            {"MAGAZINS"}));
+    add(table, "Avoirssorties1Click", "Avoirs sur sorties",
+        report([](StockScreenContext& c, const Period& p) {
+            return journal(c, p, "TMVT_AV_SORTIES", "Liste des avoirs sorties", "MVT_AV_SORTIES", false,
+                           false);
         }));
     add(table, "Listedesentreslocales1Click", "Liste des entrées locales",
-        report([](StockScreenContext& c, const Period& p) {
-            return journal(c, p, "TMVT_ENT_LOC", "Liste des entrées locales", "MVT_ENTREES_LOC", true, true);
-        }, {"MAGAZINS"}));
+        report(
+            [](StockScreenContext& c, const Period& p) {
+                return journal(c, p, "TMVT_ENT_LOC", "Liste des entrées locales", "MVT_ENTREES_LOC", true,
+                               true);
+            },
+            {"MAGAZINS"}));
     add(table, "Listedesentresimportation1Click", "Liste des entrées importation",
         report([](StockScreenContext& c, const Period& p) {
-            return journal(c, p, "TMVT_ENT_IMP", "Liste des entrées importation", "MVT_ENTREES_IMP", false, false);
+            return journal(c, p, "TMVT_ENT_IMP", "Liste des entrées importation", "MVT_ENTREES_IMP", false,
+                           false);
         }));
-    add(table, "Avoirssurentres1Click", "Avoirs sur entrées", report([](StockScreenContext& c, const Period& p) {
-            return journal(c, p, "Tmvt_avoir_ent", "Liste des avoirs entrées", "MVT_AV_ENTREES", false, false);
+    add(table, "Avoirssurentres1Click", "Avoirs sur entrées",
+        report([](StockScreenContext& c, const Period& p) {
+            return journal(c, p, "Tmvt_avoir_ent", "Liste des avoirs entrées", "MVT_AV_ENTREES", false,
+                           false);
         }));
     add(table, "ableudebord011Click", "Tableu de bord 01", report(dashboard));
 }

@@ -36,8 +36,12 @@ void showList(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
 
 void registerStockLookupCommands(CommandTable& table, const StockCommandDeps& deps)
 {
-    table.add(Command{QStringLiteral("VrifierNumrodesrie1Click"), QStringLiteral("Vérifier Numéro de série"),
-                      CommandCheck::None, 0, {}, [deps] {
+    table.add(Command{QStringLiteral("VrifierNumrodesrie1Click"),
+                      QStringLiteral("Vérifier Numéro de série"),
+                      CommandCheck::None,
+                      0,
+                      {},
+                      [deps] {
                           const StockScreenContext context = deps.context();
                           if (!context.dm || !context.ui)
                               return;
@@ -45,17 +49,26 @@ void registerStockLookupCommands(CommandTable& table, const StockCommandDeps& de
                           screen.setModalRunner(context.run);
                           context.run ? context.run(screen) : screen.exec();
                       }});
-    table.add(Command{QStringLiteral("Emplacements1Click"), QStringLiteral("Emplacements"), CommandCheck::None, 0,
-                      {}, [deps] {
+    table.add(Command{QStringLiteral("Emplacements1Click"),
+                      QStringLiteral("Emplacements"),
+                      CommandCheck::None,
+                      0,
+                      {},
+                      [deps] {
                           showList(deps, &StockScreenContext::locationsScreen, QStringLiteral("EMPLACEMENTS"),
                                    Rights::all());
                       }});
-    table.add(Command{QStringLiteral("Qualits1Click"), QStringLiteral("Qualités"), CommandCheck::Screen,
-                      kProductsScreen, {}, [deps] {
-                          const StockScreenContext context = deps.context();
-                          const Rights rights = context.rights ? context.rights(kProductsScreen) : Rights::all();
-                          showList(deps, &StockScreenContext::qualitiesScreen, QStringLiteral("QUALITES"), rights);
-                      }});
+    table.add(
+        Command{QStringLiteral("Qualits1Click"),
+                QStringLiteral("Qualités"),
+                CommandCheck::Screen,
+                kProductsScreen,
+                {},
+                [deps] {
+                    const StockScreenContext context = deps.context();
+                    const Rights rights = context.rights ? context.rights(kProductsScreen) : Rights::all();
+                    showList(deps, &StockScreenContext::qualitiesScreen, QStringLiteral("QUALITES"), rights);
+                }});
 }
 
 } // namespace vorta::stock::ui

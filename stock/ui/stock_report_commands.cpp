@@ -11,8 +11,7 @@ namespace vorta::stock::ui {
 
 namespace {
 
-template <typename MakeScreen>
-void runReport(const StockCommandDeps& deps, MakeScreen make)
+template <typename MakeScreen> void runReport(const StockCommandDeps& deps, MakeScreen make)
 {
     const StockScreenContext context = deps.context();
     if (!context.dm || !context.ui)
@@ -43,7 +42,11 @@ QDate today(const StockScreenContext& c)
 
 void registerStockReportCommands(CommandTable& table, const StockCommandDeps& deps)
 {
-    table.add(Command{QStringLiteral("Etatdestok1Click"), QStringLiteral("Etat de stok"), CommandCheck::None, 0, {},
+    table.add(Command{QStringLiteral("Etatdestok1Click"),
+                      QStringLiteral("Etat de stok"),
+                      CommandCheck::None,
+                      0,
+                      {},
                       [deps] {
                           runReport(deps, [](const StockScreenContext& c, const Period&, QWidget* parent) {
                               auto s = std::make_unique<TETAT_STOCK>(c, parent);
@@ -53,8 +56,12 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                               return std::unique_ptr<StockReportScreen>(std::move(s));
                           });
                       }});
-    table.add(Command{QStringLiteral("Etatdestokpardpt1Click"), QStringLiteral("Etat de stok par dépôt"),
-                      CommandCheck::None, 0, {}, [deps] {
+    table.add(Command{QStringLiteral("Etatdestokpardpt1Click"),
+                      QStringLiteral("Etat de stok par dépôt"),
+                      CommandCheck::None,
+                      0,
+                      {},
+                      [deps] {
                           runReport(deps, [](const StockScreenContext& c, const Period&, QWidget* parent) {
                               auto s = std::make_unique<TETAT_STOCK_DEPOT>(c, parent);
                               s->D->setDate(today(c));
@@ -64,24 +71,29 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                           });
                       }});
     for (const bool oneDepot : {false, true}) {
-        table.add(Command{oneDepot ? QStringLiteral("Balancedesstockpardpot1Click") : QStringLiteral("Balancedesstocks1Click"),
-                          oneDepot ? QStringLiteral("Balance des stock par dépot") : QStringLiteral("Balance des stocks"),
-                          CommandCheck::None, 0, {}, [deps, oneDepot] {
-                              runReport(deps, [oneDepot](const StockScreenContext& c, const Period& period,
-                                                         QWidget* parent) {
-                                  // By average cost the period is asked first, on the fiscal year; by
-                                  // entry reference the balance runs over the fiscal year.
-                                  QDate from = period.du, to = period.au;
-                                  if (c.askPeriod && (costingMode(*c.dm) == CostingMode::AverageCost || !c.dmRef))
-                                      c.askPeriod(from, to, parent);
-                                  auto s = std::make_unique<TBALANCE_STOCK>(c, oneDepot, parent);
-                                  s->DU->setDate(from);
-                                  s->AU->setDate(to);
-                                  s->list().setSqlLine(1, filterLine(s->report(), s->mode(), true));
-                                  s->BitBtn1Click();
-                                  return std::unique_ptr<StockReportScreen>(std::move(s));
-                              });
-                          }});
+        table.add(Command{
+            oneDepot ? QStringLiteral("Balancedesstockpardpot1Click")
+                     : QStringLiteral("Balancedesstocks1Click"),
+            oneDepot ? QStringLiteral("Balance des stock par dépot") : QStringLiteral("Balance des stocks"),
+            CommandCheck::None,
+            0,
+            {},
+            [deps, oneDepot] {
+                runReport(deps,
+                          [oneDepot](const StockScreenContext& c, const Period& period, QWidget* parent) {
+                              // By average cost the period is asked first, on the fiscal year; by
+                              // entry reference the balance runs over the fiscal year.
+                              QDate from = period.du, to = period.au;
+                              if (c.askPeriod && (costingMode(*c.dm) == CostingMode::AverageCost || !c.dmRef))
+                                  c.askPeriod(from, to, parent);
+                              auto s = std::make_unique<TBALANCE_STOCK>(c, oneDepot, parent);
+                              s->DU->setDate(from);
+                              s->AU->setDate(to);
+                              s->list().setSqlLine(1, filterLine(s->report(), s->mode(), true));
+                              s->BitBtn1Click();
+                              return std::unique_ptr<StockReportScreen>(std::move(s));
+                          });
+            }});
     }
 }
 

@@ -7,8 +7,8 @@
 #include "documents/document_data.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/grid_export.h"
-#include "ui_common/wait_box.h"
 #include "ui_common/show_print.h"
+#include "ui_common/wait_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,7 +77,8 @@ QList<GridColumn> cardColumns(bool salePrice)
     c << GridColumn::plain("ENTREE") << GridColumn::plain("SORTIE") << GridColumn::plain("STOCK")
       << GridColumn::plain("VALEUR_ENTREE", QStringLiteral("VAL ENTREE"))
       << GridColumn::plain("VALEUR_SORTIE", QStringLiteral("VAL SORTIE"))
-      << GridColumn::plain("VALEUR_STOCK", QStringLiteral("V. STOCK")) << GridColumn::plain("P_A_M_P", QStringLiteral("PAMP"));
+      << GridColumn::plain("VALEUR_STOCK", QStringLiteral("V. STOCK"))
+      << GridColumn::plain("P_A_M_P", QStringLiteral("PAMP"));
     return c;
 }
 
@@ -92,7 +93,8 @@ data::Dataset& cardDatasetOf(const StockScreenContext& c, CardKind kind, Costing
 
 // ------------------------------------------------------------------ TQTE_VALEUR
 
-TQTE_VALEUR::TQTE_VALEUR(TDM& dm, UserInteraction& ui, QWidget* parent) : Screen(dm, ui, Rights::all(), parent)
+TQTE_VALEUR::TQTE_VALEUR(TDM& dm, UserInteraction& ui, QWidget* parent)
+    : Screen(dm, ui, Rights::all(), parent)
 {
     setObjectName(QStringLiteral("TQTE_VALEUR"));
     setWindowTitle(QStringLiteral("Etat de stock"));
@@ -152,9 +154,14 @@ ReportSetup movementsSetup(const StockScreenContext& context)
     s.objectName = QStringLiteral("Tstk_mvt");
     s.title = QStringLiteral("Fiche de stock");
     s.dataset = &context.dm->ds(QStringLiteral("MVT_STK"));
-    s.columns = {plainColumn("MAGAZIN"),       plainColumn("DESIGNATION"), plainColumn("REF_ENTREE"),
-                 plainColumn("DATE_PIECE", "DATE"), plainColumn("LIBELLE"), plainColumn("BENEFICIARE"),
-                 plainColumn("QTE_ENTREE", "ENTREE"), plainColumn("QTE_SORTIE", "SORTIE")};
+    s.columns = {plainColumn("MAGAZIN"),
+                 plainColumn("DESIGNATION"),
+                 plainColumn("REF_ENTREE"),
+                 plainColumn("DATE_PIECE", "DATE"),
+                 plainColumn("LIBELLE"),
+                 plainColumn("BENEFICIARE"),
+                 plainColumn("QTE_ENTREE", "ENTREE"),
+                 plainColumn("QTE_SORTIE", "SORTIE")};
     s.printName = QStringLiteral("Imprimer");
     s.closeName = QStringLiteral("Fermer");
     s.excel = false;
@@ -212,7 +219,8 @@ bool usesPallets(TDM& dm)
 QString quantityFormat(TDM& dm)
 {
     data::Dataset& p = dm.PARAMETRES();
-    return quantityFooterFormat(p.isActive() ? documents::currentValue(p, QStringLiteral("TAILLE_VIRGULE")).toInt() : 0);
+    return quantityFooterFormat(
+        p.isActive() ? documents::currentValue(p, QStringLiteral("TAILLE_VIRGULE")).toInt() : 0);
 }
 
 // The carton and pallet columns, shown when the company counts them.
@@ -234,13 +242,17 @@ QList<ReportColumn> quantityColumns(TDM& dm, bool average)
             summed(column("ST_SRT", "SORTIES"), q), summed(column("STOCK", "EN STOCK"), q)};
 }
 
-StockReportScreen& stockReport(ReportScreen& s) { return static_cast<StockReportScreen&>(s); }
+StockReportScreen& stockReport(ReportScreen& s)
+{
+    return static_cast<StockReportScreen&>(s);
+}
 
 } // namespace
 
 StockReportScreen::StockReportScreen(const StockScreenContext& context, StockReport report, CostingMode mode,
                                      ReportSetup setup, QWidget* parent)
-    : StockAnalysisScreen(context, std::move(setup), parent), m_ctx(stockContext()), m_report(report), m_mode(mode)
+    : StockAnalysisScreen(context, std::move(setup), parent), m_ctx(stockContext()), m_report(report),
+      m_mode(mode)
 {
     if (m_ctx.run)
         setModalRunner(m_ctx.run);
@@ -253,12 +265,13 @@ StockReportScreen::StockReportScreen(const StockScreenContext& context, StockRep
     resize(1200, 650);
 }
 
-ReportSetup StockReportScreen::baseSetup(const StockScreenContext& context, StockReport report, CostingMode mode,
-                                         const QString& name)
+ReportSetup StockReportScreen::baseSetup(const StockScreenContext& context, StockReport report,
+                                         CostingMode mode, const QString& name)
 {
     TDM& dm = *context.dm;
     ensureStockReportQueries(dm, context.dmRef);
-    const CostingMode shown = mode == CostingMode::EntryReference && context.dmRef ? mode : CostingMode::AverageCost;
+    const CostingMode shown =
+        mode == CostingMode::EntryReference && context.dmRef ? mode : CostingMode::AverageCost;
     ReportSetup s;
     s.objectName = name;
     s.title = QStringLiteral("Variation de stocks");
@@ -280,7 +293,8 @@ ReportSetup StockReportScreen::baseSetup(const StockScreenContext& context, Stoc
     // the stock column always in its own colours, the alert column drawn as an icon.
     const bool flagged = (report == StockReport::Status || report == StockReport::DepotStatus) &&
                          shown == CostingMode::AverageCost;
-    s.cellStyle = [flagged](widgets::ReportCellStyle& style, const data::Dataset& d, int row, const QString& field) {
+    s.cellStyle = [flagged](widgets::ReportCellStyle& style, const data::Dataset& d, int row,
+                            const QString& field) {
         if (field.compare(QLatin1String("STOCK"), Qt::CaseInsensitive) == 0) {
             style.background = QColor(128, 0, 128);
             style.text = QApplication::palette().color(QPalette::ToolTipBase);
@@ -338,7 +352,8 @@ void StockReportScreen::show(const report::Document& doc)
     widgets::showPrint(m_ctx, doc, this);
 }
 
-void StockReportScreen::printList(const QString& layout, const std::vector<std::pair<QString, QString>>& params)
+void StockReportScreen::printList(const QString& layout,
+                                  const std::vector<std::pair<QString, QString>>& params)
 {
     if (!m_ctx.reports || layout.isEmpty() || !hasCurrentRow())
         return;
@@ -346,8 +361,9 @@ void StockReportScreen::printList(const QString& layout, const std::vector<std::
     print.layout = layout;
     print.dataset = &list();
     print.connection = reportConnection(m_report, m_mode);
-    print.shortName = m_report == StockReport::Balance || m_report == StockReport::DepotBalance ? QStringLiteral("BALANCE")
-                                                                                                : QStringLiteral("ETAT");
+    print.shortName = m_report == StockReport::Balance || m_report == StockReport::DepotBalance
+                          ? QStringLiteral("BALANCE")
+                          : QStringLiteral("ETAT");
     print.parameters = params;
     show(previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder));
 }
@@ -378,7 +394,8 @@ namespace {
 ReportSetup statusSetup(const StockScreenContext& context, CostingMode mode)
 {
     TDM& dm = *context.dm;
-    ReportSetup s = StockReportScreen::baseSetup(context, StockReport::Status, mode, QStringLiteral("TETAT_STOCK"));
+    ReportSetup s =
+        StockReportScreen::baseSetup(context, StockReport::Status, mode, QStringLiteral("TETAT_STOCK"));
     const bool average = s.gridName == QLatin1String("cxGrid1");
     s.windowTitle = QStringLiteral("Etat de stock");
     s.dates = ReportSetup::Dates::One;
@@ -398,9 +415,10 @@ ReportSetup statusSetup(const StockScreenContext& context, CostingMode mode)
                   << summed(column("VALEUR_HT", "VALEUR HT")) << column("PRIX_TTC", "PRIX TTC")
                   << summed(column("VALEUR_TTC", "VALEUR TTC")) << column("TAUX_TVA", "TAUX TVA");
     } else {
-        s.columns << column("REF_ENTREE", "REF ENTREE") << column("REF") << column("DESIGNATION") << column("FAMILLE")
-                  << column("UNITE") << quantityColumns(dm, false) << palletColumns(dm, "CARTON", "PALETTE")
-                  << costOnly(column("COUT")) << costOnly(summed(column("VALEUR"))) << column("PRIX_HT", "PRIX HT")
+        s.columns << column("REF_ENTREE", "REF ENTREE") << column("REF") << column("DESIGNATION")
+                  << column("FAMILLE") << column("UNITE") << quantityColumns(dm, false)
+                  << palletColumns(dm, "CARTON", "PALETTE") << costOnly(column("COUT"))
+                  << costOnly(summed(column("VALEUR"))) << column("PRIX_HT", "PRIX HT")
                   << summed(column("VALEUR_HT", "VALEUR HT")) << column("PRIX_TTC", "PRIX TTC")
                   << summed(column("VALEUR_TTC", "VALEUR TTC"));
     }
@@ -435,14 +453,16 @@ void TETAT_STOCK::openCard(bool byButton)
 {
     if (!hasCurrentRow())
         return;
-    const QString name = byButton ? QStringLiteral("Ref. : ") + current("REF").toString() + QStringLiteral("  ") +
-                                        current("DESIGNATION").toString()
+    const QString name = byButton ? QStringLiteral("Ref. : ") + current("REF").toString() +
+                                        QStringLiteral("  ") + current("DESIGNATION").toString()
                                   : current("DESIGNATION").toString();
     if (mode() == CostingMode::AverageCost)
         showCard(CardKind::ToDate,
-                 {{"D", D->date()}, {"ID", current("ID_ARTICLE")}, {"ID_MAG", current("ID_MAGAZIN")}}, name, {});
+                 {{"D", D->date()}, {"ID", current("ID_ARTICLE")}, {"ID_MAG", current("ID_MAGAZIN")}}, name,
+                 {});
     else
-        showCard(CardKind::ToDate, {{"D", D->date()}, {"ID", current("ID_ART")}, {"REF_ENTREE", current("REF_ENTREE")}},
+        showCard(CardKind::ToDate,
+                 {{"D", D->date()}, {"ID", current("ID_ART")}, {"REF_ENTREE", current("REF_ENTREE")}},
                  QStringLiteral("Ref. : ") + current("REF").toString() + QStringLiteral("  ") +
                      current("DESIGNATION").toString() + QStringLiteral("REF. ENTREE : ") +
                      current("REF_ENTREE").toString(),
@@ -457,9 +477,11 @@ void TETAT_STOCK::Etatdesstockparproduit1Click()
         TQTE_VALEUR dialog(m_dm, m_ui, this);
         showModal(dialog);
         const QString layout = statusLayout(mode(), dialog.choice());
-        printList(layout, {{QStringLiteral("arrete"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())},
-                           {QStringLiteral("TITRE"), mode() == CostingMode::AverageCost ? QStringLiteral("ETAT DES STOCKS")
-                                                                                       : QStringLiteral("ETAT DES STOCK")}});
+        printList(layout,
+                  {{QStringLiteral("arrete"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())},
+                   {QStringLiteral("TITRE"), mode() == CostingMode::AverageCost
+                                                 ? QStringLiteral("ETAT DES STOCKS")
+                                                 : QStringLiteral("ETAT DES STOCK")}});
     });
 }
 
@@ -482,7 +504,8 @@ void TETAT_STOCK::Etatdesstockparfamille1Click()
         print.dataset = &f;
         print.connection = QStringLiteral("RV_STOCK_FAMILLE");
         print.shortName = QStringLiteral("STOCK_FAMILLE");
-        print.parameters = {{QStringLiteral("DU"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())}};
+        print.parameters = {
+            {QStringLiteral("DU"), QStringLiteral("Arrêté le : ") + stock::dateText(D->date())}};
         show(previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder));
     });
 }
@@ -514,8 +537,8 @@ namespace {
 ReportSetup depotStatusSetup(const StockScreenContext& context, CostingMode mode)
 {
     TDM& dm = *context.dm;
-    ReportSetup s =
-        StockReportScreen::baseSetup(context, StockReport::DepotStatus, mode, QStringLiteral("TETAT_STOCK_DEPOT"));
+    ReportSetup s = StockReportScreen::baseSetup(context, StockReport::DepotStatus, mode,
+                                                 QStringLiteral("TETAT_STOCK_DEPOT"));
     const bool average = s.gridName == QLatin1String("cxGrid1");
     s.windowTitle = QStringLiteral("Etat de stock par dépôt");
     s.dates = ReportSetup::Dates::One;
@@ -533,10 +556,11 @@ ReportSetup depotStatusSetup(const StockScreenContext& context, CostingMode mode
                   << summed(column("VALEUR_HT", "VALEUR H.T.")) << column("PRIX_TTC", "PRIX T.T.C.")
                   << summed(column("VALEUR_TTC", "VALEUR T.T.C.")) << column("TAUX_TVA", "TAUX TVA");
     } else {
-        s.columns << column("REF_ENTREE", "REF ENTREE") << column("REF") << column("DESIGNATION", "DEIGNATION")
-                  << column("FAMILLE") << quantityColumns(dm, false) << palletColumns(dm, "CARTON", "PALETTE")
-                  << costOnly(column("COUT")) << costOnly(summed(column("VALEUR"))) << column("PRIX_HT")
-                  << column("VALEUR_HT") << column("PRIX_TTC") << column("VALEUR_TTC");
+        s.columns << column("REF_ENTREE", "REF ENTREE") << column("REF")
+                  << column("DESIGNATION", "DEIGNATION") << column("FAMILLE") << quantityColumns(dm, false)
+                  << palletColumns(dm, "CARTON", "PALETTE") << costOnly(column("COUT"))
+                  << costOnly(summed(column("VALEUR"))) << column("PRIX_HT") << column("VALEUR_HT")
+                  << column("PRIX_TTC") << column("VALEUR_TTC");
     }
     // The depot chosen is the data module's current depot.
     s.beforeReopen = [](ReportScreen& sc) {
@@ -571,7 +595,10 @@ void TETAT_STOCK_DEPOT::openCard(bool byButton)
                  byButton ? title : current("DESIGNATION").toString(), depot->currentText());
     else
         showCard(CardKind::DepotToDate,
-                 {{"D", D->date()}, {"ID", current("ID_ART")}, {"ID_MAG", depotId()}, {"REF_ENTREE", current("REF_ENTREE")}},
+                 {{"D", D->date()},
+                  {"ID", current("ID_ART")},
+                  {"ID_MAG", depotId()},
+                  {"REF_ENTREE", current("REF_ENTREE")}},
                  title, depot->currentText());
 }
 
@@ -596,11 +623,12 @@ namespace {
 ReportSetup balanceSetup(const StockScreenContext& context, CostingMode mode, bool oneDepot)
 {
     TDM& dm = *context.dm;
-    ReportSetup s = StockReportScreen::baseSetup(context, oneDepot ? StockReport::DepotBalance : StockReport::Balance,
-                                                 mode, oneDepot ? QStringLiteral("TBALANCE_STOCK_DEPOT")
-                                                                : QStringLiteral("TBALANCE_STOCK"));
+    ReportSetup s = StockReportScreen::baseSetup(
+        context, oneDepot ? StockReport::DepotBalance : StockReport::Balance, mode,
+        oneDepot ? QStringLiteral("TBALANCE_STOCK_DEPOT") : QStringLiteral("TBALANCE_STOCK"));
     const bool average = s.gridName == QLatin1String("cxGrid1");
-    s.windowTitle = oneDepot ? QStringLiteral("Balance des stock par dépot") : QStringLiteral("Balance des stocks");
+    s.windowTitle =
+        oneDepot ? QStringLiteral("Balance des stock par dépot") : QStringLiteral("Balance des stocks");
     s.dates = ReportSetup::Dates::Period;
     s.fromParam = QStringLiteral("DU");
     s.toParam = QStringLiteral("AU");
@@ -615,8 +643,9 @@ ReportSetup balanceSetup(const StockScreenContext& context, CostingMode mode, bo
         auto quantity = [&](const char* f, const char* caption) {
             return quantities ? summed(column(f, caption), q) : column(f, caption);
         };
-        c << quantity("ST_INI", "STOCK INI") << summed(column("VAL_INI", "VAL INI")) << quantity("ST_ENT", "ENTREES")
-          << summed(column("VAL_ENT", "VAL ENT")) << quantity("ST_SRT", "SORTIES") << summed(column("VAL_SRT", "VAL SRT"));
+        c << quantity("ST_INI", "STOCK INI") << summed(column("VAL_INI", "VAL INI"))
+          << quantity("ST_ENT", "ENTREES") << summed(column("VAL_ENT", "VAL ENT"))
+          << quantity("ST_SRT", "SORTIES") << summed(column("VAL_SRT", "VAL SRT"));
     };
     QList<ReportColumn>& c = s.columns;
     if (average) {
@@ -639,8 +668,8 @@ ReportSetup balanceSetup(const StockScreenContext& context, CostingMode mode, bo
         if (oneDepot)
             c << column("FAMILLE");
         amounts(c, oneDepot);
-        c << (oneDepot ? summed(column("STOCK", "EN STOCK"), q) : column("STOCK", "EN STOCK")) << costOnly(column("COUT"))
-          << costOnly(summed(column("VALEUR")));
+        c << (oneDepot ? summed(column("STOCK", "EN STOCK"), q) : column("STOCK", "EN STOCK"))
+          << costOnly(column("COUT")) << costOnly(summed(column("VALEUR")));
         ReportColumn sales = summed(column("VAL_VTE", "VENTES"));
         sales.hidden = !oneDepot;
         c << sales;
@@ -657,8 +686,9 @@ ReportSetup balanceSetup(const StockScreenContext& context, CostingMode mode, bo
 } // namespace
 
 TBALANCE_STOCK::TBALANCE_STOCK(const StockScreenContext& context, bool oneDepot, QWidget* parent)
-    : StockReportScreen(context, oneDepot ? StockReport::DepotBalance : StockReport::Balance, costingMode(*context.dm),
-                        balanceSetup(context, costingMode(*context.dm), oneDepot), parent),
+    : StockReportScreen(context, oneDepot ? StockReport::DepotBalance : StockReport::Balance,
+                        costingMode(*context.dm), balanceSetup(context, costingMode(*context.dm), oneDepot),
+                        parent),
       m_oneDepot(oneDepot)
 {
     BitBtn1 = ACTUALISER;
@@ -673,9 +703,10 @@ void TBALANCE_STOCK::Etatdesstock1Click()
 {
     guarded([&] {
         std::vector<std::pair<QString, QString>> params{
-            {QStringLiteral("TITRE"), m_oneDepot ? QStringLiteral("BALANCE DES STOCK PAR DEPOT") : QStringLiteral("BALANCE DES STOCK")},
-            {QStringLiteral("PERIODE"),
-             QStringLiteral("DU : ") + stock::dateText(DU->date()) + QStringLiteral(" AU : ") + stock::dateText(AU->date())}};
+            {QStringLiteral("TITRE"), m_oneDepot ? QStringLiteral("BALANCE DES STOCK PAR DEPOT")
+                                                 : QStringLiteral("BALANCE DES STOCK")},
+            {QStringLiteral("PERIODE"), QStringLiteral("DU : ") + stock::dateText(DU->date()) +
+                                            QStringLiteral(" AU : ") + stock::dateText(AU->date())}};
         if (m_oneDepot)
             params.emplace_back(QStringLiteral("DEPOT"), depot->currentText());
         printList(balanceLayout(m_oneDepot, mode()), params);
@@ -686,20 +717,25 @@ void TBALANCE_STOCK::openCard(bool byButton)
 {
     if (!hasCurrentRow())
         return;
-    const QString period =
-        QStringLiteral(" Du : ") + stock::dateText(DU->date()) + QStringLiteral(" Au : ") + stock::dateText(AU->date());
-    const QString title =
-        QStringLiteral("Ref. : ") + current("REF").toString() + QStringLiteral("  ") + current("DESIGNATION").toString() + period;
+    const QString period = QStringLiteral(" Du : ") + stock::dateText(DU->date()) + QStringLiteral(" Au : ") +
+                           stock::dateText(AU->date());
+    const QString title = QStringLiteral("Ref. : ") + current("REF").toString() + QStringLiteral("  ") +
+                          current("DESIGNATION").toString() + period;
     if (mode() == CostingMode::EntryReference) {
         const QString refTitle = title + QStringLiteral(" Ref. : ") + current("REF_ENTREE").toString();
         if (m_oneDepot)
             showCard(CardKind::DepotPeriod,
-                     {{"ID_MAGAZIN", depotId()}, {"ID_ART", current("ID_ART")}, {"DU", DU->date()}, {"AU", AU->date()},
+                     {{"ID_MAGAZIN", depotId()},
+                      {"ID_ART", current("ID_ART")},
+                      {"DU", DU->date()},
+                      {"AU", AU->date()},
                       {"REF_ENTREE", current("REF_ENTREE")}},
                      refTitle, depot->currentText());
         else
             showCard(CardKind::Period,
-                     {{"DU", DU->date()}, {"AU", AU->date()}, {"ID_ARTICLE", current("ID_ART")},
+                     {{"DU", DU->date()},
+                      {"AU", AU->date()},
+                      {"ID_ARTICLE", current("ID_ART")},
                       {"REF_ENTREE", current("REF_ENTREE")}},
                      refTitle, {});
         return;
@@ -708,20 +744,25 @@ void TBALANCE_STOCK::openCard(bool byButton)
         if (!byButton)
             return; // the depot balance's average-cost grid opens no card on a double-click
         showCard(CardKind::DepotPeriod,
-                 {{"ID_MAGAZIN", depotId()}, {"ID_ART", current("ID_ART")}, {"DU", DU->date()}, {"AU", AU->date()}}, title,
-                 depot->currentText());
+                 {{"ID_MAGAZIN", depotId()},
+                  {"ID_ART", current("ID_ART")},
+                  {"DU", DU->date()},
+                  {"AU", AU->date()}},
+                 title, depot->currentText());
         return;
     }
     const QVariant rowDepot = current("ID_MAGAZIN");
     if (!byButton || rowDepot.isNull()) {
         // Every depot together: also the card of an article that moved in several depots.
-        showCard(CardKind::Period, {{"DU", DU->date()}, {"AU", AU->date()}, {"ID_ARTICLE", current("ID_ART")}},
+        showCard(CardKind::Period,
+                 {{"DU", DU->date()}, {"AU", AU->date()}, {"ID_ARTICLE", current("ID_ART")}},
                  byButton ? title : current("DESIGNATION").toString() + period, {});
         return;
     }
-    showCard(CardKind::DepotPeriod,
-             {{"ID_MAGAZIN", rowDepot}, {"ID_ART", current("ID_ART")}, {"DU", DU->date()}, {"AU", AU->date()}}, title,
-             stock::depotName(m_dm, rowDepot));
+    showCard(
+        CardKind::DepotPeriod,
+        {{"ID_MAGAZIN", rowDepot}, {"ID_ART", current("ID_ART")}, {"DU", DU->date()}, {"AU", AU->date()}},
+        title, stock::depotName(m_dm, rowDepot));
 }
 
 // ------------------------------------------------------------------ TFICHE_STOCK
@@ -731,13 +772,14 @@ namespace {
 ReportSetup cardSetup(const StockScreenContext& context, CardKind kind, CostingMode mode,
                       const std::function<void()>& print)
 {
-    static const char* names[] = {"TFICHE_STOCK", "TFICHE_STOCK_DEPOT", "TFICHE_STOCK_DU_AU", "TFICHE_STOCK_DU_AU_DEPOT"};
+    static const char* names[] = {"TFICHE_STOCK", "TFICHE_STOCK_DEPOT", "TFICHE_STOCK_DU_AU",
+                                  "TFICHE_STOCK_DU_AU_DEPOT"};
     ReportSetup s;
     s.objectName = QLatin1String(names[int(kind)]);
     s.title = QStringLiteral("Fiche de stock");
     s.dataset = &cardDatasetOf(context, kind, mode);
-    for (const GridColumn& g :
-         cardColumns(mode == CostingMode::AverageCost && (kind == CardKind::ToDate || kind == CardKind::DepotToDate))) {
+    for (const GridColumn& g : cardColumns(mode == CostingMode::AverageCost &&
+                                           (kind == CardKind::ToDate || kind == CardKind::DepotToDate))) {
         ReportColumn c;
         c.field = g.field;
         c.caption = g.caption;
@@ -753,7 +795,8 @@ ReportSetup cardSetup(const StockScreenContext& context, CardKind kind, CostingM
 
 } // namespace
 
-TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode, QWidget* parent)
+TFICHE_STOCK::TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode,
+                           QWidget* parent)
     : StockAnalysisScreen(context, cardSetup(context, kind, mode, [this] { Fichedestock1Click(); }), parent),
       m_ctx(context), m_kind(kind), m_mode(mode)
 {
@@ -795,8 +838,9 @@ void TFICHE_STOCK::Fichedestock1Click()
         print.parameters = {{QStringLiteral("TITRE"), QStringLiteral("FICHE DE STOCK")},
                             {QStringLiteral("PRODUIT"), PRODUIT->text()}};
         if (m_kind != CardKind::DepotToDate)
-            print.parameters.emplace_back(QStringLiteral("UNITE"),
-                                          unitOfArticle(m_dm, documents::currentValue(d, QStringLiteral("ID_ARTICLE"))));
+            print.parameters.emplace_back(
+                QStringLiteral("UNITE"),
+                unitOfArticle(m_dm, documents::currentValue(d, QStringLiteral("ID_ARTICLE"))));
         if (m_kind == CardKind::DepotToDate)
             print.parameters.emplace_back(QStringLiteral("MAGAZIN"), depot->text());
         if (m_kind == CardKind::DepotPeriod)
@@ -810,7 +854,8 @@ void TFICHE_STOCK::VersExcel1Click()
     exportExcel();
 }
 
-void openStockCard(const StockScreenContext& context, int articleId, int depotId, QDate from, QDate to, QWidget* parent)
+void openStockCard(const StockScreenContext& context, int articleId, int depotId, QDate from, QDate to,
+                   QWidget* parent)
 {
     if (!context.dm || !context.ui)
         return;
@@ -847,7 +892,8 @@ void openStockCard(const StockScreenContext& context, int articleId, int depotId
     } closer{d};
     QString title;
     {
-        db::Query q(context.dm->TR_VORTA, QStringLiteral("SELECT REF, DESIGNATION FROM ARTICLES WHERE ID_ART = :ID"));
+        db::Query q(context.dm->TR_VORTA,
+                    QStringLiteral("SELECT REF, DESIGNATION FROM ARTICLES WHERE ID_ART = :ID"));
         q.bind(QStringLiteral("ID"), articleId);
         q.open();
         if (q.next())

@@ -74,8 +74,8 @@ public slots:
 
     // What every status and balance screen's description holds: the names, the mode's dataset in
     // its grid, the filter row, the row colours, "Tous les mouvements", "Fiche de stock".
-    static widgets::ReportSetup baseSetup(const StockScreenContext& context, StockReport report, CostingMode mode,
-                                          const QString& name);
+    static widgets::ReportSetup baseSetup(const StockScreenContext& context, StockReport report,
+                                          CostingMode mode, const QString& name);
 
 protected:
     StockReportScreen(const StockScreenContext& context, StockReport report, CostingMode mode,
@@ -87,8 +87,8 @@ protected:
     bool hasCurrentRow() const;
     QVariant current(const char* column) const;
     // Shows a card of `kind` on its dataset, opened with `params`.
-    void showCard(CardKind kind, const std::vector<std::pair<QString, QVariant>>& params, const QString& title,
-                  const QString& depot);
+    void showCard(CardKind kind, const std::vector<std::pair<QString, QVariant>>& params,
+                  const QString& title, const QString& depot);
 
     const StockScreenContext& m_ctx;
     StockReport m_report;
@@ -139,7 +139,8 @@ class TFICHE_STOCK : public StockAnalysisScreen
 {
     Q_OBJECT
 public:
-    TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode, QWidget* parent = nullptr);
+    TFICHE_STOCK(const StockScreenContext& context, CardKind kind, CostingMode mode,
+                 QWidget* parent = nullptr);
     // The article and the depot shown under the heading (the report screen's own depot box is unused).
     QLabel *PRODUIT, *depot;
     QPushButton *Imprimer, *Fermer;

@@ -37,8 +37,8 @@ struct StockScreenContext : widgets::ScreenContext
     // mode over `parent`, offering `rows` (average cost) or the batch list `batches` (entry
     // reference), its "Ajouter" reading "Ajouter au bon", shown modally; the lines it appends are
     // posted on the current transfer. Empty: "Produits" shows nothing.
-    std::function<void(const StockScreenContext&, const std::vector<OfferedProduct>& rows, data::Dataset* batches,
-                       QWidget* parent)>
+    std::function<void(const StockScreenContext&, const std::vector<OfferedProduct>& rows,
+                       data::Dataset* batches, QWidget* parent)>
         transferMultiPick;
     // The stock card (TFICHE_STOCK) of one article, opened by a double-click on a stock report's
     // row: the article's id, the depot's id (0: every depot) and the period. Empty: nothing opens.

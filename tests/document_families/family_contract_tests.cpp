@@ -32,8 +32,7 @@ struct Family
 void storeTransfers(FamilyFixture&, db::Transaction& tr, int count)
 {
     StockDocuments docs(tr);
-    for (int n = 1; n <= count; ++n)
-    {
+    for (int n = 1; n <= count; ++n) {
         TransferLine l;
         l.number = QString::number(n);
         l.date = QDate(2026, 2, 1).addDays(n % 28);
@@ -46,8 +45,7 @@ void storeTransfers(FamilyFixture&, db::Transaction& tr, int count)
 void storeEntries(db::Transaction& tr, int kind, int count)
 {
     StockDocuments docs(tr);
-    for (int n = 1; n <= count; ++n)
-    {
+    for (int n = 1; n <= count; ++n) {
         EntryLine l;
         l.kind = kind;
         l.number = QString::number(n);
@@ -55,8 +53,9 @@ void storeEntries(db::Transaction& tr, int kind, int count)
         l.quantity = 1;
         docs.entry(l);
     }
-    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TOTAL_HT = 10, TOTAL_TVA = 1.90, TOTAL_TTC = 11.90, "
-                       "NET_A_PAYER = 11.90 WHERE NATURE_ENTREE = :K",
+    db::executeSql(tr,
+                   "UPDATE ENTETE_ENTREES SET TOTAL_HT = 10, TOTAL_TVA = 1.90, TOTAL_TTC = 11.90, "
+                   "NET_A_PAYER = 11.90 WHERE NATURE_ENTREE = :K",
                    {{"K", kind}});
 }
 
@@ -83,11 +82,9 @@ const Family kFamilies[] = {
      [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, purchases::kPurchase, n); },
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "NET A PAYER : 1 785.00"},
-    {"OtherExits", QStringLiteral("Autressorties1Click"), storeOtherExits,
-     "150   TOTAL : 1 500.00"},
+    {"OtherExits", QStringLiteral("Autressorties1Click"), storeOtherExits, "150   TOTAL : 1 500.00"},
     {"OtherEntries", QStringLiteral("AutresEntres1Click"),
-     [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, 10, n); },
-     "150   TOTAL : 1 500.00"},
+     [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, 10, n); }, "150   TOTAL : 1 500.00"},
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -192,8 +189,10 @@ data::Dataset& newHeader(FamilyFixture& f, const char* dataset, const char* date
     return h;
 }
 
-const QVariantMap kYear{{"D1", QDate(2026, 1, 1)}, {"D2", QDate(2027, 12, 31)},
-                        {"DU", QDate(2026, 1, 1)}, {"AU", QDate(2027, 12, 31)}};
+const QVariantMap kYear{{"D1", QDate(2026, 1, 1)},
+                        {"D2", QDate(2027, 12, 31)},
+                        {"DU", QDate(2026, 1, 1)},
+                        {"AU", QDate(2027, 12, 31)}};
 
 QVariantMap with(QVariantMap m, const QString& key, const QVariant& value)
 {
@@ -272,17 +271,16 @@ TEST_P(FiscalYearCheck, AnEntryRefusesADateOutsideItsFiscalYear)
         << ui.messages.join(" | ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, FiscalYearCheck,
-    ::testing::Combine(::testing::ValuesIn(kDatedFamilies),
-                       ::testing::Values(DateCase{QDate(2026, 3, 31), false, true},
-                                         DateCase{QDate(2026, 4, 1), true, true},
-                                         DateCase{QDate(2027, 3, 31), true, false},
-                                         DateCase{QDate(2025, 12, 31), false, false})),
-    [](const ::testing::TestParamInfo<std::tuple<DatedFamily, DateCase>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               std::get<1>(info.param).date.toString("yyyyMMdd").toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Families, FiscalYearCheck,
+                         ::testing::Combine(::testing::ValuesIn(kDatedFamilies),
+                                            ::testing::Values(DateCase{QDate(2026, 3, 31), false, true},
+                                                              DateCase{QDate(2026, 4, 1), true, true},
+                                                              DateCase{QDate(2027, 3, 31), true, false},
+                                                              DateCase{QDate(2025, 12, 31), false, false})),
+                         [](const ::testing::TestParamInfo<std::tuple<DatedFamily, DateCase>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).date.toString("yyyyMMdd").toStdString();
+                         });
 
 // "Valider" of a settlement stamps, numbers, posts and balances the row: a failure at its last write
 // takes all of it back, the number drawn included, so another workstation numbering meanwhile is not

@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 
@@ -33,11 +33,12 @@ public:
         dm->PARAMETRES().open();
         dm->DOSSIERS().open();
         dm->MAGAZINS().open();
-        stock::ui::registerTransferCommands(commands, {[this] { return screens<stock::ui::StockScreenContext>(); }});
-        stock::ui::registerOtherMovementCommands(commands,
-                                                 {[this] { return screens<stock::ui::StockScreenContext>(); }});
-        purchases::ui::registerPurchaseCommands(commands,
-                                                {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
+        stock::ui::registerTransferCommands(commands,
+                                            {[this] { return screens<stock::ui::StockScreenContext>(); }});
+        stock::ui::registerOtherMovementCommands(
+            commands, {[this] { return screens<stock::ui::StockScreenContext>(); }});
+        purchases::ui::registerPurchaseCommands(
+            commands, {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
     }
     void TearDown() override
     {
@@ -47,8 +48,7 @@ public:
         dm.reset();
     }
 
-    template <typename Context>
-    Context screens()
+    template <typename Context> Context screens()
     {
         Context c;
         c.dm = dm.get();
@@ -77,7 +77,10 @@ public:
         c->handler();
     }
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
 
     CompanyCopies copies;
     FixedClock clock{QDate(2026, 3, 14)};

@@ -97,7 +97,8 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
     DATE_CHEQUE = line("DATE_CHEQUE", "DATE_CHEQUE");
     DATE_CHEQUE->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     ETAT = m_binder->comboBox(QStringLiteral("ETAT"),
-                              {QStringLiteral("Instance"), QStringLiteral("Ok"), QString::fromUtf8("Annulé")}, this);
+                              {QStringLiteral("Instance"), QStringLiteral("Ok"), QString::fromUtf8("Annulé")},
+                              this);
     ETAT->setObjectName(QStringLiteral("ETAT"));
     BARRE = m_binder->checkBox(QStringLiteral("AVANCE"), QString::fromUtf8("Chèque barré"), 1, 0, this);
     BARRE->setObjectName(QStringLiteral("BARRE"));
@@ -125,10 +126,11 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
     put("Etat", ETAT);
     form->addWidget(BARRE, row, 3);
 
-    FACT_CLIENTS = invoicePicker(m_dm.ds(QStringLiteral("FACT_CLIENT_NON_REGLEE")), m_ui, this, "FACT_CLIENTS",
-                                 {GridColumn::plain("NUM_FACT", QString::fromUtf8("N°")),
-                                  GridColumn::plain("DATE_FACT", QStringLiteral("DATE")),
-                                  GridColumn::plain("MONTANT", QStringLiteral("MONTANT"))});
+    FACT_CLIENTS =
+        invoicePicker(m_dm.ds(QStringLiteral("FACT_CLIENT_NON_REGLEE")), m_ui, this, "FACT_CLIENTS",
+                      {GridColumn::plain("NUM_FACT", QString::fromUtf8("N°")),
+                       GridColumn::plain("DATE_FACT", QStringLiteral("DATE")),
+                       GridColumn::plain("MONTANT", QStringLiteral("MONTANT"))});
     FACT_FOURN = invoicePicker(m_dm.ds(QStringLiteral("FACT_FOURN_NON_REGLEE")), m_ui, this, "FACT_FOURN",
                                {GridColumn::plain("NUM", QString::fromUtf8("N°")),
                                 GridColumn::plain("DTE", QStringLiteral("DATE")),
@@ -171,17 +173,17 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
                             opening.kind == settlement_kinds::SupplierCreditNote;
     BARRE->setVisible(opening.chequeShown && !creditNote);
     IMP_CHEQUE->setVisible(opening.chequeShown && !creditNote);
-    for (QWidget* w : {static_cast<QWidget*>(factures), static_cast<QWidget*>(Label7),
-                       static_cast<QWidget*>(NUM_CHEQUE)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(factures), static_cast<QWidget*>(Label7), static_cast<QWidget*>(NUM_CHEQUE)})
         w->setVisible(!creditNote);
 
     watchBox(DATE_REGT, {}, [this] { DATE_REGTExit(); });
     watchBox(CODE, {}, [this] { TIERSExit(); });
     watchBox(TIERS, {}, [this] { TIERSExit(); });
     watchBox(NUM_CHEQUE, {}, [this] { NUM_CHEQUEExit(); });
-    for (QWidget* box : {static_cast<QWidget*>(COMPTE), static_cast<QWidget*>(REPRESENTANT),
-                         static_cast<QWidget*>(LIBELLE), static_cast<QWidget*>(MONTANT),
-                         static_cast<QWidget*>(REMISE), static_cast<QWidget*>(DATE_CHEQUE)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(COMPTE), static_cast<QWidget*>(REPRESENTANT), static_cast<QWidget*>(LIBELLE),
+          static_cast<QWidget*>(MONTANT), static_cast<QWidget*>(REMISE), static_cast<QWidget*>(DATE_CHEQUE)})
         watchBox(box);
     followChanges(rows);
     resize(720, 420);
@@ -215,7 +217,8 @@ void TEDIT_REGLT_TIERS::refreshPickedTotal()
 {
     if (picker()->isHidden())
         return;
-    pickedTotal->setText(formatNumber(m_entry.invoicesTotal(m_opening.kind, pickedRows()), QStringLiteral("#,0.00")));
+    pickedTotal->setText(
+        formatNumber(m_entry.invoicesTotal(m_opening.kind, pickedRows()), QStringLiteral("#,0.00")));
 }
 
 bool TEDIT_REGLT_TIERS::TIERSExit()
@@ -336,7 +339,8 @@ void TEDIT_REGLT_TIERS::IMP_CHEQUEClick()
     });
 }
 
-bool showSettlementEntry(const TreasuryScreenContext& context, const SettlementOpening& opening, QWidget* parent)
+bool showSettlementEntry(const TreasuryScreenContext& context, const SettlementOpening& opening,
+                         QWidget* parent)
 {
     TEDIT_REGLT_TIERS screen(context, opening, parent);
     screen.setModalRunner(context.run);

@@ -60,7 +60,8 @@ void TIMP_CHEQUE::ImprimerClick()
         QString typed = montant->text();
         typed.remove(QLatin1Char(' '));
         typed.replace(QLatin1Char(','), QLatin1Char('.'));
-        const std::optional<Money> amount = typed.isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
+        const std::optional<Money> amount =
+            typed.isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
         if (!amount) {
             m_ui.warn(QString::fromUtf8("« %1 » n'est pas un montant valide.").arg(montant->text()));
             return;

@@ -8,8 +8,12 @@ namespace vorta::treasury::ui {
 void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps)
 {
     // Printing a cheque checks no right: nothing is stored.
-    table.add(Command{QStringLiteral("Imprimerchque1Click"), QString::fromUtf8("Imprimer un chèque"),
-                      CommandCheck::None, 0, {}, [deps] {
+    table.add(Command{QStringLiteral("Imprimerchque1Click"),
+                      QString::fromUtf8("Imprimer un chèque"),
+                      CommandCheck::None,
+                      0,
+                      {},
+                      [deps] {
                           const TreasuryScreenContext context = deps.context();
                           if (!context.dm || !context.ui)
                               return;

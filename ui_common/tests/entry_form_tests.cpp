@@ -43,10 +43,10 @@ public:
         annuler = new QPushButton("Annuler", this);
         lines = new DatasetGrid(units, ui, this);
         lines->setColumns({GridColumn::plain("UNITE", "UNITE"), GridColumn::plain("ID_UNITE", "ID")});
-        for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(other),
-                           static_cast<QWidget*>(number), static_cast<QWidget*>(depot),
-                           static_cast<QWidget*>(ok), static_cast<QWidget*>(annuler),
-                           static_cast<QWidget*>(lines)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(name), static_cast<QWidget*>(other), static_cast<QWidget*>(number),
+              static_cast<QWidget*>(depot), static_cast<QWidget*>(ok), static_cast<QWidget*>(annuler),
+              static_cast<QWidget*>(lines)})
             layout->addWidget(w);
         other->setObjectName("other");
         number->setObjectName("number");
@@ -251,7 +251,10 @@ TEST_F(EntryFormTest, EachMoveRunsAtMostOneCheckAndNoneOnTheWayToWhatSatisfiesIt
          {"number", "depot", "number", "other"},
          {kDepotRequired, kDepotFirst},
          "depot"},
-        {"the lines refuse: the number's check does not stack on it", {"number", "lines"}, {kLinesNeedDepot}, "depot"},
+        {"the lines refuse: the number's check does not stack on it",
+         {"number", "lines"},
+         {kLinesNeedDepot},
+         "depot"},
         {"no check on the way to Annuler", {"number", "annuler"}, {}, nullptr},
     };
     for (const Case& c : cases) {

@@ -31,10 +31,12 @@ protected:
         db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET DATE_RC = '2019-03-14' WHERE ID_DOS = 1");
         dm->T_GEST_DOS.commitRetaining();
         rows = std::make_unique<data::Dataset>("GRID_ROWS", dm->TR_VORTA);
-        rows->setSelectSql({QStringLiteral(
-            "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
-            "SELECT I AS NUMERO, 'Article ' || I AS DESIGNATION, CAST(I * 1.5 AS NUMERIC(18, 2)) AS MONTANT, "
-            "'cache' AS CACHE FROM N").arg(kRows)});
+        rows->setSelectSql({QStringLiteral("WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL "
+                                           "SELECT I + 1 FROM N WHERE I < %1) "
+                                           "SELECT I AS NUMERO, 'Article ' || I AS DESIGNATION, CAST(I * 1.5 "
+                                           "AS NUMERIC(18, 2)) AS MONTANT, "
+                                           "'cache' AS CACHE FROM N")
+                                .arg(kRows)});
         rows->open();
         grid = std::make_unique<DatasetGrid>(*rows, ui);
         grid->setColumns({GridColumn::plain("NUMERO", "N°"), GridColumn::plain("DESIGNATION", "Désignation"),
@@ -85,7 +87,8 @@ TEST_F(GridPrint, EveryPageCarriesTheCompanyHeaderTitlesAndNumbers)
               QString("N° d'article : 16012345678  - R.C. : 16/00-1234567B21 DU : 14/03/2019"),
               QString("Etat de stock"), QString("Du 01/01/2026 au 31/12/2026"),
               QString("Page %1 / %2").arg(p + 1).arg(pages.size())})
-            EXPECT_TRUE(words.contains(expected.simplified())) << expected.toStdString() << "\n" << page.toStdString();
+            EXPECT_TRUE(words.contains(expected.simplified())) << expected.toStdString() << "\n"
+                                                               << page.toStdString();
         // The headings in the grid's order, the hidden column left out.
         EXPECT_TRUE(page.contains(QRegularExpression("N°\\s+Montant\\s+Désignation"))) << page.toStdString();
         EXPECT_FALSE(page.contains("Caché"));
@@ -117,7 +120,8 @@ TEST_F(GridPrint, TheOrientationTurnsThePage)
         const QSizeF size = doc.pageSizeMm();
         EXPECT_EQ(size.width() > size.height(), c.wider);
         const QString info = test::popplerOutput("pdfinfo", {dir.filePath("grid.pdf")});
-        const QRegularExpressionMatch m = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+        const QRegularExpressionMatch m =
+            QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
         ASSERT_TRUE(m.hasMatch()) << info.toStdString();
         EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), c.wider);
         EXPECT_TRUE(pages.join('\n').contains("Article 60"));

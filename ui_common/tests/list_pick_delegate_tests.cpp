@@ -31,14 +31,15 @@ protected:
     void addBrands()
     {
         for (const char* brand : {"1001, 'ALPHA'", "1002, 'BETA'", "1003, 'GAMMA'"})
-            exec(QStringLiteral("INSERT INTO MARQUES (ID_MARQUE, MARQUE) VALUES (%1)").arg(QLatin1String(brand)));
+            exec(QStringLiteral("INSERT INTO MARQUES (ID_MARQUE, MARQUE) VALUES (%1)")
+                     .arg(QLatin1String(brand)));
     }
     data::Dataset& brands() { return dm->ds("MARQUES"); }
     ListPickDelegate* picker()
     {
-        auto* d = new ListPickDelegate(brands(), {{QStringLiteral("MARQUE")}, {QStringLiteral("ID_MARQUE"),
-                                                                               QStringLiteral("#,0.00")}},
-                                       &view);
+        auto* d = new ListPickDelegate(
+            brands(), {{QStringLiteral("MARQUE")}, {QStringLiteral("ID_MARQUE"), QStringLiteral("#,0.00")}},
+            &view);
         d->onPicked = [this](int row) { picked << row; };
         view.setItemDelegateForColumn(0, d);
         return d;

@@ -9,11 +9,11 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/report_screen.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QDateEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 

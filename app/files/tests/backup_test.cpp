@@ -71,8 +71,9 @@ TEST_F(Backups, AutomaticBackupOnClosingIsNamedAfterTheMinuteInTheOpenYearsFolde
     // The manager restores it over the company's default year.
     EXPECT_EQ(backups.restoreAutoBackup("001", 2026, file), Result::Done);
     EXPECT_EQ(ui.messages.last(), "Restauration des données avec succes ");
-    EXPECT_EQ(companyValue(paths->companyDatabasePath("001", "2026"), "SELECT DENOMINATION FROM CLIENTS WHERE "
-                                                                      "ID_CLIENT = 100")
+    EXPECT_EQ(companyValue(paths->companyDatabasePath("001", "2026"),
+                           "SELECT DENOMINATION FROM CLIENTS WHERE "
+                           "ID_CLIENT = 100")
                   .toString(),
               "Client de 2025");
 

@@ -108,7 +108,8 @@ TEST_F(CompanyFileManager, CreatesTheCompanyWithItsFirstYearDatabaseSettingsAndA
                   .toInt(),
               1);
     // The page cache of a company file is kept in its header.
-    EXPECT_EQ(companyValue(path, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(), db::kCompanyPageBuffers);
+    EXPECT_EQ(companyValue(path, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(),
+              db::kCompanyPageBuffers);
     EXPECT_FALSE(dm->VORTA.isConnected());
     ASSERT_TRUE(d.locate("ID_DOS", id));
     EXPECT_EQ(files.costingMethodIndex(), 1);
@@ -302,7 +303,8 @@ TEST_F(CompanyFileManager, UpdateScriptsRunOnEveryYearAndAFailingYearDoesNotStop
                      "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_SET_APP_CONTEXT'")
             .toInt(),
         1);
-    EXPECT_EQ(companyValue(y2025, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(), db::kCompanyPageBuffers);
+    EXPECT_EQ(companyValue(y2025, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(),
+              db::kCompanyPageBuffers);
     EXPECT_FALSE(dm->VORTA.isConnected());
 }
 

@@ -2,7 +2,6 @@
 // The data module on a throw-away list database with a super-administrator logged in, a data folder and
 // an archive folder of its own, and company files registered as the program names their databases.
 #include "app/company_session.h"
-#include "core/testing/scripted_interaction.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
 #include "app/user_admin.h"
@@ -14,6 +13,7 @@
 #include "core/testing/company_files.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/rows.h"
+#include "core/testing/scripted_interaction.h"
 
 #include <QDir>
 #include <QFile>

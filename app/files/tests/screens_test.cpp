@@ -1,5 +1,4 @@
 #include "app/files/tests/files_fixture.h"
-#include "core/testing/scripted_interaction.h"
 #include "app/files/ui/blocnote.h"
 #include "app/files/ui/du_au.h"
 #include "app/files/ui/edit_dos.h"
@@ -9,6 +8,7 @@
 #include "app/ui/dialog_runner.h"
 #include "core/report/report_runner.h"
 #include "core/testing/pdf_text.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/scripted_dialogs.h"
 #include "core/testing/ui/typing.h"
 

@@ -16,19 +16,24 @@ class DatasetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString path = QDir(test::tempRoot()).absoluteFilePath(
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".fdb");
+        QString path =
+            QDir(test::tempRoot())
+                .absoluteFilePath(
+                    QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    ".fdb");
         db = test::createEmptyDatabase(path);
         tr = std::make_unique<db::Transaction>(*db);
         db::executeSql(*tr, "CREATE TABLE HDR (ID_H INTEGER NOT NULL PRIMARY KEY, NUM VARCHAR(12), "
                             "NATURE SMALLINT, TOTAL NUMERIC(18,2))");
-        db::executeSql(*tr, "CREATE TABLE LIN (ID_L INTEGER NOT NULL PRIMARY KEY, ID_H INTEGER, "
-                            "QTE DOUBLE PRECISION, PU NUMERIC(18,2), REMISE NUMERIC(18,2), HT NUMERIC(18,2))");
+        db::executeSql(*tr,
+                       "CREATE TABLE LIN (ID_L INTEGER NOT NULL PRIMARY KEY, ID_H INTEGER, "
+                       "QTE DOUBLE PRECISION, PU NUMERIC(18,2), REMISE NUMERIC(18,2), HT NUMERIC(18,2))");
         db::executeSql(*tr, "CREATE GENERATOR HDR_ID_H_GEN");
         db::executeSql(*tr, "CREATE GENERATOR LIN_ID_L_GEN");
         tr->commitRetaining();
         hdr = std::make_unique<Dataset>("HDR", *tr);
-        hdr->setSelectSql({"select * from HDR", "where NATURE = :NATURE", "and ID_H is not null", "order by ID_H"});
+        hdr->setSelectSql(
+            {"select * from HDR", "where NATURE = :NATURE", "and ID_H is not null", "order by ID_H"});
         hdr->setUpdateTable("HDR", "ID_H");
         hdr->setKeyGenerator("ID_H", "HDR_ID_H_GEN");
         lin = std::make_unique<Dataset>("LIN", *tr);
@@ -40,10 +45,14 @@ protected:
     {
         db::Query q(*tr, QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                  "INSERT INTO HDR VALUES (GEN_ID(HDR_ID_H_GEN, 1), LPAD(:I, 5, '0'), 1, :I); "
-                                 "I = I + 1; END END").arg(n));
+                                 "I = I + 1; END END")
+                             .arg(n));
         q.executeRaw();
     }
-    qint64 genValue(const QString& g) { return db::selectValue(*tr, "SELECT GEN_ID(" + g + ", 0) FROM RDB$DATABASE").toLongLong(); }
+    qint64 genValue(const QString& g)
+    {
+        return db::selectValue(*tr, "SELECT GEN_ID(" + g + ", 0) FROM RDB$DATABASE").toLongLong();
+    }
 
     std::unique_ptr<db::Database> db;
     std::unique_ptr<db::Transaction> tr;
@@ -116,7 +125,8 @@ TEST_F(DatasetTest, EditPostCancelAndDeleteWriteThrough)
     EXPECT_EQ(hdr->state(), DatasetState::Edit);
     EXPECT_EQ(hdr->field("TOTAL").oldValue().value<Money>(), Money::fromInt(2));
     hdr->post();
-    EXPECT_EQ(db::selectValue(*tr, "SELECT TOTAL FROM HDR WHERE NUM = '00002'").value<Money>(), *Money::parse("1234.57"));
+    EXPECT_EQ(db::selectValue(*tr, "SELECT TOTAL FROM HDR WHERE NUM = '00002'").value<Money>(),
+              *Money::parse("1234.57"));
     hdr->field("NUM").setValue("X");
     hdr->cancel();
     EXPECT_EQ(hdr->field("NUM").asString(), "00002");
@@ -165,14 +175,16 @@ TEST_F(DatasetTest, WriteStatementsFollowTheColumnsReadOnlyListAndKey)
     hdr->field("TOTAL").setValue(QString("9"));
     hdr->field("NUM").setValue("B");
     hdr->post();
-    EXPECT_EQ(db::selectValue(*tr, "SELECT NUM || '/' || TOTAL FROM HDR WHERE ID_H = :I", {{"I", second}}).toString(),
+    EXPECT_EQ(db::selectValue(*tr, "SELECT NUM || '/' || TOTAL FROM HDR WHERE ID_H = :I", {{"I", second}})
+                  .toString(),
               "B/7.00");
 
     // A changed key: the row is found by its value before the edit.
     hdr->setReadOnlyColumns({});
     hdr->field("ID_H").setValue(second.toInt() + 100);
     hdr->post();
-    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE ID_H = :I", {{"I", second.toInt() + 100}}).toInt(),
+    EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE ID_H = :I", {{"I", second.toInt() + 100}})
+                  .toInt(),
               1);
     EXPECT_EQ(db::selectValue(*tr, "SELECT COUNT(*) FROM HDR WHERE ID_H = :I", {{"I", second}}).toInt(), 0);
 }
@@ -191,7 +203,8 @@ TEST_F(DatasetTest, FieldRulesCascadeOnceWithTheirRunningMark)
         if (ht.isRunning())
             return;
         RunningMark mark(remise);
-        ht.set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("REMISE").asMoney()).rounded(2));
+        ht.set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("REMISE").asMoney())
+                   .rounded(2));
     };
     qte.onChange.add(recompute);
     pu.onChange.add(recompute);
@@ -206,7 +219,9 @@ TEST_F(DatasetTest, FieldRulesCascadeOnceWithTheirRunningMark)
         if (remise.isRunning())
             return;
         RunningMark mark(ht);
-        lin->field("REMISE").set((lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("HT").asMoney()).rounded(2));
+        lin->field("REMISE").set(
+            (lin->field("PU").asMoney() * lin->field("QTE").asDouble() - lin->field("HT").asMoney())
+                .rounded(2));
     });
     lin->open();
     lin->append();
@@ -250,7 +265,8 @@ TEST_F(DatasetTest, GridFilterIsParameterised)
     EXPECT_FALSE(hdr->sqlLine(2).contains("OR '1'"));
     hdr->reopen();
     EXPECT_TRUE(hdr->isEmpty());
-    hdr->applyFilter(2, {{"TOTAL", FilterCondition::GreaterOrEqual, "3"}, {"NUM", FilterCondition::Contains, "0"}});
+    hdr->applyFilter(
+        2, {{"TOTAL", FilterCondition::GreaterOrEqual, "3"}, {"NUM", FilterCondition::Contains, "0"}});
     hdr->reopen();
     EXPECT_EQ(hdr->recordCount(), 3);
     EXPECT_THROW(hdr->applyFilter(2, {{"NUM) OR (1=1", FilterCondition::Equal, 1}}), ValidationError);
@@ -295,9 +311,8 @@ TEST_F(DatasetTest, CalculatedAndLookupFields)
     lin->setParam("ID", 2);
     lin->addCalculatedField("MONTANT", FieldKind::Money);
     lin->addLookupField("NUM_PIECE", FieldKind::Text, "ID_H", hdr.get(), "ID_H", "NUM");
-    lin->onCalcFields.add([](Dataset& d) {
-        d.field("MONTANT").set(d.field("PU").asMoney() * d.field("QTE").asDouble());
-    });
+    lin->onCalcFields.add(
+        [](Dataset& d) { d.field("MONTANT").set(d.field("PU").asMoney() * d.field("QTE").asDouble()); });
     lin->open();
     EXPECT_EQ(lin->field("MONTANT").asMoney(), Money::fromInt(10));
     EXPECT_EQ(lin->field("NUM_PIECE").asString(), "00002");
@@ -338,8 +353,15 @@ TEST_F(DatasetTest, LocateReadsOnlyAsFarAsTheRowAndNothingForARowNotListed)
         {"a text not listed", all, "order by ID_H", {}, "NUM", "0042", false, -1, 100},
         {"a text regardless of case", all, "order by ID_H", {}, "NUM", "00420", true, 419, 420},
         {"a select the server cannot wrap", unnamed, "order by ID_H", {}, "ID_H", 300, false, 299, 300},
-        {"not listed, in a select the server cannot wrap", unnamed, "order by ID_H", {}, "ID_H", 5000, false,
-         -1, 1000},
+        {"not listed, in a select the server cannot wrap",
+         unnamed,
+         "order by ID_H",
+         {},
+         "ID_H",
+         5000,
+         false,
+         -1,
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,9 +392,8 @@ TEST_F(DatasetTest, LocateOnACalculatedFieldFetchesUntilTheRowIsComputed)
 {
     fillHeaders(300);
     hdr->addCalculatedField("DOUBLE", FieldKind::Money);
-    hdr->onCalcFields.add([](Dataset& d) {
-        d.field("DOUBLE").set(d.field("TOTAL").asMoney() + d.field("TOTAL").asMoney());
-    });
+    hdr->onCalcFields.add(
+        [](Dataset& d) { d.field("DOUBLE").set(d.field("TOTAL").asMoney() + d.field("TOTAL").asMoney()); });
     hdr->setParam("NATURE", 1);
     hdr->setPacketSize(100);
     hdr->open();
@@ -403,8 +424,14 @@ TEST(DatasetEvent, EveryInstallerKeepsItsHandlerAndRemovesOnlyItsOwn)
     Event<int&> event;
     std::vector<std::string> ran;
     EXPECT_FALSE(event);
-    const auto first = event.add([&](int& v) { ran.push_back("first"); v += 1; });
-    event.add([&](int& v) { ran.push_back("second"); v *= 10; });
+    const auto first = event.add([&](int& v) {
+        ran.push_back("first");
+        v += 1;
+    });
+    event.add([&](int& v) {
+        ran.push_back("second");
+        v *= 10;
+    });
     EXPECT_EQ(event.add({}), 0u); // an empty handler is not installed
     int value = 1;
     event(value);

@@ -20,8 +20,10 @@ class DatabaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        path = QDir(test::tempRoot()).absoluteFilePath(
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".fdb");
+        path = QDir(test::tempRoot())
+                   .absoluteFilePath(
+                       QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                       ".fdb");
         db = test::createEmptyDatabase(path);
         Transaction tr(*db);
         executeSql(tr, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(40), "
@@ -52,12 +54,15 @@ TEST_F(DatabaseTest, ValuesRoundTripExactly)
     QByteArray image(100000, '\0');
     for (int i = 0; i < image.size(); ++i)
         image[i] = char(i * 7);
-    ins("ID", 1)("NOM", QString::fromUtf8("Société Générale — é à ç"))("MONTANT", QVariant::fromValue(*Money::parse("12345678901234.56")))
-        ("PRIX", QVariant::fromValue(*Money::parse("-0.0001")))("QTE", 2.5)("D", QDate(2026, 2, 28))
-        ("TS", QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58, 123)))("OBS", arabic)("IMG", image)("CODE", "AB");
+    ins("ID", 1)("NOM", QString::fromUtf8("Société Générale — é à ç"))(
+        "MONTANT", QVariant::fromValue(*Money::parse("12345678901234.56")))(
+        "PRIX", QVariant::fromValue(*Money::parse("-0.0001")))("QTE", 2.5)("D", QDate(2026, 2, 28))(
+        "TS", QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58, 123)))("OBS", arabic)("IMG", image)("CODE",
+                                                                                                   "AB");
     ins.execute();
-    ins("ID", 2)("NOM", arabic)("MONTANT", QVariant())("PRIX", QVariant::fromValue(*Money::parse("99999999999999.9999")))
-        ("QTE", QVariant())("D", QVariant())("TS", QVariant())("OBS", QVariant())("IMG", QVariant())("CODE", QVariant());
+    ins("ID", 2)("NOM", arabic)("MONTANT", QVariant())(
+        "PRIX", QVariant::fromValue(*Money::parse("99999999999999.9999")))("QTE", QVariant())(
+        "D", QVariant())("TS", QVariant())("OBS", QVariant())("IMG", QVariant())("CODE", QVariant());
     ins.execute();
     tr.commit();
 
@@ -225,7 +230,8 @@ TEST_F(DatabaseTest, GeneratorsAndProcedures)
     Query ddl(tr2, "CREATE PROCEDURE SQUARES (N INTEGER) RETURNS (I INTEGER, SQ INTEGER) AS BEGIN I = 1; "
                    "WHILE (I <= :N) DO BEGIN SQ = I * I; SUSPEND; I = I + 1; END END");
     ddl.executeRaw();
-    Query ddl2(tr2, "CREATE PROCEDURE ADDER (A INTEGER, B INTEGER) RETURNS (S INTEGER) AS BEGIN S = A + B; END");
+    Query ddl2(tr2,
+               "CREATE PROCEDURE ADDER (A INTEGER, B INTEGER) RETURNS (S INTEGER) AS BEGIN S = A + B; END");
     ddl2.executeRaw();
     tr2.commitRetaining();
 
@@ -353,7 +359,8 @@ TEST_F(DatabaseTest, AStatementRunAgainByTextGivesFreshAnswersAndNeverHoldsTheSc
     executeSql(tr, "ALTER TABLE T ADD NOM VARCHAR(10)");
     tr.commit();
     insertRow(tr, 4, QStringLiteral("QUATRE"));
-    EXPECT_EQ(selectValue(tr, "SELECT MAX(NOM) FROM T WHERE ID >= :FROM", {{"FROM", 1}}).toString(), "QUATRE");
+    EXPECT_EQ(selectValue(tr, "SELECT MAX(NOM) FROM T WHERE ID >= :FROM", {{"FROM", 1}}).toString(),
+              "QUATRE");
     executeSql(tr, "DELETE FROM CHILD");
     tr.commit();
     executeSql(tr, "DROP TABLE CHILD");
@@ -376,7 +383,9 @@ TEST_F(DatabaseTest, CancelOperationStopsAStatementRunningInAnotherThread)
     long code = 0;
     std::thread worker([&] {
         try {
-            Query q(tr, "EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = 0; WHILE (N >= 0) DO N = N + 1; SUSPEND; END");
+            Query q(
+                tr,
+                "EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = 0; WHILE (N >= 0) DO N = N + 1; SUSPEND; END");
             q.open();
             q.next();
         } catch (const DatabaseError& e) {

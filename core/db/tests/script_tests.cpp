@@ -13,13 +13,14 @@ TEST(ScriptRunner, DdlIsCommittedAtOnceAndStopsAtFirstError)
     auto db = test::createEmptyDatabase(path);
     Transaction tr(*db);
     ScriptRunner runner(tr);
-    const QString script = "CREATE TABLE A (ID INTEGER NOT NULL PRIMARY KEY);\n"
-                           "INSERT INTO A VALUES (1);\n"
-                           "SET TERM ^ ;\n"
-                           "CREATE PROCEDURE P RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM A INTO :N; END^\n"
-                           "SET TERM ; ^\n"
-                           "INSERT INTO MISSING VALUES (1);\n"
-                           "CREATE TABLE B (ID INTEGER);\n";
+    const QString script =
+        "CREATE TABLE A (ID INTEGER NOT NULL PRIMARY KEY);\n"
+        "INSERT INTO A VALUES (1);\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM A INTO :N; END^\n"
+        "SET TERM ; ^\n"
+        "INSERT INTO MISSING VALUES (1);\n"
+        "CREATE TABLE B (ID INTEGER);\n";
     try {
         runner.run(script, "essai.sql");
         FAIL() << "no error";
@@ -46,9 +47,10 @@ TEST(ScriptRunner, GoOnModeCollectsEveryFailure)
         lastDone = d;
         lastTotal = t;
     });
-    ScriptResult r = runner.run("CREATE TABLE A (ID INTEGER);\nCREATE TABLE A (ID INTEGER);\n"
-                                "INSERT INTO A VALUES (1);\nINSERT INTO A VALUES ('x');\nINSERT INTO A VALUES (2);",
-                                "dump.sql", ScriptRunner::OnError::Continue);
+    ScriptResult r =
+        runner.run("CREATE TABLE A (ID INTEGER);\nCREATE TABLE A (ID INTEGER);\n"
+                   "INSERT INTO A VALUES (1);\nINSERT INTO A VALUES ('x');\nINSERT INTO A VALUES (2);",
+                   "dump.sql", ScriptRunner::OnError::Continue);
     EXPECT_EQ(r.executed, 3);
     ASSERT_EQ(r.failures.size(), 2u);
     EXPECT_EQ(r.failures[0].line, 2);

@@ -25,7 +25,8 @@ void makeDatabase(const QString& path, int rows)
     executeSql(tr, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(40), M NUMERIC(18,2))");
     tr.commitRetaining();
     Query q(tr, QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                        "INSERT INTO T VALUES (:I, 'Société ' || :I, :I * 1.25); I = I + 1; END END").arg(rows));
+                        "INSERT INTO T VALUES (:I, 'Société ' || :I, :I * 1.25); I = I + 1; END END")
+                    .arg(rows));
     q.executeRaw();
     tr.commit();
 }
@@ -59,7 +60,8 @@ TEST(Services, BackupThenRestoreRoundTrips)
     EXPECT_FALSE(lines.isEmpty());
     svc.restore(fbk, target);
     EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 5000);
-    EXPECT_EQ(scalar(target, "SELECT SUM(M) FROM T").toString(), scalar(source, "SELECT SUM(M) FROM T").toString());
+    EXPECT_EQ(scalar(target, "SELECT SUM(M) FROM T").toString(),
+              scalar(source, "SELECT SUM(M) FROM T").toString());
     // Restoring over an existing database replaces it.
     makeDatabase(target, 3);
     svc.restore(fbk, target);
@@ -104,7 +106,8 @@ TEST(Services, ValidationReportsASoundDatabaseCleanAndABrokenPage)
     Services svc({}, "SYSDBA", {});
     EXPECT_EQ(svc.validate(path), QStringList());
 
-    const int relation = scalar(path, "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'").toInt();
+    const int relation =
+        scalar(path, "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'").toInt();
     const int pageSize = scalar(path, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -16,9 +16,11 @@ TEST(NamedParameters, ParsesNamesOutsideLiteralsAndComments)
         {"select * from t where a = :A and b = :b", "select * from t where a = ? and b = ?", {"A", "B"}},
         {"select ':X' from t where a=:x", "select ':X' from t where a=?", {"X"}},
         {"select \"A:B\" from t -- :C\nwhere d = :D", "select \"A:B\" from t -- :C\nwhere d = ?", {"D"}},
-        {"/* :Q */ select 1 from t where a = :A or b = :A", "/* :Q */ select 1 from t where a = ? or b = ?",
+        {"/* :Q */ select 1 from t where a = :A or b = :A",
+         "/* :Q */ select 1 from t where a = ? or b = ?",
          {"A", "A"}},
-        {"select 'it''s :not' from t where x = :ID_ENT_SORT", "select 'it''s :not' from t where x = ?",
+        {"select 'it''s :not' from t where x = :ID_ENT_SORT",
+         "select 'it''s :not' from t where x = ?",
          {"ID_ENT_SORT"}},
         {"select cast('12:30' as time) from t", "select cast('12:30' as time) from t", {}},
     };

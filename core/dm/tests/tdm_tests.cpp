@@ -36,15 +36,17 @@ TEST_F(TdmTest, CreateLeavesBothDatabasesDisconnectedWithTheAccount)
 
 TEST_F(TdmTest, SettingsRowIsCompletedOnOpenAndLeftAloneOtherwise)
 {
-    db::executeSql(dm->TR_VORTA, "INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, PROD_STRICT, ARRONDI_TIMBRE, USE_PALETTE) "
-                                 "VALUES (1, '2026', NULL, NULL, NULL)");
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, PROD_STRICT, ARRONDI_TIMBRE, USE_PALETTE) "
+                   "VALUES (1, '2026', NULL, NULL, NULL)");
     dm->PARAMETRES().open();
     EXPECT_EQ(dm->PARAMETRES().field("PROD_STRICT").asInt(), 1);
     EXPECT_EQ(dm->PARAMETRES().field("ARRONDI_TIMBRE").asInt(), 0);
     EXPECT_EQ(dm->PARAMETRES().field("USE_PALETTE").asInt(), 0);
     EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT PROD_STRICT FROM PARAMETRES").toInt(), 1);
     dm->PARAMETRES().close();
-    db::executeSql(dm->TR_VORTA, "UPDATE PARAMETRES SET PROD_STRICT = 0, ARRONDI_TIMBRE = 1, USE_PALETTE = 1");
+    db::executeSql(dm->TR_VORTA,
+                   "UPDATE PARAMETRES SET PROD_STRICT = 0, ARRONDI_TIMBRE = 1, USE_PALETTE = 1");
     dm->PARAMETRES().open();
     EXPECT_EQ(dm->PARAMETRES().field("PROD_STRICT").asInt(), 0);
     EXPECT_EQ(dm->PARAMETRES().field("ARRONDI_TIMBRE").asInt(), 1);
@@ -53,10 +55,13 @@ TEST_F(TdmTest, SettingsRowIsCompletedOnOpenAndLeftAloneOtherwise)
 
 TEST_F(TdmTest, SwitchesChangeSortOrderAndQuantityFormats)
 {
-    db::executeSql(dm->TR_VORTA, "INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, ORDER_ASC, TAILLE_VIRGULE) VALUES (1, '2026', NULL, 3)");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO PARAMETRES (ID_PARAM, EXERCICE, ORDER_ASC, TAILLE_VIRGULE) VALUES (1, '2026', NULL, 3)");
     for (int i = 1; i <= 3; ++i)
-        db::executeSql(dm->TR_VORTA, "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                                     "F_POSE, REFACTION) VALUES (:ID, 1, :NUM, :D, 0, 0)",
+        db::executeSql(dm->TR_VORTA,
+                       "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                       "F_POSE, REFACTION) VALUES (:ID, 1, :NUM, :D, 0, 0)",
                        {{"ID", i}, {"NUM", QString("0000%1").arg(i)}, {"D", QDate(2026, 1, i)}});
     dm->PARAMETRES().open();
     dm->applyCompanySwitches();
@@ -103,9 +108,15 @@ TEST_F(TdmTest, FiscalYearsFollowTheCurrentCompanyFile)
                        {{"ID", d}, {"D", d}});
     }
     db::executeSql(tr, "INSERT INTO LISTE_DOS (ID_DOS, CODE_DOS, DENOMINATION) VALUES (3, 'D3', 'Autre')");
-    db::executeSql(tr, "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (1, 1, '2025', '2025')");
-    db::executeSql(tr, "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (2, 1, '2026', '2026')");
-    db::executeSql(tr, "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (3, 2, '2026', '2026')");
+    db::executeSql(
+        tr,
+        "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (1, 1, '2025', '2025')");
+    db::executeSql(
+        tr,
+        "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (2, 1, '2026', '2026')");
+    db::executeSql(
+        tr,
+        "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (3, 2, '2026', '2026')");
     dm->setCurrentUserId(7);
     dm->exercices().open();
     dm->DOSSIERS().open();
@@ -154,9 +165,12 @@ struct RecordingOpener : excel::DesktopOpener
 TEST_F(TdmTest, DatasetExportWritesHeadersAndCellsWithoutMovingTheList)
 {
     for (int i = 1; i <= 1500; ++i)
-        db::executeSql(dm->TR_VORTA, "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                                     "F_POSE, REFACTION, TOTAL_HT) VALUES (:ID, 1, :NUM, :D, 0, 0, :HT)",
-                       {{"ID", i}, {"NUM", QString::number(i).rightJustified(5, '0')}, {"D", QDate(2026, 3, 1)},
+        db::executeSql(dm->TR_VORTA,
+                       "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                       "F_POSE, REFACTION, TOTAL_HT) VALUES (:ID, 1, :NUM, :D, 0, 0, :HT)",
+                       {{"ID", i},
+                        {"NUM", QString::number(i).rightJustified(5, '0')},
+                        {"D", QDate(2026, 3, 1)},
                         {"HT", i == 2 ? QVariant() : QVariant::fromValue(Money::fromUnits(i * 10050))}});
     auto& es = dm->ENTET_SORTIES();
     es.setParam("NATURE_SORTIE", 1);
@@ -192,9 +206,9 @@ TEST_F(TdmTest, DatasetExportWritesHeadersAndCellsWithoutMovingTheList)
 TEST_F(TdmTest, StoredArticleListsRunOnTheCompanySchema)
 {
     // Every stored text the switches and the credit-note commands swap in must prepare and open.
-    for (const char* name : {"PRIX_A_VENDRE_S_P", "PRIX_A_VENDRE_A_P", "PRIX_A_VENDRE_S_S", "ARTICLES_PROFORMA_A_S",
-                             "PRIX_A_VENDRE_RETOUR", "PF_ARTICLES", "PF_FAMILLES", "sql_avoir",
-                             "INVENTAIRES_DEPOT_REF_ENTREE", "PAVV", "PAVA"}) {
+    for (const char* name : {"PRIX_A_VENDRE_S_P", "PRIX_A_VENDRE_A_P", "PRIX_A_VENDRE_S_S",
+                             "ARTICLES_PROFORMA_A_S", "PRIX_A_VENDRE_RETOUR", "PF_ARTICLES", "PF_FAMILLES",
+                             "sql_avoir", "INVENTAIRES_DEPOT_REF_ENTREE", "PAVV", "PAVA"}) {
         SCOPED_TRACE(name);
         data::Dataset d("T", dm->TR_VORTA);
         d.setSelectSql(TDM::storedText(name));

@@ -215,12 +215,13 @@ TEST_F(ExportToWorkbook, EmptySourceGivesTheHeaderRowOnlyAndIsStillOpened)
 
 TEST_F(ExportToWorkbook, HeaderLinesAreMergedOverTheTableAndAmountsAreSummedUnderIt)
 {
-    ListSource source({column("CODE", ExportColumn::Text), column("ID", ExportColumn::Integer),
-                       column("SOLDE", ExportColumn::Money), column("NOTE", ExportColumn::Text, "", false),
-                       column("TAUX", ExportColumn::Number)},
-                      {{QStringLiteral("C1"), 4, QVariant::fromValue(Money::fromDouble(0.1)), QStringLiteral("x"), 1.5},
-                       {QStringLiteral("C2"), 7, QVariant::fromValue(Money::fromDouble(0.2)), QVariant(), QVariant()},
-                       {QStringLiteral("C3"), 9, QStringLiteral("-1 000.30"), QVariant(), 2.25}});
+    ListSource source(
+        {column("CODE", ExportColumn::Text), column("ID", ExportColumn::Integer),
+         column("SOLDE", ExportColumn::Money), column("NOTE", ExportColumn::Text, "", false),
+         column("TAUX", ExportColumn::Number)},
+        {{QStringLiteral("C1"), 4, QVariant::fromValue(Money::fromDouble(0.1)), QStringLiteral("x"), 1.5},
+         {QStringLiteral("C2"), 7, QVariant::fromValue(Money::fromDouble(0.2)), QVariant(), QVariant()},
+         {QStringLiteral("C3"), 9, QStringLiteral("-1 000.30"), QVariant(), 2.25}});
     ExportOptions options;
     options.sheetName = QStringLiteral("Liste des tiers");
     options.headerLines = {QStringLiteral("SARL Nour"), QStringLiteral("ADRESSE : Sétif")};

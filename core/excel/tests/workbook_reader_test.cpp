@@ -234,13 +234,15 @@ void writeSheetWorkbook(const QString& file, const std::string& sheetXml)
 {
     const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     test_support::writeZip(
-        file, {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Feuil1\" r:id=\"r1\"/></sheets></workbook>"},
-               {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"r1\" Type=\"" + type +
-                                                  "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-               {"xl/worksheets/sheet1.xml", sheetXml}});
+        file,
+        {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Feuil1\" r:id=\"r1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"r1\" Type=\"" + type +
+                                            "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {"xl/worksheets/sheet1.xml", sheetXml}});
 }
 
-const std::string kWorksheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+const std::string kWorksheet =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
 
 TEST_F(WorkbookReaderTest, CellsFarApartCostOnlyWhatTheyHold)
 {
@@ -256,8 +258,9 @@ TEST_F(WorkbookReaderTest, CellsFarApartCostOnlyWhatTheyHold)
     // rather than as thirty million slots, most of them empty.
     std::string rows;
     for (int r = 1; r <= 2000; ++r)
-        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
-                "</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>-" + std::to_string(r) + "</v></c></row>";
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r) + "</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>-" + std::to_string(r) +
+                "</v></c></row>";
     const QString edges = path("bords.xlsx");
     writeSheetWorkbook(edges, kWorksheet + "<sheetData>" + rows + "</sheetData></worksheet>");
 
@@ -294,9 +297,10 @@ TEST_F(WorkbookReaderTest, LargeSheetsReadPieceByPieceKeepEveryCellAndTheXmlArou
         if (r == 30000)
             xml += "<!-- <row r=\"1\"><c r=\"A1\"><v>99</v></c></row> --><?producteur pause?>";
     }
-    xml += "<row r=\"60001\" x14ac:note=\"a > b\"><c r=\"B60001\" t=\"inlineStr\"><is><t><![CDATA[<b> & </c>]]>"
-           "</t></is></c></row><row r=\"60002\"/></sheetData>"
-           "<mergeCells count=\"1\"><mergeCell ref=\"A60001:C60001\"/></mergeCells></worksheet>";
+    xml +=
+        "<row r=\"60001\" x14ac:note=\"a > b\"><c r=\"B60001\" t=\"inlineStr\"><is><t><![CDATA[<b> & </c>]]>"
+        "</t></is></c></row><row r=\"60002\"/></sheetData>"
+        "<mergeCells count=\"1\"><mergeCell ref=\"A60001:C60001\"/></mergeCells></worksheet>";
     ASSERT_GT(xml.size(), size_t(4) << 20);
     const QString file = path("grande.xlsx");
     writeSheetWorkbook(file, xml);
@@ -306,7 +310,8 @@ TEST_F(WorkbookReaderTest, LargeSheetsReadPieceByPieceKeepEveryCellAndTheXmlArou
     EXPECT_EQ(sheet->cellCount(), 2 * kRows + 1);
     int wrong = 0;
     for (int r = 0; r < kRows; ++r)
-        if (sheet->cell(r, 0) != QVariant(QStringLiteral("ligne %1").arg(r + 1)) || sheet->cell(r, 2) != QVariant(r + 1.5))
+        if (sheet->cell(r, 0) != QVariant(QStringLiteral("ligne %1").arg(r + 1)) ||
+            sheet->cell(r, 2) != QVariant(r + 1.5))
             ++wrong;
     EXPECT_EQ(wrong, 0);
     expectCells(*sheet, {{"character data", kRows, 1, QStringLiteral("<b> & </c>")}});
@@ -324,16 +329,20 @@ TEST_F(WorkbookReaderTest, WhatNoRealSheetHoldsIsRefusedInFrench)
     };
     const Case cases[] = {
         {"a row of nine megabytes",
-         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(size_t(9) << 20, 'x') + "</t></is></c></row>",
-         QStringLiteral("Le classeur « %1 » est refusé : un élément de la partie « %2 » dépasse 8 Mo, bien plus "
-                        "qu'un vrai classeur.")
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(size_t(9) << 20, 'x') +
+             "</t></is></c></row>",
+         QStringLiteral(
+             "Le classeur « %1 » est refusé : un élément de la partie « %2 » dépasse 8 Mo, bien plus "
+             "qu'un vrai classeur.")
              .arg(QStringLiteral("%1"), sheetPart)},
         {"a row past the last", "<row r=\"1048577\"><c><v>1</v></c></row>",
-         QStringLiteral("Le classeur « %1 » est endommagé : la feuille « Feuil1 » a une cellule au-delà de la "
-                        "dernière ligne (1048576) ou de la dernière colonne (XFD) qu'une feuille peut avoir.")},
+         QStringLiteral(
+             "Le classeur « %1 » est endommagé : la feuille « Feuil1 » a une cellule au-delà de la "
+             "dernière ligne (1048576) ou de la dernière colonne (XFD) qu'une feuille peut avoir.")},
         {"a column past the last", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>",
-         QStringLiteral("Le classeur « %1 » est endommagé : la feuille « Feuil1 » a une cellule au-delà de la "
-                        "dernière ligne (1048576) ou de la dernière colonne (XFD) qu'une feuille peut avoir.")},
+         QStringLiteral(
+             "Le classeur « %1 » est endommagé : la feuille « Feuil1 » a une cellule au-delà de la "
+             "dernière ligne (1048576) ou de la dernière colonne (XFD) qu'une feuille peut avoir.")},
         {"a truncated sheet", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2",
          QStringLiteral("Le classeur « %1 » est endommagé : la partie « %2 » est illisible.")
              .arg(QStringLiteral("%1"), sheetPart)},

@@ -239,8 +239,10 @@ TEST(MoneyRange, NaNInfinitiesAndValuesBeyondTheRangeAreRefused)
 
 TEST(MoneyRange, TextsAndResultsBeyondTheRangeThrowWhereOtherTextsGiveZero)
 {
-    EXPECT_THROW(vorta::moneyFromVariant(QVariant(QStringLiteral("99999999999999999999"))), vorta::MoneyRangeError);
-    EXPECT_THROW(vorta::moneyFromVariant(QVariant(QStringLiteral("-922337203685477.5809"))), vorta::MoneyRangeError);
+    EXPECT_THROW(vorta::moneyFromVariant(QVariant(QStringLiteral("99999999999999999999"))),
+                 vorta::MoneyRangeError);
+    EXPECT_THROW(vorta::moneyFromVariant(QVariant(QStringLiteral("-922337203685477.5809"))),
+                 vorta::MoneyRangeError);
     EXPECT_EQ(vorta::moneyFromVariant(QVariant(QStringLiteral("99999999999999999999 DA"))), Money());
     EXPECT_EQ(vorta::moneyFromVariant(QVariant(QStringLiteral("1e300"))), Money());
 
@@ -254,7 +256,8 @@ TEST(MoneyRange, TextsAndResultsBeyondTheRangeThrowWhereOtherTextsGiveZero)
         Money::fromDouble(1e300);
         ADD_FAILURE() << "no error";
     } catch (const vorta::MoneyRangeError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("La valeur 1e+300 dépasse les limites d'un montant (plus ou moins "
-                                                 "922 337 203 685 477,58)."));
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("La valeur 1e+300 dépasse les limites d'un montant (plus ou moins "
+                                    "922 337 203 685 477,58)."));
     }
 }

@@ -39,8 +39,9 @@ TEST_F(CompanyPictures, EachPictureFallsBackToTheBlankOne)
     writeJpeg(file("CLI001/logo.jpg"), {40, 20}, Qt::red);
     writeJpeg(file("CLI001/fond1.jpg"), {40, 20}, Qt::blue); // not read: "fond1" takes fond.jpg
     // Without blanc.jpg only the company's own logo is given; the other objects keep their pictures.
-    EXPECT_EQ(companyPictureFiles(archive(), "001"),
-              (QHash<QString, QString>{{"logo", file("CLI001/logo.jpg")}, {"logo1", file("CLI001/logo.jpg")}}));
+    EXPECT_EQ(
+        companyPictureFiles(archive(), "001"),
+        (QHash<QString, QString>{{"logo", file("CLI001/logo.jpg")}, {"logo1", file("CLI001/logo.jpg")}}));
 
     writeJpeg(file("blanc.jpg"), {10, 10}, Qt::white);
     const QString blank = file("blanc.jpg");

@@ -12,8 +12,8 @@ QString describe(const QList<Segment>& segments)
     QStringList out;
     for (const Segment& s : segments) {
         static const char* kinds[] = {"lit", "param", "field", "sum", "count", "page", "pages"};
-        out.append(QStringLiteral("%1:%2:%3:%4").arg(kinds[s.kind], s.text, s.source, s.field)
-                   + (s.hasFormat ? "~" + s.format : QString()));
+        out.append(QStringLiteral("%1:%2:%3:%4").arg(kinds[s.kind], s.text, s.source, s.field) +
+                   (s.hasFormat ? "~" + s.format : QString()));
     }
     return out.join('|');
 }
@@ -49,8 +49,8 @@ TEST(ReportExpression, SplitsTextIntoLiteralsAndReferences)
 
 TEST(ReportExpression, RejectsWhatItCannotRead)
 {
-    const char* bad[] = {"Total [SORTIES.MNT", "[SUM(TOTAL)]", "[COUNT(A.B)]", "[A.B.C]", "[]", "[x+1]",
-                         "[PAGE|0]", "[LETTRE|#,0.00]", "[COUNT(S)|0]"};
+    const char* bad[] = {"Total [SORTIES.MNT", "[SUM(TOTAL)]",    "[COUNT(A.B)]", "[A.B.C]", "[]", "[x+1]",
+                         "[PAGE|0]",           "[LETTRE|#,0.00]", "[COUNT(S)|0]"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parseTemplate(QString::fromUtf8(text)), ReportError);

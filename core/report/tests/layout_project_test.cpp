@@ -130,7 +130,8 @@ TEST(ReportProject, RefusesLayoutsItCannotRun)
     };
     const Case cases[] = {
         {R"(<layout name="A" extends="B"/>)", "étend « B », que le projet ne contient pas"},
-        {R"(<layouts><layout name="A" extends="b"/><layout name="B" extends="a"/></layouts>)", "héritage circulaire"},
+        {R"(<layouts><layout name="A" extends="b"/><layout name="B" extends="a"/></layouts>)",
+         "héritage circulaire"},
         {R"(<layouts><layout name="A"/><layout name="a"/></layouts>)", "déjà défini"},
         {R"(<layout name="A"><hide name="rien"/></layout>)", "rien ne porte le nom « rien »"},
         {R"(<layout name="A"><band type="detail" height="5"/></layout>)", "se place dans <data>"},
@@ -176,7 +177,8 @@ TEST(ReportProject, LoadsAFolderOfLayoutFilesAndNamesTheFaultyFile)
     // One file alone is a project too.
     EXPECT_EQ(ReportProject::load(dir.filePath("factures.xml")).layoutNames().size(), 3);
 
-    writeFile(dir.filePath("casse.xml"), "<layout name=\"X\">\n<band type=\"title\" height=\"-1\"/></layout>");
+    writeFile(dir.filePath("casse.xml"),
+              "<layout name=\"X\">\n<band type=\"title\" height=\"-1\"/></layout>");
     try {
         ReportProject::load(dir.path());
         FAIL() << "accepted a negative height";

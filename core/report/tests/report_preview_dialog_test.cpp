@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPrinter>
-#include <QScrollArea>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 

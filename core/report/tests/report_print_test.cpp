@@ -1,8 +1,8 @@
 // The invoice of the engine's tests on Qt's printers.
 #include "core/report/report_error.h"
 #include "core/report/ui/printing.h"
-#include "invoice_fixture.h"
 #include "core/testing/pdf_text.h"
+#include "invoice_fixture.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,8 +12,8 @@ namespace vorta::report {
 namespace {
 
 using test::InvoicePrint;
-using vorta::test::pdfPages;
 using test::referencesByPage;
+using vorta::test::pdfPages;
 
 TEST_F(InvoicePrint, PrinterGetsTheSamePagesWithoutDialog)
 {

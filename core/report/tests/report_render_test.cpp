@@ -22,10 +22,10 @@ namespace {
 using test::InvoicePrint;
 using test::kArabicName;
 using test::lineAmount;
+using test::referencesByPage;
 using vorta::test::logicalArabic;
 using vorta::test::pdfPages;
 using vorta::test::popplerOutput;
-using test::referencesByPage;
 
 TEST_F(InvoicePrint, PdfCarriesParametersEveryLineRepeatedHeadersPageNumbersAndTotal)
 {
@@ -130,8 +130,9 @@ TEST_F(InvoicePrint, UnboundSourceStopsTheRunWithItsName)
         runner.preview("FACT_TEST");
         FAIL() << "ran without its header";
     } catch (const ReportError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("L'état « FACT_TEST » lit la source de données « ENTET_SORTIES », "
-                                                 "qui n'est pas liée."));
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("L'état « FACT_TEST » lit la source de données « ENTET_SORTIES », "
+                                    "qui n'est pas liée."));
     }
 }
 
@@ -236,9 +237,9 @@ TEST(ReportGroups, FootersCloseEachGroupWithItsOwnTotals)
     ReportRunner runner(ReportProject::fromXml(xml));
     runner.bindSource("PIED", &pied);
     EXPECT_EQ(runner.preview("TVA").texts(0),
-              (QStringList{"Taux 9 %", "100.00", "2.50", "Sous-total 9 % : 102.50 (2)", "Taux 19 %", "1 234.57",
-                           "Sous-total 19 % : 1 234.57 (1)", "Taux 0 %", "10.00", "Sous-total 0 % : 10.00 (1)",
-                           "Total : 1 347.07 dernier 0.00"}));
+              (QStringList{"Taux 9 %", "100.00", "2.50", "Sous-total 9 % : 102.50 (2)", "Taux 19 %",
+                           "1 234.57", "Sous-total 19 % : 1 234.57 (1)", "Taux 0 %", "10.00",
+                           "Sous-total 0 % : 10.00 (1)", "Total : 1 347.07 dernier 0.00"}));
 
     pied.clear();
     EXPECT_EQ(runner.preview("TVA").texts(0), (QStringList{"Total : 0.00 dernier "}));
@@ -256,7 +257,8 @@ TEST(ReportBands, GrowingTextPushesTheNextRowsDown)
     </layout>)";
     MemoryDataSource s({"D"});
     s.appendRow({QStringLiteral("court")});
-    s.appendRow({QStringLiteral("une désignation longue qui tient sur plusieurs lignes de la colonne étroite")});
+    s.appendRow(
+        {QStringLiteral("une désignation longue qui tient sur plusieurs lignes de la colonne étroite")});
     s.appendRow({QStringLiteral("fin")});
     ReportRunner runner(ReportProject::fromXml(xml));
     runner.bindSource("S", &s);
@@ -308,8 +310,10 @@ TEST(ReportText, AlignmentFollowsTheLayoutAndRightToLeftDefaultsToTheRight)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const QByteArray xml = QByteArray(R"(<layout name="L"><band type="title" height="10"><text x="0" y="0" w="190" h="10" size="12" )")
-                               + c.attributes + ">" + c.text + "</text></band></layout>";
+        const QByteArray xml =
+            QByteArray(
+                R"(<layout name="L"><band type="title" height="10"><text x="0" y="0" w="190" h="10" size="12" )") +
+            c.attributes + ">" + c.text + "</text></band></layout>";
         const QImage page = ReportRunner(ReportProject::fromXml(xml)).preview("L").pageImage(0, 72);
         const InkSpan s = inkSpan(page.copy(0, 0, page.width(), 70));
         ASSERT_GE(s.left, 0);
@@ -322,7 +326,8 @@ TEST(ReportText, AlignmentFollowsTheLayoutAndRightToLeftDefaultsToTheRight)
 // reach the PDF's text as well as the page, and every other letter keeps its joining form.
 TEST(ReportText, ArabicWordsWithLamAlefComeBackFromThePdfText)
 {
-    const char* const words[] = {"لا", "السلام", "الأسعار", "إسلام", "بلا", "الإدارة", "لآلئ", "فلاحة", "شركة البناء"};
+    const char* const words[] = {"لا",      "السلام", "الأسعار", "إسلام",      "بلا",
+                                 "الإدارة", "لآلئ",   "فلاحة",   "شركة البناء"};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray body;

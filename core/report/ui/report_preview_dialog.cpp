@@ -5,12 +5,10 @@
 #include "core/report/ui/printing.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,8 +16,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,8 +78,9 @@ constexpr int kWholePageIndex = 6;
 ReportPreviewDialog::ReportPreviewDialog(Document document, QWidget* parent)
     : QDialog(parent), m_document(std::move(document))
 {
-    setWindowTitle(m_document.title().isEmpty() ? QStringLiteral("Aperçu avant impression")
-                                                : QStringLiteral("Aperçu avant impression - ") + m_document.title());
+    setWindowTitle(m_document.title().isEmpty()
+                       ? QStringLiteral("Aperçu avant impression")
+                       : QStringLiteral("Aperçu avant impression - ") + m_document.title());
     setWindowState(Qt::WindowMaximized);
 
     auto button = [this](const QString& text, const QString& tip) {
@@ -222,10 +223,11 @@ QString askPdfPath(QWidget* parent, const QString& title)
 {
     QString name = title.isEmpty() ? QStringLiteral("document") : title;
     const QString folder = pdfFolder() ? pdfFolder()() : QString();
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer en PDF"),
-                                                folder.isEmpty() ? name + QStringLiteral(".pdf")
-                                                                 : QDir(folder).filePath(name + QStringLiteral(".pdf")),
-                                                QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
+    QString path =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer en PDF"),
+                                     folder.isEmpty() ? name + QStringLiteral(".pdf")
+                                                      : QDir(folder).filePath(name + QStringLiteral(".pdf")),
+                                     QStringLiteral("Adobe Acrobat (PDF) (*.pdf)"));
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     return path;
@@ -296,7 +298,9 @@ int OutputOptionsDialog::copies() const
 
 void OutputOptionsDialog::setOutput(ReportOutput output)
 {
-    (output == ReportOutput::Printer ? m_printer : output == ReportOutput::PdfFile ? m_file : m_preview)
+    (output == ReportOutput::Printer   ? m_printer
+     : output == ReportOutput::PdfFile ? m_file
+                                       : m_preview)
         ->setChecked(true);
 }
 

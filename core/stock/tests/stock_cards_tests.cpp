@@ -14,12 +14,22 @@ namespace {
 // One movement of article 1 in depot 1, on the given day of January.
 struct Step
 {
-    enum Kind { Inventory, Purchase, Sale, CustomerReturn, TransferIn, TransferOut, SupplierCredit, OtherExit,
-                CessionInvoice };
+    enum Kind {
+        Inventory,
+        Purchase,
+        Sale,
+        CustomerReturn,
+        TransferIn,
+        TransferOut,
+        SupplierCredit,
+        OtherExit,
+        CessionInvoice
+    };
     Kind kind;
     int day;
     double quantity;
-    const char* cost; // inventory, purchase and credit-note cost, CR_U of a return or other exit, PAMP of a transfer
+    const char*
+        cost; // inventory, purchase and credit-note cost, CR_U of a return or other exit, PAMP of a transfer
 };
 
 struct Expected
@@ -38,9 +48,17 @@ struct AverageCase
 
 const AverageCase kAverages[] = {
     {"entries re-average, exits keep the average, a negative stock is averaged with the next entry",
-     {{Step::Inventory, 1, 10, "100"}, {Step::Purchase, 2, 10, "130"}, {Step::Sale, 3, 5, nullptr},
-      {Step::Sale, 4, 20, nullptr}, {Step::Purchase, 5, 4, "90"}, {Step::Sale, 6, 1, nullptr}},
-     {{10, "100", "1000"}, {20, "115", "2300"}, {15, "115", "1725"}, {-5, "115", "-575"}, {-1, "215", "-215"},
+     {{Step::Inventory, 1, 10, "100"},
+      {Step::Purchase, 2, 10, "130"},
+      {Step::Sale, 3, 5, nullptr},
+      {Step::Sale, 4, 20, nullptr},
+      {Step::Purchase, 5, 4, "90"},
+      {Step::Sale, 6, 1, nullptr}},
+     {{10, "100", "1000"},
+      {20, "115", "2300"},
+      {15, "115", "1725"},
+      {-5, "115", "-575"},
+      {-1, "215", "-215"},
       {-2, "215", "-430"}}},
     {"an exit from a stock of exactly 0 drops the average to 0",
      {{Step::Inventory, 1, 5, "100"}, {Step::Sale, 2, 5, nullptr}, {Step::Sale, 3, 1, nullptr}},
@@ -92,14 +110,37 @@ protected:
         t.quantity = s.quantity;
         t.pamp = cost;
         switch (s.kind) {
-        case Step::Inventory: inventory(1, 1, date, s.quantity, cost); break;
-        case Step::Purchase: purchase(date, s.quantity, cost); break;
-        case Step::Sale: this->sale(sale); break;
-        case Step::CustomerReturn: sale.kind = 7; this->sale(sale); break;
-        case Step::OtherExit: sale.kind = 10; this->sale(sale); break;
-        case Step::CessionInvoice: sale.kind = 6; this->sale(sale); break;
-        case Step::TransferIn: t.from = 2; t.to = 1; transfer(t); break;
-        case Step::TransferOut: t.from = 1; t.to = 2; transfer(t); break;
+        case Step::Inventory:
+            inventory(1, 1, date, s.quantity, cost);
+            break;
+        case Step::Purchase:
+            purchase(date, s.quantity, cost);
+            break;
+        case Step::Sale:
+            this->sale(sale);
+            break;
+        case Step::CustomerReturn:
+            sale.kind = 7;
+            this->sale(sale);
+            break;
+        case Step::OtherExit:
+            sale.kind = 10;
+            this->sale(sale);
+            break;
+        case Step::CessionInvoice:
+            sale.kind = 6;
+            this->sale(sale);
+            break;
+        case Step::TransferIn:
+            t.from = 2;
+            t.to = 1;
+            transfer(t);
+            break;
+        case Step::TransferOut:
+            t.from = 1;
+            t.to = 2;
+            transfer(t);
+            break;
         case Step::SupplierCredit: {
             EntryLine e;
             e.kind = 4;
@@ -130,7 +171,8 @@ TEST_P(AverageCostTest, DepotCardRunningFigures)
         EXPECT_EQ(card[i].averageCost, m(c.rows[i].average));
         EXPECT_EQ(card[i].valeurStock, m(c.rows[i].stockValue));
         if (card[i].sortie) {
-            EXPECT_EQ(card[i].valeurSortie.value_or(Money()), (card[i].averageCost * *card[i].sortie).rounded(2));
+            EXPECT_EQ(card[i].valeurSortie.value_or(Money()),
+                      (card[i].averageCost * *card[i].sortie).rounded(2));
         }
     }
     // The depot's average is the card's last figure, and the stock lists cost with it.
@@ -194,7 +236,8 @@ TEST_F(StockDbTest, GeneralCardKeepsEveryOtherExitAsAnExit)
 TEST_F(StockDbTest, CardLabelsAndOrder)
 {
     inventory(1, 1, d(1, 1), 100, m("10"));
-    const std::pair<int, const char*> entries[] = {{1, "IMP1"}, {2, "ACH1"}, {3, "FP1"}, {10, "AE1"}, {4, "AV1"}};
+    const std::pair<int, const char*> entries[] = {
+        {1, "IMP1"}, {2, "ACH1"}, {3, "FP1"}, {10, "AE1"}, {4, "AV1"}};
     for (const auto& [kind, number] : entries) {
         EntryLine e;
         e.kind = kind;
@@ -211,8 +254,9 @@ TEST_F(StockDbTest, CardLabelsAndOrder)
         double quantity;
         const char* number;
     };
-    const Exit exits[] = {{1, 0, 1, "V1"}, {1, 1, 1, "C1"}, {2, 0, 1, "BL1"}, {3, 0, 1, "BC1"}, {4, 0, 1, "CP1"},
-                          {5, 0, 1, "AVC1"}, {7, 0, 1, "BR1"}, {10, 0, 1, "AS1"}, {6, 0, 1, "FC1"}};
+    const Exit exits[] = {{1, 0, 1, "V1"},  {1, 1, 1, "C1"},   {2, 0, 1, "BL1"},
+                          {3, 0, 1, "BC1"}, {4, 0, 1, "CP1"},  {5, 0, 1, "AVC1"},
+                          {7, 0, 1, "BR1"}, {10, 0, 1, "AS1"}, {6, 0, 1, "FC1"}};
     for (const Exit& x : exits) {
         SaleLine s;
         s.kind = x.kind;
@@ -314,10 +358,13 @@ TEST_F(StockDbTest, RecostingRewritesExitsAtTheAverageOfTheirDate)
     output.article = 2;
     output.quantity = 2;
     const int outputLine = entry(output);
-    const int sheet = int(db::selectValue(tr(), QStringLiteral("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = :ID"),
-                                          {{"ID", outputLine}}).toLongLong());
-    db::executeSql(tr(), QStringLiteral("UPDATE ENTREES SET AUTRES_CHARGES = 20, TAUX_TVA = 19 WHERE ID_ENTREE = :ID"),
-                   {{"ID", outputLine}});
+    const int sheet =
+        int(db::selectValue(tr(), QStringLiteral("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = :ID"),
+                            {{"ID", outputLine}})
+                .toLongLong());
+    db::executeSql(
+        tr(), QStringLiteral("UPDATE ENTREES SET AUTRES_CHARGES = 20, TAUX_TVA = 19 WHERE ID_ENTREE = :ID"),
+        {{"ID", outputLine}});
     const int consumption = sell(d(1, 3), 4, QStringLiteral("C1"), 1, 1, 4);
     db::executeSql(tr(), QStringLiteral("UPDATE ENTETE_SORTIES SET ID_FP = :FP WHERE ID_ENT_SORT = :ID"),
                    {{"FP", sheet}, {"ID", headerOf(consumption)}});
@@ -325,7 +372,8 @@ TEST_F(StockDbTest, RecostingRewritesExitsAtTheAverageOfTheirDate)
     recomputeAverageCosts(tr());
 
     auto lineCost = [&](int id) {
-        return db::selectValue(tr(), QStringLiteral("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = :ID"), {{"ID", id}})
+        return db::selectValue(tr(), QStringLiteral("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = :ID"),
+                               {{"ID", id}})
             .value<Money>();
     };
     auto lineValue = [&](int id) {
@@ -340,11 +388,15 @@ TEST_F(StockDbTest, RecostingRewritesExitsAtTheAverageOfTheirDate)
     EXPECT_EQ(lineValue(invoice), m("590"));
     EXPECT_EQ(lineCost(consumption), m("118"));
     EXPECT_EQ(lineValue(consumption), m("472"));
-    EXPECT_EQ(db::selectValue(tr(), QStringLiteral("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
-                              {{"ID", headerOf(invoice)}})
+    EXPECT_EQ(db::selectValue(
+                  tr(),
+                  QStringLiteral("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
+                  {{"ID", headerOf(invoice)}})
                   .value<Money>(),
               m("590"));
-    db::Query out(tr(), QStringLiteral("SELECT COUT_DINARS, HT, TVA, TTC, COUT_ACHAT FROM ENTREES WHERE ID_ENTREE = :ID"));
+    db::Query out(
+        tr(),
+        QStringLiteral("SELECT COUT_DINARS, HT, TVA, TTC, COUT_ACHAT FROM ENTREES WHERE ID_ENTREE = :ID"));
     out.bind(QStringLiteral("ID"), outputLine);
     out.open();
     ASSERT_TRUE(out.next());

@@ -48,8 +48,8 @@ TEST_F(StockDbTest, GuardRefusesAnExitThatTurnsALaterBalanceNegative)
         {"2 leaves the 20th at exactly 0", 2, d(3, 10), Outcome::Accepted, {}, "", 0},
         {"3 turns the 20th negative", 3, d(3, 10), Outcome::NegativeLater, d(3, 20), "00003", -1},
         {"6 turns the 12th negative first", 6, d(3, 10), Outcome::NegativeLater, d(3, 12), "00002", -1},
-        {"7 uses the 10th up exactly, the 12th goes to -2", 7, d(3, 10), Outcome::NegativeLater, d(3, 12), "00002",
-         -2},
+        {"7 uses the 10th up exactly, the 12th goes to -2", 7, d(3, 10), Outcome::NegativeLater, d(3, 12),
+         "00002", -2},
         {"8 is more than the 10th holds", 8, d(3, 10), Outcome::ShortAtDate, {}, "", 0},
         {"1 on the first day", 1, d(1, 1), Outcome::Accepted, {}, "", 0},
         {"5 on the first day", 5, d(1, 1), Outcome::NegativeLater, d(3, 20), "00003", -3},
@@ -74,8 +74,9 @@ TEST_F(StockDbTest, GuardRefusesAnExitThatTurnsALaterBalanceNegative)
 
     const StockVerdict v = guard.checkSaleLine(1, 1, exitOf(6, d(3, 10)));
     EXPECT_DOUBLE_EQ(v.stockAtDate, 1);
-    EXPECT_EQ(v.message, QStringLiteral("Vous allez perturber le stock apèrs cette opération\n"
-                                        "Stock le : 12/03/2026 après la pièce N° : 00002 sera négatif de : -1"));
+    EXPECT_EQ(v.message,
+              QStringLiteral("Vous allez perturber le stock apèrs cette opération\n"
+                             "Stock le : 12/03/2026 après la pièce N° : 00002 sera négatif de : -1"));
     EXPECT_EQ(shortStockMessage(), QStringLiteral("Quantité insuffisante en stock"));
 }
 
@@ -157,12 +158,14 @@ TEST_F(StockDbTest, GuardCountsOnlyTheLineReferenceInEntryReferenceMode)
               Outcome::ShortAtDate);
     EXPECT_EQ(byAverage.checkSaleLine(1, 1, exitOf(12, d(1, 10), 1, QStringLiteral("A1"))).outcome,
               Outcome::Accepted);
-    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(6, d(1, 10), 1, QStringLiteral("A1"))).outcome, Outcome::Accepted);
+    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(6, d(1, 10), 1, QStringLiteral("A1"))).outcome,
+              Outcome::Accepted);
     const StockVerdict v = byEntry.checkSaleLine(1, 1, exitOf(8, d(1, 10), 1, QStringLiteral("A1")));
     EXPECT_EQ(v.outcome, Outcome::NegativeLater);
     EXPECT_EQ(v.documentNumber, QStringLiteral("00007"));
     EXPECT_DOUBLE_EQ(v.negativeStock, -2);
-    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(8, d(1, 10), 1, QStringLiteral("A2"))).outcome, Outcome::Accepted);
+    EXPECT_EQ(byEntry.checkSaleLine(1, 1, exitOf(8, d(1, 10), 1, QStringLiteral("A2"))).outcome,
+              Outcome::Accepted);
 }
 
 // In entry-reference mode a batch without a reference is one batch: an exit drawn from it counts
@@ -190,19 +193,21 @@ TEST_F(StockDbTest, ABatchWithoutAReferenceIsOneBatchHoweverItsLinesWereStored)
         db::executeSql(tr(), QStringLiteral("SAVEPOINT CASE_UNDONE"));
         // 4 of the 5 without a reference taken out on 1 March.
         if (c.olderRunningRows)
-            db::executeSql(tr(), QStringLiteral("INSERT INTO STOCK_CUMULS (ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, QTE) "
-                                                "VALUES (1, 1, '', -4)"));
+            db::executeSql(
+                tr(), QStringLiteral("INSERT INTO STOCK_CUMULS (ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, QTE) "
+                                     "VALUES (1, 1, '', -4)"));
         else
             sell(d(3, 1), 4, QStringLiteral("00001"));
-        const QString storedAs = QStringLiteral("UPDATE SORTIES SET REF_ENTREE = %1").arg(QLatin1String(c.storedAs));
+        const QString storedAs =
+            QStringLiteral("UPDATE SORTIES SET REF_ENTREE = %1").arg(QLatin1String(c.storedAs));
         db::executeSql(tr(), storedAs);
 
         // 1 is left: a line of 1 on the 10th passes, one of 2 is short, asked alone or together.
         for (const QString& asked : {QString(), QStringLiteral("")}) {
             EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(1, d(3, 10), 1, asked)).outcome, Outcome::Accepted);
             EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(2, d(3, 10), 1, asked)).outcome, Outcome::ShortAtDate);
-            const std::vector<StockVerdict> together = guard.checkExits({exitOf(1, d(3, 10), 1, asked),
-                                                                         exitOf(2, d(3, 10), 1, asked)});
+            const std::vector<StockVerdict> together =
+                guard.checkExits({exitOf(1, d(3, 10), 1, asked), exitOf(2, d(3, 10), 1, asked)});
             ASSERT_EQ(together.size(), 2u);
             EXPECT_EQ(together[0].outcome, Outcome::Accepted);
             EXPECT_EQ(together[1].outcome, Outcome::ShortAtDate);
@@ -216,7 +221,8 @@ TEST_F(StockDbTest, ABatchWithoutAReferenceIsOneBatchHoweverItsLinesWereStored)
         EXPECT_EQ(refused->line, later);
         EXPECT_EQ(refused->verdict.outcome, Outcome::ShortAtDate);
         // The reference A1 is a batch of its own.
-        EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(10, d(3, 9), 1, QStringLiteral("A1"))).outcome, Outcome::Accepted);
+        EXPECT_EQ(guard.checkSaleLine(1, 1, exitOf(10, d(3, 9), 1, QStringLiteral("A1"))).outcome,
+                  Outcome::Accepted);
         db::executeSql(tr(), QStringLiteral("ROLLBACK TO SAVEPOINT CASE_UNDONE"));
     }
 }
@@ -273,7 +279,8 @@ TEST_F(StockDbTest, GuardSeesTheDocumentsOtherUncommittedLines)
 namespace {
 
 // How a line rule uses the guard: ask first, store the line only when it may stay.
-bool postSaleLine(db::Transaction& tr, const StockGuard& guard, int lineId, double quantity, const QDate& date)
+bool postSaleLine(db::Transaction& tr, const StockGuard& guard, int lineId, double quantity,
+                  const QDate& date)
 {
     StockExit e = exitOf(quantity, date);
     e.replacedLine = lineId;
@@ -296,7 +303,8 @@ TEST_F(StockDbTest, ARefusedLineLeavesNothingPosted)
 
     EXPECT_FALSE(postSaleLine(tr(), guard, line, 5, d(3, 10))); // 7 - 5 - 3 < 0 on the 12th
     EXPECT_EQ(count(QStringLiteral("SORTIES")), lines);
-    EXPECT_DOUBLE_EQ(db::selectValue(tr(), QStringLiteral("SELECT QUANTITE FROM SORTIES WHERE ID_SORTIE = :ID"),
+    EXPECT_DOUBLE_EQ(db::selectValue(tr(),
+                                     QStringLiteral("SELECT QUANTITE FROM SORTIES WHERE ID_SORTIE = :ID"),
                                      {{"ID", line}})
                          .toDouble(),
                      2);
@@ -333,12 +341,9 @@ TEST_F(StockDbTest, GuardTestsManyLinesAtOnceAsEachAlone)
     purchase(d(1, 2), 10, m("50"), 1, 1, QStringLiteral("A1"));
     sell(d(3, 12), 2, QStringLiteral("00002"), 1, 1, 2);
     const int stored = sell(d(3, 20), 3, QStringLiteral("00003"), 1, 1, 2);
-    std::vector<StockExit> lines{exitOf(2, d(3, 10)),
-                                 exitOf(3, d(3, 10)),
-                                 exitOf(40, d(3, 10)),
-                                 exitOf(40, d(3, 10), 2),
-                                 exitOf(60, d(3, 10), 2),
-                                 exitOf(4, d(3, 10), 1, QStringLiteral("A1")),
+    std::vector<StockExit> lines{exitOf(2, d(3, 10)),     exitOf(3, d(3, 10)),
+                                 exitOf(40, d(3, 10)),    exitOf(40, d(3, 10), 2),
+                                 exitOf(60, d(3, 10), 2), exitOf(4, d(3, 10), 1, QStringLiteral("A1")),
                                  exitOf(-4, d(3, 10))};
     StockExit changed = exitOf(3, d(3, 20));
     changed.replacedLine = stored;
@@ -366,7 +371,8 @@ namespace {
 // The header of a transfer line.
 int transferHeaderOf(db::Transaction& tr, int line)
 {
-    return int(db::selectValue(tr, QStringLiteral("SELECT ID_ENTETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
+    return int(db::selectValue(tr,
+                               QStringLiteral("SELECT ID_ENTETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
                                {{"ID", line}})
                    .toLongLong());
 }
@@ -445,12 +451,14 @@ TEST_F(StockDbTest, AStoredDocumentAnswersAsItsLinesAskedOneByOne)
             std::optional<DocumentRefusal> alone;
             for (const int id : stored) {
                 StockExit e = exitOf(c.quantity, c.date, 1, ref);
-                e.quantity = db::selectValue(tr(),
-                                             c.table == LineTable::Sorties
-                                                 ? QStringLiteral("SELECT QUANTITE FROM SORTIES WHERE ID_SORTIE = :ID")
-                                                 : QStringLiteral("SELECT QUANTITE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
-                                             {{"ID", id}})
-                                 .toDouble();
+                e.quantity =
+                    db::selectValue(
+                        tr(),
+                        c.table == LineTable::Sorties
+                            ? QStringLiteral("SELECT QUANTITE FROM SORTIES WHERE ID_SORTIE = :ID")
+                            : QStringLiteral("SELECT QUANTITE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = :ID"),
+                        {{"ID", id}})
+                        .toDouble();
                 e.table = c.table;
                 e.replacedLine = id;
                 const StockVerdict v = guard.checkExit(e);

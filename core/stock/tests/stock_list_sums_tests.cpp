@@ -33,8 +33,7 @@ void expectSameSums(const Sums& got, const Sums& expected)
     EXPECT_EQ(got.valSrt, expected.valSrt);
 }
 
-template <typename Row>
-Sums sumsOf(const Row& r)
+template <typename Row> Sums sumsOf(const Row& r)
 {
     return {r.stIni, r.stEnt, r.stSrt, r.valIni, r.valEnt, r.valSrt};
 }
@@ -147,11 +146,12 @@ protected:
 
     void orphanEntry(int kind, const QDate& date, double quantity, const Money& cost)
     {
-        db::executeSql(tr(),
-                       QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, "
-                                      "ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT_ACHAT, STOCKER) VALUES "
-                                      "(GEN_ID(ENTREES_ID_ENTREE_GEN, 1), 999999, :K, :D, 1, 1, :Q, :C, 1)"),
-                       {{"K", kind}, {"D", date}, {"Q", quantity}, {"C", QVariant::fromValue(cost)}});
+        db::executeSql(
+            tr(),
+            QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, "
+                           "ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT_ACHAT, STOCKER) VALUES "
+                           "(GEN_ID(ENTREES_ID_ENTREE_GEN, 1), 999999, :K, :D, 1, 1, :Q, :C, 1)"),
+            {{"K", kind}, {"D", date}, {"Q", quantity}, {"C", QVariant::fromValue(cost)}});
     }
 
     // What the movement view holds up to D, per article and depot.
@@ -180,8 +180,8 @@ protected:
 
 // Before the year, on the opening day, among the exits, on the day of the line-less credit note, after
 // the exits, among the transfers, before the March opening line, at the end of the year.
-const QDate kDates[] = {QDate(2025, 12, 31), d(1, 1), d(1, 12), d(1, 16),
-                        d(1, 31),            d(2, 2), d(2, 28), d(12, 31)};
+const QDate kDates[] = {
+    QDate(2025, 12, 31), d(1, 1), d(1, 12), d(1, 16), d(1, 31), d(2, 2), d(2, 28), d(12, 31)};
 
 } // namespace
 

@@ -23,7 +23,7 @@ protected:
     {
         StockDbTest::SetUp();
         inventory(1, 1, d(1, 1), 10, m("100"));
-        inventory(1, 2, d(1, 1), 0, m("100"));     // a zero inventory line moves nothing
+        inventory(1, 2, d(1, 1), 0, m("100")); // a zero inventory line moves nothing
         purchase(d(1, 5), 20, m("120"));
         EntryLine notStocked;
         notStocked.date = d(1, 5);
@@ -77,10 +77,10 @@ struct StockAtCase
 };
 
 const StockAtCase kStockAt[] = {
-    {1, QDate(2025, 12, 31), 0}, {1, d(1, 1), 10},  {1, d(1, 4), 10},  {1, d(1, 5), 30},
-    {1, d(1, 9), 30},            {1, d(1, 10), 25}, {1, d(1, 12), 27}, {1, d(1, 13), 26},
-    {1, d(1, 14), 28},           {1, d(1, 15), 24}, {1, d(1, 16), 19}, {1, d(1, 17), 19},
-    {1, d(12, 31), 19},          {2, d(1, 15), 0},  {2, d(1, 16), 5},  {2, d(12, 31), 8},
+    {1, QDate(2025, 12, 31), 0}, {1, d(1, 1), 10},  {1, d(1, 4), 10},   {1, d(1, 5), 30},  {1, d(1, 9), 30},
+    {1, d(1, 10), 25},           {1, d(1, 12), 27}, {1, d(1, 13), 26},  {1, d(1, 14), 28}, {1, d(1, 15), 24},
+    {1, d(1, 16), 19},           {1, d(1, 17), 19}, {1, d(12, 31), 19}, {2, d(1, 15), 0},  {2, d(1, 16), 5},
+    {2, d(12, 31), 8},
 };
 
 } // namespace
@@ -88,7 +88,8 @@ const StockAtCase kStockAt[] = {
 TEST_F(MovementKindsTest, StockAtADateCountsEveryKindOfDocument)
 {
     for (const StockAtCase& c : kStockAt) {
-        SCOPED_TRACE(QStringLiteral("depot %1 on %2").arg(c.depot).arg(c.date.toString(Qt::ISODate)).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("depot %1 on %2").arg(c.depot).arg(c.date.toString(Qt::ISODate)).toStdString());
         EXPECT_DOUBLE_EQ(stockAt(tr(), 1, c.depot, c.date), c.expected);
         EXPECT_DOUBLE_EQ(stockAtForEntry(tr(), QString(), 1, c.depot, c.date), c.expected);
     }
@@ -97,7 +98,8 @@ TEST_F(MovementKindsTest, StockAtADateCountsEveryKindOfDocument)
 TEST_F(MovementKindsTest, MovementRowsCarryOneQuantityEach)
 {
     const std::vector<Movement> rows = movements(tr());
-    ASSERT_EQ(rows.size(), 12u); // 1 inventory, 1 purchase, 6 exit-document lines, 1 credit note, 3 transfer rows
+    ASSERT_EQ(rows.size(),
+              12u); // 1 inventory, 1 purchase, 6 exit-document lines, 1 credit note, 3 transfer rows
     for (const Movement& r : rows) {
         SCOPED_TRACE(r.sens.toStdString());
         const int carried = (r.qteIni != 0) + (r.qteEnt != 0) + (r.qteSrt != 0);
@@ -136,12 +138,17 @@ TEST_F(MovementKindsTest, PeriodBalanceCountsLinesWithoutTheirHeaderFlags)
 // entry-reference grouping; a period that ends before it starts still carries what came before it.
 TEST_F(MovementKindsTest, BalancesAreTheSumsOfTheMovementStream)
 {
-    const std::pair<QDate, QDate> periods[] = {
-        {d(1, 1), d(1, 31)}, {d(1, 11), d(1, 31)}, {d(1, 13), d(1, 13)}, {d(1, 20), d(1, 10)}, {d(2, 1), d(2, 28)}};
+    const std::pair<QDate, QDate> periods[] = {{d(1, 1), d(1, 31)},
+                                               {d(1, 11), d(1, 31)},
+                                               {d(1, 13), d(1, 13)},
+                                               {d(1, 20), d(1, 10)},
+                                               {d(2, 1), d(2, 28)}};
     for (const auto& [du, au] : periods) {
-        for (const std::optional<int> depot : {std::optional<int>(), std::optional<int>(1), std::optional<int>(2)}) {
-            SCOPED_TRACE(du.toString(Qt::ISODate).toStdString() + " " + au.toString(Qt::ISODate).toStdString() +
-                         " depot " + std::to_string(depot.value_or(0)));
+        for (const std::optional<int> depot :
+             {std::optional<int>(), std::optional<int>(1), std::optional<int>(2)}) {
+            SCOPED_TRACE(du.toString(Qt::ISODate).toStdString() + " " +
+                         au.toString(Qt::ISODate).toStdString() + " depot " +
+                         std::to_string(depot.value_or(0)));
             BalanceRow sum;
             Money iniValIni, iniValEnt, iniValSrt, valIni, valEnt, valSrt;
             int rows = 0;
@@ -218,15 +225,13 @@ struct PriceCase
     const char* tauxM1;
     const char* marge1;
     const char* prixV1;
-    const char* prixHt;   // stock lists: rate, then amount, then price
-    const char* prix;     // LISTE_PRODUIT: amount, then price, then rate
+    const char* prixHt; // stock lists: rate, then amount, then price
+    const char* prix;   // LISTE_PRODUIT: amount, then price, then rate
 };
 
 const PriceCase kPrices[] = {
-    {"20", "50", "0", "120.00", "150.00"},
-    {"0", "50", "130", "150.00", "150.00"},
-    {"0", "0", "130", "130.00", "130.00"},
-    {"12.5", "0", "130", "112.50", "130.00"},
+    {"20", "50", "0", "120.00", "150.00"}, {"0", "50", "130", "150.00", "150.00"},
+    {"0", "0", "130", "130.00", "130.00"}, {"12.5", "0", "130", "112.50", "130.00"},
     {"0", "0", "0", "0.00", "0.00"},
 };
 
@@ -249,13 +254,15 @@ TEST_F(StockDbTest, StockListsPriceRule)
     id = 10;
     for (const PriceCase& c : kPrices) {
         SCOPED_TRACE(id);
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const StockListRow& r) { return r.article == id; });
+        auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const StockListRow& r) { return r.article == id; });
         ASSERT_NE(row, rows.end());
         EXPECT_EQ(row->cout, m("100"));
         EXPECT_EQ(row->prixHt, *Money::parse(c.prixHt));
         EXPECT_EQ(row->prixTtc, (row->prixHt + row->prixHt * m("19") / Money::fromInt(100)).rounded(2));
         EXPECT_EQ(row->valeurHt, (row->prixHt * 2.0).rounded(2));
-        auto item = std::find_if(list.begin(), list.end(), [&](const ProductPriceRow& r) { return r.article == id; });
+        auto item =
+            std::find_if(list.begin(), list.end(), [&](const ProductPriceRow& r) { return r.article == id; });
         ASSERT_NE(item, list.end());
         EXPECT_EQ(item->prix, *Money::parse(c.prix));
         ++id;
@@ -264,8 +271,8 @@ TEST_F(StockDbTest, StockListsPriceRule)
 
 TEST_F(StockDbTest, StockListsKeepManagedGoodsOnly)
 {
-    addArticle(2, QStringLiteral("SRV"), 1, 1);   // a service
-    addArticle(3, QStringLiteral("HORS"), 3, 0);  // kept out of stock
+    addArticle(2, QStringLiteral("SRV"), 1, 1);  // a service
+    addArticle(3, QStringLiteral("HORS"), 3, 0); // kept out of stock
     addArticle(4, QStringLiteral("ZERO"));
     addArticle(5, QStringLiteral("RIEN"));
     inventory(5, 1, d(1, 1), 0, m("10")); // an opening line of 0 is no movement
@@ -304,7 +311,8 @@ TEST_F(StockDbTest, StockListsKeepManagedGoodsOnly)
 
 TEST_F(StockDbTest, LongUnitAndFamilyNamesDoNotBreakTheLists)
 {
-    db::executeSql(tr(), QStringLiteral("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'Mètre carré posé')"));
+    db::executeSql(tr(),
+                   QStringLiteral("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (1, 'Mètre carré posé')"));
     db::executeSql(tr(), QStringLiteral("INSERT INTO FAMILLES (ID_FAMILLE, FAMILLE) VALUES (1, :F)"),
                    {{"F", QString(100, QLatin1Char('F'))}});
     setArticle(1, QStringLiteral("ID_UNITE"), 1);
@@ -374,11 +382,12 @@ TEST_F(StockDbTest, OldestLotsComeFirstAndExitsAreCostedAtTheirLot)
     saleLineOn(headerOf(onL0), s);
 
     // The lots of an article over every depot, oldest first, as production draws on them.
-    db::Query q(tr(), QStringLiteral("SELECT ID_ARTICLE, REF_ENTREE, MIN(DATE_OPER) AS MIN_DATE_OPER, "
-                                     "MAX(COUT) AS COUT, SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) AS EN_STOCK "
-                                     "FROM VIEW_MOUVEMENTS WHERE ID_ARTICLE = :ID_ARTICLE AND DATE_OPER <= :DATE_OPER "
-                                     "GROUP BY ID_ARTICLE, REF_ENTREE "
-                                     "HAVING SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) > 0 ORDER BY 3"));
+    db::Query q(tr(), QStringLiteral(
+                          "SELECT ID_ARTICLE, REF_ENTREE, MIN(DATE_OPER) AS MIN_DATE_OPER, "
+                          "MAX(COUT) AS COUT, SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) AS EN_STOCK "
+                          "FROM VIEW_MOUVEMENTS WHERE ID_ARTICLE = :ID_ARTICLE AND DATE_OPER <= :DATE_OPER "
+                          "GROUP BY ID_ARTICLE, REF_ENTREE "
+                          "HAVING SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) > 0 ORDER BY 3"));
     q.bind(QStringLiteral("ID_ARTICLE"), 1);
     q.bind(QStringLiteral("DATE_OPER"), d(1, 31));
     q.open();
@@ -393,7 +402,8 @@ TEST_F(StockDbTest, OldestLotsComeFirstAndExitsAreCostedAtTheirLot)
 
     // The exits were posted without a cost: re-costing gives each the cost of its lot.
     recomputeEntryCosts(tr());
-    db::Query lines(tr(), QStringLiteral("SELECT REF_ENTREE, CR_U, CONSOMATION FROM SORTIES ORDER BY ID_SORTIE"));
+    db::Query lines(tr(),
+                    QStringLiteral("SELECT REF_ENTREE, CR_U, CONSOMATION FROM SORTIES ORDER BY ID_SORTIE"));
     lines.open();
     const std::pair<const char*, const char*> expected[] = {{"40", "200"}, {"50", "200"}, {"70", "210"}};
     for (const auto& [cost, value] : expected) {
@@ -402,8 +412,9 @@ TEST_F(StockDbTest, OldestLotsComeFirstAndExitsAreCostedAtTheirLot)
         EXPECT_EQ(lines.value(2).value<Money>(), m(value));
     }
     lines.close();
-    EXPECT_EQ(db::selectValue(tr(), QStringLiteral("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES")).value<Money>(),
-              m("610"));
+    EXPECT_EQ(
+        db::selectValue(tr(), QStringLiteral("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES")).value<Money>(),
+        m("610"));
 
     const std::vector<ConsumptionRow> used = consumptionByEntry(tr(), d(1, 1), d(1, 31));
     ASSERT_EQ(used.size(), 3u);
@@ -444,29 +455,36 @@ TEST_F(StockDbTest, ServerChecksRaiseOnTheFirstNegativeBalance)
 {
     addArticle(2, QStringLiteral("SRV"), 1, 1);
     inventory(1, 1, d(1, 1), 5, m("100"));
-    purchase(d(3, 5), 2, m("100"));                       // 7 from the 5th of March
+    purchase(d(3, 5), 2, m("100"));                      // 7 from the 5th of March
     sell(d(3, 12), 6, QStringLiteral("00002"), 1, 1, 2); // delivery note: 1 left on the 12th
 
     const CheckCase cases[] = {
-        {"stock 5, old 2, new 7", [](db::Transaction& t) { checkStock(t, 1, 1, d(1, 10), 2, 7, {}); }, nullptr},
+        {"stock 5, old 2, new 7", [](db::Transaction& t) { checkStock(t, 1, 1, d(1, 10), 2, 7, {}); },
+         nullptr},
         {"stock 5, old 2, new 8", [](db::Transaction& t) { checkStock(t, 1, 1, d(1, 10), 2, 8, {}); },
          "STOCK_INSUFISANT"},
-        {"service never checked", [](db::Transaction& t) { checkStock(t, 2, 1, d(1, 10), 0, 8, {}); }, nullptr},
-        {"exit of 1 on the 10th", [](db::Transaction& t) { checkExitOnCard(t, d(3, 10), 1, 1, 1, {}); }, nullptr},
+        {"service never checked", [](db::Transaction& t) { checkStock(t, 2, 1, d(1, 10), 0, 8, {}); },
+         nullptr},
+        {"exit of 1 on the 10th", [](db::Transaction& t) { checkExitOnCard(t, d(3, 10), 1, 1, 1, {}); },
+         nullptr},
         {"exit of 2 turns the 12th negative",
          [](db::Transaction& t) { checkExitOnCard(t, d(3, 10), 1, 1, 2, {}); }, "RUPTURE_STOCK"},
         {"purchase of 2 cut to 1",
          [](db::Transaction& t) { checkEntryLineChange(t, d(3, 5), d(3, 5), 1, 1, 2, 1, {}); }, nullptr},
         {"purchase of 2 cut to 0",
-         [](db::Transaction& t) { checkEntryLineChange(t, d(3, 5), d(3, 5), 1, 1, 2, 0, {}); }, "RUPTURE_STOCK"},
+         [](db::Transaction& t) { checkEntryLineChange(t, d(3, 5), d(3, 5), 1, 1, 2, 0, {}); },
+         "RUPTURE_STOCK"},
         {"purchase moved after the delivery note",
-         [](db::Transaction& t) { checkEntryLineChange(t, d(3, 5), d(3, 20), 1, 1, 2, 2, {}); }, "RUPTURE_STOCK"},
+         [](db::Transaction& t) { checkEntryLineChange(t, d(3, 5), d(3, 20), 1, 1, 2, 2, {}); },
+         "RUPTURE_STOCK"},
         {"delivery note of 6 raised to 7",
          [](db::Transaction& t) { checkExitLineChange(t, d(3, 12), d(3, 12), 1, 1, 6, 7, {}); }, nullptr},
         {"delivery note of 6 raised to 8",
-         [](db::Transaction& t) { checkExitLineChange(t, d(3, 12), d(3, 12), 1, 1, 6, 8, {}); }, "RUPTURE_STOCK"},
+         [](db::Transaction& t) { checkExitLineChange(t, d(3, 12), d(3, 12), 1, 1, 6, 8, {}); },
+         "RUPTURE_STOCK"},
         {"delivery note moved before the purchase",
-         [](db::Transaction& t) { checkExitLineChange(t, d(3, 12), d(3, 1), 1, 1, 6, 6, {}); }, "RUPTURE_STOCK"},
+         [](db::Transaction& t) { checkExitLineChange(t, d(3, 12), d(3, 1), 1, 1, 6, 6, {}); },
+         "RUPTURE_STOCK"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -505,8 +523,10 @@ TEST_F(StockDbTest, RuptureNamesTheDateAndTheDocument)
         FAIL() << "no exception";
     } catch (const db::DatabaseError& e) {
         EXPECT_EQ(e.exceptionName(), QStringLiteral("RUPTURE_STOCK"));
-        EXPECT_TRUE(e.exceptionMessage().contains(QStringLiteral("12/03/2026"))) << e.exceptionMessage().toStdString();
-        EXPECT_TRUE(e.exceptionMessage().contains(QStringLiteral("00042"))) << e.exceptionMessage().toStdString();
+        EXPECT_TRUE(e.exceptionMessage().contains(QStringLiteral("12/03/2026")))
+            << e.exceptionMessage().toStdString();
+        EXPECT_TRUE(e.exceptionMessage().contains(QStringLiteral("00042")))
+            << e.exceptionMessage().toStdString();
     }
 }
 
@@ -527,17 +547,19 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
     addArticle(2, QStringLiteral("A2"));
     // Pairs whose rows and the view's movements do not add up to the same quantity.
     const auto apart = [&] {
-        db::Query q(tr(), QStringLiteral(
-                              "SELECT A, D, R, SUM(Q) FROM ("
-                              " SELECT ID_ARTICLE AS A, ID_MAGAZIN AS D, REF_ENTREE AS R, QTE AS Q FROM STOCK_CUMULS"
-                              " UNION ALL SELECT ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, -(QTE_INI + QTE_ENT - QTE_SRT)"
-                              " FROM VIEW_MOUVEMENTS WHERE DATE_OPER IS NOT NULL AND ID_ARTICLE IS NOT NULL"
-                              " AND ID_MAGAZIN IS NOT NULL) GROUP BY A, D, R HAVING SUM(Q) <> 0"));
+        db::Query q(
+            tr(), QStringLiteral(
+                      "SELECT A, D, R, SUM(Q) FROM ("
+                      " SELECT ID_ARTICLE AS A, ID_MAGAZIN AS D, REF_ENTREE AS R, QTE AS Q FROM STOCK_CUMULS"
+                      " UNION ALL SELECT ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, -(QTE_INI + QTE_ENT - QTE_SRT)"
+                      " FROM VIEW_MOUVEMENTS WHERE DATE_OPER IS NOT NULL AND ID_ARTICLE IS NOT NULL"
+                      " AND ID_MAGAZIN IS NOT NULL) GROUP BY A, D, R HAVING SUM(Q) <> 0"));
         q.open();
         QStringList out;
         while (q.next())
             out << QStringLiteral("%1/%2/%3: %4")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString());
         return out.join(QStringLiteral("; ")).toStdString();
     };
     const auto value = [&](const QString& sql) { return db::selectValue(tr(), sql); };
@@ -547,7 +569,8 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
     const QVariant transferHeader =
         value(QStringLiteral("SELECT ID_ENTETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = %1").arg(transferLine));
     const int entryLine = purchase(d(2, 3), 9, m("100"));
-    const QVariant entryHeader = value(QStringLiteral("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = %1").arg(entryLine));
+    const QVariant entryHeader =
+        value(QStringLiteral("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = %1").arg(entryLine));
     const int credit = entry({4, QStringLiteral("AV2"), d(2, 4), 1, 1, 2, m("100"), 1, {}, 0});
     const int opening = inventory(2, 1, d(1, 1), 30, m("50"), QStringLiteral("LOT1"));
 
@@ -559,33 +582,48 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
     };
     const Write writes[] = {
         {"as written", {}, {}},
-        {"a sale's quantity", QStringLiteral("UPDATE SORTIES SET QUANTITE = 2.5 WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale's article", QStringLiteral("UPDATE SORTIES SET ID_ARTICLE = 2 WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale's depot", QStringLiteral("UPDATE SORTIES SET ID_MAGAZIN = 2 WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale's reference", QStringLiteral("UPDATE SORTIES SET REF_ENTREE = 'LOT1' WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale turned credit note", QStringLiteral("UPDATE SORTIES SET NATURE_SORTIE = 5 WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale kept in stock", QStringLiteral("UPDATE SORTIES SET DESTOCKER = 0 WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale taking stock again", QStringLiteral("UPDATE SORTIES SET DESTOCKER = 1 WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale without a date", QStringLiteral("UPDATE SORTIES SET DATE_PIECE = NULL WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale dated again", QStringLiteral("UPDATE SORTIES SET DATE_PIECE = '2026-02-05' WHERE ID_SORTIE = %1").arg(sale)},
-        {"a sale's cost alone", QStringLiteral("UPDATE SORTIES SET CR_U = 77 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's quantity",
+         QStringLiteral("UPDATE SORTIES SET QUANTITE = 2.5 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's article",
+         QStringLiteral("UPDATE SORTIES SET ID_ARTICLE = 2 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's depot",
+         QStringLiteral("UPDATE SORTIES SET ID_MAGAZIN = 2 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's reference",
+         QStringLiteral("UPDATE SORTIES SET REF_ENTREE = 'LOT1' WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale turned credit note",
+         QStringLiteral("UPDATE SORTIES SET NATURE_SORTIE = 5 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale kept in stock",
+         QStringLiteral("UPDATE SORTIES SET DESTOCKER = 0 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale taking stock again",
+         QStringLiteral("UPDATE SORTIES SET DESTOCKER = 1 WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale without a date",
+         QStringLiteral("UPDATE SORTIES SET DATE_PIECE = NULL WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale dated again",
+         QStringLiteral("UPDATE SORTIES SET DATE_PIECE = '2026-02-05' WHERE ID_SORTIE = %1").arg(sale)},
+        {"a sale's cost alone",
+         QStringLiteral("UPDATE SORTIES SET CR_U = 77 WHERE ID_SORTIE = %1").arg(sale)},
         {"a sales header removed before its lines",
          QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1").arg(saleHeader)},
         {"a header stored after its lines",
-         QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN) "
-                        "VALUES (%1, 1, '00011', '2026-02-01', 1)")
+         QStringLiteral(
+             "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN) "
+             "VALUES (%1, 1, '00011', '2026-02-01', 1)")
              .arg(saleHeader)},
         {"the header given another key",
-         QStringLiteral("UPDATE ENTETE_SORTIES SET ID_ENT_SORT = 888888 WHERE ID_ENT_SORT = %1").arg(saleHeader)},
+         QStringLiteral("UPDATE ENTETE_SORTIES SET ID_ENT_SORT = 888888 WHERE ID_ENT_SORT = %1")
+             .arg(saleHeader)},
         {"the orphan line's header appears",
-         QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN) "
-                        "VALUES (999999, 1, '00012', '2026-01-19', 1)")},
+         QStringLiteral(
+             "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN) "
+             "VALUES (999999, 1, '00012', '2026-01-19', 1)")},
         {"a sale line removed", QStringLiteral("DELETE FROM SORTIES WHERE ID_SORTIE = %1").arg(sale)},
         {"a transfer not left any more",
-         QStringLiteral("UPDATE ENTETE_TRANSFERT SET SORTIE_STOCK = 0 WHERE ID_ENTETE = %1").arg(transferHeader.toString())},
-        {"a transfer not arrived", QStringLiteral("UPDATE ENTETE_TRANSFERT SET ENTREE_STOCK = 0, SORTIE_STOCK = 1 "
-                                                  "WHERE ID_ENTETE = %1")
-                                       .arg(transferHeader.toString())},
+         QStringLiteral("UPDATE ENTETE_TRANSFERT SET SORTIE_STOCK = 0 WHERE ID_ENTETE = %1")
+             .arg(transferHeader.toString())},
+        {"a transfer not arrived",
+         QStringLiteral("UPDATE ENTETE_TRANSFERT SET ENTREE_STOCK = 0, SORTIE_STOCK = 1 "
+                        "WHERE ID_ENTETE = %1")
+             .arg(transferHeader.toString())},
         {"a transfer line's depots and quantity",
          QStringLiteral("UPDATE LIGNES_TRANSFERT SET ID_MAGAZIN_1 = 2, ID_MAGAZIN_2 = 1, QUANTITE = 1.25 "
                         "WHERE ID_LIGNE = %1")
@@ -595,16 +633,22 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
         {"a transfer line removed without its header",
          QStringLiteral("DELETE FROM LIGNES_TRANSFERT WHERE ID_LIGNE = %1").arg(transferLine)},
         {"an entry's quantity and kind",
-         QStringLiteral("UPDATE ENTREES SET QUANTITE = 11, NATURE_ENTREE = 3 WHERE ID_ENTREE = %1").arg(entryLine)},
+         QStringLiteral("UPDATE ENTREES SET QUANTITE = 11, NATURE_ENTREE = 3 WHERE ID_ENTREE = %1")
+             .arg(entryLine)},
         {"an entry header removed: its credit note still counts",
          QStringLiteral("DELETE FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(entryHeader.toString())},
-        {"a credit note not stocked", QStringLiteral("UPDATE ENTREES SET STOCKER = 0 WHERE ID_ENTREE = %1").arg(credit)},
+        {"a credit note not stocked",
+         QStringLiteral("UPDATE ENTREES SET STOCKER = 0 WHERE ID_ENTREE = %1").arg(credit)},
         {"the not-stocked entry stocked", QStringLiteral("UPDATE ENTREES SET STOCKER = 1 WHERE STOCKER = 0")},
-        {"an opening line's quantity", QStringLiteral("UPDATE INVENTAIRE SET QUANTITE = 0 WHERE ID_INVENTAIRE = %1").arg(opening)},
-        {"an opening line back", QStringLiteral("UPDATE INVENTAIRE SET QUANTITE = 12 WHERE ID_INVENTAIRE = %1").arg(opening)},
-        {"an opening line removed", QStringLiteral("DELETE FROM INVENTAIRE WHERE ID_INVENTAIRE = %1").arg(opening)},
+        {"an opening line's quantity",
+         QStringLiteral("UPDATE INVENTAIRE SET QUANTITE = 0 WHERE ID_INVENTAIRE = %1").arg(opening)},
+        {"an opening line back",
+         QStringLiteral("UPDATE INVENTAIRE SET QUANTITE = 12 WHERE ID_INVENTAIRE = %1").arg(opening)},
+        {"an opening line removed",
+         QStringLiteral("DELETE FROM INVENTAIRE WHERE ID_INVENTAIRE = %1").arg(opening)},
         {"a fold", QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(1, 1)")},
-        {"a rebuild changes nothing where the rows agree", QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL")},
+        {"a rebuild changes nothing where the rows agree",
+         QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL")},
         {"rows lost (a load with the triggers off) come back by a rebuild",
          QStringLiteral("DELETE FROM STOCK_CUMULS WHERE ID_MAGAZIN = 1"),
          QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL")},
@@ -619,7 +663,13 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
     }
     // Folded, a pair keeps one row per entry reference.
     db::executeSql(tr(), QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(1, 2)"));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 AND ID_MAGAZIN = 1")).toInt(), 1);
-    EXPECT_LE(value(QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 AND ID_MAGAZIN = 2")).toInt(), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 AND ID_MAGAZIN = 1"))
+            .toInt(),
+        1);
+    EXPECT_LE(
+        value(QStringLiteral("SELECT COUNT(*) FROM STOCK_CUMULS WHERE ID_ARTICLE = 1 AND ID_MAGAZIN = 2"))
+            .toInt(),
+        1);
     EXPECT_EQ(apart(), "");
 }

@@ -2,8 +2,11 @@
 // database: each modal screen is shown and handed to a script instead of its event loop.
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "core/report/document.h"
+#include "core/report/report_project.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
 #include "masterdata/rules.h"
@@ -15,15 +18,12 @@
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
+#include "purchases/tests/purchase_print_rows.h"
 #include "purchases/ui/bon_tr_achats.h"
 #include "purchases/ui/edit_achat.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/liste_achats.h"
 #include "purchases/ui/purchase_prints.h"
-#include "purchases/tests/purchase_print_rows.h"
-#include "core/report/document.h"
-#include "core/report/report_project.h"
-#include "core/testing/pdf_text.h"
 #include "stock/entry_document_rules.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -35,12 +35,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <tuple>
@@ -62,7 +62,8 @@ class PurchaseScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany(vorta::test::currentTestName());
+        const vorta::test::CompanyCopies copies =
+            vorta::test::freshTestCompany(vorta::test::currentTestName());
         dm = vorta::test::openDataModule(copies);
         stock::installEntryDocumentRules(*dm, {&clock, [] { return QStringLiteral("ALI"); }});
         purchases::rules::installPurchaseRules(*dm);
@@ -213,12 +214,15 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
         typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "500", "10");
         ASSERT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
         typeLine(e, secondRef, "4", "700");
-        EXPECT_EQ(ui.messages.count(QString::fromUtf8(purchase_texts::kAddLine)), 2) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(ui.messages.count(QString::fromUtf8(purchase_texts::kAddLine)), 2)
+            << ui.messages.join(" | ").toStdString();
         EXPECT_FALSE(dm->ENTREES().isEditing());
         // The footer per VAT rate: 19 % on 4 500.00 and 9 % on 2 800.00.
         EXPECT_EQ(e.PIED_FACT->model()->rowCount(), 2);
-        for (const char* part : {"TOTAL H.T. : 7 300.00", "TOTAL T.V.A. : 1 107.00", "TOTAL T.T.C. : 8 407.00"})
-            EXPECT_TRUE(e.PIED_FACTFooter->text().contains(QLatin1String(part))) << e.PIED_FACTFooter->text().toStdString();
+        for (const char* part :
+             {"TOTAL H.T. : 7 300.00", "TOTAL T.V.A. : 1 107.00", "TOTAL T.T.C. : 8 407.00"})
+            EXPECT_TRUE(e.PIED_FACTFooter->text().contains(QLatin1String(part)))
+                << e.PIED_FACTFooter->text().toStdString();
         QTest::mouseClick(e.cxButton5, Qt::LeftButton);
         QApplication::processEvents();
     };
@@ -228,10 +232,11 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
     QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
     QApplication::processEvents();
 
-    EXPECT_EQ(value("SELECT NUM_DOS || '/' || LOCKED || '/' || TOTAL_HT || '/' || NUM_FACT FROM ENTETE_ENTREES "
-                    "WHERE NATURE_ENTREE = 2")
-                  .toString(),
-              "1/1/7300.00/F-77")
+    EXPECT_EQ(
+        value("SELECT NUM_DOS || '/' || LOCKED || '/' || TOTAL_HT || '/' || NUM_FACT FROM ENTETE_ENTREES "
+              "WHERE NATURE_ENTREE = 2")
+            .toString(),
+        "1/1/7300.00/F-77")
         << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(value("SELECT LIST(CAST(QUANTITE AS INTEGER) || '@' || COUT_ACHAT, ' ') FROM "
                     "(SELECT * FROM ENTREES ORDER BY ID_ENTREE)")
@@ -264,7 +269,8 @@ TEST_F(PurchaseScreens, TheProductListsLinesCountInTheTotalsAtOnce)
         QTest::mouseClick(e.Button1, Qt::LeftButton);
         QApplication::processEvents();
         const data::Dataset& h = dm->ENTET_ENTREES();
-        EXPECT_EQ(formatNumber(h.field("TOTAL_HT").asMoney(), "0.00"), "7800.00") << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(formatNumber(h.field("TOTAL_HT").asMoney(), "0.00"), "7800.00")
+            << ui.messages.join(" | ").toStdString();
         EXPECT_EQ(formatNumber(h.field("TOTAL_TTC").asMoney(), "0.00"), "9002.00");
         ui.confirmAnswers << true;
         QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
@@ -300,7 +306,8 @@ TEST_F(PurchaseScreens, ACreditNoteBeyondTheStockIsRefused)
     QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
     QApplication::processEvents();
 
-    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0)
+        << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTREES").toInt(), 0);
     EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore);
 }
@@ -335,7 +342,8 @@ TEST_F(PurchaseScreens, PlusInASupplierBoxPicksFromTheSuppliersList)
     {
         const char* box;
         bool attached; // a box of "Factures jointes"
-    } cases[] = {{"FOURNISSEUR", false}, {"CODE_FOURN", false}, {"ID_FOURN", true}, {"ID_FOURN_FISCAL", true}};
+    } cases[] = {
+        {"FOURNISSEUR", false}, {"CODE_FOURN", false}, {"ID_FOURN", true}, {"ID_FOURN_FISCAL", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         QString listShown;
@@ -419,7 +427,8 @@ TEST_F(PurchaseScreens, TheTransportDialogProposesTheQuantityAndTheDestinationsP
     };
     addPurchase();
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(value("SELECT ID_DEPART || '/' || CAST(QTE_TR AS INTEGER) || '/' || PU_TR || '/' || MONTANT_TR || '/' || "
+    EXPECT_EQ(value("SELECT ID_DEPART || '/' || CAST(QTE_TR AS INTEGER) || '/' || PU_TR || '/' || MONTANT_TR "
+                    "|| '/' || "
                     "TOTAL_TRANSPORT_HT FROM ENTETE_ENTREES")
                   .toString(),
               "1/4/50.0000/200.00/500.00")
@@ -471,7 +480,8 @@ TEST_F(PurchaseScreens, AttachedInvoicesGiveTheirSumsToTheHeaderAndGoWithIt)
         QApplication::processEvents();
     };
     addPurchase();
-    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0)
+        << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM FACT_DD_JOINTE").toInt(), 0);
 }
 
@@ -619,13 +629,15 @@ TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
     list.show();
     QApplication::processEvents();
     EXPECT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
-    EXPECT_TRUE(list.linesFooter->text().startsWith("H.T. : 7 300.00")) << list.linesFooter->text().toStdString();
+    EXPECT_TRUE(list.linesFooter->text().startsWith("H.T. : 7 300.00"))
+        << list.linesFooter->text().toStdString();
     PurchaseListPrints& p = *list.prints;
     QTest::mouseClick(p.SpeedButton2, Qt::LeftButton);
     widgets::DatasetGrid& flat = *p.cxGridDBTableView1;
     // The lines pane follows the view's first line as it opens.
     const auto linesOf = [&](const QVariant& document) {
-        return value(QString("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = %1").arg(document.toInt())).toInt();
+        return value(QString("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = %1").arg(document.toInt()))
+            .toInt();
     };
     const QVariant first = flat.dataset().field("ID_ENT_ENT").value();
     EXPECT_EQ(dm->ENTREES().param("ID_ENT_ENT"), first);
@@ -650,8 +662,9 @@ TEST_F(PurchaseScreens, TheFlatLineViewTogglesTheLockOfItsDocument)
         QTest::mouseClick(flat.viewport(), Qt::LeftButton, {}, flat.visualRect(cell).center());
         QTest::mouseDClick(flat.viewport(), Qt::LeftButton, {}, flat.visualRect(cell).center());
         QApplication::processEvents();
-        EXPECT_EQ(value(QString("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(c.document)).toInt(),
-                  c.lockedAfter);
+        EXPECT_EQ(
+            value(QString("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(c.document)).toInt(),
+            c.lockedAfter);
         const int shownRow = *flat.dataset().find("ID_ENT_ENT", c.document);
         EXPECT_EQ(flat.model()->index(shownRow, 0).data().toString(), QString::fromUtf8(c.shown));
     }
@@ -676,18 +689,23 @@ TEST_F(PurchaseScreens, OrganisingTheNumbersPadsThemAndKeepsTheFocusedDocument)
         const char* before; // nullptr: a purchase of the printed ones
         const char* after;
     } numbers[] = {
-        {511, "7", "00007"},         {512, "00012", "00012"}, {513, "123456", "123456"},
-        {514, "", "00000"},          {515, "12", "00012"},    {purchases::test::kPrintedPurchase, nullptr, "00007"},
+        {511, "7", "00007"},
+        {512, "00012", "00012"},
+        {513, "123456", "123456"},
+        {514, "", "00000"},
+        {515, "12", "00012"},
+        {purchases::test::kPrintedPurchase, nullptr, "00007"},
         {purchases::test::kPrintedCreditNote, nullptr, "00003"},
     };
     for (const Number& n : numbers)
         if (n.before)
-            db::executeSql(dm->TR_VORTA,
-                           QString("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_DOS, NUM_FACT, DATE_FACT, ID_FOURN, "
-                                   "NATURE_ENTREE, ID_MAGAZIN, ID_REGLEMENT, LOCKED) VALUES (%1, '%2', 'N-%1', "
-                                   "DATE '2026-03-01', 10, 2, 1, 1, 1)")
-                               .arg(n.document)
-                               .arg(QString::fromLatin1(n.before)));
+            db::executeSql(
+                dm->TR_VORTA,
+                QString("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_DOS, NUM_FACT, DATE_FACT, ID_FOURN, "
+                        "NATURE_ENTREE, ID_MAGAZIN, ID_REGLEMENT, LOCKED) VALUES (%1, '%2', 'N-%1', "
+                        "DATE '2026-03-01', 10, 2, 1, 1, 1)")
+                    .arg(n.document)
+                    .arg(QString::fromLatin1(n.before)));
     dm->TR_VORTA.commitRetaining();
     openKind(kPurchase);
     TLISTE_ACHATS list(context, kPurchase, Rights::all());
@@ -699,7 +717,8 @@ TEST_F(PurchaseScreens, OrganisingTheNumbersPadsThemAndKeepsTheFocusedDocument)
     ASSERT_EQ(list.DETAIL_ACHAT->model()->rowCount(), 3);
     list.Organiserlesnumros1->trigger();
     for (const Number& n : numbers)
-        EXPECT_EQ(value(QString("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(n.document)).toString(),
+        EXPECT_EQ(value(QString("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(n.document))
+                      .toString(),
                   QString::fromLatin1(n.after))
             << n.document;
     EXPECT_EQ(h.field("ID_ENT_ENT").asInt(), purchases::test::kPrintedPurchase);
@@ -712,7 +731,8 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
 {
     purchases::test::writePrintedPurchases(dm->TR_VORTA);
     CommandTable table;
-    registerPurchaseReportCommands(table, [this] { return context; }, nullptr);
+    registerPurchaseReportCommands(
+        table, [this] { return context; }, nullptr);
     const Command* command = table.find("Etatdesacharsparproduit1Click");
     ASSERT_TRUE(command);
     struct Case
@@ -744,8 +764,8 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
             // The sums and the count under their columns.
             auto footer = [&] {
                 return QStringLiteral("FOURNISSEURS : %1    HT : %2    TVA : %3    TTC : %4")
-                    .arg(screen->footerText("FOURNISSEUR"), screen->footerText("HT"), screen->footerText("TVA"),
-                         screen->footerText("TTC"))
+                    .arg(screen->footerText("FOURNISSEUR"), screen->footerText("HT"),
+                         screen->footerText("TVA"), screen->footerText("TTC"))
                     .toStdString();
             };
             EXPECT_EQ(footer(), c.footer);

@@ -60,12 +60,14 @@ TEST(SingleRegisterCheck, AsksForTheSettingsOnceThenShowsTheExchange)
     const QString text = check.memResult->toPlainText();
     EXPECT_TRUE(text.startsWith("Verification CNRC du numero : 16B0123456\n\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("  Session absente. Tentative de connexion automatique.\n"));
-    EXPECT_TRUE(text.contains("===== RESULTAT =====\nCNRC_TROUVE : OUI\nRC normalise : 16B0123456\nType : Personnes Morales\n\n"
-                              "Recherche Sidjilcom\n"));
+    EXPECT_TRUE(text.contains(
+        "===== RESULTAT =====\nCNRC_TROUVE : OUI\nRC normalise : 16B0123456\nType : Personnes Morales\n\n"
+        "Recherche Sidjilcom\n"));
     EXPECT_FALSE(text.contains("s3cret"));
     EXPECT_TRUE(check.btnVerifier->isEnabled());
     EXPECT_EQ(check.client().pairFirstBlock, PairFirstBlock::Secondaire);
-    const QString stored = db::selectValue(tr, "select user_password from cnrc_parametres where id = 1").toString();
+    const QString stored =
+        db::selectValue(tr, "select user_password from cnrc_parametres where id = 1").toString();
     EXPECT_TRUE(PasswordProtector::isProtected(stored));
 
     // A second check no longer asks; an unreadable number shows the error under the result.
@@ -95,9 +97,11 @@ TEST(SingleNifCheck, ShowsTheTaxIdPageAnswer)
         const char* input;
         const char* shown;
     } cases[] = {
-        {"000116012345678", "DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : 000116012345678\nNOM_DGI : SARL ATLAS & FILS"},
+        {"000116012345678",
+         "DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : 000116012345678\nNOM_DGI : SARL ATLAS & FILS"},
         {"", "DGI_NIF_TROUVE : NON\nMESSAGE : NIF invalide: saisir uniquement des chiffres, maximum 20."},
-        {"999", "DGI_NIF_TROUVE : NON\nNIF_NORMALISE : 999\nMESSAGE : NIF introuvable ou reponse DGI non reconnue."},
+        {"999",
+         "DGI_NIF_TROUVE : NON\nNIF_NORMALISE : 999\nMESSAGE : NIF introuvable ou reponse DGI non reconnue."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -125,9 +129,10 @@ TEST(RegisterWorkbookScreen, RefusesMissingInputsThenChecksTheWorkbook)
     env.ui = &ui;
     env.keyFile = dir.filePath(kPortalKeyFileName);
     env.browser = QString(); // no proof images in this run
-    saveCnrcSettings(tr, {portal.loginUrl(), registry::testing::FakePortal::kUser,
-                          registry::testing::FakePortal::kPassword},
-                     PasswordProtector(env.keyFile));
+    saveCnrcSettings(
+        tr,
+        {portal.loginUrl(), registry::testing::FakePortal::kUser, registry::testing::FakePortal::kPassword},
+        PasswordProtector(env.keyFile));
     const QString source = dir.filePath("tiers.xlsx");
     {
         excel::WorkbookWriter w(source);

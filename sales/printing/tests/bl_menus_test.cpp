@@ -25,16 +25,16 @@ TEST(DeliveryNoteMenus, EveryLayoutIsFoundAndEveryItemEnabled)
         report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
     const QStringList layouts{
         // delivery-note models, with balance, tickets, half page, invoice list's notes, B.L.F
-        "BL", "BL_M1", "BL_M1_1", "BL_ROUTE01", "BL_ROUTE01_LISTING", "BL_ELEVEURS", "BL_NUM_LOT", "BL_ROUTE02",
-        "BL_ROUTE03", "BL_AGRO", "BL_TRI_UNITE", "BL_ENTETE", "BL_PREIMPRIME", "BL_TICKET03", "DEMI_BL",
-        "BL_REPRESENTANT", "BL_FULL_DESIGNATION", "BL_06", "BL_6_REMISE", "BL_7_CARTON", "BL_07", "BL_7_QUALITE",
-        "BL_7_QUAL_QUANT", "BL_08", "BL_09", "BL_SANS_INFOS", "BL_07_SOLDE", "BL_TICKET", "BL_TIKET2", "BL_SL_00",
-        "BL_ROUTE04", "BL_FACT_S_TVA", "BL_ROUTE_LIBRE", "BL_M1_LIBRE", "BLF01", "BLF02", "BLF03", "FACT_Fisc",
-        "BL_AR",
+        "BL", "BL_M1", "BL_M1_1", "BL_ROUTE01", "BL_ROUTE01_LISTING", "BL_ELEVEURS", "BL_NUM_LOT",
+        "BL_ROUTE02", "BL_ROUTE03", "BL_AGRO", "BL_TRI_UNITE", "BL_ENTETE", "BL_PREIMPRIME", "BL_TICKET03",
+        "DEMI_BL", "BL_REPRESENTANT", "BL_FULL_DESIGNATION", "BL_06", "BL_6_REMISE", "BL_7_CARTON", "BL_07",
+        "BL_7_QUALITE", "BL_7_QUAL_QUANT", "BL_08", "BL_09", "BL_SANS_INFOS", "BL_07_SOLDE", "BL_TICKET",
+        "BL_TIKET2", "BL_SL_00", "BL_ROUTE04", "BL_FACT_S_TVA", "BL_ROUTE_LIBRE", "BL_M1_LIBRE", "BLF01",
+        "BLF02", "BLF03", "FACT_Fisc", "BL_AR",
         // vouchers
         "BS", "BC", "BC02", "BON_CHARGEMENT", "BON_REC_FACT", "BL_ALL", "BON_POUR", "BON_POUR_FACT",
-        "enlev_sans_infos", "ORDRE_MISSION", "Bon_pour", "BON_CHARGEMENT_01", "BON_CHARGEMENT_02", "BON_RET_EMB",
-        "BON_SORTIE", "ENLEVEMENT",
+        "enlev_sans_infos", "ORDRE_MISSION", "Bon_pour", "BON_CHARGEMENT_01", "BON_CHARGEMENT_02",
+        "BON_RET_EMB", "BON_SORTIE", "ENLEVEMENT",
         // lists and recaps
         "ETAT_FACT_SORTIES", "liste_sorties", "LISTE_FACT_ECHEANCE", "RELEVE_VENTE", "DETAIL_CA_CAT_PROD",
         "RELEVE_VENTE_DEPOT", "Liste_Articles_Sorties", "FICHE_CONSOMMATION", "ETAT_FACT_LISTING",
@@ -71,9 +71,11 @@ TEST(DeliveryNoteMenus, EveryLayoutIsFoundAndEveryItemEnabled)
     // The delivery-note list's models that preview from "B.L. Selectionnés", and its PDF names.
     const PrintMenu notes = *printMenu(2);
     for (const char* model : {"B.L. M6", "B.L. M7", "B.L. M8", "B.L. M9", "B.L. M10"})
-        EXPECT_EQ(findEntry(notes, {"B.L. Selectionnés", model})->destination, PrintDestination::Preview) << model;
+        EXPECT_EQ(findEntry(notes, {"B.L. Selectionnés", model})->destination, PrintDestination::Preview)
+            << model;
     EXPECT_EQ(findEntry(notes, {"B.L. Selectionnés", "B.L. M5"})->destination, PrintDestination::Printer);
-    EXPECT_EQ(findEntry(notes, {"Selection vers PDF", "B.L. M9"})->command.pdfNaming, PdfNaming::DeliveryNote);
+    EXPECT_EQ(findEntry(notes, {"Selection vers PDF", "B.L. M9"})->command.pdfNaming,
+              PdfNaming::DeliveryNote);
     const PrintMenuEntry* free = findEntry(notes, {"Imprimer B.L.", "B.L. DATE ET N° LIBRE"});
     ASSERT_NE(free, nullptr);
     EXPECT_EQ(free->kind, PrintMenuEntry::Submenu);

@@ -68,7 +68,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         company = std::make_unique<SalesCompany>(QStringLiteral("bl"));
-        printer = std::make_unique<SalesPrinter>(dm(), *s_project, m_dir.filePath(QStringLiteral("archive")), ui);
+        printer =
+            std::make_unique<SalesPrinter>(dm(), *s_project, m_dir.filePath(QStringLiteral("archive")), ui);
         printer->setClock(&clock);
     }
 
@@ -87,9 +88,11 @@ protected:
     {
         inv.date = moment.date();
         const qint64 id = company->addInvoice(inv);
-        sql(QStringLiteral("UPDATE ENTETE_SORTIES SET NATURE_SORTIE = :K, DATETIME_PIECE = :T WHERE ID_ENT_SORT = :ID"),
+        sql(QStringLiteral(
+                "UPDATE ENTETE_SORTIES SET NATURE_SORTIE = :K, DATETIME_PIECE = :T WHERE ID_ENT_SORT = :ID"),
             {{"K", kind}, {"T", moment}, {"ID", id}});
-        sql(QStringLiteral("UPDATE SORTIES SET NATURE_SORTIE = :K WHERE ID_ENTETE = :ID"), {{"K", kind}, {"ID", id}});
+        sql(QStringLiteral("UPDATE SORTIES SET NATURE_SORTIE = :K WHERE ID_ENTETE = :ID"),
+            {{"K", kind}, {"ID", id}});
         return id;
     }
 
@@ -149,8 +152,9 @@ Invoice twoLines(const char* number)
 {
     Invoice inv;
     inv.number = QString::fromLatin1(number);
-    inv.lines = {{QStringLiteral("SEM-001"), QStringLiteral("Semoule extra 25 kg"), 10, money("1850.00"), money("9")},
-                 {QStringLiteral("HUI-002"), QStringLiteral("Huile de table 5 L"), 4, money("745.50"), money("19")}};
+    inv.lines = {
+        {QStringLiteral("SEM-001"), QStringLiteral("Semoule extra 25 kg"), 10, money("1850.00"), money("9")},
+        {QStringLiteral("HUI-002"), QStringLiteral("Huile de table 5 L"), 4, money("745.50"), money("19")}};
     return inv;
 }
 
@@ -184,7 +188,9 @@ TEST_F(DeliveryNotePrints, ModelsPrintTheNoteEachWithWhatSetsItApart)
         QStringList present, absent;
     };
     const Case cases[] = {
-        {{"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 Quantités"}, {"Semoule extra 25 kg"}, {"1 850.00"}},
+        {{"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 Quantités"},
+         {"Semoule extra 25 kg"},
+         {"1 850.00"}},
         {{"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 N° LOT"}, {"LOT-77"}, {"1 850.00"}},
         {{"Imprimer B.L.", "Bon de livraison M11"}, {"Loc"}, {}},
         {{"B.L.F 01"}, {"BON DE LIVRAISON / FACTURE", "Loc"}, {}},
@@ -202,8 +208,8 @@ TEST_F(DeliveryNotePrints, ModelsPrintTheNoteEachWithWhatSetsItApart)
     }
     // The roll ticket is narrow, the half page is half an A4.
     openList(2, id);
-    const std::optional<report::Document> ticket = printer->previewCurrent(
-        command(2, {"Imprimer B.L.", "BL Ticket", "BL. Ticket 3"}));
+    const std::optional<report::Document> ticket =
+        printer->previewCurrent(command(2, {"Imprimer B.L.", "BL Ticket", "BL. Ticket 3"}));
     ASSERT_TRUE(ticket.has_value());
     EXPECT_NEAR(ticket->pageSizeMm().width(), 80, 0.1);
     const std::optional<report::Document> half =
@@ -226,9 +232,9 @@ TEST_F(DeliveryNotePrints, TwoNotesOfOneCustomerInOneRunCarryEachItsOwnBalance)
     const Money ta = test::totalsOf(a).total, tb = test::totalsOf(b).total;
 
     openList(2, second);
-    const QStringList files = printer->pdfSelection(command(2, {"Selection vers PDF", "B.L. M7"}),
-                                                    {company->rowOf(second), company->rowOf(first)},
-                                                    folder(QStringLiteral("run")));
+    const QStringList files =
+        printer->pdfSelection(command(2, {"Selection vers PDF", "B.L. M7"}),
+                              {company->rowOf(second), company->rowOf(first)}, folder(QStringLiteral("run")));
     ASSERT_EQ(files.size(), 2);
     const QString pageB = pdfPages(files[0]).value(0), pageA = pdfPages(files[1]).value(0);
     const Money afterA = money("500.00") + ta - money("300.00");
@@ -281,18 +287,23 @@ TEST_F(DeliveryNotePrints, FiscalInvoiceIsRebuiltFromFiscalPricesWithStampDutyAn
     };
     const QString page = previewText(c);
     EXPECT_TRUE(page.contains(QStringLiteral("F-2026-007")) && page.contains(QStringLiteral("20/03/2026")));
-    EXPECT_TRUE(hasRow(page, {"SEM-001", "Semoule extra 25 kg", "U", "3", "10.00", "19", "30.00"})) << page.toStdString();
+    EXPECT_TRUE(hasRow(page, {"SEM-001", "Semoule extra 25 kg", "U", "3", "10.00", "19", "30.00"}))
+        << page.toStdString();
     EXPECT_TRUE(hasRow(page, {"Total T.T.C.", "71.40"}));
     EXPECT_TRUE(hasRow(page, {"Net à payer", amount(f.total)}));
     EXPECT_TRUE(page.simplified().contains(convertir(f.total).simplified().left(25)));
 
     // The note keeps its own number, prices and total.
-    EXPECT_EQ(db::selectValue(dm().TR_VORTA, QStringLiteral("SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :I"),
-                              {{"I", id}}).toString(), QStringLiteral("00031"));
-    EXPECT_EQ(moneyFromVariant(db::selectValue(dm().TR_VORTA,
-                                               QStringLiteral("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :I"),
-                                               {{"I", id}})),
-              test::totalsOf(inv).total);
+    EXPECT_EQ(db::selectValue(dm().TR_VORTA,
+                              QStringLiteral("SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :I"),
+                              {{"I", id}})
+                  .toString(),
+              QStringLiteral("00031"));
+    EXPECT_EQ(
+        moneyFromVariant(db::selectValue(
+            dm().TR_VORTA, QStringLiteral("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :I"),
+            {{"I", id}})),
+        test::totalsOf(inv).total);
     sql(QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :I"), {{"I", id}});
     EXPECT_FALSE(documentHasLines(dm()));
 }
@@ -308,12 +319,15 @@ TEST_F(DeliveryNotePrints, ArabicNoteCarriesItsWordsInThePdfTextWithTheBalance)
     sql(QStringLiteral("INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (71, 'Karim Saadi')"));
     sql(QStringLiteral("UPDATE ENTETE_SORTIES SET ID_CHAUF1 = 71 WHERE ID_ENT_SORT = :I"), {{"I", id}});
     // A line whose article has no unit of measure is still a line of the note.
-    sql(QStringLiteral("UPDATE SORTIES SET ID_UNITE = NULL WHERE ID_ENTETE = :I AND QUANTITE = 4"), {{"I", id}});
+    sql(QStringLiteral("UPDATE SORTIES SET ID_UNITE = NULL WHERE ID_ENTETE = :I AND QUANTITE = 4"),
+        {{"I", id}});
     openList(2, id);
 
-    const QString page = previewText(command(2, {"Imprimer B.L.", "Bon de livraison M7", "Bon de livraison M7 Arabe"}));
+    const QString page =
+        previewText(command(2, {"Imprimer B.L.", "Bon de livraison M7", "Bon de livraison M7 Arabe"}));
     const QString text = logicalArabic(page);
-    for (const char* w : {"وصل التسليم", "المبلغ الإجمالي", "الرصيد السابق", "الرصيد الجديد", "الإمضاء", "سميد ممتاز"})
+    for (const char* w :
+         {"وصل التسليم", "المبلغ الإجمالي", "الرصيد السابق", "الرصيد الجديد", "الإمضاء", "سميد ممتاز"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(w))) << w << "\n" << page.toStdString();
     EXPECT_TRUE(text.contains(nameAr)) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Karim Saadi")));
@@ -325,8 +339,9 @@ TEST_F(DeliveryNotePrints, VouchersPrintTheirTitlesAndTheirOwnValues)
 {
     Invoice inv = twoLines("00051");
     const qint64 id = note(inv, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    sql(QStringLiteral("UPDATE SORTIES SET QUANTITE_PALETTES = IIF(ID_SORTIE = (SELECT MIN(ID_SORTIE) FROM SORTIES "
-                       "WHERE ID_ENTETE = :I), 3, 2.5) WHERE ID_ENTETE = :I"),
+    sql(QStringLiteral(
+            "UPDATE SORTIES SET QUANTITE_PALETTES = IIF(ID_SORTIE = (SELECT MIN(ID_SORTIE) FROM SORTIES "
+            "WHERE ID_ENTETE = :I), 3, 2.5) WHERE ID_ENTETE = :I"),
         {{"I", id}});
     struct Case
     {
@@ -346,7 +361,8 @@ TEST_F(DeliveryNotePrints, VouchersPrintTheirTitlesAndTheirOwnValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
-        sql(QStringLiteral("UPDATE ENTETE_SORTIES SET NATURE_SORTIE = :K WHERE ID_ENT_SORT = :I"), {{"K", c.kind}, {"I", id}});
+        sql(QStringLiteral("UPDATE ENTETE_SORTIES SET NATURE_SORTIE = :K WHERE ID_ENT_SORT = :I"),
+            {{"K", c.kind}, {"I", id}});
         openList(c.kind, id);
         const QString text = previewText(command(c.kind, c.path));
         for (const QString& w : c.present)
@@ -356,18 +372,23 @@ TEST_F(DeliveryNotePrints, VouchersPrintTheirTitlesAndTheirOwnValues)
     openList(1, id);
     PrintCommand order = command(1, {"Bon de commande", "Bon de commande 01"});
     ASSERT_TRUE(order.freeNumber && order.freeNumber->number == "num" && order.freeNumber->date == "du");
-    order.parameters = [](TDM&, ReportParameters& p) { p.insert("num", "BC-9"); p.insert("du", ""); };
+    order.parameters = [](TDM&, ReportParameters& p) {
+        p.insert("num", "BC-9");
+        p.insert("du", "");
+    };
     EXPECT_TRUE(previewText(order).contains(QStringLiteral("N° : BC-9")));
 
     // The pick-up list's "Imprimer" prints its note at once.
-    sql(QStringLiteral("UPDATE ENTETE_SORTIES SET NATURE_SORTIE = 10, REGLEE = 0 WHERE ID_ENT_SORT = :I"), {{"I", id}});
+    sql(QStringLiteral("UPDATE ENTETE_SORTIES SET NATURE_SORTIE = 10, REGLEE = 0 WHERE ID_ENT_SORT = :I"),
+        {{"I", id}});
     openList(10, id);
     const std::optional<report::Document> pickup = printer->previewPickupNote();
     ASSERT_TRUE(pickup.has_value());
     const QString file = folder(QStringLiteral("pickup.pdf"));
     pickup->writePdf(file);
     const QString text = pdfPages(file).value(0);
-    EXPECT_TRUE(text.contains(QStringLiteral("BON D'ENLEVEMENT")) && text.contains(QStringLiteral("Non payé")))
+    EXPECT_TRUE(text.contains(QStringLiteral("BON D'ENLEVEMENT")) &&
+                text.contains(QStringLiteral("Non payé")))
         << text.toStdString();
 }
 
@@ -388,7 +409,8 @@ TEST_F(DeliveryNotePrints, ListsAndRecapsOfThePeriodComeFromTheirProcedures)
     EXPECT_TRUE(hasRow(recap, {"Droit de timbre", "100.00"}));
     EXPECT_TRUE(hasRow(recap, {"Total des ventes HT", amount(ht + ht)}));
     EXPECT_TRUE(hasRow(recap, {"Marge", amount(ht + ht - money("2000"))}));
-    EXPECT_TRUE(hasRow(recap, {"9", "%", amount(money("37000")), amount(money("3330"))})) << recap.toStdString();
+    EXPECT_TRUE(hasRow(recap, {"9", "%", amount(money("37000")), amount(money("3330"))}))
+        << recap.toStdString();
     EXPECT_TRUE(recap.contains(QStringLiteral("Du 01/01/2026 au 31/12/2026")));
 
     const QString kinds = previewText(command(1, {"Recap Ventes par type produits"}));
@@ -414,7 +436,8 @@ TEST_F(DeliveryNotePrints, ListsAndRecapsOfThePeriodComeFromTheirProcedures)
     const qint64 dn = note(twice, QDateTime(QDate(2026, 2, 5), QTime(9, 0)), 2);
     openList(2, dn);
     const QString products = previewText(command(2, {"Vente client par produits"}));
-    EXPECT_TRUE(products.contains(QStringLiteral("Etat des ventes client : ") + QString::fromLatin1(SalesCompany::kCustomer)));
+    EXPECT_TRUE(products.contains(QStringLiteral("Etat des ventes client : ") +
+                                  QString::fromLatin1(SalesCompany::kCustomer)));
     EXPECT_EQ(products.count(QStringLiteral("Semoule extra 25 kg")), 1) << products.toStdString();
 }
 

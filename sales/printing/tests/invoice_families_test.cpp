@@ -36,8 +36,9 @@ Invoice invoice(const char* number)
     Invoice inv;
     inv.number = QString::fromLatin1(number);
     inv.stampDuty = money("152.00");
-    inv.lines = {{QStringLiteral("SEM-001"), QStringLiteral("Semoule extra 25 kg"), 10, money("1850.00"), money("9")},
-                 {QStringLiteral("HUI-002"), QStringLiteral("Huile de table 5 L"), 2.5, money("745.50"), money("19")}};
+    inv.lines = {
+        {QStringLiteral("SEM-001"), QStringLiteral("Semoule extra 25 kg"), 10, money("1850.00"), money("9")},
+        {QStringLiteral("HUI-002"), QStringLiteral("Huile de table 5 L"), 2.5, money("745.50"), money("19")}};
     return inv;
 }
 
@@ -137,34 +138,50 @@ TEST_F(InvoiceFamilies, EachFamilyPrintsTheDocumentWithItsOwnBlock)
     {
         int kind;
         QStringList path;
-        QString assignments;   // the header as the family needs it
-        QStringList expected;  // its own block
-        bool prices = true;    // totals and words
-        bool vatRecap = true;  // the VAT by rate
+        QString assignments;  // the header as the family needs it
+        QStringList expected; // its own block
+        bool prices = true;   // totals and words
+        bool vatRecap = true; // the VAT by rate
     };
     const QString preview = QStringLiteral("Imprimer une facture");
     const Case cases[] = {
-        {1, {preview, "Model 00", "Model Sans Logo", "Model  05 Avec N+ D10 avec Franchise"},
+        {1,
+         {preview, "Model 00", "Model Sans Logo", "Model  05 Avec N+ D10 avec Franchise"},
          "IS_FRANCHISE = 1, REF_FRANCHISE = 'FR-2026/7'",
          {"Vente en franchise de la TVA", "FR-2026/7", "N° D10"}},
-        {1, {"Selection vers PDF", "Model 02", "Model 02 franchise_taux_tva multipages"},
+        {1,
+         {"Selection vers PDF", "Model 02", "Model 02 franchise_taux_tva multipages"},
          "IS_FRANCHISE = 1, FRANCHISE = -34200",
          {"TVA en franchise par taux", "TVA non perçue : 34 200.00 DA", "Cumul H.T. à cette page"}},
-        {1, {preview, "Model 02", "Model 02 avec Objet"}, "OBJET = 'Fournitures du chantier'",
+        {1,
+         {preview, "Model 02", "Model 02 avec Objet"},
+         "OBJET = 'Fournitures du chantier'",
          {"Objet : Fournitures du chantier"}},
         {1, {preview, "Model 03", "Model Siege_Depot"}, "", {"BL N° 00041 DU : 14/03/2026"}},
-        {1, {"Imprimer selection", "Model 04", "Model 04"}, "AUTRES_TAXES = 320", {"Taxe de séjour", "320.00"}},
+        {1,
+         {"Imprimer selection", "Model 04", "Model 04"},
+         "AUTRES_TAXES = 320",
+         {"Taxe de séjour", "320.00"}},
         {1, {preview, "Model 05", "Model 05 autres taxes"}, "AUTRES_TAXES = 75", {"Taxe de séjour", "75.00"}},
-        {1, {preview, "Model 06", "Model 06 Multi pages"}, "NOTRE_BANQUE = 'BNA Sétif'",
+        {1,
+         {preview, "Model 06", "Model 06 Multi pages"},
+         "NOTRE_BANQUE = 'BNA Sétif'",
          {"Domiciliation bancaire : BNA Sétif", "Cumul H.T."}},
         {1, {preview, "Model 08", QString::fromUtf8("Facture préimprimée")}, "", {}, true, false},
         {1, {preview, "Model 09", "Facture 1/2 P"}, "CESSION = 1", {"Facture de cession N° : 00041"}},
-        {1, {preview, "Model 09", "Facture + B.L.1/2"}, "", {"B.L. N° : 00041", "Bon de livraison", "Reçu par"}},
+        {1,
+         {preview, "Model 09", "Facture + B.L.1/2"},
+         "",
+         {"B.L. N° : 00041", "Bon de livraison", "Reçu par"}},
         {5, {"Facture d'avoir client 01"}, "", {"FACTURE D'AVOIR", "Net en votre faveur"}},
         {5, {"Avoir  Avec Autres taxes"}, "AUTRES_TAXES = 40", {"Taxe de séjour", "40.00"}},
         {6, {"Facture cession"}, "CESSION = 1", {"FACTURE DE CESSION"}},
-        {7, {"Bon de retour client 02"}, "OBS = 'Sacs percés'", {"BON DE RETOUR CLIENT", "Motif du retour", "Sacs percés"},
-         false, false},
+        {7,
+         {"Bon de retour client 02"},
+         "OBS = 'Sacs percés'",
+         {"BON DE RETOUR CLIENT", "Motif du retour", "Sacs percés"},
+         false,
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -190,7 +207,8 @@ TEST_F(InvoiceFamilies, EachFamilyPrintsTheDocumentWithItsOwnBlock)
             EXPECT_TRUE(text.contains(formatNumber(total, "#,0.00")));
             // The words wrap in their box: read them in reading order.
             const QString reading = vorta::test::popplerOutput(QStringLiteral("pdftotext"), {file, "-"});
-            EXPECT_TRUE(reading.simplified().contains(convertir(total).simplified())) << reading.toStdString();
+            EXPECT_TRUE(reading.simplified().contains(convertir(total).simplified()))
+                << reading.toStdString();
         }
         for (QString block : c.expected) {
             block.replace(QStringLiteral("00041"), number);
@@ -204,7 +222,8 @@ TEST_F(InvoiceFamilies, EachFamilyPrintsTheDocumentWithItsOwnBlock)
 TEST_F(InvoiceFamilies, QrCodeOfTheInvoiceReadsBackFromThePrintedPage)
 {
     Invoice inv = invoice("00077");
-    inv.lines << test::Line{QStringLiteral("ZIT-009"), QString::fromUtf8("زيت الزيتون"), 3, money("1250.50"), money("19")};
+    inv.lines << test::Line{QStringLiteral("ZIT-009"), QString::fromUtf8("زيت الزيتون"), 3, money("1250.50"),
+                            money("19")};
     const qint64 id = company->addInvoice(inv);
     focus(1, id);
     const PrintMenuEntry& qr = entry(1, {"Imprimer une facture", "Model 03", "Model 03 QRCode"});
@@ -216,13 +235,15 @@ TEST_F(InvoiceFamilies, QrCodeOfTheInvoiceReadsBackFromThePrintedPage)
     QString expected;
     for (const char* f : {"DENOMINATION", "ACTIVITE", "ADRESSE", "MAIL", "TEL", "FAX"})
         expected += c.field(QLatin1String(f)).asString() + '|';
-    db::Query customer(dm().TR_VORTA, "select DENOMINATION, ADRESSE1, ACTIVITE from CLIENTS where ID_CLIENT = :ID");
+    db::Query customer(dm().TR_VORTA,
+                       "select DENOMINATION, ADRESSE1, ACTIVITE from CLIENTS where ID_CLIENT = :ID");
     customer.bind("ID", company->defaultCustomer());
     customer.open();
     ASSERT_TRUE(customer.next());
     for (int i = 0; i < 3; ++i)
         expected += customer.value(i).toString() + '|';
-    expected += QString::fromUtf8("Semoule extra 25 kg|10|1850|Huile de table 5 L|2.5|745.5|زيت الزيتون|3|1250.5|");
+    expected +=
+        QString::fromUtf8("Semoule extra 25 kg|10|1850|Huile de table 5 L|2.5|745.5|زيت الزيتون|3|1250.5|");
 
     const QImage page = vorta::test::pdfPageImage(path("qr.pdf"), 1, 200);
     ASSERT_FALSE(page.isNull());
@@ -233,8 +254,10 @@ TEST_F(InvoiceFamilies, QrCodeOfTheInvoiceReadsBackFromThePrintedPage)
 // leave open for the list's lines pane.
 TEST_F(InvoiceFamilies, LayoutsChosenByPaymentModeAndDiscountLetterheadAndOpenLines)
 {
-    execute(QStringLiteral("insert into REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) values (91, 'A terme', 0)"));
-    execute(QStringLiteral("insert into REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) values (92, 'A terme 30 j', 0)"));
+    execute(
+        QStringLiteral("insert into REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) values (91, 'A terme', 0)"));
+    execute(QStringLiteral(
+        "insert into REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) values (92, 'A terme 30 j', 0)"));
     struct Case
     {
         QStringList path;
@@ -290,8 +313,8 @@ TEST_F(InvoiceFamilies, LayoutsChosenByPaymentModeAndDiscountLetterheadAndOpenLi
     };
     picture("fond.jpg", Qt::blue);
     const auto background = [&] {
-        const std::optional<report::Document> doc =
-            printer->previewCurrent(entry(1, {p, "Model 00", QString::fromUtf8("Model Papier entête")}).command);
+        const std::optional<report::Document> doc = printer->previewCurrent(
+            entry(1, {p, "Model 00", QString::fromUtf8("Model Papier entête")}).command);
         for (const report::PageItem& item : doc->items(0))
             if (item.kind == report::PageItem::Picture && !item.image.isNull() && item.rect.height() > 200)
                 return QColor(item.image.pixel(4, 4));

@@ -1,8 +1,8 @@
 // The print menus as data, against the program's report project; and the PDF file names.
 #include "core/testing/db_fixture.h"
+#include "sales/printing/invoice_families.h"
 #include "sales/printing/pdf_names.h"
 #include "sales/printing/print_menus.h"
-#include "sales/printing/invoice_families.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +106,8 @@ TEST(PrintMenus, Model01CommandsInTheirThreeDestinations)
         EXPECT_EQ(layouts, c.layouts);
     }
     // A group without any command stays disabled.
-    const PrintMenuEntry* empty = findEntry(*printMenu(2), {"Imprimer B.L.", QString::fromUtf8("B.L. DATE ET N° LIBRE")});
+    const PrintMenuEntry* empty =
+        findEntry(*printMenu(2), {"Imprimer B.L.", QString::fromUtf8("B.L. DATE ET N° LIBRE")});
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(isEnabled(*empty, project));
     const PrintMenuEntry* feuille = findEntry(menu, {QString::fromUtf8("Feuille d'imputation")});
@@ -136,19 +137,79 @@ TEST(PrintMenus, AnEntryIsEnabledOnlyWhenTheProjectHoldsItsLayout)
 TEST(PrintMenus, EveryInvoiceFamilyLayoutExistsAndItsCommandsAreEnabled)
 {
     const report::ReportProject project = programProject();
-    const char* layouts[] = {
-        "FACT_PERSO", "FACT_CONTRAT", "FACT_CONTRAT_TRANSPORT", "FACT_LOGO_ENTETE", "FACT_ENTETE", "FACT_VENTE",
-        "preimprime", "IFU", "FACT_FRANCHISE", "FACT_SL_00", "FACT_SL_01", "FACT_SL_02", "FACT_SL_03", "FACT_SL_04",
-        "FACT_SL_05", "FACT_SL_05_FRANCHISE", "FACT_SL_05_S", "FACT_SL_05_S_FRANCHISE", "FACT_SL_06", "FACT_M2",
-        "FACT_M2_TIN", "FACT_M2_L", "FACT_L2_B", "FACT_FULL_DESIGNATION", "FULL_DESIGNATION2", "FACT_M2_R",
-        "FACT_M2_BANQUE", "FACT_M2_CONTRAT", "FACT_M2_CARTON", "FACT_M2_OBJET", "Fact_m2_franchise_taux_tva",
-        "fact_franc_m_page", "Fact_m2_franchise", "FACT_M3", "FACT_M3_SREM", "FACT_M3_L", "FACT_M3_L_R",
-        "FACT_M3_NIN", "FACT_M3_R", "fact_entete_pied_page", "FACT_M3_CARTON", "FACT_M3_CACHET", "FACT_M3_SC",
-        "FACT_M3_S_T_R", "FACT_M4", "FACT_M4_1", "FACT_M4_L", "fact_entete_pied_page_autre_taxe", "FACT_M4_SIR",
-        "FACT_M4_NIS", "FACT_M5", "FACT_M5_DEPOT", "FACT_05_AUTRES_TAXES", "FACT_M6", "FACT_M6BIS", "FACT_M6_MP",
-        "FACT_M62", "FACT_M6_SC", "FACT_M7", "FACT_PRIMP", "FACT_VENTE_REMISE", "FACT_VENTE_REMISE_LISTING",
-        "FACT_PARFUM", "DEMI_FACT", "FACT_QUALITE", "DEMI_BL_FACT", "FACT_cession", "FACT_AVOIR_CLIENT",
-        "FACT_AV_C_2", "AVOIR_AUTRES_TAXES", "AVOIR_ENTETE", "BON_RETOUR_CLIENT", "BON_RETOUR_CLIENT_02"};
+    const char* layouts[] = {"FACT_PERSO",
+                             "FACT_CONTRAT",
+                             "FACT_CONTRAT_TRANSPORT",
+                             "FACT_LOGO_ENTETE",
+                             "FACT_ENTETE",
+                             "FACT_VENTE",
+                             "preimprime",
+                             "IFU",
+                             "FACT_FRANCHISE",
+                             "FACT_SL_00",
+                             "FACT_SL_01",
+                             "FACT_SL_02",
+                             "FACT_SL_03",
+                             "FACT_SL_04",
+                             "FACT_SL_05",
+                             "FACT_SL_05_FRANCHISE",
+                             "FACT_SL_05_S",
+                             "FACT_SL_05_S_FRANCHISE",
+                             "FACT_SL_06",
+                             "FACT_M2",
+                             "FACT_M2_TIN",
+                             "FACT_M2_L",
+                             "FACT_L2_B",
+                             "FACT_FULL_DESIGNATION",
+                             "FULL_DESIGNATION2",
+                             "FACT_M2_R",
+                             "FACT_M2_BANQUE",
+                             "FACT_M2_CONTRAT",
+                             "FACT_M2_CARTON",
+                             "FACT_M2_OBJET",
+                             "Fact_m2_franchise_taux_tva",
+                             "fact_franc_m_page",
+                             "Fact_m2_franchise",
+                             "FACT_M3",
+                             "FACT_M3_SREM",
+                             "FACT_M3_L",
+                             "FACT_M3_L_R",
+                             "FACT_M3_NIN",
+                             "FACT_M3_R",
+                             "fact_entete_pied_page",
+                             "FACT_M3_CARTON",
+                             "FACT_M3_CACHET",
+                             "FACT_M3_SC",
+                             "FACT_M3_S_T_R",
+                             "FACT_M4",
+                             "FACT_M4_1",
+                             "FACT_M4_L",
+                             "fact_entete_pied_page_autre_taxe",
+                             "FACT_M4_SIR",
+                             "FACT_M4_NIS",
+                             "FACT_M5",
+                             "FACT_M5_DEPOT",
+                             "FACT_05_AUTRES_TAXES",
+                             "FACT_M6",
+                             "FACT_M6BIS",
+                             "FACT_M6_MP",
+                             "FACT_M62",
+                             "FACT_M6_SC",
+                             "FACT_M7",
+                             "FACT_PRIMP",
+                             "FACT_VENTE_REMISE",
+                             "FACT_VENTE_REMISE_LISTING",
+                             "FACT_PARFUM",
+                             "DEMI_FACT",
+                             "FACT_QUALITE",
+                             "DEMI_BL_FACT",
+                             "FACT_cession",
+                             "FACT_AVOIR_CLIENT",
+                             "FACT_AV_C_2",
+                             "AVOIR_AUTRES_TAXES",
+                             "AVOIR_ENTETE",
+                             "BON_RETOUR_CLIENT",
+                             "BON_RETOUR_CLIENT_02"};
     for (const char* l : layouts)
         EXPECT_TRUE(project.contains(QString::fromLatin1(l))) << l;
 
@@ -159,23 +220,40 @@ TEST(PrintMenus, EveryInvoiceFamilyLayoutExistsAndItsCommandsAreEnabled)
         int commands; // how many it holds
     };
     const Group groups[] = {
-        {1, {"Imprimer une facture", "Model 00"}, 18}, {1, {"Imprimer selection", "Model 00"}, 13},
-        {1, {"Selection vers PDF", "Model 00"}, 13},   {1, {"Imprimer une facture", "Model 02"}, 13},
-        {1, {"Imprimer selection", "Model 02"}, 8},    {1, {"Selection vers PDF", "Model 02"}, 8},
-        {1, {"Imprimer une facture", "Model 03"}, 10}, {1, {"Imprimer selection", "Model 03"}, 6},
-        {1, {"Selection vers PDF", "Model 03"}, 6},    {1, {"Imprimer une facture", "Model 04"}, 6},
-        {1, {"Imprimer selection", "Model 04"}, 3},    {1, {"Selection vers PDF", "Model 04"}, 2},
-        {1, {"Imprimer une facture", "Model 05"}, 3},  {1, {"Imprimer une facture", "Model 06"}, 5},
-        {1, {"Imprimer une facture", "Model 07"}, 1},  {1, {"Imprimer selection", "Model 05"}, 1},
-        {1, {"Imprimer selection", "Model 06"}, 1},    {1, {"Imprimer selection", "Model 07"}, 1},
-        {1, {"Selection vers PDF", "Model 5"}, 1},     {1, {"Selection vers PDF", "Model 6"}, 1},
-        {1, {"Imprimer une facture", "Model 08"}, 3},  {1, {"Imprimer selection", "Model 08"}, 3},
-        {1, {"Selection vers PDF", "Model 07"}, 3},    {1, {"Imprimer une facture", "Model 09"}, 4},
-        {1, {"Imprimer selection", "Model 09"}, 4},    {1, {"Selection vers PDF", "Model 08"}, 3},
-        {1, {"Facture avec franchise"}, 1},            {2, {"Imprimer B.L.", "Facture"}, 1},
-        {5, {"Facture d'avoir client 01"}, 1},         {5, {"Facture d'avoir client 02"}, 1},
-        {5, {"Avoir  Avec Autres taxes"}, 1},          {5, {QString::fromUtf8("Facture d'avoir entête")}, 1},
-        {6, {"Facture cession"}, 1},                   {7, {"Bon de retour client 01"}, 1},
+        {1, {"Imprimer une facture", "Model 00"}, 18},
+        {1, {"Imprimer selection", "Model 00"}, 13},
+        {1, {"Selection vers PDF", "Model 00"}, 13},
+        {1, {"Imprimer une facture", "Model 02"}, 13},
+        {1, {"Imprimer selection", "Model 02"}, 8},
+        {1, {"Selection vers PDF", "Model 02"}, 8},
+        {1, {"Imprimer une facture", "Model 03"}, 10},
+        {1, {"Imprimer selection", "Model 03"}, 6},
+        {1, {"Selection vers PDF", "Model 03"}, 6},
+        {1, {"Imprimer une facture", "Model 04"}, 6},
+        {1, {"Imprimer selection", "Model 04"}, 3},
+        {1, {"Selection vers PDF", "Model 04"}, 2},
+        {1, {"Imprimer une facture", "Model 05"}, 3},
+        {1, {"Imprimer une facture", "Model 06"}, 5},
+        {1, {"Imprimer une facture", "Model 07"}, 1},
+        {1, {"Imprimer selection", "Model 05"}, 1},
+        {1, {"Imprimer selection", "Model 06"}, 1},
+        {1, {"Imprimer selection", "Model 07"}, 1},
+        {1, {"Selection vers PDF", "Model 5"}, 1},
+        {1, {"Selection vers PDF", "Model 6"}, 1},
+        {1, {"Imprimer une facture", "Model 08"}, 3},
+        {1, {"Imprimer selection", "Model 08"}, 3},
+        {1, {"Selection vers PDF", "Model 07"}, 3},
+        {1, {"Imprimer une facture", "Model 09"}, 4},
+        {1, {"Imprimer selection", "Model 09"}, 4},
+        {1, {"Selection vers PDF", "Model 08"}, 3},
+        {1, {"Facture avec franchise"}, 1},
+        {2, {"Imprimer B.L.", "Facture"}, 1},
+        {5, {"Facture d'avoir client 01"}, 1},
+        {5, {"Facture d'avoir client 02"}, 1},
+        {5, {"Avoir  Avec Autres taxes"}, 1},
+        {5, {QString::fromUtf8("Facture d'avoir entête")}, 1},
+        {6, {"Facture cession"}, 1},
+        {7, {"Bon de retour client 01"}, 1},
         {7, {"Bon de retour client 02"}, 1},
     };
     for (const Group& g : groups) {
@@ -183,8 +261,8 @@ TEST(PrintMenus, EveryInvoiceFamilyLayoutExistsAndItsCommandsAreEnabled)
         const PrintMenu menu = *printMenu(g.kind);
         const PrintMenuEntry* e = findEntry(menu, g.path);
         ASSERT_NE(e, nullptr);
-        QList<const PrintMenuEntry*> found = e->kind == PrintMenuEntry::Command ? QList<const PrintMenuEntry*>{e}
-                                                                                : commands(e->entries);
+        QList<const PrintMenuEntry*> found =
+            e->kind == PrintMenuEntry::Command ? QList<const PrintMenuEntry*>{e} : commands(e->entries);
         EXPECT_EQ(found.size(), g.commands);
         for (const PrintMenuEntry* c : found) {
             EXPECT_TRUE(isEnabled(*c, project)) << c->caption.toStdString();
@@ -199,10 +277,11 @@ TEST(InvoiceParameters, TextsOfTheFamilies)
     {
         const char* stored;
         const char* printed;
-    } franchises[] = {{"-34200", "34 200.00"}, {"34200", "-34 200.00"},      {"0", "0.00"},
-                      {"1234567.5", "-1 234 567.50"}, {"-0.005", "0.01"}, {"0.004", "0.00"}};
+    } franchises[] = {{"-34200", "34 200.00"},        {"34200", "-34 200.00"}, {"0", "0.00"},
+                      {"1234567.5", "-1 234 567.50"}, {"-0.005", "0.01"},      {"0.004", "0.00"}};
     for (const Franchise& f : franchises)
-        EXPECT_EQ(franchiseText(*Money::parse(QString::fromLatin1(f.stored))), QString::fromUtf8(f.printed)) << f.stored;
+        EXPECT_EQ(franchiseText(*Money::parse(QString::fromLatin1(f.stored))), QString::fromUtf8(f.printed))
+            << f.stored;
 
     EXPECT_EQ(documentTitle(0, "00012"), QString::fromUtf8("Facture N° : 00012"));
     EXPECT_EQ(documentTitle(QVariant(), "00012"), QString::fromUtf8("Facture N° : 00012"));
@@ -215,9 +294,11 @@ TEST(InvoiceParameters, TextsOfTheFamilies)
     EXPECT_EQ(deliveryMention("00012", QDate()), QString::fromUtf8("BL N° 00012 DU : "));
 
     for (const char* term : {"A TERME", "A terme", "a Terme"})
-        EXPECT_EQ(layoutByPaymentMode(QString::fromLatin1(term), "FACT_M62"), QStringLiteral("FACT_M62")) << term;
+        EXPECT_EQ(layoutByPaymentMode(QString::fromLatin1(term), "FACT_M62"), QStringLiteral("FACT_M62"))
+            << term;
     for (const char* other : {"A TERME ", "A terme 30 jours", "Espèces", ""})
-        EXPECT_EQ(layoutByPaymentMode(QString::fromUtf8(other), "FACT_M62"), QStringLiteral("FACT_M6")) << other;
+        EXPECT_EQ(layoutByPaymentMode(QString::fromUtf8(other), "FACT_M62"), QStringLiteral("FACT_M6"))
+            << other;
 
     EXPECT_EQ(qrQuantity(12), "12");
     EXPECT_EQ(qrQuantity(2.5), "2.5");

@@ -1,11 +1,11 @@
 // Printing saved invoices of a real company database through the program's report project, read
 // back from the PDF files as a reader would see them.
 #include "core/money/amount_in_words.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/money/format.h"
 #include "core/report/report_error.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
+#include "core/testing/scripted_interaction.h"
 #include "sales/printing/pied_vente.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -21,11 +21,11 @@
 namespace vorta::sales {
 namespace {
 
-using vorta::test::logicalArabic;
-using vorta::test::pdfPages;
 using test::Invoice;
 using test::Line;
 using test::SalesCompany;
+using vorta::test::logicalArabic;
+using vorta::test::pdfPages;
 
 Money money(const char* text)
 {
@@ -207,7 +207,9 @@ TEST_F(SalesPrinting, CustomerRegisterNumberAndTheCompanysIdentityWhereTheDepotH
         db::executeSql(dm().TR_VORTA,
                        "INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ACTIVITE, ADRESSE, VAC, INITIAL) "
                        "VALUES (:ID, :NOM, :ACT, :ADR, 0, 'N')",
-                       {{"ID", depot}, {"NOM", QStringLiteral("Dépôt %1").arg(depot)}, {"ACT", c.activity},
+                       {{"ID", depot},
+                        {"NOM", QStringLiteral("Dépôt %1").arg(depot)},
+                        {"ACT", c.activity},
                         {"ADR", c.address}});
         Invoice inv = twoRateInvoice();
         inv.number = QString::fromLatin1(c.number);
@@ -219,8 +221,8 @@ TEST_F(SalesPrinting, CustomerRegisterNumberAndTheCompanysIdentityWhereTheDepotH
     for (int i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(cases[i].number);
         const QString page = pdfPages(files[i]).value(0);
-        EXPECT_TRUE(hasRow(page, {QStringLiteral("R.C"), QStringLiteral(":"), QStringLiteral("09/00-7654321A10"),
-                                  QStringLiteral("N.I.F")}))
+        EXPECT_TRUE(hasRow(page, {QStringLiteral("R.C"), QStringLiteral(":"),
+                                  QStringLiteral("09/00-7654321A10"), QStringLiteral("N.I.F")}))
             << page.toStdString();
         EXPECT_FALSE(page.contains(QStringLiteral("REGISTRE")));
         EXPECT_TRUE(page.contains(cases[i].printedActivity)) << page.toStdString();

@@ -31,8 +31,8 @@ Money proformaArticlePrice(Money price, std::optional<Money> marginRate, std::op
 
 Money orderLineVat(Money amountBeforeTax, Money ratePercent)
 {
-    return Money::fromUnits(divRoundHalfEven(Int128(amountBeforeTax.toScaled(4)) * ratePercent.toScaled(4),
-                                             Int128(1000000)));
+    return Money::fromUnits(
+        divRoundHalfEven(Int128(amountBeforeTax.toScaled(4)) * ratePercent.toScaled(4), Int128(1000000)));
 }
 
 Dataset& PIED_PROFORMA(TDM& dm)
@@ -49,8 +49,8 @@ Dataset& PIED_BC_C(TDM& dm)
     return detail::ensureQuery(
         dm, QStringLiteral("PIED_BC_C"),
         {QStringLiteral("select TAUX_TVA as TAUX, sum(HT) as HT, sum(TVA) as TVA, sum(HT) + sum(TVA) as TCC"),
-         QStringLiteral("from BC_C"), QStringLiteral("where ID_ENTET = :Entet"), QStringLiteral("group by TAUX_TVA"),
-         QStringLiteral("order by 1")});
+         QStringLiteral("from BC_C"), QStringLiteral("where ID_ENTET = :Entet"),
+         QStringLiteral("group by TAUX_TVA"), QStringLiteral("order by 1")});
 }
 
 ProformaFooter footerSums(const Dataset& footer)
@@ -133,7 +133,9 @@ void ProformaRules::install()
     auto headerRule = [&](const char* column, void (ProformaRules::*handler)()) {
         detail::onFieldChange(e, column, this, handler);
     };
-    const auto ttcFromParts = [this] { h("TOTAL_TTC").set(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney()); };
+    const auto ttcFromParts = [this] {
+        h("TOTAL_TTC").set(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney());
+    };
     e.defineField(QStringLiteral("TOTAL_HT")).onChange.add([ttcFromParts](Field&) { ttcFromParts(); });
     e.defineField(QStringLiteral("TOTAL_TVA")).onChange.add([ttcFromParts](Field&) { ttcFromParts(); });
     headerRule("TOTAL_TTC", &ProformaRules::totalTtcChange);
@@ -154,8 +156,9 @@ void ProformaRules::install()
     Dataset& orderLines = m_dm.ds(QStringLiteral("LIGNES_BC_C"));
     orderLines.afterInsert.add([this](Dataset&) { orderLinesAfterInsert(); });
     const auto orderFooter = [this](Dataset&) {
-        detail::reopenWith(PIED_BC_C(m_dm), QStringLiteral("Entet"),
-                           currentValue(m_dm.ds(QStringLiteral("ENTET_BC_C")), QStringLiteral("ID_ENT_BC_C")));
+        detail::reopenWith(
+            PIED_BC_C(m_dm), QStringLiteral("Entet"),
+            currentValue(m_dm.ds(QStringLiteral("ENTET_BC_C")), QStringLiteral("ID_ENT_BC_C")));
     };
     orderLines.afterPost.add(orderFooter);
     orderLines.afterDelete.add(orderFooter);
@@ -286,11 +289,12 @@ void ProformaRules::headerAfterPost()
     if (s.isEditing())
         s.post();
     // The statement runs in the open transaction and is committed with the proforma.
-    db::executeSql(header().transaction(),
-                   QStringLiteral("update LIGNES_PROFORMA set DATE_FACT = :D, ID_CLIENT = :C where ID_ENTET = :ID"),
-                   {{QStringLiteral("D"), h("DATE_FACT").value()},
-                    {QStringLiteral("C"), h("ID_CLIENT").value()},
-                    {QStringLiteral("ID"), h("ID_PROF").value()}});
+    db::executeSql(
+        header().transaction(),
+        QStringLiteral("update LIGNES_PROFORMA set DATE_FACT = :D, ID_CLIENT = :C where ID_ENTET = :ID"),
+        {{QStringLiteral("D"), h("DATE_FACT").value()},
+         {QStringLiteral("C"), h("ID_CLIENT").value()},
+         {QStringLiteral("ID"), h("ID_PROF").value()}});
     if (s.isActive() && s.param(QStringLiteral("ID_PROF")) == h("ID_PROF").value()) {
         const int row = s.recNo();
         s.reopen();

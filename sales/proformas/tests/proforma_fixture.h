@@ -63,7 +63,10 @@ protected:
     {
         return db::selectValue(dm->TR_VORTA, sql, params);
     }
-    void exec(const QString& sql, const QVariantMap& params = {}) { db::executeSql(dm->TR_VORTA, sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        db::executeSql(dm->TR_VORTA, sql, params);
+    }
     QVariant committedValue(const QString& sql) { return vorta::test::committedValue(companyPath, sql); }
 
     data::Dataset& header() { return dm->ds("ENTET_PROFORMA"); }

@@ -62,7 +62,8 @@ TEST_F(ProformaTest, TwoWorkstationsAddingAtOnceNeverShareANumber)
         db::Transaction tr(other);
         EXPECT_EQ(procedures::nextProformaNumber(tr, {1, std::chrono::milliseconds(0)}), 3);
         // A number stored twice is refused by the database.
-        EXPECT_THROW(db::executeSql(tr, "insert into PROFORMA (ID_PROF, NUM_FACT) values (2, 2)"), db::DatabaseError);
+        EXPECT_THROW(db::executeSql(tr, "insert into PROFORMA (ID_PROF, NUM_FACT) values (2, 2)"),
+                     db::DatabaseError);
         tr.rollback();
         header().field("ID_CLIENT").setValue(1);
         // A number typed over an existing one is refused at "Valider", with the reason.

@@ -29,9 +29,8 @@ TEST_F(ProformaTest, TransfertEnBLMakesOneCostedDeliveryNote)
 {
     auto list = openList();
     // 100 tiles at 600.00 and 50 bags at 500.00 in depot 1: the depot's average costs.
-    const QVariant id = addProforma(*list, 1, {{"CR30", 10, "100"}, {"CIM", 10, "750"}}, [&](ProformaEntry&) {
-        header().field("REMISE").set(50_m);
-    });
+    const QVariant id = addProforma(*list, 1, {{"CR30", 10, "100"}, {"CIM", 10, "750"}},
+                                    [&](ProformaEntry&) { header().field("REMISE").set(50_m); });
     ASSERT_TRUE(header().locate("ID_PROF", id));
     ProformaConversion convert(*dm, ui, clock, login, guard.get());
     ui.messages.clear();
@@ -40,9 +39,10 @@ TEST_F(ProformaTest, TransfertEnBLMakesOneCostedDeliveryNote)
     EXPECT_EQ(ui.messages, QStringList{"Fin opération de transfert des bons d'interventions en facture"});
 
     const auto h = [&](const char* column) {
-        return vorta::test::committedValue(companyPath, QStringLiteral("select %1 from ENTETE_SORTIES where ID_ENT_SORT = %2")
-                                                            .arg(QLatin1String(column))
-                                                            .arg(*note));
+        return vorta::test::committedValue(
+            companyPath, QStringLiteral("select %1 from ENTETE_SORTIES where ID_ENT_SORT = %2")
+                             .arg(QLatin1String(column))
+                             .arg(*note));
     };
     EXPECT_EQ(h("NATURE_SORTIE").toInt(), 2);
     EXPECT_EQ(h("NUM_PIECE").toString(), "00001");
@@ -59,7 +59,8 @@ TEST_F(ProformaTest, TransfertEnBLMakesOneCostedDeliveryNote)
     EXPECT_EQ(show(h("TOTAL_CONSOMMATION")), "11000.00");
     EXPECT_EQ(show(h("SOLDE_ANT")), "0.00");
     EXPECT_EQ(show(h("SOLDE_FIN")), "9315.00");
-    const QString line = "select %1 from SORTIES where ID_ENTETE = " + QString::number(*note) + " and ID_ARTICLE = 1";
+    const QString line =
+        "select %1 from SORTIES where ID_ENTETE = " + QString::number(*note) + " and ID_ARTICLE = 1";
     EXPECT_EQ(show(value(line.arg("CR_U"))), "600.00");
     EXPECT_EQ(show(value(line.arg("CONSOMATION"))), "6000.00");
     EXPECT_EQ(show(value(line.arg("PU_TTC"))), "119.00");
@@ -69,9 +70,10 @@ TEST_F(ProformaTest, TransfertEnBLMakesOneCostedDeliveryNote)
     // Again: the next number; the proforma is unchanged.
     const auto second = convert.toDeliveryNote();
     ASSERT_TRUE(second);
-    EXPECT_EQ(committedValue("select NUM_PIECE from ENTETE_SORTIES where ID_ENT_SORT = " + QString::number(*second))
-                  .toString(),
-              "00002");
+    EXPECT_EQ(
+        committedValue("select NUM_PIECE from ENTETE_SORTIES where ID_ENT_SORT = " + QString::number(*second))
+            .toString(),
+        "00002");
     // The stock has 80 tiles left: a proforma of 90 is refused, naming the article, and nothing is written.
     const QVariant big = addProforma(*list, 2, {{"CR30", 90, "100"}});
     ASSERT_TRUE(header().locate("ID_PROF", big));
@@ -135,7 +137,8 @@ TEST_F(ProformaTest, WorkbookCopiesHoldTheProformaAtTheirCells)
         EXPECT_FALSE(cell("A19").isValid());
         EXPECT_DOUBLE_EQ(cell("H36").toDouble(), 4550.0);
         EXPECT_EQ(show(cell("H41")), show(stored(id, "TOTAL_FACTURE")));
-        EXPECT_TRUE(cell("A38").toString().contains("Dinars Algeriens")) << cell("A38").toString().toStdString();
+        EXPECT_TRUE(cell("A38").toString().contains("Dinars Algeriens"))
+            << cell("A38").toString().toStdString();
     }
     const auto two = writeProformaWorkbook(*dm, ui, ProformaWorkbookModel::Letterhead, place);
     ASSERT_TRUE(two);
@@ -143,12 +146,14 @@ TEST_F(ProformaTest, WorkbookCopiesHoldTheProformaAtTheirCells)
         const auto sheet = excel::WorkbookReader(*two).sheet("facture proforma");
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->cell(8, 0).toString(), "Facture Proforma N° 1/2026");
-        EXPECT_TRUE(sheet->cell(8, 4).toString().endsWith(" le : 10/03/2026")) << sheet->cell(8, 4).toString().toStdString();
+        EXPECT_TRUE(sheet->cell(8, 4).toString().endsWith(" le : 10/03/2026"))
+            << sheet->cell(8, 4).toString().toStdString();
         EXPECT_EQ(sheet->cell(9, 4).toString(), "Client: SARL El Nour");
         EXPECT_EQ(sheet->cell(13, 1).toString(), "Carreau 30x30");
         EXPECT_DOUBLE_EQ(sheet->cell(15, 4).toDouble(), 1.5);
         EXPECT_DOUBLE_EQ(sheet->cell(17, 6).toDouble(), 4550.0);
-        EXPECT_TRUE(sheet->cell(20, 0).toString().startsWith(" Arrêté la présente facture  proforma a la somme de : "));
+        EXPECT_TRUE(sheet->cell(20, 0).toString().startsWith(
+            " Arrêté la présente facture  proforma a la somme de : "));
     }
     // A company code that is no plain name cannot lead the copy out of the program's folder.
     ui.messages.clear();
@@ -195,7 +200,8 @@ TEST_F(ProformaTest, EveryModelPrintsWithTheAmountInWords)
         const auto doc = printer.previewCurrent(command);
         ASSERT_TRUE(doc);
     }
-    const QStringList files = printer.pdfSelection(proformaPrintCommands().front(), {header().recNo()}, out.path());
+    const QStringList files =
+        printer.pdfSelection(proformaPrintCommands().front(), {header().recNo()}, out.path());
     ASSERT_EQ(files.size(), 1);
     const QString text = vorta::test::pdfText(files[0]).simplified();
     EXPECT_TRUE(text.contains("FACTURE PROFORMA")) << text.toStdString();
@@ -203,7 +209,8 @@ TEST_F(ProformaTest, EveryModelPrintsWithTheAmountInWords)
     EXPECT_TRUE(text.contains("Carreau 30x30"));
     // 2 x 1000 at 19 % + 750 at 9 % = 3 197.50
     EXPECT_TRUE(text.contains("3 197.50")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Trois Mille Cent Quatre Vingt Dix-Sept Dinars Algeriens et Cinquante Centimes"))
+    EXPECT_TRUE(
+        text.contains("Trois Mille Cent Quatre Vingt Dix-Sept Dinars Algeriens et Cinquante Centimes"))
         << text.toStdString();
     EXPECT_TRUE(printer.previewList("01/01/2026", "31/12/2026"));
 }

@@ -21,17 +21,18 @@ TEST(ProformaArticlePrice, BuildsOnThePriceTheLineHolds)
     {
         const char *price, *rate, *margin, *sale, *expected;
     } cases[] = {
-        {"100.00", "20", nullptr, "999", "120.00"},  // margin rate
-        {"100.00", nullptr, "15", "999", "115.00"},  // margin amount
+        {"100.00", "20", nullptr, "999", "120.00"},    // margin rate
+        {"100.00", nullptr, "15", "999", "115.00"},    // margin amount
         {"100.00", nullptr, nullptr, "999", "999.00"}, // neither: the sale price
-        {"100.00", "0", "0", "999", "999.00"},       // zero margins count as none
-        {"10.35", "12.5", nullptr, "0", "11.64"},    // 11.64375 rounded to cents
-        {"0.05", "10", nullptr, "0", "0.06"},        // 0.055 rounds half away from zero
+        {"100.00", "0", "0", "999", "999.00"},         // zero margins count as none
+        {"10.35", "12.5", nullptr, "0", "11.64"},      // 11.64375 rounded to cents
+        {"0.05", "10", nullptr, "0", "0.06"},          // 0.055 rounds half away from zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(rules::proformaArticlePrice(*opt(c.price), opt(c.rate), opt(c.margin), *opt(c.sale)).toString(2),
-                  QString::fromLatin1(c.expected));
+        EXPECT_EQ(
+            rules::proformaArticlePrice(*opt(c.price), opt(c.rate), opt(c.margin), *opt(c.sale)).toString(2),
+            QString::fromLatin1(c.expected));
     }
 }
 

@@ -6,8 +6,8 @@
 #include "masterdata/rights.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "ui_common/dataset_grid.h"
-#include "ui_common/full_designation.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/full_designation.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
 
@@ -73,8 +73,8 @@ void TEDIT_PROFORMA::buildWindow()
 
     const auto lookup = [this](const char* name, const char* column, Dataset& list, const char* key,
                                const char* display) {
-        auto* box = new LookupBox(*m_binder, QLatin1String(column), documents::opened(list), QLatin1String(key),
-                                  QLatin1String(display), this);
+        auto* box = new LookupBox(*m_binder, QLatin1String(column), documents::opened(list),
+                                  QLatin1String(key), QLatin1String(display), this);
         box->setObjectName(QLatin1String(name));
         return box;
     };
@@ -91,12 +91,14 @@ void TEDIT_PROFORMA::buildWindow()
         return label;
     };
     Client = lookup("Client", "ID_CLIENT", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION");
-    Client->setPicker([this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Customers, this); });
+    Client->setPicker(
+        [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Customers, this); });
     NUM_FACT = line("NUM_FACT", "NUM_FACT");
     BIS = line("BIS", "BIS");
     DATE_FACT = line("DATE_FACT", "DATE_FACT");
     REGLEMENT = lookup("REGLEMENT", "ID_REGLEMENT", m_dm.ds("REGLEMENTS"), "ID_REGLEMENT", "LIBELLE");
-    REGLEMENT->setPicker([this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::PaymentModes, this); });
+    REGLEMENT->setPicker(
+        [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::PaymentModes, this); });
     CHAUFFEUR = lookup("CHAUFFEUR", "ID_CHAUF", m_dm.ds("CHAUFFEURS"), "ID_CHAUFFEUR", "NOM");
     MATRICULE = lookup("MATRICULE", "ID_CAMION", m_dm.ds("CAMIONS"), "ID_CAMION", "MATRICULE");
     DESTINATION = lookup("DESTINATION", "ID_DEST", m_dm.ds("DESTINATION"), "ID_DESTINATION", "ARRIVE");
@@ -123,7 +125,8 @@ void TEDIT_PROFORMA::buildWindow()
     Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
     QList<GridColumn> columns;
     columns << GridColumn::lookup("ID_ART", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
-            << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART", "DESIGNATION")
+            << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART",
+                                  "DESIGNATION")
             << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), m_dm.ds("UNITES"), "ID_UNITE", "UNITE")
             << GridColumn::plain("REF_ENTREE", QStringLiteral("REF ENTREE"))
             << GridColumn::plain("QTE", QStringLiteral("QTE"))
@@ -135,8 +138,8 @@ void TEDIT_PROFORMA::buildWindow()
     cxGrid1->setColumns(columns);
     cxGrid1->setAppending(true);
     const widgets::PickColumn price{QStringLiteral("PRIX_HT"), QStringLiteral("#,0.00")};
-    m_byRef = new widgets::ListPickDelegate(articles, {{QStringLiteral("REF")}, {QStringLiteral("DESIGNATION")}, price},
-                                            cxGrid1);
+    m_byRef = new widgets::ListPickDelegate(
+        articles, {{QStringLiteral("REF")}, {QStringLiteral("DESIGNATION")}, price}, cxGrid1);
     m_byRef->onPicked = [this](int r) { articlePicked(r, true); };
     m_byName = new widgets::ListPickDelegate(articles, {{QStringLiteral("DESIGNATION")}, price}, cxGrid1);
     m_byName->onPicked = [this](int r) { articlePicked(r, false); };
@@ -211,8 +214,8 @@ void TEDIT_PROFORMA::buildWindow()
                 refreshTotals();
             });
         });
-    for (QWidget* box : {static_cast<QWidget*>(TX_REM), static_cast<QWidget*>(REMISE), static_cast<QWidget*>(OBS),
-                         static_cast<QWidget*>(DEPOT)})
+    for (QWidget* box : {static_cast<QWidget*>(TX_REM), static_cast<QWidget*>(REMISE),
+                         static_cast<QWidget*>(OBS), static_cast<QWidget*>(DEPOT)})
         watchBox(box, {}, [this] { refreshTotals(); });
 
     LineKeys keys;

@@ -82,9 +82,10 @@ void TLISTE_PROFORMA::buildWindow()
     };
     setup.lines.name = QStringLiteral("DETAIL_VENTE");
     setup.lines.dataset = &m_dm.ds(QStringLiteral("LIGNES_PROFORMA"));
-    setup.lines.columns << GridColumn::lookup("ID_ART", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART", "REF")
-                        << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(), "ID_ART",
-                                              "DESIGNATION")
+    setup.lines.columns << GridColumn::lookup("ID_ART", QStringLiteral("REF"), m_dm.ARTICLES(), "ID_ART",
+                                              "REF")
+                        << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), m_dm.ARTICLES(),
+                                              "ID_ART", "DESIGNATION")
                         << GridColumn::plain("QTE", QStringLiteral("QTE"))
                         << GridColumn::plain("PRIX_U", QStringLiteral("PRIX U."))
                         << GridColumn::plain("HT", QStringLiteral("H.T."))
@@ -153,9 +154,10 @@ void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destin
         } else if (destination == Printer) {
             m_printer->printSelection(command, selectedDocumentRows());
         } else {
-            const QString folder = m_ctx.askPdfFolder ? m_ctx.askPdfFolder(this)
-                                                      : QFileDialog::getExistingDirectory(
-                                                            this, QString(), fileDialogFolderOf(m_ctx.programFolder));
+            const QString folder = m_ctx.askPdfFolder
+                                       ? m_ctx.askPdfFolder(this)
+                                       : QFileDialog::getExistingDirectory(
+                                             this, QString(), fileDialogFolderOf(m_ctx.programFolder));
             if (!folder.isEmpty()) {
                 const QStringList files = m_printer->pdfSelection(command, selectedDocumentRows(), folder);
                 if (!files.isEmpty())
@@ -266,7 +268,8 @@ void TLISTE_PROFORMA::refreshFooters()
         const QStringList sums{"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE", "REMISE"};
         const widgets::FooterTotals t = widgets::footerTotals(h, sums);
         QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
-        const QStringList captions{"TOTAL H.T.", "TOTAL TVA", "TOTAL T.T.C.", "TIMBRE", "TOTAL FACTURE", "REMISE"};
+        const QStringList captions{"TOTAL H.T.", "TOTAL TVA",     "TOTAL T.T.C.",
+                                   "TIMBRE",     "TOTAL FACTURE", "REMISE"};
         for (int i = 0; i < sums.size(); ++i)
             text += QStringLiteral("    %1 : %2").arg(captions[i], amount(t.sums.value(sums[i])));
         documentsFooter->setText(text);

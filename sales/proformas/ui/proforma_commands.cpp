@@ -19,8 +19,9 @@ void runProformaList(const ProformaCommandDeps& deps)
     const ProformaScreenContext context = deps.context();
     TDM& dm = *context.dm;
     ScreenCommand command;
-    command.datasets = {QStringLiteral("DESTINATION"), QStringLiteral("CAMIONS"),    QStringLiteral("CHAUFFEURS"),
-                        QStringLiteral("UNITES"),      QStringLiteral("MAGAZINS"),   QStringLiteral("FAMILLES_ARTICLES"),
+    command.datasets = {QStringLiteral("DESTINATION"), QStringLiteral("CAMIONS"),
+                        QStringLiteral("CHAUFFEURS"),  QStringLiteral("UNITES"),
+                        QStringLiteral("MAGAZINS"),    QStringLiteral("FAMILLES_ARTICLES"),
                         QStringLiteral("ARTICLES"),    QStringLiteral("REGLEMENTS")};
     command.prepare = [](TDM& d, const Period&) {
         data::Dataset& headers = d.ds(QStringLiteral("ENTET_PROFORMA"));
@@ -33,7 +34,8 @@ void runProformaList(const ProformaCommandDeps& deps)
         clients.open();
     };
     command.show = [&](const Period& period) {
-        const Rights rights = context.rights ? context.rights(kProformaRights) : rightsOf(dm, kProformaRights);
+        const Rights rights =
+            context.rights ? context.rights(kProformaRights) : rightsOf(dm, kProformaRights);
         TLISTE_PROFORMA list(context, rights, deps.parent);
         list.DU->setDate(period.du);
         list.AU->setDate(period.au);

@@ -5,14 +5,14 @@
 // unit 3 (which the test company lacks), the cement in unit 5, a driver and a truck, and no opening
 // stock (the guard is scripted; the suite that asks the real guard writes its own).
 #include "core/dm/tdm.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/rules/stock_guard.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
-#include "sales/rules/sales_rules.h"
 #include "core/testing/money_literals.h"
 #include "core/testing/qt_printers.h"
 #include "core/testing/rows.h"
+#include "core/testing/scripted_interaction.h"
+#include "sales/rules/sales_rules.h"
 
 #include <gtest/gtest.h>
 #include <map>

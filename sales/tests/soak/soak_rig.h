@@ -82,7 +82,8 @@ inline Company prepareCompany(const Server& server, int workstations)
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
     Company c{QDir(server.data).absoluteFilePath("soak_" + tag + ".fdb"),
               QDir(server.data).absoluteFilePath("soak_list_" + tag + ".fdb")};
-    if (!QFile::copy(test::testCompanyTemplate(), c.company) || !QFile::copy(test::testListTemplate(), c.list))
+    if (!QFile::copy(test::testCompanyTemplate(), c.company) ||
+        !QFile::copy(test::testListTemplate(), c.list))
         throw std::runtime_error("the test company could not be copied to the server's folder");
     for (const QString& p : {c.company, c.list})
         QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
@@ -96,8 +97,9 @@ inline Company prepareCompany(const Server& server, int workstations)
     auto l = connect(server, c.list);
     db::Transaction lt(*l);
     for (int i = 1; i <= workstations; ++i) {
-        db::executeSql(lt, "INSERT INTO USERS (ID_USERS, USERS, SUPER_ADM, ADM, BLOQUER, VEROUILLER) "
-                           "VALUES (:ID, :U, 0, 0, 0, 0)",
+        db::executeSql(lt,
+                       "INSERT INTO USERS (ID_USERS, USERS, SUPER_ADM, ADM, BLOQUER, VEROUILLER) "
+                       "VALUES (:ID, :U, 0, 0, 0, 0)",
                        {{"ID", 100 + i}, {"U", userName(i)}});
         db::executeSql(lt, "INSERT INTO USERS_DOSSIERS (ID_USER_DOS, ID_USER, ID_DOS) VALUES (:ID, :ID, 1)",
                        {{"ID", 100 + i}});
@@ -107,12 +109,17 @@ inline Company prepareCompany(const Server& server, int workstations)
 }
 
 // The arguments of workstation `i`; `seconds` and `count` bound its run (count 0: time only).
-inline QStringList workstationArguments(const Company& c, int i, const QString& journal, int seconds, int count,
-                                        unsigned seed)
+inline QStringList workstationArguments(const Company& c, int i, const QString& journal, int seconds,
+                                        int count, unsigned seed)
 {
-    return {"--company", c.company, "--list", c.list, "--user", userName(i), "--user-id",
-            QString::number(100 + i), "--journal", journal, "--seconds", QString::number(seconds),
-            "--count", QString::number(count), "--seed", QString::number(seed)};
+    return {"--company", c.company,
+            "--list",    c.list,
+            "--user",    userName(i),
+            "--user-id", QString::number(100 + i),
+            "--journal", journal,
+            "--seconds", QString::number(seconds),
+            "--count",   QString::number(count),
+            "--seed",    QString::number(seed)};
 }
 
 // The sums of the summary lines of workstations that stopped by themselves.

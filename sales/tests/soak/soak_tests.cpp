@@ -114,7 +114,8 @@ protected:
 
     // The run: every workstation started, one killed and started again every 0.3 to 2.5 s; with
     // `killServer`, the server itself is killed once halfway and started again two seconds later.
-    Figures run(int seconds, const std::function<void()>& killServer = {}, const std::function<void()>& restartServer = {})
+    Figures run(int seconds, const std::function<void()>& killServer = {},
+                const std::function<void()>& restartServer = {})
     {
         Figures f;
         std::mt19937 random(20261216);
@@ -202,7 +203,8 @@ class SeveralWorkstationsAndAKilledServer : public SeveralWorkstations
 protected:
     void SetUp() override
     {
-        folder = QStringLiteral("/tmp/vorta-fbserver-crash-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        folder = QStringLiteral("/tmp/vorta-fbserver-crash-%1")
+                     .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
         // The script draws a free port of its own, other than the shared server's.
         ASSERT_EQ(script("start"), 0);
         sharedServer = qgetenv("VORTA_FBSERVER_ENV");
@@ -319,8 +321,9 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
 
     // The stock the procedures compute is the plain sum of the opening stock, the entries and the exits.
     const QDate end(2026, 12, 31);
-    for (const QString& key : rows(tr, "SELECT A.ID_ART || ' ' || M.ID_MAG FROM ARTICLES A CROSS JOIN MAGAZINS M "
-                                       "WHERE A.GESTION_STOCK = 1")) {
+    for (const QString& key :
+         rows(tr, "SELECT A.ID_ART || ' ' || M.ID_MAG FROM ARTICLES A CROSS JOIN MAGAZINS M "
+                  "WHERE A.GESTION_STOCK = 1")) {
         const int article = key.section(' ', 0, 0).toInt(), depot = key.section(' ', 1, 1).toInt();
         const double byHand =
             db::selectValue(
@@ -351,7 +354,8 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
     // space lost until the next backup and restore, no record touched. Told, not failed on.
     if (f.lost > 0) {
         if (!warnings.isEmpty())
-            std::printf("validation after the server was killed: %s\n", qPrintable(warnings.join(QLatin1String(" | "))));
+            std::printf("validation after the server was killed: %s\n",
+                        qPrintable(warnings.join(QLatin1String(" | "))));
     } else {
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }

@@ -220,7 +220,8 @@ public:
                 // The screen may already stand on a fresh document: the committed one is read back
                 // by the key it had while it was typed.
                 const QString number =
-                    db::selectValue(s.dm.TR_VORTA, "SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID",
+                    db::selectValue(s.dm.TR_VORTA,
+                                    "SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID",
                                     {{"ID", id}})
                         .toString();
                 std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(number), id);
@@ -265,7 +266,8 @@ public:
                              qPrintable(m_o.user), e.what());
                 s.reset();
                 if (m_tally.lost > 50) {
-                    std::fprintf(stderr, "%s : le serveur ne répond plus, arrêt du poste.\n", qPrintable(m_o.user));
+                    std::fprintf(stderr, "%s : le serveur ne répond plus, arrêt du poste.\n",
+                                 qPrintable(m_o.user));
                     break;
                 }
                 QThread::msleep(500);

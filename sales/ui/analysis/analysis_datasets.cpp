@@ -44,7 +44,8 @@ QStringList netColumns()
 // The quantities per customer read the lines adding to the receivables, as the quantity lists do.
 QStringList quantityLines(bool depot, const QString& extra)
 {
-    QStringList l{QStringLiteral("from SORTIES S"), QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
+    QStringList l{QStringLiteral("from SORTIES S"),
+                  QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
                   QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE")};
     l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.AJOUTER_CREANCE = 1");
     if (depot)
@@ -60,7 +61,8 @@ QStringList salesByArticle(bool family, bool depot)
 {
     QStringList l{QStringLiteral("select")};
     if (family)
-        l << QStringLiteral("coalesce(S.ID_FAMILLE, A.ID_FAMILLE) as ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,");
+        l << QStringLiteral(
+            "coalesce(S.ID_FAMILLE, A.ID_FAMILLE) as ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,");
     l << QStringLiteral("A.ID_ART, A.REF, A.DESIGNATION, U.UNITE,");
     const auto signedSum = [](const char* column, const char* as) {
         return QStringLiteral("sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.%1, 0)) as %2")
@@ -68,8 +70,9 @@ QStringList salesByArticle(bool family, bool depot)
     };
     l << signedSum("QUANTITE", "QTE") + ',' << signedSum("HT", "HT") + ',' << signedSum("TVA", "TVA") + ','
       << signedSum("TTC", "TTC") + ',' << signedSum("CONSOMATION", "CONSOMMATION") + ','
-      << QStringLiteral("sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0)))"
-                        " as MARGE");
+      << QStringLiteral(
+             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0)))"
+             " as MARGE");
     l << QStringLiteral("from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE")
       << QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE");
     if (family)
@@ -77,7 +80,8 @@ QStringList salesByArticle(bool family, bool depot)
     l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.NATURE_SORTIE in (1, 2, 3, 5, 7)");
     if (depot)
         l << QStringLiteral("and S.ID_MAGAZIN = :ID_MAGAZIN");
-    l << (family ? QStringLiteral("group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE, A.ID_ART, A.REF, A.DESIGNATION, U.UNITE")
+    l << (family ? QStringLiteral("group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE, A.ID_ART, "
+                                  "A.REF, A.DESIGNATION, U.UNITE")
                  : QStringLiteral("group by A.ID_ART, A.REF, A.DESIGNATION, U.UNITE"));
     l << (family ? QStringLiteral("order by 2, 4") : QStringLiteral("order by A.REF, A.DESIGNATION"));
     return l;
@@ -90,8 +94,8 @@ void ensureSalesReportDatasets(TDM& dm)
     analysis::ensureSalesAnalysisDatasets(dm);
     // The lists with a filter row read their rows through a derived table, so that the row's
     // conditions apply to any of their columns, sums included.
-    for (const char* name : {analysis::kRotation, analysis::kProductCustomerTurnover, analysis::kCustomerQuantities,
-                             analysis::kDepotCustomerQuantities}) {
+    for (const char* name : {analysis::kRotation, analysis::kProductCustomerTurnover,
+                             analysis::kCustomerQuantities, analysis::kDepotCustomerQuantities}) {
         data::Dataset& ds = dm.ds(QLatin1String(name));
         if (ds.hasSlot(QStringLiteral("GRID_FILTER")))
             continue;
@@ -106,20 +110,23 @@ void ensureSalesReportDatasets(TDM& dm)
     for (const bool depot : {false, true}) {
         const QString suffix = depot ? QStringLiteral("_depot") : QString();
         // The print of the details: every customer's articles, by customer (one group each).
-        QStringList print{QStringLiteral("select S.ID_CLIENT, C.DENOMINATION, A.REF, S.DESIGNATION, U.UNITE,")};
+        QStringList print{
+            QStringLiteral("select S.ID_CLIENT, C.DENOMINATION, A.REF, S.DESIGNATION, U.UNITE,")};
         print << netColumns() << quantityLines(depot, {})
               << QStringLiteral("group by S.ID_CLIENT, C.DENOMINATION, A.REF, S.DESIGNATION, U.UNITE")
               << QStringLiteral("order by 2, 1, 4");
-        print.insert(print.indexOf(QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE")) + 1, join);
+        print.insert(print.indexOf(QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE")) + 1,
+                     join);
         ensure(dm, qPrintable(QStringLiteral("clients_quantites_details") + suffix), print, money, {"QTE"});
     }
 
     // The wholesale sales of the period: the invoices of customers who are not private persons, by
     // customer and family (resp. article), with the invoices' numbers.
     for (const bool byFamily : {true, false}) {
-        QStringList l{QStringLiteral("select C.ID_CLIENT, C.DENOMINATION,"),
-                      QStringLiteral("trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as ADRESSE,"),
-                      QStringLiteral("C.WILAYA, C.REF_RC as R_C,")};
+        QStringList l{
+            QStringLiteral("select C.ID_CLIENT, C.DENOMINATION,"),
+            QStringLiteral("trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as ADRESSE,"),
+            QStringLiteral("C.WILAYA, C.REF_RC as R_C,")};
         l << (byFamily ? QStringLiteral("F.ID_FAMILLE, F.FAMILLE as FAMILLES,")
                        : QStringLiteral("A.ID_ART as ID_ARTICLE, A.DESIGNATION as PRODUITS,"));
         l << QStringLiteral("cast(sum(coalesce(S.QUANTITE, 0)) as numeric(18,2)) as QUANTITES,")
@@ -129,12 +136,13 @@ void ensureSalesReportDatasets(TDM& dm)
           << QStringLiteral("join CLIENTS C on C.ID_CLIENT = H.ID_CLIENT")
           << QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE");
         if (byFamily)
-            l << QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)");
+            l << QStringLiteral(
+                "left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)");
         l << QStringLiteral("where H.NATURE_SORTIE = 1 and H.DATE_PIECE between :DU and :AU")
           << QStringLiteral("and coalesce(C.PARTICULIER, 0) = 0")
-          << QStringLiteral("group by 1, 2, 3, 4, 5, 6, 7")
-          << QStringLiteral("order by C.DENOMINATION");
-        ensure(dm, byFamily ? "ETAT_VENTES_DCP_FAMILLES" : "ETAT_VENTES_DCP_PRODUITS", l, {"QUANTITES", "MONTANTS"});
+          << QStringLiteral("group by 1, 2, 3, 4, 5, 6, 7") << QStringLiteral("order by C.DENOMINATION");
+        ensure(dm, byFamily ? "ETAT_VENTES_DCP_FAMILLES" : "ETAT_VENTES_DCP_PRODUITS", l,
+               {"QUANTITES", "MONTANTS"});
     }
 
     const QStringList byArticle{"HT", "TVA", "TTC", "CONSOMMATION", "MARGE"};
@@ -149,7 +157,8 @@ void ensureSalesReportDatasets(TDM& dm)
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.TVA, 0)) as TVA,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.TTC, 0)) as TTC,",
             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.CONSOMATION, 0)) as CONSOMMATION,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0))) as MARGE",
+            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0))) "
+            "as MARGE",
             "from SORTIES S left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
             "left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)",
             "where S.DATE_PIECE between :du and :au and S.NATURE_SORTIE in (1, 2, 3, 5, 7)",

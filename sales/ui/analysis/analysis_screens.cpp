@@ -6,8 +6,8 @@
 #include "core/report/dataset_source.h"
 #include "core/report/document.h"
 #include "core/report/report_runner.h"
-#include "sales/analysis/sales_analysis.h"
 #include "documents/printing/page_setup.h"
+#include "sales/analysis/sales_analysis.h"
 #include "sales/ui/analysis/analysis_datasets.h"
 #include "ui_common/show_print.h"
 
@@ -112,9 +112,14 @@ ReportSetup salesByArticleScreen(const widgets::ScreenContext& ctx, const Analys
     s.dataset = &dataset(ctx, "LISTE_VENTE_PRODUITS");
     period(s, p, "du", "au");
     s.enterMoves = EnterMoves::ToGrid;
-    s.columns = {col("DATE_PIECE", "DATE"), col("NUM_PIECE", "N°"),   counted(col("CLIENT", "CLIENTS")),
-                 col("WILAYA"),             col("FAMILLE"),           col("REGLEMENT"),
-                 col("REF"),                col("PRODUIT")};
+    s.columns = {col("DATE_PIECE", "DATE"),
+                 col("NUM_PIECE", "N°"),
+                 counted(col("CLIENT", "CLIENTS")),
+                 col("WILAYA"),
+                 col("FAMILLE"),
+                 col("REGLEMENT"),
+                 col("REF"),
+                 col("PRODUIT")};
     // The entry reference of the lines means something only where stock is kept by entry reference.
     if (entryReferenceMode(*ctx.dm))
         s.columns << col("REF_ENTREE", "REF ENTREE");
@@ -167,7 +172,8 @@ ReportSetup salesByWilayaScreen(const widgets::ScreenContext& ctx)
     s.title = QStringLiteral("Ventes par wilaya");
     s.dataset = &dataset(ctx, "VENTES_WILAYA");
     s.columns = {col("WILAYA"), col("NBRE", "NBRE CLIENTS"), col("MONTANT")};
-    s.chart = ReportChart{QStringLiteral("Ventes par wilaya"), QStringLiteral("WILAYA"),
+    s.chart = ReportChart{QStringLiteral("Ventes par wilaya"),
+                          QStringLiteral("WILAYA"),
                           {{QStringLiteral("MONTANT"), QStringLiteral("Montant")}}};
     printWithChart(s);
     return s;
@@ -195,7 +201,8 @@ ReportSetup turnoverBandsScreen(const widgets::ScreenContext& ctx, const Analysi
     s.amounts = {{QStringLiteral("MT1"), QStringLiteral("MT1"), QStringLiteral("MT1"), 0},
                  {QStringLiteral("MT2"), QStringLiteral("MT1"), QStringLiteral("MT2"), 1000000}};
     s.columns = {col("CLIENT", "CLIENTS"), col("MONTANT", "QUANTITE", true)};
-    ReportChart chart{QStringLiteral("Part du chiffre d'affaires"), QStringLiteral("CLIENT"),
+    ReportChart chart{QStringLiteral("Part du chiffre d'affaires"),
+                      QStringLiteral("CLIENT"),
                       {{QStringLiteral("MONTANT"), QStringLiteral("Montant")}}};
     chart.pie = true;
     s.chart = chart;
@@ -228,7 +235,8 @@ ReportSetup rotationScreen(const widgets::ScreenContext& ctx)
             style.text = Qt::black;
         }
     };
-    s.chart = ReportChart{QStringLiteral("Rotation des clients"), QStringLiteral("DENOMINATION"),
+    s.chart = ReportChart{QStringLiteral("Rotation des clients"),
+                          QStringLiteral("DENOMINATION"),
                           {{QStringLiteral("NBRE"), QStringLiteral("Rotation")}}};
     printWithChart(s);
     return s;
@@ -244,8 +252,9 @@ ReportSetup turnoverShareScreen(const widgets::ScreenContext& ctx, const Analysi
     s.refresh = Refresh::OnEnter;
     s.enterMoves = EnterMoves::ToGrid;
     s.filterSlot = QStringLiteral("GRID_FILTER");
-    s.columns = {col("DENOMINATION", "CLIENTS"), col("REF_PRO", "REF"), col("DESIGNATION"), col("QTE"),
-                 col("CACP", "CA CLIENT/PROD", true), col("CAP", "CA PROD"), col("P100CA", "% CP/CAP")};
+    s.columns = {
+        col("DENOMINATION", "CLIENTS"),      col("REF_PRO", "REF"), col("DESIGNATION"),       col("QTE"),
+        col("CACP", "CA CLIENT/PROD", true), col("CAP", "CA PROD"), col("P100CA", "% CP/CAP")};
     printExports(s, false);
     return s;
 }
@@ -258,8 +267,14 @@ ReportSetup customerArticlesScreen(const widgets::ScreenContext& ctx, const Anal
     s.dataset = &dataset(ctx, "vente_client_prod");
     period(s, p, "du", "au");
     s.refresh = Refresh::Button;
-    s.columns = {col("NUM_PIECE", "N° FACT"), col("DATE_PIECE", "DATE"), col("DESIGNATION"),
-                 col("QUANTITE", nullptr, true), col("DENOMINATION"), col("ACTIVITE"), col("ADRESSE"), col("WILAYA")};
+    s.columns = {col("NUM_PIECE", "N° FACT"),
+                 col("DATE_PIECE", "DATE"),
+                 col("DESIGNATION"),
+                 col("QUANTITE", nullptr, true),
+                 col("DENOMINATION"),
+                 col("ACTIVITE"),
+                 col("ADRESSE"),
+                 col("WILAYA")};
     s.landscape = true;
     printExports(s, false);
     return s;
@@ -271,9 +286,17 @@ ReportSetup invoiceLinesScreen(const widgets::ScreenContext& ctx)
     s.objectName = QStringLiteral("Tetat_vente_clients_produits");
     s.title = QStringLiteral("Liste des ventes par clients / prduits");
     s.dataset = &dataset(ctx, "etat_vente_clients_produits");
-    s.columns = {col("NUM_PIECE", "NUM FACT"), col("DATE_PIECE", "DATE"), col("DENOMINATION"), col("ADRESSE"),
-                 col("REF_RC", "R.C."),        col("I_F", "N.I.F."),      col("DESIGNATION"),  col("UNITE"),
-                 col("QUANTITE"),              col("PRIX_UNITAIRE", "P.U."), col("HT", nullptr, true)};
+    s.columns = {col("NUM_PIECE", "NUM FACT"),
+                 col("DATE_PIECE", "DATE"),
+                 col("DENOMINATION"),
+                 col("ADRESSE"),
+                 col("REF_RC", "R.C."),
+                 col("I_F", "N.I.F."),
+                 col("DESIGNATION"),
+                 col("UNITE"),
+                 col("QUANTITE"),
+                 col("PRIX_UNITAIRE", "P.U."),
+                 col("HT", nullptr, true)};
     s.landscape = true;
     s.printNeedsRow = false;
     s.printMenu = {{QStringLiteral("Imprimer"), [](ReportScreen& screen) { screen.printGrid(); }}};
@@ -289,8 +312,9 @@ ReportSetup alcoholJournalScreen(const widgets::ScreenContext& ctx, const Analys
     period(s, p, "du", "au");
     s.refresh = Refresh::OnEnter;
     s.enterMoves = EnterMoves::Stay;
-    s.columns = {col("FAMILLE"), col("REF"),    col("DESIGNATION"), col("DATE_PIECE", "DATE"), col("ALCOOL", "TAUX"),
-                 col("VOLUME"),  col("QUANTITE"), col("QUANTITE_ALCOOL", "QUANTITE ALCOOL")};
+    s.columns = {
+        col("FAMILLE"),        col("REF"),    col("DESIGNATION"), col("DATE_PIECE", "DATE"),
+        col("ALCOOL", "TAUX"), col("VOLUME"), col("QUANTITE"),    col("QUANTITE_ALCOOL", "QUANTITE ALCOOL")};
     printExports(s, false);
     return s;
 }
@@ -300,7 +324,8 @@ ReportSetup customerQuantitiesScreen(const widgets::ScreenContext& ctx, const An
     const char* suffix = byDepot ? "_depot" : "";
     auto name = [suffix](const char* base) { return QByteArray(base) + suffix; };
     ReportSetup s;
-    s.objectName = byDepot ? QStringLiteral("TLISTE_CLIENTS_QUANTITES_DEPOTS") : QStringLiteral("TLISTE_CLIENTS_QUANTITES");
+    s.objectName = byDepot ? QStringLiteral("TLISTE_CLIENTS_QUANTITES_DEPOTS")
+                           : QStringLiteral("TLISTE_CLIENTS_QUANTITES");
     s.title = QString::fromUtf8("Liste des clients par quantités");
     s.dataset = &dataset(ctx, name("Liste_clients_quatites").constData());
     // The details follow the customer focused in the list by the data module's own rules.
@@ -316,7 +341,8 @@ ReportSetup customerQuantitiesScreen(const widgets::ScreenContext& ctx, const An
     ReportGrid lower;
     lower.name = QStringLiteral("cxGrid2");
     lower.dataset = &details;
-    lower.columns = {col("DESIGNATION"), col("UNITE"), col("QTE", nullptr, true), col("HT", nullptr, true),
+    lower.columns = {col("DESIGNATION"),        col("UNITE"),
+                     col("QTE", nullptr, true), col("HT", nullptr, true),
                      col("TVA", nullptr, true), col("TTC", nullptr, true)};
     s.grids = {lower};
     s.closing = [&details] { details.close(); };
@@ -367,9 +393,14 @@ ReportSetup wholesaleScreen(const widgets::ScreenContext& ctx, const AnalysisPer
     s.refresh = Refresh::OnEnter;
     s.enterMoves = EnterMoves::Stay;
     auto columns = [](const char* what) {
-        return QList<ReportColumn>{counted(col("DENOMINATION", "CLIENTS")), col("R_C", "N° R.C."), col("WILAYA"),
-                                   col("ADRESSE"), col(what, "NATURE DES ARTICLES VENDUS"), col("QUANTITES"),
-                                   col("MONTANTS", nullptr, true), col("NUM_FACTS")};
+        return QList<ReportColumn>{counted(col("DENOMINATION", "CLIENTS")),
+                                   col("R_C", "N° R.C."),
+                                   col("WILAYA"),
+                                   col("ADRESSE"),
+                                   col(what, "NATURE DES ARTICLES VENDUS"),
+                                   col("QUANTITES"),
+                                   col("MONTANTS", nullptr, true),
+                                   col("NUM_FACTS")};
     };
     s.columns = columns("FAMILLES");
     s.tabs = true;

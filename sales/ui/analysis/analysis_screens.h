@@ -28,19 +28,26 @@ using LayoutSources = QList<std::pair<QString, data::Dataset*>>;
 void showLayout(const widgets::ScreenContext& ctx, const QString& layout, const LayoutParameters& parameters,
                 const LayoutSources& sources, QWidget* parent);
 
-widgets::ReportSetup salesByArticleScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p); // TLISTE_VENTES_PRODUITS_CLIENTS
-widgets::ReportSetup monthlyByPaymentModeScreen(const widgets::ScreenContext& ctx);                   // TVENTES_MENS_MR
-widgets::ReportSetup salesByWilayaScreen(const widgets::ScreenContext& ctx);                          // TVENTES_WILAYA
-widgets::ReportSetup articlesByWilayaScreen(const widgets::ScreenContext& ctx);                       // TVENTES_WILAYA_PRODUITS
-widgets::ReportSetup turnoverBandsScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p);  // TCLIENTS_TRANCHES
-widgets::ReportSetup rotationScreen(const widgets::ScreenContext& ctx);                               // TROTATION
-widgets::ReportSetup turnoverShareScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p);  // TCAPROD_CACLIENT
-widgets::ReportSetup customerArticlesScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p); // Tvente_client_produit
-widgets::ReportSetup invoiceLinesScreen(const widgets::ScreenContext& ctx);                           // Tetat_vente_clients_produits
-widgets::ReportSetup alcoholJournalScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p);  // Tjournal_alccol
+widgets::ReportSetup salesByArticleScreen(const widgets::ScreenContext& ctx,
+                                          const AnalysisPeriod& p); // TLISTE_VENTES_PRODUITS_CLIENTS
+widgets::ReportSetup monthlyByPaymentModeScreen(const widgets::ScreenContext& ctx); // TVENTES_MENS_MR
+widgets::ReportSetup salesByWilayaScreen(const widgets::ScreenContext& ctx);        // TVENTES_WILAYA
+widgets::ReportSetup articlesByWilayaScreen(const widgets::ScreenContext& ctx);     // TVENTES_WILAYA_PRODUITS
+widgets::ReportSetup turnoverBandsScreen(const widgets::ScreenContext& ctx,
+                                         const AnalysisPeriod& p);      // TCLIENTS_TRANCHES
+widgets::ReportSetup rotationScreen(const widgets::ScreenContext& ctx); // TROTATION
+widgets::ReportSetup turnoverShareScreen(const widgets::ScreenContext& ctx,
+                                         const AnalysisPeriod& p); // TCAPROD_CACLIENT
+widgets::ReportSetup customerArticlesScreen(const widgets::ScreenContext& ctx,
+                                            const AnalysisPeriod& p);       // Tvente_client_produit
+widgets::ReportSetup invoiceLinesScreen(const widgets::ScreenContext& ctx); // Tetat_vente_clients_produits
+widgets::ReportSetup alcoholJournalScreen(const widgets::ScreenContext& ctx,
+                                          const AnalysisPeriod& p); // Tjournal_alccol
 // TLISTE_CLIENTS_QUANTITES, or TLISTE_CLIENTS_QUANTITES_DEPOTS with its depot box.
-widgets::ReportSetup customerQuantitiesScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p, bool byDepot);
-widgets::ReportSetup wholesaleScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p);      // TETAT_VENTES_DCP
-widgets::ReportSetup customerOrdersScreen(const widgets::ScreenContext& ctx);                         // TLISTE_BC_C
+widgets::ReportSetup customerQuantitiesScreen(const widgets::ScreenContext& ctx, const AnalysisPeriod& p,
+                                              bool byDepot);
+widgets::ReportSetup wholesaleScreen(const widgets::ScreenContext& ctx,
+                                     const AnalysisPeriod& p);                // TETAT_VENTES_DCP
+widgets::ReportSetup customerOrdersScreen(const widgets::ScreenContext& ctx); // TLISTE_BC_C
 
 } // namespace vorta::sales::ui

@@ -5,9 +5,9 @@
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
+#include "core/settings/dialog_folder.h"
 #include "sales/ui/analysis/analysis_datasets.h"
 #include "sales/ui/analysis/analysis_screens.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QFileDialog>
 
@@ -25,7 +25,8 @@ QDate today(const SalesScreenContext& ctx)
 }
 
 // The period dialog preset to the fiscal year (the fiscal year itself when the context has none).
-PeriodChoice askPeriod(const SalesCommandDeps& deps, const SalesScreenContext& ctx, bool depot = false, bool date = false)
+PeriodChoice askPeriod(const SalesCommandDeps& deps, const SalesScreenContext& ctx, bool depot = false,
+                       bool date = false)
 {
     const Period year = fiscalYearPeriod(*ctx.dm);
     PeriodChoice preset{year.du, year.au, today(ctx), {}};
@@ -154,13 +155,15 @@ void salesByArticle(const SalesCommandDeps& deps)
     if (ds.isEmpty())
         return;
     if (ctx.ui->confirm(QStringLiteral("Vers excel...?"))) {
-        const QString path = ctx.askExcelFile ? ctx.askExcelFile(deps.parent)
-                                              : QFileDialog::getSaveFileName(deps.parent, QString(), fileDialogFolder(),
-                                                                             QStringLiteral("Excel files (*.xlsx)"));
+        const QString path = ctx.askExcelFile
+                                 ? ctx.askExcelFile(deps.parent)
+                                 : QFileDialog::getSaveFileName(deps.parent, QString(), fileDialogFolder(),
+                                                                QStringLiteral("Excel files (*.xlsx)"));
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;
-        ExportQueryToExcel(ds, path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
+        ExportQueryToExcel(ds,
+                           path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? path : path + ".xlsx",
                            nullptr, ctx.opener ? ctx.opener : &system);
         return;
     }
@@ -209,7 +212,9 @@ void familiesByDepot(const SalesCommandDeps& deps)
         data::Dataset& ds = openOn(dm, "ventes_produit_famille_depot", p, "DU", "AU", depot);
         if (!ds.isEmpty())
             showLayout(ctx, QStringLiteral("VENTES_PROD_FAM"),
-                       {{"du", formatDate(p.du)}, {"DEPOT", QString::fromUtf8("Dépôt : ") + name}, {"au", formatDate(p.au)}},
+                       {{"du", formatDate(p.du)},
+                        {"DEPOT", QString::fromUtf8("Dépôt : ") + name},
+                        {"au", formatDate(p.au)}},
                        {{QStringLiteral("ventes_produit_famille"), &ds}}, deps.parent);
         ds.close();
     }
@@ -217,14 +222,18 @@ void familiesByDepot(const SalesCommandDeps& deps)
         dm.MAGAZINS().close();
 }
 
-void add(CommandTable& table, const char* name, const char* label, std::function<void()> handler, int screen = 0)
+void add(CommandTable& table, const char* name, const char* label, std::function<void()> handler,
+         int screen = 0)
 {
-    table.add(Command{QLatin1String(name), QString::fromUtf8(label), screen ? CommandCheck::Screen : CommandCheck::None,
-                      screen, {}, std::move(handler)});
+    table.add(Command{QLatin1String(name),
+                      QString::fromUtf8(label),
+                      screen ? CommandCheck::Screen : CommandCheck::None,
+                      screen,
+                      {},
+                      std::move(handler)});
 }
 
-template <typename F>
-Describe fixed(F f)
+template <typename F> Describe fixed(F f)
 {
     return [f](const SalesScreenContext& c, const AnalysisPeriod&) { return f(c); };
 }
@@ -236,26 +245,35 @@ void registerSalesAnalysisCommands(CommandTable& table, const SalesCommandDeps& 
     add(table, "Ventesmensuelsparmodederglements1Click", "Ventes mensuels par mode de règlements",
         yearScreen(deps, fixed(monthlyByPaymentModeScreen)));
     add(table, "Sortiesclientsquantites1Click", "Sorties clients quantités",
-        yearScreen(deps, [](const SalesScreenContext& c, const AnalysisPeriod& p) {
-            return customerQuantitiesScreen(c, p, false);
-        }, true));
+        yearScreen(
+            deps,
+            [](const SalesScreenContext& c, const AnalysisPeriod& p) {
+                return customerQuantitiesScreen(c, p, false);
+            },
+            true));
     add(table, "SortiesclientsquantitsPARD2PTS1Click", "Sorties clients quantités par dépôt",
-        yearScreen(deps, [](const SalesScreenContext& c, const AnalysisPeriod& p) {
-            return customerQuantitiesScreen(c, p, true);
-        }, true, {"MAGAZINS"}));
+        yearScreen(deps,
+                   [](const SalesScreenContext& c, const AnalysisPeriod& p) {
+                       return customerQuantitiesScreen(c, p, true);
+                   },
+                   true, {"MAGAZINS"}));
     add(table, "Venn1Click", "Ventes par wilaya", yearScreen(deps, fixed(salesByWilayaScreen)));
-    add(table, "Ventesproduitswilaya1Click", "Ventes produits / wilaya", yearScreen(deps, fixed(articlesByWilayaScreen)));
+    add(table, "Ventesproduitswilaya1Click", "Ventes produits / wilaya",
+        yearScreen(deps, fixed(articlesByWilayaScreen)));
     add(table, "ClientspartrancheCA1Click", "Clients par tranche CA", yearScreen(deps, turnoverBandsScreen));
     add(table, "Rotation1Click", "Rotation", yearScreen(deps, fixed(rotationScreen)));
-    add(table, "VentesProduitsClients1Click", "Ventes Produits / Clients", yearScreen(deps, turnoverShareScreen));
+    add(table, "VentesProduitsClients1Click", "Ventes Produits / Clients",
+        yearScreen(deps, turnoverShareScreen));
     add(table, "Etatdesventesclientsproduits1Click", "Etat des ventes clients/produits 01",
         yearScreen(deps, customerArticlesScreen));
     add(table, "Etatdesventesclientsproduits2Click", "Etat des ventes clients/produits 02",
         yearScreen(deps, fixed(invoiceLinesScreen)));
     add(table, "Journalsortiealcool1Click", "Journal sortie alcool", yearScreen(deps, alcoholJournalScreen));
-    add(table, "Etatdesventesparproduits1Click", "Etat des ventes par produit", periodScreen(deps, salesByArticleScreen));
+    add(table, "Etatdesventesparproduits1Click", "Etat des ventes par produit",
+        periodScreen(deps, salesByArticleScreen));
     add(table, "DCP1Click", "D.C.P.", periodScreen(deps, wholesaleScreen));
-    add(table, "Bondecommande1Click", "Bon de commande",
+    add(
+        table, "Bondecommande1Click", "Bon de commande",
         [deps] {
             const SalesScreenContext ctx = deps.context();
             if (!ctx.dm || !ctx.ui)
@@ -263,18 +281,24 @@ void registerSalesAnalysisCommands(CommandTable& table, const SalesCommandDeps& 
             data::Dataset& customers = ctx.dm->CLIENTS();
             customers.close();
             customers.setParam(QStringLiteral("C"), 1);
-            showScreen(deps, ctx, fixed(customerOrdersScreen), {}, {"UNITES", "FAMILLES_ARTICLES", "CLIENTS", "ARTICLES"});
+            showScreen(deps, ctx, fixed(customerOrdersScreen), {},
+                       {"UNITES", "FAMILLES_ARTICLES", "CLIENTS", "ARTICLES"});
         },
         37);
 
-    add(table, "DASHBOARD1Click", "Tableau reacp.", [deps] { runPeriodPrint(deps, {"DASHBOARD", "DASHBOARD", "DU", "AU", true}); });
+    add(table, "DASHBOARD1Click", "Tableau reacp.", [deps] {
+        runPeriodPrint(deps, {"DASHBOARD", "DASHBOARD", "DU", "AU", true});
+    });
     add(table, "Ventesparproduits1Click", "Ventes par produits", [deps] { salesByArticle(deps); });
     add(table, "Vente1Click", "Ventes Produits par dépôt", [deps] { salesByDepot(deps); });
-    add(table, "Ventesfamillesproduits1Click", "Ventes familles/produits",
-        [deps] { runPeriodPrint(deps, {"ventes_produit_famille", "VENTES_PROD_FAM"}); });
-    add(table, "Ventesfamillesproduitsdpt1Click", "Ventes familles/produits dépôt", [deps] { familiesByDepot(deps); });
-    add(table, "Ventesfamilles1Click", "Ventes par familles",
-        [deps] { runPeriodPrint(deps, {"VENTES_FAMILLES", "VENTES_FAMILLES", "du", "au"}); });
+    add(table, "Ventesfamillesproduits1Click", "Ventes familles/produits", [deps] {
+        runPeriodPrint(deps, {"ventes_produit_famille", "VENTES_PROD_FAM"});
+    });
+    add(table, "Ventesfamillesproduitsdpt1Click", "Ventes familles/produits dépôt",
+        [deps] { familiesByDepot(deps); });
+    add(table, "Ventesfamilles1Click", "Ventes par familles", [deps] {
+        runPeriodPrint(deps, {"VENTES_FAMILLES", "VENTES_FAMILLES", "du", "au"});
+    });
 }
 
 } // namespace vorta::sales::ui

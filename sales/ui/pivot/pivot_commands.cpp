@@ -113,8 +113,9 @@ QString askWorkbook(const SalesScreenContext& ctx, QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     const int answer = ctx.run ? ctx.run(dialog) : dialog.exec();
-    return answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
-                                                                           : QString();
+    return answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().constFirst()
+               : QString();
 }
 
 // The workbook goes where the user says (nothing is written without an answer) and is opened there.

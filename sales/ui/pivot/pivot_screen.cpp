@@ -5,13 +5,13 @@
 #include "core/money/money.h"
 #include "core/report/dataset_source.h"
 #include "core/report/report_runner.h"
-#include "sales/analysis/sales_analysis.h"
+#include "core/settings/dialog_folder.h"
 #include "documents/printing/page_setup.h"
+#include "sales/analysis/sales_analysis.h"
 #include "ui_common/banded_header.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/show_print.h"
-#include "core/settings/dialog_folder.h"
 
 #include <QDateEdit>
 #include <QFileDialog>

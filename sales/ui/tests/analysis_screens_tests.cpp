@@ -16,11 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDoubleSpinBox>
-#include <QImage>
 #include <QChartView>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,7 +51,9 @@ protected:
         project = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
         company->reports = &project;
         company->opener = &opener;
-        company->askExcelFile = [this](QWidget*) { return dir.filePath(QStringLiteral("export%1.xlsx").arg(++files)); };
+        company->askExcelFile = [this](QWidget*) {
+            return dir.filePath(QStringLiteral("export%1.xlsx").arg(++files));
+        };
         company->preview = [this](const report::Document& doc, QWidget*) {
             lastPdf = dir.filePath(QStringLiteral("print%1.pdf").arg(++files));
             doc.writePdf(lastPdf);
@@ -207,10 +209,19 @@ TEST_F(SalesAnalysisScreens, ExportsReadBackWithTheWorkbookReader)
         QString lastCell = {}; // of the first row under the captions
     };
     const Case cases[] = {
-        {"Etatdesventesclientsproduits2Click", true, {"NUM FACT", "DATE", "DENOMINATION"}, 1, QStringLiteral("F1")},
+        {"Etatdesventesclientsproduits2Click",
+         true,
+         {"NUM FACT", "DATE", "DENOMINATION"},
+         1,
+         QStringLiteral("F1")},
         {"VentesProduitsClients1Click", false, {"CLIENTS", "REF", "DESIGNATION"}, 0, {}},
-        {"DCP1Click", false, {"CLIENTS", "N° R.C.", "WILAYA", "ADRESSE", "NATURE DES ARTICLES VENDUS"}, 1,
-         "SARL El Nour", 1, "F1"},
+        {"DCP1Click",
+         false,
+         {"CLIENTS", "N° R.C.", "WILAYA", "ADRESSE", "NATURE DES ARTICLES VENDUS"},
+         1,
+         "SARL El Nour",
+         1,
+         "F1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -258,12 +269,19 @@ TEST_F(SalesAnalysisScreens, PrintsReadBackFromPdf)
         QStringList expected;
     };
     const Case cases[] = {
-        {"Sortiesclientsquantites1Click", "Imprimer Détails",
+        {"Sortiesclientsquantites1Click",
+         "Imprimer Détails",
          {"SORTIES CLIENTS QUANTITES", "Client : SARL El Nour", "7.00", "Client : EURL Atlas", "4.00"}},
-        {"Sortiesclientsquantites1Click", "Imprimer Globale", {"SORTIES GLOBALES QUANTITES", "CR30", "CIM", "7.00"}},
+        {"Sortiesclientsquantites1Click",
+         "Imprimer Globale",
+         {"SORTIES GLOBALES QUANTITES", "CR30", "CIM", "7.00"}},
         {"SortiesclientsquantitsPARD2PTS1Click", "Imprimer Globale", {"Dépôt : Dépôt central", "CR30"}},
-        {"Ventesfamilles1Click", nullptr, {"VENTES PAR FAMILLES", "Du : 01/01/2026 Au : 31/12/2026", "MATERIAUX"}},
-        {"Ventesfamillesproduits1Click", nullptr, {"VENTES PAR FAMILLES / PRODUITS", "Famille : MATERIAUX", "CR30"}},
+        {"Ventesfamilles1Click",
+         nullptr,
+         {"VENTES PAR FAMILLES", "Du : 01/01/2026 Au : 31/12/2026", "MATERIAUX"}},
+        {"Ventesfamillesproduits1Click",
+         nullptr,
+         {"VENTES PAR FAMILLES / PRODUITS", "Famille : MATERIAUX", "CR30"}},
         {"DASHBOARD1Click", nullptr, {"TABLEAU RECAPITULATIF", "10/02/2026"}},
         // The grid print carries the chart beside the grid as a picture.
         {"Venn1Click", "Imprimer", {"Ventes par wilaya", "WILAYA", "MONTANT"}},
@@ -296,7 +314,8 @@ TEST_F(SalesAnalysisScreens, TurnoverBandsFollowTheirAmountBoxes)
         double from, to;
         QStringList customers;
     };
-    const Case cases[] = {{0, 1000000, {"EURL Atlas", "SARL El Nour"}}, {3000, 12999.99, {"EURL Atlas"}},
+    const Case cases[] = {{0, 1000000, {"EURL Atlas", "SARL El Nour"}},
+                          {3000, 12999.99, {"EURL Atlas"}},
                           {3000.01, 13000, {"SARL El Nour"}}};
     script = [&](ReportScreen& s) {
         for (const Case& c : cases) {

@@ -130,9 +130,9 @@ bool pickersReadOnly(TEDIT_VENTE& e)
 // The purchase list carries every article at its last purchase price and no stock figure.
 TEST_F(SalesDialogs, TheMultiPickShowsTheStockColumnWhereItsListHasOne)
 {
-    for (const auto& [tag, shown] : {std::pair{ProductMultiPick::SaleLines, true},
-                                     std::pair{ProductMultiPick::TransferLines, true},
-                                     std::pair{ProductMultiPick::PurchaseLines, false}}) {
+    for (const auto& [tag, shown] :
+         {std::pair{ProductMultiPick::SaleLines, true}, std::pair{ProductMultiPick::TransferLines, true},
+          std::pair{ProductMultiPick::PurchaseLines, false}}) {
         SCOPED_TRACE(tag);
         TLISTE_PRODUITS pick(dm(), ui(), tag, nullptr, nullptr);
         EXPECT_EQ(!pick.cxGrid1->isColumnHidden(TLISTE_PRODUITS::plainColumn("STOCK")), shown);
@@ -174,7 +174,8 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
         EXPECT_EQ(model->index(rowOf("CIM"), qte).data().toString(), "");
         typeInCell(grid, model->index(rowOf("CIM"), qte), "4");
         typeInCell(grid, model->index(rowOf("CIM"), price), "1.00");
-        EXPECT_EQ(model->index(rowOf("CIM"), TLISTE_PRODUITS::plainColumn("VALEUR_HT")).data().toString(), "4.00");
+        EXPECT_EQ(model->index(rowOf("CIM"), TLISTE_PRODUITS::plainColumn("VALEUR_HT")).data().toString(),
+                  "4.00");
         // The filter row narrows the list, whatever the case typed.
         QTest::keyClicks(p->cxGrid1Filter, "ciment");
         EXPECT_EQ(model->rowCount(), 1);
@@ -197,7 +198,8 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
     EXPECT_EQ(shown, 2);
 
-    db::Query q(dm().TR_VORTA, "SELECT ID_ARTICLE, QUANTITE, P_U_A_REM, STOCK, HT FROM SORTIES ORDER BY ID_ARTICLE");
+    db::Query q(dm().TR_VORTA,
+                "SELECT ID_ARTICLE, QUANTITE, P_U_A_REM, STOCK, HT FROM SORTIES ORDER BY ID_ARTICLE");
     q.open();
     struct Line
     {
@@ -251,7 +253,8 @@ TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWa
             e.DETAIL_VENTE->setFocus();
             QApplication::processEvents();
             ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
-            const QModelIndex cell = e.DETAIL_VENTE->columnsModel()->index(s.recNo(), e.lineColumn("QUANTITE"));
+            const QModelIndex cell =
+                e.DETAIL_VENTE->columnsModel()->index(s.recNo(), e.lineColumn("QUANTITE"));
             e.DETAIL_VENTE->setCurrentIndex(cell);
             e.DETAIL_VENTE->edit(cell);
             QApplication::processEvents();
@@ -309,15 +312,16 @@ TEST(WantedTotalPrice, SharesTheDifferenceOverTheQuantityBeforeTax)
 TEST_F(SalesDialogs, TheVatRecapsListEveryDocumentOfThePeriodAndPrintWhatTheyShow)
 {
     auto header = [&](int id, int kind, const char* number, const char* date, int customer, int depot) {
-        company->exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                      "ID_MAGAZIN, ID_REGLEMENT, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) "
-                      "VALUES (:ID, :K, :NUM, :D, :C, :M, 1, 0, 0, 0, 0, 0)",
-                      {{"ID", id},
-                       {"K", kind},
-                       {"NUM", QString::fromLatin1(number)},
-                       {"D", QDate::fromString(QString::fromLatin1(date), "yyyy-MM-dd")},
-                       {"C", customer},
-                       {"M", depot}});
+        company->exec(
+            "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+            "ID_MAGAZIN, ID_REGLEMENT, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) "
+            "VALUES (:ID, :K, :NUM, :D, :C, :M, 1, 0, 0, 0, 0, 0)",
+            {{"ID", id},
+             {"K", kind},
+             {"NUM", QString::fromLatin1(number)},
+             {"D", QDate::fromString(QString::fromLatin1(date), "yyyy-MM-dd")},
+             {"C", customer},
+             {"M", depot}});
     };
     auto line = [&](int id, int document, int kind, double rate, const char* ht, const char* vat) {
         company->exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, QUANTITE, "
@@ -385,9 +389,9 @@ TEST_F(SalesDialogs, TheVatRecapsListEveryDocumentOfThePeriodAndPrintWhatTheySho
 
     ASSERT_EQ(pdfs.size(), 2);
     const QString all = vorta::test::pdfText(pdfs[0]);
-    for (const char* shown : {"DU : 01/03/2026 AU : 31/03/2026", "CA 09", "TVA 19", "SARL El Nour", "EURL Atlas",
-                              "1 000.00", "2 000.00", "380.00", "500.00", "Nombre de facture = 2", "3 500.00",
-                              "565.00"})
+    for (const char* shown :
+         {"DU : 01/03/2026 AU : 31/03/2026", "CA 09", "TVA 19", "SARL El Nour", "EURL Atlas", "1 000.00",
+          "2 000.00", "380.00", "500.00", "Nombre de facture = 2", "3 500.00", "565.00"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(shown))) << shown << "\n" << all.toStdString();
     EXPECT_FALSE(all.contains("700.00")) << "April's invoice is outside the period";
     const QString depot = vorta::test::pdfText(pdfs[1]);
@@ -436,9 +440,12 @@ void leave(QWidget* box, QWidget* next)
 
 TEST_F(SalesDialogs, TheTransportNoteStartsFromTheLinesAndKeepsWhatIsAlreadyThere)
 {
-    company->exec("INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (1, 'Setif', 'Alger', 1200)");
-    company->exec("INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (2, 'Setif', 'Oran', 1500)");
-    company->exec("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE, ID_FOURNISSEUR) VALUES (1, 'Porteur', '01234-116-19', 11)");
+    company->exec(
+        "INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (1, 'Setif', 'Alger', 1200)");
+    company->exec(
+        "INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) VALUES (2, 'Setif', 'Oran', 1500)");
+    company->exec("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE, ID_FOURNISSEUR) VALUES (1, 'Porteur', "
+                  "'01234-116-19', 11)");
     company->exec("INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (1, 'Karim')");
     company->dm().TR_VORTA.commitRetaining();
     struct Visit
@@ -495,16 +502,23 @@ TEST_F(SalesDialogs, TheTransportNoteStartsFromTheLinesAndKeepsWhatIsAlreadyTher
 
 TEST_F(SalesDialogs, TheCustomersProductsFollowThePeriodAndGoToAWorkbook)
 {
-    auto sale = [&](int header, int line, const char* date, qint64 article, double quantity, const char* price) {
+    auto sale = [&](int header, int line, const char* date, qint64 article, double quantity,
+                    const char* price) {
         const QDate d = QDate::fromString(QString::fromLatin1(date), "yyyy-MM-dd");
-        company->exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                      "ID_MAGAZIN, ID_REGLEMENT, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) "
-                      "VALUES (:ID, 1, :NUM, :D, 1, 1, 1, 1, 0, 0, 0, 0)",
-                      {{"ID", header}, {"NUM", QString::number(header)}, {"D", d}});
-        company->exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_CLIENT, ID_ARTICLE, DATE_PIECE, "
-                      "QUANTITE, PRIX_UNITAIRE) VALUES (:ID, :H, 1, 1, :A, :D, :Q, :P)",
-                      {{"ID", line}, {"H", header}, {"A", article}, {"D", d}, {"Q", quantity},
-                       {"P", QVariant::fromValue(*Money::parse(price))}});
+        company->exec(
+            "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+            "ID_MAGAZIN, ID_REGLEMENT, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) "
+            "VALUES (:ID, 1, :NUM, :D, 1, 1, 1, 1, 0, 0, 0, 0)",
+            {{"ID", header}, {"NUM", QString::number(header)}, {"D", d}});
+        company->exec(
+            "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_CLIENT, ID_ARTICLE, DATE_PIECE, "
+            "QUANTITE, PRIX_UNITAIRE) VALUES (:ID, :H, 1, 1, :A, :D, :Q, :P)",
+            {{"ID", line},
+             {"H", header},
+             {"A", article},
+             {"D", d},
+             {"Q", quantity},
+             {"P", QVariant::fromValue(*Money::parse(price))}});
     };
     sale(101, 901, "2026-01-15", kTile, 4, "1000.00");
     sale(102, 902, "2026-02-10", kCement, 6, "700.00");
@@ -602,7 +616,8 @@ TEST_F(SalesDialogs, TheIssuerIdentityIsFilledOnceAndTheWeightsAreThoseOfThePost
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
     const QString company = QString::fromUtf8(vorta::test::company::kName);
     const QString activity = QString::fromUtf8(vorta::test::company::kMainDepotActivity);
-    EXPECT_EQ(identities, (QStringList{company + " | " + activity + " | " + QString::fromUtf8(vorta::test::company::kMainDepotAddress),
+    EXPECT_EQ(identities, (QStringList{company + " | " + activity + " | " +
+                                           QString::fromUtf8(vorta::test::company::kMainDepotAddress),
                                        company + " | " + activity + " | Route de Bordj, Sétif"}));
     EXPECT_EQ(weights, "500.00 / 6.25");
     EXPECT_EQ(value("SELECT ADRESSE_RAISON_SOCIALE FROM ENTETE_SORTIES").toString(), "Route de Bordj, Sétif");

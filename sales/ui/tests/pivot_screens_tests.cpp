@@ -103,7 +103,8 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
                 return {nullptr, {}};
             return {view, view->indexAt(view->viewport()->mapFrom(table, p))};
         };
-        const QPoint firstCell = grid->viewport()->geometry().topLeft() + QPoint(4, grid->rowViewportPosition(0) + 4);
+        const QPoint firstCell =
+            grid->viewport()->geometry().topLeft() + QPoint(4, grid->rowViewportPosition(0) + 4);
         const auto [cellView, cell] = viewAt(grid, firstCell);
         EXPECT_TRUE(cellView);
         if (!cellView)

@@ -1,14 +1,13 @@
 // The sales list and the entry screen driven as a user drives them, on a real company database: each
 // modal screen is handed to a script instead of its event loop.
 #include "core/excel/desktop_opener.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
-#include "ui_common/lookup_box.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/line_delegates.h"
@@ -21,7 +20,6 @@
 #include "ui_common/lookup_box.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -32,8 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -1050,7 +1048,8 @@ TEST_F(SalesScreens, AnnulerLeavesANewInvoiceWithALineOverTheStockAndStoresNothi
         click(e.CODE_CLIENT);
         choose(e.CODE_CLIENT, 1);
         click(e.DETAIL_VENTE);
-        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert) << ui().messages.join(" | ").toStdString();
+        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert)
+            << ui().messages.join(" | ").toStdString();
         ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), kCement))); // 10 bags in stock
         ASSERT_TRUE(setCell(e, "QUANTITE", "15"));
         // The header is stored (uncommitted) with the first line: the way out must take it back.
@@ -1148,7 +1147,8 @@ TEST_F(SalesScreens, TheArticleCellKeepsTheFirstKeysAndAnEmptyListSaysWhyOnce)
             choose(e.DEPOT, 2);
         }
         click(e.DETAIL_VENTE);
-        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert) << ui().messages.join(" | ").toStdString();
+        ASSERT_EQ(dm().SORTIES().state(), data::DatasetState::Insert)
+            << ui().messages.join(" | ").toStdString();
         ASSERT_EQ(e.DETAIL_VENTE->currentIndex().column(), e.lineColumn("DETAIL_VENTEREF"));
         ui().messages.clear();
         key(e.DETAIL_VENTE, Qt::Key_C);
@@ -1158,7 +1158,8 @@ TEST_F(SalesScreens, TheArticleCellKeepsTheFirstKeysAndAnEmptyListSaysWhyOnce)
         QTest::keyClicks(box, "r");
         settle();
         if (entries == 1) {
-            EXPECT_TRUE(box->currentText().startsWith("CR", Qt::CaseInsensitive)) << box->currentText().toStdString();
+            EXPECT_TRUE(box->currentText().startsWith("CR", Qt::CaseInsensitive))
+                << box->currentText().toStdString();
             key(box, Qt::Key_Return);
             EXPECT_EQ(dm().SORTIES().field("ID_ARTICLE").asInt(), 1);
             EXPECT_FALSE(ui().messages.contains(empty));
@@ -1216,7 +1217,8 @@ TEST_F(SalesScreens, TheCollectedAmountTypedTwiceLeavesOnePaymentRowOfTheLastAmo
             QTest::keyClick(e.ENCAISSE, Qt::Key_Tab);
             for (int i = 0; i < 4; ++i)
                 QApplication::processEvents();
-            rowsSeen << value("SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID", {{"ID", document}})
+            rowsSeen << value("SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID",
+                              {{"ID", document}})
                             .toInt();
         }
         e.validerClick();

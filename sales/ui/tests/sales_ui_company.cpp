@@ -1,7 +1,6 @@
 #include "sales_ui_company.h"
 
 #include "core/testing/data_module.h"
-#include "sales/rules/sales_rules.h"
 #include "masterdata/rules.h"
 #include "masterdata/ui/pickers.h"
 #include "sales/rules/sales_rules.h"

@@ -7,7 +7,6 @@
 // asked, by entry reference (TAUX_IFU 2, the entry-reference data module and the guard in that
 // mode). Shared by the widget tests and the screenshot tool.
 #include "core/commands/commands.h"
-#include "core/testing/scripted_interaction.h"
 #include "core/commands/login_state.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
@@ -15,6 +14,7 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "sales/ui/sales_screens.h"
 

@@ -1,8 +1,8 @@
 // Pictures of the sales screens for the documentation: the invoice list with a few invoices and the
 // entry screen with an invoice being entered. Usage: sales_ui_shots <folder>.
+#include "core/testing/test_company.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_ventes.h"
-#include "core/testing/test_company.h"
 #include "sales_ui_company.h"
 #include "ui_common/lookup_box.h"
 

@@ -2,16 +2,16 @@
 // entry unlocked, a row keyed in the grid (article, depot, quantity, cost), "Valider".
 #include "core/commands/commands.h"
 #include "core/common/clock.h"
+#include "core/excel/workbook_writer.h"
 #include "core/testing/data_module.h"
 #include "core/testing/scripted_interaction.h"
 #include "masterdata/rules.h"
 #include "masterdata/ui/pickers.h"
 #include "stock/inventory_rules.h"
-#include "core/excel/workbook_writer.h"
 #include "stock/ui/imprt_article.h"
 #include "stock/ui/inventaire.h"
-#include "ui_common/filter_row.h"
 #include "stock/ui/stock_commands.h"
+#include "ui_common/filter_row.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +46,8 @@ void typeCell(const QString& text)
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, nullptr);
     for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                            Qt::NoModifier);
     settle();
     key(QApplication::focusWidget(), Qt::Key_Return);
 }
@@ -131,8 +132,8 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
         settle();
         EXPECT_EQ(screen->dt->date(), QDate(2025, 12, 31)); // the first row's date until Valider
-        EXPECT_TRUE(screen->isColumnShown("COUT"));          // the cashier is an administrator
-        EXPECT_FALSE(screen->isColumnShown("CARTONS"));      // no pallets in this company
+        EXPECT_TRUE(screen->isColumnShown("COUT"));         // the cashier is an administrator
+        EXPECT_FALSE(screen->isColumnShown("CARTONS"));     // no pallets in this company
 
         QTest::mouseClick(screen->ver, Qt::LeftButton, {}, QPoint(4, screen->ver->height() / 2));
         settle();
@@ -145,12 +146,12 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
         grid->setCurrentIndex(grid->columnsModel()->index(grid->currentIndex().row(), 0));
         key(grid, Qt::Key_C);
         EXPECT_TRUE(grid->isEditing());
-        typeCell("IM");                 // "CIM", the cement, picked by its reference
+        typeCell("IM");                                   // "CIM", the cement, picked by its reference
         key(QApplication::focusWidget(), Qt::Key_Return); // its designation, kept
-        typeCell(QStringLiteral("Dépôt A")); // the depot, completed
-        typeCell("25");                 // QTE
-        typeCell("700");                // COUT
-        screen->cxButton1->click();     // Valider
+        typeCell(QStringLiteral("Dépôt A"));              // the depot, completed
+        typeCell("25");                                   // QTE
+        typeCell("700");                                  // COUT
+        screen->cxButton1->click();                       // Valider
         settle();
         // The filter row, at every key and whatever the case.
         EXPECT_EQ(grid->model()->rowCount(), 3);
@@ -173,12 +174,13 @@ TEST(InventoryScreen, ARowTypedWithKeysIsValidatedAtTheYearStart)
     auto value = [&](const char* sql) { return company.value(sql); };
     EXPECT_EQ(value("SELECT COUNT(*) FROM INVENTAIRE").toInt(), 3);
     EXPECT_EQ(value("SELECT COUNT(*) FROM INVENTAIRE WHERE DATE_INVENTAIRE = '2026-01-01'").toInt(), 3);
-    EXPECT_EQ(value("SELECT REF || '/' || ID_MAGAZIN || '/' || QUANTITE || '/' || COUT || '/' || VALEUR || '/' || "
-                    "ID_UNITE FROM INVENTAIRE WHERE ID_ARTICLE = 3 AND ID_MAGAZIN = 2")
-                  .toString()
-                  .toStdString(),
-              "CIM/2/25.00000000000000/700.00/17500.00/2");
-    EXPECT_FALSE(dm->ds("INVENTAIRE").isActive());                 // closed by the command
+    EXPECT_EQ(
+        value("SELECT REF || '/' || ID_MAGAZIN || '/' || QUANTITE || '/' || COUT || '/' || VALEUR || '/' || "
+              "ID_UNITE FROM INVENTAIRE WHERE ID_ARTICLE = 3 AND ID_MAGAZIN = 2")
+            .toString()
+            .toStdString(),
+        "CIM/2/25.00000000000000/700.00/17500.00/2");
+    EXPECT_FALSE(dm->ds("INVENTAIRE").isActive());                    // closed by the command
     EXPECT_EQ(dm->ARTICLES().sqlLine(1), "WHERE ID_ART IS NOT NULL"); // services back in the articles
 }
 
@@ -306,12 +308,15 @@ TEST(InventoryScreen, AWorkbookImportedFromTheFormIsValidatedWithTheRest)
     company.dm->TR_VORTA.rollbackRetaining();
     // The text quantity skips its row; the article of the other one is made and stocked at its cost.
     EXPECT_EQ(company.value("SELECT COUNT(*) FROM ARTICLES WHERE REF IN ('AB1', 'AB2')").toInt(), 1);
-    EXPECT_EQ(company.value("SELECT CAST(I.QUANTITE AS NUMERIC(18,3)) || '/' || I.COUT || '/' || I.DATE_INVENTAIRE FROM INVENTAIRE I "
-                            "JOIN ARTICLES A ON A.ID_ART = I.ID_ARTICLE WHERE A.REF = 'AB1'")
+    EXPECT_EQ(company
+                  .value("SELECT CAST(I.QUANTITE AS NUMERIC(18,3)) || '/' || I.COUT || '/' || "
+                         "I.DATE_INVENTAIRE FROM INVENTAIRE I "
+                         "JOIN ARTICLES A ON A.ID_ART = I.ID_ARTICLE WHERE A.REF = 'AB1'")
                   .toString()
                   .toStdString(),
               "4.000/2.50/2026-01-01");
-    EXPECT_EQ(company.value("SELECT COUNT(*) FROM INVENTAIRE WHERE DATE_INVENTAIRE <> '2026-01-01'").toInt(), 0);
+    EXPECT_EQ(company.value("SELECT COUNT(*) FROM INVENTAIRE WHERE DATE_INVENTAIRE <> '2026-01-01'").toInt(),
+              0);
 }
 
 } // namespace

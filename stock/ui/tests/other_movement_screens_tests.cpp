@@ -85,7 +85,8 @@ protected:
     }
 
     CommandTable commands;
-    report::ReportProject project = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
     QStringList openedScreens;
     std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
 };
@@ -123,10 +124,12 @@ TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
     run("Autressorties1Click");
     EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
     EXPECT_EQ(committed("SELECT QUANTITE FROM SORTIES").toDouble(), 3);
-    EXPECT_EQ(committed("SELECT NUM_PIECE || '/' || LOCKED || '/' || ID_AUTRES_SORTIES FROM ENTETE_SORTIES").toString(),
+    EXPECT_EQ(committed("SELECT NUM_PIECE || '/' || LOCKED || '/' || ID_AUTRES_SORTIES FROM ENTETE_SORTIES")
+                  .toString(),
               "1/1/1");
     EXPECT_DOUBLE_EQ(stockOf(1), 97);
-    EXPECT_TRUE(openedScreens.contains("vorta::report::ReportPreviewDialog")) << openedScreens.join(" ").toStdString();
+    EXPECT_TRUE(openedScreens.contains("vorta::report::ReportPreviewDialog"))
+        << openedScreens.join(" ").toStdString();
 }
 
 // Enter through the last cell asks for another line (Yes: an empty line waits for its article, and
@@ -144,7 +147,8 @@ TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
              {"TEDITION_AUTRES_SORTIES", [&](QDialog& d) {
                   auto& e = static_cast<TEDITION_AUTRES_SORTIES&>(d);
                   // "+" in the kind and depot boxes opens their lists.
-                  for (QWidget* box : {static_cast<QWidget*>(e.TYPE_AUTRE_SORTIE), static_cast<QWidget*>(e.DEPOT)}) {
+                  for (QWidget* box :
+                       {static_cast<QWidget*>(e.TYPE_AUTRE_SORTIE), static_cast<QWidget*>(e.DEPOT)}) {
                       box->setFocus();
                       QTest::keyClick(box, Qt::Key_Plus, Qt::NoModifier);
                       QApplication::processEvents();
@@ -170,26 +174,24 @@ TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
                   QTest::mouseClick(e.Valider, Qt::LeftButton);
               }}};
     auto base = context();
-    registerOtherMovementCommands(commands, {[&] {
-                                                 StockScreenContext c = base;
-                                                 c.productsAtDate = [&](const StockScreenContext&, QDate date,
-                                                                        QWidget*) { listed = date; };
-                                                 c.otherExitKindsScreen = [&](const widgets::ScreenContext& s,
-                                                                              Rights r, QWidget* parent) {
-                                                     auto kinds = std::make_unique<widgets::Screen>(*s.dm, *s.ui, r,
-                                                                                                    parent);
-                                                     kinds->setObjectName("TTYPE_AUTRES_SORTIES");
-                                                     return kinds;
-                                                 };
-                                                 c.pickList = [&](const widgets::ScreenContext&,
-                                                                  widgets::MasterList list, QWidget*) {
-                                                     if (list == widgets::MasterList::Depots)
-                                                         opened << "Depots";
-                                                     return false;
-                                                 };
-                                                 return c;
-                                             },
-                                             nullptr});
+    registerOtherMovementCommands(
+        commands,
+        {[&] {
+             StockScreenContext c = base;
+             c.productsAtDate = [&](const StockScreenContext&, QDate date, QWidget*) { listed = date; };
+             c.otherExitKindsScreen = [&](const widgets::ScreenContext& s, Rights r, QWidget* parent) {
+                 auto kinds = std::make_unique<widgets::Screen>(*s.dm, *s.ui, r, parent);
+                 kinds->setObjectName("TTYPE_AUTRES_SORTIES");
+                 return kinds;
+             };
+             c.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+                 if (list == widgets::MasterList::Depots)
+                     opened << "Depots";
+                 return false;
+             };
+             return c;
+         },
+         nullptr});
     run("Autressorties1Click");
     EXPECT_EQ(listed, committed("SELECT DATE_PIECE FROM ENTETE_SORTIES").toDate());
     EXPECT_TRUE(listed.isValid());

@@ -5,23 +5,23 @@
 #include "core/commands/rights.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
-#include "core/testing/db_fixture.h"
 #include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
 #include "core/testing/money_literals.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
-#include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_analysis_screen.h"
+#include "stock/ui/stock_commands.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ class StockAnalysisScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = test::openDataModule(test::freshTestCompany(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        dm = test::openDataModule(test::freshTestCompany(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         dm->setCurrentUserId(test::company::kCashier);
         dm->PARAMETRES().open();
         project = report::ReportProject::load(QDir(test::runtimeDir()).filePath("reports"));
@@ -62,9 +62,12 @@ protected:
                 lastPdf = path;
             };
             c.reports = &project;
-            c.openStockCard = [this](const StockScreenContext&, int article, int depot, QDate from, QDate to, QWidget*) {
-                card = QStringLiteral("%1|%2|%3|%4").arg(article).arg(depot).arg(from.toString(Qt::ISODate),
-                                                                               to.toString(Qt::ISODate));
+            c.openStockCard = [this](const StockScreenContext&, int article, int depot, QDate from, QDate to,
+                                     QWidget*) {
+                card = QStringLiteral("%1|%2|%3|%4")
+                           .arg(article)
+                           .arg(depot)
+                           .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
             };
             return c;
         };
@@ -119,7 +122,10 @@ TEST_F(StockAnalysisScreens, GridPrintsCarryHeaderPeriodTotalAndChart)
          false,
          -1},
         // "Produits finis": the tiles and the cement.
-        {"Variationmensuelle1Click", {"du Hodna", "Variation des stocks", "STOCK FINAL", "85 000.00"}, true, 2},
+        {"Variationmensuelle1Click",
+         {"du Hodna", "Variation des stocks", "STOCK FINAL", "85 000.00"},
+         true,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -189,7 +195,9 @@ TEST_F(StockAnalysisScreens, ConsumptionFillsFlagsBeforeItsRightIsChecked)
     script = [&](StockAnalysisScreen&) { shown = true; };
     run("Consommation1Click");
     EXPECT_FALSE(shown);
-    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM SORTIES WHERE GROS IS NULL OR F_P IS NULL").toInt(), 0);
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM SORTIES WHERE GROS IS NULL OR F_P IS NULL")
+                  .toInt(),
+              0);
     EXPECT_TRUE(ui.messages.contains(QString::fromUtf8("Vous n'avez pas les autorisatins nécessaires")));
 }
 

@@ -29,8 +29,8 @@ class StockLookupScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = test::openDataModule(test::freshTestCompany(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        dm = test::openDataModule(test::freshTestCompany(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         dm->setCurrentUserId(test::company::kCashier);
         login = {test::company::kCashier, "caisse"};
         StockCommandDeps deps;
@@ -82,16 +82,19 @@ protected:
 TEST_F(StockLookupScreens, TheNumberTypedInSmallLettersIsLookedUpInCapitals)
 {
     test::insertRow(dm->TR_VORTA, "ENTETE_ENTREES",
-                    {{"ID_ENT_ENT", 101}, {"NATURE_ENTREE", 1}, {"NUM_FACT", "IMP-7"},
-                     {"DATE_FACT", QDate(2026, 1, 12)}, {"ID_FOURN", 10}});
+                    {{"ID_ENT_ENT", 101},
+                     {"NATURE_ENTREE", 1},
+                     {"NUM_FACT", "IMP-7"},
+                     {"DATE_FACT", QDate(2026, 1, 12)},
+                     {"ID_FOURN", 10}});
     test::SalesHeader sale;
     sale.id = 201;
     sale.number = "000042";
     sale.date = QDate(2026, 3, 9);
     test::writeSalesHeader(dm->TR_VORTA, sale);
-    test::insertRow(dm->TR_VORTA, "NUM_SERIES",
-                    {{"ID_NUM", 1}, {"ID_ARTICLE", 1}, {"NUM_SERIE", "SN-42A"}, {"ID_ENTREE", 101},
-                     {"ID_SORTIE", 201}});
+    test::insertRow(
+        dm->TR_VORTA, "NUM_SERIES",
+        {{"ID_NUM", 1}, {"ID_ARTICLE", 1}, {"NUM_SERIE", "SN-42A"}, {"ID_ENTREE", 101}, {"ID_SORTIE", 201}});
     struct Case
     {
         const char* typed;
@@ -100,8 +103,8 @@ TEST_F(StockLookupScreens, TheNumberTypedInSmallLettersIsLookedUpInCapitals)
         const char *serial, *supplier, *purchase, *purchaseDate, *customer, *sale, *saleDate;
     };
     const Case cases[] = {
-        {"sn-42a", "SN-42A", nullptr, "SN-42A", "SARL Argiles des Bibans", "IMP-7", "12/01/2026", "SARL El Nour",
-         "000042", "09/03/2026"},
+        {"sn-42a", "SN-42A", nullptr, "SN-42A", "SARL Argiles des Bibans", "IMP-7", "12/01/2026",
+         "SARL El Nour", "000042", "09/03/2026"},
         {"sn-43", "SN-43", "Numéro de série introuvable", "", "", "", "", "", "", ""},
     };
     script = [&](QDialog& d) {
@@ -142,8 +145,10 @@ TEST_F(StockLookupScreens, ARowTypedInTheListIsStoredWhenTheListCloses)
         const char* stored;
     };
     const Case cases[] = {
-        {"Emplacements1Click", "EMPLACEMENTS", "Rayon A", "SELECT COUNT(*) FROM EMPLACEMENTS WHERE EMPLACEMENT = 'Rayon A' AND ID_EMPL IS NOT NULL"},
-        {"Qualits1Click", "QUALITES", "Premier choix", "SELECT COUNT(*) FROM QUALITES WHERE QUALITE = 'Premier choix' AND ID_QUALITE IS NOT NULL"},
+        {"Emplacements1Click", "EMPLACEMENTS", "Rayon A",
+         "SELECT COUNT(*) FROM EMPLACEMENTS WHERE EMPLACEMENT = 'Rayon A' AND ID_EMPL IS NOT NULL"},
+        {"Qualits1Click", "QUALITES", "Premier choix",
+         "SELECT COUNT(*) FROM QUALITES WHERE QUALITE = 'Premier choix' AND ID_QUALITE IS NOT NULL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

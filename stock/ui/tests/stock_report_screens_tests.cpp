@@ -29,8 +29,8 @@ class StockReportScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = test::openDataModule(test::freshTestCompany(QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        dm = test::openDataModule(test::freshTestCompany(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         ref = std::make_unique<TDM_REF_ENTREE>(*dm);
         dm->setCurrentUserId(test::company::kCashier);
         dm->DOSSIERS().open();
@@ -50,11 +50,14 @@ protected:
             c.reports = &project;
             c.askPeriod = askPeriod;
             if (previewHook)
-                c.preview = [this](const report::Document& doc, QWidget*) { previews.push_back(doc.pageCount()); };
+                c.preview = [this](const report::Document& doc, QWidget*) {
+                    previews.push_back(doc.pageCount());
+                };
             c.run = [this](QDialog& d) -> int {
                 d.show();
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-                shown << (d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName());
+                shown << (d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className())
+                                                   : d.objectName());
                 if (auto it = scripts.find(d.objectName()); it != scripts.end())
                     it->second(d);
                 d.hide();

@@ -1,10 +1,10 @@
 // The transfer list and its entry screen shown and typed in as a user does, on a real company
 // database: each modal screen is shown and handed to a script instead of its event loop.
 #include "core/dm/tdm.h"
-#include "core/testing/data_module.h"
-#include "core/testing/db_fixture.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
@@ -16,12 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ class TransferScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany(vorta::test::currentTestName());
+        const vorta::test::CompanyCopies copies =
+            vorta::test::freshTestCompany(vorta::test::currentTestName());
         dm = vorta::test::openDataModule(copies);
         installTransferRules(*dm);
         dm->PARAMETRES().open();
@@ -154,7 +155,8 @@ TEST_F(TransferScreens, ATransferTypedWithTheKeyboardIsNumberedAndMovesTheStock)
         printed.clear();
         p.action->trigger();
         EXPECT_TRUE(printed.contains("CR30") || p.action == list.Etatsdestransfert1) << printed.toStdString();
-        EXPECT_TRUE(printed.contains(QString::fromUtf8(p.expected), Qt::CaseInsensitive)) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(p.expected), Qt::CaseInsensitive))
+            << printed.toStdString();
     }
 }
 

@@ -146,13 +146,14 @@ protected:
     }
     QVariantMap stored(qint64 id)
     {
-        db::Query q(dm().TR_VORTA, "SELECT NUM_PIECE, MONTANT, SOLDE_ANT, SOLDE_FIN, DENOMINATION, UTILISATEUR, "
-                                   "DATETIME_PIECE FROM REGL_TIERS WHERE ID_REGL = :ID");
+        db::Query q(dm().TR_VORTA,
+                    "SELECT NUM_PIECE, MONTANT, SOLDE_ANT, SOLDE_FIN, DENOMINATION, UTILISATEUR, "
+                    "DATETIME_PIECE FROM REGL_TIERS WHERE ID_REGL = :ID");
         q.bind("ID", id);
         q.open();
         EXPECT_TRUE(q.next());
-        return {{"NUM", q.value(0)}, {"MONTANT", q.value(1)}, {"ANT", q.value(2)}, {"FIN", q.value(3)},
-                {"NOM", q.value(4)}, {"USER", q.value(5)}, {"MOMENT", q.value(6)}};
+        return {{"NUM", q.value(0)}, {"MONTANT", q.value(1)}, {"ANT", q.value(2)},   {"FIN", q.value(3)},
+                {"NOM", q.value(4)}, {"USER", q.value(5)},    {"MOMENT", q.value(6)}};
     }
     qint64 lastId() { return value("SELECT MAX(ID_REGL) FROM REGL_TIERS").toLongLong(); }
 
@@ -188,9 +189,12 @@ int crossingLines(const report::Document& d)
 TEST_F(SettlementScreens, CustomerPaymentsStoreTheBalancesBeforeAndAfterAlsoWhenAnOlderOneChanges)
 {
     // 5 000.00 of sales before the payments.
-    vorta::test::writeSalesHeader(dm().TR_VORTA, {.id = 1, .number = "00001", .date = QDate(2026, 3, 2),
+    vorta::test::writeSalesHeader(dm().TR_VORTA, {.id = 1,
+                                                  .number = "00001",
+                                                  .date = QDate(2026, 3, 2),
                                                   .moment = QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
-                                                  .customer = int(kNour), .total = 5000_m});
+                                                  .customer = int(kNour),
+                                                  .total = 5000_m});
     dm().TR_VORTA.commitRetaining();
 
     // The three required boxes, one at a time and in order, each sending the focus back.
@@ -243,7 +247,8 @@ TEST_F(SettlementScreens, CustomerPaymentsStoreTheBalancesBeforeAndAfterAlsoWhen
         const char* before;
         const char* after;
     };
-    for (const Change& c : {Change{first, "1200", "5000.00", "3800.00"}, Change{second, "300", "3800.00", "3500.00"}}) {
+    for (const Change& c :
+         {Change{first, "1200", "5000.00", "3800.00"}, Change{second, "300", "3800.00", "3500.00"}}) {
         SCOPED_TRACE(c.amount);
         entryScript = [&](TEDIT_REGLT_TIERS& s) {
             typeInto(s.MONTANT, QString::fromLatin1(c.amount));
@@ -269,12 +274,12 @@ TEST_F(SettlementScreens, CustomerPaymentsStoreTheBalancesBeforeAndAfterAlsoWhen
 TEST_F(SettlementScreens, TheOpenInvoicePickerSetsThePickedInvoicesPaid)
 {
     db::Transaction& tr = dm().TR_VORTA;
-    vorta::test::writeSalesHeader(tr, {.id = 1, .number = "00001", .date = QDate(2026, 3, 2),
-                                       .customer = int(kNour), .total = 1200_m});
-    vorta::test::writeSalesHeader(tr, {.id = 2, .number = "00002", .date = QDate(2026, 3, 5),
-                                       .customer = int(kNour), .total = 800_m});
-    vorta::test::writeSalesHeader(tr, {.id = 3, .number = "00003", .date = QDate(2026, 3, 6),
-                                       .customer = 2, .total = 999_m});
+    vorta::test::writeSalesHeader(
+        tr, {.id = 1, .number = "00001", .date = QDate(2026, 3, 2), .customer = int(kNour), .total = 1200_m});
+    vorta::test::writeSalesHeader(
+        tr, {.id = 2, .number = "00002", .date = QDate(2026, 3, 5), .customer = int(kNour), .total = 800_m});
+    vorta::test::writeSalesHeader(
+        tr, {.id = 3, .number = "00003", .date = QDate(2026, 3, 6), .customer = 2, .total = 999_m});
     company->exec("UPDATE ENTETE_SORTIES SET REGLEE = 0");
     company->exec("INSERT INTO FACT_ANT (ID_FACT, ID_TIERS, NUM_FACT, DATE_FACT, MONTANT, REGLEE) "
                   "VALUES (1, 1, 'A-2025-9', '2025-11-30', 450, 0)");
@@ -307,8 +312,8 @@ TEST_F(SettlementScreens, TheOpenInvoicePickerSetsThePickedInvoicesPaid)
 
 TEST_F(SettlementScreens, AChequeNumberAlreadyCountedForTheSamePartyIsOnlyAWarning)
 {
-    vorta::test::writeSettlement(dm().TR_VORTA, {.id = 1, .kind = 1, .party = int(kNour),
-                                                 .amount = 100_m, .date = QDate(2026, 3, 1)});
+    vorta::test::writeSettlement(
+        dm().TR_VORTA, {.id = 1, .kind = 1, .party = int(kNour), .amount = 100_m, .date = QDate(2026, 3, 1)});
     company->exec("UPDATE REGL_TIERS SET NUM_CHEQUE = '0045781', ID_CPTE = 1 WHERE ID_REGL = 1");
     dm().TR_VORTA.commitRetaining();
     const QString warning = QString::fromUtf8(settlement_texts::kChequeCounted);
@@ -349,15 +354,15 @@ TEST_F(SettlementScreens, TheSalesEntrysReglementOpensTheSettlementEntryOnTheDoc
     company->loginAs(SalesUiCompany::kCashier);
     // The sales screens as the program gives them: "Règlement" opens the settlement entry.
     CommandTable commands;
-    sales::ui::registerSalesCommands(commands, {[this] {
-                                                    sales::ui::SalesScreenContext c = company->context();
-                                                    c.settlementForm = [this](sales::ui::TEDIT_VENTE& e) {
-                                                        return showSettlementEntry(
-                                                            context(), {1, SettlementOrigin::Document}, &e);
-                                                    };
-                                                    return c;
-                                                },
-                                                nullptr});
+    sales::ui::registerSalesCommands(
+        commands, {[this] {
+                       sales::ui::SalesScreenContext c = company->context();
+                       c.settlementForm = [this](sales::ui::TEDIT_VENTE& e) {
+                           return showSettlementEntry(context(), {1, SettlementOrigin::Document}, &e);
+                       };
+                       return c;
+                   },
+                   nullptr});
     salesScript = [&](sales::ui::TEDIT_VENTE& e) {
         e.FormShow();
         typeInto(e.date_fact, "18/03/2026");
@@ -411,11 +416,12 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
 {
     stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
     purchases::rules::installPurchaseRules(dm());
-    db::executeSql(dm().T_GEST_DOS,
-                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
-                   "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
-                   "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
-                   {{"U", SalesUiCompany::kCashier}});
+    db::executeSql(
+        dm().T_GEST_DOS,
+        "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
+        "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
+        "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
+        {{"U", SalesUiCompany::kCashier}});
     company->loginAs(SalesUiCompany::kCashier);
     const QString supplier = value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
 
@@ -423,8 +429,8 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
     {
         int kind;
         const char* number;
-        const char* shown;   // the amount the entry opens with
-        const char* before;  // the supplier's balance before this payment
+        const char* shown;  // the amount the entry opens with
+        const char* before; // the supplier's balance before this payment
         const char* after;
     };
     const Case cases[] = {{purchases::kPurchase, "F-77", "1000.00", "1000.00", "0.00"},
@@ -433,16 +439,19 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ++id;
-        company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
-                      "ID_FOURN, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, "
-                      "AJOUTER_DETTES, STOCKER, LOCKED) VALUES (:ID, :K, '1', :N, DATE '2026-03-10', DATE '2026-03-10', "
-                      "10, :S, 1, 1, 1000, 1000, 1000, 1, 0, 0)",
-                      {{"ID", id}, {"K", c.kind}, {"N", QString::fromLatin1(c.number)}, {"S", supplier}});
+        company->exec(
+            "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
+            "ID_FOURN, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, "
+            "AJOUTER_DETTES, STOCKER, LOCKED) VALUES (:ID, :K, '1', :N, DATE '2026-03-10', DATE "
+            "'2026-03-10', "
+            "10, :S, 1, 1, 1000, 1000, 1000, 1, 0, 0)",
+            {{"ID", id}, {"K", c.kind}, {"N", QString::fromLatin1(c.number)}, {"S", supplier}});
         dm().TR_VORTA.commitRetaining();
         entryScript = [&](TEDIT_REGLT_TIERS& s) {
             EXPECT_EQ(s.TIERS->currentText(), supplier);
-            EXPECT_EQ(vorta::test::shown(s.LIBELLE),
-                      QStringLiteral("REGL FOURN. %1 FACTURE N° %2").arg(supplier, QLatin1String(c.number)).left(64));
+            EXPECT_EQ(vorta::test::shown(s.LIBELLE), QStringLiteral("REGL FOURN. %1 FACTURE N° %2")
+                                                         .arg(supplier, QLatin1String(c.number))
+                                                         .left(64));
             EXPECT_EQ(vorta::test::shown(s.MONTANT), c.shown);
             QTest::mouseClick(s.VALIDER, Qt::LeftButton);
         };
@@ -463,8 +472,8 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
         purchases::ui::PurchaseScreenContext pc;
         static_cast<widgets::ScreenContext&>(pc) = company->context();
         pc.settlementForm = [this](purchases::ui::TEDIT_ACHAT& e) {
-            return settleDocument(context(), purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText()),
-                                  &e);
+            return settleDocument(context(),
+                                  purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText()), &e);
         };
         {
             purchases::ui::TLISTE_ACHATS list(pc, c.kind, Rights::all());
@@ -495,17 +504,19 @@ TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBala
 {
     stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
     purchases::rules::installPurchaseRules(dm());
-    db::executeSql(dm().T_GEST_DOS,
-                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
-                   "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
-                   "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
-                   {{"U", SalesUiCompany::kCashier}});
+    db::executeSql(
+        dm().T_GEST_DOS,
+        "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
+        "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
+        "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
+        {{"U", SalesUiCompany::kCashier}});
     company->loginAs(SalesUiCompany::kCashier);
     // The supplier owes nothing before, and is owed 300.00 by an earlier purchase.
-    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
-                  "ID_FOURN, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, AJOUTER_DETTES, STOCKER, "
-                  "LOCKED) VALUES (600, 2, '1', 'F-1', DATE '2026-03-01', DATE '2026-03-01', 10, 1, 1, 300, 300, 300, "
-                  "1, 0, 1)");
+    company->exec(
+        "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
+        "ID_FOURN, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, AJOUTER_DETTES, STOCKER, "
+        "LOCKED) VALUES (600, 2, '1', 'F-1', DATE '2026-03-01', DATE '2026-03-01', 10, 1, 1, 300, 300, 300, "
+        "1, 0, 1)");
     dm().TR_VORTA.commitRetaining();
 
     QString shownAmount;
@@ -521,7 +532,8 @@ TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBala
         h.field("NUM_FACT").setValue("F-2");
         h.field("DATE_FACT").setValue(QDate(2026, 3, 10));
         h.field("ID_REGLEMENT").setValue(1);
-        ASSERT_EQ(e.entry().gridEnter(), purchases::PurchaseFocus::None) << company->ui.messages.join(" | ").toStdString();
+        ASSERT_EQ(e.entry().gridEnter(), purchases::PurchaseFocus::None)
+            << company->ui.messages.join(" | ").toStdString();
         data::Dataset& l = dm().ENTREES();
         l.field("ID_ARTICLE").setValue(1);
         l.field("QUANTITE").setValue(2.0);
@@ -544,7 +556,8 @@ TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBala
     purchases::ui::PurchaseScreenContext pc;
     static_cast<widgets::ScreenContext&>(pc) = company->context();
     pc.settlementForm = [this](purchases::ui::TEDIT_ACHAT& e) {
-        return settleDocument(context(), purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText()), &e);
+        return settleDocument(context(),
+                              purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText()), &e);
     };
     {
         purchases::ui::TLISTE_ACHATS list(pc, purchases::kPurchase, Rights::all());
@@ -557,16 +570,17 @@ TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBala
     EXPECT_EQ(entriesShown, 1);
     EXPECT_EQ(shownAmount, "1000.00");
     const QString said = company->ui.messages.join(" | ");
-    EXPECT_EQ(value("SELECT NUM_DOS || '/' || NET_A_PAYER FROM ENTETE_ENTREES WHERE NUM_FACT = 'F-2'")
-                  .toString(),
-              "2/1000.00")
+    EXPECT_EQ(
+        value("SELECT NUM_DOS || '/' || NET_A_PAYER FROM ENTETE_ENTREES WHERE NUM_FACT = 'F-2'").toString(),
+        "2/1000.00")
         << said.toStdString();
     EXPECT_EQ(value("SELECT R.MONTANT || '/' || R.SOLDE_ANT || '/' || R.SOLDE_FIN FROM REGL_TIERS R "
-                                          "JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = R.ID_ENTET_PIECE WHERE H.NUM_FACT = 'F-2'")
+                    "JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = R.ID_ENTET_PIECE WHERE H.NUM_FACT = 'F-2'")
                   .toString(),
               "1000.00/1300.00/300.00")
         << said.toStdString();
-    EXPECT_EQ(value("SELECT CAST(SOLDE AS VARCHAR(20)) FROM SOLDE_FOURN(10, DATE '2026-12-31')").toString(), "300.00");
+    EXPECT_EQ(value("SELECT CAST(SOLDE AS VARCHAR(20)) FROM SOLDE_FOURN(10, DATE '2026-12-31')").toString(),
+              "300.00");
 }
 
 TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWordsOnTheChequesLines)
@@ -591,9 +605,9 @@ TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWor
     const QString words = convertir(1987654.32_m);
     const QString receipt = pdfOf(previewed[0], "receipt").simplified();
     const QString supplierName = value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
-    for (const QString& expected : {QStringLiteral("REGLEMENT FOURNISSEUR N° 1"), supplierName,
-                                    QStringLiteral("Montant : 1 987 654.32 DA"), QStringLiteral("M. Saidi"),
-                                    words.simplified()})
+    for (const QString& expected :
+         {QStringLiteral("REGLEMENT FOURNISSEUR N° 1"), supplierName,
+          QStringLiteral("Montant : 1 987 654.32 DA"), QStringLiteral("M. Saidi"), words.simplified()})
         EXPECT_TRUE(receipt.contains(expected)) << expected.toStdString() << "\n" << receipt.toStdString();
 
     // The words wrap over three lines of the entry's box: the second and third print together.

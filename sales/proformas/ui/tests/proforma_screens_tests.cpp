@@ -13,10 +13,10 @@
 #include "masterdata/ui/pickers.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/edit_proforma.h"
-#include "ui_common/full_designation.h"
 #include "sales/proformas/ui/liste_proforma.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/full_designation.h"
 #include "ui_common/lookup_box.h"
 
 #include <QAction>
@@ -144,7 +144,8 @@ protected:
     void typeCell(TEDIT_PROFORMA& e, int column, const QString& text)
     {
         auto* model = e.cxGrid1->columnsModel();
-        ASSERT_TRUE(model->setData(model->index(dm->ds("LIGNES_PROFORMA").recNo(), column), text, Qt::EditRole));
+        ASSERT_TRUE(
+            model->setData(model->index(dm->ds("LIGNES_PROFORMA").recNo(), column), text, Qt::EditRole));
     }
 
     bool runMenuCommand()
@@ -207,7 +208,8 @@ TEST_F(ProformaScreens, AProformaTypedPrintedAndDelivered)
         const QString text = vorta::test::pdfText(QDir(folder.path()).filePath(files[0])).simplified();
         EXPECT_TRUE(text.contains("EURL Atlas")) << text.toStdString();
         EXPECT_TRUE(text.contains("Ciment 50 kg"));
-        EXPECT_TRUE(text.contains("Quatre Mille Huit Cent Trente Deux Dinars Algeriens et Cinquante Centimes"))
+        EXPECT_TRUE(
+            text.contains("Quatre Mille Huit Cent Trente Deux Dinars Algeriens et Cinquante Centimes"))
             << text.toStdString();
 
         // "Transfert en B.L." from the grid's context menu.
@@ -218,11 +220,14 @@ TEST_F(ProformaScreens, AProformaTypedPrintedAndDelivered)
     };
     ASSERT_TRUE(runMenuCommand());
     const auto note = [&](const char* column) {
-        return db::selectValue(dm->TR_VORTA, QStringLiteral("select %1 from ENTETE_SORTIES where NATURE_SORTIE = 2")
-                                                 .arg(QLatin1String(column)));
+        return db::selectValue(dm->TR_VORTA,
+                               QStringLiteral("select %1 from ENTETE_SORTIES where NATURE_SORTIE = 2")
+                                   .arg(QLatin1String(column)));
     };
     EXPECT_EQ(note("NUM_PIECE").toString(), "00001");
-    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "select FULL_DESIGNATION from LIGNES_PROFORMA where QTE = 3").toString().toStdString(),
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA, "select FULL_DESIGNATION from LIGNES_PROFORMA where QTE = 3")
+                  .toString()
+                  .toStdString(),
               "Ciment gris CPJ 45, sac de 50 kg");
     EXPECT_EQ(note("DENOMINATION").toString(), "EURL Atlas");
     EXPECT_EQ(money(note("TOTAL_FACTURE")), "4832.50");
