@@ -7,6 +7,7 @@
 #include "documents/document_data.h"
 #include "documents/printing/page_setup.h"
 #include "documents/printing/pdf_names.h"
+#include "documents/printing/row_sources.h"
 #include "stock/other_movement_schema.h"
 
 namespace vorta::stock {
@@ -54,25 +55,6 @@ void ensureOtherMovementQueries(TDM& dm)
 
 namespace {
 
-// The rows of a statement as a report source.
-std::unique_ptr<report::MemoryDataSource> rowsOf(db::Transaction& tr, const QString& sql, const QVariant& id)
-{
-    db::Query q(tr, sql);
-    q.bind(QStringLiteral("ID"), id);
-    q.open();
-    QStringList fields;
-    for (const db::ColumnInfo& c : q.columns())
-        fields << c.name;
-    auto source = std::make_unique<report::MemoryDataSource>(fields);
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < fields.size(); ++i)
-            row << q.value(i);
-        source->appendRow(row);
-    }
-    return source;
-}
-
 struct VoucherSources
 {
     std::unique_ptr<report::MemoryDataSource> voucher, lines;
@@ -114,8 +96,10 @@ documents::DocumentPrint movementVoucher(TDM& dm, MovementFamily family, const Q
         documents::prepareRun(runner, dm, archiveFolder);
         const QVariant id = documents::currentValue(dm.ds(schema.headerDataset), schema.key);
         auto sources = std::make_shared<VoucherSources>();
-        sources->voucher = rowsOf(dm.TR_VORTA, QLatin1String(exit ? kExitVoucher : kEntryVoucher), id);
-        sources->lines = rowsOf(dm.TR_VORTA, QLatin1String(exit ? kExitLines : kEntryLines), id);
+        sources->voucher = documents::rowsOf(dm.TR_VORTA, QLatin1String(exit ? kExitVoucher : kEntryVoucher),
+                                             {{QStringLiteral("ID"), id}});
+        sources->lines = documents::rowsOf(dm.TR_VORTA, QLatin1String(exit ? kExitLines : kEntryLines),
+                                           {{QStringLiteral("ID"), id}});
         sources->company = std::make_unique<report::DatasetSource>(dm.DOSSIERS());
         runner.bindSource(QStringLiteral("BON"), sources->voucher.get());
         runner.bindSource(QStringLiteral("LIGNES"), sources->lines.get());
