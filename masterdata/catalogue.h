@@ -1,6 +1,12 @@
 #pragma once
-// Copy of another customer's price catalogue into the current customer's.
+// The customers' price catalogues: the price a catalogue gives an article, and the copy of another
+// customer's catalogue into the current customer's.
 #include "core/common/user_interaction.h"
+#include "core/db/database.h"
+#include "core/money/money.h"
+
+#include <QVariant>
+#include <optional>
 
 #include <functional>
 
@@ -17,6 +23,10 @@ namespace vorta::masterdata {
 // keeping the context (the deletion is undone too). Ends on the remembered customer with
 // `CATALOGUE` reopened for it. Does nothing without a current customer.
 void importCatalogue(TDM& dm, UserInteraction& ui, const std::function<void()>& pickSource);
+
+// The price of `article` in the catalogue of `customer` (its first row), when the catalogue holds it;
+// empty for a NULL customer.
+std::optional<Money> cataloguePrice(db::Transaction& tr, const QVariant& customer, const QVariant& article);
 
 inline constexpr auto kConfirmCatalogueImport = "Confirmer l'imporation du catalogue...?";
 

@@ -64,18 +64,4 @@ void fillDepotNumbers(TDM& dm, int kind)
     dm.num_fact_magazin = std::move(next);
 }
 
-std::optional<Money> cataloguePrice(db::Transaction& tr, const QVariant& customer, const QVariant& article)
-{
-    if (customer.isNull())
-        return std::nullopt;
-    const QVariant price = db::selectValue(
-        tr,
-        QStringLiteral(
-            "SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A ORDER BY ID_CAT"),
-        {{QStringLiteral("T"), customer}, {QStringLiteral("A"), article}});
-    if (price.isNull())
-        return std::nullopt;
-    return moneyFromVariant(price);
-}
-
 } // namespace vorta::sales::detail

@@ -50,7 +50,4 @@ void writeHeaderTotals(data::Dataset& header, const LineTotals& t);
 // depot box of the entry screen reads when numbering per depot.
 void fillDepotNumbers(TDM& dm, int kind);
 
-// The price of `article` in the catalogue of `customer`, when the catalogue holds it.
-std::optional<Money> cataloguePrice(db::Transaction& tr, const QVariant& customer, const QVariant& article);
-
 } // namespace vorta::sales::detail

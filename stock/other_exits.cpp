@@ -7,6 +7,7 @@
 #include "core/stock/stock_procedures.h"
 #include "documents/document_data.h"
 #include "documents/fiscal_year.h"
+#include "masterdata/catalogue.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/save_sales_document.h"
@@ -313,7 +314,7 @@ bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString
     const bool cession = h.field(QStringLiteral("CESSION")).asInt() != 0;
     const std::optional<Money> catalogue =
         cession ? std::nullopt
-                : sales::detail::cataloguePrice(tr, h.field(QStringLiteral("ID_CLIENT")).value(), id);
+                : masterdata::cataloguePrice(tr, h.field(QStringLiteral("ID_CLIENT")).value(), id);
     s.field(QStringLiteral("P_U_A_REM")).set(pickedLinePrice(cost, cession, catalogue, set));
     return true;
 }

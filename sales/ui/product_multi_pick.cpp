@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
 #include "core/stock/stock_procedures.h"
+#include "masterdata/catalogue.h"
 #include "sales/sales_common.h"
 #include "sales/ui/sale_lines.h"
 
@@ -281,7 +282,7 @@ bool ProductMultiPick::appendSaleLine(const ProductPickRow& row)
 
     // The price typed in the list gives way to the customer's catalogue or the article's margin.
     const std::optional<Money> catalogue =
-        detail::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), row.article);
+        masterdata::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), row.article);
     const bool cession = currentValue(h, QStringLiteral("CESSION")).toLongLong() == 1;
     s.field(QStringLiteral("P_U_A_REM")).set(retailPrice(cession, cost, catalogue, a));
     if (!postLine(s))

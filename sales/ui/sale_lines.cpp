@@ -6,6 +6,7 @@
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
 #include "core/stock/stock_procedures.h"
+#include "masterdata/catalogue.h"
 #include "masterdata/pricing.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -202,7 +203,7 @@ bool SaleLines::fillFromPick(const PickedArticle& picked)
     s.field(QStringLiteral("CR_U")).set(cost);
 
     const std::optional<Money> catalogue =
-        detail::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), picked.article);
+        masterdata::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), picked.article);
     const bool cession = currentValue(h, QStringLiteral("CESSION")).toLongLong() == 1;
     const bool wholesale = currentValue(h, QStringLiteral("REFACTION")).toLongLong() != 0;
     const PriceLevel retail{optionalMoney(a["TAUX_M1"]), optionalMoney(a["MARGE1"]),
