@@ -239,7 +239,9 @@ BoxCheck SalesEntry::customerExit()
         q.bind(QStringLiteral("ID"), customer);
         q.open();
         if (q.next()) {
-            h.field(QStringLiteral("REFACTION")).setValue(q.value(0));
+            // A customer stored without its wholesale flag (an import, an older file) is a retail one:
+            // a NULL here would hide the document from every line of the list's wholesale choice.
+            h.field(QStringLiteral("REFACTION")).setValue(q.value(0).isNull() ? QVariant(0) : q.value(0));
             rc = q.value(1).toString().trimmed();
         }
     }

@@ -153,6 +153,20 @@ TEST_F(SalesEntryTest, LeavingTheCustomerReadsTheBalanceAndWarnsOfTheFraudList)
     });
 }
 
+TEST_F(SalesEntryTest, ACustomerWithoutItsWholesaleFlagGivesADocumentTheListShows)
+{
+    exec("UPDATE CLIENTS SET LOCAL = NULL WHERE ID_CLIENT = 1");
+    dm->TR_VORTA.commitRetaining();
+    onNewDocument(1, [&](SalesEntry& e, data::Dataset& h) {
+        h.field("DATE_PIECE").setValue(QDate(2026, 3, 1));
+        h.field("ID_CLIENT").setValue(1);
+        EXPECT_TRUE(e.customerExit().ok);
+        // The list's "every sale" line reads "and REFACTION is not null".
+        EXPECT_FALSE(h.field("REFACTION").value().isNull());
+        EXPECT_EQ(h.field("REFACTION").asInt(), 0);
+    });
+}
+
 TEST_F(SalesEntryTest, TheTruckGivesTheTransporterAndTheDestinationItsPrice)
 {
     exec("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE, ID_FOURNISSEUR) VALUES (1, 'Hino', '01234-118-19', "
