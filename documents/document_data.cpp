@@ -1,6 +1,8 @@
 #include "documents/document_data.h"
 
+#include "core/db/database.h"
 #include "core/dm/tdm.h"
+#include "documents/document_schema.h"
 
 namespace vorta::documents {
 
@@ -87,6 +89,17 @@ void RowSnapshot::restore(data::Dataset& d) const
         if (!f.isCalculated() && !f.isLookup() && !sameValue(f.value(), m_values[size_t(i)]))
             setQuietly(f, m_values[size_t(i)]);
     }
+}
+
+void deleteStoredDocument(db::Transaction& tr, const DocumentSchema& schema, const QVariant& id)
+{
+    // The table and column names are the family's own; only the key is a value.
+    const QVariantMap key{{QStringLiteral("ID"), id}};
+    db::executeSql(
+        tr, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(schema.linesTable, schema.lineHeaderKey),
+        key);
+    db::executeSql(tr, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(schema.headerTable, schema.key),
+                   key);
 }
 
 } // namespace vorta::documents
