@@ -1,6 +1,8 @@
 #include "documents/document_data.h"
 
+#include "core/db/database.h"
 #include "core/dm/tdm.h"
+#include "documents/document_schema.h"
 
 namespace vorta::documents {
 
@@ -87,6 +89,58 @@ void RowSnapshot::restore(data::Dataset& d) const
         if (!f.isCalculated() && !f.isLookup() && !sameValue(f.value(), m_values[size_t(i)]))
             setQuietly(f, m_values[size_t(i)]);
     }
+}
+
+void deleteStoredDocument(db::Transaction& tr, const DocumentSchema& schema, const QVariant& id)
+{
+    // The table and column names are the family's own; only the key is a value.
+    const QVariantMap key{{QStringLiteral("ID"), id}};
+    db::executeSql(
+        tr, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(schema.linesTable, schema.lineHeaderKey),
+        key);
+    db::executeSql(tr, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(schema.headerTable, schema.key),
+                   key);
+}
+
+void deleteNewDocument(TDM& dm, const DocumentSchema& schema)
+{
+    data::Dataset& h = dm.ds(schema.headerDataset);
+    data::Dataset& s = dm.ds(schema.linesDataset);
+    if (s.isEditing())
+        s.cancel();
+    if (h.state() == data::DatasetState::Insert) {
+        h.cancel();
+        return;
+    }
+    if (h.isEditing())
+        h.cancel();
+    if (!hasCurrentRow(h))
+        return;
+    if (s.isActive()) {
+        s.fetchAll();
+        while (!s.isEmpty()) {
+            s.first();
+            s.remove();
+        }
+    }
+    h.remove();
+    dm.TR_VORTA.commitRetaining();
+}
+
+void undoChanges(TDM& dm, const DocumentSchema& schema)
+{
+    data::Dataset& h = dm.ds(schema.headerDataset);
+    data::Dataset& s = dm.ds(schema.linesDataset);
+    if (s.isEditing())
+        s.cancel();
+    if (h.isEditing())
+        h.cancel();
+    const QVariant id = currentValue(h, schema.key);
+    dm.TR_VORTA.rollbackRetaining();
+    // The rows held by the datasets are what the rollback undid: read again what is stored, so that
+    // the list's relocking does not write the given-up values back.
+    reloadKeepingDocument(h, schema.key, id);
+    reopenWith(s, schema.linesParam, currentValue(h, schema.key));
 }
 
 } // namespace vorta::documents

@@ -12,9 +12,14 @@
 
 namespace vorta {
 class TDM;
+namespace db {
+class Transaction;
 }
+} // namespace vorta
 
 namespace vorta::documents {
+
+struct DocumentSchema;
 
 // The current row's value of a column; NULL when the dataset is closed, empty or lacks the column.
 QVariant currentValue(const data::Dataset& d, const QString& column);
@@ -60,5 +65,16 @@ public:
 private:
     std::vector<QVariant> m_values;
 };
+
+// A new document given up once stored: the lines holding document `id` and its header deleted from
+// the tables, lines first (no line is left without its header); the caller commits.
+void deleteStoredDocument(db::Transaction& tr, const DocumentSchema& schema, const QVariant& id);
+
+// A new document given up: its lines and its header deleted (the lines through their rules) and
+// the deletion committed; a header never stored is only dropped.
+void deleteNewDocument(TDM& dm, const DocumentSchema& schema);
+// A changed document given up: what is pending cancelled and everything since the last commit
+// rolled back.
+void undoChanges(TDM& dm, const DocumentSchema& schema);
 
 } // namespace vorta::documents

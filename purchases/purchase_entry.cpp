@@ -550,9 +550,9 @@ void PurchaseEntry::cancel()
         attached && attached->isEditing())
         attached->cancel();
     if (m_inserted)
-        stock::deleteNewDocument(m_dm, purchaseSchema());
+        documents::deleteNewDocument(m_dm, purchaseSchema());
     else
-        stock::undoChanges(m_dm, purchaseSchema());
+        documents::undoChanges(m_dm, purchaseSchema());
 }
 
 } // namespace vorta::purchases

@@ -98,7 +98,6 @@ inline constexpr auto kPaymentRequired = "Mode de règlement obligatoire";
 inline constexpr auto kNoLines = "Liste des articles vide";
 inline constexpr auto kSpreadDone = "Repartition des charges avec succès";
 inline constexpr auto kCreditShort = "Quantité insuffisante en stock pour créer un avoir fournisseur";
-inline constexpr auto kAddLine = "Ajouter une nouvelle ligne?";
 inline constexpr auto kNoRight = "Vous n'avez pas les autorisatins nécessaires";
 } // namespace purchase_texts
 

@@ -4,8 +4,10 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/procedures/balances.h"
 #include "core/procedures/numbering.h"
+#include "documents/document_data.h"
 #include "documents/fiscal_year.h"
 #include "sales/sales_kind.h"
+#include "sales/sales_schema.h"
 
 namespace vorta::sales {
 
@@ -455,13 +457,8 @@ void SalesEntry::cancel()
             detail::reloadKeepingDocument(h, document);
             if (h.locate(QStringLiteral("ID_ENT_SORT"), document))
                 h.remove();
-            else {
-                // Its lines go with it: lines left without their header would stay in the table.
-                db::executeSql(tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :ID"),
-                               {{QStringLiteral("ID"), document}});
-                db::executeSql(tr, QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
-                               {{QStringLiteral("ID"), document}});
-            }
+            else
+                documents::deleteStoredDocument(tr, salesSchema(), document);
         }
         tr.commitRetaining();
     } else {

@@ -111,7 +111,6 @@ inline constexpr auto kKindRequired = "Nature autres sorties client obligatoire"
 inline constexpr auto kAlreadyOnDocument = "Produit existe sur liste des ventes";
 inline constexpr auto kNegativeStock = "Quantité négative";
 inline constexpr auto kShortStock = "Quantité insuffisante en stock";
-inline constexpr auto kAddLine = "Ajouter une nouvelle ligne?";
 } // namespace exit_texts
 
 } // namespace vorta::stock

@@ -77,47 +77,6 @@ void numberAndStoreNewDocument(TDM& dm, const documents::DocumentSchema& schema,
     h.edit();
 }
 
-void deleteNewDocument(TDM& dm, const documents::DocumentSchema& schema)
-{
-    data::Dataset& h = dm.ds(schema.headerDataset);
-    data::Dataset& s = dm.ds(schema.linesDataset);
-    if (s.isEditing())
-        s.cancel();
-    if (h.state() == data::DatasetState::Insert) {
-        h.cancel();
-        return;
-    }
-    if (h.isEditing())
-        h.cancel();
-    if (!documents::hasCurrentRow(h))
-        return;
-    if (s.isActive()) {
-        s.fetchAll();
-        while (!s.isEmpty()) {
-            s.first();
-            s.remove();
-        }
-    }
-    h.remove();
-    dm.TR_VORTA.commitRetaining();
-}
-
-void undoChanges(TDM& dm, const documents::DocumentSchema& schema)
-{
-    data::Dataset& h = dm.ds(schema.headerDataset);
-    data::Dataset& s = dm.ds(schema.linesDataset);
-    if (s.isEditing())
-        s.cancel();
-    if (h.isEditing())
-        h.cancel();
-    const QVariant id = documents::currentValue(h, schema.key);
-    dm.TR_VORTA.rollbackRetaining();
-    // The rows held by the datasets are what the rollback undid: read again what is stored, so that
-    // the list's relocking does not write the given-up values back.
-    documents::reloadKeepingDocument(h, schema.key, id);
-    documents::reopenWith(s, schema.linesParam, documents::currentValue(h, schema.key));
-}
-
 // ------------------------------------------------------------------ entry screens
 
 OtherMovementEntry::OtherMovementEntry(TDM& dm, UserInteraction& ui, const documents::DocumentSchema& schema,
@@ -197,9 +156,9 @@ bool OtherMovementEntry::save()
 void OtherMovementEntry::cancel()
 {
     if (m_inserted)
-        deleteNewDocument(m_dm, m_schema);
+        documents::deleteNewDocument(m_dm, m_schema);
     else
-        undoChanges(m_dm, m_schema);
+        documents::undoChanges(m_dm, m_schema);
 }
 
 } // namespace vorta::stock

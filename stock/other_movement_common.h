@@ -45,13 +45,6 @@ std::optional<Money> averageCost(TDM& dm, const QString& ref, const QVariant& de
 // workstation) with nothing stored.
 void numberAndStoreNewDocument(TDM& dm, const documents::DocumentSchema& schema, int kind);
 
-// A new document given up: its lines and its header deleted (the lines through their rules) and
-// the deletion committed; a header never stored is only dropped.
-void deleteNewDocument(TDM& dm, const documents::DocumentSchema& schema);
-// A changed document given up: what is pending cancelled and everything since the last commit
-// rolled back.
-void undoChanges(TDM& dm, const documents::DocumentSchema& schema);
-
 // What the entry screens of an other entry and of an other exit share: the document's datasets, a
 // line posted with its refusal said, the return to the lines, the scanned article's line made ready,
 // "Valider" through the family's save and "Annuler".

@@ -419,12 +419,8 @@ void TransferEntry::annuler()
             h.cancel();
         if (hasCurrentRow(h) && currentValue(h, QStringLiteral("ID_ENTETE")) == m_id)
             h.remove(); // its rule deletes the lines
-        else
-            db::executeSql(m_dm.TR_VORTA,
-                           QStringLiteral("DELETE FROM ENTETE_TRANSFERT WHERE ID_ENTETE = :ID"),
-                           {{QStringLiteral("ID"), m_id}});
-        db::executeSql(m_dm.TR_VORTA, QStringLiteral("DELETE FROM LIGNES_TRANSFERT WHERE ID_ENTETE = :ID"),
-                       {{QStringLiteral("ID"), m_id}});
+        // Lines the rule left, and the header when the dataset no longer held it.
+        documents::deleteStoredDocument(m_dm.TR_VORTA, transferSchema(), m_id);
         m_dm.TR_VORTA.commitRetaining();
         m_removed = true;
         return;

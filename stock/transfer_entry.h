@@ -36,7 +36,6 @@ inline constexpr auto kSourceRequired = "Dépôt départ obligatoire";
 inline constexpr auto kDestinationRequired = "Dépôt destination obligatoire";
 inline constexpr auto kNegativeQuantity = "Quantité négative";
 inline constexpr auto kDepotsRequired = "Champs Dépôt obligatoire...!";
-inline constexpr auto kAddLine = "Ajouter une nouvelle ligne?";
 inline constexpr auto kEmptyLines = "Bon de transfert sans lignes";
 inline constexpr auto kNumberTaken = "Le N° Bon %1 est déjà celui d'un autre transfert.";
 } // namespace transfer_texts

@@ -343,6 +343,10 @@ void EntryForm::askNewLine(const NewLineStep& step)
     }
     if (step.append)
         step.grid->dataset().append();
+    if (step.enterNewLine) {
+        step.enterNewLine();
+        return;
+    }
     step.grid->focusColumn(step.firstColumn);
     if (step.editFirstColumn)
         step.grid->edit(step.grid->currentIndex());

@@ -124,8 +124,10 @@ protected:
 
     // Enter in the last column of a line (LineKeys::lastColumnEnter): "Ajouter une nouvelle ligne?"
     // asked, then the line finished by `finish` given the answer (false: the line was refused and the
-    // focus stays on it). On Yes a new line (appended here when `append`, else by `finish`) is entered
-    // on `firstColumn`, its editor opened when `editFirstColumn`; on No the focus goes to `after`.
+    // focus stays on it, or `finish` placed the focus itself). On Yes a new line (appended here when
+    // `append`, else by `finish`) is entered on `firstColumn`, its editor opened when
+    // `editFirstColumn` (or `enterNewLine` places the focus on it instead, for a screen whose first
+    // column depends on its settings); on No the focus goes to `after`.
     struct NewLineStep
     {
         DatasetGrid* grid = nullptr;
@@ -134,6 +136,7 @@ protected:
         QString firstColumn = QStringLiteral("ID_ARTICLE");
         bool editFirstColumn = true;
         QWidget* after = nullptr;
+        std::function<void()> enterNewLine;
     };
     void askNewLine(const NewLineStep& step);
     // The focused line deleted after the question; false when there is none or the user said No.

@@ -2,6 +2,7 @@
 // its slot, grid filters as parameters, the lock column, deleting with the lines), and the save as
 // steps (numbered unpadded from NUM_DOS_IMPORTATION, a failing step of the family undone to the
 // savepoint with what the user typed left in the header).
+#include "documents/document_data.h"
 #include "documents/document_list.h"
 #include "documents/document_numbering.h"
 #include "documents/document_save.h"
@@ -216,6 +217,24 @@ TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
     EXPECT_EQ(committedValue("SELECT LIST(NUM_DOS, ',') FROM (SELECT NUM_DOS FROM ENTETE_ENTREES ORDER BY 1)")
                   .toString(),
               "1,2");
+}
+
+// A new document given up after it was stored goes with its lines, and takes nothing of the others.
+TEST_F(EntryDocuments, AGivenUpStoredDocumentGoesWithItsLinesOnly)
+{
+    addDocument(101, "1", QDate(2026, 2, 10), "SARL Nour");
+    addDocument(102, "2", QDate(2026, 3, 15), "EURL Atlas");
+    exec("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, ID_ARTICLE, QUANTITE, HT) "
+         "VALUES (1021, 102, 2, 1, 3, 150)");
+    dm->TR_VORTA.commitRetaining();
+
+    deleteStoredDocument(dm->TR_VORTA, entriesSchema(), 102);
+    dm->TR_VORTA.commitRetaining();
+
+    EXPECT_EQ(committedValue("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 102").toInt(), 0);
+    EXPECT_EQ(committedValue("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = 102").toInt(), 0);
+    EXPECT_EQ(committedValue("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 101").toInt(), 1);
+    EXPECT_EQ(committedValue("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = 101").toInt(), 1);
 }
 
 } // namespace

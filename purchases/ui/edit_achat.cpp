@@ -466,16 +466,20 @@ void TEDIT_ACHAT::htLeft()
     m_askingLine = true;
     // The cell the move opened belongs to the line being finished.
     DETAIL_ACHAT->commitOpenEditor();
-    const bool another = m_ui.confirm(QString::fromUtf8(purchase_texts::kAddLine));
-    guarded([&] { m_entry->lineDone(another); });
-    m_askingLine = false;
-    refreshFooter();
-    if (another && l.isEditing()) {
-        DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
-    } else if (!l.isEditing()) {
-        setInLinesGrid(false);
-        sendFocus(TX_REM);
-    }
+    askNewLine({DETAIL_ACHAT,
+                [this, &l](bool another) {
+                    guarded([&] { m_entry->lineDone(another); });
+                    m_askingLine = false;
+                    refreshFooter();
+                    if (l.isEditing())
+                        return another; // on No the line was refused and keeps the focus
+                    // Stored, and no line follows it: the focus leaves the grid for the remark.
+                    setInLinesGrid(false);
+                    if (another)
+                        sendFocus(TX_REM);
+                    return !another;
+                },
+                false, QStringLiteral("ID_ARTICLE"), false, TX_REM});
 }
 
 void TEDIT_ACHAT::linesReread()

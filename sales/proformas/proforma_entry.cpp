@@ -250,12 +250,9 @@ void ProformaEntry::cancel()
             s.cancel();
         if (h.isEditing())
             h.cancel();
-        if (hasCurrentRow(h)) {
-            const QVariantMap id{{QStringLiteral("ID"), h.field(QStringLiteral("ID_PROF")).value()}};
-            db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from LIGNES_PROFORMA where ID_ENTET = :ID"),
-                           id);
-            db::executeSql(m_dm.TR_VORTA, QStringLiteral("delete from PROFORMA where ID_PROF = :ID"), id);
-        }
+        if (hasCurrentRow(h))
+            documents::deleteStoredDocument(m_dm.TR_VORTA, proformaSchema(),
+                                            h.field(QStringLiteral("ID_PROF")).value());
         m_dm.TR_VORTA.commitRetaining();
     } else {
         if (s.isEditing())

@@ -23,7 +23,6 @@ inline constexpr auto kNumberRequiredForLines = "N° facture obligatoire";
 inline constexpr auto kDateRequired = "Date facture obligatoire";
 inline constexpr auto kDateOutsideYear = "Date hors exercice";
 inline constexpr auto kCustomerRequired = "Nom client obligatoire";
-inline constexpr auto kAddLine = "Ajouter une nouvelle ligne?";
 } // namespace proforma_texts
 
 class ProformaEntry

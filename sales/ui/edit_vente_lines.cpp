@@ -404,12 +404,17 @@ bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::Key
         guarded([&] { posted = m_lines->postAndShowTotals(false, false); });
         if (!posted)
             return true;
-        if (m_ui.confirm(QString::fromUtf8(line_texts::kAnotherLine))) {
-            guarded([&] { s.append(); });
-            focusLineColumn(articleCell());
-        } else {
-            sendFocus(TX_REM);
-        }
+        askNewLine({.grid = DETAIL_VENTE,
+                    .finish =
+                        [&](bool another) {
+                            if (another)
+                                guarded([&] { s.append(); });
+                            return true;
+                        },
+                    .append = false,
+                    .after = TX_REM,
+                    // The article cell follows the reference mode of the list.
+                    .enterNewLine = [this] { focusLineColumn(articleCell()); }});
         return true;
     }
     if (key == Qt::Key_Space && kAmountColumns.contains(field)) {

@@ -71,7 +71,6 @@ inline constexpr auto kBelowMinimum = "Prix de vente est inférieur au prix mini
 inline constexpr auto kArticleRequired = "Choix d'un produit est obligatoire";
 inline constexpr auto kShortStock = "Quantité insuffisante en stock";
 inline constexpr auto kBelowCost = "Attention prix de vente est inferieur au prix d'achat";
-inline constexpr auto kAnotherLine = "Ajouter une nouvelle ligne?";
 inline constexpr auto kDeleteLine = "Confirmer la suppression";
 inline constexpr auto kCustomerRequired = "Champs client obligatoire...!";
 } // namespace line_texts

@@ -214,7 +214,7 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
         typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "500", "10");
         ASSERT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
         typeLine(e, secondRef, "4", "700");
-        EXPECT_EQ(ui.messages.count(QString::fromUtf8(purchase_texts::kAddLine)), 2)
+        EXPECT_EQ(ui.messages.count(QString::fromUtf8(widgets::entry_texts::kAddLine)), 2)
             << ui.messages.join(" | ").toStdString();
         EXPECT_FALSE(dm->ENTREES().isEditing());
         // The footer per VAT rate: 19 % on 4 500.00 and 9 % on 2 800.00.

@@ -89,7 +89,7 @@ protected:
     QStringList told() const
     {
         QStringList out = company->ui.messages;
-        out.removeAll(QString::fromUtf8(line_texts::kAnotherLine));
+        out.removeAll(QString::fromUtf8(widgets::entry_texts::kAddLine));
         return out;
     }
 

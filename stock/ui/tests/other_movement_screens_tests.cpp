@@ -167,7 +167,7 @@ TEST_F(OtherMovementScreens, EnterInTheLastCellOffersAnotherLine)
                   e.DETAIL_VENTE->focusColumn(QStringLiteral("CR_U"));
                   QTest::keyClick(e.DETAIL_VENTE, Qt::Key_Return);
                   QApplication::processEvents();
-                  EXPECT_EQ(ui.messages.count(QString::fromUtf8(exit_texts::kAddLine)), 1)
+                  EXPECT_EQ(ui.messages.count(QString::fromUtf8(widgets::entry_texts::kAddLine)), 1)
                       << ui.messages.join(" | ").toStdString();
                   EXPECT_EQ(e.DETAIL_VENTE->model()->rowCount(), 2);
                   QTest::mouseClick(e.cxButton3, Qt::LeftButton);
