@@ -8,7 +8,11 @@
 #include "core/testing/documents.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
+#include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/purchase_commands.h"
+#include "sales/rules/sales_rules.h"
+#include "stock/entry_document_rules.h"
+#include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "ui_common/document_list_screen.h"
 
@@ -33,6 +37,7 @@ public:
         dm->PARAMETRES().open();
         dm->DOSSIERS().open();
         dm->MAGAZINS().open();
+        installDocumentRules();
         stock::ui::registerTransferCommands(commands,
                                             {[this] { return screens<stock::ui::StockScreenContext>(); }});
         stock::ui::registerOtherMovementCommands(
@@ -46,6 +51,22 @@ public:
             for (const QString& said : ui.messages)
                 std::cerr << "said: " << said.toStdString() << "\n";
         dm.reset();
+    }
+
+    // The rules of the datasets the list screens work on (sales headers and lines for the other exits,
+    // transfers, entry documents, purchases), as the program installs them on its data module: what a
+    // list does to a header (its lines deleted with it...) goes through them.
+    void installDocumentRules()
+    {
+        rules::SalesRulesDeps sales;
+        sales.clock = &clock;
+        sales.userName = [] { return QStringLiteral("ALI"); };
+        sales.ui = &ui;
+        rules::installSalesLineRules(*dm, sales);
+        rules::installSalesHeaderRules(*dm, sales);
+        stock::installTransferRules(*dm);
+        stock::installEntryDocumentRules(*dm, {&clock, sales.userName});
+        purchases::rules::installPurchaseRules(*dm);
     }
 
     template <typename Context> Context screens()
