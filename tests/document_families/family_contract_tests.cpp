@@ -9,6 +9,7 @@
 #include "documents/fiscal_year.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
+#include "purchases/ui/edit_achat.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_schema.h"
@@ -16,10 +17,17 @@
 #include "stock/other_movement_schema.h"
 #include "stock/transfer_entry.h"
 #include "stock/transfer_schema.h"
+#include "stock/ui/edit_autres_entrees.h"
+#include "stock/ui/edit_transfert.h"
+#include "stock/ui/edition_autres_sorties.h"
 #include "treasury/settlement_entry.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/lookup_box.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <chrono>
 
@@ -415,6 +423,140 @@ TEST_P(FamilyDocument, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kFamilies), familyName);
+
+namespace {
+
+void choose(QComboBox* box, int id)
+{
+    box->setFocus();
+    QApplication::processEvents();
+    const int i = box->findData(id);
+    ASSERT_GE(i, 0) << box->objectName().toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+    QApplication::processEvents();
+}
+
+void scan(QLineEdit* box, const char* code)
+{
+    box->setFocus();
+    QTest::keyClicks(box, QLatin1String(code));
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+void focusInto(QWidget* w)
+{
+    // The entry screen was opened from the list, which kept the keyboard: the user's click on the
+    // entry screen gives it back to that window first.
+    QApplication::setActiveWindow(w->window());
+    w->window()->activateWindow();
+    QApplication::processEvents();
+    w->setFocus();
+    QApplication::processEvents();
+}
+
+// The least each family's entry screen needs of the user before "Valider": its depots or its kind of
+// movement, and one line of one tile (picked by its barcode where the screen has a barcode box).
+struct SavedFamily
+{
+    Family family;
+    std::function<void(FamilyFixture&, QDialog&)> fillAndSave;
+};
+
+const SavedFamily kSavedFamilies[] = {
+    {kFamilies[0],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<stock::ui::TEDIT_TRANSFERT&>(d);
+         choose(e.DEPOT_1, 1);
+         choose(e.DEPOT_2, 2);
+         focusInto(e.DETAIL_VENTE);
+         data::Dataset& l = e.entry().lines();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+         e.Valider->click();
+     }},
+    {kFamilies[1],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<purchases::ui::TEDIT_ACHAT&>(d);
+         choose(e.FOURNISSEUR, 10);
+         f.dm->ENTET_ENTREES().field("NUM_FACT").setValue("F-1");
+         focusInto(e.DETAIL_ACHAT);
+         data::Dataset& l = f.dm->ENTREES();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+         l.field("P_U_DA_AV_REM").setValue(QVariant::fromValue(Money::fromInt(500)));
+         e.cxButton5->click();
+     }},
+    {kFamilies[2],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<stock::ui::TEDITION_AUTRES_SORTIES&>(d);
+         choose(e.TYPE_AUTRE_SORTIE, 1);
+         choose(e.DEPOT, 1);
+         scan(e.bare_code, "6130001");
+         e.Valider->click();
+     }},
+    {kFamilies[3],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<stock::ui::TEDIT_AUTRES_ENTREES&>(d);
+         choose(e.TYPE_AUTRE, 1);
+         scan(e.bare_code, "6130001");
+         e.cxButton5->click();
+     }},
+};
+
+void PrintTo(const SavedFamily& f, std::ostream* os)
+{
+    *os << f.family.name;
+}
+
+class NewDocumentSaved : public FamilyDocuments, public ::testing::WithParamInterface<SavedFamily>
+{
+protected:
+    const Family& family() const override { return GetParam().family; }
+};
+
+} // namespace
+
+// "Ajouter", the least the document needs, "Valider": one document of one line stored, committed and
+// numbered once (the first number of its series, the next one still free), and the list on it.
+TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
+{
+    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    dm->TR_VORTA.commitRetaining();
+    QVariant focused;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            QApplication::processEvents();
+            data::Dataset& h = list->documentsGrid->dataset();
+            if (h.isActive() && !h.isEmpty())
+                focused = h.field(schema().key).value();
+            return;
+        }
+        GetParam().fillAndSave(*this, d);
+        QApplication::processEvents();
+        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+    };
+    run(family().command);
+    EXPECT_EQ(committedCounts(), (Counts{1, 1})) << ui.messages.join(" | ").toStdString();
+    const QVariant id =
+        committed(QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema().key, headersOfFamily()));
+    EXPECT_EQ(committedOf(schema().number, id).toString().toStdString(), "1");
+    EXPECT_EQ(focused, id);
+    EXPECT_EQ(documents::drawNumber(dm->TR_VORTA, schema().numbering.perKind, family().kind), 2);
+    dm->TR_VORTA.rollbackRetaining();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedFamilies),
+                         [](const ::testing::TestParamInfo<SavedFamily>& info) {
+                             return std::string(info.param.family.name);
+                         });
 
 // The one numbering of a new document, for saves and conversions alike: per kind, per kind and depot
 // by the company switch (a document without a depot refused), unnumbered for any other switch value.
