@@ -12,6 +12,7 @@
 #include "purchases/ui/edit_achat.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/sales_entry.h"
+#include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
 #include "stock/other_exits.h"
 #include "stock/other_movement_schema.h"
@@ -46,6 +47,9 @@ struct Family
     int kind;
     std::function<void(db::Transaction&, int count, int first)> store;
     const char* footer; // over 150 documents
+    // "Annuler" of the entry screen gives a change up; where it serves new documents only (sales),
+    // a change is left by Escape.
+    bool cancelsChanges = true;
 };
 
 void storeTransfers(db::Transaction& tr, int count, int first)
@@ -112,6 +116,29 @@ void PrintTo(const Family& f, std::ostream* os)
 {
     *os << f.name;
 }
+
+void storeSales(db::Transaction& tr, int count, int first)
+{
+    StockDocuments docs(tr);
+    for (int n = 1; n <= count; ++n) {
+        SaleLine l;
+        l.kind = 1;
+        l.number = QString::number(first + n - 1);
+        l.date = QDate(2026, 2, 1).addDays(n % 28);
+        l.quantity = 1;
+        docs.sale(l);
+    }
+    db::executeSql(tr, "UPDATE ENTETE_SORTIES SET F_POSE = 0, REFACTION = 0 WHERE NATURE_SORTIE = 1");
+}
+
+// The families whose list screen the cases below open: the ones above and the sales invoices.
+const Family kListFamilies[] = {
+    kFamilies[0],
+    kFamilies[1],
+    kFamilies[2],
+    kFamilies[3],
+    {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales, "", false},
+};
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
 {
@@ -224,6 +251,8 @@ protected:
     static void giveUp(QDialog& entry, bool byEscape, ScriptedInteraction& ui)
     {
         ui.confirmAnswers = {true};
+        QApplication::setActiveWindow(&entry);
+        QApplication::processEvents();
         if (byEscape) {
             QWidget* focus = entry.focusWidget() ? entry.focusWidget() : &entry;
             QTest::keyClick(focus, Qt::Key_Escape);
@@ -289,15 +318,16 @@ TEST_P(NewDocumentGivenUp, NothingOfTheNewDocumentIsLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentGivenUp,
-                         ::testing::Combine(::testing::ValuesIn(kFamilies),
+                         ::testing::Combine(::testing::ValuesIn(kListFamilies),
                                             ::testing::Values(GivenUpBy::Cancel, GivenUpBy::Escape)),
                          [](const ::testing::TestParamInfo<std::tuple<Family, GivenUpBy>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) == GivenUpBy::Cancel ? "_Annuler" : "_Escape");
                          });
 
-// "Modifier" opens the entry screen on a free document (LOCKED 0) in edit; once the screen is left the
-// list locks it again and commits, so other workstations see it locked.
+// "Modifier" opens the entry screen on a free document (LOCKED 0) in edit; once the screen is left
+// ("Annuler", or Escape where "Annuler" serves new documents only) the list locks it again and
+// commits, so other workstations see it locked.
 TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
 {
     const QVariant id = storeOne(0, 0);
@@ -314,7 +344,12 @@ TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
         data::Dataset& h = dm->ds(schema().headerDataset);
         EXPECT_TRUE(h.isEditing());
         EXPECT_EQ(h.field(schema().key).value(), id);
-        giveUp(d, false, ui);
+        if (!GetParam().cancelsChanges) {
+            QAbstractButton* cancel = button(d, QStringLiteral("Annuler"));
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_FALSE(cancel->isEnabled());
+        }
+        giveUp(d, !GetParam().cancelsChanges, ui);
     };
     run(GetParam().command);
     EXPECT_TRUE(entryShown);
@@ -377,7 +412,7 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
-                         ::testing::Combine(::testing::ValuesIn(kFamilies), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kListFamilies), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_Yes" : "_No");
@@ -422,7 +457,7 @@ TEST_P(FamilyDocument, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
               "2 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kListFamilies), familyName);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/purchase_commands.h"
 #include "sales/rules/sales_rules.h"
+#include "sales/ui/sales_commands.h"
 #include "stock/entry_document_rules.h"
 #include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
@@ -44,6 +45,8 @@ public:
             commands, {[this] { return screens<stock::ui::StockScreenContext>(); }});
         purchases::ui::registerPurchaseCommands(
             commands, {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
+        sales::ui::registerSalesCommands(commands,
+                                         {[this] { return screens<sales::ui::SalesScreenContext>(); }});
     }
     void TearDown() override
     {
