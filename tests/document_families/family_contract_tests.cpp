@@ -11,6 +11,7 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
 #include "sales/proformas/proforma_entry.h"
+#include "sales/proformas/proforma_schema.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
@@ -131,13 +132,31 @@ void storeSales(db::Transaction& tr, int count, int first)
     db::executeSql(tr, "UPDATE ENTETE_SORTIES SET F_POSE = 0, REFACTION = 0 WHERE NATURE_SORTIE = 1");
 }
 
-// The families whose list screen the cases below open: the ones above and the sales invoices.
+void storeProformas(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n) {
+        const QVariant id = db::selectValue(tr, "SELECT GEN_ID(PROFORMA_ID_PROF_GEN, 1) FROM RDB$DATABASE");
+        db::executeSql(tr,
+                       "INSERT INTO PROFORMA (ID_PROF, NUM_FACT, DATE_FACT, ID_CLIENT, TOTAL_HT, LOCKED) "
+                       "VALUES (:ID, :N, :D, 1, 10, 1)",
+                       {{"ID", id}, {"N", first + n - 1}, {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+        db::executeSql(
+            tr,
+            "INSERT INTO LIGNES_PROFORMA (ID_L_PROF, ID_ENTET, ID_CLIENT, ID_ART, QTE, PRIX_U, HT) "
+            "VALUES (GEN_ID(LIGNES_PROFORMA_ID_L_PROF_GEN, 1), :ID, 1, 1, 1, 10, 10)",
+            {{"ID", id}});
+    }
+}
+
+// The families whose list screen the cases below open: the ones above, the sales invoices and the
+// proformas (which have no closing: VEROUILLE is not theirs).
 const Family kListFamilies[] = {
     kFamilies[0],
     kFamilies[1],
     kFamilies[2],
     kFamilies[3],
     {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales, "", false},
+    {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas, ""},
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -228,8 +247,11 @@ protected:
     {
         family().store(dm->TR_VORTA, 1, 1);
         const documents::DocumentSchema& s = schema();
-        exec(QStringLiteral("UPDATE %1 SET %2 = :L, %3 = :C").arg(s.headerTable, s.locked, s.closed),
-             {{"L", locked}, {"C", closed}});
+        if (s.closed.isEmpty())
+            exec(QStringLiteral("UPDATE %1 SET %2 = :L").arg(s.headerTable, s.locked), {{"L", locked}});
+        else
+            exec(QStringLiteral("UPDATE %1 SET %2 = :L, %3 = :C").arg(s.headerTable, s.locked, s.closed),
+                 {{"L", locked}, {"C", closed}});
         dm->TR_VORTA.commitRetaining();
         return db::selectValue(dm->TR_VORTA,
                                QStringLiteral("SELECT MAX(%1) FROM %2").arg(s.key, s.headerTable));
@@ -358,7 +380,9 @@ TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
 }
 
 // A closed document (VEROUILLE 1, locked): "Modifier" shows no entry screen, "Supprimer" deletes
-// nothing, and a user without the VEROUILLER right cannot unlock it on the lock column.
+// nothing, and a user without the VEROUILLER right cannot unlock it on the lock column. A family
+// without closing (proformas) keeps a locked document from both the same way, and its lock column
+// frees it for anyone.
 TEST_P(FamilyDocument, AClosedDocumentIsNeitherChangedNorDeleted)
 {
     db::executeSql(dm->T_GEST_DOS, "UPDATE USERS SET VEROUILLER = 0");
@@ -383,9 +407,10 @@ TEST_P(FamilyDocument, AClosedDocumentIsNeitherChangedNorDeleted)
     run(GetParam().command);
     EXPECT_FALSE(entryShown);
     EXPECT_FALSE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)));
-    EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kClosedDocument)))
+    const bool closes = !schema().closed.isEmpty();
+    EXPECT_EQ(ui.messages.contains(QString::fromUtf8(documents::list_texts::kClosedDocument)), closes)
         << ui.messages.join(" | ").toStdString();
-    EXPECT_EQ(committedOf(schema().locked, id).toInt(), 1);
+    EXPECT_EQ(committedOf(schema().locked, id).toInt(), closes ? 1 : 0);
     EXPECT_EQ(committedCounts(), (Counts{1, 1}));
 }
 

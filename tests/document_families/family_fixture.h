@@ -10,6 +10,8 @@
 #include "core/testing/test_company.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/purchase_commands.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/ui/sales_commands.h"
 #include "stock/entry_document_rules.h"
@@ -47,6 +49,8 @@ public:
             commands, {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
         sales::ui::registerSalesCommands(commands,
                                          {[this] { return screens<sales::ui::SalesScreenContext>(); }});
+        sales::ui::registerProformaCommands(commands,
+                                            {[this] { return screens<sales::ui::ProformaScreenContext>(); }});
     }
     void TearDown() override
     {
@@ -56,9 +60,9 @@ public:
         dm.reset();
     }
 
-    // The rules of the datasets the list screens work on (sales headers and lines for the other exits,
-    // transfers, entry documents, purchases), as the program installs them on its data module: what a
-    // list does to a header (its lines deleted with it...) goes through them.
+    // The rules of the datasets the list screens work on (sales headers and lines, also those of the other
+    // exits, transfers, entry documents, purchases, proformas), as the program installs them on its data
+    // module: what a list does to a header (its lines deleted with it...) goes through them.
     void installDocumentRules()
     {
         rules::SalesRulesDeps sales;
@@ -70,6 +74,7 @@ public:
         stock::installTransferRules(*dm);
         stock::installEntryDocumentRules(*dm, {&clock, sales.userName});
         purchases::rules::installPurchaseRules(*dm);
+        rules::installProformaRules(*dm);
     }
 
     template <typename Context> Context screens()
