@@ -23,6 +23,7 @@
 #include "stock/ui/edit_transfert.h"
 #include "stock/ui/edition_autres_sorties.h"
 #include "treasury/settlement_entry.h"
+#include "treasury/settlement_schema.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/lookup_box.h"
 
@@ -148,6 +149,15 @@ void storeProformas(db::Transaction& tr, int count, int first)
     }
 }
 
+void storeSettlements(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO REGL_TIERS (ID_REGL, DATE_REGT, ID_CPTE, ID_TIER, TYPE_REGT, MONTANT, "
+                       "NUM_PIECE) VALUES (GEN_ID(REGL_TIERS_ID_REGL_GEN, 1), :D, 1, 1, 1, 10, :N)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
 // The families whose list screen the cases below open: the ones above, the sales invoices and the
 // proformas (which have no closing: VEROUILLE is not theirs).
 const Family kListFamilies[] = {
@@ -157,6 +167,16 @@ const Family kListFamilies[] = {
     kFamilies[3],
     {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales, "", false},
     {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas, ""},
+};
+
+const Family kNumberedFamilies[] = {
+    kListFamilies[0],
+    kListFamilies[1],
+    kListFamilies[2],
+    kListFamilies[3],
+    kListFamilies[4],
+    kListFamilies[5],
+    {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -292,6 +312,12 @@ class FamilyDocument : public FamilyDocuments, public ::testing::WithParamInterf
 {
 protected:
     const Family& family() const override { return GetParam(); }
+};
+
+// The numbered families: those with a list screen, and the settlements (one row, no lines, no list
+// screen yet), numbered per kind of settlement.
+class SeriesNumbering : public FamilyDocument
+{
 };
 
 // How the user leaves the entry screen of a new document without saving it.
@@ -446,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
 // Two workstations on the company numbering a new document of the same kind at once: while the first
 // holds the series (drawn, not yet committed) the second is refused rather than given the same
 // number; once the first has stored and committed, the second draws the next one.
-TEST_P(FamilyDocument, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
+TEST_P(SeriesNumbering, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
 {
     const Family& family = GetParam();
     db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET NUM_FACT_MAGAZIN = 0");
@@ -483,6 +509,7 @@ TEST_P(FamilyDocument, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kListFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, SeriesNumbering, ::testing::ValuesIn(kNumberedFamilies), familyName);
 
 namespace {
 
