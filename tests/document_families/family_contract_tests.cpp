@@ -2,39 +2,64 @@
 // the same cases: each family opened by its own menu command on the test company.
 #include "tests/document_families/family_fixture.h"
 
+#include "core/db/database_error.h"
+#include "ui_common/entry_form.h"
+
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
+#include "purchases/ui/edit_achat.h"
 #include "sales/proformas/proforma_entry.h"
+#include "sales/proformas/proforma_schema.h"
 #include "sales/sales_entry.h"
+#include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
 #include "stock/other_exits.h"
+#include "stock/other_movement_schema.h"
 #include "stock/transfer_entry.h"
+#include "stock/transfer_schema.h"
+#include "stock/ui/edit_autres_entrees.h"
+#include "stock/ui/edit_transfert.h"
+#include "stock/ui/edition_autres_sorties.h"
 #include "treasury/settlement_entry.h"
+#include "treasury/settlement_schema.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/lookup_box.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <chrono>
 
 namespace vorta::test::families {
 
 namespace {
 
-// One family as the cases see it: the menu command opening its list, how documents of the fiscal year
-// are stored for it (each totalling 10.00), and its list's footer over 150 of them.
+// One family as the cases see it: the menu command opening its list, its schema and the kind its list
+// shows, how documents of the fiscal year are stored for it (each of one line, totalling 10.00,
+// numbered from `first` on), and its list's footer over 150 of them.
 struct Family
 {
     const char* name;
     QString command;
-    std::function<void(FamilyFixture&, db::Transaction&, int count)> store;
+    const documents::DocumentSchema& (*schema)();
+    int kind;
+    std::function<void(db::Transaction&, int count, int first)> store;
     const char* footer; // over 150 documents
+    // "Annuler" of the entry screen gives a change up; where it serves new documents only (sales),
+    // a change is left by Escape.
+    bool cancelsChanges = true;
 };
 
-void storeTransfers(FamilyFixture&, db::Transaction& tr, int count)
+void storeTransfers(db::Transaction& tr, int count, int first)
 {
     StockDocuments docs(tr);
     for (int n = 1; n <= count; ++n) {
         TransferLine l;
-        l.number = QString::number(n);
+        l.number = QString::number(first + n - 1);
         l.date = QDate(2026, 2, 1).addDays(n % 28);
         l.quantity = 1;
         docs.transfer(l);
@@ -42,13 +67,13 @@ void storeTransfers(FamilyFixture&, db::Transaction& tr, int count)
     db::executeSql(tr, "UPDATE ENTETE_TRANSFERT SET TOTAL_HT = 10");
 }
 
-void storeEntries(db::Transaction& tr, int kind, int count)
+void storeEntries(db::Transaction& tr, int kind, int count, int first)
 {
     StockDocuments docs(tr);
     for (int n = 1; n <= count; ++n) {
         EntryLine l;
         l.kind = kind;
-        l.number = QString::number(n);
+        l.number = QString::number(first + n - 1);
         l.date = QDate(2026, 2, 1).addDays(n % 28);
         l.quantity = 1;
         docs.entry(l);
@@ -59,13 +84,13 @@ void storeEntries(db::Transaction& tr, int kind, int count)
                    {{"K", kind}});
 }
 
-void storeOtherExits(FamilyFixture&, db::Transaction& tr, int count)
+void storeOtherExits(db::Transaction& tr, int count, int first)
 {
     StockDocuments docs(tr);
     for (int n = 1; n <= count; ++n) {
         SaleLine l;
         l.kind = 10;
-        l.number = QString::number(n);
+        l.number = QString::number(first + n - 1);
         l.date = QDate(2026, 2, 1).addDays(n % 28);
         l.quantity = 1;
         docs.sale(l);
@@ -76,15 +101,82 @@ void storeOtherExits(FamilyFixture&, db::Transaction& tr, int count)
 }
 
 const Family kFamilies[] = {
-    {"Transfers", QStringLiteral("Bonsdetransfert1Click"), storeTransfers,
+    {"Transfers", QStringLiteral("Bonsdetransfert1Click"), stock::transferSchema, 0, storeTransfers,
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00"},
-    {"Purchases", purchases::purchaseKinds().at(purchases::kPurchase).command,
-     [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, purchases::kPurchase, n); },
+    {"Purchases", purchases::purchaseKinds().at(purchases::kPurchase).command, purchases::purchaseSchema,
+     purchases::kPurchase,
+     [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kPurchase, n, first); },
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "NET A PAYER : 1 785.00"},
-    {"OtherExits", QStringLiteral("Autressorties1Click"), storeOtherExits, "150   TOTAL : 1 500.00"},
-    {"OtherEntries", QStringLiteral("AutresEntres1Click"),
-     [](FamilyFixture&, db::Transaction& tr, int n) { storeEntries(tr, 10, n); }, "150   TOTAL : 1 500.00"},
+    {"OtherExits", QStringLiteral("Autressorties1Click"), stock::otherExitSchema, 10, storeOtherExits,
+     "150   TOTAL : 1 500.00"},
+    {"OtherEntries", QStringLiteral("AutresEntres1Click"), stock::otherEntrySchema, 10,
+     [](db::Transaction& tr, int n, int first) { storeEntries(tr, 10, n, first); }, "150   TOTAL : 1 500.00"},
+};
+
+void PrintTo(const Family& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+void storeSales(db::Transaction& tr, int count, int first)
+{
+    StockDocuments docs(tr);
+    for (int n = 1; n <= count; ++n) {
+        SaleLine l;
+        l.kind = 1;
+        l.number = QString::number(first + n - 1);
+        l.date = QDate(2026, 2, 1).addDays(n % 28);
+        l.quantity = 1;
+        docs.sale(l);
+    }
+    db::executeSql(tr, "UPDATE ENTETE_SORTIES SET F_POSE = 0, REFACTION = 0 WHERE NATURE_SORTIE = 1");
+}
+
+void storeProformas(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n) {
+        const QVariant id = db::selectValue(tr, "SELECT GEN_ID(PROFORMA_ID_PROF_GEN, 1) FROM RDB$DATABASE");
+        db::executeSql(tr,
+                       "INSERT INTO PROFORMA (ID_PROF, NUM_FACT, DATE_FACT, ID_CLIENT, TOTAL_HT, LOCKED) "
+                       "VALUES (:ID, :N, :D, 1, 10, 1)",
+                       {{"ID", id}, {"N", first + n - 1}, {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+        db::executeSql(
+            tr,
+            "INSERT INTO LIGNES_PROFORMA (ID_L_PROF, ID_ENTET, ID_CLIENT, ID_ART, QTE, PRIX_U, HT) "
+            "VALUES (GEN_ID(LIGNES_PROFORMA_ID_L_PROF_GEN, 1), :ID, 1, 1, 1, 10, 10)",
+            {{"ID", id}});
+    }
+}
+
+void storeSettlements(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO REGL_TIERS (ID_REGL, DATE_REGT, ID_CPTE, ID_TIER, TYPE_REGT, MONTANT, "
+                       "NUM_PIECE) VALUES (GEN_ID(REGL_TIERS_ID_REGL_GEN, 1), :D, 1, 1, 1, 10, :N)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
+// The families whose list screen the cases below open: the ones above, the sales invoices and the
+// proformas (which have no closing: VEROUILLE is not theirs).
+const Family kListFamilies[] = {
+    kFamilies[0],
+    kFamilies[1],
+    kFamilies[2],
+    kFamilies[3],
+    {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales, "", false},
+    {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas, ""},
+};
+
+const Family kNumberedFamilies[] = {
+    kListFamilies[0],
+    kListFamilies[1],
+    kListFamilies[2],
+    kListFamilies[3],
+    kListFamilies[4],
+    kListFamilies[5],
+    {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -104,7 +196,7 @@ TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFet
 {
     const Family& family = GetParam();
     const int count = 150; // more than one packet of the list's rows
-    family.store(*this, dm->TR_VORTA, count);
+    family.store(dm->TR_VORTA, count, 1);
     dm->TR_VORTA.commitRetaining();
     QString footer;
     int fetched = -1;
@@ -121,6 +213,437 @@ TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFet
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentFamilyContract, ::testing::ValuesIn(kFamilies), familyName);
+
+namespace {
+
+// The family's documents and lines as the company database holds them: through the list's own
+// transaction, and as another workstation sees them (committed only).
+struct Counts
+{
+    int headers = 0, lines = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+void PrintTo(const Counts& c, std::ostream* os)
+{
+    *os << c.headers << " documents, " << c.lines << " lines";
+}
+
+class FamilyDocuments : public FamilyFixture
+{
+protected:
+    const documents::DocumentSchema& schema() const { return family().schema(); }
+    virtual const Family& family() const = 0;
+
+    QString headersOfFamily() const
+    {
+        const documents::DocumentSchema& s = schema();
+        return s.kind.isEmpty()
+                   ? s.headerTable
+                   : QStringLiteral("%1 WHERE %2 = %3").arg(s.headerTable, s.kind).arg(family().kind);
+    }
+    QString headersSql() const { return QStringLiteral("SELECT COUNT(*) FROM %1").arg(headersOfFamily()); }
+    QString linesSql() const { return QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema().linesTable); }
+
+    Counts own()
+    {
+        return {db::selectValue(dm->TR_VORTA, headersSql()).toInt(),
+                db::selectValue(dm->TR_VORTA, linesSql()).toInt()};
+    }
+    QVariant committed(const QString& sql)
+    {
+        db::Database other;
+        other.setParams(embeddedParams(copies.company));
+        other.connect();
+        db::Transaction tr(other);
+        const QVariant v = db::selectValue(tr, sql);
+        tr.rollback();
+        return v;
+    }
+    Counts committedCounts() { return {committed(headersSql()).toInt(), committed(linesSql()).toInt()}; }
+
+    // One document of the family with its line, stored and committed with its lock and closing.
+    QVariant storeOne(int locked, int closed)
+    {
+        family().store(dm->TR_VORTA, 1, 1);
+        const documents::DocumentSchema& s = schema();
+        if (s.closed.isEmpty())
+            exec(QStringLiteral("UPDATE %1 SET %2 = :L").arg(s.headerTable, s.locked), {{"L", locked}});
+        else
+            exec(QStringLiteral("UPDATE %1 SET %2 = :L, %3 = :C").arg(s.headerTable, s.locked, s.closed),
+                 {{"L", locked}, {"C", closed}});
+        dm->TR_VORTA.commitRetaining();
+        return db::selectValue(dm->TR_VORTA,
+                               QStringLiteral("SELECT MAX(%1) FROM %2").arg(s.key, s.headerTable));
+    }
+    QVariant committedOf(const QString& column, const QVariant& id)
+    {
+        return committed(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                             .arg(column, schema().headerTable, schema().key, id.toString()));
+    }
+
+    static QAbstractButton* button(QWidget& w, const QString& caption)
+    {
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == caption && b->isVisible())
+                return b;
+        return nullptr;
+    }
+    // Leaves the entry screen as the user gives a document up, the abandon confirmation answered yes.
+    static void giveUp(QDialog& entry, bool byEscape, ScriptedInteraction& ui)
+    {
+        ui.confirmAnswers = {true};
+        QApplication::setActiveWindow(&entry);
+        QApplication::processEvents();
+        if (byEscape) {
+            QWidget* focus = entry.focusWidget() ? entry.focusWidget() : &entry;
+            QTest::keyClick(focus, Qt::Key_Escape);
+        } else {
+            QAbstractButton* cancel = button(entry, QStringLiteral("Annuler"));
+            ASSERT_NE(cancel, nullptr) << "no \"Annuler\" on " << entry.objectName().toStdString();
+            cancel->click();
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(entry.isVisible()) << "the entry screen stayed open";
+    }
+};
+
+class FamilyDocument : public FamilyDocuments, public ::testing::WithParamInterface<Family>
+{
+protected:
+    const Family& family() const override { return GetParam(); }
+};
+
+// The numbered families: those with a list screen, and the settlements (one row, no lines, no list
+// screen yet), numbered per kind of settlement.
+class SeriesNumbering : public FamilyDocument
+{
+};
+
+// How the user leaves the entry screen of a new document without saving it.
+enum class GivenUpBy { Cancel, Escape };
+
+class NewDocumentGivenUp : public FamilyDocuments,
+                           public ::testing::WithParamInterface<std::tuple<Family, GivenUpBy>>
+{
+protected:
+    const Family& family() const override { return std::get<0>(GetParam()); }
+};
+
+// Answer to "Confirmer la suppression".
+class DocumentDeletion : public FamilyDocuments,
+                         public ::testing::WithParamInterface<std::tuple<Family, bool>>
+{
+protected:
+    const Family& family() const override { return std::get<0>(GetParam()); }
+};
+
+} // namespace
+
+// "Ajouter" then "Annuler" or Escape: whatever the family stored for the new document when it was
+// added (a transfer, an other exit or entry are stored at once, numbered or not) goes again, lines
+// included, and nothing of it is committed.
+TEST_P(NewDocumentGivenUp, NothingOfTheNewDocumentIsLeft)
+{
+    const auto& [family, by] = GetParam();
+    const Counts before = own();
+    bool entryShown = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        ASSERT_NE(qobject_cast<widgets::EntryForm*>(&d), nullptr) << d.objectName().toStdString();
+        entryShown = true;
+        QApplication::processEvents();
+        giveUp(d, by == GivenUpBy::Escape, ui);
+    };
+    run(family.command);
+    EXPECT_TRUE(entryShown);
+    EXPECT_EQ(own(), before);
+    EXPECT_EQ(committedCounts(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NewDocumentGivenUp,
+                         ::testing::Combine(::testing::ValuesIn(kListFamilies),
+                                            ::testing::Values(GivenUpBy::Cancel, GivenUpBy::Escape)),
+                         [](const ::testing::TestParamInfo<std::tuple<Family, GivenUpBy>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == GivenUpBy::Cancel ? "_Annuler" : "_Escape");
+                         });
+
+// "Modifier" opens the entry screen on a free document (LOCKED 0) in edit; once the screen is left
+// ("Annuler", or Escape where "Annuler" serves new documents only) the list locks it again and
+// commits, so other workstations see it locked.
+TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
+{
+    const QVariant id = storeOne(0, 0);
+    bool entryShown = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            ASSERT_TRUE(list->documentsGrid->dataset().locate(schema().key, id));
+            list->MODIFIER->click();
+            return;
+        }
+        ASSERT_NE(qobject_cast<widgets::EntryForm*>(&d), nullptr) << d.objectName().toStdString();
+        entryShown = true;
+        data::Dataset& h = dm->ds(schema().headerDataset);
+        EXPECT_TRUE(h.isEditing());
+        EXPECT_EQ(h.field(schema().key).value(), id);
+        if (!GetParam().cancelsChanges) {
+            QAbstractButton* cancel = button(d, QStringLiteral("Annuler"));
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_FALSE(cancel->isEnabled());
+        }
+        giveUp(d, !GetParam().cancelsChanges, ui);
+    };
+    run(GetParam().command);
+    EXPECT_TRUE(entryShown);
+    EXPECT_EQ(committedOf(schema().locked, id).toInt(), 1);
+    EXPECT_EQ(committed(headersSql()).toInt(), 1);
+}
+
+// A closed document (VEROUILLE 1, locked): "Modifier" shows no entry screen, "Supprimer" deletes
+// nothing, and a user without the VEROUILLER right cannot unlock it on the lock column. A family
+// without closing (proformas) keeps a locked document from both the same way, and its lock column
+// frees it for anyone.
+TEST_P(FamilyDocument, AClosedDocumentIsNeitherChangedNorDeleted)
+{
+    db::executeSql(dm->T_GEST_DOS, "UPDATE USERS SET VEROUILLER = 0");
+    dm->T_GEST_DOS.commitRetaining();
+    const QVariant id = storeOne(1, 1);
+    bool entryShown = false;
+    onScreen = [&](QDialog& d) {
+        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        if (!list) {
+            entryShown = true;
+            d.reject();
+            return;
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(list->documentsGrid->dataset().locate(schema().key, id));
+        list->MODIFIER->click();
+        list->SUPPRIMER->click();
+        const int lockColumn = list->documentColumn(schema().locked);
+        ASSERT_GE(lockColumn, 0);
+        list->documentsDblClick(lockColumn);
+    };
+    run(GetParam().command);
+    EXPECT_FALSE(entryShown);
+    EXPECT_FALSE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)));
+    const bool closes = !schema().closed.isEmpty();
+    EXPECT_EQ(ui.messages.contains(QString::fromUtf8(documents::list_texts::kClosedDocument)), closes)
+        << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedOf(schema().locked, id).toInt(), closes ? 1 : 0);
+    EXPECT_EQ(committedCounts(), (Counts{1, 1}));
+}
+
+// "Supprimer" on a free document asks "Confirmer la suppression": Yes removes it with its lines and
+// commits; No keeps both.
+TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
+{
+    const auto& [family, yes] = GetParam();
+    const QVariant id = storeOne(0, 0);
+    onScreen = [&](QDialog& d) {
+        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        QApplication::processEvents();
+        ASSERT_TRUE(list->documentsGrid->dataset().locate(schema().key, id));
+        ui.confirmAnswers = {yes};
+        list->SUPPRIMER->click();
+    };
+    run(family.command);
+    EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)))
+        << ui.messages.join(" | ").toStdString();
+    const Counts left = yes ? Counts{0, 0} : Counts{1, 1};
+    EXPECT_EQ(own(), left);
+    EXPECT_EQ(committedCounts(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
+                         ::testing::Combine(::testing::ValuesIn(kListFamilies), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Yes" : "_No");
+                         });
+
+// Two workstations on the company numbering a new document of the same kind at once: while the first
+// holds the series (drawn, not yet committed) the second is refused rather than given the same
+// number; once the first has stored and committed, the second draws the next one.
+TEST_P(SeriesNumbering, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
+{
+    const Family& family = GetParam();
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET NUM_FACT_MAGAZIN = 0");
+    dm->T_GEST_DOS.commitRetaining();
+    auto second = openDataModule(copies);
+    second->setCurrentUserId(8);
+    for (TDM* m : {dm.get(), second.get()}) {
+        m->PARAMETRES().close();
+        m->PARAMETRES().open();
+        m->DOSSIERS().close();
+        m->DOSSIERS().open();
+    }
+
+    const QString first = documents::drawDocumentNumber(*dm, schema(), family.kind, QVariant());
+    try {
+        documents::drawNumber(second->TR_VORTA, schema().numbering.perKind, family.kind, 0,
+                              {1, std::chrono::milliseconds(0)});
+        ADD_FAILURE() << "the second workstation drew a number while the first held the series";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.category(), db::ErrorCategory::LockConflict) << e.what();
+    }
+    family.store(dm->TR_VORTA, 1, first.toInt());
+    dm->TR_VORTA.commitRetaining();
+
+    const QString next = documents::drawDocumentNumber(*second, schema(), family.kind, QVariant());
+    family.store(second->TR_VORTA, 1, next.toInt());
+    second->TR_VORTA.commitRetaining();
+
+    EXPECT_EQ(next.toInt(), first.toInt() + 1) << first.toStdString() << " then " << next.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(DISTINCT %1) || ' ' || COUNT(*) FROM %2")
+                            .arg(schema().number, headersOfFamily()))
+                  .toString(),
+              "2 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kListFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, SeriesNumbering, ::testing::ValuesIn(kNumberedFamilies), familyName);
+
+namespace {
+
+void choose(QComboBox* box, int id)
+{
+    box->setFocus();
+    QApplication::processEvents();
+    const int i = box->findData(id);
+    ASSERT_GE(i, 0) << box->objectName().toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+    QApplication::processEvents();
+}
+
+void scan(QLineEdit* box, const char* code)
+{
+    box->setFocus();
+    QTest::keyClicks(box, QLatin1String(code));
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+void focusInto(QWidget* w)
+{
+    // The entry screen was opened from the list, which kept the keyboard: the user's click on the
+    // entry screen gives it back to that window first.
+    QApplication::setActiveWindow(w->window());
+    w->window()->activateWindow();
+    QApplication::processEvents();
+    w->setFocus();
+    QApplication::processEvents();
+}
+
+// The least each family's entry screen needs of the user before "Valider": its depots or its kind of
+// movement, and one line of one tile (picked by its barcode where the screen has a barcode box).
+struct SavedFamily
+{
+    Family family;
+    std::function<void(FamilyFixture&, QDialog&)> fillAndSave;
+};
+
+const SavedFamily kSavedFamilies[] = {
+    {kFamilies[0],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<stock::ui::TEDIT_TRANSFERT&>(d);
+         choose(e.DEPOT_1, 1);
+         choose(e.DEPOT_2, 2);
+         focusInto(e.DETAIL_VENTE);
+         data::Dataset& l = e.entry().lines();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+         e.Valider->click();
+     }},
+    {kFamilies[1],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<purchases::ui::TEDIT_ACHAT&>(d);
+         choose(e.FOURNISSEUR, 10);
+         f.dm->ENTET_ENTREES().field("NUM_FACT").setValue("F-1");
+         focusInto(e.DETAIL_ACHAT);
+         data::Dataset& l = f.dm->ENTREES();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+         l.field("P_U_DA_AV_REM").setValue(QVariant::fromValue(Money::fromInt(500)));
+         e.cxButton5->click();
+     }},
+    {kFamilies[2],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<stock::ui::TEDITION_AUTRES_SORTIES&>(d);
+         choose(e.TYPE_AUTRE_SORTIE, 1);
+         choose(e.DEPOT, 1);
+         scan(e.bare_code, "6130001");
+         e.Valider->click();
+     }},
+    {kFamilies[3],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<stock::ui::TEDIT_AUTRES_ENTREES&>(d);
+         choose(e.TYPE_AUTRE, 1);
+         scan(e.bare_code, "6130001");
+         e.cxButton5->click();
+     }},
+};
+
+void PrintTo(const SavedFamily& f, std::ostream* os)
+{
+    *os << f.family.name;
+}
+
+class NewDocumentSaved : public FamilyDocuments, public ::testing::WithParamInterface<SavedFamily>
+{
+protected:
+    const Family& family() const override { return GetParam().family; }
+};
+
+} // namespace
+
+// "Ajouter", the least the document needs, "Valider": one document of one line stored, committed and
+// numbered once (the first number of its series, the next one still free), and the list on it.
+TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
+{
+    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    dm->TR_VORTA.commitRetaining();
+    QVariant focused;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            QApplication::processEvents();
+            data::Dataset& h = list->documentsGrid->dataset();
+            if (h.isActive() && !h.isEmpty())
+                focused = h.field(schema().key).value();
+            return;
+        }
+        GetParam().fillAndSave(*this, d);
+        QApplication::processEvents();
+        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+    };
+    run(family().command);
+    EXPECT_EQ(committedCounts(), (Counts{1, 1})) << ui.messages.join(" | ").toStdString();
+    const QVariant id =
+        committed(QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema().key, headersOfFamily()));
+    EXPECT_EQ(committedOf(schema().number, id).toString().toStdString(), "1");
+    EXPECT_EQ(focused, id);
+    EXPECT_EQ(documents::drawNumber(dm->TR_VORTA, schema().numbering.perKind, family().kind), 2);
+    dm->TR_VORTA.rollbackRetaining();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedFamilies),
+                         [](const ::testing::TestParamInfo<SavedFamily>& info) {
+                             return std::string(info.param.family.name);
+                         });
 
 // The one numbering of a new document, for saves and conversions alike: per kind, per kind and depot
 // by the company switch (a document without a depot refused), unnumbered for any other switch value.

@@ -8,7 +8,14 @@
 #include "core/testing/documents.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
+#include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/purchase_commands.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/proformas/ui/proforma_commands.h"
+#include "sales/rules/sales_rules.h"
+#include "sales/ui/sales_commands.h"
+#include "stock/entry_document_rules.h"
+#include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "ui_common/document_list_screen.h"
 
@@ -33,12 +40,17 @@ public:
         dm->PARAMETRES().open();
         dm->DOSSIERS().open();
         dm->MAGAZINS().open();
+        installDocumentRules();
         stock::ui::registerTransferCommands(commands,
                                             {[this] { return screens<stock::ui::StockScreenContext>(); }});
         stock::ui::registerOtherMovementCommands(
             commands, {[this] { return screens<stock::ui::StockScreenContext>(); }});
         purchases::ui::registerPurchaseCommands(
             commands, {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
+        sales::ui::registerSalesCommands(commands,
+                                         {[this] { return screens<sales::ui::SalesScreenContext>(); }});
+        sales::ui::registerProformaCommands(commands,
+                                            {[this] { return screens<sales::ui::ProformaScreenContext>(); }});
     }
     void TearDown() override
     {
@@ -46,6 +58,23 @@ public:
             for (const QString& said : ui.messages)
                 std::cerr << "said: " << said.toStdString() << "\n";
         dm.reset();
+    }
+
+    // The rules of the datasets the list screens work on (sales headers and lines, also those of the other
+    // exits, transfers, entry documents, purchases, proformas), as the program installs them on its data
+    // module: what a list does to a header (its lines deleted with it...) goes through them.
+    void installDocumentRules()
+    {
+        rules::SalesRulesDeps sales;
+        sales.clock = &clock;
+        sales.userName = [] { return QStringLiteral("ALI"); };
+        sales.ui = &ui;
+        rules::installSalesLineRules(*dm, sales);
+        rules::installSalesHeaderRules(*dm, sales);
+        stock::installTransferRules(*dm);
+        stock::installEntryDocumentRules(*dm, {&clock, sales.userName});
+        purchases::rules::installPurchaseRules(*dm);
+        rules::installProformaRules(*dm);
     }
 
     template <typename Context> Context screens()
