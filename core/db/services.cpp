@@ -23,6 +23,18 @@ Services::Services(const QString& server, const QString& user, const QString& pa
 
 namespace {
 
+// Attaches `d` to `database` on `server` with the service's account.
+void attachAs(Database& d, const QString& server, const QString& database, const QString& user,
+              const QString& password)
+{
+    ConnectionParams p;
+    p.database = connectionString(server, database);
+    p.user = user;
+    p.password = password;
+    d.setParams(p);
+    d.connect();
+}
+
 QString serviceName(const QString& server)
 {
     if (server.isEmpty())
@@ -225,12 +237,7 @@ void Services::restoreInto(const QString& backupFile, const QString& database, b
 int Services::otherAttachments(const QString& database)
 {
     Database d;
-    ConnectionParams p;
-    p.database = connectionString(m_server, database);
-    p.user = m_user;
-    p.password = m_password;
-    d.setParams(p);
-    d.connect();
+    attachAs(d, m_server, database, m_user, m_password);
     Transaction tr(d);
     // The engine's own workers (garbage collector, cache writer) are no one's work.
     return selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
@@ -361,12 +368,7 @@ void Services::restore(const QString& backupFile, const QString& database, int p
     // refuses to drop a database someone has attached).
     {
         Database t;
-        ConnectionParams p;
-        p.database = connectionString(m_server, temp);
-        p.user = m_user;
-        p.password = m_password;
-        t.setParams(p);
-        t.connect();
+        attachAs(t, m_server, temp, m_user, m_password);
         t.drop();
     }
     requireNoOtherAttachment(database);
