@@ -1,5 +1,6 @@
 // The program leaves no core file behind a crash: its memory holds the database account.
 #include "app/core_dumps.h"
+#include "app/tests/program_run.h"
 #include "core/testing/db_fixture.h"
 
 #include <QDeadlineTimer>
@@ -52,10 +53,7 @@ TEST(CoreDumps, TheRunningProgramAllowsNoCoreFile)
     ASSERT_TRUE(machine.isValid());
     const QString program = machine.filePath("bin");
     const QString data = machine.filePath("data");
-    QDir().mkpath(program);
-    const QDir built(test::runtimeDir());
-    ASSERT_TRUE(QFile::copy(built.absoluteFilePath("vorta"), program + "/vorta"));
-    ASSERT_TRUE(QFile::copy(built.absoluteFilePath("liste_dossiers.sql"), program + "/liste_dossiers.sql"));
+    ASSERT_TRUE(test::layProgramFolder(program));
 
     // The program inherits the highest limit this test may give it.
     struct rlimit own = {};
@@ -66,13 +64,7 @@ TEST(CoreDumps, TheRunningProgramAllowsNoCoreFile)
     allowed.rlim_cur = own.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &allowed), 0);
     QProcess vorta;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VORTA_DATA", data);
-    vorta.setProcessEnvironment(env);
-    vorta.setProgram(program + "/vorta");
-    vorta.start();
-    const bool started = vorta.waitForStarted(10000);
+    const bool started = test::startProgram(vorta, program, data);
     ::setrlimit(RLIMIT_CORE, &own);
     ASSERT_TRUE(started);
 

@@ -1,5 +1,6 @@
 // Ending the program from outside: SIGTERM (a system shutdown, a service manager) and SIGINT (Ctrl+C)
 // end it in order, with exit code 0 and its databases detached and sound.
+#include "app/tests/program_run.h"
 #include "core/db/database.h"
 #include "core/testing/db_fixture.h"
 
@@ -37,13 +38,7 @@ protected:
         // The program keeps its settings beside itself: it runs from a folder of its own.
         program = machine.filePath("bin");
         data = machine.filePath("data");
-        QDir().mkpath(program);
-        const QDir built(test::runtimeDir());
-        const QString exe = built.absoluteFilePath("vorta");
-        ASSERT_TRUE(QFile::exists(exe));
-        ASSERT_TRUE(QFile::copy(exe, program + "/vorta"));
-        ASSERT_TRUE(
-            QFile::copy(built.absoluteFilePath("liste_dossiers.sql"), program + "/liste_dossiers.sql"));
+        ASSERT_TRUE(test::layProgramFolder(program));
     }
 
     QTemporaryDir machine{test::tempRoot() + "/signal-XXXXXX"};
@@ -53,13 +48,7 @@ protected:
 TEST_P(EndedBySignal, TheProgramEndsInOrderAndLeavesItsDatabaseClean)
 {
     QProcess vorta;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VORTA_DATA", data);
-    vorta.setProcessEnvironment(env);
-    vorta.setProgram(program + "/vorta");
-    vorta.start();
-    ASSERT_TRUE(vorta.waitForStarted(10000));
+    ASSERT_TRUE(test::startProgram(vorta, program, data));
 
     // The program has reached its list of company files (made at the first start) and waits for the
     // login; the list database is attached.
