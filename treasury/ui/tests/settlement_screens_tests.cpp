@@ -58,6 +58,22 @@ constexpr qint64 kCashAccount = 1;
 class SettlementScreens : public ::testing::Test
 {
 protected:
+    // The purchases' rules installed, the cashier logged in with the purchase screens' rights (no
+    // deleting, no printing).
+    void purchasesAsCashier()
+    {
+        stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
+        purchases::rules::installPurchaseRules(dm());
+        db::executeSql(
+            dm().T_GEST_DOS,
+            "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
+            "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM "
+            "RDB$DATABASE "
+            "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
+            {{"U", SalesUiCompany::kCashier}});
+        company->loginAs(SalesUiCompany::kCashier);
+    }
+
     void SetUp() override
     {
         company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
@@ -414,15 +430,7 @@ TEST_F(SettlementScreens, TheSalesEntrysReglementOpensTheSettlementEntryOnTheDoc
 // supplier's balance before and after; the document's payment is the one stored.
 TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfTheDocument)
 {
-    stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
-    purchases::rules::installPurchaseRules(dm());
-    db::executeSql(
-        dm().T_GEST_DOS,
-        "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
-        "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
-        "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
-        {{"U", SalesUiCompany::kCashier}});
-    company->loginAs(SalesUiCompany::kCashier);
+    purchasesAsCashier();
     const QString supplier = value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
 
     struct Case
@@ -502,15 +510,7 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
 // of the purchase keeps the payment and its balances.
 TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBalances)
 {
-    stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
-    purchases::rules::installPurchaseRules(dm());
-    db::executeSql(
-        dm().T_GEST_DOS,
-        "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
-        "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM RDB$DATABASE "
-        "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
-        {{"U", SalesUiCompany::kCashier}});
-    company->loginAs(SalesUiCompany::kCashier);
+    purchasesAsCashier();
     // The supplier owes nothing before, and is owed 300.00 by an earlier purchase.
     company->exec(
         "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, DATE_DOS, "
