@@ -565,6 +565,7 @@ struct WorkbookReader::Impl
         QString part;
     };
     std::vector<SheetEntry> sheets;
+    QString workbookPart;
     QStringList sharedStrings;
     std::vector<CellFormat> styles;
     bool date1904 = false;
@@ -960,6 +961,7 @@ WorkbookReader::WorkbookReader(const QString& path) : d(std::make_unique<Impl>()
         if (rel.type.endsWith(QLatin1String("/officeDocument")))
             workbookPart = rel.target;
 
+    d->workbookPart = workbookPart;
     pugi::xml_document doc;
     if (!d->loadPart(workbookPart, doc))
         throw notWorkbook;
@@ -993,6 +995,16 @@ QStringList WorkbookReader::sheetNames() const
     for (const auto& s : d->sheets)
         names.append(s.name);
     return names;
+}
+
+QString WorkbookReader::workbookPart() const
+{
+    return d->workbookPart;
+}
+
+QString WorkbookReader::sheetPart(int index) const
+{
+    return index >= 0 && size_t(index) < d->sheets.size() ? d->sheets[size_t(index)].part : QString();
 }
 
 std::optional<Sheet> WorkbookReader::sheet(int index) const

@@ -147,6 +147,11 @@ public:
     // The sheet of that name, compared without case as Excel does; empty when there is none.
     std::optional<Sheet> sheet(const QString& name) const;
 
+    // Where the workbook keeps its parts, for a writer that edits them in place: the workbook's own
+    // part ("xl/workbook.xml" in most files) and a sheet's part (empty for no such sheet).
+    QString workbookPart() const;
+    QString sheetPart(int index) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
