@@ -1,6 +1,6 @@
 #include "registry/workbook_batch.h"
 
-#include "core/excel/first_sheet.h"
+#include "core/excel/workbook_editor.h"
 #include "core/excel/workbook_writer.h"
 #include "registry/cnrc_result.h"
 #include "registry/result_json.h"
@@ -143,70 +143,58 @@ QString cellRefusal(int row, int column, const QVariant& value)
     return {};
 }
 
-// Copies the sheet row by row into the result, adding what `extra` gives for a row (column, text).
-// A row holding a cell that a workbook cannot hold is left out with a note in the log, so that one
-// odd cell does not end the run. The writer puts the file in place only when it is complete: an
-// earlier result of that name stays until then.
+// The results go into a copy of the user's workbook, the source's own cells and everything else
+// of it kept; a row whose results a workbook cannot hold gets none, with a note in the log, so that
+// one odd cell does not end the run. The copy is written when the run ends, stopped or not, and put
+// in place only when complete: an earlier result of that name stays until then.
 class ResultWriter
 {
 public:
-    ResultWriter(const QString& path, const excel::Sheet& sheet, const BatchHooks& hooks)
-        : m_sheet(sheet), m_hooks(hooks),
-          m_writer(path, sheet.name.trimmed().isEmpty() ? QStringLiteral("Feuil1") : sheet.name)
+    ResultWriter(const QString& path, excel::WorkbookEditor& book, const BatchHooks& hooks)
+        : m_path(path), m_book(book), m_hooks(hooks)
     {
     }
-    // Writes every source row up to `row` (from 1) not yet written; the last one with `cells` added
-    // from `firstColumn` on.
-    void writeUpTo(int row, int firstColumn = 0, const QStringList& cells = {})
+    // Sets the results of a row (from 1), from `firstColumn` (from 1) on; empty texts set nothing.
+    void write(int row, int firstColumn, const QStringList& cells)
     {
-        while (m_next <= row) {
-            const int r = m_next++;
-            QList<std::pair<int, QVariant>> out;
-            if (r - 1 < m_sheet.rowCount()) {
-                const QVariantList& values = m_sheet.rows[r - 1];
-                for (int c = 0; c < values.size(); ++c)
-                    if (hasValue(values[c]))
-                        out.append({c, values[c]});
-            }
-            if (r == row)
+        QString refusal;
+        for (int i = 0; i < cells.size() && refusal.isEmpty(); ++i)
+            if (!cells[i].isEmpty())
+                refusal = cellRefusal(row - 1, firstColumn - 1 + i, cells[i]);
+        try {
+            if (refusal.isEmpty())
                 for (int i = 0; i < cells.size(); ++i)
                     if (!cells[i].isEmpty())
-                        out.append({firstColumn - 1 + i, cells[i]});
-            writeRow(r, out);
+                        m_book.setCell(0, row - 1, firstColumn - 1 + i, cells[i]);
+        } catch (const excel::ExcelError& e) {
+            refusal = e.message();
         }
+        if (!refusal.isEmpty())
+            say(m_hooks, QStringLiteral("Ligne %1 ignoree dans le resultat: %2.").arg(row).arg(refusal));
     }
     void close()
     {
         m_closed = true;
-        writeUpTo(m_sheet.rowCount());
-        m_writer.close();
+        m_book.save(m_path);
     }
     bool closed() const { return m_closed; }
 
 private:
-    void writeRow(int r, const QList<std::pair<int, QVariant>>& cells)
-    {
-        QString refusal;
-        for (const auto& [c, v] : cells)
-            if (refusal.isEmpty())
-                refusal = cellRefusal(r - 1, c, v);
-        try {
-            if (refusal.isEmpty())
-                for (const auto& [c, v] : cells)
-                    m_writer.writeValue(r - 1, c, v, excel::DateMode::DateCells);
-        } catch (const excel::ExcelError& e) {
-            refusal = QString::fromUtf8(e.what());
-        }
-        if (!refusal.isEmpty())
-            say(m_hooks, QStringLiteral("Ligne %1 ignoree dans le resultat: %2.").arg(r).arg(refusal));
-    }
-
-    const excel::Sheet& m_sheet;
+    QString m_path;
+    excel::WorkbookEditor& m_book;
     const BatchHooks& m_hooks;
-    excel::WorkbookWriter m_writer;
-    int m_next = 1;
     bool m_closed = false;
 };
+
+// The first sheet of the user's workbook, which the results go beside.
+excel::Sheet firstSheet(const excel::WorkbookEditor& book, const QString& path)
+{
+    std::optional<excel::Sheet> sheet = book.reader().sheet(0);
+    if (!sheet)
+        throw excel::ExcelError(QStringLiteral("Le classeur « %1 » ne contient aucune feuille.")
+                                    .arg(QDir::toNativeSeparators(path)));
+    return std::move(*sheet);
+}
 
 // A run that an error ends keeps what it found: the rows done so far with their results, the others
 // copied without, and the error goes on to the caller.
@@ -321,7 +309,8 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
                        const BatchHooks& hooks)
 {
     say(hooks, QStringLiteral("Preparation du fichier de sortie."));
-    const excel::Sheet sheet = excel::readFirstSheet(o.source);
+    excel::WorkbookEditor book(o.source, o.officeProgram);
+    const excel::Sheet sheet = firstSheet(book, o.source);
     say(hooks, QStringLiteral("Copie du fichier source terminee."));
     const QString proofs = makeProofFolder(o.output, QStringLiteral("_preuves_cnrc"), o.today);
     say(hooks, QStringLiteral("Dossier preuves CNRC: ") + QDir::toNativeSeparators(proofs));
@@ -389,13 +378,12 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
 
     const int R = C2 + 1;
     say(hooks, QStringLiteral("Ecriture des colonnes resultat."));
-    ResultWriter out(o.output, sheet, hooks);
-    out.writeUpTo(H, R,
-                  {QStringLiteral("nom_cnrc"), QStringLiteral("adresse_cnrc"), QStringLiteral("nif_cnrc"),
-                   QStringLiteral("rc_normaliser"), QStringLiteral("rc_cnrc"), QStringLiteral("CNRC_TROUVE"),
-                   QStringLiteral("CNRC_TYPE"), QStringLiteral("CNRC_ETAT"),
-                   QStringLiteral("nif15_identique"), QStringLiteral("email_cnrc"),
-                   QStringLiteral("preuve_cnrc_png")});
+    ResultWriter out(o.output, book, hooks);
+    out.write(H, R,
+              {QStringLiteral("nom_cnrc"), QStringLiteral("adresse_cnrc"), QStringLiteral("nif_cnrc"),
+               QStringLiteral("rc_normaliser"), QStringLiteral("rc_cnrc"), QStringLiteral("CNRC_TROUVE"),
+               QStringLiteral("CNRC_TYPE"), QStringLiteral("CNRC_ETAT"), QStringLiteral("nif15_identique"),
+               QStringLiteral("email_cnrc"), QStringLiteral("preuve_cnrc_png")});
     say(hooks,
         QStringLiteral("Colonne N-RC detectee en colonne %1, ligne d'en-tete %2.").arg(rcColumn).arg(H));
     const int total = std::max(0, L - H);
@@ -459,9 +447,9 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
                                .arg(registry ? registry->message() : QString::fromUtf8(e.what())));
             }
         }
-        out.writeUpTo(r, R,
-                      {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared,
-                       v.email, proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+        out.write(r, R,
+                  {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared, v.email,
+                   proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
         pause(hooks, o.delayMs);
         progress(hooks, r - H, total);
     }
@@ -491,7 +479,8 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
     if (QFileInfo(output).suffix().toLower() != QLatin1String("xlsx"))
         throw RegistryError(QStringLiteral("Le fichier resultat doit avoir l'extension .xlsx."));
 
-    const excel::Sheet sheet = excel::readFirstSheet(source);
+    excel::WorkbookEditor book(source, o.officeProgram);
+    const excel::Sheet sheet = firstSheet(book, source);
     QString proofs;
     if (o.proofs) {
         proofs = makeProofFolder(output, QStringLiteral("_preuves_dgi"), o.today);
@@ -508,11 +497,10 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
         throw RegistryError(
             QStringLiteral("Colonne NIF introuvable. Saisir la colonne manuellement, exemple A ou 5."));
     const int R = C2 + 1;
-    ResultWriter out(output, sheet, hooks);
-    out.writeUpTo(H, R,
-                  {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"),
-                   QStringLiteral("NOM_DGI"), QStringLiteral("DGI_MESSAGE"),
-                   QStringLiteral("PREUVE_DGI_PNG")});
+    ResultWriter out(output, book, hooks);
+    out.write(H, R,
+              {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"), QStringLiteral("NOM_DGI"),
+               QStringLiteral("DGI_MESSAGE"), QStringLiteral("PREUVE_DGI_PNG")});
     const int total = std::max(0, L - H);
     progress(hooks, 0, total);
     int current = H;
@@ -556,9 +544,9 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
             const auto* registry = dynamic_cast<const RegistryError*>(&e);
             message = registry ? registry->message() : QString::fromUtf8(e.what());
         }
-        out.writeUpTo(r, R,
-                      {found, normalized, name, message,
-                       proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+        out.write(r, R,
+                  {found, normalized, name, message,
+                   proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
         progress(hooks, r - H, total);
         pause(hooks, o.delayMs);
     }

@@ -1,13 +1,13 @@
 #pragma once
 // The workbook checks: every row of the first sheet of a workbook looked up at the register portal
 // (by its register number) or at the tax-id page (by its NIF), the answers written in result columns
-// right of the sheet's used range, and a proof image per found row on request. The source is read
-// with the project's readers (.xlsx, or .xls by its first sheet) and never changed; the result is a
-// new .xlsx workbook holding the first sheet's cells with the result columns added, written row after
-// row as the lookups go, so that a run stopped by the user, or ended by an error, still gives every
-// row, the ones not reached without results. A row holding a cell a workbook cannot hold is left out
-// with a note in the log. An earlier result file of the same name is replaced only once the new one
-// is complete.
+// right of the sheet's used range, and a proof image per found row on request. The source is never
+// changed; the result is a copy of it (an .xlsx one: an .xls source is converted by LibreOffice,
+// refused without it) with its sheets, styles, formulas, merges and widths kept and the result
+// columns added on its first sheet. A run stopped by the user, or ended by an error, still writes
+// the copy with the results found so far. A row whose results a workbook cannot hold gets none, with
+// a note in the log. An earlier result file of the same name is replaced only once the new one is
+// complete.
 #include "registry/nif_lookup.h"
 #include "registry/portal_client.h"
 #include "registry/proof_capture.h"
@@ -59,6 +59,7 @@ struct RcBatchOptions
     QDate today;
     ProofCapture capture;
     PairFirstBlock order = PairFirstBlock::Wilaya;
+    std::optional<QString> officeProgram; // converts an .xls source; unset: LibreOffice on the PATH
 };
 
 // The register batch; throws RegistryError or excel::ExcelError for what ends a run (unreadable
@@ -77,6 +78,7 @@ struct NifBatchOptions
     bool proofs = false;
     QDate today;
     ProofCapture capture;
+    std::optional<QString> officeProgram; // converts an .xls source; unset: LibreOffice on the PATH
 };
 
 // The tax-id batch; throws RegistryError or excel::ExcelError for what ends a run.

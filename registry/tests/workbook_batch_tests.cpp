@@ -1,5 +1,7 @@
 #include "core/excel/workbook_reader.h"
 #include "core/excel/workbook_writer.h"
+#include "core/testing/user_workbook.h"
+#include "core/testing/write_limits.h"
 #include "registry/cnrc_result.h"
 #include "registry/proof_capture.h"
 #include "registry/tests/fake_portal.h"
@@ -346,7 +348,9 @@ TEST(WorkbookBatchOutput, ARowTheWorkbookCannotHoldIsLeftOutWithANote)
     NifRun run(QList<QStringList>{{"Long", "444"}, {"Atlas", "000116012345678"}});
     run.run();
     const excel::Sheet s = run.result();
-    EXPECT_EQ(cell(s, 4, 1), ""); // left out whole
+    EXPECT_EQ(cell(s, 4, 1), "Long"); // the row's own cells are the user's: they stay
+    EXPECT_EQ(cell(s, 4, 3), "");     // its results are left out whole
+    EXPECT_EQ(cell(s, 4, 4), "");
     EXPECT_EQ(cell(s, 5, 1), "Atlas");
     EXPECT_EQ(cell(s, 5, 5), "SARL ATLAS & FILS");
     EXPECT_TRUE(run.log.contains(
@@ -395,4 +399,111 @@ TEST(WorkbookBatchOutput, AnEarlierResultStaysUntilTheNewOneIsComplete)
         processRcWorkbook(rc, WilayaAliases(), [](const QString&) { return PortalSearchResult{}; }, {}),
         RegistryError);
     EXPECT_EQ(cell(earlier.result(), 4, 3), "OUI");
+}
+
+// The result is the user's own workbook with the results added: its sheets, styles, formulas,
+// merges and widths are kept, and the result columns stand right of its used range.
+TEST(WorkbookBatchOutput, TheResultIsACopyOfTheUsersWorkbook)
+{
+    QTemporaryDir dir;
+    {
+        FakePortal portal;
+        PortalClient client;
+        test::UserWorkbook look;
+        look.rows = {{"Code", "N.I.F.", "Nom", "Ville", "Tel", QString::fromUtf8("N° R.C."), "Note"},
+                     {"C1", "000116012345678 00000", "Atlas", "Alger", "", "16 B 0123456", "a"},
+                     {"C2", "", "Inconnu", "", "", "16B7654321", "b"}};
+        RcBatchOptions o;
+        o.source = dir.filePath("tiers.xlsx");
+        test::writeUserWorkbook(o.source, look);
+        o.output = dir.filePath("tiers_cnrc_resultat.xlsx");
+        o.delayMs = 0;
+        o.today = QDate(2025, 3, 14);
+        processRcWorkbook(o, WilayaAliases(),
+                          [&](const QString& rc) {
+                              return client.searchByRc(portal.loginUrl(), FakePortal::kUser,
+                                                       FakePortal::kPassword, rc);
+                          },
+                          {});
+        test::expectUserWorkbookKept(o.source, o.output, look);
+        const excel::Sheet s = *excel::WorkbookReader(o.output).sheet(0);
+        EXPECT_EQ(cell(s, 3, 8), "nom_cnrc"); // H, right of the used range A:G
+        EXPECT_EQ(cell(s, 3, 18), "preuve_cnrc_png");
+        EXPECT_EQ(cell(s, 4, 8), "SARL ATLAS & FILS");
+        EXPECT_EQ(cell(s, 4, 11), "16B0123456");
+        EXPECT_EQ(cell(s, 4, 13), "OUI");
+        EXPECT_EQ(cell(s, 4, 16), "OUI");
+        EXPECT_EQ(cell(s, 5, 13), "NON");
+        EXPECT_EQ(cell(s, 6, 13), ""); // the formula's row has no register number
+    }
+    {
+        FakeNifPage page;
+        test::UserWorkbook look;
+        look.firstRow = 0;
+        look.rows = {{"Nom", "NIF"}, {"Atlas", "000116012345678"}, {"Inconnu", "999"}};
+        NifBatchOptions o;
+        o.source = dir.filePath("nif.xlsx");
+        test::writeUserWorkbook(o.source, look);
+        o.output = dir.filePath("nif_nif.xlsx");
+        o.delayMs = 0;
+        NifServiceOptions service;
+        service.address = page.url();
+        processNifWorkbook(o, [&](const QString& nif) { return lookupDgiNif(nif, service); }, {});
+        test::expectUserWorkbookKept(o.source, o.output, look);
+        const excel::Sheet s = *excel::WorkbookReader(o.output).sheet(0);
+        EXPECT_EQ(cell(s, 1, 3), "DGI_NIF_TROUVE");
+        EXPECT_EQ(cell(s, 1, 7), "PREUVE_DGI_PNG");
+        EXPECT_EQ(cell(s, 2, 3), "OUI");
+        EXPECT_EQ(cell(s, 2, 5), "SARL ATLAS & FILS");
+        EXPECT_EQ(cell(s, 3, 3), "NON");
+    }
+}
+
+// An .xls source needs LibreOffice to become the copy: without it the run is refused before any
+// lookup, saying so, and writes nothing.
+TEST(WorkbookBatchOutput, AnXlsSourceWithoutLibreOfficeIsRefused)
+{
+    QTemporaryDir dir;
+    NifBatchOptions o;
+    o.source = dir.filePath("nif.xls");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VORTA_SOURCE_DIR") +
+                                QStringLiteral("/sales/proformas/tests/data/proforma_libreoffice.xls"),
+                            o.source));
+    o.output = dir.filePath("nif_resultat.xlsx");
+    o.officeProgram = QString();
+    try {
+        processNifWorkbook(o,
+                           [](const QString&) -> NifLookup {
+                               ADD_FAILURE() << "looked up";
+                               return {};
+                           },
+                           {});
+        ADD_FAILURE() << "the run went on";
+    } catch (const excel::ExcelError& e) {
+        EXPECT_TRUE(e.message().contains("LibreOffice est nécessaire")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(o.output));
+}
+
+// A result that cannot be written whole (the disk refusing it) leaves the earlier result intact
+// and no part of the new one.
+TEST(WorkbookBatchOutput, AResultCutShortLeavesTheEarlierOne)
+{
+    NifRun earlier(QList<QStringList>{{"Atlas", "000116012345678"}});
+    earlier.run();
+    QFile before(earlier.o.output);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    NifRun again(QList<QStringList>{{"Inconnu", "999"}});
+    again.o.output = earlier.o.output;
+    {
+        const test::FileSizeLimit limit(rlim_t(bytes.size() / 2));
+        EXPECT_THROW(again.run(), excel::ExcelError);
+    }
+    QFile after(earlier.o.output);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_EQ(QDir(QFileInfo(earlier.o.output).path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"nif.xlsx", "nif_resultat.xlsx"}));
 }
