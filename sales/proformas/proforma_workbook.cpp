@@ -2,9 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
-#include "core/excel/first_sheet.h"
-#include "core/excel/workbook_reader.h"
-#include "core/excel/workbook_writer.h"
+#include "core/excel/workbook_editor.h"
 #include "core/money/amount_in_words.h"
 #include "core/settings/path_builder.h"
 #include "documents/document_data.h"
@@ -21,7 +19,7 @@ using namespace proforma_texts;
 
 namespace {
 
-// Cells by (row, column), counted from 0, in the order the writer needs them.
+// Cells by (row, column), counted from 0.
 using Cells = std::map<std::pair<int, int>, QVariant>;
 
 // "C1" -> (0, 2).
@@ -80,18 +78,17 @@ QString proformaWorkbookPath(const ProformaWorkbookPlace& place, qint64 number)
 }
 
 std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, ProformaWorkbookModel model,
-                                             const ProformaWorkbookPlace& place, excel::DesktopOpener* opener)
+                                             const ProformaWorkbookPlace& place, excel::DesktopOpener* opener,
+                                             const std::optional<QString>& officeProgram)
 {
     const Dataset& h = dm.ds(QStringLiteral("ENTET_PROFORMA"));
     if (!documents::hasCurrentRow(h))
         return std::nullopt;
     QString templateName = proformaTemplateName(model);
     QString templatePath = QDir(place.programFolder).filePath(templateName);
-    bool binaryTemplate = false;
     if (!QFileInfo::exists(templatePath)) {
         templateName = QFileInfo(templateName).completeBaseName() + QStringLiteral(".xls");
         templatePath = QDir(place.programFolder).filePath(templateName);
-        binaryTemplate = true;
         if (!QFileInfo::exists(templatePath)) {
             ui.error(QString::fromUtf8(kTemplateMissing));
             return std::nullopt;
@@ -102,27 +99,15 @@ std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, Profo
         const qint64 number = h.field(QStringLiteral("NUM_FACT")).asInt();
         const QString path = proformaWorkbookPath(place, number);
 
-        Cells cells;
-        {
-            std::optional<excel::Sheet> sheet;
-            if (binaryTemplate) {
-                // The .xls reader gives the first sheet only (told apart by the file's first bytes,
-                // so an .xlsx saved under the old name reads too).
-                sheet = excel::readFirstSheet(templatePath);
-                if (sheet->name.compare(QString::fromLatin1(kSheetName), Qt::CaseInsensitive) != 0)
-                    sheet.reset();
-            } else {
-                sheet = excel::WorkbookReader(templatePath).sheet(QString::fromLatin1(kSheetName));
-            }
-            if (!sheet) {
-                ui.error(QString::fromUtf8(kSheetMissing).arg(templateName));
-                return std::nullopt;
-            }
-            for (int r = 0; r < sheet->rowCount(); ++r)
-                for (int c = 0; c < sheet->rows[r].size(); ++c)
-                    if (sheet->rows[r][c].isValid())
-                        cells[{r, c}] = sheet->rows[r][c];
+        // The copy is the template itself with the proforma's cells set on its sheet: its other
+        // sheets, styles, merges, widths and formulas stay as the company laid them out.
+        excel::WorkbookEditor book(templatePath, officeProgram);
+        const std::optional<int> sheet = book.sheetIndex(QString::fromLatin1(kSheetName));
+        if (!sheet) {
+            ui.error(QString::fromUtf8(kSheetMissing).arg(templateName));
+            return std::nullopt;
         }
+        Cells cells;
         const auto put = [&](const char* cell, const QVariant& value) { cells[at(cell)] = value; };
         const auto money = [&](const char* column) {
             return QVariant::fromValue(h.field(QLatin1String(column)).asMoney());
@@ -207,10 +192,9 @@ std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, Profo
             put("A21", QStringLiteral(" Arrêté la présente facture  proforma a la somme de : ") + words);
         }
 
-        excel::WorkbookWriter out(path, QString::fromLatin1(kSheetName));
         for (const auto& [cell, value] : cells)
-            out.writeValue(cell.first, cell.second, value);
-        out.close();
+            book.setCell(*sheet, cell.first, cell.second, value);
+        book.save(path);
         if (opener)
             opener->open(path);
         return path;

@@ -4,12 +4,12 @@
 // and the copy opened with the desktop's program for workbooks.
 //
 // Templates are workbooks in the program's folder: "proforma.xlsx", "proforma_societe.xlsx", or,
-// failing those, the older binary "proforma.xls", "proforma_societe.xls" (of which only the first
-// sheet can be read: it must be "facture proforma"). Copies are always .xlsx. The copy is rebuilt from the
-// template's values on its sheet "facture proforma" (the only sheet written) with the proforma's cells laid
-// over them, as "PF_<company code>_<number>.xlsx" in the program's folder, replacing an earlier copy. The
-// company code and the number go through the path builder's name check, so neither can lead the
-// file out of the program's folder.
+// failing those, the older binary "proforma.xls", "proforma_societe.xls", which LibreOffice converts
+// first (refused, saying so, where it is not installed). Copies are always .xlsx: the template itself,
+// its sheets, styles, merges, widths and formulas kept, with the proforma's cells set on its sheet
+// "facture proforma", as "PF_<company code>_<number>.xlsx" in the program's folder, replacing an
+// earlier copy. The company code and the number go through the path builder's name check, so neither
+// can lead the file out of the program's folder.
 #include "core/common/user_interaction.h"
 
 #include <QString>
@@ -50,9 +50,11 @@ QString proformaWorkbookPath(const ProformaWorkbookPlace& place, qint64 number);
 // Writes the current proforma of `ENTET_PROFORMA` (its lines read from the database, the company
 // from `DOSSIERS`, the customer, articles and units by key) and opens the copy with `opener` when
 // given. Returns the copy's path; says why and returns nothing when the template is missing or
-// unreadable, or the copy cannot be written.
+// unreadable, or the copy cannot be written. `officeProgram` converts an .xls template (unset:
+// LibreOffice found on the PATH; empty: none).
 std::optional<QString> writeProformaWorkbook(TDM& dm, UserInteraction& ui, ProformaWorkbookModel model,
                                              const ProformaWorkbookPlace& place,
-                                             excel::DesktopOpener* opener = nullptr);
+                                             excel::DesktopOpener* opener = nullptr,
+                                             const std::optional<QString>& officeProgram = std::nullopt);
 
 } // namespace vorta::sales

@@ -2,10 +2,12 @@
 #include "proforma_fixture.h"
 
 #include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_editor.h"
 #include "core/excel/workbook_reader.h"
 #include "core/excel/workbook_writer.h"
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
+#include "core/testing/user_workbook.h"
 #include "sales/proformas/proforma_conversion.h"
 #include "sales/proformas/proforma_printer.h"
 #include "sales/proformas/proforma_workbook.h"
@@ -163,7 +165,35 @@ TEST_F(ProformaTest, WorkbookCopiesHoldTheProformaAtTheirCells)
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("../PF_x_1.xlsx")));
 }
 
-TEST_F(ProformaTest, AnOlderXlsTemplateIsReadAndTheCopyIsXlsx)
+// The copy is the company's own template with the proforma's cells set: its sheets, styles, merges,
+// widths and formulas are kept.
+TEST_F(ProformaTest, TheCopyKeepsTheTemplatesLayout)
+{
+    auto list = openList();
+    const QVariant id = addProforma(*list, 1, {{"CR30", 2, "1000"}, {"CIM", 3, "750"}});
+    ASSERT_TRUE(header().locate("ID_PROF", id));
+    const QString folder = programDir.path();
+    vorta::test::UserWorkbook look;
+    look.sheetName = "facture proforma";
+    look.firstRow = 0;
+    look.rows = {{"MODELE"}};
+    const QString model = QDir(folder).filePath("proforma.xlsx");
+    vorta::test::writeUserWorkbook(model, look);
+    const auto copy = writeProformaWorkbook(*dm, ui, ProformaWorkbookModel::Identity,
+                                            {folder, QString::fromLatin1(vorta::test::company::kCode)});
+    ASSERT_TRUE(copy) << ui.messages.join(" | ").toStdString();
+    vorta::test::expectUserWorkbookKept(model, *copy, look);
+    const auto sheet = excel::WorkbookReader(*copy).sheet("facture proforma");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->cell(0, 2).toString(), QString::fromUtf8(vorta::test::company::kName)); // C1
+    EXPECT_EQ(sheet->cell(15, 0).toString(), "CR30");                                        // A16
+    EXPECT_DOUBLE_EQ(sheet->cell(16, 5).toDouble(), 3.0);                                    // F17
+    EXPECT_DOUBLE_EQ(sheet->cell(35, 7).toDouble(), 4250.0);                                 // H36
+}
+
+// An older .xls template is converted by LibreOffice where it is installed; elsewhere the copy is
+// refused, saying that LibreOffice is needed, and nothing is written.
+TEST_F(ProformaTest, AnOlderXlsTemplateIsConvertedOrRefused)
 {
     auto list = openList();
     exec("update CLIENTS set AI = '' where ID_CLIENT = 1");
@@ -173,9 +203,18 @@ TEST_F(ProformaTest, AnOlderXlsTemplateIsReadAndTheCopyIsXlsx)
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VORTA_SOURCE_DIR") +
                                 QStringLiteral("/sales/proformas/tests/data/proforma_libreoffice.xls"),
                             QDir(folder).filePath("proforma.xls")));
+    const ProformaWorkbookPlace place{folder, QString::fromLatin1(vorta::test::company::kCode)};
     ui.messages.clear();
-    const auto copy = writeProformaWorkbook(*dm, ui, ProformaWorkbookModel::Identity,
-                                            {folder, QString::fromLatin1(vorta::test::company::kCode)});
+    EXPECT_FALSE(writeProformaWorkbook(*dm, ui, ProformaWorkbookModel::Identity, place, nullptr, QString()));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(QString::fromUtf8("LibreOffice est nécessaire")))
+        << ui.messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(proformaWorkbookPath(place, 1)));
+
+    if (excel::findOfficeConverter().isEmpty())
+        GTEST_SKIP() << "LibreOffice n'est pas installé : la conversion n'est pas essayée";
+    ui.messages.clear();
+    const auto copy = writeProformaWorkbook(*dm, ui, ProformaWorkbookModel::Identity, place);
     ASSERT_TRUE(copy) << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(QFileInfo(*copy).fileName(), "PF_C01_1.xlsx");
     const auto sheet = excel::WorkbookReader(*copy).sheet("facture proforma");
