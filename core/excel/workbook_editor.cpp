@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -301,6 +302,91 @@ struct CellBox
     }
 };
 
+// A formula as it reads `rows` rows lower and `columns` columns further right, as Excel fills it: the
+// references without "$" move, those with it stay; one moved off the sheet becomes "#REF!". Texts,
+// quoted sheet names and structured references are left as they are.
+QString shiftReferences(const QString& formula, int rows, int columns)
+{
+    static const QRegularExpression cellReference(
+        QStringLiteral("^(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})$"));
+    QString out;
+    out.reserve(formula.size());
+    const auto copyQuoted = [&](qsizetype i, QChar quote) {
+        qsizetype j = i + 1;
+        while (j < formula.size()) {
+            if (formula[j] == quote) {
+                if (j + 1 < formula.size() && formula[j + 1] == quote) {
+                    j += 2;
+                    continue;
+                }
+                ++j;
+                break;
+            }
+            ++j;
+        }
+        out += formula.mid(i, j - i);
+        return j;
+    };
+    const auto isNamePart = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+               c == QLatin1Char('.') || c == QLatin1Char('\\');
+    };
+    for (qsizetype i = 0; i < formula.size();) {
+        const QChar c = formula[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            i = copyQuoted(i, c);
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            qsizetype j = i;
+            for (int depth = 0; j < formula.size(); ++j) {
+                if (formula[j] == QLatin1Char('['))
+                    ++depth;
+                else if (formula[j] == QLatin1Char(']') && --depth == 0) {
+                    ++j;
+                    break;
+                }
+            }
+            out += formula.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (!isNamePart(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < formula.size() && isNamePart(formula[j]))
+            ++j;
+        const QString token = formula.mid(i, j - i);
+        const bool named =
+            j < formula.size() && (formula[j] == QLatin1Char('(') || formula[j] == QLatin1Char('!'));
+        const auto m = cellReference.match(token);
+        if (named || !m.hasMatch()) {
+            out += token;
+        } else {
+            int column = 0;
+            for (const QChar l : m.captured(2))
+                column = column * 26 + (l.toUpper().unicode() - 'A' + 1);
+            qint64 row = m.captured(4).toLongLong();
+            if (m.captured(1).isEmpty())
+                column += columns;
+            if (m.captured(3).isEmpty())
+                row += rows;
+            if (column < 1 || column > kMaxColumns || row < 1 || row > kMaxRows) {
+                out += QStringLiteral("#REF!");
+            } else {
+                const QString name = cellName(int(row - 1), column - 1);
+                const qsizetype digits = name.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+                out += m.captured(1) + name.left(digits) + m.captured(3) + name.mid(digits);
+            }
+        }
+        i = j;
+    }
+    return out;
+}
+
 // The cells of one sheet changed in its XML. Rows without a change are copied byte for byte;
 // a changed row is parsed alone, its cells set, and written back.
 class SheetEdit
@@ -392,8 +478,12 @@ public:
                 const size_t end = tag.selfClosing ? tag.end : elementEnd(m_x, tag.end);
                 newRowsBefore(rowIndex, lt);
                 if (next != m_rows.end() && next->first == rowIndex) {
-                    pieces.push_back({lt, end, editedRow(lt, end, next->second, rowIndex)});
+                    pieces.push_back({lt, end, editedRow(lt, end, &next->second, rowIndex)});
                     ++next;
+                } else if (!m_orphans.empty() &&
+                           std::search(m_x.begin() + lt, m_x.begin() + end, kShared.begin(), kShared.end()) !=
+                               m_x.begin() + end) {
+                    pieces.push_back({lt, end, editedRow(lt, end, nullptr, rowIndex)});
                 }
                 pos = end;
                 continue;
@@ -452,7 +542,7 @@ private:
         return printed(r);
     }
 
-    std::string editedRow(size_t begin, size_t end, const RowCells& cells, int row)
+    std::string editedRow(size_t begin, size_t end, const RowCells* cells, int row)
     {
         pugi::xml_document doc;
         if (!doc.load_buffer(m_x.data() + begin, end - begin, kXmlOptions, pugi::encoding_utf8))
@@ -462,7 +552,9 @@ private:
             r.append_attribute("r") = row + 1;
         // The columns a row spans are a hint for readers; new cells may lie beyond it.
         r.remove_attribute(attributeNamed(r, "spans"));
-        setCells(r, cells, row, prefixOf(r.name()));
+        if (cells)
+            setCells(r, *cells, row, prefixOf(r.name()));
+        keepSharedFormulas(r, row);
         return printed(r);
     }
 
@@ -506,16 +598,46 @@ private:
                 std::sort(present.begin(), present.end(),
                           [](const auto& a, const auto& b) { return a.first < b.first; });
             }
-            setValue(cell, value, prefixOf(cell.name()));
+            setValue(cell, value, prefixOf(cell.name()), rowIndex, col);
         }
     }
 
-    void setValue(pugi::xml_node cell, const QVariant& value, const std::string& prefix)
+    // A formula filled over a block is written once, in the block's first cell, and the others
+    // name it: when a value replaces that first cell, each of the others gets its own formula,
+    // the first one's moved to its place, or Excel finds the file damaged.
+    void keepSharedFormulas(pugi::xml_node row, int rowIndex)
+    {
+        if (m_orphans.empty())
+            return;
+        for (pugi::xml_node c : row.children()) {
+            pugi::xml_node f = childNamed(c, "f");
+            if (!isNamed(c, "c") || !f || std::strcmp(attributeNamed(f, "t").value(), "shared") != 0)
+                continue;
+            const auto group = m_orphans.find(attributeNamed(f, "si").value());
+            if (group == m_orphans.end() || attributeNamed(f, "ref"))
+                continue;
+            const int column = referenceColumn(attributeNamed(c, "r").value());
+            if (column < 0)
+                continue;
+            const QString moved = shiftReferences(group->second.formula, rowIndex - group->second.row,
+                                                  column - group->second.column);
+            f.remove_attribute(attributeNamed(f, "t"));
+            f.remove_attribute(attributeNamed(f, "si"));
+            f.text().set(moved.toUtf8().constData());
+        }
+    }
+
+    void setValue(pugi::xml_node cell, const QVariant& value, const std::string& prefix, int row, int column)
     {
         for (const char* old : {"f", "v", "is"})
             while (pugi::xml_node c = childNamed(cell, old)) {
-                if (std::strcmp(old, "f") == 0)
+                if (std::strcmp(old, "f") == 0) {
                     m_formulaReplaced = true;
+                    if (std::strcmp(attributeNamed(c, "t").value(), "shared") == 0 &&
+                        attributeNamed(c, "ref"))
+                        m_orphans[attributeNamed(c, "si").value()] =
+                            SharedFormula{row, column, QString::fromUtf8(c.text().get())};
+                }
                 cell.remove_child(c);
             }
         cell.remove_attribute(attributeNamed(cell, "t"));
@@ -578,6 +700,14 @@ private:
     std::map<int, RowCells> m_rows;
     std::string m_dimension;
     bool m_formulaReplaced = false;
+    struct SharedFormula
+    {
+        int row, column;
+        QString formula;
+    };
+    std::map<std::string, SharedFormula>
+        m_orphans; // the shared formulas whose first cell was replaced, by index
+    static inline const std::string kShared = "shared";
 };
 
 QString joinPath(const QString& base, const QString& target)

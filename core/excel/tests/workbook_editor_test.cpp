@@ -234,3 +234,49 @@ TEST_F(WorkbookEditorTest, ACopyThatCannotBeWrittenLeavesTheEarlierOne)
     second.save(copy);
     EXPECT_EQ(WorkbookReader(copy).sheet(0)->cell(3, 2), "SECOND");
 }
+
+// A formula filled down a column is stored once, in its first cell; a value replacing that cell
+// leaves each of the others its own formula, as Excel would have filled it there.
+TEST_F(WorkbookEditorTest, AFilledFormulaKeepsItsOtherCellsWhenItsFirstIsReplaced)
+{
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const std::string relNs = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QString file = dir.filePath("rempli.xlsx");
+    const std::string formula = "A1*$C$1+SUM(A$1:A1)+'Autre feuille'!B1&\"A1\"";
+    std::string rows;
+    for (int r = 1; r <= 3; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r) + "</v></c><c r=\"B" + std::to_string(r) + "\">" +
+                (r == 1 ? "<f t=\"shared\" ref=\"B1:B3\" si=\"0\">" + formula + "</f>"
+                        : std::string("<f t=\"shared\" si=\"0\"/>")) +
+                "<v>" + std::to_string(2 * r) + "</v></c></row>";
+    test_support::writeZip(
+        file,
+        {
+            {"_rels/.rels", "<Relationships " + relNs + "><Relationship Id=\"rId1\" Type=\"" + type +
+                                "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml", "<workbook " + ns +
+                                    "><sheets><sheet name=\"Feuil1\" sheetId=\"1\" r:id=\"s1\"/></sheets>"
+                                    "</workbook>"},
+            {"xl/_rels/workbook.xml.rels", "<Relationships " + relNs + "><Relationship Id=\"s1\" Type=\"" +
+                                               type +
+                                               "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                                               "</Relationships>"},
+            {"xl/worksheets/sheet1.xml",
+             "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
+        });
+    WorkbookEditor editor(file, QString());
+    editor.setCell(0, 0, 1, 99.0);
+    editor.save(file);
+    const QString sheetXml = xml(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheetXml.contains("<c r=\"B1\"><v>99</v></c>")) << sheetXml.toStdString();
+    EXPECT_TRUE(
+        sheetXml.contains("<c r=\"B2\"><f>A2*$C$1+SUM(A$1:A2)+'Autre feuille'!B2&amp;\"A1\"</f><v>4</v></c>"))
+        << sheetXml.toStdString();
+    EXPECT_TRUE(sheetXml.contains(
+        "<c r=\"B3\"><f>A3*$C$1+SUM(A$1:A3)+'Autre feuille'!B3&amp;\"A1\"</f><v>6</v></c>"));
+    EXPECT_FALSE(sheetXml.contains("shared"));
+    EXPECT_EQ(WorkbookReader(file).sheet(0)->cell(2, 1), 6.0);
+}
