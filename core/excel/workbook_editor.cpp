@@ -2,6 +2,7 @@
 
 #include "core/common/replacing_file.h"
 #include "core/excel/excel_dates.h"
+#include "core/excel/package_parts.h"
 #include "core/excel/workbook_writer.h"
 #include "core/money/money.h"
 
@@ -32,8 +33,13 @@ namespace vorta::excel {
 
 namespace {
 
-constexpr int kMaxRows = WorkbookWriter::kMaxRows;
-constexpr int kMaxColumns = WorkbookWriter::kMaxColumns;
+using package::folderOf;
+using package::joinPath;
+using package::kMaxColumns;
+using package::kMaxRows;
+using package::referenceColumn;
+using package::referenceRow;
+using package::relationshipsOf;
 // A sheet is edited whole in memory: far beyond the sheets of customers a user checks, and far
 // below what would strain the workstation.
 constexpr zip_uint64_t kMaxSheetSize = zip_uint64_t(512) << 20;
@@ -217,35 +223,6 @@ std::string tagAttribute(const std::string& x, size_t begin, size_t end, const c
         }
     }
     return {};
-}
-
-// Column of an "AB12"-style reference counted from 0; -1 when it has none.
-int referenceColumn(const char* ref)
-{
-    int column = 0, letters = 0;
-    for (const char* p = ref; *p; ++p) {
-        if (*p == '$')
-            continue;
-        const char c = char(*p & ~0x20);
-        if (c < 'A' || c > 'Z')
-            break;
-        column = column * 26 + (c - 'A' + 1);
-        if (++letters > 3)
-            return kMaxColumns;
-    }
-    return letters ? column - 1 : -1;
-}
-
-// Row of an "AB12"-style reference counted from 0; -1 when it has none.
-int referenceRow(const char* ref)
-{
-    const char* p = ref;
-    while (*p && !(*p >= '0' && *p <= '9'))
-        ++p;
-    if (!*p)
-        return -1;
-    const long row = std::strtol(p, nullptr, 10);
-    return row >= 1 && row <= kMaxRows ? int(row - 1) : -1;
 }
 
 bool isHex(QChar c)
@@ -709,35 +686,6 @@ private:
         m_orphans; // the shared formulas whose first cell was replaced, by index
     static inline const std::string kShared = "shared";
 };
-
-QString joinPath(const QString& base, const QString& target)
-{
-    QStringList parts = target.startsWith(QLatin1Char('/'))
-                            ? QStringList()
-                            : base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-        } else if (part != QLatin1String(".")) {
-            parts.append(part);
-        }
-    }
-    return parts.join(QLatin1Char('/'));
-}
-
-QString folderOf(const QString& part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash);
-}
-
-QString relationshipsOf(const QString& part)
-{
-    return joinPath(folderOf(part), QStringLiteral("_rels/") +
-                                        part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
-                                        QStringLiteral(".rels"));
-}
 
 // The archive being written: the copy of the workbook, its changed parts replaced when it closes.
 class Package

@@ -1,6 +1,7 @@
 #include "core/excel/workbook_reader.h"
 
 #include "core/excel/excel_dates.h"
+#include "core/excel/package_parts.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,12 @@ constexpr zip_uint64_t kMaxPartSize = zip_uint64_t(1) << 30;
 // The parts read whole (the package's relationships, the workbook's list of sheets): a few
 // kilobytes in real workbooks.
 constexpr zip_uint64_t kMaxWholePartSize = zip_uint64_t(64) << 20;
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
+using package::folderOf;
+using package::joinPath;
+using package::kMaxColumns;
+using package::kMaxRows;
+using package::referenceColumn;
+using package::referenceRow;
 // XML compresses ten to thirty times; a large part inflating far more than that is a zip bomb,
 // refused before a byte of it is inflated.
 constexpr zip_uint64_t kBombCheckSize = zip_uint64_t(32) << 20;
@@ -202,58 +207,6 @@ std::optional<double> parseNumber(const char* text)
     if (ec != std::errc() || ptr != end || text == end)
         return std::nullopt;
     return value;
-}
-
-// Column of an "AB12"-style reference counted from 0; -1 when it has no letters.
-int referenceColumn(const char* ref)
-{
-    int column = 0;
-    int letters = 0;
-    for (const char* p = ref; *p; ++p) {
-        if (*p == '$')
-            continue;
-        const char c = char(*p & ~0x20);
-        if (c < 'A' || c > 'Z')
-            break;
-        column = column * 26 + (c - 'A' + 1);
-        if (++letters > 3)
-            return kMaxColumns;
-    }
-    return letters ? column - 1 : -1;
-}
-
-// Row of an "AB12"-style reference counted from 0; -1 when it has no digits.
-int referenceRow(const char* ref)
-{
-    const char* p = ref;
-    while (*p && !(*p >= '0' && *p <= '9'))
-        ++p;
-    if (!*p)
-        return -1;
-    const long row = std::strtol(p, nullptr, 10);
-    return row >= 1 && row <= kMaxRows ? int(row - 1) : -1;
-}
-
-QString joinPath(const QString& base, const QString& target)
-{
-    QStringList parts = target.startsWith(QLatin1Char('/'))
-                            ? QStringList()
-                            : base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-        } else if (part != QLatin1String(".")) {
-            parts.append(part);
-        }
-    }
-    return parts.join(QLatin1Char('/'));
-}
-
-QString folderOf(const QString& part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash);
 }
 
 struct Relationship
@@ -650,9 +603,7 @@ struct WorkbookReader::Impl
 
     std::vector<std::pair<QString, Relationship>> relationships(const QString& part) const
     {
-        const QString relsPart = joinPath(
-            folderOf(part), QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
-                                QStringLiteral(".rels"));
+        const QString relsPart = package::relationshipsOf(part);
         std::vector<std::pair<QString, Relationship>> out;
         pugi::xml_document doc;
         if (!loadPart(relsPart, doc))

@@ -1,12 +1,12 @@
 #include "core/testing/user_workbook.h"
 
+#include "core/excel/tests/excel_test_support.h"
 #include "core/excel/workbook_reader.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <string>
 
@@ -16,22 +16,7 @@ namespace {
 
 std::string part(const QString& path, const char* name)
 {
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!z)
-        return {};
-    std::string out;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        if (zip_file_t* f = zip_fopen(z, name, 0)) {
-            out.resize(st.size);
-            if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size))
-                out.clear();
-            zip_fclose(f);
-        }
-    }
-    zip_discard(z);
-    return out;
+    return excel::test_support::zipPart(path, name);
 }
 
 // The first element `name` of an XML text with all it holds; empty when absent.

@@ -28,6 +28,18 @@ protected:
         source = dir.filePath("clients.xlsx");
         test::writeUserWorkbook(source, look);
     }
+    // The namespaces of a sheet's or workbook's root, its own under `prefix` ("x:" or none).
+    static std::string namespaces(const std::string& prefix)
+    {
+        const std::string own = prefix.empty() ? "xmlns" : "xmlns:" + prefix.substr(0, prefix.size() - 1);
+        return own + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    }
+    static inline const std::string relNs =
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+    static inline const std::string type =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
     QString xml(const QString& path, const char* part) const
     {
         return QString::fromStdString(test_support::zipPart(path, part));
@@ -119,10 +131,7 @@ TEST_F(WorkbookEditorTest, CellsSetInACopyThatKeepsTheWorkbook)
 // order that must leave with the formula a value replaces.
 TEST_F(WorkbookEditorTest, PrefixedSheetsAndTheFormulasOrderOfOtherProducers)
 {
-    const std::string ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-    const std::string relNs = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
-    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string ns = namespaces("x:");
     const QString file = dir.filePath("autre.xlsx");
     test_support::writeZip(
         file,
@@ -239,10 +248,7 @@ TEST_F(WorkbookEditorTest, ACopyThatCannotBeWrittenLeavesTheEarlierOne)
 // leaves each of the others its own formula, as Excel would have filled it there.
 TEST_F(WorkbookEditorTest, AFilledFormulaKeepsItsOtherCellsWhenItsFirstIsReplaced)
 {
-    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-    const std::string relNs = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
-    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string ns = namespaces("");
     const QString file = dir.filePath("rempli.xlsx");
     const std::string formula = "A1*$C$1+SUM(A$1:A1)+'Autre feuille'!B1&\"A1\"";
     std::string rows;
