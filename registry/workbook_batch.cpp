@@ -154,8 +154,10 @@ public:
         : m_path(path), m_book(book), m_hooks(hooks)
     {
     }
-    // Sets the results of a row (from 1), from `firstColumn` (from 1) on; empty texts set nothing.
-    void write(int row, int firstColumn, const QStringList& cells)
+    // Sets the results of a row (from 1), from `firstColumn` (from 1) on; empty texts set nothing,
+    // except in the cells of `textCells` (offsets from `firstColumn`), which are given the text
+    // number format whether they hold a text or not.
+    void write(int row, int firstColumn, const QStringList& cells, const QList<int>& textCells = {})
     {
         QString refusal;
         for (int i = 0; i < cells.size() && refusal.isEmpty(); ++i)
@@ -163,9 +165,12 @@ public:
                 refusal = cellRefusal(row - 1, firstColumn - 1 + i, cells[i]);
         try {
             if (refusal.isEmpty())
-                for (int i = 0; i < cells.size(); ++i)
-                    if (!cells[i].isEmpty())
+                for (int i = 0; i < cells.size(); ++i) {
+                    if (textCells.contains(i))
+                        m_book.setTextCell(0, row - 1, firstColumn - 1 + i, cells[i]);
+                    else if (!cells[i].isEmpty())
                         m_book.setCell(0, row - 1, firstColumn - 1 + i, cells[i]);
+                }
         } catch (const excel::ExcelError& e) {
             refusal = e.message();
         }
@@ -185,6 +190,13 @@ private:
     const BatchHooks& m_hooks;
     bool m_closed = false;
 };
+
+// The result columns stored as texts whatever they hold (long digit strings, paths), counted from
+// the first result column: the portal's NIF, both register numbers and the proof's path; every
+// column of the tax-id check, headings included.
+const int kRcResultCount = 11;
+const QList<int> kRcTextCells{2, 3, 4, 10};
+const QList<int> kNifTextCells{0, 1, 2, 3, 4};
 
 // The first sheet of the user's workbook, which the results go beside.
 excel::Sheet firstSheet(const excel::WorkbookEditor& book, const QString& path)
@@ -405,6 +417,7 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
         }
         const QString rc = text(sheet, r, rcColumn);
         if (rc.isEmpty()) {
+            out.write(r, R, QStringList(kRcResultCount), kRcTextCells);
             progress(hooks, r - H, total);
             continue;
         }
@@ -449,7 +462,8 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
         }
         out.write(r, R,
                   {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared, v.email,
-                   proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+                   proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)},
+                  kRcTextCells);
         pause(hooks, o.delayMs);
         progress(hooks, r - H, total);
     }
@@ -500,7 +514,8 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
     ResultWriter out(output, book, hooks);
     out.write(H, R,
               {QStringLiteral("DGI_NIF_TROUVE"), QStringLiteral("NIF_NORMALISE"), QStringLiteral("NOM_DGI"),
-               QStringLiteral("DGI_MESSAGE"), QStringLiteral("PREUVE_DGI_PNG")});
+               QStringLiteral("DGI_MESSAGE"), QStringLiteral("PREUVE_DGI_PNG")},
+              kNifTextCells);
     const int total = std::max(0, L - H);
     progress(hooks, 0, total);
     int current = H;
@@ -544,9 +559,10 @@ void processNifWorkbook(const NifBatchOptions& o, const std::function<NifLookup(
             const auto* registry = dynamic_cast<const RegistryError*>(&e);
             message = registry ? registry->message() : QString::fromUtf8(e.what());
         }
-        out.write(r, R,
-                  {found, normalized, name, message,
-                   proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)});
+        out.write(
+            r, R,
+            {found, normalized, name, message, proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)},
+            kNifTextCells);
         progress(hooks, r - H, total);
         pause(hooks, o.delayMs);
     }

@@ -364,6 +364,109 @@ QString shiftReferences(const QString& formula, int rows, int columns)
     return out;
 }
 
+// The styles the cells given the text number format take: each one a copy of the cell's own style
+// with the format "@" (built-in format 49), appended to the style table once per style copied.
+class TextStyles
+{
+public:
+    // `xml`: the style table's part; empty when the workbook has none.
+    explicit TextStyles(std::string xml) : m_x(std::move(xml))
+    {
+        if (m_x.empty())
+            return;
+        int depth = 0;
+        bool inside = false;
+        for (size_t pos = 0;;) {
+            const size_t lt = m_x.find('<', pos);
+            if (lt == std::string::npos)
+                break;
+            const Tag tag = tagAt(m_x, lt);
+            pos = tag.end;
+            if (tag.kind == Tag::Other)
+                continue;
+            if (tag.kind == Tag::Close) {
+                if (--depth == 1 && inside) {
+                    m_closeAt = lt;
+                    return;
+                }
+                continue;
+            }
+            const std::string local = localPart(tag.name);
+            if (depth == 1 && local == "cellXfs") {
+                if (tag.selfClosing)
+                    return;
+                inside = true;
+                m_openBegin = lt;
+                m_openEnd = tag.end;
+            } else if (inside && depth == 2) {
+                const size_t end = tag.selfClosing ? tag.end : elementEnd(m_x, tag.end);
+                if (local == "xf")
+                    m_styles.push_back({lt, end});
+                pos = end;
+                continue;
+            }
+            if (!tag.selfClosing)
+                ++depth;
+        }
+        m_styles.clear(); // no complete list of styles: none is added
+    }
+
+    // The text style for a cell of style `current`; -1 when the workbook has no style to copy.
+    int styleFor(int current)
+    {
+        if (m_styles.empty() || m_closeAt == 0)
+            return -1;
+        if (current < 0 || size_t(current) >= m_styles.size())
+            current = 0;
+        const auto known = m_made.find(current);
+        if (known != m_made.end())
+            return known->second;
+        const int made = int(m_styles.size() + m_added.size());
+        m_made[current] = made;
+        m_added.push_back(current);
+        return made;
+    }
+
+    bool changed() const { return !m_added.empty(); }
+
+    // The style table with the styles added and its count raised.
+    std::string edited() const
+    {
+        std::string added;
+        for (const int from : m_added) {
+            pugi::xml_document doc;
+            const auto [begin, end] = m_styles[size_t(from)];
+            if (!doc.load_buffer(m_x.data() + begin, end - begin, kXmlOptions, pugi::encoding_utf8))
+                throw PartDamaged{};
+            pugi::xml_node xf = doc.first_child();
+            for (const char* name : {"numFmtId", "applyNumberFormat"}) {
+                pugi::xml_attribute a = attributeNamed(xf, name);
+                if (!a)
+                    a = xf.append_attribute(name);
+                a = std::strcmp(name, "numFmtId") == 0 ? "49" : "1";
+            }
+            added += printed(xf);
+        }
+        std::string open = m_x.substr(m_openBegin, m_openEnd - m_openBegin);
+        const std::string count = tagAttribute(m_x, m_openBegin, m_openEnd, "count");
+        if (!count.empty()) {
+            const size_t at = open.find("count=");
+            const size_t value = at == std::string::npos ? at : open.find(count, at);
+            if (value != std::string::npos)
+                open.replace(value, count.size(), std::to_string(m_styles.size() + m_added.size()));
+        }
+        return m_x.substr(0, m_openBegin) + open + m_x.substr(m_openEnd, m_closeAt - m_openEnd) + added +
+               m_x.substr(m_closeAt);
+    }
+
+private:
+    std::string m_x;
+    size_t m_openBegin = 0, m_openEnd = 0, m_closeAt = 0;
+    std::vector<std::pair<size_t, size_t>> m_styles; // the cellXfs' styles, where they stand
+    std::map<int, int> m_made;                       // the text style of each style copied
+    std::vector<int> m_added;                        // the styles copied, in the order added
+};
+
 // The cells of one sheet changed in its XML. Rows without a change are copied byte for byte;
 // a changed row is parsed alone, its cells set, and written back.
 class SheetEdit
@@ -371,7 +474,9 @@ class SheetEdit
 public:
     using RowCells = std::map<int, QVariant>; // by column
 
-    SheetEdit(const std::string& xml, const std::map<std::pair<int, int>, QVariant>& cells) : m_x(xml)
+    SheetEdit(const std::string& xml, const std::map<std::pair<int, int>, QVariant>& cells,
+              const std::set<std::pair<int, int>>& textCells, TextStyles& textStyles)
+        : m_x(xml), m_textCells(textCells), m_textStyles(textStyles)
     {
         for (const auto& [at, value] : cells)
             m_rows[at.first][at.second] = value;
@@ -576,6 +681,19 @@ private:
                           [](const auto& a, const auto& b) { return a.first < b.first; });
             }
             setValue(cell, value, prefixOf(cell.name()), rowIndex, col);
+            if (m_textCells.count({rowIndex, col})) {
+                pugi::xml_attribute style = attributeNamed(cell, "s");
+                const int text = m_textStyles.styleFor(style ? std::atoi(style.value()) : 0);
+                if (text >= 0) {
+                    if (!style) {
+                        // The style comes before the type in the cell's attributes, as Excel writes them.
+                        style = attributeNamed(cell, "t")
+                                    ? cell.insert_attribute_before("s", attributeNamed(cell, "t"))
+                                    : cell.append_attribute("s");
+                    }
+                    style = text;
+                }
+            }
         }
     }
 
@@ -674,6 +792,8 @@ private:
     }
 
     const std::string& m_x;
+    const std::set<std::pair<int, int>>& m_textCells;
+    TextStyles& m_textStyles;
     std::map<int, RowCells> m_rows;
     std::string m_dimension;
     bool m_formulaReplaced = false;
@@ -751,6 +871,20 @@ public:
         if (!doc.load_buffer(bytes->data(), bytes->size(), kXmlOptions, pugi::encoding_utf8))
             throw damaged(part);
         return true;
+    }
+
+    // The workbook's style table; empty when it has none.
+    QString stylesPart(const QString& workbookPart) const
+    {
+        pugi::xml_document rels;
+        if (!load(relationshipsOf(workbookPart), rels))
+            return {};
+        for (pugi::xml_node r : rels.document_element().children())
+            if (isNamed(r, "Relationship") &&
+                QString::fromUtf8(attributeNamed(r, "Type").value()).endsWith(QLatin1String("/styles")))
+                return joinPath(folderOf(workbookPart),
+                                QString::fromUtf8(attributeNamed(r, "Target").value()));
+        return {};
     }
 
     void replace(const QString& part, std::string bytes)
@@ -1013,6 +1147,12 @@ void WorkbookEditor::setCell(int sheet, int row, int column, const QVariant& val
     m_edits[sheet][{row, column}] = value;
 }
 
+void WorkbookEditor::setTextCell(int sheet, int row, int column, const QString& text)
+{
+    setCell(sheet, row, column, text);
+    m_textCells[sheet].insert({row, column});
+}
+
 void WorkbookEditor::save(const QString& target) const
 {
     std::optional<ReplacingFile> out;
@@ -1024,19 +1164,38 @@ void WorkbookEditor::save(const QString& target) const
     copyInto(m_path, out->temporaryPath(), target);
     if (!m_edits.empty()) {
         Package package(out->temporaryPath(), target);
+        const QString stylesPart =
+            m_textCells.empty() ? QString() : package.stylesPart(m_reader->workbookPart());
+        std::optional<TextStyles> textStyles;
+        try {
+            textStyles.emplace(stylesPart.isEmpty()
+                                   ? std::string()
+                                   : package.read(stylesPart, kMaxSmallPartSize).value_or(""));
+        } catch (const PartDamaged&) {
+            throw package.damaged(stylesPart);
+        }
         bool formulaReplaced = false;
+        const std::set<std::pair<int, int>> none;
         for (const auto& [index, cells] : m_edits) {
             const QString part = m_reader->sheetPart(index);
             const auto xml = package.read(part, kMaxSheetSize);
             if (!xml)
                 throw package.damaged(part);
-            SheetEdit edit(*xml, cells);
+            const auto text = m_textCells.find(index);
+            SheetEdit edit(*xml, cells, text == m_textCells.end() ? none : text->second, *textStyles);
             try {
                 package.replace(part, edit.run());
             } catch (const PartDamaged&) {
                 throw package.damaged(part);
             }
             formulaReplaced = formulaReplaced || edit.formulaReplaced();
+        }
+        if (textStyles->changed()) {
+            try {
+                package.replace(stylesPart, textStyles->edited());
+            } catch (const PartDamaged&) {
+                throw package.damaged(stylesPart);
+            }
         }
         if (formulaReplaced)
             dropCalculationChain(package, m_reader->workbookPart());

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace vorta::excel {
@@ -45,6 +46,10 @@ public:
     // ExcelError naming the cell for a sheet that does not exist, a cell beyond a sheet's grid, a
     // text above 32 767 characters, a number that is not finite.
     void setCell(int sheet, int row, int column, const QVariant& value);
+    // As above, the cell shown with the text number format ("@") over its own style, so that Excel
+    // keeps long digit strings typed there as texts. Where the workbook has no style table the
+    // cell keeps its style.
+    void setTextCell(int sheet, int row, int column, const QString& text);
     bool hasEdits() const { return !m_edits.empty(); }
 
     // Writes the workbook with its cells set as `target`, whole or not at all: an earlier file of
@@ -59,7 +64,8 @@ private:
     struct Conversion;
     std::unique_ptr<Conversion> m_conversion;
     std::unique_ptr<WorkbookReader> m_reader;
-    std::map<int, Cells> m_edits; // by sheet
+    std::map<int, Cells> m_edits;                             // by sheet
+    std::map<int, std::set<std::pair<int, int>>> m_textCells; // by sheet: the cells given the "@" format
 };
 
 } // namespace vorta::excel

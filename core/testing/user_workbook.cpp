@@ -87,7 +87,20 @@ void expectUserWorkbookKept(const QString& source, const QString& copy, const Us
 {
     const excel::WorkbookReader before(source), after(copy);
     EXPECT_EQ(after.sheetNames(), before.sheetNames());
-    EXPECT_EQ(part(copy, "xl/styles.xml"), part(source, "xl/styles.xml"));
+    {
+        // The copy's style table: the source's, its cell styles' count apart, and styles with the
+        // text format after the source's own.
+        const QRegularExpression count(QStringLiteral("<cellXfs count=\"\\d+\""));
+        const QString in = QString::fromStdString(part(source, "xl/styles.xml")).replace(count, "<cellXfs");
+        const QString out = QString::fromStdString(part(copy, "xl/styles.xml")).replace(count, "<cellXfs");
+        const qsizetype end = in.indexOf(QLatin1String("</cellXfs>"));
+        ASSERT_GT(end, 0);
+        EXPECT_TRUE(out.startsWith(in.left(end))) << out.toStdString();
+        EXPECT_TRUE(out.endsWith(in.mid(end))) << out.toStdString();
+        const QString added = out.mid(end, out.size() - in.size());
+        EXPECT_EQ(added.count(QLatin1String("<xf ")), added.count(QLatin1String("numFmtId=\"49\"")))
+            << added.toStdString();
+    }
     EXPECT_EQ(part(copy, "xl/worksheets/sheet2.xml"), part(source, "xl/worksheets/sheet2.xml"));
     EXPECT_EQ(part(copy, "xl/sharedStrings.xml"), part(source, "xl/sharedStrings.xml"));
     const std::string in = part(source, "xl/worksheets/sheet1.xml");
@@ -120,6 +133,23 @@ void expectUserWorkbookKept(const QString& source, const QString& copy, const Us
         for (int c = 0; c < sheetBefore->rows[r].size(); ++c)
             if (sheetBefore->cell(r, c).isValid())
                 EXPECT_EQ(sheetAfter->cell(r, c), sheetBefore->cell(r, c)) << r << " " << c;
+}
+
+bool hasTextFormat(const QString& workbook, const QString& cell)
+{
+    const QString style = cellStyle(part(workbook, "xl/worksheets/sheet1.xml"), cell);
+    if (style.isEmpty() || style == QLatin1String("absent"))
+        return false;
+    const QString styles = QString::fromStdString(part(workbook, "xl/styles.xml"));
+    const QString cellStyles = styles.mid(styles.indexOf(QLatin1String("<cellXfs")));
+    const QRegularExpression xf(QStringLiteral("<xf [^>]*>"));
+    auto it = xf.globalMatch(cellStyles);
+    for (int i = 0; it.hasNext(); ++i) {
+        const QString found = it.next().captured(0);
+        if (i == style.toInt())
+            return found.contains(QLatin1String("numFmtId=\"49\""));
+    }
+    return false;
 }
 
 } // namespace vorta::test

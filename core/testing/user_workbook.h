@@ -26,6 +26,11 @@ int userWorkbookFormulaRow(const UserWorkbook& workbook);
 // Expects `copy` to hold what `source`, written by writeUserWorkbook, held besides its cells: the
 // sheets in their order, the style table as it was, the first sheet's widths, merges and formula,
 // the headings' style, the second sheet untouched, the defined name.
+// The style table may have gained styles at the end of its cell styles, for cells given the text
+// format; the others stay as they were.
 void expectUserWorkbookKept(const QString& source, const QString& copy, const UserWorkbook& workbook);
+
+// Whether a cell ("K4") of the first sheet of a workbook is shown with the text number format "@".
+bool hasTextFormat(const QString& workbook, const QString& cell);
 
 } // namespace vorta::test

@@ -435,6 +435,11 @@ TEST(WorkbookBatchOutput, TheResultIsACopyOfTheUsersWorkbook)
         EXPECT_EQ(cell(s, 4, 16), "OUI");
         EXPECT_EQ(cell(s, 5, 13), "NON");
         EXPECT_EQ(cell(s, 6, 13), ""); // the formula's row has no register number
+        // The portal's NIF, both register numbers and the proof's path are stored as texts.
+        for (const char* text : {"J4", "K4", "L4", "R4", "J5", "R6"})
+            EXPECT_TRUE(test::hasTextFormat(o.output, text)) << text;
+        for (const char* plain : {"H4", "M4", "J3"})
+            EXPECT_FALSE(test::hasTextFormat(o.output, plain)) << plain;
     }
     {
         FakeNifPage page;
@@ -456,6 +461,8 @@ TEST(WorkbookBatchOutput, TheResultIsACopyOfTheUsersWorkbook)
         EXPECT_EQ(cell(s, 2, 3), "OUI");
         EXPECT_EQ(cell(s, 2, 5), "SARL ATLAS & FILS");
         EXPECT_EQ(cell(s, 3, 3), "NON");
+        for (const char* text : {"C1", "G1", "C2", "D2", "G3"})
+            EXPECT_TRUE(test::hasTextFormat(o.output, text)) << text;
     }
 }
 

@@ -72,6 +72,10 @@ TEST_F(WorkbookEditorTest, CellsSetInACopyThatKeepsTheWorkbook)
     };
     for (const Set& c : cells)
         editor.setCell(0, c.row, c.column, c.value);
+    // Long digit strings with the text format.
+    editor.setTextCell(0, 3, 7, QStringLiteral("000116012345678"));
+    editor.setTextCell(0, 4, 7, QStringLiteral("000116012345679"));
+    editor.setTextCell(0, 2, 7, QStringLiteral("NIF_CNRC"));
     const QString copy = dir.filePath("copie.xlsx");
     editor.save(copy);
 
@@ -82,10 +86,14 @@ TEST_F(WorkbookEditorTest, CellsSetInACopyThatKeepsTheWorkbook)
         EXPECT_EQ(sheet->cell(c.row, c.column), c.read);
     }
     EXPECT_EQ(sheet->cell(3, 0), "Atlas");
+    EXPECT_EQ(sheet->cell(3, 7), "000116012345678");
+    for (const char* text : {"H3", "H4", "H5"})
+        EXPECT_TRUE(test::hasTextFormat(copy, text)) << text;
+    EXPECT_FALSE(test::hasTextFormat(copy, "C4"));
     // Everything else of the workbook is as it was.
     test::expectUserWorkbookKept(source, copy, look);
     const QString sheetXml = xml(copy, "xl/worksheets/sheet1.xml");
-    EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A1:G10\"/>")) << sheetXml.toStdString();
+    EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A1:H10\"/>")) << sheetXml.toStdString();
     EXPECT_TRUE(sheetXml.contains("<t xml:space=\"preserve\"> OUI </t>"));
     EXPECT_TRUE(sheetXml.contains("a_x0001_z _x005F_x0041_"));
     EXPECT_TRUE(xml(copy, "xl/workbook.xml").contains("fullCalcOnLoad=\"1\""));
