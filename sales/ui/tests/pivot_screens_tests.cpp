@@ -73,6 +73,10 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         ++shown;
         s->show();
         EXPECT_EQ(s->objectName(), "Tsorties_clients_produits");
+        EXPECT_EQ(s->windowTitle(), "Sorties clients produits");
+        EXPECT_EQ(s->grid()->objectName(), "ETPDBTW");
+        EXPECT_EQ(s->EXCEL->objectName(), "EXCEL");
+        EXPECT_EQ(s->EXCEL->text(), "Vers Excel");
         EXPECT_FALSE(s->DU->isVisible());
         QStringList captions;
         for (int c = 0; c < s->grid()->model()->columnCount(); ++c)
@@ -85,6 +89,8 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         EXPECT_EQ(s->bandedHeader()->bandOf(43), "PRODUITS");
         EXPECT_EQ(s->footerText("MNT1"), "7.00");
         EXPECT_EQ(s->footerText("MNT41"), "11.00");
+        EXPECT_EQ(s->footerText("MNT2"), "4.00");
+        EXPECT_TRUE(s->footerText("DENOMINATION").isEmpty());
 
         // Scrolled sideways to the total, the grid still shows whose row it is at its left edge,
         // under the "CLIENTS" band, and the sum of an article is not shown under the customers.
@@ -197,6 +203,10 @@ TEST(PivotScreens, CustomersByFamilyNameTheirColumnsAndPrintOrExportAsAsked)
             return QDialog::Rejected;
         s->show();
         EXPECT_EQ(s->DU->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(s->windowTitle(), "Etat des ventes par clients / familles de produits");
+        EXPECT_EQ(s->grid()->objectName(), "VENTES");
+        EXPECT_TRUE(s->DU->isVisible());
+        EXPECT_EQ(s->EXCEL, nullptr);
         EXPECT_EQ(s->shownCaption("QTE1"), "MATERIAUX");
         EXPECT_EQ(s->shownCaption("QTE2"), "CIMENTS");
         EXPECT_TRUE(s->shownCaption("QTE3").isEmpty());
