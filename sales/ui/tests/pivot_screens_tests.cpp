@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -123,14 +124,20 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         if (!band)
             return QDialog::Rejected;
         EXPECT_EQ(band->bandOf(band->logicalIndexAt(band->viewport()->mapFrom(grid, bandPoint))), "CLIENTS");
-        QTableView* footer = s->footer();
-        const QPoint footerCell(footer->frameWidth() + 4, footer->frameWidth() + 4);
-        const auto [footerView, underCustomers] = viewAt(footer, footerCell);
-        EXPECT_TRUE(footerView);
-        if (!footerView)
+        // Under the customers kept in view, no sum: an article's cell slides under them as its column does.
+        QWidget* footer = s->footerRow();
+        widgets::FrozenColumns* customers = s->frozenColumns();
+        EXPECT_TRUE(footer && customers) << "a footer and the customers kept in view";
+        if (!footer || !customers)
             return QDialog::Rejected;
-        EXPECT_EQ(underCustomers.column(), 0);
-        EXPECT_TRUE(underCustomers.data().toString().isEmpty());
+        const int customersRight = customers->mapTo(s, QPoint(customers->width(), 0)).x();
+        int sums = 0;
+        for (QLabel* cell : footer->findChildren<QLabel*>())
+            if (cell->isVisible() && !cell->text().isEmpty()) {
+                ++sums;
+                EXPECT_GE(cell->mapTo(s, QPoint(0, 0)).x(), customersRight) << cell->text().toStdString();
+            }
+        EXPECT_GT(sums, 0) << "the total's sum stays in view";
 
         EXPECT_FALSE(s->IMPRIMER->isEnabled());
         QTest::mouseClick(s->EXCEL, Qt::LeftButton);
