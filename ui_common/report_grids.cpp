@@ -303,12 +303,12 @@ QString ReportScreen::textFooterLine() const
     QStringList parts;
     if (!spec.countText.isEmpty())
         parts << spec.countText.arg(count);
-    for (const auto& [field, caption] : spec.sums) {
+    for (const ReportFooterSum& s : spec.sums) {
         Money sum;
-        const data::Field* f = ds.isActive() ? ds.findField(field) : nullptr;
+        const data::Field* f = ds.isActive() ? ds.findField(s.field) : nullptr;
         for (int r = 0; f && r < count; ++r)
             sum += moneyFromVariant(ds.valueAt(r, f->index()));
-        parts << spec.sumText.arg(caption, formatNumber(sum, spec.sumFormat));
+        parts << spec.sumText.arg(s.caption, formatNumber(sum, s.format));
     }
     return parts.join(spec.separator);
 }

@@ -38,16 +38,23 @@ struct ReportColumn
     bool folded = false;
 };
 
+// A sum of a line of text under the grid.
+struct ReportFooterSum
+{
+    QString field;
+    QString caption;
+    QString format = QStringLiteral("#,0.00");
+};
+
 // A line of text under the grid: the number of rows and the sums of some columns, each captioned
 // ("Nombre de facture = 2    CA : 3 500.00"), over every row of the dataset.
 struct ReportTextFooter
 {
-    QString name;                            // object name of the line
-    QString countText;                       // "%1" takes the number of rows; empty: no count
-    QList<std::pair<QString, QString>> sums; // field, caption
+    QString name;      // object name of the line
+    QString countText; // "%1" takes the number of rows; empty: no count
+    QList<ReportFooterSum> sums;
     QString sumText = QStringLiteral("%1 : %2");
     QString separator = QStringLiteral("    ");
-    QString sumFormat = QStringLiteral("#,0.00");
 };
 
 // A band of the grid's header over a run of columns, counted in the grid's order; `last` below zero

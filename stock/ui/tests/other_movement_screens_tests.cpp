@@ -199,7 +199,7 @@ TEST_F(OtherMovementScreens, TheExitDetailsShowTheYearsLinesWithTheirSumsAndGoTo
                   for (int c = 0; c < details.cxGrid2->model()->columnCount(); ++c)
                       if (!details.cxGrid2->isColumnHidden(c))
                           headings << details.cxGrid2->model()->headerData(c, Qt::Horizontal).toString();
-                  footer = details.footer->text();
+                  footer = details.textFooter()->text();
                   ui.confirmAnswers = {true};
                   QTest::mouseClick(details.Imprimer, Qt::LeftButton);
                   d.accept();
