@@ -12,8 +12,22 @@
 namespace vorta::widgets {
 
 ColumnFooter::ColumnFooter(DatasetGrid& grid, QList<std::pair<int, ReportColumn>> cells, QWidget* parent)
-    : QWidget(parent), m_grid(grid), m_columns(std::move(cells))
+    : QWidget(parent), m_grid(grid)
 {
+    setMinimumHeight(fontMetrics().height() + 6);
+    setCells(std::move(cells));
+    QHeaderView* header = m_grid.horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &ColumnFooter::place);
+    connect(header, &QHeaderView::sectionMoved, this, &ColumnFooter::place);
+    connect(header, &QHeaderView::geometriesChanged, this, &ColumnFooter::place);
+    connect(m_grid.horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFooter::place);
+}
+
+void ColumnFooter::setCells(QList<std::pair<int, ReportColumn>> cells)
+{
+    qDeleteAll(m_cells);
+    m_cells.clear();
+    m_columns = std::move(cells);
     for (int i = 0; i < m_columns.size(); ++i) {
         auto* cell = new QLabel(this);
         cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -25,12 +39,13 @@ ColumnFooter::ColumnFooter(DatasetGrid& grid, QList<std::pair<int, ReportColumn>
         m_cells.append(cell);
     }
     setVisible(!m_columns.isEmpty());
-    setMinimumHeight(fontMetrics().height() + 6);
-    QHeaderView* header = m_grid.horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &ColumnFooter::place);
-    connect(header, &QHeaderView::sectionMoved, this, &ColumnFooter::place);
-    connect(header, &QHeaderView::geometriesChanged, this, &ColumnFooter::place);
-    connect(m_grid.horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFooter::place);
+    place();
+}
+
+void ColumnFooter::setFrozen(int columns)
+{
+    m_frozen = columns;
+    place();
 }
 
 void ColumnFooter::refresh(const data::Dataset& ds)
@@ -78,13 +93,21 @@ void ColumnFooter::place()
     const QHeaderView* header = m_grid.horizontalHeader();
     const int left =
         m_grid.frameWidth() + (m_grid.verticalHeader()->isVisible() ? m_grid.verticalHeader()->width() : 0);
+    // The room the columns kept in view take at the left; the other cells show only right of it.
+    int frozenRight = 0;
+    for (int c = 0; c < m_frozen && c < header->count(); ++c)
+        if (!m_grid.isColumnHidden(c))
+            frozenRight = std::max(frozenRight, header->sectionPosition(c) + header->sectionSize(c));
     for (int i = 0; i < m_cells.size(); ++i) {
         const int column = m_columns[i].first;
-        const int x = header->sectionViewportPosition(column);
+        const bool frozen = column < m_frozen;
+        const int x = frozen ? header->sectionPosition(column) : header->sectionViewportPosition(column);
         const int w = header->sectionSize(column);
-        const bool shown = !m_grid.isColumnHidden(column) && x + w > 0 && x < m_grid.viewport()->width();
+        const int from = frozen ? x : std::max(x, frozenRight);
+        const bool shown =
+            !m_grid.isColumnHidden(column) && x + w > from && from < m_grid.viewport()->width();
         m_cells[i]->setVisible(shown);
-        m_cells[i]->setGeometry(left + x, 0, std::max(w - 4, 0), height());
+        m_cells[i]->setGeometry(left + from, 0, std::max(x + w - from - 4, 0), height());
     }
 }
 

@@ -101,9 +101,16 @@ qint64 GridRowSource::rowCount() const
 excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener,
                                UserInteraction* ui)
 {
-    GridRowSource source(view);
     excel::ExportOptions options;
     options.dates = excel::DateMode::Text;
+    return exportGrid(view, path, options, opener, ui);
+}
+
+excel::ExportResult exportGrid(const QTableView& view, const QString& path,
+                               const excel::ExportOptions& options, excel::DesktopOpener* opener,
+                               UserInteraction* ui)
+{
+    GridRowSource source(view);
     // Said before the file is opened, which may take the user to another program.
     const excel::ExportResult result = excel::exportToWorkbook(source, path, options, nullptr, nullptr);
     if (ui && !result.cancelled)

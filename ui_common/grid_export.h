@@ -39,5 +39,9 @@ private:
 // through `ui` when given and opens it with `opener` when given.
 excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener,
                                UserInteraction* ui = nullptr);
+// The same under the options given (header lines above the grid, sums below it, ...).
+excel::ExportResult exportGrid(const QTableView& view, const QString& path,
+                               const excel::ExportOptions& options, excel::DesktopOpener* opener,
+                               UserInteraction* ui = nullptr);
 
 } // namespace vorta::widgets

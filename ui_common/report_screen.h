@@ -41,8 +41,10 @@ class Dataset;
 
 namespace vorta::widgets {
 
+class BandedHeader;
 class DatasetGrid;
 class FilterRow;
+class FrozenColumns;
 
 class ReportScreen : public Screen
 {
@@ -81,6 +83,14 @@ public:
     QWidget* footerRow() const;
     // The footer's text under the column of `field` (empty when it has none).
     QString footerText(const QString& field) const;
+    // The line of text under the grid (null when the description has none).
+    QLabel* textFooter() const { return m_textFooter; }
+    // The bands over the first grid's header and its columns kept in view (null when none).
+    BandedHeader* bandedHeader() const { return m_bands; }
+    FrozenColumns* frozenColumns() const { return m_frozen; }
+    // New columns for the first grid (a report whose columns are named after what the period holds):
+    // its footers, bands and columns kept in view follow.
+    void setColumns(const QList<ReportColumn>& columns);
     // The depot box's MAGAZINS.ID_MAG of `index`.
     int depotIdAt(int index) const;
     QChartView* chartView() const { return m_chart; }
@@ -124,6 +134,9 @@ private:
     void refreshFooter();
     void refreshChart();
     void refreshGroups();
+    void placeBands();
+    void fitColumns();
+    QString textFooterLine() const;
     void setParameters();
     void focusedRowChanged();
 
@@ -139,6 +152,9 @@ private:
     QList<QCheckBox*> m_checks;
     QList<QPushButton*> m_buttons;
     ColumnFooter* m_footer = nullptr;
+    QLabel* m_textFooter = nullptr;
+    BandedHeader* m_bands = nullptr;
+    FrozenColumns* m_frozen = nullptr;
     bool m_stopped = false; // the last computation was stopped or failed
     bool computeInBackground();
     QList<std::pair<int, QString>> m_depots;

@@ -13,6 +13,9 @@
 namespace vorta::data {
 class Dataset;
 }
+namespace vorta::excel {
+struct ExportOptions;
+}
 
 namespace vorta::widgets {
 
@@ -30,6 +33,37 @@ struct ReportColumn
     bool check = false;  // shown as a check box, ticked for 1
     bool hidden = false; // left out of the grid (a switch of the company turns it off)
     QString sumFormat;   // the footer sum's format; empty: the field's display format, else "#,0.00"
+    // Kept in the grid (its place counts in the header's bands) but not shown: a numbered column of
+    // a cross-tab left without a heading over the period.
+    bool folded = false;
+};
+
+// A sum of a line of text under the grid.
+struct ReportFooterSum
+{
+    QString field;
+    QString caption;
+    QString format = QStringLiteral("#,0.00");
+};
+
+// A line of text under the grid: the number of rows and the sums of some columns, each captioned
+// ("Nombre de facture = 2    CA : 3 500.00"), over every row of the dataset.
+struct ReportTextFooter
+{
+    QString name;      // object name of the line
+    QString countText; // "%1" takes the number of rows; empty: no count
+    QList<ReportFooterSum> sums;
+    QString sumText = QStringLiteral("%1 : %2");
+    QString separator = QStringLiteral("    ");
+};
+
+// A band of the grid's header over a run of columns, counted in the grid's order; `last` below zero
+// runs it to the last column, however many the report was given.
+struct ReportBand
+{
+    QString caption;
+    int first = 0;
+    int last = -1;
 };
 
 // An amount box beside the dates; its value goes into `param` when the dataset reopens.
@@ -123,6 +157,12 @@ struct ReportSetup
     QString windowTitle; // empty: the heading
     QString headingName; // the heading label's object name; empty: none
     QString gridName = QStringLiteral("cxGrid1");
+    bool rowHeader = true; // the grid's row header at its left
+    // Bands over the grid's header, and its first columns kept in view while it scrolls sideways.
+    QList<ReportBand> bands;
+    int frozenColumns = 0;
+    int widestColumn = 420; // the widest a column grows to fit its texts
+    std::optional<ReportTextFooter> textFooter;
     // How a cell is drawn (row colours, icons); none: the grid's own.
     std::function<void(ReportCellStyle&, const data::Dataset&, int row, const QString& field)> cellStyle;
     std::optional<ReportDecimals> decimals;
@@ -138,6 +178,7 @@ struct ReportSetup
     QString dateParam = QStringLiteral("D");                                  // Dates::One
     QString fromParam = QStringLiteral("D1"), toParam = QStringLiteral("D2"); // Dates::Period
     QDate date, from, to;                                                     // the boxes' first values
+    bool datesHidden = false; // the date boxes kept out of sight: the command asked the period
     // Dates::One: a new date is used only at the next depot change (the depot inventory).
     bool dateWaitsForDepot = false;
 
@@ -175,8 +216,13 @@ struct ReportSetup
     QString printTitle;       // the grid print's centre title (empty: the heading)
     bool printPeriod = false; // the grid print's period line "Du: ... Au: ..."
     bool landscape = false;
-    bool printNeedsRow = true;   // the print does nothing on an empty list
-    bool excel = true;           // a "Vers Excel" button (or menu item of the print menu)
+    bool printNeedsRow = true;                     // the print does nothing on an empty list
+    bool printable = true;                         // false: "Imprimer" shown disabled
+    bool excel = true;                             // a "Vers Excel" button (or menu item of the print menu)
+    QString excelName = QStringLiteral("AJOUTER"); // the button's object name
+    // The workbook "Vers Excel" writes: headers above the grid, sums below it; none: the grid alone
+    // with its dates as texts.
+    std::function<excel::ExportOptions(ReportScreen&)> exportOptions;
     bool exportNeedsRow = false; // "Vers Excel" does nothing on an empty list
     std::optional<ReportChart> chart;
     // Double-click on a row; none: nothing.

@@ -35,79 +35,76 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent)
 
 // ------------------------------------------------------------------ TFACT_TAUX_TVA
 
+namespace {
+
+const QStringList kAmountCaptions{"CA TX 00", "TVA 00", "CA 09", "TVA 09", "CA 19", "TVA 19", "CA", "TVA"};
+
+widgets::ReportColumn recapColumn(const QString& field, const QString& caption)
+{
+    widgets::ReportColumn c;
+    c.field = field;
+    c.caption = caption;
+    return c;
+}
+
+widgets::ReportSetup recapSetup(const SalesScreenContext& context, Dataset& recap, const QString& period,
+                                const QString& depotLabel, bool byDepot)
+{
+    widgets::ReportSetup s;
+    s.objectName = recap.name();
+    s.windowTitle = byDepot ? QStringLiteral("Recap ventes par taux tva / dépôt")
+                            : QStringLiteral("Recap ventes par taux tva");
+    // The depot's recap names its depot above the grid; the other one has no heading.
+    if (byDepot) {
+        s.title = depotLabel;
+        s.headingName = QStringLiteral("DEPOT_LIBEL");
+    }
+    s.dataset = &recap;
+    s.gridName = QStringLiteral("VENTES");
+    s.columns = {recapColumn("NUM", "N° FACT"), recapColumn("DATE_PIECE", "DATE"),
+                 recapColumn("CLIENT", "CLIENTS")};
+    widgets::ReportTextFooter footer;
+    footer.name = QStringLiteral("VENTESFooter");
+    footer.countText = QStringLiteral("Nombre de facture = %1");
+    for (int i = 0; i < kAmountColumns.size(); ++i) {
+        s.columns << recapColumn(kAmountColumns[i], kAmountCaptions[i]);
+        footer.sums.append({kAmountColumns[i], kAmountCaptions[i]});
+    }
+    s.textFooter = footer;
+    s.closeName = QStringLiteral("cxButton4");
+    s.excel = false;
+    s.printable = context.reports != nullptr;
+    s.printNeedsRow = false;
+    s.print = [period, depotLabel](widgets::ReportScreen& screen) {
+        const widgets::ScreenContext& ctx = screen.context();
+        if (ctx.reports)
+            widgets::showPrint(ctx, vatRecapDocument(*ctx.reports, screen.dataset(), period, depotLabel),
+                               &screen);
+    };
+    return s;
+}
+
+} // namespace
+
 TFACT_TAUX_TVA::TFACT_TAUX_TVA(const SalesScreenContext& context, Dataset& recap, const QString& period,
                                QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_recap(recap),
-      m_period(period)
+    : TFACT_TAUX_TVA(context, recap, period, QString(), false, parent)
 {
-    setObjectName(recap.name());
-    setWindowTitle(QStringLiteral("Recap ventes par taux tva"));
+}
+
+TFACT_TAUX_TVA::TFACT_TAUX_TVA(const SalesScreenContext& context, Dataset& recap, const QString& period,
+                               const QString& depotLabel, bool byDepot, QWidget* parent)
+    : ReportScreen(context, recapSetup(context, recap, period, depotLabel, byDepot), parent)
+{
+    VENTES = grid();
+    VENTESFooter = textFooter();
+    cxButton4 = fermer;
     resize(1100, 600);
-    auto* main = new QVBoxLayout(this);
-    VENTES = new widgets::DatasetGrid(recap, m_ui, this);
-    VENTES->setObjectName(QStringLiteral("VENTES"));
-    QList<widgets::GridColumn> columns{widgets::GridColumn::plain("NUM", "N° FACT"),
-                                       widgets::GridColumn::plain("DATE_PIECE", "DATE"),
-                                       widgets::GridColumn::plain("CLIENT", "CLIENTS")};
-    const QStringList captions{"CA TX 00", "TVA 00", "CA 09", "TVA 09", "CA 19", "TVA 19", "CA", "TVA"};
-    for (int i = 0; i < kAmountColumns.size(); ++i)
-        columns << widgets::GridColumn::plain(kAmountColumns[i], captions[i]);
-    for (widgets::GridColumn& c : columns)
-        c.editable = false;
-    VENTES->setColumns(columns);
-    VENTES->setReadOnly(true);
-    main->addWidget(VENTES, 1);
-    VENTESFooter = new QLabel(this);
-    VENTESFooter->setObjectName(QStringLiteral("VENTESFooter"));
-    VENTESFooter->setWordWrap(true);
-    main->addWidget(VENTESFooter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"), this);
-    cxButton4 = button("cxButton4", QStringLiteral("Fermer"), this);
-    buttons->addWidget(IMPRIMER);
-    buttons->addWidget(cxButton4);
-    main->addLayout(buttons);
-    IMPRIMER->setEnabled(m_ctx.reports != nullptr);
-    connect(IMPRIMER, &QPushButton::clicked, this, &TFACT_TAUX_TVA::IMPRIMERClick);
-    connect(cxButton4, &QPushButton::clicked, this, &TFACT_TAUX_TVA::cxButton4Click);
-    connect(&recap, &Dataset::resetDone, this, &TFACT_TAUX_TVA::refreshFooter);
-    refreshFooter();
-}
-
-TFACT_TAUX_TVA::~TFACT_TAUX_TVA()
-{
-    // The grid follows the caller's dataset: it goes first.
-    delete VENTES;
-}
-
-void TFACT_TAUX_TVA::refreshFooter()
-{
-    QStringList parts;
-    int count = 0;
-    if (m_recap.isActive()) {
-        m_recap.fetchAll();
-        count = m_recap.recordCount();
-    }
-    parts << QStringLiteral("Nombre de facture = %1").arg(count);
-    const QStringList captions{"CA TX 00", "TVA 00", "CA 09", "TVA 09", "CA 19", "TVA 19", "CA", "TVA"};
-    for (int i = 0; i < kAmountColumns.size(); ++i) {
-        Money sum;
-        const data::Field* f = m_recap.isActive() ? m_recap.findField(kAmountColumns[i]) : nullptr;
-        for (int r = 0; f && r < count; ++r)
-            sum += moneyFromVariant(m_recap.valueAt(r, f->index()));
-        parts << QStringLiteral("%1 : %2").arg(captions[i], formatNumber(sum, QStringLiteral("#,0.00")));
-    }
-    VENTESFooter->setText(parts.join(QStringLiteral("    ")));
 }
 
 void TFACT_TAUX_TVA::IMPRIMERClick()
 {
-    if (!m_ctx.reports)
-        return;
-    guarded([&] {
-        widgets::showPrint(m_ctx, vatRecapDocument(*m_ctx.reports, m_recap, m_period, depotLabel()), this);
-    });
+    IMPRIMER->click();
 }
 
 void TFACT_TAUX_TVA::cxButton4Click()
@@ -117,20 +114,9 @@ void TFACT_TAUX_TVA::cxButton4Click()
 
 TFACT_TAUX_TVA_DEPOT::TFACT_TAUX_TVA_DEPOT(const SalesScreenContext& context, Dataset& recap,
                                            const QString& period, const QString& label, QWidget* parent)
-    : TFACT_TAUX_TVA(context, recap, period, parent)
+    : TFACT_TAUX_TVA(context, recap, period, label, true, parent)
 {
-    setWindowTitle(QStringLiteral("Recap ventes par taux tva / dépôt"));
-    DEPOT_LIBEL = new QLabel(label, this);
-    DEPOT_LIBEL->setObjectName(QStringLiteral("DEPOT_LIBEL"));
-    QFont f = DEPOT_LIBEL->font();
-    f.setBold(true);
-    DEPOT_LIBEL->setFont(f);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, DEPOT_LIBEL);
-}
-
-QString TFACT_TAUX_TVA_DEPOT::depotLabel() const
-{
-    return DEPOT_LIBEL->text();
+    DEPOT_LIBEL = heading;
 }
 
 // ------------------------------------------------------------------ TINFOS_FACTURE

@@ -5,6 +5,7 @@
 // screen), and the free number and date a document is printed under (Tnum_fact_fisc). They hold no
 // rule of their own: they show a dataset of the data module, print a layout, or hand back two texts.
 #include "sales/ui/sales_screens.h"
+#include "ui_common/report_screen.h"
 #include "ui_common/screen.h"
 
 class QLabel;
@@ -21,18 +22,17 @@ class DatasetGrid;
 namespace vorta::sales::ui {
 
 // "Recap ventes par taux tva": `recap` is FACT_TAUX_TVA opened by the caller on the list's period,
-// `period` the "PERIODE" its print shows.
-class TFACT_TAUX_TVA : public widgets::Screen
+// `period` the "PERIODE" its print shows. A report screen over the recap, without heading: the
+// documents with their turnover and VAT per rate, the count and the sums on a line under them.
+class TFACT_TAUX_TVA : public widgets::ReportScreen
 {
     Q_OBJECT
 public:
     TFACT_TAUX_TVA(const SalesScreenContext& context, data::Dataset& recap, const QString& period,
                    QWidget* parent = nullptr);
-    ~TFACT_TAUX_TVA() override;
 
     widgets::DatasetGrid* VENTES = nullptr;
     QLabel* VENTESFooter = nullptr;
-    QPushButton* IMPRIMER = nullptr;
     QPushButton* cxButton4 = nullptr; // "Fermer"
 
 public slots:
@@ -40,13 +40,9 @@ public slots:
     void cxButton4Click();
 
 protected:
-    // The label of the depot the print names; empty for all depots.
-    virtual QString depotLabel() const { return {}; }
-    void refreshFooter();
-
-    SalesScreenContext m_ctx;
-    data::Dataset& m_recap;
-    QString m_period;
+    // The recap of one depot: its label as the screen's heading, named in the print.
+    TFACT_TAUX_TVA(const SalesScreenContext& context, data::Dataset& recap, const QString& period,
+                   const QString& depotLabel, bool byDepot, QWidget* parent);
 };
 
 // "Recap ventes par taux tva / dépôt": the same over FACT_TAUX_TVA_DEPOT, with the depot's label.
@@ -57,9 +53,6 @@ public:
     TFACT_TAUX_TVA_DEPOT(const SalesScreenContext& context, data::Dataset& recap, const QString& period,
                          const QString& depotLabel, QWidget* parent = nullptr);
     QLabel* DEPOT_LIBEL = nullptr;
-
-protected:
-    QString depotLabel() const override;
 };
 
 // "Infos Facture": the total weight and volume of the current document.

@@ -31,23 +31,6 @@ documents::ListUser listUser(const StockScreenContext& c)
     return {c.login.userId, c.login.verouiller};
 }
 
-Money columnSum(data::Dataset& d, const char* column)
-{
-    Money total;
-    if (!d.isActive())
-        return total;
-    d.fetchAll();
-    const data::Field* f = d.findField(QLatin1String(column));
-    for (int r = 0; f && r < d.recordCount(); ++r)
-        total += moneyFromVariant(d.valueAt(r, f->index()));
-    return total;
-}
-
-QString amountText(Money m)
-{
-    return formatNumber(m, QStringLiteral("#,0.00"));
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ both lists
@@ -264,94 +247,74 @@ void TLISTE_AUTRES_ENTREES::showEntry(bool isNew)
 
 // ------------------------------------------------------------------ whole-year detail
 
+namespace {
+
+widgets::ReportColumn detailColumn(const char* field, const char* caption)
+{
+    widgets::ReportColumn c;
+    c.field = QLatin1String(field);
+    c.caption = QString::fromUtf8(caption);
+    return c;
+}
+
+widgets::ReportSetup exitDetails(const StockScreenContext& context, const QDate& from, const QDate& to)
+{
+    ensureOtherMovementQueries(*context.dm);
+    widgets::ReportSetup s;
+    s.objectName = QStringLiteral("TLISTE_VENTES_PRODUITS_CLIENTS");
+    s.dataset = &context.dm->ds(QStringLiteral("LISTE_AUTRES_SORTIES"));
+    s.gridName = QStringLiteral("cxGrid2");
+    s.columns = {detailColumn("DATE_PIECE", "DATE"),      detailColumn("NUM_PIECE", "N°"),
+                 detailColumn("PROJET", "PROJETS"),       detailColumn("REF", "REF"),
+                 detailColumn("PRODUIT", "PRODUIT"),      detailColumn("QTE", "QTE"),
+                 detailColumn("PRIX_UNITAIRE", "PRIX U"), detailColumn("TTC", "TOTAL")};
+    s.dates = widgets::ReportSetup::Dates::Period;
+    s.from = from;
+    s.to = to;
+    s.fromParam = QStringLiteral("du");
+    s.toParam = QStringLiteral("au");
+    s.enterMoves = widgets::ReportSetup::EnterMoves::ToGrid;
+    widgets::ReportTextFooter footer;
+    footer.countText = QStringLiteral("%1");
+    footer.sums = {{QStringLiteral("QTE"), QStringLiteral("QTE"), QStringLiteral("#,0.##")},
+                   {QStringLiteral("TTC"), QStringLiteral("TOTAL"), QStringLiteral("#,0.00")}};
+    footer.separator = QStringLiteral("   ");
+    s.textFooter = footer;
+    s.printName = QStringLiteral("Imprimer");
+    s.excel = false;
+    s.printNeedsRow = false;
+    s.print = [](widgets::ReportScreen& screen) {
+        if (screen.context().ui->confirm(QStringLiteral("Vers Excel")))
+            screen.exportExcel();
+    };
+    return s;
+}
+
+} // namespace
+
 TLISTE_VENTES_PRODUITS_CLIENTS::TLISTE_VENTES_PRODUITS_CLIENTS(const StockScreenContext& context,
                                                                const QDate& from, const QDate& to,
                                                                QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : ReportScreen(context, exitDetails(context, from, to), parent)
 {
-    setObjectName(QStringLiteral("TLISTE_VENTES_PRODUITS_CLIENTS"));
-    ensureOtherMovementQueries(m_dm);
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    DU = new QDateEdit(from, this);
-    DU->setObjectName(QStringLiteral("DU"));
-    AU = new QDateEdit(to, this);
-    AU->setObjectName(QStringLiteral("AU"));
-    for (QDateEdit* d : {DU, AU}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        connect(d, &QDateEdit::editingFinished, this, &TLISTE_VENTES_PRODUITS_CLIENTS::periodExit);
-    }
-    top->addWidget(new QLabel(QStringLiteral("Du"), this));
-    top->addWidget(DU);
-    top->addWidget(new QLabel(QStringLiteral("Au"), this));
-    top->addWidget(AU);
-    top->addStretch();
-    layout->addLayout(top);
-    data::Dataset& d = m_dm.ds(QStringLiteral("LISTE_AUTRES_SORTIES"));
-    cxGrid2 = new widgets::DatasetGrid(d, m_ui, this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setColumns({GridColumn::plain("DATE_PIECE", QStringLiteral("DATE")),
-                         GridColumn::plain("NUM_PIECE", QStringLiteral("N°")),
-                         GridColumn::plain("PROJET", QStringLiteral("PROJETS")),
-                         GridColumn::plain("REF", QStringLiteral("REF")),
-                         GridColumn::plain("PRODUIT", QStringLiteral("PRODUIT")),
-                         GridColumn::plain("QTE", QStringLiteral("QTE")),
-                         GridColumn::plain("PRIX_UNITAIRE", QStringLiteral("PRIX U")),
-                         GridColumn::plain("TTC", QStringLiteral("TOTAL"))});
-    cxGrid2->setReadOnly(true);
-    layout->addWidget(cxGrid2, 1);
-    footer = new QLabel(this);
-    layout->addWidget(footer);
-    auto* buttons = new QHBoxLayout;
-    Imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-    Imprimer->setObjectName(QStringLiteral("Imprimer"));
-    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
-    for (QPushButton* b : {Imprimer, close}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    connect(Imprimer, &QPushButton::clicked, this, &TLISTE_VENTES_PRODUITS_CLIENTS::ImprimerClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    periodExit();
+    cxGrid2 = grid();
+    Imprimer = IMPRIMER;
+    reload();
 }
 
 TLISTE_VENTES_PRODUITS_CLIENTS::~TLISTE_VENTES_PRODUITS_CLIENTS()
 {
-    m_dm.ds(QStringLiteral("LISTE_AUTRES_SORTIES")).close();
+    dataset().close();
 }
 
 void TLISTE_VENTES_PRODUITS_CLIENTS::periodExit()
 {
-    guarded([&] {
-        data::Dataset& d = m_dm.ds(QStringLiteral("LISTE_AUTRES_SORTIES"));
-        d.close();
-        d.setParam(QStringLiteral("du"), DU->date());
-        d.setParam(QStringLiteral("au"), AU->date());
-        d.open();
-        d.fetchAll();
-        Money quantity = columnSum(d, "QTE");
-        footer->setText(QStringLiteral("%1   QTE : %2   TOTAL : %3")
-                            .arg(d.recordCount())
-                            .arg(formatNumber(quantity, QStringLiteral("#,0.##")))
-                            .arg(amountText(columnSum(d, "TTC"))));
-    });
+    reload();
 }
 
 void TLISTE_VENTES_PRODUITS_CLIENTS::ImprimerClick()
 {
-    guarded([&] {
-        if (!m_ui.confirm(QStringLiteral("Vers Excel")))
-            return;
-        const QString path = m_ctx.askExcelFile
-                                 ? m_ctx.askExcelFile(this)
-                                 : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                QStringLiteral("Excel files (*.xlsx)"));
-        if (path.isEmpty())
-            return;
-        widgets::exportGrid(*cxGrid2, path, m_ctx.opener, &m_ui);
-    });
+    IMPRIMER->click();
 }
 
 } // namespace vorta::stock::ui

@@ -10,6 +10,7 @@
 #include "stock/other_movement_prints.h"
 #include "stock/ui/stock_screens.h"
 #include "ui_common/document_list_screen.h"
+#include "ui_common/report_screen.h"
 
 #include <memory>
 
@@ -79,9 +80,9 @@ private:
 };
 
 // TLISTE_VENTES_PRODUITS_CLIENTS as the other-exit list opens it: the other-exit lines of the period
-// (`LISTE_AUTRES_SORTIES`, reopened when either date is left), with their count and sums, and
-// "Imprimer" asking "Vers Excel" before the grid goes to a workbook.
-class TLISTE_VENTES_PRODUITS_CLIENTS : public widgets::Screen
+// (`LISTE_AUTRES_SORTIES`, reopened when either date is left), with their count and sums on a line
+// under them, and "Imprimer" asking "Vers Excel" before the grid goes to a workbook. A report screen.
+class TLISTE_VENTES_PRODUITS_CLIENTS : public widgets::ReportScreen
 {
     Q_OBJECT
 public:
@@ -89,18 +90,13 @@ public:
                                    QWidget* parent = nullptr);
     ~TLISTE_VENTES_PRODUITS_CLIENTS() override;
 
-    QDateEdit* DU = nullptr;
-    QDateEdit* AU = nullptr;
+    // The period boxes are the base's DU and AU, the count and sums line its textFooter().
     widgets::DatasetGrid* cxGrid2 = nullptr;
-    QLabel* footer = nullptr;
     QPushButton* Imprimer = nullptr;
 
 public slots:
     void periodExit();
     void ImprimerClick();
-
-private:
-    StockScreenContext m_ctx;
 };
 
 } // namespace vorta::stock::ui

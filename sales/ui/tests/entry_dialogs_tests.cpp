@@ -353,11 +353,17 @@ TEST_F(SalesDialogs, TheVatRecapsListEveryDocumentOfThePeriodAndPrintWhatTheySho
         pdfs << out.filePath(QStringLiteral("recap%1.pdf").arg(pdfs.size()));
         d.writePdf(pdfs.last());
     };
-    QStringList footers, depots;
+    QStringList footers, depots, titles, headings;
     dialogScript = [&](QDialog& d) {
         auto* recap = qobject_cast<TFACT_TAUX_TVA*>(&d);
         ASSERT_NE(recap, nullptr);
         footers << recap->VENTESFooter->text();
+        titles << recap->windowTitle();
+        QStringList captions;
+        for (int c = 0; c < recap->VENTES->model()->columnCount(); ++c)
+            if (!recap->VENTES->isColumnHidden(c))
+                captions << recap->VENTES->model()->headerData(c, Qt::Horizontal).toString();
+        headings << captions.join(" | ");
         if (auto* byDepot = qobject_cast<TFACT_TAUX_TVA_DEPOT*>(&d))
             depots << byDepot->DEPOT_LIBEL->text();
         QTest::mouseClick(recap->IMPRIMER, Qt::LeftButton);
@@ -386,6 +392,29 @@ TEST_F(SalesDialogs, TheVatRecapsListEveryDocumentOfThePeriodAndPrintWhatTheySho
     EXPECT_TRUE(footers[0].contains("CA : 3 500.00")) << footers[0].toStdString();
     EXPECT_TRUE(footers[1].startsWith("Nombre de facture = 1")) << footers[1].toStdString();
     EXPECT_EQ(depots, QStringList{"DEPOT : Dépôt central"});
+    // What each screen shows, read whole: its title, its columns and its footer line.
+    struct Shown
+    {
+        const char* title;
+        const char* footer;
+    };
+    const Shown shown[] = {
+        {"Recap ventes par taux tva",
+         "Nombre de facture = 2    CA TX 00 : 0.00    TVA 00 : 0.00    CA 09 : 1 000.00    TVA 09 : 90.00    "
+         "CA 19 : 2 500.00    TVA 19 : 475.00    CA : 3 500.00    TVA : 565.00"},
+        {"Recap ventes par taux tva / dépôt",
+         "Nombre de facture = 1    CA TX 00 : 0.00    TVA 00 : 0.00    CA 09 : 1 000.00    TVA 09 : 90.00    "
+         "CA 19 : 2 000.00    TVA 19 : 380.00    CA : 3 000.00    TVA : 470.00"},
+    };
+    ASSERT_EQ(titles.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(shown[i].title);
+        EXPECT_EQ(titles[i], QString::fromUtf8(shown[i].title));
+        EXPECT_EQ(
+            headings[i],
+            "N° FACT | DATE | CLIENTS | CA TX 00 | TVA 00 | CA 09 | TVA 09 | CA 19 | TVA 19 | CA | TVA");
+        EXPECT_EQ(footers[i].toStdString(), shown[i].footer);
+    }
 
     ASSERT_EQ(pdfs.size(), 2);
     const QString all = vorta::test::pdfText(pdfs[0]);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -73,6 +74,10 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         ++shown;
         s->show();
         EXPECT_EQ(s->objectName(), "Tsorties_clients_produits");
+        EXPECT_EQ(s->windowTitle(), "Sorties clients produits");
+        EXPECT_EQ(s->grid()->objectName(), "ETPDBTW");
+        EXPECT_EQ(s->EXCEL->objectName(), "EXCEL");
+        EXPECT_EQ(s->EXCEL->text(), "Vers Excel");
         EXPECT_FALSE(s->DU->isVisible());
         QStringList captions;
         for (int c = 0; c < s->grid()->model()->columnCount(); ++c)
@@ -85,6 +90,8 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         EXPECT_EQ(s->bandedHeader()->bandOf(43), "PRODUITS");
         EXPECT_EQ(s->footerText("MNT1"), "7.00");
         EXPECT_EQ(s->footerText("MNT41"), "11.00");
+        EXPECT_EQ(s->footerText("MNT2"), "4.00");
+        EXPECT_TRUE(s->footerText("DENOMINATION").isEmpty());
 
         // Scrolled sideways to the total, the grid still shows whose row it is at its left edge,
         // under the "CLIENTS" band, and the sum of an article is not shown under the customers.
@@ -117,14 +124,20 @@ TEST(PivotScreens, CustomersByArticleShowsTheArticlesOfThePeriodAndExportsUnderT
         if (!band)
             return QDialog::Rejected;
         EXPECT_EQ(band->bandOf(band->logicalIndexAt(band->viewport()->mapFrom(grid, bandPoint))), "CLIENTS");
-        QTableView* footer = s->footer();
-        const QPoint footerCell(footer->frameWidth() + 4, footer->frameWidth() + 4);
-        const auto [footerView, underCustomers] = viewAt(footer, footerCell);
-        EXPECT_TRUE(footerView);
-        if (!footerView)
+        // Under the customers kept in view, no sum: an article's cell slides under them as its column does.
+        QWidget* footer = s->footerRow();
+        widgets::FrozenColumns* customers = s->frozenColumns();
+        EXPECT_TRUE(footer && customers) << "a footer and the customers kept in view";
+        if (!footer || !customers)
             return QDialog::Rejected;
-        EXPECT_EQ(underCustomers.column(), 0);
-        EXPECT_TRUE(underCustomers.data().toString().isEmpty());
+        const int customersRight = customers->mapTo(s, QPoint(customers->width(), 0)).x();
+        int sums = 0;
+        for (QLabel* cell : footer->findChildren<QLabel*>())
+            if (cell->isVisible() && !cell->text().isEmpty()) {
+                ++sums;
+                EXPECT_GE(cell->mapTo(s, QPoint(0, 0)).x(), customersRight) << cell->text().toStdString();
+            }
+        EXPECT_GT(sums, 0) << "the total's sum stays in view";
 
         EXPECT_FALSE(s->IMPRIMER->isEnabled());
         QTest::mouseClick(s->EXCEL, Qt::LeftButton);
@@ -197,6 +210,10 @@ TEST(PivotScreens, CustomersByFamilyNameTheirColumnsAndPrintOrExportAsAsked)
             return QDialog::Rejected;
         s->show();
         EXPECT_EQ(s->DU->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(s->windowTitle(), "Etat des ventes par clients / familles de produits");
+        EXPECT_EQ(s->grid()->objectName(), "VENTES");
+        EXPECT_TRUE(s->DU->isVisible());
+        EXPECT_EQ(s->EXCEL, nullptr);
         EXPECT_EQ(s->shownCaption("QTE1"), "MATERIAUX");
         EXPECT_EQ(s->shownCaption("QTE2"), "CIMENTS");
         EXPECT_TRUE(s->shownCaption("QTE3").isEmpty());

@@ -3,6 +3,9 @@
 #include "stock/tests/other_movements_fixture.h"
 
 #include "core/commands/commands.h"
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
+#include "core/money/money.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "stock/ui/edit_autres_entrees.h"
@@ -12,9 +15,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace vorta::stock::ui::test {
@@ -40,6 +46,8 @@ protected:
         c.stockGuard = guard.get();
         c.rights = [](int) { return Rights::all(); };
         c.reports = &project;
+        c.askExcelFile = [this](QWidget*) { return workbook; };
+        c.opener = &opener;
         c.run = [this](QDialog& d) {
             d.show();
             QApplication::setActiveWindow(&d);
@@ -84,7 +92,15 @@ protected:
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    struct RecordingOpener : excel::DesktopOpener
+    {
+        QStringList opened;
+        void open(const QString& path) override { opened << path; }
+    };
+
     CommandTable commands;
+    QString workbook;
+    RecordingOpener opener;
     report::ReportProject project =
         report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
     QStringList openedScreens;
@@ -130,6 +146,80 @@ TEST_F(OtherMovementScreens, AnOtherExitByBarcodeGivesOneLineOfThree)
     EXPECT_DOUBLE_EQ(stockOf(1), 97);
     EXPECT_TRUE(openedScreens.contains("vorta::report::ReportPreviewDialog"))
         << openedScreens.join(" ").toStdString();
+}
+
+// "Détails" of the other-exit list: the exit lines of the fiscal year with their count and sums under
+// them, and "Imprimer" writing them to a workbook once "Vers Excel" is answered yes.
+TEST_F(OtherMovementScreens, TheExitDetailsShowTheYearsLinesWithTheirSumsAndGoToAWorkbook)
+{
+    struct Line
+    {
+        int id;
+        const char* number;
+        QDate date;
+        int article;
+        double quantity;
+        const char* price;
+        const char* total;
+    };
+    const Line lines[] = {{801, "7", QDate(2026, 2, 3), 1, 2.5, "120.00", "300.00"},
+                          {802, "8", QDate(2026, 3, 9), 3, 4, "50.00", "200.00"},
+                          {803, "9", QDate(2025, 12, 30), 1, 1, "10.00", "10.00"}};
+    for (const Line& l : lines) {
+        const QVariantMap p{{"ID", l.id},
+                            {"N", QString::fromLatin1(l.number)},
+                            {"D", l.date},
+                            {"A", l.article},
+                            {"Q", l.quantity},
+                            {"P", QVariant::fromValue(*Money::parse(l.price))},
+                            {"T", QVariant::fromValue(*Money::parse(l.total))}};
+        exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN, "
+             "DESTOCKER) VALUES (:ID, 10, :N, :D, 1, 1)",
+             p);
+        exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, ID_MAGAZIN, "
+             "ID_AUTRES_SORTIES, QUANTITE, CR_U, CONSOMATION, DESTOCKER) "
+             "VALUES (:ID, :ID, 10, :D, :A, 1, 1, :Q, :P, :T, 1)",
+             p);
+    }
+    dm->TR_VORTA.commitRetaining();
+    QTemporaryDir dir;
+    workbook = dir.filePath("details.xlsx");
+    QStringList headings;
+    QString footer;
+    steps = {{"TLISTE_AUTRES_SORTIES",
+              [](QDialog& d) {
+                  auto& list = static_cast<TLISTE_AUTRES_SORTIES&>(d);
+                  QTest::mouseClick(list.cxButton1, Qt::LeftButton);
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }},
+             {"TLISTE_VENTES_PRODUITS_CLIENTS", [&](QDialog& d) {
+                  auto& details = static_cast<TLISTE_VENTES_PRODUITS_CLIENTS&>(d);
+                  EXPECT_EQ(details.DU->date(), QDate(2026, 1, 1));
+                  EXPECT_EQ(details.AU->date(), QDate(2026, 12, 31));
+                  for (int c = 0; c < details.cxGrid2->model()->columnCount(); ++c)
+                      if (!details.cxGrid2->isColumnHidden(c))
+                          headings << details.cxGrid2->model()->headerData(c, Qt::Horizontal).toString();
+                  footer = details.textFooter()->text();
+                  ui.confirmAnswers = {true};
+                  QTest::mouseClick(details.Imprimer, Qt::LeftButton);
+                  d.accept();
+              }}};
+    run("Autressorties1Click");
+    EXPECT_EQ(headings, (QStringList{"DATE", "N°", "PROJETS", "REF", "PRODUIT", "QTE", "PRIX U", "TOTAL"}));
+    EXPECT_EQ(footer.toStdString(), "2   QTE : 6.5   TOTAL : 500.00");
+    EXPECT_TRUE(ui.messages.contains("Vers Excel")) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(opener.opened, QStringList{workbook});
+    const auto sheet = excel::WorkbookReader(workbook).sheet(0);
+    ASSERT_TRUE(sheet);
+    QStringList titles;
+    for (const QVariant& v : sheet->rows.value(0))
+        titles << v.toString();
+    EXPECT_EQ(titles, (QStringList{"DATE", "N°", "PROJETS", "REF", "PRODUIT", "QTE", "PRIX U", "TOTAL"}));
+    EXPECT_EQ(sheet->rows.size(), 3);
+    EXPECT_EQ(sheet->cell(1, 0).toString(), "03/02/2026");
+    EXPECT_EQ(sheet->cell(1, 2).toString(), "Casse");
+    EXPECT_DOUBLE_EQ(sheet->cell(2, 5).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(sheet->cell(2, 7).toDouble(), 200);
 }
 
 // Enter through the last cell asks for another line (Yes: an empty line waits for its article, and
