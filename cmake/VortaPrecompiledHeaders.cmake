@@ -102,6 +102,26 @@ endfunction()
 # failing one names itself). VORTA_UNITY (ON by default) turns it off.
 option(VORTA_UNITY "Batched compiles of the program's libraries" ON)
 
+# Sources that keep a compile of their own: helpers of the same name as a neighbour's in their
+# unnamed namespace. Paths from the top of the tree.
+set(VORTA_UNITY_ALONE
+  app/files/ui/du_au.cpp
+  core/excel/workbook_reader.cpp
+  core/excel/workbook_writer.cpp
+  core/procedures/list_upgrade.cpp
+  masterdata/ui/articles.cpp
+  purchases/ui/purchase_prints.cpp
+  registry/portal_detail.cpp
+  registry/portal_pages.cpp
+  sales/entry_settlement.cpp
+  sales/printing/bl_sources.cpp
+  sales/printing/invoice_families.cpp
+  sales/printing/print_menus.cpp
+  sales/proformas/proforma_printer.cpp
+  sales/ui/liste_ventes.cpp
+  sales/ui/product_multi_pick.cpp
+  sales/ui/small_dialogs.cpp)
+
 function(vorta_batch_program_sources dir)
   if(NOT VORTA_UNITY)
     return()
@@ -119,6 +139,22 @@ function(vorta_batch_program_sources dir)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # A batch includes sources as if they were headers: GCC then warns of every class holding a
+      # type of a source's unnamed namespace, which is sound in a source of its own.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      get_target_property(sources ${target} SOURCES)
+      foreach(source IN LISTS sources)
+        if(IS_ABSOLUTE "${source}")
+          set(absolute "${source}")
+        else()
+          set(absolute "${dir}/${source}")
+        endif()
+        file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} "${absolute}")
+        if(path IN_LIST VORTA_UNITY_ALONE)
+          # a relative name would be read from the top folder, whatever DIRECTORY says
+          set_source_files_properties("${absolute}" DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
     endif()
   endforeach()
 endfunction()
