@@ -1,5 +1,7 @@
 #include "core/testing/db_fixture.h"
 
+#include "core/db/services.h"
+
 #include "core/db/script.h"
 
 #include <QCoreApplication>
@@ -92,6 +94,35 @@ std::unique_ptr<db::Database> createEmptyDatabase(const QString& path)
     return database;
 }
 
+namespace {
+
+// The scripts run in one transaction, so the engine cannot collect the old versions of the metadata
+// they rewrite (every procedure is created, then altered): the company template came out at 145 MB
+// for 9 MB of content, and every test copied the whole of it. A backup and restore writes the live
+// content only; the copies inherit the smaller file.
+void compact(const QString& path)
+{
+    const QString backup = path + QStringLiteral(".fbk");
+    const QString restored = path + QStringLiteral(".restored");
+    QFile::remove(backup);
+    QFile::remove(restored);
+    try {
+        db::Services services({}, QStringLiteral("SYSDBA"), {});
+        services.backup(path, backup);
+        services.restore(backup, restored);
+    } catch (...) {
+        QFile::remove(backup);
+        QFile::remove(restored);
+        throw;
+    }
+    QFile::remove(backup);
+    writeWithoutSync(restored);
+    if (!QFile::remove(path) || !QFile::rename(restored, path))
+        throw std::runtime_error(("test fixture: cannot replace " + path).toStdString());
+}
+
+} // namespace
+
 QString buildOnce(const QString& fileName, const std::function<void(const QString& path)>& build)
 {
     // Built under another name and renamed once complete.
@@ -105,6 +136,7 @@ QString buildOnce(const QString& fileName, const std::function<void(const QStrin
             QFile::remove(building);
             throw;
         }
+        compact(building);
         if (!QFile::rename(building, path))
             throw std::runtime_error(("test fixture: cannot rename " + building).toStdString());
     }

@@ -1,0 +1,160 @@
+# Precompiled headers: most of a compile here is the parsing of Qt's and GoogleTest's headers (about
+# 200,000 lines behind a widget test source of 1,300), so every target parses a set of the headers its
+# sources use most once, in a header of its own, and each of its sources starts from it.
+#
+# The set follows what the target can reach: Qt Core for every target, Qt Widgets where it links them
+# (directly or through the libraries it uses), GoogleTest and Qt Test for the test programs. A target
+# with few sources gains nothing: it keeps plain compiles.
+#
+# VORTA_PCH (ON by default) turns it off, e.g. to check that every source includes what it uses.
+
+option(VORTA_PCH "Precompiled headers of the common Qt and test headers" ON)
+
+set(vorta_pch_core
+  <QString> <QStringList> <QList> <QHash> <QMap> <QSet> <QVariant> <QDate> <QDateTime> <QObject>
+  <QByteArray> <QDir> <QFile> <QFileInfo> <QRegularExpression>
+  <algorithm> <functional> <map> <memory> <optional> <stdexcept> <string> <vector>)
+set(vorta_pch_widgets
+  <QWidget> <QDialog> <QApplication> <QPushButton> <QLabel> <QLineEdit> <QComboBox> <QCheckBox>
+  <QDateEdit> <QHBoxLayout> <QVBoxLayout> <QGridLayout> <QFormLayout> <QHeaderView> <QTableView>
+  <QMenu> <QAction> <QKeyEvent> <QFileDialog>)
+set(vorta_pch_gtest <gtest/gtest.h>)
+set(vorta_pch_qtest <QTest> <QTemporaryDir>)
+
+# The targets `target` links, directly or through the libraries it links (their public side).
+function(vorta_link_closure target out)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(aliased ${t} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND t STREQUAL target)
+      get_target_property(links ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ilinks ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS links ilinks)
+      if(l AND NOT l MATCHES "NOTFOUND$")
+        # $<LINK_ONLY:x> and other plain wrappers of one target
+        string(REGEX REPLACE "^\\$<LINK_ONLY:([^>]+)>$" "\\1" l "${l}")
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(vorta_precompile_headers dir)
+  if(NOT VORTA_PCH)
+    return()
+  endif()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    vorta_precompile_headers(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(c_sources ${sources})
+    list(FILTER c_sources INCLUDE REGEX "\\.c$")
+    if(c_sources) # the header set is C++
+      continue()
+    endif()
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count LESS 3)
+      continue()
+    endif()
+    vorta_link_closure(${target} closure)
+    if(NOT "Qt6::Core" IN_LIST closure AND NOT "Qt::Core" IN_LIST closure)
+      continue()
+    endif()
+    set(headers ${vorta_pch_core})
+    if("Qt6::Widgets" IN_LIST closure OR "Qt::Widgets" IN_LIST closure)
+      list(APPEND headers ${vorta_pch_widgets})
+    endif()
+    if("GTest::gtest" IN_LIST closure OR "GTest::GTest" IN_LIST closure)
+      list(APPEND headers ${vorta_pch_gtest})
+    endif()
+    if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
+      list(APPEND headers ${vorta_pch_qtest})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
+# Batched compiles of the program's libraries: their sources are short and each spends most of its
+# compile on the same Qt headers, so CMake joins them by eight into one compile. A source that cannot
+# share a compile with its neighbours (names of its own that clash with theirs) says so with
+# SKIP_UNITY_BUILD_INCLUSION. The test code keeps one compile per source (its files are long, and a
+# failing one names itself). VORTA_UNITY (ON by default) turns it off.
+option(VORTA_UNITY "Batched compiles of the program's libraries" ON)
+
+# Sources that keep a compile of their own: helpers of the same name as a neighbour's in their
+# unnamed namespace. Paths from the top of the tree.
+set(VORTA_UNITY_ALONE
+  app/files/ui/du_au.cpp
+  core/excel/workbook_reader.cpp
+  core/excel/workbook_writer.cpp
+  core/procedures/list_upgrade.cpp
+  masterdata/ui/articles.cpp
+  purchases/ui/purchase_prints.cpp
+  registry/portal_detail.cpp
+  registry/portal_pages.cpp
+  sales/entry_settlement.cpp
+  sales/printing/bl_sources.cpp
+  sales/printing/invoice_families.cpp
+  sales/printing/print_menus.cpp
+  sales/proformas/proforma_printer.cpp
+  sales/ui/liste_ventes.cpp
+  sales/ui/product_multi_pick.cpp
+  sales/ui/small_dialogs.cpp)
+
+function(vorta_batch_program_sources dir)
+  if(NOT VORTA_UNITY)
+    return()
+  endif()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    vorta_batch_program_sources(${sub})
+  endforeach()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  if(rel MATCHES "(^|/)tests(/|$)|^bench(/|$)|^core/testing(/|$)")
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # A batch includes sources as if they were headers: GCC then warns of every class holding a
+      # type of a source's unnamed namespace, which is sound in a source of its own.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      get_target_property(sources ${target} SOURCES)
+      foreach(source IN LISTS sources)
+        if(IS_ABSOLUTE "${source}")
+          set(absolute "${source}")
+        else()
+          set(absolute "${dir}/${source}")
+        endif()
+        file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} "${absolute}")
+        if(path IN_LIST VORTA_UNITY_ALONE)
+          # a relative name would be read from the top folder, whatever DIRECTORY says
+          set_source_files_properties("${absolute}" DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endfunction()
