@@ -1,9 +1,10 @@
 // The customer settlement list and the "Model 02" receipt's balance on a company holding 200,000
 // settlements. The list as it opens ("Règlements Clients": the settlements of the kind over the fiscal
-// year reopened with the list's lines, its first 100 rows fetched, its footer totalled on the server)
-// against a bare fetch of the same 100 rows in the same run; the balance of one settlement of a
-// customer with 10,000 settlements and 20,000 sales (SOLDE_CLIENT_REGLT) against a hand-written
-// aggregate of the same figures. Prints the mean times and their ratios.
+// year opened with the list's lines, the list's logic over them, its first 100 rows fetched) against a
+// bare fetch of the same 100 rows in the same run, and apart the footer the list then asks of the server
+// (count and sums over every settlement of the period); the balance of one settlement of a customer with
+// 10,000 settlements and 20,000 sales (SOLDE_CLIENT_REGLT) against a hand-written aggregate of the same
+// figures. Prints the mean times and their ratios.
 // --tiny: 200 settlements, 100 of them and 200 sales for the customer, one run of each.
 #include "bench/tiny.h"
 #include "core/common/clock.h"
@@ -40,7 +41,7 @@ struct Times
     int runs = 0;
     double mean() const { return runs ? ms / runs : 0; }
 };
-Times g_list, g_bareList, g_balance, g_bareBalance;
+Times g_list, g_footer, g_bareList, g_balance, g_bareBalance;
 
 void raw(db::Transaction& tr, const QString& sql)
 {
@@ -98,10 +99,14 @@ void BM_OpenSettlementList(benchmark::State& state)
         data::Dataset& h = list.documents();
         while (h.recordCount() < kRows && h.fetchMore(kRows - h.recordCount()) > 0) {
         }
+        const auto t1 = std::chrono::steady_clock::now();
+        g_list.ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        ++g_list.runs;
         const documents::ListTotals totals =
             documents::listTotals(h, {QStringLiteral("REMISE"), QStringLiteral("MONTANT")});
-        g_list.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_list.runs;
+        g_footer.ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        ++g_footer.runs;
         if (h.recordCount() < std::min(kRows, g_settlements / 4) || totals.count != g_settlements / 4) {
             state.SkipWithError("the list did not show the kind's settlements");
             return;
@@ -232,6 +237,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("settlement list: %.1f ms, bare fetch %.1f ms, ratio %.2f\n", g_list.mean(),
                 g_bareList.mean(), g_bareList.mean() > 0 ? g_list.mean() / g_bareList.mean() : 0.0);
+    std::printf("  its footer over the whole period: %.1f ms\n", g_footer.mean());
     std::printf("Model 02 balance: %.2f ms, aggregate %.2f ms, ratio %.2f\n", g_balance.mean(),
                 g_bareBalance.mean(),
                 g_bareBalance.mean() > 0 ? g_balance.mean() / g_bareBalance.mean() : 0.0);
