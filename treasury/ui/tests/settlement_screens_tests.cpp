@@ -990,18 +990,24 @@ TEST_F(SettlementScreens, AFundTransferNeverGoesFromAnAccountToItselfAndIsNumber
     const std::vector<Step> steps = {
         {"nothing chosen", [](TEDIT_VIR_FONDS&) {}, "COMPTE A CREDITER OBLIGATOIRE",
          [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.COMPTE1; }},
-        {"the same account both ways",
+        {"no wording",
          [](TEDIT_VIR_FONDS& s) {
              choose(s.COMPTE1, kCashAccount);
-             choose(s.COMPTE2, kCashAccount);
+             choose(s.COMPTE2, 2);
+         },
+         "CHAMPS LIBELLE OBLIGATOIRE", [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.LIBELLE; }},
+        {"no amount", [](TEDIT_VIR_FONDS& s) { typeInto(s.LIBELLE, "Versement banque"); },
+         "CHAMPS MONTANT OBLIGATOIRE", [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.MONTANT; }},
+        // Leaving "Crédit" checks only that it is chosen: "Valider" itself refuses the account debited
+        // being the one credited.
+        {"the credit account changed to the debited one",
+         [](TEDIT_VIR_FONDS& s) {
+             typeInto(s.MONTANT, "5000");
+             choose(s.COMPTE1, 2);
          },
          "COMPTE A DEBITER DOIT ETRE <> DU COMPTE A CREDITER",
          [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.COMPTE2; }},
-        {"no wording", [](TEDIT_VIR_FONDS& s) { choose(s.COMPTE2, 2); }, "CHAMPS LIBELLE OBLIGATOIRE",
-         [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.LIBELLE; }},
-        {"no amount", [](TEDIT_VIR_FONDS& s) { typeInto(s.LIBELLE, "Versement banque"); },
-         "CHAMPS MONTANT OBLIGATOIRE", [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.MONTANT; }},
-        {"complete", [](TEDIT_VIR_FONDS& s) { typeInto(s.MONTANT, "5000"); }, nullptr, {}},
+        {"complete", [](TEDIT_VIR_FONDS& s) { choose(s.COMPTE1, kCashAccount); }, nullptr, {}},
     };
     int entries = 0;
     transferScript = [&](TEDIT_VIR_FONDS& s) {
