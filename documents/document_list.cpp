@@ -104,6 +104,8 @@ void DocumentList::clearGridFilter()
 
 void DocumentList::documentFocused()
 {
+    if (!hasLines())
+        return;
     reopenWith(lines(), m_schema.linesParam, currentValue(documents(), m_schema.key));
 }
 
@@ -122,7 +124,8 @@ void DocumentList::prepareNewDocument(Dataset& h)
     if (!m_schema.kind.isEmpty())
         h.field(m_schema.kind).setValue(m_kind);
     h.field(m_schema.number).setValue(m_schema.numbering.unnumbered);
-    reopenWith(lines(), m_schema.linesParam, h.field(m_schema.key).value());
+    if (hasLines())
+        reopenWith(lines(), m_schema.linesParam, h.field(m_schema.key).value());
 }
 
 void DocumentList::prepareChange(Dataset&, const QVariant&) {}
@@ -138,10 +141,26 @@ void DocumentList::deleteDeclined()
     writeLocked(1);
 }
 
+namespace {
+
+// The lines' part of the list's steps, for a family with lines.
+struct LinesOf
+{
+    Dataset* lines;
+    bool isEditing() const { return lines && lines->isEditing(); }
+    void cancel() const
+    {
+        if (lines)
+            lines->cancel();
+    }
+};
+
+} // namespace
+
 void DocumentList::add(const std::function<void()>& showEntry)
 {
     Dataset& h = documents();
-    Dataset& s = lines();
+    const LinesOf s{hasLines() ? &lines() : nullptr};
     db::Transaction& tr = m_dm.TR_VORTA;
     // A document the screen neither saved nor cancelled must not stay behind: everything the adding
     // writes is undone from here in that case.
@@ -184,7 +203,7 @@ void DocumentList::add(const std::function<void()>& showEntry)
 bool DocumentList::modify(const std::function<void()>& showEntry)
 {
     Dataset& h = documents();
-    Dataset& s = lines();
+    const LinesOf s{hasLines() ? &lines() : nullptr};
     if (!hasCurrentRow(h) || h.field(m_schema.locked).asInt() != 0)
         return false;
     db::Transaction& tr = m_dm.TR_VORTA;
@@ -196,7 +215,8 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
     h.edit();
     if (!m_schema.kind.isEmpty())
         h.field(m_schema.kind).setValue(m_kind);
-    reopenWith(s, m_schema.linesParam, id);
+    if (s.lines)
+        reopenWith(*s.lines, m_schema.linesParam, id);
     prepareChange(h, id);
 
     try {
@@ -222,8 +242,7 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
     if (hasCurrentRow(h) && h.field(m_schema.key).value() == id) {
         h.edit();
         h.field(m_schema.locked).setValue(1);
-        data::QuietScope quiet(s);
-        h.post();
+        postQuietLines(h);
     }
     tr.commitRetaining();
     finishChange();
@@ -235,16 +254,23 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
 
 // ------------------------------------------------------------------ delete, lock
 
+void DocumentList::postQuietLines(Dataset& h)
+{
+    // The header's rules do not copy a lock onto the lines.
+    if (!hasLines()) {
+        h.post();
+        return;
+    }
+    data::QuietScope quiet(lines());
+    h.post();
+}
+
 void DocumentList::writeLocked(int value)
 {
     Dataset& h = documents();
     h.edit();
     h.field(m_schema.locked).setValue(value);
-    {
-        // The header's rules do not copy a lock onto the lines.
-        data::QuietScope quiet(lines());
-        h.post();
-    }
+    postQuietLines(h);
     m_dm.TR_VORTA.commitRetaining();
 }
 

@@ -48,6 +48,9 @@ public:
     const DocumentSchema& schema() const { return m_schema; }
     int kind() const { return m_kind; }
     data::Dataset& documents() const;
+    // The lines of the focused document; a family without lines (settlements) has none, and every
+    // step of the list leaves the lines out.
+    bool hasLines() const { return !m_schema.linesDataset.isEmpty(); }
     data::Dataset& lines() const;
 
     // ---- period and filters; each reopens the header query. The period, "Ajouter", "Modifier" and
@@ -110,6 +113,8 @@ protected:
 
     void reopenDocuments();
     void writeLocked(int value);
+    // The header posted with its lines' rules quiet.
+    void postQuietLines(data::Dataset& header);
     bool userMayUnlockClosed();
     // Refuses a filter value longer than its text column, with the column's limit.
     static void checkFilterValues(const data::Dataset& d,

@@ -116,16 +116,21 @@ void SettlementEntry::openFor(int kind, const QDate& from, const QDate& to)
     r.open();
 }
 
-void SettlementEntry::appendNew(int kind)
+void fillNewSettlement(Dataset& r, int kind, const QDate& today)
 {
-    Dataset& r = rows();
-    r.append();
     r.field(QStringLiteral("TYPE_REGT")).setValue(kind);
-    r.field(QStringLiteral("DATE_REGT")).setValue(m_clock.today());
+    r.field(QStringLiteral("DATE_REGT")).setValue(today);
     r.field(QStringLiteral("NUM_PIECE")).setValue(0);
     r.field(QStringLiteral("AVANCE")).setValue(0);
     r.field(QStringLiteral("LOCKED")).setValue(1);
     r.field(QStringLiteral("ETAT")).setValue(QStringLiteral("Ok"));
+}
+
+void SettlementEntry::appendNew(int kind)
+{
+    Dataset& r = rows();
+    r.append();
+    fillNewSettlement(r, kind, m_clock.today());
 }
 
 bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)

@@ -53,6 +53,9 @@ struct SettlementOpening
     bool chequeShown = false; // "Imprimer Chèque" and "Chèque barré" shown (the list's supplier side)
 };
 
+// A settlement the list adds: of `kind`, dated `today`, unnumbered (0), no advance, locked and "Ok".
+void fillNewSettlement(data::Dataset& row, int kind, const QDate& today);
+
 // What a document screen knows of the settlement of the document it edits.
 struct DocumentSettlement
 {

@@ -19,6 +19,7 @@ documents::DocumentSchema buildSchema()
     s.fromParam = QStringLiteral("D1");
     s.toParam = QStringLiteral("D2");
     s.noGridFilter = QStringLiteral("AND ID_REGL IS NOT NULL");
+    s.selectSlots = {{QStringLiteral("GRID_FILTER"), 4}};
     // One integer series per kind, 0 until the row is numbered.
     using documents::NumberInput;
     s.numbering.perKind = {QStringLiteral("NUM_RGLT"),

@@ -107,6 +107,8 @@ DatasetGrid* DocumentListScreen::makeGrid(const Grid& g)
         c.editable = false;
     grid->setColumns(columns);
     grid->setReadOnly(true);
+    if (g.cellStyle)
+        setCellStyle(*grid, g.cellStyle);
     if (g.prepare)
         g.prepare(*grid);
     return grid;
@@ -196,13 +198,16 @@ void DocumentListScreen::buildList(const Setup& setup)
     };
     documentsFooter = new QLabel(this);
     documentsFooter->setObjectName(setup.documents.name + QStringLiteral("Footer"));
-    linesGrid = makeGrid(setup.lines);
-    linesFooter = new QLabel(this);
-    linesFooter->setObjectName(setup.lines.name + QStringLiteral("Footer"));
+    if (setup.lines.dataset) {
+        linesGrid = makeGrid(setup.lines);
+        linesFooter = new QLabel(this);
+        linesFooter->setObjectName(setup.lines.name + QStringLiteral("Footer"));
+    }
 
     m_panes = new QSplitter(Qt::Vertical, this);
     addPane(documentsFilter, documentsGrid, documentsFooter);
-    addPane(nullptr, linesGrid, linesFooter);
+    if (linesGrid)
+        addPane(nullptr, linesGrid, linesFooter);
     if (setup.addPanes)
         setup.addPanes();
     m_panes->setStretchFactor(0, 3);
@@ -210,6 +215,7 @@ void DocumentListScreen::buildList(const Setup& setup)
     main->addWidget(m_panes, 1);
 
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     auto button = [this, buttons](const char* name, const QString& caption) {
         QPushButton* b = namedButton(name, caption, this);
         buttons->addWidget(b);
@@ -219,6 +225,11 @@ void DocumentListScreen::buildList(const Setup& setup)
     MODIFIER = button("MODIFIER", QStringLiteral("Modifier"));
     SUPPRIMER = button("SUPPRIMER", QStringLiteral("Supprimer"));
     IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"));
+    if (setup.archiveButton) {
+        // The archive of scanned pages is not part of the program yet.
+        eDocs = button("eDocs", QStringLiteral("eDocs"));
+        eDocs->setEnabled(false);
+    }
     buttons->addStretch();
     cxButton4 = button("cxButton4", QStringLiteral("Fermer"));
     main->addLayout(buttons);
@@ -236,10 +247,11 @@ void DocumentListScreen::buildList(const Setup& setup)
     focusColumnOnHeaderClick(*documentsGrid);
     // The footers follow what the datasets show; the entry screen's work is not the list's.
     for (data::Dataset* ds : {setup.documents.dataset, setup.lines.dataset})
-        connect(ds, &data::Dataset::resetDone, this, [this] {
-            if (!m_inEntry)
-                refreshFooters();
-        });
+        if (ds)
+            connect(ds, &data::Dataset::resetDone, this, [this] {
+                if (!m_inEntry)
+                    refreshFooters();
+            });
     // The list opens on datasets its command opened already: the footers it declares show at once.
     guarded([&] { showDeclaredFooters(); });
 }

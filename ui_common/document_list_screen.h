@@ -11,6 +11,7 @@
 // the filter, the additions and changes (through showEntry()), the deletion, the lock toggle, the
 // focused document and the closing on to it, and the screen overrides only what it does beyond.
 #include "documents/list_totals.h"
+#include "ui_common/cell_style.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/screen.h"
@@ -53,13 +54,18 @@ public:
         // The footer under the grid, totalled by the server over the grid's whole select; none: the
         // subsystem's refreshFooters() writes it, if anything.
         std::optional<documents::FooterSpec> footer;
+        // How its cells are drawn (row colours by a state); none: the grid's own.
+        CellStyleRule cellStyle;
     };
     struct Setup
     {
         QString title;
         QDate from, to; // the period shown at first
         Grid documents;
-        Grid lines;
+        Grid lines; // no dataset: a family without lines, the list shows no lines pane
+        // "eDocs", the scanned pages of the focused document: its button has its place in the row of
+        // buttons, disabled while the archive is not there.
+        bool archiveButton = false;
         QString layoutFile;    // the ini file of the documents grid's layout ("ventes.ini"); empty: none kept
         QString layoutSection; // its section
         QString programFolder; // where that file is; empty: the program's folder
@@ -83,12 +89,13 @@ public:
     DatasetGrid* documentsGrid = nullptr;
     FilterRow* documentsFilter = nullptr; // "Cherchez..."
     QLabel* documentsFooter = nullptr;
-    DatasetGrid* linesGrid = nullptr; // lines of the focused document
+    DatasetGrid* linesGrid = nullptr; // lines of the focused document; none for a family without lines
     QLabel* linesFooter = nullptr;
     QPushButton* AJOUTER = nullptr;
     QPushButton* MODIFIER = nullptr;
     QPushButton* SUPPRIMER = nullptr;
     QPushButton* IMPRIMER = nullptr;
+    QPushButton* eDocs = nullptr;     // "eDocs", when the Setup asks for it
     QPushButton* cxButton4 = nullptr; // "Fermer"
     QMenu* printPopup = nullptr;      // the print menu shown under "Imprimer" (the subsystem's)
 
@@ -128,6 +135,8 @@ protected:
     QHBoxLayout* topBar() const { return m_topBar; }
     // The panes of the grids, one above the other; the subsystem may add its own.
     QSplitter* panes() const { return m_panes; }
+    // The row of buttons; the subsystem's own go before "Fermer".
+    QHBoxLayout* buttonRow() const { return m_buttons; }
     // A pane of `panes()` holding a filter row (or none), a grid and a footer.
     QWidget* addPane(QWidget* filter, QWidget* grid, QWidget* footer);
     // Enter goes round the period and then the controls added here, back to DU.
@@ -201,6 +210,7 @@ private:
     void afterDocumentsChanged();
 
     QHBoxLayout* m_topBar = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     QSplitter* m_panes = nullptr;
     QList<QWidget*> m_enterRound;
     QString m_layoutFile, m_layoutSection, m_programFolder;

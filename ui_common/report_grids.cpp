@@ -8,6 +8,7 @@
 #include "core/money/format.h"
 #include "core/money/money.h"
 #include "ui_common/banded_header.h"
+#include "ui_common/cell_style.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 
@@ -38,44 +39,6 @@ bool superAdmin(TDM& dm)
     const data::Field* f = user.findField(QStringLiteral("SUPER_ADM"));
     return !f || f->value().toInt() == 1;
 }
-
-// A cell drawn as the report's rule says.
-class ReportCellDelegate : public QStyledItemDelegate
-{
-public:
-    using Rule = std::function<void(ReportCellStyle&, const data::Dataset&, int, const QString&)>;
-    ReportCellDelegate(Rule rule, QObject* parent) : QStyledItemDelegate(parent), m_rule(std::move(rule)) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        auto* model = qobject_cast<const ColumnsModel*>(index.model());
-        if (!model || !m_rule)
-            return;
-        const data::Dataset& ds = model->dataset();
-        if (!ds.isActive() || index.row() >= ds.recordCount())
-            return;
-        ReportCellStyle style;
-        m_rule(style, ds, index.row(), model->column(index.column()).field);
-        if (style.background.isValid())
-            option->backgroundBrush = style.background;
-        if (style.text.isValid()) {
-            option->palette.setColor(QPalette::Text, style.text);
-            option->palette.setColor(QPalette::HighlightedText, style.text);
-        }
-        if (style.hideText)
-            option->text.clear();
-        if (!style.icon.isNull()) {
-            option->text.clear();
-            option->features |= QStyleOptionViewItem::HasDecoration;
-            option->icon = style.icon;
-        }
-    }
-
-private:
-    Rule m_rule;
-};
 
 // Gives the grid the columns of a description, read-only, each at least as wide as its caption;
 // answers each summed or counted one with the grid column it stands in.
@@ -136,7 +99,7 @@ QWidget* ReportScreen::buildGrids()
     }
     const QList<std::pair<int, ReportColumn>> summed = showColumns(*m_grid, m_setup.columns, admin);
     if (m_setup.cellStyle)
-        m_grid->setItemDelegate(new ReportCellDelegate(m_setup.cellStyle, m_grid));
+        setCellStyle(*m_grid, m_setup.cellStyle);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_setup.doubleClick && m_setup.dataset->isActive() && !m_setup.dataset->isEmpty())
             guarded([&] { m_setup.doubleClick(*this); });

@@ -1,6 +1,8 @@
 #pragma once
 // The description of a report screen (ReportSetup and its parts): what a report command gives the
 // screen, which only shows and reopens it.
+#include "ui_common/cell_style.h"
+
 #include <QColor>
 #include <QDate>
 #include <QIcon>
@@ -84,15 +86,6 @@ struct ReportGrid
     QList<ReportColumn> columns;
 };
 
-// How one cell of a report grid is drawn; a rule given by the report sets what differs.
-struct ReportCellStyle
-{
-    QColor background; // invalid: the grid's own
-    QColor text;
-    QIcon icon; // drawn in place of the text when not null
-    bool hideText = false;
-};
-
 // A check box in the buttons row; a click runs `apply` with its state, then the dataset is reopened.
 struct ReportCheck
 {
@@ -164,7 +157,7 @@ struct ReportSetup
     int widestColumn = 420; // the widest a column grows to fit its texts
     std::optional<ReportTextFooter> textFooter;
     // How a cell is drawn (row colours, icons); none: the grid's own.
-    std::function<void(ReportCellStyle&, const data::Dataset&, int row, const QString& field)> cellStyle;
+    CellStyleRule cellStyle;
     std::optional<ReportDecimals> decimals;
     QList<ReportCheck> checks;
     QList<ReportButton> buttons;

@@ -1,12 +1,115 @@
 #include "treasury/ui/treasury_commands.h"
 
 #include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "treasury/fund_transfers.h"
+#include "treasury/settlement_schema.h"
 #include "treasury/ui/imp_cheque.h"
+#include "treasury/ui/liste_vir_fonds.h"
+#include "treasury/ui/reglt_tiers.h"
 
 namespace vorta::treasury::ui {
 
+namespace {
+
+// The settlement list of a kind: the parties of the kind's side and the accounts for the lookups,
+// the settlements of the kind over the fiscal year without a grid filter.
+void runSettlementList(const TreasuryCommandDeps& deps, const documents::DocumentKind& kind)
+{
+    const TreasuryScreenContext c = deps.context();
+    if (!c.dm || !c.ui)
+        return;
+    const documents::DocumentSchema& schema = settlementSchema();
+    const int filterLine = schema.selectSlots.front().line;
+    ScreenCommand command;
+    command.datasets = kind.referenceDatasets;
+    command.prepare = [&](TDM& dm, const Period& period) {
+        documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), sideOf(kind.nature));
+        data::Dataset& h = dm.REGLT_TIERS();
+        h.close();
+        h.applyFilter(filterLine, {});
+        h.setSqlLine(filterLine, schema.noGridFilter);
+        h.setParam(schema.kindParam, kind.nature);
+        h.setParam(schema.fromParam, period.du);
+        h.setParam(schema.toParam, period.au);
+        h.open();
+    };
+    command.show = [&](const Period&) {
+        const Rights rights = c.rights ? c.rights(kind.listRightsRow) : rightsOf(*c.dm, kind.listRightsRow);
+        TREGLT_TIERS list(c, kind.nature, rights, deps.parent);
+        if (c.run)
+            c.run(list);
+        else
+            list.exec();
+    };
+    command.cleanup = [filterLine](TDM& dm) {
+        data::Dataset& h = dm.REGLT_TIERS();
+        h.close();
+        h.applyFilter(filterLine, {});
+        h.restoreSqlLine(filterLine);
+        dm.CLIENTS().close();
+    };
+    runScreenCommand(*c.dm, command);
+}
+
+// The fund transfers of the fiscal year without a grid filter, the accounts for the lookups.
+void runFundTransferList(const TreasuryCommandDeps& deps)
+{
+    const TreasuryScreenContext c = deps.context();
+    if (!c.dm || !c.ui)
+        return;
+    const documents::DocumentSchema& schema = fundTransferSchema();
+    const int filterLine = schema.selectSlots.front().line;
+    ScreenCommand command;
+    command.datasets = {QStringLiteral("COMPTES")};
+    command.prepare = [&](TDM& dm, const Period& period) {
+        data::Dataset& h = dm.ds(schema.headerDataset);
+        h.close();
+        h.applyFilter(filterLine, {});
+        h.setSqlLine(filterLine, schema.noGridFilter);
+        h.setParam(schema.fromParam, period.du);
+        h.setParam(schema.toParam, period.au);
+        h.open();
+    };
+    command.show = [&](const Period&) {
+        const Rights rights = c.rights ? c.rights(kFundTransferScreen) : rightsOf(*c.dm, kFundTransferScreen);
+        TLISTE_VIR_FONDS list(c, rights, deps.parent);
+        if (c.run)
+            c.run(list);
+        else
+            list.exec();
+    };
+    command.cleanup = [filterLine, &schema](TDM& dm) {
+        data::Dataset& h = dm.ds(schema.headerDataset);
+        h.close();
+        h.applyFilter(filterLine, {});
+        h.restoreSqlLine(filterLine);
+    };
+    runScreenCommand(*c.dm, command);
+}
+
+} // namespace
+
 void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps)
 {
+    for (const documents::DocumentKind& kind : settlementKinds().all()) {
+        Command c;
+        c.name = kind.command;
+        c.label = kind.menuCaption;
+        c.check = CommandCheck::Screen;
+        c.screen = *kind.screenNumber;
+        c.handler = [deps, kind] { runSettlementList(deps, kind); };
+        table.add(std::move(c));
+    }
+
+    Command transfers;
+    transfers.name = QStringLiteral("Virementdefonds1Click");
+    transfers.label = QStringLiteral("Virement de fonds");
+    transfers.check = CommandCheck::Screen;
+    transfers.screen = kFundTransferScreen;
+    transfers.handler = [deps] { runFundTransferList(deps); };
+    table.add(std::move(transfers));
+
     // Printing a cheque checks no right: nothing is stored.
     table.add(Command{QStringLiteral("Imprimerchque1Click"),
                       QString::fromUtf8("Imprimer un chèque"),

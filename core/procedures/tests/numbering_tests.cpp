@@ -1,5 +1,6 @@
 #include "company_db.h"
 #include "core/procedures/numbering.h"
+#include "core/procedures/update_scripts.h"
 
 #include <QDir>
 
@@ -278,6 +279,53 @@ TEST_F(DocumentNumbering, TheSeriesLockMakesTheSecondWorkstationWaitForTheFirstC
         EXPECT_EQ(n1, 1);
         EXPECT_EQ(n2, 2);
         second.commit();
+    }
+    other.disconnect();
+}
+
+// The note series came with the company's creation only: a year created before them lacks them until
+// the update brings them. Then, as every series, two workstations drawing at once never get one number.
+TEST_F(DocumentNumbering, NoteSeriesComeWithTheUpdateAndTwoWorkstationsNeverDrawOneNumber)
+{
+    struct Series
+    {
+        const char* procedure;
+        const char* store; // stores the note numbered :N
+        int (*next)(db::Transaction&, const SeriesLockPolicy&);
+    };
+    const Series series[] = {
+        {"NUM_NOTE_DEP", "INSERT INTO NOTES_DEPENSES (ID_NOTE_DEP, NUM_NOTE_DEP) VALUES (:ID, :N)",
+         &nextExpenseNoteNumber},
+        {"NUM_NOTE_REC", "INSERT INTO NOTES_RECETTES (ID_NOTE_REC, NUM_NOTE_REC) VALUES (:ID, :N)",
+         &nextReceiptNoteNumber},
+    };
+    for (const Series& s : series)
+        exec(QStringLiteral("DROP PROCEDURE %1").arg(QLatin1String(s.procedure)));
+    tr->commit();
+    tr = std::make_unique<db::Transaction>(db);
+    const UpdateReport report = runUpdateScripts(*tr, UpdateScripts::load(test::runtimeDir()));
+    ASSERT_TRUE(report.ok());
+    tr->commit();
+    tr.reset();
+
+    db::Database other;
+    other.setParams(test::embeddedParams(path));
+    other.connect();
+    const SeriesLockPolicy once{1, std::chrono::milliseconds(0)};
+    for (const Series& s : series) {
+        SCOPED_TRACE(s.procedure);
+        db::Transaction first(db), second(other);
+        const int n1 = s.next(first, {});
+        db::executeSql(first, QLatin1String(s.store), {{"ID", 1}, {"N", padNumber(n1, 4)}});
+        // The second workstation cannot draw while the first holds the series...
+        EXPECT_THROW(s.next(second, once), db::DatabaseError);
+        first.commit();
+        // ...and once it has committed, draws the next number.
+        const int n2 = s.next(second, once);
+        db::executeSql(second, QLatin1String(s.store), {{"ID", 2}, {"N", padNumber(n2, 4)}});
+        second.commit();
+        EXPECT_EQ(n1, 1);
+        EXPECT_EQ(n2, 2);
     }
     other.disconnect();
 }

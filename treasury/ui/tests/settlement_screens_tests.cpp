@@ -2,6 +2,7 @@
 // balances it stores, the open-invoice picker, the cheque-number warning, the receipt and the
 // cheques read back from their PDF files, and the sales and purchase entries' "Règlement" opening it.
 #include "core/money/amount_in_words.h"
+#include "core/procedures/balances.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
@@ -20,9 +21,15 @@
 #include "screen_input.h"
 #include "stock/entry_document_rules.h"
 #include "treasury/cheque.h"
+#include "treasury/fund_transfers.h"
+#include "treasury/settlement_list.h"
+#include "treasury/settlement_prints.h"
 #include "treasury/settlement_rules.h"
 #include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/edit_vir_fonds.h"
 #include "treasury/ui/imp_cheque.h"
+#include "treasury/ui/liste_vir_fonds.h"
+#include "treasury/ui/reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -69,7 +76,8 @@ protected:
             "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, IMPRIMER) "
             "SELECT 100 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 0, 0 FROM (SELECT 11 AS ID_TABLE FROM "
             "RDB$DATABASE "
-            "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE)",
+            "UNION SELECT 12 FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE UNION SELECT 35 FROM "
+            "RDB$DATABASE)",
             {{"U", SalesUiCompany::kCashier}});
         company->loginAs(SalesUiCompany::kCashier);
     }
@@ -94,6 +102,29 @@ protected:
                 if (entryScript)
                     entryScript(*s);
                 return s->result();
+            }
+            if (auto* l = qobject_cast<TLISTE_VIR_FONDS*>(&d)) {
+                l->show();
+                if (transferListScript)
+                    transferListScript(*l);
+                l->cxButton4Click();
+                return l->result();
+            }
+            if (auto* e = qobject_cast<TEDIT_VIR_FONDS*>(&d)) {
+                e->show();
+                QApplication::setActiveWindow(e);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+                e->FormShow();
+                if (transferScript)
+                    transferScript(*e);
+                return e->result();
+            }
+            if (auto* l = qobject_cast<TREGLT_TIERS*>(&d)) {
+                l->show();
+                if (listScript)
+                    listScript(*l);
+                l->cxButton4Click();
+                return l->result();
             }
             if (auto* l = qobject_cast<sales::ui::TLISTE_VENTES*>(&d)) {
                 l->FormShow();
@@ -180,7 +211,33 @@ protected:
     std::function<void(sales::ui::TEDIT_VENTE&)> salesScript;
     std::function<void(purchases::ui::TEDIT_ACHAT&)> purchaseScript;
     std::function<void(TIMP_CHEQUE&)> chequeScript;
+    std::function<void(TREGLT_TIERS&)> listScript;
+    std::function<void(TLISTE_VIR_FONDS&)> transferListScript;
+    std::function<void(TEDIT_VIR_FONDS&)> transferScript;
     int entriesShown = 0;
+
+    // Every right of the settlement lists' rows (26, 28) and of the fund transfers (35) given to the
+    // cashier.
+    void settlementRights()
+    {
+        db::executeSql(
+            dm().T_GEST_DOS,
+            "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+            "IMPRIMER) SELECT 200 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 1, 1 FROM (SELECT 26 AS ID_TABLE "
+            "FROM RDB$DATABASE UNION SELECT 28 FROM RDB$DATABASE UNION SELECT 35 FROM RDB$DATABASE)",
+            {{"U", SalesUiCompany::kCashier}});
+        dm().T_GEST_DOS.commitRetaining();
+        company->loginAs(SalesUiCompany::kCashier);
+    }
+
+    // A treasury item of the main menu run as the main window runs it; false when refused.
+    bool runMenu(const char* command)
+    {
+        CommandTable commands;
+        registerTreasuryCommands(commands, {[this] { return context(); }, nullptr});
+        CommandEnv env{dm(), company->login, company->ui};
+        return runCommand(*commands.find(QLatin1String(command)), env);
+    }
 };
 
 QString pdfOf(const report::Document& d, const QString& name)
@@ -657,4 +714,368 @@ TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWor
         EXPECT_TRUE(text.contains("Sonelgaz"));
         EXPECT_TRUE(text.contains("20/03/2026"));
     }
+}
+
+// ------------------------------------------------------------------ the settlement lists
+
+namespace {
+
+// The customer's balance over the fiscal year, as the statements read it.
+Money nourBalance(TDM& dm)
+{
+    return procedures::customerBalance(dm.TR_VORTA, int(kNour), QDate(2026, 1, 1), QDate(2026, 12, 31));
+}
+
+// Puts the list on the settlement of key `id`.
+void focus(TREGLT_TIERS& l, qint64 id)
+{
+    ASSERT_TRUE(l.list().documents().locate("ID_REGL", id));
+}
+
+} // namespace
+
+TEST_F(SettlementScreens, CustomerPaymentsKeepTheBalanceAndTheReceiptBalancesRightWhateverTheOrderOfEntry)
+{
+    settlementRights();
+    // 5 000.00 of sales before the payments.
+    vorta::test::writeSalesHeader(dm().TR_VORTA, {.id = 1,
+                                                  .number = "00001",
+                                                  .date = QDate(2026, 3, 2),
+                                                  .moment = QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
+                                                  .customer = int(kNour),
+                                                  .total = 5000_m});
+    dm().TR_VORTA.commitRetaining();
+
+    // What the entry does on each "Ajouter" and "Modifier": the boxes typed, then "Valider".
+    QString typedDate, typedAmount, typedState;
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        if (!typedAmount.isEmpty())
+            fill(s, kNour, typedAmount.toLatin1().constData());
+        if (!typedDate.isEmpty()) {
+            s.DATE_REGT->clear();
+            typeInto(s.DATE_REGT, typedDate);
+            EXPECT_TRUE(s.DATE_REGTExit());
+        }
+        if (!typedState.isEmpty()) {
+            const int index = s.ETAT->findText(typedState);
+            s.ETAT->setCurrentIndex(index);
+            emit s.ETAT->activated(index);
+        }
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    qint64 first = 0, second = 0;
+    struct Step
+    {
+        const char* what;
+        std::function<void(TREGLT_TIERS&)> act;
+        const char* balance;       // the customer's balance afterwards
+        int rows;                  // the list's rows afterwards
+        const char* firstReceipt;  // "Model 02" of the first payment: before / after; null: gone
+        const char* secondReceipt; // of the second one; null: not entered yet
+    };
+    auto add = [&](const char* date, const char* amount) {
+        return [this, &typedDate, &typedAmount, &typedState, date, amount](TREGLT_TIERS& l) {
+            typedDate = QLatin1String(date);
+            typedAmount = QLatin1String(amount);
+            typedState.clear();
+            QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        };
+    };
+    auto unlock = [](TREGLT_TIERS& l) { l.documentsDblClick(l.documentColumn("LOCKED")); };
+    const std::vector<Step> steps = {
+        {"a payment of 1 000.00 today", add("", "1000"), "4000.00", 1, "5000.00/4000.00", nullptr},
+        {"an earlier one of 300.00 entered after it", add("10/03/2026", "300"), "3700.00", 2,
+         "4700.00/3700.00", "5000.00/4700.00"},
+        {"the first one cancelled",
+         [&](TREGLT_TIERS& l) {
+             focus(l, first);
+             unlock(l);
+             typedDate.clear();
+             typedAmount.clear();
+             typedState = QString::fromUtf8("Annulé");
+             QTest::mouseClick(l.MODIFIER, Qt::LeftButton);
+             EXPECT_EQ(value("SELECT ETAT FROM REGL_TIERS WHERE ID_REGL = :ID", {{"ID", first}}).toString(),
+                       QString::fromUtf8("Annulé"));
+             EXPECT_EQ(value("SELECT LOCKED FROM REGL_TIERS WHERE ID_REGL = :ID", {{"ID", first}}).toInt(),
+                       1);
+         },
+         // A cancelled settlement still counts in the balances, as every balance procedure reads them.
+         "3700.00", 2, "4700.00/3700.00", "5000.00/4700.00"},
+        {"the first one deleted",
+         [&](TREGLT_TIERS& l) {
+             focus(l, first);
+             unlock(l);
+             QTest::mouseClick(l.SUPPRIMER, Qt::LeftButton);
+             EXPECT_EQ(company->ui.messages.takeLast(), "Confirmer la suppression");
+         },
+         "4700.00", 1, nullptr, "5000.00/4700.00"},
+    };
+    listScript = [&](TREGLT_TIERS& l) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act(l);
+            if (!first)
+                first = lastId();
+            else if (!second && lastId() != first)
+                second = lastId();
+            EXPECT_EQ(nourBalance(dm()).toString(2), step.balance);
+            EXPECT_EQ(l.list().documents().recordCount(), step.rows);
+            for (const auto& [id, expected] :
+                 {std::pair{first, step.firstReceipt}, {second, step.secondReceipt}}) {
+                if (!expected) {
+                    EXPECT_FALSE(id && l.list().documents().locate("ID_REGL", id));
+                    continue;
+                }
+                focus(l, id);
+                const ReceiptBalances b = l.list().receiptBalances();
+                EXPECT_EQ(b.before.toString(2) + "/" + b.after.toString(2), expected) << id;
+            }
+        }
+    };
+    ASSERT_TRUE(runMenu("ReglementsClients1Click"));
+    EXPECT_EQ(entriesShown, 3);
+    EXPECT_EQ(stored(second)["NUM"].toInt(), 2);
+}
+
+TEST_F(SettlementScreens, APaymentAddedFromReglementsClientsPrintsItsReceiptsAndAnnulerOrEscapeLeaveNothing)
+{
+    settlementRights();
+    vorta::test::writeSalesHeader(dm().TR_VORTA, {.id = 1,
+                                                  .number = "00001",
+                                                  .date = QDate(2026, 3, 2),
+                                                  .moment = QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
+                                                  .customer = int(kNour),
+                                                  .total = 5000_m});
+    dm().TR_VORTA.commitRetaining();
+    const qint64 before = value("SELECT COUNT(*) FROM REGL_TIERS").toLongLong();
+    // The entry given up twice, then filled and validated.
+    const QList<std::function<void(TEDIT_REGLT_TIERS&)>> entries = {
+        [&](TEDIT_REGLT_TIERS& s) {
+            fill(s, kNour, "700");
+            company->ui.confirmAnswers = {true};
+            QTest::mouseClick(s.ANNULER, Qt::LeftButton);
+        },
+        [&](TEDIT_REGLT_TIERS& s) {
+            fill(s, kNour, "700");
+            company->ui.confirmAnswers = {true};
+            QTest::keyClick(s.MONTANT, Qt::Key_Escape);
+        },
+        [&](TEDIT_REGLT_TIERS& s) {
+            fill(s, kNour, "1250.50");
+            QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+        },
+    };
+    int shown = 0;
+    entryScript = [&](TEDIT_REGLT_TIERS& s) { entries[shown++](s); };
+    listScript = [&](TREGLT_TIERS& l) {
+        EXPECT_EQ(l.Label1->text(), "Reglements clients");
+        ASSERT_NE(l.eDocs, nullptr);
+        EXPECT_FALSE(l.eDocs->isEnabled());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM REGL_TIERS").toLongLong(), before);
+            EXPECT_EQ(l.list().documents().recordCount(), 0);
+            EXPECT_FALSE(l.list().documents().isEditing());
+        }
+        QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        ASSERT_EQ(l.list().documents().recordCount(), 1);
+        EXPECT_TRUE(l.documentsFooter->text().contains("1 250.50"))
+            << l.documentsFooter->text().toStdString();
+        // Newly added, the settlement is locked: "Modifier" shows nothing until it is unlocked.
+        QTest::mouseClick(l.MODIFIER, Qt::LeftButton);
+        EXPECT_EQ(shown, 3);
+
+        previewed.clear();
+        l.Lafacture1->trigger();
+        l.Model021->trigger();
+        ASSERT_EQ(previewed.size(), 2u);
+        const QString model01 = pdfOf(previewed[0], "model01");
+        EXPECT_TRUE(model01.contains("Solde : 3 749.50")) << model01.toStdString();
+        const QString model02 = pdfOf(previewed[1], "model02");
+        EXPECT_TRUE(model02.contains("Ancien solde : 5 000.00")) << model02.toStdString();
+        EXPECT_TRUE(model02.contains("Nouveau solde : 3 749.50")) << model02.toStdString();
+        EXPECT_TRUE(model02.simplified().contains(convertir(1250.50_m).simplified().left(30)))
+            << model02.toStdString();
+        EXPECT_TRUE(model02.contains("SARL El Nour"));
+
+        // "Paiement reçu" puts a pending settlement back to "Ok".
+        company->exec("UPDATE REGL_TIERS SET ETAT = 'Instance'");
+        l.list().setPeriod(l.list().from(), l.list().to());
+        l.MenuItem3->trigger();
+        dm().TR_VORTA.commitRetaining();
+        EXPECT_EQ(value("SELECT ETAT FROM REGL_TIERS").toString(), "Ok");
+    };
+    ASSERT_TRUE(runMenu("ReglementsClients1Click"));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REGL_TIERS").toLongLong(), before + 1);
+}
+
+TEST_F(SettlementScreens, EachSettlementListOpensOnItsKindBehindItsRightsRow)
+{
+    settlementRights();
+    struct Case
+    {
+        const char* command;
+        int kind;
+        const char* title;
+        int rightsRow;
+        bool chequeItem;
+    };
+    const Case cases[] = {
+        {"ReglementsClients1Click", 1, "Reglements clients", 26, false},
+        {"RglementsFournisseurs1Click", 0, "Reglements fournisseurs", 28, true},
+        {"AvoirscommercialsClients1Click", 2, "Avoir commercial clients", 26, false},
+        {"AvoirscommercialsFournisseurs1Click", 3, "Avoir commercial Fournisseurs", 26, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        // One settlement of every kind in the year.
+        company->exec("DELETE FROM REGL_TIERS");
+        for (int kind : {0, 1, 2, 3})
+            company->exec(
+                "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, DATE_REGT, ID_TIER, NUM_PIECE, MONTANT, "
+                "LOCKED) VALUES (:K + 1, :K, '2026-03-01', :T, 1, 100, 1)",
+                {{"K", kind}, {"T", sideOf(kind) == 1 ? kNour : kSupplier}});
+        dm().TR_VORTA.commitRetaining();
+        bool shown = false;
+        listScript = [&](TREGLT_TIERS& l) {
+            shown = true;
+            EXPECT_EQ(l.list().kind(), c.kind);
+            EXPECT_EQ(l.Label1->text(), c.title);
+            ASSERT_EQ(l.list().documents().recordCount(), 1);
+            EXPECT_EQ(l.list().documents().field("TYPE_REGT").asInt(), c.kind);
+            EXPECT_EQ(l.Remisedechque->isVisible(), c.chequeItem);
+            EXPECT_EQ(l.BONDECAISSE1->isEnabled(), true);
+        };
+        // Without the row's OUVRIR the list does not open.
+        const auto mayOpen = [&](int ouvrir) {
+            db::executeSql(dm().T_GEST_DOS, "UPDATE ROLES SET OUVRIR = :O WHERE ID_TABLE = :T",
+                           {{"O", ouvrir}, {"T", c.rightsRow}});
+            dm().T_GEST_DOS.commitRetaining();
+            company->loginAs(SalesUiCompany::kCashier);
+        };
+        mayOpen(0);
+        EXPECT_FALSE(runMenu(c.command));
+        EXPECT_FALSE(shown);
+        mayOpen(1);
+        ASSERT_TRUE(runMenu(c.command));
+        EXPECT_TRUE(shown);
+        // Closed, the list leaves the shared dataset closed and its filter line as it was.
+        EXPECT_FALSE(dm().REGLT_TIERS().isActive());
+        EXPECT_EQ(dm().REGLT_TIERS().sqlLine(4), "AND ID_TIER IS NOT NULL");
+    }
+}
+
+// ------------------------------------------------------------------ fund transfers
+
+TEST_F(SettlementScreens, AFundTransferNeverGoesFromAnAccountToItselfAndIsNumberedWhenValidated)
+{
+    settlementRights();
+    company->exec(
+        "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (2, '512', 'Banque BNA', 1)");
+    company->exec(
+        "INSERT INTO VIR_FONDS (ID_VIR, NUM_VIR_FOND, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, "
+        "LIBELLE, MONTANT, LOCKED) VALUES (-1, 4, '2026-01-10', 2, 1, 'Retrait', 100, 1)");
+    dm().TR_VORTA.commitRetaining();
+
+    // "Valider" runs every check again, in the boxes' order, whatever the boxes the user left.
+    struct Step
+    {
+        const char* what;
+        std::function<void(TEDIT_VIR_FONDS&)> type;
+        const char* said; // null: stored
+        std::function<QWidget*(TEDIT_VIR_FONDS&)> focus;
+    };
+    const std::vector<Step> steps = {
+        {"nothing chosen", [](TEDIT_VIR_FONDS&) {}, "COMPTE A CREDITER OBLIGATOIRE",
+         [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.COMPTE1; }},
+        {"no wording",
+         [](TEDIT_VIR_FONDS& s) {
+             choose(s.COMPTE1, kCashAccount);
+             choose(s.COMPTE2, 2);
+         },
+         "CHAMPS LIBELLE OBLIGATOIRE", [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.LIBELLE; }},
+        {"no amount", [](TEDIT_VIR_FONDS& s) { typeInto(s.LIBELLE, "Versement banque"); },
+         "CHAMPS MONTANT OBLIGATOIRE", [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.MONTANT; }},
+        // Leaving "Crédit" checks only that it is chosen: "Valider" itself refuses the account debited
+        // being the one credited.
+        {"the credit account changed to the debited one",
+         [](TEDIT_VIR_FONDS& s) {
+             typeInto(s.MONTANT, "5000");
+             choose(s.COMPTE1, 2);
+         },
+         "COMPTE A DEBITER DOIT ETRE <> DU COMPTE A CREDITER",
+         [](TEDIT_VIR_FONDS& s) -> QWidget* { return s.COMPTE2; }},
+        {"complete", [](TEDIT_VIR_FONDS& s) { choose(s.COMPTE1, kCashAccount); }, nullptr, {}},
+    };
+    int entries = 0;
+    transferScript = [&](TEDIT_VIR_FONDS& s) {
+        ++entries;
+        if (entries == 1) {
+            // A new transfer given up leaves nothing.
+            choose(s.COMPTE1, kCashAccount);
+            company->ui.confirmAnswers = {true};
+            QTest::keyClick(s.COMPTE1, Qt::Key_Escape);
+            return;
+        }
+        EXPECT_EQ(s.DATE_OPER->text(), "20/03/2026");
+        {
+            // Leaving "Débit" with both accounts empty says both.
+            FundTransferEntry logic(dm(), company->ui);
+            company->ui.messages.clear();
+            EXPECT_EQ(logic.debitLeft(), FundTransferBox::Debit);
+            EXPECT_EQ(company->ui.messages,
+                      QStringList({"COMPTE A DEBITER OBLIGATOIRE",
+                                   "COMPTE A DEBITER DOIT ETRE <> DU COMPTE A CREDITER"}));
+        }
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            company->ui.messages.clear();
+            step.type(s);
+            QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+            QApplication::processEvents();
+            if (!step.said) {
+                EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+                break;
+            }
+            ASSERT_FALSE(company->ui.messages.isEmpty());
+            EXPECT_EQ(company->ui.messages.last(), step.said);
+            EXPECT_EQ(s.refocused(), step.focus(s));
+            EXPECT_EQ(value("SELECT COUNT(*) FROM VIR_FONDS").toInt(), 1);
+        }
+    };
+    transferListScript = [&](TLISTE_VIR_FONDS& l) {
+        EXPECT_EQ(l.list().documents().recordCount(), 1);
+        QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM VIR_FONDS").toInt(), 1);
+        QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        ASSERT_EQ(l.list().documents().recordCount(), 2);
+        EXPECT_TRUE(l.documentsFooter->text().contains("5 100.00"))
+            << l.documentsFooter->text().toStdString();
+        // In date order: the new transfer comes last.
+        l.list().documents().last();
+        previewed.clear();
+        QTest::mouseClick(l.IMPRIMER, Qt::LeftButton);
+        ASSERT_EQ(previewed.size(), 1u);
+        const QString voucher = pdfOf(previewed[0], "virement");
+        EXPECT_TRUE(voucher.contains(QString::fromUtf8("VIREMENT DE FONDS N° 5"))) << voucher.toStdString();
+        EXPECT_TRUE(voucher.contains(QString::fromUtf8("Compte crédité : Caisse")));
+        EXPECT_TRUE(voucher.contains(QString::fromUtf8("Compte débité : Banque BNA")));
+        EXPECT_TRUE(voucher.contains("5 000.00"));
+    };
+    ASSERT_TRUE(runMenu("Virementdefonds1Click"));
+    EXPECT_EQ(entries, 2);
+    db::Query q(dm().TR_VORTA,
+                "SELECT NUM_VIR_FOND, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, MONTANT, LOCKED, DATE_OPER "
+                "FROM VIR_FONDS WHERE ID_VIR > 0");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 5);
+    EXPECT_EQ(q.value(1).toInt(), kCashAccount);
+    EXPECT_EQ(q.value(2).toInt(), 2);
+    EXPECT_EQ(money(q.value(3)), "5000.00");
+    EXPECT_EQ(q.value(4).toInt(), 1);
+    EXPECT_EQ(q.value(5).toDate(), QDate(2026, 3, 20));
+    EXPECT_FALSE(q.next());
 }

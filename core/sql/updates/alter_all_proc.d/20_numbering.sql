@@ -213,6 +213,46 @@ BEGIN
 END^
 SET TERM ; ^
 
+-- The note series are text: a number that is not a plain run of digits (or has more than nine
+-- significant digits) is left out of the series. Like every series, they are drawn under the series'
+-- row of VERROU_SERIES (NOTES_DEPENSES.NUM_NOTE_DEP, NOTES_RECETTES.NUM_NOTE_REC), taken by the caller
+-- for the rest of its transaction, so that two workstations never draw one number.
+-- Next expense-note number (NOTES_DEPENSES.NUM_NOTE_DEP, "0000" until the note is validated).
+SET TERM ^ ;
+ALTER PROCEDURE NUM_NOTE_DEP
+RETURNS (
+    NUM INTEGER)
+AS
+BEGIN
+    SELECT MAX(CASE WHEN TRIM(NUM_NOTE_DEP) SIMILAR TO '[0-9]+'
+                         AND CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(NUM_NOTE_DEP))) <= 9
+                    THEN CAST(COALESCE(NULLIF(TRIM(LEADING '0' FROM TRIM(NUM_NOTE_DEP)), ''), '0') AS INTEGER)
+               END)
+      FROM NOTES_DEPENSES
+      INTO :NUM;
+    NUM = COALESCE(NUM, 0) + 1;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Next receipt-note number (NOTES_RECETTES.NUM_NOTE_REC).
+SET TERM ^ ;
+ALTER PROCEDURE NUM_NOTE_REC
+RETURNS (
+    NUM INTEGER)
+AS
+BEGIN
+    SELECT MAX(CASE WHEN TRIM(NUM_NOTE_REC) SIMILAR TO '[0-9]+'
+                         AND CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(NUM_NOTE_REC))) <= 9
+                    THEN CAST(COALESCE(NULLIF(TRIM(LEADING '0' FROM TRIM(NUM_NOTE_REC)), ''), '0') AS INTEGER)
+               END)
+      FROM NOTES_RECETTES
+      INTO :NUM;
+    NUM = COALESCE(NUM, 0) + 1;
+    SUSPEND;
+END^
+SET TERM ; ^
+
 -- Last document date of a kind (null for an empty series): the default date of a new document.
 SET TERM ^ ;
 ALTER PROCEDURE MAX_DATE_SORTIES (

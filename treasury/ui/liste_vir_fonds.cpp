@@ -1,0 +1,102 @@
+#include "treasury/ui/liste_vir_fonds.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "documents/document_data.h"
+#include "treasury/ui/edit_vir_fonds.h"
+#include "ui_common/enter_moves_focus.h"
+#include "ui_common/grid_print.h"
+#include "ui_common/show_print.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace vorta::treasury::ui {
+
+using data::Dataset;
+using widgets::GridColumn;
+
+TLISTE_VIR_FONDS::TLISTE_VIR_FONDS(const TreasuryScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("LISTE_VIR_FONDS"));
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    m_list = std::make_unique<FundTransferList>(
+        m_dm, m_ui, *context.clock, documents::ListUser{context.login.userId, context.login.verouiller});
+    setDocumentList(*m_list);
+
+    Setup setup;
+    setup.title = QStringLiteral("Liste autres des virements de fonds");
+    setup.from = m_list->from();
+    setup.to = m_list->to();
+    setup.documents.name = QStringLiteral("VIR_FONDS");
+    setup.documents.dataset = &m_list->documents();
+    Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
+    GridColumn lock = GridColumn::plain(QStringLiteral("LOCKED"), QString());
+    lock.format = [](const QVariant& v) {
+        return v.isNull()            ? QString()
+               : v.toLongLong() == 1 ? QStringLiteral("Verouillée")
+                                     : QStringLiteral("Libre");
+    };
+    setup.documents.columns << lock
+                            << GridColumn::plain(QStringLiteral("NUM_VIR_FOND"), QStringLiteral("NUM"))
+                            << GridColumn::plain(QStringLiteral("DATE_OPER"), QStringLiteral("DATE"))
+                            << GridColumn::plain(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"))
+                            << GridColumn::lookup(QStringLiteral("ID_COMPTE_CREDIT"),
+                                                  QStringLiteral("COMPTE CREDIT"), accounts,
+                                                  QStringLiteral("ID_CPTE"), QStringLiteral("NOM_CPTE"))
+                            << GridColumn::lookup(QStringLiteral("ID_COMPTE_DEBIT"),
+                                                  QStringLiteral("COMPTE DEBIT"), accounts,
+                                                  QStringLiteral("ID_CPTE"), QStringLiteral("NOM_CPTE"))
+                            << GridColumn::plain(QStringLiteral("MONTANT"), QStringLiteral("MONTANT"));
+    documents::FooterSpec footer{QString(),
+                                 {{QStringLiteral("MONTANT"), QString(), QStringLiteral("#,0.00")}}};
+    footer.showCount = false;
+    setup.documents.footer = footer;
+    setup.programFolder = m_ctx.programFolder;
+    setup.askExcelFile = m_ctx.askExcelFile;
+    setup.opener = m_ctx.opener;
+    buildList(setup);
+    VIR_FONDS = documentsGrid;
+    cxButton1 = widgets::namedButton("cxButton1", QStringLiteral("Imprimer l'état"), this);
+    buttonRow()->insertWidget(buttonRow()->indexOf(IMPRIMER) + 1, cxButton1);
+    connect(cxButton1, &QPushButton::clicked, this, &TLISTE_VIR_FONDS::cxButton1Click);
+    applyRights();
+    refreshFooters();
+}
+
+TLISTE_VIR_FONDS::~TLISTE_VIR_FONDS() = default;
+
+void TLISTE_VIR_FONDS::showEntry(bool)
+{
+    TEDIT_VIR_FONDS entry(m_ctx, this);
+    entry.setRightsLookup(m_ctx.rights);
+    showModal(entry);
+}
+
+void TLISTE_VIR_FONDS::print()
+{
+    guarded([&] {
+        if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
+            return;
+        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(fundTransferPrint(m_dm, m_ctx.archiveFolder)))
+            widgets::showPrint(m_ctx, *doc, this);
+    });
+}
+
+void TLISTE_VIR_FONDS::cxButton1Click()
+{
+    if (m_list->documents().isEmpty())
+        return;
+    guarded([&] {
+        const QString period =
+            QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
+        widgets::GridPrintTitles titles{QStringLiteral("ETAT DES VIREMENTS DE FONDS"), period, false};
+        titles.sums = {QStringLiteral("MONTANT")};
+        widgets::printGrid(*VIR_FONDS, titles, m_ctx, this);
+    });
+}
+
+} // namespace vorta::treasury::ui
