@@ -162,15 +162,15 @@ bool PurchaseEntry::supplierRegisterAccepted()
     return m_ui.confirm(refusal + QStringLiteral("\r\n\r\nContinuer quand meme ?"));
 }
 
-PurchaseFocus PurchaseEntry::supplierExit()
+documents::CheckResult PurchaseEntry::supplierExit()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
     if (h.field(QStringLiteral("ID_FOURN")).isNull()) {
         m_ui.inform(text(kSupplierRequired));
-        return PurchaseFocus::Supplier;
+        return documents::CheckResult::refused(documents::EntryField::Supplier);
     }
     if (!supplierRegisterAccepted())
-        return PurchaseFocus::Supplier;
+        return documents::CheckResult::refused(documents::EntryField::Supplier);
     if (h.state() == data::DatasetState::Insert) {
         const QVariant found = db::selectValue(
             m_dm.TR_VORTA,
@@ -181,33 +181,33 @@ PurchaseFocus PurchaseEntry::supplierExit()
              {QStringLiteral("NUM_FACT"), h.field(QStringLiteral("NUM_FACT")).value()}});
         if (!found.isNull()) {
             m_ui.inform(text(kInvoiceExists));
-            return PurchaseFocus::InvoiceNumber;
+            return documents::CheckResult::refused(documents::EntryField::InvoiceNumber);
         }
     }
-    return PurchaseFocus::None;
+    return {};
 }
 
-PurchaseFocus PurchaseEntry::invoiceNumberExit()
+documents::CheckResult PurchaseEntry::invoiceNumberExit()
 {
     if (m_dm.ENTET_ENTREES().field(QStringLiteral("NUM_FACT")).asString().isEmpty()) {
         m_ui.inform(text(kInvoiceRequired));
-        return PurchaseFocus::InvoiceNumber;
+        return documents::CheckResult::refused(documents::EntryField::InvoiceNumber);
     }
-    return PurchaseFocus::None;
+    return {};
 }
 
-PurchaseFocus PurchaseEntry::invoiceDateExit()
+documents::CheckResult PurchaseEntry::invoiceDateExit()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
     Field& date = h.field(QStringLiteral("DATE_FACT"));
     if (date.isNull()) {
         m_ui.inform(text(kDateRequired));
-        return PurchaseFocus::InvoiceDate;
+        return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
     }
     const QDate d = date.asDate();
     if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
         m_ui.inform(text(kOutsideYear));
-        return PurchaseFocus::InvoiceDate;
+        return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
     }
     if (!h.isEditing())
         h.edit();
@@ -215,16 +215,16 @@ PurchaseFocus PurchaseEntry::invoiceDateExit()
         h.field(QStringLiteral("MOIS")).setValue(d.month());
     if (h.field(QStringLiteral("ANNEE")).isNull())
         h.field(QStringLiteral("ANNEE")).setValue(d.year());
-    return PurchaseFocus::None;
+    return {};
 }
 
-PurchaseFocus PurchaseEntry::depotExit()
+documents::CheckResult PurchaseEntry::depotExit()
 {
     if (m_dm.ENTET_ENTREES().field(QStringLiteral("ID_MAGAZIN")).isNull()) {
         m_ui.inform(text(kDepotRequired));
-        return PurchaseFocus::Depot;
+        return documents::CheckResult::refused(documents::EntryField::Depot);
     }
-    return PurchaseFocus::None;
+    return {};
 }
 
 void PurchaseEntry::paymentModeEnter()
@@ -238,12 +238,12 @@ void PurchaseEntry::paymentModeEnter()
     }
 }
 
-PurchaseFocus PurchaseEntry::paymentModeExit()
+documents::CheckResult PurchaseEntry::paymentModeExit()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
     if (h.field(QStringLiteral("ID_REGLEMENT")).isNull()) {
         m_ui.inform(text(kPaymentRequired));
-        return PurchaseFocus::PaymentMode;
+        return documents::CheckResult::refused(documents::EntryField::PaymentMode);
     }
     const bool bears =
         db::selectValue(m_dm.TR_VORTA,
@@ -259,38 +259,38 @@ PurchaseFocus PurchaseEntry::paymentModeExit()
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE")).set(stamp);
-    return PurchaseFocus::None;
+    return {};
 }
 
-PurchaseFocus PurchaseEntry::gridEnter()
+documents::CheckResult PurchaseEntry::gridEnter()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
-    const std::pair<const char*, std::pair<const char*, PurchaseFocus>> required[] = {
-        {"ID_FOURN", {kSupplierRequired, PurchaseFocus::Supplier}},
-        {"NUM_FACT", {kInvoiceRequired, PurchaseFocus::InvoiceNumber}},
-        {"DATE_FACT", {kDateRequired, PurchaseFocus::InvoiceDate}},
-        {"ID_MAGAZIN", {kDepotRequired, PurchaseFocus::Depot}}};
+    const std::pair<const char*, std::pair<const char*, documents::EntryField>> required[] = {
+        {"ID_FOURN", {kSupplierRequired, documents::EntryField::Supplier}},
+        {"NUM_FACT", {kInvoiceRequired, documents::EntryField::InvoiceNumber}},
+        {"DATE_FACT", {kDateRequired, documents::EntryField::InvoiceDate}},
+        {"ID_MAGAZIN", {kDepotRequired, documents::EntryField::Depot}}};
     for (const auto& [column, said] : required)
         if (h.field(QLatin1String(column)).asString().isEmpty()) {
             m_ui.inform(text(said.first));
-            return said.second;
+            return documents::CheckResult::refused(said.second);
         }
     Dataset& s = m_dm.ENTREES();
     if (s.isEditing())
-        return PurchaseFocus::None;
+        return {};
     if (s.isEmpty())
         s.append();
     else
         s.last();
-    return PurchaseFocus::None;
+    return {};
 }
 
-PurchaseFocus PurchaseEntry::quantityExit()
+documents::CheckResult PurchaseEntry::quantityExit()
 {
     Dataset& s = m_dm.ENTREES();
     if (kind() != kCreditNote || !s.isEditing() || s.field(QStringLiteral("ID_ARTICLE")).isNull() ||
         s.field(QStringLiteral("QUANTITE")).isNull())
-        return PurchaseFocus::None;
+        return {};
     // A credit note's new line carries no entry lot: in a company costed by lot it is then checked
     // against the article's stock in the depot, whatever lot holds it, as a lot with no name holds none.
     const bool byLot =
@@ -310,11 +310,11 @@ PurchaseFocus PurchaseEntry::quantityExit()
         s.field(QStringLiteral("STOCKER")).isNull() ? 1 : s.field(QStringLiteral("STOCKER")).asInt();
     const stock::StockVerdict verdict = guard.checkPurchaseCreditLine(kCreditNote, stocker, exit);
     if (verdict.accepted())
-        return PurchaseFocus::None;
+        return {};
     if (!verdict.message.isEmpty())
         m_ui.inform(verdict.message);
     m_ui.inform(text(kCreditShort));
-    return PurchaseFocus::Quantity;
+    return documents::CheckResult::refused(documents::EntryField::Quantity);
 }
 
 bool PurchaseEntry::postLine()
@@ -326,7 +326,7 @@ bool PurchaseEntry::postLine()
         s.cancel();
         return true;
     }
-    if (quantityExit() != PurchaseFocus::None)
+    if (!quantityExit().ok)
         return false;
     s.post();
     return true;

@@ -6,6 +6,7 @@
 // later exits, "Valider" (numbered under the series lock, committed) and "Annuler".
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
+#include "documents/check_result.h"
 
 #include <memory>
 
@@ -17,9 +18,6 @@ class RegisterPortal;
 }
 
 namespace vorta::purchases {
-
-// Where a refused check puts the focus back.
-enum class PurchaseFocus { None, Supplier, InvoiceNumber, InvoiceDate, Depot, PaymentMode, Lines, Quantity };
 
 class PurchaseEntry
 {
@@ -33,21 +31,21 @@ public:
     int kind() const;
 
     // ---- header checks on leaving a box
-    PurchaseFocus supplierExit();
-    PurchaseFocus invoiceNumberExit();
-    PurchaseFocus invoiceDateExit();
-    PurchaseFocus depotExit();
+    documents::CheckResult supplierExit();
+    documents::CheckResult invoiceNumberExit();
+    documents::CheckResult invoiceDateExit();
+    documents::CheckResult depotExit();
     void paymentModeEnter();
-    PurchaseFocus paymentModeExit();
+    documents::CheckResult paymentModeExit();
     // The supplier's register check; true when accepted (also by "Continuer quand meme ?").
     bool supplierRegisterAccepted();
 
     // ---- lines
     // Supplier, invoice number, date and depot required in that order; then the last line made
     // current, or a first line appended.
-    PurchaseFocus gridEnter();
+    documents::CheckResult gridEnter();
     // Leaving the quantity of a credit-note line: the stock guard; refused with its message.
-    PurchaseFocus quantityExit();
+    documents::CheckResult quantityExit();
     // Rule A: the line being edited posted (dropped without article), charges spread over every
     // line when the header has a destination, the totals from the lines.
     void gridExit();

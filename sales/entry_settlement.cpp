@@ -310,12 +310,12 @@ void EntrySettlement::paymentModeEnter()
     detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
 }
 
-bool EntrySettlement::paymentModeExit()
+documents::CheckResult EntrySettlement::paymentModeExit()
 {
     Dataset& h = header();
     if (h.field(QStringLiteral("ID_REGLEMENT")).isNull()) {
         m_ui.warn(text(kModeRequired));
-        return false;
+        return documents::CheckResult::refused(documents::EntryField::PaymentMode);
     }
     const bool bearsDuty =
         locateMode() &&
@@ -325,7 +325,7 @@ bool EntrySettlement::paymentModeExit()
         h.edit();
     h.field(QStringLiteral("TIMBRE"))
         .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
-    return true;
+    return {};
 }
 
 bool EntrySettlement::mayEditPaymentModes()

@@ -11,6 +11,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/check_result.h"
 
 #include <QString>
 #include <QVariant>
@@ -85,9 +86,9 @@ public:
     // The payment-mode box as it is entered (REGLEMENTEnter): the modes are opened.
     void paymentModeEnter();
     // Leaving the payment-mode box (REGLEMENTExit): a mode is required ("Mode règlement
-    // obligatoire", false); the stamp duty of TOTAL_TTC when the mode bears it and TOTAL_TTC is not
+    // obligatoire", refused); the stamp duty of TOTAL_TTC when the mode bears it and TOTAL_TTC is not
     // 0, else none.
-    bool paymentModeExit();
+    documents::CheckResult paymentModeExit();
     // "+" in the payment-mode box: false, said why, without the OUVRIR right of the payment modes;
     // otherwise the accounts and modes are open for their editor.
     bool mayEditPaymentModes();

@@ -169,17 +169,17 @@ void SalesEntry::close()
 
 // ------------------------------------------------------------------ header boxes
 
-BoxCheck SalesEntry::dateExit()
+documents::CheckResult SalesEntry::dateExit()
 {
     data::Field& date = header().field(QStringLiteral("DATE_PIECE"));
     const QDate d = date.asDate();
     if (date.isNull() || !d.isValid()) {
         m_ui.warn(text(kDateRequired));
-        return {false, EntryFocus::Date};
+        return {false, documents::EntryField::Date};
     }
     if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
         m_ui.warn(text(kOutsideYear));
-        return {false, EntryFocus::Date};
+        return {false, documents::EntryField::Date};
     }
     if (m_options.inserted) {
         const std::optional<QDate> last = procedures::lastSalesDate(m_dm.TR_VORTA, m_options.kind);
@@ -192,13 +192,13 @@ BoxCheck SalesEntry::dateExit()
     return {};
 }
 
-BoxCheck SalesEntry::numberExit()
+documents::CheckResult SalesEntry::numberExit()
 {
     Dataset& h = header();
     data::Field& number = h.field(QStringLiteral("NUM_PIECE"));
     if (number.asString().trimmed().isEmpty()) {
         m_ui.warn(text(kNumberRequired));
-        return {false, EntryFocus::Number};
+        return {false, documents::EntryField::Number};
     }
     const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
     if (depot.isNull()) {
@@ -206,7 +206,7 @@ BoxCheck SalesEntry::numberExit()
         // Back to the number the entry started with: a new document keeps its unnumbered "00000",
         // which the save replaces by the series' next number.
         number.setValue(m_numberAtOpen);
-        return {false, EntryFocus::Depot};
+        return {false, documents::EntryField::Depot};
     }
     if (!m_options.inserted)
         return {};
@@ -215,18 +215,18 @@ BoxCheck SalesEntry::numberExit()
     if (procedures::salesNumberTaken(m_dm.TR_VORTA, m_options.kind, number.asString().trimmed(),
                                      depot.toInt(), int(h.field(QStringLiteral("ID_ENT_SORT")).asInt()))) {
         m_ui.warn(text(kNumberExists));
-        return {false, EntryFocus::Number};
+        return {false, documents::EntryField::Number};
     }
     return {};
 }
 
-BoxCheck SalesEntry::customerExit()
+documents::CheckResult SalesEntry::customerExit()
 {
     Dataset& h = header();
     const QVariant customer = h.field(QStringLiteral("ID_CLIENT")).value();
     if (customer.isNull()) {
         m_ui.warn(text(kCustomerRequired));
-        return {false, EntryFocus::Customer};
+        return {false, documents::EntryField::Customer};
     }
     db::Transaction& tr = m_dm.TR_VORTA;
     const QDate start = detail::fiscalYearStart(m_dm);
@@ -247,7 +247,7 @@ BoxCheck SalesEntry::customerExit()
             rc = q.value(1).toString().trimmed();
         }
     }
-    BoxCheck result;
+    documents::CheckResult result;
     if (!rc.isEmpty()) {
         const qint64 frauds =
             db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM FRAUDEURS WHERE RC STARTING WITH :RC"),
@@ -255,11 +255,11 @@ BoxCheck SalesEntry::customerExit()
                 .toLongLong();
         if (frauds > 0) {
             m_ui.warn(text(kFraudList));
-            result = {false, EntryFocus::Customer};
+            result = {false, documents::EntryField::Customer};
         }
     }
     if (!m_control.control(customer.toLongLong()))
-        result = {false, EntryFocus::Customer};
+        result = {false, documents::EntryField::Customer};
     return result;
 }
 
@@ -269,13 +269,13 @@ void SalesEntry::depotEnter()
     m_depotAtEnter = header().field(QStringLiteral("ID_MAGAZIN")).value();
 }
 
-BoxCheck SalesEntry::depotExit()
+documents::CheckResult SalesEntry::depotExit()
 {
     Dataset& h = header();
     const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
     if (depot.isNull()) {
         m_ui.warn(text(kDepotRequired));
-        return {false, EntryFocus::None};
+        return {false, documents::EntryField::None};
     }
     if (sameValue(depot, m_depotAtEnter))
         return {};
@@ -340,25 +340,25 @@ void SalesEntry::franchiseClicked(bool ticked)
 // ------------------------------------------------------------------ line grid
 
 // `working` is told once the header is complete, before the article list is read.
-BoxCheck SalesEntry::gridEnter(const std::function<void()>& working)
+documents::CheckResult SalesEntry::gridEnter(const std::function<void()>& working)
 {
     Dataset& h = header();
     Dataset& s = lines();
     if (h.field(QStringLiteral("NUM_PIECE")).asString().trimmed().isEmpty()) {
         m_ui.warn(text(kGridNumberRequired));
-        return {false, EntryFocus::Number};
+        return {false, documents::EntryField::Number};
     }
     if (!h.field(QStringLiteral("DATE_PIECE")).asDate().isValid()) {
         m_ui.warn(text(kDateRequired));
-        return {false, EntryFocus::Date};
+        return {false, documents::EntryField::Date};
     }
     if (h.field(QStringLiteral("ID_CLIENT")).isNull()) {
         m_ui.warn(text(kCustomerRequired));
-        return {false, EntryFocus::CustomerCode};
+        return {false, documents::EntryField::CustomerCode};
     }
     if (h.field(QStringLiteral("ID_MAGAZIN")).isNull()) {
         m_ui.warn(text(kDepotRequired));
-        return {false, EntryFocus::Depot};
+        return {false, documents::EntryField::Depot};
     }
     if (working)
         working();
@@ -390,11 +390,11 @@ BoxCheck SalesEntry::gridEnter(const std::function<void()>& working)
     }
     if (s.isEmpty()) {
         s.append();
-        return {true, EntryFocus::Lines};
+        return {true, documents::EntryField::Lines};
     }
     if (!s.isEditing())
         s.last();
-    return {true, EntryFocus::Lines};
+    return {true, documents::EntryField::Lines};
 }
 
 bool SalesEntry::gridExit()

@@ -10,6 +10,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/db/savepoint.h"
+#include "documents/check_result.h"
 #include "sales/register_control.h"
 #include "sales/sales_common.h"
 #include "sales/sales_login.h"
@@ -30,15 +31,6 @@ class StockGuard;
 }
 
 namespace vorta::sales {
-
-// The box a refused check sends the focus back to.
-enum class EntryFocus { None, Number, Date, Customer, CustomerCode, Depot, Lines };
-
-struct BoxCheck
-{
-    bool ok = true;
-    EntryFocus focus = EntryFocus::None;
-};
 
 // The dialogs the counter-sale set-up opens when nothing is flagged for counter sales yet: the
 // payment-mode editor over `REGLEMENTS`, the accounts list over `COMPTES`, the depots list over
@@ -96,13 +88,14 @@ public:
     void close();
 
     // ---- header boxes
-    BoxCheck dateExit(); // fiscal year, warnings before the last date of the kind or on a change
+    documents::CheckResult
+    dateExit(); // fiscal year, warnings before the last date of the kind or on a change
     // Required, a depot first (the number goes back to what it was when the entry started), unique
     // per kind and depot for a new document.
-    BoxCheck numberExit();
-    BoxCheck customerExit(); // balance, wholesale flag, fraud-list warning, register control
+    documents::CheckResult numberExit();
+    documents::CheckResult customerExit(); // balance, wholesale flag, fraud-list warning, register control
     void depotEnter();
-    BoxCheck depotExit(); // issuer identity of the depot, next number of the depot
+    documents::CheckResult depotExit(); // issuer identity of the depot, next number of the depot
     void truckExit(const QString& shownMatricule);
     void driverExit(const QString& shownName);
     void destinationExit(const QString& shownDestination);
@@ -112,7 +105,7 @@ public:
     // Refuses an incomplete header; opens the list the lines pick from on the document's depot, date
     // and id (the plain list only when one of them changed, the per-reference list every time);
     // stores a new header (uncommitted) and appends the first line of an empty document (focus Lines).
-    BoxCheck gridEnter(const std::function<void()>& working = {});
+    documents::CheckResult gridEnter(const std::function<void()>& working = {});
     // Cancels a line without article, posts the line being edited (false, with the rule's message,
     // when it is refused) and brings the header totals up to date.
     bool gridExit();

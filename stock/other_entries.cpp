@@ -80,19 +80,21 @@ OtherEntryEntry::OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted)
 
 OtherEntryEntry::~OtherEntryEntry() = default;
 
-EntryFocus OtherEntryEntry::depotExit()
+documents::CheckResult OtherEntryEntry::depotExit()
 {
-    return depotMissing() ? EntryFocus::Depot : EntryFocus::None;
+    if (depotMissing())
+        return documents::CheckResult::refused(documents::EntryField::Depot);
+    return {};
 }
 
-EntryFocus OtherEntryEntry::gridEnter()
+documents::CheckResult OtherEntryEntry::gridEnter()
 {
     if (header().field(QStringLiteral("ID_TYPE_AUTRES_ENTREES")).isNull()) {
         m_ui.inform(QString::fromUtf8(entry_texts::kKindRequired));
-        return EntryFocus::Kind;
+        return documents::CheckResult::refused(documents::EntryField::Kind);
     }
     enterLines();
-    return EntryFocus::None;
+    return {};
 }
 
 void OtherEntryEntry::writeTotals()

@@ -6,6 +6,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/check_result.h"
 #include "documents/document_list.h"
 #include "stock/other_movement_common.h"
 
@@ -32,17 +33,15 @@ protected:
 // it is not 0, otherwise the article's last purchase price.
 Money entryPickCost(std::optional<Money> averageCost, std::optional<Money> lastPurchasePrice);
 
-enum class EntryFocus { None, Kind, Depot };
-
 class OtherEntryEntry : public OtherMovementEntry
 {
 public:
     OtherEntryEntry(TDM& dm, UserInteraction& ui, bool inserted);
     ~OtherEntryEntry() override;
 
-    EntryFocus depotExit(); // "Dépôt obligatoire"
+    documents::CheckResult depotExit(); // "Dépôt obligatoire"
     // The kind of other entry required; then the last line made current, or a first line appended.
-    EntryFocus gridEnter();
+    documents::CheckResult gridEnter();
     // A line without article dropped, another one posted; then the header's totals from its lines.
     bool gridExit();
     // The article of the line being edited, picked by id: its cost and pack sizes.

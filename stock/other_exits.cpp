@@ -155,38 +155,40 @@ Dataset& OtherExitEntry::pickList() const
     return m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));
 }
 
-ExitFocus OtherExitEntry::dateExit()
+documents::CheckResult OtherExitEntry::dateExit()
 {
     const QDate d = header().field(QStringLiteral("DATE_PIECE")).asDate();
     if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
         m_ui.inform(QString::fromUtf8(movement_texts::kOutsideYear));
-        return ExitFocus::Date;
+        return documents::CheckResult::refused(documents::EntryField::Date);
     }
-    return ExitFocus::None;
+    return {};
 }
 
-ExitFocus OtherExitEntry::depotExit()
+documents::CheckResult OtherExitEntry::depotExit()
 {
-    return depotMissing() ? ExitFocus::Depot : ExitFocus::None;
+    if (depotMissing())
+        return documents::CheckResult::refused(documents::EntryField::Depot);
+    return {};
 }
 
-ExitFocus OtherExitEntry::headerCheck()
+documents::CheckResult OtherExitEntry::headerCheck()
 {
     Dataset& h = header();
     if (h.field(QStringLiteral("NUM_PIECE")).asString().trimmed().isEmpty()) {
         m_ui.inform(QString::fromUtf8(kNumberRequired));
-        return ExitFocus::Number;
+        return documents::CheckResult::refused(documents::EntryField::Number);
     }
     if (h.field(QStringLiteral("DATE_PIECE")).isNull()) {
         m_ui.inform(QString::fromUtf8(kDateRequired));
-        return ExitFocus::Date;
+        return documents::CheckResult::refused(documents::EntryField::Date);
     }
     if (h.field(QStringLiteral("ID_AUTRES_SORTIES")).isNull()) {
         m_ui.inform(QString::fromUtf8(kKindRequired));
-        return ExitFocus::Kind;
+        return documents::CheckResult::refused(documents::EntryField::Kind);
     }
     reopenPickList();
-    return ExitFocus::None;
+    return {};
 }
 
 void OtherExitEntry::reopenPickList()
@@ -214,13 +216,13 @@ bool OtherExitEntry::lineDone(bool another)
     return true;
 }
 
-ExitFocus OtherExitEntry::gridEnter()
+documents::CheckResult OtherExitEntry::gridEnter()
 {
-    const ExitFocus refused = headerCheck();
-    if (refused != ExitFocus::None)
+    const documents::CheckResult refused = headerCheck();
+    if (!refused.ok)
         return refused;
     enterLines();
-    return ExitFocus::None;
+    return {};
 }
 
 bool OtherExitEntry::gridExit()
@@ -319,7 +321,7 @@ bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString
     return true;
 }
 
-ExitFocus OtherExitEntry::quantityExit()
+documents::CheckResult OtherExitEntry::quantityExit()
 {
     Dataset& s = lines();
     Dataset& h = header();
@@ -327,12 +329,12 @@ ExitFocus OtherExitEntry::quantityExit()
         s.field(QStringLiteral("ID_ARTICLE")).isNull() ||
         h.field(QStringLiteral("NATURE_SORTIE")).asInt() == 5 ||
         s.field(QStringLiteral("DESTOCKER")).asInt() != 1)
-        return ExitFocus::None;
+        return {};
     const std::optional<ArticleRow> article =
         articleById(m_dm.TR_VORTA, s.field(QStringLiteral("ID_ARTICLE")).value());
     if (!article || article->value(QStringLiteral("MATIERE")).toLongLong() == 1 ||
         article->value(QStringLiteral("GESTION_STOCK")).toLongLong() != 1)
-        return ExitFocus::None;
+        return {};
     std::optional<qint64> lineId;
     if (s.state() == data::DatasetState::Edit)
         lineId = s.field(QStringLiteral("ID_SORTIE")).asInt();
@@ -347,13 +349,13 @@ ExitFocus OtherExitEntry::quantityExit()
         probe.rollback();
     }
     if (!refusal)
-        return ExitFocus::None;
+        return {};
     if (!refusal->isEmpty())
         m_ui.warn(*refusal);
     m_ui.inform(QString::fromUtf8(kShortStock));
     s.field(QStringLiteral("QUANTITE"))
         .setValue(lineId ? s.field(QStringLiteral("OLD_QUANTITE")).asDouble() : 0.0);
-    return ExitFocus::Quantity;
+    return documents::CheckResult::refused(documents::EntryField::Quantity);
 }
 
 void OtherExitEntry::scanBarcode(const QString& code)

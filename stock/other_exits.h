@@ -8,6 +8,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/check_result.h"
 #include "documents/document_list.h"
 #include "documents/document_save.h"
 #include "stock/other_movement_common.h"
@@ -47,9 +48,6 @@ protected:
     void prepareNewDocument(data::Dataset& header) override;
 };
 
-// Where a refused check sends the focus.
-enum class ExitFocus { None, Number, Date, Kind, Depot, Quantity };
-
 class OtherExitEntry : public OtherMovementEntry
 {
 public:
@@ -63,11 +61,11 @@ public:
     data::Dataset& pickList() const;
 
     // ---- header
-    ExitFocus dateExit();  // "Date hors exercice" for another year than the settings row's
-    ExitFocus depotExit(); // "Dépôt obligatoire"
+    documents::CheckResult dateExit();  // "Date hors exercice" for another year than the settings row's
+    documents::CheckResult depotExit(); // "Dépôt obligatoire"
     // Number, date and kind required, in that order; then the pick list reopened on the depot, date
     // and document.
-    ExitFocus headerCheck();
+    documents::CheckResult headerCheck();
 
     // The pick list reopened on the header's depot, date and document.
     void reopenPickList();
@@ -75,7 +73,7 @@ public:
     // ---- lines
     // The header check; then the last line made current, or a first line appended to a document
     // without lines.
-    ExitFocus gridEnter();
+    documents::CheckResult gridEnter();
     // A line without article dropped, another one posted (false with the refusal said).
     bool gridExit();
     // Enter in the last cell, after "Ajouter une nouvelle ligne?": the line being edited posted; on Yes
@@ -90,7 +88,7 @@ public:
     // The quantity of the line being edited asked of the stock guard; refused: "Quantité
     // insuffisante en stock" and the quantity put back (0 for a new line, the stored quantity for a
     // stored one).
-    ExitFocus quantityExit();
+    documents::CheckResult quantityExit();
     // Enter in the barcode box: the article of that code on a new line of 1, or one more on its line.
     void scanBarcode(const QString& code) override;
 

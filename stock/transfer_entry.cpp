@@ -60,6 +60,14 @@ Money batchCost(db::Transaction& tr, const QVariant& article, const QVariant& de
     return v.isNull() ? Money() : moneyFromVariant(v);
 }
 
+// A refusal of the entry, said.
+documents::CheckResult refuse(UserInteraction& ui, documents::EntryField back, const char* text)
+{
+    const QString said = QString::fromUtf8(text);
+    ui.warn(said);
+    return documents::CheckResult::refused(back, said);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ save
@@ -197,38 +205,38 @@ Dataset& TransferEntry::productList() const
     return productsToTransfer(m_dm);
 }
 
-std::optional<TransferRefusal> TransferEntry::dateLeft()
+documents::CheckResult TransferEntry::dateLeft()
 {
     const QDate d = currentValue(header(), QStringLiteral("DATE_PIECE")).toDate();
     if (!d.isValid())
-        return TransferRefusal{QString::fromUtf8(kDateRequired), TransferBox::Date};
+        return refuse(m_ui, documents::EntryField::Date, kDateRequired);
     if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year))
-        return TransferRefusal{QString::fromUtf8(kDateOutsideYear), TransferBox::Date};
-    return std::nullopt;
+        return refuse(m_ui, documents::EntryField::Date, kDateOutsideYear);
+    return {};
 }
 
-std::optional<TransferRefusal> TransferEntry::destinationLeft()
+documents::CheckResult TransferEntry::destinationLeft()
 {
     // Empty depots compare as 0.
     const Dataset& h = header();
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).toLongLong() ==
         currentValue(h, QStringLiteral("ID_MAGAZIN_2")).toLongLong())
-        return TransferRefusal{QString::fromUtf8(kSameDepots), TransferBox::SourceDepot};
-    return std::nullopt;
+        return refuse(m_ui, documents::EntryField::SourceDepot, kSameDepots);
+    return {};
 }
 
-std::optional<TransferRefusal> TransferEntry::linesEntered()
+documents::CheckResult TransferEntry::linesEntered()
 {
     Dataset& h = header();
     const QVariant number = currentValue(h, QStringLiteral("NUM_PIECE"));
     if (number.isNull() || number.toString().trimmed().isEmpty())
-        return TransferRefusal{QString::fromUtf8(kNumberRequired), TransferBox::Number};
+        return refuse(m_ui, documents::EntryField::Number, kNumberRequired);
     if (currentValue(h, QStringLiteral("DATE_PIECE")).isNull())
-        return TransferRefusal{QString::fromUtf8(kDateRequired), TransferBox::Date};
+        return refuse(m_ui, documents::EntryField::Date, kDateRequired);
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).isNull())
-        return TransferRefusal{QString::fromUtf8(kSourceRequired), TransferBox::SourceDepot};
+        return refuse(m_ui, documents::EntryField::SourceDepot, kSourceRequired);
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_2")).isNull())
-        return TransferRefusal{QString::fromUtf8(kDestinationRequired), TransferBox::DestinationDepot};
+        return refuse(m_ui, documents::EntryField::DestinationDepot, kDestinationRequired);
 
     Dataset& list = productList();
     const bool byBatch = mode() == StockMode::EntryReference;
@@ -245,13 +253,13 @@ std::optional<TransferRefusal> TransferEntry::linesEntered()
     if (!l.isActive())
         documents::reopenWith(l, QStringLiteral("ID_ENTETE"), m_id);
     if (l.isEditing())
-        return std::nullopt;
+        return {};
     l.fetchAll();
     if (l.recordCount() > 0)
         l.last();
     else
         l.append();
-    return std::nullopt;
+    return {};
 }
 
 double TransferEntry::rowStock(int r) const
@@ -340,13 +348,13 @@ bool TransferEntry::quantityLeft()
     return true;
 }
 
-std::variant<TransferRefusal, TransferEntry::ProductsOffer> TransferEntry::products()
+std::variant<documents::CheckResult, TransferEntry::ProductsOffer> TransferEntry::products()
 {
     Dataset& h = header();
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).isNull())
-        return TransferRefusal{QString::fromUtf8(kDepotsRequired), TransferBox::SourceDepot};
+        return refuse(m_ui, documents::EntryField::SourceDepot, kDepotsRequired);
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_2")).isNull())
-        return TransferRefusal{QString::fromUtf8(kDepotsRequired), TransferBox::DestinationDepot};
+        return refuse(m_ui, documents::EntryField::DestinationDepot, kDepotsRequired);
     // An empty line waiting in the grid gives way to the lines the list appends.
     Dataset& l = lines();
     if (l.isEditing() && l.field(QStringLiteral("ID_ARTICLE")).isNull())

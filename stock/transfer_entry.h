@@ -10,6 +10,7 @@
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
 #include "core/stock/stock_procedures.h"
+#include "documents/check_result.h"
 #include "documents/document_save.h"
 
 #include <QString>
@@ -39,15 +40,6 @@ inline constexpr auto kDepotsRequired = "Champs Dépôt obligatoire...!";
 inline constexpr auto kEmptyLines = "Bon de transfert sans lignes";
 inline constexpr auto kNumberTaken = "Le N° Bon %1 est déjà celui d'un autre transfert.";
 } // namespace transfer_texts
-
-// The box a check sends the user back to.
-enum class TransferBox { None, Number, Date, SourceDepot, DestinationDepot };
-
-struct TransferRefusal
-{
-    QString message;
-    TransferBox box = TransferBox::None;
-};
 
 // A row the weighted-average "Produits" offers: an article in stock in the source depot.
 struct OfferedProduct
@@ -94,11 +86,11 @@ public:
     data::Dataset& productList() const;
 
     // ---- header boxes, checked once left; a refusal says its message
-    std::optional<TransferRefusal> dateLeft();
-    std::optional<TransferRefusal> destinationLeft();
+    documents::CheckResult dateLeft();
+    documents::CheckResult destinationLeft();
     // Entering the lines: number, date and both depots required (in that order), the product list
     // opened for the source depot and date, then the last line made current or a new line started.
-    std::optional<TransferRefusal> linesEntered();
+    documents::CheckResult linesEntered();
 
     // ---- the lines
     // The article of product-list row `listRow` into the current line (being edited or inserted;
@@ -112,14 +104,14 @@ public:
     bool quantityLeft();
 
     // ---- commands
-    // "Produits": both depots required; the rows to offer (weighted-average mode) or the batch list
-    // opened (entry-reference mode, returned). The caller shows the multi-pick.
+    // "Produits": both depots required (a refusal says its message); the rows to offer (weighted-average
+    // mode) or the batch list opened (entry-reference mode, returned). The caller shows the multi-pick.
     struct ProductsOffer
     {
         std::vector<OfferedProduct> rows;
         data::Dataset* batches = nullptr;
     };
-    std::variant<TransferRefusal, ProductsOffer> products();
+    std::variant<documents::CheckResult, ProductsOffer> products();
     // "Infos": the header posted (its totals recomputed) and put back in edit.
     void infos();
     // "Valider"; true when committed.

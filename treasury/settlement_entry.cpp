@@ -209,14 +209,14 @@ std::optional<Money> SettlementEntry::partyLeft(int kind)
     return balance;
 }
 
-bool SettlementEntry::dateLeft()
+documents::CheckResult SettlementEntry::dateLeft()
 {
     const QDate d = rows().field(QStringLiteral("DATE_REGT")).asDate();
     if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
         m_ui.warn(text(kOutsideYear));
-        return false;
+        return documents::CheckResult::refused(documents::EntryField::Date);
     }
-    return true;
+    return {};
 }
 
 void SettlementEntry::chequeLeft()
@@ -242,25 +242,25 @@ void SettlementEntry::chequeLeft()
 
 // ------------------------------------------------------------------ "Valider", "Annuler"
 
-SettlementBox SettlementEntry::validate(const SettlementOpening& opening)
+documents::CheckResult SettlementEntry::validate(const SettlementOpening& opening)
 {
     Dataset& r = rows();
     if (r.field(QStringLiteral("ID_CPTE")).isNull()) {
         m_ui.warn(text(kAccountRequired));
-        return SettlementBox::Account;
+        return documents::CheckResult::refused(documents::EntryField::Account);
     }
     if (r.field(QStringLiteral("ID_TIER")).isNull()) {
         m_ui.warn(text(kPartyRequired));
-        return SettlementBox::Party;
+        return documents::CheckResult::refused(documents::EntryField::Party);
     }
     if (r.field(QStringLiteral("MONTANT")).asMoney().isZero()) {
         m_ui.warn(text(kAmountRequired));
-        return SettlementBox::Amount;
+        return documents::CheckResult::refused(documents::EntryField::Amount);
     }
     SettlementSave save(*this, opening);
-    return save.save(int(r.field(QStringLiteral("TYPE_REGT")).asInt()), opening.isNew)
-               ? SettlementBox::None
-               : SettlementBox::NotSaved;
+    if (!save.save(int(r.field(QStringLiteral("TYPE_REGT")).asInt()), opening.isNew))
+        return documents::CheckResult::refused(documents::EntryField::None);
+    return {};
 }
 
 // ------------------------------------------------------------------ the save

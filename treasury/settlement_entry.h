@@ -11,6 +11,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/check_result.h"
 #include "documents/document_save.h"
 #include "treasury/settlement_schema.h"
 
@@ -73,10 +74,6 @@ struct DocumentSettlement
 // note, "REGL FOURN. <supplier as shown> FACTURE N° <invoice>", the document's date and payment mode.
 DocumentSettlement purchaseSettlement(const data::Dataset& header, const QString& supplierShown);
 
-// The box a refused "Valider" sends the focus back to; NotSaved: the save failed (said why), the
-// entry stays as the user left it.
-enum class SettlementBox { None, Account, Party, Amount, NotSaved };
-
 class SettlementEntry
 {
 public:
@@ -100,17 +97,18 @@ public:
     // over the fiscal year up to the settlement's date less, for a mixed third party, its supplier
     // balance; supplier side the other way round). None, after "Tier obligatoire", without a party.
     std::optional<Money> partyLeft(int kind);
-    // Leaving the date: false, after "Date hors exercice", outside the fiscal year.
-    bool dateLeft();
+    // Leaving the date: refused, after "Date hors exercice", outside the fiscal year.
+    documents::CheckResult dateLeft();
     // Leaving the cheque number: warns when the third party has another settlement with that cheque
     // number (the entry goes on).
     void chequeLeft();
 
-    // "Valider": account, third party and amount required in that order (the refused box is
-    // returned, said why, nothing written); then, as one save (documents::DocumentSave: a failure
-    // rolls all of it back, says why and returns NotSaved), the row is stamped, numbered when new and
-    // unnumbered, posted, given its balances before and after, posted again and committed.
-    SettlementBox validate(const SettlementOpening& opening);
+    // "Valider": account, third party and amount required in that order (refused on that box, said
+    // why, nothing written); then, as one save (documents::DocumentSave: a failure rolls all of it
+    // back, says why and is refused on no box: the entry stays as the user left it), the row is stamped,
+    // numbered when new and unnumbered, posted, given its balances before and after, posted again and
+    // committed.
+    documents::CheckResult validate(const SettlementOpening& opening);
     // "Annuler": the row's pending change is given up; a row opened by the list is rolled back
     // with the transaction (keeping its context).
     void cancel(const SettlementOpening& opening);

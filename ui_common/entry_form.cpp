@@ -303,12 +303,24 @@ void EntryForm::sendFocus(QWidget* target)
         });
 }
 
-bool EntryForm::followCheck(const Check& check)
+void EntryForm::bindField(documents::EntryField field, QWidget* box)
+{
+    m_fieldBoxes.insert(field, box);
+}
+
+QWidget* EntryForm::fieldBox(documents::EntryField field) const
+{
+    if (field == documents::EntryField::None)
+        return nullptr;
+    return m_fieldBoxes.value(field);
+}
+
+bool EntryForm::followCheck(const documents::CheckResult& check)
 {
     if (!check.ok)
         m_refusedMove = m_currentMove;
-    if (check.focus)
-        sendFocus(check.focus);
+    if (QWidget* box = fieldBox(check.focus))
+        sendFocus(box);
     return check.ok;
 }
 

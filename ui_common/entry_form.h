@@ -10,6 +10,7 @@
 // (sending the focus back after a refusal) run no check; a box may name the boxes its check lets the
 // user reach first (the number's check needs a depot: the depot box may be opened and chosen); and no
 // check runs on the way to a cancelling control.
+#include "documents/check_result.h"
 #include "ui_common/screen.h"
 
 #include <QHash>
@@ -42,14 +43,6 @@ class EntryForm : public Screen
 {
     Q_OBJECT
 public:
-    // What a box's check answers: whether the user may go on, and where the focus goes (a refusal's
-    // box, or where an accepted check moves on to); no box: the focus stays where the user put it.
-    struct Check
-    {
-        bool ok = true;
-        QWidget* focus = nullptr;
-    };
-
     EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
     ~EntryForm() override;
 
@@ -100,8 +93,14 @@ protected:
     void sendFocus(QWidget* target);
     // Remembers `target` for refocused() where the screen moves the focus there itself.
     void noteRefocused(QWidget* target) { m_refocused = target; }
-    // Sends the focus where `check` says; returns check.ok. A refusal ends the checks of this move.
-    bool followCheck(const Check& check);
+    // `box` stands for `field` on this screen: the checks naming the field send the focus there.
+    void bindField(documents::EntryField field, QWidget* box);
+    // The box bound to `field`; null for EntryField::None and for a field the screen did not bind.
+    QWidget* fieldBox(documents::EntryField field) const;
+    // Sends the focus to the box bound to the field `check` names (a refusal's box, or where an
+    // accepted check moves on to; none: the focus stays where the user put it); returns check.ok.
+    // A refusal ends the checks of this move.
+    bool followCheck(const documents::CheckResult& check);
 
     // Enter in `from` moves to `to` (rather than to the next control).
     void routeEnter(QWidget* from, QWidget* to);
@@ -182,6 +181,7 @@ private:
     QObject* m_inputTap;
     QHash<QObject*, Watch> m_watched;
     QHash<QWidget*, QWidget*> m_routes;
+    QHash<documents::EntryField, QPointer<QWidget>> m_fieldBoxes;
     QList<QPointer<QWidget>> m_cancelControls;
     QList<QPointer<QWidget>> m_putOff; // boxes whose check waits until the user goes elsewhere
     QWidget* m_linesGrid = nullptr;

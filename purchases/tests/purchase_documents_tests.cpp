@@ -22,8 +22,8 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
     purchases->add([&] {
         PurchaseEntry entry(*dm, ui, clock, nullptr, true);
         header({{"ID_FOURN", 10}, {"NUM_FACT", "F-77"}, {"ID_REGLEMENT", 2}});
-        ASSERT_EQ(entry.supplierExit(), PurchaseFocus::None);
-        ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+        ASSERT_TRUE(entry.supplierExit().ok);
+        ASSERT_TRUE(entry.gridEnter().ok);
         typeLine(1, 10, m("500"), m("10"));
         entry.lineDone(true);
         typeLine(3, 4, m("700"));
@@ -31,7 +31,7 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
         header({{"TOTAL_TRANSPORT_HT", QVariant::fromValue(m("100"))},
                 {"TOTAL_AUTRES_HT", QVariant::fromValue(m("50"))}});
         entry.spreadCharges();
-        ASSERT_EQ(entry.paymentModeExit(), PurchaseFocus::None);
+        ASSERT_TRUE(entry.paymentModeExit().ok);
         header({{"TAUX_REMISE", QVariant::fromValue(m("10"))}});
         saved = entry.save();
     });
@@ -69,7 +69,7 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
         documents->add([&] {
             PurchaseEntry entry(*dm, ui, clock, nullptr, true);
             header({{"ID_FOURN", 11}, {"NUM_FACT", "F-78"}});
-            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            ASSERT_TRUE(entry.gridEnter().ok);
             typeLine(1, 1, m("10"));
             EXPECT_TRUE(entry.save());
         });
@@ -89,13 +89,13 @@ TEST_F(PurchasesTest, CreditNoteCannotTakeOutMoreThanTheDepotHolds)
     notes->add([&] {
         PurchaseEntry entry(*dm, ui, clock, nullptr, true);
         header({{"ID_FOURN", 10}, {"NUM_FACT", "A-1"}});
-        ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+        ASSERT_TRUE(entry.gridEnter().ok);
         typeLine(1, 150, m("600"));
-        EXPECT_EQ(entry.quantityExit(), PurchaseFocus::Quantity);
+        EXPECT_EQ(entry.quantityExit().focus, documents::EntryField::Quantity);
         EXPECT_FALSE(entry.save());
         EXPECT_EQ(ui.messages.last(), QString::fromUtf8(purchase_texts::kCreditShort));
         dm->ENTREES().field("QUANTITE").setValue(100.0);
-        EXPECT_EQ(entry.quantityExit(), PurchaseFocus::None);
+        EXPECT_TRUE(entry.quantityExit().ok);
         entry.cancel();
     });
     EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
@@ -124,21 +124,21 @@ TEST_F(PurchasesTest, CreditNotesOfALotCostedCompanyAreCheckedAgainstTheStockThe
         SCOPED_TRACE(std::string(c.lot) + " x " + std::to_string(c.quantity));
         auto notes = list(kCreditNote);
         bool saved = false;
-        PurchaseFocus focus = PurchaseFocus::None;
+        documents::CheckResult focus;
         notes->add([&] {
             PurchaseEntry entry(*dm, ui, clock, nullptr, true);
             header({{"ID_FOURN", 10}, {"NUM_FACT", QStringLiteral("A-%1").arg(++number)}});
-            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            ASSERT_TRUE(entry.gridEnter().ok);
             typeLine(1, c.quantity, m("600"));
             if (*c.lot)
                 dm->ENTREES().field("REF_ENTREE").setValue(QString::fromLatin1(c.lot));
             focus = entry.quantityExit();
-            if (focus == PurchaseFocus::None)
+            if (focus.ok)
                 saved = entry.save();
             else
                 entry.cancel();
         });
-        EXPECT_EQ(focus == PurchaseFocus::None, c.accepted);
+        EXPECT_EQ(focus.ok, c.accepted);
         EXPECT_EQ(saved, c.accepted);
         EXPECT_EQ(
             committed(
@@ -155,14 +155,14 @@ TEST_F(PurchasesTest, HeaderChecksSayWhatIsMissing)
     auto purchases = list(kPurchase);
     purchases->add([&] {
         PurchaseEntry entry(*dm, ui, clock, nullptr, true);
-        EXPECT_EQ(entry.supplierExit(), PurchaseFocus::Supplier);
-        EXPECT_EQ(entry.gridEnter(), PurchaseFocus::Supplier);
+        EXPECT_EQ(entry.supplierExit().focus, documents::EntryField::Supplier);
+        EXPECT_EQ(entry.gridEnter().focus, documents::EntryField::Supplier);
         header({{"ID_FOURN", 10}});
-        EXPECT_EQ(entry.gridEnter(), PurchaseFocus::InvoiceNumber);
+        EXPECT_EQ(entry.gridEnter().focus, documents::EntryField::InvoiceNumber);
         header({{"DATE_FACT", QDate(2025, 12, 31)}});
-        EXPECT_EQ(entry.invoiceDateExit(), PurchaseFocus::InvoiceDate);
+        EXPECT_EQ(entry.invoiceDateExit().focus, documents::EntryField::InvoiceDate);
         header({{"DATE_FACT", QDate(2026, 12, 31)}});
-        EXPECT_EQ(entry.invoiceDateExit(), PurchaseFocus::None);
+        EXPECT_TRUE(entry.invoiceDateExit().ok);
         EXPECT_EQ(dm->ENTET_ENTREES().field("MOIS").asInt(), 12);
         EXPECT_TRUE(entry.save() == false);
         entry.cancel();
@@ -197,7 +197,7 @@ TEST_F(PurchasesTest, SpreadingTheChargesStoresNoLineWithoutArticle)
                     {"NUM_FACT", QStringLiteral("S-%1").arg(++invoice)},
                     {"ID_DEPART", 1},
                     {"TOTAL_AUTRES_HT", QVariant::fromValue(m("40"))}});
-            ASSERT_EQ(entry.gridEnter(), PurchaseFocus::None);
+            ASSERT_TRUE(entry.gridEnter().ok);
             typeLine(1, 10, m("500"));
             entry.lineDone(true);
             ASSERT_TRUE(dm->ENTREES().isEditing());

@@ -190,20 +190,25 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
 
     followChanges(h);
     for (QWidget* box : {static_cast<QWidget*>(CODE_FOURN), static_cast<QWidget*>(FOURNISSEUR)})
-        watchBox(box, {}, [this] { checked(m_entry->supplierExit()); });
+        watchBox(box, {}, [this] { followCheck(m_entry->supplierExit()); });
     // Going from one supplier box to the other is no leaving of the supplier.
     letReach(CODE_FOURN, {FOURNISSEUR});
     letReach(FOURNISSEUR, {CODE_FOURN});
+    bindField(documents::EntryField::Supplier, FOURNISSEUR);
+    bindField(documents::EntryField::InvoiceNumber, NUM_FACT);
+    bindField(documents::EntryField::InvoiceDate, DATE_FACT);
+    bindField(documents::EntryField::Depot, DEPOT);
+    bindField(documents::EntryField::PaymentMode, REGLEMENT);
     for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(AUTRES),
                          static_cast<QWidget*>(TRANSPORT_LOCAL)})
-        watchBox(box, {}, [this] { checked(m_entry->invoiceNumberExit()); });
+        watchBox(box, {}, [this] { followCheck(m_entry->invoiceNumberExit()); });
     for (QLineEdit* box : {DATE_FACT, DATE_SAISIE, DATE_ECHEANCE})
-        watchBox(box, {}, [this] { checked(m_entry->invoiceDateExit()); });
+        watchBox(box, {}, [this] { followCheck(m_entry->invoiceDateExit()); });
     for (QWidget* box : {static_cast<QWidget*>(DEPOT), static_cast<QWidget*>(CHAUFFEUR)})
-        watchBox(box, {}, [this] { checked(m_entry->depotExit()); });
+        watchBox(box, {}, [this] { followCheck(m_entry->depotExit()); });
     watchBox(
         REGLEMENT, [this] { guarded([&] { m_entry->paymentModeEnter(); }); },
-        [this] { checked(m_entry->paymentModeExit()); });
+        [this] { followCheck(m_entry->paymentModeExit()); });
     // A registration typed that no truck has yet becomes a truck.
     watchBox(MATRICULE_S, {}, [this] {
         guarded([&] {
@@ -321,6 +326,8 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     followChanges(l);
     followLinesGrid(
         DETAIL_ACHAT, [this] { linesEntered(); }, [this] { linesLeft(); });
+    bindField(documents::EntryField::Lines, DETAIL_ACHAT);
+    bindField(documents::EntryField::Quantity, DETAIL_ACHAT);
     connect(DETAIL_ACHAT->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (!previous.isValid() || !current.isValid() || current.column() == previous.column())
@@ -393,40 +400,13 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
     addCancelControl(ANNULEE);
 }
 
-QWidget* TEDIT_ACHAT::boxOf(PurchaseFocus focus) const
-{
-    switch (focus) {
-    case PurchaseFocus::Supplier:
-        return FOURNISSEUR;
-    case PurchaseFocus::InvoiceNumber:
-        return NUM_FACT;
-    case PurchaseFocus::InvoiceDate:
-        return DATE_FACT;
-    case PurchaseFocus::Depot:
-        return DEPOT;
-    case PurchaseFocus::PaymentMode:
-        return REGLEMENT;
-    case PurchaseFocus::Lines:
-    case PurchaseFocus::Quantity:
-        return DETAIL_ACHAT;
-    case PurchaseFocus::None:
-        break;
-    }
-    return nullptr;
-}
-
-bool TEDIT_ACHAT::checked(PurchaseFocus focus)
-{
-    return followCheck({focus == PurchaseFocus::None, boxOf(focus)});
-}
-
 void TEDIT_ACHAT::linesEntered()
 {
     guarded([&] {
         m_binder->flush();
-        const PurchaseFocus refused = m_entry->gridEnter();
-        if (refused != PurchaseFocus::None) {
-            sendFocus(boxOf(refused));
+        const documents::CheckResult refused = m_entry->gridEnter();
+        if (!refused.ok) {
+            sendFocus(fieldBox(refused.focus));
             return;
         }
         setInLinesGrid(true);
@@ -446,9 +426,9 @@ void TEDIT_ACHAT::cellLeft(int column)
     if (!m_dm.ENTREES().isEditing() || checksOff())
         return;
     if (column == lineColumn(QStringLiteral("QUANTITE"))) {
-        PurchaseFocus refused = PurchaseFocus::None;
+        documents::CheckResult refused;
         guarded([&] { refused = m_entry->quantityExit(); });
-        if (refused != PurchaseFocus::None) {
+        if (!refused.ok) {
             DETAIL_ACHAT->focusColumn(QStringLiteral("QUANTITE"));
             noteRefocused(DETAIL_ACHAT);
         }

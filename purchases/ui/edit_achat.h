@@ -91,9 +91,6 @@ private:
     void buildHeader(QVBoxLayout* main);
     void buildLines(QVBoxLayout* main);
     void buildButtons(QVBoxLayout* main);
-    QWidget* boxOf(PurchaseFocus focus) const;
-    // A header check's answer: the focus back where it says.
-    bool checked(PurchaseFocus focus);
     void linesEntered();
     void linesLeft();
     void cellLeft(int column);

@@ -91,15 +91,15 @@ bool ProformaEntry::isNew() const
     return headerOf(m_dm).hasFlag(data::DatasetFlag::NewDocument);
 }
 
-std::optional<ProformaEntry::Refusal> ProformaEntry::numberCheck()
+documents::CheckResult ProformaEntry::numberCheck()
 {
     if (!headerOf(m_dm).field(QStringLiteral("NUM_FACT")).isNull())
-        return std::nullopt;
+        return {};
     m_ui.warn(QString::fromUtf8(kNumberRequired));
-    return Refusal{Box::Number, QString::fromUtf8(kNumberRequired)};
+    return documents::CheckResult::refused(documents::EntryField::Number, QString::fromUtf8(kNumberRequired));
 }
 
-std::optional<ProformaEntry::Refusal> ProformaEntry::dateCheck()
+documents::CheckResult ProformaEntry::dateCheck()
 {
     const QDate date = headerOf(m_dm).field(QStringLiteral("DATE_FACT")).asDate();
     QString why;
@@ -109,32 +109,33 @@ std::optional<ProformaEntry::Refusal> ProformaEntry::dateCheck()
         why = QString::fromUtf8(kDateOutsideYear);
     }
     if (why.isEmpty())
-        return std::nullopt;
+        return {};
     m_ui.warn(why);
-    return Refusal{Box::Date, why};
+    return documents::CheckResult::refused(documents::EntryField::Date, why);
 }
 
-std::optional<ProformaEntry::Refusal> ProformaEntry::customerCheck()
+documents::CheckResult ProformaEntry::customerCheck()
 {
     if (!headerOf(m_dm).field(QStringLiteral("ID_CLIENT")).isNull())
-        return std::nullopt;
+        return {};
     m_ui.warn(QString::fromUtf8(kCustomerRequired));
-    return Refusal{Box::Customer, QString::fromUtf8(kCustomerRequired)};
+    return documents::CheckResult::refused(documents::EntryField::Customer,
+                                           QString::fromUtf8(kCustomerRequired));
 }
 
-std::optional<ProformaEntry::Refusal> ProformaEntry::gridEnter()
+documents::CheckResult ProformaEntry::gridEnter()
 {
     Dataset& h = headerOf(m_dm);
-    const auto refuse = [this](Box box, const char* text) {
+    const auto refuse = [this](documents::EntryField back, const char* text) {
         m_ui.warn(QString::fromUtf8(text));
-        return Refusal{box, QString::fromUtf8(text)};
+        return documents::CheckResult::refused(back, QString::fromUtf8(text));
     };
     if (h.field(QStringLiteral("NUM_FACT")).isNull())
-        return refuse(Box::Number, kNumberRequiredForLines);
+        return refuse(documents::EntryField::Number, kNumberRequiredForLines);
     if (h.field(QStringLiteral("DATE_FACT")).isNull())
-        return refuse(Box::Date, kDateRequired);
+        return refuse(documents::EntryField::Date, kDateRequired);
     if (h.field(QStringLiteral("ID_CLIENT")).isNull())
-        return refuse(Box::Customer, kCustomerRequired);
+        return refuse(documents::EntryField::Customer, kCustomerRequired);
     Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
     articles.close();
     articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_FACT")).value());
@@ -143,12 +144,12 @@ std::optional<ProformaEntry::Refusal> ProformaEntry::gridEnter()
     Dataset& s = linesOf(m_dm);
     documents::opened(s);
     if (s.isEditing())
-        return std::nullopt;
+        return {};
     if (s.isEmpty())
         s.append();
     else
         s.last();
-    return std::nullopt;
+    return {};
 }
 
 bool ProformaEntry::pick(const QString& column, const QString& value, Money price)

@@ -7,6 +7,7 @@
 // `LIGNES_PROFORMA`; a new proforma is the one the list flagged NewDocument.
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/check_result.h"
 
 #include <QString>
 #include <optional>
@@ -28,27 +29,20 @@ inline constexpr auto kCustomerRequired = "Nom client obligatoire";
 class ProformaEntry
 {
 public:
-    enum class Box { Number, Date, Customer };
-    struct Refusal
-    {
-        Box box;
-        QString message;
-    };
-
     ProformaEntry(TDM& dm, UserInteraction& ui);
 
     bool isNew() const;
 
     // ---- header checks (NUM_FACTExit, DATE_FACTExit, ClientExit); the message is said
-    std::optional<Refusal> numberCheck();
-    std::optional<Refusal> dateCheck();
-    std::optional<Refusal> customerCheck();
+    documents::CheckResult numberCheck();
+    documents::CheckResult dateCheck();
+    documents::CheckResult customerCheck();
 
     // ---- lines
     // Entering the grid: refused while the number, the date or the customer is missing (in that
     // order, said); otherwise the pick list is read for the date and depot, and the last line is
     // focused, or a first line appended.
-    std::optional<Refusal> gridEnter();
+    documents::CheckResult gridEnter();
     // The article chosen in the pick list by its REF (or its DESIGNATION) with the list's price:
     // the line takes the article (its rules run), then the price. False when no article has it or
     // when no line is being edited.

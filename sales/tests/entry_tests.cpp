@@ -48,9 +48,9 @@ TEST_F(SalesEntryTest, TheDateMustLieInTheFiscalYearAndAnEarlierDateWarns)
             SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
             ui.messages.clear();
             dm->ENTET_SORTIES().field("DATE_PIECE").setValue(c.date);
-            const BoxCheck check = e.dateExit();
+            const documents::CheckResult check = e.dateExit();
             EXPECT_EQ(check.ok, c.ok);
-            EXPECT_EQ(check.focus, c.ok ? EntryFocus::None : EntryFocus::Date);
+            EXPECT_EQ(check.focus, c.ok ? documents::EntryField::None : documents::EntryField::Date);
             EXPECT_EQ(ui.messages, c.said);
         }
         e.cancel();
@@ -80,23 +80,23 @@ TEST_F(SalesEntryTest, ANumberIsUniquePerKindAndDepotForANewDocument)
             const char* number;
             QVariant depot;
             bool ok;
-            EntryFocus focus;
+            documents::EntryField focus;
             QStringList said;
         };
         const Case cases[] = {
-            {"", 1, false, EntryFocus::Number, {"N° Facture obligatoire"}},
-            {"7", QVariant(), false, EntryFocus::Depot, {"Choisir dépôt de vente...!"}},
-            {"7", 1, false, EntryFocus::Number, {"N° Facture existe"}},
-            {"00007", 1, false, EntryFocus::Number, {"N° Facture existe"}},
-            {"00007", 2, true, EntryFocus::None, {}},
-            {"00008", 1, true, EntryFocus::None, {}},
+            {"", 1, false, documents::EntryField::Number, {"N° Facture obligatoire"}},
+            {"7", QVariant(), false, documents::EntryField::Depot, {"Choisir dépôt de vente...!"}},
+            {"7", 1, false, documents::EntryField::Number, {"N° Facture existe"}},
+            {"00007", 1, false, documents::EntryField::Number, {"N° Facture existe"}},
+            {"00007", 2, true, documents::EntryField::None, {}},
+            {"00008", 1, true, documents::EntryField::None, {}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.number);
             ui.messages.clear();
             h.field("ID_MAGAZIN").setValue(c.depot);
             h.field("NUM_PIECE").setValue(QString::fromUtf8(c.number));
-            const BoxCheck check = e.numberExit();
+            const documents::CheckResult check = e.numberExit();
             EXPECT_EQ(check.ok, c.ok);
             EXPECT_EQ(check.focus, c.focus);
             EXPECT_EQ(ui.messages, c.said);
@@ -128,9 +128,9 @@ TEST_F(SalesEntryTest, LeavingTheCustomerReadsTheBalanceAndWarnsOfTheFraudList)
     exec("INSERT INTO FRAUDEURS (ID_FRAUD, NOM, RC) VALUES (1, 'Fraudeur', '31/00-9988-ANCIEN')");
     dm->TR_VORTA.commitRetaining();
     onNewDocument(1, [&](SalesEntry& e, data::Dataset& h) {
-        const BoxCheck none = e.customerExit();
+        const documents::CheckResult none = e.customerExit();
         EXPECT_FALSE(none.ok);
-        EXPECT_EQ(none.focus, EntryFocus::Customer);
+        EXPECT_EQ(none.focus, documents::EntryField::Customer);
         EXPECT_EQ(ui.messages, QStringList{"Nom client obligatoire"});
 
         ui.messages.clear();
@@ -142,9 +142,9 @@ TEST_F(SalesEntryTest, LeavingTheCustomerReadsTheBalanceAndWarnsOfTheFraudList)
 
         // The wholesale customer's register number begins like a fraud-list entry: warned, kept.
         h.field("ID_CLIENT").setValue(2);
-        const BoxCheck fraud = e.customerExit();
+        const documents::CheckResult fraud = e.customerExit();
         EXPECT_FALSE(fraud.ok);
-        EXPECT_EQ(fraud.focus, EntryFocus::Customer);
+        EXPECT_EQ(fraud.focus, documents::EntryField::Customer);
         EXPECT_EQ(ui.messages,
                   QStringList{"Attention ce client est enregistrer dans la liste des fraudeurs"});
         EXPECT_EQ(h.field("ID_CLIENT").asInt(), 2);
@@ -316,32 +316,33 @@ TEST_F(SalesEntryTest, TheGridOpensOnlyOnACompleteHeader)
         struct Step
         {
             std::function<void()> complete;
-            EntryFocus focus;
+            documents::EntryField focus;
             const char* said;
         };
         h.field("NUM_PIECE").setValue(QString());
         h.field("DATE_PIECE").setValue(QVariant());
         h.field("ID_MAGAZIN").setValue(QVariant());
         const Step steps[] = {
-            {[&] { h.field("NUM_PIECE").setValue(QStringLiteral("00000")); }, EntryFocus::Number,
+            {[&] { h.field("NUM_PIECE").setValue(QStringLiteral("00000")); }, documents::EntryField::Number,
              "N° facture obligatoire"},
-            {[&] { h.field("DATE_PIECE").setValue(QDate(2026, 4, 1)); }, EntryFocus::Date,
+            {[&] { h.field("DATE_PIECE").setValue(QDate(2026, 4, 1)); }, documents::EntryField::Date,
              "Date facture obligatoire"},
-            {[&] { h.field("ID_CLIENT").setValue(1); }, EntryFocus::CustomerCode, "Nom client obligatoire"},
-            {[&] { h.field("ID_MAGAZIN").setValue(1); }, EntryFocus::Depot, "Dépôt obligatoire"},
+            {[&] { h.field("ID_CLIENT").setValue(1); }, documents::EntryField::CustomerCode,
+             "Nom client obligatoire"},
+            {[&] { h.field("ID_MAGAZIN").setValue(1); }, documents::EntryField::Depot, "Dépôt obligatoire"},
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(s.said);
             ui.messages.clear();
-            const BoxCheck check = e.gridEnter();
+            const documents::CheckResult check = e.gridEnter();
             EXPECT_FALSE(check.ok);
             EXPECT_EQ(check.focus, s.focus);
             EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(s.said)});
             s.complete();
         }
-        const BoxCheck check = e.gridEnter();
+        const documents::CheckResult check = e.gridEnter();
         EXPECT_TRUE(check.ok);
-        EXPECT_EQ(check.focus, EntryFocus::Lines);
+        EXPECT_EQ(check.focus, documents::EntryField::Lines);
         EXPECT_EQ(dm->SORTIES().state(), data::DatasetState::Insert);
         // The header is stored for its lines, but nothing is committed.
         EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 1);

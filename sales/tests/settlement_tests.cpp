@@ -290,13 +290,13 @@ TEST_F(EntrySettlementTest, StampDutyFollowsThePaymentModeLeft)
             h.field("ID_REGLEMENT").setValue(c.mode);
             h.field("TOTAL_TTC").set(m(c.ttc));
             h.field("AUTRES_TAXES").set(Money());
-            EXPECT_EQ(settlement.paymentModeExit(), c.ok);
+            EXPECT_EQ(settlement.paymentModeExit().ok, c.ok);
             EXPECT_EQ(show(h.field("TIMBRE").asMoney()), c.duty);
             EXPECT_EQ(show(h.field("TOTAL_FACTURE").asMoney()), c.net);
         }
         ui.messages.clear();
         h.field("ID_REGLEMENT").setValue(QVariant());
-        EXPECT_FALSE(settlement.paymentModeExit());
+        EXPECT_FALSE(settlement.paymentModeExit().ok);
         EXPECT_EQ(ui.messages, QStringList{"Mode règlement obligatoire"});
     });
 }

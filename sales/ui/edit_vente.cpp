@@ -323,6 +323,13 @@ void TEDIT_VENTE::buildWindow()
     letReach(NUM_FACT, {DEPOT});
     letReach(CLIENT, {CODE_CLIENT});
     letReach(CODE_CLIENT, {CLIENT});
+    bindField(documents::EntryField::Number, NUM_FACT);
+    bindField(documents::EntryField::Date, date_fact);
+    bindField(documents::EntryField::Customer, CLIENT);
+    bindField(documents::EntryField::CustomerCode, CODE_CLIENT);
+    bindField(documents::EntryField::Depot, DEPOT);
+    bindField(documents::EntryField::PaymentMode, REGLEMENT);
+    bindField(documents::EntryField::Lines, DETAIL_VENTE);
     addCancelControl(annuler);
     addCancelControl(precedent);
     addCancelControl(suivant);
@@ -413,35 +420,6 @@ void TEDIT_VENTE::closeEntry()
     m_entry->close();
 }
 
-QWidget* TEDIT_VENTE::focusBox(EntryFocus focus) const
-{
-    switch (focus) {
-    case EntryFocus::None:
-        break;
-    case EntryFocus::Number:
-        return NUM_FACT;
-    case EntryFocus::Date:
-        return date_fact;
-    case EntryFocus::Customer:
-        return CLIENT;
-    case EntryFocus::CustomerCode:
-        return CODE_CLIENT;
-    case EntryFocus::Depot:
-        return DEPOT;
-    case EntryFocus::Lines:
-        return DETAIL_VENTE;
-    }
-    return nullptr;
-}
-
-void TEDIT_VENTE::applyCheck(const BoxCheck& check)
-{
-    // An accepted check moves the focus only when it sends it on to the lines.
-    if (check.ok && check.focus != EntryFocus::Lines)
-        return;
-    followCheck({check.ok, focusBox(check.focus)});
-}
-
 // ------------------------------------------------------------------ header boxes
 
 void TEDIT_VENTE::DATE_FACTEnter()
@@ -451,26 +429,23 @@ void TEDIT_VENTE::DATE_FACTEnter()
 
 bool TEDIT_VENTE::DATE_FACTExit()
 {
-    BoxCheck check{false, EntryFocus::Date};
+    documents::CheckResult check{false, documents::EntryField::Date};
     guarded([&] { check = m_entry->dateExit(); });
-    applyCheck(check);
-    return check.ok;
+    return followCheck(check);
 }
 
 bool TEDIT_VENTE::NUM_FACTExit()
 {
-    BoxCheck check{false, EntryFocus::Number};
+    documents::CheckResult check{false, documents::EntryField::Number};
     guarded([&] { check = m_entry->numberExit(); });
-    applyCheck(check);
-    return check.ok;
+    return followCheck(check);
 }
 
 bool TEDIT_VENTE::CLIENTExit()
 {
-    BoxCheck check{false, EntryFocus::Customer};
+    documents::CheckResult check{false, documents::EntryField::Customer};
     guarded([&] { check = m_entry->customerExit(); });
-    applyCheck(check);
-    return check.ok;
+    return followCheck(check);
 }
 
 void TEDIT_VENTE::DEPOTEnter()
@@ -480,10 +455,9 @@ void TEDIT_VENTE::DEPOTEnter()
 
 bool TEDIT_VENTE::DEPOTExit()
 {
-    BoxCheck check{false, EntryFocus::None};
+    documents::CheckResult check{false, documents::EntryField::None};
     guarded([&] { check = m_entry->depotExit(); });
-    applyCheck(check);
-    return check.ok;
+    return followCheck(check);
 }
 
 void TEDIT_VENTE::MATRICULEExit()

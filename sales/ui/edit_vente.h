@@ -171,8 +171,6 @@ private:
     void buildWindow();
     void buildLinesGrid();
     void prepareForKind();
-    void applyCheck(const BoxCheck& check);
-    QWidget* focusBox(EntryFocus focus) const;
     void focusLineColumn(const QString& name);
     // The article cell a new line starts in: DETAIL_VENTEREF, or DETAIL_VENTEREF1 when that is hidden.
     QString articleCell() const;

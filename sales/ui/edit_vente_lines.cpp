@@ -291,7 +291,7 @@ void TEDIT_VENTE::focusLineColumn(const QString& requested)
 
 bool TEDIT_VENTE::cxGrid1Enter()
 {
-    BoxCheck check{false, EntryFocus::None};
+    documents::CheckResult check{false, documents::EntryField::None};
     // The box goes before any message of the step is shown.
     if (!guarded([&] {
             std::optional<widgets::WaitBox> wait;
@@ -299,7 +299,7 @@ bool TEDIT_VENTE::cxGrid1Enter()
         }))
         return false;
     if (!check.ok) {
-        applyCheck(check);
+        followCheck(check);
         return false;
     }
     setInLinesGrid(true);

@@ -82,10 +82,9 @@ void TEDIT_VENTE::REGLEMENTEnter()
 
 bool TEDIT_VENTE::REGLEMENTExit()
 {
-    bool ok = false;
-    guarded([&] { ok = m_settlement->paymentModeExit(); });
-    followCheck({ok, ok ? nullptr : static_cast<QWidget*>(REGLEMENT)});
-    return ok;
+    documents::CheckResult check{false, documents::EntryField::PaymentMode};
+    guarded([&] { check = m_settlement->paymentModeExit(); });
+    return followCheck(check);
 }
 
 void TEDIT_VENTE::cxButton10Click()

@@ -108,7 +108,7 @@ protected:
             number = h.field("NUM_PIECE").asString();
             h.field("ID_AUTRES_SORTIES").setValue(1);
             h.field("REPRESENTANT").setValue("Atelier");
-            EXPECT_EQ(entry.gridEnter(), ExitFocus::None);
+            EXPECT_TRUE(entry.gridEnter().ok);
             typeLines(entry);
             finish(entry);
         });
@@ -122,7 +122,7 @@ TEST_F(OtherExits, TakeStockOutAtTheDepotsAverageCostAndAreLockedWhenValidated)
         [&](OtherExitEntry& e) {
             ASSERT_TRUE(e.fillFromPick("CR30", {}, 200, false));
             dm->SORTIES().field("QUANTITE").setValue(10.0);
-            EXPECT_EQ(e.quantityExit(), ExitFocus::None);
+            EXPECT_TRUE(e.quantityExit().ok);
         },
         [&](OtherExitEntry& e) { EXPECT_TRUE(e.save()); });
     EXPECT_EQ(number, "1");
@@ -141,7 +141,7 @@ TEST_F(OtherExits, ALineTheStockCannotSupplyIsRefusedAndNothingIsCommitted)
         [&](OtherExitEntry& e) {
             ASSERT_TRUE(e.fillFromPick("CR30", {}, 200, false));
             dm->SORTIES().field("QUANTITE").setValue(250.0);
-            EXPECT_EQ(e.quantityExit(), ExitFocus::Quantity);
+            EXPECT_EQ(e.quantityExit().focus, documents::EntryField::Quantity);
             EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(exit_texts::kShortStock)));
             EXPECT_DOUBLE_EQ(dm->SORTIES().field("QUANTITE").asDouble(), 0);
         },
@@ -275,7 +275,7 @@ TEST_F(OtherExits, ValiderHoldsTheStockAsASaleDoesAndCountsWhatAnotherWorkstatio
         [&](OtherExitEntry& e) {
             ASSERT_TRUE(e.fillFromPick("CR30", {}, 200, false));
             dm->SORTIES().field("QUANTITE").setValue(100.0);
-            EXPECT_EQ(e.quantityExit(), ExitFocus::None); // the other save is not committed yet
+            EXPECT_TRUE(e.quantityExit().ok); // the other save is not committed yet
         },
         [&](OtherExitEntry& e) {
             first = e.save();
@@ -334,7 +334,7 @@ TEST_F(OtherExitsByEntryReference, TheBatchWithoutAReferenceIsOneBatch)
         [&](OtherExitEntry& e) {
             ASSERT_TRUE(e.fillFromPick("CR30", QString(), 100, false));
             dm->SORTIES().field("QUANTITE").setValue(80.0);
-            EXPECT_EQ(e.quantityExit(), ExitFocus::None);
+            EXPECT_TRUE(e.quantityExit().ok);
         },
         [&](OtherExitEntry& e) { EXPECT_TRUE(e.save()); });
     EXPECT_TRUE(committed("SELECT REF_ENTREE FROM SORTIES").isNull());
@@ -342,7 +342,7 @@ TEST_F(OtherExitsByEntryReference, TheBatchWithoutAReferenceIsOneBatch)
         [&](OtherExitEntry& e) {
             ASSERT_TRUE(e.fillFromPick("CR30", QStringLiteral(""), 20, false));
             dm->SORTIES().field("QUANTITE").setValue(30.0);
-            EXPECT_EQ(e.quantityExit(), ExitFocus::Quantity);
+            EXPECT_EQ(e.quantityExit().focus, documents::EntryField::Quantity);
             EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(exit_texts::kShortStock)));
         },
         [&](OtherExitEntry& e) { e.cancel(); });
@@ -369,9 +369,9 @@ protected:
             data::Dataset& h = dm->ENTET_ENTREES();
             number = h.field("NUM_FACT").asString();
             EXPECT_EQ(committed("SELECT LOCKED FROM ENTETE_ENTREES").toInt(), 1);
-            EXPECT_EQ(entry.gridEnter(), EntryFocus::Kind);
+            EXPECT_EQ(entry.gridEnter().focus, documents::EntryField::Kind);
             h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
-            EXPECT_EQ(entry.gridEnter(), EntryFocus::None);
+            EXPECT_TRUE(entry.gridEnter().ok);
             typeLines(entry);
             finish(entry);
         });

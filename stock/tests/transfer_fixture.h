@@ -100,7 +100,7 @@ protected:
             h.field("DATE_PIECE").setValue(date);
             h.field("ID_MAGAZIN_1").setValue(from);
             h.field("ID_MAGAZIN_2").setValue(to);
-            EXPECT_FALSE(e.linesEntered().has_value());
+            EXPECT_TRUE(e.linesEntered().ok);
             typeLines(e, lines);
             saved = e.valider();
         });

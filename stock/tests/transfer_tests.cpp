@@ -73,7 +73,7 @@ TEST_F(TransferTest, GuardRefusesALineTurningTheSourceNegative)
             h.field("DATE_PIECE").setValue(c.date);
             h.field("ID_MAGAZIN_1").setValue(1);
             h.field("ID_MAGAZIN_2").setValue(2);
-            ASSERT_FALSE(e.linesEntered().has_value());
+            ASSERT_TRUE(e.linesEntered().ok);
             typeLines(e, {{1, c.quantity}}, false);
             left = e.quantityLeft();
             EXPECT_EQ(e.lines().field("QUANTITE").asDouble(), 0.0);
@@ -98,10 +98,10 @@ TEST_F(TransferTest, HeaderChecks)
     addTransfer([&](TransferEntry& e) {
         data::Dataset& h = e.header();
         h.field("DATE_PIECE").setValue(QDate(2025, 12, 31));
-        EXPECT_EQ(e.dateLeft()->message, "Date hors exercice");
+        EXPECT_EQ(e.dateLeft().message, "Date hors exercice");
         h.field("DATE_PIECE").clear();
-        EXPECT_EQ(e.dateLeft()->message, "Date Bon obligatoire");
-        EXPECT_EQ(e.destinationLeft()->box, TransferBox::SourceDepot); // both empty compare as 0
+        EXPECT_EQ(e.dateLeft().message, "Date Bon obligatoire");
+        EXPECT_EQ(e.destinationLeft().focus, documents::EntryField::SourceDepot); // both empty compare as 0
         struct Step
         {
             const char* field;
@@ -118,11 +118,11 @@ TEST_F(TransferTest, HeaderChecks)
             h.field(s.field).setValue(s.value);
             const auto refusal = e.linesEntered();
             if (s.refusal)
-                EXPECT_EQ(refusal->message, s.refusal);
+                EXPECT_EQ(refusal.message, s.refusal);
             else
-                EXPECT_FALSE(refusal.has_value());
+                EXPECT_TRUE(refusal.ok);
         }
-        EXPECT_EQ(e.destinationLeft()->message, "Dépôt de depart est le meme que dépôt destination");
+        EXPECT_EQ(e.destinationLeft().message, "Dépôt de depart est le meme que dépôt destination");
         e.annuler();
     });
     // Annuler removed the new transfer with its lines.

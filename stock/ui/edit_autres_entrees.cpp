@@ -107,14 +107,18 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
     followChanges(h);
     followChanges(s);
 
-    watchBox(DEPOT, {}, [this] { followCheck({m_entry.depotExit() == EntryFocus::None, DEPOT}); });
+    bindField(documents::EntryField::Kind, TYPE_AUTRE);
+    bindField(documents::EntryField::Depot, DEPOT);
+    // An accepted depot lets the user go on: only a refusal brings the focus back to it.
+    watchBox(DEPOT, {}, [this] { followCheck(m_entry.depotExit()); });
     followLinesGrid(
         DETAIL_ACHAT,
         [this] {
             guarded([&] {
                 m_binder->flush();
-                if (m_entry.gridEnter() != EntryFocus::None) {
-                    sendFocus(TYPE_AUTRE);
+                const documents::CheckResult refused = m_entry.gridEnter();
+                if (!refused.ok) {
+                    sendFocus(fieldBox(refused.focus));
                     return;
                 }
                 setInLinesGrid(true);

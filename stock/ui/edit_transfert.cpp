@@ -208,8 +208,12 @@ void TEDIT_TRANSFERT::buildWindow()
     addCancelControl(Annuler);
     followChanges(h);
     followChanges(l);
-    watchBox(DATE_FACT, {}, [this] { refuse(m_entry->dateLeft()); });
-    watchBox(DEPOT_2, {}, [this] { refuse(m_entry->destinationLeft()); });
+    bindField(documents::EntryField::Number, NUM_FACT);
+    bindField(documents::EntryField::Date, DATE_FACT);
+    bindField(documents::EntryField::SourceDepot, DEPOT_1);
+    bindField(documents::EntryField::DestinationDepot, DEPOT_2);
+    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry->dateLeft()); });
+    watchBox(DEPOT_2, {}, [this] { followCheck(m_entry->destinationLeft()); });
     followLinesGrid(
         DETAIL_VENTE, [this] { linesEntered(); }, [this] { setInLinesGrid(false); });
     connect(DETAIL_VENTE->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -244,37 +248,11 @@ void TEDIT_TRANSFERT::buildWindow()
     refreshFooter();
 }
 
-QWidget* TEDIT_TRANSFERT::boxOf(TransferBox box) const
-{
-    switch (box) {
-    case TransferBox::Number:
-        return NUM_FACT;
-    case TransferBox::Date:
-        return DATE_FACT;
-    case TransferBox::SourceDepot:
-        return DEPOT_1;
-    case TransferBox::DestinationDepot:
-        return DEPOT_2;
-    case TransferBox::None:
-        break;
-    }
-    return nullptr;
-}
-
-bool TEDIT_TRANSFERT::refuse(const std::optional<TransferRefusal>& refusal)
-{
-    if (!refusal)
-        return false;
-    m_ui.warn(refusal->message);
-    followCheck({false, boxOf(refusal->box)});
-    return true;
-}
-
 void TEDIT_TRANSFERT::linesEntered()
 {
     guarded([&] {
         m_binder->flush();
-        if (refuse(m_entry->linesEntered()))
+        if (!followCheck(m_entry->linesEntered()))
             return;
         setInLinesGrid(true);
         DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
@@ -343,9 +321,8 @@ void TEDIT_TRANSFERT::cxButton2Click()
     guarded([&] {
         m_binder->flush();
         auto offer = m_entry->products();
-        if (auto* refusal = std::get_if<TransferRefusal>(&offer)) {
-            m_ui.warn(refusal->message);
-            sendFocus(boxOf(refusal->box));
+        if (auto* refusal = std::get_if<documents::CheckResult>(&offer)) {
+            sendFocus(fieldBox(refusal->focus));
             return;
         }
         const auto& products = std::get<TransferEntry::ProductsOffer>(offer);

@@ -60,8 +60,6 @@ protected:
 
 private:
     void buildWindow();
-    bool refuse(const std::optional<TransferRefusal>& refusal);
-    QWidget* boxOf(TransferBox box) const;
     void linesEntered();
     void cellLeft(int column);
     void refreshFooter();

@@ -125,17 +125,22 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     followChanges(h);
     followChanges(s);
 
-    watchBox(DATE_FACT, {}, [this] { followCheck(checkOf(m_entry.dateExit())); });
-    watchBox(DEPOT, {}, [this] { followCheck(checkOf(m_entry.depotExit())); });
-    watchBox(bare_code, [this] { followCheck(checkOf(m_entry.headerCheck())); });
+    bindField(documents::EntryField::Number, NUM_FACT);
+    bindField(documents::EntryField::Date, DATE_FACT);
+    bindField(documents::EntryField::Kind, TYPE_AUTRE_SORTIE);
+    bindField(documents::EntryField::Depot, DEPOT);
+    bindField(documents::EntryField::Quantity, DETAIL_VENTE);
+    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry.dateExit()); });
+    watchBox(DEPOT, {}, [this] { followCheck(m_entry.depotExit()); });
+    watchBox(bare_code, [this] { followCheck(m_entry.headerCheck()); });
     followLinesGrid(
         DETAIL_VENTE,
         [this] {
             guarded([&] {
                 m_binder->flush();
-                const ExitFocus refused = m_entry.gridEnter();
-                if (refused != ExitFocus::None) {
-                    sendFocus(boxOf(refused));
+                const documents::CheckResult refused = m_entry.gridEnter();
+                if (!refused.ok) {
+                    sendFocus(fieldBox(refused.focus));
                     return;
                 }
                 setInLinesGrid(true);
@@ -149,7 +154,7 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     connect(DETAIL_VENTE, &widgets::DatasetGrid::editSubmitted, this, [this](const QString& field) {
         if (field == QLatin1String("QUANTITE"))
             guarded([&] {
-                if (m_entry.quantityExit() == ExitFocus::Quantity)
+                if (!m_entry.quantityExit().ok)
                     DETAIL_VENTE->focusColumn(QStringLiteral("QUANTITE"));
             });
     });
@@ -171,25 +176,6 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
 TEDITION_AUTRES_SORTIES::~TEDITION_AUTRES_SORTIES()
 {
     stopFollowingFocus();
-}
-
-QWidget* TEDITION_AUTRES_SORTIES::boxOf(ExitFocus focus) const
-{
-    switch (focus) {
-    case ExitFocus::Number:
-        return NUM_FACT;
-    case ExitFocus::Date:
-        return DATE_FACT;
-    case ExitFocus::Kind:
-        return TYPE_AUTRE_SORTIE;
-    case ExitFocus::Depot:
-        return DEPOT;
-    case ExitFocus::Quantity:
-        return DETAIL_VENTE;
-    case ExitFocus::None:
-        break;
-    }
-    return nullptr;
 }
 
 void TEDITION_AUTRES_SORTIES::ValiderClick()

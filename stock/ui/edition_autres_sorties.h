@@ -38,9 +38,6 @@ public slots:
     void cxButton3Click();
 
 private:
-    QWidget* boxOf(ExitFocus focus) const;
-    Check checkOf(ExitFocus focus) const { return {focus == ExitFocus::None, boxOf(focus)}; }
-
     OtherExitEntry m_entry;
 };
 

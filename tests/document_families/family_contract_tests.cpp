@@ -737,31 +737,28 @@ const DatedFamily kDatedFamilies[] = {
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_ENTREES", "DATE_FACT", d, with(kYear, "NATURE_ENTREE", purchases::kPurchase));
          purchases::PurchaseEntry e(*f.dm, f.ui, f.clock, nullptr, true);
-         return e.invoiceDateExit() == purchases::PurchaseFocus::InvoiceDate;
+         return e.invoiceDateExit().focus == documents::EntryField::InvoiceDate;
      }},
     {"Settlements", documents::FiscalYearRule::Period,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "REGLT_TIERS", "DATE_REGT", d, with(kYear, "type_reg", 1));
-         return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft();
+         return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft().ok;
      }},
     {"Proformas", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_PROFORMA", "DATE_FACT", d, kYear);
-         return sales::ProformaEntry(*f.dm, f.ui).dateCheck().has_value();
+         return !sales::ProformaEntry(*f.dm, f.ui).dateCheck().ok;
      }},
     {"Transfers", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
-         const auto refused = stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft();
-         if (refused)
-             f.ui.messages << refused->message; // the screen says it
-         return refused.has_value();
+         return !stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft().ok;
      }},
     {"OtherExits", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 10));
-         return stock::OtherExitEntry(*f.dm, f.ui, f.clock, true, nullptr, nullptr).dateExit() ==
-                stock::ExitFocus::Date;
+         return stock::OtherExitEntry(*f.dm, f.ui, f.clock, true, nullptr, nullptr).dateExit().focus ==
+                documents::EntryField::Date;
      }},
 };
 
@@ -824,9 +821,10 @@ TEST_F(FamilyFixture, ASettlementRefusedAtItsLastWriteKeepsNeitherItsNumberNorAH
     treasury::SettlementOpening opening;
     opening.kind = 1;
     opening.isNew = true;
-    treasury::SettlementBox result = treasury::SettlementBox::None;
+    documents::CheckResult result;
     EXPECT_NO_THROW(result = entry.validate(opening));
-    EXPECT_EQ(result, treasury::SettlementBox::NotSaved);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.focus, documents::EntryField::None);
     EXPECT_TRUE(ui.messages.join(" | ").contains("CHK_NO_BALANCE")) << ui.messages.join(" | ").toStdString();
 
     // Nothing of the save is left in the transaction: no number, no stamp, no balance.

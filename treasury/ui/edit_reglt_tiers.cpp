@@ -177,6 +177,10 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
          {static_cast<QWidget*>(factures), static_cast<QWidget*>(Label7), static_cast<QWidget*>(NUM_CHEQUE)})
         w->setVisible(!creditNote);
 
+    bindField(documents::EntryField::Date, DATE_REGT);
+    bindField(documents::EntryField::Account, COMPTE);
+    bindField(documents::EntryField::Party, TIERS);
+    bindField(documents::EntryField::Amount, MONTANT);
     watchBox(DATE_REGT, {}, [this] { DATE_REGTExit(); });
     watchBox(CODE, {}, [this] { TIERSExit(); });
     watchBox(TIERS, {}, [this] { TIERSExit(); });
@@ -229,14 +233,15 @@ bool TEDIT_REGLT_TIERS::TIERSExit()
         solde->setText(formatNumber(*balance, QStringLiteral("#,0.00")));
         m_binder->reload(false);
     }
-    return followCheck({balance.has_value(), balance ? nullptr : static_cast<QWidget*>(TIERS)});
+    return followCheck(balance ? documents::CheckResult::accepted()
+                               : documents::CheckResult::refused(documents::EntryField::Party));
 }
 
 bool TEDIT_REGLT_TIERS::DATE_REGTExit()
 {
-    bool ok = true;
-    guarded([&] { ok = m_entry.dateLeft(); });
-    return followCheck({ok, ok ? nullptr : static_cast<QWidget*>(DATE_REGT)});
+    documents::CheckResult check;
+    guarded([&] { check = m_entry.dateLeft(); });
+    return followCheck(check);
 }
 
 void TEDIT_REGLT_TIERS::NUM_CHEQUEExit()
@@ -271,7 +276,7 @@ void TEDIT_REGLT_TIERS::facturesClick()
 
 void TEDIT_REGLT_TIERS::VALIDERClick()
 {
-    SettlementBox refused = SettlementBox::None;
+    documents::CheckResult refused;
     bool ran = false;
     withoutChecks([&] {
         ran = guarded([&] {
@@ -281,20 +286,11 @@ void TEDIT_REGLT_TIERS::VALIDERClick()
     });
     if (!ran)
         return;
-    switch (refused) {
-    case SettlementBox::Account:
-        sendFocus(COMPTE);
+    if (!refused.ok) {
+        // A save that failed names no box: the entry stays as the user left it.
+        if (QWidget* box = fieldBox(refused.focus))
+            sendFocus(box);
         return;
-    case SettlementBox::Party:
-        sendFocus(TIERS);
-        return;
-    case SettlementBox::Amount:
-        sendFocus(MONTANT);
-        return;
-    case SettlementBox::NotSaved:
-        return;
-    case SettlementBox::None:
-        break;
     }
     m_stored = true;
     accept();

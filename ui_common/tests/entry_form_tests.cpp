@@ -55,6 +55,10 @@ public:
         connect(annuler, &QPushButton::clicked, this, &EntryForm::cancelEntry);
         addCancelControl(annuler);
         followChanges(units);
+        // The unit's name stands for a field of its own here: the kind's.
+        bindField(documents::EntryField::Kind, name);
+        bindField(documents::EntryField::Number, number);
+        bindField(documents::EntryField::Depot, depot);
     }
     void cancelDocument() override { ++cancels; }
 
@@ -65,13 +69,13 @@ public:
         watchBox(number, {}, [this] {
             if (depot->text().isEmpty()) {
                 m_ui.warn(kDepotFirst);
-                followCheck({false, depot});
+                followCheck(documents::CheckResult::refused(documents::EntryField::Depot));
             }
         });
         watchBox(depot, {}, [this] {
             if (depot->text().isEmpty()) {
                 m_ui.warn(kDepotRequired);
-                followCheck({false, nullptr});
+                followCheck(documents::CheckResult::refused(documents::EntryField::None));
             }
         });
         letReach(number, {depot});
@@ -80,7 +84,7 @@ public:
             [this] {
                 if (depot->text().isEmpty()) {
                     m_ui.warn(kLinesNeedDepot);
-                    followCheck({false, depot});
+                    followCheck(documents::CheckResult::refused(documents::EntryField::Depot));
                     return;
                 }
                 setInLinesGrid(true);
@@ -161,7 +165,7 @@ TEST_F(EntryFormTest, ARefusedCheckSendsTheFocusBackOnceTheTypedTextIsInTheField
     form->watchBox(form->name, {}, [&] {
         ++checks;
         seen = units().field("UNITE").asString();
-        form->followCheck({false, form->name});
+        form->followCheck(documents::CheckResult::refused(documents::EntryField::Kind));
     });
     focus(form->name);
     form->name->selectAll();

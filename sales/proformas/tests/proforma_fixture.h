@@ -92,7 +92,7 @@ protected:
             ProformaEntry e(*dm, ui);
             header().field("ID_CLIENT").setValue(customer);
             header().field("ID_REGLEMENT").setValue(mode);
-            ASSERT_FALSE(e.gridEnter());
+            ASSERT_TRUE(e.gridEnter().ok);
             for (size_t i = 0; i < entered.size(); ++i) {
                 if (i > 0)
                     lines().append();

@@ -89,7 +89,7 @@ TEST_F(ProformaTest, HeaderChecksAndGridEntry)
         {
             const char* field;
             QVariant value;
-            std::optional<ProformaEntry::Refusal> (ProformaEntry::*check)();
+            documents::CheckResult (ProformaEntry::*check)();
             const char* message; // empty: accepted
         } cases[] = {
             {"NUM_FACT", QVariant(), &ProformaEntry::numberCheck, "N° Facture obligatoire"},
@@ -105,16 +105,17 @@ TEST_F(ProformaTest, HeaderChecksAndGridEntry)
             h.field(c.field).setValue(c.value);
             ui.messages.clear();
             const auto refusal = (e.*c.check)();
-            EXPECT_EQ(refusal ? refusal->message.toStdString() : std::string(), c.message);
+            EXPECT_EQ(refusal.message.toStdString(), c.message);
+            EXPECT_EQ(refusal.ok, !*c.message);
             EXPECT_EQ(ui.messages.join("|").toStdString(), c.message);
         }
         // The grid refuses a missing customer even with number and date.
         h.field("ID_CLIENT").setValue(QVariant());
         const auto refused = e.gridEnter();
-        ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->box, ProformaEntry::Box::Customer);
+        ASSERT_FALSE(refused.ok);
+        EXPECT_EQ(refused.focus, documents::EntryField::Customer);
         h.field("ID_CLIENT").setValue(2);
-        EXPECT_FALSE(e.gridEnter());
+        EXPECT_TRUE(e.gridEnter().ok);
         EXPECT_EQ(lines().state(), data::DatasetState::Insert);
         // A line left without an article is dropped when the grid is left.
         e.gridExit();

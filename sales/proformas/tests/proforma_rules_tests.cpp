@@ -46,7 +46,7 @@ TEST_F(ProformaTest, LinesComputeTheirAmountsAndTheHeaderItsTotals)
         data::Dataset& h = header();
         data::Dataset& s = lines();
         h.field("ID_CLIENT").setValue(1);
-        ASSERT_FALSE(e.gridEnter());
+        ASSERT_TRUE(e.gridEnter().ok);
         // The article's margin rate builds on the line's price: 100.00 becomes 120.00.
         s.field("PRIX_U").set(100_m);
         s.field("ID_ART").setValue(1);

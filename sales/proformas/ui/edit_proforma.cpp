@@ -202,10 +202,13 @@ void TEDIT_PROFORMA::buildWindow()
     addCancelControl(cxButton2);
 
     // Each box's check when the user leaves it.
-    watchBox(NUM_FACT, {}, [this] { followCheck(refusal(m_entry->numberCheck())); });
-    watchBox(BIS, {}, [this] { followCheck(refusal(m_entry->numberCheck())); });
-    watchBox(DATE_FACT, {}, [this] { followCheck(refusal(m_entry->dateCheck())); });
-    watchBox(Client, {}, [this] { followCheck(refusal(m_entry->customerCheck())); });
+    bindField(documents::EntryField::Number, NUM_FACT);
+    bindField(documents::EntryField::Date, DATE_FACT);
+    bindField(documents::EntryField::Customer, Client);
+    watchBox(NUM_FACT, {}, [this] { followCheck(m_entry->numberCheck()); });
+    watchBox(BIS, {}, [this] { followCheck(m_entry->numberCheck()); });
+    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry->dateCheck()); });
+    watchBox(Client, {}, [this] { followCheck(m_entry->customerCheck()); });
     for (QWidget* box : {static_cast<QWidget*>(REGLEMENT), static_cast<QWidget*>(CHAUFFEUR),
                          static_cast<QWidget*>(MATRICULE), static_cast<QWidget*>(DESTINATION)})
         watchBox(box, {}, [this] {
@@ -242,21 +245,6 @@ void TEDIT_PROFORMA::fullDesignation()
     cxGrid1->viewport()->update();
 }
 
-widgets::EntryForm::Check TEDIT_PROFORMA::refusal(const std::optional<ProformaEntry::Refusal>& r)
-{
-    if (!r)
-        return {};
-    switch (r->box) {
-    case ProformaEntry::Box::Number:
-        return {false, NUM_FACT};
-    case ProformaEntry::Box::Date:
-        return {false, DATE_FACT};
-    case ProformaEntry::Box::Customer:
-        break;
-    }
-    return {false, Client};
-}
-
 void TEDIT_PROFORMA::FormShow()
 {
     // The entry reference is shown only to a company costing by entry reference.
@@ -286,11 +274,8 @@ void TEDIT_PROFORMA::cxGrid1Enter()
 {
     guarded([&] {
         m_binder->flush();
-        const auto refused = m_entry->gridEnter();
-        if (refused) {
-            followCheck(refusal(refused));
+        if (!followCheck(m_entry->gridEnter()))
             return;
-        }
         setInLinesGrid(true);
         cxGrid1->focusColumn(QStringLiteral("ID_ART"));
     });

@@ -70,7 +70,6 @@ private:
     // F1 on a line with an article: its detailed designation.
     void fullDesignation();
     void refreshTotals();
-    widgets::EntryForm::Check refusal(const std::optional<ProformaEntry::Refusal>& r);
     void articlePicked(int row, bool byReference);
 
     ProformaScreenContext m_ctx;

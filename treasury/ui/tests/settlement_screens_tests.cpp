@@ -589,8 +589,7 @@ TEST_F(SettlementScreens, ANewPurchaseSettledBeforeValiderKeepsItsPaymentAndBala
         h.field("NUM_FACT").setValue("F-2");
         h.field("DATE_FACT").setValue(QDate(2026, 3, 10));
         h.field("ID_REGLEMENT").setValue(1);
-        ASSERT_EQ(e.entry().gridEnter(), purchases::PurchaseFocus::None)
-            << company->ui.messages.join(" | ").toStdString();
+        ASSERT_TRUE(e.entry().gridEnter().ok) << company->ui.messages.join(" | ").toStdString();
         data::Dataset& l = dm().ENTREES();
         l.field("ID_ARTICLE").setValue(1);
         l.field("QUANTITE").setValue(2.0);
