@@ -30,6 +30,9 @@ enum class EntryField {
     Kind, // the kind of an other entry or exit
     PaymentMode,
     Account,
+    CreditAccount, // a fund transfer's two accounts
+    DebitAccount,
+    Label,
     Amount,
     Lines,
     Quantity, // the quantity of the line being edited

@@ -77,69 +77,70 @@ Dataset& FundTransferEntry::row() const
     return m_dm.ds(fundTransferSchema().headerDataset);
 }
 
-FundTransferBox FundTransferEntry::refuse(const char* message, FundTransferBox box)
+documents::CheckResult FundTransferEntry::refuse(const char* message, documents::EntryField box)
 {
     m_ui.warn(text(message));
-    return box;
+    return documents::CheckResult::refused(box, text(message));
 }
 
-FundTransferBox FundTransferEntry::dateLeft()
+documents::CheckResult FundTransferEntry::dateLeft()
 {
     const data::Field& date = row().field(QStringLiteral("DATE_OPER"));
     if (date.isNull())
-        return refuse(kDateRequired, FundTransferBox::Date);
+        return refuse(kDateRequired, documents::EntryField::Date);
     if (!documents::inFiscalYear(m_dm, date.asDate(), documents::FiscalYearRule::Period))
-        return refuse(kOutsideYear, FundTransferBox::Date);
-    return FundTransferBox::None;
+        return refuse(kOutsideYear, documents::EntryField::Date);
+    return documents::CheckResult::accepted();
 }
 
-FundTransferBox FundTransferEntry::creditLeft()
+documents::CheckResult FundTransferEntry::creditLeft()
 {
     if (row().field(QStringLiteral("ID_COMPTE_CREDIT")).isNull())
-        return refuse(kCreditRequired, FundTransferBox::Credit);
-    return FundTransferBox::None;
+        return refuse(kCreditRequired, documents::EntryField::CreditAccount);
+    return documents::CheckResult::accepted();
 }
 
-FundTransferBox FundTransferEntry::debitLeft()
+documents::CheckResult FundTransferEntry::debitLeft()
 {
     Dataset& r = row();
     const data::Field& debit = r.field(QStringLiteral("ID_COMPTE_DEBIT"));
     const data::Field& credit = r.field(QStringLiteral("ID_COMPTE_CREDIT"));
-    FundTransferBox refused = FundTransferBox::None;
+    documents::CheckResult refused = documents::CheckResult::accepted();
     if (debit.isNull())
-        refused = refuse(kDebitRequired, FundTransferBox::Debit);
+        refused = refuse(kDebitRequired, documents::EntryField::DebitAccount);
     if (debit.isNull() ? credit.isNull() : (!credit.isNull() && debit.asInt() == credit.asInt()))
-        refused = refuse(kSameAccount, FundTransferBox::Debit);
+        refused = refuse(kSameAccount, documents::EntryField::DebitAccount);
     return refused;
 }
 
-FundTransferBox FundTransferEntry::labelLeft()
+documents::CheckResult FundTransferEntry::labelLeft()
 {
     if (row().field(QStringLiteral("LIBELLE")).asString().trimmed().isEmpty())
-        return refuse(kLabelRequired, FundTransferBox::Label);
-    return FundTransferBox::None;
+        return refuse(kLabelRequired, documents::EntryField::Label);
+    return documents::CheckResult::accepted();
 }
 
-FundTransferBox FundTransferEntry::amountLeft()
+documents::CheckResult FundTransferEntry::amountLeft()
 {
     const data::Field& amount = row().field(QStringLiteral("MONTANT"));
     if (amount.isNull() || amount.asMoney().isZero())
-        return refuse(kAmountRequired, FundTransferBox::Amount);
-    return FundTransferBox::None;
+        return refuse(kAmountRequired, documents::EntryField::Amount);
+    return documents::CheckResult::accepted();
 }
 
-FundTransferBox FundTransferEntry::validate()
+documents::CheckResult FundTransferEntry::validate()
 {
     for (const auto& check :
          {&FundTransferEntry::dateLeft, &FundTransferEntry::creditLeft, &FundTransferEntry::debitLeft,
           &FundTransferEntry::labelLeft, &FundTransferEntry::amountLeft}) {
-        const FundTransferBox refused = (this->*check)();
-        if (refused != FundTransferBox::None)
+        const documents::CheckResult refused = (this->*check)();
+        if (!refused.ok)
             return refused;
     }
     Save save(m_dm, m_ui);
     const bool inserted = row().state() == data::DatasetState::Insert;
-    return save.save(0, inserted) ? FundTransferBox::None : FundTransferBox::NotSaved;
+    return save.save(0, inserted) ? documents::CheckResult::accepted()
+                                   : documents::CheckResult::refused(documents::EntryField::None);
 }
 
 void FundTransferEntry::cancel()

@@ -4,6 +4,7 @@
 // adds transfers locked and dated today, changes an unlocked one (dated today again, as a change
 // books it), deletes and locks them as every list does; the entry (TEDIT_VIR_FONDS) checks its boxes
 // and "Valider" numbers the transfer in its series under the series lock and commits it.
+#include "documents/check_result.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "documents/document_list.h"
@@ -36,9 +37,6 @@ protected:
     void prepareChange(data::Dataset& header, const QVariant& id) override;
 };
 
-// The boxes of the entry a check sends the focus back to.
-enum class FundTransferBox { None, Date, Credit, Debit, Label, Amount, NotSaved };
-
 class FundTransferEntry
 {
 public:
@@ -46,19 +44,19 @@ public:
 
     data::Dataset& row() const;
 
-    // The checks of leaving each box, each saying what is wrong: the box to go back to, or None.
-    FundTransferBox dateLeft();
-    FundTransferBox creditLeft();
+    // The checks of leaving each box, each saying what is wrong and naming the box to go back to.
+    documents::CheckResult dateLeft();
+    documents::CheckResult creditLeft();
     // The debit account is required and differs from the credit account (both messages when both are
     // empty).
-    FundTransferBox debitLeft();
-    FundTransferBox labelLeft();
-    FundTransferBox amountLeft();
+    documents::CheckResult debitLeft();
+    documents::CheckResult labelLeft();
+    documents::CheckResult amountLeft();
 
     // "Valider": every check again, in the boxes' order (a transfer from an account to itself is never
     // stored, whichever boxes the user left); then, as one save, the transfer numbered while it is
-    // unnumbered, posted and committed. NotSaved: the save failed, said why.
-    FundTransferBox validate();
+    // unnumbered, posted and committed. A refusal naming no box: the save failed, said why.
+    documents::CheckResult validate();
     // "Annuler": the pending change given up and the transaction rolled back (keeping its context).
     void cancel();
 
@@ -73,7 +71,7 @@ private:
         QString emptyLinesMessage() const override { return {}; }
     };
 
-    FundTransferBox refuse(const char* message, FundTransferBox box);
+    documents::CheckResult refuse(const char* message, documents::EntryField box);
 
     TDM& m_dm;
     UserInteraction& m_ui;

@@ -81,6 +81,11 @@ TEDIT_VIR_FONDS::TEDIT_VIR_FONDS(const TreasuryScreenContext& context, QWidget* 
     connect(ANNULER, &QPushButton::clicked, this, &TEDIT_VIR_FONDS::ANNULERClick);
     addCancelControl(ANNULER);
 
+    bindField(documents::EntryField::Date, DATE_OPER);
+    bindField(documents::EntryField::CreditAccount, COMPTE1);
+    bindField(documents::EntryField::DebitAccount, COMPTE2);
+    bindField(documents::EntryField::Label, LIBELLE);
+    bindField(documents::EntryField::Amount, MONTANT);
     watchBox(DATE_OPER, {}, [this] { left(&FundTransferEntry::dateLeft); });
     watchBox(COMPTE1, {}, [this] { left(&FundTransferEntry::creditLeft); });
     watchBox(COMPTE2, {}, [this] { left(&FundTransferEntry::debitLeft); });
@@ -100,37 +105,19 @@ void TEDIT_VIR_FONDS::FormShow()
     m_binder->reload();
 }
 
-QWidget* TEDIT_VIR_FONDS::boxOf(FundTransferBox box) const
+bool TEDIT_VIR_FONDS::left(documents::CheckResult (FundTransferEntry::*check)())
 {
-    switch (box) {
-    case FundTransferBox::Date:
-        return DATE_OPER;
-    case FundTransferBox::Credit:
-        return COMPTE1;
-    case FundTransferBox::Debit:
-        return COMPTE2;
-    case FundTransferBox::Label:
-        return LIBELLE;
-    case FundTransferBox::Amount:
-        return MONTANT;
-    default:
-        return nullptr;
-    }
-}
-
-bool TEDIT_VIR_FONDS::left(FundTransferBox (FundTransferEntry::*check)())
-{
-    FundTransferBox refused = FundTransferBox::None;
+    documents::CheckResult result;
     guarded([&] {
         m_binder->flush();
-        refused = (m_entry.*check)();
+        result = (m_entry.*check)();
     });
-    return followCheck({refused == FundTransferBox::None, boxOf(refused)});
+    return followCheck(result);
 }
 
 void TEDIT_VIR_FONDS::VALIDERClick()
 {
-    FundTransferBox refused = FundTransferBox::None;
+    documents::CheckResult refused;
     bool ran = false;
     withoutChecks([&] {
         ran = guarded([&] {
@@ -138,10 +125,11 @@ void TEDIT_VIR_FONDS::VALIDERClick()
             refused = m_entry.validate();
         });
     });
-    if (!ran || refused == FundTransferBox::NotSaved)
+    if (!ran || (!refused.ok && refused.focus == documents::EntryField::None))
         return;
-    if (QWidget* back = boxOf(refused)) {
-        sendFocus(back);
+    if (!refused.ok) {
+        if (QWidget* back = fieldBox(refused.focus))
+            sendFocus(back);
         return;
     }
     m_stored = true;

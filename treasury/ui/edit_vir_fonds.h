@@ -45,8 +45,7 @@ protected:
     void cancelDocument() override;
 
 private:
-    QWidget* boxOf(FundTransferBox box) const;
-    bool left(FundTransferBox (FundTransferEntry::*check)());
+    bool left(documents::CheckResult (FundTransferEntry::*check)());
 
     TreasuryScreenContext m_ctx;
     FundTransferEntry m_entry;

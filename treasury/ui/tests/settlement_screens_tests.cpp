@@ -1023,7 +1023,7 @@ TEST_F(SettlementScreens, AFundTransferNeverGoesFromAnAccountToItselfAndIsNumber
             // Leaving "Débit" with both accounts empty says both.
             FundTransferEntry logic(dm(), company->ui);
             company->ui.messages.clear();
-            EXPECT_EQ(logic.debitLeft(), FundTransferBox::Debit);
+            EXPECT_EQ(logic.debitLeft().focus, documents::EntryField::DebitAccount);
             EXPECT_EQ(company->ui.messages,
                       QStringList({"COMPTE A DEBITER OBLIGATOIRE",
                                    "COMPTE A DEBITER DOIT ETRE <> DU COMPTE A CREDITER"}));
