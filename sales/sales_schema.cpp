@@ -52,4 +52,18 @@ const documents::DocumentSchema& salesSchema()
     return schema;
 }
 
+void openExitDocuments(TDM& dm, int kind, const QDate& from, const QDate& to)
+{
+    const documents::DocumentSchema& schema = salesSchema();
+    constexpr int kFilterLine = 5;
+    data::Dataset& headers = dm.ENTET_SORTIES();
+    headers.close();
+    headers.applyFilter(kFilterLine, {});
+    headers.setSqlLine(kFilterLine, schema.noGridFilter);
+    headers.setParam(schema.kindParam, kind);
+    headers.setParam(schema.fromParam, from);
+    headers.setParam(schema.toParam, to);
+    headers.open();
+}
+
 } // namespace vorta::sales

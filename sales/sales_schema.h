@@ -5,8 +5,18 @@
 // The header query's slots (SALE_TYPE, TRADE, GRID_FILTER...) are the data module's.
 #include "documents/document_schema.h"
 
+#include <QDate>
+
+namespace vorta {
+class TDM;
+}
+
 namespace vorta::sales {
 
 const documents::DocumentSchema& salesSchema();
+
+// The exit documents of `kind` (ENTET_SORTIES: sales, other exits) opened as a list shows them: over
+// the period, with no grid filter.
+void openExitDocuments(TDM& dm, int kind, const QDate& from, const QDate& to);
 
 } // namespace vorta::sales

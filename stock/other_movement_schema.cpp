@@ -1,5 +1,7 @@
 #include "stock/other_movement_schema.h"
 
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
 #include "sales/sales_schema.h"
 
 namespace vorta::stock {
@@ -125,6 +127,37 @@ const documents::DocumentKind& otherEntryKind()
 {
     static const documents::DocumentKind kind = buildEntryKind();
     return kind;
+}
+
+namespace {
+constexpr int kPeriodLine = 2, kFilterLine = 3, kOrderLine = 4;
+}
+
+void openEntryDocuments(TDM& dm, const documents::DocumentSchema& schema, int kind, const QDate& from,
+                        const QDate& to)
+{
+    data::Dataset& h = dm.ENTET_ENTREES();
+    h.close();
+    const bool ascending =
+        documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
+            .toLongLong() == 1;
+    h.applyFilter(kFilterLine, {});
+    h.setSqlLine(kPeriodLine, schema.periodText);
+    h.setSqlLine(kFilterLine, schema.noGridFilter);
+    h.setSqlLine(kOrderLine, ascending ? QStringLiteral("order by ENTETE_ENTREES.DATE_FACT")
+                                       : QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc"));
+    h.setParam(schema.kindParam, kind);
+    h.setParam(schema.fromParam, from);
+    h.setParam(schema.toParam, to);
+    h.open();
+}
+
+void closeEntryDocuments(TDM& dm)
+{
+    data::Dataset& h = dm.ENTET_ENTREES();
+    h.close();
+    for (int line : {kPeriodLine, kFilterLine, kOrderLine})
+        h.restoreSqlLine(line);
 }
 
 } // namespace vorta::stock

@@ -8,6 +8,12 @@
 #include "documents/document_kind.h"
 #include "documents/document_schema.h"
 
+#include <QDate>
+
+namespace vorta {
+class TDM;
+}
+
 namespace vorta::stock {
 
 // NATURE_SORTIE and NATURE_ENTREE of other exits and other entries.
@@ -19,6 +25,13 @@ inline constexpr int kNoThirdParty = -1;
 // period and filter lines, numbered per kind by `numberingProcedure` into `numberField`.
 documents::DocumentSchema entryDocumentSchema(const QString& name, const QString& numberField,
                                               const QString& numberingProcedure);
+
+// The entry documents of `kind` (ENTET_ENTREES) opened as a list shows them: over the period, with no
+// grid filter, ordered by date as the settings' ORDER_ASC says. closeEntryDocuments closes them and
+// puts their period, filter and order lines back.
+void openEntryDocuments(TDM& dm, const documents::DocumentSchema& schema, int kind, const QDate& from,
+                        const QDate& to);
+void closeEntryDocuments(TDM& dm);
 
 const documents::DocumentSchema& otherExitSchema();
 const documents::DocumentSchema& otherEntrySchema();

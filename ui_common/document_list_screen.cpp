@@ -9,6 +9,7 @@
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
+#include "ui_common/screen_context.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,6 +32,14 @@ namespace vorta::widgets {
 DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : Screen(dm, ui, rights, parent)
 {
+}
+
+DocumentListScreen::DocumentListScreen(const ScreenContext& context, Rights rights, QWidget* parent)
+    : Screen(*context.dm, *context.ui, rights, parent), m_programFolder(context.programFolder),
+      m_askExcelFile(context.askExcelFile), m_opener(context.opener)
+{
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
 }
 
 DocumentListScreen::~DocumentListScreen()
@@ -114,6 +123,37 @@ DatasetGrid* DocumentListScreen::makeGrid(const Grid& g)
     return grid;
 }
 
+void DocumentListScreen::addPrintEntries(QMenu& menu, const QList<PrintEntry>& entries,
+                                         const QStringList& path)
+{
+    for (const PrintEntry& e : entries) {
+        QAction* a = nullptr;
+        switch (e.kind) {
+        case PrintEntry::Separator:
+            menu.addSeparator();
+            continue;
+        case PrintEntry::Submenu: {
+            QMenu* sub = menu.addMenu(e.caption);
+            if (!e.name.isEmpty())
+                sub->setObjectName(e.name);
+            addPrintEntries(*sub, e.entries, path + QStringList{e.caption});
+            sub->setEnabled(e.enabled);
+            a = sub->menuAction();
+            break;
+        }
+        case PrintEntry::Action:
+            a = menu.addAction(e.caption);
+            if (!e.name.isEmpty())
+                a->setObjectName(e.name);
+            a->setEnabled(e.enabled);
+            if (e.run)
+                connect(a, &QAction::triggered, this, e.run);
+            break;
+        }
+        m_printActions.insert((path + QStringList{e.caption}).join(QChar('/')), a);
+    }
+}
+
 QAction* DocumentListScreen::printAction(const QStringList& path) const
 {
     return m_printActions.value(path.join(QChar('/')));
@@ -147,9 +187,12 @@ void DocumentListScreen::buildList(const Setup& setup)
 {
     m_layoutFile = setup.layoutFile;
     m_layoutSection = setup.layoutSection;
-    m_programFolder = setup.programFolder;
-    m_askExcelFile = setup.askExcelFile;
-    m_opener = setup.opener;
+    if (!setup.programFolder.isEmpty())
+        m_programFolder = setup.programFolder;
+    if (setup.askExcelFile)
+        m_askExcelFile = setup.askExcelFile;
+    if (setup.opener)
+        m_opener = setup.opener;
     m_from = setup.from;
     m_to = setup.to;
 
@@ -233,6 +276,12 @@ void DocumentListScreen::buildList(const Setup& setup)
     buttons->addStretch();
     cxButton4 = button("cxButton4", QStringLiteral("Fermer"));
     main->addLayout(buttons);
+    if (!setup.printEntries.isEmpty()) {
+        printPopup = new QMenu(this);
+        if (!setup.printMenuName.isEmpty())
+            printPopup->setObjectName(setup.printMenuName);
+        addPrintEntries(*printPopup, setup.printEntries, {});
+    }
 
     connect(DU, &QDateEdit::editingFinished, this, &DocumentListScreen::DUExit);
     connect(AU, &QDateEdit::editingFinished, this, &DocumentListScreen::AUExit);
@@ -254,6 +303,17 @@ void DocumentListScreen::buildList(const Setup& setup)
             });
     // The list opens on datasets its command opened already: the footers it declares show at once.
     guarded([&] { showDeclaredFooters(); });
+}
+
+void DocumentListScreen::openOn(const QDate& from, const QDate& to)
+{
+    // The dates are shown without reopening anything: the command opened the list on them.
+    m_from = from;
+    m_to = to;
+    DU->setDate(from);
+    AU->setDate(to);
+    applyRights();
+    guarded([&] { refreshFooters(); });
 }
 
 void DocumentListScreen::refreshFooters()

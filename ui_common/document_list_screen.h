@@ -6,7 +6,9 @@
 // workbook, and a click on a column header focuses that column.
 //
 // The subsystem's logic is reached through the protected hooks below; the subsystem's screen builds
-// the window with buildList() from its constructor and adds what its list has beyond these. A list
+// the window with buildList() from its constructor and adds what its list has beyond these. Made on a
+// ScreenContext, the screen takes from it the modal runner, the rights of the screens it opens and
+// where "Vers Excel" writes; the menu command opens it through runListCommand (list_command.h). A list
 // over a documents::DocumentList gives it with setDocumentList(): the hooks then pass the period,
 // the filter, the additions and changes (through showEntry()), the deletion, the lock toggle, the
 // focused document and the closing on to it, and the screen overrides only what it does beyond.
@@ -39,6 +41,8 @@ class DocumentList;
 
 namespace vorta::widgets {
 
+struct ScreenContext;
+
 class DocumentListScreen : public Screen
 {
     Q_OBJECT
@@ -57,6 +61,29 @@ public:
         // How its cells are drawn (row colours by a state); none: the grid's own.
         CellStyleRule cellStyle;
     };
+    // One entry of the print menu under "Imprimer", filed by its path of captions (printAction()).
+    struct PrintEntry
+    {
+        enum Kind { Action, Submenu, Separator };
+        Kind kind = Action;
+        QString caption;
+        QString name;              // the object name of the action (of the menu, for a submenu)
+        std::function<void()> run; // none: the entry is shown and does nothing
+        bool enabled = true;
+        QList<PrintEntry> entries; // a submenu's
+
+        static PrintEntry action(const QString& caption, const QString& name, std::function<void()> run,
+                                 bool enabled = true)
+        {
+            return {Action, caption, name, std::move(run), enabled, {}};
+        }
+        static PrintEntry submenu(const QString& caption, const QString& name, QList<PrintEntry> entries,
+                                  bool enabled = true)
+        {
+            return {Submenu, caption, name, {}, enabled, std::move(entries)};
+        }
+        static PrintEntry separator() { return {Separator, {}, {}, {}, true, {}}; }
+    };
     struct Setup
     {
         QString title;
@@ -68,11 +95,17 @@ public:
         bool archiveButton = false;
         QString layoutFile;    // the ini file of the documents grid's layout ("ventes.ini"); empty: none kept
         QString layoutSection; // its section
-        QString programFolder; // where that file is; empty: the program's folder
-        // "Vers Excel" asks where to write (an empty answer writes nothing); QFileDialog when empty.
+        // Where that file is; empty: the context's program folder, else the program's folder.
+        QString programFolder;
+        // "Vers Excel" asks where to write (an empty answer writes nothing); the context's, else
+        // QFileDialog, when empty.
         std::function<QString(QWidget* parent)> askExcelFile;
-        // Opens the written workbook; none: the desktop's program for .xlsx files.
+        // Opens the written workbook; none: the context's, else the desktop's program for .xlsx files.
         excel::DesktopOpener* opener = nullptr;
+        // The print menu under "Imprimer" (its object name, its entries); no entries: none, and the
+        // subsystem's print() does what "Imprimer" does.
+        QString printMenuName;
+        QList<PrintEntry> printEntries;
         // Called while the window is built, so that what they make takes its place in the Tab order:
         // the list's own filters (into topBar(), after the period), its own panes (addPane(), after
         // the lines).
@@ -81,7 +114,15 @@ public:
     };
 
     DocumentListScreen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    // On the context's data module and interaction, showing what it opens through the context's modal
+    // runner and rights, "Vers Excel" writing where the context says.
+    DocumentListScreen(const ScreenContext& context, Rights rights, QWidget* parent = nullptr);
     ~DocumentListScreen() override;
+
+    // What the opening command does once the list is built, before showing it: the period its datasets
+    // were opened on shown in DU and AU, the buttons following the rights, the footers computed (also
+    // over a list with no document yet).
+    void openOn(const QDate& from, const QDate& to);
 
     QLabel* Label1 = nullptr; // the title
     QDateEdit* DU = nullptr;
@@ -106,8 +147,8 @@ public:
     int documentColumn(const QString& field) const;
     // The conditions of the documents filter row last applied.
     const std::vector<data::FilterCondition>& documentFilter() const { return m_documentFilter; }
-    // The print menu's entry reached by a path of captions (as the subsystem filed it in
-    // m_printActions); none when no entry has that path.
+    // The print menu's entry reached by a path of captions (a submenu's own action by its path); none
+    // when no entry has that path.
     QAction* printAction(const QStringList& path) const;
 
 public slots:
@@ -165,9 +206,8 @@ protected:
     // The documents a print runs on: the rows selected in the documents grid, else the focused one
     // (none on an empty list), in the grid's order.
     QList<int> selectedDocumentRows() const;
-
-    // The entries of the subsystem's print menu, by caption path joined with "/".
-    QHash<QString, QAction*> m_printActions;
+    // Every entry of the print menu, by caption path joined with "/".
+    const QHash<QString, QAction*>& printActions() const { return m_printActions; }
 
     // ---- hooks of the subsystem; each runs inside guarded(), but print(), which guards its own work.
     // Without a document list they do nothing.
@@ -200,6 +240,9 @@ protected:
 
 private:
     DatasetGrid* makeGrid(const Grid& grid);
+    void addPrintEntries(QMenu& menu, const QList<PrintEntry>& entries, const QStringList& path);
+    // The entries of the print menu, by caption path joined with "/".
+    QHash<QString, QAction*> m_printActions;
     void showDeclaredFooters();
     struct DeclaredFooter
     {

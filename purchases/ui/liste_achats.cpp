@@ -39,12 +39,10 @@ void ensurePurchaseQueries(TDM& dm)
 }
 
 TLISTE_ACHATS::TLISTE_ACHATS(const PurchaseScreenContext& context, int kind, Rights rights, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
+    : DocumentListScreen(context, rights, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("LISTE_ACHATS"));
     ensurePurchaseQueries(m_dm);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_list =
         std::make_unique<PurchaseList>(m_dm, m_ui, *context.clock, kind,
                                        documents::ListUser{context.login.userId, context.login.verouiller});
@@ -142,12 +140,18 @@ void TLISTE_ACHATS::buildWindow()
                               {{QStringLiteral("HT"), QStringLiteral("H.T.")},
                                {QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT")}}};
     setup.lines.footer->showCount = false;
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     prints = new PurchaseListPrints(*this, m_ctx);
     setup.addFilters = [this] { prints->addButtons(); };
     setup.addPanes = [this] { prints->addPanes(); };
+    setup.printMenuName =
+        m_kind == kPurchase ? QStringLiteral("AdvPopupMenu1") : QStringLiteral("AdvPopupMenu4");
+    setup.printEntries = prints->printEntries();
+    setup.printEntries << PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("versExcel1"),
+                                             [this] { prints->exportAll(); });
+    if (m_kind == kPurchase)
+        setup.printEntries << PrintEntry::action(QStringLiteral("Organiser les numéros"),
+                                                 QStringLiteral("Organiserlesnumros1"),
+                                                 [this] { Organiserlesnumros1Click(); });
     buildList(setup);
     ACHATS = documentsGrid;
     DETAIL_ACHAT = linesGrid;
@@ -158,24 +162,9 @@ void TLISTE_ACHATS::buildWindow()
 
 void TLISTE_ACHATS::buildMenus()
 {
-    auto add = [this](QMenu* menu, const QString& caption, const char* name) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        m_printActions.insert(caption, a);
-        return a;
-    };
-    printPopup = new QMenu(this);
-    prints->addPrintEntries(*printPopup);
-    if (m_kind == kPurchase) {
-        printPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
-        versExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "versExcel1");
-        Organiserlesnumros1 = add(printPopup, QStringLiteral("Organiser les numéros"), "Organiserlesnumros1");
-        connect(Organiserlesnumros1, &QAction::triggered, this, &TLISTE_ACHATS::Organiserlesnumros1Click);
-    } else {
-        printPopup->setObjectName(QStringLiteral("AdvPopupMenu4"));
-        versExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "versExcel1");
-    }
-    connect(versExcel1, &QAction::triggered, prints, &PurchaseListPrints::exportAll);
+    prints->findPrintEntries();
+    versExcel1 = printAction({QStringLiteral("Vers Excel")});
+    Organiserlesnumros1 = printAction({QStringLiteral("Organiser les numéros")});
 
     // Credit notes have no grid menu.
     if (m_kind != kPurchase)

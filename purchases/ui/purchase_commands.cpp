@@ -5,6 +5,8 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/liste_achats.h"
 #include "purchases/ui/purchase_prints.h"
+#include "stock/other_movement_schema.h"
+#include "ui_common/list_command.h"
 
 namespace vorta::purchases::ui {
 
@@ -18,47 +20,27 @@ void runPurchaseList(const PurchaseCommandDeps& deps, const documents::DocumentK
 {
     const PurchaseScreenContext c = deps.context();
     ensurePurchaseQueries(*c.dm);
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = kind.screenNumber;
     command.datasets = kind.referenceDatasets;
     command.prepare = [&](TDM& dm, const Period& period) {
-        data::Dataset& h = dm.ENTET_ENTREES();
-        h.close();
-        const bool ascending =
-            documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
-                .toLongLong() == 1;
-        h.applyFilter(3, {});
-        h.setSqlLine(2, purchaseSchema().periodText);
-        h.setSqlLine(3, purchaseSchema().noGridFilter);
-        h.setSqlLine(4, ascending ? QStringLiteral("order by ENTETE_ENTREES.DATE_FACT")
-                                  : QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc"));
-        h.setParam(QStringLiteral("NATURE_ENTREE"), kind.nature);
-        h.setParam(QStringLiteral("D1"), period.du);
-        h.setParam(QStringLiteral("D2"), period.au);
-        h.open();
+        stock::openEntryDocuments(dm, purchaseSchema(), kind.nature, period.du, period.au);
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
         data::Dataset& articles = dm.ARTICLES();
         articles.close();
         articles.setSqlLine(1, kEveryArticle);
         articles.open();
     };
-    command.show = [&](const Period&) {
-        const Rights rights = c.rights ? c.rights(*kind.screenNumber) : rightsOf(*c.dm, *kind.screenNumber);
-        TLISTE_ACHATS list(c, kind.nature, rights, deps.parent);
-        if (c.run)
-            c.run(list);
-        else
-            list.exec();
+    command.make = [&](Rights rights) {
+        return std::make_unique<TLISTE_ACHATS>(c, kind.nature, rights, deps.parent);
     };
     command.cleanup = [](TDM& dm) {
-        data::Dataset& h = dm.ENTET_ENTREES();
-        h.close();
-        for (int line : {2, 3, 4})
-            h.restoreSqlLine(line);
+        stock::closeEntryDocuments(dm);
         dm.CLIENTS().close();
         dm.ARTICLES().close();
         dm.ARTICLES().setSqlLine(1, kEveryArticle);
     };
-    runScreenCommand(*c.dm, command);
+    widgets::runListCommand(c, command);
 }
 
 } // namespace

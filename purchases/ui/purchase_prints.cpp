@@ -118,33 +118,44 @@ PurchaseListPrints::~PurchaseListPrints()
         m_ctx.dm->ds(view).close();
 }
 
-void PurchaseListPrints::addPrintEntries(QMenu& menu)
+QList<widgets::DocumentListScreen::PrintEntry> PurchaseListPrints::printEntries()
 {
-    auto add = [&](const QString& caption, const char* name, std::function<void()> run) {
-        QAction* a = menu.addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        m_list.m_printActions.insert(caption, a);
-        a->setEnabled(run && m_ctx.reports);
-        if (run)
-            connect(a, &QAction::triggered, this, std::move(run));
-        return a;
+    QList<widgets::DocumentListScreen::PrintEntry> entries;
+    auto add = [&](const char* caption, const char* name, std::function<void()> run) {
+        const bool enabled = run && m_ctx.reports;
+        entries << widgets::DocumentListScreen::PrintEntry::action(
+            QString::fromUtf8(caption), QLatin1String(name), std::move(run), enabled);
     };
     if (m_list.kind() == kPurchase) {
-        Letatdesfactures1 = add(QStringLiteral("L'etat des factures"), "Letatdesfactures1",
-                                [this] { Letatdesfactures1Click(); });
-        Lebondereception1 = add(QStringLiteral("Le bon de reception standard"), "Lebondereception1",
-                                [this] { printDocument(purchase_layouts::kReception); });
-        Bondereceptiondtaill1 = add(QStringLiteral("Bon de reception détaillé"), "Bondereceptiondtaill1",
-                                    [this] { printDocument(purchase_layouts::kDetailedReception); });
-        Facturefournisseur1 = add(QStringLiteral("Facture fournisseur"), "Facturefournisseur1",
-                                  [this] { printDocument(purchase_layouts::kSupplierInvoice); });
+        add("L'etat des factures", "Letatdesfactures1", [this] { Letatdesfactures1Click(); });
+        add("Le bon de reception standard", "Lebondereception1",
+            [this] { printDocument(purchase_layouts::kReception); });
+        add("Bon de reception détaillé", "Bondereceptiondtaill1",
+            [this] { printDocument(purchase_layouts::kDetailedReception); });
+        add("Facture fournisseur", "Facturefournisseur1",
+            [this] { printDocument(purchase_layouts::kSupplierInvoice); });
         // The imputation sheet has never had a print of its own.
-        add(QStringLiteral("Feuille d'imputation"), "Feuilledimputation1", nullptr);
+        add("Feuille d'imputation", "Feuilledimputation1", nullptr);
     } else {
-        Letatdesfactures1 = add(QStringLiteral("L'etat des factures d'avoir"), "MenuItem1",
-                                [this] { Letatdesfactures1Click(); });
-        Bonderetour1 = add(QStringLiteral("Bon de retour"), "Bonderetour1",
-                           [this] { printDocument(purchase_layouts::kReturnNote); });
+        add("L'etat des factures d'avoir", "MenuItem1", [this] { Letatdesfactures1Click(); });
+        add("Bon de retour", "Bonderetour1", [this] { printDocument(purchase_layouts::kReturnNote); });
+    }
+    return entries;
+}
+
+void PurchaseListPrints::findPrintEntries()
+{
+    const auto entry = [this](const char* caption) {
+        return m_list.printAction({QString::fromUtf8(caption)});
+    };
+    if (m_list.kind() == kPurchase) {
+        Letatdesfactures1 = entry("L'etat des factures");
+        Lebondereception1 = entry("Le bon de reception standard");
+        Bondereceptiondtaill1 = entry("Bon de reception détaillé");
+        Facturefournisseur1 = entry("Facture fournisseur");
+    } else {
+        Letatdesfactures1 = entry("L'etat des factures d'avoir");
+        Bonderetour1 = entry("Bon de retour");
     }
 }
 

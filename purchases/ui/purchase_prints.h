@@ -7,6 +7,7 @@
 #include "core/commands/commands.h"
 #include "purchases/ui/purchase_screens.h"
 #include "ui_common/dataset_grid.h"
+#include "ui_common/document_list_screen.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/report_screen.h"
 #include "ui_common/screen.h"
@@ -44,8 +45,10 @@ public:
     // The views' queries close with the list.
     ~PurchaseListPrints() override;
 
-    // The print entries at the top of the list's print menu, before "Vers Excel".
-    void addPrintEntries(QMenu& menu);
+    // The print entries at the top of the list's print menu, before "Vers Excel"; once the menu is
+    // built, findPrintEntries() finds them there.
+    QList<widgets::DocumentListScreen::PrintEntry> printEntries();
+    void findPrintEntries();
     // The view buttons, into the list's title row.
     void addButtons();
     // The two views' panes, hidden at first.

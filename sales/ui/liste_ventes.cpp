@@ -57,12 +57,10 @@ QString amount(const Money& m)
 } // namespace
 
 TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context), m_kind(kind)
+    : DocumentListScreen(context, rights, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("LISTE_VENTES"));
     setTag(kind);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     SalesListOptions options;
     options.kind = kind;
     options.programDir = context.programFolder;
@@ -160,19 +158,28 @@ void TLISTE_VENTES::buildWindow()
 
     setup.layoutFile = kLayoutFile;
     setup.layoutSection = kDocumentsSection;
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     setup.addFilters = [this] { addFilters(); };
     setup.addPanes = [this] { addListing(); };
+    // The pick-up notes print at once, without a menu.
+    const std::optional<PrintMenu> printing = printMenu(m_kind);
+    if (printing && !printing->immediate) {
+        setup.printMenuName = printing->name;
+        setup.printEntries = printEntries(printing->entries);
+    }
     buildList(setup);
     VENTES = documentsGrid;
     VENTESFilter = documentsFilter;
     VENTESFooter = documentsFooter;
     DETAIL_VENTE = linesGrid;
     DETAIL_VENTEFooter = linesFooter;
+    // What a credit note or a return takes back is neither a cession nor settled.
+    if (bringsStockBack(m_kind)) {
+        forceHidden(QStringLiteral("CESSION"));
+        forceHidden(QStringLiteral("REGLEE"));
+    }
 
-    buildPrintMenu();
+    if (printing && !printing->immediate)
+        markSuperAdminEntries(printing->entries, {});
     // The documents grid's popup (invoices and delivery notes) and the lines listing's popup (every
     // list) hold the same commands: status, conversions, cash settlement, the delivery-note mention.
     if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
@@ -264,59 +271,24 @@ void TLISTE_VENTES::addListing()
     pane->hide();
 }
 
-void TLISTE_VENTES::setNumberCaption(const QString& caption)
-{
-    // The caption lives in the column definition; the grid is rebuilt with it.
-    if (auto* model = VENTES->columnsModel()) {
-        QList<GridColumn> columns;
-        for (int c = 0; c < model->columnCount(); ++c)
-            columns << model->column(c);
-        const int number = model->columnOf(QStringLiteral("NUM_PIECE"));
-        if (number >= 0 && columns[number].caption != caption) {
-            QList<bool> hidden;
-            for (int c = 0; c < columns.size(); ++c)
-                hidden << VENTES->isColumnHidden(c);
-            columns[number].caption = caption;
-            VENTES->setColumns(columns);
-            for (int c = 0; c < columns.size(); ++c)
-                VENTES->setColumnHidden(c, hidden[c]);
-        }
-    }
-}
-
 // ------------------------------------------------------------------ print menus
 
-void TLISTE_VENTES::buildPrintMenu()
+QList<widgets::DocumentListScreen::PrintEntry>
+TLISTE_VENTES::printEntries(const QList<PrintMenuEntry>& entries)
 {
-    const std::optional<PrintMenu> menu = printMenu(m_kind);
-    if (!menu || menu->immediate)
-        return;
-    printPopup = new QMenu(this);
-    printPopup->setObjectName(menu->name);
-    addPrintEntries(printPopup, menu->entries, {});
-}
-
-void TLISTE_VENTES::addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries,
-                                    const QStringList& path)
-{
+    QList<PrintEntry> out;
     for (const PrintMenuEntry& e : entries) {
         switch (e.kind) {
         case PrintMenuEntry::Separator:
-            menu->addSeparator();
+            out << PrintEntry::separator();
             continue;
-        case PrintMenuEntry::Submenu: {
-            QMenu* sub = menu->addMenu(e.caption);
-            addPrintEntries(sub, e.entries, path + QStringList{e.caption});
-            sub->setEnabled(m_ctx.reports && sales::isEnabled(e, *m_ctx.reports));
-            m_printActions.insert((path + QStringList{e.caption}).join(QChar('/')), sub->menuAction());
-            if (e.superAdminOnly)
-                sub->menuAction()->setProperty("superAdminOnly", true);
+        case PrintMenuEntry::Submenu:
+            out << PrintEntry::submenu(e.caption, {}, printEntries(e.entries),
+                                       m_ctx.reports && sales::isEnabled(e, *m_ctx.reports));
             continue;
-        }
         default:
             break;
         }
-        QAction* a = menu->addAction(e.caption);
         bool enabled = true;
         if (e.kind == PrintMenuEntry::Command)
             enabled = m_ctx.reports && m_printer && sales::isEnabled(e, *m_ctx.reports);
@@ -324,11 +296,23 @@ void TLISTE_VENTES::addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& en
         if (e.kind == PrintMenuEntry::Action &&
             (e.action == ListAction::VatRecap || e.action == ListAction::DepotVatRecap))
             enabled = m_ctx.reports != nullptr;
-        a->setEnabled(enabled);
+        out << PrintEntry::action(
+            e.caption, {}, [this, e] { runPrintEntry(e); }, enabled);
+    }
+    return out;
+}
+
+void TLISTE_VENTES::markSuperAdminEntries(const QList<PrintMenuEntry>& entries, const QStringList& path)
+{
+    for (const PrintMenuEntry& e : entries) {
+        if (e.kind == PrintMenuEntry::Separator)
+            continue;
+        const QStringList at = path + QStringList{e.caption};
         if (e.superAdminOnly)
-            a->setProperty("superAdminOnly", true);
-        m_printActions.insert((path + QStringList{e.caption}).join(QChar('/')), a);
-        connect(a, &QAction::triggered, this, [this, e] { runPrintEntry(e); });
+            if (QAction* a = printAction(at))
+                a->setProperty("superAdminOnly", true);
+        if (e.kind == PrintMenuEntry::Submenu)
+            markSuperAdminEntries(e.entries, at);
     }
 }
 
@@ -447,7 +431,7 @@ void TLISTE_VENTES::FormShow()
             m_rights = currentRowRights(m_dm);
         applyRights();
         const bool super = isSuperAdmin();
-        for (QAction* a : std::as_const(m_printActions))
+        for (QAction* a : printActions())
             if (a->property("superAdminOnly").toBool())
                 a->setVisible(super);
         m_list->documentFocused();

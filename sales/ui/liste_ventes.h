@@ -58,9 +58,6 @@ public:
     QMenu* listingPopup = nullptr;     // the lines listing's popup (AdvPopupMenu2 in every list)
     QList<QAction*> m_classeActions;   // "Classée" of both popups: shown when the settings' CLASSE is 1
 
-    // Sets the caption of the number column (the opening command does).
-    void setNumberCaption(const QString& caption);
-
 public slots:
     void FormShow() override;
     void TP_VENTEClick();
@@ -96,9 +93,10 @@ private:
     void buildWindow();
     void addFilters();
     void addListing();
-    void buildPrintMenu();
     void fillStatusPopup(QMenu* menu);
-    void addPrintEntries(QMenu* menu, const QList<PrintMenuEntry>& entries, const QStringList& path);
+    QList<PrintEntry> printEntries(const QList<PrintMenuEntry>& entries);
+    // The entries shown only to a super-administrator, marked for FormShow.
+    void markSuperAdminEntries(const QList<PrintMenuEntry>& entries, const QStringList& path);
     void runPrintEntry(const PrintMenuEntry& entry);
     // The command as the list prints it now (liste_ventes_prints.cpp): its lines-view twin while the
     // lines view is shown, with the number and date the user typed when it asks them; empty when it

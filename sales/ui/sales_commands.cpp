@@ -4,11 +4,11 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "sales/sales_schema.h"
 #include "sales/ui/analysis/sales_analysis_commands.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales/ui/pivot/pivot_commands.h"
-
-#include <QLabel>
+#include "ui_common/list_command.h"
 
 namespace vorta::sales::ui {
 
@@ -50,9 +50,11 @@ void restoreArticleLists(TDM& dm, TDM_REF_ENTREE* refModule)
 void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
 {
     const SalesScreenContext context = deps.context();
-    TDM& dm = *context.dm;
     const bool creditNote = bringsStockBack(kind.nature);
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = kind.screenNumber;
+    // A kind without a rights row of its own has none until the list reads the row located for it.
+    command.rightsWithoutScreen = Rights{};
     command.datasets = kind.referenceDatasets;
     TDM_REF_ENTREE* refModule = context.dmRef;
     command.prepare = [&](TDM& d, const Period& period) {
@@ -65,15 +67,8 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
                 replaceText(refModule->ds(QStringLiteral("PRODUIT_A_VENDRE")),
                             TDM_REF_ENTREE::storedText(QStringLiteral("PRIX_A_VENDRE_RETOUR")));
         }
-        data::Dataset& headers = d.ENTET_SORTIES();
-        headers.close();
         // The list's grid filter starts empty.
-        headers.applyFilter(5, {});
-        headers.setSqlLine(5, QString::fromLatin1(list_texts::kNoGridFilter));
-        headers.setParam(QStringLiteral("NATURE_SORTIE"), kind.nature);
-        headers.setParam(QStringLiteral("D1"), period.du);
-        headers.setParam(QStringLiteral("D2"), period.au);
-        headers.open();
+        openExitDocuments(d, kind.nature, period.du, period.au);
         data::Dataset& clients = d.CLIENTS();
         clients.close();
         if (kind.nature == 3)
@@ -86,21 +81,8 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
             articles.setSelectSql(creditNoteArticleList());
         }
     };
-    command.show = [&](const Period&) {
-        Rights rights;
-        if (kind.screenNumber)
-            rights = context.rights ? context.rights(*kind.screenNumber) : rightsOf(dm, *kind.screenNumber);
-        TLISTE_VENTES list(context, kind.nature, rights, deps.parent);
-        list.Label1->setText(kind.listTitle);
-        list.setNumberCaption(kind.numberColumn);
-        if (creditNote) {
-            list.forceHidden(QStringLiteral("CESSION"));
-            list.forceHidden(QStringLiteral("REGLEE"));
-        }
-        if (context.run)
-            context.run(list);
-        else
-            list.exec();
+    command.make = [&](Rights rights) {
+        return std::make_unique<TLISTE_VENTES>(context, kind.nature, rights, deps.parent);
     };
     command.cleanup = [&](TDM& d) {
         d.ENTET_SORTIES().close();
@@ -110,7 +92,7 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
         if (creditNote)
             restoreArticleLists(d, refModule);
     };
-    runScreenCommand(dm, command);
+    widgets::runListCommand(context, command);
 }
 
 } // namespace

@@ -37,13 +37,9 @@ documents::ListUser listUser(const StockScreenContext& c)
 
 OtherMovementListScreen::OtherMovementListScreen(const StockScreenContext& context, Rights rights,
                                                  const QString& name, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+    : DocumentListScreen(context, rights, parent), m_ctx(context)
 {
     setObjectName(name);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     ensureOtherMovementQueries(*context.dm);
 }
 
@@ -57,9 +53,6 @@ OtherMovementListScreen::listSetup(const documents::DocumentKind& kind) const
     setup.from = documentList()->from();
     setup.to = documentList()->to();
     setup.documents.dataset = &documentList()->documents();
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     return setup;
 }
 
@@ -137,6 +130,31 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
         topBar()->addWidget(depot);
         addToEnterRound(depot);
     };
+    using Entry = PrintEntry;
+    setup.printEntries = {
+        Entry::action(QStringLiteral("L'etat des bons de sorties"), {}, {}),
+        Entry::action(QStringLiteral("Liste des articles sorties"), {},
+                      [this] {
+                          printPeriodList(QStringLiteral("Liste_Articles_Sorties"),
+                                          QStringLiteral("liste_articles_sorties"), {}, false);
+                      }),
+        Entry::action(QStringLiteral("Sorties détails "), {},
+                      [this] {
+                          m_dm.MAGAZINS().locate(QStringLiteral("MAGAZIN"), depot->currentText());
+                          printPeriodList(QStringLiteral("details_sorties"), QStringLiteral("ventes_details"),
+                                          depot->currentData(), true);
+                      }),
+        Entry::action(QStringLiteral("Vers Excel"), {}, [this] { VersExcel1Click(); }),
+        Entry::separator(),
+        Entry::action(
+            QStringLiteral("Bon de sortie A4 valorisé"), {},
+            [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE_VALEUR")); }),
+        Entry::action(QStringLiteral("Bon de sortie A4 quantitatif"), {},
+                      [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE")); }),
+        Entry::separator(),
+        Entry::action(QStringLiteral("Bon de sortie 1/2 page"), {},
+                      [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BSINTERNE")); }),
+    };
     buildList(setup);
 
     cxButton1 = new QPushButton(QStringLiteral("Détails"), this);
@@ -144,28 +162,6 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
     cxButton1->setAutoDefault(false);
     topBar()->addWidget(cxButton1);
     connect(cxButton1, &QPushButton::clicked, this, &TLISTE_AUTRES_SORTIES::cxButton1Click);
-
-    printPopup = new QMenu(this);
-    printPopup->addAction(QStringLiteral("L'etat des bons de sorties"));
-    printPopup->addAction(QStringLiteral("Liste des articles sorties"), this, [this] {
-        printPeriodList(QStringLiteral("Liste_Articles_Sorties"), QStringLiteral("liste_articles_sorties"),
-                        {}, false);
-    });
-    printPopup->addAction(QStringLiteral("Sorties détails "), this, [this] {
-        m_dm.MAGAZINS().locate(QStringLiteral("MAGAZIN"), depot->currentText());
-        printPeriodList(QStringLiteral("details_sorties"), QStringLiteral("ventes_details"),
-                        depot->currentData(), true);
-    });
-    printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
-    printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon de sortie A4 valorisé"), this, [this] {
-        printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE_VALEUR"));
-    });
-    printPopup->addAction(QStringLiteral("Bon de sortie A4 quantitatif"), this,
-                          [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BON_SORTIE")); });
-    printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon de sortie 1/2 page"), this,
-                          [this] { printVoucher(MovementFamily::OtherExit, QStringLiteral("BSINTERNE")); });
 }
 
 TLISTE_AUTRES_SORTIES::~TLISTE_AUTRES_SORTIES() = default;
@@ -213,22 +209,23 @@ TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, 
                         << GridColumn::lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), dm.ARTICLES(),
                                               "ID_ART", "DESIGNATION")
                         << GridColumn::plain("QUANTITE", QStringLiteral("QTE"));
+    using Entry = PrintEntry;
+    setup.printEntries = {
+        Entry::action(QStringLiteral("L'etat des bons d'entrées"), {}, {}),
+        Entry::action(QStringLiteral("Liste des articles entrées"), {},
+                      [this] {
+                          printPeriodList(QStringLiteral("liste_articles_entrees"),
+                                          QStringLiteral("liste_articles_entree"), {}, false);
+                      }),
+        Entry::action(QStringLiteral("Vers Excel"), {}, [this] { VersExcel1Click(); }),
+        Entry::separator(),
+        Entry::action(QStringLiteral("Bon d'entrée A4"), {},
+                      [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNEA4")); }),
+        Entry::separator(),
+        Entry::action(QStringLiteral("Bon d'entrée 1/2 page"), {},
+                      [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNE")); }),
+    };
     buildList(setup);
-
-    printPopup = new QMenu(this);
-    printPopup->addAction(QStringLiteral("L'etat des bons d'entrées"));
-    printPopup->addAction(QStringLiteral("Liste des articles entrées"), this, [this] {
-        printPeriodList(QStringLiteral("liste_articles_entrees"), QStringLiteral("liste_articles_entree"), {},
-                        false);
-    });
-    printPopup->addAction(QStringLiteral("Vers Excel"), this, &DocumentListScreen::VersExcel1Click);
-    printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon d'entrée A4"), this, [this] {
-        printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNEA4"));
-    });
-    printPopup->addSeparator();
-    printPopup->addAction(QStringLiteral("Bon d'entrée 1/2 page"), this,
-                          [this] { printVoucher(MovementFamily::OtherEntry, QStringLiteral("BEINTERNE")); });
 }
 
 TLISTE_AUTRES_ENTREES::~TLISTE_AUTRES_ENTREES() = default;

@@ -21,11 +21,9 @@ using data::Dataset;
 using widgets::GridColumn;
 
 TLISTE_TRANSFERT::TLISTE_TRANSFERT(const StockScreenContext& context, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : DocumentListScreen(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("LISTE_TRANSFERT"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_list = std::make_unique<TransferList>(
         m_dm, m_ui, *context.clock, documents::ListUser{context.login.userId, context.login.verouiller});
     // The transfers' query keeps no grid filter (the filter row is hidden).
@@ -85,56 +83,57 @@ void TLISTE_TRANSFERT::buildWindow()
         {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T."), QStringLiteral("0,0.00")}}};
     setup.lines.footer = documents::FooterSpec{QString(), {{QStringLiteral("HT"), QStringLiteral("H.T.")}}};
     setup.lines.footer->showCount = false;
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
+    const bool printable = m_ctx.reports != nullptr;
+    using Entry = PrintEntry;
+    auto print = [this, printable](const char* caption, const char* name, TransferLayout layout,
+                                   bool selection) {
+        return Entry::action(
+            QString::fromUtf8(caption), QLatin1String(name),
+            [this, layout, selection] { selection ? printSelected(int(layout)) : printFocused(int(layout)); },
+            printable);
+    };
+    setup.printMenuName = QStringLiteral("AdvPopupMenu1");
+    setup.printEntries = {
+        Entry::action(QStringLiteral("Etats des transfert"), QStringLiteral("Etatsdestransfert1"),
+                      [this] { EtatsdestransfertClick(); }),
+        Entry::action(QStringLiteral("Etat détails des transfert"), QStringLiteral("Etatdtailsdestransfert1"),
+                      {}),
+        print("Bon de transfert 01", "Bondetransfert011", TransferLayout::Voucher01, false),
+        print("Bon de transfert 02", "Bondetransfert021", TransferLayout::Voucher02, false),
+        Entry::submenu(QStringLiteral("Imprimer selection"), {},
+                       {print("Bon de transfert 01", "SelectionBon011", TransferLayout::Voucher01, true),
+                        print("Bon de transfert 02", "SelectionBon021", TransferLayout::Voucher02, true)}),
+        Entry::submenu(
+            QStringLiteral("Factures de session"), {},
+            {print("Imprimer selection", "FacturesSelection1", TransferLayout::CessionInvoice, true),
+             print("Imprimer une facture", "FactureUne1", TransferLayout::CessionInvoice, false)}),
+        Entry::action(QStringLiteral("Transferer la selection en B.L."),
+                      QStringLiteral("Transfererlaselection1"), [this] { TransfererlaselectionClick(); }),
+        Entry::action(QStringLiteral("vers Excel"), QStringLiteral("versExcel1"),
+                      [this] { VersExcel1Click(); }),
+        Entry::action(QStringLiteral("Infos Transfert"), QStringLiteral("InfosTransfert1"),
+                      [this] { InfosTransfertClick(); }),
+    };
     buildList(setup);
     VENTES = documentsGrid;
     // The transfer lists keep no grid layout.
     if (documentsFilter)
         documentsFilter->hide();
 
-    printPopup = new QMenu(this);
-    printPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
-    auto add = [this](QMenu* menu, const QString& caption, const char* name) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    Etatsdestransfert1 = add(printPopup, QStringLiteral("Etats des transfert"), "Etatsdestransfert1");
-    add(printPopup, QStringLiteral("Etat détails des transfert"), "Etatdtailsdestransfert1");
-    Bondetransfert011 = add(printPopup, QStringLiteral("Bon de transfert 01"), "Bondetransfert011");
-    Bondetransfert021 = add(printPopup, QStringLiteral("Bon de transfert 02"), "Bondetransfert021");
-    QMenu* selection = printPopup->addMenu(QStringLiteral("Imprimer selection"));
-    SelectionBon011 = add(selection, QStringLiteral("Bon de transfert 01"), "SelectionBon011");
-    SelectionBon021 = add(selection, QStringLiteral("Bon de transfert 02"), "SelectionBon021");
-    QMenu* cession = printPopup->addMenu(QStringLiteral("Factures de session"));
-    FacturesSelection1 = add(cession, QStringLiteral("Imprimer selection"), "FacturesSelection1");
-    FactureUne1 = add(cession, QStringLiteral("Imprimer une facture"), "FactureUne1");
-    Transfererlaselection1 =
-        add(printPopup, QStringLiteral("Transferer la selection en B.L."), "Transfererlaselection1");
-    versExcel1 = add(printPopup, QStringLiteral("vers Excel"), "versExcel1");
-    InfosTransfert1 = add(printPopup, QStringLiteral("Infos Transfert"), "InfosTransfert1");
-    const bool printable = m_ctx.reports != nullptr;
-    for (QAction* a : {Bondetransfert011, Bondetransfert021, SelectionBon011, SelectionBon021,
-                       FacturesSelection1, FactureUne1})
-        a->setEnabled(printable);
-    connect(Etatsdestransfert1, &QAction::triggered, this, &TLISTE_TRANSFERT::EtatsdestransfertClick);
-    connect(Bondetransfert011, &QAction::triggered, this,
-            [this] { printFocused(int(TransferLayout::Voucher01)); });
-    connect(Bondetransfert021, &QAction::triggered, this,
-            [this] { printFocused(int(TransferLayout::Voucher02)); });
-    connect(FactureUne1, &QAction::triggered, this,
-            [this] { printFocused(int(TransferLayout::CessionInvoice)); });
-    connect(SelectionBon011, &QAction::triggered, this,
-            [this] { printSelected(int(TransferLayout::Voucher01)); });
-    connect(SelectionBon021, &QAction::triggered, this,
-            [this] { printSelected(int(TransferLayout::Voucher02)); });
-    connect(FacturesSelection1, &QAction::triggered, this,
-            [this] { printSelected(int(TransferLayout::CessionInvoice)); });
-    connect(Transfererlaselection1, &QAction::triggered, this, &TLISTE_TRANSFERT::TransfererlaselectionClick);
-    connect(versExcel1, &QAction::triggered, this, &TLISTE_TRANSFERT::VersExcel1Click);
-    connect(InfosTransfert1, &QAction::triggered, this, &TLISTE_TRANSFERT::InfosTransfertClick);
+    Etatsdestransfert1 = printAction({QStringLiteral("Etats des transfert")});
+    Bondetransfert011 = printAction({QStringLiteral("Bon de transfert 01")});
+    Bondetransfert021 = printAction({QStringLiteral("Bon de transfert 02")});
+    SelectionBon011 =
+        printAction({QStringLiteral("Imprimer selection"), QStringLiteral("Bon de transfert 01")});
+    SelectionBon021 =
+        printAction({QStringLiteral("Imprimer selection"), QStringLiteral("Bon de transfert 02")});
+    FacturesSelection1 =
+        printAction({QStringLiteral("Factures de session"), QStringLiteral("Imprimer selection")});
+    FactureUne1 =
+        printAction({QStringLiteral("Factures de session"), QStringLiteral("Imprimer une facture")});
+    Transfererlaselection1 = printAction({QStringLiteral("Transferer la selection en B.L.")});
+    versExcel1 = printAction({QStringLiteral("vers Excel")});
+    InfosTransfert1 = printAction({QStringLiteral("Infos Transfert")});
     refreshFooters();
 }
 

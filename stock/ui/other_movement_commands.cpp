@@ -1,17 +1,14 @@
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "sales/sales_schema.h"
 #include "stock/other_movement_schema.h"
 #include "stock/ui/liste_autres_mouvements.h"
 #include "stock/ui/stock_commands.h"
+#include "ui_common/list_command.h"
 
 namespace vorta::stock::ui {
 
 namespace {
-
-Rights rightsOfScreen(const StockScreenContext& c, int screen)
-{
-    return c.rights ? c.rights(screen) : rightsOf(*c.dm, screen);
-}
 
 void show(const StockScreenContext& c, QDialog& screen)
 {
@@ -32,7 +29,7 @@ void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
     command.datasets = {QLatin1String(dataset)};
     command.show = [&](const Period&) {
         const std::unique_ptr<widgets::Screen> screen =
-            (c.*list)(c, rightsOfScreen(c, screenNumber), deps.parent);
+            (c.*list)(c, widgets::contextRights(c, screenNumber), deps.parent);
         if (c.rights)
             screen->setRightsLookup(c.rights);
         show(c, *screen);
@@ -44,58 +41,34 @@ void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
 void runOtherExits(const StockCommandDeps& deps)
 {
     const StockScreenContext c = deps.context();
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = otherExitKind().screenNumber;
     command.datasets = otherExitKind().referenceDatasets;
     command.prepare = [](TDM& dm, const Period& period) {
-        data::Dataset& h = dm.ENTET_SORTIES();
-        h.close();
-        h.applyFilter(5, {});
-        h.setSqlLine(5, otherExitSchema().noGridFilter);
-        h.setParam(QStringLiteral("NATURE_SORTIE"), kOtherMovementKind);
-        h.setParam(QStringLiteral("D1"), period.du);
-        h.setParam(QStringLiteral("D2"), period.au);
-        h.open();
+        sales::openExitDocuments(dm, kOtherMovementKind, period.du, period.au);
     };
-    command.show = [&](const Period&) {
-        TLISTE_AUTRES_SORTIES list(c, rightsOfScreen(c, *otherExitKind().screenNumber), deps.parent);
-        show(c, list);
+    command.make = [&](Rights rights) {
+        return std::make_unique<TLISTE_AUTRES_SORTIES>(c, rights, deps.parent);
     };
     command.cleanup = [](TDM& dm) { dm.ENTET_SORTIES().close(); };
-    runScreenCommand(*c.dm, command);
+    widgets::runListCommand(c, command);
 }
 
 // "Bons d'entrees": the headers of kind 10 over the fiscal year, ordered by date as the settings say.
 void runOtherEntries(const StockCommandDeps& deps)
 {
     const StockScreenContext c = deps.context();
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = otherEntryKind().screenNumber;
     command.datasets = otherEntryKind().referenceDatasets;
     command.prepare = [](TDM& dm, const Period& period) {
-        data::Dataset& h = dm.ENTET_ENTREES();
-        h.close();
-        const bool ascending =
-            documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
-                .toLongLong() == 1;
-        h.setSqlLine(2, otherEntrySchema().periodText);
-        h.setSqlLine(3, otherEntrySchema().noGridFilter);
-        h.setSqlLine(4, ascending ? QStringLiteral("order by ENTETE_ENTREES.DATE_FACT")
-                                  : QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc"));
-        h.setParam(QStringLiteral("NATURE_ENTREE"), kOtherMovementKind);
-        h.setParam(QStringLiteral("D1"), period.du);
-        h.setParam(QStringLiteral("D2"), period.au);
-        h.open();
+        openEntryDocuments(dm, otherEntrySchema(), kOtherMovementKind, period.du, period.au);
     };
-    command.show = [&](const Period&) {
-        TLISTE_AUTRES_ENTREES list(c, rightsOfScreen(c, *otherEntryKind().screenNumber), deps.parent);
-        show(c, list);
+    command.make = [&](Rights rights) {
+        return std::make_unique<TLISTE_AUTRES_ENTREES>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) {
-        data::Dataset& h = dm.ENTET_ENTREES();
-        h.close();
-        for (int line : {2, 3, 4})
-            h.restoreSqlLine(line);
-    };
-    runScreenCommand(*c.dm, command);
+    command.cleanup = [](TDM& dm) { closeEntryDocuments(dm); };
+    widgets::runListCommand(c, command);
 }
 
 } // namespace

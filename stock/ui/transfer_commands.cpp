@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "stock/ui/liste_transfert.h"
+#include "ui_common/list_command.h"
 
 namespace vorta::stock::ui {
 
@@ -10,7 +11,7 @@ namespace {
 void runTransferList(const StockCommandDeps& deps)
 {
     const StockScreenContext context = deps.context();
-    ScreenCommand command;
+    widgets::ListCommand command;
     command.datasets = {QStringLiteral("MAGAZINS"), QStringLiteral("ARTICLES")};
     command.prepare = [](TDM& d, const Period& period) {
         data::Dataset& headers = d.ds(QStringLiteral("ENTET_TRANSFERT"));
@@ -19,15 +20,9 @@ void runTransferList(const StockCommandDeps& deps)
         headers.setParam(QStringLiteral("AU"), period.au);
         headers.open();
     };
-    command.show = [&](const Period&) {
-        TLISTE_TRANSFERT list(context, deps.parent);
-        if (context.run)
-            context.run(list);
-        else
-            list.exec();
-    };
+    command.make = [&](Rights) { return std::make_unique<TLISTE_TRANSFERT>(context, deps.parent); };
     command.cleanup = [](TDM& d) { d.ds(QStringLiteral("ENTET_TRANSFERT")).close(); };
-    runScreenCommand(*context.dm, command);
+    widgets::runListCommand(context, command);
 }
 
 } // namespace

@@ -29,10 +29,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <chrono>
+#include <optional>
 
 namespace vorta::test::families {
 
@@ -844,5 +847,188 @@ TEST_F(FamilyFixture, ASettlementRefusedAtItsLastWriteKeepsNeitherItsNumberNorAH
     // What the user typed is still there to be saved again.
     EXPECT_EQ(r.field("MONTANT").asMoney(), Money::fromDouble(1000.0));
 }
+
+// ------------------------------------------------------------------ the list each menu command opens
+
+namespace {
+
+// What a family declares of its list, once: the rights row its buttons follow (none: every right),
+// the entries of its print menu (its top level, in order) and its footer before any document exists.
+struct DeclaredList
+{
+    const char* name;
+    QString command;
+    std::optional<int> rightsScreen;
+    QStringList printEntries;
+    const char* emptyFooter;
+};
+
+void PrintTo(const DeclaredList& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
+const DeclaredList kDeclaredLists[] = {
+    {"Transfers",
+     QStringLiteral("Bonsdetransfert1Click"),
+     std::nullopt,
+     {"Etats des transfert", "Etat détails des transfert", "Bon de transfert 01", "Bon de transfert 02",
+      "Imprimer selection", "Factures de session", "Transferer la selection en B.L.", "vers Excel",
+      "Infos Transfert"},
+     "Nombre de facture = 0    TOTAL H.T. : 00.00"},
+    {"Purchases",
+     purchases::purchaseKinds().at(purchases::kPurchase).command,
+     purchases::purchaseKinds().at(purchases::kPurchase).screenNumber,
+     {"L'etat des factures", "Le bon de reception standard", "Bon de reception détaillé",
+      "Facture fournisseur", "Feuille d'imputation", "Vers Excel", "Organiser les numéros"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
+     "NET A PAYER : 0.00"},
+    {"PurchaseCreditNotes",
+     purchases::purchaseKinds().at(purchases::kCreditNote).command,
+     purchases::purchaseKinds().at(purchases::kCreditNote).screenNumber,
+     {"L'etat des factures d'avoir", "Bon de retour", "Vers Excel"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
+     "NET A PAYER : 0.00"},
+    {"OtherExits",
+     QStringLiteral("Autressorties1Click"),
+     stock::otherExitKind().screenNumber,
+     {"L'etat des bons de sorties", "Liste des articles sorties", "Sorties détails ", "Vers Excel",
+      "Bon de sortie A4 valorisé", "Bon de sortie A4 quantitatif", "Bon de sortie 1/2 page"},
+     "0   TOTAL : 0.00"},
+    {"OtherEntries",
+     QStringLiteral("AutresEntres1Click"),
+     stock::otherEntryKind().screenNumber,
+     {"L'etat des bons d'entrées", "Liste des articles entrées", "Vers Excel", "Bon d'entrée A4",
+      "Bon d'entrée 1/2 page"},
+     "0   TOTAL : 0.00"},
+    {"Sales",
+     sales::salesKind(1).command,
+     sales::salesKind(1).screenNumber,
+     {"L'etat des factures",
+      "L'etat des echeances",
+      "Racp. des ventes",
+      "Recap Ventes par type produits",
+      "Racp. des ventes /Dépôt",
+      "Recap ventes par taux tva",
+      "Recap ventes par taux tva / dépôt",
+      "Etat des articles sorties",
+      "Selection vers PDF",
+      "Imprimer selection",
+      "Imprimer une facture",
+      "Facture avec franchise",
+      "B.L.F 01",
+      "B.L.F 02",
+      "B.L.F 03",
+      "Fiche de consommation",
+      "Bon de sortie",
+      "Bon de commande",
+      "Bon de livraison",
+      "Bon d'enlèvement",
+      "Bon de récéption",
+      "Feuille d'imputation",
+      "Vers Excel",
+      "Infos Poids et Volumes"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
+     "   "
+     "REMISE : 0.00    NET A PAYER : 0.00"},
+    {"Proformas",
+     QStringLiteral("Proformas1Click"),
+     15,
+     {"Facture proforma M1", "Facture proforma M1.1", "Facture proforma M2", "Facture proforma M3",
+      "Facture proforma M4", "Proforma papier entête", "Proforma sans logo", "Facture proforma détaillée 01",
+      "Facture proforma détaillée 02", "Facture proforma 01", "Facture proforma 02", "Facture proforma 03",
+      "Facture proforma 04", "Facture proforma 05", "L'etat des factures", "Proforma excel 01",
+      "Proforma excel 02", "Vers Excel"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
+     "   "
+     "TOTAL FACTURE : 0.00    REMISE : 0.00"},
+};
+
+// The user's rights on the list's own row: adding and deleting, neither changing nor printing; every
+// right on any other row, so that a list reading the wrong row shows it.
+Rights partialRights()
+{
+    Rights r = Rights::all();
+    r.modifier = false;
+    r.imprimer = false;
+    r.found = true;
+    return r;
+}
+
+class DeclaredListOpening : public FamilyFixture, public ::testing::WithParamInterface<DeclaredList>
+{
+protected:
+    void SetUp() override
+    {
+        FamilyFixture::SetUp();
+        // The families' commands again, their contexts giving partialRights() on the list's row.
+        const auto limited = [this](auto context) {
+            const std::optional<int> row = GetParam().rightsScreen;
+            context.rights = [row](int screen) {
+                return !row || screen == *row ? partialRights() : Rights::all();
+            };
+            return context;
+        };
+        stock::ui::registerTransferCommands(
+            commands, {[=, this] { return limited(screens<stock::ui::StockScreenContext>()); }});
+        stock::ui::registerOtherMovementCommands(
+            commands, {[=, this] { return limited(screens<stock::ui::StockScreenContext>()); }});
+        purchases::ui::registerPurchaseCommands(
+            commands, {[=, this] { return limited(screens<purchases::ui::PurchaseScreenContext>()); }});
+        sales::ui::registerSalesCommands(
+            commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
+        sales::ui::registerProformaCommands(
+            commands, {[=, this] { return limited(screens<sales::ui::ProformaScreenContext>()); }});
+    }
+};
+
+QStringList topEntries(const QMenu* menu)
+{
+    QStringList captions;
+    if (menu)
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator())
+                captions << a->text();
+    return captions;
+}
+
+} // namespace
+
+// Opened by its menu command, each list has what its family declares: the buttons following the
+// rights of its own row (every right for a list without one), the fiscal year in its period, the
+// context's modal runner and rights for what it opens, every entry of its print menu reachable by its
+// caption, and its footer counting and summing from the first opening, before any document exists.
+TEST_P(DeclaredListOpening, TheListHasTheRightsPeriodPrintsAndFooterItsFamilyDeclares)
+{
+    const DeclaredList& declared = GetParam();
+    const Rights expected = declared.rightsScreen ? partialRights() : Rights::all();
+    bool shown = false;
+    onScreen = [&](QDialog& d) {
+        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        shown = true;
+        QApplication::processEvents();
+        EXPECT_EQ(list->AJOUTER->isEnabled(), expected.ajouter);
+        EXPECT_EQ(list->MODIFIER->isEnabled(), expected.modifier);
+        EXPECT_EQ(list->SUPPRIMER->isEnabled(), expected.supprimer);
+        EXPECT_EQ(list->IMPRIMER->isEnabled(), expected.imprimer);
+        EXPECT_EQ(list->DU->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(list->AU->date(), QDate(2026, 12, 31));
+        EXPECT_TRUE(list->modalRunner())
+            << "the list's own screens would not go through the context's runner";
+        EXPECT_TRUE(list->rightsLookup()) << "the list's own screens would read another user's rights";
+        EXPECT_EQ(topEntries(list->printPopup).join(" | ").toStdString(),
+                  declared.printEntries.join(" | ").toStdString());
+        for (const QString& caption : declared.printEntries)
+            EXPECT_NE(list->printAction({caption}), nullptr) << caption.toStdString();
+        EXPECT_EQ(list->documentsFooter->text().toStdString(), declared.emptyFooter);
+        list->cxButton4Click();
+    };
+    run(declared.command);
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DeclaredListOpening, ::testing::ValuesIn(kDeclaredLists),
+                         [](const ::testing::TestParamInfo<DeclaredList>& info) { return info.param.name; });
 
 } // namespace vorta::test::families

@@ -38,11 +38,9 @@ QString amount(const Money& m)
 } // namespace
 
 TLISTE_PROFORMA::TLISTE_PROFORMA(const ProformaScreenContext& context, Rights rights, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+    : DocumentListScreen(context, rights, parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("LISTE_PROFORMA"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_list = std::make_unique<ProformaList>(m_dm, m_ui, *context.clock, context.programFolder);
     if (context.reports) {
         m_printer = std::make_unique<ProformaPrinter>(m_dm, *context.reports, context.archiveFolder,
@@ -93,15 +91,13 @@ void TLISTE_PROFORMA::buildWindow()
     setup.lines.prepare = [](DatasetGrid& g) { g.horizontalHeader()->resizeSection(1, 280); };
     setup.layoutFile = kLayoutFile;
     setup.layoutSection = kDocumentsSection;
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
+    setup.printMenuName = QStringLiteral("AdvPopupMenu2");
+    setup.printEntries = printEntries();
     buildList(setup);
     VENTES = documentsGrid;
     DETAIL_VENTE = linesGrid;
     documentsFilter->setObjectName(QStringLiteral("VENTESFilter"));
 
-    buildPrintMenu();
     gridPopup = new QMenu(this);
     gridPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
     gridPopup->addAction(QStringLiteral("Transfert en B.L."), this, &TLISTE_PROFORMA::ransfertenBL1Click)
@@ -109,37 +105,32 @@ void TLISTE_PROFORMA::buildWindow()
     setPopup(*VENTES, gridPopup);
 }
 
-void TLISTE_PROFORMA::buildPrintMenu()
+QList<widgets::DocumentListScreen::PrintEntry> TLISTE_PROFORMA::printEntries()
 {
-    printPopup = new QMenu(this);
-    printPopup->setObjectName(QStringLiteral("AdvPopupMenu2"));
+    QList<PrintEntry> entries;
     const bool printing = m_printer != nullptr;
     for (const ProformaPrintCommand& command : proformaPrintCommands()) {
-        QMenu* sub = printPopup->addMenu(command.caption);
-        sub->setObjectName(command.handler);
-        sub->setEnabled(printing && m_ctx.reports->contains(command.layout));
-        m_printActions.insert(command.caption, sub->menuAction());
+        QList<PrintEntry> outputs;
         const std::pair<const char*, int> destinations[] = {
             {"Aperçu", Preview}, {"Imprimer la sélection", Printer}, {"Sélection vers PDF", Pdf}};
-        for (const auto& [caption, destination] : destinations) {
-            QAction* a = sub->addAction(QString::fromUtf8(caption));
-            m_printActions.insert(command.caption + QChar('/') + QString::fromUtf8(caption), a);
-            connect(a, &QAction::triggered, this,
-                    [this, command, destination = destination] { printModel(command, destination); });
-        }
+        for (const auto& [caption, destination] : destinations)
+            outputs << PrintEntry::action(
+                QString::fromUtf8(caption), {},
+                [this, command, destination = destination] { printModel(command, destination); });
+        entries << PrintEntry::submenu(command.caption, command.handler, outputs,
+                                       printing && m_ctx.reports->contains(command.layout));
     }
-    printPopup->addSeparator();
-    const auto item = [this](const QString& caption, const char* name, void (TLISTE_PROFORMA::*handler)()) {
-        QAction* a = printPopup->addAction(caption, this, handler);
-        a->setObjectName(QLatin1String(name));
-        m_printActions.insert(caption, a);
-        return a;
-    };
-    item(QStringLiteral("L'etat des factures"), "Letatdesfactures1", &TLISTE_PROFORMA::Letatdesfactures1Click)
-        ->setEnabled(printing);
-    item(QStringLiteral("Proforma excel 01"), "Proformaexcel1", &TLISTE_PROFORMA::Proformaexcel1Click);
-    item(QStringLiteral("Proforma excel 02"), "Proformaexcel021", &TLISTE_PROFORMA::Proformaexcel021Click);
-    item(QStringLiteral("Vers Excel"), "VersExcel1", &TLISTE_PROFORMA::VersExcel1Click);
+    entries << PrintEntry::separator()
+            << PrintEntry::action(
+                   QStringLiteral("L'etat des factures"), QStringLiteral("Letatdesfactures1"),
+                   [this] { Letatdesfactures1Click(); }, printing)
+            << PrintEntry::action(QStringLiteral("Proforma excel 01"), QStringLiteral("Proformaexcel1"),
+                                  [this] { Proformaexcel1Click(); })
+            << PrintEntry::action(QStringLiteral("Proforma excel 02"), QStringLiteral("Proformaexcel021"),
+                                  [this] { Proformaexcel021Click(); })
+            << PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
+                                  [this] { VersExcel1Click(); });
+    return entries;
 }
 
 void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destination)

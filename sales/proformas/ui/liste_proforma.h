@@ -52,7 +52,7 @@ protected:
 
 private:
     void buildWindow();
-    void buildPrintMenu();
+    QList<PrintEntry> printEntries();
     void showEntry();
     void printModel(const ProformaPrintCommand& command, int destination);
     void writeWorkbook(ProformaWorkbookModel model);

@@ -5,8 +5,7 @@
 #include "sales/proformas/proforma_schema.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/liste_proforma.h"
-
-#include <QDateEdit>
+#include "ui_common/list_command.h"
 
 namespace vorta::sales::ui {
 
@@ -17,8 +16,8 @@ constexpr int kProformaRights = 15;
 void runProformaList(const ProformaCommandDeps& deps)
 {
     const ProformaScreenContext context = deps.context();
-    TDM& dm = *context.dm;
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = kProformaRights;
     command.datasets = {QStringLiteral("DESTINATION"), QStringLiteral("CAMIONS"),
                         QStringLiteral("CHAUFFEURS"),  QStringLiteral("UNITES"),
                         QStringLiteral("MAGAZINS"),    QStringLiteral("FAMILLES_ARTICLES"),
@@ -33,16 +32,8 @@ void runProformaList(const ProformaCommandDeps& deps)
         clients.setParam(QStringLiteral("C"), 1);
         clients.open();
     };
-    command.show = [&](const Period& period) {
-        const Rights rights =
-            context.rights ? context.rights(kProformaRights) : rightsOf(dm, kProformaRights);
-        TLISTE_PROFORMA list(context, rights, deps.parent);
-        list.DU->setDate(period.du);
-        list.AU->setDate(period.au);
-        if (context.run)
-            context.run(list);
-        else
-            list.exec();
+    command.make = [&](Rights rights) {
+        return std::make_unique<TLISTE_PROFORMA>(context, rights, deps.parent);
     };
     command.cleanup = [](TDM& d) {
         d.ds(QStringLiteral("ENTET_PROFORMA")).close();
@@ -51,7 +42,7 @@ void runProformaList(const ProformaCommandDeps& deps)
         d.ds(QStringLiteral("ARTICLES_PROFORMA")).close();
         d.CLIENTS().close();
     };
-    runScreenCommand(dm, command);
+    widgets::runListCommand(context, command);
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "ui_common/list_command.h"
+
+#include "ui_common/document_list_screen.h"
+#include "ui_common/screen_context.h"
+
+namespace vorta::widgets {
+
+Rights contextRights(const ScreenContext& context, int screen)
+{
+    return context.rights ? context.rights(screen) : rightsOf(*context.dm, screen);
+}
+
+void runListCommand(const ScreenContext& context, const ListCommand& command)
+{
+    ScreenCommand screen;
+    screen.datasets = command.datasets;
+    screen.prepare = command.prepare;
+    screen.cleanup = command.cleanup;
+    screen.show = [&](const Period& period) {
+        const Rights rights = command.rightsScreen ? contextRights(context, *command.rightsScreen)
+                                                   : command.rightsWithoutScreen;
+        const std::unique_ptr<DocumentListScreen> list = command.make(rights);
+        list->openOn(period.du, period.au);
+        if (context.run)
+            context.run(*list);
+        else
+            list->exec();
+    };
+    runScreenCommand(*context.dm, screen);
+}
+
+} // namespace vorta::widgets
