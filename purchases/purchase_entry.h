@@ -6,6 +6,7 @@
 // later exits, "Valider" (numbered under the series lock, committed) and "Annuler".
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
+#include "documents/document_life.h"
 
 #include <memory>
 
@@ -85,6 +86,7 @@ private:
     sales::RegisterPortal* m_portal;
     bool m_inserted;
     std::unique_ptr<Save> m_save;
+    documents::EntryStay m_stay;
 };
 
 namespace purchase_texts {
