@@ -154,10 +154,16 @@ void EntryStay::giveUp()
         s->cancel();
     if (h.isEditing())
         h.cancel();
-    undoSinceOpening();
     if (m_new) {
+        undoSinceOpening();
         removeStoredDocument(m_dm, m_schema, id);
         m_givenUp = true;
+    } else {
+        // What the list committed last is the document as stored: nothing of a change is kept.
+        m_dm.TR_VORTA.rollbackRetaining();
+        if (m_point)
+            m_point->release(); // gone with the rollback
+        m_point.reset();
     }
     // The rows held by the datasets are what was undone: read again what is stored, so that the list's
     // relocking does not write the given-up values back.

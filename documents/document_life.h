@@ -75,7 +75,8 @@ bool removeStoredDocument(TDM& dm, const DocumentSchema& schema, const QVariant&
 // - a new document leaves nothing: what the stay wrote is undone (to the rollback point, or to the
 //   last commit when a commit came in between), then what is still stored of it (stored and committed
 //   when it was added, or by a commit since) is removed and the removal committed;
-// - a change goes back to what was stored: undone to the rollback point (or to the last commit).
+// - a change goes back to what was stored: undone to the last commit (the list commits every change
+//   of its own at once, so that is the document as it was when the screen opened).
 // Either way the header list is read again, on the changed document or on its first row, and the lines
 // follow it. Destroyed without giveUp() or saved(), the stay leaves its work to the list that opened it.
 class EntryStay

@@ -83,8 +83,6 @@ void ProformaList::closeAfterEntry(bool added)
         h.cancel();
     if (open)
         documents::removeStoredDocument(m_dm, schema(), m_added);
-    if (h.isEditing())
-        h.cancel();
     h.close();
     h.open();
 }
