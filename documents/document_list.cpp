@@ -3,6 +3,7 @@
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "documents/document_life.h"
 
 namespace vorta::documents {
 
@@ -120,10 +121,14 @@ void DocumentList::openForEntry(bool) {}
 
 void DocumentList::prepareNewDocument(Dataset& h)
 {
-    h.field(m_schema.date).setValue(m_clock.today());
+    h.field(m_schema.date).setValue(firstDate(m_dm, m_clock, m_schema, m_kind));
     if (!m_schema.kind.isEmpty())
         h.field(m_schema.kind).setValue(m_kind);
     h.field(m_schema.number).setValue(m_schema.numbering.unnumbered);
+}
+
+void DocumentList::documentStarted(Dataset& h)
+{
     if (hasLines())
         reopenWith(lines(), m_schema.linesParam, h.field(m_schema.key).value());
 }
@@ -170,6 +175,8 @@ void DocumentList::add(const std::function<void()>& showEntry)
         openForEntry(true);
         h.append();
         prepareNewDocument(h);
+        startNewDocument(m_dm, m_schema, m_kind);
+        documentStarted(h);
         // The entry screen opens whatever the company's settings: without it the appended header
         // would be stored bare, unnumbered, by the next move in the list.
         showEntry();

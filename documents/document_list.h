@@ -72,8 +72,8 @@ public:
 
     // ---- documents
     // "Ajouter": appends a header (flagged as a new document while the entry screen shows), fills it
-    // (prepareNewDocument), shows the entry screen and goes back to the first document. A document the
-    // screen neither saved nor cancelled leaves nothing behind.
+    // (prepareNewDocument), starts it by the family's DocumentLife, shows the entry screen and goes back to
+    // the first document. A document the screen neither saved nor cancelled leaves nothing behind.
     virtual void add(const std::function<void()>& showEntry);
     // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
     // on it, then locks it again and commits.
@@ -95,9 +95,12 @@ protected:
     // Before a header is appended ("Ajouter") or put in edit ("Modifier"): the reference datasets of
     // the entry screen.
     virtual void openForEntry(bool adding);
-    // After the append: the new header's values. By default today's date, the kind and the unnumbered
-    // number, and the lines opened on the new header.
+    // After the append: the new header's values. By default the family's first date (DocumentLife), the
+    // kind and the unnumbered number. The header is then stored (and numbered) as the family starts a
+    // new document (startNewDocument).
     virtual void prepareNewDocument(data::Dataset& header);
+    // The new document started, before the entry screen shows: by default its lines opened on it.
+    virtual void documentStarted(data::Dataset& header);
     // After the edit of "Modifier" (kind set, lines reopened on the document).
     virtual void prepareChange(data::Dataset& header, const QVariant& id);
     // Once the entry screen has closed and what it left pending is undone.

@@ -3,6 +3,8 @@
 // which column plays which role, the datasets of the data module the lists and entry screens share,
 // the numbered lines of the header query that a list replaces, and how a new document's number is
 // drawn. The list, the save and the print run read their columns from here and nowhere else.
+#include "documents/document_life.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -78,6 +80,8 @@ struct DocumentSchema
     QString noGridFilter;
 
     Numbering numbering;
+    // How a new document starts (its date, when it is stored and numbered) and its date's fiscal-year rule.
+    DocumentLife life;
     const KindTable* kinds = nullptr; // the family's kinds; null for a family of one kind
 };
 

@@ -142,7 +142,7 @@ private:
 PurchaseEntry::PurchaseEntry(TDM& dm, UserInteraction& ui, const Clock& clock, sales::RegisterPortal* portal,
                              bool inserted)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_portal(portal), m_inserted(inserted),
-      m_save(std::make_unique<Save>(dm, ui, *this))
+      m_save(std::make_unique<Save>(dm, ui, *this)), m_stay(dm, purchaseSchema(), inserted)
 {
 }
 
@@ -205,7 +205,7 @@ documents::CheckResult PurchaseEntry::invoiceDateExit()
         return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
     }
     const QDate d = date.asDate();
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
+    if (!documents::inFamilyYear(m_dm, purchaseSchema(), d)) {
         m_ui.inform(text(kOutsideYear));
         return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
     }
@@ -505,7 +505,10 @@ bool PurchaseEntry::save()
         return false;
     if (!postLine())
         return false;
-    return m_save->save(kind(), m_inserted);
+    const bool saved = m_save->save(kind(), m_inserted);
+    if (saved)
+        m_stay.saved();
+    return saved;
 }
 
 void PurchaseEntry::transportOpened()
@@ -549,10 +552,7 @@ void PurchaseEntry::cancel()
     if (Dataset* attached = m_dm.findDataset(QStringLiteral("FACT_DD_JOINT"));
         attached && attached->isEditing())
         attached->cancel();
-    if (m_inserted)
-        documents::deleteNewDocument(m_dm, purchaseSchema());
-    else
-        documents::undoChanges(m_dm, purchaseSchema());
+    m_stay.giveUp();
 }
 
 } // namespace vorta::purchases

@@ -7,6 +7,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "documents/check_result.h"
+#include "documents/document_life.h"
 
 #include <memory>
 
@@ -83,6 +84,7 @@ private:
     sales::RegisterPortal* m_portal;
     bool m_inserted;
     std::unique_ptr<Save> m_save;
+    documents::EntryStay m_stay;
 };
 
 namespace purchase_texts {

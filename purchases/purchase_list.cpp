@@ -4,6 +4,7 @@
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
 #include "documents/document_data.h"
+#include "documents/document_life.h"
 #include "documents/row_copy.h"
 #include "purchases/purchase_schema.h"
 #include "stock/other_movement_prints.h"
@@ -41,15 +42,13 @@ void PurchaseList::prepareNewDocument(Dataset& h)
     h.field(QStringLiteral("NUM_DOS")).setValue(QStringLiteral("0"));
     h.field(QStringLiteral("LOCKED")).setValue(1);
     h.field(QStringLiteral("NATURE_ENTREE")).setValue(kind());
-    const std::optional<QDate> last = procedures::lastEntryDate(m_dm.TR_VORTA, kind());
-    const QDate date = last ? *last : documents::fiscalYearStart(m_dm);
+    const QDate date = documents::firstDate(m_dm, m_clock, schema(), kind());
     h.field(QStringLiteral("DATE_DOS")).setValue(date);
     h.field(QStringLiteral("DATE_FACT")).setValue(date);
     h.field(QStringLiteral("DATE_SAISIE")).setValue(m_clock.today());
     Dataset& p = documents::opened(m_dm.PARAMETRES());
     if (documents::hasCurrentRow(p) && !p.field(QStringLiteral("ID_DEPOT_ACHAT")).isNull())
         h.field(QStringLiteral("ID_MAGAZIN")).setValue(p.field(QStringLiteral("ID_DEPOT_ACHAT")).value());
-    documents::reopenWith(lines(), schema().linesParam, h.field(schema().key).value());
 }
 
 bool PurchaseList::transferToCreditNote()

@@ -12,6 +12,8 @@ documents::DocumentSchema build()
         QStringLiteral("PURCHASES"), QStringLiteral("NUM_DOS"), QStringLiteral("NUM_DOS_IMPORTATION"));
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
+    s.life = {documents::FirstDate::LatestOrYearStart, documents::FiscalYearRule::Period,
+              documents::NewHeader::Appended};
     s.kinds = &purchaseKinds();
     return s;
 }

@@ -19,7 +19,6 @@ using namespace entry_texts;
 
 namespace {
 
-const QString kDocumentSavepoint = QStringLiteral("SALES_DOCUMENT");
 const QString kNotBlocked = QStringLiteral("AND ((BLOCKE <> 1) or (BLOCKE is null))");
 
 QString text(const char* s)
@@ -33,24 +32,18 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
                        EntryOptions options)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login)), m_options(std::move(options)),
       m_control(dm, ui, m_options.portal ? *m_options.portal : static_cast<RegisterPortal&>(m_noPortal)),
-      m_save(dm, ui, clock, m_login, m_options.stockGuard)
+      m_save(dm, ui, clock, m_login, m_options.stockGuard), m_stay(dm, salesSchema(), m_options.inserted)
 {
     Dataset& h = header();
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
     m_numberAtOpen = h.field(QStringLiteral("NUM_PIECE")).value();
     m_entryReference = m_options.refModule && entryReferenceMode(m_dm);
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
-    m_document = std::make_unique<db::Savepoint>(m_dm.TR_VORTA, kDocumentSavepoint);
     if (m_options.kind == 3 && h.state() == DatasetState::Insert)
         counterSaleSetUp();
 }
 
-SalesEntry::~SalesEntry()
-{
-    // A screen closed without "Valider" or "Annuler" leaves its work to the list that opened it.
-    if (m_document)
-        m_document->release();
-}
+SalesEntry::~SalesEntry() = default;
 
 Dataset& SalesEntry::header() const
 {
@@ -177,7 +170,7 @@ documents::CheckResult SalesEntry::dateExit()
         m_ui.warn(text(kDateRequired));
         return {false, documents::EntryField::Date};
     }
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
+    if (!documents::inFamilyYear(m_dm, salesSchema(), d)) {
         m_ui.warn(text(kOutsideYear));
         return {false, documents::EntryField::Date};
     }
@@ -438,50 +431,15 @@ bool SalesEntry::gridExit()
 
 void SalesEntry::cancel()
 {
-    Dataset& h = header();
-    Dataset& s = lines();
-    const QVariant document = h.field(QStringLiteral("ID_ENT_SORT")).value();
-    s.cancel();
-    h.cancel();
-    db::Transaction& tr = m_dm.TR_VORTA;
-    if (m_document && m_document->rollback()) {
-        m_document->release();
-    } else if (m_options.inserted) {
-        // A commit came in between (the settlement form commits the document): the stored document
-        // is deleted the way the list deletes one, and the deletion committed.
-        const bool stored =
-            db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
-                            {{QStringLiteral("ID"), document}})
-                .toLongLong() > 0;
-        if (stored) {
-            detail::reloadKeepingDocument(h, document);
-            if (h.locate(QStringLiteral("ID_ENT_SORT"), document))
-                h.remove();
-            else
-                documents::deleteStoredDocument(tr, salesSchema(), document);
-        }
-        tr.commitRetaining();
-    } else {
-        tr.rollbackRetaining();
-    }
-    // Undone above, or gone with the commit or the rollback.
-    if (m_document)
-        m_document->release();
-    m_document.reset();
+    m_stay.giveUp();
     m_dm.num_fact_magazin.clear();
-    detail::reloadKeepingDocument(h, m_options.inserted ? QVariant() : document);
-    s.close();
-    s.setParam(QStringLiteral("ID"), currentValue(h, QStringLiteral("ID_ENT_SORT")));
-    s.open();
 }
 
 bool SalesEntry::save()
 {
     const bool saved = m_save.save(m_options.kind, m_options.inserted);
-    if (saved && m_document) {
-        m_document->release(); // committed: the savepoint went with the commit
-        m_document.reset();
-    }
+    if (saved)
+        m_stay.saved();
     return saved;
 }
 

@@ -4,13 +4,14 @@
 // register control of the customer, cancelling and saving. The screen binds its boxes to the current
 // row of `ENTET_SORTIES` and its grid to `SORTIES`, and calls these functions from its handlers.
 //
-// Everything the screen writes stays uncommitted until the save commits it: the document is
-// bracketed by a savepoint taken when the screen opens, so that "Annuler" takes back everything,
-// a new document's header included.
+// Everything the screen writes stays uncommitted until the save commits it: the document's stay
+// (documents::EntryStay) starts when the screen opens, so that "Annuler" takes back everything, a new
+// document's header included.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/db/savepoint.h"
 #include "documents/check_result.h"
+#include "documents/document_life.h"
 #include "sales/register_control.h"
 #include "sales/sales_common.h"
 #include "sales/sales_login.h"
@@ -64,7 +65,7 @@ struct EntryDisplay
 class SalesEntry
 {
 public:
-    // FormCreate: remembers the date at opening, takes the document's savepoint and, for a new
+    // FormCreate: remembers the date at opening, starts the document's stay and, for a new
     // counter sale, picks the counter customer "C0000" (creating it when absent), the payment mode,
     // treasury account and depot flagged for counter sales, today's date and REGLEE 1.
     SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login, EntryOptions options);
@@ -138,7 +139,7 @@ private:
     QVariant m_numberAtOpen;
     QVariant m_depotAtEnter;
     bool m_entryReference = false;
-    std::unique_ptr<db::Savepoint> m_document;
+    documents::EntryStay m_stay;
 };
 
 // Messages of the entry screen.

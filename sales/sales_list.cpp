@@ -239,11 +239,7 @@ void SalesList::prepareNewDocument(Dataset& h)
     // No customer yet: the balance is read for the customer id 0.
     if (yearStart.isValid() && yearEnd.isValid())
         h.field(QStringLiteral("SOLDE_ANT")).set(procedures::customerBalance(tr, 0, yearStart, yearEnd));
-    QDate date = m_clock.today();
-    if (detail::companySwitch(m_dm, QStringLiteral("DATE_FACT")) != 1)
-        if (auto last = procedures::lastSalesDate(tr, kind()))
-            date = *last;
-    h.field(QStringLiteral("DATE_PIECE")).setValue(date);
+    h.field(QStringLiteral("DATE_PIECE")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     h.field(QStringLiteral("NATURE_SORTIE")).setValue(kind());
     const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
     reopenWith(m_dm.ds(QStringLiteral("PIED_VENTE")), QStringLiteral("Entet"), id);

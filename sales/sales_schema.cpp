@@ -40,6 +40,8 @@ documents::DocumentSchema buildSchema()
                                    lock,
                                    {NumberInput::Kind}};
     s.numbering.perDepotSwitch = QStringLiteral("NUM_FACT_MAGAZIN");
+    s.life = {documents::FirstDate::LatestUnlessDateSwitch, documents::FiscalYearRule::Period,
+              documents::NewHeader::Appended};
     s.kinds = &salesKindTable();
     return s;
 }

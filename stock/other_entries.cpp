@@ -41,10 +41,8 @@ void OtherEntryList::prepareNewDocument(Dataset& h)
 {
     h.field(QStringLiteral("LOCKED")).setValue(1);
     h.field(QStringLiteral("NATURE_ENTREE")).setValue(kOtherMovementKind);
-    h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
+    h.field(QStringLiteral("DATE_FACT")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     h.field(QStringLiteral("ID_FOURN")).setValue(kNoThirdParty);
-    numberAndStoreNewDocument(m_dm, schema(), kOtherMovementKind);
-    documents::reopenWith(lines(), schema().linesParam, h.field(schema().key).value());
 }
 
 // ------------------------------------------------------------------ save

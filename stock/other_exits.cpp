@@ -73,13 +73,11 @@ void OtherExitList::openForEntry(bool)
 
 void OtherExitList::prepareNewDocument(Dataset& h)
 {
-    h.field(QStringLiteral("DATE_PIECE")).setValue(m_clock.today());
+    h.field(QStringLiteral("DATE_PIECE")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     h.field(QStringLiteral("NATURE_SORTIE")).setValue(kOtherMovementKind);
     h.field(QStringLiteral("ID_CLIENT")).setValue(kNoThirdParty);
     h.field(QStringLiteral("ID_REGLEMENT"))
         .setValue(currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_REGLEMENT")));
-    numberAndStoreNewDocument(m_dm, schema(), kOtherMovementKind);
-    documents::reopenWith(lines(), schema().linesParam, h.field(schema().key).value());
 }
 
 // ------------------------------------------------------------------ save
@@ -158,7 +156,7 @@ Dataset& OtherExitEntry::pickList() const
 documents::CheckResult OtherExitEntry::dateExit()
 {
     const QDate d = header().field(QStringLiteral("DATE_PIECE")).asDate();
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
+    if (!documents::inFamilyYear(m_dm, otherExitSchema(), d)) {
         m_ui.inform(QString::fromUtf8(movement_texts::kOutsideYear));
         return documents::CheckResult::refused(documents::EntryField::Date);
     }

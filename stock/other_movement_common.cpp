@@ -4,7 +4,6 @@
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
-#include "documents/document_numbering.h"
 #include "documents/document_save.h"
 #include "stock/other_movement_schema.h"
 
@@ -66,22 +65,11 @@ std::optional<Money> averageCost(TDM& dm, const QString& ref, const QVariant& de
     return moneyFromVariant(cost);
 }
 
-void numberAndStoreNewDocument(TDM& dm, const documents::DocumentSchema& schema, int kind)
-{
-    data::Dataset& h = dm.ds(schema.headerDataset);
-    db::Transaction& tr = dm.TR_VORTA;
-    const int number = documents::drawNumber(tr, schema.numbering.perKind, kind);
-    h.field(schema.number).setValue(documents::numberText(schema.numbering, number));
-    h.post();
-    tr.commitRetaining();
-    h.edit();
-}
-
 // ------------------------------------------------------------------ entry screens
 
 OtherMovementEntry::OtherMovementEntry(TDM& dm, UserInteraction& ui, const documents::DocumentSchema& schema,
                                        bool inserted)
-    : m_dm(dm), m_ui(ui), m_schema(schema), m_inserted(inserted)
+    : m_dm(dm), m_ui(ui), m_schema(schema), m_inserted(inserted), m_stay(dm, schema, inserted)
 {
 }
 
@@ -150,15 +138,15 @@ bool OtherMovementEntry::save()
     data::Dataset& s = lines();
     if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
         s.cancel();
-    return m_save->save(kOtherMovementKind, m_inserted);
+    const bool saved = m_save->save(kOtherMovementKind, m_inserted);
+    if (saved)
+        m_stay.saved();
+    return saved;
 }
 
 void OtherMovementEntry::cancel()
 {
-    if (m_inserted)
-        documents::deleteNewDocument(m_dm, m_schema);
-    else
-        documents::undoChanges(m_dm, m_schema);
+    m_stay.giveUp();
 }
 
 } // namespace vorta::stock

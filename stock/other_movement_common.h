@@ -1,9 +1,10 @@
 #pragma once
 // What the other-exit and other-entry screens share: the article read by id, reference,
-// designation or barcode, the depot's average cost of an article, the numbering of a new document
-// stored at once, and the texts of the screens.
+// designation or barcode, the depot's average cost of an article, and the texts of the screens. A new
+// document is numbered and stored at once by its DocumentLife (NewHeader::Numbered).
 #include "core/db/database.h"
 #include "core/money/money.h"
+#include "documents/document_life.h"
 #include "documents/document_schema.h"
 
 #include <QDate>
@@ -37,13 +38,6 @@ std::optional<ArticleRow> articleByBarcode(db::Transaction& tr, const QString& c
 // The weighted average cost of the article of reference `ref` in `depot` at the end of `date`
 // (cout_ref); empty when the article never moved there.
 std::optional<Money> averageCost(TDM& dm, const QString& ref, const QVariant& depot, const QDate& date);
-
-// The next number of the family's series for `kind`, written as the family writes it, into the
-// header being inserted, which is then stored and committed so that the series is free again at once:
-// a second workstation drawing meanwhile waits for that commit and then reads the stored number.
-// The header goes back into edit. Throws the database's refusal (the series kept by another
-// workstation) with nothing stored.
-void numberAndStoreNewDocument(TDM& dm, const documents::DocumentSchema& schema, int kind);
 
 // What the entry screens of an other entry and of an other exit share: the document's datasets, a
 // line posted with its refusal said, the return to the lines, the scanned article's line made ready,
@@ -86,6 +80,7 @@ protected:
     bool m_inserted;
     bool m_entryReference = false;
     std::unique_ptr<documents::DocumentSave> m_save;
+    documents::EntryStay m_stay;
 };
 
 // The texts of the screens.

@@ -18,6 +18,7 @@ documents::DocumentSchema buildExitSchema()
     s.numbering.perDepotSwitch.clear();
     s.numbering.unnumbered.clear();
     s.numbering.width = 0;
+    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Year, documents::NewHeader::Numbered};
     s.kinds = nullptr;
     return s;
 }
@@ -102,6 +103,8 @@ documents::DocumentSchema entryDocumentSchema(const QString& name, const QString
                            {NumberInput::Kind}};
     s.numbering.unnumbered.clear();
     s.numbering.width = 0;
+    // Other entries: numbered and stored when created; their screen has no date check.
+    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Year, documents::NewHeader::Numbered};
     return s;
 }
 

@@ -4,7 +4,6 @@
 #include "core/dm/tdm_ref_entree.h"
 #include "core/stock/stock_guard.h"
 #include "documents/document_data.h"
-#include "documents/fiscal_year.h"
 #include "stock/transfer_rules.h"
 #include "stock/transfer_schema.h"
 
@@ -178,7 +177,7 @@ std::vector<documents::DocumentSave::Step> TransferSave::steps(int kind, bool)
 // ------------------------------------------------------------------ entry
 
 TransferEntry::TransferEntry(TDM& dm, TDM_REF_ENTREE* dmRef, UserInteraction& ui, bool isNew)
-    : m_dm(dm), m_dmRef(dmRef), m_ui(ui), m_new(isNew)
+    : m_dm(dm), m_dmRef(dmRef), m_ui(ui), m_new(isNew), m_stay(dm, transferSchema(), isNew)
 {
     m_id = currentValue(header(), QStringLiteral("ID_ENTETE"));
 }
@@ -210,7 +209,7 @@ documents::CheckResult TransferEntry::dateLeft()
     const QDate d = currentValue(header(), QStringLiteral("DATE_PIECE")).toDate();
     if (!d.isValid())
         return refuse(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year))
+    if (!documents::inFamilyYear(m_dm, transferSchema(), d))
         return refuse(m_ui, documents::EntryField::Date, kDateOutsideYear);
     return {};
 }
@@ -413,35 +412,20 @@ void TransferEntry::infos()
 
 bool TransferEntry::valider()
 {
-    return TransferSave(m_dm, m_ui).save(kTransferKind, m_new);
+    const bool saved = TransferSave(m_dm, m_ui).save(kTransferKind, m_new);
+    if (saved)
+        m_stay.saved();
+    return saved;
 }
 
 void TransferEntry::annuler()
 {
-    Dataset& h = header();
-    Dataset& l = lines();
-    if (l.isEditing())
-        l.cancel();
-    if (m_new) {
-        if (h.isEditing())
-            h.cancel();
-        if (hasCurrentRow(h) && currentValue(h, QStringLiteral("ID_ENTETE")) == m_id)
-            h.remove(); // its rule deletes the lines
-        // Lines the rule left, and the header when the dataset no longer held it.
-        documents::deleteStoredDocument(m_dm.TR_VORTA, transferSchema(), m_id);
-        m_dm.TR_VORTA.commitRetaining();
-        m_removed = true;
-        return;
-    }
-    if (h.isEditing())
-        h.cancel();
-    m_dm.TR_VORTA.rollbackRetaining();
-    documents::reloadKeepingDocument(h, QStringLiteral("ID_ENTETE"), m_id);
+    m_stay.giveUp();
 }
 
 void TransferEntry::closing()
 {
-    if (m_removed)
+    if (m_stay.givenUp())
         return;
     Dataset& h = header();
     Dataset& l = lines();

@@ -11,6 +11,7 @@
 #include "core/money/money.h"
 #include "core/stock/stock_procedures.h"
 #include "documents/check_result.h"
+#include "documents/document_life.h"
 #include "documents/document_save.h"
 
 #include <QString>
@@ -128,8 +129,8 @@ private:
     TDM_REF_ENTREE* m_dmRef;
     UserInteraction& m_ui;
     bool m_new;
-    bool m_removed = false;
     QVariant m_id;
+    documents::EntryStay m_stay;
 };
 
 } // namespace vorta::stock

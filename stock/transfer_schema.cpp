@@ -26,6 +26,8 @@ documents::DocumentSchema buildSchema()
         QStringLiteral("NUM_TRANSFERT"), {}, QStringLiteral("ENTETE_TRANSFERT.NUM_PIECE"), {}};
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
+    s.life = {documents::FirstDate::LatestUnlessDateSwitch, documents::FiscalYearRule::Year,
+              documents::NewHeader::Stored};
     return s;
 }
 

@@ -4,7 +4,6 @@
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
-#include "documents/fiscal_year.h"
 #include "sales/proformas/proforma_list.h"
 #include "sales/proformas/proforma_schema.h"
 #include "sales/proformas/rules/proforma_rules.h"
@@ -84,7 +83,10 @@ private:
 
 } // namespace
 
-ProformaEntry::ProformaEntry(TDM& dm, UserInteraction& ui) : m_dm(dm), m_ui(ui) {}
+ProformaEntry::ProformaEntry(TDM& dm, UserInteraction& ui)
+    : m_dm(dm), m_ui(ui), m_stay(dm, proformaSchema(), headerOf(dm).hasFlag(data::DatasetFlag::NewDocument))
+{
+}
 
 bool ProformaEntry::isNew() const
 {
@@ -105,7 +107,7 @@ documents::CheckResult ProformaEntry::dateCheck()
     QString why;
     if (!date.isValid()) {
         why = QString::fromUtf8(kDateRequired);
-    } else if (!documents::inFiscalYear(m_dm, date, documents::FiscalYearRule::Year)) {
+    } else if (!documents::inFamilyYear(m_dm, proformaSchema(), date)) {
         why = QString::fromUtf8(kDateOutsideYear);
     }
     if (why.isEmpty())
@@ -238,32 +240,14 @@ bool ProformaEntry::validate()
     ProformaSave save(m_dm, m_ui, [this] { copyFooterTotals(); });
     if (!save.save(0, isNew()))
         return false;
+    m_stay.saved();
     rules::PIED_PROFORMA(m_dm).close();
     return true;
 }
 
 void ProformaEntry::cancel()
 {
-    Dataset& h = headerOf(m_dm);
-    Dataset& s = linesOf(m_dm);
-    if (isNew()) {
-        if (s.isEditing())
-            s.cancel();
-        if (h.isEditing())
-            h.cancel();
-        if (hasCurrentRow(h))
-            documents::deleteStoredDocument(m_dm.TR_VORTA, proformaSchema(),
-                                            h.field(QStringLiteral("ID_PROF")).value());
-        m_dm.TR_VORTA.commitRetaining();
-    } else {
-        if (s.isEditing())
-            s.cancel();
-        if (h.isEditing())
-            h.cancel();
-        m_dm.TR_VORTA.rollbackRetaining();
-    }
-    h.close();
-    h.open();
+    m_stay.giveUp();
 }
 
 } // namespace vorta::sales

@@ -9,6 +9,8 @@
 #include "core/money/money.h"
 #include "documents/check_result.h"
 
+#include "documents/document_life.h"
+
 #include <QString>
 #include <optional>
 
@@ -64,7 +66,7 @@ public:
     // when the post is refused (a number used twice).
     bool validate();
     // "Annuler": a new proforma is deleted with its lines and the deletion committed; a change is
-    // undone (rolled back to the last commit).
+    // undone (documents::EntryStay).
     void cancel();
 
 private:
@@ -73,6 +75,7 @@ private:
 
     TDM& m_dm;
     UserInteraction& m_ui;
+    documents::EntryStay m_stay;
 };
 
 } // namespace vorta::sales

@@ -2,7 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
-#include "documents/document_numbering.h"
+#include "documents/document_life.h"
 #include "sales/proformas/proforma_schema.h"
 #include "sales/proformas/rules/proforma_rules.h"
 
@@ -39,21 +39,18 @@ QString ProformaList::salesConditions() const
 
 void ProformaList::prepareNewDocument(Dataset& h)
 {
-    db::Transaction& tr = m_dm.TR_VORTA;
-    h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
-    h.field(QStringLiteral("NUM_FACT"))
-        .setValue(documents::drawNumber(tr, proformaSchema().numbering.perKind, 0));
+    h.field(QStringLiteral("DATE_FACT")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     const QString conditions = salesConditions();
     if (!conditions.isEmpty())
         h.field(QStringLiteral("OBS")).setValue(conditions);
     h.field(QStringLiteral("ID_MAG"))
         .setValue(currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT")));
     h.field(QStringLiteral("LOCKED")).setValue(0);
-    // Stored with its number and committed now: the commit ends the series' lock.
-    h.post();
+}
+
+void ProformaList::documentStarted(Dataset& h)
+{
     m_added = h.field(QStringLiteral("ID_PROF")).value();
-    h.edit();
-    tr.commitRetaining();
     reopenWith(rules::PIED_PROFORMA(m_dm), QStringLiteral("ID_PROF"), m_added);
     reopenWith(lines(), QStringLiteral("ID_PROF"), m_added);
 }
@@ -76,21 +73,16 @@ void ProformaList::closeAfterEntry(bool added)
     if (!added || m_added.isNull())
         return;
     // A new proforma neither validated nor cancelled by the screen does not stay behind.
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const QVariantMap id{{QStringLiteral("ID"), m_added}};
-    const bool open = db::selectValue(tr,
+    const bool open = db::selectValue(m_dm.TR_VORTA,
                                       QStringLiteral("select count(*) from PROFORMA where ID_PROF = :ID "
                                                      "and coalesce(LOCKED, 0) = 0"),
-                                      id)
+                                      {{QStringLiteral("ID"), m_added}})
                           .toLongLong() > 0;
-    if (open) {
-        db::executeSql(tr, QStringLiteral("delete from LIGNES_PROFORMA where ID_ENTET = :ID"), id);
-        db::executeSql(tr, QStringLiteral("delete from PROFORMA where ID_PROF = :ID"), id);
-        tr.commitRetaining();
-    }
     Dataset& h = documents();
     if (h.isEditing())
         h.cancel();
+    if (open)
+        documents::removeStoredDocument(m_dm, schema(), m_added);
     h.close();
     h.open();
 }

@@ -46,6 +46,7 @@ public:
 protected:
     void openForEntry(bool adding) override;
     void prepareNewDocument(data::Dataset& header) override;
+    void documentStarted(data::Dataset& header) override;
     void prepareChange(data::Dataset& header, const QVariant& id) override;
     void closeAfterEntry(bool added) override;
     void deleteDeclined() override {}

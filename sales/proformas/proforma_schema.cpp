@@ -32,6 +32,7 @@ documents::DocumentSchema buildSchema()
     s.numbering.perKind = {QStringLiteral("NUM_PROFORMA"), {}, lock, {}};
     s.numbering.width = 0;
     s.numbering.unnumbered.clear();
+    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Year, documents::NewHeader::Numbered};
     return s;
 }
 

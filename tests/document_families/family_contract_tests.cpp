@@ -12,9 +12,11 @@
 #include "purchases/ui/edit_achat.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_schema.h"
+#include "sales/proformas/ui/edit_proforma.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
+#include "sales/ui/edit_vente.h"
 #include "stock/other_exits.h"
 #include "stock/other_movement_schema.h"
 #include "stock/transfer_entry.h"
@@ -133,7 +135,9 @@ void storeSales(db::Transaction& tr, int count, int first)
         l.quantity = 1;
         docs.sale(l);
     }
-    db::executeSql(tr, "UPDATE ENTETE_SORTIES SET F_POSE = 0, REFACTION = 0 WHERE NATURE_SORTIE = 1");
+    db::executeSql(tr,
+                   "UPDATE ENTETE_SORTIES SET F_POSE = 0, REFACTION = 0, TOTAL_HT = 10, TOTAL_TVA = 1.90, "
+                   "TOTAL_TTC = 11.90, TOTAL_FACTURE = 11.90 WHERE NATURE_SORTIE = 1");
 }
 
 void storeProformas(db::Transaction& tr, int count, int first)
@@ -168,8 +172,28 @@ const Family kListFamilies[] = {
     kFamilies[1],
     kFamilies[2],
     kFamilies[3],
-    {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales, "", false},
-    {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas, ""},
+    {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales,
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
+     "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
+     false},
+    {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas,
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
+     "TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00"},
+};
+
+// Every list screen's footer: the families above and the purchase credit notes, a list of their own.
+const Family kFooterFamilies[] = {
+    kListFamilies[0],
+    kListFamilies[1],
+    kListFamilies[2],
+    kListFamilies[3],
+    kListFamilies[4],
+    kListFamilies[5],
+    {"PurchaseCreditNotes", purchases::purchaseKinds().at(purchases::kCreditNote).command,
+     purchases::purchaseSchema, purchases::kCreditNote,
+     [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
+     "NET A PAYER : 1 785.00"},
 };
 
 const Family kNumberedFamilies[] = {
@@ -215,7 +239,7 @@ TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFet
     EXPECT_EQ(footer.toStdString(), family.footer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DocumentFamilyContract, ::testing::ValuesIn(kFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, DocumentFamilyContract, ::testing::ValuesIn(kFooterFamilies), familyName);
 
 namespace {
 
@@ -546,12 +570,14 @@ void focusInto(QWidget* w)
     QApplication::processEvents();
 }
 
-// The least each family's entry screen needs of the user before "Valider": its depots or its kind of
-// movement, and one line of one tile (picked by its barcode where the screen has a barcode box).
+// The least each family's entry screen needs of the user before "Valider": its depots, its customer or
+// supplier or its kind of movement, and one line of one tile (picked by its barcode where the screen has
+// a barcode box); then the screen's "Valider".
 struct SavedFamily
 {
     Family family;
-    std::function<void(FamilyFixture&, QDialog&)> fillAndSave;
+    std::function<void(FamilyFixture&, QDialog&)> fill;
+    std::function<QAbstractButton*(QDialog&)> valider;
 };
 
 const SavedFamily kSavedFamilies[] = {
@@ -565,8 +591,8 @@ const SavedFamily kSavedFamilies[] = {
          ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
          l.field("ID_ARTICLE").setValue(1);
          l.field("QUANTITE").setValue(1.0);
-         e.Valider->click();
-     }},
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<stock::ui::TEDIT_TRANSFERT&>(d).Valider; }},
     {kFamilies[1],
      [](FamilyFixture& f, QDialog& d) {
          auto& e = static_cast<purchases::ui::TEDIT_ACHAT&>(d);
@@ -578,23 +604,51 @@ const SavedFamily kSavedFamilies[] = {
          l.field("ID_ARTICLE").setValue(1);
          l.field("QUANTITE").setValue(1.0);
          l.field("P_U_DA_AV_REM").setValue(QVariant::fromValue(Money::fromInt(500)));
-         e.cxButton5->click();
-     }},
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDIT_ACHAT&>(d).cxButton5; }},
     {kFamilies[2],
      [](FamilyFixture&, QDialog& d) {
          auto& e = static_cast<stock::ui::TEDITION_AUTRES_SORTIES&>(d);
          choose(e.TYPE_AUTRE_SORTIE, 1);
          choose(e.DEPOT, 1);
          scan(e.bare_code, "6130001");
-         e.Valider->click();
+     },
+     [](QDialog& d) -> QAbstractButton* {
+         return static_cast<stock::ui::TEDITION_AUTRES_SORTIES&>(d).Valider;
      }},
     {kFamilies[3],
      [](FamilyFixture&, QDialog& d) {
          auto& e = static_cast<stock::ui::TEDIT_AUTRES_ENTREES&>(d);
          choose(e.TYPE_AUTRE, 1);
          scan(e.bare_code, "6130001");
-         e.cxButton5->click();
+     },
+     [](QDialog& d) -> QAbstractButton* {
+         return static_cast<stock::ui::TEDIT_AUTRES_ENTREES&>(d).cxButton5;
      }},
+    {kListFamilies[4],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<sales::ui::TEDIT_VENTE&>(d);
+         choose(e.CODE_CLIENT, 1);
+         choose(e.DEPOT, 1);
+         focusInto(e.DETAIL_VENTE);
+         data::Dataset& l = f.dm->SORTIES();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_VENTE&>(d).valider; }},
+    {kListFamilies[5],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<sales::ui::TEDIT_PROFORMA&>(d);
+         choose(e.Client, 1);
+         focusInto(e.cxGrid1);
+         data::Dataset& l = f.dm->ds("LIGNES_PROFORMA");
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ART").setValue(1);
+         l.field("QTE").setValue(1.0);
+         l.field("PRIX_U").setValue(QVariant::fromValue(Money::fromInt(10)));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_PROFORMA&>(d).cxButton5; }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)
@@ -629,7 +683,10 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
                 focused = h.field(schema().key).value();
             return;
         }
-        GetParam().fillAndSave(*this, d);
+        GetParam().fill(*this, d);
+        if (HasFatalFailure())
+            return;
+        GetParam().valider(d)->click();
         QApplication::processEvents();
         EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
     };
@@ -637,7 +694,7 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
     EXPECT_EQ(committedCounts(), (Counts{1, 1})) << ui.messages.join(" | ").toStdString();
     const QVariant id =
         committed(QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema().key, headersOfFamily()));
-    EXPECT_EQ(committedOf(schema().number, id).toString().toStdString(), "1");
+    EXPECT_EQ(committedOf(schema().number, id).toString(), documents::numberText(schema().numbering, 1));
     EXPECT_EQ(focused, id);
     EXPECT_EQ(documents::drawNumber(dm->TR_VORTA, schema().numbering.perKind, family().kind), 2);
     dm->TR_VORTA.rollbackRetaining();
@@ -646,6 +703,139 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedFamilies),
                          [](const ::testing::TestParamInfo<SavedFamily>& info) {
                              return std::string(info.param.family.name);
+                         });
+
+// ------------------------------------------------------------------ a new document's life
+
+namespace {
+
+// How each family starts a new document and what giving it up leaves, with one document of the family
+// stored before (dated 2 February 2026, number 1; the clock says 14 March 2026).
+struct LifeCase
+{
+    SavedFamily saved;
+    const char* firstDate;   // the new header's date as the entry screen opens
+    const char* numberShown; // its number then
+    int committedShown;      // the family's documents another workstation sees then
+    const char* quantity;    // the lines' quantity column
+};
+
+const LifeCase kLifeCases[] = {
+    {kSavedFamilies[0], "2026-02-02", "0", 1, "QUANTITE"},
+    {kSavedFamilies[1], "2026-02-02", "0", 1, "QUANTITE"},
+    {kSavedFamilies[2], "2026-03-14", "2", 2, "QUANTITE"},
+    {kSavedFamilies[3], "2026-03-14", "2", 2, "QUANTITE"},
+    {kSavedFamilies[4], "2026-02-02", "00000", 1, "QUANTITE"},
+    {kSavedFamilies[5], "2026-03-14", "2", 2, "QTE"},
+};
+
+void PrintTo(const LifeCase& c, std::ostream* os)
+{
+    *os << c.saved.family.name;
+}
+
+class NewDocumentLife : public FamilyDocuments, public ::testing::WithParamInterface<LifeCase>
+{
+protected:
+    const Family& family() const override { return GetParam().saved.family; }
+
+    // What another workstation reads of the article the lines take: a given-up document changes none of it.
+    QString committedArticle()
+    {
+        return committed("SELECT COALESCE(DERNIER_P_ACHAT, 0) FROM ARTICLES WHERE ID_ART = 1").toString();
+    }
+    QString linesQuantity()
+    {
+        return committed(
+                   QStringLiteral("SELECT SUM(%1) FROM %2").arg(GetParam().quantity, schema().linesTable))
+            .toString();
+    }
+};
+
+} // namespace
+
+// "Ajouter" starts the document as its family does (its first date, its number, stored and committed
+// at once or not); a line typed and "Annuler": nothing of the document stays, in the list's transaction
+// or for another workstation, nothing its lines wrote stays, and a number drawn for it is drawn again
+// by the next document.
+TEST_P(NewDocumentLife, ANewDocumentStartsByItsFamilysRuleAndLeavesNothingWhenGivenUp)
+{
+    const LifeCase& c = GetParam();
+    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    storeOne(1, 0);
+    const Counts before = own();
+    const QString article = committedArticle();
+    bool entryShown = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        entryShown = true;
+        data::Dataset& h = dm->ds(schema().headerDataset);
+        EXPECT_EQ(h.field(schema().date).asDate().toString(Qt::ISODate).toStdString(), c.firstDate);
+        EXPECT_EQ(h.field(schema().number).asString().toStdString(), c.numberShown);
+        EXPECT_EQ(committed(headersSql()).toInt(), c.committedShown);
+        c.saved.fill(*this, d);
+        if (HasFatalFailure())
+            return;
+        giveUp(d, false, ui);
+    };
+    run(family().command);
+    EXPECT_TRUE(entryShown);
+    EXPECT_EQ(own(), before) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedCounts(), before);
+    EXPECT_EQ(committedArticle(), article);
+    EXPECT_EQ(documents::drawNumber(dm->TR_VORTA, schema().numbering.perKind, family().kind), 2);
+    dm->TR_VORTA.rollbackRetaining();
+}
+
+// "Modifier" on a free document, its line changed through the line's rules, then given up ("Annuler",
+// or Escape where "Annuler" serves new documents only): the document is as it was stored.
+TEST_P(NewDocumentLife, AChangeGivenUpGoesBackToWhatWasStored)
+{
+    const LifeCase& c = GetParam();
+    const QVariant id = storeOne(0, 0);
+    const QString quantity = linesQuantity();
+    bool entryShown = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            ASSERT_TRUE(list->documentsGrid->dataset().locate(schema().key, id));
+            list->MODIFIER->click();
+            return;
+        }
+        entryShown = true;
+        data::Dataset& l = dm->ds(schema().linesDataset);
+        ASSERT_FALSE(l.isEmpty());
+        l.first();
+        l.edit();
+        l.field(QLatin1String(c.quantity)).setValue(3.0);
+        l.post();
+        EXPECT_NE(
+            db::selectValue(dm->TR_VORTA,
+                            QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, schema().linesTable))
+                .toString(),
+            quantity);
+        giveUp(d, !family().cancelsChanges, ui);
+    };
+    run(family().command);
+    EXPECT_TRUE(entryShown);
+    EXPECT_EQ(committedCounts(), (Counts{1, 1}));
+    EXPECT_EQ(own(), (Counts{1, 1}));
+    EXPECT_EQ(linesQuantity(), quantity);
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA,
+                              QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, schema().linesTable))
+                  .toString(),
+              quantity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NewDocumentLife, ::testing::ValuesIn(kLifeCases),
+                         [](const ::testing::TestParamInfo<LifeCase>& info) {
+                             return std::string(info.param.saved.family.name);
                          });
 
 // The one numbering of a new document, for saves and conversions alike: per kind, per kind and depot
@@ -830,9 +1020,10 @@ TEST_F(FamilyFixture, ASettlementRefusedAtItsLastWriteKeepsNeitherItsNumberNorAH
     EXPECT_EQ(result.focus, documents::EntryField::None);
     EXPECT_TRUE(ui.messages.join(" | ").contains("CHK_NO_BALANCE")) << ui.messages.join(" | ").toStdString();
 
-    // Nothing of the save is left in the transaction: no number, no stamp, no balance.
+    // Nothing of the save is left in the transaction: no number, no stamp, no balance. (The row as typed
+    // is stored before the save's savepoint, with the third party's name its rule copied when chosen.)
     EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM REGL_TIERS WHERE NUM_PIECE <> 0 "
-                                            "OR DENOMINATION IS NOT NULL OR SOLDE_ANT IS NOT NULL")
+                                            "OR DATETIME_PIECE IS NOT NULL OR SOLDE_ANT IS NOT NULL")
                   .toInt(),
               0);
     // The series is free: another workstation draws the first number at once.

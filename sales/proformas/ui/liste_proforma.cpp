@@ -30,11 +30,6 @@ const QString kDocumentsSection = QStringLiteral("VENTES");
 
 enum Destination { Preview, Printer, Pdf };
 
-QString amount(const Money& m)
-{
-    return formatNumber(m, QStringLiteral("#,0.00"));
-}
-
 } // namespace
 
 TLISTE_PROFORMA::TLISTE_PROFORMA(const ProformaScreenContext& context, Rights rights, QWidget* parent)
@@ -93,6 +88,16 @@ void TLISTE_PROFORMA::buildWindow()
     setup.layoutSection = kDocumentsSection;
     setup.printMenuName = QStringLiteral("AdvPopupMenu2");
     setup.printEntries = printEntries();
+    // Counted and summed on the server over the whole period, whatever rows the grid fetched.
+    setup.documents.footer =
+        documents::FooterSpec{QStringLiteral("Nombre de facture"),
+                              {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T.")},
+                               {QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA")},
+                               {QStringLiteral("TOTAL_TTC"), QStringLiteral("TOTAL T.T.C.")},
+                               {QStringLiteral("TIMBRE"), QStringLiteral("TIMBRE")},
+                               {QStringLiteral("TOTAL_FACTURE"), QStringLiteral("TOTAL FACTURE")},
+                               {QStringLiteral("REMISE"), QStringLiteral("REMISE")}}};
+    setup.lines.footer = documents::FooterSpec{QStringLiteral("Nombre de lignes"), {}};
     buildList(setup);
     VENTES = documentsGrid;
     DETAIL_VENTE = linesGrid;
@@ -246,35 +251,6 @@ void TLISTE_PROFORMA::focusedRowChanged()
 void TLISTE_PROFORMA::closeList()
 {
     m_list->close();
-}
-
-void TLISTE_PROFORMA::refreshFooters()
-{
-    try {
-        data::Dataset& h = m_list->documents();
-        if (!h.isActive()) {
-            documentsFooter->clear();
-            return;
-        }
-        const QStringList sums{"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE", "REMISE"};
-        const widgets::FooterTotals t = widgets::footerTotals(h, sums);
-        QString text = QStringLiteral("Nombre de facture = %1").arg(t.count);
-        const QStringList captions{"TOTAL H.T.", "TOTAL TVA",     "TOTAL T.T.C.",
-                                   "TIMBRE",     "TOTAL FACTURE", "REMISE"};
-        for (int i = 0; i < sums.size(); ++i)
-            text += QStringLiteral("    %1 : %2").arg(captions[i], amount(t.sums.value(sums[i])));
-        documentsFooter->setText(text);
-        data::Dataset& s = m_dm.ds(QStringLiteral("LIGNES_PROFORMA"));
-        if (s.isActive()) {
-            s.fetchAll();
-            linesFooter->setText(QStringLiteral("Nombre de lignes = %1").arg(s.recordCount()));
-        } else {
-            linesFooter->clear();
-        }
-    } catch (const std::exception& e) {
-        // A footer that cannot be summed leaves the list usable.
-        documentsFooter->setText(QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace vorta::sales::ui

@@ -48,7 +48,6 @@ protected:
     void doubleClicked(int column) override;
     void focusedRowChanged() override;
     void closeList() override;
-    void refreshFooters() override;
 
 private:
     void buildWindow();

@@ -1,0 +1,182 @@
+#include "documents/document_life.h"
+
+#include "core/common/clock.h"
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "documents/document_numbering.h"
+#include "documents/document_schema.h"
+
+namespace vorta::documents {
+
+using data::Dataset;
+
+std::optional<QDate> latestDocumentDate(db::Transaction& tr, const DocumentSchema& schema, int kind)
+{
+    // The schema's names are the only text pasted into the statement.
+    Q_ASSERT(db::isSafeIdentifier(schema.date) && db::isSafeIdentifier(schema.headerTable));
+    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema.date, schema.headerTable);
+    QVariantMap params;
+    if (!schema.kind.isEmpty()) {
+        Q_ASSERT(db::isSafeIdentifier(schema.kind));
+        sql += QStringLiteral(" WHERE %1 = :K").arg(schema.kind);
+        params.insert(QStringLiteral("K"), kind);
+    }
+    const QVariant v = db::selectValue(tr, sql, params);
+    if (v.isNull() || !v.toDate().isValid())
+        return std::nullopt;
+    return v.toDate();
+}
+
+QDate firstDate(TDM& dm, const Clock& clock, const DocumentSchema& schema, int kind)
+{
+    switch (schema.life.firstDate) {
+    case FirstDate::Today:
+        break;
+    case FirstDate::LatestUnlessDateSwitch:
+        if (companySwitch(dm, QStringLiteral("DATE_FACT")) != 1)
+            if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind))
+                return *last;
+        break;
+    case FirstDate::LatestOrYearStart:
+        if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind))
+            return *last;
+        return fiscalYearStart(dm);
+    }
+    return clock.today();
+}
+
+bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date)
+{
+    return inFiscalYear(dm, date, schema.life.yearRule);
+}
+
+void startNewDocument(TDM& dm, const DocumentSchema& schema, int kind)
+{
+    Dataset& h = dm.ds(schema.headerDataset);
+    switch (schema.life.newHeader) {
+    case NewHeader::Appended:
+        return;
+    case NewHeader::Stored:
+        h.post();
+        h.edit();
+        return;
+    case NewHeader::Numbered: {
+        const QVariant depot = schema.depot.isEmpty() ? QVariant() : h.field(schema.depot).value();
+        h.field(schema.number).setValue(drawDocumentNumber(dm, schema, kind, depot));
+        h.post();
+        // The commit ends the series' lock: a second workstation drawing meanwhile waited for it and
+        // reads the stored number.
+        dm.TR_VORTA.commitRetaining();
+        h.edit();
+        return;
+    }
+    }
+}
+
+bool removeStoredDocument(TDM& dm, const DocumentSchema& schema, const QVariant& id)
+{
+    if (id.isNull())
+        return false;
+    db::Transaction& tr = dm.TR_VORTA;
+    Q_ASSERT(db::isSafeIdentifier(schema.headerTable) && db::isSafeIdentifier(schema.key));
+    const bool stored =
+        db::selectValue(
+            tr, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(schema.headerTable, schema.key),
+            {{QStringLiteral("ID"), id}})
+            .toLongLong() > 0;
+    if (!stored)
+        return false;
+    Dataset& h = dm.ds(schema.headerDataset);
+    reloadKeepingDocument(h, schema.key, id);
+    const bool held = hasCurrentRow(h) && sameValue(h.field(schema.key).value(), id);
+    if (held && !schema.linesDataset.isEmpty()) {
+        Dataset& s = dm.ds(schema.linesDataset);
+        reopenWith(s, schema.linesParam, id);
+        s.fetchAll();
+        while (!s.isEmpty()) {
+            s.first();
+            s.remove();
+        }
+    }
+    if (held)
+        h.remove();
+    // Lines the rules left, and the header when the dataset did not hold it.
+    if (!schema.linesTable.isEmpty())
+        deleteStoredDocument(tr, schema, id);
+    else
+        db::executeSql(tr,
+                       QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(schema.headerTable, schema.key),
+                       {{QStringLiteral("ID"), id}});
+    tr.commitRetaining();
+    return true;
+}
+
+// ------------------------------------------------------------------ the entry's stay
+
+EntryStay::EntryStay(TDM& dm, const DocumentSchema& schema, bool isNew)
+    : m_dm(dm), m_schema(schema), m_new(isNew), m_id(currentValue(dm.ds(schema.headerDataset), schema.key))
+{
+    m_point = std::make_unique<db::Savepoint>(m_dm.TR_VORTA, m_schema.name + QStringLiteral("_ENTRY"));
+}
+
+EntryStay::~EntryStay()
+{
+    // A screen closed without "Valider" or "Annuler" leaves its work to the list that opened it.
+    if (m_point)
+        m_point->release();
+}
+
+QVariant EntryStay::document() const
+{
+    if (!m_id.isNull())
+        return m_id;
+    return currentValue(m_dm.ds(m_schema.headerDataset), m_schema.key);
+}
+
+void EntryStay::undoSinceOpening()
+{
+    if (!(m_point && m_point->rollback()))
+        m_dm.TR_VORTA.rollbackRetaining();
+    // Undone above, or gone with the commit or the rollback.
+    if (m_point)
+        m_point->release();
+    m_point.reset();
+}
+
+void EntryStay::giveUp()
+{
+    Dataset& h = m_dm.ds(m_schema.headerDataset);
+    Dataset* s = m_schema.linesDataset.isEmpty() ? nullptr : &m_dm.ds(m_schema.linesDataset);
+    // Read before the header's row is dropped: an appended header has its key from then on.
+    const QVariant id = document();
+    if (s && s->isEditing())
+        s->cancel();
+    if (h.isEditing())
+        h.cancel();
+    if (m_new) {
+        undoSinceOpening();
+        removeStoredDocument(m_dm, m_schema, id);
+        m_givenUp = true;
+    } else {
+        // What the list committed last is the document as stored: nothing of a change is kept.
+        m_dm.TR_VORTA.rollbackRetaining();
+        if (m_point)
+            m_point->release(); // gone with the rollback
+        m_point.reset();
+    }
+    // The rows held by the datasets are what was undone: read again what is stored, so that the list's
+    // relocking does not write the given-up values back.
+    reloadKeepingDocument(h, m_schema.key, m_new ? QVariant() : id);
+    if (s)
+        reopenWith(*s, m_schema.linesParam, currentValue(h, m_schema.key));
+}
+
+void EntryStay::saved()
+{
+    if (m_point)
+        m_point->release(); // committed: the rollback point went with the commit
+    m_point.reset();
+}
+
+} // namespace vorta::documents
