@@ -94,6 +94,21 @@ void TREGLT_TIERS::buildWindow()
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
     setup.opener = m_ctx.opener;
+    using Entry = widgets::DocumentListScreen::PrintEntry;
+    const bool printable = m_ctx.reports != nullptr;
+    const QString statement = QString::fromUtf8("L'etat des réglements clients");
+    const QString receipts = QString::fromUtf8("Reçu de paiement");
+    setup.printMenuName = QStringLiteral("AdvPopupMenu1");
+    setup.printEntries = {
+        Entry::action(statement, QStringLiteral("Letatdesfactures1"), [this] { LetatdesfacturesClick(); }),
+        Entry::submenu(receipts, {},
+                       {Entry::action(QStringLiteral("Model 01"), QStringLiteral("Lafacture1"),
+                                      [this] { printReceipt(int(SettlementReceipt::Model01)); }, printable),
+                        Entry::action(QStringLiteral("Model 02"), QStringLiteral("Model021"),
+                                      [this] { printReceipt(int(SettlementReceipt::Model02)); }, printable),
+                        Entry::action(QStringLiteral("BON DE CAISSE"), QStringLiteral("BONDECAISSE1"),
+                                      [this] { printReceipt(int(SettlementReceipt::CashVoucher)); }, printable)}),
+        Entry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"), [this] { VersExcel1Click(); })};
     buildList(setup);
     REGLT_TIERS = documentsGrid;
 
@@ -102,33 +117,11 @@ void TREGLT_TIERS::buildWindow()
     connect(cxButton1, &QPushButton::clicked, this, &TREGLT_TIERS::cxButton1Click);
     cxButton1->setEnabled(m_rights.imprimer);
 
-    printPopup = new QMenu(this);
-    printPopup->setObjectName(QStringLiteral("AdvPopupMenu1"));
-    auto add = [this](QMenu* menu, const QString& caption, const char* name, const QString& path) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        m_printActions.insert(path, a);
-        return a;
-    };
-    Letatdesfactures1 = add(printPopup, QString::fromUtf8("L'etat des réglements clients"),
-                            "Letatdesfactures1", QString::fromUtf8("L'etat des réglements clients"));
-    const QString receipts = QString::fromUtf8("Reçu de paiement");
-    QMenu* receipt = printPopup->addMenu(receipts);
-    Lafacture1 =
-        add(receipt, QStringLiteral("Model 01"), "Lafacture1", receipts + QStringLiteral("/Model 01"));
-    Model021 = add(receipt, QStringLiteral("Model 02"), "Model021", receipts + QStringLiteral("/Model 02"));
-    BONDECAISSE1 = add(receipt, QStringLiteral("BON DE CAISSE"), "BONDECAISSE1",
-                       receipts + QStringLiteral("/BON DE CAISSE"));
-    VersExcel1 = add(printPopup, QStringLiteral("Vers Excel"), "VersExcel1", QStringLiteral("Vers Excel"));
-    const bool printable = m_ctx.reports != nullptr;
-    for (QAction* a : {Lafacture1, Model021, BONDECAISSE1})
-        a->setEnabled(printable);
-    connect(Letatdesfactures1, &QAction::triggered, this, &TREGLT_TIERS::LetatdesfacturesClick);
-    connect(Lafacture1, &QAction::triggered, this, [this] { printReceipt(int(SettlementReceipt::Model01)); });
-    connect(Model021, &QAction::triggered, this, [this] { printReceipt(int(SettlementReceipt::Model02)); });
-    connect(BONDECAISSE1, &QAction::triggered, this,
-            [this] { printReceipt(int(SettlementReceipt::CashVoucher)); });
-    connect(VersExcel1, &QAction::triggered, this, &TREGLT_TIERS::VersExcel1Click);
+    Letatdesfactures1 = printAction({statement});
+    Lafacture1 = printAction({receipts, QStringLiteral("Model 01")});
+    Model021 = printAction({receipts, QStringLiteral("Model 02")});
+    BONDECAISSE1 = printAction({receipts, QStringLiteral("BON DE CAISSE")});
+    VersExcel1 = printAction({QStringLiteral("Vers Excel")});
 
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
