@@ -7,6 +7,7 @@
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
 #include "documents/printing/page_setup.h"
+#include "sales/printing/bl_prints.h"
 #include "sales/printing/bl_sources.h"
 #include "sales/printing/invoice_families.h"
 #include "sales/printing/one_row_source.h"
@@ -181,6 +182,14 @@ ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
     // The whole amount, centimes included: 1234.50 reads 1 234 dinars and 50 centimes.
     if (command.lettre)
         p.insert(QStringLiteral("LETTRE"), convertir(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
+    // The discount and the stamp duty come into the net to pay: a page shows each of them when the
+    // document has one, so that its figures add up to the net it prints.
+    for (const auto& [column, parameter] :
+         {std::pair{"REMISE", "remise_doc"}, std::pair{"TIMBRE", "timbre_doc"}}) {
+        const data::Field* f = h.findField(QLatin1String(column));
+        if (f && h.recNo() >= 0 && !f->asMoney().rounded(2).isZero())
+            p.insert(QLatin1String(parameter), amountText(f->asMoney()));
+    }
     if (!command.todayParameter.isEmpty())
         p.insert(command.todayParameter,
                  (m_clock ? m_clock->today() : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy")));
