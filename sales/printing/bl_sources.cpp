@@ -118,12 +118,7 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
     runner.bindSource(
         QStringLiteral("Tiers"),
         held->keep(documents::rowsOf(dm.TR_VORTA,
-                                     // The customer's French texts where the Arabic ones are empty.
-                                     QStringLiteral("SELECT COALESCE(NULLIF(TRIM(DENOMINATION_AR), ''), "
-                                                    "DENOMINATION) AS DENOMINATION_AR, "
-                                                    "COALESCE(NULLIF(TRIM(ADRESSE1_AR), ''), ADRESSE1) "
-                                                    "AS ADRESSE1_AR, COALESCE(NULLIF(TRIM(ACTIVITE_AR), ''), "
-                                                    "ACTIVITE) AS ACTIVITE_AR, TEL "
+                                     QStringLiteral("SELECT DENOMINATION_AR, ADRESSE1_AR, ACTIVITE_AR, TEL "
                                                     "FROM CLIENTS WHERE ID_CLIENT = :ID"),
                                      {{QStringLiteral("ID"), headerValue(dm, "ID_CLIENT")}})));
     runner.bindSource(
