@@ -224,8 +224,19 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
         documents::prepareRun(runner, m_dm, m_archiveFolder);
         if (letterhead)
             setLetterhead(runner, m_dm, m_archiveFolder);
-        if (qrCode)
-            runner.setPictureImage(QStringLiteral("QRCode"), report::qrCodeImage(invoiceQrPayload(m_dm)));
+        if (qrCode) {
+            const QString payload = invoiceQrPayload(m_dm);
+            const QImage code = report::qrCodeImage(payload);
+            // An invoice printed without the code it was asked for would pass for a complete one.
+            if (code.isNull())
+                throw ReportError(
+                    QStringLiteral("Le code QR de la facture ne peut pas être imprimé : ses données (%1 "
+                                   "caractères : le vendeur, le client et chaque ligne) dépassent ce qu'un "
+                                   "code QR peut contenir. Imprimez cette facture avec un autre modèle, ou "
+                                   "répartissez ses lignes sur plusieurs factures.")
+                        .arg(payload.size()));
+            runner.setPictureImage(QStringLiteral("QRCode"), code);
+        }
         auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
         sources->bind(runner);
         if (!extra)
