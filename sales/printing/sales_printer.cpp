@@ -252,6 +252,13 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
     return print;
 }
 
+QString SalesPrinter::currentPdfName(const PrintCommand& command)
+{
+    if (!hasCurrentDocument())
+        return command.layout + QStringLiteral(".pdf");
+    return documentPrint(command, documents::companyCode(m_dm)).pdfFileName();
+}
+
 std::optional<report::Document> SalesPrinter::previewCurrent(const PrintCommand& command)
 {
     return m_run.previewCurrent(documentPrint(command));
