@@ -1,19 +1,16 @@
 // What a printed page says of the document must add up and name both parties: one note of two VAT
 // rates with a discount and the cash stamp duty, printed through one member of every layout family
-// of the sales lists (and the transfer note, the stock status and the stock card), each PDF read
-// back: the lines sum to the printed H.T., H.T. + VAT + stamp - discount is the printed net, the net
+// of the sales lists (the stock prints have theirs in stock/tests/stock_prints_tests.cpp), each PDF
+// read back: the lines sum to the printed H.T., H.T. + VAT + stamp - discount is the printed net, the net
 // is the document's, and the identity numbers of the company and of the customer are on the page.
 #include "core/money/format.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
-#include "documents/printing/print_run.h"
 #include "sales/printing/bl_prints.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
 #include "sales_fixture.h"
-#include "stock/stock_reports.h"
-#include "stock/transfer_prints.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -340,84 +337,6 @@ TEST_F(PrintedFigures, EveryFamilyPrintsFiguresThatAddUpAndBothPartiesIdentities
             }
         }
     }
-}
-
-// The stock prints: the transfer note's lines are named and add up to its total, and the stock
-// status and the stock card say which depot each figure is of.
-TEST_F(PrintedFigures, StockPrintsNameTheirArticlesAndDepots)
-{
-    db::Transaction& tr = dm().TR_VORTA;
-    const QVariant article =
-        db::selectValue(tr, QStringLiteral("SELECT MIN(ID_ART) FROM ARTICLES WHERE GESTION_STOCK = 1"));
-    db::Query a(tr, QStringLiteral("SELECT REF, DESIGNATION FROM ARTICLES WHERE ID_ART = :ID"));
-    a.bind(QStringLiteral("ID"), article);
-    a.open();
-    ASSERT_TRUE(a.next());
-    const QString ref = a.value(0).toString().trimmed(), designation = a.value(1).toString().trimmed();
-
-    // A transfer whose line was stored without its designation, as a conversion stores it.
-    vorta::test::StockDocuments docs(tr);
-    docs.inventory(article.toInt(), 1, QDate(2026, 1, 2), 40, money("120.00"));
-    docs.transfer({.number = QStringLiteral("7"),
-                   .date = QDate(2026, 3, 3),
-                   .article = article.toInt(),
-                   .from = 1,
-                   .to = 2,
-                   .quantity = 12,
-                   .pamp = money("120.00")});
-    sql(QStringLiteral("UPDATE LIGNES_TRANSFERT SET DESIGNATION = NULL, HT = QUANTITE * PAMP"));
-    sql(QStringLiteral("UPDATE ENTETE_TRANSFERT SET TOTAL_HT = 1440"));
-    data::Dataset& transfers = dm().ds(QStringLiteral("ENTET_TRANSFERT"));
-    transfers.close();
-    transfers.setParam(QStringLiteral("DU"), QDate(2026, 1, 1));
-    transfers.setParam(QStringLiteral("AU"), QDate(2026, 12, 31));
-    transfers.open();
-    ASSERT_FALSE(transfers.isEmpty());
-    documents::PrintRun run(transfers, *s_project, ui);
-    const std::optional<report::Document> note =
-        run.previewCurrent(stock::transferPrint(dm(), stock::TransferLayout::Voucher01, {}));
-    ASSERT_TRUE(note.has_value());
-    const QString voucher = pdfOf(*note);
-    EXPECT_TRUE(hasRow(voucher, {ref, designation})) << voucher.toStdString();
-    EXPECT_TRUE(hasRow(voucher, {"Dépôt", "départ", ":", "Dépôt", "central"}));
-    EXPECT_TRUE(voucher.contains(QStringLiteral("Destination : Dépôt Alger")));
-    const QString line = voucher.split(QChar('\n')).filter(designation).value(0);
-    ASSERT_FALSE(amountsOn(line).isEmpty()) << voucher.toStdString();
-    EXPECT_EQ(amountsOn(line).last(), money("1440.00"));
-    EXPECT_TRUE(voucher.contains(QStringLiteral("TOTAL H.T. : 1 440.00")));
-
-    // The status of every depot: the article's rows in both depots, each named.
-    stock::ensureStockStatusQueries(dm());
-    data::Dataset& status =
-        stock::reportDataset(dm(), nullptr, stock::CostingMode::AverageCost, stock::StockReport::Status);
-    stock::reopenReport(status, stock::StockReport::Status, stock::CostingMode::AverageCost, true,
-                        {{QStringLiteral("D"), QDate(2026, 3, 31)}});
-    stock::StockReportPrint print{
-        stock::statusLayout(stock::CostingMode::AverageCost, stock::StatusChoice::Quantities),
-        &status,
-        stock::reportConnection(stock::StockReport::Status, stock::CostingMode::AverageCost),
-        QStringLiteral("ETAT"),
-        {{QStringLiteral("TITRE"), QStringLiteral("ETAT DES STOCKS")}}};
-    const QString list = pdfOf(stock::previewStockReport(dm(), *s_project, print, {}));
-    for (const char* depot : {"Dépôt central", "Dépôt Alger"})
-        EXPECT_TRUE(list.split(QChar('\n')).filter(ref).filter(QString::fromUtf8(depot)).size() == 1)
-            << depot << "\n"
-            << list.toStdString();
-
-    // The card to a date of the article in depot 1.
-    data::Dataset& card = dm().ds(QStringLiteral("FICHE_DE_STOCK"));
-    card.close();
-    card.setParam(QStringLiteral("D"), QDate(2026, 3, 31));
-    card.setParam(QStringLiteral("ID"), article);
-    card.setParam(QStringLiteral("ID_MAG"), 1);
-    card.open();
-    const QString sheet = pdfOf(stock::previewStockReport(
-        dm(), *s_project,
-        stock::stockCardPrint(dm(), stock::CardKind::ToDate, stock::CostingMode::AverageCost, card,
-                              QStringLiteral("Ref. : ") + ref, {}),
-        {}));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("Dépôt : Dépôt central"))) << sheet.toStdString();
-    card.close();
 }
 
 } // namespace
