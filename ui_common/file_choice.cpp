@@ -1,25 +1,11 @@
 #include "ui_common/file_choice.h"
 
 #include "core/settings/dialog_folder.h"
-#include "ui_common/screen.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace vorta::widgets {
-
-namespace {
-
-int showThrough(const ScreenContext& context, QWidget* parent, QDialog& dialog)
-{
-    if (auto* screen = qobject_cast<Screen*>(parent))
-        return screen->showModal(dialog);
-    if (context.run)
-        return context.run(dialog);
-    return dialog.exec();
-}
-
-} // namespace
 
 PdfFolderDialog::PdfFolderDialog(const QString& startFolder, QWidget* parent)
     : QFileDialog(parent, QStringLiteral("Choisir le dossier des fichiers PDF"), startFolder)
@@ -68,7 +54,7 @@ QString askPdfFile(const ScreenContext& context, QWidget* parent, const QString&
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
         dialog.selectFile(name);
-        if (showThrough(context, parent, dialog) == QDialog::Accepted)
+        if (dialog.exec() == QDialog::Accepted)
             path = dialog.selectedFiles().value(0);
     }
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -81,7 +67,7 @@ QString askPdfFolder(const ScreenContext& context, QWidget* parent)
     if (context.askPdfFolder)
         return context.askPdfFolder(parent);
     PdfFolderDialog dialog(fileDialogFolderOf(context.programFolder), parent);
-    if (showThrough(context, parent, dialog) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.folder();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where a screen writes a print: the PDF file of a previewed document and the folder of a selection
 // printed to PDF. Each goes through the context's hook when one is set (tests answer there), else a
-// file dialog opened in the program's data folder and shown through the screen's modal runner.
+// file dialog opened in the program's data folder, shown modally as the system's file dialogs are.
 #include "ui_common/screen_context.h"
 
 #include <QFileDialog>

@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -585,18 +586,6 @@ TEST_F(SalesScreens, PdfOutputsAskWhereToWriteAndANewFolderIsCreated)
             options->setOutput(report::ReportOutput::PdfFile);
             return QDialog::Accepted;
         }
-        if (auto* folder = qobject_cast<widgets::PdfFolderDialog*>(&d)) {
-            folderDialogStart = folder->directory().absolutePath();
-            folder->show();
-            auto* name = folder->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            EXPECT_NE(name, nullptr);
-            if (!name)
-                return QDialog::Rejected;
-            name->setFocus();
-            name->setText(QDir(chosen.path()).filePath("Factures/Mars"));
-            QTest::keyClick(name, Qt::Key_Return);
-            return folder->result();
-        }
         return listRun(d);
     };
     listScript = [&](TLISTE_VENTES& l) {
@@ -604,6 +593,29 @@ TEST_F(SalesScreens, PdfOutputsAskWhereToWriteAndANewFolderIsCreated)
         ASSERT_TRUE(l.list().documents().locate("ID_ENT_SORT", 101));
         l.printAction({"Imprimer une facture", "Model 01", "Model 01"})->trigger();
         l.VENTES->selectAll();
+        // The folder dialog as the user meets it: a folder that is not there yet typed in its name box.
+        std::function<void(int)> answer = [&](int attempts) {
+            QTimer::singleShot(100, [&, attempts] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* folder = qobject_cast<widgets::PdfFolderDialog*>(w);
+                        folder && folder->isVisible()) {
+                        folderDialogStart = folder->directory().absolutePath();
+                        auto* name = folder->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        EXPECT_NE(name, nullptr);
+                        if (name) {
+                            name->setFocus();
+                            name->setText(QDir(chosen.path()).filePath("Factures/Mars"));
+                            QTest::keyClick(name, Qt::Key_Return);
+                        }
+                        if (folder->isVisible())
+                            folder->reject();
+                        return;
+                    }
+                if (attempts > 0)
+                    answer(attempts - 1);
+            });
+        };
+        answer(50);
         l.printAction({"Selection vers PDF", "Model 01", "Model 01"})->trigger();
         l.cxButton4Click();
     };
