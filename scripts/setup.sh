@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libxml2-dev
   qt6-charts-dev libqt6opengl6-dev libzxing-dev chromium
   fonts-noto-core fonts-dejavu-core
-  poppler-utils xvfb xauth iproute2 procps
+  poppler-utils zbar-tools xvfb xauth iproute2 procps
   clang-format lld
 )
 

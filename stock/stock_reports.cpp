@@ -306,8 +306,21 @@ report::Document previewStockReport(TDM& dm, const report::ReportProject& projec
     report::DatasetSource company(documents::opened(dm.DOSSIERS()));
     runner.bindSource(QStringLiteral("DOSSIERS"), &company);
     std::optional<report::DatasetSource> rows;
+    QHash<qint64, QString> depots;
     if (print.dataset) {
         rows.emplace(*print.dataset);
+        if (const data::Field* depot = print.dataset->findField(QStringLiteral("ID_MAGAZIN"))) {
+            db::Query q(dm.TR_VORTA, QStringLiteral("SELECT ID_MAG, MAGAZIN FROM MAGAZINS"));
+            q.open();
+            while (q.next())
+                depots.insert(q.value(0).toLongLong(), q.value(1).toString().trimmed());
+            const data::Dataset* d = print.dataset;
+            const int index = depot->index();
+            rows->addField(QStringLiteral("DEPOT_NOM"), [d, index, &depots](int row) {
+                const QVariant id = d->valueAt(row, index);
+                return id.isNull() ? QVariant() : QVariant(depots.value(id.toLongLong()));
+            });
+        }
         if (!print.connection.isEmpty())
             runner.bindSource(print.connection, &*rows);
         if (!print.shortName.isEmpty())
@@ -336,6 +349,39 @@ QString depotName(TDM& dm, const QVariant& depotId)
     q.bind(QStringLiteral("ID"), depotId);
     q.open();
     return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+StockReportPrint stockCardPrint(TDM& dm, CardKind kind, CostingMode mode, data::Dataset& card,
+                                const QString& product, const QString& depotShown)
+{
+    StockReportPrint print;
+    print.layout = cardLayout(kind, mode);
+    print.dataset = &card;
+    print.connection = cardConnection(kind, mode);
+    print.shortName = QStringLiteral("FICHE");
+    print.parameters = {{QStringLiteral("TITRE"), QStringLiteral("FICHE DE STOCK")},
+                        {QStringLiteral("PRODUIT"), product}};
+    if (kind != CardKind::DepotToDate)
+        print.parameters.emplace_back(
+            QStringLiteral("UNITE"),
+            unitOfArticle(dm, documents::currentValue(card, QStringLiteral("ID_ARTICLE"))));
+    // Every card says which depot its movements are of.
+    switch (kind) {
+    case CardKind::DepotToDate:
+        print.parameters.emplace_back(QStringLiteral("MAGAZIN"), depotShown);
+        break;
+    case CardKind::DepotPeriod:
+        print.parameters.emplace_back(QStringLiteral("DEPOT"), depotShown);
+        break;
+    case CardKind::ToDate:
+    case CardKind::Period: {
+        const QString name = depotName(dm, card.param(QStringLiteral("ID_MAG")));
+        print.parameters.emplace_back(QStringLiteral("MAGAZIN"),
+                                      name.isEmpty() ? QStringLiteral("Tous les dépôts") : name);
+        break;
+    }
+    }
+    return print;
 }
 
 bool superAdmin(TDM& dm, qint64 userId)

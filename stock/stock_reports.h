@@ -89,7 +89,8 @@ struct StockReportPrint
     QString connection, shortName;
     std::vector<std::pair<QString, QString>> parameters;
 };
-// Lays the print out; throws report::ReportError (French) when the layout is missing.
+// Lays the print out; throws report::ReportError (French) when the layout is missing. A list whose rows
+// carry their depot (ID_MAGAZIN) gets the depot's name beside, as DEPOT_NOM.
 report::Document previewStockReport(TDM& dm, const report::ReportProject& project,
                                     const StockReportPrint& print, const QString& archiveFolder);
 
@@ -97,6 +98,13 @@ report::Document previewStockReport(TDM& dm, const report::ReportProject& projec
 QString unitOfArticle(TDM& dm, const QVariant& articleId);
 // A depot's name by its key; empty when none.
 QString depotName(TDM& dm, const QVariant& depotId);
+
+// The print of a stock card shown on `card` (its dataset, open on the card's rows): "TITRE", "PRODUIT"
+// (`product`, the screen's heading), the unit and the depot the card covers: `depotShown` (the screen's
+// depot label) for the depot cards, the depot the card was opened in (its parameter ID_MAG) for the
+// card to a date, "Tous les dépôts" for a card that covers every depot.
+StockReportPrint stockCardPrint(TDM& dm, CardKind kind, CostingMode mode, data::Dataset& card,
+                                const QString& product, const QString& depotShown);
 
 // The logged-in user's SUPER_ADM, `Actif_user` reopened for `userId` so that it is current (false
 // without a company-file list or a user).

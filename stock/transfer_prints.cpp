@@ -53,13 +53,16 @@ struct TransferSources
         db::Transaction& tr = dm.TR_VORTA;
         depots = namesOf(tr, QStringLiteral("SELECT ID_MAG, MAGAZIN FROM MAGAZINS"));
         units = namesOf(tr, QStringLiteral("SELECT ID_UNITE, UNITE FROM UNITES"));
-        db::Query q(tr,
-                    QStringLiteral("SELECT DISTINCT A.ID_ART, A.REF FROM ARTICLES A JOIN LIGNES_TRANSFERT L "
-                                   "ON L.ID_ARTICLE = A.ID_ART WHERE L.ID_ENTETE = :ID"));
+        db::Query q(
+            tr, QStringLiteral(
+                    "SELECT DISTINCT A.ID_ART, A.REF, A.DESIGNATION FROM ARTICLES A JOIN LIGNES_TRANSFERT L "
+                    "ON L.ID_ARTICLE = A.ID_ART WHERE L.ID_ENTETE = :ID"));
         q.bind(QStringLiteral("ID"), documents::currentValue(h, QStringLiteral("ID_ENTETE")));
         q.open();
-        while (q.next())
+        while (q.next()) {
             references.insert(q.value(0).toLongLong(), q.value(1).toString().trimmed());
+            designations.insert(q.value(0).toLongLong(), q.value(2).toString().trimmed());
+        }
         header.addField(QStringLiteral("DEPART"), [this](int) {
             return QVariant(
                 depots.value(documents::currentValue(h, QStringLiteral("ID_MAGAZIN_1")).toLongLong()));
@@ -70,6 +73,12 @@ struct TransferSources
         });
         lines.addField(QStringLiteral("REF"),
                        [this](int row) { return QVariant(references.value(column(row, "ID_ARTICLE"))); });
+        // A line stored without its designation (picked by code, converted) prints the article's.
+        lines.addField(QStringLiteral("LIBELLE_ARTICLE"), [this](int row) {
+            const data::Field* own = l.findField(QStringLiteral("DESIGNATION"));
+            const QString text = own ? l.valueAt(row, own->index()).toString().trimmed() : QString();
+            return QVariant(text.isEmpty() ? designations.value(column(row, "ID_ARTICLE")) : text);
+        });
         lines.addField(QStringLiteral("UNITE"),
                        [this](int row) { return QVariant(units.value(column(row, "ID_UNITE"))); });
     }
@@ -90,7 +99,7 @@ struct TransferSources
     Dataset& h;
     Dataset& l;
     report::DatasetSource header, lines, company;
-    QHash<qint64, QString> depots, units, references;
+    QHash<qint64, QString> depots, units, references, designations;
 };
 
 } // namespace

@@ -65,6 +65,9 @@ struct ScreenContext
     // which folder; QFileDialog when empty.
     std::function<QString(QWidget* parent)> askExcelFile;
     std::function<QString(QWidget* parent)> askPdfFolder;
+    // The preview's PDF output asks where to write the document, `proposedName` offered (empty answer:
+    // nothing is written); a save dialog in the data folder when empty.
+    std::function<QString(QWidget* parent, const QString& proposedName)> askPdfFile;
     // Shows a laid-out document; the modal preview window when empty.
     std::function<void(const report::Document&, QWidget* parent)> preview;
     // The period dialog a report shows before it runs, opened on `from` and `to` and leaving there

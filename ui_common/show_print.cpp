@@ -1,6 +1,7 @@
 #include "ui_common/show_print.h"
 
 #include "core/report/ui/report_preview_dialog.h"
+#include "ui_common/file_choice.h"
 #include "ui_common/screen.h"
 
 namespace vorta::widgets {
@@ -12,6 +13,8 @@ void showPrint(const ScreenContext& context, const report::Document& document, Q
         return;
     }
     report::ReportPreviewDialog dialog(document, parent);
+    const QString name = document.title();
+    dialog.setAskPdfFile([&context, name](QWidget* p) { return askPdfFile(context, p, name); });
     if (auto* screen = qobject_cast<Screen*>(parent))
         screen->showModal(dialog);
     else if (context.run)

@@ -430,6 +430,25 @@ TEST_F(MainWindowOnAFreshMachine, AVortaIniNamingAMissingProjectIsKeptAndSaysSoO
     EXPECT_EQ(file.readAll(), "[Connection]\r\nRave_File=Ancien.rav\r\nM1=20\r\n");
 }
 
+// The "Vorta.ini" of an older installation names the default project: the delivered layouts print.
+TEST_F(MainWindowOnAFreshMachine, AVortaIniNamingTheDefaultProjectPrintsWithTheDeliveredLayouts)
+{
+    root.reset();
+    deliverProgramFolder();
+    QFile file(program + "/Vorta.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Connection]\r\nRave_File=Vorta.rav\r\nM1=20\r\n");
+    file.close();
+    start();
+    EXPECT_EQ(window->reportProjectFile(), program + "/reports");
+
+    openCompanyAsFirstAdministrator();
+    EXPECT_TRUE(invoicePrintEnabled());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Connection]\r\nRave_File=Vorta.rav\r\nM1=20\r\n");
+}
+
 TEST_F(MainWindowOnAFreshMachine, EnterInTheLastBoxValidatesTheFirstAdministratorAndTheLogin)
 {
     dialogs.then([](QDialog& d) {

@@ -256,7 +256,7 @@ QString TPRINCIPALE::RaveProjectFileName() const
 
 QString TPRINCIPALE::reportProjectFile() const
 {
-    return QDir(m_programFolder).absoluteFilePath(RaveProjectFileName());
+    return reportProjectPath(m_programFolder);
 }
 
 bool TPRINCIPALE::FormShow()

@@ -286,8 +286,17 @@ private:
                 item.keepAspect = o.keepAspect;
                 const QString key = o.name.toUpper();
                 if (auto made = m_in.images.constFind(key); made != m_in.images.constEnd()) {
-                    item.image = made.value();
-                    // One pixel per module: scaled up smoothly it would blur into grey.
+                    // One pixel per module: scaled up smoothly it would blur into grey. It goes into
+                    // the page already enlarged by a whole factor to about 600 dpi at its printed
+                    // size, so that a viewer or a printer scaling it down again at any resolution
+                    // keeps each module square and sharp (a phone then reads it off the screen).
+                    const QImage& small = made.value();
+                    const double wantedPixels = item.rect.width() / 25.4 * 600.0;
+                    const int factor =
+                        small.isNull() ? 1 : qBound(1, int(std::ceil(wantedPixels / small.width())), 64);
+                    item.image = factor > 1 ? small.scaled(small.size() * factor, Qt::IgnoreAspectRatio,
+                                                           Qt::FastTransformation)
+                                            : small;
                     item.sharp = true;
                     break;
                 }

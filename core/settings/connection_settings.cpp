@@ -89,6 +89,16 @@ ProductSettings ProductSettings::read(const QString& programFolder)
     return s;
 }
 
+QString reportProjectPath(const QString& programFolder)
+{
+    const QDir program(programFolder);
+    const QString named = ProductSettings::read(programFolder).raveFile;
+    const QString delivered = program.absoluteFilePath(QLatin1String(kDeliveredReportProject));
+    if (named.compare(ProductSettings().raveFile, Qt::CaseInsensitive) == 0 && QFileInfo(delivered).isDir())
+        return delivered;
+    return program.absoluteFilePath(named);
+}
+
 ProductSettings ensureProductSettings(const QString& programFolder)
 {
     const QString path = programFolder + u'/' + QLatin1String(kProductSettingsFile);

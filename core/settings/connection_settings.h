@@ -69,6 +69,11 @@ struct ProductSettings
 // the repository's reports/ there).
 inline constexpr auto kDeliveredReportProject = "reports";
 
+// The report project the program prints with: the file "Rave_File" names, beside the program. An older
+// "Vorta.ini" names the default "Vorta.rav" or nothing; the program's own layouts then are the delivered
+// project beside it, when it is there (a "Vorta.rav" of another program cannot be read as layouts).
+QString reportProjectPath(const QString& programFolder);
+
 // When `programFolder` holds no "Vorta.ini", writes one with every key the program reads from it:
 // section "Connection" with "Rave_File" naming the delivered report project and the rates of new
 // articles ("M1" 15, "M2" 10, "tva" 19), section "PAIE" with "Serveur" and "Folder" empty. An existing

@@ -39,4 +39,27 @@ QImage pdfPageImage(const QString& path, int page, int dpi)
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+QString zbarDecode(const QString& path)
+{
+    QProcess p;
+    // --raw: the symbol's data alone; zbarimg ends each symbol with a line feed. Exit code 4 is "no
+    // symbol found".
+    p.start(QStringLiteral("zbarimg"),
+            {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+             QStringLiteral("-Sqrcode.enable"), path});
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "zbarimg cannot be run (package zbar-tools): " << p.errorString().toStdString();
+        return {};
+    }
+    if (!p.waitForFinished(60000) || (p.exitCode() != 0 && p.exitCode() != 4)) {
+        ADD_FAILURE() << "zbarimg failed on " << path.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (out.endsWith(QChar('\n')))
+        out.chop(1);
+    return out;
+}
+
 } // namespace vorta::test

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <vector>
 
 namespace vorta::sales {
@@ -68,7 +69,22 @@ std::shared_ptr<void> bindFiscalInvoice(TDM& dm, report::ReportRunner& runner)
         std::make_unique<report::MemoryDataSource>(QStringList{"T_HT", "T_TVA", "T_TTC", "TIMBRE", "TOTAL"});
     sums->appendRow({QVariant::fromValue(f.ht), QVariant::fromValue(f.vat), QVariant::fromValue(f.ttc),
                      QVariant::fromValue(f.stampDuty), QVariant::fromValue(f.total)});
+    // The VAT recap an invoice carries: the lines' amounts by fiscal rate, rates ascending.
+    QMap<Money, std::tuple<Money, Money, Money>> byRate;
+    for (const FiscalLine& l : f.lines) {
+        auto& [ht, vat, ttc] = byRate[l.vatRate];
+        ht += l.amount;
+        vat += l.vat;
+        ttc += l.ttc;
+    }
+    auto rates = std::make_unique<report::MemoryDataSource>(QStringList{"TAUX", "HT", "TVA", "TTC"});
+    for (auto it = byRate.constBegin(); it != byRate.constEnd(); ++it) {
+        const auto& [ht, vat, ttc] = it.value();
+        rates->appendRow({QVariant::fromValue(it.key()), QVariant::fromValue(ht), QVariant::fromValue(vat),
+                          QVariant::fromValue(ttc)});
+    }
     auto held = std::make_shared<Held>();
+    runner.bindSource(QStringLiteral("tva_fisc"), held->keep(std::move(rates)));
     runner.bindSource(QStringLiteral("lignes"), held->keep(std::move(lines)));
     runner.bindSource(QStringLiteral("sum_lignes"), held->keep(std::move(sums)));
     return held;
@@ -90,8 +106,11 @@ std::shared_ptr<void> bindArabicNote(TDM& dm, report::ReportRunner& runner)
     runner.bindSource(QStringLiteral("SORTIES"),
                       held->keep(documents::rowsOf(
                           dm.TR_VORTA,
+                          // An article without an Arabic name prints the line's own designation.
                           QStringLiteral("SELECT S.ID_ENTETE, A.REF, S.QUANTITE, S.QUANTITE_CONDITIONNE, "
-                                         "S.PRIX_UNITAIRE, S.TTC, A.DESIGNATION_AR, U.UNITE "
+                                         "S.PRIX_UNITAIRE, S.HT, S.TTC, "
+                                         "COALESCE(NULLIF(TRIM(A.DESIGNATION_AR), ''), S.DESIGNATION, "
+                                         "A.DESIGNATION) AS DESIGNATION_AR, U.UNITE "
                                          "FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
                                          "LEFT JOIN UNITES U ON U.ID_UNITE = S.ID_UNITE "
                                          "WHERE S.ID_ENTETE = :ID ORDER BY S.ID_SORTIE"),

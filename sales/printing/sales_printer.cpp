@@ -7,6 +7,7 @@
 #include "core/report/report_error.h"
 #include "core/report/report_runner.h"
 #include "documents/printing/page_setup.h"
+#include "sales/printing/bl_prints.h"
 #include "sales/printing/bl_sources.h"
 #include "sales/printing/invoice_families.h"
 #include "sales/printing/one_row_source.h"
@@ -181,6 +182,14 @@ ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
     // The whole amount, centimes included: 1234.50 reads 1 234 dinars and 50 centimes.
     if (command.lettre)
         p.insert(QStringLiteral("LETTRE"), convertir(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney()));
+    // The discount and the stamp duty come into the net to pay: a page shows each of them when the
+    // document has one, so that its figures add up to the net it prints.
+    for (const auto& [column, parameter] :
+         {std::pair{"REMISE", "remise_doc"}, std::pair{"TIMBRE", "timbre_doc"}}) {
+        const data::Field* f = h.findField(QLatin1String(column));
+        if (f && h.recNo() >= 0 && !f->asMoney().rounded(2).isZero())
+            p.insert(QLatin1String(parameter), amountText(f->asMoney()));
+    }
     if (!command.todayParameter.isEmpty())
         p.insert(command.todayParameter,
                  (m_clock ? m_clock->today() : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy")));
@@ -215,8 +224,19 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
         documents::prepareRun(runner, m_dm, m_archiveFolder);
         if (letterhead)
             setLetterhead(runner, m_dm, m_archiveFolder);
-        if (qrCode)
-            runner.setPictureImage(QStringLiteral("QRCode"), report::qrCodeImage(invoiceQrPayload(m_dm)));
+        if (qrCode) {
+            const QString payload = invoiceQrPayload(m_dm);
+            const QImage code = report::qrCodeImage(payload);
+            // An invoice printed without the code it was asked for would pass for a complete one.
+            if (code.isNull())
+                throw ReportError(
+                    QStringLiteral("Le code QR de la facture ne peut pas être imprimé : ses données (%1 "
+                                   "caractères : le vendeur, le client et chaque ligne) dépassent ce qu'un "
+                                   "code QR peut contenir. Imprimez cette facture avec un autre modèle, ou "
+                                   "répartissez ses lignes sur plusieurs factures.")
+                        .arg(payload.size()));
+            runner.setPictureImage(QStringLiteral("QRCode"), code);
+        }
         auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
         sources->bind(runner);
         if (!extra)
@@ -230,6 +250,13 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
                            m_dm.ENTET_SORTIES().field(QStringLiteral("NUM_PIECE")).asString());
     };
     return print;
+}
+
+QString SalesPrinter::currentPdfName(const PrintCommand& command)
+{
+    if (!hasCurrentDocument())
+        return command.layout + QStringLiteral(".pdf");
+    return documentPrint(command, documents::companyCode(m_dm)).pdfFileName();
 }
 
 std::optional<report::Document> SalesPrinter::previewCurrent(const PrintCommand& command)

@@ -53,6 +53,10 @@ public:
     // Throws report::ReportError (French) when the layout or its header text "DataText12" is
     // missing, or when the run fails; the lines and footer are closed in every case.
     std::optional<report::Document> previewCurrent(const PrintCommand& command);
+    // The file name the current document gets when printed to PDF by `command` ("Dos_" + company
+    // code + "_Fact_" + number + ".pdf", "BL_" + number + ".pdf" ...): what the preview's PDF output
+    // proposes. The layout's name when the list has no current document.
+    QString currentPdfName(const PrintCommand& command);
 
     // Focuses each of `rows` (rows of ENTET_SORTIES, in the grid's display order) and prints its
     // document on the printer output. Returns the number of documents sent. The first failure stops

@@ -4,19 +4,18 @@
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
-#include "core/settings/dialog_folder.h"
 #include "core/settings/ini_file.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
+#include "ui_common/file_choice.h"
 #include "ui_common/list_footer.h"
 #include "ui_common/show_print.h"
 #include "ui_common/wait_box.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -336,18 +335,22 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             if (auto doc = m_printer->previewCurrent(*command)) {
                 if (m_ctx.preview)
                     m_ctx.preview(*doc, this);
-                else // the run starts with its output options: preview, printer or a PDF file
-                    report::showWithOutputOptions(*doc, this);
+                else { // the run starts with its output options: preview, printer or a PDF file
+                    const QString name = m_printer->currentPdfName(*command);
+                    report::OutputHooks hooks;
+                    hooks.run = [this](QDialog& d) { return showModal(d); };
+                    hooks.askPdfFile = [this, name](QWidget* p) {
+                        return widgets::askPdfFile(m_ctx, p, name);
+                    };
+                    report::showWithOutputOptions(*doc, this, hooks);
+                }
             }
             break;
         case PrintDestination::Printer:
             m_printer->printSelection(*command, selectedDocumentRows());
             break;
         case PrintDestination::Pdf: {
-            const QString folder = m_ctx.askPdfFolder
-                                       ? m_ctx.askPdfFolder(this)
-                                       : QFileDialog::getExistingDirectory(
-                                             this, QString(), fileDialogFolderOf(m_ctx.programFolder));
+            const QString folder = widgets::askPdfFolder(m_ctx, this);
             if (!folder.isEmpty())
                 m_printer->pdfSelection(*command, selectedDocumentRows(), folder);
             break;

@@ -830,21 +830,8 @@ void TFICHE_STOCK::Fichedestock1Click()
         data::Dataset& d = card();
         if (!m_ctx.reports || !d.isActive() || d.isEmpty() || d.recNo() < 0)
             return;
-        StockReportPrint print;
-        print.layout = cardLayout(m_kind, m_mode);
-        print.dataset = &d;
-        print.connection = cardConnection(m_kind, m_mode);
-        print.shortName = QStringLiteral("FICHE");
-        print.parameters = {{QStringLiteral("TITRE"), QStringLiteral("FICHE DE STOCK")},
-                            {QStringLiteral("PRODUIT"), PRODUIT->text()}};
-        if (m_kind != CardKind::DepotToDate)
-            print.parameters.emplace_back(
-                QStringLiteral("UNITE"),
-                unitOfArticle(m_dm, documents::currentValue(d, QStringLiteral("ID_ARTICLE"))));
-        if (m_kind == CardKind::DepotToDate)
-            print.parameters.emplace_back(QStringLiteral("MAGAZIN"), depot->text());
-        if (m_kind == CardKind::DepotPeriod)
-            print.parameters.emplace_back(QStringLiteral("DEPOT"), depot->text());
+        const StockReportPrint print =
+            stockCardPrint(m_dm, m_kind, m_mode, d, PRODUIT->text(), depot->text());
         widgets::showPrint(m_ctx, previewStockReport(m_dm, *m_ctx.reports, print, m_ctx.archiveFolder), this);
     });
 }

@@ -304,16 +304,19 @@ void OutputOptionsDialog::setOutput(ReportOutput output)
         ->setChecked(true);
 }
 
-void showWithOutputOptions(const Document& document, QWidget* parent)
+void showWithOutputOptions(const Document& document, QWidget* parent, const OutputHooks& hooks)
 {
+    const auto show = [&hooks](QDialog& d) { return hooks.run ? hooks.run(d) : d.exec(); };
     OutputOptionsDialog options(parent);
-    if (options.exec() != QDialog::Accepted)
+    if (show(options) != QDialog::Accepted)
         return;
     try {
         switch (options.output()) {
         case ReportOutput::Preview: {
             ReportPreviewDialog dialog(document, parent);
-            dialog.exec();
+            if (hooks.askPdfFile)
+                dialog.setAskPdfFile(hooks.askPdfFile);
+            show(dialog);
             return;
         }
         case ReportOutput::Printer: {
@@ -321,12 +324,13 @@ void showWithOutputOptions(const Document& document, QWidget* parent)
             printer.setCopyCount(options.copies());
             QPrintDialog dialog(&printer, parent);
             dialog.setWindowTitle(QStringLiteral("Imprimer"));
-            if (dialog.exec() == QDialog::Accepted)
+            if (show(dialog) == QDialog::Accepted)
                 printDocument(document, printer);
             return;
         }
         case ReportOutput::PdfFile: {
-            const QString path = askPdfPath(parent, document.title());
+            const QString path =
+                hooks.askPdfFile ? hooks.askPdfFile(parent) : askPdfPath(parent, document.title());
             if (!path.isEmpty())
                 document.writePdf(path);
             return;

@@ -81,9 +81,19 @@ private:
     QSpinBox* m_copies = nullptr;
 };
 
+// How showWithOutputOptions shows its windows and asks for the PDF file: `run` shows a modal dialog
+// (exec() when empty), `askPdfFile` gives the file to write (empty: nothing is written; the save
+// dialog of setPdfDialogFolder when empty). The preview window saves through `askPdfFile` too.
+struct OutputHooks
+{
+    std::function<int(QDialog&)> run;
+    std::function<QString(QWidget* parent)> askPdfFile;
+};
+
 // Asks the output options, then shows `document` in the modal preview window, prints it through the
 // printer dialog or writes it to a PDF file chosen in a save dialog; a cancel does nothing.
-void showWithOutputOptions(const Document& document, QWidget* parent = nullptr);
+void showWithOutputOptions(const Document& document, QWidget* parent = nullptr,
+                           const OutputHooks& hooks = {});
 
 // Where the "Enregistrer en PDF" dialogs propose the file (the program's data folder); unset: the
 // current folder.

@@ -253,6 +253,39 @@ TEST_F(SettingsTest, ProductSettings)
     EXPECT_EQ(full.paieFolder, QStringLiteral("D:/Paie"));
 }
 
+// An older "Vorta.ini" naming the default project, or none, prints with the layouts delivered beside
+// the program; a project named on purpose is kept, found or not.
+TEST_F(SettingsTest, ReportProjectOfAnExistingVortaIni)
+{
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("reports")));
+    const QString delivered = QDir(folder()).filePath(QStringLiteral("reports"));
+    struct Case
+    {
+        const char* ini; // nullptr: no file
+        QString expected;
+    };
+    const Case cases[] = {
+        {nullptr, delivered},
+        {"[Connection]\r\nRave_File=Vorta.rav\r\nM1=20\r\n", delivered},
+        {"[Connection]\nRave_File=VORTA.RAV\n", delivered},
+        {"[Connection]\nRave_File=\n", delivered},
+        {"[Connection]\nM1=20\n", delivered},
+        {"[Connection]\nRave_File=reports\n", delivered},
+        {"[Connection]\nRave_File=Ancien.rav\n", QDir(folder()).filePath(QStringLiteral("Ancien.rav"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no Vorta.ini");
+        QFile::remove(QDir(folder()).filePath(QStringLiteral("Vorta.ini")));
+        if (c.ini)
+            writeFile(QStringLiteral("Vorta.ini"), c.ini);
+        EXPECT_EQ(reportProjectPath(folder()), c.expected);
+    }
+    // Without the delivered layouts the default name stands, and the program says it is missing.
+    ASSERT_TRUE(QDir(delivered).removeRecursively());
+    writeFile(QStringLiteral("Vorta.ini"), "[Connection]\nRave_File=Vorta.rav\n");
+    EXPECT_EQ(reportProjectPath(folder()), QDir(folder()).filePath(QStringLiteral("Vorta.rav")));
+}
+
 TEST_F(SettingsTest, DatabaseAccountFromEnvironmentFileOrDefault)
 {
     m_env.unset("VORTA_DB_USER");

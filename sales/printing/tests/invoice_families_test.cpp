@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/money/amount_in_words.h"
 #include "core/money/format.h"
+#include "core/report/report_error.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/qr_reader.h"
@@ -248,6 +249,33 @@ TEST_F(InvoiceFamilies, QrCodeOfTheInvoiceReadsBackFromThePrintedPage)
     const QImage page = vorta::test::pdfPageImage(path("qr.pdf"), 1, 200);
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(vorta::test::decodeQr(page), expected);
+
+    // A phone's reader on the page as a viewer shows it at 150 dpi, the whole page, not the code cut out.
+    ASSERT_FALSE(vorta::test::pdfPageImage(path("qr.pdf"), 1, 150).isNull());
+    EXPECT_EQ(vorta::test::zbarDecode(path("qr_page.png")), expected);
+}
+
+// An invoice whose seller, customer and lines hold more than the largest code can carry is not
+// printed without its code: the user is told why.
+TEST_F(InvoiceFamilies, QrCodeTooLongForTheSymbolIsToldAndNothingPrinted)
+{
+    Invoice inv = invoice("00078");
+    for (int i = 0; i < 60; ++i)
+        inv.lines << test::Line{
+            QStringLiteral("LONG-%1").arg(i, 3, 10, QChar('0')),
+            QStringLiteral("Article de démonstration à la désignation longue numéro %1").arg(i), 1,
+            money("100.00"), money("19")};
+    const qint64 id = company->addInvoice(inv);
+    focus(1, id);
+    const PrintMenuEntry& qr = entry(1, {"Imprimer une facture", "Model 03", "Model 03 QRCode"});
+    try {
+        printer->previewCurrent(qr.command);
+        ADD_FAILURE() << "the invoice was printed without its code";
+    } catch (const report::ReportError& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Le code QR de la facture ne peut pas être imprimé")))
+            << e.message().toStdString();
+    }
 }
 
 // The layout chosen per document (payment mode, discount), the letterhead, and what the commands

@@ -4,16 +4,15 @@
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
-#include "core/settings/dialog_folder.h"
 #include "sales/proformas/proforma_conversion.h"
 #include "sales/proformas/proforma_printer.h"
 #include "sales/proformas/proforma_workbook.h"
 #include "sales/proformas/ui/edit_proforma.h"
+#include "ui_common/file_choice.h"
 #include "ui_common/list_footer.h"
 #include "ui_common/show_print.h"
 
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -150,10 +149,7 @@ void TLISTE_PROFORMA::printModel(const ProformaPrintCommand& command, int destin
         } else if (destination == Printer) {
             m_printer->printSelection(command, selectedDocumentRows());
         } else {
-            const QString folder = m_ctx.askPdfFolder
-                                       ? m_ctx.askPdfFolder(this)
-                                       : QFileDialog::getExistingDirectory(
-                                             this, QString(), fileDialogFolderOf(m_ctx.programFolder));
+            const QString folder = widgets::askPdfFolder(m_ctx, this);
             if (!folder.isEmpty()) {
                 const QStringList files = m_printer->pdfSelection(command, selectedDocumentRows(), folder);
                 if (!files.isEmpty())

@@ -4,6 +4,7 @@
 #include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
+#include "core/report/ui/report_preview_dialog.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
@@ -16,6 +17,7 @@
 #include "sales/ui/sales_commands.h"
 #include "sales_ui_company.h"
 #include "screen_input.h"
+#include "ui_common/file_choice.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/lookup_box.h"
 
@@ -33,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -558,6 +561,74 @@ TEST_F(SalesScreens, ThePrintMenuOffersTheLayoutsOfTheProjectAndPrintsTheSelecti
     EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
     QStringList files = QDir(pdfFolder.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"Dos_C01_Fact_00001.pdf", "Dos_C01_Fact_00002.pdf"}));
+}
+
+// The preview's "Fichier PDF" asks where to write, proposing the document's own file name, and
+// writes nothing anywhere else; the folder of "Selection vers PDF" may be typed new, and is created
+// once the user confirms.
+TEST_F(SalesScreens, PdfOutputsAskWhereToWriteAndANewFolderIsCreated)
+{
+    addInvoice(*company, 101, "00001", "2026-02-02", 1, "SARL El Nour", "1190.00");
+    company->dm().TR_VORTA.commitRetaining();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir chosen;
+    QString proposed;
+    company->askPdfFile = [&](QWidget*, const QString& name) {
+        proposed = name;
+        return QDir(chosen.path()).filePath("facture de mars"); // ".pdf" added
+    };
+    const auto listRun = company->run;
+    QString folderDialogStart;
+    company->run = [&, listRun](QDialog& d) -> int {
+        if (auto* options = qobject_cast<report::OutputOptionsDialog*>(&d)) {
+            options->setOutput(report::ReportOutput::PdfFile);
+            return QDialog::Accepted;
+        }
+        return listRun(d);
+    };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        ASSERT_TRUE(l.list().documents().locate("ID_ENT_SORT", 101));
+        l.printAction({"Imprimer une facture", "Model 01", "Model 01"})->trigger();
+        l.VENTES->selectAll();
+        // The folder dialog as the user meets it: a folder that is not there yet typed in its name box.
+        std::function<void(int)> answer = [&](int attempts) {
+            QTimer::singleShot(100, [&, attempts] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* folder = qobject_cast<widgets::PdfFolderDialog*>(w);
+                        folder && folder->isVisible()) {
+                        folderDialogStart = folder->directory().absolutePath();
+                        auto* name = folder->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        EXPECT_NE(name, nullptr);
+                        if (name) {
+                            name->setFocus();
+                            name->setText(QDir(chosen.path()).filePath("Factures/Mars"));
+                            QTest::keyClick(name, Qt::Key_Return);
+                        }
+                        if (folder->isVisible())
+                            folder->reject();
+                        return;
+                    }
+                if (attempts > 0)
+                    answer(attempts - 1);
+            });
+        };
+        answer(50);
+        l.printAction({"Selection vers PDF", "Model 01", "Model 01"})->trigger();
+        l.cxButton4Click();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(proposed, "Dos_C01_Fact_00001.pdf");
+    EXPECT_TRUE(QFileInfo::exists(QDir(chosen.path()).filePath("facture de mars.pdf")));
+    EXPECT_EQ(QDir(chosen.path()).entryList({"*.pdf"}), QStringList{"facture de mars.pdf"});
+    EXPECT_EQ(QDir(QDir(chosen.path()).filePath("Factures/Mars")).entryList({"*.pdf"}),
+              QStringList{"Dos_C01_Fact_00001.pdf"});
+    ASSERT_EQ(ui().messages.size(), 1) << ui().messages.join(" | ").toStdString();
+    EXPECT_TRUE(ui().messages[0].startsWith(QString::fromUtf8("Le dossier « ")))
+        << ui().messages[0].toStdString();
+    EXPECT_FALSE(folderDialogStart.isEmpty());
 }
 
 TEST_F(SalesScreens, EachSalesCommandOpensItsListAndPutsBackWhatItChanged)

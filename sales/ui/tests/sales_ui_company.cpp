@@ -87,6 +87,7 @@ SalesScreenContext SalesUiCompany::context()
     c.run = run;
     c.askExcelFile = askExcelFile;
     c.askPdfFolder = askPdfFolder;
+    c.askPdfFile = askPdfFile;
     c.preview = preview;
     c.reports = reports;
     c.opener = opener;

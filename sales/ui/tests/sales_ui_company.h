@@ -47,6 +47,7 @@ public:
     std::function<int(QDialog&)> run;
     std::function<QString(QWidget*)> askExcelFile;
     std::function<QString(QWidget*)> askPdfFolder;
+    std::function<QString(QWidget*, const QString&)> askPdfFile;
     std::function<void(const report::Document&, QWidget*)> preview;
     excel::DesktopOpener* opener = nullptr;
     const report::ReportProject* reports = nullptr;
