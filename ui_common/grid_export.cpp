@@ -103,7 +103,8 @@ excel::ExportResult exportGrid(const QTableView& view, const QString& path, exce
 {
     GridRowSource source(view);
     excel::ExportOptions options;
-    options.dates = excel::DateMode::Text;
+    // Date cells shown day/month/year, so that the spreadsheet sorts and filters them as dates.
+    options.dates = excel::DateMode::DateCells;
     // Said before the file is opened, which may take the user to another program.
     const excel::ExportResult result = excel::exportToWorkbook(source, path, options, nullptr, nullptr);
     if (ui && !result.cancelled)

@@ -508,6 +508,11 @@ TEST_F(SalesScreens, TheListFiltersOnTheServerKeepsItsLayoutAndExportsWhatItShow
     EXPECT_EQ(numbers, (QStringList{"00004", "00003", "00002", "00001"})); // newest first
     EXPECT_DOUBLE_EQ(sheet->cell(4, total).toDouble(), 1190.0);
     EXPECT_EQ(sheet->cell(1, 0).toString(), "Quincaillerie de l'Ouest");
+    // Dates are date cells (a spreadsheet sorts them), shown day/month/year.
+    const int date = captions.indexOf("DATE");
+    ASSERT_GE(date, 0);
+    EXPECT_EQ(sheet->cell(4, date), QVariant(QDate(2026, 2, 2)));
+    EXPECT_EQ(sheet->cell(1, date), QVariant(QDate(2026, 3, 5)));
 
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
     EXPECT_EQ(run, 2);
