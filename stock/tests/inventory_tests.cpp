@@ -157,7 +157,6 @@ TEST_F(InventoryTest, ValiderDatesEveryRowAtTheYearStartAndCommits)
     rows().append();
     rows().field("ID_ARTICLE").setValue(kTile);
     rows().field("DATE_INVENTAIRE").setValue(QDate(2026, 5, 5));
-    rows().field("ID_MAGAZIN").setValue(1); // stock enters a named depot
     rows().field("QUANTITE").setValue(7);
     validateInventory(*dm);
     dm->TR_VORTA.rollbackRetaining(); // nothing of it is left to undo
@@ -169,7 +168,6 @@ TEST_F(InventoryTest, AnnulerUndoesEverySinceTheLastCommit)
 {
     rows().append();
     rows().field("ID_ARTICLE").setValue(kTile);
-    rows().field("ID_MAGAZIN").setValue(1); // stock enters a named depot
     rows().field("QUANTITE").setValue(7);
     rows().post();
     rows().append();
