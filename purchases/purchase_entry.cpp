@@ -251,11 +251,11 @@ documents::CheckResult PurchaseEntry::paymentModeExit()
                         {{QStringLiteral("ID"), h.field(QStringLiteral("ID_REGLEMENT")).value()}})
             .toInt() == 1;
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
-    const Money stamp =
-        bears && !ttc.isZero()
-            ? vorta::rules::StampDuty(m_dm).F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
-                                                            h.field(QStringLiteral("TOTAL_TVA")).asMoney())
-            : Money();
+    const Money stamp = bears && !ttc.isZero()
+                            ? vorta::rules::StampDuty(m_dm, &m_ui)
+                                  .F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
+                                                   h.field(QStringLiteral("TOTAL_TVA")).asMoney())
+                            : Money();
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE")).set(stamp);

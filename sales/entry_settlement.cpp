@@ -324,7 +324,7 @@ documents::CheckResult EntrySettlement::paymentModeExit()
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE"))
-        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
+        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money());
     return {};
 }
 

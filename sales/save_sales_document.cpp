@@ -68,7 +68,7 @@ void SaveSalesDocument::headerTotals()
     // The duty's base is the total including tax alone, without the other taxes.
     Money duty;
     if (bearsDuty && !(ttc + otherTaxes).isZero())
-        duty = rules::StampDuty(m_dm).F_calcul_timbre(ttc);
+        duty = rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc);
     h.field(QStringLiteral("TIMBRE")).set(duty);
     h.field(QStringLiteral("TOTAL_FACTURE"))
         .set(ttc + otherTaxes + duty - h.field(QStringLiteral("REMISE")).asMoney());

@@ -262,9 +262,15 @@ public:
                 ++result.rowsSkipped;
             } else {
                 try {
-                    QVariant depot, unit, family;
+                    QVariant depot = m_columns.defaultDepot, unit, family;
                     if (!v.depot.isEmpty())
                         depot = depots.idOf(v.depot);
+                    if (v.quantity != 0 && depot.isNull())
+                        throw ImportError(
+                            QStringLiteral("la ligne %1 de la feuille « %2 » ne nomme pas de dépôt et aucun "
+                                           "dépôt n'est choisi pour l'import : choisissez le dépôt sur le "
+                                           "formulaire et recommencez. Rien n'a été importé.")
+                                .arg(QString::number(r), sheet.name));
                     if (!v.unit.isEmpty())
                         unit = units.idOf(v.unit);
                     if (!v.family.isEmpty())
@@ -278,6 +284,8 @@ public:
                                         yearStart);
                         ++result.inventoryRows;
                     }
+                } catch (const ImportError&) {
+                    throw;
                 } catch (const std::exception& e) {
                     throw ImportError(
                         QStringLiteral("la ligne %1 de la feuille « %2 » n'a pas pu être enregistrée : "
@@ -359,8 +367,7 @@ private:
         set("ID_FAMILLE", article.family);
         set("ID_UNITE", article.unit);
         set("FONCTIONNEMENT", 0);
-        if (!depot.isNull())
-            set("ID_MAGAZIN", depot);
+        set("ID_MAGAZIN", depot);
         inventory.post();
     }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Articles and opening stock from a workbook: a range of rows of its first sheet, the user telling
-// which column holds what. Each row names its depot, unit and family (made when missing, names
-// matched exactly), its article (made when its reference is new) and, with a quantity, gives an
-// opening-inventory row. Everything goes through the data module's datasets and their rules, in one
-// savepoint of the company transaction: a workbook that cannot be read, a hostile one, a database
-// refusal or a cancellation leaves nothing written; what succeeds stays pending for the inventory
+// which column holds what. Each row names its depot (or takes the one chosen for the import), unit and
+// family (made when missing, names matched exactly), its article (made when its reference is new) and, with a
+// quantity, gives an opening-inventory row. Everything goes through the data module's datasets and their
+// rules, in one savepoint of the company transaction: a workbook that cannot be read, a hostile one, a
+// database refusal or a cancellation leaves nothing written; what succeeds stays pending for the inventory
 // screen's "Valider" or "Annuler".
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <stdexcept>
 
@@ -36,6 +37,10 @@ struct ImportColumns
     int retailPrice = 0;
     int vatRate = 0;
     int entryReference = 0;
+    // The depot (MAGAZINS.ID_MAG) of the stock rows that name none, when the workbook has no depot
+    // column or leaves a row's cell empty; null: such a row stops the import, as stock never enters
+    // no depot.
+    QVariant defaultDepot;
 };
 
 struct ImportResult

@@ -87,6 +87,12 @@ private:
         f("FONCTIONNEMENT").setValue(0);
         const QDate start = documents::fiscalYearStart(m_dm);
         f("DATE_INVENTAIRE").setValue(start.isValid() ? QVariant(start) : QVariant());
+        // Stock enters a named depot: a new row starts in the company's sales depot, which the user
+        // changes in the grid (the database refuses a row with a quantity and no depot).
+        const QVariant depot =
+            documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
+        if (!depot.isNull())
+            f("ID_MAGAZIN").setValue(depot);
     }
 
     void INVENTAIREID_ARTICLEChange()

@@ -102,7 +102,8 @@ excel::ExportResult exportGrid(const QTableView& view, const QString& path, exce
                                UserInteraction* ui)
 {
     excel::ExportOptions options;
-    options.dates = excel::DateMode::Text;
+    // Date cells shown day/month/year, so that the spreadsheet sorts and filters them as dates.
+    options.dates = excel::DateMode::DateCells;
     return exportGrid(view, path, options, opener, ui);
 }
 

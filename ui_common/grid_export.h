@@ -35,8 +35,8 @@ private:
     int m_row = -1;
 };
 
-// Writes the grid to `path` (dates as "dd/mm/yyyy" texts, as the lists' exports always did), says so
-// through `ui` when given and opens it with `opener` when given.
+// Writes the grid to `path` (dates as date cells shown "dd/mm/yyyy"), says so through `ui` when given
+// and opens it with `opener` when given.
 excel::ExportResult exportGrid(const QTableView& view, const QString& path, excel::DesktopOpener* opener,
                                UserInteraction* ui = nullptr);
 // The same under the options given (header lines above the grid, sums below it, ...).

@@ -39,7 +39,21 @@ namespace vorta::widgets {
 
 // The master lists a document screen opens as pickers: the "+" buttons of its boxes and the
 // editors of its checks. Customers and suppliers are one list shown on either kind's rows.
-enum class MasterList { Customers, Suppliers, Depots, Trucks, Drivers, Destinations, Accounts, PaymentModes };
+// The Counter... lists are the depots, treasury accounts and payment modes opened for a counter sale
+// that lacks one: on their rows, the cursor on the column that marks the one counter sales take.
+enum class MasterList {
+    Customers,
+    Suppliers,
+    Depots,
+    Trucks,
+    Drivers,
+    Destinations,
+    Accounts,
+    PaymentModes,
+    CounterDepots,
+    CounterAccounts,
+    CounterPaymentModes
+};
 
 struct ScreenContext
 {

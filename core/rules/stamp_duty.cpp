@@ -1,5 +1,6 @@
 #include "core/rules/stamp_duty.h"
 
+#include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 
 namespace vorta::rules {
@@ -55,8 +56,17 @@ Money StampDuty::F_calcul_timbre(Money amount) const
                                                         "where RDB$RELATION_NAME = 'BAREME_TIMBRE' "
                                                         "and RDB$VIEW_SOURCE is null"))
             .toLongLong();
-    if (scales == 0)
-        return stampDutyFromSettings(amount, settings());
+    if (scales == 0) {
+        const StampSettings s = settings();
+        const Money duty = stampDutyFromSettings(amount, s);
+        // Kept on the data module, so that the user hears it once, not at every line typed.
+        static const char* const kTold = "vortaStampRateMissingTold";
+        if (m_ui && duty.isZero() && s.ratePercent.isZero() && !m_dm.property(kTold).toBool()) {
+            m_dm.setProperty(kTold, true);
+            m_ui->inform(QString::fromUtf8(kStampRateMissing));
+        }
+        return duty;
+    }
 
     QVariant scaleId;
     data::Dataset& company = m_dm.DOSSIERS();

@@ -6,7 +6,8 @@
 
 namespace vorta {
 class TDM;
-}
+class UserInteraction;
+} // namespace vorta
 
 namespace vorta::rules {
 
@@ -24,17 +25,25 @@ struct StampSettings
 // 0), then without its fraction when asked. A negative amount (credit note) gets the minimum.
 Money stampDutyFromSettings(Money amount, const StampSettings& settings);
 
+// Said once per data module, the first time a document bears the duty while the settings row has no
+// rate (a new company's), rather than charging nothing without a word.
+inline constexpr auto kStampRateMissing =
+    "Aucun taux de timbre n'est fixé : ce document réglé en espèces ne porte donc pas de droit de timbre.\n"
+    "Fixez le « Taux timbre » (et ses minimum et maximum) dans « Paramètres », groupe « Timbre ».";
+
 // F_calcul_timbre of the data module.
 class StampDuty
 {
 public:
-    explicit StampDuty(TDM& dm) : m_dm(dm) {}
+    // `ui`, when given, hears kStampRateMissing (once for the data module).
+    explicit StampDuty(TDM& dm, UserInteraction* ui = nullptr) : m_dm(dm), m_ui(ui) {}
 
     // The duty of an amount including tax. When the list database holds the table BAREME_TIMBRE,
     // the answer of its procedure CALCUL_TIMBRE(ID_BAREME = the open company's BAREME_TIMBRE,
     // TTC = amount), 0 when that call fails in any way; otherwise stampDutyFromSettings over the
-    // open settings row (PARAMETRES, opened when needed). A failure to look for the table (list
-    // database not connected) is thrown to the caller.
+    // open settings row (PARAMETRES, opened when needed), kStampRateMissing said when it has no rate and
+    // the duty comes to 0. A failure to look for the table (list database not connected) is thrown to
+    // the caller.
     Money F_calcul_timbre(Money amount) const;
 
     // The stamp-duty columns of the current settings row.
@@ -42,6 +51,7 @@ public:
 
 private:
     TDM& m_dm;
+    UserInteraction* m_ui;
 };
 
 } // namespace vorta::rules

@@ -3,17 +3,32 @@
 
 #include "masterdata/reference_lists.h"
 #include "masterdata/rights.h"
+#include "masterdata/ui/camions.h"
+#include "masterdata/ui/chauffeurs.h"
+#include "masterdata/ui/code_tls.h"
 #include "masterdata/ui/code_tva.h"
 #include "masterdata/ui/communes.h"
 #include "masterdata/ui/comptes.h"
+#include "masterdata/ui/destination.h"
 #include "masterdata/ui/devises.h"
+#include "masterdata/ui/emplacements.h"
+#include "masterdata/ui/familles_articles.h"
+#include "masterdata/ui/fraudeurs.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marges.h"
+#include "masterdata/ui/marques.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/mde_rgt.h"
+#include "masterdata/ui/qualites.h"
+#include "masterdata/ui/type_autres_mouvements.h"
+#include "masterdata/ui/unites_m.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
 
 using namespace vorta;
 using namespace vorta::masterdata;
@@ -206,4 +221,54 @@ TEST_F(ReferenceScreens, PaymentModesFromTheMenuLetAUserWhoMayOnlyAddTypeANewMod
                     {{"L", QString::fromUtf8("Chèque")}}),
               1);
     EXPECT_FALSE(dm->ds("REGLEMENTS").isActive()); // the command closes what it opened
+}
+
+// Every reference list closes on Escape as "X" does, wherever the focus is, and each button showing a
+// symbol says in French what it does.
+TEST_F(ReferenceScreens, EveryListClosesOnEscapeAndItsSymbolButtonsSayWhatTheyDo)
+{
+    using Make = std::function<std::unique_ptr<ReferenceListScreen>()>;
+    const auto make = [this](auto* tag) -> Make {
+        using Screen = std::remove_pointer_t<decltype(tag)>;
+        return [this] { return std::make_unique<Screen>(*dm, ui, Rights::all()); };
+    };
+    const std::pair<const char*, Make> lists[] = {
+        {"TCAMIONS", make((TCAMIONS*)nullptr)},
+        {"TCHAUFFEURS", make((TCHAUFFEURS*)nullptr)},
+        {"TCODE_TLS", make((TCODE_TLS*)nullptr)},
+        {"TCODE_TVA", make((TCODE_TVA*)nullptr)},
+        {"TCOMMUNES", make((TCOMMUNES*)nullptr)},
+        {"TCOMPTES", make((TCOMPTES*)nullptr)},
+        {"TDESTINATION", make((TDESTINATION*)nullptr)},
+        {"TDEVISES", make((TDEVISES*)nullptr)},
+        {"TEMPLACEMENTS", make((TEMPLACEMENTS*)nullptr)},
+        {"TFAMILLES_ARTICLES", make((TFAMILLES_ARTICLES*)nullptr)},
+        {"TFRAUDEURS", make((TFRAUDEURS*)nullptr)},
+        {"TMAGAZINS", make((TMAGAZINS*)nullptr)},
+        {"TMARQUES", make((TMARQUES*)nullptr)},
+        {"TMDE_RGT", make((TMDE_RGT*)nullptr)},
+        {"TQUALITES", make((TQUALITES*)nullptr)},
+        {"TTYPE_AUTRES_SORTIES", make((TTYPE_AUTRES_SORTIES*)nullptr)},
+        {"TUNITES_M", make((TUNITES_M*)nullptr)},
+    };
+    for (const auto& [name, create] : lists) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ReferenceListScreen> s = create();
+        s->dataset().open();
+        s->show();
+        QApplication::setActiveWindow(s.get());
+        s->cxGrid1->setFocus();
+        QApplication::processEvents();
+        for (QPushButton* b : s->findChildren<QPushButton*>()) {
+            const QString text = b->text().remove(QLatin1Char('&'));
+            const bool symbol =
+                text.size() <= 2 && !(text.size() == 2 && text[0].isLetter() && text[1].isLetter());
+            if (symbol)
+                EXPECT_FALSE(b->toolTip().isEmpty()) << "button " << text.toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.get(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(s->isVisible());
+        EXPECT_EQ(s->result(), QDialog::Accepted);
+    }
 }

@@ -13,7 +13,6 @@ TDEVISES::TDEVISES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     addNavigator();
     setAppending(true);
     governByRights({"DEVISE"});
-    setEscapeCloses(true);
 }
 
 } // namespace vorta::masterdata::ui

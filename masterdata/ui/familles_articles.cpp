@@ -22,7 +22,6 @@ TFAMILLES_ARTICLES::TFAMILLES_ARTICLES(TDM& dm, UserInteraction& ui, Rights righ
     addNavigator();
     setAppending(true);
     governByRights({"FAMILLE", "CPTE_ACHAT", "CPTE_CONSOMMATION", "CPTE_PRODUIT"});
-    setEscapeCloses(true);
 }
 
 } // namespace vorta::masterdata::ui

@@ -83,7 +83,18 @@ bool pickArticle(const PickerContext& c)
     return true;
 }
 
+namespace {
+bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& column);
+}
+
 bool pickReference(const PickerContext& c, ReferenceList list)
+{
+    return pickReferenceOn(c, list, {});
+}
+
+namespace {
+// `column`: the list opens on its rows with the cursor in that column, instead of on a new row.
+bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& column)
 {
     struct Entry
     {
@@ -170,11 +181,16 @@ bool pickReference(const PickerContext& c, ReferenceList list)
         break;
     }
     // "+" asks for a new row: the list starts on one, ready to type.
-    if (auto* list = dynamic_cast<ReferenceListScreen*>(screen.get()))
-        list->openForAdding();
+    if (auto* list = dynamic_cast<ReferenceListScreen*>(screen.get())) {
+        if (column.isEmpty())
+            list->openForAdding();
+        else
+            list->openOnColumn(column);
+    }
     run(c, *screen);
     return true;
 }
+} // namespace
 
 PickerContext pickerContext(const widgets::ScreenContext& s, QWidget* parent)
 {
@@ -212,6 +228,13 @@ void giveMasterDataScreens(widgets::ScreenContext& c)
             return pickReference(p, ReferenceList::Comptes);
         case MasterList::PaymentModes:
             return pickReference(p, ReferenceList::ModesReglement);
+        // The columns the counter sale's messages ask for: "MAG VTE CPTE", "CAISSE", "REG V C".
+        case MasterList::CounterDepots:
+            return pickReferenceOn(p, ReferenceList::Magazins, QStringLiteral("VAC"));
+        case MasterList::CounterAccounts:
+            return pickReferenceOn(p, ReferenceList::Comptes, QStringLiteral("REG_V_C"));
+        case MasterList::CounterPaymentModes:
+            return pickReferenceOn(p, ReferenceList::ModesReglement, QStringLiteral("REG_V_C"));
         }
         return false;
     };

@@ -38,6 +38,7 @@ ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights ri
     m_buttons->addStretch(1);
     cxLabel1 = new QPushButton(QStringLiteral("X"), this);
     cxLabel1->setObjectName("cxLabel1");
+    cxLabel1->setToolTip(QStringLiteral("Enregistrer et fermer"));
     cxLabel1->setAutoDefault(false);
     m_buttons->addWidget(cxLabel1);
     connect(cxLabel1, &QPushButton::clicked, this, &ReferenceListScreen::cxLabel1Click);
@@ -112,6 +113,12 @@ void ReferenceListScreen::showEvent(QShowEvent* e)
         m_addedOnShow = true;
         startNewRow();
     }
+    if (!m_openOnColumn.isEmpty()) {
+        if (m_ds.isActive() && !m_ds.isEmpty() && m_ds.recNo() < 0)
+            m_ds.first();
+        cxGrid1->setFocus();
+        cxGrid1->focusColumn(m_openOnColumn);
+    }
 }
 
 bool ReferenceListScreen::eventFilter(QObject* watched, QEvent* e)
@@ -162,19 +169,23 @@ void ReferenceListScreen::addNavigator()
     navigator->setObjectName("navigator");
     auto* row = new QHBoxLayout(navigator);
     row->setContentsMargins(0, 0, 0, 0);
-    auto button = [&](const char* text, const char* name, void (ReferenceListScreen::*slot)()) {
+    // The buttons show symbols: their tooltips say what they do.
+    auto button = [&](const char* text, const char* name, void (ReferenceListScreen::*slot)(),
+                      const char* tip) {
         auto* b = new QPushButton(QString::fromUtf8(text), navigator);
         b->setObjectName(QLatin1String(name));
+        b->setToolTip(QString::fromUtf8(tip));
         b->setAutoDefault(false);
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    navAppend = button("+", "navAppend", &ReferenceListScreen::navAppendClick);
-    navDelete = button("-", "navDelete", &ReferenceListScreen::navDeleteClick);
-    navEdit = button("▲", "navEdit", &ReferenceListScreen::navEditClick);
-    navPost = button("✓", "navPost", &ReferenceListScreen::navPostClick);
-    navCancel = button("✗", "navCancel", &ReferenceListScreen::navCancelClick);
+    navAppend = button("+", "navAppend", &ReferenceListScreen::navAppendClick, "Ajouter une ligne");
+    navDelete = button("-", "navDelete", &ReferenceListScreen::navDeleteClick, "Supprimer la ligne");
+    navEdit = button("▲", "navEdit", &ReferenceListScreen::navEditClick, "Modifier la ligne");
+    navPost = button("✓", "navPost", &ReferenceListScreen::navPostClick, "Enregistrer la ligne");
+    navCancel =
+        button("✗", "navCancel", &ReferenceListScreen::navCancelClick, "Annuler la saisie de la ligne");
     row->addStretch(1);
     m_body->insertWidget(1, navigator);
 }

@@ -29,6 +29,9 @@ public:
     // Once shown, the list adds a row and puts the cursor in its first editable cell, when it takes
     // new rows and the user may add (what "+" in a lookup box asks for).
     void openForAdding() { m_openForAdding = true; }
+    // Once shown, the cursor stands in `field`'s column of the current row (no row is added): the
+    // list was opened for the user to tick or fill that column.
+    void openOnColumn(const QString& field) { m_openOnColumn = field; }
     // Adds that row now (showing the list does it); false when the list takes no new row.
     bool startNewRow();
     // Whether the row startNewRow added is still there and nothing was typed in it.
@@ -69,7 +72,7 @@ protected:
     void escapePressed() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    // Whether Escape closes the list as "X" does.
+    // Whether Escape closes the list as "X" does (it does unless a list says otherwise).
     void setEscapeCloses(bool closes) { m_escapeCloses = closes; }
     // Says `text` in the status bar each time a row of the list is stored.
     void announceSaves(const QString& text);
@@ -84,8 +87,9 @@ private:
     bool dropUntouchedNewRow();
     data::Dataset& m_ds;
     QStringList m_governed;
-    bool m_escapeCloses = false;
+    bool m_escapeCloses = true;
     bool m_openForAdding = false;
+    QString m_openOnColumn;
     bool m_addedOnShow = false;
     int m_newRow = -1; // the row startNewRow added
     quint64 m_savedHandler = 0;

@@ -19,7 +19,6 @@ OtherKindsList::OtherKindsList(TDM& dm, UserInteraction& ui, Rights rights, cons
     addNavigator();
     setAppending(true);
     governByRights({QStringLiteral("LIBELLE")});
-    setEscapeCloses(true);
     // "+" starts a row with the cursor in its label; a row left without one is dropped at "X".
     disconnect(navAppend, nullptr, this, nullptr);
     connect(navAppend, &QPushButton::clicked, this, [this] { startNewRow(); });

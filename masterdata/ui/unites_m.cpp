@@ -13,7 +13,6 @@ TUNITES_M::TUNITES_M(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     addNavigator();
     setAppending(true);
     governByRights({"UNITE"});
-    setEscapeCloses(true);
 }
 
 } // namespace vorta::masterdata::ui

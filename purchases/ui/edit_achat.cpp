@@ -182,10 +182,11 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     recovery->addWidget(ANNEE);
     grid->addWidget(new QLabel(QStringLiteral("Récupération TVA"), this), 4, 2);
     grid->addLayout(recovery, 4, 3);
+    // The flags share the last row, so that the lines keep the height of ten rows at 1366 x 768.
     auto* flags = new QHBoxLayout;
     for (QCheckBox* box : {STOCKER, AJOUTER_DETTES, FACTURE, REGLEE})
         flags->addWidget(box);
-    grid->addLayout(flags, 5, 0, 1, 6);
+    grid->addLayout(flags, 4, 4, 1, 2);
     main->addLayout(grid);
 
     followChanges(h);
@@ -272,6 +273,8 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     DETAIL_ACHAT->setColumnHidden(3, !pallets);
     DETAIL_ACHAT->setColumnHidden(4, !pallets);
     DETAIL_ACHAT->horizontalHeader()->resizeSection(2, 260);
+    // Rows of one line of text: ten of them stay in view at 1366 x 768 under the header's boxes.
+    DETAIL_ACHAT->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     // Both article columns pick from every article; the chosen one goes into the line through its rules.
     auto picker = [&](const QStringList& shown) {
         auto* p = new widgets::ListPickDelegate(articles, shown, DETAIL_ACHAT);
@@ -315,7 +318,7 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     PIED_FACT->setColumns(vatColumns);
     PIED_FACT->setReadOnly(true);
     PIED_FACT->setFocusPolicy(Qt::NoFocus);
-    PIED_FACT->setMaximumHeight(110);
+    PIED_FACT->setMaximumHeight(80);
     main->addWidget(PIED_FACT);
     PIED_FACTFooter = new QLabel(this);
     PIED_FACTFooter->setObjectName(QStringLiteral("PIED_FACTFooter"));
@@ -347,7 +350,8 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
 
 void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
 {
-    auto* totals = new QFormLayout;
+    // Totals and buttons side by side on two and three rows: the lines grid keeps the height.
+    auto* totals = new QGridLayout;
     auto line = [this](const char* field, const char* name, bool readOnly) {
         QLineEdit* box = m_binder->lineEdit(QLatin1String(field), this);
         box->setObjectName(QLatin1String(name));
@@ -360,12 +364,17 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
     TX_REM = line("TAUX_REMISE", "TX_REM", false);
     REMISE = line("REMISE", "REMISE", false);
     NET_A_PAYER = line("NET_A_PAYER", "NET_A_PAYER", true);
-    totals->addRow(QStringLiteral("TOTAL T.T.C."), TOTAL_TTC);
-    totals->addRow(QStringLiteral("TIMBRE"), TIMBRE);
-    totals->addRow(QStringLiteral("AUTRES TAXES"), AUTRES_TAXES);
-    totals->addRow(QStringLiteral("TAUX REMISE"), TX_REM);
-    totals->addRow(QStringLiteral("REMISE"), REMISE);
-    totals->addRow(QStringLiteral("TOTAL FACTURE"), NET_A_PAYER);
+    int at = 0;
+    for (const auto& [caption, box] : {std::pair{"TOTAL T.T.C.", TOTAL_TTC},
+                                       {"TIMBRE", TIMBRE},
+                                       {"AUTRES TAXES", AUTRES_TAXES},
+                                       {"TAUX REMISE", TX_REM},
+                                       {"REMISE", REMISE},
+                                       {"TOTAL FACTURE", NET_A_PAYER}}) {
+        totals->addWidget(new QLabel(QString::fromUtf8(caption), this), at % 3, (at / 3) * 2);
+        totals->addWidget(box, at % 3, (at / 3) * 2 + 1);
+        ++at;
+    }
     auto* bottom = new QHBoxLayout;
     auto* buttons = new QGridLayout;
     auto button = [&](const QString& caption, const char* name, int row, int column) {
@@ -374,15 +383,15 @@ void TEDIT_ACHAT::buildButtons(QVBoxLayout* main)
         return b;
     };
     Button1 = button(QStringLiteral("Liste de produits"), "Button1", 0, 0);
-    cxButton6 = button(QStringLiteral("Ajouter un nouveau article"), "cxButton6", 0, 1);
-    cxButton3 = button(QStringLiteral("Répart. charges"), "cxButton3", 1, 0);
+    cxButton6 = button(QStringLiteral("Ajouter un nouveau article"), "cxButton6", 1, 0);
+    cxButton3 = button(QStringLiteral("Répart. charges"), "cxButton3", 0, 1);
     cxButton8 = button(QStringLiteral("Recalculer PAMP"), "cxButton8", 1, 1);
-    cxButton4 = button(QStringLiteral("Règlement"), "cxButton4", 2, 0);
-    fact_j = button(QStringLiteral("Factures jointes"), "fact_j", 2, 1);
-    BitBtn1 = button(QStringLiteral("Transport"), "BitBtn1", 4, 0);
-    cxButton7 = button(QStringLiteral("Gestion des numéros de série"), "cxButton7", 4, 1);
-    cxButton5 = button(QStringLiteral("Valider"), "cxButton5", 3, 0);
-    ANNULEE = button(QStringLiteral("Annuler"), "ANNULEE", 3, 1);
+    cxButton4 = button(QStringLiteral("Règlement"), "cxButton4", 0, 2);
+    fact_j = button(QStringLiteral("Factures jointes"), "fact_j", 1, 2);
+    BitBtn1 = button(QStringLiteral("Transport"), "BitBtn1", 0, 3);
+    cxButton7 = button(QStringLiteral("Gestion des numéros de série"), "cxButton7", 1, 3);
+    cxButton5 = button(QStringLiteral("Valider"), "cxButton5", 2, 0);
+    ANNULEE = button(QStringLiteral("Annuler"), "ANNULEE", 2, 1);
     bottom->addLayout(buttons);
     bottom->addStretch();
     bottom->addLayout(totals);

@@ -46,14 +46,19 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
     const QVariant proformaId = p("ID_PROF");
     const QVariant customer = p("ID_CLIENT");
     db::Transaction& tr = m_dm.TR_VORTA;
+    // The goods leave the company's sales depot: without one they would leave no named depot.
+    const QVariant depot =
+        currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
+    if (depot.isNull() || depot.toInt() <= 0) {
+        m_ui.error(QString::fromUtf8(kNoSalesDepot));
+        return std::nullopt;
+    }
 
     qint64 note = 0;
     db::Savepoint savepoint(tr, QStringLiteral("PROFORMA_TO_NOTE"));
     try {
         const QDate date = procedures::lastSalesDate(tr, kDeliveryNote).value_or(m_clock.today());
         const QTime now = m_clock.now().time();
-        const QVariant depot =
-            currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
         // The customer's balance before the note.
         const QDate yearStart = documents::fiscalYearStart(m_dm);
         const Money before =

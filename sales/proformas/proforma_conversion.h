@@ -26,6 +26,12 @@ class StockGuard;
 
 namespace vorta::sales {
 
+// Said, and nothing written, when the company's sales depot (ID_DEFALUT_DEPOT) is not chosen.
+inline constexpr auto kNoSalesDepot =
+    "Le dépôt de vente n'est pas choisi : le B.L. ne saurait de quel dépôt sortir la marchandise.\n"
+    "Choisissez le « Dépôt de vente » dans « Paramètres », puis refaites le transfert en B.L.\n"
+    "Rien n'a été enregistré.";
+
 class ProformaConversion
 {
 public:
@@ -35,7 +41,8 @@ public:
 
     // The current proforma of `ENTET_PROFORMA` into a delivery note; returns its ID_ENT_SORT. Says
     // "Fin opération de transfert des bons d'interventions en facture" when it is committed, "Liste
-    // vide" on an empty list, and why it failed otherwise ("Transfert impossible : ...").
+    // vide" on an empty list, kNoSalesDepot without a sales depot, and why it failed otherwise
+    // ("Transfert impossible : ...").
     std::optional<qint64> toDeliveryNote();
 
 private:

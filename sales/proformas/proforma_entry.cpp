@@ -232,7 +232,7 @@ void ProformaEntry::paymentModeExit()
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE"))
-        .set(stamped && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
+        .set(stamped && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money());
 }
 
 bool ProformaEntry::validate()

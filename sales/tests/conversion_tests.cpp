@@ -184,6 +184,51 @@ TEST_F(ConversionTest, SelectedNotesOfTheFocusedCustomerBecomeOneInvoiceAndAreMa
     EXPECT_EQ(list->documents().field("ID_ENT_SORT").asInt(), 201);
 }
 
+// An invoice made of delivery notes is the notes' sale: every report that sums invoices and delivery
+// notes gives the same figures after the transfer as before it, and the customers' balance report
+// agrees with their balance.
+TEST_F(ConversionTest, AnInvoicedNoteIsOneSaleInEveryReport)
+{
+    struct Figure
+    {
+        const char* report;
+        const char* sql; // one value, over the year
+    };
+    const Figure figures[] = {
+        {"customers' balance: sales", "SELECT TOTAL_VENTES FROM BALANCE_CLIENTS(:D1, :D2) WHERE ID_C = 1"},
+        {"customers' balance: documents", "SELECT ROTATION FROM BALANCE_CLIENTS(:D1, :D2) WHERE ID_C = 1"},
+        {"customers' balance: balance", "SELECT SOLDE FROM BALANCE_CLIENTS(:D1, :D2) WHERE ID_C = 1"},
+        {"monthly sales", "SELECT SUM(HT) || '/' || SUM(T_FACT) FROM BALANCE_VENTES_MENSUEL"},
+        {"monthly sales by payment mode", "SELECT SUM(HT) || '/' || SUM(VENTES) FROM VENTES_MENSUEL_MR"},
+        {"dashboard", "SELECT SUM(VENTES) || '/' || SUM(CREACES) FROM DASHBOARD_01(:D1, :D2)"},
+        {"customer rotation", "SELECT CA || '/' || NBRE FROM RORATION WHERE ID_CLIENT = 1"},
+        {"customer share of articles", "SELECT SUM(CACP) || '/' || SUM(QTE) FROM CAPROD_CACLIENT(:D1, :D2)"},
+        {"article month by month",
+         "SELECT SUM(TOTAL_VENTE) || '/' || SUM(CA) FROM VENTES_MENSUEL_PRODUIT(1)"},
+        {"sales journal", "SELECT SUM(MNT_HT) || '/' || SUM(QTE) FROM MVT_SORTIES(:D1, :D2)"},
+    };
+    const QVariantMap year{{"D1", QDate(2026, 1, 1)}, {"D2", QDate(2026, 12, 31)}};
+    const auto read = [&] {
+        QStringList out;
+        for (const Figure& f : figures)
+            out << QString::fromStdString(show(value(f.sql, year)));
+        return out;
+    };
+    const QStringList before = read();
+    EXPECT_EQ(before[0], "1550.57"); // 201 and 203, VAT and stamp duty included
+
+    list = openList(2);
+    ASSERT_TRUE(invoice({201, 203}, 201));
+    const QStringList after = read();
+    for (size_t i = 0; i < std::size(figures); ++i) {
+        SCOPED_TRACE(figures[i].report);
+        EXPECT_EQ(after[int(i)], before[int(i)]);
+    }
+    // And the balance report says what the customer's balance says.
+    EXPECT_EQ(value("SELECT SOLDE FROM BALANCE_CLIENTS(:D1, :D2) WHERE ID_C = 1", year).value<Money>(),
+              value("SELECT SOLDE FROM SOLDE_CLIENT(1, :D1, :D2)", year).value<Money>());
+}
+
 TEST_F(ConversionTest, TheInvoiceIsNumberedAndDatedAsASaveWould)
 {
     struct Case

@@ -40,11 +40,11 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     options.portal = context.registerPortal;
     options.stockGuard = context.stockGuard;
     options.refModule = context.dmRef;
-    options.editors.paymentModes = context.paymentModesEditor
-                                       ? context.paymentModesEditor
-                                       : std::function<void()>([this] { pick(MasterList::PaymentModes); });
-    options.editors.accounts = [this] { pick(MasterList::Accounts); };
-    options.editors.depots = [this] { pick(MasterList::Depots); };
+    options.editors.paymentModes =
+        context.paymentModesEditor ? context.paymentModesEditor
+                                   : std::function<void()>([this] { pick(MasterList::CounterPaymentModes); });
+    options.editors.accounts = [this] { pick(MasterList::CounterAccounts); };
+    options.editors.depots = [this] { pick(MasterList::CounterDepots); };
     m_entry = std::make_unique<SalesEntry>(m_dm, m_ui, *context.clock, context.login, options);
     m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard, context.dmRef);
     m_settlement = std::make_unique<EntrySettlement>(m_dm, m_ui, *context.clock, context.rights,

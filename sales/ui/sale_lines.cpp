@@ -359,7 +359,7 @@ void SaleLines::showTotals(bool stampDuty)
             .toLongLong() == 1;
     const Money ttc = ht + vat;
     h.field(QStringLiteral("TIMBRE"))
-        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm).F_calcul_timbre(ttc) : Money());
+        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money());
 }
 
 bool SaleLines::postAndShowTotals(bool stampDuty, bool backToEdit)

@@ -237,6 +237,7 @@ ImportColumns allColumns(int lastRow)
     c.retailPrice = 12;
     c.vatRate = 13;
     c.entryReference = 14;
+    c.defaultDepot = 1; // the rows whose depot cell is empty
     return c;
 }
 
@@ -289,7 +290,7 @@ void expectStockRowsImported(InventoryTest& t, TDM& dm, const ImportResult& resu
         v("SELECT REF_ENTREE || '/' || COALESCE(ID_MAGAZIN, 0) || '/' || DATE_INVENTAIRE FROM INVENTAIRE "
           "WHERE REF = 'RS10'")
             .toString(),
-        "ENTREE-2026-/0/2026-01-01");
+        "ENTREE-2026-/1/2026-01-01");
     (void)t;
 }
 
@@ -324,11 +325,39 @@ TEST_F(InventoryTest, ImportWithoutValueOrKindColumnsKeepsQuantityTimesCostAndGo
     c.designation = 2;
     c.quantity = 3;
     c.cost = 4;
+    c.defaultDepot = 2;
     importArticlesAndStock(*dm, file("short.xlsx"), c);
     EXPECT_EQ(value("SELECT VALEUR FROM INVENTAIRE WHERE REF = 'AB1'").value<Money>(), 10_m);
     EXPECT_EQ(value("SELECT MATIERE || '/' || TAUX_TVA FROM ARTICLES WHERE REF = 'AB1'").toString(),
               "3/0.00");
-    EXPECT_TRUE(value("SELECT ID_MAGAZIN FROM INVENTAIRE WHERE REF = 'AB1'").isNull());
+    // A workbook without depots: the rows enter the depot chosen for the import.
+    EXPECT_EQ(value("SELECT ID_MAGAZIN FROM INVENTAIRE WHERE REF = 'AB1'").toInt(), 2);
+}
+
+// Stock never enters no depot: a row that names none while no depot is chosen for the import stops
+// it, by its row, and nothing is written.
+TEST_F(InventoryTest, ImportWithoutAnyDepotForARowWritesNothing)
+{
+    writeRows(file("sans_depot.xlsx"), {{"AB1", "Abrasif", "Dépôt Oran", 4}, {"AB2", "Brosse", {}, 3}});
+    ImportColumns c;
+    c.lastRow = 2;
+    c.reference = 1;
+    c.designation = 2;
+    c.depot = 3;
+    c.quantity = 4;
+    const qint64 articles = count("ARTICLES");
+    try {
+        importArticlesAndStock(*dm, file("sans_depot.xlsx"), c);
+        ADD_FAILURE() << "a stock row was stored without a depot";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(
+                                   "la ligne 2 de la feuille « Feuil1 » ne nomme pas de dépôt et aucun dépôt "
+                                   "n'est choisi pour l'import : choisissez le dépôt sur le formulaire et "
+                                   "recommencez. Rien n'a été importé."));
+    }
+    EXPECT_EQ(count("ARTICLES"), articles);
+    EXPECT_EQ(count("INVENTAIRE"), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MAGAZINS WHERE MAGAZIN = 'Dépôt Oran'").toInt(), 0);
 }
 
 TEST_F(InventoryTest, ImportCancelledOrRefusedLeavesNothingWritten)
@@ -370,6 +399,7 @@ TEST_F(InventoryTest, FormulaCellsGiveTheirResult)
     c.reference = 1;
     c.designation = 2;
     c.quantity = 3;
+    c.defaultDepot = 1;
     importArticlesAndStock(*dm, file("formula.xlsx"), c);
     EXPECT_EQ(value("SELECT QUANTITE FROM INVENTAIRE WHERE REF = 'FM1'").toDouble(), 6);
 }

@@ -1,8 +1,12 @@
 #include "stock/ui/imprt_article.h"
 
+#include "core/db/database.h"
+#include "core/dm/tdm.h"
 #include "core/settings/dialog_folder.h"
+#include "documents/document_data.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -66,6 +70,22 @@ Timprt_article::Timprt_article(const StockScreenContext& context, QWidget* paren
     auto* columns = new QGroupBox(QStringLiteral("Colonnes"), this);
     columns->setLayout(grid);
 
+    // Stock enters a named depot: the rows of a workbook that gives none take this one.
+    depot = new QComboBox(this);
+    {
+        db::Query q(m_dm.TR_VORTA,
+                    QStringLiteral("SELECT ID_MAG, MAGAZIN FROM MAGAZINS ORDER BY MAGAZIN, ID_MAG"));
+        q.open();
+        while (q.next())
+            depot->addItem(q.value(1).toString(), q.value(0));
+    }
+    const QVariant salesDepot =
+        documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
+    depot->setCurrentIndex(salesDepot.isNull() ? -1 : depot->findData(salesDepot));
+    auto* depotRow = new QHBoxLayout;
+    depotRow->addWidget(new QLabel(QStringLiteral("Dépôt des lignes sans dépôt :"), this));
+    depotRow->addWidget(depot, 1);
+
     auto* legend =
         new QLabel(QStringLiteral("1 - Prestation\n2 - Matières\n3 - Marchandises\n4 - Porduits Finis\n"
                                   "5 - Emballages\n6 - Semi Finis"),
@@ -92,6 +112,7 @@ Timprt_article::Timprt_article(const StockScreenContext& context, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
     layout->addLayout(side);
+    layout->addLayout(depotRow);
     layout->addWidget(notice);
     layout->addWidget(PRG);
     layout->addLayout(buttons);
@@ -119,6 +140,8 @@ ImportColumns Timprt_article::columns() const
     c.retailPrice = prix_vente_d_col->value();
     c.vatRate = taux_tva_col->value();
     c.entryReference = ref_entree_col->value();
+    if (depot->currentIndex() >= 0)
+        c.defaultDepot = depot->currentData();
     return c;
 }
 
@@ -126,6 +149,11 @@ void Timprt_article::Button1Click()
 {
     if (m_running)
         return;
+    if (dep_col->value() == 0 && depot->currentIndex() < 0) {
+        m_ui.warn(QString::fromUtf8(kChooseDepot));
+        depot->setFocus();
+        return;
+    }
     const QString path = m_ctx.askWorkbook
                              ? m_ctx.askWorkbook(this)
                              : QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(),

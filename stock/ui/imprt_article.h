@@ -5,11 +5,16 @@
 #include "stock/ui/stock_screens.h"
 #include "ui_common/screen.h"
 
+class QComboBox;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 
 namespace vorta::stock::ui {
+
+// Said before anything is read when the workbook has no depot column and no depot is chosen.
+inline constexpr auto kChooseDepot =
+    "Le classeur ne donne pas de colonne Dépôt : choisissez le dépôt où entre le stock importé.";
 
 class Timprt_article : public widgets::Screen
 {
@@ -33,6 +38,9 @@ public:
     QSpinBox* prix_vente_d_col = nullptr;
     QSpinBox* taux_tva_col = nullptr;
     QSpinBox* ref_entree_col = nullptr;
+    // The depot of the stock rows that name none (the workbook has no depot column, or a row leaves
+    // its cell empty); the company's sales depot to begin with. Its items' data: MAGAZINS.ID_MAG.
+    QComboBox* depot = nullptr;
     QProgressBar* PRG = nullptr;
     QPushButton* Button1 = nullptr; // "Importer"
     QPushButton* Button2 = nullptr; // "Annuler" (stops a running import)

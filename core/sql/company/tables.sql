@@ -1841,3 +1841,5 @@ CREATE EXCEPTION STOCK_INSUFISANT 'Stock insuffisant pour cette quantité.';
 -- Raised, with the procedure's own name, by a procedure whose body is not written yet, so that a
 -- report over it fails plainly instead of showing an empty result.
 CREATE EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure non disponible.';
+-- Raised by the triggers of the movement tables (alter_all_proc.sql) on a stock movement without its depot.
+CREATE EXCEPTION DEPOT_OBLIGATOIRE 'Mouvement de stock sans dépôt : choisissez le dépôt.';

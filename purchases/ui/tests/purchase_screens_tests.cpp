@@ -35,7 +35,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -245,6 +247,26 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
     EXPECT_DOUBLE_EQ(stockOfFirstArticle(), stockBefore + 10);
     EXPECT_EQ(list.ACHATS->model()->rowCount(), 1);
     EXPECT_TRUE(list.documentsFooter->text().startsWith("Nombre de facture = 1"));
+}
+
+// On a 1366 x 768 screen (the window 740 high with its title bar, the task bar below), the lines grid
+// of a new purchase shows at least ten lines.
+TEST_F(PurchaseScreens, TheLinesGridShowsTenLinesAt1366By768)
+{
+    int rows = 0;
+    entryScript = [&](TEDIT_ACHAT& e) {
+        e.resize(1366, 740 - (e.frameGeometry().height() - e.geometry().height()));
+        QApplication::processEvents();
+        const QSize least = e.minimumSizeHint().expandedTo(e.layout()->minimumSize());
+        EXPECT_LE(least.height(), 740);
+        EXPECT_LE(least.width(), 1366);
+        QTableView* grid = e.DETAIL_ACHAT;
+        const int lineHeight = grid->verticalHeader()->defaultSectionSize();
+        rows = (grid->viewport()->height()) / lineHeight;
+        e.cancelEntry();
+    };
+    addPurchase();
+    EXPECT_GE(rows, 10);
 }
 
 // "Liste de produits": the lines the list appends count in the header's totals at once, before

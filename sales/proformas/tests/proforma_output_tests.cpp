@@ -89,6 +89,28 @@ TEST_F(ProformaTest, TransfertEnBLMakesOneCostedDeliveryNote)
     EXPECT_EQ(value("select count(*) from SORTIES").toInt(), 4);
 }
 
+// A new company without a sales depot: the goods would leave no named depot, so the transfer says
+// where to choose it and writes nothing.
+TEST_F(ProformaTest, TransfertEnBLWithoutASalesDepotSaysWhereToChooseItAndWritesNothing)
+{
+    auto list = openList();
+    const QVariant id = addProforma(*list, 1, {{"CR30", 20, "100"}, {"CIM", 4, "750"}});
+    exec("update PARAMETRES set ID_DEFALUT_DEPOT = null");
+    dm->PARAMETRES().close();
+    ASSERT_TRUE(header().locate("ID_PROF", id));
+    const int headers = value("select count(*) from ENTETE_SORTIES").toInt();
+    const int lines = value("select count(*) from SORTIES").toInt();
+    ProformaConversion convert(*dm, ui, clock, login, guard.get());
+    ui.messages.clear();
+    EXPECT_FALSE(convert.toDeliveryNote());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0], QString::fromUtf8(kNoSalesDepot));
+    EXPECT_TRUE(ui.messages[0].contains(QString::fromUtf8("« Paramètres »")));
+    EXPECT_EQ(value("select count(*) from ENTETE_SORTIES").toInt(), headers);
+    EXPECT_EQ(value("select count(*) from SORTIES").toInt(), lines);
+    EXPECT_EQ(value("select count(*) from SORTIES where ID_MAGAZIN is null").toInt(), 0);
+}
+
 TEST_F(ProformaTest, WorkbookCopiesHoldTheProformaAtTheirCells)
 {
     auto list = openList();

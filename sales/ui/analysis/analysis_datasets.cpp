@@ -27,6 +27,10 @@ data::Dataset& ensure(TDM& dm, const char* name, const QStringList& lines, const
     return ds;
 }
 
+// The lines of an invoice made of delivery notes neither take stock out nor carry the receivable (the
+// notes' lines did both): they are the same sale, counted once with the notes.
+const char* const kCountedOnce = "and (coalesce(S.DESTOCKER, 1) <> 0 or coalesce(S.AJOUTER_CREANCE, 1) <> 0)";
+
 // Sales less returns of the exit lines S, each sum and each value counted as 0 when empty: kinds 1
 // and 2 count, credit notes (5) and returns (7) are taken off.
 QString net(const char* column, const char* as)
@@ -77,7 +81,8 @@ QStringList salesByArticle(bool family, bool depot)
       << QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE");
     if (family)
         l << QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)");
-    l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.NATURE_SORTIE in (1, 2, 3, 5, 7)");
+    l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.NATURE_SORTIE in (1, 2, 3, 5, 7)")
+      << QString::fromLatin1(kCountedOnce);
     if (depot)
         l << QStringLiteral("and S.ID_MAGAZIN = :ID_MAGAZIN");
     l << (family ? QStringLiteral("group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE, A.ID_ART, "
@@ -161,7 +166,7 @@ void ensureSalesReportDatasets(TDM& dm)
             "as MARGE",
             "from SORTIES S left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
             "left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)",
-            "where S.DATE_PIECE between :du and :au and S.NATURE_SORTIE in (1, 2, 3, 5, 7)",
+            "where S.DATE_PIECE between :du and :au and S.NATURE_SORTIE in (1, 2, 3, 5, 7)", kCountedOnce,
             "group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE", "order by 2"},
            byArticle, {"QTE"});
     // The recap of the period: the day-by-day figures of the dashboard.

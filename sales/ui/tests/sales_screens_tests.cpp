@@ -5,10 +5,12 @@
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/report/ui/report_preview_dialog.h"
+#include "core/rules/stamp_duty.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/ui/reference_list.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/line_delegates.h"
@@ -198,6 +200,45 @@ TEST_F(SalesScreens, AnInvoiceAtTwoVatRatesIsNumberedTotalledAndListed)
     EXPECT_EQ(numberShown, "00001");
     EXPECT_TRUE(footer.startsWith("Nombre de facture = 1")) << footer.toStdString();
     EXPECT_TRUE(footer.contains("NET A PAYER : 6 908.40")) << footer.toStdString();
+}
+
+// A counter sale whose payment mode, account and depot are not chosen yet: each list it opens after
+// its message stands on the column that message asks to tick, not on a new row.
+TEST_F(SalesScreens, ACounterSaleWithoutItsModeAccountOrDepotOpensEachListOnTheColumnToTick)
+{
+    company->exec("UPDATE REGLEMENTS SET REG_V_C = 0");
+    company->exec("UPDATE COMPTES_TRESORIE SET REG_V_C = 0");
+    company->exec("UPDATE MAGAZINS SET VAC = 0");
+    dm().TR_VORTA.commitRetaining();
+    QStringList opened;
+    const auto entries = company->run;
+    company->run = [&, entries](QDialog& d) -> int {
+        auto* list = qobject_cast<masterdata::ui::ReferenceListScreen*>(&d);
+        if (!list)
+            return entries(d);
+        list->show();
+        QApplication::setActiveWindow(list);
+        QApplication::processEvents();
+        const QModelIndex at = list->cxGrid1->currentIndex();
+        const QString name = QString::fromLatin1(list->metaObject()->className()).section("::", -1);
+        opened << name + ":" +
+                      (at.isValid() ? list->cxGrid1->columnsModel()->column(at.column()).field : QString());
+        EXPECT_EQ(list->dataset().state(), data::DatasetState::Browse) << name.toStdString();
+        list->cxLabel1Click();
+        return list->result();
+    };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) { e.annulerClick(); };
+    ASSERT_TRUE(company->runMenuCommand("icketsdecaisse1Click"));
+    // The cashier may not open the payment modes (their rights row): the account and depot lists open.
+    EXPECT_TRUE(ui().messages.contains(QStringLiteral("Vous n'avez pas les autorisatins nécessaires")))
+        << ui().messages.join(" | ").toStdString();
+    EXPECT_EQ(opened, (QStringList{"TCOMPTES:REG_V_C", "TMAGAZINS:VAC"}));
+    EXPECT_TRUE(ui().messages.contains(QString::fromUtf8(vorta::sales::entry_texts::kNoCounterDepot)));
 }
 
 TEST_F(SalesScreens, ACounterSaleTakesTheCounterCustomerAndIsSettledInFull)
@@ -419,6 +460,32 @@ void addInvoice(SalesUiCompany& c, int id, const char* number, const char* date,
 
 } // namespace
 
+// A new company has no stamp-duty rate: the first cash invoice says where to set it, once, rather
+// than carrying a duty of 0.00 without a word.
+TEST_F(SalesScreens, TheFirstCashDocumentWithoutAStampRateSaysWhereToSetItOnce)
+{
+    company->exec("UPDATE PARAMETRES SET TAUX_TIMBRE = NULL, VAL_MIN_TIMBRE = NULL, VAL_MAX_TIMBRE = NULL");
+    dm().TR_VORTA.commitRetaining();
+    dm().PARAMETRES().close();
+    int typed = 0;
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        ++typed;
+        enterDocument(e, QDate(2026, 3, 18), 1, {{1, "3"}});
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_EQ(typed, 2);
+    EXPECT_EQ(told(), QStringList{QString::fromUtf8(vorta::rules::kStampRateMissing)});
+    EXPECT_TRUE(told().value(0).contains(QString::fromUtf8("« Paramètres »")));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1 AND TIMBRE = 0").toInt(), 2);
+}
+
 TEST_F(SalesScreens, TheListFiltersOnTheServerKeepsItsLayoutAndExportsWhatItShows)
 {
     addInvoice(*company, 101, "00001", "2026-02-02", 1, "SARL El Nour", "1190.00");
@@ -511,6 +578,11 @@ TEST_F(SalesScreens, TheListFiltersOnTheServerKeepsItsLayoutAndExportsWhatItShow
     EXPECT_EQ(numbers, (QStringList{"00004", "00003", "00002", "00001"})); // newest first
     EXPECT_DOUBLE_EQ(sheet->cell(4, total).toDouble(), 1190.0);
     EXPECT_EQ(sheet->cell(1, 0).toString(), "Quincaillerie de l'Ouest");
+    // Dates are date cells (a spreadsheet sorts them), shown day/month/year.
+    const int date = captions.indexOf("DATE");
+    ASSERT_GE(date, 0);
+    EXPECT_EQ(sheet->cell(4, date), QVariant(QDate(2026, 2, 2)));
+    EXPECT_EQ(sheet->cell(1, date), QVariant(QDate(2026, 3, 5)));
 
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
     EXPECT_EQ(run, 2);

@@ -319,5 +319,66 @@ TEST(InventoryScreen, AWorkbookImportedFromTheFormIsValidatedWithTheRest)
               0);
 }
 
+// A workbook without depots, on a company whose sales depot is not chosen yet: "Importer" asks for the
+// depot first, and the rows enter the one the user picks on the form.
+TEST(InventoryScreen, AWorkbookWithoutDepotsEntersTheDepotPickedOnTheForm)
+{
+    InventoryScreenCompany company;
+    db::executeSql(company.dm->TR_VORTA, "UPDATE PARAMETRES SET ID_DEFALUT_DEPOT = NULL");
+    company.dm->TR_VORTA.commitRetaining();
+    company.dm->PARAMETRES().reopen();
+    const QString workbook = company.folder.filePath(QStringLiteral("stock.xlsx"));
+    {
+        excel::WorkbookWriter w(workbook);
+        w.writeValue(0, 0, "AB1");
+        w.writeValue(0, 1, "Abrasif");
+        w.writeValue(0, 2, 4);
+        w.close();
+    }
+    int asked = 0;
+    company.context.askWorkbook = [&](QWidget*) {
+        ++asked;
+        return workbook;
+    };
+    const QString second = company.value("SELECT MAGAZIN FROM MAGAZINS WHERE ID_MAG = 2").toString();
+    company.context.run = [&](QDialog& d) {
+        show(d);
+        if (auto* form = dynamic_cast<Timprt_article*>(&d)) {
+            EXPECT_EQ(form->depot->currentIndex(), -1);
+            for (auto [box, value] : {std::pair{form->ref_col, 1}, {form->des_col, 2}, {form->qte_col, 3}}) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QString::number(value));
+                QTest::keyClick(box, Qt::Key_Tab);
+            }
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(company.ui.messages, QStringList{QString::fromUtf8(kChooseDepot)});
+            EXPECT_EQ(asked, 0);
+            EXPECT_TRUE(form->isVisible());
+            company.ui.messages.clear();
+            form->depot->setCurrentIndex(form->depot->findText(second));
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            settle();
+        } else if (auto* screen = dynamic_cast<TINVENTAIRE*>(&d)) {
+            QTest::mouseClick(screen->cxButton5, Qt::LeftButton);
+            settle();
+            screen->cxButton1->click(); // Valider
+            settle();
+        }
+        return d.result();
+    };
+    company.runCommand();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(company.ui.messages.isEmpty()) << company.ui.messages.join(" | ").toStdString();
+    company.dm->TR_VORTA.rollbackRetaining();
+    EXPECT_EQ(company
+                  .value("SELECT I.ID_MAGAZIN FROM INVENTAIRE I JOIN ARTICLES A ON A.ID_ART = I.ID_ARTICLE "
+                         "WHERE A.REF = 'AB1'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(company.value("SELECT COUNT(*) FROM INVENTAIRE WHERE ID_MAGAZIN IS NULL").toInt(), 0);
+}
+
 } // namespace
 } // namespace vorta::stock::ui

@@ -399,8 +399,10 @@ BEGIN
 END^
 
 -- Customers with an opening balance, a document adding to receivables or a payment. Sales are the
--- invoices and delivery notes (kinds 1 and 2), credit notes the kinds 5 and 7; ROTATION counts the
--- period's sales documents.
+-- invoices and delivery notes (kinds 1 and 2), credit notes the kinds 5 and 7, each counted only when
+-- it carries the receivable (AJOUTER_CREANCE = 1), as the customer's balance SOLDE_CLIENT counts them:
+-- an invoice made of delivery notes does not, its notes do, so that the sale is counted once.
+-- ROTATION counts the period's sales documents.
 CREATE OR ALTER PROCEDURE BALANCE_CLIENTS (D1 DATE, D2 DATE)
 RETURNS (
     ID_C INTEGER, NOM_CLIENT VARCHAR(128), ROTATION INTEGER, SOLDE_INI NUMERIC(18,2),
@@ -422,7 +424,7 @@ BEGIN
                             SUM(IIF(NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2, 1, 0)) AS NB,
                             SUM(IIF(NATURE_SORTIE IN (5, 7) AND DATE_PIECE BETWEEN :D1 AND :D2, TOTAL_FACTURE, 0)) AS AV
                        FROM ENTETE_SORTIES
-                      WHERE ID_CLIENT > 0
+                      WHERE ID_CLIENT > 0 AND AJOUTER_CREANCE = 1
                       GROUP BY ID_CLIENT) H ON H.ID_CLIENT = C.ID_CLIENT
           LEFT JOIN (SELECT ID_TIER, SUM(IIF(DATE_REGT < :D1, MONTANT, 0)) AS ANT,
                             SUM(IIF(DATE_REGT BETWEEN :D1 AND :D2, MONTANT, 0)) AS PER
@@ -443,7 +445,9 @@ BEGIN
 END^
 
 -- Sales of kinds 1 and 2 and credit notes (kind 5) month by month; the sums other than HT, the
--- credit notes and the costs stay empty for a month without a sales document.
+-- credit notes and the costs stay empty for a month without a sales document. An invoice made of
+-- delivery notes (it neither takes stock out nor carries the receivable: its notes do) is left out,
+-- so that each sale counts once.
 CREATE OR ALTER PROCEDURE BALANCE_VENTES_MENSUEL
 RETURNS (
     CODE_MOIS SMALLINT, MOIS VARCHAR(20), AVOIR NUMERIC(18,2), HT NUMERIC(18,2), TVA NUMERIC(18,2),
@@ -460,6 +464,7 @@ BEGIN
                             SUM(TOTAL_TTC) AS TTC, SUM(TIMBRE) AS TIMBRE, SUM(REMISE) AS REMISE,
                             SUM(TOTAL_FACTURE) AS T_FACT, SUM(TOTAL_CONSOMMATION) AS CONS
                        FROM ENTETE_SORTIES WHERE NATURE_SORTIE IN (1, 2)
+                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
                       GROUP BY 1) V ON V.MOIS_N = P.CODE_MOIS
           LEFT JOIN (SELECT EXTRACT(MONTH FROM DATE_PIECE) AS MOIS_N, SUM(TOTAL_HT) AS HT,
                             SUM(TOTAL_CONSOMMATION) AS CONS
@@ -518,7 +523,8 @@ BEGIN
 END^
 
 -- One article month by month: stock value carried from its opening inventory, purchases, credit
--- notes, sales (kinds 1 and 2) with their cost, and sales credit notes.
+-- notes, sales (kinds 1 and 2, without the lines of an invoice made of delivery notes, which neither
+-- take stock out nor carry the receivable) with their cost, and sales credit notes.
 CREATE OR ALTER PROCEDURE VENTES_MENSUEL_PRODUIT (ID_ART INTEGER)
 RETURNS (
     CODE_MOIS SMALLINT, MOIS VARCHAR(20), VAL_STK_INI NUMERIC(18,2), ACHAT_IMPO NUMERIC(18,2),
@@ -543,6 +549,7 @@ BEGIN
                             SUM(IIF(NATURE_SORTIE IN (1, 2), CONSOMATION, 0)) AS COUT,
                             SUM(IIF(NATURE_SORTIE = 5, HT, 0)) AS AVV
                        FROM SORTIES WHERE ID_ARTICLE = :ID_ART AND NATURE_SORTIE IN (1, 2, 5)
+                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
                       GROUP BY 1) S ON S.MOIS_N = P.CODE_MOIS
          ORDER BY P.CODE_MOIS
           INTO :CODE_MOIS, :MOIS, :ACHAT_IMPO, :ACHAT_LOC, :AVOIR_ACHAT, :TOTAL_VENTE, :COUT, :AVOIR_VENTE
@@ -570,6 +577,7 @@ BEGIN
           FROM (SELECT ID_ARTICLE, ID_MAGAZIN, PRIX_UNITAIRE, SUM(CAST(QUANTITE AS NUMERIC(18,6))) AS Q,
                        SUM(HT) AS HT
                   FROM SORTIES WHERE NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2
+                   AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
                  GROUP BY ID_ARTICLE, ID_MAGAZIN, PRIX_UNITAIRE) S
           JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
@@ -658,7 +666,8 @@ END^
 -- movements valued at the costs they carry (VIEW_MOUVEMENTS), in every depot. ACHATS: the day's
 -- purchases (import files at their stock value, local purchases before tax) less the purchase credit
 -- notes; VENTES: the day's invoices, delivery notes and counter sales before tax less the credit
--- notes and returns; CREACES: what the day added to the customers' receivables (documents adding to
+-- notes and returns (an invoice made of delivery notes, which neither takes stock out nor carries the
+-- receivable, is its notes' sale, counted once with them); CREACES: what the day added to the customers' receivables (documents adding to
 -- receivables, less credit notes and returns, less the customers' payments); DETTES: what it added
 -- to the debts to suppliers (local purchases adding to debts, less credit notes, less the payments to
 -- suppliers). The flows of a week add up to the week's change, hence the footer sums.
@@ -711,6 +720,7 @@ BEGIN
                                     IIF(NATURE_SORTIE IN (5, 7), -1, 1) * COALESCE(TOTAL_FACTURE, 0), 0)) AS CR
                        FROM ENTETE_SORTIES
                       WHERE DATE_PIECE BETWEEN :DU AND :AU AND NATURE_SORTIE IN (1, 2, 3, 5, 6, 7)
+                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
                       GROUP BY DATE_PIECE) SO ON SO.J = J.J
           LEFT JOIN (SELECT DATE_REGT AS J, SUM(MONTANT) AS MONTANT FROM REGL_TIERS
                       WHERE TYPE_REGT IN (1, 2) AND DATE_REGT BETWEEN :DU AND :AU GROUP BY DATE_REGT) RC

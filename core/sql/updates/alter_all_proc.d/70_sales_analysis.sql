@@ -9,6 +9,8 @@
 -- the (kind, date) indexes; where an index would be walked for every row of another table, or walked
 -- in key order to group, its column is read as "+ 0", so that the plans hold without statistics too.
 -- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
+-- An invoice made of delivery notes neither takes stock out nor carries the receivable (its notes
+-- did both): it and its lines are left out of the sums of sales, so that a sale counts once.
 SET TERM ^ ;
 
 -- Per month and payment mode of the sales headers (invoices, delivery notes, counter sales, cession
@@ -47,6 +49,7 @@ BEGIN
                        SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_FACTURE, 0)) AS VENTES
                   FROM ENTETE_SORTIES H
                  WHERE H.DATE_PIECE IS NOT NULL AND H.NATURE_SORTIE IN (1, 2, 3, 5, 6)
+                   AND (COALESCE(H.DESTOCKER, 1) <> 0 OR COALESCE(H.AJOUTER_CREANCE, 1) <> 0)
                  GROUP BY 1, 2) X
           LEFT JOIN REGLEMENTS R ON R.ID_REGLEMENT = X.ID_REGLEMENT
           LEFT JOIN MOIS_EXERCICE M ON M.CODE_MOIS = X.CODE_MOIS
@@ -157,10 +160,12 @@ BEGIN
            - COALESCE(SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, NULL)), 0)
       FROM ENTETE_SORTIES H
      WHERE H.NATURE_SORTIE + 0 IN (1, 2, 5)
+       AND (COALESCE(H.DESTOCKER, 1) <> 0 OR COALESCE(H.AJOUTER_CREANCE, 1) <> 0)
       INTO :TCA;
     FOR SELECT H.ID_CLIENT, H.DENOMINATION, MAX(H.DATE_PIECE), COUNT(*), SUM(H.TOTAL_HT)
           FROM ENTETE_SORTIES H
          WHERE H.NATURE_SORTIE + 0 IN (1, 2)
+           AND (COALESCE(H.DESTOCKER, 1) <> 0 OR COALESCE(H.AJOUTER_CREANCE, 1) <> 0)
          GROUP BY H.ID_CLIENT, H.DENOMINATION
          ORDER BY 3 DESC
           INTO :ID_CLIENT, :DENOMINATION, :DTE, :NBRE, :CAC
@@ -201,6 +206,7 @@ BEGIN
                        SUM(SUM(S.HT)) OVER (PARTITION BY S.ID_ARTICLE) AS CAP
                   FROM SORTIES S
                  WHERE S.NATURE_SORTIE + 0 IN (1, 2)
+                   AND (COALESCE(S.DESTOCKER, 1) <> 0 OR COALESCE(S.AJOUTER_CREANCE, 1) <> 0)
                  GROUP BY S.ID_CLIENT, S.ID_ARTICLE) X
           LEFT JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
           LEFT JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE

@@ -1,0 +1,75 @@
+-- Every stock movement leaves or enters a named depot. A line the stock counts (with the conditions of
+-- VIEW_MOUVEMENTS and of the running quantities: an exit line taking stock out, an entry line stocking,
+-- an inventory row with a quantity, a transfer line of a header moving stock, each with its article and
+-- its date; a transfer's lines get theirs with their depots at "Valider") must name its depot; a
+-- write that would store one without it is refused with DEPOT_OBLIGATOIRE. A row that neither takes
+-- nor brings stock (an invoice's lines copied from its delivery notes, a service line not stocked, a
+-- pick-up note) needs none. A row an older version stored without its depot can still be changed as
+-- long as the change does not make a new movement without a depot: only the stored movement is
+-- looked at, never rewritten here.
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'DEPOT_OBLIGATOIRE')) THEN
+        EXECUTE STATEMENT 'CREATE EXCEPTION DEPOT_OBLIGATOIRE ''Mouvement de stock sans dépôt : choisissez le dépôt.''';
+END^
+
+SET TERM ; ^
+COMMIT;
+
+SET TERM ^ ;
+
+CREATE OR ALTER TRIGGER DEPOT_SORTIES FOR SORTIES ACTIVE BEFORE INSERT OR UPDATE POSITION 1
+AS
+BEGIN
+    IF (NEW.DESTOCKER = 1 AND NEW.NATURE_SORTIE IS NOT NULL AND NEW.ID_ARTICLE IS NOT NULL
+        AND NEW.DATE_PIECE IS NOT NULL AND NEW.ID_MAGAZIN IS NULL
+        AND (INSERTING OR NOT (OLD.DESTOCKER = 1 AND OLD.NATURE_SORTIE IS NOT NULL AND OLD.ID_ARTICLE IS NOT NULL
+                               AND OLD.DATE_PIECE IS NOT NULL AND OLD.ID_MAGAZIN IS NULL))) THEN
+        EXCEPTION DEPOT_OBLIGATOIRE;
+END^
+
+CREATE OR ALTER TRIGGER DEPOT_ENTREES FOR ENTREES ACTIVE BEFORE INSERT OR UPDATE POSITION 1
+AS
+BEGIN
+    IF (NEW.STOCKER = 1 AND NEW.NATURE_ENTREE IS NOT NULL AND NEW.ID_ARTICLE IS NOT NULL
+        AND NEW.DATE_ENTREE IS NOT NULL AND NEW.ID_MAGAZIN IS NULL
+        AND (INSERTING OR NOT (OLD.STOCKER = 1 AND OLD.NATURE_ENTREE IS NOT NULL AND OLD.ID_ARTICLE IS NOT NULL
+                               AND OLD.DATE_ENTREE IS NOT NULL AND OLD.ID_MAGAZIN IS NULL))) THEN
+        EXCEPTION DEPOT_OBLIGATOIRE;
+END^
+
+CREATE OR ALTER TRIGGER DEPOT_INVENTAIRE FOR INVENTAIRE ACTIVE BEFORE INSERT OR UPDATE POSITION 1
+AS
+BEGIN
+    IF (NEW.QUANTITE <> 0 AND NEW.ID_ARTICLE IS NOT NULL AND NEW.DATE_INVENTAIRE IS NOT NULL
+        AND NEW.ID_MAGAZIN IS NULL
+        AND (INSERTING OR NOT (OLD.QUANTITE <> 0 AND OLD.ID_ARTICLE IS NOT NULL AND OLD.DATE_INVENTAIRE IS NOT NULL
+                               AND OLD.ID_MAGAZIN IS NULL))) THEN
+        EXCEPTION DEPOT_OBLIGATOIRE;
+END^
+
+-- A transfer line takes from its first depot when its header takes stock out, and brings into its
+-- second when the header brings stock in.
+CREATE OR ALTER TRIGGER DEPOT_LIGNES_TRANSFERT FOR LIGNES_TRANSFERT ACTIVE BEFORE INSERT OR UPDATE POSITION 1
+AS
+DECLARE ENT INTEGER;
+DECLARE SRT INTEGER;
+BEGIN
+    IF (NEW.ID_ARTICLE IS NULL OR NEW.DATE_PIECE IS NULL
+        OR (NEW.ID_MAGAZIN_1 IS NOT NULL AND NEW.ID_MAGAZIN_2 IS NOT NULL)) THEN
+        EXIT;
+    IF (UPDATING AND OLD.ID_ARTICLE IS NOT NULL AND OLD.DATE_PIECE IS NOT NULL
+        AND NEW.ID_ENTETE IS NOT DISTINCT FROM OLD.ID_ENTETE
+        AND NEW.ID_MAGAZIN_1 IS NOT DISTINCT FROM OLD.ID_MAGAZIN_1
+        AND NEW.ID_MAGAZIN_2 IS NOT DISTINCT FROM OLD.ID_MAGAZIN_2) THEN
+        EXIT;
+    SELECT H.ENTREE_STOCK, H.SORTIE_STOCK FROM ENTETE_TRANSFERT H WHERE H.ID_ENTETE = NEW.ID_ENTETE
+      INTO :ENT, :SRT;
+    IF ((SRT = 1 AND NEW.ID_MAGAZIN_1 IS NULL) OR (ENT = 1 AND NEW.ID_MAGAZIN_2 IS NULL)) THEN
+        EXCEPTION DEPOT_OBLIGATOIRE;
+END^
+
+SET TERM ; ^
