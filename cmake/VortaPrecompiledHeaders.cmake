@@ -106,6 +106,7 @@ option(VORTA_UNITY "Batched compiles of the program's libraries" ON)
 # unnamed namespace. Paths from the top of the tree.
 set(VORTA_UNITY_ALONE
   app/files/ui/du_au.cpp
+  core/excel/workbook_editor.cpp
   core/excel/workbook_reader.cpp
   core/excel/workbook_writer.cpp
   core/procedures/list_upgrade.cpp
@@ -120,7 +121,9 @@ set(VORTA_UNITY_ALONE
   sales/proformas/proforma_printer.cpp
   sales/ui/liste_ventes.cpp
   sales/ui/product_multi_pick.cpp
-  sales/ui/small_dialogs.cpp)
+  sales/ui/small_dialogs.cpp
+  treasury/fund_transfers.cpp
+  treasury/ui/reglt_tiers.cpp)
 
 function(vorta_batch_program_sources dir)
   if(NOT VORTA_UNITY)
