@@ -30,6 +30,8 @@ QString sourceDir()
 // default). The generated domain names of the parameters change at every ALTER and are left out.
 using ProcedureSet = std::map<QString, QStringList>;
 
+// A sub-type left unset by a CREATE reads as 0 once the engine has restored the database (as the
+// test templates are): the two are the same type.
 ProcedureSet procedureSet(db::Transaction& tr, bool withSource = true)
 {
     ProcedureSet out;
@@ -42,7 +44,7 @@ ProcedureSet procedureSet(db::Transaction& tr, bool withSource = true)
     }
     db::Query q(tr,
                 "SELECT TRIM(P.RDB$PROCEDURE_NAME), P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER, "
-                "TRIM(P.RDB$PARAMETER_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_PRECISION, "
+                "TRIM(P.RDB$PARAMETER_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), F.RDB$FIELD_PRECISION, "
                 "F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, P.RDB$DEFAULT_SOURCE "
                 "FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
                 "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 "
