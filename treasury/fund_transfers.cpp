@@ -140,7 +140,7 @@ documents::CheckResult FundTransferEntry::validate()
     Save save(m_dm, m_ui);
     const bool inserted = row().state() == data::DatasetState::Insert;
     return save.save(0, inserted) ? documents::CheckResult::accepted()
-                                   : documents::CheckResult::refused(documents::EntryField::None);
+                                  : documents::CheckResult::refused(documents::EntryField::None);
 }
 
 void FundTransferEntry::cancel()

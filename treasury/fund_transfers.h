@@ -4,9 +4,9 @@
 // adds transfers locked and dated today, changes an unlocked one (dated today again, as a change
 // books it), deletes and locks them as every list does; the entry (TEDIT_VIR_FONDS) checks its boxes
 // and "Valider" numbers the transfer in its series under the series lock and commits it.
-#include "documents/check_result.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
+#include "documents/check_result.h"
 #include "documents/document_list.h"
 #include "documents/document_save.h"
 #include "documents/printing/print_run.h"

@@ -102,13 +102,17 @@ void TREGLT_TIERS::buildWindow()
     setup.printEntries = {
         Entry::action(statement, QStringLiteral("Letatdesfactures1"), [this] { LetatdesfacturesClick(); }),
         Entry::submenu(receipts, {},
-                       {Entry::action(QStringLiteral("Model 01"), QStringLiteral("Lafacture1"),
-                                      [this] { printReceipt(int(SettlementReceipt::Model01)); }, printable),
-                        Entry::action(QStringLiteral("Model 02"), QStringLiteral("Model021"),
-                                      [this] { printReceipt(int(SettlementReceipt::Model02)); }, printable),
-                        Entry::action(QStringLiteral("BON DE CAISSE"), QStringLiteral("BONDECAISSE1"),
-                                      [this] { printReceipt(int(SettlementReceipt::CashVoucher)); }, printable)}),
-        Entry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"), [this] { VersExcel1Click(); })};
+                       {Entry::action(
+                            QStringLiteral("Model 01"), QStringLiteral("Lafacture1"),
+                            [this] { printReceipt(int(SettlementReceipt::Model01)); }, printable),
+                        Entry::action(
+                            QStringLiteral("Model 02"), QStringLiteral("Model021"),
+                            [this] { printReceipt(int(SettlementReceipt::Model02)); }, printable),
+                        Entry::action(
+                            QStringLiteral("BON DE CAISSE"), QStringLiteral("BONDECAISSE1"),
+                            [this] { printReceipt(int(SettlementReceipt::CashVoucher)); }, printable)}),
+        Entry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
+                      [this] { VersExcel1Click(); })};
     buildList(setup);
     REGLT_TIERS = documentsGrid;
 

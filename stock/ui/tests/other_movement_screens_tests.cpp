@@ -216,7 +216,7 @@ TEST_F(OtherMovementScreens, TheExitDetailsShowTheYearsLinesWithTheirSumsAndGoTo
         titles << v.toString();
     EXPECT_EQ(titles, (QStringList{"DATE", "N°", "PROJETS", "REF", "PRODUIT", "QTE", "PRIX U", "TOTAL"}));
     EXPECT_EQ(sheet->rows.size(), 3);
-    EXPECT_EQ(sheet->cell(1, 0).toString(), "03/02/2026");
+    EXPECT_EQ(sheet->cell(1, 0).toDate(), QDate(2026, 2, 3)); // a date cell, sorted as a date
     EXPECT_EQ(sheet->cell(1, 2).toString(), "Casse");
     EXPECT_DOUBLE_EQ(sheet->cell(2, 5).toDouble(), 4);
     EXPECT_DOUBLE_EQ(sheet->cell(2, 7).toDouble(), 200);
