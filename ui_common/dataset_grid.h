@@ -45,6 +45,19 @@ struct GridColumn
         c.unchecked = std::move(off);
         return c;
     }
+    // A flag shown in words: `on` for 1, `off` for any other value, nothing for NULL (a document's
+    // lock, paid and invoiced states).
+    static GridColumn state(const QString& field, const QString& caption, const QString& on,
+                            const QString& off)
+    {
+        GridColumn c = plain(field, caption);
+        c.format = [on, off](const QVariant& v) {
+            if (v.isNull())
+                return QString();
+            return v.toLongLong() == 1 ? on : off;
+        };
+        return c;
+    }
     static GridColumn lookup(const QString& field, const QString& caption, data::Dataset& list,
                              const QString& listKey, const QString& listDisplay)
     {

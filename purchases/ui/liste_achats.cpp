@@ -21,12 +21,7 @@ namespace {
 
 GridColumn flag(const char* field, const char* on, const char* off)
 {
-    GridColumn c = GridColumn::plain(QLatin1String(field), QString());
-    const QString yes = QString::fromUtf8(on), no = QString::fromUtf8(off);
-    c.format = [yes, no](const QVariant& v) {
-        return v.isNull() ? QString() : v.toLongLong() == 1 ? yes : no;
-    };
-    return c;
+    return GridColumn::state(QLatin1String(field), QString(), QString::fromUtf8(on), QString::fromUtf8(off));
 }
 
 } // namespace

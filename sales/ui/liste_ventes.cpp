@@ -37,17 +37,6 @@ namespace {
 const QString kLayoutFile = QStringLiteral("ventes.ini");
 const QString kDocumentsSection = QStringLiteral("VENTES");
 
-GridColumn stateColumn(const QString& field, const QString& caption, const QString& on, const QString& off)
-{
-    GridColumn c = GridColumn::plain(field, caption);
-    c.format = [on, off](const QVariant& v) {
-        if (v.isNull())
-            return QString();
-        return v.toLongLong() == 1 ? on : off;
-    };
-    return c;
-}
-
 QString amount(const Money& m)
 {
     return formatNumber(m, QStringLiteral("#,0.00"));
@@ -92,15 +81,16 @@ void TLISTE_VENTES::buildWindow()
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
     QList<GridColumn>& columns = setup.documents.columns;
-    columns << stateColumn("LOCKED", QString(), QStringLiteral("Verouillée"), QStringLiteral("Libre"))
-            << stateColumn("CLASSE", QStringLiteral("CLASSE"), QStringLiteral("Classé"),
-                           QStringLiteral("N'est pas classé"))
-            << stateColumn("VEROUILLE", QStringLiteral("V"), QStringLiteral("Verouillée"),
-                           QStringLiteral("N'est Pas Verouillée"))
-            << stateColumn("CESSION", QStringLiteral("CESSION"), QStringLiteral("Factures de cessions"),
-                           QStringLiteral("Factures de ventes"))
-            << stateColumn("REGLEE", QStringLiteral("REGLEE"), QStringLiteral("Réglée"),
-                           QStringLiteral("Non réglée"))
+    columns << GridColumn::state(QStringLiteral("LOCKED"), QString(), QStringLiteral("Verouillée"),
+                                 QStringLiteral("Libre"))
+            << GridColumn::state(QStringLiteral("CLASSE"), QStringLiteral("CLASSE"), QStringLiteral("Classé"),
+                                 QStringLiteral("N'est pas classé"))
+            << GridColumn::state(QStringLiteral("VEROUILLE"), QStringLiteral("V"),
+                                 QStringLiteral("Verouillée"), QStringLiteral("N'est Pas Verouillée"))
+            << GridColumn::state(QStringLiteral("CESSION"), QStringLiteral("CESSION"),
+                                 QStringLiteral("Factures de cessions"), QStringLiteral("Factures de ventes"))
+            << GridColumn::state(QStringLiteral("REGLEE"), QStringLiteral("REGLEE"), QStringLiteral("Réglée"),
+                                 QStringLiteral("Non réglée"))
             << GridColumn::plain("NUM_PIECE", k.numberColumn)
             << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
             << GridColumn::plain("DATE_ECHEANCE", QStringLiteral("DATE_ECHEANCE"))

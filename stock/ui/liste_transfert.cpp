@@ -42,12 +42,8 @@ void TLISTE_TRANSFERT::buildWindow()
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
     Dataset& depots = documents::opened(m_dm.MAGAZINS());
-    GridColumn lock = GridColumn::plain(QStringLiteral("LOCKED"), QString());
-    lock.format = [](const QVariant& v) {
-        return v.isNull()            ? QString()
-               : v.toLongLong() == 1 ? QStringLiteral("Verouillée")
-                                     : QStringLiteral("Libre");
-    };
+    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
+                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
     setup.documents.columns << lock
                             << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("N° BON"))
                             << GridColumn::plain(QStringLiteral("DATE_PIECE"), QStringLiteral("DATE"))

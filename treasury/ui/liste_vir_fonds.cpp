@@ -33,12 +33,8 @@ TLISTE_VIR_FONDS::TLISTE_VIR_FONDS(const TreasuryScreenContext& context, Rights 
     setup.documents.name = QStringLiteral("VIR_FONDS");
     setup.documents.dataset = &m_list->documents();
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
-    GridColumn lock = GridColumn::plain(QStringLiteral("LOCKED"), QString());
-    lock.format = [](const QVariant& v) {
-        return v.isNull()            ? QString()
-               : v.toLongLong() == 1 ? QStringLiteral("Verouillée")
-                                     : QStringLiteral("Libre");
-    };
+    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
+                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
     setup.documents.columns << lock
                             << GridColumn::plain(QStringLiteral("NUM_VIR_FOND"), QStringLiteral("NUM"))
                             << GridColumn::plain(QStringLiteral("DATE_OPER"), QStringLiteral("DATE"))

@@ -47,12 +47,8 @@ void TREGLT_TIERS::buildWindow()
     setup.documents.dataset = &m_list->documents();
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
     Dataset& parties = documents::opened(m_dm.CLIENTS());
-    GridColumn lock = GridColumn::plain(QStringLiteral("LOCKED"), QString());
-    lock.format = [](const QVariant& v) {
-        return v.isNull()            ? QString()
-               : v.toLongLong() == 1 ? QStringLiteral("Verouillée")
-                                     : QStringLiteral("Libre");
-    };
+    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
+                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
     setup.documents.columns << lock << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("NUM"))
                             << GridColumn::plain(QStringLiteral("DATE_REGT"), QStringLiteral("DATE"))
                             << GridColumn::lookup(QStringLiteral("ID_CPTE"), QStringLiteral("COMPTE"),
