@@ -102,45 +102,4 @@ void deleteStoredDocument(db::Transaction& tr, const DocumentSchema& schema, con
                    key);
 }
 
-void deleteNewDocument(TDM& dm, const DocumentSchema& schema)
-{
-    data::Dataset& h = dm.ds(schema.headerDataset);
-    data::Dataset& s = dm.ds(schema.linesDataset);
-    if (s.isEditing())
-        s.cancel();
-    if (h.state() == data::DatasetState::Insert) {
-        h.cancel();
-        return;
-    }
-    if (h.isEditing())
-        h.cancel();
-    if (!hasCurrentRow(h))
-        return;
-    if (s.isActive()) {
-        s.fetchAll();
-        while (!s.isEmpty()) {
-            s.first();
-            s.remove();
-        }
-    }
-    h.remove();
-    dm.TR_VORTA.commitRetaining();
-}
-
-void undoChanges(TDM& dm, const DocumentSchema& schema)
-{
-    data::Dataset& h = dm.ds(schema.headerDataset);
-    data::Dataset& s = dm.ds(schema.linesDataset);
-    if (s.isEditing())
-        s.cancel();
-    if (h.isEditing())
-        h.cancel();
-    const QVariant id = currentValue(h, schema.key);
-    dm.TR_VORTA.rollbackRetaining();
-    // The rows held by the datasets are what the rollback undid: read again what is stored, so that
-    // the list's relocking does not write the given-up values back.
-    reloadKeepingDocument(h, schema.key, id);
-    reopenWith(s, schema.linesParam, currentValue(h, schema.key));
-}
-
 } // namespace vorta::documents

@@ -70,11 +70,4 @@ private:
 // the tables, lines first (no line is left without its header); the caller commits.
 void deleteStoredDocument(db::Transaction& tr, const DocumentSchema& schema, const QVariant& id);
 
-// A new document given up: its lines and its header deleted (the lines through their rules) and
-// the deletion committed; a header never stored is only dropped.
-void deleteNewDocument(TDM& dm, const DocumentSchema& schema);
-// A changed document given up: what is pending cancelled and everything since the last commit
-// rolled back.
-void undoChanges(TDM& dm, const DocumentSchema& schema);
-
 } // namespace vorta::documents
