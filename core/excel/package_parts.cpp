@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vorta::excel::package {
@@ -61,6 +62,29 @@ QString relationshipsOf(const QString& part)
     return joinPath(folderOf(part), QStringLiteral("_rels/") +
                                         part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
                                         QStringLiteral(".rels"));
+}
+
+CheckedPart checkPart(zip_t* archive, const QString& part, zip_uint64_t maxSize)
+{
+    constexpr zip_uint64_t kBombCheckSize = zip_uint64_t(32) << 20;
+    constexpr zip_uint64_t kMaxExpansion = 250;
+    CheckedPart out;
+    const QByteArray name = part.toUtf8();
+    const zip_int64_t index = zip_name_locate(archive, name.constData(), 0);
+    if (index < 0)
+        return out;
+    out.index = zip_uint64_t(index);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, out.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        out.status = CheckedPart::Unreadable;
+        return out;
+    }
+    out.size = st.size;
+    const bool inflatesTooMuch = st.size > kBombCheckSize && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                                 st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxExpansion;
+    out.status = st.size > maxSize || inflatesTooMuch ? CheckedPart::TooLarge : CheckedPart::Ok;
+    return out;
 }
 
 } // namespace vorta::excel::package

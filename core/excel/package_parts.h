@@ -3,6 +3,8 @@
 // Internal to the workbook layer.
 #include <QString>
 
+#include <zip.h>
+
 namespace vorta::excel::package {
 
 inline constexpr int kMaxRows = 1048576;
@@ -20,5 +22,17 @@ QString joinPath(const QString& base, const QString& target);
 QString folderOf(const QString& part);
 // The relationships part of a part ("xl/_rels/workbook.xml.rels").
 QString relationshipsOf(const QString& part);
+
+// A part of the archive found and its announced size checked before a byte of it is inflated:
+// within `maxSize`, and not a large part inflating far more than XML compresses (ten to thirty times),
+// which is a zip bomb. Each caller says the outcome in its own words.
+struct CheckedPart
+{
+    enum Status { Missing, Unreadable, TooLarge, Ok };
+    Status status = Missing;
+    zip_uint64_t index = 0;
+    zip_uint64_t size = 0; // inflated, as the archive announces it
+};
+CheckedPart checkPart(zip_t* archive, const QString& part, zip_uint64_t maxSize);
 
 } // namespace vorta::excel::package

@@ -44,8 +44,6 @@ using package::relationshipsOf;
 // below what would strain the workstation.
 constexpr zip_uint64_t kMaxSheetSize = zip_uint64_t(512) << 20;
 constexpr zip_uint64_t kMaxSmallPartSize = zip_uint64_t(64) << 20;
-constexpr zip_uint64_t kBombCheckSize = zip_uint64_t(32) << 20;
-constexpr zip_uint64_t kMaxExpansion = 250;
 constexpr int kConversionTimeoutMs = 120000;
 constexpr unsigned kXmlOptions = pugi::parse_full | pugi::parse_ws_pcdata;
 
@@ -836,26 +834,21 @@ public:
     // The part's bytes; empty when the archive has no such part.
     std::optional<std::string> read(const QString& part, zip_uint64_t maxSize) const
     {
-        const QByteArray name = part.toUtf8();
-        const zip_int64_t index = zip_name_locate(m_zip, name.constData(), 0);
-        if (index < 0)
+        const package::CheckedPart found = package::checkPart(m_zip, part, maxSize);
+        if (found.status == package::CheckedPart::Missing)
             return std::nullopt;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (found.status == package::CheckedPart::Unreadable)
             throw damaged(part);
-        const bool bomb = st.size > kBombCheckSize && (st.valid & ZIP_STAT_COMP_SIZE) &&
-                          st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxExpansion;
-        if (st.size > maxSize || bomb)
+        if (found.status == package::CheckedPart::TooLarge)
             throw ExcelError(
                 QStringLiteral("Le classeur « %1 » est refusé : la partie « %2 » se décompresserait "
                                "en %3 Mo, bien plus que ce qu'une copie peut reprendre.")
                     .arg(shown(m_target), part)
-                    .arg(st.size >> 20));
-        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+                    .arg(found.size >> 20));
+        zip_file_t* file = zip_fopen_index(m_zip, found.index, 0);
         if (!file)
             throw damaged(part);
-        std::string bytes(size_t(st.size), '\0');
+        std::string bytes(size_t(found.size), '\0');
         const zip_int64_t n = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
         zip_fclose(file);
         if (n != zip_int64_t(bytes.size()))

@@ -30,10 +30,6 @@ using package::kMaxColumns;
 using package::kMaxRows;
 using package::referenceColumn;
 using package::referenceRow;
-// XML compresses ten to thirty times; a large part inflating far more than that is a zip bomb,
-// refused before a byte of it is inflated.
-constexpr zip_uint64_t kBombCheckSize = zip_uint64_t(32) << 20;
-constexpr zip_uint64_t kMaxExpansion = 250;
 // Beyond what a sheet of Excel's million rows can use, and what memory holds without harm.
 constexpr qsizetype kMaxSharedStrings = 2000000;
 constexpr qint64 kMaxCells = 10000000;
@@ -545,23 +541,19 @@ struct WorkbookReader::Impl
     // has no such part.
     std::unique_ptr<PartStream> openPart(const QString& part, zip_uint64_t maxSize) const
     {
-        const QByteArray name = part.toUtf8();
-        const zip_int64_t index = zip_name_locate(archive, name.constData(), 0);
-        if (index < 0)
+        const package::CheckedPart found = package::checkPart(archive, part, maxSize);
+        if (found.status == package::CheckedPart::Missing)
             return nullptr;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (found.status == package::CheckedPart::Unreadable)
             throw damaged(part);
-        const bool inflatesTooMuch = st.size > kBombCheckSize && (st.valid & ZIP_STAT_COMP_SIZE) &&
-                                     st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxExpansion;
-        if (st.size > maxSize || inflatesTooMuch)
-            throw refused(
-                QStringLiteral("la partie « %1 » se décompresserait en %2 Mo").arg(part).arg(st.size >> 20));
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (found.status == package::CheckedPart::TooLarge)
+            throw refused(QStringLiteral("la partie « %1 » se décompresserait en %2 Mo")
+                              .arg(part)
+                              .arg(found.size >> 20));
+        zip_file_t* file = zip_fopen_index(archive, found.index, 0);
         if (!file)
             throw damaged(part);
-        return std::make_unique<PartStream>(file, st.size);
+        return std::make_unique<PartStream>(file, found.size);
     }
 
     // Parses a small part whole; false when the part is absent.
