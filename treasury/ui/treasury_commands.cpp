@@ -7,6 +7,9 @@
 #include "treasury/ui/imp_cheque.h"
 #include "treasury/ui/liste_vir_fonds.h"
 #include "treasury/ui/reglt_tiers.h"
+#include "ui_common/list_command.h"
+
+#include <memory>
 
 namespace vorta::treasury::ui {
 
@@ -21,7 +24,8 @@ void runSettlementList(const TreasuryCommandDeps& deps, const documents::Documen
         return;
     const documents::DocumentSchema& schema = settlementSchema();
     const int filterLine = schema.selectSlots.front().line;
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = kind.listRightsRow;
     command.datasets = kind.referenceDatasets;
     command.prepare = [&](TDM& dm, const Period& period) {
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), sideOf(kind.nature));
@@ -34,13 +38,8 @@ void runSettlementList(const TreasuryCommandDeps& deps, const documents::Documen
         h.setParam(schema.toParam, period.au);
         h.open();
     };
-    command.show = [&](const Period&) {
-        const Rights rights = c.rights ? c.rights(kind.listRightsRow) : rightsOf(*c.dm, kind.listRightsRow);
-        TREGLT_TIERS list(c, kind.nature, rights, deps.parent);
-        if (c.run)
-            c.run(list);
-        else
-            list.exec();
+    command.make = [&](Rights rights) {
+        return std::make_unique<TREGLT_TIERS>(c, kind.nature, rights, deps.parent);
     };
     command.cleanup = [filterLine](TDM& dm) {
         data::Dataset& h = dm.REGLT_TIERS();
@@ -49,7 +48,7 @@ void runSettlementList(const TreasuryCommandDeps& deps, const documents::Documen
         h.restoreSqlLine(filterLine);
         dm.CLIENTS().close();
     };
-    runScreenCommand(*c.dm, command);
+    widgets::runListCommand(c, command);
 }
 
 // The fund transfers of the fiscal year without a grid filter, the accounts for the lookups.
@@ -60,7 +59,8 @@ void runFundTransferList(const TreasuryCommandDeps& deps)
         return;
     const documents::DocumentSchema& schema = fundTransferSchema();
     const int filterLine = schema.selectSlots.front().line;
-    ScreenCommand command;
+    widgets::ListCommand command;
+    command.rightsScreen = kFundTransferScreen;
     command.datasets = {QStringLiteral("COMPTES")};
     command.prepare = [&](TDM& dm, const Period& period) {
         data::Dataset& h = dm.ds(schema.headerDataset);
@@ -71,21 +71,14 @@ void runFundTransferList(const TreasuryCommandDeps& deps)
         h.setParam(schema.toParam, period.au);
         h.open();
     };
-    command.show = [&](const Period&) {
-        const Rights rights = c.rights ? c.rights(kFundTransferScreen) : rightsOf(*c.dm, kFundTransferScreen);
-        TLISTE_VIR_FONDS list(c, rights, deps.parent);
-        if (c.run)
-            c.run(list);
-        else
-            list.exec();
-    };
+    command.make = [&](Rights rights) { return std::make_unique<TLISTE_VIR_FONDS>(c, rights, deps.parent); };
     command.cleanup = [filterLine, &schema](TDM& dm) {
         data::Dataset& h = dm.ds(schema.headerDataset);
         h.close();
         h.applyFilter(filterLine, {});
         h.restoreSqlLine(filterLine);
     };
-    runScreenCommand(*c.dm, command);
+    widgets::runListCommand(c, command);
 }
 
 } // namespace
