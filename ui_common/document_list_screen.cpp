@@ -1,4 +1,5 @@
 #include "ui_common/document_list_screen.h"
+#include "ui_common/heading.h"
 
 #include "ui_common/list_footer.h"
 
@@ -201,11 +202,7 @@ void DocumentListScreen::buildList(const Setup& setup)
     auto* main = new QVBoxLayout(this);
 
     m_topBar = new QHBoxLayout;
-    Label1 = new QLabel(setup.title, this);
-    QFont titleFont = Label1->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setBold(true);
-    Label1->setFont(titleFont);
+    Label1 = headingLabel(setup.title, this, 1.4);
     m_topBar->addWidget(Label1);
     m_topBar->addStretch();
     auto dateEdit = [this](const char* name) {

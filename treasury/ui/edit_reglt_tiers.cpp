@@ -9,6 +9,7 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
+#include "ui_common/heading.h"
 #include "ui_common/lookup_box.h"
 #include "ui_common/show_print.h"
 
@@ -55,11 +56,7 @@ TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const
     m_binder = new DataBinder(rows, m_ui, this);
 
     auto* main = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("Edtion reglement"), this);
-    QFont big = header->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    header->setFont(big);
+    auto* header = widgets::headingLabel(QStringLiteral("Edtion reglement"), this);
     main->addWidget(header);
 
     auto* form = new QGridLayout;

@@ -4,6 +4,7 @@
 #include "documents/document_data.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
+#include "ui_common/heading.h"
 #include "ui_common/lookup_box.h"
 #include "ui_common/show_print.h"
 
@@ -28,11 +29,7 @@ TEDIT_VIR_FONDS::TEDIT_VIR_FONDS(const TreasuryScreenContext& context, QWidget* 
     m_binder = new DataBinder(row, m_ui, this);
 
     auto* main = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("Edtion virement de fonds"), this);
-    QFont big = header->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    header->setFont(big);
+    auto* header = widgets::headingLabel(QStringLiteral("Edtion virement de fonds"), this);
     main->addWidget(header);
     auto* form = new QGridLayout;
     main->addLayout(form);
