@@ -63,7 +63,7 @@ function(vorta_precompile_headers dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$")
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$" OR target MATCHES "^vorta_pch_host_")
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
@@ -91,8 +91,60 @@ function(vorta_precompile_headers dir)
     if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
       list(APPEND headers ${vorta_pch_qtest})
     endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    vorta_share_precompiled_header(${target} "${headers}" "${closure}")
   endforeach()
+endfunction()
+
+# Targets that would compile the same header with the same flags share one: a small host target
+# compiles the header once with the first target's flags, and the group reuses it. Flags that change
+# what a header means make another group: the target's own options and macros (the test programs'
+# debug level and optimisation) and every macro and option its libraries bring (QT_WIDGETS_LIB changes
+# what <QTest> declares). The host takes the target's include folders, macros and options as they come
+# out with everything it links, and links nothing itself, so a compile waits for one header's compile,
+# not for a library.
+function(vorta_share_precompiled_header target headers closure)
+  if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
+    # Qt Test names each program's own folders in two macros (for QFINDTESTDATA, which no test here
+    # uses): left defined, they would give every test folder a header of its own.
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  endif()
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  set(brought "")
+  foreach(t IN LISTS closure)
+    if(TARGET ${t})
+      get_target_property(d ${t} INTERFACE_COMPILE_DEFINITIONS)
+      get_target_property(o ${t} INTERFACE_COMPILE_OPTIONS)
+      foreach(v IN LISTS d o)
+        if(v)
+          list(APPEND brought "${v}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES brought)
+  list(SORT brought)
+  string(MD5 key "${headers}|${options}|${definitions}|${brought}")
+  get_property(host GLOBAL PROPERTY vorta_pch_host_${key})
+  if(NOT host)
+    get_property(hosts GLOBAL PROPERTY vorta_pch_hosts)
+    list(LENGTH hosts n)
+    set(host vorta_pch_host_${n})
+    set(source ${CMAKE_BINARY_DIR}/vorta_pch_host.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// compiles the precompiled header of its group\n")
+    add_library(${host} OBJECT EXCLUDE_FROM_ALL ${source})
+    set_target_properties(${host} PROPERTIES COMPILE_OPTIONS "" COMPILE_DEFINITIONS "" AUTOMOC OFF AUTOUIC OFF
+                                             AUTORCC OFF UNITY_BUILD OFF)
+    target_include_directories(${host} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${host} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${host} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    target_precompile_headers(${host} PRIVATE ${headers})
+    set_property(GLOBAL APPEND PROPERTY vorta_pch_hosts ${host})
+    set_property(GLOBAL PROPERTY vorta_pch_host_${key} ${host})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+  # a header the compiler finds unfit is parsed again silently: say so, it would cost every compile
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 # Batched compiles of the program's libraries: their sources are short and each spends most of its
