@@ -121,7 +121,7 @@ protected:
                     receiptScript(*e);
                 return e->result();
             }
-            if (auto* f = qobject_cast<masterdata::ui::TFAMILLE_DEPENSES*>(&d)) {
+            if (auto* f = qobject_cast<masterdata::ui::ReferenceListScreen*>(&d)) {
                 f->show();
                 if (familiesScript)
                     familiesScript(*f);
@@ -176,7 +176,7 @@ protected:
     std::function<void(TEDIT_DEPENSE&)> expenseScript;
     std::function<void(TRECETTES&)> receiptListScript;
     std::function<void(TEDIT_RECETTE&)> receiptScript;
-    std::function<void(masterdata::ui::TFAMILLE_DEPENSES&)> familiesScript;
+    std::function<void(masterdata::ui::ReferenceListScreen&)> familiesScript;
 };
 
 QString expensePdf(const report::Document& d, const QString& name)
@@ -693,7 +693,9 @@ TEST_F(ExpenseScreens, EachTreasuryRowListOpensBehindItsRightsRow)
     }
 }
 
-TEST_F(ExpenseScreens, FamillesDepensesEditsTheFamiliesAndTheirAccounts)
+// Each family editor opens from its menu item behind its rights row on its own families, and "X" stores
+// what was typed.
+TEST_F(ExpenseScreens, EachFamilyEditorStoresItsFamiliesAndTheirAccounts)
 {
     CommandTable commands;
     CommandContext context;
@@ -703,17 +705,39 @@ TEST_F(ExpenseScreens, FamillesDepensesEditsTheFamiliesAndTheirAccounts)
     context.runModal = company->run;
     context.rights = [](int) { return Rights::all(); };
     masterdata::ui::registerMasterdataCommands(commands, context, {});
-    familiesScript = [&](masterdata::ui::TFAMILLE_DEPENSES& f) {
-        EXPECT_EQ(f.title(), "Famille de depenses");
-        EXPECT_EQ(f.dataset().recordCount(), 2);
-        f.dataset().append();
-        f.dataset().field("FAMILLE").setValue("Assurances");
-        f.dataset().field("CPTE").setValue("616000");
-        f.cxLabel1Click();
+    struct Case
+    {
+        const char* command;
+        int rightsRow;
+        const char* title;
+        const char* dataset;
+        const char* table;
+        int families;
     };
-    CommandEnv env{dm(), company->login, company->ui};
-    ASSERT_TRUE(runCommand(*commands.find("Famillesdepenses1Click"), env));
-    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
-    EXPECT_EQ(value("SELECT CPTE FROM FAMILLES_CHARGES WHERE FAMILLE = 'Assurances'").toString(), "616000");
-    EXPECT_FALSE(dm().ds("FAMILLES_DEPENSES").isActive());
+    const Case cases[] = {
+        {"Famillesdepenses1Click", 32, "Famille de depenses", "FAMILLES_DEPENSES", "FAMILLES_CHARGES", 2},
+        {"Famillesderecettes1Click", 30, "Familles de recettes", "FAMILLES_RECETTES", "FAMILLES_RECETTES", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Command* command = commands.find(c.command);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->screen, c.rightsRow);
+        familiesScript = [&](masterdata::ui::ReferenceListScreen& f) {
+            EXPECT_EQ(f.title(), c.title);
+            EXPECT_EQ(&f.dataset(), &dm().ds(c.dataset));
+            EXPECT_EQ(f.dataset().recordCount(), c.families);
+            f.dataset().append();
+            f.dataset().field("FAMILLE").setValue("Assurances");
+            f.dataset().field("CPTE").setValue("616000");
+            f.cxLabel1Click();
+        };
+        CommandEnv env{dm(), company->login, company->ui};
+        ASSERT_TRUE(runCommand(*command, env));
+        EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT CPTE FROM %1 WHERE FAMILLE = 'Assurances'").arg(c.table)).toString(),
+            "616000");
+        EXPECT_FALSE(dm().ds(c.dataset).isActive());
+    }
 }
