@@ -63,8 +63,9 @@ public:
     }
 
     // The rules of the datasets the list screens work on (sales headers and lines, also those of the other
-    // exits, transfers, entry documents, purchases, proformas, settlements, expenses), as the program installs them
-    // on its data module: what a list does to a header (its lines deleted with it...) goes through them.
+    // exits, transfers, entry documents, purchases, proformas, settlements, expenses), as the program
+    // installs them on its data module: what a list does to a header (its lines deleted with it...) goes
+    // through them.
     void installDocumentRules()
     {
         rules::SalesRulesDeps sales;
