@@ -15,6 +15,8 @@ inline constexpr int Articles = 7;
 inline constexpr int Clients = 8;
 inline constexpr int Fournisseurs = 9;
 inline constexpr int Comptes = 24;
+inline constexpr int FamillesRecettes = 30;
+inline constexpr int FamillesDepenses = 32;
 inline constexpr int Magazins = 34;
 } // namespace screens
 

@@ -15,6 +15,7 @@
 #include "masterdata/ui/destination.h"
 #include "masterdata/ui/devises.h"
 #include "masterdata/ui/familles_articles.h"
+#include "masterdata/ui/familles_charges.h"
 #include "masterdata/ui/fraudeurs.h"
 #include "masterdata/ui/magazins.h"
 #include "masterdata/ui/marques.h"
@@ -202,6 +203,10 @@ void registerMasterdataCommands(CommandTable& table, const CommandContext& deps,
     addList<md::TMDE_RGT>(table, deps, "Modesderglement1Click", "Modes de règlement", no::ModesReglement,
                           {"COMPTES", "REGLEMENTS"});
     addList<md::TCOMPTES>(table, deps, "Comptes1Click", "Comptes de trésoreire", no::Comptes, {"COMPTES"});
+    addList<md::TFAMILLE_DEPENSES>(table, deps, "Famillesdepenses1Click", "Familles dépenses",
+                                   no::FamillesDepenses, {"FAMILLES_DEPENSES"});
+    addList<md::TFAMILLES_RECETTES>(table, deps, "Famillesderecettes1Click", "Familles de recettes",
+                                    no::FamillesRecettes, {"FAMILLES_RECETTES"});
     addList<md::TCODE_TLS>(table, deps, "CodeTLS1Click", "Code T.L.S.", 0, {"CODE_TLS"});
     addList<md::TCODE_TVA>(table, deps, "AUXTVA1Click", "Code T.V.A.", 0, {"CODE_TVA"});
     addList<md::TCOMMUNES>(table, deps, "Listedescommunes1Click", "Liste des communes", 0, {"COMMUNES"});

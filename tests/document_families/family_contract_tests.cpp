@@ -24,6 +24,7 @@
 #include "stock/ui/edit_autres_entrees.h"
 #include "stock/ui/edit_transfert.h"
 #include "stock/ui/edition_autres_sorties.h"
+#include "treasury/expenses.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
 #include "ui_common/dataset_grid.h"
@@ -165,6 +166,24 @@ void storeSettlements(db::Transaction& tr, int count, int first)
                        {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
 }
 
+void storeExpenses(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO DEPENSES (ID_DEP, DATE_DEP, ID_CPTE, MONTANT, NUM_DEP) "
+                       "VALUES (GEN_ID(DEPENSES_ID_DEP_GEN, 1), :D, 1, 10, :N)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
+void storeReceipts(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO RECETTES (ID_REC, DATE_REC, ID_CPTE, MONTANT, NUM_REC) "
+                       "VALUES (GEN_ID(RECETTES_ID_REC_GEN, 1), :D, 1, 10, :N)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
 // The families whose list screen the cases below open: the ones above, the sales invoices and the
 // proformas (which have no closing: VEROUILLE is not theirs).
 const Family kListFamilies[] = {
@@ -204,6 +223,8 @@ const Family kNumberedFamilies[] = {
     kListFamilies[4],
     kListFamilies[5],
     {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
+    {"Expenses", QString(), treasury::expenseSchema, 0, storeExpenses, ""},
+    {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>

@@ -17,6 +17,7 @@
 #include "stock/entry_document_rules.h"
 #include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
+#include "treasury/expenses.h"
 #include "treasury/settlement_rules.h"
 #include "ui_common/document_list_screen.h"
 
@@ -62,8 +63,9 @@ public:
     }
 
     // The rules of the datasets the list screens work on (sales headers and lines, also those of the other
-    // exits, transfers, entry documents, purchases, proformas, settlements), as the program installs them
-    // on its data module: what a list does to a header (its lines deleted with it...) goes through them.
+    // exits, transfers, entry documents, purchases, proformas, settlements, expenses), as the program
+    // installs them on its data module: what a list does to a header (its lines deleted with it...) goes
+    // through them.
     void installDocumentRules()
     {
         rules::SalesRulesDeps sales;
@@ -77,6 +79,7 @@ public:
         purchases::rules::installPurchaseRules(*dm);
         rules::installProformaRules(*dm);
         treasury::installSettlementRules(*dm, sales.userName);
+        treasury::installExpenseRules(*dm, sales.userName);
     }
 
     template <typename Context> Context screens()

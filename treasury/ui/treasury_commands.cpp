@@ -2,10 +2,13 @@
 
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "treasury/expenses.h"
 #include "treasury/fund_transfers.h"
 #include "treasury/settlement_schema.h"
+#include "treasury/ui/depenses.h"
 #include "treasury/ui/imp_cheque.h"
 #include "treasury/ui/liste_vir_fonds.h"
+#include "treasury/ui/recettes.h"
 #include "treasury/ui/reglt_tiers.h"
 #include "ui_common/list_command.h"
 
@@ -81,6 +84,42 @@ void runFundTransferList(const TreasuryCommandDeps& deps)
     widgets::runListCommand(c, command);
 }
 
+// The expenses or receipts of the fiscal year without a grid filter, with what their lookups show (and
+// the suppliers an expense may name).
+template <class Screen>
+void runTreasuryRowList(const TreasuryCommandDeps& deps, const documents::DocumentSchema& schema,
+                        int rightsRow, const QStringList& datasets, bool suppliers)
+{
+    const TreasuryScreenContext c = deps.context();
+    if (!c.dm || !c.ui)
+        return;
+    const int filterLine = schema.selectSlots.front().line;
+    widgets::ListCommand command;
+    command.rightsScreen = rightsRow;
+    command.datasets = datasets;
+    command.prepare = [&](TDM& dm, const Period& period) {
+        if (suppliers)
+            documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
+        data::Dataset& h = dm.ds(schema.headerDataset);
+        h.close();
+        h.applyFilter(filterLine, {});
+        h.setSqlLine(filterLine, schema.noGridFilter);
+        h.setParam(schema.fromParam, period.du);
+        h.setParam(schema.toParam, period.au);
+        h.open();
+    };
+    command.make = [&](Rights rights) { return std::make_unique<Screen>(c, rights, deps.parent); };
+    command.cleanup = [filterLine, &schema, suppliers](TDM& dm) {
+        data::Dataset& h = dm.ds(schema.headerDataset);
+        h.close();
+        h.applyFilter(filterLine, {});
+        h.restoreSqlLine(filterLine);
+        if (suppliers)
+            dm.CLIENTS().close();
+    };
+    widgets::runListCommand(c, command);
+}
+
 } // namespace
 
 void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps)
@@ -102,6 +141,31 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
     transfers.screen = kFundTransferScreen;
     transfers.handler = [deps] { runFundTransferList(deps); };
     table.add(std::move(transfers));
+
+    Command expenses;
+    expenses.name = QStringLiteral("Depenses1Click");
+    expenses.label = QString::fromUtf8("Dépenses");
+    expenses.check = CommandCheck::Screen;
+    expenses.screen = kExpensesScreen;
+    expenses.handler = [deps] {
+        runTreasuryRowList<TDEPENSES>(deps, expenseSchema(), kExpensesScreen,
+                                      {QStringLiteral("CHAUFFEURS"), QStringLiteral("CAMIONS"),
+                                       QStringLiteral("COMPTES"), QStringLiteral("FAMILLES_DEPENSES")},
+                                      true);
+    };
+    table.add(std::move(expenses));
+
+    Command receipts;
+    receipts.name = QStringLiteral("Recettes1Click");
+    receipts.label = QStringLiteral("Recettes");
+    receipts.check = CommandCheck::Screen;
+    receipts.screen = kReceiptsScreen;
+    receipts.handler = [deps] {
+        runTreasuryRowList<TRECETTES>(deps, receiptSchema(), kReceiptsScreen,
+                                      {QStringLiteral("COMPTES"), QStringLiteral("FAMILLES_RECETTES")},
+                                      false);
+    };
+    table.add(std::move(receipts));
 
     // Printing a cheque checks no right: nothing is stored.
     table.add(Command{QStringLiteral("Imprimerchque1Click"),

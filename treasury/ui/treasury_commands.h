@@ -1,7 +1,8 @@
 #pragma once
 // The treasury commands of the "Finances" menu, registered in the main window's command table: the
-// four settlement lists (each behind the rights row of its kind), the fund transfers and the free
-// cheque. The commands of the screens not built yet stay unregistered, so their items stay disabled.
+// four settlement lists (each behind the rights row of its kind), the fund transfers, the expenses,
+// the receipts and the free cheque. The commands of the screens not built yet stay unregistered, so their
+// items stay disabled.
 #include "core/commands/commands.h"
 #include "treasury/ui/treasury_screens.h"
 
