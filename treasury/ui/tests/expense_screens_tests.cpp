@@ -252,7 +252,8 @@ TEST_F(ExpenseScreens, ANewExpenseIsACrossedChequeBookedTwiceAndItsAmountAndAcco
 
 // An expense paid by cheque, then changed, cancelled ("Annulé"), put back and deleted in several
 // orders, with a second expense beside it: after every step the balance of each treasury account
-// counts what its expenses paid, a cancelled one counting for nothing.
+// counts what its stored expenses say, a cancelled one too (the balance counts every state; only the
+// account's statements leave a cancelled row out).
 TEST_F(ExpenseScreens, AnExpensePaidByChequeMovesItsAccountsBalanceWhateverTheOrderOfItsChanges)
 {
     enum Op { Enter, Change, GiveUpChange, Cancel, Restore, Delete };
@@ -367,7 +368,7 @@ TEST_F(ExpenseScreens, AnExpensePaidByChequeMovesItsAccountsBalanceWhateverTheOr
                 Money expected;
                 bool any = false;
                 for (const Model& e : model)
-                    if (e.stored && !e.cancelled && e.account == account) {
+                    if (e.stored && e.account == account) {
                         expected += e.amount;
                         any = true;
                     }
@@ -641,7 +642,7 @@ TEST_F(ExpenseScreens, AReceiptIsNumberedWhenAddedNeedsItsAccountAndAGivenUpOneG
     EXPECT_FALSE(q.next());
     EXPECT_EQ(money(value("SELECT MONTANT FROM TOTAL_RECETTES_CPTE(1)")), "2500.00");
     company->exec(QString::fromUtf8("UPDATE RECETTES SET ETAT = 'Annulé'"));
-    EXPECT_EQ(money(value("SELECT MONTANT FROM TOTAL_RECETTES_CPTE(1)")), "NULL");
+    EXPECT_EQ(money(value("SELECT MONTANT FROM TOTAL_RECETTES_CPTE(1)")), "2500.00");
 }
 
 // Each list opens from its menu item behind its rights row, its buttons following the row's rights,

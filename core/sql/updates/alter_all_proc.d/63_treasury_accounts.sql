@@ -1,6 +1,6 @@
--- What the expenses and receipts of one treasury account move, as the account's balance and its
--- statements read them: every row of the account whatever its date, except those in state "Annulé",
--- which moved no money (the statements leave them out too). NULL when nothing counts.
+-- What the expenses and receipts of one treasury account move, as the account's balance reads them:
+-- every row of the account whatever its date and its state (a row in state "Annulé" counts here; the
+-- account's statements are the ones that leave it out). NULL when the account has none.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE TOTAL_DEPENSES_CPTE (
     ID INTEGER)
@@ -9,7 +9,7 @@ RETURNS (
 AS
 BEGIN
     SELECT SUM(MONTANT) FROM DEPENSES
-    WHERE ID_CPTE = :ID AND COALESCE(ETAT, '') <> 'Annulé'
+    WHERE ID_CPTE = :ID
     INTO :MONTANT;
     SUSPEND;
 END^
@@ -23,7 +23,7 @@ RETURNS (
 AS
 BEGIN
     SELECT SUM(MONTANT) FROM RECETTES
-    WHERE ID_CPTE = :ID AND COALESCE(ETAT, '') <> 'Annulé'
+    WHERE ID_CPTE = :ID
     INTO :MONTANT;
     SUSPEND;
 END^
