@@ -173,7 +173,6 @@ void ProductionList::openConsumptions(const QDate& date)
 void ProductionList::documentStarted(Dataset& h)
 {
     DocumentList::documentStarted(h);
-    lines().append();
     const QVariant sheet = h.field(QStringLiteral("ID_ENT_ENT")).value();
     const QDate date = h.field(QStringLiteral("DATE_FACT")).asDate();
     openConsumptions(date);

@@ -3,7 +3,8 @@
 // brought into the finished-products depot) of one TYPE_PRODUCTION, each with its product lines and
 // one consumption exit of kind 4 (the materials taken from the materials depot) whose ID_FP is the
 // sheet's key. A new sheet is numbered by NUM_ENTET_ENTREE(3) under the series lock, stored locked and
-// committed at once; its first product line and its consumption header wait for the entry screen.
+// committed at once; its consumption header is stored with it for the entry screen, which appends
+// the product line.
 // Period, filters, modify, delete and the lock column are DocumentList's; the consumption follows the
 // focused sheet.
 #include "documents/document_list.h"
@@ -55,8 +56,8 @@ public:
     bool showsBatches() const { return m_type == kBiscuitFactory; }
 
     // "Ajouter": refused with its message while the settings lack either production depot; the
-    // production supplier created when missing, then the new sheet with its first product line and
-    // its consumption header for the entry screen.
+    // production supplier created when missing, then the new sheet with its consumption header for
+    // the entry screen (its lines opened on them, none yet).
     void add(const std::function<void()>& showEntry) override;
     // The product lines and the consumption lines of the focused sheet (SORTIES closed without one).
     void documentFocused() override;

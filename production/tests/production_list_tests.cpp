@@ -141,8 +141,8 @@ TEST_F(ProductionTest, AjouterWithoutTheProductionDepotsCreatesNothing)
 }
 
 // What "Ajouter" hands the entry screen: the sheet numbered after the kind's highest number, stored
-// locked for the production supplier in the finished-products depot, its first product line being
-// typed, and its consumption header of kind 4 in the materials depot.
+// locked for the production supplier in the finished-products depot, its (empty) product lines open,
+// and its consumption header of kind 4 in the materials depot.
 TEST_F(ProductionTest, AjouterNumbersTheSheetAndGivesItsConsumptionHeader)
 {
     store({kBiscuitFactory, "7"});
@@ -154,7 +154,7 @@ TEST_F(ProductionTest, AjouterNumbersTheSheetAndGivesItsConsumptionHeader)
         for (const char* f : {"NUM_FACT", "ID_FOURN", "ID_MAGAZIN", "TYPE_PRODUCTION", "LOCKED",
                               "NATURE_ENTREE", "DATE_FACT", "STOCKER", "AJOUTER_DETTES"})
             seen.insert(f, h.field(f).value());
-        seen.insert("line", dm->ENTREES().state() == data::DatasetState::Insert);
+        seen.insert("lines", dm->ENTREES().isActive() && dm->ENTREES().isEmpty());
         seen.insert("C.NUM_PIECE", c.field("NUM_PIECE").value());
         seen.insert("C.ID_FP", c.field("ID_FP").value() == h.field("ID_ENT_ENT").value());
         seen.insert("C.NATURE_SORTIE", c.field("NATURE_SORTIE").value());
@@ -175,7 +175,7 @@ TEST_F(ProductionTest, AjouterNumbersTheSheetAndGivesItsConsumptionHeader)
                                {"DATE_FACT", QDate(2026, 3, 14)},
                                {"STOCKER", 1},
                                {"AJOUTER_DETTES", 0},
-                               {"line", true},
+                               {"lines", true},
                                {"C.NUM_PIECE", "8"},
                                {"C.ID_FP", true},
                                {"C.NATURE_SORTIE", 4},
@@ -210,6 +210,7 @@ TEST_F(ProductionTest, TwoWorkstationsAddingAtOnceDrawConsecutiveNumbers)
         there.add([&] {
             drawnThere = other->ENTET_ENTREES().field("NUM_FACT").asString();
             data::Dataset& line = other->ENTREES();
+            line.append();
             line.field("ID_ARTICLE").setValue(1);
             line.field("QUANTITE").setValue(5.0);
             line.post();
@@ -234,6 +235,7 @@ TEST_F(ProductionTest, ASheetGivenUpLeavesNothingAndItsNumberIsDrawnAgain)
         l->add([&] {
             documents::EntryStay stay(*dm, productionSchema(), true);
             numbers << dm->ENTET_ENTREES().field("NUM_FACT").asString();
+            dm->ENTREES().append();
             dm->ENTREES().field("ID_ARTICLE").setValue(1);
             dm->ENTREES().field("QUANTITE").setValue(3.0);
             dm->ENTREES().post();

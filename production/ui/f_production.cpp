@@ -129,7 +129,7 @@ bool TF_PRODUCTION::superAdmin()
 void TF_PRODUCTION::showEntry(bool isNew)
 {
     if (m_ctx.sheetEntry) {
-        m_ctx.sheetEntry(m_ctx, isNew, m_list->showsBatches(), this);
+        m_ctx.sheetEntry(m_ctx, {&productionSchema(), isNew, m_list->type()}, this);
         return;
     }
     // Without the entry screen a new sheet, numbered and stored already, is given up at once.

@@ -1,6 +1,7 @@
 #pragma once
 // What the production screens are given by the command that opens them: what every document screen
 // is given, and the production sheet entry, which the sheets' list opens.
+#include "production/ui/edit_fiche_production.h"
 #include "ui_common/screen_context.h"
 
 #include <functional>
@@ -11,10 +12,11 @@ namespace vorta::production::ui {
 
 struct ProductionScreenContext : widgets::ScreenContext
 {
-    // The sheet entry TEDIT_FICHE_PRODUCTION over `parent`, on the sheet the list appended (`isNew`)
-    // or put in edit with its product lines and consumption, its batches shown for biscuit-factory
-    // sheets (`batches`), shown modally. Empty: "Ajouter" and "Modifier" show nothing.
-    std::function<void(const ProductionScreenContext&, bool isNew, bool batches, QWidget* parent)> sheetEntry;
+    // The sheet entry TEDIT_FICHE_PRODUCTION over `parent`, on the sheet the list appended or put in
+    // edit, shown modally: showProductionSheetEntry, which the composition root gives. True when the
+    // sheet was stored. Empty: "Ajouter" gives the new sheet up at once and "Modifier" shows nothing.
+    std::function<bool(const widgets::ScreenContext&, const ProductionSheetOpening&, QWidget* parent)>
+        sheetEntry;
 };
 
 } // namespace vorta::production::ui

@@ -51,10 +51,12 @@ protected:
             doc.writePdf(pdf);
             printed << vorta::test::pdfText(pdf);
         };
-        c.sheetEntry = [this](const ProductionScreenContext&, bool isNew, bool batches, QWidget*) {
-            entries << QStringLiteral("%1/%2").arg(isNew ? "new" : "change", batches ? "batches" : "plain");
+        c.sheetEntry = [this](const widgets::ScreenContext&, const ProductionSheetOpening& opening,
+                              QWidget*) {
+            entries << QStringLiteral("%1/%2").arg(opening.isNew ? "new" : "change").arg(opening.variant);
             // The entry screen's "Annuler".
-            documents::EntryStay(*dm, productionSchema(), isNew).giveUp();
+            documents::EntryStay(*dm, *opening.schema, opening.isNew).giveUp();
+            return false;
         };
         c.run = [this](QDialog& d) {
             d.show();
@@ -121,9 +123,9 @@ TEST_F(ProductionScreens, EachMenuCommandOpensItsVariantsList)
         const char* productColumns;
         const char* entry;
     } cases[] = {
-        {"Fichedeproduction2Click", 1, "1", "REF|DESIGNATION|U|N.PREP|QTE|COUT|VALEUR", "new/batches"},
-        {"Production2Click", 1, "2", "REF|DESIGNATION|U|QTE|COUT|VALEUR", "new/plain"},
-        {"Production2Click", 7, "2", "REF|DESIGNATION|U|QTE", "new/plain"},
+        {"Fichedeproduction2Click", 1, "1", "REF|DESIGNATION|U|N.PREP|QTE|COUT|VALEUR", "new/1"},
+        {"Production2Click", 1, "2", "REF|DESIGNATION|U|QTE|COUT|VALEUR", "new/2"},
+        {"Production2Click", 7, "2", "REF|DESIGNATION|U|QTE", "new/2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.user));
