@@ -97,7 +97,6 @@ TF_PRODUCTION::TF_PRODUCTION(const ProductionScreenContext& context, int type, R
         cxGridDBTableView3->setReadOnly(true);
         consumptionFooter = new QLabel(this);
         consumptionFooter->setObjectName(QStringLiteral("consumptionFooter"));
-        consumptionFooter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         addPane(nullptr, cxGridDBTableView3, consumptionFooter);
     };
     setup.printMenuName = QStringLiteral("AdvPopupMenu1");
