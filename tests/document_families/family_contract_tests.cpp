@@ -214,6 +214,7 @@ const Family kNumberedFamilies[] = {
     kListFamilies[4],
     kListFamilies[5],
     {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
+    kFooterFamilies[7],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
