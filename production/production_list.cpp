@@ -31,7 +31,7 @@ documents::DocumentSchema buildProductionSchema()
     return s;
 }
 
-QVariant settingOf(TDM& dm, const char* column)
+QVariant productionSetting(TDM& dm, const char* column)
 {
     return currentValue(documents::opened(dm.PARAMETRES()), QLatin1String(column));
 }
@@ -49,7 +49,7 @@ void openProductionSheets(TDM& dm, int type, const QDate& from, const QDate& to)
     const documents::DocumentSchema& schema = productionSchema();
     Dataset& h = dm.ENTET_ENTREES();
     h.close();
-    const bool ascending = settingOf(dm, "ORDER_ASC").toLongLong() == 1;
+    const bool ascending = productionSetting(dm, "ORDER_ASC").toLongLong() == 1;
     h.applyFilter(kSheetFilterLine, {});
     h.setSqlLine(kSheetPeriodLine, schema.periodText);
     h.setSqlLine(kSheetFilterLine, schema.noGridFilter);
@@ -131,7 +131,7 @@ QVariant ProductionList::focusedConsumption() const
 
 void ProductionList::add(const std::function<void()>& showEntry)
 {
-    if (settingOf(m_dm, "ID_DEPOT_PF").isNull() || settingOf(m_dm, "ID_DEPOT_MT").isNull()) {
+    if (productionSetting(m_dm, "ID_DEPOT_PF").isNull() || productionSetting(m_dm, "ID_DEPOT_MT").isNull()) {
         m_ui.inform(QString::fromUtf8(production_texts::kDepotsMissing));
         return;
     }
@@ -157,7 +157,7 @@ void ProductionList::prepareNewDocument(Dataset& h)
     h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
     h.field(QStringLiteral("LOCKED")).setValue(1);
     h.field(QStringLiteral("TYPE_PRODUCTION")).setValue(m_type);
-    h.field(QStringLiteral("ID_MAGAZIN")).setValue(settingOf(m_dm, "ID_DEPOT_PF"));
+    h.field(QStringLiteral("ID_MAGAZIN")).setValue(productionSetting(m_dm, "ID_DEPOT_PF"));
 }
 
 void ProductionList::openConsumptions(const QDate& date)
@@ -183,7 +183,7 @@ void ProductionList::documentStarted(Dataset& h)
     c.field(QStringLiteral("DATE_PIECE")).setValue(date);
     c.field(QStringLiteral("NATURE_SORTIE")).setValue(kConsumptionKind);
     c.field(QStringLiteral("ID_CLIENT")).setValue(kProductionSupplier);
-    c.field(QStringLiteral("ID_MAGAZIN")).setValue(settingOf(m_dm, "ID_DEPOT_MT"));
+    c.field(QStringLiteral("ID_MAGAZIN")).setValue(productionSetting(m_dm, "ID_DEPOT_MT"));
     c.post();
     m_consumption = c.field(QStringLiteral("ID_ENT_SORT")).value();
     documents::reopenWith(m_dm.SORTIES(), QStringLiteral("ID"), m_consumption);

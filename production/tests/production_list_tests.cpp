@@ -250,6 +250,45 @@ TEST_F(ProductionTest, ASheetGivenUpLeavesNothingAndItsNumberIsDrawnAgain)
     }
 }
 
+// "Modifier" hands the entry screen the sheet with its consumption header current and its lines open,
+// and leaves the sheet locked again whatever the screen did; a locked sheet is not changed.
+TEST_F(ProductionTest, ModifierGivesTheSheetWithItsConsumptionAndLocksItAgain)
+{
+    const int sheet = store({kTransformation,
+                             "1",
+                             QDate(2026, 3, 1),
+                             {{1, 10, m("100")}},
+                             {{20, 4, m("50")}, {21, 2, m("5")}},
+                             true,
+                             {},
+                             0});
+    const int locked =
+        store({kTransformation, "2", QDate(2026, 3, 2), {{1, 1, m("100")}}, {{20, 1, m("50")}}});
+    auto l = list(kTransformation);
+    ASSERT_TRUE(l->documents().locate("ID_ENT_ENT", locked));
+    bool shown = false;
+    EXPECT_FALSE(l->modify([&] { shown = true; }));
+    EXPECT_FALSE(shown);
+    ASSERT_TRUE(l->documents().locate("ID_ENT_ENT", sheet));
+    int consumed = -1;
+    QVariant consumptionOfSheet;
+    EXPECT_TRUE(l->modify([&] {
+        shown = true;
+        EXPECT_EQ(dm->ENTET_ENTREES().state(), data::DatasetState::Edit);
+        consumptionOfSheet = dm->ENTET_SORTIES().field("ID_FP").value();
+        dm->SORTIES().fetchAll();
+        consumed = dm->SORTIES().recordCount();
+    }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(consumptionOfSheet.toInt(), sheet);
+    EXPECT_EQ(consumed, 2);
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company,
+                  QStringLiteral("SELECT LOCKED FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(sheet))
+                  .toInt(),
+              1);
+}
+
 // "Supprimer" of an unlocked sheet takes its product lines and its consumption (header and lines) in
 // one commit and leaves every other sheet as it was; a locked sheet or a "No" deletes nothing.
 TEST_F(ProductionTest, SupprimerRemovesTheSheetWithItsConsumption)
