@@ -67,8 +67,8 @@ public:
     virtual void setGridFilter(const std::vector<data::FilterCondition>& conditions);
     // The grid filter's line back to the neutral text, without reopening.
     void clearGridFilter();
-    // The focused document changed: its lines are read.
-    void documentFocused();
+    // The focused document changed: its lines are read (a family with more to follow adds it).
+    virtual void documentFocused();
 
     // ---- documents
     // "Ajouter": appends a header (flagged as a new document while the entry screen shows), fills it

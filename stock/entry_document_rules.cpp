@@ -29,8 +29,27 @@ public:
                 copyHeaderIntoLines();
         });
         h.beforeDelete.add([this](Dataset& d) {
-            db::executeSql(d.transaction(), QStringLiteral("DELETE FROM ENTREES WHERE ID_ENTETE = :ID"),
-                           {{QStringLiteral("ID"), d.field(QStringLiteral("ID_ENT_ENT")).value()}});
+            const QVariantMap id{{QStringLiteral("ID"), d.field(QStringLiteral("ID_ENT_ENT")).value()}};
+            // A production sheet takes its consumption (the exit of kind 4 it generated) with it.
+            if (d.field(QStringLiteral("NATURE_ENTREE")).asInt() == 3) {
+                // Header by header, so that each deletion of lines walks the lines' header index.
+                db::Query q(d.transaction(), QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES "
+                                                            "WHERE ID_FP = :ID AND NATURE_SORTIE = 4"));
+                q.bind(QStringLiteral("ID"), id.value(QStringLiteral("ID")));
+                q.open();
+                QVariantList consumptions;
+                while (q.next())
+                    consumptions << q.fieldValue(QStringLiteral("ID_ENT_SORT"));
+                for (const QVariant& c : consumptions) {
+                    const QVariantMap header{{QStringLiteral("ID"), c}};
+                    db::executeSql(d.transaction(),
+                                   QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :ID"), header);
+                    db::executeSql(d.transaction(),
+                                   QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
+                                   header);
+                }
+            }
+            db::executeSql(d.transaction(), QStringLiteral("DELETE FROM ENTREES WHERE ID_ENTETE = :ID"), id);
         });
 
         Dataset& l = m_dm.ENTREES();

@@ -34,6 +34,8 @@
 #include "masterdata/ui/marges.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/qrcodefrm.h"
+#include "production/production_list.h"
+#include "production/ui/f_production.h"
 #include "purchases/ui/liste_achats.h"
 #include "sales/ui/liste_ventes.h"
 #include "ui_common/screen.h"
@@ -599,6 +601,58 @@ TEST_F(MainWindowOnAFreshMachine, PurchaseCommandsOpenTheListOfTheirKind)
         EXPECT_TRUE(dialogs.done());
         EXPECT_FALSE(dm.ENTET_ENTREES().isActive());
         EXPECT_FALSE(dm.ds("CHAUFFEURS").isActive());
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+// The company's production type shows its production submenu, whose sheet list opens on that
+// variant's sheets: the biscuit factory's with its batches column, the transformation's without.
+TEST_F(MainWindowOnAFreshMachine, TheProductionTypeShowsItsMenuAndItsSheetListOpens)
+{
+    // The program folder as delivered, so that the list finds the report project.
+    root.reset();
+    ASSERT_TRUE(QFile::remove(program + "/Vorta.ini"));
+    deliverProgramFolder();
+    start();
+    openCompanyAsFirstAdministrator();
+    struct Case
+    {
+        int type;
+        const char* shown;
+        const char* hidden;
+        const char* command;
+        bool batches;
+    } cases[] = {{1, "Bescuiterie1", "Transformation1", "Fichedeproduction2Click", true},
+                 {2, "Transformation1", "Bescuiterie1", "Production2Click", false},
+                 {8, "Transformation1", "Bescuiterie1", "Production2Click", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        window->runMenuCommand("Fermer1Click");
+        db::executeSql(dm.T_GEST_DOS, "UPDATE LISTE_DOS SET TYPE_PRODUCTION = :T WHERE ID_DOS = 7",
+                       {{"T", c.type}});
+        dm.T_GEST_DOS.commitRetaining();
+        scriptOpeningFromTheManager("ESSAI");
+        window->runMenuCommand("Dossiers1Click");
+        ASSERT_TRUE(dialogs.done());
+        EXPECT_TRUE(visible(c.shown));
+        EXPECT_FALSE(visible(c.hidden));
+        const Command* command = window->commands().find(c.command);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->screen, production::kProductionScreen);
+        bool shown = false;
+        dialogs.then([&](QDialog& d) {
+            auto& list = dynamic_cast<production::ui::TF_PRODUCTION&>(d);
+            shown = true;
+            EXPECT_EQ(list.list().type(), c.type == 1 ? 1 : 2);
+            EXPECT_EQ(list.DU->date(), QDate(2026, 1, 1));
+            const int batches = list.linesGrid->columnsModel()->columnOf("NBRE_PREPARATION");
+            EXPECT_EQ(!list.linesGrid->isColumnHidden(batches), c.batches);
+            list.cxButton4Click();
+        });
+        window->runMenuCommand(c.command);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(dm.ENTET_ENTREES().isActive());
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }

@@ -19,6 +19,7 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "production/ui/production_commands.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/edit_achat.h"
@@ -186,6 +187,8 @@ void CompositionRoot::registerCommands()
     m_registerPortal = std::make_unique<PortalForSales>(m_services.dm, m_services.programFolder);
     treasury::ui::registerTreasuryCommands(
         table, {[this, context] { return treasuryScreenContext(context); }, m_window.get()});
+    production::ui::registerProductionCommands(
+        table, {[this, context] { return productionScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
@@ -301,6 +304,14 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
 treasury::ui::TreasuryScreenContext CompositionRoot::treasuryScreenContext(const CommandContext& command)
 {
     treasury::ui::TreasuryScreenContext c;
+    fillScreenContext(c, command);
+    return c;
+}
+
+production::ui::ProductionScreenContext
+CompositionRoot::productionScreenContext(const CommandContext& command)
+{
+    production::ui::ProductionScreenContext c;
     fillScreenContext(c, command);
     return c;
 }

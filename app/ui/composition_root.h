@@ -41,6 +41,9 @@ struct PurchaseScreenContext;
 namespace treasury::ui {
 struct TreasuryScreenContext;
 }
+namespace production::ui {
+struct ProductionScreenContext;
+}
 namespace widgets {
 struct ScreenContext;
 }
@@ -82,6 +85,7 @@ private:
     stock::ui::StockScreenContext stockScreenContext(const CommandContext& command);
     purchases::ui::PurchaseScreenContext purchaseScreenContext(const CommandContext& command);
     treasury::ui::TreasuryScreenContext treasuryScreenContext(const CommandContext& command);
+    production::ui::ProductionScreenContext productionScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 
     Services m_services;

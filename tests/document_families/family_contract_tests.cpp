@@ -7,6 +7,7 @@
 
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
+#include "production/production_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
@@ -120,6 +121,13 @@ const Family kFamilies[] = {
      [](db::Transaction& tr, int n, int first) { storeEntries(tr, 10, n, first); }, "150   TOTAL : 1 500.00"},
 };
 
+// Transformation sheets: entry documents of kind 3 of TYPE_PRODUCTION 2.
+void storeProductionSheets(db::Transaction& tr, int count, int first)
+{
+    storeEntries(tr, production::kProductionKind, count, first);
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = 2 WHERE NATURE_ENTREE = 3");
+}
+
 void PrintTo(const Family& f, std::ostream* os)
 {
     *os << f.name;
@@ -213,6 +221,8 @@ const Family kFooterFamilies[] = {
      [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "NET A PAYER : 1 785.00"},
+    {"ProductionSheets", QStringLiteral("Production2Click"), production::productionSchema,
+     production::kProductionKind, storeProductionSheets, "150"},
 };
 
 const Family kNumberedFamilies[] = {
@@ -225,6 +235,7 @@ const Family kNumberedFamilies[] = {
     {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
     {"Expenses", QString(), treasury::expenseSchema, 0, storeExpenses, ""},
     {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
+    kFooterFamilies[7],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -1154,6 +1165,11 @@ const DeclaredList kDeclaredLists[] = {
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "TOTAL FACTURE : 0.00    REMISE : 0.00"},
+    {"ProductionSheets",
+     QStringLiteral("Production2Click"),
+     production::kProductionScreen,
+     {"Fiche de consommation"},
+     "0"},
 };
 
 // The user's rights on the list's own row: adding and deleting, neither changing nor printing; every
@@ -1191,6 +1207,8 @@ protected:
             commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
         sales::ui::registerProformaCommands(
             commands, {[=, this] { return limited(screens<sales::ui::ProformaScreenContext>()); }});
+        production::ui::registerProductionCommands(
+            commands, {[=, this] { return limited(screens<production::ui::ProductionScreenContext>()); }});
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/testing/documents.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
+#include "production/ui/production_commands.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/purchase_commands.h"
 #include "sales/proformas/rules/proforma_rules.h"
@@ -53,6 +54,8 @@ public:
                                          {[this] { return screens<sales::ui::SalesScreenContext>(); }});
         sales::ui::registerProformaCommands(commands,
                                             {[this] { return screens<sales::ui::ProformaScreenContext>(); }});
+        production::ui::registerProductionCommands(
+            commands, {[this] { return screens<production::ui::ProductionScreenContext>(); }});
     }
     void TearDown() override
     {

@@ -1,0 +1,83 @@
+#include "production/ui/production_commands.h"
+
+#include "core/dm/tdm.h"
+#include "documents/document_data.h"
+#include "production/production_list.h"
+#include "production/production_reports.h"
+#include "production/ui/f_production.h"
+#include "production/ui/production_report_screens.h"
+#include "ui_common/list_command.h"
+
+namespace vorta::production::ui {
+
+namespace {
+
+// The sheets of the variant over the fiscal year, the reference lists of the list's and the entry's
+// lookups open.
+void runSheetList(const ProductionCommandDeps& deps, int type)
+{
+    const ProductionScreenContext c = deps.context();
+    widgets::ListCommand command;
+    command.rightsScreen = kProductionScreen;
+    command.datasets = {
+        QStringLiteral("REGLEMENTS"), QStringLiteral("PF"),         QStringLiteral("FAMILLES_ARTICLES"),
+        QStringLiteral("UNITES"),     QStringLiteral("MAGAZINS"),   QStringLiteral("DESTINATION"),
+        QStringLiteral("CAMIONS"),    QStringLiteral("CHAUFFEURS"), QStringLiteral("ARTICLES")};
+    command.prepare = [type](TDM& dm, const Period& period) {
+        openProductionSheets(dm, type, period.du, period.au);
+    };
+    command.make = [&](Rights rights) {
+        return std::make_unique<TF_PRODUCTION>(c, type, rights, deps.parent);
+    };
+    command.cleanup = [](TDM& dm) {
+        closeProductionSheets(dm);
+        for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
+            d->close();
+    };
+    widgets::runListCommand(c, command);
+}
+
+// "liste des entrées production": the production entries of the fiscal year.
+void runProductionEntries(const ProductionCommandDeps& deps)
+{
+    const ProductionScreenContext c = deps.context();
+    ScreenCommand command;
+    command.datasets = {QStringLiteral("DOSSIERS")};
+    command.show = [&](const Period& period) {
+        TMVT_ENTREE_PRODUCTION screen(c, period.du, period.au, deps.parent);
+        if (c.run)
+            c.run(screen);
+        else
+            screen.exec();
+    };
+    command.cleanup = [](TDM& dm) {
+        if (dm.hasDataset(QStringLiteral("MVT_ENTREE_PRODUCTION")))
+            dm.ds(QStringLiteral("MVT_ENTREE_PRODUCTION")).close();
+    };
+    runScreenCommand(*c.dm, command);
+}
+
+} // namespace
+
+void registerProductionCommands(CommandTable& table, const ProductionCommandDeps& deps)
+{
+    auto add = [&](const char* name, const char* label, CommandCheck check, std::function<void()> handler) {
+        Command c;
+        c.name = QLatin1String(name);
+        c.label = QString::fromUtf8(label);
+        c.check = check;
+        c.screen = check == CommandCheck::Screen ? kProductionScreen : 0;
+        c.handler = std::move(handler);
+        table.add(std::move(c));
+    };
+    add("Fichedeproduction2Click", "Fiche de production", CommandCheck::Screen,
+        [deps] { runSheetList(deps, kBiscuitFactory); });
+    add("Production2Click", "Fiches de production", CommandCheck::Screen,
+        [deps] { runSheetList(deps, kTransformation); });
+    // The assembly screens do not exist: the command checks the right and shows nothing.
+    add("Montages1Click", "Montages", CommandCheck::Screen, [] {});
+    add("listedesentresproduction1Click", "liste des entrées production", CommandCheck::None,
+        [deps] { runProductionEntries(deps); });
+}
+
+} // namespace vorta::production::ui
