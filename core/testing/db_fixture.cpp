@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <cstdio>
 #include <firebird/Interface.h>
 #include <gtest/gtest.h>
 #include <ibase.h>
@@ -100,7 +101,7 @@ namespace {
 // they rewrite (every procedure is created, then altered): the company template came out at 145 MB
 // for 9 MB of content, and every test copied the whole of it. A backup and restore writes the live
 // content only; the copies inherit the smaller file.
-void compact(const QString& path)
+bool compactOnce(const QString& path)
 {
     const QString backup = path + QStringLiteral(".fbk");
     const QString restored = path + QStringLiteral(".restored");
@@ -110,15 +111,26 @@ void compact(const QString& path)
         db::Services services({}, QStringLiteral("SYSDBA"), {});
         services.backup(path, backup);
         services.restore(backup, restored);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "test fixture: compacting %s failed: %s\n", qPrintable(path), e.what());
         QFile::remove(backup);
         QFile::remove(restored);
-        throw;
+        return false;
     }
     QFile::remove(backup);
     writeWithoutSync(restored);
     if (!QFile::remove(path) || !QFile::rename(restored, path))
         throw std::runtime_error(("test fixture: cannot replace " + path).toStdString());
+    return true;
+}
+
+// Compaction only makes the copies smaller: the database the scripts built is whole without it, so a
+// backup or restore that fails twice (seen once in a while on a machine loaded with builds) leaves it
+// as it is rather than failing every test of the program.
+void compact(const QString& path)
+{
+    if (!compactOnce(path) && !compactOnce(path))
+        std::fprintf(stderr, "test fixture: %s kept as built, uncompacted\n", qPrintable(path));
 }
 
 } // namespace
