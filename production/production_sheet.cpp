@@ -309,7 +309,7 @@ CheckResult ProductionSheetEntry::materialsDepotExit()
         return {};
     m_storedDepot = depot;
     openPickers();
-    if (!lines().isEmpty())
+    if (quantityOf(product(), QStringLiteral("QUANTITE")) > 0)
         return quantityExit();
     return {};
 }
