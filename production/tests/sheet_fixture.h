@@ -43,6 +43,31 @@ inline const documents::DocumentSchema& sheetSchema()
     return schema;
 }
 
+// What "Ajouter" of the list does before the entry shows: the sheets of kind 3 opened, a header
+// appended with the production supplier, the list's variant and the finished-products depot 1,
+// numbered and stored.
+inline void startNewSheet(TDM& dm, const QDate& date, int variant = 2)
+{
+    data::Dataset& h = dm.ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", kProductionSheetKind);
+    h.setParam("D1", QDate(date.year(), 1, 1));
+    h.setParam("D2", QDate(date.year(), 12, 31));
+    h.setSqlLine(2, sheetSchema().periodText);
+    h.open();
+    h.setFlag(data::DatasetFlag::NewDocument);
+    h.append();
+    h.field("NATURE_ENTREE").setValue(kProductionSheetKind);
+    h.field("ID_FOURN").setValue(-1);
+    h.field("STOCKER").setValue(1);
+    h.field("AJOUTER_DETTES").setValue(0);
+    h.field("LOCKED").setValue(1);
+    h.field("TYPE_PRODUCTION").setValue(variant);
+    h.field("DATE_FACT").setValue(date);
+    h.field("ID_MAGAZIN").setValue(1);
+    documents::startNewDocument(dm, sheetSchema(), kProductionSheetKind);
+}
+
 class ProductionSheetTest : public ::testing::Test
 {
 protected:
@@ -99,30 +124,7 @@ protected:
             .toDouble();
     }
 
-    // What "Ajouter" of the list does before the entry shows: the sheets of kind 3 opened, a header
-    // appended with the production supplier, the list's variant and the finished-products depot, numbered
-    // and stored.
-    void prepareNewSheet(int variant = 2)
-    {
-        data::Dataset& h = dm->ENTET_ENTREES();
-        h.close();
-        h.setParam("NATURE_ENTREE", kProductionSheetKind);
-        h.setParam("D1", QDate(2026, 1, 1));
-        h.setParam("D2", QDate(2026, 12, 31));
-        h.setSqlLine(2, sheetSchema().periodText);
-        h.open();
-        h.setFlag(data::DatasetFlag::NewDocument);
-        h.append();
-        h.field("NATURE_ENTREE").setValue(kProductionSheetKind);
-        h.field("ID_FOURN").setValue(-1);
-        h.field("STOCKER").setValue(1);
-        h.field("AJOUTER_DETTES").setValue(0);
-        h.field("LOCKED").setValue(1);
-        h.field("TYPE_PRODUCTION").setValue(variant);
-        h.field("DATE_FACT").setValue(clock.today());
-        h.field("ID_MAGAZIN").setValue(1);
-        documents::startNewDocument(*dm, sheetSchema(), kProductionSheetKind);
-    }
+    void prepareNewSheet(int variant = 2) { startNewSheet(*dm, clock.today(), variant); }
 
     // Another workstation takes `quantity` of `article` out of depot 1 by an exit committed today.
     void otherWorkstationTakes(int article, double quantity)
