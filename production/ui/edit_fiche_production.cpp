@@ -43,6 +43,8 @@ TEDIT_FICHE_PRODUCTION::TEDIT_FICHE_PRODUCTION(const widgets::ScreenContext& con
 {
     setObjectName(QStringLiteral("TEDIT_FICHE_PRODUCTION"));
     setWindowTitle(QStringLiteral("Edition fiche de production"));
+    // Room for the consumption's columns; the boxes alone would open the window too narrow for them.
+    resize(1100, 620);
     if (m_ctx.run)
         setModalRunner(m_ctx.run);
     if (m_ctx.rights)
@@ -306,9 +308,7 @@ void TEDIT_FICHE_PRODUCTION::buildGrid()
     for (int c : {3, 4})
         DETAIL_VENTE->setColumnHidden(c, lots);
     DETAIL_VENTE->setAppending(true);
-    setLineKeys(*DETAIL_VENTE, {true, QString(), true, true, {}, [this] {
-                                    DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
-                                }});
+    setLineKeys(*DETAIL_VENTE, {true, QString(), true, true, {}, [this] { focusMaterial(); }});
 
     // The pickers: the materials of the depot at the sheet's date, or its lots.
     auto pickedBy = [this](widgets::ListPickDelegate* pick) {
@@ -412,9 +412,16 @@ void TEDIT_FICHE_PRODUCTION::linesEntered()
         setInLinesGrid(true);
         if (m_entry->lines().isEmpty())
             m_entry->lines().append();
-        DETAIL_VENTE->focusColumn(QStringLiteral("ID_ARTICLE"));
+        focusMaterial();
     });
     refreshScreen();
+}
+
+void TEDIT_FICHE_PRODUCTION::focusMaterial()
+{
+    // The material's picker: the lot's reference, or the average-cost one.
+    const int row = std::max(0, m_entry->lines().recNo());
+    DETAIL_VENTE->setCurrentIndex(DETAIL_VENTE->model()->index(row, m_entry->lotMode() ? 0 : 3));
 }
 
 void TEDIT_FICHE_PRODUCTION::linesLeft()

@@ -106,6 +106,7 @@ private:
     void refreshScreen();
     void linesEntered();
     void linesLeft();
+    void focusMaterial();
 
     widgets::ScreenContext m_ctx;
     ProductionSheetOpening m_opening;

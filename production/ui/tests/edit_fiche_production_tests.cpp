@@ -120,6 +120,9 @@ protected:
     {
         focus(e.DETAIL_VENTE);
         ASSERT_TRUE(dm->SORTIES().isEditing()) << ui.messages.join(" | ").toStdString();
+        // The new line waits on the material's picker, the first column in sight.
+        EXPECT_EQ(e.DETAIL_VENTE->currentIndex().column(), 3);
+        EXPECT_FALSE(e.DETAIL_VENTE->isColumnHidden(3));
         typeLine(e, "CIM", cement);
         key(e.DETAIL_VENTE, Qt::Key_Insert);
         typeLine(e, "ARG", "20");
