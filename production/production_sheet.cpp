@@ -703,26 +703,29 @@ void ProductionSheetEntry::checkCompulsoryStock()
     const Dataset& h = consumption();
     const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
     const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
-    std::vector<rules::StockGuard::StoredLine> compulsory;
+    std::vector<rules::StockGuard::StoredLine> checked;
     std::vector<QString> names;
     {
-        // A material the bill leaves free may run short; a compulsory one (PROD_STRICT 1 or empty) may not.
+        // A material the bill leaves free may run short; a compulsory one (PROD_STRICT 1 or empty) may
+        // not, and no lot is ever drawn on beyond what it holds (two sheets would take it twice).
         db::Query q(
             m_dm.TR_VORTA,
             QStringLiteral("SELECT S.ID_SORTIE, S.ID_ARTICLE, S.ID_MAGAZIN, S.QUANTITE, S.REF_ENTREE, "
                            "A.DESIGNATION FROM SORTIES S JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE "
-                           "WHERE S.ID_ENTETE = :ID AND COALESCE(S.PROD_STRICT, 1) = 1 AND "
+                           "WHERE S.ID_ENTETE = :ID AND (COALESCE(S.PROD_STRICT, 1) = 1 OR "
+                           "(:LOTS = 1 AND S.REF_ENTREE IS NOT NULL)) AND "
                            "A.GESTION_STOCK = 1 AND COALESCE(A.MATIERE, 0) <> 1 ORDER BY S.ID_SORTIE"));
         q.bind(QStringLiteral("ID"), id);
+        q.bind(QStringLiteral("LOTS"), m_lotMode ? 1 : 0);
         q.open();
         while (q.next()) {
-            compulsory.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(),
-                                  (q.isNull(2) ? depot : q.value(2)).toLongLong(), q.value(3).toDouble(),
-                                  q.value(4).toString()});
+            checked.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(),
+                               (q.isNull(2) ? depot : q.value(2)).toLongLong(), q.value(3).toDouble(),
+                               q.value(4).toString()});
             names.push_back(q.value(5).toString().trimmed());
         }
     }
-    if (compulsory.empty())
+    if (checked.empty())
         return;
     // Kept until the commit: another workstation producing from the same materials waits for this
     // sheet and then sees what it took.
@@ -731,7 +734,7 @@ void ProductionSheetEntry::checkCompulsoryStock()
     {
         db::Savepoint test(m_dm.TR_VORTA, QStringLiteral("PRODUCTION_SAVE_STOCK"));
         refusal = m_settings.stockGuard->checkStoredLines(
-            header().field(QStringLiteral("DATE_FACT")).asDate(), compulsory);
+            header().field(QStringLiteral("DATE_FACT")).asDate(), checked);
         test.rollback();
         test.release();
     }

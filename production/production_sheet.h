@@ -146,7 +146,7 @@ private:
     void writeProductCost(Money consumed);
     Money consumedValue() const;
     std::optional<QVariant> storedConsumption() const;
-    void checkCompulsoryStock();
+    void checkCompulsoryStock(); // the compulsory materials and, costed by lot, every lot drawn on
     void finishSave();
 
     TDM& m_dm;

@@ -272,4 +272,53 @@ TEST_F(ProductionSheetEntryTest, AChangeGivenUpGoesBackToTheStoredSheet)
     EXPECT_DOUBLE_EQ(committedStock(30), 200);
 }
 
+// Costed lot by lot, a sheet drawing on a lot that another workstation emptied meanwhile is refused
+// at "Valider", even for a material the bill leaves free: no lot is taken twice.
+TEST_F(ProductionSheetEntryTest, TwoSheetsNeverTakeTheSameLotTwice)
+{
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    exec("UPDATE INVENTAIRE SET REF_ENTREE = 'INV1'");
+    dm->TR_VORTA.commitRetaining();
+    stock::StockGuard lots(dm->TR_VORTA, stock::StockMode::EntryReference);
+    rules::StockModuleGuard lotGuard(lots);
+    prepareNewSheet();
+    ProductionSheetSettings settings;
+    settings.isNew = true;
+    settings.stockGuard = &lotGuard;
+    settings.dmRef = ref.get();
+    ProductionSheetEntry e(*dm, ui, sheetSchema(), settings);
+    ASSERT_TRUE(e.lotMode());
+    fillProduct(e);
+    addLine(e, "CIM", 40, 0);
+    EXPECT_EQ(e.lines().field("REF_ENTREE").asString(), "INV1");
+    ASSERT_TRUE(e.gridExit());
+    const QVariant sheet = e.header().field("ID_ENT_ENT").value();
+
+    db::Database other;
+    other.setParams(vorta::test::embeddedParams(copies.company));
+    other.connect();
+    {
+        db::Transaction tr(other);
+        vorta::test::StockDocuments docs(tr);
+        vorta::test::SaleLine l;
+        l.kind = 10;
+        l.number = QStringLiteral("78");
+        l.date = clock.today();
+        l.article = 3;
+        l.quantity = 20;
+        l.refEntree = QStringLiteral("INV1");
+        docs.sale(l);
+        tr.commit();
+    }
+    ui.messages.clear();
+    EXPECT_FALSE(e.save().ok);
+    EXPECT_TRUE(ui.messages.join(" | ").contains(QString::fromUtf8("Ciment 50 kg\nStock insufisant...!")))
+        << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = " + sheet.toString()).toInt(), 0);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES WHERE NATURE_SORTIE = 4").toInt(), 0);
+}
+
 } // namespace vorta::production::test

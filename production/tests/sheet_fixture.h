@@ -93,6 +93,7 @@ protected:
             "VALEUR) VALUES (30, DATE '2026-01-01', 30, 1, 200, 50, 10000)");
         exec("INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (1, 1, 'Standard')");
         dm->TR_VORTA.commitRetaining();
+        dm->setCurrentUserId(7);
         dm->PARAMETRES().open();
         dm->MAGAZINS().open();
         dm->DOSSIERS().open();
