@@ -9,6 +9,7 @@
 #include "ui_common/db_widgets.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/wait_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,7 +56,13 @@ TEDIT_FICHE_PRODUCTION::TEDIT_FICHE_PRODUCTION(const widgets::ScreenContext& con
     settings.userName = context.login.userName;
     settings.stockGuard = context.stockGuard;
     settings.dmRef = context.dmRef;
-    settings.generate = opening.generate;
+    if (opening.generate)
+        // The run reads the bills, the stock and the costs: the user waits for it, and what it found is
+        // said once the box is gone.
+        settings.generate = [this, generate = opening.generate](const ProductionSheetEntry& entry) {
+            widgets::WaitBox wait(this);
+            return generate(entry);
+        };
     m_entry = std::make_unique<ProductionSheetEntry>(*context.dm, *context.ui, *opening.schema, settings);
     m_costsShown = userSeesCosts(*context.dm, context.login.userId);
     buildWindow();
@@ -466,17 +473,6 @@ void TEDIT_FICHE_PRODUCTION::ValiderClick()
 void TEDIT_FICHE_PRODUCTION::cancelDocument()
 {
     m_entry->cancel();
-}
-
-bool showProductionSheetEntry(const widgets::ScreenContext& context, const ProductionSheetOpening& opening,
-                              QWidget* parent)
-{
-    TEDIT_FICHE_PRODUCTION entry(context, opening, parent);
-    if (context.run)
-        context.run(entry);
-    else
-        entry.exec();
-    return entry.stored();
 }
 
 } // namespace vorta::production::ui

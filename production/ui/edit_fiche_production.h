@@ -46,8 +46,9 @@ struct ProductionSheetOpening
     // TYPE_PRODUCTION of the list: 1 biscuit-factory sheets (the batches box shown, the generator's
     // biscuit run), 2 transformation sheets.
     int variant = 2;
-    // The consumption generator the quantities run (production::programConsumption in the program).
-    // Empty: no consumption is generated; the user types it in the grid.
+    // The consumption generator the quantities run. Empty: showProductionSheetEntry takes the
+    // program's (programConsumption); a TEDIT_FICHE_PRODUCTION made with none generates nothing, the
+    // user typing the consumption in the grid.
     GenerateConsumption generate;
 };
 
@@ -120,9 +121,9 @@ private:
 };
 
 // Shows the entry over `parent` through the context's modal runner, on the sheet ENTET_ENTREES is
-// on. True when "Valider" stored the sheet with its consumption (committed, the list's header dataset
-// reopened on it); false when the sheet was given up ("Annuler", Escape: a new sheet leaves nothing,
-// a change goes back to what was stored).
+// on, with the opening's generator or else the program's. True when "Valider" stored the sheet with its
+// consumption (committed, the list's header dataset reopened on it); false when the sheet was given up
+// ("Annuler", Escape: a new sheet leaves nothing, a change goes back to what was stored).
 bool showProductionSheetEntry(const widgets::ScreenContext& context, const ProductionSheetOpening& opening,
                               QWidget* parent = nullptr);
 

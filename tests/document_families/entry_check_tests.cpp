@@ -78,8 +78,8 @@ template <typename Screen> Screen& as(QDialog& d)
     return *s;
 }
 
-// A new production sheet as the production list starts one, its entry shown; the tiles are made by
-// the norm "Standard".
+// A new production sheet as the production list starts one, its entry shown (without a generator:
+// these checks do not run it); the tiles are made by the norm "Standard".
 void openProductionSheet(FamilyFixture& f)
 {
     f.exec("INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (1, 1, 'Standard')");
@@ -87,7 +87,9 @@ void openProductionSheet(FamilyFixture& f)
     production::ui::ProductionSheetOpening opening;
     opening.schema = &production::test::sheetSchema();
     opening.isNew = true;
-    production::ui::showProductionSheetEntry(f.screens<widgets::ScreenContext>(), opening);
+    const auto context = f.screens<widgets::ScreenContext>();
+    production::ui::TEDIT_FICHE_PRODUCTION entry(context, opening);
+    context.run(entry);
 }
 
 const CheckedEntry kCheckedEntries[] = {

@@ -54,7 +54,11 @@ protected:
         opening.isNew = true;
         opening.variant = 2;
         opening.generate = generate;
-        return showProductionSheetEntry(context(user), opening);
+        // The screen itself, as showProductionSheetEntry shows it, with the generator the test gives.
+        const widgets::ScreenContext c = context(user);
+        TEDIT_FICHE_PRODUCTION entry(c, opening);
+        c.run(entry);
+        return entry.stored();
     }
 
     static void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
