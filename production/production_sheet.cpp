@@ -459,10 +459,15 @@ void ProductionSheetEntry::writeProductCost(Money consumed)
     p.field(QStringLiteral("REMISE")).set(Money());
     p.field(QStringLiteral("P_U_DA_AV_REM")).set(cost);
     p.field(QStringLiteral("HT_AVANT_REMISE")).set(consumed);
-    // The product enters stock at what it cost: the materials and the charges. The line's rules derive
-    // its net price, value and unit cost (COUT_ACHAT, the cost stock uses) from this amount; the
-    // materials alone would leave the charges out of the stock's value.
-    p.field(QStringLiteral("HT")).set(consumed + charges);
+    p.field(QStringLiteral("HT")).set(consumed);
+    // The product enters stock at what it cost, the materials and the charges: the line's rules would
+    // derive its net price, value and unit cost (COUT_ACHAT, the cost stock uses) from the materials
+    // alone and leave the charges out of the stock's value. The generator writes the same figures.
+    const Money value = consumed + charges + p.field(QStringLiteral("TRANSPORT")).asMoney() +
+                        p.field(QStringLiteral("AUTRES")).asMoney();
+    documents::setQuietly(p.field(QStringLiteral("P_U_DA")), QVariant::fromValue(cost));
+    documents::setQuietly(p.field(QStringLiteral("COUT_DINARS")), QVariant::fromValue(value));
+    documents::setQuietly(p.field(QStringLiteral("COUT_ACHAT")), QVariant::fromValue(cost));
     p.post();
 }
 

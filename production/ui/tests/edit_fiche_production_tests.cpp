@@ -181,6 +181,8 @@ TEST_F(ProductionSheetScreen, ASheetSavedBringsTheProductInAtItsCostAndTakesTheM
     EXPECT_EQ(moneyFromVariant(committed("SELECT COUT_DINARS FROM ENTREES WHERE ID_ENTETE = " + n)), 3300_m);
     EXPECT_EQ(moneyFromVariant(committed("SELECT HT_AVANT_REMISE FROM ENTREES WHERE ID_ENTETE = " + n)),
               3000_m);
+    EXPECT_EQ(moneyFromVariant(committed("SELECT HT FROM ENTREES WHERE ID_ENTETE = " + n)), 3000_m);
+    EXPECT_EQ(moneyFromVariant(committed("SELECT P_U_DA_AV_REM FROM ENTREES WHERE ID_ENTETE = " + n)), 330_m);
     // The consumption is the sheet's: its number, its product line, kind 4.
     EXPECT_EQ(
         committed("SELECT COUNT(*) FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE "
