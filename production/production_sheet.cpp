@@ -22,6 +22,10 @@ using documents::hasCurrentRow;
 
 namespace {
 
+// NATURE_ENTREE of a production sheet and NATURE_SORTIE of its consumption.
+constexpr int kSheetEntryKind = 3;
+constexpr int kSheetConsumptionKind = 4;
+
 QString said(const char* text)
 {
     return QString::fromUtf8(text);
@@ -46,7 +50,7 @@ void openSheetConsumption(TDM& dm, const QVariant& sheet)
     h.setSlot(QLatin1String(select_slots::kPeriod), QStringLiteral("and ID_FP = :ID_FP"));
     for (const char* slot : {select_slots::kSaleType, select_slots::kTrade, select_slots::kGridFilter})
         h.setSlot(QLatin1String(slot), QStringLiteral("and ID_ENT_SORT is not null"));
-    h.setParam(QStringLiteral("NATURE_SORTIE"), kConsumptionKind);
+    h.setParam(QStringLiteral("NATURE_SORTIE"), kSheetConsumptionKind);
     h.setParam(QStringLiteral("ID_FP"), sheet);
     h.open();
     // The sheet's first consumption header is the one it keeps; "Valider" removes any other.
@@ -233,7 +237,7 @@ void ProductionSheetEntry::ensureConsumption()
         h.field(QStringLiteral("NUM_PIECE")).setValue(sheet.field(QStringLiteral("NUM_FACT")).value());
         h.field(QStringLiteral("ID_FP")).setValue(sheet.field(m_schema.key).value());
         h.field(QStringLiteral("DATE_PIECE")).setValue(sheet.field(QStringLiteral("DATE_FACT")).value());
-        h.field(QStringLiteral("NATURE_SORTIE")).setValue(kConsumptionKind);
+        h.field(QStringLiteral("NATURE_SORTIE")).setValue(kSheetConsumptionKind);
         h.field(QStringLiteral("ID_CLIENT")).setValue(-1);
         if (!m_materialsDepot.isNull())
             h.field(QStringLiteral("ID_MAGAZIN")).setValue(m_materialsDepot);
@@ -754,7 +758,7 @@ CheckResult ProductionSheetEntry::save()
 {
     if (const CheckResult date = dateExit(); !date.ok)
         return date;
-    if (!m_save->save(kProductionSheetKind, m_settings.isNew))
+    if (!m_save->save(kSheetEntryKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
     m_stay.saved();
     return {};

@@ -37,10 +37,6 @@ class StockGuard;
 
 namespace vorta::production {
 
-// NATURE_ENTREE of a production sheet and NATURE_SORTIE of its consumption.
-inline constexpr int kProductionSheetKind = 3;
-inline constexpr int kConsumptionKind = 4;
-
 class ProductionSheetEntry;
 
 // The generator's run for the entry's product line, as the entry calls it when a quantity, the batches

@@ -29,6 +29,9 @@ namespace vorta::production::test {
 
 using vorta::test::m;
 
+// NATURE_ENTREE of a production sheet.
+inline constexpr int kSheetKind = 3;
+
 // The sheets' family as the production list describes it: entry documents of kind 3 numbered by
 // NUM_ENTET_ENTREE, each stored numbered when it is added.
 inline const documents::DocumentSchema& sheetSchema()
@@ -50,14 +53,14 @@ inline void startNewSheet(TDM& dm, const QDate& date, int variant = 2)
 {
     data::Dataset& h = dm.ENTET_ENTREES();
     h.close();
-    h.setParam("NATURE_ENTREE", kProductionSheetKind);
+    h.setParam("NATURE_ENTREE", kSheetKind);
     h.setParam("D1", QDate(date.year(), 1, 1));
     h.setParam("D2", QDate(date.year(), 12, 31));
     h.setSqlLine(2, sheetSchema().periodText);
     h.open();
     h.setFlag(data::DatasetFlag::NewDocument);
     h.append();
-    h.field("NATURE_ENTREE").setValue(kProductionSheetKind);
+    h.field("NATURE_ENTREE").setValue(kSheetKind);
     h.field("ID_FOURN").setValue(-1);
     h.field("STOCKER").setValue(1);
     h.field("AJOUTER_DETTES").setValue(0);
@@ -65,7 +68,7 @@ inline void startNewSheet(TDM& dm, const QDate& date, int variant = 2)
     h.field("TYPE_PRODUCTION").setValue(variant);
     h.field("DATE_FACT").setValue(date);
     h.field("ID_MAGAZIN").setValue(1);
-    documents::startNewDocument(dm, sheetSchema(), kProductionSheetKind);
+    documents::startNewDocument(dm, sheetSchema(), kSheetKind);
 }
 
 class ProductionSheetTest : public ::testing::Test
