@@ -26,12 +26,12 @@ namespace {
 constexpr int kSheetEntryKind = 3;
 constexpr int kSheetConsumptionKind = 4;
 
-QString said(const char* text)
+QString sheetText(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
-bool isUnset(const QVariant& v)
+bool unsetValue(const QVariant& v)
 {
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
@@ -57,7 +57,7 @@ void openSheetConsumption(TDM& dm, const QVariant& sheet)
     h.last();
 }
 
-double quantityOf(const Dataset& d, const QString& field)
+double sheetQuantity(const Dataset& d, const QString& field)
 {
     return d.field(field).asDouble();
 }
@@ -107,7 +107,7 @@ protected:
                 {QStringLiteral("stock"), [this] { m_entry.checkCompulsoryStock(); }},
                 postStep()};
     }
-    QString emptyLinesMessage() const override { return said(sheet_texts::kProductRequired); }
+    QString emptyLinesMessage() const override { return sheetText(sheet_texts::kProductRequired); }
     void postPendingLine() override
     {
         Dataset& s = m_entry.lines();
@@ -274,8 +274,8 @@ void ProductionSheetEntry::setMaterialsDepot(const QVariant& depot)
 CheckResult ProductionSheetEntry::dateExit()
 {
     if (!documents::inFamilyYear(m_dm, m_schema, header().field(QStringLiteral("DATE_FACT")).asDate())) {
-        m_ui.inform(said(sheet_texts::kOutsideYear));
-        return CheckResult::refused(EntryField::Date, said(sheet_texts::kOutsideYear));
+        m_ui.inform(sheetText(sheet_texts::kOutsideYear));
+        return CheckResult::refused(EntryField::Date, sheetText(sheet_texts::kOutsideYear));
     }
     return {};
 }
@@ -283,9 +283,9 @@ CheckResult ProductionSheetEntry::dateExit()
 CheckResult ProductionSheetEntry::finishedDepotExit()
 {
     Dataset& h = header();
-    if (isUnset(h.field(QStringLiteral("ID_MAGAZIN")).value())) {
-        m_ui.inform(said(sheet_texts::kDepotRequired));
-        return CheckResult::refused(EntryField::Depot, said(sheet_texts::kDepotRequired));
+    if (unsetValue(h.field(QStringLiteral("ID_MAGAZIN")).value())) {
+        m_ui.inform(sheetText(sheet_texts::kDepotRequired));
+        return CheckResult::refused(EntryField::Depot, sheetText(sheet_texts::kDepotRequired));
     }
     if (h.isEditing())
         h.post();
@@ -302,9 +302,9 @@ CheckResult ProductionSheetEntry::finishedDepotExit()
 CheckResult ProductionSheetEntry::materialsDepotExit()
 {
     Dataset& h = consumption();
-    if (isUnset(h.field(QStringLiteral("ID_MAGAZIN")).value())) {
-        m_ui.inform(said(sheet_texts::kDepotRequired));
-        return CheckResult::refused(EntryField::SourceDepot, said(sheet_texts::kDepotRequired));
+    if (unsetValue(h.field(QStringLiteral("ID_MAGAZIN")).value())) {
+        m_ui.inform(sheetText(sheet_texts::kDepotRequired));
+        return CheckResult::refused(EntryField::SourceDepot, sheetText(sheet_texts::kDepotRequired));
     }
     if (h.isEditing())
         h.post();
@@ -313,7 +313,7 @@ CheckResult ProductionSheetEntry::materialsDepotExit()
         return {};
     m_storedDepot = depot;
     openPickers();
-    if (quantityOf(product(), QStringLiteral("QUANTITE")) > 0)
+    if (sheetQuantity(product(), QStringLiteral("QUANTITE")) > 0)
         return quantityExit();
     return {};
 }
@@ -322,9 +322,9 @@ CheckResult ProductionSheetEntry::productExit()
 {
     Dataset& p = product();
     const QVariant article = p.field(QStringLiteral("ID_ARTICLE")).value();
-    if (isUnset(article)) {
-        m_ui.inform(said(sheet_texts::kProductRequired));
-        return CheckResult::refused(EntryField::Product, said(sheet_texts::kProductRequired));
+    if (unsetValue(article)) {
+        m_ui.inform(sheetText(sheet_texts::kProductRequired));
+        return CheckResult::refused(EntryField::Product, sheetText(sheet_texts::kProductRequired));
     }
     const std::optional<stock::ArticleRow> a = stock::articleById(m_dm.TR_VORTA, article);
     if (!a)
@@ -343,9 +343,9 @@ CheckResult ProductionSheetEntry::productExit()
 CheckResult ProductionSheetEntry::normExit()
 {
     Dataset& p = product();
-    if (isUnset(p.field(QStringLiteral("ID_NORME")).value())) {
-        m_ui.inform(said(sheet_texts::kNormRequired));
-        return CheckResult::refused(EntryField::Norm, said(sheet_texts::kNormRequired));
+    if (unsetValue(p.field(QStringLiteral("ID_NORME")).value())) {
+        m_ui.inform(sheetText(sheet_texts::kNormRequired));
+        return CheckResult::refused(EntryField::Norm, sheetText(sheet_texts::kNormRequired));
     }
     // Another norm starts an empty consumption; leaving the quantity writes it again.
     postProduct();
@@ -366,12 +366,12 @@ void ProductionSheetEntry::palletsExit()
     Dataset& p = product();
     if (!p.isEditing())
         p.edit();
-    const double perPallet = quantityOf(p, QStringLiteral("NBRE_PALEETTE_U"));
-    const double pallets = quantityOf(p, QStringLiteral("PALETTES"));
+    const double perPallet = sheetQuantity(p, QStringLiteral("NBRE_PALEETTE_U"));
+    const double pallets = sheetQuantity(p, QStringLiteral("PALETTES"));
     // Whole micro-units: 3 pallets of 40 are 120, not 119.99999999.
     const double quantity = std::round(perPallet * pallets * 1e6) / 1e6;
     p.field(QStringLiteral("QUANTITE")).setValue(quantity);
-    const double perCarton = quantityOf(p, QStringLiteral("NBRE_CARTON_U"));
+    const double perCarton = sheetQuantity(p, QStringLiteral("NBRE_CARTON_U"));
     if (std::abs(perCarton) > 1e-9)
         p.field(QStringLiteral("CARTONS")).setValue(std::round(quantity / perCarton * 1e6) / 1e6);
 }
@@ -402,7 +402,7 @@ CheckResult ProductionSheetEntry::quantityExit()
             p.edit();
         p.field(QStringLiteral("AUTRES_CHARGES"))
             .set(Money::fromDouble(moneyFromVariant(perUnit).toDouble() *
-                                   quantityOf(p, QStringLiteral("QUANTITE"))));
+                                   sheetQuantity(p, QStringLiteral("QUANTITE"))));
     }
     postProduct();
     if (consumption().isEditing())
@@ -431,7 +431,7 @@ CheckResult ProductionSheetEntry::quantityExit()
     case ConsumptionOutcome::Short:
     case ConsumptionOutcome::Stopped:
         m_canValidate = false;
-        m_ui.warn(result.message.isEmpty() ? said(sheet_texts::kShortMaterials) : result.message);
+        m_ui.warn(result.message.isEmpty() ? sheetText(sheet_texts::kShortMaterials) : result.message);
         return CheckResult::refused(EntryField::Quantity, result.message);
     }
     return {};
@@ -458,7 +458,7 @@ void ProductionSheetEntry::writeProductCost(Money consumed)
     if (!p.isEditing())
         p.edit();
     const Money charges = p.field(QStringLiteral("AUTRES_CHARGES")).asMoney();
-    const Money cost = unitCost(consumed, charges, quantityOf(p, QStringLiteral("QUANTITE")));
+    const Money cost = unitCost(consumed, charges, sheetQuantity(p, QStringLiteral("QUANTITE")));
     p.field(QStringLiteral("TAUX_REMISE")).set(Money());
     p.field(QStringLiteral("REMISE")).set(Money());
     p.field(QStringLiteral("P_U_DA_AV_REM")).set(cost);
@@ -531,7 +531,7 @@ bool ProductionSheetEntry::pickMaterial(const Dataset& picked, int row)
     if (s.state() == data::DatasetState::Insert &&
         a->value(QStringLiteral("GESTION_STOCK")).toLongLong() == 1 &&
         a->value(QStringLiteral("MATIERE")).toLongLong() != 1 && pickedStock < 0) {
-        m_ui.inform(said(sheet_texts::kNegativeStock));
+        m_ui.inform(sheetText(sheet_texts::kNegativeStock));
         s.field(QStringLiteral("ID_ARTICLE")).setValue(QVariant());
         return false;
     }
@@ -595,7 +595,7 @@ CheckResult ProductionSheetEntry::lineQuantityLeft()
         return {};
     if (!refusal->isEmpty())
         m_ui.warn(*refusal);
-    m_ui.inform(said(sheet_texts::kShortStock));
+    m_ui.inform(sheetText(sheet_texts::kShortStock));
     // The quantity the line had when it was read.
     const QVariant stored =
         lineId ? db::selectValue(m_dm.TR_VORTA,
@@ -603,7 +603,7 @@ CheckResult ProductionSheetEntry::lineQuantityLeft()
                                  {{QStringLiteral("ID"), *lineId}})
                : QVariant(0.0);
     s.field(QStringLiteral("QUANTITE")).setValue(stored.isNull() ? QVariant(0.0) : stored);
-    return CheckResult::refused(EntryField::Quantity, said(sheet_texts::kShortStock));
+    return CheckResult::refused(EntryField::Quantity, sheetText(sheet_texts::kShortStock));
 }
 
 bool ProductionSheetEntry::gridExit()
@@ -627,7 +627,7 @@ bool ProductionSheetEntry::gridExit()
                 const double needed = s.field(QStringLiteral("QUANTITE_NECESSAIRE")).asDouble();
                 const double quantity = s.field(QStringLiteral("QUANTITE")).asDouble();
                 if (std::abs(needed - quantity) > 1e-9 &&
-                    !m_ui.confirm(said(sheet_texts::kCompulsoryDiffers).arg(designation)))
+                    !m_ui.confirm(sheetText(sheet_texts::kCompulsoryDiffers).arg(designation)))
                     refused = true;
                 else if (m_settings.stockGuard) {
                     std::optional<QString> refusal;
@@ -644,7 +644,7 @@ bool ProductionSheetEntry::gridExit()
                     const bool tested = a && a->value(QStringLiteral("GESTION_STOCK")).toLongLong() == 1 &&
                                         a->value(QStringLiteral("MATIERE")).toLongLong() != 1;
                     if (refusal && tested) {
-                        m_ui.warn(said(sheet_texts::kCompulsoryShort).arg(designation));
+                        m_ui.warn(sheetText(sheet_texts::kCompulsoryShort).arg(designation));
                         refused = true;
                     }
                 }
@@ -693,7 +693,7 @@ void ProductionSheetEntry::finishSave()
          {QStringLiteral("ID"), id}});
     Dataset& p = product();
     if (p.field(QStringLiteral("ID_ARTICLE")).isNull())
-        throw data::ValidationError(said(sheet_texts::kProductRequired));
+        throw data::ValidationError(sheetText(sheet_texts::kProductRequired));
     if (!p.isEditing())
         p.edit();
     p.field(QStringLiteral("DATE_ENTREE")).setValue(sheetHeader.field(QStringLiteral("DATE_FACT")).value());
@@ -750,7 +750,7 @@ void ProductionSheetEntry::checkCompulsoryStock()
     if (refusal) {
         if (!refusal->message.isEmpty())
             m_ui.warn(refusal->message);
-        throw data::ValidationError(said(sheet_texts::kCompulsoryShort).arg(names[refusal->line]));
+        throw data::ValidationError(sheetText(sheet_texts::kCompulsoryShort).arg(names[refusal->line]));
     }
 }
 
