@@ -36,6 +36,9 @@ enum class EntryField {
     Amount,
     Lines,
     Quantity, // the quantity of the line being edited
+    Product,  // a production sheet's product, its norm and its pallets
+    Norm,
+    Pallets,
 };
 
 struct CheckResult

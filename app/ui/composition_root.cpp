@@ -19,6 +19,7 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "production/ui/edit_fiche_production.h"
 #include "production/ui/production_commands.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
@@ -313,6 +314,7 @@ CompositionRoot::productionScreenContext(const CommandContext& command)
 {
     production::ui::ProductionScreenContext c;
     fillScreenContext(c, command);
+    c.sheetEntry = &production::ui::showProductionSheetEntry;
     return c;
 }
 

@@ -3,6 +3,8 @@
 #include "tests/document_families/family_fixture.h"
 
 #include "core/testing/ui/typing.h"
+#include "production/tests/sheet_fixture.h"
+#include "production/ui/edit_fiche_production.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
 #include "sales/proformas/ui/edit_proforma.h"
@@ -74,6 +76,20 @@ template <typename Screen> Screen& as(QDialog& d)
     if (!s)
         throw std::runtime_error("unexpected screen " + d.objectName().toStdString());
     return *s;
+}
+
+// A new production sheet as the production list starts one, its entry shown (without a generator:
+// these checks do not run it); the tiles are made by the norm "Standard".
+void openProductionSheet(FamilyFixture& f)
+{
+    f.exec("INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (1, 1, 'Standard')");
+    production::test::startNewSheet(*f.dm, f.clock.today());
+    production::ui::ProductionSheetOpening opening;
+    opening.schema = &production::test::sheetSchema();
+    opening.isNew = true;
+    const auto context = f.screens<widgets::ScreenContext>();
+    production::ui::TEDIT_FICHE_PRODUCTION entry(context, opening);
+    context.run(entry);
 }
 
 const CheckedEntry kCheckedEntries[] = {
@@ -163,6 +179,39 @@ const CheckedEntry kCheckedEntries[] = {
      },
      [](FamilyFixture&, QDialog& d, bool ok) {
          fillDate(as<treasury::ui::TEDIT_REGLT_TIERS>(d).DATE_REGT, ok);
+     }},
+    {"ProductionSheets_Date", openProductionSheet,
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<production::ui::TEDIT_FICHE_PRODUCTION>(d);
+         return {e.DATE, e.NUM, e.DATE};
+     },
+     [](FamilyFixture&, QDialog& d, bool ok) {
+         fillDate(as<production::ui::TEDIT_FICHE_PRODUCTION>(d).DATE, ok);
+     }},
+    {"ProductionSheets_FinishedDepot", openProductionSheet,
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<production::ui::TEDIT_FICHE_PRODUCTION>(d);
+         return {e.MAGAZIN_PF, e.NUM, e.MAGAZIN_PF};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         f.dm->ENTET_ENTREES().field("ID_MAGAZIN").setValue(ok ? QVariant(1) : QVariant());
+     }},
+    {"ProductionSheets_Product", openProductionSheet,
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<production::ui::TEDIT_FICHE_PRODUCTION>(d);
+         return {e.PRODUIT, e.NUM, e.PRODUIT};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         f.dm->ENTREES().field("ID_ARTICLE").setValue(ok ? QVariant(1) : QVariant());
+     }},
+    // An accepted norm moves the user on to the quantity.
+    {"ProductionSheets_Norm", openProductionSheet,
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<production::ui::TEDIT_FICHE_PRODUCTION>(d);
+         return {e.Normes, e.QTE_PF, e.Normes};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         f.dm->ENTREES().field("ID_NORME").setValue(ok ? QVariant(1) : QVariant());
      }},
 };
 
