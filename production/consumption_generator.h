@@ -10,8 +10,10 @@
 // on the stored rows: the sheet's header and the product line must be stored (posted) before a run; the
 // run writes the consumption header when there is none, writes or updates the product's consumption
 // lines and the product line's cost columns, and commits nothing. The entry screen reads its datasets
-// again afterwards. Consumption lines move stock like every exit line (DESTOCKER 1, VIEW_MOUVEMENTS),
-// so the stock status, the cards and the average costs see them once committed.
+// again afterwards; posting the product line there records the article's last purchase price, which
+// the run leaves alone so that two sheets of one product never wait on its article row. Consumption lines
+// move stock like every exit line (DESTOCKER 1, VIEW_MOUVEMENTS), so the stock status, the cards and the
+// average costs see them once committed.
 //
 // Quantities are exact decimals (Decimal), amounts Money; nothing is computed in binary floating point.
 #include "core/db/database.h"
@@ -140,7 +142,7 @@ public:
 
     // What the sheet's "Valider" calls just before its commit: takes, for the rest of the transaction,
     // the stock of every (material, materials depot) of the products' bills (the hold every save takes,
-    // StockGuard::holdStock), then runs every product again over what other workstations have committed
+    // StockGuard::holdPairs), then runs every product again over what other workstations have committed
     // meanwhile. Two workstations producing at once thus never draw on the same lot twice and, where a
     // material is compulsory, never take it below zero: the second one's check sees the first one's
     // commit and reports the shortage. Throws db::DatabaseError(LockConflict, stock::stockBusyMessage())
