@@ -10,42 +10,40 @@ namespace vorta::production {
 
 namespace {
 
-using db::Query;
-
 // ------------------------------------------------------------------ reading the stored values
 
-std::optional<int> optionalInt(const QVariant& v)
+std::optional<int> consumptionInt(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toInt();
 }
 
-Decimal decimalOr(const QVariant& v, Decimal fallback = {})
+Decimal storedDecimal(const QVariant& v, Decimal fallback = {})
 {
     return Decimal::fromVariant(v).value_or(fallback);
 }
 
-std::optional<Money> optionalMoney(const QVariant& v)
+std::optional<Money> storedMoney(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return moneyFromVariant(v);
 }
 
-Decimal percent(Money rate)
+Decimal ratePercent(Money rate)
 {
     return Decimal::fromMoney(rate) / Decimal::fromInt(100);
 }
 
 // Cost x quantity, four decimals in memory as every amount.
-Money amountOf(Money unitCost, Decimal quantity)
+Money costOfQuantity(Money unitCost, Decimal quantity)
 {
     return (Decimal::fromMoney(unitCost) * quantity).toMoney();
 }
 
 // The bill rows' rounding codes of a generated quantity.
-Decimal roundedByMode(Decimal quantity, std::optional<int> mode)
+Decimal roundedByBillMode(Decimal quantity, std::optional<int> mode)
 {
     switch (mode.value_or(1)) {
     case 2: // up to the next whole number when there is a fraction
@@ -63,7 +61,7 @@ Decimal roundedByMode(Decimal quantity, std::optional<int> mode)
 
 // A bill row with what the run needs of its material: its stock in the materials depot at the sheet's
 // date (the product's own consumption left out) and its cost there.
-struct BillRow
+struct BillNeedRow
 {
     int material = 0;
     int matEmb = 1;
@@ -81,9 +79,9 @@ struct BillRow
 };
 
 // The transformation runs' bill: the rows of the norm, each with the material's stock and average cost.
-std::vector<BillRow> normRows(db::Transaction& tr, int norm, int depot, const QDate& date)
+std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, const QDate& date)
 {
-    Query q(tr,
+    db::Query q(tr,
             QStringLiteral(
                 "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
                 "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, "
@@ -95,33 +93,33 @@ std::vector<BillRow> normRows(db::Transaction& tr, int norm, int depot, const QD
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);
     q.open();
-    std::vector<BillRow> rows;
+    std::vector<BillNeedRow> rows;
     while (q.next()) {
-        BillRow r;
+        BillNeedRow r;
         r.material = q.value(0).toInt();
         r.matEmb = q.value(1).isNull() ? 0 : q.value(1).toInt();
-        r.q = decimalOr(q.value(2));
+        r.q = storedDecimal(q.value(2));
         r.wasteRate = moneyFromVariant(q.value(3));
-        r.wasteQuantity = decimalOr(q.value(4));
-        r.rounding = optionalInt(q.value(5));
-        r.prodStrict = optionalInt(q.value(6));
+        r.wasteQuantity = storedDecimal(q.value(4));
+        r.rounding = consumptionInt(q.value(5));
+        r.prodStrict = consumptionInt(q.value(6));
         r.articleFound = !q.value(7).isNull();
         r.ref = q.value(8).toString();
         r.designation = q.value(9).toString();
-        r.gestionStock = optionalInt(q.value(10));
-        r.lastPurchasePrice = optionalMoney(q.value(11));
-        r.averageCost = optionalMoney(q.value(12));
-        r.stock = decimalOr(q.value(13));
+        r.gestionStock = consumptionInt(q.value(10));
+        r.lastPurchasePrice = storedMoney(q.value(11));
+        r.averageCost = storedMoney(q.value(12));
+        r.stock = storedDecimal(q.value(13));
         rows.push_back(r);
     }
     return rows;
 }
 
 // The biscuit-factory run's bill: STOCK_NOMENCLATURE of the product and norm.
-std::vector<BillRow> productRows(db::Transaction& tr, int product, std::optional<int> norm, int depot,
+std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::optional<int> norm, int depot,
                                  const QDate& date)
 {
-    Query q(tr,
+    db::Query q(tr,
             QStringLiteral("SELECT S.ID_MAT, S.NATURE, S.QTE, S.TX_DECHET, S.QTE_DECHET, S.ARRONDI, "
                            "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, S.P_PAMP, "
                            "S.STOCK FROM STOCK_NOMENCLATURE(:P, :D, :M, :NORME) S "
@@ -131,24 +129,24 @@ std::vector<BillRow> productRows(db::Transaction& tr, int product, std::optional
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("NORME"), norm ? QVariant(*norm) : QVariant());
     q.open();
-    std::vector<BillRow> rows;
+    std::vector<BillNeedRow> rows;
     while (q.next()) {
         if (q.value(0).isNull())
             continue;
-        BillRow r;
+        BillNeedRow r;
         r.material = q.value(0).toInt();
         r.matEmb = q.value(1).isNull() ? 0 : q.value(1).toInt();
-        r.q = decimalOr(q.value(2));
+        r.q = storedDecimal(q.value(2));
         r.wasteRate = moneyFromVariant(q.value(3));
-        r.wasteQuantity = decimalOr(q.value(4));
-        r.rounding = optionalInt(q.value(5));
+        r.wasteQuantity = storedDecimal(q.value(4));
+        r.rounding = consumptionInt(q.value(5));
         r.articleFound = !q.value(6).isNull();
         r.ref = q.value(7).toString();
         r.designation = q.value(8).toString();
-        r.gestionStock = optionalInt(q.value(9));
-        r.lastPurchasePrice = optionalMoney(q.value(10));
-        r.averageCost = optionalMoney(q.value(11));
-        r.stock = decimalOr(q.value(12));
+        r.gestionStock = consumptionInt(q.value(9));
+        r.lastPurchasePrice = storedMoney(q.value(10));
+        r.averageCost = storedMoney(q.value(11));
+        r.stock = storedDecimal(q.value(12));
         rows.push_back(r);
     }
     return rows;
@@ -161,7 +159,7 @@ std::vector<int> billMaterials(db::Transaction& tr, ConsumptionRun run, const Pr
     std::vector<int> materials;
     if (!product.article || (run != ConsumptionRun::BiscuitFactory && !product.norm))
         return materials;
-    Query q(tr, run == ConsumptionRun::BiscuitFactory
+    db::Query q(tr, run == ConsumptionRun::BiscuitFactory
                     ? QStringLiteral("SELECT DISTINCT N.ID_MATIERE FROM NOMENCLATURES N "
                                      "WHERE N.ID_MATIERE IS NOT NULL AND ("
                                      "(CAST(:NORME AS INTEGER) IS NULL AND N.ID_PRODUIT_FINI = :P) "
@@ -179,7 +177,7 @@ std::vector<int> billMaterials(db::Transaction& tr, ConsumptionRun run, const Pr
 }
 
 // A stored consumption line of the product.
-struct StoredLine
+struct StoredConsumptionLine
 {
     qint64 id = 0;
     int material = 0;
@@ -189,10 +187,10 @@ struct StoredLine
     bool movesStock = false; // DESTOCKER 1 in the materials depot by the sheet's date: counted in EN_STOCK
 };
 
-std::vector<StoredLine> storedLines(db::Transaction& tr, qint64 header, qint64 productLine, int depot,
+std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, qint64 header, qint64 productLine, int depot,
                                     const QDate& date)
 {
-    Query q(tr,
+    db::Query q(tr,
             QStringLiteral("SELECT ID_SORTIE, ID_ARTICLE, REF_ENTREE, QUANTITE, QUANTITE_NECESSAIRE, CR_U, "
                            "IIF(DESTOCKER = 1 AND ID_MAGAZIN = :M AND DATE_PIECE <= :D, 1, 0) "
                            "FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P ORDER BY ID_SORTIE"));
@@ -201,14 +199,14 @@ std::vector<StoredLine> storedLines(db::Transaction& tr, qint64 header, qint64 p
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);
     q.open();
-    std::vector<StoredLine> lines;
+    std::vector<StoredConsumptionLine> lines;
     while (q.next()) {
-        StoredLine l;
+        StoredConsumptionLine l;
         l.id = q.value(0).toLongLong();
         l.material = q.value(1).toInt();
         l.lot = q.value(2).toString();
-        l.quantity = decimalOr(q.value(3));
-        l.needed = decimalOr(q.value(4));
+        l.quantity = storedDecimal(q.value(3));
+        l.needed = storedDecimal(q.value(4));
         l.unitCost = moneyFromVariant(q.value(5));
         l.movesStock = q.value(6).toInt() == 1;
         lines.push_back(l);
@@ -219,16 +217,16 @@ std::vector<StoredLine> storedLines(db::Transaction& tr, qint64 header, qint64 p
 // What the product's own stored lines take of a material (of one lot, or of every lot when `lot` is
 // empty and `anyLot`): a run sees the stock as it was before it, so that running it again finds the
 // same figures.
-Decimal ownTaken(const std::vector<StoredLine>& lines, int material, const QString& lot, bool anyLot)
+Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, const QString& lot, bool anyLot)
 {
     Decimal taken;
-    for (const StoredLine& l : lines)
+    for (const StoredConsumptionLine& l : lines)
         if (l.movesStock && l.material == material && (anyLot || l.lot == lot))
             taken += l.quantity;
     return taken;
 }
 
-struct Lot
+struct MaterialLot
 {
     QString ref;
     QDate first;
@@ -238,10 +236,10 @@ struct Lot
 
 // The material's lots with stock in the depot at the date, oldest first (first movement, then the
 // reference), the product's own lines left out.
-std::vector<Lot> lotsOf(db::Transaction& tr, int material, int depot, const QDate& date,
-                        const std::vector<StoredLine>& own)
+std::vector<MaterialLot> materialLots(db::Transaction& tr, int material, int depot, const QDate& date,
+                        const std::vector<StoredConsumptionLine>& own)
 {
-    Query q(tr, QStringLiteral("SELECT REF_ENTREE, MIN(DATE_OPER), MAX(COUT), "
+    db::Query q(tr, QStringLiteral("SELECT REF_ENTREE, MIN(DATE_OPER), MAX(COUT), "
                                "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS "
                                "WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M AND DATE_OPER <= :D "
                                "GROUP BY REF_ENTREE"));
@@ -249,44 +247,44 @@ std::vector<Lot> lotsOf(db::Transaction& tr, int material, int depot, const QDat
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);
     q.open();
-    std::vector<Lot> lots;
+    std::vector<MaterialLot> lots;
     while (q.next()) {
-        Lot l{q.value(0).toString(), q.value(1).toDate(), moneyFromVariant(q.value(2)),
-              decimalOr(q.value(3))};
+        MaterialLot l{q.value(0).toString(), q.value(1).toDate(), moneyFromVariant(q.value(2)),
+              storedDecimal(q.value(3))};
         l.stock += ownTaken(own, material, l.ref, false);
         if (l.stock > Decimal())
             lots.push_back(l);
     }
     std::sort(lots.begin(), lots.end(),
-              [](const Lot& a, const Lot& b) { return std::tie(a.first, a.ref) < std::tie(b.first, b.ref); });
+              [](const MaterialLot& a, const MaterialLot& b) { return std::tie(a.first, a.ref) < std::tie(b.first, b.ref); });
     return lots;
 }
 
 // ------------------------------------------------------------------ the lines a run writes
 
-struct PlannedLine
+struct PlannedConsumptionLine
 {
     ConsumptionLine line;
     int occurrence = 0; // the n-th line of the same material (and lot) in the run
     bool quantitySet = true;
 };
 
-struct Header
+struct ConsumptionHeaderRow
 {
     qint64 id = 0;
     QVariant client, classe, destocker, ajouterCreance, fPose, autresSorties, cession;
 };
 
-std::optional<Header> findHeader(db::Transaction& tr, qint64 sheet)
+std::optional<ConsumptionHeaderRow> findConsumptionHeader(db::Transaction& tr, qint64 sheet)
 {
-    Query q(tr, QStringLiteral("SELECT FIRST 1 ID_ENT_SORT, ID_CLIENT, CLASSE, DESTOCKER, AJOUTER_CREANCE, "
+    db::Query q(tr, QStringLiteral("SELECT FIRST 1 ID_ENT_SORT, ID_CLIENT, CLASSE, DESTOCKER, AJOUTER_CREANCE, "
                                "F_POSE, ID_AUTRES_SORTIES, CESSION FROM ENTETE_SORTIES "
                                "WHERE ID_FP = :S AND NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT"));
     q.bind(QStringLiteral("S"), sheet);
     q.open();
     if (!q.next())
         return std::nullopt;
-    return Header{q.value(0).toLongLong(),
+    return ConsumptionHeaderRow{q.value(0).toLongLong(),
                   q.value(1),
                   q.value(2),
                   q.value(3),
@@ -298,7 +296,7 @@ std::optional<Header> findHeader(db::Transaction& tr, qint64 sheet)
 
 // The consumption header of the sheet, created with the values a new exit header gets when there is
 // none; its number, date and depot follow the sheet.
-Header ensureHeader(db::Transaction& tr, const ProductionSheet& sheet, std::optional<Header> found)
+ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const ProductionSheet& sheet, std::optional<ConsumptionHeaderRow> found)
 {
     if (found) {
         db::executeSql(
@@ -312,14 +310,14 @@ Header ensureHeader(db::Transaction& tr, const ProductionSheet& sheet, std::opti
              {QStringLiteral("H"), found->id}});
         return *found;
     }
-    Header h;
+    ConsumptionHeaderRow h;
     h.id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
     h.client = -1;
     h.destocker = 1;
     h.ajouterCreance = 1;
     h.fPose = 0;
     h.cession = 0;
-    Query q(tr,
+    db::Query q(tr,
             QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
                            "ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, REGLEE, "
                            "CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
@@ -335,25 +333,25 @@ Header ensureHeader(db::Transaction& tr, const ProductionSheet& sheet, std::opti
     return h;
 }
 
-QVariant decimalColumn(Decimal d)
+QVariant doubleColumn(Decimal d)
 {
     return d.toDouble();
 }
 
 // Writes the planned lines: each one onto the stored line of the same material (and lot) and rank, or
 // as a new line. Returns the stored lines the plan did not use.
-std::vector<StoredLine> writeLines(db::Transaction& tr, const ProductionSheet& sheet,
-                                   const ProductLine& product, const Header& header,
-                                   std::vector<PlannedLine>& plan, const std::vector<StoredLine>& stored,
+std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet,
+                                   const ProductLine& product, const ConsumptionHeaderRow& header,
+                                   std::vector<PlannedConsumptionLine>& plan, const std::vector<StoredConsumptionLine>& stored,
                                    bool lotKeys)
 {
-    std::map<std::pair<int, QString>, std::vector<const StoredLine*>> byKey;
-    for (const StoredLine& l : stored)
+    std::map<std::pair<int, QString>, std::vector<const StoredConsumptionLine*>> byKey;
+    for (const StoredConsumptionLine& l : stored)
         byKey[{l.material, lotKeys ? l.lot : QString()}].push_back(&l);
     std::set<qint64> used;
 
     // The columns of a consumption line and their values, once for the update and the insert.
-    static const std::vector<std::pair<const char*, const char*>> kColumns = {
+    static const std::vector<std::pair<const char*, const char*>> kConsumptionColumns = {
         {"ID_ENTETE", ":H"},
         {"NATURE_SORTIE", "4"},
         {"ID_ARTICLE", ":A"},
@@ -396,9 +394,9 @@ std::vector<StoredLine> writeLines(db::Transaction& tr, const ProductionSheet& s
         {"ID_FAMILLE", "(SELECT ID_FAMILLE FROM ARTICLES WHERE ID_ART = :A)"},
         {"GEST_STOCK", "(SELECT GESTION_STOCK FROM ARTICLES WHERE ID_ART = :A)"},
     };
-    static const auto [kUpdate, kInsert] = [] {
+    static const auto [kConsumptionUpdate, kConsumptionInsert] = [] {
         QStringList sets, columns, values;
-        for (const auto& [column, value] : kColumns) {
+        for (const auto& [column, value] : kConsumptionColumns) {
             sets << QLatin1String(column) + QStringLiteral(" = ") + QLatin1String(value);
             columns << QLatin1String(column);
             values << QLatin1String(value);
@@ -411,10 +409,10 @@ std::vector<StoredLine> writeLines(db::Transaction& tr, const ProductionSheet& s
                              values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ID_SORTIE")};
     }();
 
-    for (PlannedLine& p : plan) {
+    for (PlannedConsumptionLine& p : plan) {
         ConsumptionLine& l = p.line;
         const auto found = byKey.find({l.material, lotKeys ? l.refEntree : QString()});
-        const StoredLine* match = nullptr;
+        const StoredConsumptionLine* match = nullptr;
         if (found != byKey.end() && p.occurrence < int(found->second.size()))
             match = found->second[std::size_t(p.occurrence)];
         if (match) {
@@ -423,10 +421,10 @@ std::vector<StoredLine> writeLines(db::Transaction& tr, const ProductionSheet& s
             if (!p.quantitySet) {
                 l.quantity = match->quantity;
                 l.unitCost = match->unitCost;
-                l.ht = amountOf(l.unitCost, l.quantity);
+                l.ht = costOfQuantity(l.unitCost, l.quantity);
             }
         }
-        Query q(tr, match ? kUpdate : kInsert);
+        db::Query q(tr, match ? kConsumptionUpdate : kConsumptionInsert);
         if (match)
             q.bind(QStringLiteral("ID"), l.id);
         q.bind(QStringLiteral("H"), header.id);
@@ -444,10 +442,10 @@ std::vector<StoredLine> writeLines(db::Transaction& tr, const ProductionSheet& s
         q.bind(QStringLiteral("FRANCHISE"),
                sheet.run == ConsumptionRun::AverageCost ? header.classe : QVariant(0));
         q.bind(QStringLiteral("STRICT"), l.prodStrict ? QVariant(*l.prodStrict) : QVariant());
-        q.bind(QStringLiteral("NEEDED"), decimalColumn(l.needed));
-        q.bind(QStringLiteral("WASTE"), decimalColumn(l.waste));
-        q.bind(QStringLiteral("Q"), decimalColumn(l.quantity));
-        q.bind(QStringLiteral("STOCK"), decimalColumn(l.stock));
+        q.bind(QStringLiteral("NEEDED"), doubleColumn(l.needed));
+        q.bind(QStringLiteral("WASTE"), doubleColumn(l.waste));
+        q.bind(QStringLiteral("Q"), doubleColumn(l.quantity));
+        q.bind(QStringLiteral("STOCK"), doubleColumn(l.stock));
         q.bind(QStringLiteral("DES"), l.designation);
         q.bind(QStringLiteral("LOT"), l.refEntree.isEmpty() ? QVariant() : QVariant(l.refEntree));
         q.bind(QStringLiteral("COST"), QVariant::fromValue(l.unitCost));
@@ -457,22 +455,22 @@ std::vector<StoredLine> writeLines(db::Transaction& tr, const ProductionSheet& s
         if (!match)
             l.id = q.value(0).toLongLong();
     }
-    std::vector<StoredLine> unused;
-    for (const StoredLine& l : stored)
+    std::vector<StoredConsumptionLine> unused;
+    for (const StoredConsumptionLine& l : stored)
         if (!used.count(l.id))
             unused.push_back(l);
     return unused;
 }
 
-void deleteLines(db::Transaction& tr, const std::vector<StoredLine>& lines)
+void deleteConsumptionLines(db::Transaction& tr, const std::vector<StoredConsumptionLine>& lines)
 {
-    for (const StoredLine& l : lines)
+    for (const StoredConsumptionLine& l : lines)
         db::executeSql(tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_SORTIE = :ID"),
                        {{QStringLiteral("ID"), l.id}});
 }
 
 // The header's totals, as the consumption grid's footer sums them.
-void refreshHeaderTotals(db::Transaction& tr, qint64 header)
+void refreshConsumptionTotals(db::Transaction& tr, qint64 header)
 {
     db::executeSql(
         tr,
@@ -489,28 +487,28 @@ void refreshHeaderTotals(db::Transaction& tr, qint64 header)
 
 // ------------------------------------------------------------------ the product line
 
-struct ProductArticle
+struct ProductWeight
 {
     bool byWeight = false; // PROD_POIDS 1
     Decimal weight;        // POIDS
 };
 
-ProductArticle productArticle(db::Transaction& tr, int article)
+ProductWeight productWeight(db::Transaction& tr, int article)
 {
-    Query q(tr, QStringLiteral("SELECT PROD_POIDS, POIDS FROM ARTICLES WHERE ID_ART = :A"));
+    db::Query q(tr, QStringLiteral("SELECT PROD_POIDS, POIDS FROM ARTICLES WHERE ID_ART = :A"));
     q.bind(QStringLiteral("A"), article);
     q.open();
     if (!q.next())
         return {};
-    return {q.value(0).toInt() == 1, decimalOr(q.value(1))};
+    return {q.value(0).toInt() == 1, storedDecimal(q.value(1))};
 }
 
 // Sets the product line's cost: its unit cost U is what the stock values the product at, the
 // consumption plus the line's other charges spread over its quantity.
-void writeProductLine(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
+void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
                       int batches, Decimal perRecipe, Decimal quantity, ConsumptionResult& result)
 {
-    Query read(tr, QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
+    db::Query read(tr, QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
     read.bind(QStringLiteral("P"), product.id);
     read.open();
     Money transport, others, vatRate;
@@ -524,13 +522,13 @@ void writeProductLine(db::Transaction& tr, const ProductionSheet& sheet, const P
     const Money ht = result.consumed;
     const Money value = ht + transport + others + result.otherCharges;
     const Money unitCost = (Decimal::fromMoney(value) / quantity).toMoney().rounded(2);
-    const Money vat = (Decimal::fromMoney(ht) * percent(vatRate)).toMoney().rounded(2);
+    const Money vat = (Decimal::fromMoney(ht) * ratePercent(vatRate)).toMoney().rounded(2);
     const Money otherTaxes =
-        product.otherChargePerUnit ? amountOf(*product.otherChargePerUnit, quantity) : Money();
+        product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, quantity) : Money();
     if (sheet.run == ConsumptionRun::EntryLots)
         result.productLot = QStringLiteral("P.F.") + sheet.number;
 
-    Query q(
+    db::Query q(
         tr,
         QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R, "
                        "AUTRES_CHARGES = :CHARGES, AUTRES_TAXES = :TAXES, TAUX_REMISE = 0, REMISE = 0, "
@@ -556,7 +554,7 @@ void writeProductLine(db::Transaction& tr, const ProductionSheet& sheet, const P
 
 // ------------------------------------------------------------------ the runs
 
-struct RunInputs
+struct ConsumptionInputs
 {
     Decimal quantity;  // Q
     int batches = 1;   // N
@@ -566,7 +564,7 @@ struct RunInputs
 
 // The need of a bill row with its waste, as the stock check counts it: packaging per product, raw
 // material per batch and scaled by weight.
-Decimal computedQuantity(const BillRow& r, const RunInputs& in)
+Decimal computedQuantity(const BillNeedRow& r, const ConsumptionInputs& in)
 {
     const Decimal perProduct = in.quantity * r.q / in.perRecipe;
     if (r.matEmb == 2)
@@ -574,22 +572,22 @@ Decimal computedQuantity(const BillRow& r, const RunInputs& in)
     return perProduct * Decimal::fromInt(in.batches) * in.ration;
 }
 
-Decimal needWithWaste(const BillRow& r, Decimal computed)
+Decimal needWithWaste(const BillNeedRow& r, Decimal computed)
 {
     if (!r.wasteRate.isZero())
-        return computed + computed * percent(r.wasteRate);
+        return computed + computed * ratePercent(r.wasteRate);
     if (!r.wasteQuantity.isZero())
         return computed + r.wasteQuantity;
     return computed;
 }
 
-bool isShort(const BillRow& r, Decimal need)
+bool isShortMaterial(const BillNeedRow& r, Decimal need)
 {
     // An empty PROD_STRICT or GESTION_STOCK counts as 1: compulsory, managed in stock.
     return need > r.stock && r.prodStrict.value_or(1) != 0 && r.gestionStock.value_or(1) != 0;
 }
 
-ConsumptionLine lineOf(const BillRow& r)
+ConsumptionLine lineOfBillRow(const BillNeedRow& r)
 {
     ConsumptionLine l;
     l.material = r.material;
@@ -616,11 +614,19 @@ ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
 
 ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, const ProductLine& product)
 {
+    ConsumptionResult result = generateLines(sheet, product);
+    if (result.consumptionHeader)
+        refreshConsumptionTotals(*m_tr, *result.consumptionHeader);
+    return result;
+}
+
+ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& sheet, const ProductLine& product)
+{
     ConsumptionResult result;
     if (!product.article || !product.quantity || !(*product.quantity > Decimal()))
         return result;
 
-    RunInputs in;
+    ConsumptionInputs in;
     in.quantity = *product.quantity;
     in.batches = product.batches.value_or(1);
     in.perRecipe =
@@ -628,25 +634,25 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
     in.ration = Decimal::fromInt(1);
 
     const bool biscuit = sheet.run == ConsumptionRun::BiscuitFactory;
-    std::vector<BillRow> rows;
+    std::vector<BillNeedRow> rows;
     if (biscuit)
-        rows = productRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
+        rows = productNeedRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
     else if (product.norm)
-        rows = normRows(*m_tr, *product.norm, sheet.materialsDepot, sheet.date);
+        rows = normNeedRows(*m_tr, *product.norm, sheet.materialsDepot, sheet.date);
 
-    const std::optional<Header> existing = findHeader(*m_tr, sheet.id);
-    const std::vector<StoredLine> stored =
-        existing ? storedLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date)
-                 : std::vector<StoredLine>{};
-    for (BillRow& r : rows)
+    const std::optional<ConsumptionHeaderRow> existing = findConsumptionHeader(*m_tr, sheet.id);
+    const std::vector<StoredConsumptionLine> stored =
+        existing ? storedConsumptionLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date)
+                 : std::vector<StoredConsumptionLine>{};
+    for (BillNeedRow& r : rows)
         r.stock += ownTaken(stored, r.material, QString(), true);
 
     if (!biscuit) {
         // The recipe's weight is the sum over every row of the norm, packaging included.
-        const ProductArticle article = productArticle(*m_tr, *product.article);
+        const ProductWeight article = productWeight(*m_tr, *product.article);
         if (article.byWeight) {
             Decimal recipeWeight;
-            for (const BillRow& r : rows)
+            for (const BillNeedRow& r : rows)
                 recipeWeight += r.q;
             if (!recipeWeight.isZero())
                 in.ration = article.weight / recipeWeight;
@@ -657,10 +663,10 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
     std::vector<Decimal> needs;
     if (!biscuit) {
         QString list;
-        for (const BillRow& r : rows) {
+        for (const BillNeedRow& r : rows) {
             const Decimal need = needWithWaste(r, computedQuantity(r, in));
             needs.push_back(need);
-            if (isShort(r, need)) {
+            if (isShortMaterial(r, need)) {
                 result.shortages.push_back({r.material, r.ref, r.designation, need, r.stock});
                 list += QLatin1Char('\n') + (sheet.run == ConsumptionRun::AverageCost
                                                  ? r.ref + QStringLiteral(" / ") + r.designation
@@ -674,10 +680,10 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
         }
     }
 
-    const Header header = ensureHeader(*m_tr, sheet, existing);
+    const ConsumptionHeaderRow header = ensureConsumptionHeader(*m_tr, sheet, existing);
     result.consumptionHeader = header.id;
 
-    std::vector<PlannedLine> plan;
+    std::vector<PlannedConsumptionLine> plan;
     std::map<std::pair<int, QString>, int> occurrences;
     auto planLine = [&](ConsumptionLine line, bool quantitySet = true) {
         const int n = occurrences[{line.material, line.refEntree}]++;
@@ -689,23 +695,23 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
             m_progress(done, total);
     };
 
-    std::vector<StoredLine> leftOver;
+    std::vector<StoredConsumptionLine> leftOver;
     switch (sheet.run) {
     case ConsumptionRun::AverageCost: {
         int done = 0;
-        for (const BillRow& r : rows) {
-            ConsumptionLine l = lineOf(r);
+        for (const BillNeedRow& r : rows) {
+            ConsumptionLine l = lineOfBillRow(r);
             const Decimal base = computedQuantity(r, in);
             // The waste by quantity counts per unit of product on the line.
-            l.waste = !r.wasteRate.isZero() ? base * percent(r.wasteRate) : r.wasteQuantity * in.quantity;
+            l.waste = !r.wasteRate.isZero() ? base * ratePercent(r.wasteRate) : r.wasteQuantity * in.quantity;
             l.needed = base + l.waste;
-            l.quantity = roundedByMode(base, r.rounding);
+            l.quantity = roundedByBillMode(base, r.rounding);
             l.unitCost = r.averageCost.value_or(Money());
-            l.ht = amountOf(l.unitCost, l.quantity);
+            l.ht = costOfQuantity(l.unitCost, l.quantity);
             planLine(l);
             progress(++done);
         }
-        leftOver = writeLines(*m_tr, sheet, product, header, plan, stored, false);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
         break;
     }
     case ConsumptionRun::EntryLots: {
@@ -715,12 +721,12 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
         std::set<int> materials;
         int done = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BillRow& r = rows[i];
+            const BillNeedRow& r = rows[i];
             materials.insert(r.material);
             const Decimal need = needs[i];
             Decimal cumulated, taken;
             if (need > Decimal()) {
-                for (Lot lot : lotsOf(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
+                for (MaterialLot lot : materialLots(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
                     lot.stock -= takenInRun[{r.material, lot.ref}];
                     if (!(lot.stock > Decimal()))
                         continue;
@@ -728,13 +734,13 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
                     const Decimal share = cumulated > need ? need - taken : lot.stock;
                     taken += share;
                     takenInRun[{r.material, lot.ref}] += share;
-                    ConsumptionLine l = lineOf(r);
+                    ConsumptionLine l = lineOfBillRow(r);
                     l.refEntree = lot.ref;
                     l.needed = need;
-                    l.quantity = roundedByMode(share, r.rounding);
+                    l.quantity = roundedByBillMode(share, r.rounding);
                     l.stock = lot.stock;
                     l.unitCost = lot.cost;
-                    l.ht = amountOf(l.unitCost, l.quantity);
+                    l.ht = costOfQuantity(l.unitCost, l.quantity);
                     planLine(l);
                     if (!(cumulated < need))
                         break;
@@ -742,22 +748,22 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
             }
             progress(++done);
         }
-        leftOver = writeLines(*m_tr, sheet, product, header, plan, stored, true);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, true);
         // A lot line of a material of the bill that this run did not walk would keep taking stock the
         // product no longer draws on: it goes.
-        std::vector<StoredLine> stale;
-        for (const StoredLine& l : leftOver)
+        std::vector<StoredConsumptionLine> stale;
+        for (const StoredConsumptionLine& l : leftOver)
             if (materials.count(l.material))
                 stale.push_back(l);
-        deleteLines(*m_tr, stale);
+        deleteConsumptionLines(*m_tr, stale);
         break;
     }
     case ConsumptionRun::BiscuitFactory: {
         int done = 0;
         bool stopped = false;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BillRow& r = rows[i];
-            ConsumptionLine l = lineOf(r);
+            const BillNeedRow& r = rows[i];
+            ConsumptionLine l = lineOfBillRow(r);
             l.prodStrict.reset();
             const Decimal perBatch = r.q * Decimal::fromInt(in.batches);
             const Decimal perProduct = r.q * in.quantity;
@@ -781,7 +787,7 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
                     l.quantity = available;
                     shortHere = true;
                 } else {
-                    l.quantity = roundedByMode(need, r.rounding);
+                    l.quantity = roundedByBillMode(need, r.rounding);
                 }
             } else if (sheet.productionType == 2) {
                 if (r.articleFound && r.gestionStock.value_or(0) == 1 && r.stock < perProduct) {
@@ -789,7 +795,7 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
                     shortHere = true;
                 } else {
                     l.quantity = perProduct;
-                    l.waste = !r.wasteRate.isZero() ? l.quantity * percent(r.wasteRate)
+                    l.waste = !r.wasteRate.isZero() ? l.quantity * ratePercent(r.wasteRate)
                                                     : r.wasteQuantity * in.quantity;
                 }
             } else {
@@ -805,16 +811,15 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
                     continue;
                 }
             }
-            l.ht = amountOf(l.unitCost, l.quantity);
+            l.ht = costOfQuantity(l.unitCost, l.quantity);
             planLine(l, quantitySet);
             progress(++done);
         }
-        leftOver = writeLines(*m_tr, sheet, product, header, plan, stored, false);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
         if (stopped) {
-            refreshHeaderTotals(*m_tr, header.id);
             result.outcome = ConsumptionOutcome::Stopped;
             result.message = shortMaterialsMessage();
-            for (const PlannedLine& p : plan)
+            for (const PlannedConsumptionLine& p : plan)
                 result.lines.push_back(p.line);
             return result;
         }
@@ -822,22 +827,21 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
     }
     }
 
-    for (const PlannedLine& p : plan) {
+    for (const PlannedConsumptionLine& p : plan) {
         result.lines.push_back(p.line);
         result.consumed += p.line.ht;
     }
     if (biscuit) {
         // The biscuit-factory sheet costs the product at every line of its consumption.
-        for (const StoredLine& l : leftOver)
-            result.consumed += amountOf(l.unitCost, l.quantity);
+        for (const StoredConsumptionLine& l : leftOver)
+            result.consumed += costOfQuantity(l.unitCost, l.quantity);
     }
-    refreshHeaderTotals(*m_tr, header.id);
 
     result.otherCharges =
         sheet.run == ConsumptionRun::AverageCost
-            ? (product.otherChargePerUnit ? amountOf(*product.otherChargePerUnit, in.quantity) : Money())
+            ? (product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, in.quantity) : Money())
             : product.otherCharges;
-    writeProductLine(*m_tr, sheet, product, in.batches, in.perRecipe, in.quantity, result);
+    writeProductCost(*m_tr, sheet, product, in.batches, in.perRecipe, in.quantity, result);
     result.outcome = ConsumptionOutcome::Written;
     return result;
 }
@@ -847,8 +851,15 @@ std::vector<ConsumptionResult> ConsumptionGenerator::generate(const ProductionSh
 {
     std::vector<ConsumptionResult> results;
     results.reserve(products.size());
-    for (const ProductLine& p : products)
-        results.push_back(generate(sheet, p));
+    std::optional<qint64> header;
+    for (const ProductLine& p : products) {
+        results.push_back(generateLines(sheet, p));
+        if (results.back().consumptionHeader)
+            header = results.back().consumptionHeader;
+    }
+    // The header's totals once, over every product's lines.
+    if (header)
+        refreshConsumptionTotals(*m_tr, *header);
     return results;
 }
 
@@ -868,12 +879,12 @@ std::vector<ConsumptionResult> ConsumptionGenerator::generateForSave(const Produ
 
 void ConsumptionGenerator::clearConsumption(const ProductionSheet& sheet, qint64 productLine)
 {
-    const std::optional<Header> header = findHeader(*m_tr, sheet.id);
+    const std::optional<ConsumptionHeaderRow> header = findConsumptionHeader(*m_tr, sheet.id);
     if (!header)
         return;
     db::executeSql(*m_tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P"),
                    {{QStringLiteral("H"), header->id}, {QStringLiteral("P"), productLine}});
-    refreshHeaderTotals(*m_tr, header->id);
+    refreshConsumptionTotals(*m_tr, header->id);
 }
 
 } // namespace vorta::production

@@ -156,6 +156,7 @@ public:
     void clearConsumption(const ProductionSheet& sheet, qint64 productLine);
 
 private:
+    ConsumptionResult generateLines(const ProductionSheet& sheet, const ProductLine& product);
     db::Transaction* m_tr;
     ConsumptionProgress m_progress;
 };

@@ -8,7 +8,7 @@ namespace vorta::production {
 
 namespace {
 
-constexpr Int128 pow10i(int n)
+constexpr Int128 decimalPow10(int n)
 {
     Int128 r = 1;
     for (int i = 0; i < n; ++i)
@@ -16,26 +16,26 @@ constexpr Int128 pow10i(int n)
     return r;
 }
 
-constexpr Int128 kScale = pow10i(Decimal::kDecimals);
+constexpr Int128 kDecimalScale = decimalPow10(Decimal::kDecimals);
 // About 10^26 whole units: far beyond any quantity, and products of two such values still fit the
 // intermediate checks below.
-constexpr Int128 kLimit = pow10i(38);
+constexpr Int128 kDecimalLimit = decimalPow10(38);
 
-std::range_error outOfRange()
+std::range_error decimalOutOfRange()
 {
     return std::range_error(
         QStringLiteral("Le résultat du calcul d'une quantité dépasse les limites admises.").toStdString());
 }
 
-Int128 checked(Int128 raw)
+Int128 checkedDecimal(Int128 raw)
 {
-    if (raw >= kLimit || raw <= -kLimit)
-        throw outOfRange();
+    if (raw >= kDecimalLimit || raw <= -kDecimalLimit)
+        throw decimalOutOfRange();
     return raw;
 }
 
 // a / b (b > 0), ties to even.
-Int128 divHalfEven(Int128 a, Int128 b)
+Int128 decimalDivHalfEven(Int128 a, Int128 b)
 {
     if (b < 0) {
         a = -a;
@@ -52,7 +52,7 @@ Int128 divHalfEven(Int128 a, Int128 b)
 }
 
 // a / b (b > 0), half away from zero.
-Int128 divHalfAway(Int128 a, Int128 b)
+Int128 decimalDivHalfAway(Int128 a, Int128 b)
 {
     Int128 q = a / b;
     const Int128 r = a % b;
@@ -63,7 +63,7 @@ Int128 divHalfAway(Int128 a, Int128 b)
 
 // Digits with an optional sign, one decimal point and an optional exponent ("1.25e-7"); more than
 // twelve decimals round ties to even at the twelfth.
-std::optional<Int128> parseRaw(QString t)
+std::optional<Int128> parseDecimalRaw(QString t)
 {
     t = t.trimmed();
     if (t.isEmpty())
@@ -95,7 +95,7 @@ std::optional<Int128> parseRaw(QString t)
         if (!c.isDigit())
             return std::nullopt;
         any = true;
-        if (digits > pow10i(36))
+        if (digits > decimalPow10(36))
             return std::nullopt;
         digits = digits * 10 + c.digitValue();
         if (point)
@@ -109,14 +109,14 @@ std::optional<Int128> parseRaw(QString t)
     if (shift >= 0) {
         if (shift > 38)
             return std::nullopt;
-        const Int128 f = pow10i(shift);
-        if (digits != 0 && digits > kLimit / f)
+        const Int128 f = decimalPow10(shift);
+        if (digits != 0 && digits > kDecimalLimit / f)
             return std::nullopt;
         raw = digits * f;
     } else {
-        raw = -shift > 38 ? 0 : divHalfEven(digits, pow10i(-shift));
+        raw = -shift > 38 ? 0 : decimalDivHalfEven(digits, decimalPow10(-shift));
     }
-    if (raw >= kLimit)
+    if (raw >= kDecimalLimit)
         return std::nullopt;
     return negative ? -raw : raw;
 }
@@ -125,25 +125,25 @@ std::optional<Int128> parseRaw(QString t)
 
 Decimal Decimal::fromInt(qint64 whole)
 {
-    return Decimal(Int128(whole) * kScale);
+    return Decimal(Int128(whole) * kDecimalScale);
 }
 
 Decimal Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v))
-        throw outOfRange();
+        throw decimalOutOfRange();
     if (v == 0)
         return Decimal();
     // Fifteen significant digits: what a double holds of a decimal typed or stored.
-    const std::optional<Int128> raw = parseRaw(QString::number(v, 'e', 14));
+    const std::optional<Int128> raw = parseDecimalRaw(QString::number(v, 'e', 14));
     if (!raw)
-        throw outOfRange();
+        throw decimalOutOfRange();
     return Decimal(*raw);
 }
 
 Decimal Decimal::fromMoney(Money m)
 {
-    return Decimal(Int128(m.units()) * pow10i(kDecimals - Money::kDecimals));
+    return Decimal(Int128(m.units()) * decimalPow10(kDecimals - Money::kDecimals));
 }
 
 std::optional<Decimal> Decimal::fromVariant(const QVariant& v)
@@ -169,7 +169,7 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant& v)
 
 std::optional<Decimal> Decimal::parse(const QString& text)
 {
-    const std::optional<Int128> raw = parseRaw(text);
+    const std::optional<Int128> raw = parseDecimalRaw(text);
     if (!raw)
         return std::nullopt;
     return Decimal(*raw);
@@ -185,21 +185,21 @@ Decimal Decimal::rounded(int decimals) const
 {
     if (decimals >= kDecimals)
         return *this;
-    const Int128 f = pow10i(kDecimals - (decimals < 0 ? 0 : decimals));
-    return Decimal(divHalfAway(m_raw, f) * f);
+    const Int128 f = decimalPow10(kDecimals - (decimals < 0 ? 0 : decimals));
+    return Decimal(decimalDivHalfAway(m_raw, f) * f);
 }
 
 Money Decimal::toMoney() const
 {
-    const Int128 units = divHalfEven(m_raw, pow10i(kDecimals - Money::kDecimals));
+    const Int128 units = decimalDivHalfEven(m_raw, decimalPow10(kDecimals - Money::kDecimals));
     return Money::fromScaled(static_cast<std::int64_t>(units), Money::kDecimals);
 }
 
 QString Decimal::toString() const
 {
     Int128 v = m_raw < 0 ? -m_raw : m_raw;
-    const Int128 whole = v / kScale;
-    Int128 frac = v % kScale;
+    const Int128 whole = v / kDecimalScale;
+    Int128 frac = v % kDecimalScale;
     QString w;
     Int128 x = whole;
     do {
@@ -223,12 +223,12 @@ QString Decimal::toString() const
 
 Decimal Decimal::wholePart() const
 {
-    return Decimal((m_raw / kScale) * kScale);
+    return Decimal((m_raw / kDecimalScale) * kDecimalScale);
 }
 
 Decimal Decimal::roundedHalfEven() const
 {
-    return Decimal(divHalfEven(m_raw, kScale) * kScale);
+    return Decimal(decimalDivHalfEven(m_raw, kDecimalScale) * kDecimalScale);
 }
 
 Decimal Decimal::ceiling() const
@@ -239,27 +239,27 @@ Decimal Decimal::ceiling() const
 
 Decimal Decimal::operator+(Decimal o) const
 {
-    return Decimal(checked(m_raw + o.m_raw));
+    return Decimal(checkedDecimal(m_raw + o.m_raw));
 }
 
 Decimal Decimal::operator-(Decimal o) const
 {
-    return Decimal(checked(m_raw - o.m_raw));
+    return Decimal(checkedDecimal(m_raw - o.m_raw));
 }
 
 Decimal Decimal::operator*(Decimal o) const
 {
     // (ai + af) x b / scale = ai x b + af x b / scale, each part checked: the whole product of two raw
     // values would leave 128 bits long before the result leaves the range.
-    const Int128 ai = m_raw / kScale;
-    const Int128 af = m_raw % kScale;
+    const Int128 ai = m_raw / kDecimalScale;
+    const Int128 af = m_raw % kDecimalScale;
     Int128 wholePart = 0;
     if (__builtin_mul_overflow(ai, o.m_raw, &wholePart))
-        throw outOfRange();
+        throw decimalOutOfRange();
     Int128 fracPart = 0;
     if (__builtin_mul_overflow(af, o.m_raw, &fracPart))
-        throw outOfRange();
-    return Decimal(checked(wholePart + divHalfEven(fracPart, kScale)));
+        throw decimalOutOfRange();
+    return Decimal(checkedDecimal(wholePart + decimalDivHalfEven(fracPart, kDecimalScale)));
 }
 
 Decimal Decimal::operator/(Decimal o) const
@@ -268,9 +268,9 @@ Decimal Decimal::operator/(Decimal o) const
         throw std::range_error(
             QStringLiteral("Division par zéro dans le calcul d'une quantité.").toStdString());
     Int128 scaled = 0;
-    if (__builtin_mul_overflow(m_raw, kScale, &scaled))
-        throw outOfRange();
-    return Decimal(checked(divHalfEven(scaled, o.m_raw)));
+    if (__builtin_mul_overflow(m_raw, kDecimalScale, &scaled))
+        throw decimalOutOfRange();
+    return Decimal(checkedDecimal(decimalDivHalfEven(scaled, o.m_raw)));
 }
 
 } // namespace vorta::production
