@@ -3,8 +3,10 @@
 // the materials depot at the sheet's date, the stock check, the 1,000 consumption lines written, each
 // product's cost, the commit), on the 1,000,000-line stock database of the stock benchmarks (5,000
 // articles, 5 depots), against bare inserts of the same 1,000 rows and their header in the same run.
-// Prints the mean times and their ratio. Every run must write 1,000 lines and cost every product; the
-// program exits with 1 when one does not.
+// Two sheets: bills drawing on materials spread over every article (1,000 different materials, each
+// card walked once for its average cost), and bills drawing on the 40 materials of one plant. Prints the
+// mean times and their ratios. Every run must write 1,000 lines and cost every product; the program
+// exits with 1 when one does not.
 //
 // --stock_db=PATH keeps the filled database at PATH and reuses it (see stock_fixture.h). --tiny: the
 // stock database at 50 articles, a sheet of 5 products of 4 materials, one run of each.
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,13 +35,21 @@ int g_products = 50;
 int g_materials = 20; // a bill
 constexpr int kFirstProduct = 900000;
 constexpr int kFirstNorm = 900000;
+constexpr int kShared = 10000; // norm offset of the bills drawing on one plant's materials
 constexpr int kMaterialsDepot = 1;
 constexpr int kProductsDepot = 2;
 
-double g_generateMs = 0, g_bareMs = 0;
-int g_generates = 0, g_bares = 0;
+// One kind of sheet measured.
+struct Measure
+{
+    const char* name;
+    int normOffset;
+    double generateMs = 0, bareMs = 0;
+    int generates = 0, bares = 0;
+    std::vector<ConsumptionLine> lastLines; // what the bare inserts write again
+};
+Measure g_measures[] = {{"materials spread over every article", 0}, {"the 40 materials of one plant", kShared}};
 bool g_wrong = false;
-std::vector<ConsumptionLine> g_lastLines; // what the bare inserts write again
 
 // The products and their bills: product p's norm takes 20 materials spread over the articles, 0.01 of
 // each per unit of product (the stock of the fill covers them).
@@ -55,20 +66,27 @@ void billsOfMaterials(db::Transaction& tr)
                     .arg(QLatin1String(table), QLatin1String(key)));
     tr.commit();
     if (db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_PRODUIT_FINI >= :N"),
-                        {{QStringLiteral("N"), kFirstNorm}})
+                        {{QStringLiteral("N"), kFirstNorm + kShared}})
             .toInt() > 0)
         return; // a kept database has them
+    // The norms kFirstNorm + p draw on materials spread over every article; the norms kFirstNorm +
+    // kShared + p on the 40 materials of one plant.
     raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE P INTEGER = 0; DECLARE K INTEGER; BEGIN "
                            "WHILE (P < %1) DO BEGIN "
                            "  INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) "
                            "  VALUES (%3 + :P, 'PF' || :P, 'Produit ' || :P, 4, 1); "
                            "  INSERT INTO CAT_PROD (ID_CAT_PROD, LIBELLE) VALUES (%4 + :P, 'Norme ' || :P); "
+                           "  INSERT INTO CAT_PROD (ID_CAT_PROD, LIBELLE) VALUES (%4 + %6 + :P, 'Norme ' || :P); "
                            "  K = 0; "
                            "  WHILE (K < %2) DO BEGIN "
                            "    INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, "
                            "TX_DECHET, ARRONDI, PROD_STRICT) "
                            "    VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %4 + :P, "
                            "MOD(:P * 97 + :K * 211, %5) + 1, IIF(MOD(:K, 5) = 4, 2, 1), 0.01, 2, 1, 1); "
+                           "    INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, "
+                           "TX_DECHET, ARRONDI, PROD_STRICT) "
+                           "    VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %4 + %6 + :P, "
+                           "MOD(:P + :K * 2, %7) + 1, IIF(MOD(:K, 5) = 4, 2, 1), 0.01, 2, 1, 1); "
                            "    K = K + 1; END "
                            "  P = P + 1; END "
                            "END")
@@ -76,12 +94,14 @@ void billsOfMaterials(db::Transaction& tr)
                 .arg(g_materials)
                 .arg(kFirstProduct)
                 .arg(kFirstNorm)
-                .arg(g_articles));
+                .arg(g_articles)
+                .arg(kShared)
+                .arg(std::min(40, g_articles)));
     tr.commit();
 }
 
 // A stored sheet of every product, 10 of each, as the entry leaves it before its consumption.
-std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction& tr)
+std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction& tr, int normOffset)
 {
     ProductionSheet s;
     s.id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_ENTREES_ID_ENT_ENT_GEN"));
@@ -103,7 +123,7 @@ std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction
         ProductLine l;
         l.id = db::nextGeneratorValue(tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"));
         l.article = kFirstProduct + p;
-        l.norm = kFirstNorm + p;
+        l.norm = kFirstNorm + normOffset + p;
         l.quantity = Decimal::fromInt(10);
         l.perRecipe = Decimal::fromInt(1);
         l.batches = 1;
@@ -124,25 +144,25 @@ std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction
     return {s, products};
 }
 
-void BM_GenerateAndSave(benchmark::State& state)
+void BM_GenerateAndSave(benchmark::State& state, Measure* m)
 {
     db::Transaction& tr = *bench().tr;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [sheet, products] = storedSheet(tr);
+        const auto [sheet, products] = storedSheet(tr, m->normOffset);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<ConsumptionResult> results = ConsumptionGenerator(tr).generate(sheet, products);
         tr.commitRetaining();
-        g_generateMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_generates;
-        g_lastLines.clear();
+        m->generateMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++m->generates;
+        m->lastLines.clear();
         for (const ConsumptionResult& r : results) {
             if (r.outcome != ConsumptionOutcome::Written || r.unitCost.isZero())
                 g_wrong = true;
-            g_lastLines.insert(g_lastLines.end(), r.lines.begin(), r.lines.end());
+            m->lastLines.insert(m->lastLines.end(), r.lines.begin(), r.lines.end());
         }
-        if (int(g_lastLines.size()) != g_products * g_materials) {
+        if (int(m->lastLines.size()) != g_products * g_materials) {
             g_wrong = true;
             state.SkipWithError("the consumption was not written whole");
             return;
@@ -151,7 +171,7 @@ void BM_GenerateAndSave(benchmark::State& state)
 }
 
 // The same header and lines written by hand, one prepared insert a line, and committed.
-void BM_BareInserts(benchmark::State& state)
+void BM_BareInserts(benchmark::State& state, Measure* m)
 {
     db::Transaction& tr = *bench().tr;
     for (auto _ : state) {
@@ -170,7 +190,7 @@ void BM_BareInserts(benchmark::State& state)
                                          "P_U_A_REM, HT, CONSOMATION, UTILISATEUR) VALUES "
                                          "(GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, :A, -1, :D, 1, :M, :Q, :N, "
                                          ":W, :S, :DES, :C, :C, :C, :HT, :HT, 'BENCH')"));
-        for (const ConsumptionLine& l : g_lastLines) {
+        for (const ConsumptionLine& l : m->lastLines) {
             ins.bind(QStringLiteral("H"), header);
             ins.bind(QStringLiteral("A"), l.material);
             ins.bind(QStringLiteral("D"), kAt);
@@ -185,8 +205,8 @@ void BM_BareInserts(benchmark::State& state)
             ins.execute();
         }
         tr.commitRetaining();
-        g_bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_bares;
+        m->bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++m->bares;
     }
 }
 
@@ -224,17 +244,22 @@ int main(int argc, char** argv)
     }
     billsOfMaterials(*bench().tr);
     // The generator's run comes first: the bare inserts write again the lines it wrote.
-    benchmark::RegisterBenchmark("BM_GenerateAndSave", BM_GenerateAndSave)
-        ->Iterations(g_repetitions)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BareInserts", BM_BareInserts)
-        ->Iterations(g_repetitions)
-        ->Unit(benchmark::kMillisecond);
+    for (Measure& m : g_measures) {
+        benchmark::RegisterBenchmark((std::string("BM_GenerateAndSave ") + m.name).c_str(), BM_GenerateAndSave, &m)
+            ->Iterations(g_repetitions)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_BareInserts ") + m.name).c_str(), BM_BareInserts, &m)
+            ->Iterations(g_repetitions)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
-    const double generate = g_generates ? g_generateMs / g_generates : 0;
-    const double bare = g_bares ? g_bareMs / g_bares : 0;
-    std::printf("%d products of %d materials: generated and saved %.1f ms, bare inserts %.1f ms, ratio %.2f\n",
-                g_products, g_materials, generate, bare, bare > 0 ? generate / bare : 0.0);
+    for (const Measure& m : g_measures) {
+        const double generate = m.generates ? m.generateMs / m.generates : 0;
+        const double bare = m.bares ? m.bareMs / m.bares : 0;
+        std::printf("%d products of %d materials, %s: generated and saved %.1f ms, bare inserts %.1f ms, "
+                    "ratio %.2f\n",
+                    g_products, g_materials, m.name, generate, bare, bare > 0 ? generate / bare : 0.0);
+    }
     if (g_wrong) {
         std::fprintf(stderr, "a run did not write the whole consumption or cost a product\n");
         return 1;

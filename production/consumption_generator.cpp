@@ -78,14 +78,14 @@ struct BillNeedRow
     Decimal stock;
 };
 
-// The transformation runs' bill: the rows of the norm, each with the material's stock and average cost.
+// The transformation runs' bill: the rows of the norm, each with the material's stock (its average cost
+// comes from the generator's costs of the sheet).
 std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, const QDate& date)
 {
     db::Query q(tr,
             QStringLiteral(
                 "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
                 "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, "
-                "(SELECT P.P_PAMP FROM PAMP_DEPOT(N.ID_MATIERE, :M, :D) P), "
                 "(SELECT S.STOCK FROM EN_STOCK(N.ID_MATIERE, :M, :D) S) "
                 "FROM NOMENCLATURES N LEFT JOIN ARTICLES A ON A.ID_ART = N.ID_MATIERE "
                 "WHERE N.ID_PRODUIT_FINI = :NORME ORDER BY N.ID_NOM"));
@@ -108,8 +108,7 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, 
         r.designation = q.value(9).toString();
         r.gestionStock = consumptionInt(q.value(10));
         r.lastPurchasePrice = storedMoney(q.value(11));
-        r.averageCost = storedMoney(q.value(12));
-        r.stock = storedDecimal(q.value(13));
+        r.stock = storedDecimal(q.value(12));
         rows.push_back(r);
     }
     return rows;
@@ -614,6 +613,7 @@ ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
 
 ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, const ProductLine& product)
 {
+    m_costs.clear();
     ConsumptionResult result = generateLines(sheet, product);
     if (result.consumptionHeader)
         refreshConsumptionTotals(*m_tr, *result.consumptionHeader);
@@ -637,8 +637,21 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     std::vector<BillNeedRow> rows;
     if (biscuit)
         rows = productNeedRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
-    else if (product.norm)
+    else if (product.norm) {
         rows = normNeedRows(*m_tr, *product.norm, sheet.materialsDepot, sheet.date);
+        // A sheet's exits do not move the average cost of what they take: each material's average is read
+        // once for all the products of the sheet.
+        for (BillNeedRow& r : rows) {
+            const auto key = std::make_tuple(r.material, sheet.materialsDepot, sheet.date);
+            auto cost = m_costs.find(key);
+            if (cost == m_costs.end())
+                cost = m_costs
+                           .emplace(key, stock::depotAverageCost(*m_tr, r.material, sheet.materialsDepot,
+                                                                 sheet.date))
+                           .first;
+            r.averageCost = cost->second;
+        }
+    }
 
     const std::optional<ConsumptionHeaderRow> existing = findConsumptionHeader(*m_tr, sheet.id);
     const std::vector<StoredConsumptionLine> stored =
@@ -851,6 +864,7 @@ std::vector<ConsumptionResult> ConsumptionGenerator::generate(const ProductionSh
 {
     std::vector<ConsumptionResult> results;
     results.reserve(products.size());
+    m_costs.clear();
     std::optional<qint64> header;
     for (const ProductLine& p : products) {
         results.push_back(generateLines(sheet, p));

@@ -25,7 +25,9 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vorta::production {
@@ -159,6 +161,8 @@ private:
     ConsumptionResult generateLines(const ProductionSheet& sheet, const ProductLine& product);
     db::Transaction* m_tr;
     ConsumptionProgress m_progress;
+    // Average costs read during one call, by material, depot and date.
+    std::map<std::tuple<int, int, QDate>, std::optional<Money>> m_costs;
 };
 
 } // namespace vorta::production
