@@ -17,8 +17,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +48,8 @@ struct Measure
     int generates = 0, bares = 0;
     std::vector<ConsumptionLine> lastLines; // what the bare inserts write again
 };
-Measure g_measures[] = {{"materials spread over every article", 0}, {"the 40 materials of one plant", kShared}};
+Measure g_measures[] = {{"materials spread over every article", 0},
+                        {"the 40 materials of one plant", kShared}};
 bool g_wrong = false;
 
 // The products and their bills: product p's norm takes 20 materials spread over the articles, 0.01 of
@@ -56,9 +57,11 @@ bool g_wrong = false;
 void billsOfMaterials(db::Transaction& tr)
 {
     // The fill gives its rows their keys itself: the generators the program draws from move past them.
-    const std::pair<const char*, const char*> keys[] = {
-        {"ENTETE_ENTREES", "ID_ENT_ENT"}, {"ENTREES", "ID_ENTREE"}, {"ENTETE_SORTIES", "ID_ENT_SORT"},
-        {"SORTIES", "ID_SORTIE"},         {"NOMENCLATURES", "ID_NOM"}};
+    const std::pair<const char*, const char*> keys[] = {{"ENTETE_ENTREES", "ID_ENT_ENT"},
+                                                        {"ENTREES", "ID_ENTREE"},
+                                                        {"ENTETE_SORTIES", "ID_ENT_SORT"},
+                                                        {"SORTIES", "ID_SORTIE"},
+                                                        {"NOMENCLATURES", "ID_NOM"}};
     for (const auto& [table, key] : keys)
         raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE M BIGINT; BEGIN "
                                "SELECT COALESCE(MAX(%2), 0) - GEN_ID(%1_%2_GEN, 0) FROM %1 INTO :M; "
@@ -71,32 +74,33 @@ void billsOfMaterials(db::Transaction& tr)
         return; // a kept database has them
     // The norms kFirstNorm + p draw on materials spread over every article; the norms kFirstNorm +
     // kShared + p on the 40 materials of one plant.
-    raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE P INTEGER = 0; DECLARE K INTEGER; BEGIN "
-                           "WHILE (P < %1) DO BEGIN "
-                           "  INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) "
-                           "  VALUES (%3 + :P, 'PF' || :P, 'Produit ' || :P, 4, 1); "
-                           "  INSERT INTO CAT_PROD (ID_CAT_PROD, LIBELLE) VALUES (%4 + :P, 'Norme ' || :P); "
-                           "  INSERT INTO CAT_PROD (ID_CAT_PROD, LIBELLE) VALUES (%4 + %6 + :P, 'Norme ' || :P); "
-                           "  K = 0; "
-                           "  WHILE (K < %2) DO BEGIN "
-                           "    INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, "
-                           "TX_DECHET, ARRONDI, PROD_STRICT) "
-                           "    VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %4 + :P, "
-                           "MOD(:P * 97 + :K * 211, %5) + 1, IIF(MOD(:K, 5) = 4, 2, 1), 0.01, 2, 1, 1); "
-                           "    INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, "
-                           "TX_DECHET, ARRONDI, PROD_STRICT) "
-                           "    VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %4 + %6 + :P, "
-                           "MOD(:P + :K * 2, %7) + 1, IIF(MOD(:K, 5) = 4, 2, 1), 0.01, 2, 1, 1); "
-                           "    K = K + 1; END "
-                           "  P = P + 1; END "
-                           "END")
-                .arg(g_products)
-                .arg(g_materials)
-                .arg(kFirstProduct)
-                .arg(kFirstNorm)
-                .arg(g_articles)
-                .arg(kShared)
-                .arg(std::min(40, g_articles)));
+    raw(tr,
+        QStringLiteral("EXECUTE BLOCK AS DECLARE P INTEGER = 0; DECLARE K INTEGER; BEGIN "
+                       "WHILE (P < %1) DO BEGIN "
+                       "  INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) "
+                       "  VALUES (%3 + :P, 'PF' || :P, 'Produit ' || :P, 4, 1); "
+                       "  INSERT INTO CAT_PROD (ID_CAT_PROD, LIBELLE) VALUES (%4 + :P, 'Norme ' || :P); "
+                       "  INSERT INTO CAT_PROD (ID_CAT_PROD, LIBELLE) VALUES (%4 + %6 + :P, 'Norme ' || :P); "
+                       "  K = 0; "
+                       "  WHILE (K < %2) DO BEGIN "
+                       "    INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, "
+                       "TX_DECHET, ARRONDI, PROD_STRICT) "
+                       "    VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %4 + :P, "
+                       "MOD(:P * 97 + :K * 211, %5) + 1, IIF(MOD(:K, 5) = 4, 2, 1), 0.01, 2, 1, 1); "
+                       "    INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, "
+                       "TX_DECHET, ARRONDI, PROD_STRICT) "
+                       "    VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %4 + %6 + :P, "
+                       "MOD(:P + :K * 2, %7) + 1, IIF(MOD(:K, 5) = 4, 2, 1), 0.01, 2, 1, 1); "
+                       "    K = K + 1; END "
+                       "  P = P + 1; END "
+                       "END")
+            .arg(g_products)
+            .arg(g_materials)
+            .arg(kFirstProduct)
+            .arg(kFirstNorm)
+            .arg(g_articles)
+            .arg(kShared)
+            .arg(std::min(40, g_articles)));
     tr.commit();
 }
 
@@ -110,14 +114,15 @@ std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction
     s.materialsDepot = kMaterialsDepot;
     s.run = ConsumptionRun::AverageCost;
     s.user = QStringLiteral("BENCH");
-    db::executeSql(tr,
-                   QStringLiteral("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
-                                  "ID_FOURN, ID_MAGAZIN, STOCKER, TYPE_PRODUCTION) "
-                                  "VALUES (:H, 3, :N, :D, -1, :M, 1, 2)"),
-                   {{QStringLiteral("H"), s.id},
-                    {QStringLiteral("N"), s.number},
-                    {QStringLiteral("D"), s.date},
-                    {QStringLiteral("M"), kProductsDepot}});
+    db::executeSql(
+        tr,
+        QStringLiteral("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                       "ID_FOURN, ID_MAGAZIN, STOCKER, TYPE_PRODUCTION) "
+                       "VALUES (:H, 3, :N, :D, -1, :M, 1, 2)"),
+        {{QStringLiteral("H"), s.id},
+         {QStringLiteral("N"), s.number},
+         {QStringLiteral("D"), s.date},
+         {QStringLiteral("M"), kProductsDepot}});
     std::vector<ProductLine> products;
     for (int p = 0; p < g_products; ++p) {
         ProductLine l;
@@ -128,16 +133,17 @@ std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction
         l.perRecipe = Decimal::fromInt(1);
         l.batches = 1;
         l.otherChargePerUnit = Money::fromInt(1);
-        db::executeSql(tr,
-                       QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, "
-                                      "ID_ARTICLE, ID_MAGAZIN, ID_NORME, QUANTITE, QTE_RECETTE, NBRE_PREPARATION, "
-                                      "AUTRE_TAXE_U, STOCKER) VALUES (:L, :H, 3, :D, :A, :M, :NORME, 10, 1, 1, 1, 1)"),
-                       {{QStringLiteral("L"), l.id},
-                        {QStringLiteral("H"), s.id},
-                        {QStringLiteral("D"), s.date},
-                        {QStringLiteral("A"), *l.article},
-                        {QStringLiteral("M"), kProductsDepot},
-                        {QStringLiteral("NORME"), *l.norm}});
+        db::executeSql(
+            tr,
+            QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, "
+                           "ID_ARTICLE, ID_MAGAZIN, ID_NORME, QUANTITE, QTE_RECETTE, NBRE_PREPARATION, "
+                           "AUTRE_TAXE_U, STOCKER) VALUES (:L, :H, 3, :D, :A, :M, :NORME, 10, 1, 1, 1, 1)"),
+            {{QStringLiteral("L"), l.id},
+             {QStringLiteral("H"), s.id},
+             {QStringLiteral("D"), s.date},
+             {QStringLiteral("A"), *l.article},
+             {QStringLiteral("M"), kProductsDepot},
+             {QStringLiteral("NORME"), *l.norm}});
         products.push_back(l);
     }
     tr.commitRetaining();
@@ -154,7 +160,8 @@ void BM_GenerateAndSave(benchmark::State& state, Measure* m)
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<ConsumptionResult> results = ConsumptionGenerator(tr).generate(sheet, products);
         tr.commitRetaining();
-        m->generateMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        m->generateMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++m->generates;
         m->lastLines.clear();
         for (const ConsumptionResult& r : results) {
@@ -177,19 +184,21 @@ void BM_BareInserts(benchmark::State& state, Measure* m)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const qint64 header = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
-        db::executeSql(tr,
-                       QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
-                                      "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, DESTOCKER, AJOUTER_CREANCE, CESSION) "
-                                      "VALUES (:H, 4, '0', :D, -1, :M, 1, 1, 0)"),
-                       {{QStringLiteral("H"), header},
-                        {QStringLiteral("D"), kAt},
-                        {QStringLiteral("M"), kMaterialsDepot}});
-        db::Query ins(tr, QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, "
-                                         "ID_CLIENT, DATE_PIECE, DESTOCKER, ID_MAGAZIN, QUANTITE, "
-                                         "QUANTITE_NECESSAIRE, DECHETS, STOCK, DESIGNATION, CR_U, PRIX_UNITAIRE, "
-                                         "P_U_A_REM, HT, CONSOMATION, UTILISATEUR) VALUES "
-                                         "(GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, :A, -1, :D, 1, :M, :Q, :N, "
-                                         ":W, :S, :DES, :C, :C, :C, :HT, :HT, 'BENCH')"));
+        db::executeSql(
+            tr,
+            QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
+                           "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, DESTOCKER, AJOUTER_CREANCE, CESSION) "
+                           "VALUES (:H, 4, '0', :D, -1, :M, 1, 1, 0)"),
+            {{QStringLiteral("H"), header},
+             {QStringLiteral("D"), kAt},
+             {QStringLiteral("M"), kMaterialsDepot}});
+        db::Query ins(tr,
+                      QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, "
+                                     "ID_CLIENT, DATE_PIECE, DESTOCKER, ID_MAGAZIN, QUANTITE, "
+                                     "QUANTITE_NECESSAIRE, DECHETS, STOCK, DESIGNATION, CR_U, PRIX_UNITAIRE, "
+                                     "P_U_A_REM, HT, CONSOMATION, UTILISATEUR) VALUES "
+                                     "(GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, :A, -1, :D, 1, :M, :Q, :N, "
+                                     ":W, :S, :DES, :C, :C, :C, :HT, :HT, 'BENCH')"));
         for (const ConsumptionLine& l : m->lastLines) {
             ins.bind(QStringLiteral("H"), header);
             ins.bind(QStringLiteral("A"), l.material);
@@ -245,7 +254,8 @@ int main(int argc, char** argv)
     billsOfMaterials(*bench().tr);
     // The generator's run comes first: the bare inserts write again the lines it wrote.
     for (Measure& m : g_measures) {
-        benchmark::RegisterBenchmark((std::string("BM_GenerateAndSave ") + m.name).c_str(), BM_GenerateAndSave, &m)
+        benchmark::RegisterBenchmark((std::string("BM_GenerateAndSave ") + m.name).c_str(),
+                                     BM_GenerateAndSave, &m)
             ->Iterations(g_repetitions)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_BareInserts ") + m.name).c_str(), BM_BareInserts, &m)

@@ -82,8 +82,8 @@ struct BillNeedRow
 // comes from the generator's costs of the sheet).
 std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, const QDate& date)
 {
-    db::Query q(tr,
-            QStringLiteral(
+    db::Query q(
+        tr, QStringLiteral(
                 "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
                 "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, "
                 "(SELECT S.STOCK FROM EN_STOCK(N.ID_MATIERE, :M, :D) S) "
@@ -116,10 +116,10 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, 
 
 // The biscuit-factory run's bill: STOCK_NOMENCLATURE of the product and norm.
 std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::optional<int> norm, int depot,
-                                 const QDate& date)
+                                         const QDate& date)
 {
-    db::Query q(tr,
-            QStringLiteral("SELECT S.ID_MAT, S.NATURE, S.QTE, S.TX_DECHET, S.QTE_DECHET, S.ARRONDI, "
+    db::Query q(
+        tr, QStringLiteral("SELECT S.ID_MAT, S.NATURE, S.QTE, S.TX_DECHET, S.QTE_DECHET, S.ARRONDI, "
                            "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, S.P_PAMP, "
                            "S.STOCK FROM STOCK_NOMENCLATURE(:P, :D, :M, :NORME) S "
                            "LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_MAT"));
@@ -159,13 +159,13 @@ std::vector<int> billMaterials(db::Transaction& tr, ConsumptionRun run, const Pr
     if (!product.article || (run != ConsumptionRun::BiscuitFactory && !product.norm))
         return materials;
     db::Query q(tr, run == ConsumptionRun::BiscuitFactory
-                    ? QStringLiteral("SELECT DISTINCT N.ID_MATIERE FROM NOMENCLATURES N "
-                                     "WHERE N.ID_MATIERE IS NOT NULL AND ("
-                                     "(CAST(:NORME AS INTEGER) IS NULL AND N.ID_PRODUIT_FINI = :P) "
-                                     "OR (N.ID_NORME = :NORME AND N.ID_PRODUIT_FINI = :P) "
-                                     "OR (N.ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :NORME))")
-                    : QStringLiteral("SELECT DISTINCT ID_MATIERE FROM NOMENCLATURES "
-                                     "WHERE ID_PRODUIT_FINI = :NORME AND ID_MATIERE IS NOT NULL"));
+                        ? QStringLiteral("SELECT DISTINCT N.ID_MATIERE FROM NOMENCLATURES N "
+                                         "WHERE N.ID_MATIERE IS NOT NULL AND ("
+                                         "(CAST(:NORME AS INTEGER) IS NULL AND N.ID_PRODUIT_FINI = :P) "
+                                         "OR (N.ID_NORME = :NORME AND N.ID_PRODUIT_FINI = :P) "
+                                         "OR (N.ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :NORME))")
+                        : QStringLiteral("SELECT DISTINCT ID_MATIERE FROM NOMENCLATURES "
+                                         "WHERE ID_PRODUIT_FINI = :NORME AND ID_MATIERE IS NOT NULL"));
     if (run == ConsumptionRun::BiscuitFactory)
         q.bind(QStringLiteral("P"), *product.article);
     q.bind(QStringLiteral("NORME"), product.norm ? QVariant(*product.norm) : QVariant());
@@ -186,11 +186,11 @@ struct StoredConsumptionLine
     bool movesStock = false; // DESTOCKER 1 in the materials depot by the sheet's date: counted in EN_STOCK
 };
 
-std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, qint64 header, qint64 productLine, int depot,
-                                    const QDate& date)
+std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, qint64 header,
+                                                          qint64 productLine, int depot, const QDate& date)
 {
-    db::Query q(tr,
-            QStringLiteral("SELECT ID_SORTIE, ID_ARTICLE, REF_ENTREE, QUANTITE, QUANTITE_NECESSAIRE, CR_U, "
+    db::Query q(
+        tr, QStringLiteral("SELECT ID_SORTIE, ID_ARTICLE, REF_ENTREE, QUANTITE, QUANTITE_NECESSAIRE, CR_U, "
                            "IIF(DESTOCKER = 1 AND ID_MAGAZIN = :M AND DATE_PIECE <= :D, 1, 0) "
                            "FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P ORDER BY ID_SORTIE"));
     q.bind(QStringLiteral("H"), header);
@@ -216,7 +216,8 @@ std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, q
 // What the product's own stored lines take of a material (of one lot, or of every lot when `lot` is
 // empty and `anyLot`): a run sees the stock as it was before it, so that running it again finds the
 // same figures.
-Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, const QString& lot, bool anyLot)
+Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, const QString& lot,
+                 bool anyLot)
 {
     Decimal taken;
     for (const StoredConsumptionLine& l : lines)
@@ -236,12 +237,12 @@ struct MaterialLot
 // The material's lots with stock in the depot at the date, oldest first (first movement, then the
 // reference), the product's own lines left out.
 std::vector<MaterialLot> materialLots(db::Transaction& tr, int material, int depot, const QDate& date,
-                        const std::vector<StoredConsumptionLine>& own)
+                                      const std::vector<StoredConsumptionLine>& own)
 {
     db::Query q(tr, QStringLiteral("SELECT REF_ENTREE, MIN(DATE_OPER), MAX(COUT), "
-                               "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS "
-                               "WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M AND DATE_OPER <= :D "
-                               "GROUP BY REF_ENTREE"));
+                                   "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS "
+                                   "WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M AND DATE_OPER <= :D "
+                                   "GROUP BY REF_ENTREE"));
     q.bind(QStringLiteral("A"), material);
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);
@@ -249,13 +250,14 @@ std::vector<MaterialLot> materialLots(db::Transaction& tr, int material, int dep
     std::vector<MaterialLot> lots;
     while (q.next()) {
         MaterialLot l{q.value(0).toString(), q.value(1).toDate(), moneyFromVariant(q.value(2)),
-              storedDecimal(q.value(3))};
+                      storedDecimal(q.value(3))};
         l.stock += ownTaken(own, material, l.ref, false);
         if (l.stock > Decimal())
             lots.push_back(l);
     }
-    std::sort(lots.begin(), lots.end(),
-              [](const MaterialLot& a, const MaterialLot& b) { return std::tie(a.first, a.ref) < std::tie(b.first, b.ref); });
+    std::sort(lots.begin(), lots.end(), [](const MaterialLot& a, const MaterialLot& b) {
+        return std::tie(a.first, a.ref) < std::tie(b.first, b.ref);
+    });
     return lots;
 }
 
@@ -276,7 +278,8 @@ struct ConsumptionHeaderRow
 
 std::optional<ConsumptionHeaderRow> findConsumptionHeader(db::Transaction& tr, qint64 sheet)
 {
-    db::Query q(tr, QStringLiteral("SELECT FIRST 1 ID_ENT_SORT, ID_CLIENT, CLASSE, DESTOCKER, AJOUTER_CREANCE, "
+    db::Query q(tr,
+                QStringLiteral("SELECT FIRST 1 ID_ENT_SORT, ID_CLIENT, CLASSE, DESTOCKER, AJOUTER_CREANCE, "
                                "F_POSE, ID_AUTRES_SORTIES, CESSION FROM ENTETE_SORTIES "
                                "WHERE ID_FP = :S AND NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT"));
     q.bind(QStringLiteral("S"), sheet);
@@ -284,18 +287,19 @@ std::optional<ConsumptionHeaderRow> findConsumptionHeader(db::Transaction& tr, q
     if (!q.next())
         return std::nullopt;
     return ConsumptionHeaderRow{q.value(0).toLongLong(),
-                  q.value(1),
-                  q.value(2),
-                  q.value(3),
-                  q.value(4),
-                  q.value(5),
-                  q.value(6),
-                  q.value(7)};
+                                q.value(1),
+                                q.value(2),
+                                q.value(3),
+                                q.value(4),
+                                q.value(5),
+                                q.value(6),
+                                q.value(7)};
 }
 
 // The consumption header of the sheet, created with the values a new exit header gets when there is
 // none; its number, date and depot follow the sheet.
-ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const ProductionSheet& sheet, std::optional<ConsumptionHeaderRow> found)
+ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const ProductionSheet& sheet,
+                                             std::optional<ConsumptionHeaderRow> found)
 {
     if (found) {
         db::executeSql(
@@ -316,8 +320,8 @@ ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const Producti
     h.ajouterCreance = 1;
     h.fPose = 0;
     h.cession = 0;
-    db::Query q(tr,
-            QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+    db::Query q(
+        tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
                            "ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, REGLEE, "
                            "CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
                            "TOTAL_CONSOMMATION) VALUES (:H, 4, :N, :D, -1, :M, :S, 1, 1, 0, 0, 0, :U, "
@@ -339,10 +343,10 @@ QVariant doubleColumn(Decimal d)
 
 // Writes the planned lines: each one onto the stored line of the same material (and lot) and rank, or
 // as a new line. Returns the stored lines the plan did not use.
-std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet,
-                                   const ProductLine& product, const ConsumptionHeaderRow& header,
-                                   std::vector<PlannedConsumptionLine>& plan, const std::vector<StoredConsumptionLine>& stored,
-                                   bool lotKeys)
+std::vector<StoredConsumptionLine>
+writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
+                      const ConsumptionHeaderRow& header, std::vector<PlannedConsumptionLine>& plan,
+                      const std::vector<StoredConsumptionLine>& stored, bool lotKeys)
 {
     std::map<std::pair<int, QString>, std::vector<const StoredConsumptionLine*>> byKey;
     for (const StoredConsumptionLine& l : stored)
@@ -507,7 +511,8 @@ ProductWeight productWeight(db::Transaction& tr, int article)
 void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
                       int batches, Decimal perRecipe, Decimal quantity, ConsumptionResult& result)
 {
-    db::Query read(tr, QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
+    db::Query read(tr,
+                   QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
     read.bind(QStringLiteral("P"), product.id);
     read.open();
     Money transport, others, vatRate;
@@ -620,7 +625,8 @@ ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, c
     return result;
 }
 
-ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& sheet, const ProductLine& product)
+ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& sheet,
+                                                      const ProductLine& product)
 {
     ConsumptionResult result;
     if (!product.article || !product.quantity || !(*product.quantity > Decimal()))
@@ -739,7 +745,8 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             const Decimal need = needs[i];
             Decimal cumulated, taken;
             if (need > Decimal()) {
-                for (MaterialLot lot : materialLots(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
+                for (MaterialLot lot :
+                     materialLots(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
                     lot.stock -= takenInRun[{r.material, lot.ref}];
                     if (!(lot.stock > Decimal()))
                         continue;
@@ -852,7 +859,8 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
 
     result.otherCharges =
         sheet.run == ConsumptionRun::AverageCost
-            ? (product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, in.quantity) : Money())
+            ? (product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, in.quantity)
+                                          : Money())
             : product.otherCharges;
     writeProductCost(*m_tr, sheet, product, in.batches, in.perRecipe, in.quantity, result);
     result.outcome = ConsumptionOutcome::Written;
