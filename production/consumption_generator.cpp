@@ -78,20 +78,18 @@ struct BillNeedRow
     Decimal stock;
 };
 
-// The transformation runs' bill: the rows of the norm, each with the material's stock (its average cost
-// comes from the generator's costs of the sheet).
-std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, const QDate& date)
+// The transformation runs' bill: the rows of the norm, each with the material's stock at the date, read
+// as the stock guards read it (the pair's running total less the movements after the date: a few index
+// probes for a sheet of the day); the average cost comes from the generator's costs of the sheet.
+std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
 {
     db::Query q(
         tr, QStringLiteral(
                 "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
-                "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, "
-                "(SELECT S.STOCK FROM EN_STOCK(N.ID_MATIERE, :M, :D) S) "
+                "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT "
                 "FROM NOMENCLATURES N LEFT JOIN ARTICLES A ON A.ID_ART = N.ID_MATIERE "
-                "WHERE N.ID_PRODUIT_FINI = :NORME ORDER BY N.ID_NOM"));
+                "WHERE N.ID_PRODUIT_FINI = :NORME ORDER BY N.ID_NOM + 0"));
     q.bind(QStringLiteral("NORME"), norm);
-    q.bind(QStringLiteral("M"), depot);
-    q.bind(QStringLiteral("D"), date);
     q.open();
     std::vector<BillNeedRow> rows;
     while (q.next()) {
@@ -108,10 +106,29 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm, int depot, 
         r.designation = q.value(9).toString();
         r.gestionStock = consumptionInt(q.value(10));
         r.lastPurchasePrice = storedMoney(q.value(11));
-        r.stock = storedDecimal(q.value(12));
         rows.push_back(r);
     }
     return rows;
+}
+
+// A material's average cost (PAMP_DEPOT) and stock in the depot at the date, the stock read as the stock
+// guards read it: the pair's running total less the movements after the date, a few index probes for a
+// sheet of the day.
+std::pair<std::optional<Money>, Decimal> materialFigures(db::Transaction& tr, int material, int depot,
+                                                         const QDate& date)
+{
+    db::Query q(tr, QStringLiteral("SELECT (SELECT P.P_PAMP FROM PAMP_DEPOT(:A, :M, :D) P), "
+                                   "COALESCE((SELECT SUM(C.QTE) FROM STOCK_CUMULS C "
+                                   "WHERE C.ID_ARTICLE = :A AND C.ID_MAGAZIN = :M), 0) "
+                                   "- COALESCE((SELECT SUM(X.QTE) FROM MOUVEMENTS_APRES(:A, :M, :D) X), 0) "
+                                   "FROM RDB$DATABASE"));
+    q.bind(QStringLiteral("A"), material);
+    q.bind(QStringLiteral("M"), depot);
+    q.bind(QStringLiteral("D"), date);
+    q.open();
+    if (!q.next())
+        return {std::nullopt, Decimal()};
+    return {storedMoney(q.value(0)), storedDecimal(q.value(1))};
 }
 
 // The biscuit-factory run's bill: STOCK_NOMENCLATURE of the product and norm.
@@ -192,7 +209,7 @@ std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, q
     db::Query q(
         tr, QStringLiteral("SELECT ID_SORTIE, ID_ARTICLE, REF_ENTREE, QUANTITE, QUANTITE_NECESSAIRE, CR_U, "
                            "IIF(DESTOCKER = 1 AND ID_MAGAZIN = :M AND DATE_PIECE <= :D, 1, 0) "
-                           "FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P ORDER BY ID_SORTIE"));
+                           "FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P"));
     q.bind(QStringLiteral("H"), header);
     q.bind(QStringLiteral("P"), productLine);
     q.bind(QStringLiteral("M"), depot);
@@ -210,6 +227,10 @@ std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, q
         l.movesStock = q.value(6).toInt() == 1;
         lines.push_back(l);
     }
+    // In key order, sorted here: an ORDER BY on the key lets the optimizer walk the whole table's key
+    // index in place of the header's lines.
+    std::sort(lines.begin(), lines.end(),
+              [](const StoredConsumptionLine& a, const StoredConsumptionLine& b) { return a.id < b.id; });
     return lines;
 }
 
@@ -276,12 +297,14 @@ struct ConsumptionHeaderRow
     QVariant client, classe, destocker, ajouterCreance, fPose, autresSorties, cession;
 };
 
+// The sheet's consumption header (the first if an older file has several); the "+ 0" keep the optimizer
+// on the ID_FP index rather than walking every consumption header or every exit header in key order.
 std::optional<ConsumptionHeaderRow> findConsumptionHeader(db::Transaction& tr, qint64 sheet)
 {
     db::Query q(tr,
                 QStringLiteral("SELECT FIRST 1 ID_ENT_SORT, ID_CLIENT, CLASSE, DESTOCKER, AJOUTER_CREANCE, "
                                "F_POSE, ID_AUTRES_SORTIES, CESSION FROM ENTETE_SORTIES "
-                               "WHERE ID_FP = :S AND NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT"));
+                               "WHERE ID_FP = :S AND NATURE_SORTIE + 0 = 4 ORDER BY ID_ENT_SORT + 0"));
     q.bind(QStringLiteral("S"), sheet);
     q.open();
     if (!q.next())
@@ -602,6 +625,31 @@ ConsumptionLine lineOfBillRow(const BillNeedRow& r)
     return l;
 }
 
+void countTaken(std::map<std::tuple<int, int, QDate>, MaterialFigures>& figuresOf,
+                const ProductionSheet& sheet, const ConsumptionHeaderRow& header,
+                const std::vector<PlannedConsumptionLine>& plan,
+                const std::vector<StoredConsumptionLine>& before,
+                const std::vector<StoredConsumptionLine>& keptAsTheyWere)
+{
+    // What the product's lines take now, less what its stored lines took before the run (those kept as
+    // they were take the same).
+    std::map<int, Decimal> taken;
+    if (header.destocker.toInt() == 1)
+        for (const PlannedConsumptionLine& p : plan)
+            taken[p.line.material] += p.line.quantity;
+    std::set<qint64> kept;
+    for (const StoredConsumptionLine& l : keptAsTheyWere)
+        kept.insert(l.id);
+    for (const StoredConsumptionLine& l : before)
+        if (l.movesStock && !kept.count(l.id))
+            taken[l.material] -= l.quantity;
+    for (const auto& [material, quantity] : taken) {
+        const auto figures = figuresOf.find(std::make_tuple(material, sheet.materialsDepot, sheet.date));
+        if (figures != figuresOf.end())
+            figures->second.taken += quantity;
+    }
+}
+
 } // namespace
 
 QString shortMaterialsMessage()
@@ -618,7 +666,7 @@ ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
 
 ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, const ProductLine& product)
 {
-    m_costs.clear();
+    m_figures.clear();
     ConsumptionResult result = generateLines(sheet, product);
     if (result.consumptionHeader)
         refreshConsumptionTotals(*m_tr, *result.consumptionHeader);
@@ -644,18 +692,19 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     if (biscuit)
         rows = productNeedRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
     else if (product.norm) {
-        rows = normNeedRows(*m_tr, *product.norm, sheet.materialsDepot, sheet.date);
-        // A sheet's exits do not move the average cost of what they take: each material's average is read
-        // once for all the products of the sheet.
+        rows = normNeedRows(*m_tr, *product.norm);
+        // Each material's figures are read once for all the products of the sheet: the exits of the sheet
+        // do not move the average cost of what they take, and the stock they take is counted here.
         for (BillNeedRow& r : rows) {
             const auto key = std::make_tuple(r.material, sheet.materialsDepot, sheet.date);
-            auto cost = m_costs.find(key);
-            if (cost == m_costs.end())
-                cost = m_costs
-                           .emplace(key, stock::depotAverageCost(*m_tr, r.material, sheet.materialsDepot,
-                                                                 sheet.date))
-                           .first;
-            r.averageCost = cost->second;
+            auto figures = m_figures.find(key);
+            if (figures == m_figures.end()) {
+                const auto [cost, stock] =
+                    materialFigures(*m_tr, r.material, sheet.materialsDepot, sheet.date);
+                figures = m_figures.emplace(key, MaterialFigures{cost, stock, Decimal()}).first;
+            }
+            r.averageCost = figures->second.cost;
+            r.stock = figures->second.stock - figures->second.taken;
         }
     }
 
@@ -731,6 +780,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             progress(++done);
         }
         leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
+        countTaken(m_figures, sheet, header, plan, stored, leftOver);
         break;
     }
     case ConsumptionRun::EntryLots: {
@@ -776,6 +826,11 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             if (materials.count(l.material))
                 stale.push_back(l);
         deleteConsumptionLines(*m_tr, stale);
+        std::vector<StoredConsumptionLine> kept;
+        for (const StoredConsumptionLine& l : leftOver)
+            if (!materials.count(l.material))
+                kept.push_back(l);
+        countTaken(m_figures, sheet, header, plan, stored, kept);
         break;
     }
     case ConsumptionRun::BiscuitFactory: {
@@ -872,7 +927,7 @@ std::vector<ConsumptionResult> ConsumptionGenerator::generate(const ProductionSh
 {
     std::vector<ConsumptionResult> results;
     results.reserve(products.size());
-    m_costs.clear();
+    m_figures.clear();
     std::optional<qint64> header;
     for (const ProductLine& p : products) {
         results.push_back(generateLines(sheet, p));

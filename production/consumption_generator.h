@@ -125,6 +125,15 @@ struct ConsumptionResult
 // Progress of a run, for the screen's progress bar: `done` of `total` bill rows.
 using ConsumptionProgress = std::function<void(int done, int total)>;
 
+// What one call of the generator keeps of a material it read: its average cost, its stock when read and
+// what the call's lines have taken of it since.
+struct MaterialFigures
+{
+    std::optional<Money> cost;
+    Decimal stock;
+    Decimal taken;
+};
+
 class ConsumptionGenerator
 {
 public:
@@ -161,8 +170,7 @@ private:
     ConsumptionResult generateLines(const ProductionSheet& sheet, const ProductLine& product);
     db::Transaction* m_tr;
     ConsumptionProgress m_progress;
-    // Average costs read during one call, by material, depot and date.
-    std::map<std::tuple<int, int, QDate>, std::optional<Money>> m_costs;
+    std::map<std::tuple<int, int, QDate>, MaterialFigures> m_figures; // by material, depot and date
 };
 
 } // namespace vorta::production
