@@ -742,6 +742,13 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             }
         }
         if (!result.shortages.empty()) {
+            // The empty batches and recipe quantity are stored as the run counted them, short or not.
+            db::executeSql(*m_tr,
+                           QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R "
+                                          "WHERE ID_ENTREE = :P"),
+                           {{QStringLiteral("N"), in.batches},
+                            {QStringLiteral("R"), in.perRecipe.toDouble()},
+                            {QStringLiteral("P"), product.id}});
             result.outcome = ConsumptionOutcome::Short;
             result.message = shortMaterialsMessage() + QLatin1Char('\n') + list;
             return result;

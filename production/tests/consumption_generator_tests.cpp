@@ -383,6 +383,16 @@ TEST_F(ConsumptionTest, AverageCostRunWritesTheLinesOfTheBill)
          "4",
          "4",
          "0"},
+        {"empty recipe quantity and batches stored as 1 when short",
+         "3",
+         nullptr,
+         0,
+         {11, "2"},
+         "5",
+         ConsumptionOutcome::Short,
+         nullptr,
+         nullptr,
+         nullptr},
         {"an empty compulsory flag counts as compulsory",
          "100",
          "50",
@@ -415,6 +425,10 @@ TEST_F(ConsumptionTest, AverageCostRunWritesTheLinesOfTheBill)
         const ConsumptionResult r = ConsumptionGenerator(tr()).generate(s, p);
         ASSERT_EQ(r.outcome, c.outcome) << r.message.toStdString();
         const std::vector<Stored> lines = stored(s);
+        EXPECT_EQ(value("SELECT QTE_RECETTE FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}}).toDouble(),
+                  c.perRecipe ? dec(c.perRecipe).toDouble() : 1.0);
+        EXPECT_EQ(value("SELECT NBRE_PREPARATION FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}}).toInt(),
+                  c.batches ? c.batches : 1);
         if (c.outcome == ConsumptionOutcome::Short) {
             EXPECT_EQ(r.message, shortMaterialsMessage() + QStringLiteral("\n\nM11 / Article M11"));
             EXPECT_TRUE(lines.empty());
@@ -437,10 +451,6 @@ TEST_F(ConsumptionTest, AverageCostRunWritesTheLinesOfTheBill)
         EXPECT_EQ(
             moneyFromVariant(value("SELECT COUT_ACHAT FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}})),
             unit);
-        EXPECT_EQ(value("SELECT QTE_RECETTE FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}}).toDouble(),
-                  c.perRecipe ? dec(c.perRecipe).toDouble() : 1.0);
-        EXPECT_EQ(value("SELECT NBRE_PREPARATION FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}}).toInt(),
-                  c.batches ? c.batches : 1);
     }
 }
 
