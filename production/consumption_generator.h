@@ -156,8 +156,9 @@ public:
     // StockGuard::holdPairs), then runs every product again over what other workstations have committed
     // meanwhile. Two workstations producing at once thus never draw on the same lot twice and, where a
     // material is compulsory, never take it below zero: the second one's check sees the first one's
-    // commit and reports the shortage. Throws db::DatabaseError(LockConflict, stock::stockBusyMessage())
-    // when another save keeps the stock longer than `policy` waits.
+    // commit and reports the shortage, and the save refuses the sheet. Call it outside the save's
+    // savepoint, as the hold must last until the commit. Throws db::DatabaseError(LockConflict,
+    // stock::stockBusyMessage()) when another save keeps the stock longer than `policy` waits.
     std::vector<ConsumptionResult> generateForSave(const ProductionSheet& sheet,
                                                    const std::vector<ProductLine>& products,
                                                    const stock::StockHoldPolicy& policy = {});
