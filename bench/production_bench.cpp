@@ -48,8 +48,8 @@ struct Measure
     int generates = 0, bares = 0;
     std::vector<ConsumptionLine> lastLines; // what the bare inserts write again
 };
-Measure g_measures[] = {{"materials spread over every article", 0},
-                        {"the 40 materials of one plant", kShared}};
+Measure g_measures[] = {{"materials spread over every article", 0, 0, 0, 0, 0, {}},
+                        {"the 40 materials of one plant", kShared, 0, 0, 0, 0, {}}};
 bool g_wrong = false;
 
 // The products and their bills: product p's norm takes 20 materials spread over the articles, 0.01 of

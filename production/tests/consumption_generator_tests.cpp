@@ -757,8 +757,8 @@ TEST_F(ConsumptionTest, LotRunMadeAgainLeavesNoLineOnALotItNoLongerTakes)
     ConsumptionGenerator generator(tr());
     ASSERT_EQ(generator.generate(s, p).outcome, ConsumptionOutcome::Written);
     ASSERT_EQ(stored(s).size(), 1u);
-    sale(
-        {1, QStringLiteral("V1"), QDate(2026, 2, 1), 11, kMaterials, 3, m("10"), 1, 0, QStringLiteral("L1")});
+    sale({1, QStringLiteral("V1"), QDate(2026, 2, 1), 11, kMaterials, 3, m("10"), 1, 0, QStringLiteral("L1"),
+          m("15")});
 
     const ConsumptionResult second = generator.generate(s, p);
     ASSERT_EQ(second.outcome, ConsumptionOutcome::Written) << second.message.toStdString();
@@ -770,8 +770,8 @@ TEST_F(ConsumptionTest, LotRunMadeAgainLeavesNoLineOnALotItNoLongerTakes)
     EXPECT_EQ(lines[1].quantity, dec("2"));
 
     db::executeSql(tr(), QStringLiteral("UPDATE NOMENCLATURES SET QTE = 8"));
-    sale(
-        {1, QStringLiteral("V2"), QDate(2026, 2, 2), 11, kMaterials, 3, m("10"), 1, 0, QStringLiteral("L1")});
+    sale({1, QStringLiteral("V2"), QDate(2026, 2, 2), 11, kMaterials, 3, m("10"), 1, 0, QStringLiteral("L1"),
+          m("15")});
     ASSERT_EQ(generator.generate(s, p).outcome, ConsumptionOutcome::Written);
     const std::vector<Stored> last = stored(s);
     ASSERT_EQ(last.size(), 1u);
