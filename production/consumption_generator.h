@@ -10,8 +10,10 @@
 // on the stored rows: the sheet's header and the product line must be stored (posted) before a run; the
 // run writes the consumption header when there is none, writes or updates the product's consumption
 // lines and the product line's cost columns, and commits nothing. The entry screen reads its datasets
-// again afterwards. Consumption lines move stock like every exit line (DESTOCKER 1, VIEW_MOUVEMENTS),
-// so the stock status, the cards and the average costs see them once committed.
+// again afterwards; posting the product line there records the article's last purchase price, which
+// the run leaves alone so that two sheets of one product never wait on its article row. Consumption lines
+// move stock like every exit line (DESTOCKER 1, VIEW_MOUVEMENTS), so the stock status, the cards and the
+// average costs see them once committed.
 //
 // Quantities are exact decimals (Decimal), amounts Money; nothing is computed in binary floating point.
 #include "core/db/database.h"
@@ -23,7 +25,9 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vorta::production {
@@ -121,6 +125,15 @@ struct ConsumptionResult
 // Progress of a run, for the screen's progress bar: `done` of `total` bill rows.
 using ConsumptionProgress = std::function<void(int done, int total)>;
 
+// What one call of the generator keeps of a material it read: its average cost, its stock when read and
+// what the call's lines have taken of it since.
+struct MaterialFigures
+{
+    std::optional<Money> cost;
+    Decimal stock;
+    Decimal taken;
+};
+
 class ConsumptionGenerator
 {
 public:
@@ -140,11 +153,12 @@ public:
 
     // What the sheet's "Valider" calls just before its commit: takes, for the rest of the transaction,
     // the stock of every (material, materials depot) of the products' bills (the hold every save takes,
-    // StockGuard::holdStock), then runs every product again over what other workstations have committed
+    // StockGuard::holdPairs), then runs every product again over what other workstations have committed
     // meanwhile. Two workstations producing at once thus never draw on the same lot twice and, where a
     // material is compulsory, never take it below zero: the second one's check sees the first one's
-    // commit and reports the shortage. Throws db::DatabaseError(LockConflict, stock::stockBusyMessage())
-    // when another save keeps the stock longer than `policy` waits.
+    // commit and reports the shortage, and the save refuses the sheet. Call it outside the save's
+    // savepoint, as the hold must last until the commit. Throws db::DatabaseError(LockConflict,
+    // stock::stockBusyMessage()) when another save keeps the stock longer than `policy` waits.
     std::vector<ConsumptionResult> generateForSave(const ProductionSheet& sheet,
                                                    const std::vector<ProductLine>& products,
                                                    const stock::StockHoldPolicy& policy = {});
@@ -154,8 +168,10 @@ public:
     void clearConsumption(const ProductionSheet& sheet, qint64 productLine);
 
 private:
+    ConsumptionResult generateLines(const ProductionSheet& sheet, const ProductLine& product);
     db::Transaction* m_tr;
     ConsumptionProgress m_progress;
+    std::map<std::tuple<int, int, QDate>, MaterialFigures> m_figures; // by material, depot and date
 };
 
 } // namespace vorta::production

@@ -1,0 +1,47 @@
+-- Production: the stock of a bill of materials' components.
+
+-- STOCK_NOMENCLATURE: one row per bill row of a product's recipe, with the component's stock and average
+-- cost in the depot at the date (EN_STOCK and PAMP_DEPOT, the figures of the depot's stock card), in the
+-- bill's order. The rows are those of the norm ID_NORME: the rows the bills screen keys by the norm
+-- itself (ID_PRODUIT_FINI = the norm, ID_NORME empty) and the older rows keyed by the product ID with the
+-- norm in ID_NORME. Without a norm, the rows of the recipe ID (ID_PRODUIT_FINI = ID). A component that
+-- never moved in the depot has stock 0 and no cost.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE STOCK_NOMENCLATURE (
+    ID INTEGER,
+    D DATE,
+    ID_MAGAZIN INTEGER,
+    ID_NORME INTEGER = NULL)
+RETURNS (
+    ID_MAT INTEGER,
+    NATURE INTEGER,
+    QTE NUMERIC(18,6),
+    QTE_DECHET NUMERIC(18,6),
+    TX_DECHET NUMERIC(18,2),
+    ARRONDI SMALLINT,
+    STOCK NUMERIC(18,6),
+    P_PAMP NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT N.ID_MATIERE, N.MAT_EMB, CAST(N.QTE AS NUMERIC(18,6)), CAST(N.QTE_DECHET AS NUMERIC(18,6)),
+               N.TX_DECHET, N.ARRONDI
+          FROM NOMENCLATURES N
+         WHERE (:ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :ID)
+            OR (:ID_NORME IS NOT NULL AND N.ID_NORME = :ID_NORME AND N.ID_PRODUIT_FINI = :ID)
+            OR (:ID_NORME IS NOT NULL AND N.ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :ID_NORME)
+         ORDER BY N.ID_NOM
+          INTO :ID_MAT, :NATURE, :QTE, :QTE_DECHET, :TX_DECHET, :ARRONDI
+    DO BEGIN
+        STOCK = NULL;
+        P_PAMP = NULL;
+        IF (ID_MAT IS NOT NULL) THEN
+        BEGIN
+            SELECT STOCK FROM EN_STOCK(:ID_MAT, :ID_MAGAZIN, :D) INTO :STOCK;
+            SELECT P_PAMP FROM PAMP_DEPOT(:ID_MAT, :ID_MAGAZIN, :D) INTO :P_PAMP;
+        END
+        STOCK = COALESCE(STOCK, 0);
+        SUSPEND;
+    END
+END^
+SET TERM ; ^
+COMMIT;

@@ -1,0 +1,974 @@
+#include "production/consumption_generator.h"
+
+#include <QMetaType>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace vorta::production {
+
+namespace {
+
+// ------------------------------------------------------------------ reading the stored values
+
+std::optional<int> consumptionInt(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+Decimal storedDecimal(const QVariant& v, Decimal fallback = {})
+{
+    return Decimal::fromVariant(v).value_or(fallback);
+}
+
+std::optional<Money> storedMoney(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return moneyFromVariant(v);
+}
+
+Decimal ratePercent(Money rate)
+{
+    return Decimal::fromMoney(rate) / Decimal::fromInt(100);
+}
+
+// Cost x quantity, four decimals in memory as every amount.
+Money costOfQuantity(Money unitCost, Decimal quantity)
+{
+    return (Decimal::fromMoney(unitCost) * quantity).toMoney();
+}
+
+// The bill rows' rounding codes of a generated quantity.
+Decimal roundedByBillMode(Decimal quantity, std::optional<int> mode)
+{
+    switch (mode.value_or(1)) {
+    case 2: // up to the next whole number when there is a fraction
+        return quantity.hasFraction() ? quantity.wholePart() + Decimal::fromInt(1) : quantity;
+    case 3: // the whole part
+        return quantity.wholePart();
+    case 4: // nearest, halves to the even neighbour
+        return quantity.roundedHalfEven();
+    default:
+        return quantity;
+    }
+}
+
+// ------------------------------------------------------------------ the rows a run reads
+
+// A bill row with what the run needs of its material: its stock in the materials depot at the sheet's
+// date (the product's own consumption left out) and its cost there.
+struct BillNeedRow
+{
+    int material = 0;
+    int matEmb = 1;
+    Decimal q;
+    Money wasteRate;
+    Decimal wasteQuantity;
+    std::optional<int> rounding;
+    std::optional<int> prodStrict;
+    QString ref, designation;
+    bool articleFound = false;
+    std::optional<int> gestionStock;
+    std::optional<Money> lastPurchasePrice;
+    std::optional<Money> averageCost;
+    Decimal stock;
+};
+
+// The transformation runs' bill: the rows of the norm, each with the material's stock at the date, read
+// as the stock guards read it (the pair's running total less the movements after the date: a few index
+// probes for a sheet of the day); the average cost comes from the generator's costs of the sheet.
+std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
+{
+    db::Query q(
+        tr, QStringLiteral(
+                "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
+                "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT "
+                "FROM NOMENCLATURES N LEFT JOIN ARTICLES A ON A.ID_ART = N.ID_MATIERE "
+                "WHERE N.ID_PRODUIT_FINI = :NORME ORDER BY N.ID_NOM + 0"));
+    q.bind(QStringLiteral("NORME"), norm);
+    q.open();
+    std::vector<BillNeedRow> rows;
+    while (q.next()) {
+        BillNeedRow r;
+        r.material = q.value(0).toInt();
+        r.matEmb = q.value(1).isNull() ? 0 : q.value(1).toInt();
+        r.q = storedDecimal(q.value(2));
+        r.wasteRate = moneyFromVariant(q.value(3));
+        r.wasteQuantity = storedDecimal(q.value(4));
+        r.rounding = consumptionInt(q.value(5));
+        r.prodStrict = consumptionInt(q.value(6));
+        r.articleFound = !q.value(7).isNull();
+        r.ref = q.value(8).toString();
+        r.designation = q.value(9).toString();
+        r.gestionStock = consumptionInt(q.value(10));
+        r.lastPurchasePrice = storedMoney(q.value(11));
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// A material's average cost (PAMP_DEPOT) and stock in the depot at the date, the stock read as the stock
+// guards read it: the pair's running total less the movements after the date, a few index probes for a
+// sheet of the day.
+std::pair<std::optional<Money>, Decimal> materialFigures(db::Transaction& tr, int material, int depot,
+                                                         const QDate& date)
+{
+    db::Query q(tr, QStringLiteral("SELECT (SELECT P.P_PAMP FROM PAMP_DEPOT(:A, :M, :D) P), "
+                                   "COALESCE((SELECT SUM(C.QTE) FROM STOCK_CUMULS C "
+                                   "WHERE C.ID_ARTICLE = :A AND C.ID_MAGAZIN = :M), 0) "
+                                   "- COALESCE((SELECT SUM(X.QTE) FROM MOUVEMENTS_APRES(:A, :M, :D) X), 0) "
+                                   "FROM RDB$DATABASE"));
+    q.bind(QStringLiteral("A"), material);
+    q.bind(QStringLiteral("M"), depot);
+    q.bind(QStringLiteral("D"), date);
+    q.open();
+    if (!q.next())
+        return {std::nullopt, Decimal()};
+    return {storedMoney(q.value(0)), storedDecimal(q.value(1))};
+}
+
+// The biscuit-factory run's bill: STOCK_NOMENCLATURE of the product and norm.
+std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::optional<int> norm, int depot,
+                                         const QDate& date)
+{
+    db::Query q(
+        tr, QStringLiteral("SELECT S.ID_MAT, S.NATURE, S.QTE, S.TX_DECHET, S.QTE_DECHET, S.ARRONDI, "
+                           "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, S.P_PAMP, "
+                           "S.STOCK FROM STOCK_NOMENCLATURE(:P, :D, :M, :NORME) S "
+                           "LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_MAT"));
+    q.bind(QStringLiteral("P"), product);
+    q.bind(QStringLiteral("D"), date);
+    q.bind(QStringLiteral("M"), depot);
+    q.bind(QStringLiteral("NORME"), norm ? QVariant(*norm) : QVariant());
+    q.open();
+    std::vector<BillNeedRow> rows;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        BillNeedRow r;
+        r.material = q.value(0).toInt();
+        r.matEmb = q.value(1).isNull() ? 0 : q.value(1).toInt();
+        r.q = storedDecimal(q.value(2));
+        r.wasteRate = moneyFromVariant(q.value(3));
+        r.wasteQuantity = storedDecimal(q.value(4));
+        r.rounding = consumptionInt(q.value(5));
+        r.articleFound = !q.value(6).isNull();
+        r.ref = q.value(7).toString();
+        r.designation = q.value(8).toString();
+        r.gestionStock = consumptionInt(q.value(9));
+        r.lastPurchasePrice = storedMoney(q.value(10));
+        r.averageCost = storedMoney(q.value(11));
+        r.stock = storedDecimal(q.value(12));
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The materials of a product's bill, as the run reads its rows (STOCK_NOMENCLATURE's rows for the
+// biscuit-factory run).
+std::vector<int> billMaterials(db::Transaction& tr, ConsumptionRun run, const ProductLine& product)
+{
+    std::vector<int> materials;
+    if (!product.article || (run != ConsumptionRun::BiscuitFactory && !product.norm))
+        return materials;
+    db::Query q(tr, run == ConsumptionRun::BiscuitFactory
+                        ? QStringLiteral("SELECT DISTINCT N.ID_MATIERE FROM NOMENCLATURES N "
+                                         "WHERE N.ID_MATIERE IS NOT NULL AND ("
+                                         "(CAST(:NORME AS INTEGER) IS NULL AND N.ID_PRODUIT_FINI = :P) "
+                                         "OR (N.ID_NORME = :NORME AND N.ID_PRODUIT_FINI = :P) "
+                                         "OR (N.ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :NORME))")
+                        : QStringLiteral("SELECT DISTINCT ID_MATIERE FROM NOMENCLATURES "
+                                         "WHERE ID_PRODUIT_FINI = :NORME AND ID_MATIERE IS NOT NULL"));
+    if (run == ConsumptionRun::BiscuitFactory)
+        q.bind(QStringLiteral("P"), *product.article);
+    q.bind(QStringLiteral("NORME"), product.norm ? QVariant(*product.norm) : QVariant());
+    q.open();
+    while (q.next())
+        materials.push_back(q.value(0).toInt());
+    return materials;
+}
+
+// A stored consumption line of the product.
+struct StoredConsumptionLine
+{
+    qint64 id = 0;
+    int material = 0;
+    QString lot;
+    Decimal quantity, needed;
+    Money unitCost;
+    bool movesStock = false; // DESTOCKER 1 in the materials depot by the sheet's date: counted in EN_STOCK
+};
+
+std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, qint64 header,
+                                                          qint64 productLine, int depot, const QDate& date)
+{
+    db::Query q(
+        tr, QStringLiteral("SELECT ID_SORTIE, ID_ARTICLE, REF_ENTREE, QUANTITE, QUANTITE_NECESSAIRE, CR_U, "
+                           "IIF(DESTOCKER = 1 AND ID_MAGAZIN = :M AND DATE_PIECE <= :D, 1, 0) "
+                           "FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P"));
+    q.bind(QStringLiteral("H"), header);
+    q.bind(QStringLiteral("P"), productLine);
+    q.bind(QStringLiteral("M"), depot);
+    q.bind(QStringLiteral("D"), date);
+    q.open();
+    std::vector<StoredConsumptionLine> lines;
+    while (q.next()) {
+        StoredConsumptionLine l;
+        l.id = q.value(0).toLongLong();
+        l.material = q.value(1).toInt();
+        l.lot = q.value(2).toString();
+        l.quantity = storedDecimal(q.value(3));
+        l.needed = storedDecimal(q.value(4));
+        l.unitCost = moneyFromVariant(q.value(5));
+        l.movesStock = q.value(6).toInt() == 1;
+        lines.push_back(l);
+    }
+    // In key order, sorted here: an ORDER BY on the key lets the optimizer walk the whole table's key
+    // index in place of the header's lines.
+    std::sort(lines.begin(), lines.end(),
+              [](const StoredConsumptionLine& a, const StoredConsumptionLine& b) { return a.id < b.id; });
+    return lines;
+}
+
+// What the product's own stored lines take of a material (of one lot, or of every lot when `lot` is
+// empty and `anyLot`): a run sees the stock as it was before it, so that running it again finds the
+// same figures.
+Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, const QString& lot,
+                 bool anyLot)
+{
+    Decimal taken;
+    for (const StoredConsumptionLine& l : lines)
+        if (l.movesStock && l.material == material && (anyLot || l.lot == lot))
+            taken += l.quantity;
+    return taken;
+}
+
+struct MaterialLot
+{
+    QString ref;
+    QDate first;
+    Money cost;
+    Decimal stock;
+};
+
+// The material's lots with stock in the depot at the date, oldest first (first movement, then the
+// reference), the product's own lines left out.
+std::vector<MaterialLot> materialLots(db::Transaction& tr, int material, int depot, const QDate& date,
+                                      const std::vector<StoredConsumptionLine>& own)
+{
+    db::Query q(tr, QStringLiteral("SELECT REF_ENTREE, MIN(DATE_OPER), MAX(COUT), "
+                                   "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS "
+                                   "WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M AND DATE_OPER <= :D "
+                                   "GROUP BY REF_ENTREE"));
+    q.bind(QStringLiteral("A"), material);
+    q.bind(QStringLiteral("M"), depot);
+    q.bind(QStringLiteral("D"), date);
+    q.open();
+    std::vector<MaterialLot> lots;
+    while (q.next()) {
+        MaterialLot l{q.value(0).toString(), q.value(1).toDate(), moneyFromVariant(q.value(2)),
+                      storedDecimal(q.value(3))};
+        l.stock += ownTaken(own, material, l.ref, false);
+        if (l.stock > Decimal())
+            lots.push_back(l);
+    }
+    std::sort(lots.begin(), lots.end(), [](const MaterialLot& a, const MaterialLot& b) {
+        return std::tie(a.first, a.ref) < std::tie(b.first, b.ref);
+    });
+    return lots;
+}
+
+// ------------------------------------------------------------------ the lines a run writes
+
+struct PlannedConsumptionLine
+{
+    ConsumptionLine line;
+    int occurrence = 0; // the n-th line of the same material (and lot) in the run
+    bool quantitySet = true;
+};
+
+struct ConsumptionHeaderRow
+{
+    qint64 id = 0;
+    QVariant client, classe, destocker, ajouterCreance, fPose, autresSorties, cession;
+};
+
+// The sheet's consumption header (the first if an older file has several); the "+ 0" keep the optimizer
+// on the ID_FP index rather than walking every consumption header or every exit header in key order.
+std::optional<ConsumptionHeaderRow> findConsumptionHeader(db::Transaction& tr, qint64 sheet)
+{
+    db::Query q(tr,
+                QStringLiteral("SELECT FIRST 1 ID_ENT_SORT, ID_CLIENT, CLASSE, DESTOCKER, AJOUTER_CREANCE, "
+                               "F_POSE, ID_AUTRES_SORTIES, CESSION FROM ENTETE_SORTIES "
+                               "WHERE ID_FP = :S AND NATURE_SORTIE + 0 = 4 ORDER BY ID_ENT_SORT + 0"));
+    q.bind(QStringLiteral("S"), sheet);
+    q.open();
+    if (!q.next())
+        return std::nullopt;
+    return ConsumptionHeaderRow{q.value(0).toLongLong(),
+                                q.value(1),
+                                q.value(2),
+                                q.value(3),
+                                q.value(4),
+                                q.value(5),
+                                q.value(6),
+                                q.value(7)};
+}
+
+// The consumption header of the sheet, created with the values a new exit header gets when there is
+// none; its number, date and depot follow the sheet.
+ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const ProductionSheet& sheet,
+                                             std::optional<ConsumptionHeaderRow> found)
+{
+    if (found) {
+        db::executeSql(
+            tr,
+            QStringLiteral("UPDATE ENTETE_SORTIES SET ID_MAGAZIN = :M, DATE_PIECE = :D, NUM_PIECE = :N "
+                           "WHERE ID_ENT_SORT = :H AND (ID_MAGAZIN IS DISTINCT FROM :M OR "
+                           "DATE_PIECE IS DISTINCT FROM :D OR NUM_PIECE IS DISTINCT FROM :N)"),
+            {{QStringLiteral("M"), sheet.materialsDepot},
+             {QStringLiteral("D"), sheet.date},
+             {QStringLiteral("N"), sheet.number},
+             {QStringLiteral("H"), found->id}});
+        return *found;
+    }
+    ConsumptionHeaderRow h;
+    h.id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
+    h.client = -1;
+    h.destocker = 1;
+    h.ajouterCreance = 1;
+    h.fPose = 0;
+    h.cession = 0;
+    db::Query q(
+        tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                           "ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, REGLEE, "
+                           "CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
+                           "TOTAL_CONSOMMATION) VALUES (:H, 4, :N, :D, -1, :M, :S, 1, 1, 0, 0, 0, :U, "
+                           "0, 0, 0, 0, 0)"));
+    q.bind(QStringLiteral("H"), h.id);
+    q.bind(QStringLiteral("N"), sheet.number);
+    q.bind(QStringLiteral("D"), sheet.date);
+    q.bind(QStringLiteral("M"), sheet.materialsDepot);
+    q.bind(QStringLiteral("S"), sheet.id);
+    q.bind(QStringLiteral("U"), sheet.user);
+    q.execute();
+    return h;
+}
+
+QVariant doubleColumn(Decimal d)
+{
+    return d.toDouble();
+}
+
+// Writes the planned lines: each one onto the stored line of the same material (and lot) and rank, or
+// as a new line. Returns the stored lines the plan did not use.
+std::vector<StoredConsumptionLine>
+writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
+                      const ConsumptionHeaderRow& header, std::vector<PlannedConsumptionLine>& plan,
+                      const std::vector<StoredConsumptionLine>& stored, bool lotKeys)
+{
+    std::map<std::pair<int, QString>, std::vector<const StoredConsumptionLine*>> byKey;
+    for (const StoredConsumptionLine& l : stored)
+        byKey[{l.material, lotKeys ? l.lot : QString()}].push_back(&l);
+    std::set<qint64> used;
+
+    // The columns of a consumption line and their values, once for the update and the insert.
+    static const std::vector<std::pair<const char*, const char*>> kConsumptionColumns = {
+        {"ID_ENTETE", ":H"},
+        {"NATURE_SORTIE", "4"},
+        {"ID_ARTICLE", ":A"},
+        {"ID_CLIENT", ":CLIENT"},
+        {"DATE_PIECE", ":D"},
+        {"DESTOCKER", ":DESTOCKER"},
+        {"AJOUTER_CREANCE", ":AJOUTER"},
+        {"F_P", ":FP"},
+        {"ID_AUTRES_SORTIES", ":AUTRES"},
+        {"UTILISATEUR", ":U"},
+        {"ID_FP", ":S"},
+        {"CESSION", ":CESSION"},
+        {"ID_MAGAZIN", ":M"},
+        {"FRANCHISE", ":FRANCHISE"},
+        {"PROD_STRICT", ":STRICT"},
+        {"QUANTITE_NECESSAIRE", ":NEEDED"},
+        {"DECHETS", ":WASTE"},
+        {"QUANTITE", ":Q"},
+        {"OLD_QUANTITE", ":Q"},
+        {"STOCK", ":STOCK"},
+        {"DESIGNATION", ":DES"},
+        {"FULL_DESIGNATION", ":DES"},
+        {"REF_ENTREE", ":LOT"},
+        {"CR_U", ":COST"},
+        {"PRIX_UNITAIRE", ":COST"},
+        {"P_U_A_REM", ":COST"},
+        {"TAUX_REMISE", "0"},
+        {"REMISE", "0"},
+        {"REMISES", "0"},
+        {"HT_AVANT_REMISE", ":HT"},
+        {"HT", ":HT"},
+        {"TVA", "0"},
+        {"TTC", ":HT"},
+        {"CONSOMATION", ":HT"},
+        {"ID_LFP", ":P"},
+        {"SENS", "'+'"},
+        {"QTE_SENS", "1"},
+        {"DISTANCE", "1"},
+        {"ID_UNITE", "(SELECT ID_UNITE FROM ARTICLES WHERE ID_ART = :A)"},
+        {"ID_FAMILLE", "(SELECT ID_FAMILLE FROM ARTICLES WHERE ID_ART = :A)"},
+        {"GEST_STOCK", "(SELECT GESTION_STOCK FROM ARTICLES WHERE ID_ART = :A)"},
+    };
+    static const auto [kConsumptionUpdate, kConsumptionInsert] = [] {
+        QStringList sets, columns, values;
+        for (const auto& [column, value] : kConsumptionColumns) {
+            sets << QLatin1String(column) + QStringLiteral(" = ") + QLatin1String(value);
+            columns << QLatin1String(column);
+            values << QLatin1String(value);
+        }
+        return std::pair{QStringLiteral("UPDATE SORTIES SET ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE ID_SORTIE = :ID"),
+                         QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ") +
+                             columns.join(QStringLiteral(", ")) +
+                             QStringLiteral(") VALUES (GEN_ID(SORTIES_ID_SORTIE_GEN, 1), ") +
+                             values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ID_SORTIE")};
+    }();
+
+    for (PlannedConsumptionLine& p : plan) {
+        ConsumptionLine& l = p.line;
+        const auto found = byKey.find({l.material, lotKeys ? l.refEntree : QString()});
+        const StoredConsumptionLine* match = nullptr;
+        if (found != byKey.end() && p.occurrence < int(found->second.size()))
+            match = found->second[std::size_t(p.occurrence)];
+        if (match) {
+            l.id = match->id;
+            used.insert(match->id);
+            if (!p.quantitySet) {
+                l.quantity = match->quantity;
+                l.unitCost = match->unitCost;
+                l.ht = costOfQuantity(l.unitCost, l.quantity);
+            }
+        }
+        db::Query q(tr, match ? kConsumptionUpdate : kConsumptionInsert);
+        if (match)
+            q.bind(QStringLiteral("ID"), l.id);
+        q.bind(QStringLiteral("H"), header.id);
+        q.bind(QStringLiteral("A"), l.material);
+        q.bind(QStringLiteral("CLIENT"), header.client);
+        q.bind(QStringLiteral("D"), sheet.date);
+        q.bind(QStringLiteral("DESTOCKER"), header.destocker);
+        q.bind(QStringLiteral("AJOUTER"), header.ajouterCreance);
+        q.bind(QStringLiteral("FP"), header.fPose);
+        q.bind(QStringLiteral("AUTRES"), header.autresSorties);
+        q.bind(QStringLiteral("U"), sheet.user);
+        q.bind(QStringLiteral("S"), sheet.id);
+        q.bind(QStringLiteral("CESSION"), header.cession);
+        q.bind(QStringLiteral("M"), sheet.materialsDepot);
+        q.bind(QStringLiteral("FRANCHISE"),
+               sheet.run == ConsumptionRun::AverageCost ? header.classe : QVariant(0));
+        q.bind(QStringLiteral("STRICT"), l.prodStrict ? QVariant(*l.prodStrict) : QVariant());
+        q.bind(QStringLiteral("NEEDED"), doubleColumn(l.needed));
+        q.bind(QStringLiteral("WASTE"), doubleColumn(l.waste));
+        q.bind(QStringLiteral("Q"), doubleColumn(l.quantity));
+        q.bind(QStringLiteral("STOCK"), doubleColumn(l.stock));
+        q.bind(QStringLiteral("DES"), l.designation);
+        q.bind(QStringLiteral("LOT"), l.refEntree.isEmpty() ? QVariant() : QVariant(l.refEntree));
+        q.bind(QStringLiteral("COST"), QVariant::fromValue(l.unitCost));
+        q.bind(QStringLiteral("HT"), QVariant::fromValue(l.ht));
+        q.bind(QStringLiteral("P"), product.id);
+        q.execute();
+        if (!match)
+            l.id = q.value(0).toLongLong();
+    }
+    std::vector<StoredConsumptionLine> unused;
+    for (const StoredConsumptionLine& l : stored)
+        if (!used.count(l.id))
+            unused.push_back(l);
+    return unused;
+}
+
+void deleteConsumptionLines(db::Transaction& tr, const std::vector<StoredConsumptionLine>& lines)
+{
+    for (const StoredConsumptionLine& l : lines)
+        db::executeSql(tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_SORTIE = :ID"),
+                       {{QStringLiteral("ID"), l.id}});
+}
+
+// The header's totals, as the consumption grid's footer sums them.
+void refreshConsumptionTotals(db::Transaction& tr, qint64 header)
+{
+    db::executeSql(
+        tr,
+        QStringLiteral("UPDATE ENTETE_SORTIES H SET "
+                       "TOTAL_HT_AVANT_REMISE = COALESCE((SELECT SUM(S.HT_AVANT_REMISE) FROM SORTIES S "
+                       "WHERE S.ID_ENTETE = H.ID_ENT_SORT), 0), "
+                       "TOTAL_HT = COALESCE((SELECT SUM(S.HT) FROM SORTIES S "
+                       "WHERE S.ID_ENTETE = H.ID_ENT_SORT), 0), "
+                       "TOTAL_CONSOMMATION = COALESCE((SELECT SUM(S.CONSOMATION) FROM SORTIES S "
+                       "WHERE S.ID_ENTETE = H.ID_ENT_SORT), 0) "
+                       "WHERE H.ID_ENT_SORT = :H"),
+        {{QStringLiteral("H"), header}});
+}
+
+// ------------------------------------------------------------------ the product line
+
+struct ProductWeight
+{
+    bool byWeight = false; // PROD_POIDS 1
+    Decimal weight;        // POIDS
+};
+
+ProductWeight productWeight(db::Transaction& tr, int article)
+{
+    db::Query q(tr, QStringLiteral("SELECT PROD_POIDS, POIDS FROM ARTICLES WHERE ID_ART = :A"));
+    q.bind(QStringLiteral("A"), article);
+    q.open();
+    if (!q.next())
+        return {};
+    return {q.value(0).toInt() == 1, storedDecimal(q.value(1))};
+}
+
+// Sets the product line's cost: its unit cost U is what the stock values the product at, the
+// consumption plus the line's other charges spread over its quantity.
+void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
+                      int batches, Decimal perRecipe, Decimal quantity, ConsumptionResult& result)
+{
+    db::Query read(tr,
+                   QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
+    read.bind(QStringLiteral("P"), product.id);
+    read.open();
+    Money transport, others, vatRate;
+    if (read.next()) {
+        transport = moneyFromVariant(read.value(0));
+        others = moneyFromVariant(read.value(1));
+        vatRate = moneyFromVariant(read.value(2));
+    }
+    read.close();
+
+    const Money ht = result.consumed;
+    const Money value = ht + transport + others + result.otherCharges;
+    const Money unitCost = (Decimal::fromMoney(value) / quantity).toMoney().rounded(2);
+    const Money vat = (Decimal::fromMoney(ht) * ratePercent(vatRate)).toMoney().rounded(2);
+    const Money otherTaxes =
+        product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, quantity) : Money();
+    if (sheet.run == ConsumptionRun::EntryLots)
+        result.productLot = QStringLiteral("P.F.") + sheet.number;
+
+    db::Query q(
+        tr,
+        QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R, "
+                       "AUTRES_CHARGES = :CHARGES, AUTRES_TAXES = :TAXES, TAUX_REMISE = 0, REMISE = 0, "
+                       "REMISES = 0, P_U_DA_AV_REM = :U, P_U_DA = :U, HT_AVANT_REMISE = :HT, HT = :HT, "
+                       "TVA = :TVA, TTC = :TTC, COUT_DINARS = :VALUE, COUT_ACHAT = :U%1 "
+                       "WHERE ID_ENTREE = :P")
+            .arg(sheet.run == ConsumptionRun::EntryLots ? QStringLiteral(", REF_ENTREE = :LOT") : QString()));
+    q.bind(QStringLiteral("N"), batches);
+    q.bind(QStringLiteral("R"), QVariant::fromValue(perRecipe.toDouble()));
+    q.bind(QStringLiteral("CHARGES"), QVariant::fromValue(result.otherCharges));
+    q.bind(QStringLiteral("TAXES"), QVariant::fromValue(otherTaxes));
+    q.bind(QStringLiteral("U"), QVariant::fromValue(unitCost));
+    q.bind(QStringLiteral("HT"), QVariant::fromValue(ht));
+    q.bind(QStringLiteral("TVA"), QVariant::fromValue(vat));
+    q.bind(QStringLiteral("TTC"), QVariant::fromValue(ht + vat));
+    q.bind(QStringLiteral("VALUE"), QVariant::fromValue(value));
+    q.bind(QStringLiteral("P"), product.id);
+    if (sheet.run == ConsumptionRun::EntryLots)
+        q.bind(QStringLiteral("LOT"), result.productLot);
+    q.execute();
+    result.unitCost = unitCost;
+}
+
+// ------------------------------------------------------------------ the runs
+
+struct ConsumptionInputs
+{
+    Decimal quantity;  // Q
+    int batches = 1;   // N
+    Decimal perRecipe; // R
+    Decimal ration;
+};
+
+// The need of a bill row with its waste, as the stock check counts it: packaging per product, raw
+// material per batch and scaled by weight.
+Decimal computedQuantity(const BillNeedRow& r, const ConsumptionInputs& in)
+{
+    const Decimal perProduct = in.quantity * r.q / in.perRecipe;
+    if (r.matEmb == 2)
+        return perProduct;
+    return perProduct * Decimal::fromInt(in.batches) * in.ration;
+}
+
+Decimal needWithWaste(const BillNeedRow& r, Decimal computed)
+{
+    if (!r.wasteRate.isZero())
+        return computed + computed * ratePercent(r.wasteRate);
+    if (!r.wasteQuantity.isZero())
+        return computed + r.wasteQuantity;
+    return computed;
+}
+
+bool isShortMaterial(const BillNeedRow& r, Decimal need)
+{
+    // An empty PROD_STRICT or GESTION_STOCK counts as 1: compulsory, managed in stock.
+    return need > r.stock && r.prodStrict.value_or(1) != 0 && r.gestionStock.value_or(1) != 0;
+}
+
+ConsumptionLine lineOfBillRow(const BillNeedRow& r)
+{
+    ConsumptionLine l;
+    l.material = r.material;
+    l.ref = r.ref;
+    l.designation = r.designation;
+    l.prodStrict = r.prodStrict;
+    l.stock = r.stock;
+    return l;
+}
+
+void countTaken(std::map<std::tuple<int, int, QDate>, MaterialFigures>& figuresOf,
+                const ProductionSheet& sheet, const ConsumptionHeaderRow& header,
+                const std::vector<PlannedConsumptionLine>& plan,
+                const std::vector<StoredConsumptionLine>& before,
+                const std::vector<StoredConsumptionLine>& keptAsTheyWere)
+{
+    // What the product's lines take now, less what its stored lines took before the run (those kept as
+    // they were take the same).
+    std::map<int, Decimal> taken;
+    if (header.destocker.toInt() == 1)
+        for (const PlannedConsumptionLine& p : plan)
+            taken[p.line.material] += p.line.quantity;
+    std::set<qint64> kept;
+    for (const StoredConsumptionLine& l : keptAsTheyWere)
+        kept.insert(l.id);
+    for (const StoredConsumptionLine& l : before)
+        if (l.movesStock && !kept.count(l.id))
+            taken[l.material] -= l.quantity;
+    for (const auto& [material, quantity] : taken) {
+        const auto figures = figuresOf.find(std::make_tuple(material, sheet.materialsDepot, sheet.date));
+        if (figures != figuresOf.end())
+            figures->second.taken += quantity;
+    }
+}
+
+} // namespace
+
+QString shortMaterialsMessage()
+{
+    return QStringLiteral("Stock matière première insufisant...!");
+}
+
+ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
+{
+    if (listVariant == 1)
+        return ConsumptionRun::BiscuitFactory;
+    return mode == stock::StockMode::EntryReference ? ConsumptionRun::EntryLots : ConsumptionRun::AverageCost;
+}
+
+ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, const ProductLine& product)
+{
+    m_figures.clear();
+    ConsumptionResult result = generateLines(sheet, product);
+    if (result.consumptionHeader)
+        refreshConsumptionTotals(*m_tr, *result.consumptionHeader);
+    return result;
+}
+
+ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& sheet,
+                                                      const ProductLine& product)
+{
+    ConsumptionResult result;
+    if (!product.article || !product.quantity || !(*product.quantity > Decimal()))
+        return result;
+
+    ConsumptionInputs in;
+    in.quantity = *product.quantity;
+    in.batches = product.batches.value_or(1);
+    in.perRecipe =
+        product.perRecipe && !product.perRecipe->isZero() ? *product.perRecipe : Decimal::fromInt(1);
+    in.ration = Decimal::fromInt(1);
+
+    const bool biscuit = sheet.run == ConsumptionRun::BiscuitFactory;
+    std::vector<BillNeedRow> rows;
+    if (biscuit)
+        rows = productNeedRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
+    else if (product.norm) {
+        rows = normNeedRows(*m_tr, *product.norm);
+        // Each material's figures are read once for all the products of the sheet: the exits of the sheet
+        // do not move the average cost of what they take, and the stock they take is counted here.
+        for (BillNeedRow& r : rows) {
+            const auto key = std::make_tuple(r.material, sheet.materialsDepot, sheet.date);
+            auto figures = m_figures.find(key);
+            if (figures == m_figures.end()) {
+                const auto [cost, stock] =
+                    materialFigures(*m_tr, r.material, sheet.materialsDepot, sheet.date);
+                figures = m_figures.emplace(key, MaterialFigures{cost, stock, Decimal()}).first;
+            }
+            r.averageCost = figures->second.cost;
+            r.stock = figures->second.stock - figures->second.taken;
+        }
+    }
+
+    const std::optional<ConsumptionHeaderRow> existing = findConsumptionHeader(*m_tr, sheet.id);
+    const std::vector<StoredConsumptionLine> stored =
+        existing ? storedConsumptionLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date)
+                 : std::vector<StoredConsumptionLine>{};
+    for (BillNeedRow& r : rows)
+        r.stock += ownTaken(stored, r.material, QString(), true);
+
+    if (!biscuit) {
+        // The recipe's weight is the sum over every row of the norm, packaging included.
+        const ProductWeight article = productWeight(*m_tr, *product.article);
+        if (article.byWeight) {
+            Decimal recipeWeight;
+            for (const BillNeedRow& r : rows)
+                recipeWeight += r.q;
+            if (!recipeWeight.isZero())
+                in.ration = article.weight / recipeWeight;
+        }
+    }
+
+    // The stock check of the transformation runs: every compulsory material short, nothing written.
+    std::vector<Decimal> needs;
+    if (!biscuit) {
+        QString list;
+        for (const BillNeedRow& r : rows) {
+            const Decimal need = needWithWaste(r, computedQuantity(r, in));
+            needs.push_back(need);
+            if (isShortMaterial(r, need)) {
+                result.shortages.push_back({r.material, r.ref, r.designation, need, r.stock});
+                list += QLatin1Char('\n') + (sheet.run == ConsumptionRun::AverageCost
+                                                 ? r.ref + QStringLiteral(" / ") + r.designation
+                                                 : r.designation);
+            }
+        }
+        if (!result.shortages.empty()) {
+            // The empty batches and recipe quantity are stored as the run counted them, short or not.
+            db::executeSql(*m_tr,
+                           QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R "
+                                          "WHERE ID_ENTREE = :P"),
+                           {{QStringLiteral("N"), in.batches},
+                            {QStringLiteral("R"), in.perRecipe.toDouble()},
+                            {QStringLiteral("P"), product.id}});
+            result.outcome = ConsumptionOutcome::Short;
+            result.message = shortMaterialsMessage() + QLatin1Char('\n') + list;
+            return result;
+        }
+    }
+
+    const ConsumptionHeaderRow header = ensureConsumptionHeader(*m_tr, sheet, existing);
+    result.consumptionHeader = header.id;
+
+    std::vector<PlannedConsumptionLine> plan;
+    std::map<std::pair<int, QString>, int> occurrences;
+    auto planLine = [&](ConsumptionLine line, bool quantitySet = true) {
+        const int n = occurrences[{line.material, line.refEntree}]++;
+        plan.push_back({std::move(line), n, quantitySet});
+    };
+    const int total = int(rows.size());
+    auto progress = [&](int done) {
+        if (m_progress)
+            m_progress(done, total);
+    };
+
+    std::vector<StoredConsumptionLine> leftOver;
+    switch (sheet.run) {
+    case ConsumptionRun::AverageCost: {
+        int done = 0;
+        for (const BillNeedRow& r : rows) {
+            ConsumptionLine l = lineOfBillRow(r);
+            const Decimal base = computedQuantity(r, in);
+            // The waste by quantity counts per unit of product on the line.
+            l.waste = !r.wasteRate.isZero() ? base * ratePercent(r.wasteRate) : r.wasteQuantity * in.quantity;
+            l.needed = base + l.waste;
+            l.quantity = roundedByBillMode(base, r.rounding);
+            l.unitCost = r.averageCost.value_or(Money());
+            l.ht = costOfQuantity(l.unitCost, l.quantity);
+            planLine(l);
+            progress(++done);
+        }
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
+        countTaken(m_figures, sheet, header, plan, stored, leftOver);
+        break;
+    }
+    case ConsumptionRun::EntryLots: {
+        // What earlier rows of the run took of each lot, so that a material twice in the bill does not
+        // draw on the same stock twice.
+        std::map<std::pair<int, QString>, Decimal> takenInRun;
+        std::set<int> materials;
+        int done = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const BillNeedRow& r = rows[i];
+            materials.insert(r.material);
+            const Decimal need = needs[i];
+            Decimal cumulated, taken;
+            if (need > Decimal()) {
+                for (MaterialLot lot :
+                     materialLots(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
+                    lot.stock -= takenInRun[{r.material, lot.ref}];
+                    if (!(lot.stock > Decimal()))
+                        continue;
+                    cumulated += lot.stock;
+                    const Decimal share = cumulated > need ? need - taken : lot.stock;
+                    taken += share;
+                    takenInRun[{r.material, lot.ref}] += share;
+                    ConsumptionLine l = lineOfBillRow(r);
+                    l.refEntree = lot.ref;
+                    l.needed = need;
+                    l.quantity = roundedByBillMode(share, r.rounding);
+                    l.stock = lot.stock;
+                    l.unitCost = lot.cost;
+                    l.ht = costOfQuantity(l.unitCost, l.quantity);
+                    planLine(l);
+                    if (!(cumulated < need))
+                        break;
+                }
+            }
+            progress(++done);
+        }
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, true);
+        // A lot line of a material of the bill that this run did not walk would keep taking stock the
+        // product no longer draws on: it goes.
+        std::vector<StoredConsumptionLine> stale;
+        for (const StoredConsumptionLine& l : leftOver)
+            if (materials.count(l.material))
+                stale.push_back(l);
+        deleteConsumptionLines(*m_tr, stale);
+        std::vector<StoredConsumptionLine> kept;
+        for (const StoredConsumptionLine& l : leftOver)
+            if (!materials.count(l.material))
+                kept.push_back(l);
+        countTaken(m_figures, sheet, header, plan, stored, kept);
+        break;
+    }
+    case ConsumptionRun::BiscuitFactory: {
+        int done = 0;
+        bool stopped = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const BillNeedRow& r = rows[i];
+            ConsumptionLine l = lineOfBillRow(r);
+            l.prodStrict.reset();
+            const Decimal perBatch = r.q * Decimal::fromInt(in.batches);
+            const Decimal perProduct = r.q * in.quantity;
+            if (sheet.productionType == 1)
+                l.needed = r.matEmb == 1 ? perBatch : perProduct;
+            else if (sheet.productionType == 2)
+                l.needed = perProduct;
+            if (stopped) {
+                planLine(l, false);
+                continue;
+            }
+            l.unitCost = r.averageCost && !r.averageCost->isZero()
+                             ? *r.averageCost
+                             : (r.articleFound ? r.lastPurchasePrice.value_or(Money()) : Money());
+            const Decimal available = r.stock > Decimal() ? r.stock : Decimal();
+            bool quantitySet = true;
+            bool shortHere = false;
+            if (sheet.productionType == 1) {
+                const Decimal need = r.matEmb == 1 ? perBatch : perProduct;
+                if (r.stock < need) {
+                    l.quantity = available;
+                    shortHere = true;
+                } else {
+                    l.quantity = roundedByBillMode(need, r.rounding);
+                }
+            } else if (sheet.productionType == 2) {
+                if (r.articleFound && r.gestionStock.value_or(0) == 1 && r.stock < perProduct) {
+                    l.quantity = available;
+                    shortHere = true;
+                } else {
+                    l.quantity = perProduct;
+                    l.waste = !r.wasteRate.isZero() ? l.quantity * ratePercent(r.wasteRate)
+                                                    : r.wasteQuantity * in.quantity;
+                }
+            } else {
+                quantitySet = false;
+            }
+            if (shortHere) {
+                result.shortages.push_back({r.material, r.ref, r.designation, l.needed, r.stock});
+                if (sheet.strict) {
+                    // The line being worked on keeps what the first pass gave it.
+                    stopped = true;
+                    l.quantity = Decimal();
+                    planLine(l, false);
+                    continue;
+                }
+            }
+            l.ht = costOfQuantity(l.unitCost, l.quantity);
+            planLine(l, quantitySet);
+            progress(++done);
+        }
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
+        if (stopped) {
+            result.outcome = ConsumptionOutcome::Stopped;
+            result.message = shortMaterialsMessage();
+            for (const PlannedConsumptionLine& p : plan)
+                result.lines.push_back(p.line);
+            return result;
+        }
+        break;
+    }
+    }
+
+    for (const PlannedConsumptionLine& p : plan) {
+        result.lines.push_back(p.line);
+        result.consumed += p.line.ht;
+    }
+    if (biscuit) {
+        // The biscuit-factory sheet costs the product at every line of its consumption.
+        for (const StoredConsumptionLine& l : leftOver)
+            result.consumed += costOfQuantity(l.unitCost, l.quantity);
+    }
+
+    result.otherCharges =
+        sheet.run == ConsumptionRun::AverageCost
+            ? (product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, in.quantity)
+                                          : Money())
+            : product.otherCharges;
+    writeProductCost(*m_tr, sheet, product, in.batches, in.perRecipe, in.quantity, result);
+    result.outcome = ConsumptionOutcome::Written;
+    return result;
+}
+
+std::vector<ConsumptionResult> ConsumptionGenerator::generate(const ProductionSheet& sheet,
+                                                              const std::vector<ProductLine>& products)
+{
+    std::vector<ConsumptionResult> results;
+    results.reserve(products.size());
+    m_figures.clear();
+    std::optional<qint64> header;
+    for (const ProductLine& p : products) {
+        results.push_back(generateLines(sheet, p));
+        if (results.back().consumptionHeader)
+            header = results.back().consumptionHeader;
+    }
+    // The header's totals once, over every product's lines.
+    if (header)
+        refreshConsumptionTotals(*m_tr, *header);
+    return results;
+}
+
+std::vector<ConsumptionResult> ConsumptionGenerator::generateForSave(const ProductionSheet& sheet,
+                                                                     const std::vector<ProductLine>& products,
+                                                                     const stock::StockHoldPolicy& policy)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (const ProductLine& p : products)
+        for (int material : billMaterials(*m_tr, sheet.run, p))
+            pairs.emplace_back(material, sheet.materialsDepot);
+    stock::StockGuard(*m_tr, sheet.run == ConsumptionRun::EntryLots ? stock::StockMode::EntryReference
+                                                                    : stock::StockMode::AverageCost)
+        .holdPairs(std::move(pairs), policy);
+    return generate(sheet, products);
+}
+
+void ConsumptionGenerator::clearConsumption(const ProductionSheet& sheet, qint64 productLine)
+{
+    const std::optional<ConsumptionHeaderRow> header = findConsumptionHeader(*m_tr, sheet.id);
+    if (!header)
+        return;
+    db::executeSql(*m_tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P"),
+                   {{QStringLiteral("H"), header->id}, {QStringLiteral("P"), productLine}});
+    refreshConsumptionTotals(*m_tr, header->id);
+}
+
+} // namespace vorta::production
