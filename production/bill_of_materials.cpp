@@ -16,8 +16,8 @@ using data::Field;
 
 namespace {
 
-constexpr auto kMaterialPicks = "MATIERES";
-constexpr auto kPackagingPicks = "EMBALLAGE";
+constexpr auto kBillMaterialPicks = "MATIERES";
+constexpr auto kBillPackagingPicks = "EMBALLAGE";
 constexpr auto kAllBillRows = "all_nom";
 constexpr auto kBillsPrintRows = "LISTE_NOMENCLATURES";
 
@@ -29,23 +29,23 @@ Dataset& ensureBillQuery(TDM& dm, const QString& name, const QStringList& lines)
 }
 
 // Norms hang from the product families rather than the articles (PARAMETRES.DEPUIS_FAMILLE 1).
-bool normsByFamily(TDM& dm)
+bool billNormsByFamily(TDM& dm)
 {
     Dataset& p = dm.PARAMETRES();
     return p.isActive() && !p.isEmpty() && p.field(QStringLiteral("DEPUIS_FAMILLE")).asInt() == 1;
 }
 
 // The product-list entry owning norm C, as P.REF and P.DESIGNATION.
-QString ownerJoin(TDM& dm)
+QString billOwnerJoin(TDM& dm)
 {
-    if (normsByFamily(dm))
+    if (billNormsByFamily(dm))
         return QStringLiteral("left join (select ID_FAMILLE as ID, cast('' as varchar(20)) as REF, "
                               "FAMILLE as DESIGNATION from FAMILLES) P on P.ID = C.ID_FAM_PROD");
     return QStringLiteral("left join (select ID_ART as ID, REF, DESIGNATION from ARTICLES) P "
                           "on P.ID = C.ID_FAM_PROD");
 }
 
-int companyProductionType(TDM& dm, const BillRulesDeps& deps)
+int billsProductionType(TDM& dm, const BillRulesDeps& deps)
 {
     if (deps.productionType)
         return deps.productionType();
@@ -56,19 +56,19 @@ int companyProductionType(TDM& dm, const BillRulesDeps& deps)
 }
 
 // Materials entered twice are refused only in transformation companies; packaging always.
-bool twiceRefused(TDM& dm, const BillRulesDeps& deps, BillPart part)
+bool billTwiceRefused(TDM& dm, const BillRulesDeps& deps, BillPart part)
 {
-    return part == BillPart::Packaging || companyProductionType(dm, deps) == 2;
+    return part == BillPart::Packaging || billsProductionType(dm, deps) == 2;
 }
 
-const char* twiceMessage(BillPart part)
+const char* billTwiceMessage(BillPart part)
 {
     return part == BillPart::Materials ? kMaterialTwice : kPackagingTwice;
 }
 
 // Whether the article of the row being typed is on another row of its norm's bill: on a new row
 // always looked for, on a stored row only once its article was changed.
-bool rowArticleTwice(Dataset& rows, BillPart part)
+bool billRowArticleTwice(Dataset& rows, BillPart part)
 {
     if (!rows.isEditing())
         return false;
@@ -81,7 +81,7 @@ bool rowArticleTwice(Dataset& rows, BillPart part)
                            article.value(), rows.field(QStringLiteral("ID_NOM")).value());
 }
 
-void installOn(TDM& dm, Dataset& rows, BillPart part, const BillRulesDeps& deps)
+void installBillRowRules(TDM& dm, Dataset& rows, BillPart part, const BillRulesDeps& deps)
 {
     rows.afterInsert.add([&dm, part](Dataset& r) {
         if (r.quiet())
@@ -98,10 +98,11 @@ void installOn(TDM& dm, Dataset& rows, BillPart part, const BillRulesDeps& deps)
     });
 
     rows.defineField(QStringLiteral("ID_MATIERE")).onChange.add([&dm, &rows, part, deps](Field& f) {
-        if (f.isRunning() || rows.quiet() || !twiceRefused(dm, deps, part) || !rowArticleTwice(rows, part))
+        if (f.isRunning() || rows.quiet() || !billTwiceRefused(dm, deps, part) ||
+            !billRowArticleTwice(rows, part))
             return;
         if (deps.ui)
-            deps.ui->warn(QString::fromUtf8(twiceMessage(part)));
+            deps.ui->warn(QString::fromUtf8(billTwiceMessage(part)));
         f.setValueWithoutRules(rows.state() == DatasetState::Insert ? QVariant() : f.oldValue());
     });
 
@@ -122,7 +123,7 @@ void installOn(TDM& dm, Dataset& rows, BillPart part, const BillRulesDeps& deps)
     });
 }
 
-QStringList billRowColumns()
+QStringList billRowCopiedColumns()
 {
     return {QStringLiteral("ID_MATIERE"), QStringLiteral("QTE"),        QStringLiteral("MAT_EMB"),
             QStringLiteral("TX_DECHET"),  QStringLiteral("QTE_DECHET"), QStringLiteral("ARRONDI"),
@@ -130,13 +131,13 @@ QStringList billRowColumns()
 }
 
 // The print's sources, bound for as long as the print runs.
-struct PrintSources
+struct BillPrintSources
 {
-    PrintSources(Dataset& rowsToPrint, Dataset& dossiers, report::ReportRunner& r)
+    BillPrintSources(Dataset& rowsToPrint, Dataset& dossiers, report::ReportRunner& r)
         : rows(rowsToPrint), bills(rowsToPrint), company(dossiers), runner(r)
     {
     }
-    ~PrintSources()
+    ~BillPrintSources()
     {
         runner.unbindSource(QLatin1String(kBillsPrintRows));
         runner.unbindSource(QStringLiteral("DOSSIERS"));
@@ -148,7 +149,7 @@ struct PrintSources
     report::ReportRunner& runner;
 };
 
-bool sameKey(const QVariant& a, const QVariant& b)
+bool sameBillKey(const QVariant& a, const QVariant& b)
 {
     const bool aNone = a.isNull() || a.toLongLong() == 0;
     const bool bNone = b.isNull() || b.toLongLong() == 0;
@@ -192,21 +193,21 @@ bool componentOnBill(db::Transaction& tr, const QVariant& norm, BillPart part, c
 
 void installBillOfMaterialsRules(TDM& dm, const BillRulesDeps& deps)
 {
-    ensureBillQuery(dm, QLatin1String(kMaterialPicks),
+    ensureBillQuery(dm, QLatin1String(kBillMaterialPicks),
                     {QStringLiteral("select ID_ART, REF, DESIGNATION, ID_UNITE from ARTICLES"),
                      QStringLiteral("where MATIERE in (2, 6)"), QStringLiteral("order by DESIGNATION")});
-    ensureBillQuery(dm, QLatin1String(kPackagingPicks),
+    ensureBillQuery(dm, QLatin1String(kBillPackagingPicks),
                     {QStringLiteral("select ID_ART, REF, DESIGNATION, ID_UNITE from ARTICLES"),
                      QStringLiteral("where MATIERE = 5"), QStringLiteral("order by DESIGNATION")});
-    installOn(dm, billRows(dm, BillPart::Materials), BillPart::Materials, deps);
-    installOn(dm, billRows(dm, BillPart::Packaging), BillPart::Packaging, deps);
+    installBillRowRules(dm, billRows(dm, BillPart::Materials), BillPart::Materials, deps);
+    installBillRowRules(dm, billRows(dm, BillPart::Packaging), BillPart::Packaging, deps);
 }
 
 int copyBill(db::Transaction& tr, const QVariant& sourceNorm, const QVariant& targetNorm)
 {
     if (sourceNorm.isNull() || targetNorm.isNull())
         return 0;
-    const QStringList columns = billRowColumns();
+    const QStringList columns = billRowCopiedColumns();
     std::vector<QVariantList> rows;
     for (BillPart part : {BillPart::Materials, BillPart::Packaging}) {
         db::Query q(tr,
@@ -249,7 +250,7 @@ Dataset& allBillRows(TDM& dm)
          QStringLiteral("M.REF as REF_MATIERE, M.DESIGNATION as MATIERE, N.MAT_EMB, N.QTE, "
                         "N.ID_PRODUIT_FINI, N.ID_MATIERE"),
          QStringLiteral("from NOMENCLATURES N join CAT_PROD C on C.ID_CAT_PROD = N.ID_PRODUIT_FINI"),
-         ownerJoin(dm), QStringLiteral("left join ARTICLES M on M.ID_ART = N.ID_MATIERE)"),
+         billOwnerJoin(dm), QStringLiteral("left join ARTICLES M on M.ID_ART = N.ID_MATIERE)"),
          QStringLiteral("order by ID_PRODUIT_FINI, MATIERE, ID_MATIERE")});
     return d;
 }
@@ -269,7 +270,7 @@ Dataset& billsForPrint(TDM& dm)
                         "when 4 then 'Arrondi + ou -' else 'Ne pas arrondi' end as ARRONDI,"),
          QStringLiteral("case when N.PROD_STRICT = 0 then 'Non' else 'Oui' end as OBLIG"),
          QStringLiteral("from NOMENCLATURES N join CAT_PROD C on C.ID_CAT_PROD = N.ID_PRODUIT_FINI"),
-         ownerJoin(dm),
+         billOwnerJoin(dm),
          QStringLiteral("left join ARTICLES M on M.ID_ART = N.ID_MATIERE left join UNITES U on U.ID_UNITE = "
                         "M.ID_UNITE"),
          QStringLiteral("order by P.DESIGNATION, C.ID_CAT_PROD, N.MAT_EMB, N.ID_NOM")});
@@ -377,8 +378,9 @@ bool BillsOfMaterials::appendRow(BillPart part)
         return false;
     }
     leaveNorms();
-    reopenBill();
     Dataset& rows = billRows(m_dm, part);
+    if (!rows.isActive())
+        reopenBill();
     if (rows.isEditing())
         rows.post();
     rows.append();
@@ -413,21 +415,22 @@ BillsOfMaterials::EnterStep BillsOfMaterials::enterPressed(BillPart part, const 
     Dataset& rows = billRows(m_dm, part);
     if (!rows.isActive() || rows.recNo() < 0 || rows.field(QStringLiteral("ID_MATIERE")).isNull())
         return EnterStep::Stay;
-    const bool twice = (part == BillPart::Packaging ||
-                        twiceRefused(m_dm, BillRulesDeps{nullptr, m_productionType}, BillPart::Materials)) &&
-                       rowArticleTwice(rows, part);
+    const bool twice =
+        (part == BillPart::Packaging ||
+         billTwiceRefused(m_dm, BillRulesDeps{nullptr, m_productionType}, BillPart::Materials)) &&
+        billRowArticleTwice(rows, part);
     if (column.compare(QLatin1String("QTE"), Qt::CaseInsensitive) == 0) {
         const Field& qte = rows.field(QStringLiteral("QTE"));
         if (qte.isNull() || qte.asDouble() == 0.0)
             return EnterStep::Stay;
         if (twice) {
-            m_ui.warn(QString::fromUtf8(twiceMessage(part)));
+            m_ui.warn(QString::fromUtf8(billTwiceMessage(part)));
             return EnterStep::Stay;
         }
         return EnterStep::AskAnotherRow;
     }
     if (twice) {
-        m_ui.warn(QString::fromUtf8(twiceMessage(part)));
+        m_ui.warn(QString::fromUtf8(billTwiceMessage(part)));
         return EnterStep::Stay;
     }
     return EnterStep::NextColumn;
@@ -456,7 +459,7 @@ bool BillsOfMaterials::copyFromNorm(const std::function<std::pair<QVariant, QVar
     const QVariant product = focusedProduct();
     const QVariant norm = focusedNorm();
     const auto [sourceProduct, sourceNorm] = pick ? pick() : std::pair<QVariant, QVariant>();
-    if (sameKey(sourceProduct, product) && sameKey(sourceNorm, norm)) {
+    if (sameBillKey(sourceProduct, product) && sameBillKey(sourceNorm, norm)) {
         m_ui.warn(QString::fromUtf8(kCopyOntoItself));
         return false;
     }
@@ -529,7 +532,7 @@ std::shared_ptr<void> BillsOfMaterials::preparePrint(report::ReportRunner& runne
         return {};
     Dataset& rows = billsForPrint(m_dm);
     rows.open();
-    auto sources = std::make_shared<PrintSources>(rows, m_dm.DOSSIERS(), runner);
+    auto sources = std::make_shared<BillPrintSources>(rows, m_dm.DOSSIERS(), runner);
     runner.bindSource(QLatin1String(kBillsPrintRows), &sources->bills);
     runner.bindSource(QStringLiteral("DOSSIERS"), &sources->company);
     return sources;
