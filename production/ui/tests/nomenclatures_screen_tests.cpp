@@ -156,6 +156,19 @@ TEST_F(BillsScreen, ANormTypedWithItsRowsIsKeptByValider)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
 }
 
+TEST_F(BillsScreen, ARowLeftWithoutAnArticleIsNotStored)
+{
+    use = [&](TNOMENCLATURES& s) {
+        ASSERT_TRUE(dm->ds("PF").locate("ID_ART", 1));
+        s.materialsNav.append->click();
+        QAbstractItemModel* rows = s.cxGrid2->model();
+        ASSERT_TRUE(rows->setData(rows->index(billRows(*dm, BillPart::Materials).recNo(), kQteColumn), "3"));
+        s.cxButton1->click();
+    };
+    open();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM NOMENCLATURES"), 2);
+}
+
 TEST_F(BillsScreen, AnnulerAndEscapeLeaveNothing)
 {
     for (const char* way : {"Annuler", "Escape"}) {
