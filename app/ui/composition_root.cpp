@@ -19,6 +19,8 @@
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
 #include "masterdata/ui/type_autres_mouvements.h"
+#include "production/bill_of_materials.h"
+#include "production/ui/bom_commands.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/edit_achat.h"
@@ -105,6 +107,12 @@ std::function<void(QDate&, QDate&, QWidget*)> periodDialog(const CommandContext&
     };
 }
 
+// The open company's TYPE_PRODUCTION (0 while none is open): which production rules and menus apply.
+std::function<int()> productionTypeOf(TPRINCIPALE* window)
+{
+    return [window] { return window->company().isOpen() ? window->company().state().typeProduction : 0; };
+}
+
 } // namespace
 
 CompositionRoot::CompositionRoot(const Services& services) : m_services(services)
@@ -137,6 +145,7 @@ void CompositionRoot::installRules()
     purchases::rules::installPurchaseRules(dm);
     rules::installProformaRules(dm);
     treasury::installSettlementRules(dm, sales.userName);
+    production::installBillOfMaterialsRules(dm, {&m_services.ui, productionTypeOf(window)});
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -184,6 +193,13 @@ void CompositionRoot::registerCommands()
     m_registerPortal = std::make_unique<PortalForSales>(m_services.dm, m_services.programFolder);
     treasury::ui::registerTreasuryCommands(
         table, {[this, context] { return treasuryScreenContext(context); }, m_window.get()});
+    auto bomContext = [this, context] {
+        widgets::ScreenContext c;
+        fillScreenContext(c, context);
+        return c;
+    };
+    production::ui::registerBomCommands(table,
+                                        {bomContext, m_window.get(), productionTypeOf(m_window.get())});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
