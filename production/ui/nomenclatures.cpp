@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -99,6 +100,9 @@ TNOMENCLATURES::TNOMENCLATURES(const widgets::ScreenContext& context, Rights rig
     cxGrid1->setColumns({GridColumn::plain(QStringLiteral("REF"), QStringLiteral("REF")),
                          GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("PRODUITS")),
                          GridColumn::plain(QStringLiteral("UNITE"), QStringLiteral("UNITE"))});
+    cxGrid1->setColumnWidth(0, 90);
+    cxGrid1->setColumnWidth(1, 230);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
     productsLayout->addWidget(cxGrid1);
     body->addWidget(products, 4);
 
@@ -109,6 +113,7 @@ TNOMENCLATURES::TNOMENCLATURES(const widgets::ScreenContext& context, Rights rig
     cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
     cxGrid4->setColumns({GridColumn::plain(QStringLiteral("LIBELLE"), QStringLiteral("NORMES"))});
     cxGrid4->setAppending(rights.ajouter);
+    cxGrid4->horizontalHeader()->setStretchLastSection(true);
     normsLayout->addWidget(cxGrid4, 1);
     auto* normsNav = new QVBoxLayout;
     normAppend = billsNavButton(QStringLiteral("+"), QStringLiteral("Ajouter une norme"), norms, normsNav);
@@ -178,8 +183,10 @@ TNOMENCLATURES::TNOMENCLATURES(const widgets::ScreenContext& context, Rights rig
 
 TNOMENCLATURES::~TNOMENCLATURES()
 {
-    // The articles list a look-up may have opened (FormClose).
+    // The articles list a look-up may have opened (FormClose), and the rounding captions.
     m_dm.ARTICLES().close();
+    for (BillPart part : {BillPart::Materials, BillPart::Packaging})
+        billRoundingCaptions(m_dm, part).close();
 }
 
 void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
@@ -189,6 +196,8 @@ void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
     Dataset& rows = billRows(dm, part);
     Dataset& picks = dm.ds(materials ? QStringLiteral("MATIERES") : QStringLiteral("EMBALLAGE"));
     Dataset& rounding = billRoundingCaptions(dm, part);
+    if (!rounding.isActive())
+        rounding.open();
     auto* boxLayout = new QVBoxLayout(box);
     auto* navLayout = new QHBoxLayout;
     Navigator& nav = navigatorOf(part);
@@ -215,8 +224,9 @@ void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
          GridColumn::plain(QStringLiteral("TX_DECHET"), QStringLiteral("TX.DECHET")),
          GridColumn::plain(QStringLiteral("QTE_DECHET"), QStringLiteral("QTE.DECHET"))});
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid->setColumnWidth(1, 220);
-    grid->setColumnWidth(4, 130);
+    for (const auto& [column, width] :
+         {std::pair{0, 80}, {1, 200}, {2, 70}, {3, 55}, {4, 125}, {5, 80}, {6, 85}})
+        grid->setColumnWidth(column, width);
     boxLayout->addWidget(grid, 1);
     if (materials) {
         cxGrid2 = grid;

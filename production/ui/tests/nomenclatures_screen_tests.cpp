@@ -30,7 +30,7 @@ namespace {
 constexpr qint64 kFlour = 101, kSugar = 102, kCarton = 104;
 constexpr qint64 kStandard = 10, kCementNorm = 12;
 // Screen columns of a bill grid.
-constexpr int kRefColumn = 0, kQteColumn = 2;
+constexpr int kRefColumn = 0, kQteColumn = 2, kRoundingColumn = 4;
 
 class BillsScreen : public ::testing::Test
 {
@@ -135,6 +135,11 @@ TEST_F(BillsScreen, ANormTypedWithItsRowsIsKeptByValider)
 {
     use = [&](TNOMENCLATURES& s) {
         typeNewNorm(s);
+        // The rounding shown in words, each grid with its own captions.
+        for (const auto& [grid, part] :
+             {std::pair{s.cxGrid2, BillPart::Materials}, {s.cxGrid3, BillPart::Packaging}})
+            EXPECT_EQ(grid->model()->index(billRows(*dm, part).recNo(), kRoundingColumn).data().toString(),
+                      "Ne pas arrondi");
         s.cxButton1->click();
         EXPECT_EQ(s.result(), int(QDialog::Accepted));
     };
