@@ -166,15 +166,6 @@ Dataset& billRows(TDM& dm, BillPart part)
                                              : QStringLiteral("EMBALLAGES"));
 }
 
-Money needWithWaste(const Money& computed, const QVariant& wasteRate, const QVariant& wasteQuantity)
-{
-    const Money rate = wasteRate.isNull() ? Money() : moneyFromVariant(wasteRate);
-    if (!rate.isZero())
-        return computed + computed * (rate / 100); // a rate has two decimals: exact in Money
-    const Money quantity = wasteQuantity.isNull() ? Money() : moneyFromVariant(wasteQuantity);
-    return computed + quantity;
-}
-
 bool componentOnBill(db::Transaction& tr, const QVariant& norm, BillPart part, const QVariant& article,
                      const QVariant& ownKey)
 {

@@ -57,11 +57,6 @@ enum class BillRounding { None = 1, Up = 2, Down = 3, Nearest = 4 };
 // The data module's dataset of one half of the focused norm's bill: NOMENCLATURES or EMBALLAGES.
 data::Dataset& billRows(TDM& dm, BillPart part);
 
-// The need of one bill row with its waste allowance: a rate that is not 0 raises `computed` by that
-// percentage, else a waste quantity that is not 0 is added to it; NULL rate and quantity count as 0.
-// No rounding beyond Money's four decimals.
-Money needWithWaste(const Money& computed, const QVariant& wasteRate, const QVariant& wasteQuantity);
-
 // Whether `article` is already on another stored row of that half of `norm`'s bill (the row `ownKey`
 // itself left out; NULL: a row not stored yet).
 bool componentOnBill(db::Transaction& tr, const QVariant& norm, BillPart part, const QVariant& article,

@@ -208,29 +208,6 @@ TEST_F(BillsOfMaterialsTest, TheWasteIsEitherARateOrAQuantity)
     }
 }
 
-TEST(BillNeedWithWaste, ARateRaisesTheNeedElseAQuantityIsAdded)
-{
-    struct Case
-    {
-        Money computed;
-        QVariant rate, quantity;
-        Money need;
-    };
-    const Case cases[] = {
-        {100_m, QVariant::fromValue(5_m), {}, 105_m},
-        {100_m, QVariant::fromValue(0_m), 2.0, 102_m},
-        {100_m, {}, 2.25, 102.25_m},
-        {100_m, {}, {}, 100_m},
-        {100_m, QVariant::fromValue(5_m), 2.0, 105_m}, // the rate wins
-        {2.5_m, QVariant::fromValue(10_m), {}, 2.75_m},
-        {0.3333_m, QVariant::fromValue(12.5_m), {}, 0.375_m},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.computed.toString(4).toStdString());
-        EXPECT_EQ(needWithWaste(c.computed, c.rate, c.quantity), c.need);
-    }
-}
-
 // ---------------------------------------------------------------- copy of another norm's bill
 
 TEST_F(BillsOfMaterialsTest, CopyingANormAddsItsBillToTheFocusedOneAndCommits)
