@@ -21,6 +21,8 @@
 #include "masterdata/ui/type_autres_mouvements.h"
 #include "production/ui/edit_fiche_production.h"
 #include "production/ui/production_commands.h"
+#include "production/bill_of_materials.h"
+#include "production/ui/bom_commands.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/edit_achat.h"
@@ -108,6 +110,12 @@ std::function<void(QDate&, QDate&, QWidget*)> periodDialog(const CommandContext&
     };
 }
 
+// The open company's TYPE_PRODUCTION (0 while none is open): which production rules and menus apply.
+std::function<int()> productionTypeOf(TPRINCIPALE* window)
+{
+    return [window] { return window->company().isOpen() ? window->company().state().typeProduction : 0; };
+}
+
 } // namespace
 
 CompositionRoot::CompositionRoot(const Services& services) : m_services(services)
@@ -141,6 +149,7 @@ void CompositionRoot::installRules()
     rules::installProformaRules(dm);
     treasury::installSettlementRules(dm, sales.userName);
     treasury::installExpenseRules(dm, sales.userName);
+    production::installBillOfMaterialsRules(dm, {&m_services.ui, productionTypeOf(window)});
 }
 
 void CompositionRoot::installAutomaticBackup()
@@ -190,6 +199,13 @@ void CompositionRoot::registerCommands()
         table, {[this, context] { return treasuryScreenContext(context); }, m_window.get()});
     production::ui::registerProductionCommands(
         table, {[this, context] { return productionScreenContext(context); }, m_window.get()});
+    auto bomContext = [this, context] {
+        widgets::ScreenContext c;
+        fillScreenContext(c, context);
+        return c;
+    };
+    production::ui::registerBomCommands(table,
+                                        {bomContext, m_window.get(), productionTypeOf(m_window.get())});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
