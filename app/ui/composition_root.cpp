@@ -39,6 +39,7 @@
 #include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_report_screens.h"
+#include "treasury/notes.h"
 #include "treasury/settlement_rules.h"
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
@@ -137,6 +138,7 @@ void CompositionRoot::installRules()
     purchases::rules::installPurchaseRules(dm);
     rules::installProformaRules(dm);
     treasury::installSettlementRules(dm, sales.userName);
+    treasury::installNoteRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()

@@ -24,8 +24,13 @@
 #include "stock/ui/edit_autres_entrees.h"
 #include "stock/ui/edit_transfert.h"
 #include "stock/ui/edition_autres_sorties.h"
+#include "treasury/fund_transfers.h"
+#include "treasury/notes.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
+#include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/edit_vir_fonds.h"
+#include "treasury/ui/notes_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/lookup_box.h"
 
@@ -165,8 +170,27 @@ void storeSettlements(db::Transaction& tr, int count, int first)
                        {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
 }
 
-// The families whose list screen the cases below open: the ones above, the sales invoices and the
-// proformas (which have no closing: VEROUILLE is not theirs).
+// A second treasury account, so that a transfer has somewhere to go.
+void addBankAccount(db::Transaction& tr)
+{
+    db::executeSql(tr, "UPDATE OR INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) "
+                       "VALUES (2, '512', 'Banque', 1) MATCHING (ID_CPTE)");
+}
+
+void storeFundTransfers(db::Transaction& tr, int count, int first)
+{
+    addBankAccount(tr);
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO VIR_FONDS (ID_VIR, NUM_VIR_FOND, DATE_OPER, ID_COMPTE_CREDIT, "
+                       "ID_COMPTE_DEBIT, LIBELLE, MONTANT, LOCKED) VALUES (GEN_ID(VIR_FONDS_ID_VIR_GEN, 1), "
+                       ":N, :D, 1, 2, 'Versement', 10, 1)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
+// The families whose list screen the cases below open: the ones above, the sales invoices, the
+// proformas (which have no closing: VEROUILLE is not theirs), the customer payments and the fund
+// transfers (neither has lines).
 const Family kListFamilies[] = {
     kFamilies[0],
     kFamilies[1],
@@ -179,6 +203,54 @@ const Family kListFamilies[] = {
     {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas,
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
      "TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00"},
+    {"CustomerPayments", treasury::settlementKinds().at(treasury::settlement_kinds::CustomerPayment).command,
+     treasury::settlementSchema, treasury::settlement_kinds::CustomerPayment, storeSettlements,
+     "REMISE : 0.00    MONTANT : 1 500.00"},
+    {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::fundTransferSchema, 0,
+     storeFundTransfers, "1 500.00"},
+};
+
+void storeExpenseNotes(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n) {
+        const QVariant id =
+            db::selectValue(tr, "SELECT GEN_ID(NOTES_DEPENSES_ID_NOTE_DEP_GEN, 1) FROM RDB$DATABASE");
+        db::executeSql(
+            tr,
+            "INSERT INTO NOTES_DEPENSES (ID_NOTE_DEP, NUM_NOTE_DEP, DATE_NOTE_DEP, MONTANT_NOTE_DEP, "
+            "LIBELLE_NOTE_DEP) VALUES (:ID, :N, :D, 10, 'Fournitures')",
+            {{"ID", id},
+             {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
+             {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+        db::executeSql(tr,
+                       "INSERT INTO DET_NTE_DEP (ID_DET, ID_ENTET, DESIGNATION, QTE, MONTANT) "
+                       "VALUES (GEN_ID(DET_NTE_DEP_ID_DET_GEN, 1), :ID, 'Papier', 1, 10)",
+                       {{"ID", id}});
+    }
+}
+
+void storeReceiptNotes(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(
+            tr,
+            "INSERT INTO NOTES_RECETTES (ID_NOTE_REC, NUM_NOTE_REC, DATE_NOTE_REC, MONTANT_NOTE_REC, "
+            "LIBELLE_NOTE_REC) VALUES (GEN_ID(NOTES_RECETTES_ID_NOTE_REC_GEN, 1), :N, :D, 10, 'Vente')",
+            {{"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
+             {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+}
+
+// The notes have no lock: every list case but the lock's.
+const Family kNoteFamilies[] = {
+    {"ExpenseNotes", QStringLiteral("Notesdedepenses1Click"), treasury::expenseNoteSchema, 0,
+     storeExpenseNotes, "NUM = 150    MONTANTS : 1 500.00"},
+    {"ReceiptNotes", QStringLiteral("Notesdencaissement1Click"), treasury::receiptNoteSchema, 0,
+     storeReceiptNotes, "NUM = 150    MONTANTS : 1 500.00"},
+};
+
+const Family kEditedFamilies[] = {
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
+    kListFamilies[5], kListFamilies[6], kListFamilies[7], kNoteFamilies[0], kNoteFamilies[1],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -189,6 +261,10 @@ const Family kFooterFamilies[] = {
     kListFamilies[3],
     kListFamilies[4],
     kListFamilies[5],
+    kListFamilies[6],
+    kListFamilies[7],
+    kNoteFamilies[0],
+    kNoteFamilies[1],
     {"PurchaseCreditNotes", purchases::purchaseKinds().at(purchases::kCreditNote).command,
      purchases::purchaseSchema, purchases::kCreditNote,
      [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
@@ -197,13 +273,8 @@ const Family kFooterFamilies[] = {
 };
 
 const Family kNumberedFamilies[] = {
-    kListFamilies[0],
-    kListFamilies[1],
-    kListFamilies[2],
-    kListFamilies[3],
-    kListFamilies[4],
-    kListFamilies[5],
-    {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
+    kListFamilies[5], kListFamilies[6], kListFamilies[7], kNoteFamilies[0], kNoteFamilies[1],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -270,7 +341,15 @@ protected:
                    : QStringLiteral("%1 WHERE %2 = %3").arg(s.headerTable, s.kind).arg(family().kind);
     }
     QString headersSql() const { return QStringLiteral("SELECT COUNT(*) FROM %1").arg(headersOfFamily()); }
-    QString linesSql() const { return QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema().linesTable); }
+    // A family without lines counts none.
+    QString linesSql() const
+    {
+        return schema().linesTable.isEmpty()
+                   ? QStringLiteral("SELECT 0 FROM RDB$DATABASE")
+                   : QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema().linesTable);
+    }
+    // `documents` stored of one line each, as the family's store writes them.
+    Counts stored(int documents) const { return {documents, schema().linesTable.isEmpty() ? 0 : documents}; }
 
     Counts own()
     {
@@ -294,7 +373,9 @@ protected:
     {
         family().store(dm->TR_VORTA, 1, 1);
         const documents::DocumentSchema& s = schema();
-        if (s.closed.isEmpty())
+        // A family without a lock (notes) stores its documents free.
+        if (s.locked.isEmpty()) {
+        } else if (s.closed.isEmpty())
             exec(QStringLiteral("UPDATE %1 SET %2 = :L").arg(s.headerTable, s.locked), {{"L", locked}});
         else
             exec(QStringLiteral("UPDATE %1 SET %2 = :L, %3 = :C").arg(s.headerTable, s.locked, s.closed),
@@ -341,8 +422,7 @@ protected:
     const Family& family() const override { return GetParam(); }
 };
 
-// The numbered families: those with a list screen, and the settlements (one row, no lines, no list
-// screen yet), numbered per kind of settlement.
+// The numbered families: those with a list screen; the settlements numbered per kind of settlement.
 class SeriesNumbering : public FamilyDocument
 {
 };
@@ -393,7 +473,7 @@ TEST_P(NewDocumentGivenUp, NothingOfTheNewDocumentIsLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentGivenUp,
-                         ::testing::Combine(::testing::ValuesIn(kListFamilies),
+                         ::testing::Combine(::testing::ValuesIn(kEditedFamilies),
                                             ::testing::Values(GivenUpBy::Cancel, GivenUpBy::Escape)),
                          [](const ::testing::TestParamInfo<std::tuple<Family, GivenUpBy>>& info) {
                              return std::string(std::get<0>(info.param).name) +
@@ -464,7 +544,7 @@ TEST_P(FamilyDocument, AClosedDocumentIsNeitherChangedNorDeleted)
     EXPECT_EQ(ui.messages.contains(QString::fromUtf8(documents::list_texts::kClosedDocument)), closes)
         << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(committedOf(schema().locked, id).toInt(), closes ? 1 : 0);
-    EXPECT_EQ(committedCounts(), (Counts{1, 1}));
+    EXPECT_EQ(committedCounts(), stored(1));
 }
 
 // "Supprimer" on a free document asks "Confirmer la suppression": Yes removes it with its lines and
@@ -484,13 +564,13 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
     run(family.command);
     EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)))
         << ui.messages.join(" | ").toStdString();
-    const Counts left = yes ? Counts{0, 0} : Counts{1, 1};
+    const Counts left = stored(yes ? 0 : 1);
     EXPECT_EQ(own(), left);
     EXPECT_EQ(committedCounts(), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
-                         ::testing::Combine(::testing::ValuesIn(kListFamilies), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kEditedFamilies), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_Yes" : "_No");
@@ -649,6 +729,49 @@ const SavedFamily kSavedFamilies[] = {
          l.field("PRIX_U").setValue(QVariant::fromValue(Money::fromInt(10)));
      },
      [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_PROFORMA&>(d).cxButton5; }},
+    {kListFamilies[6],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d);
+         choose(e.COMPTE, 1);
+         choose(e.TIERS, 1);
+         e.TIERSExit();
+         focusInto(e.MONTANT);
+         QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d).VALIDER; }},
+    {kListFamilies[7],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_VIR_FONDS&>(d);
+         choose(e.COMPTE1, 1);
+         choose(e.COMPTE2, 2);
+         focusInto(e.LIBELLE);
+         QTest::keyClicks(e.LIBELLE, QStringLiteral("Versement"));
+         focusInto(e.MONTANT);
+         QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::TEDIT_VIR_FONDS&>(d).VALIDER; }},
+    {kNoteFamilies[0],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_NOTE_DEPENSE&>(d);
+         focusInto(e.LIBELLE);
+         QTest::keyClicks(e.LIBELLE, QStringLiteral("Fournitures"));
+         focusInto(e.LIGNES);
+         data::Dataset& l = e.entry().lines();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("DESIGNATION").setValue("Papier");
+         l.field("QTE").setValue(2.0);
+         l.field("MONTANT").setValue(QVariant::fromValue(Money::fromInt(700)));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
+    {kNoteFamilies[1],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_NOTE_RECETTE&>(d);
+         focusInto(e.LIBELLE);
+         QTest::keyClicks(e.LIBELLE, QStringLiteral("Vente de cartons"));
+         focusInto(e.MONTANT);
+         QTest::keyClicks(e.MONTANT, QStringLiteral("300"));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)
@@ -671,6 +794,7 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
     exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
     exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
     exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    addBankAccount(dm->TR_VORTA);
     dm->TR_VORTA.commitRetaining();
     QVariant focused;
     onScreen = [&](QDialog& d) {
@@ -691,7 +815,7 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
         EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
     };
     run(family().command);
-    EXPECT_EQ(committedCounts(), (Counts{1, 1})) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
     const QVariant id =
         committed(QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema().key, headersOfFamily()));
     EXPECT_EQ(committedOf(schema().number, id).toString(), documents::numberText(schema().numbering, 1));
@@ -1059,6 +1183,18 @@ void PrintTo(const DeclaredList& l, std::ostream* os)
     *os << l.name;
 }
 
+// The four settlement lists declare one print menu, each behind the rights row of its kind.
+DeclaredList settlementList(const char* name, int kind)
+{
+    const documents::DocumentKind& k = treasury::settlementKinds().at(kind);
+    return {name,
+            k.command,
+            k.listRightsRow,
+            {QString::fromUtf8("L'etat des réglements clients"), QString::fromUtf8("Reçu de paiement"),
+             QStringLiteral("Vers Excel")},
+            "REMISE : 0.00    MONTANT : 00.00"};
+}
+
 const DeclaredList kDeclaredLists[] = {
     {"Transfers",
      QStringLiteral("Bonsdetransfert1Click"),
@@ -1133,6 +1269,21 @@ const DeclaredList kDeclaredLists[] = {
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "TOTAL FACTURE : 0.00    REMISE : 0.00"},
+    settlementList("CustomerPayments", treasury::settlement_kinds::CustomerPayment),
+    settlementList("CustomerCreditNotes", treasury::settlement_kinds::CustomerCreditNote),
+    settlementList("SupplierPayments", treasury::settlement_kinds::SupplierPayment),
+    settlementList("SupplierCreditNotes", treasury::settlement_kinds::SupplierCreditNote),
+    {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::kFundTransferScreen, {}, "0.00"},
+    {"ExpenseNotes",
+     QStringLiteral("Notesdedepenses1Click"),
+     treasury::kExpenseNoteScreen,
+     {},
+     "NUM = 0    MONTANTS : 0.00"},
+    {"ReceiptNotes",
+     QStringLiteral("Notesdencaissement1Click"),
+     treasury::kReceiptNoteScreen,
+     {},
+     "NUM = 0    MONTANTS : 0.00"},
 };
 
 // The user's rights on the list's own row: adding and deleting, neither changing nor printing; every
@@ -1170,6 +1321,9 @@ protected:
             commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
         sales::ui::registerProformaCommands(
             commands, {[=, this] { return limited(screens<sales::ui::ProformaScreenContext>()); }});
+        treasury::ui::registerTreasuryCommands(
+            commands,
+            {[=, this] { return limited(screens<treasury::ui::TreasuryScreenContext>()); }, nullptr});
     }
 };
 

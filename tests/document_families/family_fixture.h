@@ -17,7 +17,9 @@
 #include "stock/entry_document_rules.h"
 #include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
+#include "treasury/notes.h"
 #include "treasury/settlement_rules.h"
+#include "treasury/ui/treasury_commands.h"
 #include "ui_common/document_list_screen.h"
 
 #include <QApplication>
@@ -52,6 +54,8 @@ public:
                                          {[this] { return screens<sales::ui::SalesScreenContext>(); }});
         sales::ui::registerProformaCommands(commands,
                                             {[this] { return screens<sales::ui::ProformaScreenContext>(); }});
+        treasury::ui::registerTreasuryCommands(
+            commands, {[this] { return screens<treasury::ui::TreasuryScreenContext>(); }, nullptr});
     }
     void TearDown() override
     {
@@ -77,6 +81,7 @@ public:
         purchases::rules::installPurchaseRules(*dm);
         rules::installProformaRules(*dm);
         treasury::installSettlementRules(*dm, sales.userName);
+        treasury::installNoteRules(*dm);
     }
 
     template <typename Context> Context screens()

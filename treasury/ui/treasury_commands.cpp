@@ -6,6 +6,7 @@
 #include "treasury/settlement_schema.h"
 #include "treasury/ui/imp_cheque.h"
 #include "treasury/ui/liste_vir_fonds.h"
+#include "treasury/ui/notes_screens.h"
 #include "treasury/ui/reglt_tiers.h"
 #include "ui_common/list_command.h"
 
@@ -102,6 +103,8 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
     transfers.screen = kFundTransferScreen;
     transfers.handler = [deps] { runFundTransferList(deps); };
     table.add(std::move(transfers));
+
+    registerNoteCommands(table, deps);
 
     // Printing a cheque checks no right: nothing is stored.
     table.add(Command{QStringLiteral("Imprimerchque1Click"),
