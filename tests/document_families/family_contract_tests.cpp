@@ -26,11 +26,13 @@
 #include "stock/ui/edition_autres_sorties.h"
 #include "treasury/fund_transfers.h"
 #include "treasury/notes.h"
+#include "treasury/service_purchases.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/edit_vir_fonds.h"
 #include "treasury/ui/notes_screens.h"
+#include "treasury/ui/service_purchase_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/lookup_box.h"
 
@@ -188,9 +190,21 @@ void storeFundTransfers(db::Transaction& tr, int count, int first)
                        {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
 }
 
+// Purchases of services: entry headers of kind 5 without lines.
+void storeServicePurchases(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, "
+                       "ID_FOURN, DENOMINATION, STOCKER, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, NET_A_PAYER) VALUES "
+                       "(GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), 5, :N, :N, :D, 10, 'Fournisseur', 0, 10, "
+                       "1.90, 11.90, 11.90)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
 // The families whose list screen the cases below open: the ones above, the sales invoices, the
-// proformas (which have no closing: VEROUILLE is not theirs), the customer payments and the fund
-// transfers (neither has lines).
+// proformas (which have no closing: VEROUILLE is not theirs), the customer payments, the fund
+// transfers and the purchases of services (none of the three has lines).
 const Family kListFamilies[] = {
     kFamilies[0],
     kFamilies[1],
@@ -208,6 +222,10 @@ const Family kListFamilies[] = {
      "REMISE : 0.00    MONTANT : 1 500.00"},
     {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::fundTransferSchema, 0,
      storeFundTransfers, "1 500.00"},
+    {"ServicePurchases", treasury::servicePurchaseKind().command, treasury::servicePurchaseSchema,
+     treasury::kServicePurchase, storeServicePurchases,
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
+     "TIMBRE : 0.00    NET A PAYER : 1 785.00    REMISE : 0.00"},
 };
 
 void storeExpenseNotes(db::Transaction& tr, int count, int first)
@@ -249,8 +267,9 @@ const Family kNoteFamilies[] = {
 };
 
 const Family kEditedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
-    kListFamilies[5], kListFamilies[6], kListFamilies[7], kNoteFamilies[0], kNoteFamilies[1],
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
+    kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
+    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -263,6 +282,7 @@ const Family kFooterFamilies[] = {
     kListFamilies[5],
     kListFamilies[6],
     kListFamilies[7],
+    kListFamilies[8],
     kNoteFamilies[0],
     kNoteFamilies[1],
     {"PurchaseCreditNotes", purchases::purchaseKinds().at(purchases::kCreditNote).command,
@@ -273,8 +293,9 @@ const Family kFooterFamilies[] = {
 };
 
 const Family kNumberedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
-    kListFamilies[5], kListFamilies[6], kListFamilies[7], kNoteFamilies[0], kNoteFamilies[1],
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
+    kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
+    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -772,6 +793,17 @@ const SavedFamily kSavedFamilies[] = {
          QTest::keyClicks(e.MONTANT, QStringLiteral("300"));
      },
      [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
+    {kListFamilies[8],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d);
+         choose(e.Fournisseur, 10);
+         focusInto(e.MONTANT_HT);
+         QTest::keyClicks(e.MONTANT_HT, QStringLiteral("1000"));
+         choose(e.REGLEMENT, 1);
+     },
+     [](QDialog& d) -> QAbstractButton* {
+         return static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d).VALIDER;
+     }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)
@@ -1274,6 +1306,13 @@ const DeclaredList kDeclaredLists[] = {
     settlementList("SupplierPayments", treasury::settlement_kinds::SupplierPayment),
     settlementList("SupplierCreditNotes", treasury::settlement_kinds::SupplierCreditNote),
     {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::kFundTransferScreen, {}, "0.00"},
+    {"ServicePurchases",
+     treasury::servicePurchaseKind().command,
+     std::nullopt,
+     {"Le bon de reception", "Vers Excel"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
+     "   "
+     "NET A PAYER : 0.00    REMISE : 0.00"},
     {"ExpenseNotes",
      QStringLiteral("Notesdedepenses1Click"),
      treasury::kExpenseNoteScreen,

@@ -8,6 +8,7 @@
 #include "treasury/ui/liste_vir_fonds.h"
 #include "treasury/ui/notes_screens.h"
 #include "treasury/ui/reglt_tiers.h"
+#include "treasury/ui/service_purchase_screens.h"
 #include "ui_common/list_command.h"
 
 #include <memory>
@@ -105,6 +106,7 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
     table.add(std::move(transfers));
 
     registerNoteCommands(table, deps);
+    registerServicePurchaseCommands(table, deps);
 
     // Printing a cheque checks no right: nothing is stored.
     table.add(Command{QStringLiteral("Imprimerchque1Click"),

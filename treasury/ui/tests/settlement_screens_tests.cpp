@@ -4,6 +4,7 @@
 #include "core/money/amount_in_words.h"
 #include "core/procedures/balances.h"
 #include "core/report/report_project.h"
+#include "core/rules/stamp_duty.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
 #include "core/testing/money_literals.h"
@@ -23,6 +24,7 @@
 #include "treasury/cheque.h"
 #include "treasury/fund_transfers.h"
 #include "treasury/notes.h"
+#include "treasury/service_purchases.h"
 #include "treasury/settlement_list.h"
 #include "treasury/settlement_prints.h"
 #include "treasury/settlement_rules.h"
@@ -32,6 +34,7 @@
 #include "treasury/ui/liste_vir_fonds.h"
 #include "treasury/ui/notes_screens.h"
 #include "treasury/ui/reglt_tiers.h"
+#include "treasury/ui/service_purchase_screens.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -48,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace vorta;
 using namespace vorta::treasury;
@@ -120,6 +124,22 @@ protected:
                 e->FormShow();
                 if (transferScript)
                     transferScript(*e);
+                return e->result();
+            }
+            if (auto* l = qobject_cast<TLISTE_ACHAT_PRESTATIONS*>(&d)) {
+                l->show();
+                if (serviceListScript)
+                    serviceListScript(*l);
+                l->cxButton4Click();
+                return l->result();
+            }
+            if (auto* e = qobject_cast<TEDIT_ACHAT_PRESTATION*>(&d)) {
+                e->show();
+                QApplication::setActiveWindow(e);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+                e->FormShow();
+                if (serviceScript)
+                    serviceScript(*e);
                 return e->result();
             }
             if (auto* l = qobject_cast<NoteListScreen*>(&d)) {
@@ -235,6 +255,8 @@ protected:
     std::function<void(TEDIT_VIR_FONDS&)> transferScript;
     std::function<void(NoteListScreen&)> noteListScript;
     std::function<void(NoteForm&)> noteScript;
+    std::function<void(TLISTE_ACHAT_PRESTATIONS&)> serviceListScript;
+    std::function<void(TEDIT_ACHAT_PRESTATION&)> serviceScript;
     int entriesShown = 0;
 
     // Every right of the settlement lists' rows (26, 28) and of the fund transfers (35) given to the
@@ -1258,4 +1280,81 @@ TEST_F(SettlementScreens, ANoteIsNumberedAfterTheHighestNumberOfItsSeriesWithFiv
         EXPECT_EQ(value("SELECT NUM_NOTE_REC FROM NOTES_RECETTES WHERE MONTANT_NOTE_REC = 250").toString(),
                   c.next);
     }
+}
+
+// "Services et prestations": a new purchase of services dated like the latest one, its T.T.C. the sum
+// of H.T. and T.V.A., the stamp duty of a payment mode that bears it (none for one that does not,
+// whatever was typed), its receipt numbered after the highest of its kind as whole numbers ("10"
+// before "11", the purchases' own series apart), the supplier's name stored, and its receipt
+// "service_fait" read back.
+TEST_F(SettlementScreens, AServicePurchaseFollowsItsAmountsAndPaymentModeAndIsNumberedInItsKind)
+{
+    stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
+    purchases::rules::installPurchaseRules(dm());
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (311, :U, 11, 1, 0, 0, 0, 0)",
+                   {{"U", SalesUiCompany::kCashier}});
+    dm().T_GEST_DOS.commitRetaining();
+    company->loginAs(SalesUiCompany::kCashier);
+    for (const auto& [kind, number, date] :
+         {std::tuple{5, "9", QDate(2026, 3, 5)}, std::tuple{5, "10", QDate(2026, 2, 10)},
+          std::tuple{2, "50", QDate(2026, 3, 10)}})
+        company->exec(
+            "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, DATE_FACT, LOCKED, STOCKER) "
+            "VALUES (GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), :K, :N, :D, 1, 0)",
+            {{"K", kind}, {"N", QString::fromLatin1(number)}, {"D", date}});
+    dm().TR_VORTA.commitRetaining();
+    const Money stamp = rules::StampDuty(dm()).F_calcul_timbre(1190_m);
+    ASSERT_FALSE(stamp.isZero());
+
+    serviceScript = [&](TEDIT_ACHAT_PRESTATION& e) {
+        data::Dataset& h = e.entry().header();
+        const auto amount = [&](const char* column) { return h.field(QLatin1String(column)).asMoney(); };
+        EXPECT_EQ(h.field("DATE_FACT").asDate(), QDate(2026, 3, 5));
+        choose(e.Fournisseur, kSupplier);
+        clickInto(e.MONTANT_HT);
+        typeInto(e.MONTANT_HT, QStringLiteral("1000"));
+        clickInto(e.MONTANT_TVA);
+        typeInto(e.MONTANT_TVA, QStringLiteral("190"));
+        clickInto(e.REGLEMENT);
+        EXPECT_EQ(amount("TOTAL_TTC"), 1190_m);
+        h.field("ID_REGLEMENT").setValue(QVariant());
+        clickInto(e.info_reglement);
+        EXPECT_TRUE(company->ui.messages.contains(QString::fromUtf8("Mode de règlement obligatoire")))
+            << company->ui.messages.join(" | ").toStdString();
+        clickInto(e.REGLEMENT);
+        choose(e.REGLEMENT, 2); // "Espèces", which bears the stamp duty
+        clickInto(e.info_reglement);
+        EXPECT_EQ(amount("TIMBRE"), stamp);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1190_m + stamp);
+        clickInto(e.MONTANT_TIMBRE);
+        typeInto(e.MONTANT_TIMBRE, QStringLiteral("50"));
+        clickInto(e.REGLEMENT);
+        choose(e.REGLEMENT, 1); // "A terme", without stamp duty
+        clickInto(e.REMISE);
+        EXPECT_EQ(amount("TIMBRE"), Money());
+        typeInto(e.REMISE, QStringLiteral("100"));
+        clickInto(e.LIBELLE);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1090_m);
+        QTest::mouseClick(e.VALIDER, Qt::LeftButton);
+        EXPECT_FALSE(e.isVisible()) << company->ui.messages.join(" | ").toStdString();
+    };
+    serviceListScript = [&](TLISTE_ACHAT_PRESTATIONS& l) {
+        EXPECT_EQ(l.Label1->text(), "Liste  des achats de services et de prestations");
+        EXPECT_TRUE(l.AJOUTER->isEnabled()) << "the list follows no finer right than opening it";
+        QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        ASSERT_TRUE(l.list().documents().locate("NUM_DOS", "11"));
+        previewed.clear();
+        l.Lebondereception1->trigger();
+        ASSERT_EQ(previewed.size(), 1u);
+        const QString receipt = pdfOf(previewed[0], "service_fait");
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8("SERVICE FAIT N° 11"))) << receipt.toStdString();
+        EXPECT_TRUE(receipt.contains("1 090.00")) << receipt.toStdString();
+    };
+    ASSERT_TRUE(runMenu("Servicesetprestations1Click"));
+    EXPECT_EQ(value("SELECT E.DENOMINATION || ' ' || E.STOCKER || ' ' || E.LOCKED || ' ' || E.AJOUTER_DETTES "
+                    "FROM ENTETE_ENTREES E WHERE NATURE_ENTREE = 5 AND NUM_DOS = '11'")
+                  .toString(),
+              value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString() + " 0 1 1");
 }
