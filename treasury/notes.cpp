@@ -59,7 +59,7 @@ documents::DocumentSchema buildExpenseNoteSchema()
     return s;
 }
 
-const char* amountColumn(NoteKind kind)
+const char* noteAmountColumn(NoteKind kind)
 {
     return kind == NoteKind::Expense ? "MONTANT_NOTE_DEP" : "MONTANT_NOTE_REC";
 }
@@ -196,7 +196,7 @@ void NoteEntry::linesLeft()
         {{QStringLiteral("ID_ENTET"), n.field(expenseNoteSchema().key).value()}});
     if (!n.isEditing())
         n.edit();
-    n.field(QLatin1String(amountColumn(m_kind))).set(sum.isNull() ? Money() : sum.value<Money>());
+    n.field(QLatin1String(noteAmountColumn(m_kind))).set(sum.isNull() ? Money() : sum.value<Money>());
     n.post();
 }
 
@@ -249,7 +249,7 @@ documents::DocumentPrint notePrint(TDM& dm, NoteKind kind, const QString& archiv
     print.parameters = [module, kind] {
         documents::ReportParameters p;
         p.insert(QStringLiteral("LETTRE"), convertir(module->ds(noteSchema(kind).headerDataset)
-                                                         .field(QLatin1String(amountColumn(kind)))
+                                                         .field(QLatin1String(noteAmountColumn(kind)))
                                                          .asMoney()));
         return p;
     };

@@ -231,6 +231,9 @@ TEDIT_NOTE_DEPENSE::TEDIT_NOTE_DEPENSE(const TreasuryScreenContext& context, QWi
     followLinesGrid(
         LIGNES, [this] { linesEntered(); }, [this] { linesLeft(); });
     followChanges(lines);
+    // Enter goes from the amount into the lines, and from the lines on to "Valider".
+    setTabOrder(MONTANT, LIGNES);
+    setTabOrder(LIGNES, VALIDER);
     resize(640, 520);
 }
 
@@ -295,6 +298,8 @@ TEDIT_NOTE_RECETTE::TEDIT_NOTE_RECETTE(const TreasuryScreenContext& context, QWi
     PRESTATIONS->setObjectName(QStringLiteral("PRESTATIONS"));
     body()->addWidget(PRESTATIONS, 1);
     watchBox(PRESTATIONS);
+    setTabOrder(MONTANT, PRESTATIONS);
+    setTabOrder(PRESTATIONS, VALIDER);
     resize(560, 400);
 }
 

@@ -1157,8 +1157,12 @@ TEST_F(SettlementScreens, AnExpenseNoteFromTheMenuTakesItsLinesSumIsNumberedAndP
     noteScript = [&](NoteForm& form) {
         auto& e = static_cast<TEDIT_NOTE_DEPENSE&>(form);
         typeInto(e.LIBELLE, QStringLiteral("Fournitures de bureau"));
+        clickInto(e.MONTANT);
         typeInto(e.MONTANT, QStringLiteral("5"));
-        clickInto(e.LIGNES);
+        // Enter goes on from the amount into the lines.
+        QTest::keyClick(e.MONTANT, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(e.LIGNES->isAncestorOf(QApplication::focusWidget()) || e.LIGNES->hasFocus());
         data::Dataset& l = e.entry().lines();
         ASSERT_TRUE(l.isEditing()) << company->ui.messages.join(" | ").toStdString();
         EXPECT_FALSE(e.entry().note().field("ID_NOTE_DEP").isNull()) << "the lines need the note's key";
@@ -1335,8 +1339,15 @@ TEST_F(SettlementScreens, AServicePurchaseFollowsItsAmountsAndPaymentModeAndIsNu
         clickInto(e.REMISE);
         EXPECT_EQ(amount("TIMBRE"), Money());
         typeInto(e.REMISE, QStringLiteral("100"));
-        clickInto(e.LIBELLE);
+        clickInto(e.AUTRES_TAXES);
         EXPECT_EQ(amount("NET_A_PAYER"), 1090_m);
+        // The other taxes stay in the total whichever amount is changed after them.
+        typeInto(e.AUTRES_TAXES, QStringLiteral("20"));
+        clickInto(e.REMISE);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1110_m);
+        typeInto(e.REMISE, QStringLiteral("50"));
+        clickInto(e.LIBELLE);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1160_m);
         QTest::mouseClick(e.VALIDER, Qt::LeftButton);
         EXPECT_FALSE(e.isVisible()) << company->ui.messages.join(" | ").toStdString();
     };
@@ -1350,7 +1361,7 @@ TEST_F(SettlementScreens, AServicePurchaseFollowsItsAmountsAndPaymentModeAndIsNu
         ASSERT_EQ(previewed.size(), 1u);
         const QString receipt = pdfOf(previewed[0], "service_fait");
         EXPECT_TRUE(receipt.contains(QString::fromUtf8("SERVICE FAIT N° 11"))) << receipt.toStdString();
-        EXPECT_TRUE(receipt.contains("1 090.00")) << receipt.toStdString();
+        EXPECT_TRUE(receipt.contains("1 160.00")) << receipt.toStdString();
     };
     ASSERT_TRUE(runMenu("Servicesetprestations1Click"));
     EXPECT_EQ(value("SELECT E.DENOMINATION || ' ' || E.STOCKER || ' ' || E.LOCKED || ' ' || E.AJOUTER_DETTES "
