@@ -38,6 +38,12 @@ QDate firstDate(TDM& dm, const Clock& clock, const DocumentSchema& schema, int k
             if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind))
                 return *last;
         break;
+    case FirstDate::LatestOrToday:
+        // A date before 1900 is a blank date some older workstations stored.
+        if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind);
+            last && *last >= QDate(1900, 1, 1))
+            return *last;
+        break;
     case FirstDate::LatestOrYearStart:
         if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind))
             return *last;

@@ -30,6 +30,7 @@ enum class FirstDate {
     LatestUnlessDateSwitch, // the latest date of the kind's documents, unless the company's DATE_FACT is 1;
                             // the clock's day without one
     LatestOrYearStart, // the latest date of the kind's documents; the fiscal year's first day without one
+    LatestOrToday,     // the latest date of the kind's documents; the clock's day without one
 };
 
 // When a new header is stored, and with which number.

@@ -211,7 +211,7 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
 {
     Dataset& h = documents();
     const LinesOf s{hasLines() ? &lines() : nullptr};
-    if (!hasCurrentRow(h) || h.field(m_schema.locked).asInt() != 0)
+    if (!hasCurrentRow(h) || isLocked(h))
         return false;
     db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant id = h.field(m_schema.key).value();
@@ -246,7 +246,7 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
     closeAfterEntry(false);
     if (hasCurrentRow(h) && h.field(m_schema.key).value() != id)
         h.locate(m_schema.key, id);
-    if (hasCurrentRow(h) && h.field(m_schema.key).value() == id) {
+    if (hasLock() && hasCurrentRow(h) && h.field(m_schema.key).value() == id) {
         h.edit();
         h.field(m_schema.locked).setValue(1);
         postQuietLines(h);
@@ -272,8 +272,15 @@ void DocumentList::postQuietLines(Dataset& h)
     h.post();
 }
 
+bool DocumentList::isLocked(const Dataset& h) const
+{
+    return hasLock() && h.field(m_schema.locked).asInt() != 0;
+}
+
 void DocumentList::writeLocked(int value)
 {
+    if (!hasLock())
+        return;
     Dataset& h = documents();
     h.edit();
     h.field(m_schema.locked).setValue(value);
@@ -284,7 +291,7 @@ void DocumentList::writeLocked(int value)
 bool DocumentList::remove()
 {
     Dataset& h = documents();
-    if (!hasCurrentRow(h) || h.field(m_schema.locked).asInt() != 0)
+    if (!hasCurrentRow(h) || isLocked(h))
         return false;
     if (!m_ui.confirm(QString::fromUtf8(kConfirmDelete))) {
         deleteDeclined();
@@ -327,11 +334,11 @@ bool DocumentList::userMayUnlockClosed()
 bool DocumentList::doubleClick(bool onLockColumn)
 {
     Dataset& h = documents();
-    if (!hasCurrentRow(h))
+    if (!hasLock() || !hasCurrentRow(h))
         return false;
     const qint64 locked = h.field(m_schema.locked).asInt();
     if (onLockColumn) {
-        if (h.field(m_schema.closed).asInt() != 1 || userMayUnlockClosed()) {
+        if (m_schema.closed.isEmpty() || h.field(m_schema.closed).asInt() != 1 || userMayUnlockClosed()) {
             writeLocked(locked == 1 ? 0 : 1);
             return true;
         }

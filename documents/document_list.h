@@ -52,6 +52,9 @@ public:
     // step of the list leaves the lines out.
     bool hasLines() const { return !m_schema.linesDataset.isEmpty(); }
     data::Dataset& lines() const;
+    // A family without a lock column (notes) is changed and deleted whenever it has a current
+    // document; the lock steps leave it alone.
+    bool hasLock() const { return !m_schema.locked.isEmpty(); }
 
     // ---- period and filters; each reopens the header query. The period, "Ajouter", "Modifier" and
     // "Supprimer" are virtual: a family that does more (a second query to follow the period, the entry
@@ -76,7 +79,7 @@ public:
     // the first document. A document the screen neither saved nor cancelled leaves nothing behind.
     virtual void add(const std::function<void()>& showEntry);
     // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
-    // on it, then locks it again and commits.
+    // on it, then locks it again (where the family has a lock) and commits.
     virtual bool modify(const std::function<void()>& showEntry);
     // "Supprimer": only an unlocked document; asks "Confirmer la suppression". Yes deletes the document
     // (with what deleteWith adds) and commits; No runs deleteDeclined (locks it again). False when
@@ -116,6 +119,8 @@ protected:
 
     void reopenDocuments();
     void writeLocked(int value);
+    // The current document is locked against change (never for a family without a lock).
+    bool isLocked(const data::Dataset& header) const;
     // The header posted with its lines' rules quiet.
     void postQuietLines(data::Dataset& header);
     bool userMayUnlockClosed();

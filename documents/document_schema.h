@@ -57,8 +57,8 @@ struct DocumentSchema
     QString number;                               // NUM_PIECE
     QString date;                                 // DATE_PIECE
     QString kind;                                 // NATURE_SORTIE; empty for a family of one kind
-    QString locked = QStringLiteral("LOCKED");    // 1: locked against change in the list
-    QString closed = QStringLiteral("VEROUILLE"); // 1: closed by the locking of older documents
+    QString locked = QStringLiteral("LOCKED");    // 1: locked against change in the list; empty: no lock
+    QString closed = QStringLiteral("VEROUILLE"); // 1: closed by the locking of older documents; empty: none
     QString party;                                // ID_CLIENT
     QString depot;                                // ID_MAGAZIN
 

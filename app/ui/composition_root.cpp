@@ -44,6 +44,7 @@
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_report_screens.h"
 #include "treasury/expenses.h"
+#include "treasury/notes.h"
 #include "treasury/settlement_rules.h"
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
@@ -150,6 +151,7 @@ void CompositionRoot::installRules()
     treasury::installSettlementRules(dm, sales.userName);
     treasury::installExpenseRules(dm, sales.userName);
     production::installBillOfMaterialsRules(dm, {&m_services.ui, productionTypeOf(window)});
+    treasury::installNoteRules(dm);
 }
 
 void CompositionRoot::installAutomaticBackup()

@@ -242,11 +242,11 @@ void TDM::defineCompanyDatasets()
              KeyMoment::OnCreate, {"VEROUILLE"});
     editable("NOTES_DEPENSES", "NOTES_DEPENSES", "ID_NOTE_DEP",
              {"select * from NOTES_DEPENSES", "where DATE_NOTE_DEP between :DU and :AU",
-              "order by DATE_NOTE_DEP desc, NUM_NOTE_DEP desc"},
+              "AND ID_NOTE_DEP IS NOT NULL", "order by DATE_NOTE_DEP desc, NUM_NOTE_DEP desc"},
              KeyMoment::OnPost);
     editable("NOTES_RECETTES", "NOTES_RECETTES", "ID_NOTE_REC",
              {"select * from NOTES_RECETTES", "where DATE_NOTE_REC between :DU and :AU",
-              "order by DATE_NOTE_REC desc, NUM_NOTE_REC desc"},
+              "AND ID_NOTE_REC IS NOT NULL", "order by DATE_NOTE_REC desc, NUM_NOTE_REC desc"},
              KeyMoment::OnPost);
     editable("DET_NTE_DEP", "DET_NTE_DEP", "ID_DET",
              {"select * from DET_NTE_DEP", "where ID_ENTET = :ID_ENTET"}, KeyMoment::OnPost);

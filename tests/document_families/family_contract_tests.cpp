@@ -26,8 +26,15 @@
 #include "stock/ui/edit_transfert.h"
 #include "stock/ui/edition_autres_sorties.h"
 #include "treasury/expenses.h"
+#include "treasury/fund_transfers.h"
+#include "treasury/notes.h"
+#include "treasury/service_purchases.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
+#include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/edit_vir_fonds.h"
+#include "treasury/ui/notes_screens.h"
+#include "treasury/ui/service_purchase_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/lookup_box.h"
 
@@ -192,8 +199,39 @@ void storeReceipts(db::Transaction& tr, int count, int first)
                        {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
 }
 
-// The families whose list screen the cases below open: the ones above, the sales invoices and the
-// proformas (which have no closing: VEROUILLE is not theirs).
+// A second treasury account, so that a transfer has somewhere to go.
+void addBankAccount(db::Transaction& tr)
+{
+    db::executeSql(tr, "UPDATE OR INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) "
+                       "VALUES (2, '512', 'Banque', 1) MATCHING (ID_CPTE)");
+}
+
+void storeFundTransfers(db::Transaction& tr, int count, int first)
+{
+    addBankAccount(tr);
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO VIR_FONDS (ID_VIR, NUM_VIR_FOND, DATE_OPER, ID_COMPTE_CREDIT, "
+                       "ID_COMPTE_DEBIT, LIBELLE, MONTANT, LOCKED) VALUES (GEN_ID(VIR_FONDS_ID_VIR_GEN, 1), "
+                       ":N, :D, 1, 2, 'Versement', 10, 1)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
+// Purchases of services: entry headers of kind 5 without lines.
+void storeServicePurchases(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(tr,
+                       "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, "
+                       "ID_FOURN, DENOMINATION, STOCKER, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, NET_A_PAYER) VALUES "
+                       "(GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), 5, :N, :N, :D, 10, 'Fournisseur', 0, 10, "
+                       "1.90, 11.90, 11.90)",
+                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
+}
+
+// The families whose list screen the cases below open: the ones above, the sales invoices, the
+// proformas (which have no closing: VEROUILLE is not theirs), the customer payments, the fund
+// transfers and the purchases of services (none of the three has lines).
 const Family kListFamilies[] = {
     kFamilies[0],
     kFamilies[1],
@@ -206,6 +244,59 @@ const Family kListFamilies[] = {
     {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas,
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
      "TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00"},
+    {"CustomerPayments", treasury::settlementKinds().at(treasury::settlement_kinds::CustomerPayment).command,
+     treasury::settlementSchema, treasury::settlement_kinds::CustomerPayment, storeSettlements,
+     "REMISE : 0.00    MONTANT : 1 500.00"},
+    {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::fundTransferSchema, 0,
+     storeFundTransfers, "1 500.00"},
+    {"ServicePurchases", treasury::servicePurchaseKind().command, treasury::servicePurchaseSchema,
+     treasury::kServicePurchase, storeServicePurchases,
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
+     "TIMBRE : 0.00    NET A PAYER : 1 785.00    REMISE : 0.00"},
+};
+
+void storeExpenseNotes(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n) {
+        const QVariant id =
+            db::selectValue(tr, "SELECT GEN_ID(NOTES_DEPENSES_ID_NOTE_DEP_GEN, 1) FROM RDB$DATABASE");
+        db::executeSql(
+            tr,
+            "INSERT INTO NOTES_DEPENSES (ID_NOTE_DEP, NUM_NOTE_DEP, DATE_NOTE_DEP, MONTANT_NOTE_DEP, "
+            "LIBELLE_NOTE_DEP) VALUES (:ID, :N, :D, 10, 'Fournitures')",
+            {{"ID", id},
+             {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
+             {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+        db::executeSql(tr,
+                       "INSERT INTO DET_NTE_DEP (ID_DET, ID_ENTET, DESIGNATION, QTE, MONTANT) "
+                       "VALUES (GEN_ID(DET_NTE_DEP_ID_DET_GEN, 1), :ID, 'Papier', 1, 10)",
+                       {{"ID", id}});
+    }
+}
+
+void storeReceiptNotes(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(
+            tr,
+            "INSERT INTO NOTES_RECETTES (ID_NOTE_REC, NUM_NOTE_REC, DATE_NOTE_REC, MONTANT_NOTE_REC, "
+            "LIBELLE_NOTE_REC) VALUES (GEN_ID(NOTES_RECETTES_ID_NOTE_REC_GEN, 1), :N, :D, 10, 'Vente')",
+            {{"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
+             {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+}
+
+// The notes have no lock: every list case but the lock's.
+const Family kNoteFamilies[] = {
+    {"ExpenseNotes", QStringLiteral("Notesdedepenses1Click"), treasury::expenseNoteSchema, 0,
+     storeExpenseNotes, "NUM = 150    MONTANTS : 1 500.00"},
+    {"ReceiptNotes", QStringLiteral("Notesdencaissement1Click"), treasury::receiptNoteSchema, 0,
+     storeReceiptNotes, "NUM = 150    MONTANTS : 1 500.00"},
+};
+
+const Family kEditedFamilies[] = {
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
+    kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
+    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -216,6 +307,11 @@ const Family kFooterFamilies[] = {
     kListFamilies[3],
     kListFamilies[4],
     kListFamilies[5],
+    kListFamilies[6],
+    kListFamilies[7],
+    kListFamilies[8],
+    kNoteFamilies[0],
+    kNoteFamilies[1],
     {"PurchaseCreditNotes", purchases::purchaseKinds().at(purchases::kCreditNote).command,
      purchases::purchaseSchema, purchases::kCreditNote,
      [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
@@ -226,16 +322,12 @@ const Family kFooterFamilies[] = {
 };
 
 const Family kNumberedFamilies[] = {
-    kListFamilies[0],
-    kListFamilies[1],
-    kListFamilies[2],
-    kListFamilies[3],
-    kListFamilies[4],
-    kListFamilies[5],
-    {"Settlements", QString(), treasury::settlementSchema, 1, storeSettlements, ""},
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
+    kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
+    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1],
     {"Expenses", QString(), treasury::expenseSchema, 0, storeExpenses, ""},
     {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
-    kFooterFamilies[7],
+    kFooterFamilies[12],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -302,7 +394,15 @@ protected:
                    : QStringLiteral("%1 WHERE %2 = %3").arg(s.headerTable, s.kind).arg(family().kind);
     }
     QString headersSql() const { return QStringLiteral("SELECT COUNT(*) FROM %1").arg(headersOfFamily()); }
-    QString linesSql() const { return QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema().linesTable); }
+    // A family without lines counts none.
+    QString linesSql() const
+    {
+        return schema().linesTable.isEmpty()
+                   ? QStringLiteral("SELECT 0 FROM RDB$DATABASE")
+                   : QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema().linesTable);
+    }
+    // `documents` stored of one line each, as the family's store writes them.
+    Counts stored(int documents) const { return {documents, schema().linesTable.isEmpty() ? 0 : documents}; }
 
     Counts own()
     {
@@ -326,7 +426,9 @@ protected:
     {
         family().store(dm->TR_VORTA, 1, 1);
         const documents::DocumentSchema& s = schema();
-        if (s.closed.isEmpty())
+        // A family without a lock (notes) stores its documents free.
+        if (s.locked.isEmpty()) {
+        } else if (s.closed.isEmpty())
             exec(QStringLiteral("UPDATE %1 SET %2 = :L").arg(s.headerTable, s.locked), {{"L", locked}});
         else
             exec(QStringLiteral("UPDATE %1 SET %2 = :L, %3 = :C").arg(s.headerTable, s.locked, s.closed),
@@ -373,8 +475,7 @@ protected:
     const Family& family() const override { return GetParam(); }
 };
 
-// The numbered families: those with a list screen, and the settlements (one row, no lines, no list
-// screen yet), numbered per kind of settlement.
+// The numbered families: those with a list screen; the settlements numbered per kind of settlement.
 class SeriesNumbering : public FamilyDocument
 {
 };
@@ -425,7 +526,7 @@ TEST_P(NewDocumentGivenUp, NothingOfTheNewDocumentIsLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentGivenUp,
-                         ::testing::Combine(::testing::ValuesIn(kListFamilies),
+                         ::testing::Combine(::testing::ValuesIn(kEditedFamilies),
                                             ::testing::Values(GivenUpBy::Cancel, GivenUpBy::Escape)),
                          [](const ::testing::TestParamInfo<std::tuple<Family, GivenUpBy>>& info) {
                              return std::string(std::get<0>(info.param).name) +
@@ -496,7 +597,7 @@ TEST_P(FamilyDocument, AClosedDocumentIsNeitherChangedNorDeleted)
     EXPECT_EQ(ui.messages.contains(QString::fromUtf8(documents::list_texts::kClosedDocument)), closes)
         << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(committedOf(schema().locked, id).toInt(), closes ? 1 : 0);
-    EXPECT_EQ(committedCounts(), (Counts{1, 1}));
+    EXPECT_EQ(committedCounts(), stored(1));
 }
 
 // "Supprimer" on a free document asks "Confirmer la suppression": Yes removes it with its lines and
@@ -516,13 +617,13 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
     run(family.command);
     EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)))
         << ui.messages.join(" | ").toStdString();
-    const Counts left = yes ? Counts{0, 0} : Counts{1, 1};
+    const Counts left = stored(yes ? 0 : 1);
     EXPECT_EQ(own(), left);
     EXPECT_EQ(committedCounts(), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
-                         ::testing::Combine(::testing::ValuesIn(kListFamilies), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kEditedFamilies), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_Yes" : "_No");
@@ -681,6 +782,60 @@ const SavedFamily kSavedFamilies[] = {
          l.field("PRIX_U").setValue(QVariant::fromValue(Money::fromInt(10)));
      },
      [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_PROFORMA&>(d).cxButton5; }},
+    {kListFamilies[6],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d);
+         choose(e.COMPTE, 1);
+         choose(e.TIERS, 1);
+         e.TIERSExit();
+         focusInto(e.MONTANT);
+         QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d).VALIDER; }},
+    {kListFamilies[7],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_VIR_FONDS&>(d);
+         choose(e.COMPTE1, 1);
+         choose(e.COMPTE2, 2);
+         focusInto(e.LIBELLE);
+         QTest::keyClicks(e.LIBELLE, QStringLiteral("Versement"));
+         focusInto(e.MONTANT);
+         QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::TEDIT_VIR_FONDS&>(d).VALIDER; }},
+    {kNoteFamilies[0],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_NOTE_DEPENSE&>(d);
+         focusInto(e.LIBELLE);
+         QTest::keyClicks(e.LIBELLE, QStringLiteral("Fournitures"));
+         focusInto(e.LIGNES);
+         data::Dataset& l = e.entry().lines();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("DESIGNATION").setValue("Papier");
+         l.field("QTE").setValue(2.0);
+         l.field("MONTANT").setValue(QVariant::fromValue(Money::fromInt(700)));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
+    {kNoteFamilies[1],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_NOTE_RECETTE&>(d);
+         focusInto(e.LIBELLE);
+         QTest::keyClicks(e.LIBELLE, QStringLiteral("Vente de cartons"));
+         focusInto(e.MONTANT);
+         QTest::keyClicks(e.MONTANT, QStringLiteral("300"));
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
+    {kListFamilies[8],
+     [](FamilyFixture&, QDialog& d) {
+         auto& e = static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d);
+         choose(e.Fournisseur, 10);
+         focusInto(e.MONTANT_HT);
+         QTest::keyClicks(e.MONTANT_HT, QStringLiteral("1000"));
+         choose(e.REGLEMENT, 1);
+     },
+     [](QDialog& d) -> QAbstractButton* {
+         return static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d).VALIDER;
+     }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)
@@ -703,6 +858,7 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
     exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
     exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
     exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    addBankAccount(dm->TR_VORTA);
     dm->TR_VORTA.commitRetaining();
     QVariant focused;
     onScreen = [&](QDialog& d) {
@@ -723,7 +879,7 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
         EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
     };
     run(family().command);
-    EXPECT_EQ(committedCounts(), (Counts{1, 1})) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
     const QVariant id =
         committed(QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema().key, headersOfFamily()));
     EXPECT_EQ(committedOf(schema().number, id).toString(), documents::numberText(schema().numbering, 1));
@@ -1091,6 +1247,18 @@ void PrintTo(const DeclaredList& l, std::ostream* os)
     *os << l.name;
 }
 
+// The four settlement lists declare one print menu, each behind the rights row of its kind.
+DeclaredList settlementList(const char* name, int kind)
+{
+    const documents::DocumentKind& k = treasury::settlementKinds().at(kind);
+    return {name,
+            k.command,
+            k.listRightsRow,
+            {QString::fromUtf8("L'etat des réglements clients"), QString::fromUtf8("Reçu de paiement"),
+             QStringLiteral("Vers Excel")},
+            "REMISE : 0.00    MONTANT : 00.00"};
+}
+
 const DeclaredList kDeclaredLists[] = {
     {"Transfers",
      QStringLiteral("Bonsdetransfert1Click"),
@@ -1170,6 +1338,28 @@ const DeclaredList kDeclaredLists[] = {
      production::kProductionScreen,
      {"Fiche de consommation"},
      "0"},
+    settlementList("CustomerPayments", treasury::settlement_kinds::CustomerPayment),
+    settlementList("CustomerCreditNotes", treasury::settlement_kinds::CustomerCreditNote),
+    settlementList("SupplierPayments", treasury::settlement_kinds::SupplierPayment),
+    settlementList("SupplierCreditNotes", treasury::settlement_kinds::SupplierCreditNote),
+    {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::kFundTransferScreen, {}, "0.00"},
+    {"ServicePurchases",
+     treasury::servicePurchaseKind().command,
+     std::nullopt,
+     {"Le bon de reception", "Vers Excel"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
+     "   "
+     "NET A PAYER : 0.00    REMISE : 0.00"},
+    {"ExpenseNotes",
+     QStringLiteral("Notesdedepenses1Click"),
+     treasury::kExpenseNoteScreen,
+     {},
+     "NUM = 0    MONTANTS : 0.00"},
+    {"ReceiptNotes",
+     QStringLiteral("Notesdencaissement1Click"),
+     treasury::kReceiptNoteScreen,
+     {},
+     "NUM = 0    MONTANTS : 0.00"},
 };
 
 // The user's rights on the list's own row: adding and deleting, neither changing nor printing; every
@@ -1209,6 +1399,9 @@ protected:
             commands, {[=, this] { return limited(screens<sales::ui::ProformaScreenContext>()); }});
         production::ui::registerProductionCommands(
             commands, {[=, this] { return limited(screens<production::ui::ProductionScreenContext>()); }});
+        treasury::ui::registerTreasuryCommands(
+            commands,
+            {[=, this] { return limited(screens<treasury::ui::TreasuryScreenContext>()); }, nullptr});
     }
 };
 

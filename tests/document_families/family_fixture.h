@@ -19,7 +19,9 @@
 #include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "treasury/expenses.h"
+#include "treasury/notes.h"
 #include "treasury/settlement_rules.h"
+#include "treasury/ui/treasury_commands.h"
 #include "ui_common/document_list_screen.h"
 
 #include <QApplication>
@@ -56,6 +58,8 @@ public:
                                             {[this] { return screens<sales::ui::ProformaScreenContext>(); }});
         production::ui::registerProductionCommands(
             commands, {[this] { return screens<production::ui::ProductionScreenContext>(); }});
+        treasury::ui::registerTreasuryCommands(
+            commands, {[this] { return screens<treasury::ui::TreasuryScreenContext>(); }, nullptr});
     }
     void TearDown() override
     {
@@ -83,6 +87,7 @@ public:
         rules::installProformaRules(*dm);
         treasury::installSettlementRules(*dm, sales.userName);
         treasury::installExpenseRules(*dm, sales.userName);
+        treasury::installNoteRules(*dm);
     }
 
     template <typename Context> Context screens()

@@ -17,11 +17,9 @@ using data::Dataset;
 using widgets::GridColumn;
 
 TLISTE_VIR_FONDS::TLISTE_VIR_FONDS(const TreasuryScreenContext& context, Rights rights, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+    : DocumentListScreen(context, rights, parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("LISTE_VIR_FONDS"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_list = std::make_unique<FundTransferList>(
         m_dm, m_ui, *context.clock, documents::ListUser{context.login.userId, context.login.verouiller});
     setDocumentList(*m_list);
@@ -50,9 +48,6 @@ TLISTE_VIR_FONDS::TLISTE_VIR_FONDS(const TreasuryScreenContext& context, Rights 
                                  {{QStringLiteral("MONTANT"), QString(), QStringLiteral("#,0.00")}}};
     footer.showCount = false;
     setup.documents.footer = footer;
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     buildList(setup);
     VIR_FONDS = documentsGrid;
     cxButton1 = widgets::namedButton("cxButton1", QStringLiteral("Imprimer l'état"), this);

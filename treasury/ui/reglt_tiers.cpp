@@ -21,11 +21,9 @@ using data::Dataset;
 using widgets::GridColumn;
 
 TREGLT_TIERS::TREGLT_TIERS(const TreasuryScreenContext& context, int kind, Rights rights, QWidget* parent)
-    : DocumentListScreen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+    : DocumentListScreen(context, rights, parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("REGLT_TIERS"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_list =
         std::make_unique<SettlementList>(m_dm, m_ui, *context.clock, kind,
                                          documents::ListUser{context.login.userId, context.login.verouiller});
@@ -87,9 +85,6 @@ void TREGLT_TIERS::buildWindow()
             style.text = QColor(0, 0, 128);
     };
     setup.archiveButton = true;
-    setup.programFolder = m_ctx.programFolder;
-    setup.askExcelFile = m_ctx.askExcelFile;
-    setup.opener = m_ctx.opener;
     using Entry = widgets::DocumentListScreen::PrintEntry;
     const bool printable = m_ctx.reports != nullptr;
     const QString statement = QString::fromUtf8("L'etat des réglements clients");

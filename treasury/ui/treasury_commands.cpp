@@ -9,7 +9,9 @@
 #include "treasury/ui/imp_cheque.h"
 #include "treasury/ui/liste_vir_fonds.h"
 #include "treasury/ui/recettes.h"
+#include "treasury/ui/notes_screens.h"
 #include "treasury/ui/reglt_tiers.h"
+#include "treasury/ui/service_purchase_screens.h"
 #include "ui_common/list_command.h"
 
 #include <memory>
@@ -166,6 +168,8 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
                                       false);
     };
     table.add(std::move(receipts));
+    registerNoteCommands(table, deps);
+    registerServicePurchaseCommands(table, deps);
 
     // Printing a cheque checks no right: nothing is stored.
     table.add(Command{QStringLiteral("Imprimerchque1Click"),

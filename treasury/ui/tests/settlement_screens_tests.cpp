@@ -4,6 +4,7 @@
 #include "core/money/amount_in_words.h"
 #include "core/procedures/balances.h"
 #include "core/report/report_project.h"
+#include "core/rules/stamp_duty.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
 #include "core/testing/money_literals.h"
@@ -22,6 +23,8 @@
 #include "stock/entry_document_rules.h"
 #include "treasury/cheque.h"
 #include "treasury/fund_transfers.h"
+#include "treasury/notes.h"
+#include "treasury/service_purchases.h"
 #include "treasury/settlement_list.h"
 #include "treasury/settlement_prints.h"
 #include "treasury/settlement_rules.h"
@@ -29,7 +32,9 @@
 #include "treasury/ui/edit_vir_fonds.h"
 #include "treasury/ui/imp_cheque.h"
 #include "treasury/ui/liste_vir_fonds.h"
+#include "treasury/ui/notes_screens.h"
 #include "treasury/ui/reglt_tiers.h"
+#include "treasury/ui/service_purchase_screens.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -46,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace vorta;
 using namespace vorta::treasury;
@@ -86,6 +92,7 @@ protected:
     {
         company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
         installSettlementRules(dm(), [this] { return company->login.userName; });
+        installNoteRules(dm());
         company->exec("UPDATE CLIENTS SET SOLDE_INI = 0, SOLDE_INI_CLIENT = 0, SOLDE_INI_FOURN = 0");
         company->exec("UPDATE REGLEMENTS SET ID_COMPTE = 1");
         dm().TR_VORTA.commitRetaining();
@@ -117,6 +124,38 @@ protected:
                 e->FormShow();
                 if (transferScript)
                     transferScript(*e);
+                return e->result();
+            }
+            if (auto* l = qobject_cast<TLISTE_ACHAT_PRESTATIONS*>(&d)) {
+                l->show();
+                if (serviceListScript)
+                    serviceListScript(*l);
+                l->cxButton4Click();
+                return l->result();
+            }
+            if (auto* e = qobject_cast<TEDIT_ACHAT_PRESTATION*>(&d)) {
+                e->show();
+                QApplication::setActiveWindow(e);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+                e->FormShow();
+                if (serviceScript)
+                    serviceScript(*e);
+                return e->result();
+            }
+            if (auto* l = qobject_cast<NoteListScreen*>(&d)) {
+                l->show();
+                if (noteListScript)
+                    noteListScript(*l);
+                l->cxButton4Click();
+                return l->result();
+            }
+            if (auto* e = qobject_cast<NoteForm*>(&d)) {
+                e->show();
+                QApplication::setActiveWindow(e);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+                e->FormShow();
+                if (noteScript)
+                    noteScript(*e);
                 return e->result();
             }
             if (auto* l = qobject_cast<TREGLT_TIERS*>(&d)) {
@@ -214,6 +253,10 @@ protected:
     std::function<void(TREGLT_TIERS&)> listScript;
     std::function<void(TLISTE_VIR_FONDS&)> transferListScript;
     std::function<void(TEDIT_VIR_FONDS&)> transferScript;
+    std::function<void(NoteListScreen&)> noteListScript;
+    std::function<void(NoteForm&)> noteScript;
+    std::function<void(TLISTE_ACHAT_PRESTATIONS&)> serviceListScript;
+    std::function<void(TEDIT_ACHAT_PRESTATION&)> serviceScript;
     int entriesShown = 0;
 
     // Every right of the settlement lists' rows (26, 28) and of the fund transfers (35) given to the
@@ -1077,4 +1120,252 @@ TEST_F(SettlementScreens, AFundTransferNeverGoesFromAnAccountToItselfAndIsNumber
     EXPECT_EQ(q.value(4).toInt(), 1);
     EXPECT_EQ(q.value(5).toDate(), QDate(2026, 3, 20));
     EXPECT_FALSE(q.next());
+}
+
+namespace {
+
+// Every right of the note lists' rows (40 expense notes, 39 receipt notes) given to the cashier,
+// logged in.
+void noteRights(SalesUiCompany& company)
+{
+    db::executeSql(company.dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) SELECT 300 + ID_TABLE, :U, ID_TABLE, 1, 1, 1, 1, 1 FROM (SELECT 39 AS ID_TABLE "
+                   "FROM RDB$DATABASE UNION SELECT 40 FROM RDB$DATABASE)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company.dm().T_GEST_DOS.commitRetaining();
+    company.loginAs(SalesUiCompany::kCashier);
+}
+
+// The focus put where the user clicks, inside the entry screen.
+void clickInto(QWidget* w)
+{
+    QApplication::setActiveWindow(w->window());
+    QApplication::processEvents();
+    w->setFocus();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// "Notes de depenses": a note added with two lines takes their sum as its amount when the lines are
+// left, is numbered "00001" by "Valider", and its voucher reads back with its lines and its amount in
+// words.
+TEST_F(SettlementScreens, AnExpenseNoteFromTheMenuTakesItsLinesSumIsNumberedAndPrintsItsVoucher)
+{
+    noteRights(*company);
+    noteScript = [&](NoteForm& form) {
+        auto& e = static_cast<TEDIT_NOTE_DEPENSE&>(form);
+        typeInto(e.LIBELLE, QStringLiteral("Fournitures de bureau"));
+        clickInto(e.MONTANT);
+        typeInto(e.MONTANT, QStringLiteral("5"));
+        // Enter goes on from the amount into the lines.
+        QTest::keyClick(e.MONTANT, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(e.LIGNES->isAncestorOf(QApplication::focusWidget()) || e.LIGNES->hasFocus());
+        data::Dataset& l = e.entry().lines();
+        ASSERT_TRUE(l.isEditing()) << company->ui.messages.join(" | ").toStdString();
+        EXPECT_FALSE(e.entry().note().field("ID_NOTE_DEP").isNull()) << "the lines need the note's key";
+        l.field("DESIGNATION").setValue("Papier");
+        l.field("QTE").setValue(2.0);
+        l.field("MONTANT").set(700_m);
+        l.append();
+        l.field("DESIGNATION").setValue("Encre");
+        l.field("QTE").setValue(1.0);
+        l.field("MONTANT").set(500.25_m);
+        clickInto(e.LIBELLE);
+        EXPECT_EQ(e.MONTANT->text(), "1200.25") << "the typed amount gives way to the lines' sum";
+        EXPECT_EQ(e.linesFooter->text(), "1 200.25");
+        QTest::mouseClick(e.VALIDER, Qt::LeftButton);
+        EXPECT_FALSE(e.isVisible()) << company->ui.messages.join(" | ").toStdString();
+    };
+    noteListScript = [&](NoteListScreen& l) {
+        EXPECT_EQ(l.Label1->text(), "Liste  des notes de depenses");
+        QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        ASSERT_EQ(l.list().documents().recordCount(), 1);
+        EXPECT_EQ(l.documentsFooter->text(), "NUM = 1    MONTANTS : 1 200.25");
+        previewed.clear();
+        QTest::mouseClick(l.IMPRIMER, Qt::LeftButton);
+        ASSERT_EQ(previewed.size(), 1u);
+        const QString voucher = pdfOf(previewed[0], "note_depense");
+        EXPECT_TRUE(voucher.contains(QString::fromUtf8("NOTE DE DEPENSE N° 00001"))) << voucher.toStdString();
+        EXPECT_TRUE(voucher.contains("Encre")) << voucher.toStdString();
+        EXPECT_TRUE(voucher.contains("1 200.25")) << voucher.toStdString();
+        EXPECT_TRUE(voucher.simplified().contains(convertir(1200.25_m).simplified().left(30)))
+            << voucher.toStdString();
+    };
+    ASSERT_TRUE(runMenu("Notesdedepenses1Click"));
+    EXPECT_EQ(value("SELECT NUM_NOTE_DEP || ' ' || MONTANT_NOTE_DEP FROM NOTES_DEPENSES").toString(),
+              "00001 1200.25");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DET_NTE_DEP").toInt(), 2);
+}
+
+// A new note whose lines (or operation) were typed, given up by "Annuler", by Escape or by its "X",
+// leaves no note and no line, neither in this workstation's transaction nor committed.
+TEST_F(SettlementScreens, ANewNoteGivenUpAfterItsLinesWereTypedLeavesNothing)
+{
+    noteRights(*company);
+    enum class Leave { Annuler, Escape, X };
+    const struct
+    {
+        const char* command;
+        Leave by;
+    } cases[] = {{"Notesdedepenses1Click", Leave::Annuler},   {"Notesdedepenses1Click", Leave::Escape},
+                 {"Notesdedepenses1Click", Leave::X},         {"Notesdencaissement1Click", Leave::Annuler},
+                 {"Notesdencaissement1Click", Leave::Escape}, {"Notesdencaissement1Click", Leave::X}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(int(c.by)));
+        noteScript = [&](NoteForm& form) {
+            typeInto(form.LIBELLE, QStringLiteral("Objet"));
+            if (auto* e = qobject_cast<TEDIT_NOTE_DEPENSE*>(&form)) {
+                clickInto(e->LIGNES);
+                data::Dataset& l = e->entry().lines();
+                ASSERT_TRUE(l.isEditing());
+                l.field("DESIGNATION").setValue("Papier");
+                l.field("MONTANT").set(100_m);
+                l.post();
+                l.append();
+                l.field("DESIGNATION").setValue("Encre");
+                clickInto(e->LIBELLE);
+            } else {
+                auto* r = static_cast<TEDIT_NOTE_RECETTE*>(&form);
+                clickInto(r->PRESTATIONS);
+                QTest::keyClicks(r->PRESTATIONS, QStringLiteral("Vente"));
+                QTest::keyClick(r->PRESTATIONS, Qt::Key_Return);
+                QTest::keyClicks(r->PRESTATIONS, QStringLiteral("de cartons"));
+                EXPECT_EQ(r->PRESTATIONS->toPlainText(), "Vente\nde cartons") << "Enter makes a new line";
+                EXPECT_TRUE(form.isVisible());
+            }
+            company->ui.confirmAnswers = {true};
+            if (c.by == Leave::Annuler)
+                QTest::mouseClick(form.ANNULER, Qt::LeftButton);
+            else if (c.by == Leave::Escape)
+                QTest::keyClick(form.LIBELLE, Qt::Key_Escape);
+            else
+                QTest::mouseClick(form.X, Qt::LeftButton);
+            EXPECT_FALSE(form.isVisible());
+        };
+        noteListScript = [&](NoteListScreen& l) { QTest::mouseClick(l.AJOUTER, Qt::LeftButton); };
+        ASSERT_TRUE(runMenu(c.command));
+        EXPECT_EQ(value("SELECT (SELECT COUNT(*) FROM NOTES_DEPENSES) || ' ' || (SELECT COUNT(*) FROM "
+                        "DET_NTE_DEP) || ' ' || (SELECT COUNT(*) FROM NOTES_RECETTES) FROM RDB$DATABASE")
+                      .toString(),
+                  "0 0 0");
+        dm().TR_VORTA.commitRetaining();
+    }
+}
+
+// A note's number is the next of its series as a whole number, written with five digits at least:
+// after "00006" comes "00007", after "123455" comes "123456"; numbers that are not plain digits are
+// left out of the series.
+TEST_F(SettlementScreens, ANoteIsNumberedAfterTheHighestNumberOfItsSeriesWithFiveDigitsAtLeast)
+{
+    noteRights(*company);
+    const struct
+    {
+        const char* stored;
+        const char* next;
+    } cases[] = {{"00006", "00007"}, {"123455", "123456"}, {"A-99", "00001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        company->exec("DELETE FROM NOTES_RECETTES");
+        company->exec(
+            "INSERT INTO NOTES_RECETTES (ID_NOTE_REC, NUM_NOTE_REC, DATE_NOTE_REC, MONTANT_NOTE_REC) "
+            "VALUES (GEN_ID(NOTES_RECETTES_ID_NOTE_REC_GEN, 1), :N, '2026-02-01', 10)",
+            {{"N", QString::fromLatin1(c.stored)}});
+        dm().TR_VORTA.commitRetaining();
+        noteScript = [&](NoteForm& form) {
+            typeInto(form.MONTANT, QStringLiteral("250"));
+            QTest::mouseClick(form.VALIDER, Qt::LeftButton);
+            EXPECT_FALSE(form.isVisible()) << company->ui.messages.join(" | ").toStdString();
+        };
+        noteListScript = [&](NoteListScreen& l) { QTest::mouseClick(l.AJOUTER, Qt::LeftButton); };
+        ASSERT_TRUE(runMenu("Notesdencaissement1Click"));
+        EXPECT_EQ(value("SELECT NUM_NOTE_REC FROM NOTES_RECETTES WHERE MONTANT_NOTE_REC = 250").toString(),
+                  c.next);
+    }
+}
+
+// "Services et prestations": a new purchase of services dated like the latest one, its T.T.C. the sum
+// of H.T. and T.V.A., the stamp duty of a payment mode that bears it (none for one that does not,
+// whatever was typed), its receipt numbered after the highest of its kind as whole numbers ("10"
+// before "11", the purchases' own series apart), the supplier's name stored, and its receipt
+// "service_fait" read back.
+TEST_F(SettlementScreens, AServicePurchaseFollowsItsAmountsAndPaymentModeAndIsNumberedInItsKind)
+{
+    stock::installEntryDocumentRules(dm(), {&company->clock, [this] { return company->login.userName; }});
+    purchases::rules::installPurchaseRules(dm());
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (311, :U, 11, 1, 0, 0, 0, 0)",
+                   {{"U", SalesUiCompany::kCashier}});
+    dm().T_GEST_DOS.commitRetaining();
+    company->loginAs(SalesUiCompany::kCashier);
+    for (const auto& [kind, number, date] :
+         {std::tuple{5, "9", QDate(2026, 3, 5)}, std::tuple{5, "10", QDate(2026, 2, 10)},
+          std::tuple{2, "50", QDate(2026, 3, 10)}})
+        company->exec(
+            "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, DATE_FACT, LOCKED, STOCKER) "
+            "VALUES (GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), :K, :N, :D, 1, 0)",
+            {{"K", kind}, {"N", QString::fromLatin1(number)}, {"D", date}});
+    dm().TR_VORTA.commitRetaining();
+    const Money stamp = rules::StampDuty(dm()).F_calcul_timbre(1190_m);
+    ASSERT_FALSE(stamp.isZero());
+
+    serviceScript = [&](TEDIT_ACHAT_PRESTATION& e) {
+        data::Dataset& h = e.entry().header();
+        const auto amount = [&](const char* column) { return h.field(QLatin1String(column)).asMoney(); };
+        EXPECT_EQ(h.field("DATE_FACT").asDate(), QDate(2026, 3, 5));
+        choose(e.Fournisseur, kSupplier);
+        clickInto(e.MONTANT_HT);
+        typeInto(e.MONTANT_HT, QStringLiteral("1000"));
+        clickInto(e.MONTANT_TVA);
+        typeInto(e.MONTANT_TVA, QStringLiteral("190"));
+        clickInto(e.REGLEMENT);
+        EXPECT_EQ(amount("TOTAL_TTC"), 1190_m);
+        h.field("ID_REGLEMENT").setValue(QVariant());
+        clickInto(e.info_reglement);
+        EXPECT_TRUE(company->ui.messages.contains(QString::fromUtf8("Mode de règlement obligatoire")))
+            << company->ui.messages.join(" | ").toStdString();
+        clickInto(e.REGLEMENT);
+        choose(e.REGLEMENT, 2); // "Espèces", which bears the stamp duty
+        clickInto(e.info_reglement);
+        EXPECT_EQ(amount("TIMBRE"), stamp);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1190_m + stamp);
+        clickInto(e.MONTANT_TIMBRE);
+        typeInto(e.MONTANT_TIMBRE, QStringLiteral("50"));
+        clickInto(e.REGLEMENT);
+        choose(e.REGLEMENT, 1); // "A terme", without stamp duty
+        clickInto(e.REMISE);
+        EXPECT_EQ(amount("TIMBRE"), Money());
+        typeInto(e.REMISE, QStringLiteral("100"));
+        clickInto(e.AUTRES_TAXES);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1090_m);
+        // The other taxes stay in the total whichever amount is changed after them.
+        typeInto(e.AUTRES_TAXES, QStringLiteral("20"));
+        clickInto(e.REMISE);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1110_m);
+        typeInto(e.REMISE, QStringLiteral("50"));
+        clickInto(e.LIBELLE);
+        EXPECT_EQ(amount("NET_A_PAYER"), 1160_m);
+        QTest::mouseClick(e.VALIDER, Qt::LeftButton);
+        EXPECT_FALSE(e.isVisible()) << company->ui.messages.join(" | ").toStdString();
+    };
+    serviceListScript = [&](TLISTE_ACHAT_PRESTATIONS& l) {
+        EXPECT_EQ(l.Label1->text(), "Liste  des achats de services et de prestations");
+        EXPECT_TRUE(l.AJOUTER->isEnabled()) << "the list follows no finer right than opening it";
+        QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
+        ASSERT_TRUE(l.list().documents().locate("NUM_DOS", "11"));
+        previewed.clear();
+        l.Lebondereception1->trigger();
+        ASSERT_EQ(previewed.size(), 1u);
+        const QString receipt = pdfOf(previewed[0], "service_fait");
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8("SERVICE FAIT N° 11"))) << receipt.toStdString();
+        EXPECT_TRUE(receipt.contains("1 160.00")) << receipt.toStdString();
+    };
+    ASSERT_TRUE(runMenu("Servicesetprestations1Click"));
+    EXPECT_EQ(value("SELECT E.DENOMINATION || ' ' || E.STOCKER || ' ' || E.LOCKED || ' ' || E.AJOUTER_DETTES "
+                    "FROM ENTETE_ENTREES E WHERE NATURE_ENTREE = 5 AND NUM_DOS = '11'")
+                  .toString(),
+              value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString() + " 0 1 1");
 }
