@@ -267,6 +267,12 @@ void TEDITION_D10::buildLines(QVBoxLayout* lines)
     connect(FONCTIONNEMENT, &QCheckBox::clicked, this, [this](bool checked) {
         if (m_entry->operatingMayChange())
             return;
+        guarded([&] {
+            Dataset& h = m_dm.ENTET_ENTREES();
+            if (!h.isEditing())
+                h.edit();
+            h.field(QStringLiteral("FONCTIONNEMENT")).setValue(checked ? 0 : 1);
+        });
         const QSignalBlocker quiet(FONCTIONNEMENT);
         FONCTIONNEMENT->setChecked(!checked);
         m_binder->reload(true);

@@ -6,21 +6,27 @@
 #include "core/report/report_project.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/money_literals.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
+#include "documents/document_list.h"
 #include "masterdata/rules.h"
 #include "masterdata/serial_numbers.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/pickers.h"
 #include "purchases/attached_invoices.h"
+#include "purchases/import_file.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/tests/purchase_print_rows.h"
 #include "purchases/ui/bon_tr_achats.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/edition_d10.h"
+#include "purchases/ui/edition_d10_form.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/liste_achats.h"
 #include "purchases/ui/purchase_prints.h"
@@ -64,8 +70,7 @@ class PurchaseScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const vorta::test::CompanyCopies copies =
-            vorta::test::freshTestCompany(vorta::test::currentTestName());
+        copies = vorta::test::freshTestCompany(vorta::test::currentTestName());
         dm = vorta::test::openDataModule(copies);
         stock::installEntryDocumentRules(*dm, {&clock, [] { return QStringLiteral("ALI"); }});
         purchases::rules::installPurchaseRules(*dm);
@@ -170,6 +175,7 @@ protected:
         key(nullptr, Qt::Key_Return);
     }
 
+    vorta::test::CompanyCopies copies;
     std::unique_ptr<TDM> dm;
     ScriptedInteraction ui;
     FixedClock clock{QDate(2026, 3, 14)};
@@ -801,6 +807,182 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
         EXPECT_EQ(shown, c.shown);
         EXPECT_FALSE(dm->ds("LISTE_ACHAT_PRODUITS").isActive());
     }
+}
+
+// ---- import files
+
+class ImportFileScreen : public PurchaseScreens
+{
+protected:
+    // "Ajouter" of the import file list: a new file's header, the entry shown to `importScript`.
+    bool addImportFile(const std::function<void(TEDITION_D10&)>& importScript)
+    {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", kImportFile);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        h.setSqlLine(2, importFileSchema().periodText);
+        h.open();
+        dm->CLIENTS().open();
+        dialogScript = [&](QDialog& d) {
+            auto* e = qobject_cast<TEDITION_D10*>(&d);
+            ASSERT_NE(e, nullptr);
+            importScript(*e);
+        };
+        documents::DocumentList list(*dm, ui, clock, importFileSchema(), kImportFile, {7, false});
+        bool saved = false;
+        list.add([&] {
+            widgets::Screen opener(*dm, ui, Rights::all());
+            opener.setModalRunner(context.run);
+            saved = editImportFile(opener, context, true);
+        });
+        return saved;
+    }
+    // The header of the worked file: 1 000 $ at 150 DA, 100 $ of freight, and the charges in dinars.
+    void workedHeader(TEDITION_D10& e)
+    {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.field("ID_FOURN").setValue(10);
+        h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+        h.field("NUM_D10").setValue("D10-7");
+        h.field("DATE_D10").setValue(QDate(2026, 3, 10));
+        focus(e.TXCHANGE);
+        type("150");
+        for (const auto& [column, amount] :
+             std::vector<std::pair<const char*, const char*>>{{"MONTANT_DEVISE", "1000"},
+                                                              {"FRET", "100"},
+                                                              {"FRET_DA", "3000"},
+                                                              {"TOTAL_DD_HT", "20000"},
+                                                              {"TOTAL_TRANSITE_HT", "5000"},
+                                                              {"TOTAL_TRANSPORT_HT", "3000"},
+                                                              {"TOTAL_AUTRES_HT", "1000"}})
+            h.field(column).set(vorta::test::m(amount));
+    }
+    // One line typed in the grid: the reference picked, the quantity and unit price typed with Enter,
+    // then "CHARGES" left.
+    void typeImportLine(TEDITION_D10& e, const QString& reference, const QString& quantity,
+                        const QString& price)
+    {
+        e.DETAILD10->focusColumn("ID_ARTICLE");
+        key(e.DETAILD10, Qt::Key_F2);
+        type(reference);
+        key(nullptr, Qt::Key_Return);
+        ASSERT_FALSE(dm->ENTREES().field("ID_ARTICLE").isNull()) << ui.messages.join(" | ").toStdString();
+        e.DETAILD10->focusColumn("QUANTITE");
+        key(e.DETAILD10, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(quantity);
+        key(nullptr, Qt::Key_Return);
+        ASSERT_EQ(e.DETAILD10->currentIndex().column(), e.lineColumn("P_U_DEVISE_N"));
+        key(e.DETAILD10, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(price);
+        key(nullptr, Qt::Key_Return);
+        e.DETAILD10->focusColumn("AUTRES_CHARGES");
+        QApplication::processEvents();
+        e.DETAILD10->focusColumn("PRIX_VENTE");
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    double number(const QString& sql) { return moneyFromVariant(value(sql)).toDouble(); }
+};
+
+// Two lines typed in the grid and "Valider": each article enters stock at its landed cost, its
+// weighted average follows, and "Recalculer PAMP et consommation" re-costs a later delivery note.
+TEST_F(ImportFileScreen, AnImportFileOfTwoLinesStocksItsLandedCostsAndRecostsALaterNote)
+{
+    vorta::test::StockDocuments docs(dm->TR_VORTA);
+    const int noteLine = docs.sale({2, "BL9", QDate(2026, 3, 12), 1, 1, 2, vorta::test::m("600")});
+    dm->TR_VORTA.commitRetaining();
+    auto stockOf = [&](int article) {
+        return value(QStringLiteral("SELECT STOCK FROM EN_STOCK(%1, 1, DATE '2026-12-31')").arg(article))
+            .toDouble();
+    };
+    auto averageOf = [&](int article) {
+        return number(QStringLiteral("SELECT P_PAMP FROM PAMP_DEPOT(%1, 1, '2026-03-10')").arg(article));
+    };
+    const double stock1 = stockOf(1), stock3 = stockOf(3);
+    const double average1 = averageOf(1);
+    // The average weighs the stock on the declaration's date, before the later note took its part.
+    const double held1 = value("SELECT STOCK FROM EN_STOCK(1, 1, DATE '2026-03-10')").toDouble();
+    const bool saved = addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.DETAILD10);
+        ASSERT_TRUE(dm->ENTREES().isEditing());
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        ASSERT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        EXPECT_FALSE(dm->ENTREES().isEditing());
+        EXPECT_EQ(e.DETAILD10->currentIndex().column(), e.lineColumn("ECART"));
+        EXPECT_TRUE(e.linesFooter->text().contains("TOTAL D.A. : 197 000.00"))
+            << e.linesFooter->text().toStdString();
+        QTest::mouseClick(e.cxButton8, Qt::LeftButton);
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company,
+                  "SELECT LIST(ID_ARTICLE || '@' || COUT_ACHAT || '/' || DATE_ENTREE, ' ') FROM "
+                  "(SELECT * FROM ENTREES WHERE NATURE_ENTREE = 1 ORDER BY ID_ENTREE)")
+                  .toString(),
+              "1@11820.00/2026-03-10 3@3940.00/2026-03-10");
+    EXPECT_DOUBLE_EQ(stockOf(1), stock1 + 10);
+    EXPECT_DOUBLE_EQ(stockOf(3), stock3 + 20);
+    const double expected = held1 <= 0 ? 11820 : (held1 * average1 + 10 * 11820) / (held1 + 10);
+    EXPECT_NEAR(averageOf(1), expected, 0.01);
+    EXPECT_NEAR(number(QStringLiteral("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = %1").arg(noteLine)),
+                number("SELECT P_PAMP FROM PAMP_DEPOT(1, 1, '2026-03-12')"), 0.01);
+    EXPECT_NE(number(QStringLiteral("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = %1").arg(noteLine)), 600);
+}
+
+// "Annuler" and Escape on a new file whose first line stored its header leave nothing behind.
+TEST_F(ImportFileScreen, GivingUpANewFileLeavesNothing)
+{
+    const std::pair<const char*, std::function<void(TEDITION_D10&)>> ways[] = {
+        {"Annuler", [](TEDITION_D10& e) { QTest::mouseClick(e.ANNULEE, Qt::LeftButton); }},
+        {"Escape", [](TEDITION_D10& e) { QTest::keyClick(&e, Qt::Key_Escape); }}};
+    for (const auto& [name, giveUp] : ways) {
+        SCOPED_TRACE(name);
+        const bool saved = addImportFile([&, &giveUp = giveUp](TEDITION_D10& e) {
+            workedHeader(e);
+            focus(e.DETAILD10);
+            typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+            ASSERT_NE(value("SELECT COUNT(*) FROM ENTREES WHERE NATURE_ENTREE = 1").toInt(), 0);
+            ui.confirmAnswers << true;
+            giveUp(e);
+            QApplication::processEvents();
+        });
+        EXPECT_FALSE(saved);
+        for (const char* sql : {"SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 1",
+                                "SELECT COUNT(*) FROM ENTREES WHERE NATURE_ENTREE = 1"}) {
+            EXPECT_EQ(value(sql).toInt(), 0) << sql;
+            EXPECT_EQ(vorta::test::committedValue(copies.company, sql).toInt(), 0) << sql;
+        }
+    }
+}
+
+// "Fonctionnement" goes back once a line exists; the rate keeps five decimals.
+TEST_F(ImportFileScreen, OperatingSwitchIsLockedByTheLinesAndTheRateKeepsFiveDecimals)
+{
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.TXCHANGE);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type("1.2345678");
+        focus(e.MNTFACT);
+        EXPECT_DOUBLE_EQ(dm->ENTET_ENTREES().field("TAUX_CHANGE").asDouble(), 1.23457);
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        const bool was = e.FONCTIONNEMENT->isChecked();
+        QTest::mouseClick(e.FONCTIONNEMENT, Qt::LeftButton);
+        EXPECT_EQ(e.FONCTIONNEMENT->isChecked(), was);
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kLinesNotEmpty)));
+        EXPECT_EQ(dm->ENTET_ENTREES().field("FONCTIONNEMENT").asInt(), was ? 1 : 0);
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    });
 }
 
 } // namespace
