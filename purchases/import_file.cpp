@@ -431,10 +431,21 @@ void ImportFileEntry::spreadCharges()
         if (all.amountCurrency > c.amountCurrency)
             m_ui.inform(linesExceedInvoiceText(all.amountCurrency, c.amountCurrency));
         writeImportShares(s, importLineShares(c, s, all));
-        s.post();
+        {
+            // The articles' last purchase prices are written once each below, not once per line.
+            const data::FlagScope quiet(s, data::DatasetFlag::Quiet);
+            s.post();
+        }
         addImportRow(all, before, -1);
         addImportRow(all, importRowValues(s, row), 1);
     }
+    // An article on several lines keeps the cost of its last one, as posting them one by one leaves it.
+    db::executeSql(
+        m_dm.TR_VORTA,
+        QStringLiteral("UPDATE ARTICLES A SET DERNIER_P_ACHAT = (SELECT FIRST 1 E.COUT_ACHAT FROM ENTREES E "
+                       "WHERE E.ID_ENTETE = :ID AND E.ID_ARTICLE = A.ID_ART ORDER BY E.ID_ENTREE DESC) "
+                       "WHERE A.ID_ART IN (SELECT ID_ARTICLE FROM ENTREES WHERE ID_ENTETE = :ID)"),
+        {{QStringLiteral("ID"), m_dm.ENTET_ENTREES().field(QStringLiteral("ID_ENT_ENT")).value()}});
     s.first();
     m_ui.inform(importText(kSpreadDone));
 }
