@@ -4,10 +4,14 @@
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
+#include "core/report/document.h"
 #include "documents/document_data.h"
+#include "documents/printing/print_run.h"
 #include "masterdata/rights.h"
+#include "purchases/printing/purchase_prints.h"
 #include "purchases/ui/edition_d10_form.h"
 #include "purchases/ui/fact_dd_joint.h"
+#include "purchases/ui/purchase_prints.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
@@ -16,6 +20,7 @@
 #include "ui_common/lookup_box.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -380,6 +386,17 @@ void TEDITION_D10::buildButtons(QVBoxLayout* main)
     cxButton7 = button("N° Séries", "cxButton7", 1, 0);
     cxButton6 = button("Nouveau article", "cxButton6", 1, 1);
     cxButton9 = button("Vers Excel", "cxButton9", 1, 2);
+    cxButton2 = button("Imprimer", "cxButton2", 1, 3);
+    printMenu = new QMenu(this);
+    standardReception = printMenu->addAction(QStringLiteral("Bon de reception standard"));
+    detailedReception = printMenu->addAction(QString::fromUtf8("Bon de reception détaillé"));
+    for (QAction* a : {standardReception, detailedReception})
+        a->setEnabled(m_ctx.reports != nullptr);
+    connect(standardReception, &QAction::triggered, this,
+            [this] { printReception(purchase_layouts::kImportReception); });
+    connect(detailedReception, &QAction::triggered, this,
+            [this] { printReception(purchase_layouts::kImportDetailedReception); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { printMenu->popup(QCursor::pos()); });
     cxButton5 = button("Valider", "cxButton5", 1, 4);
     ANNULEE = button("Annuler", "ANNULEE", 1, 5);
     ref_entree_btn->setVisible(importLotCosting(m_dm));
@@ -607,6 +624,26 @@ void TEDITION_D10::cxButton9Click()
     guarded([&] {
         excel::SystemDesktopOpener system;
         widgets::exportGrid(*DETAILD10, path, m_ctx.opener ? m_ctx.opener : &system, &m_ui);
+    });
+}
+
+void TEDITION_D10::printReception(const QString& layout)
+{
+    if (!m_ctx.reports)
+        return;
+    guarded([&] {
+        m_binder->flush();
+        // The print reads the stored file: what is typed is posted first, as it stands.
+        m_entry->gridExit();
+        Dataset& h = m_dm.ENTET_ENTREES();
+        if (h.isEditing()) {
+            h.post();
+            h.edit();
+        }
+        documents::PrintRun run(h, *m_ctx.reports, m_ui);
+        if (const std::optional<report::Document> document =
+                run.previewCurrent(purchaseDocumentPrint(m_dm, layout, m_ctx.archiveFolder)))
+            showPurchasePreview(m_ctx, *document, *this);
     });
 }
 

@@ -9,7 +9,9 @@
 #include <memory>
 
 class QCheckBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -79,6 +81,10 @@ public:
     QPushButton* cxButton7 = nullptr;      // "N° Séries"
     QPushButton* cxButton6 = nullptr;      // "Nouveau article"
     QPushButton* cxButton9 = nullptr;      // "Vers Excel"
+    QPushButton* cxButton2 = nullptr;      // "Imprimer", its menu below
+    QMenu* printMenu = nullptr;
+    QAction* standardReception = nullptr; // "Bon de reception standard"
+    QAction* detailedReception = nullptr; // "Bon de reception détaillé"
 
 public slots:
     void cxButton5Click();
@@ -89,6 +95,8 @@ public slots:
     void cxButton7Click();
     void cxButton6Click();
     void cxButton9Click();
+    // The file's reception note in `layout` ("BRDD", "BON_RECEPTION_DD") shown in the preview.
+    void printReception(const QString& layout);
 
 protected:
     void cancelDocument() override;

@@ -1,6 +1,8 @@
 // The purchase list and its entry screen shown and typed in as a user does, on a real company
 // database: each modal screen is shown and handed to a script instead of its event loop.
 #include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
 #include "core/money/format.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
@@ -983,6 +985,103 @@ TEST_F(ImportFileScreen, OperatingSwitchIsLockedByTheLinesAndTheRateKeepsFiveDec
         ui.confirmAnswers << true;
         QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
     });
+}
+
+// The two reception notes show the file as typed; "Vers Excel" writes the lines grid to the workbook
+// named and opens it.
+TEST_F(ImportFileScreen, ThePrintsShowTheFileAndTheWorkbookHoldsItsLines)
+{
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QStringList previews;
+    context.preview = [&](const report::Document& d, QWidget*) {
+        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
+        d.writePdf(pdf);
+        previews << vorta::test::pdfText(pdf).simplified();
+    };
+    struct Opened : excel::DesktopOpener
+    {
+        QStringList paths;
+        void open(const QString& path) override { paths << path; }
+    } opened;
+    context.opener = &opened;
+    const QString workbook = dir.filePath("lignes");
+    context.askExcelFile = [&](QWidget*) { return workbook; };
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        e.standardReception->trigger();
+        e.detailedReception->trigger();
+        QTest::mouseClick(e.cxButton9, Qt::LeftButton);
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    });
+    ASSERT_EQ(previews.size(), 2) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(previews[0].contains("D10 N° : D10-7")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[1].contains("BON DE RECEPTION DETAILLE")) << previews[1].toStdString();
+    EXPECT_TRUE(previews[1].contains("D10 N° : D10-7")) << previews[1].toStdString();
+    ASSERT_EQ(opened.paths, QStringList{workbook + ".xlsx"});
+    const std::optional<excel::Sheet> sheet = excel::WorkbookReader(workbook + ".xlsx").sheet(0);
+    ASSERT_TRUE(sheet);
+    QStringList cells;
+    for (int r = 0; r < sheet->rowCount(); ++r)
+        for (int c = 0; c < 30; ++c)
+            cells << sheet->cell(r, c).toString();
+    for (const char* shown : {"COUT DA", "TOTAL D.A.", "ECART", "11820", "3940"})
+        EXPECT_TRUE(cells.contains(QLatin1String(shown)) || !cells.filter(QLatin1String(shown)).isEmpty())
+            << shown;
+}
+
+// Without a D10 date nothing is saved and the focus goes to it; the numbers of new files are compared
+// as integers ("9" and "10" on record: "11"); "Actualiser Ref. entrée" gives every line the D10 number
+// in a company costing lot by lot.
+TEST_F(ImportFileScreen, TheD10DateIsRequiredFilesAreNumberedAsIntegersAndLotsFollowTheD10)
+{
+    for (const auto& [id, number] : {std::pair{600001, "9"}, {600002, "10"}})
+        db::executeSql(dm->TR_VORTA,
+                       "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, DATE_D10, LOCKED) "
+                       "VALUES (:ID, 1, :N, DATE '2026-02-01', 1)",
+                       {{"ID", id}, {"N", QString::fromLatin1(number)}});
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->TR_VORTA.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    const bool saved = addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        EXPECT_TRUE(e.ref_entree_btn->isVisibleTo(&e));
+        dm->ENTET_ENTREES().field("DATE_D10").clear();
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kD10DateRequired)));
+        EXPECT_EQ(e.refocused(), e.DTD10);
+        EXPECT_TRUE(e.isVisible());
+        dm->ENTET_ENTREES().field("DATE_D10").setValue(QDate(2026, 3, 10));
+        dm->ENTET_ENTREES().field("NUM_D10").setValue("D10-LOT");
+        db::executeSql(dm->TR_VORTA, "UPDATE ENTREES SET REF_ENTREE = 'MAIN' WHERE NATURE_ENTREE = 1");
+        dm->ENTREES().reopen();
+        QTest::mouseClick(e.ref_entree_btn, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kLotsDone)));
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company, "SELECT LIST(NUM_DOS, ' ') FROM (SELECT NUM_DOS FROM ENTETE_ENTREES "
+                                  "WHERE NATURE_ENTREE = 1 ORDER BY DATE_D10, ID_ENT_ENT)")
+                  .toString(),
+              "9 10 11");
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company, "SELECT LIST(DISTINCT REF_ENTREE) FROM ENTREES WHERE NATURE_ENTREE = 1")
+                  .toString(),
+              "D10-LOT");
 }
 
 } // namespace
