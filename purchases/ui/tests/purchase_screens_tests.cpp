@@ -1084,4 +1084,70 @@ TEST_F(ImportFileScreen, TheD10DateIsRequiredFilesAreNumberedAsIntegersAndLotsFo
               "D10-LOT");
 }
 
+// "Modifier" of a stored file: "Annuler" takes back what was changed; "Valider" keeps its number,
+// even "0" (only a new file is numbered), and locks it.
+TEST_F(ImportFileScreen, AStoredFileIsRolledBackByAnnulerAndKeepsItsNumberOnValider)
+{
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_D10, DATE_D10, ID_FOURN, "
+        "ID_MAGAZIN, TAUX_CHANGE, MONTANT_DEVISE, LOCKED) VALUES (600010, 1, '0', 'D10-S', "
+        "DATE '2026-03-01', 10, 1, 100, 50, 0)");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, ID_MAGAZIN, "
+        "QUANTITE, P_U_DEVISE_N, MNT_DEVISE, TAUX_CHANGE, COUT_ACHAT) VALUES (6000101, 600010, 1, "
+        "DATE '2026-03-01', 1, 1, 5, 10, 50, 100, 1000)");
+    dm->TR_VORTA.commitRetaining();
+    data::Dataset& h = dm->ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", kImportFile);
+    h.setParam("D1", QDate(2026, 1, 1));
+    h.setParam("D2", QDate(2026, 12, 31));
+    h.setSqlLine(2, importFileSchema().periodText);
+    h.open();
+    dm->CLIENTS().open();
+    documents::DocumentList list(*dm, ui, clock, importFileSchema(), kImportFile, {7, false});
+    const std::pair<const char*, bool> stays[] = {{"Annuler", false}, {"Valider", true}};
+    for (const auto& [name, validate] : stays) {
+        SCOPED_TRACE(name);
+        dialogScript = [&, validate = validate](QDialog& d) {
+            auto& e = *qobject_cast<TEDITION_D10*>(&d);
+            ASSERT_EQ(dm->ENTREES().recordCount(), 1);
+            focus(e.DETAILD10);
+            dm->ENTREES().edit();
+            dm->ENTREES().field("TAUX_DD").set(vorta::test::m("10"));
+            dm->ENTREES().post();
+            if (validate) {
+                QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+            } else {
+                ui.confirmAnswers << true;
+                QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+            }
+            QApplication::processEvents();
+        };
+        bool saved = false;
+        ASSERT_TRUE(list.modify([&] {
+            widgets::Screen opener(*dm, ui, Rights::all());
+            opener.setModalRunner(context.run);
+            saved = editImportFile(opener, context, false);
+        })) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(saved, validate);
+        EXPECT_EQ(vorta::test::committedValue(
+                      copies.company, "SELECT COALESCE(CAST(TAUX_DD AS VARCHAR(20)), '-') FROM ENTREES "
+                                      "WHERE ID_ENTREE = 6000101")
+                      .toString(),
+                  validate ? "10.00" : "-");
+        EXPECT_EQ(vorta::test::committedValue(copies.company,
+                                              "SELECT NUM_DOS || '/' || LOCKED FROM ENTETE_ENTREES "
+                                              "WHERE ID_ENT_ENT = 600010")
+                      .toString(),
+                  "0/1"); // the list locks the file again either way
+        db::executeSql(dm->TR_VORTA, "UPDATE ENTETE_ENTREES SET LOCKED = 0 WHERE ID_ENT_ENT = 600010");
+        dm->TR_VORTA.commitRetaining();
+        h.reopen();
+        h.locate("ID_ENT_ENT", 600010);
+    }
+}
+
 } // namespace
