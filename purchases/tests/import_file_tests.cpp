@@ -1,7 +1,6 @@
 // Import files on the test company: the landed cost of each line as the charges are spread while the
 // lines are typed (and by "Répartir les frais d'approches"), read back from the database once the file
 // is saved; the file's numbering, the lot references and "Annuler".
-#include "core/testing/qt_printers.h"
 #include "documents/document_list.h"
 #include "purchases/import_file.h"
 #include "purchases/tests/purchases_fixture.h"
@@ -191,9 +190,9 @@ TEST_F(ImportFileTest, EachLineGetsItsLandedCostFromTheSpreadCharges)
             gaps << QLatin1String(x.gap);
             extra << QString::fromLatin1(x.value);
         }
-        EXPECT_EQ(column("COUT_ACHAT"), costs.join(' '));
-        EXPECT_EQ(column("ECART"), gaps.join(' '));
-        EXPECT_EQ(column(c.expected.front().column), extra.join(' '));
+        EXPECT_EQ(column("COUT_ACHAT").toStdString(), costs.join(' ').toStdString());
+        EXPECT_EQ(column("ECART").toStdString(), gaps.join(' ').toStdString());
+        EXPECT_EQ(column(c.expected.front().column).toStdString(), extra.join(' ').toStdString());
         if (c.said)
             EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(c.said)))
                 << ui.messages.join(" | ").toStdString();
@@ -210,7 +209,8 @@ TEST_F(ImportFileTest, EachLineGetsItsLandedCostFromTheSpreadCharges)
                                                           {"LOCKED", "1"}})
         EXPECT_EQ(committedText(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ENTETE_ENTREES "
                                                "WHERE NATURE_ENTREE = 1 AND NUM_DOS = '1'")
-                                    .arg(QLatin1String(column))),
+                                    .arg(QLatin1String(column)))
+                      .toStdString(),
                   expected)
             << column;
 }

@@ -1150,4 +1150,21 @@ TEST_F(ImportFileScreen, AStoredFileIsRolledBackByAnnulerAndKeepsItsNumberOnVali
     }
 }
 
+// On a 1366 x 768 screen the import file's header, tabs and buttons fit, and its lines grid shows at
+// least eight lines.
+TEST_F(ImportFileScreen, TheEntryFitsA1366By768Screen)
+{
+    int rows = 0;
+    addImportFile([&](TEDITION_D10& e) {
+        e.resize(1366, 740 - (e.frameGeometry().height() - e.geometry().height()));
+        QApplication::processEvents();
+        const QSize least = e.minimumSizeHint().expandedTo(e.layout()->minimumSize());
+        EXPECT_LE(least.height(), 740);
+        EXPECT_LE(least.width(), 1366);
+        rows = e.DETAILD10->viewport()->height() / e.DETAILD10->verticalHeader()->defaultSectionSize();
+        e.cancelEntry();
+    });
+    EXPECT_GE(rows, 8);
+}
+
 } // namespace
