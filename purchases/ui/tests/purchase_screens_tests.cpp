@@ -16,6 +16,7 @@
 #include "documents/document_list.h"
 #include "masterdata/rules.h"
 #include "masterdata/serial_numbers.h"
+#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/pickers.h"
@@ -829,6 +830,8 @@ protected:
         dm->CLIENTS().open();
         dialogScript = [&](QDialog& d) {
             auto* e = qobject_cast<TEDITION_D10*>(&d);
+            if (!e && nestedScript)
+                return nestedScript(d);
             ASSERT_NE(e, nullptr);
             importScript(*e);
         };
@@ -837,6 +840,7 @@ protected:
         list.add([&] {
             widgets::Screen opener(*dm, ui, Rights::all());
             opener.setModalRunner(context.run);
+            opener.setRightsLookup(context.rights);
             saved = editImportFile(opener, context, true);
         });
         return saved;
@@ -888,6 +892,7 @@ protected:
         QApplication::processEvents();
     }
     double number(const QString& sql) { return moneyFromVariant(value(sql)).toDouble(); }
+    std::function<void(QDialog&)> nestedScript; // the screens the entry opens
 };
 
 // Two lines typed in the grid and "Valider": each article enters stock at its landed cost, its
@@ -1165,6 +1170,45 @@ TEST_F(ImportFileScreen, TheEntryFitsA1366By768Screen)
         e.cancelEntry();
     });
     EXPECT_GE(rows, 8);
+}
+
+// "Nouveau article" of a file for the company's own use: the quick article form creates an imported
+// raw material, which goes into the line.
+TEST_F(ImportFileScreen, ANewArticleOfTheImportIsAnImportedRawMaterialForOwnUse)
+{
+    masterdata::ui::giveMasterDataScreens(context);
+    context.rights = [](int) { return Rights::all(); };
+    dm->ds("FAMILLES_ARTICLES").open();
+    nestedScript = [&](QDialog& d) {
+        auto* form = qobject_cast<masterdata::ui::TAJOUT_ARTICLE*>(&d);
+        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
+        dm->ARTICLES().field("REF").setValue("IMP-1");
+        dm->ARTICLES().field("DESIGNATION").setValue("Moteur");
+        form->binder()->reload(true);
+        focus(form->AJOUTER);
+        QTest::mouseClick(form->AJOUTER, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        QTest::mouseClick(e.FONCTIONNEMENT, Qt::LeftButton);
+        EXPECT_EQ(dm->ENTET_ENTREES().field("FONCTIONNEMENT").asInt(), 1);
+        focus(e.DETAILD10);
+        QTest::mouseClick(e.cxButton6, Qt::LeftButton);
+        QApplication::processEvents();
+        const QVariant article = dm->ENTREES().field("ID_ARTICLE").value();
+        ASSERT_FALSE(article.isNull()) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COALESCE(MATIERE, -1) || '/' || COALESCE(IMPORTATION, -1) || '/' || "
+                                 "COALESCE(DESIGNATION, '-') FROM ARTICLES "
+                                 "WHERE ID_ART = %1")
+                      .arg(article.toInt()))
+                .toString()
+                .toStdString(),
+            "2/1/Moteur");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    });
 }
 
 } // namespace
