@@ -82,6 +82,8 @@ TEDITION_D10::TEDITION_D10(const PurchaseScreenContext& context, bool isNew, QWi
     setRightsLookup(context.rights);
     setWindowTitle(QString::fromUtf8(kTitle));
     Dataset& h = m_dm.ENTET_ENTREES();
+    // The supplier box offers the suppliers, whatever the opener left the third parties on.
+    documents::reopenWith(m_dm.ds(QStringLiteral("CLIENTS")), QStringLiteral("C"), 0);
     documents::reopenWith(m_dm.ENTREES(), QStringLiteral("ID_ENT_ENT"),
                           documents::currentValue(h, QStringLiteral("ID_ENT_ENT")));
     auto* main = new QVBoxLayout(this);
