@@ -132,10 +132,10 @@ int main(int argc, char** argv)
     fill(tr, tiny ? 10 : 300);
 
     data::Dataset& h = dm->ENTET_ENTREES();
-    h.setParam(QStringLiteral("NATURE_ENTREE"), purchases::kImportFile);
+    h.setParam(QStringLiteral("NATURE_ENTREE"), purchases::kImportNature);
     h.setParam(QStringLiteral("D1"), QDate(2026, 1, 1));
     h.setParam(QStringLiteral("D2"), QDate(2026, 12, 31));
-    h.setSqlLine(2, purchases::importFileSchema().periodText);
+    h.setSqlLine(2, purchases::importEntrySchema().periodText);
 
     auto time = [&](auto&& run, auto&& read, QString& after) {
         double best = 1e9;

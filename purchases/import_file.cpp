@@ -48,7 +48,7 @@ constexpr ImportShareColumn kImportShareColumns[] = {
 
 } // namespace
 
-const documents::DocumentSchema& importFileSchema()
+const documents::DocumentSchema& importEntrySchema()
 {
     static const documents::DocumentSchema schema = buildImportFileSchema();
     return schema;
@@ -103,7 +103,7 @@ class ImportFileEntry::Save : public documents::DocumentSave
 {
 public:
     Save(TDM& dm, UserInteraction& ui, ImportFileEntry& entry)
-        : DocumentSave(dm, ui, importFileSchema()), m_entry(entry)
+        : DocumentSave(dm, ui, importEntrySchema()), m_entry(entry)
     {
     }
 
@@ -193,7 +193,7 @@ ImportLineSums importLineSums(Dataset& s)
 
 ImportFileEntry::ImportFileEntry(TDM& dm, UserInteraction& ui, const Clock& clock, bool inserted)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_inserted(inserted), m_save(std::make_unique<Save>(dm, ui, *this)),
-      m_stay(dm, importFileSchema(), inserted)
+      m_stay(dm, importEntrySchema(), inserted)
 {
 }
 
@@ -251,7 +251,7 @@ documents::CheckResult ImportFileEntry::depotExit()
 documents::CheckResult ImportFileEntry::fileDateExit()
 {
     const QDate d = m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_DOS")).asDate();
-    if (!documents::inFamilyYear(m_dm, importFileSchema(), d)) {
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
         m_ui.inform(importText(kOutsideYear));
         return documents::CheckResult::refused(documents::EntryField::Date, importText(kOutsideYear));
     }
@@ -261,7 +261,7 @@ documents::CheckResult ImportFileEntry::fileDateExit()
 documents::CheckResult ImportFileEntry::d10DateExit()
 {
     const QDate d = m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).asDate();
-    if (!documents::inFamilyYear(m_dm, importFileSchema(), d)) {
+    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
         m_ui.inform(importText(kOutsideYear));
         return documents::CheckResult::refused(documents::EntryField::InvoiceDate, importText(kOutsideYear));
     }
@@ -494,7 +494,7 @@ bool ImportFileEntry::save()
     m_saving = true;
     bool saved = false;
     try {
-        saved = m_save->save(kImportFile, m_inserted);
+        saved = m_save->save(kImportNature, m_inserted);
     } catch (...) {
         m_saving = false;
         throw;

@@ -27,11 +27,11 @@ class TDM;
 
 namespace vorta::purchases {
 
-inline constexpr int kImportFile = 1; // NATURE_ENTREE of an import file
+inline constexpr int kImportNature = 1; // NATURE_ENTREE of an import file
 
-// File numbers (NUM_DOS) drawn by NUM_DOS_IMPORTATION(1) at "Valider", compared as integers, written as
-// plain text ("0" until then).
-const documents::DocumentSchema& importFileSchema();
+// The import files as their entry saves them: file numbers (NUM_DOS) drawn by NUM_DOS_IMPORTATION(1)
+// at "Valider", compared as integers, written as plain text ("0" until then).
+const documents::DocumentSchema& importEntrySchema();
 
 // ---- the spreading of the header's charges, as pure arithmetic
 
@@ -102,7 +102,7 @@ public:
     // "Fournisseur": required; its name copied into the header.
     documents::CheckResult supplierExit();
     documents::CheckResult depotExit();
-    // "Du" of the file and of the D10: in the fiscal year.
+    // "Du" of the file and of the D10: in the fiscal year PARAMETRES.EXERCICE.
     documents::CheckResult fileDateExit();
     documents::CheckResult d10DateExit();
     // "Fonctionnement" about to change: refused ("Lignes articles n'est pas vide") once a line exists.

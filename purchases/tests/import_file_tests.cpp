@@ -47,12 +47,12 @@ protected:
     {
         data::Dataset& h = dm->ENTET_ENTREES();
         h.close();
-        h.setParam("NATURE_ENTREE", kImportFile);
+        h.setParam("NATURE_ENTREE", kImportNature);
         h.setParam("D1", QDate(2026, 1, 1));
         h.setParam("D2", QDate(2026, 12, 31));
-        h.setSqlLine(2, importFileSchema().periodText);
+        h.setSqlLine(2, importEntrySchema().periodText);
         h.open();
-        return std::make_unique<documents::DocumentList>(*dm, ui, clock, importFileSchema(), kImportFile,
+        return std::make_unique<documents::DocumentList>(*dm, ui, clock, importEntrySchema(), kImportNature,
                                                          documents::ListUser{7, false});
     }
     // The header of a new file as the list starts it, then the values typed.

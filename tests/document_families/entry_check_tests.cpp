@@ -77,14 +77,14 @@ void newImportFile(FamilyFixture& f)
 {
     data::Dataset& h = f.dm->ENTET_ENTREES();
     h.close();
-    h.setParam("NATURE_ENTREE", purchases::kImportFile);
+    h.setParam("NATURE_ENTREE", purchases::kImportNature);
     h.setParam("D1", QDate(2026, 1, 1));
     h.setParam("D2", QDate(2026, 12, 31));
-    h.setSqlLine(2, purchases::importFileSchema().periodText);
+    h.setSqlLine(2, purchases::importEntrySchema().periodText);
     h.open();
     f.dm->CLIENTS().open();
-    documents::DocumentList list(*f.dm, f.ui, f.clock, purchases::importFileSchema(), purchases::kImportFile,
-                                 {7, false});
+    documents::DocumentList list(*f.dm, f.ui, f.clock, purchases::importEntrySchema(),
+                                 purchases::kImportNature, {7, false});
     const auto context = f.screens<purchases::ui::PurchaseScreenContext>();
     list.add([&] {
         widgets::Screen opener(*f.dm, f.ui, Rights::all());

@@ -822,10 +822,10 @@ protected:
     {
         data::Dataset& h = dm->ENTET_ENTREES();
         h.close();
-        h.setParam("NATURE_ENTREE", kImportFile);
+        h.setParam("NATURE_ENTREE", kImportNature);
         h.setParam("D1", QDate(2026, 1, 1));
         h.setParam("D2", QDate(2026, 12, 31));
-        h.setSqlLine(2, importFileSchema().periodText);
+        h.setSqlLine(2, importEntrySchema().periodText);
         h.open();
         dm->CLIENTS().open();
         dialogScript = [&](QDialog& d) {
@@ -835,7 +835,7 @@ protected:
             ASSERT_NE(e, nullptr);
             importScript(*e);
         };
-        documents::DocumentList list(*dm, ui, clock, importFileSchema(), kImportFile, {7, false});
+        documents::DocumentList list(*dm, ui, clock, importEntrySchema(), kImportNature, {7, false});
         bool saved = false;
         list.add([&] {
             widgets::Screen opener(*dm, ui, Rights::all());
@@ -1106,13 +1106,13 @@ TEST_F(ImportFileScreen, AStoredFileIsRolledBackByAnnulerAndKeepsItsNumberOnVali
     dm->TR_VORTA.commitRetaining();
     data::Dataset& h = dm->ENTET_ENTREES();
     h.close();
-    h.setParam("NATURE_ENTREE", kImportFile);
+    h.setParam("NATURE_ENTREE", kImportNature);
     h.setParam("D1", QDate(2026, 1, 1));
     h.setParam("D2", QDate(2026, 12, 31));
-    h.setSqlLine(2, importFileSchema().periodText);
+    h.setSqlLine(2, importEntrySchema().periodText);
     h.open();
     dm->CLIENTS().open();
-    documents::DocumentList list(*dm, ui, clock, importFileSchema(), kImportFile, {7, false});
+    documents::DocumentList list(*dm, ui, clock, importEntrySchema(), kImportNature, {7, false});
     const std::pair<const char*, bool> stays[] = {{"Annuler", false}, {"Valider", true}};
     for (const auto& [name, validate] : stays) {
         SCOPED_TRACE(name);
