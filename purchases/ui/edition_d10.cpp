@@ -10,6 +10,7 @@
 #include "masterdata/rights.h"
 #include "purchases/printing/purchase_prints.h"
 #include "purchases/ui/edition_d10_form.h"
+#include "purchases/ui/entry_line_screens.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/purchase_prints.h"
 #include "ui_common/dataset_grid.h"
@@ -545,71 +546,15 @@ void TEDITION_D10::ref_entree_btnClick()
 
 void TEDITION_D10::cxButton7Click()
 {
-    Dataset& l = m_dm.ENTREES();
-    if (!l.isActive() || l.isEmpty() || l.recNo() < 0 || !m_ctx.serialNumbersScreen)
-        return;
-    guarded([&] {
-        if (l.isEditing())
-            l.post();
-        Dataset& all = m_dm.ds(QStringLiteral("ALL_SERIES"));
-        Dataset& serials = m_dm.ds(QStringLiteral("NUM_SERIES"));
-        all.close();
-        all.open();
-        serials.close();
-        // An entry's numbers are kept per article and document (ID_ENTREE holds the header).
-        serials.setSqlLine(3, QStringLiteral("and id_num is not null"));
-        serials.setParam(QStringLiteral("ID_ARTICLE"), l.field(QStringLiteral("ID_ARTICLE")).value());
-        serials.setParam(QStringLiteral("ID_ENTREE"), l.field(QStringLiteral("ID_ENTETE")).value());
-        serials.setFlag(data::DatasetFlag::EntrySerials);
-        struct Restore
-        {
-            Dataset& all;
-            Dataset& serials;
-            ~Restore()
-            {
-                serials.close();
-                all.close();
-                serials.setFlag(data::DatasetFlag::EntrySerials, false);
-                serials.restoreSqlLine(3);
-            }
-        } restore{all, serials};
-        serials.open();
-        showModal(*m_ctx.serialNumbersScreen(m_ctx, Rights::all(), this));
-    });
+    showLineSerialNumbers(*this, m_ctx);
 }
 
 void TEDITION_D10::cxButton6Click()
 {
-    if (!rightsFor(masterdata::screens::Articles).ajouter) {
-        m_ui.warn(QString::fromUtf8(kNoRightsMessage));
+    // Raw material for a file of the company's own use, goods for resale otherwise; imported either way.
+    const int matiere = m_dm.ENTET_ENTREES().field(QStringLiteral("FONCTIONNEMENT")).asInt() == 1 ? 2 : 3;
+    if (!createLineArticle(*this, m_ctx, {matiere, 1}, kImportArticles))
         return;
-    }
-    guarded([&] {
-        Dataset& articles = documents::opened(m_dm.ARTICLES());
-        articles.append();
-        articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
-        articles.field(QStringLiteral("BLOCKER")).setValue(0);
-        articles.field(QStringLiteral("PEREMPTION")).setValue(0);
-        // Raw material for a file of the company's own use, goods for resale otherwise.
-        articles.field(QStringLiteral("MATIERE"))
-            .setValue(m_dm.ENTET_ENTREES().field(QStringLiteral("FONCTIONNEMENT")).asInt() == 1 ? 2 : 3);
-        articles.field(QStringLiteral("IMPORTATION")).setValue(1);
-        articles.field(QStringLiteral("ID_UNITE"))
-            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("UNITES")), QStringLiteral("ID_UNITE")));
-        articles.field(QStringLiteral("ID_FAMILLE"))
-            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("FAMILLES_ARTICLES")),
-                                              QStringLiteral("ID_FAMILLE")));
-        const std::unique_ptr<widgets::Screen> form =
-            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this)
-                                 : nullptr;
-        if (form) {
-            form->setTag(1);
-            showModal(*form);
-        }
-        if (articles.isEditing())
-            articles.cancel();
-        m_dm.ds(kImportArticles).reopen();
-    });
     sendFocus(DETAILD10);
     DETAILD10->focusColumn(QStringLiteral("ID_ARTICLE"));
 }
