@@ -215,4 +215,12 @@ TEST_F(ImportFileTest, EachLineGetsItsLandedCostFromTheSpreadCharges)
             << column;
 }
 
+// The warning of lines exceeding the invoice writes both amounts with a space between thousands and
+// two decimals.
+TEST(ImportFileTexts, TheLinesExceedingTheInvoiceAreSaidWithBothAmounts)
+{
+    EXPECT_EQ(linesExceedInvoiceText(m("1234567.5"), m("1000000")).toStdString(),
+              "Total lignes D10 = 1 234 567.50\rest superieur au montant D10 = 1 000 000.00");
+}
+
 } // namespace vorta::purchases::test

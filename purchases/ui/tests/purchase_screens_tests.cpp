@@ -987,6 +987,16 @@ TEST_F(ImportFileScreen, OperatingSwitchIsLockedByTheLinesAndTheRateKeepsFiveDec
         EXPECT_EQ(e.FONCTIONNEMENT->isChecked(), was);
         EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kLinesNotEmpty)));
         EXPECT_EQ(dm->ENTET_ENTREES().field("FONCTIONNEMENT").asInt(), was ? 1 : 0);
+        // "Investissement" reaches every line.
+        e.tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        e.cxDBCheckBox3->click();
+        QApplication::processEvents();
+        EXPECT_EQ(dm->ENTET_ENTREES().field("INVESTISSMENT").asInt(), 1);
+        EXPECT_EQ(value("SELECT LIST(INVESTISSEMENT) FROM ENTREES WHERE NATURE_ENTREE = 1")
+                      .toString()
+                      .toStdString(),
+                  "1");
         ui.confirmAnswers << true;
         QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
     });
