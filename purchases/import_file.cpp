@@ -19,7 +19,7 @@ using namespace import_texts;
 
 namespace {
 
-documents::DocumentSchema buildImportFileSchema()
+documents::DocumentSchema buildImportEntrySchema()
 {
     documents::DocumentSchema s = stock::entryDocumentSchema(
         QStringLiteral("IMPORT_FILES"), QStringLiteral("NUM_DOS"), QStringLiteral("NUM_DOS_IMPORTATION"));
@@ -50,7 +50,7 @@ constexpr ImportShareColumn kImportShareColumns[] = {
 
 const documents::DocumentSchema& importEntrySchema()
 {
-    static const documents::DocumentSchema schema = buildImportFileSchema();
+    static const documents::DocumentSchema schema = buildImportEntrySchema();
     return schema;
 }
 
