@@ -8,6 +8,7 @@
 #include "documents/document_data.h"
 #include "documents/printing/print_run.h"
 #include "masterdata/rights.h"
+#include "purchases/attached_invoices.h"
 #include "purchases/printing/purchase_prints.h"
 #include "purchases/ui/edition_d10_form.h"
 #include "purchases/ui/entry_line_screens.h"
@@ -518,10 +519,8 @@ void TEDITION_D10::fact_jClick()
     withoutChecks([&] {
         guarded([&] {
             m_binder->flush();
-            TFACT_DD_JOINT invoices(m_ctx,
-                                    {QStringLiteral("DD"), QStringLiteral("TRANSITE"),
-                                     QStringLiteral("TRANSPORT"), QStringLiteral("AUTRES")},
-                                    QStringLiteral("Edition factures jointes D10"), this);
+            TFACT_DD_JOINT invoices(m_ctx, attachedInvoiceKinds(),
+                                    QStringLiteral("Edition factures jointes dossier importation"), this);
             showModal(invoices);
         });
     });

@@ -1221,4 +1221,49 @@ TEST_F(ImportFileScreen, ANewArticleOfTheImportIsAnImportedRawMaterialForOwnUse)
     });
 }
 
+// "Factures jointes" of an import file: a customs invoice typed, "Fermer" answered Yes writes its sum
+// into the file's duties, which "Répartir les frais d'approches" then spreads over the lines;
+// "Annuler" of the new file takes the invoice away with it.
+TEST_F(ImportFileScreen, AttachedInvoicesGiveTheFileItsDutiesToSpread)
+{
+    nestedScript = [&](QDialog& d) {
+        auto* f = qobject_cast<TFACT_DD_JOINT*>(&d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), "Edition factures jointes dossier importation");
+        EXPECT_EQ(f->TYPE_FACT->count(), 4);
+        QTest::mouseClick(f->AJOUTER, Qt::LeftButton);
+        vorta::test::typeInto(f->NUM_FACT, "DD-1");
+        choose(f->ID_FOURN, 11);
+        vorta::test::typeInto(f->MNT_HT, "30000");
+        vorta::test::typeInto(f->TVA, "5700");
+        focus(f->CPTE_DEBIT);
+        f->TYPE_FACT->setCurrentIndex(f->TYPE_FACT->findText("D.D."));
+        emit f->TYPE_FACT->activated(f->TYPE_FACT->currentIndex());
+        QTest::mouseClick(f->VALIDER, Qt::LeftButton);
+        ui.confirmAnswers << true;
+        QTest::mouseClick(f->FERMER, Qt::LeftButton);
+    };
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        QTest::mouseClick(e.fact_j, Qt::LeftButton);
+        EXPECT_EQ(formatNumber(dm->ENTET_ENTREES().field("TOTAL_DD_HT").asMoney(), "0.00"), "30000.00")
+            << ui.messages.join(" | ").toStdString();
+        QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kSpreadDone)));
+        EXPECT_EQ(value("SELECT LIST(DD, ' ') FROM (SELECT DD FROM ENTREES WHERE NATURE_ENTREE = 1 "
+                        "ORDER BY ID_ENTREE)")
+                      .toString()
+                      .toStdString(),
+                  "18000.00 12000.00");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FACT_DD_JOINTE").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 1").toInt(), 0);
+}
+
 } // namespace
