@@ -71,10 +71,15 @@ public:
         l.afterPost.add([this](Dataset& d) {
             if (d.quiet() || d.field(QStringLiteral("ID_ARTICLE")).isNull())
                 return;
-            db::executeSql(d.transaction(),
-                           QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"),
-                           {{QStringLiteral("P"), d.field(QStringLiteral("P_U_DA")).value()},
-                            {QStringLiteral("A"), d.field(QStringLiteral("ID_ARTICLE")).value()}});
+            db::executeSql(
+                d.transaction(), QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"),
+                // An import line has no dinar price of its own: its landed unit cost is
+                // what the article was last bought at.
+                {{QStringLiteral("P"),
+                  d.field(d.field(QStringLiteral("NATURE_ENTREE")).asInt() == 1 ? QStringLiteral("COUT_ACHAT")
+                                                                                : QStringLiteral("P_U_DA"))
+                      .value()},
+                 {QStringLiteral("A"), d.field(QStringLiteral("ID_ARTICLE")).value()}});
         });
         l.defineField(QStringLiteral("ID_ARTICLE")).onChange.add([this](Field&) { articleChanged(); });
         for (const auto& [column, rule] : ruleColumns())
@@ -90,6 +95,11 @@ private:
         return currentValue(m_dm.ENTET_ENTREES(), QLatin1String(column));
     }
     QString userName() const { return m_deps.userName ? m_deps.userName() : QString(); }
+    // The day the lines enter stock: an import file's goods on their customs declaration's date.
+    QVariant stockDate() const
+    {
+        return headerValue(headerValue("NATURE_ENTREE").toInt() == 1 ? "DATE_D10" : "DATE_FACT");
+    }
 
     void headerAfterInsert()
     {
@@ -154,7 +164,7 @@ private:
                            "STOCKER = :S, ID_TYPE_AUTRES_ENTREES = :T, UTILISATEUR = :U, "
                            "AJOUTER_DETTE = :A, ID_MAGAZIN = :M WHERE ID_ENTETE = :ID"),
             {{QStringLiteral("F"), headerValue("ID_FOURN")},
-             {QStringLiteral("D"), headerValue("DATE_FACT")},
+             {QStringLiteral("D"), stockDate()},
              {QStringLiteral("N"), headerValue("NATURE_ENTREE")},
              {QStringLiteral("S"), headerValue("STOCKER")},
              {QStringLiteral("T"), headerValue("ID_TYPE_AUTRES_ENTREES")},
@@ -162,12 +172,18 @@ private:
              {QStringLiteral("A"), headerValue("AJOUTER_DETTES")},
              {QStringLiteral("M"), headerValue("ID_MAGAZIN")},
              {QStringLiteral("ID"), headerValue("ID_ENT_ENT")}});
+        // An import file's rate reaches its lines (their costs follow when the charges are spread again).
+        if (headerValue("NATURE_ENTREE").toInt() == 1)
+            db::executeSql(h.transaction(),
+                           QStringLiteral("UPDATE ENTREES SET TAUX_CHANGE = :R WHERE ID_ENTETE = :ID"),
+                           {{QStringLiteral("R"), headerValue("TAUX_CHANGE")},
+                            {QStringLiteral("ID"), headerValue("ID_ENT_ENT")}});
     }
 
     void lineAfterInsert()
     {
         f("ID_ENTETE").setValue(headerValue("ID_ENT_ENT"));
-        f("DATE_ENTREE").setValue(headerValue("DATE_FACT"));
+        f("DATE_ENTREE").setValue(stockDate());
         f("ID_FOUR").setValue(headerValue("ID_FOURN"));
         f("NATURE_ENTREE").setValue(headerValue("NATURE_ENTREE"));
         f("STOCKER").setValue(headerValue("STOCKER"));
@@ -182,6 +198,14 @@ private:
             f("REF_ENTREE").setValue(headerValue("NUM_FACT"));
         else if (kind == 1)
             f("REF_ENTREE").setValue(headerValue("NUM_D10"));
+        // An import line is costed at the file's rate as it stands when the line is typed.
+        // Its computed costs start at 0 rather than empty: a rule that computes 0 writes nothing.
+        if (kind == 1) {
+            f("TAUX_CHANGE").setValue(headerValue("TAUX_CHANGE"));
+            for (const char* cost :
+                 {"COUT_DEVISE", "COUT_DINARS", "VALEUR_DA", "COUT_ACHAT", "VALEUR_STOCK", "ECART"})
+                f(cost).setValue(QVariant::fromValue(Money()));
+        }
         f("QUANTITE").setValue(0.0);
     }
 

@@ -8,6 +8,7 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/bon_tr_achats.h"
+#include "purchases/ui/entry_line_screens.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -593,40 +594,10 @@ void TEDIT_ACHAT::Button1Click()
 
 void TEDIT_ACHAT::cxButton6Click()
 {
-    if (!rightsFor(masterdata::screens::Articles).ajouter) {
-        m_ui.warn(QString::fromUtf8(kNoRightsMessage));
+    const NewArticleRates rates = newArticleRates(m_ctx.programFolder);
+    if (!createLineArticle(*this, m_ctx, {3, 0, true, rates.tva, rates.m1, rates.m2},
+                           QStringLiteral("PRODUIT_ACHAT_LOCAL")))
         return;
-    }
-    guarded([&] {
-        const NewArticleRates rates = newArticleRates(m_ctx.programFolder);
-        Dataset& articles = documents::opened(m_dm.ARTICLES());
-        articles.append();
-        articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
-        articles.field(QStringLiteral("BLOCKER")).setValue(0);
-        articles.field(QStringLiteral("PEREMPTION")).setValue(0);
-        articles.field(QStringLiteral("MATIERE")).setValue(3);
-        articles.field(QStringLiteral("IMPORTATION")).setValue(0);
-        articles.field(QStringLiteral("TAUX_TVA")).setValue(rates.tva);
-        articles.field(QStringLiteral("TAUX_M1")).setValue(rates.m1);
-        articles.field(QStringLiteral("TAUX_M2")).setValue(rates.m2);
-        articles.field(QStringLiteral("ID_UNITE"))
-            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("UNITES")), QStringLiteral("ID_UNITE")));
-        articles.field(QStringLiteral("ID_FAMILLE"))
-            .setValue(documents::currentValue(m_dm.ds(QStringLiteral("FAMILLES_ARTICLES")),
-                                              QStringLiteral("ID_FAMILLE")));
-        const std::unique_ptr<widgets::Screen> form =
-            m_ctx.newArticleForm ? m_ctx.newArticleForm(m_ctx, rightsFor(masterdata::screens::Articles), this)
-                                 : nullptr;
-        if (form) {
-            form->setTag(1);
-            showModal(*form);
-        }
-        if (articles.isEditing())
-            articles.cancel();
-        Dataset& list = m_dm.ds(QStringLiteral("PRODUIT_ACHAT_LOCAL"));
-        list.close();
-        list.open();
-    });
     sendFocus(DETAIL_ACHAT);
     DETAIL_ACHAT->focusColumn(QStringLiteral("ID_ARTICLE"));
 }
@@ -659,37 +630,7 @@ void TEDIT_ACHAT::BitBtn1Click()
 
 void TEDIT_ACHAT::cxButton7Click()
 {
-    Dataset& l = m_dm.ENTREES();
-    if (!l.isActive() || l.isEmpty() || l.recNo() < 0 || !m_ctx.serialNumbersScreen)
-        return;
-    guarded([&] {
-        if (l.isEditing())
-            l.post();
-        Dataset& all = m_dm.ds(QStringLiteral("ALL_SERIES"));
-        Dataset& serials = m_dm.ds(QStringLiteral("NUM_SERIES"));
-        all.close();
-        all.open();
-        serials.close();
-        // A purchase line's numbers are kept per article and document (ID_ENTREE holds the header).
-        serials.setSqlLine(3, QStringLiteral("and id_num is not null"));
-        serials.setParam(QStringLiteral("ID_ARTICLE"), l.field(QStringLiteral("ID_ARTICLE")).value());
-        serials.setParam(QStringLiteral("ID_ENTREE"), l.field(QStringLiteral("ID_ENTETE")).value());
-        serials.setFlag(data::DatasetFlag::EntrySerials);
-        struct Restore
-        {
-            Dataset& all;
-            Dataset& serials;
-            ~Restore()
-            {
-                serials.close();
-                all.close();
-                serials.setFlag(data::DatasetFlag::EntrySerials, false);
-                serials.restoreSqlLine(3);
-            }
-        } restore{all, serials};
-        serials.open();
-        showModal(*m_ctx.serialNumbersScreen(m_ctx, Rights::all(), this));
-    });
+    showLineSerialNumbers(*this, m_ctx);
 }
 
 void TEDIT_ACHAT::cancelDocument()

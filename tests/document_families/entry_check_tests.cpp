@@ -3,10 +3,14 @@
 #include "tests/document_families/family_fixture.h"
 
 #include "core/testing/ui/typing.h"
+#include "documents/document_list.h"
 #include "production/tests/sheet_fixture.h"
 #include "production/ui/edit_fiche_production.h"
+#include "purchases/import_file.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/edition_d10.h"
+#include "purchases/ui/edition_d10_form.h"
 #include "sales/proformas/ui/edit_proforma.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
@@ -70,6 +74,27 @@ void fromList(FamilyFixture& f, const QString& command)
     f.run(command);
 }
 
+// "Ajouter" of the import files: a new file appended on the import files of the year, its entry shown.
+void newImportFile(FamilyFixture& f)
+{
+    data::Dataset& h = f.dm->ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", purchases::kImportNature);
+    h.setParam("D1", QDate(2026, 1, 1));
+    h.setParam("D2", QDate(2026, 12, 31));
+    h.setSqlLine(2, purchases::importEntrySchema().periodText);
+    h.open();
+    f.dm->CLIENTS().open();
+    documents::DocumentList list(*f.dm, f.ui, f.clock, purchases::importEntrySchema(),
+                                 purchases::kImportNature, {7, false});
+    const auto context = f.screens<purchases::ui::PurchaseScreenContext>();
+    list.add([&] {
+        widgets::Screen opener(*f.dm, f.ui, Rights::all());
+        opener.setModalRunner(context.run);
+        purchases::ui::editImportFile(opener, context, true);
+    });
+}
+
 template <typename Screen> Screen& as(QDialog& d)
 {
     auto* s = qobject_cast<Screen*>(&d);
@@ -124,6 +149,20 @@ const CheckedEntry kCheckedEntries[] = {
      },
      [](FamilyFixture& f, QDialog&, bool ok) {
          f.dm->ENTET_ENTREES().field("DATE_FACT").setValue(ok ? QDate(2026, 3, 14) : QDate(2025, 12, 31));
+     }},
+    {"ImportFiles_D10Date", newImportFile,
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<purchases::ui::TEDITION_D10>(d);
+         return {e.DTD10, e.NLC, e.DTD10};
+     },
+     [](FamilyFixture&, QDialog& d, bool ok) { fillDate(as<purchases::ui::TEDITION_D10>(d).DTD10, ok); }},
+    {"ImportFiles_Supplier", newImportFile,
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<purchases::ui::TEDITION_D10>(d);
+         return {e.FOURNISSEUR, e.MNTFACT, e.FOURNISSEUR};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         f.dm->ENTET_ENTREES().field("ID_FOURN").setValue(ok ? QVariant(10) : QVariant());
      }},
     {"Proformas_Date", [](FamilyFixture& f) { fromList(f, QStringLiteral("Proformas1Click")); },
      [](QDialog& d) -> CheckBoxes {

@@ -1,26 +1,35 @@
 // The purchase list and its entry screen shown and typed in as a user does, on a real company
 // database: each modal screen is shown and handed to a script instead of its event loop.
 #include "core/dm/tdm.h"
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
 #include "core/money/format.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/money_literals.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
+#include "documents/document_list.h"
 #include "masterdata/rules.h"
 #include "masterdata/serial_numbers.h"
+#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/num_series.h"
 #include "masterdata/ui/pickers.h"
 #include "purchases/attached_invoices.h"
+#include "purchases/import_file.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/tests/purchase_print_rows.h"
 #include "purchases/ui/bon_tr_achats.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/edition_d10.h"
+#include "purchases/ui/edition_d10_form.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/liste_achats.h"
 #include "purchases/ui/purchase_prints.h"
@@ -64,8 +73,7 @@ class PurchaseScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const vorta::test::CompanyCopies copies =
-            vorta::test::freshTestCompany(vorta::test::currentTestName());
+        copies = vorta::test::freshTestCompany(vorta::test::currentTestName());
         dm = vorta::test::openDataModule(copies);
         stock::installEntryDocumentRules(*dm, {&clock, [] { return QStringLiteral("ALI"); }});
         purchases::rules::installPurchaseRules(*dm);
@@ -170,6 +178,7 @@ protected:
         key(nullptr, Qt::Key_Return);
     }
 
+    vorta::test::CompanyCopies copies;
     std::unique_ptr<TDM> dm;
     ScriptedInteraction ui;
     FixedClock clock{QDate(2026, 3, 14)};
@@ -801,6 +810,460 @@ TEST_F(PurchaseScreens, PurchasesByProductShowTheLinesOfThePeriodAsked)
         EXPECT_EQ(shown, c.shown);
         EXPECT_FALSE(dm->ds("LISTE_ACHAT_PRODUITS").isActive());
     }
+}
+
+// ---- import files
+
+class ImportFileScreen : public PurchaseScreens
+{
+protected:
+    // "Ajouter" of the import file list: a new file's header, the entry shown to `importScript`.
+    bool addImportFile(const std::function<void(TEDITION_D10&)>& importScript)
+    {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", kImportNature);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        h.setSqlLine(2, importEntrySchema().periodText);
+        h.open();
+        dm->CLIENTS().open();
+        dialogScript = [&](QDialog& d) {
+            auto* e = qobject_cast<TEDITION_D10*>(&d);
+            if (!e && nestedScript)
+                return nestedScript(d);
+            ASSERT_NE(e, nullptr);
+            importScript(*e);
+        };
+        documents::DocumentList list(*dm, ui, clock, importEntrySchema(), kImportNature, {7, false});
+        bool saved = false;
+        list.add([&] {
+            widgets::Screen opener(*dm, ui, Rights::all());
+            opener.setModalRunner(context.run);
+            opener.setRightsLookup(context.rights);
+            saved = editImportFile(opener, context, true);
+        });
+        return saved;
+    }
+    // The header of the worked file: 1 000 $ at 150 DA, 100 $ of freight, and the charges in dinars.
+    void workedHeader(TEDITION_D10& e)
+    {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.field("ID_FOURN").setValue(10);
+        h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+        h.field("NUM_D10").setValue("D10-7");
+        h.field("DATE_D10").setValue(QDate(2026, 3, 10));
+        focus(e.TXCHANGE);
+        type("150");
+        for (const auto& [column, amount] :
+             std::vector<std::pair<const char*, const char*>>{{"MONTANT_DEVISE", "1000"},
+                                                              {"FRET", "100"},
+                                                              {"FRET_DA", "3000"},
+                                                              {"TOTAL_DD_HT", "20000"},
+                                                              {"TOTAL_TRANSITE_HT", "5000"},
+                                                              {"TOTAL_TRANSPORT_HT", "3000"},
+                                                              {"TOTAL_AUTRES_HT", "1000"}})
+            h.field(column).set(vorta::test::m(amount));
+    }
+    // One line typed in the grid: the reference picked, the quantity and unit price typed with Enter,
+    // then "CHARGES" left.
+    void typeImportLine(TEDITION_D10& e, const QString& reference, const QString& quantity,
+                        const QString& price)
+    {
+        e.DETAILD10->focusColumn("ID_ARTICLE");
+        key(e.DETAILD10, Qt::Key_F2);
+        type(reference);
+        key(nullptr, Qt::Key_Return);
+        ASSERT_FALSE(dm->ENTREES().field("ID_ARTICLE").isNull()) << ui.messages.join(" | ").toStdString();
+        e.DETAILD10->focusColumn("QUANTITE");
+        key(e.DETAILD10, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(quantity);
+        key(nullptr, Qt::Key_Return);
+        ASSERT_EQ(e.DETAILD10->currentIndex().column(), e.lineColumn("P_U_DEVISE_N"));
+        key(e.DETAILD10, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(price);
+        key(nullptr, Qt::Key_Return);
+        e.DETAILD10->focusColumn("AUTRES_CHARGES");
+        QApplication::processEvents();
+        e.DETAILD10->focusColumn("PRIX_VENTE");
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    double number(const QString& sql) { return moneyFromVariant(value(sql)).toDouble(); }
+    std::function<void(QDialog&)> nestedScript; // the screens the entry opens
+};
+
+// Two lines typed in the grid and "Valider": each article enters stock at its landed cost, its
+// weighted average follows, and "Recalculer PAMP et consommation" re-costs a later delivery note.
+TEST_F(ImportFileScreen, AnImportFileOfTwoLinesStocksItsLandedCostsAndRecostsALaterNote)
+{
+    vorta::test::StockDocuments docs(dm->TR_VORTA);
+    const int noteLine = docs.sale({2, "BL9", QDate(2026, 3, 12), 1, 1, 2, vorta::test::m("600")});
+    dm->TR_VORTA.commitRetaining();
+    auto stockOf = [&](int article) {
+        return value(QStringLiteral("SELECT STOCK FROM EN_STOCK(%1, 1, DATE '2026-12-31')").arg(article))
+            .toDouble();
+    };
+    auto averageOf = [&](int article) {
+        return number(QStringLiteral("SELECT P_PAMP FROM PAMP_DEPOT(%1, 1, '2026-03-10')").arg(article));
+    };
+    const double stock1 = stockOf(1), stock3 = stockOf(3);
+    const double average1 = averageOf(1);
+    // The average weighs the stock on the declaration's date, before the later note took its part.
+    const double held1 = value("SELECT STOCK FROM EN_STOCK(1, 1, DATE '2026-03-10')").toDouble();
+    const bool saved = addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.DETAILD10);
+        ASSERT_TRUE(dm->ENTREES().isEditing());
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        ASSERT_TRUE(dm->ENTREES().isEditing()) << ui.messages.join(" | ").toStdString();
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        EXPECT_FALSE(dm->ENTREES().isEditing());
+        EXPECT_EQ(e.DETAILD10->currentIndex().column(), e.lineColumn("ECART"));
+        EXPECT_TRUE(e.linesFooter->text().contains("TOTAL D.A. : 197 000.00"))
+            << e.linesFooter->text().toStdString();
+        QTest::mouseClick(e.cxButton8, Qt::LeftButton);
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company,
+                  "SELECT LIST(ID_ARTICLE || '@' || COUT_ACHAT || '/' || DATE_ENTREE, ' ') FROM "
+                  "(SELECT * FROM ENTREES WHERE NATURE_ENTREE = 1 ORDER BY ID_ENTREE)")
+                  .toString(),
+              "1@11820.00/2026-03-10 3@3940.00/2026-03-10");
+    EXPECT_DOUBLE_EQ(stockOf(1), stock1 + 10);
+    EXPECT_DOUBLE_EQ(stockOf(3), stock3 + 20);
+    const double expected = held1 <= 0 ? 11820 : (held1 * average1 + 10 * 11820) / (held1 + 10);
+    EXPECT_NEAR(averageOf(1), expected, 0.01);
+    EXPECT_NEAR(number(QStringLiteral("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = %1").arg(noteLine)),
+                number("SELECT P_PAMP FROM PAMP_DEPOT(1, 1, '2026-03-12')"), 0.01);
+    EXPECT_NE(number(QStringLiteral("SELECT CR_U FROM SORTIES WHERE ID_SORTIE = %1").arg(noteLine)), 600);
+}
+
+// "Annuler" and Escape on a new file whose first line stored its header leave nothing behind.
+TEST_F(ImportFileScreen, GivingUpANewFileLeavesNothing)
+{
+    const std::pair<const char*, std::function<void(TEDITION_D10&)>> ways[] = {
+        {"Annuler", [](TEDITION_D10& e) { QTest::mouseClick(e.ANNULEE, Qt::LeftButton); }},
+        {"Escape", [](TEDITION_D10& e) { QTest::keyClick(&e, Qt::Key_Escape); }}};
+    for (const auto& [name, giveUp] : ways) {
+        SCOPED_TRACE(name);
+        const bool saved = addImportFile([&, &giveUp = giveUp](TEDITION_D10& e) {
+            workedHeader(e);
+            focus(e.DETAILD10);
+            typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+            ASSERT_NE(value("SELECT COUNT(*) FROM ENTREES WHERE NATURE_ENTREE = 1").toInt(), 0);
+            ui.confirmAnswers << true;
+            giveUp(e);
+            QApplication::processEvents();
+        });
+        EXPECT_FALSE(saved);
+        for (const char* sql : {"SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 1",
+                                "SELECT COUNT(*) FROM ENTREES WHERE NATURE_ENTREE = 1"}) {
+            EXPECT_EQ(value(sql).toInt(), 0) << sql;
+            EXPECT_EQ(vorta::test::committedValue(copies.company, sql).toInt(), 0) << sql;
+        }
+    }
+}
+
+// "Fonctionnement" goes back once a line exists; the rate keeps five decimals.
+TEST_F(ImportFileScreen, OperatingSwitchIsLockedByTheLinesAndTheRateKeepsFiveDecimals)
+{
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.TXCHANGE);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type("1.2345678");
+        focus(e.MNTFACT);
+        EXPECT_DOUBLE_EQ(dm->ENTET_ENTREES().field("TAUX_CHANGE").asDouble(), 1.23457);
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        const bool was = e.FONCTIONNEMENT->isChecked();
+        QTest::mouseClick(e.FONCTIONNEMENT, Qt::LeftButton);
+        EXPECT_EQ(e.FONCTIONNEMENT->isChecked(), was);
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kLinesNotEmpty)));
+        EXPECT_EQ(dm->ENTET_ENTREES().field("FONCTIONNEMENT").asInt(), was ? 1 : 0);
+        // "Investissement" reaches every line.
+        e.tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        e.cxDBCheckBox3->click();
+        QApplication::processEvents();
+        EXPECT_EQ(dm->ENTET_ENTREES().field("INVESTISSMENT").asInt(), 1);
+        EXPECT_EQ(value("SELECT LIST(INVESTISSEMENT) FROM ENTREES WHERE NATURE_ENTREE = 1")
+                      .toString()
+                      .toStdString(),
+                  "1");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    });
+}
+
+// The two reception notes show the file as typed; "Vers Excel" writes the lines grid to the workbook
+// named and opens it.
+TEST_F(ImportFileScreen, ThePrintsShowTheFileAndTheWorkbookHoldsItsLines)
+{
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QStringList previews;
+    context.preview = [&](const report::Document& d, QWidget*) {
+        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
+        d.writePdf(pdf);
+        previews << vorta::test::pdfText(pdf).simplified();
+    };
+    struct Opened : excel::DesktopOpener
+    {
+        QStringList paths;
+        void open(const QString& path) override { paths << path; }
+    } opened;
+    context.opener = &opened;
+    const QString workbook = dir.filePath("lignes");
+    context.askExcelFile = [&](QWidget*) { return workbook; };
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        e.standardReception->trigger();
+        e.detailedReception->trigger();
+        QTest::mouseClick(e.cxButton9, Qt::LeftButton);
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    });
+    ASSERT_EQ(previews.size(), 2) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(previews[0].contains("D10 N° : D10-7")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[1].contains("BON DE RECEPTION DETAILLE")) << previews[1].toStdString();
+    EXPECT_TRUE(previews[1].contains("D10 N° : D10-7")) << previews[1].toStdString();
+    ASSERT_EQ(opened.paths, QStringList{workbook + ".xlsx"});
+    const std::optional<excel::Sheet> sheet = excel::WorkbookReader(workbook + ".xlsx").sheet(0);
+    ASSERT_TRUE(sheet);
+    QStringList cells;
+    for (int r = 0; r < sheet->rowCount(); ++r)
+        for (int c = 0; c < 30; ++c)
+            cells << sheet->cell(r, c).toString();
+    for (const char* shown : {"COUT DA", "TOTAL D.A.", "ECART", "11820", "3940"})
+        EXPECT_TRUE(cells.contains(QLatin1String(shown)) || !cells.filter(QLatin1String(shown)).isEmpty())
+            << shown;
+}
+
+// Without a D10 date nothing is saved and the focus goes to it; the numbers of new files are compared
+// as integers ("9" and "10" on record: "11"); "Actualiser Ref. entrée" gives every line the D10 number
+// in a company costing lot by lot.
+TEST_F(ImportFileScreen, TheD10DateIsRequiredFilesAreNumberedAsIntegersAndLotsFollowTheD10)
+{
+    for (const auto& [id, number] : {std::pair{600001, "9"}, {600002, "10"}})
+        db::executeSql(dm->TR_VORTA,
+                       "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, DATE_D10, LOCKED) "
+                       "VALUES (:ID, 1, :N, DATE '2026-02-01', 1)",
+                       {{"ID", id}, {"N", QString::fromLatin1(number)}});
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->TR_VORTA.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    const bool saved = addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        EXPECT_TRUE(e.ref_entree_btn->isVisibleTo(&e));
+        dm->ENTET_ENTREES().field("DATE_D10").clear();
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kD10DateRequired)));
+        EXPECT_EQ(e.refocused(), e.DTD10);
+        EXPECT_TRUE(e.isVisible());
+        dm->ENTET_ENTREES().field("DATE_D10").setValue(QDate(2026, 3, 10));
+        dm->ENTET_ENTREES().field("NUM_D10").setValue("D10-LOT");
+        db::executeSql(dm->TR_VORTA, "UPDATE ENTREES SET REF_ENTREE = 'MAIN' WHERE NATURE_ENTREE = 1");
+        dm->ENTREES().reopen();
+        QTest::mouseClick(e.ref_entree_btn, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kLotsDone)));
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company, "SELECT LIST(NUM_DOS, ' ') FROM (SELECT NUM_DOS FROM ENTETE_ENTREES "
+                                  "WHERE NATURE_ENTREE = 1 ORDER BY DATE_D10, ID_ENT_ENT)")
+                  .toString(),
+              "9 10 11");
+    EXPECT_EQ(vorta::test::committedValue(
+                  copies.company, "SELECT LIST(DISTINCT REF_ENTREE) FROM ENTREES WHERE NATURE_ENTREE = 1")
+                  .toString(),
+              "D10-LOT");
+}
+
+// "Modifier" of a stored file: "Annuler" takes back what was changed; "Valider" keeps its number,
+// even "0" (only a new file is numbered), and locks it.
+TEST_F(ImportFileScreen, AStoredFileIsRolledBackByAnnulerAndKeepsItsNumberOnValider)
+{
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_D10, DATE_D10, ID_FOURN, "
+        "ID_MAGAZIN, TAUX_CHANGE, MONTANT_DEVISE, LOCKED) VALUES (600010, 1, '0', 'D10-S', "
+        "DATE '2026-03-01', 10, 1, 100, 50, 0)");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, ID_MAGAZIN, "
+        "QUANTITE, P_U_DEVISE_N, MNT_DEVISE, TAUX_CHANGE, COUT_ACHAT) VALUES (6000101, 600010, 1, "
+        "DATE '2026-03-01', 1, 1, 5, 10, 50, 100, 1000)");
+    dm->TR_VORTA.commitRetaining();
+    data::Dataset& h = dm->ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", kImportNature);
+    h.setParam("D1", QDate(2026, 1, 1));
+    h.setParam("D2", QDate(2026, 12, 31));
+    h.setSqlLine(2, importEntrySchema().periodText);
+    h.open();
+    dm->CLIENTS().open();
+    documents::DocumentList list(*dm, ui, clock, importEntrySchema(), kImportNature, {7, false});
+    const std::pair<const char*, bool> stays[] = {{"Annuler", false}, {"Valider", true}};
+    for (const auto& [name, validate] : stays) {
+        SCOPED_TRACE(name);
+        dialogScript = [&, validate = validate](QDialog& d) {
+            auto& e = *qobject_cast<TEDITION_D10*>(&d);
+            ASSERT_EQ(dm->ENTREES().recordCount(), 1);
+            focus(e.DETAILD10);
+            dm->ENTREES().edit();
+            dm->ENTREES().field("TAUX_DD").set(vorta::test::m("10"));
+            dm->ENTREES().post();
+            if (validate) {
+                QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+            } else {
+                ui.confirmAnswers << true;
+                QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+            }
+            QApplication::processEvents();
+        };
+        bool saved = false;
+        ASSERT_TRUE(list.modify([&] {
+            widgets::Screen opener(*dm, ui, Rights::all());
+            opener.setModalRunner(context.run);
+            saved = editImportFile(opener, context, false);
+        })) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(saved, validate);
+        EXPECT_EQ(vorta::test::committedValue(
+                      copies.company, "SELECT COALESCE(CAST(TAUX_DD AS VARCHAR(20)), '-') FROM ENTREES "
+                                      "WHERE ID_ENTREE = 6000101")
+                      .toString(),
+                  validate ? "10.00" : "-");
+        EXPECT_EQ(vorta::test::committedValue(copies.company,
+                                              "SELECT NUM_DOS || '/' || LOCKED FROM ENTETE_ENTREES "
+                                              "WHERE ID_ENT_ENT = 600010")
+                      .toString(),
+                  "0/1"); // the list locks the file again either way
+        db::executeSql(dm->TR_VORTA, "UPDATE ENTETE_ENTREES SET LOCKED = 0 WHERE ID_ENT_ENT = 600010");
+        dm->TR_VORTA.commitRetaining();
+        h.reopen();
+        h.locate("ID_ENT_ENT", 600010);
+    }
+}
+
+// On a 1366 x 768 screen the import file's header, tabs and buttons fit, and its lines grid shows at
+// least eight lines.
+TEST_F(ImportFileScreen, TheEntryFitsA1366By768Screen)
+{
+    int rows = 0;
+    addImportFile([&](TEDITION_D10& e) {
+        e.resize(1366, 740 - (e.frameGeometry().height() - e.geometry().height()));
+        QApplication::processEvents();
+        const QSize least = e.minimumSizeHint().expandedTo(e.layout()->minimumSize());
+        EXPECT_LE(least.height(), 740);
+        EXPECT_LE(least.width(), 1366);
+        rows = e.DETAILD10->viewport()->height() / e.DETAILD10->verticalHeader()->defaultSectionSize();
+        e.cancelEntry();
+    });
+    EXPECT_GE(rows, 8);
+}
+
+// "Nouveau article" of a file for the company's own use: the quick article form creates an imported
+// raw material, which goes into the line.
+TEST_F(ImportFileScreen, ANewArticleOfTheImportIsAnImportedRawMaterialForOwnUse)
+{
+    masterdata::ui::giveMasterDataScreens(context);
+    context.rights = [](int) { return Rights::all(); };
+    dm->ds("FAMILLES_ARTICLES").open();
+    nestedScript = [&](QDialog& d) {
+        auto* form = qobject_cast<masterdata::ui::TAJOUT_ARTICLE*>(&d);
+        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
+        dm->ARTICLES().field("REF").setValue("IMP-1");
+        dm->ARTICLES().field("DESIGNATION").setValue("Moteur");
+        form->binder()->reload(true);
+        focus(form->AJOUTER);
+        QTest::mouseClick(form->AJOUTER, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        QTest::mouseClick(e.FONCTIONNEMENT, Qt::LeftButton);
+        EXPECT_EQ(dm->ENTET_ENTREES().field("FONCTIONNEMENT").asInt(), 1);
+        focus(e.DETAILD10);
+        QTest::mouseClick(e.cxButton6, Qt::LeftButton);
+        QApplication::processEvents();
+        const QVariant article = dm->ENTREES().field("ID_ARTICLE").value();
+        ASSERT_FALSE(article.isNull()) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COALESCE(MATIERE, -1) || '/' || COALESCE(IMPORTATION, -1) || '/' || "
+                                 "COALESCE(DESIGNATION, '-') FROM ARTICLES "
+                                 "WHERE ID_ART = %1")
+                      .arg(article.toInt()))
+                .toString()
+                .toStdString(),
+            "2/1/Moteur");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    });
+}
+
+// "Factures jointes" of an import file: a customs invoice typed, "Fermer" answered Yes writes its sum
+// into the file's duties, which "Répartir les frais d'approches" then spreads over the lines;
+// "Annuler" of the new file takes the invoice away with it.
+TEST_F(ImportFileScreen, AttachedInvoicesGiveTheFileItsDutiesToSpread)
+{
+    nestedScript = [&](QDialog& d) {
+        auto* f = qobject_cast<TFACT_DD_JOINT*>(&d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), "Edition factures jointes dossier importation");
+        EXPECT_EQ(f->TYPE_FACT->count(), 4);
+        QTest::mouseClick(f->AJOUTER, Qt::LeftButton);
+        vorta::test::typeInto(f->NUM_FACT, "DD-1");
+        choose(f->ID_FOURN, 11);
+        vorta::test::typeInto(f->MNT_HT, "30000");
+        vorta::test::typeInto(f->TVA, "5700");
+        focus(f->CPTE_DEBIT);
+        f->TYPE_FACT->setCurrentIndex(f->TYPE_FACT->findText("D.D."));
+        emit f->TYPE_FACT->activated(f->TYPE_FACT->currentIndex());
+        QTest::mouseClick(f->VALIDER, Qt::LeftButton);
+        ui.confirmAnswers << true;
+        QTest::mouseClick(f->FERMER, Qt::LeftButton);
+    };
+    addImportFile([&](TEDITION_D10& e) {
+        workedHeader(e);
+        focus(e.DETAILD10);
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", "60");
+        typeImportLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 3").toString(), "20", "20");
+        QTest::mouseClick(e.fact_j, Qt::LeftButton);
+        EXPECT_EQ(formatNumber(dm->ENTET_ENTREES().field("TOTAL_DD_HT").asMoney(), "0.00"), "30000.00")
+            << ui.messages.join(" | ").toStdString();
+        QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(import_texts::kSpreadDone)));
+        EXPECT_EQ(value("SELECT LIST(DD, ' ') FROM (SELECT DD FROM ENTREES WHERE NATURE_ENTREE = 1 "
+                        "ORDER BY ID_ENTREE)")
+                      .toString()
+                      .toStdString(),
+                  "18000.00 12000.00");
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM FACT_DD_JOINTE").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 1").toInt(), 0);
 }
 
 } // namespace

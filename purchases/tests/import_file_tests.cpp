@@ -1,0 +1,226 @@
+// Import files on the test company: the landed cost of each line as the charges are spread while the
+// lines are typed (and by "Répartir les frais d'approches"), read back from the database once the file
+// is saved; the file's numbering, the lot references and "Annuler".
+#include "documents/document_list.h"
+#include "purchases/import_file.h"
+#include "purchases/tests/purchases_fixture.h"
+
+#include <optional>
+
+namespace vorta::purchases::test {
+
+namespace {
+
+struct ImportLineInput
+{
+    double quantity;
+    const char* price;              // P_U $; empty: the amount is typed instead
+    const char* dutyRate = nullptr; // TAUX DD typed after the price
+    const char* cbm = nullptr;      // the line's volume
+    const char* amount = nullptr;   // MNT $ typed (the unit price follows)
+};
+
+struct ImportLineExpected
+{
+    const char* unitCost; // COUT_ACHAT
+    const char* gap;      // ECART
+    const char* column;   // one more column and its value
+    const char* value;
+};
+
+struct ImportCostingCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> header; // in the order typed (the rate first)
+    std::vector<ImportLineInput> lines;
+    bool spreadAfter; // "Répartir les frais d'approches" once the lines are typed
+    std::vector<ImportLineExpected> expected;
+    const char* said; // a message the typing shows; empty: none expected
+};
+
+} // namespace
+
+class ImportFileTest : public PurchasesTest
+{
+protected:
+    std::unique_ptr<documents::DocumentList> importList()
+    {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", kImportNature);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        h.setSqlLine(2, importEntrySchema().periodText);
+        h.open();
+        return std::make_unique<documents::DocumentList>(*dm, ui, clock, importEntrySchema(), kImportNature,
+                                                         documents::ListUser{7, false});
+    }
+    // The header of a new file as the list starts it, then the values typed.
+    void importHeader(const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        header({{"ID_FOURN", 10},
+                {"ID_TYPE_AUTRES_ENTREES", 1},
+                {"NUM_D10", "D10-1"},
+                {"DATE_D10", QDate(2026, 3, 10)},
+                {"DATE_DOS", QDate(2026, 3, 10)}});
+        data::Dataset& h = dm->ENTET_ENTREES();
+        for (const auto& [column, typed] : values) {
+            if (QLatin1String(column) == QLatin1String("TAUX_CHANGE") ||
+                QLatin1String(column) == QLatin1String("ID_TYPE_AUTRES_ENTREES"))
+                h.field(column).setValue(QString::fromLatin1(typed).toDouble());
+            else
+                h.field(column).set(m(typed));
+        }
+    }
+    // One line typed as the grid does it: article, quantity (left), price (left: the shares), then the
+    // duty rate and "CHARGES" left.
+    void importLine(ImportFileEntry& e, int article, const ImportLineInput& in, bool last)
+    {
+        data::Dataset& s = dm->ENTREES();
+        if (!s.isEditing())
+            s.append();
+        s.field("ID_ARTICLE").setValue(article);
+        s.field("QUANTITE").setValue(in.quantity);
+        if (in.cbm)
+            s.field("CBM").set(m(in.cbm));
+        if (!e.priceOrQuantityLeft(true))
+            ASSERT_EQ(in.quantity, 0);
+        if (in.amount)
+            s.field("MNT_DEVISE").set(m(in.amount));
+        else
+            s.field("P_U_DEVISE_N").setValue(QString::fromLatin1(in.price).toDouble());
+        e.priceOrQuantityLeft(false);
+        if (in.dutyRate)
+            s.field("TAUX_DD").set(m(in.dutyRate));
+        if (!e.chargesLeft() && last)
+            s.cancel(); // the line the grid appended for more
+    }
+    QString committedText(const QString& sql) { return committed(sql).toString(); }
+};
+
+TEST_F(ImportFileTest, EachLineGetsItsLandedCostFromTheSpreadCharges)
+{
+    const ImportCostingCase cases[] = {
+        {"two lines, the last taking the remainders",
+         {{"TAUX_CHANGE", "150"},
+          {"MONTANT_DEVISE", "1000"},
+          {"FRET", "100"},
+          {"FRET_DA", "3000"},
+          {"TOTAL_DD_HT", "20000"},
+          {"TOTAL_TRANSITE_HT", "5000"},
+          {"TOTAL_TRANSPORT_HT", "3000"},
+          {"TOTAL_AUTRES_HT", "1000"}},
+         {{10, "60"}, {20, "20"}},
+         false,
+         {{"11820.00", "0.00", "COUT_DINARS", "100800.00"}, {"3940.00", "0.00", "COUT_DINARS", "67200.00"}},
+         nullptr},
+        {"three equal lines sharing duties of 100",
+         {{"TAUX_CHANGE", "1"}, {"MONTANT_DEVISE", "300"}, {"TOTAL_DD_HT", "100"}},
+         {{1, "100"}, {1, "100"}, {1, "100"}},
+         false,
+         {{"133.33", "0.00", "DD", "33.33"},
+          {"133.33", "0.00", "DD", "33.33"},
+          {"133.34", "0.00", "DD", "33.34"}},
+         nullptr},
+        {"freight by volume",
+         {{"TAUX_CHANGE", "2"}, {"MONTANT_DEVISE", "200"}, {"FRET", "30"}, {"CBM", "3"}},
+         {{1, "150", nullptr, "1"}, {1, "50", nullptr, "2"}},
+         false,
+         {{"320.00", "0.00", "FRET", "10.00"}, {"140.00", "0.00", "FRET", "20.00"}},
+         nullptr},
+        {"a line with a duty rate, the other sharing the duties",
+         {{"TAUX_CHANGE", "1"}, {"MONTANT_DEVISE", "200"}, {"TOTAL_DD_HT", "50"}},
+         {{1, "100", "10"}, {1, "100"}},
+         false,
+         {{"110.00", "0.00", "DD", "10.00"}, {"140.00", "0.00", "DD", "40.00"}},
+         nullptr},
+        {"lines exceeding the invoice, spread again",
+         {{"TAUX_CHANGE", "1"}, {"MONTANT_DEVISE", "100"}, {"TOTAL_TRANSITE_HT", "100"}},
+         {{1, "60"}, {1, "60"}, {1, "60"}},
+         true,
+         {{"120.00", "0.00", "TRANSITE", "60.00"},
+          {"120.00", "0.00", "TRANSITE", "60.00"},
+          {"40.00", "0.00", "TRANSITE", "-20.00"}},
+         "Total lignes D10 = 180.00\rest superieur au montant D10 = 100.00"},
+        {"a unit cost rounded to cents leaves a gap",
+         {{"TAUX_CHANGE", "1"}, {"MONTANT_DEVISE", "30"}, {"TOTAL_DD_HT", "10"}},
+         {{3, "10"}},
+         false,
+         {{"13.33", "-0.01", "VALEUR_DA", "40.00"}},
+         nullptr},
+        {"a quantity of zero",
+         {{"TAUX_CHANGE", "2"}, {"MONTANT_DEVISE", "100"}, {"FRET_DA", "50"}},
+         {{0, "50"}},
+         false,
+         {{"0.00", "0.00", "VALEUR_STOCK", "0.00"}},
+         "Quantité doit avoir une valeur"},
+    };
+    int file = 0;
+    for (const ImportCostingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        auto imports = importList();
+        bool saved = false;
+        imports->add([&] {
+            ImportFileEntry e(*dm, ui, clock, true);
+            importHeader(c.header);
+            e.gridEnter();
+            for (std::size_t i = 0; i < c.lines.size(); ++i)
+                importLine(e, i % 2 ? 3 : 1, c.lines[i], i + 1 == c.lines.size());
+            e.gridExit();
+            if (c.spreadAfter)
+                e.spreadCharges();
+            saved = e.save();
+        });
+        ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+        ++file;
+        const QString where =
+            QStringLiteral(" FROM ENTREES s JOIN ENTETE_ENTREES h ON h.ID_ENT_ENT = s.ID_ENTETE "
+                           "WHERE h.NATURE_ENTREE = 1 AND h.NUM_DOS = '%1' ORDER BY s.ID_ENTREE")
+                .arg(file);
+        auto column = [&](const char* name) {
+            return committedText(
+                QStringLiteral("SELECT LIST(CAST(s.%1 AS VARCHAR(30)), ' ') FROM (SELECT s.*")
+                    .arg(QLatin1String(name)) +
+                where + QStringLiteral(") s"));
+        };
+        QStringList costs, gaps, extra;
+        for (const ImportLineExpected& x : c.expected) {
+            costs << QLatin1String(x.unitCost);
+            gaps << QLatin1String(x.gap);
+            extra << QString::fromLatin1(x.value);
+        }
+        EXPECT_EQ(column("COUT_ACHAT").toStdString(), costs.join(' ').toStdString());
+        EXPECT_EQ(column("ECART").toStdString(), gaps.join(' ').toStdString());
+        EXPECT_EQ(column(c.expected.front().column).toStdString(), extra.join(' ').toStdString());
+        if (c.said)
+            EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(c.said)))
+                << ui.messages.join(" | ").toStdString();
+        else
+            EXPECT_TRUE(ui.messages.filter("Total lignes").isEmpty());
+    }
+    // The worked file's header: converted values and the landed total, the sum of the lines' values.
+    for (const auto& [column, expected] :
+         std::vector<std::pair<const char*, const char*>>{{"CV_DINARS", "165000.00"},
+                                                          {"CV_D10", "168000.00"},
+                                                          {"TOTAL_D10_DA", "197000.00"},
+                                                          {"VALEUR_STOCK", "197000.00"},
+                                                          {"ECART", "0.00"},
+                                                          {"LOCKED", "1"}})
+        EXPECT_EQ(committedText(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ENTETE_ENTREES "
+                                               "WHERE NATURE_ENTREE = 1 AND NUM_DOS = '1'")
+                                    .arg(QLatin1String(column)))
+                      .toStdString(),
+                  expected)
+            << column;
+}
+
+// The warning of lines exceeding the invoice writes both amounts with a space between thousands and
+// two decimals.
+TEST(ImportFileTexts, TheLinesExceedingTheInvoiceAreSaidWithBothAmounts)
+{
+    EXPECT_EQ(linesExceedInvoiceText(m("1234567.5"), m("1000000")).toStdString(),
+              "Total lignes D10 = 1 234 567.50\rest superieur au montant D10 = 1 000 000.00");
+}
+
+} // namespace vorta::purchases::test
