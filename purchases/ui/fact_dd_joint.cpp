@@ -142,8 +142,7 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
         for (QPushButton* b : {AJOUTER, VALIDER, ANNULER, Supprimer})
             b->setEnabled(false);
         // Shown only: a box typed in would post its invoice on leaving "Nature charge".
-        for (QLineEdit* box : findChildren<QLineEdit*>())
-            box->setReadOnly(true);
+        m_binder->setReadOnly(true);
         for (QWidget* box : std::initializer_list<QWidget*>{ID_FOURN, ID_FOURN_FISCAL, TYPE_FACT, REGLEE})
             box->setEnabled(false);
     }
