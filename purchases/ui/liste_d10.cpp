@@ -12,6 +12,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace vorta::purchases::ui {
@@ -68,10 +69,20 @@ QList<GridColumn> importLineColumns(Dataset& articles)
             plain("COUT_ACHAT", "COUT")};
 }
 
-const char* const kFileSums[] = {
-    "MONTANT_DEVISE",  "FRET",         "CV_D10",  "TOTAL_DD_HT",    "TOTAL_TRANSPORT_HT", "TOTAL_TRANSITE_HT",
-    "TOTAL_AUTRES_HT", "TOTAL_D10_DA", "FRET_DA", "AUTRES_CHARGES", "VALEUR_STOCK",       "ECART",
-    "PRECOMPTE_DEPOT"};
+// The footer's sums, captioned as their columns.
+const std::pair<const char*, const char*> kFileSums[] = {{"MONTANT_DEVISE", "MNT DEVISE"},
+                                                         {"FRET", "FRET"},
+                                                         {"CV_D10", "C.V. DINARS"},
+                                                         {"TOTAL_DD_HT", "D.D."},
+                                                         {"TOTAL_TRANSPORT_HT", "TRANSPORT"},
+                                                         {"TOTAL_TRANSITE_HT", "TRANSIT"},
+                                                         {"TOTAL_AUTRES_HT", "AUTRES"},
+                                                         {"TOTAL_D10_DA", "TOTAL IMPORT"},
+                                                         {"FRET_DA", "FRET DA"},
+                                                         {"AUTRES_CHARGES", "CHARGES"},
+                                                         {"VALEUR_STOCK", "EN STOCK"},
+                                                         {"ECART", "ECART"},
+                                                         {"PRECOMPTE_DEPOT", "PRECOMPTES"}};
 
 } // namespace
 
@@ -101,8 +112,8 @@ void TLISTE_D10::buildWindow()
         g.setColumnHidden(21, true); // FONCTIONNEMENT
     };
     documents::FooterSpec files{QStringLiteral("Nombre de dossiers"), {}};
-    for (const char* column : kFileSums)
-        files.sums << documents::FooterSum{QLatin1String(column), QString()};
+    for (const auto& [column, caption] : kFileSums)
+        files.sums << documents::FooterSum{QLatin1String(column), QLatin1String(caption)};
     setup.documents.footer = files;
     setup.lines.name = QStringLiteral("DETAIL_ACHAT");
     setup.lines.dataset = &m_list->lines();
@@ -151,6 +162,8 @@ void TLISTE_D10::buildWindow()
     buildList(setup);
     LISTEDD = documentsGrid;
     DETAIL_ACHAT = linesGrid;
+    // Thirteen sums: on two lines rather than wider than the screen.
+    documentsFooter->setWordWrap(true);
     // Before the stretch that keeps "Fermer" on the right.
     cxButton1 = widgets::namedButton("cxButton1", QStringLiteral("eDocs D 10"), this);
     cxButton1->setEnabled(false); // the archive of scanned pages is not part of the program yet

@@ -206,9 +206,10 @@ const Family kFooterFamilies[] = {
      "NET A PAYER : 1 785.00"},
     {"ImportFiles", QStringLiteral("Imoprtation1Click"), purchases::importFileSchema, purchases::kImportFile,
      storeImportFiles,
-     "Nombre de dossiers = 150    600.00    0.00    1 800.00    0.00    0.00    0.00    0.00    2 250.00    "
+     "Nombre de dossiers = 150    MNT DEVISE : 600.00    FRET : 0.00    C.V. DINARS : 1 800.00    D.D. : "
      "0.00    "
-     "0.00    2 250.00    0.00    0.00"},
+     "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00    FRET DA : 0.00    "
+     "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
 };
 
 const Family kNumberedFamilies[] = {
@@ -1100,9 +1101,9 @@ const DeclaredList kDeclaredLists[] = {
      purchases::kImportFileScreen,
      {"Etat des dossiers importation", "Bon de reception standard", "Bon de reception détaillé",
       "Bon de reception détaillé vers Excel", "Fiche calcul de coût", "Feuille d'imputation", "Vers Excel"},
-     "Nombre de dossiers = 0    0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00 "
-     "   "
-     "0.00    0.00    0.00"},
+     "Nombre de dossiers = 0    MNT DEVISE : 0.00    FRET : 0.00    C.V. DINARS : 0.00    D.D. : 0.00    "
+     "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 0.00    FRET DA : 0.00    "
+     "CHARGES : 0.00    EN STOCK : 0.00    ECART : 0.00    PRECOMPTES : 0.00"},
     {"OtherExits",
      QStringLiteral("Autressorties1Click"),
      stock::otherExitKind().screenNumber,
