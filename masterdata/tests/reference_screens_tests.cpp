@@ -53,8 +53,9 @@ TEST_F(ReferenceScreens, DepotsOfANewCompanyFileAskOnceForTheMainDepot)
 }
 
 // A depot's "CODE" and "COMMUNE" are typed, not only picked: text naming a commune of the list (in
-// any case) takes it; other text becomes a commune of the list once the user agrees, and the depot
-// keeps it; a code longer than the list's is refused in words; a refusal keeps the depot as it was.
+// any case) takes it; other text becomes a commune of the list once the user agrees (completing the
+// depot's commune when that one lacks it), and the depot keeps it; a code longer than the list's is
+// refused in words; a refusal keeps the depot as it was.
 TEST_F(ReferenceScreens, ACommuneTypedInTheDepotsIsKeptOrSaidWhyNot)
 {
     exec("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (7, '0901', 'BLIDA')");
@@ -73,6 +74,9 @@ TEST_F(ReferenceScreens, ACommuneTypedInTheDepotsIsKeptOrSaidWhyNot)
     } cases[] = {
         {"CODE", "1601", true, "1601", "",
          "La commune « 1601 » n'est pas dans la liste des communes. L'ajouter ?"},
+        // The name typed next completes the commune just made.
+        {"COMMUNE", "Alger Centre", true, "1601", "Alger Centre",
+         "La commune « Alger Centre » n'est pas dans la liste des communes. L'ajouter ?"},
         {"COMMUNE", "blida", true, "0901", "BLIDA", ""},
         {"COMMUNE", "Bordj Ghedir", true, "", "Bordj Ghedir",
          "La commune « Bordj Ghedir » n'est pas dans la liste des communes. L'ajouter ?"},

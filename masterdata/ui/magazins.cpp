@@ -53,6 +53,21 @@ QVariant TMAGAZINS::addCommune(const QString& column, const QString& typed)
     if (!m_ui.confirm(QString::fromUtf8(kAddCommune).arg(typed)))
         return {};
     QVariant key;
+    // The depot's commune known by its code only (or its name only) is completed rather than doubled:
+    // "CODE" then "COMMUNE" typed make one commune.
+    const QVariant current = dataset().field(QStringLiteral("ID_COMMUNE")).value();
+    if (!current.isNull() && communes.locate(communes.keyFieldName(), current) &&
+        communes.field(column).asString().trimmed().isEmpty()) {
+        guarded([&] {
+            communes.edit();
+            communes.field(column).setValue(typed);
+            communes.post();
+            key = current;
+        });
+        if (communes.isEditing())
+            communes.cancel();
+        return key;
+    }
     guarded([&] {
         communes.append();
         communes.field(column).setValue(typed);
