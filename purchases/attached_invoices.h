@@ -20,6 +20,8 @@ namespace attached_texts {
 inline constexpr auto kAddAnother = "Ajouter une autre facture?";
 inline constexpr auto kUpdateTotals = "Mettre à jour les totaux droits et charges dossier importation?";
 inline constexpr auto kConfirmDelete = "Confirmer la suppression";
+inline constexpr auto kImportFileTitle = "Edition factures jointes dossier importation";
+inline constexpr auto kLocalPurchaseTitle = "Edition factures jointes achat local";
 } // namespace attached_texts
 
 // The kinds of attached invoice, in the order their totals are written.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace vorta::widgets {
@@ -246,6 +247,10 @@ QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     if (!model)
         return box;
     const GridColumn& c = model->column(index.column());
+    if (c.addTyped) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
     if (c.list && c.list->isActive()) {
         c.list->fetchAll();
         const data::Field* key = c.list->findField(c.listKey);
@@ -266,13 +271,32 @@ void LookupDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         if (!key.isNull() && box->itemData(i).toLongLong() == key.toLongLong())
             at = i;
     box->setCurrentIndex(at);
+    // Typing replaces the commune shown rather than adding to it.
+    if (QLineEdit* typed = box->lineEdit())
+        typed->selectAll();
 }
 
 void LookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* box = static_cast<QComboBox*>(editor);
-    if (box->currentIndex() >= 0)
-        model->setData(index, box->currentData(), Qt::EditRole);
+    auto* columns = qobject_cast<const ColumnsModel*>(index.model());
+    if (!box->isEditable() || !columns || !columns->column(index.column()).addTyped) {
+        if (box->currentIndex() >= 0)
+            model->setData(index, box->currentData(), Qt::EditRole);
+        return;
+    }
+    // What was typed is kept: a row of the list it names, else the row made for it.
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty())
+        return;
+    const int at = box->findText(typed, Qt::MatchFixedString);
+    if (at >= 0) {
+        model->setData(index, box->itemData(at), Qt::EditRole);
+        return;
+    }
+    const QVariant made = columns->column(index.column()).addTyped(typed);
+    if (!made.isNull())
+        model->setData(index, made, Qt::EditRole);
 }
 
 // ---------------------------------------------------------------- DatasetGrid

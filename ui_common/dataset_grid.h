@@ -29,6 +29,10 @@ struct GridColumn
     QString listKey, listDisplay;
     bool editable = true;
     std::function<QString(const QVariant&)> format; // Plain: how a value is shown, when set
+    // Lookup: text may be typed in the cell. Text naming a row of the list (its shown column,
+    // without case) picks that row; other text is handed to this, which gives the key of the row it
+    // made for it, or a null value when it made none (having said why or asked the user).
+    std::function<QVariant(const QString& typed)> addTyped;
 
     static GridColumn plain(const QString& field, const QString& caption = {})
     {

@@ -555,18 +555,26 @@ const QTableView& DocumentListScreen::exportedGrid() const
 
 void DocumentListScreen::VersExcel1Click()
 {
-    guarded([&] {
-        QString path = m_askExcelFile ? m_askExcelFile(this)
-                                      : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
-                                                                     QStringLiteral("Excel files (*.xlsx)"));
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xlsx");
-        excel::SystemDesktopOpener system;
-        excel::DesktopOpener* opener = m_opener ? m_opener : &system;
-        exportGrid(exportedGrid(), path, opener, &m_ui);
-    });
+    guarded([&] { exportToWorkbook(exportedGrid(), exportOptions()); });
+}
+
+excel::ExportOptions DocumentListScreen::exportOptions() const
+{
+    return {};
+}
+
+void DocumentListScreen::exportToWorkbook(const QTableView& grid, const excel::ExportOptions& options)
+{
+    QString path = m_askExcelFile ? m_askExcelFile(this)
+                                  : QFileDialog::getSaveFileName(this, QString(), fileDialogFolder(),
+                                                                 QStringLiteral("Excel files (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    excel::SystemDesktopOpener system;
+    excel::DesktopOpener* opener = m_opener ? m_opener : &system;
+    exportGrid(grid, path, options, opener, &m_ui);
 }
 
 } // namespace vorta::widgets

@@ -12,6 +12,7 @@
 // over a documents::DocumentList gives it with setDocumentList(): the hooks then pass the period,
 // the filter, the additions and changes (through showEntry()), the deletion, the lock toggle, the
 // focused document and the closing on to it, and the screen overrides only what it does beyond.
+#include "core/excel/workbook_export.h"
 #include "documents/list_totals.h"
 #include "ui_common/cell_style.h"
 #include "ui_common/dataset_grid.h"
@@ -224,8 +225,11 @@ protected:
     virtual void focusedRowChanged();
     // "Imprimer" with the right: the print menu under the button by default.
     virtual void print();
-    // The grid "Vers Excel" writes.
+    // The grid "Vers Excel" writes, and what it writes around it (nothing by default).
     virtual const QTableView& exportedGrid() const;
+    virtual excel::ExportOptions exportOptions() const;
+    // `grid` written to a workbook the user names (nothing when none is named), then opened.
+    void exportToWorkbook(const QTableView& grid, const excel::ExportOptions& options);
     // "Fermer" and the closing of the screen.
     virtual void closeList();
     // The footers' texts, after each change of what the grids show: by default the footers the

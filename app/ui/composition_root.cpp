@@ -439,19 +439,7 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
         TDM& dm = *command.dm;
         sales::ui::TLISTE_PRODUITS pick(dm, *command.ui, sales::ui::ProductMultiPick::PurchaseLines, nullptr,
                                         &entry);
-        db::Query q(dm.TR_VORTA, QStringLiteral("SELECT ID_ART, REF, DESIGNATION, DERNIER_P_ACHAT, TAUX_TVA "
-                                                "FROM ARTICLES ORDER BY DESIGNATION"));
-        q.open();
-        while (q.next()) {
-            sales::ui::ProductPickRow row;
-            row.article = q.fieldValue(QStringLiteral("ID_ART")).toLongLong();
-            row.reference = q.fieldValue(QStringLiteral("REF")).toString();
-            row.designation = q.fieldValue(QStringLiteral("DESIGNATION")).toString();
-            row.unitPrice = moneyFromVariant(q.fieldValue(QStringLiteral("DERNIER_P_ACHAT")));
-            row.unitPriceWithTax =
-                (row.unitPrice * (1 + q.fieldValue(QStringLiteral("TAUX_TVA")).toDouble() / 100)).rounded(2);
-            pick.pick().addRow(row);
-        }
+        pick.pick().fillWithLastPurchasePrices();
         pick.refill();
         entry.showModal(pick);
     };

@@ -557,11 +557,23 @@ QStringList TDM::storedText(const QString& name)
             "select A.ID_ART, A.REF, A.DESIGNATION, cast(0 as double precision), cast(0.00 as numeric(18,2))",
             "from ARTICLES A where A.MATIERE = 1 or A.GESTION_STOCK = 0",
             "order by 3"};
+    // Every article at the price of the price rule: on its cost in the depot at the date when it has
+    // moved there (the depot stock's own price), else on a cost of 0 (its margin, else its price).
+    // Not 0.00 for all: a proforma line takes the price it is picked at.
     if (n == "PRIX_A_VENDRE_S_S")
-        return {"select A.ID_ART as ID_ARTICLE, A.REF, A.DESIGNATION, cast(0.00 as numeric(18,2)) as PRIX_HT",
-                "from ARTICLES A",
-                "where cast(:id_magazin as integer) is not null and cast(:d as date) is not null",
-                "order by A.DESIGNATION"};
+        return {
+            "select P.ID_ARTICLE, P.REF, P.DESIGNATION,",
+            "cast(coalesce(max(P.DEPOT_PRICE), max(P.PLAIN_PRICE)) as numeric(18,2)) as PRIX_HT from (",
+            "select E.ID_ART as ID_ARTICLE, E.REF, E.DESIGNATION, E.PRIX_HT as DEPOT_PRICE,",
+            "cast(null as numeric(18,2)) as PLAIN_PRICE from INVENTAIRE_DEPOT(:id_magazin, :d) E",
+            "union all",
+            "select A.ID_ART, A.REF, A.DESIGNATION, cast(null as numeric(18,2)),",
+            "cast(case when coalesce(A.TAUX_M1, 0) <> 0 then 0 when coalesce(A.MARGE1, 0) <> 0 then A.MARGE1",
+            "when coalesce(A.PRIX_V1, 0) <> 0 then A.PRIX_V1 else 0 end as numeric(18,2))",
+            "from ARTICLES A",
+            "where cast(:id_magazin as integer) is not null and cast(:d as date) is not null) P",
+            "group by P.ID_ARTICLE, P.REF, P.DESIGNATION",
+            "order by P.DESIGNATION"};
     if (n == "ARTICLES_PROFORMA_A_S")
         return {"select E.ID_ART as ID_ARTICLE, E.REF, E.DESIGNATION, E.PRIX_HT",
                 "from INVENTAIRE_DEPOT(:ID_MAGAZIN, :D) E where E.STOCK > 0",

@@ -24,6 +24,7 @@
 #include "masterdata/ui/unites_m.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +50,71 @@ TEST_F(ReferenceScreens, DepotsOfANewCompanyFileAskOnceForTheMainDepot)
     TMAGAZINS again(*dm, ui, Rights::all());
     again.FormShow();
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+// A depot's "CODE" and "COMMUNE" are typed, not only picked: text naming a commune of the list (in
+// any case) takes it; other text becomes a commune of the list once the user agrees (completing the
+// depot's commune when that one lacks it), and the depot keeps it; a code longer than the list's is
+// refused in words; a refusal keeps the depot as it was.
+TEST_F(ReferenceScreens, ACommuneTypedInTheDepotsIsKeptOrSaidWhyNot)
+{
+    exec("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (7, '0901', 'BLIDA')");
+    dm->ds("COMMUNES").open();
+    TMAGAZINS s(*dm, ui, Rights::all());
+    s.FormShow(); // the main depot, offered to the empty list
+    ColumnsModel* m = s.cxGrid1->columnsModel();
+    struct Typed
+    {
+        const char* column;
+        const char* text;
+        bool agreed;
+        const char* code;    // of the depot's commune afterwards; "-" for none
+        const char* commune; // of the depot's commune afterwards
+        const char* said;
+    } cases[] = {
+        {"CODE", "1601", true, "1601", "",
+         "La commune « 1601 » n'est pas dans la liste des communes. L'ajouter ?"},
+        // The name typed next completes the commune just made.
+        {"COMMUNE", "Alger Centre", true, "1601", "Alger Centre",
+         "La commune « Alger Centre » n'est pas dans la liste des communes. L'ajouter ?"},
+        {"COMMUNE", "blida", true, "0901", "BLIDA", ""},
+        {"COMMUNE", "Bordj Ghedir", true, "", "Bordj Ghedir",
+         "La commune « Bordj Ghedir » n'est pas dans la liste des communes. L'ajouter ?"},
+        {"CODE", "16011", true, "", "Bordj Ghedir",
+         "Le code d'une commune a 4 caractères au plus : « 16011 »."},
+        {"COMMUNE", "Tiaret", false, "", "Bordj Ghedir",
+         "La commune « Tiaret » n'est pas dans la liste des communes. L'ajouter ?"},
+    };
+    for (const Typed& t : cases) {
+        SCOPED_TRACE(t.text);
+        ui.messages.clear();
+        ui.confirmAnswers = {t.agreed};
+        const QModelIndex cell =
+            m->index(s.dataset().recNo(), m->columnOf("ID_COMMUNE") + (QLatin1String(t.column) == "COMMUNE"));
+        ASSERT_EQ(m->headerData(cell.column(), Qt::Horizontal).toString(), t.column);
+        s.cxGrid1->setCurrentIndex(cell);
+        s.cxGrid1->edit(cell);
+        auto* box = s.cxGrid1->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, QString::fromUtf8(t.text));
+        s.cxGrid1->itemDelegateForColumn(cell.column())->setModelData(box, m, cell);
+        s.cxGrid1->closePersistentEditor(cell);
+        s.navPostClick();
+        delete box;
+        EXPECT_EQ(ui.messages.join(" | ").toStdString(), t.said);
+        dm->TR_VORTA.commitRetaining();
+        EXPECT_EQ(value("SELECT COALESCE(C.CODE_COM, '-') || '/' || COALESCE(C.COMMUNE, '') FROM MAGAZINS M "
+                        "JOIN COMMUNES C ON C.ID_COM = M.ID_COMMUNE")
+                      .toString()
+                      .toStdString(),
+                  std::string(t.code) + "/" + t.commune);
+    }
+    // What was typed is still shown once the depots are read again.
+    dm->ds("COMMUNES").reopen();
+    s.dataset().reopen();
+    EXPECT_EQ(m->data(m->index(0, m->columnOf("ID_COMMUNE") + 1), Qt::DisplayRole).toString(),
+              "Bordj Ghedir");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COMMUNES"), 3);
 }
 
 TEST_F(ReferenceScreens, EnterInTheOpeningBalanceOffersANewAccount)

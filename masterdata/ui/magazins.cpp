@@ -11,8 +11,12 @@ TMAGAZINS::TMAGAZINS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     : ReferenceListScreen(dm, ui, rights, dm.MAGAZINS(), QString::fromUtf8("Dépôts"), parent)
 {
     data::Dataset& communes = dm.ds("COMMUNES");
-    setColumns({GridColumn::lookup("ID_COMMUNE", "CODE", communes, "ID_COM", "CODE_COM"),
-                GridColumn::lookup("ID_COMMUNE", "COMMUNE", communes, "ID_COM", "COMMUNE"),
+    GridColumn code = GridColumn::lookup("ID_COMMUNE", "CODE", communes, "ID_COM", "CODE_COM");
+    code.addTyped = [this](const QString& typed) { return addCommune(QStringLiteral("CODE_COM"), typed); };
+    GridColumn name = GridColumn::lookup("ID_COMMUNE", "COMMUNE", communes, "ID_COM", "COMMUNE");
+    name.addTyped = [this](const QString& typed) { return addCommune(QStringLiteral("COMMUNE"), typed); };
+    setColumns({code,
+                name,
                 GridColumn::plain("DIRECTION", "DIRECTION"),
                 GridColumn::plain("INSPECTION", "INSPECTION"),
                 GridColumn::plain("RECETTE", "RECETTE"),
@@ -34,6 +38,48 @@ TMAGAZINS::TMAGAZINS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     addNavigator();
     setAppending(true);
     announceSaves(QString::fromUtf8(kDepotSaved));
+}
+
+QVariant TMAGAZINS::addCommune(const QString& column, const QString& typed)
+{
+    data::Dataset& communes = m_dm.ds("COMMUNES");
+    const data::Field* f = communes.isActive() ? communes.findField(column) : nullptr;
+    if (!f)
+        return {};
+    if (f->size() > 0 && typed.size() > f->size()) {
+        m_ui.warn(QString::fromUtf8(kCommuneCodeTooLong).arg(typed));
+        return {};
+    }
+    if (!m_ui.confirm(QString::fromUtf8(kAddCommune).arg(typed)))
+        return {};
+    QVariant key;
+    // The depot's commune known by its code only (or its name only) is completed rather than doubled:
+    // "CODE" then "COMMUNE" typed make one commune.
+    const QVariant current = dataset().field(QStringLiteral("ID_COMMUNE")).value();
+    if (!current.isNull() && communes.locate(communes.keyFieldName(), current) &&
+        communes.field(column).asString().trimmed().isEmpty()) {
+        guarded([&] {
+            communes.edit();
+            communes.field(column).setValue(typed);
+            communes.post();
+            key = current;
+        });
+        if (communes.isEditing())
+            communes.cancel();
+        return key;
+    }
+    guarded([&] {
+        communes.append();
+        communes.field(column).setValue(typed);
+        // The list of communes shows those with a code: a commune typed by its name gets an empty one.
+        if (column != QLatin1String("CODE_COM"))
+            communes.field(QStringLiteral("CODE_COM")).setValue(QString());
+        communes.post();
+        key = communes.field(communes.keyFieldName()).value();
+    });
+    if (communes.isEditing())
+        communes.cancel();
+    return key;
 }
 
 void TMAGAZINS::FormShow()

@@ -19,8 +19,9 @@ using data::Dataset;
 
 QStringList purchase_layouts::all()
 {
-    return {kInvoiceState, kReception,         kDetailedReception, kSupplierInvoice,         kReturnNote,
-            kRecap,        kTransportServices, kImportReception,   kImportDetailedReception, kImportFiles};
+    return {kInvoiceState,   kReception,         kDetailedReception, kSupplierInvoice,         kReturnNote,
+            kRecap,          kTransportServices, kImportReception,   kImportDetailedReception, kImportFiles,
+            kImportCostSheet};
 }
 
 void ensurePurchaseViewQueries(TDM& dm)
@@ -183,6 +184,43 @@ documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QStr
 {
     return periodPrint(dm, purchase_layouts::kImportFiles, &dm.ENTET_ENTREES(),
                        {{QStringLiteral("DU"), du}, {QStringLiteral("AU"), au}}, archiveFolder);
+}
+
+QString importCostSheetStatement()
+{
+    // An invoice whose two suppliers differ is listed once for each of them.
+    return QStringLiteral(
+        "select F.NUM_FACT, F.DATE_FACT, C.DENOMINATION, F.MNT_HT, F.TVA, F.TIMBRE, F.TTC "
+        "from FACT_DD_JOINTE F left join CLIENTS C on (C.ID_CLIENT = F.ID_FOURN_FISCAL) or "
+        "(C.ID_CLIENT = F.ID_FOURN) where F.ID_DD = :ID_ENT_ENT "
+        "union "
+        "select H.NUM_D10, H.DATE_D10, C.DENOMINATION, H.CV_DINARS, cast(0 as numeric(18, 2)), "
+        "cast(0 as numeric(18, 2)), H.CV_DINARS "
+        "from ENTETE_ENTREES H left join CLIENTS C on C.ID_CLIENT = H.ID_FOURN where H.ID_ENT_ENT = "
+        ":ID_ENT_ENT "
+        "order by 2, 1");
+}
+
+documents::DocumentPrint importCostSheetPrint(TDM& dm, const QString& archiveFolder)
+{
+    documents::DocumentPrint print;
+    print.layout = purchase_layouts::kImportCostSheet;
+    print.prepare = [&dm, archiveFolder](report::ReportRunner& runner) {
+        auto sources = companySources(dm, runner, archiveFolder);
+        const QVariant id = documents::currentValue(dm.ENTET_ENTREES(), QStringLiteral("ID_ENT_ENT"));
+        sources->bind(
+            runner, QStringLiteral("calcul_cout"),
+            documents::rowsOf(dm.TR_VORTA, importCostSheetStatement(), {{QStringLiteral("ID_ENT_ENT"), id}}));
+        sources->bind(runner, QStringLiteral("ENTETE_ENTREES"),
+                      documents::rowsOf(dm.TR_VORTA, QLatin1String(kHeader), {{QStringLiteral("ID"), id}}));
+        return std::shared_ptr<void>(sources);
+    };
+    print.pdfFileName = [&dm] {
+        return documents::documentPdfName(
+            purchase_layouts::kImportCostSheet,
+            dm.ENTET_ENTREES().field(QStringLiteral("NUM_D10")).asString().trimmed());
+    };
+    return print;
 }
 
 documents::DocumentPrint recapPrint(TDM& dm, const QString& du, const QString& au,

@@ -28,6 +28,7 @@ inline const QString kTransportServices = QStringLiteral("ETAT_PRESTATIONS_TRANS
 inline const QString kImportReception = QStringLiteral("BRDD");
 inline const QString kImportDetailedReception = QStringLiteral("BON_RECEPTION_DD");
 inline const QString kImportFiles = QStringLiteral("LISTE_D10");
+inline const QString kImportCostSheet = QStringLiteral("calcul_de_cout");
 // Every layout of the family, for the checks that the project holds them.
 QStringList all();
 } // namespace purchase_layouts
@@ -62,6 +63,13 @@ documents::DocumentPrint transportServicesPrint(TDM& dm, const QString& du, cons
 // LISTE_D10 over the header dataset as listed (the import files): "DU", "AU" as given.
 documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QString& au,
                                           const QString& archiveFolder);
+
+// calcul_de_cout of the focused import file: its attached invoices (one row per supplier an invoice
+// names, as ID_FOURN and ID_FOURN_FISCAL) and the file's own customs value, identical rows once, as
+// the source calcul_cout; the file as ENTETE_ENTREES.
+documents::DocumentPrint importCostSheetPrint(TDM& dm, const QString& archiveFolder);
+// The statement of calcul_cout, its parameter ID_ENT_ENT the file.
+QString importCostSheetStatement();
 
 // RECAP_ACHATS_PP reopened on [from, to]; false (and closed again) when it has no row, or when no
 // period is known (an invalid date).

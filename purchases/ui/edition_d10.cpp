@@ -519,9 +519,7 @@ void TEDITION_D10::fact_jClick()
     withoutChecks([&] {
         guarded([&] {
             m_binder->flush();
-            TFACT_DD_JOINT invoices(m_ctx, attachedInvoiceKinds(),
-                                    QStringLiteral("Edition factures jointes dossier importation"), this);
-            showModal(invoices);
+            showImportFileInvoices(*this, m_ctx, AttachedInvoicesUse::Edit);
         });
     });
     m_binder->reload(true);

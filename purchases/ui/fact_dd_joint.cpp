@@ -23,8 +23,8 @@ using data::Dataset;
 using widgets::GridColumn;
 
 TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStringList& kinds,
-                               const QString& title, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+                               const QString& title, QWidget* parent, AttachedInvoicesUse use)
+    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_use(use),
       m_invoices(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("FACT_DD_JOINT"));
@@ -138,8 +138,24 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
     connect(FERMER, &QPushButton::clicked, this, &TFACT_DD_JOINT::FERMERClick);
     connect(&d, &Dataset::resetDone, this, &TFACT_DD_JOINT::refreshFooter);
     connect(&d, &Dataset::rowChanged, this, &TFACT_DD_JOINT::refreshFooter);
+    if (m_use == AttachedInvoicesUse::Show) {
+        for (QPushButton* b : {AJOUTER, VALIDER, ANNULER, Supprimer})
+            b->setEnabled(false);
+        // Shown only: a box typed in would post its invoice on leaving "Nature charge".
+        m_binder->setReadOnly(true);
+        for (QWidget* box : std::initializer_list<QWidget*>{ID_FOURN, ID_FOURN_FISCAL, TYPE_FACT, REGLEE})
+            box->setEnabled(false);
+    }
     m_binder->reload(true);
     refreshFooter();
+}
+
+void showImportFileInvoices(widgets::Screen& opener, const PurchaseScreenContext& context,
+                            AttachedInvoicesUse use)
+{
+    TFACT_DD_JOINT invoices(context, attachedInvoiceKinds(),
+                            QString::fromUtf8(attached_texts::kImportFileTitle), &opener, use);
+    opener.showModal(invoices);
 }
 
 TFACT_DD_JOINT::~TFACT_DD_JOINT()
@@ -203,6 +219,8 @@ void TFACT_DD_JOINT::SupprimerClick()
 
 void TFACT_DD_JOINT::TYPE_FACTExit()
 {
+    if (m_use == AttachedInvoicesUse::Show)
+        return;
     bool another = false;
     guarded([&] {
         m_binder->flush();
@@ -215,6 +233,10 @@ void TFACT_DD_JOINT::TYPE_FACTExit()
 
 void TFACT_DD_JOINT::FERMERClick()
 {
+    if (m_use == AttachedInvoicesUse::Show) {
+        accept();
+        return;
+    }
     guarded([&] {
         m_binder->flush();
         // An invoice still being typed counts in no sum.

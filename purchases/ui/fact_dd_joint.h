@@ -21,13 +21,18 @@ class LookupBox;
 
 namespace vorta::purchases::ui {
 
+// What the screen may do with the invoices: `Edit` them and offer their sums to the header on
+// "Fermer" (the entry screens), or only `Show` them (the import file list: no button changes
+// anything and "Fermer" asks nothing).
+enum class AttachedInvoicesUse { Edit, Show };
+
 class TFACT_DD_JOINT : public widgets::Screen
 {
     Q_OBJECT
 public:
     // `kinds`: what "Nature charge" offers; `title`: the screen's.
     TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStringList& kinds, const QString& title,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, AttachedInvoicesUse use = AttachedInvoicesUse::Edit);
     ~TFACT_DD_JOINT() override;
 
     AttachedInvoices& invoices() { return m_invoices; }
@@ -74,8 +79,14 @@ private:
     void afterChange();
 
     PurchaseScreenContext m_ctx;
+    AttachedInvoicesUse m_use;
     AttachedInvoices m_invoices;
     widgets::DataBinder* m_binder = nullptr;
 };
+
+// The invoices attached to the import file the data module's ENTET_ENTREES stands on, every kind
+// offered, shown modally over `opener` ("Edition factures jointes dossier importation").
+void showImportFileInvoices(widgets::Screen& opener, const PurchaseScreenContext& context,
+                            AttachedInvoicesUse use);
 
 } // namespace vorta::purchases::ui

@@ -2,8 +2,10 @@
 
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "purchases/import_file_list.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/liste_achats.h"
+#include "purchases/ui/liste_d10.h"
 #include "purchases/ui/purchase_prints.h"
 #include "stock/other_movement_schema.h"
 #include "ui_common/list_command.h"
@@ -43,6 +45,36 @@ void runPurchaseList(const PurchaseCommandDeps& deps, const documents::DocumentK
     widgets::runListCommand(c, command);
 }
 
+// "Importations": the import files whose declaration falls in the fiscal year; no service article
+// for their lines.
+void runImportFileList(const PurchaseCommandDeps& deps)
+{
+    const PurchaseScreenContext c = deps.context();
+    widgets::ListCommand command;
+    command.rightsScreen = kImportFileScreen;
+    command.datasets = {QStringLiteral("DEVISES"),  QStringLiteral("REGLEMENTS"),
+                        QStringLiteral("MAGAZINS"), QStringLiteral("DESTINATION"),
+                        QStringLiteral("CAMIONS"),  QStringLiteral("CHAUFFEURS")};
+    command.prepare = [](TDM& dm, const Period& period) {
+        ensurePurchaseQueries(dm);
+        documents::opened(dm.ds(QStringLiteral("ALL_FOURNISSEURS")));
+        documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
+        openImportFiles(dm, period.du, period.au);
+        data::Dataset& articles = dm.ARTICLES();
+        articles.close();
+        articles.setSqlLine(1, QStringLiteral("WHERE matiere <> 1"));
+        articles.open();
+    };
+    command.make = [&](Rights rights) { return std::make_unique<TLISTE_D10>(c, rights, deps.parent); };
+    command.cleanup = [](TDM& dm) {
+        closeImportFiles(dm);
+        dm.CLIENTS().close();
+        dm.ARTICLES().close();
+        dm.ARTICLES().setSqlLine(1, kEveryArticle);
+    };
+    widgets::runListCommand(c, command);
+}
+
 } // namespace
 
 void registerPurchaseCommands(CommandTable& table, const PurchaseCommandDeps& deps)
@@ -57,6 +89,13 @@ void registerPurchaseCommands(CommandTable& table, const PurchaseCommandDeps& de
         c.handler = [deps, kind] { runPurchaseList(deps, kind); };
         table.add(std::move(c));
     }
+    Command imports;
+    imports.name = QStringLiteral("Imoprtation1Click");
+    imports.label = QStringLiteral("Importations");
+    imports.check = CommandCheck::Screen;
+    imports.screen = kImportFileScreen;
+    imports.handler = [deps] { runImportFileList(deps); };
+    table.add(std::move(imports));
     registerPurchaseReportCommands(table, deps.context, deps.parent);
 }
 

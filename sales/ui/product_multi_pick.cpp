@@ -71,6 +71,27 @@ Money retailPrice(bool cession, Money cost, std::optional<Money> catalogue, cons
     return saleLinePrice(cession, cost, catalogue, false, retail, PriceLevel{});
 }
 
+// The retail price of the article `a` on the current sales header, as a line appended by the
+// multi-pick takes it; the article's cost is read only where the price is drawn from it.
+Money documentRetailPrice(TDM& dm, const QVariantMap& a)
+{
+    db::Transaction& tr = dm.TR_VORTA;
+    const Dataset& h = dm.ENTET_SORTIES();
+    const qint64 article = a.value(QStringLiteral("ID_ART")).toLongLong();
+    const std::optional<Money> catalogue =
+        masterdata::cataloguePrice(tr, currentValue(h, QStringLiteral("ID_CLIENT")), article);
+    const bool cession = currentValue(h, QStringLiteral("CESSION")).toLongLong() == 1;
+    auto set = [&](const char* column) {
+        const std::optional<Money> v = optionalMoney(a.value(QLatin1String(column)));
+        return v && !v->isZero();
+    };
+    const bool fromCost = cession || (!catalogue && (set("TAUX_M1") || set("MARGE1")));
+    const Money cost = fromCost ? averageCost(tr, article, currentValue(h, QStringLiteral("ID_MAGAZIN")),
+                                              currentValue(h, QStringLiteral("DATE_PIECE")).toDate())
+                                : Money();
+    return retailPrice(cession, cost, catalogue, a);
+}
+
 void copyArticle(Dataset& lines, const QVariantMap& a,
                  std::initializer_list<std::pair<const char*, const char*>> copies)
 {
@@ -102,7 +123,33 @@ void ProductMultiPick::fill(Dataset& list)
         row.designation = cell(r, "DESIGNATION").toString();
         row.stock = asNumber(cell(r, "STOCK"));
         row.unitPrice = moneyFromVariant(cell(r, "PRIX_HT"));
+        // A sale shows the price its line will take, whatever price the list of articles carries.
+        if (m_tag == SaleLines && detail::hasCurrentRow(m_dm.ENTET_SORTIES())) {
+            const QVariantMap a = readArticle(m_dm.TR_VORTA, row.article);
+            if (!a.isEmpty())
+                row.unitPrice = documentRetailPrice(m_dm, a);
+        }
+        recompute(row);
         m_rows.push_back(row);
+    }
+}
+
+void ProductMultiPick::fillWithLastPurchasePrices()
+{
+    m_rows.clear();
+    db::Query q(m_dm.TR_VORTA, QStringLiteral("SELECT ID_ART, REF, DESIGNATION, DERNIER_P_ACHAT, TAUX_TVA "
+                                              "FROM ARTICLES ORDER BY DESIGNATION"));
+    q.open();
+    while (q.next()) {
+        ProductPickRow row;
+        row.article = q.fieldValue(QStringLiteral("ID_ART")).toLongLong();
+        row.reference = q.fieldValue(QStringLiteral("REF")).toString();
+        row.designation = q.fieldValue(QStringLiteral("DESIGNATION")).toString();
+        row.unitPrice = moneyFromVariant(q.fieldValue(QStringLiteral("DERNIER_P_ACHAT")));
+        const Money rate = moneyFromVariant(q.fieldValue(QStringLiteral("TAUX_TVA")));
+        row.unitPriceWithTax =
+            (row.unitPrice * (Money::fromInt(100) + rate) / Money::fromInt(100)).rounded(2);
+        addRow(row);
     }
 }
 

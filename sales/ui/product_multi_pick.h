@@ -59,8 +59,12 @@ public:
     data::Dataset* batches() const { return m_batches; }
 
     // Every row of the caller's list of articles for sale (ID_ARTICLE, REF, DESIGNATION, STOCK,
-    // PRIX_HT), without quantity.
+    // PRIX_HT), without quantity; for a sale, at the price a line of the current sales header takes
+    // (the cession cost, the customer's catalogue, the article's retail level) rather than the list's.
     void fill(data::Dataset& articlesForSale);
+    // Every article at its last purchase price (DERNIER_P_ACHAT), and that price with the article's
+    // VAT rate (TAUX_TVA) as the purchase line rules add it.
+    void fillWithLastPurchasePrices();
     void addRow(const ProductPickRow& row);
     const std::vector<ProductPickRow>& rows() const { return m_rows; }
 

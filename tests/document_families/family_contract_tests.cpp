@@ -8,6 +8,7 @@
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
 #include "production/production_list.h"
+#include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
@@ -96,6 +97,15 @@ void storeEntries(db::Transaction& tr, int kind, int count, int first)
                    "UPDATE ENTETE_ENTREES SET TOTAL_HT = 10, TOTAL_TVA = 1.90, TOTAL_TTC = 11.90, "
                    "NET_A_PAYER = 11.90 WHERE NATURE_ENTREE = :K",
                    {{"K", kind}});
+}
+
+// Import files are listed by the date of their customs declaration.
+void storeImportFiles(db::Transaction& tr, int count, int first)
+{
+    storeEntries(tr, purchases::kImportFile, count, first);
+    db::executeSql(tr,
+                   "UPDATE ENTETE_ENTREES SET DATE_D10 = DATE_FACT, NUM_D10 = NUM_DOS, MONTANT_DEVISE = 4, "
+                   "CV_D10 = 12, TOTAL_D10_DA = 15, VALEUR_STOCK = 15 WHERE NATURE_ENTREE = 1");
 }
 
 void storeOtherExits(db::Transaction& tr, int count, int first)
@@ -319,6 +329,12 @@ const Family kFooterFamilies[] = {
      "NET A PAYER : 1 785.00"},
     {"ProductionSheets", QStringLiteral("Production2Click"), production::productionSchema,
      production::kProductionKind, storeProductionSheets, "150"},
+    {"ImportFiles", QStringLiteral("Imoprtation1Click"), purchases::importFileSchema, purchases::kImportFile,
+     storeImportFiles,
+     "Nombre de dossiers = 150    MNT DEVISE : 600.00    FRET : 0.00    C.V. DINARS : 1 800.00    D.D. : "
+     "0.00    "
+     "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00    FRET DA : 0.00    "
+     "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
 };
 
 const Family kNumberedFamilies[] = {
@@ -1280,6 +1296,14 @@ const DeclaredList kDeclaredLists[] = {
      {"L'etat des factures d'avoir", "Bon de retour", "Vers Excel"},
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
      "NET A PAYER : 0.00"},
+    {"ImportFiles",
+     QStringLiteral("Imoprtation1Click"),
+     purchases::kImportFileScreen,
+     {"Etat des dossiers importation", "Bon de reception standard", "Bon de reception détaillé",
+      "Bon de reception détaillé vers Excel", "Fiche calcul de coût", "Feuille d'imputation", "Vers Excel"},
+     "Nombre de dossiers = 0    MNT DEVISE : 0.00    FRET : 0.00    C.V. DINARS : 0.00    D.D. : 0.00    "
+     "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 0.00    FRET DA : 0.00    "
+     "CHARGES : 0.00    EN STOCK : 0.00    ECART : 0.00    PRECOMPTES : 0.00"},
     {"OtherExits",
      QStringLiteral("Autressorties1Click"),
      stock::otherExitKind().screenNumber,

@@ -22,6 +22,7 @@
 #include "masterdata/ui/pickers.h"
 #include "purchases/attached_invoices.h"
 #include "purchases/import_file.h"
+#include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
@@ -32,6 +33,7 @@
 #include "purchases/ui/edition_d10_form.h"
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/liste_achats.h"
+#include "purchases/ui/liste_d10.h"
 #include "purchases/ui/purchase_prints.h"
 #include "stock/entry_document_rules.h"
 #include "ui_common/dataset_grid.h"
@@ -1267,3 +1269,94 @@ TEST_F(ImportFileScreen, AttachedInvoicesGiveTheFileItsDutiesToSpread)
 }
 
 } // namespace
+
+namespace {
+
+// The workbooks written, none opened by a program.
+struct KeptWorkbooks : excel::DesktopOpener
+{
+    QStringList opened;
+    void open(const QString& path) override { opened << path; }
+};
+
+} // namespace
+
+// From the import file list the attached invoices are only shown: no button changes them and
+// "Fermer" writes no total into the file. Both workbooks carry the company's name over three columns
+// and the focused declaration over seven above the grid they export.
+TEST_F(PurchaseScreens, ImportFileListShowsItsInvoicesOnlyAndTitlesItsWorkbooks)
+{
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, DATE_DOS, NUM_D10, DATE_D10, "
+        "ID_FOURN, DENOMINATION, TOTAL_TRANSITE_HT, LOCKED) VALUES (500, 1, '3', '2026-03-01', "
+        "'D-55', '2026-03-02', 10, 'SARL Argiles des Bibans', 777, 1)");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, QUANTITE, "
+        "ID_MAGAZIN) VALUES (900, 500, 1, '2026-03-02', 1, 5, 1)");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO FACT_DD_JOINTE (ID_FACT, ID_DD, NUM_FACT, ID_FOURN, MNT_HT, TVA, TIMBRE, TTC, "
+        "TYPE_FACT) VALUES (1, 500, 'TR-1', 11, 1000, 190, 10, 1200, 'TRANSIT')");
+    dm->TR_VORTA.commitRetaining();
+    QTemporaryDir dir;
+    QString path;
+    KeptWorkbooks kept;
+    context.askExcelFile = [&](QWidget*) { return path; };
+    context.opener = &kept;
+    openImportFiles(*dm, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    {
+        TLISTE_D10 list(context, Rights::all());
+        list.openOn(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        list.show();
+        QApplication::processEvents();
+        ASSERT_EQ(list.LISTEDD->model()->rowCount(), 1);
+        bool shown = false;
+        dialogScript = [&](QDialog& d) {
+            auto* f = qobject_cast<TFACT_DD_JOINT*>(&d);
+            ASSERT_NE(f, nullptr);
+            shown = true;
+            EXPECT_EQ(f->windowTitle(), "Edition factures jointes dossier importation");
+            EXPECT_EQ(f->TYPE_FACT->count(), 4);
+            for (QPushButton* b : {f->AJOUTER, f->VALIDER, f->ANNULER, f->Supprimer})
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+            EXPECT_TRUE(f->NUM_FACT->isReadOnly());
+            EXPECT_EQ(f->cxGrid1->model()->rowCount(), 1);
+            QTest::mouseClick(f->FERMER, Qt::LeftButton);
+        };
+        QTest::mouseClick(list.cxButton2, Qt::LeftButton);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(ui.messages.contains(QString::fromUtf8(attached_texts::kUpdateTotals)));
+        EXPECT_EQ(formatNumber(moneyFromVariant(value(
+                                   "SELECT TOTAL_TRANSITE_HT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 500")),
+                               "0.00"),
+                  "777.00");
+
+        struct Export
+        {
+            const char* entry;
+            const char* file;
+            const char* firstTitle;
+        } exports[] = {{"Vers Excel", "files.xlsx", "LOCKED"},
+                       {"Bon de reception détaillé vers Excel", "lines.xlsx", "REF"}};
+        for (const Export& e : exports) {
+            SCOPED_TRACE(e.entry);
+            path = dir.filePath(QLatin1String(e.file));
+            QAction* action = list.printAction({QString::fromUtf8(e.entry)});
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+            ASSERT_TRUE(kept.opened.contains(path)) << ui.messages.join(" | ").toStdString();
+            const std::optional<excel::Sheet> sheet = excel::WorkbookReader(path).sheet(0);
+            ASSERT_TRUE(sheet);
+            EXPECT_EQ(sheet->cell(0, 0).toString(), dm->DOSSIERS().field("DENOMINATION").asString());
+            EXPECT_EQ(sheet->cell(1, 0).toString(), "Numéro D.D. : D-55 Du : 02/03/2026");
+            EXPECT_TRUE(sheet->merged.contains(excel::CellRange{0, 0, 0, 2}));
+            EXPECT_TRUE(sheet->merged.contains(excel::CellRange{1, 0, 1, 6}));
+            EXPECT_EQ(sheet->cell(2, 0).toString(), e.firstTitle);
+            EXPECT_EQ(sheet->rowCount(), 4);
+        }
+        list.cxButton4Click();
+    }
+    closeImportFiles(*dm);
+}

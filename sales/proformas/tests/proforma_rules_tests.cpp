@@ -83,6 +83,38 @@ TEST_F(ProformaTest, LinesComputeTheirAmountsAndTheHeaderItsTotals)
     });
 }
 
+// Without the stock setting the pick list offers every article at the price of the price rule, so
+// that a line picked from it arrives priced: the margin rate on the depot's cost for an article that
+// moved there, else its price; not 0.00 for all.
+TEST_F(ProformaTest, ThePickListOffersEveryArticleAtItsPriceRule)
+{
+    exec("update PARAMETRES set PROF_A_S = 0");
+    exec("update ARTICLES set TAUX_M1 = 20, PRIX_V1 = null where ID_ART = 1");
+    exec("update ARTICLES set MARGE1 = 40, PRIX_V1 = null where ID_ART = 2");
+    dm->TR_VORTA.commitRetaining();
+    dm->PARAMETRES().close();
+    dm->PARAMETRES().open();
+    dm->applyCompanySwitches();
+    data::Dataset& list = dm->ds("ARTICLES_PROFORMA");
+    list.close();
+    list.setParam("ID_MAGAZIN", 1);
+    list.setParam("D", QDate(2026, 3, 14));
+    list.open();
+    QStringList rows;
+    for (list.first(); !list.eof(); list.next())
+        rows << list.field("REF").asString() + " " +
+                    QString::fromStdString(show(list.field("PRIX_HT").value()));
+    list.close();
+    // The tiles' cost in the depot + 20 %, the price, the margin on a cost of 0.
+    const Money cost = moneyFromVariant(
+        db::selectValue(dm->TR_VORTA, "select COUT from INVENTAIRE_DEPOT(1, '2026-03-14') where ID_ART = 1"));
+    ASSERT_FALSE(cost.isZero());
+    EXPECT_EQ(rows.join(" | ").toStdString(),
+              "CR30 " +
+                  show(QVariant::fromValue((cost * Money::fromInt(120) / Money::fromInt(100)).rounded(2))) +
+                  " | CIM 750.00 | POSE 40.00");
+}
+
 TEST_F(ProformaTest, DiscountBothWaysStampDutyAndGrandTotal)
 {
     auto list = openList();

@@ -173,6 +173,8 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
         EXPECT_EQ(ui().messages, QStringList{"Quantité plus que stock"});
         EXPECT_EQ(model->index(rowOf("CIM"), qte).data().toString(), "");
         typeInCell(grid, model->index(rowOf("CIM"), qte), "4");
+        // Shown at the price its line takes, not at the list of articles' 0.00.
+        EXPECT_EQ(model->index(rowOf("CIM"), price).data().toString(), "750.00");
         typeInCell(grid, model->index(rowOf("CIM"), price), "1.00");
         EXPECT_EQ(model->index(rowOf("CIM"), TLISTE_PRODUITS::plainColumn("VALEUR_HT")).data().toString(),
                   "4.00");
@@ -220,6 +222,25 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
     }
     EXPECT_FALSE(q.next());
     EXPECT_EQ(money(value("SELECT TOTAL_HT FROM ENTETE_SORTIES")), "5000.00");
+}
+
+// The purchase's multi-pick: every article at its last purchase price, and that price with the
+// article's own VAT rate.
+TEST_F(SalesDialogs, ThePurchaseMultiPickAddsEachArticlesVatToItsLastPurchasePrice)
+{
+    db::executeSql(dm().TR_VORTA, "UPDATE ARTICLES SET DERNIER_P_ACHAT = 200, TAUX_TVA = 19");
+    db::executeSql(dm().TR_VORTA,
+                   "UPDATE ARTICLES SET DERNIER_P_ACHAT = 50.55, TAUX_TVA = 9 WHERE ID_ART = :A",
+                   {{"A", kCement}});
+    ProductMultiPick pick(dm(), ui(), ProductMultiPick::PurchaseLines);
+    pick.fillWithLastPurchasePrices();
+    ASSERT_FALSE(pick.rows().empty());
+    for (const ProductPickRow& row : pick.rows()) {
+        SCOPED_TRACE(row.reference.toStdString());
+        const bool cement = row.article == kCement;
+        EXPECT_EQ(money(QVariant::fromValue(row.unitPrice)), cement ? "50.55" : "200.00");
+        EXPECT_EQ(money(QVariant::fromValue(row.unitPriceWithTax)), cement ? "55.10" : "238.00");
+    }
 }
 
 TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWantedTotal)
