@@ -338,9 +338,17 @@ const Family kFooterFamilies[] = {
 };
 
 const Family kNumberedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
-    kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
-    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1],
+    kListFamilies[0],
+    kListFamilies[1],
+    kListFamilies[2],
+    kListFamilies[3],
+    kListFamilies[4],
+    kListFamilies[5],
+    kListFamilies[6],
+    kListFamilies[7],
+    kListFamilies[8],
+    kNoteFamilies[0],
+    kNoteFamilies[1],
     {"Expenses", QString(), treasury::expenseSchema, 0, storeExpenses, ""},
     {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
     kFooterFamilies[12],
