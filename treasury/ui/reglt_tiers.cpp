@@ -8,6 +8,7 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_print.h"
+#include "ui_common/scan_form.h"
 #include "ui_common/show_print.h"
 
 #include <QAction>
@@ -87,6 +88,7 @@ void TREGLT_TIERS::buildWindow()
             style.text = QColor(0, 0, 128);
     };
     setup.archiveButton = true;
+    setup.archiveCategory = archive::kSettlements;
     setup.programFolder = m_ctx.programFolder;
     setup.askExcelFile = m_ctx.askExcelFile;
     setup.opener = m_ctx.opener;
