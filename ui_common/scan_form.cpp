@@ -272,7 +272,10 @@ void TSCAN_FORM::fileFrom(archive::PageSource& source)
     ProgressBar->show();
     {
         ScanBusyCursor busy;
-        m_pages.file(source);
+        m_pages.file(source, [this](int percent) {
+            ProgressBar->setValue(percent);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     }
     ProgressBar->setValue(100);
     ProgressBar->hide();

@@ -120,7 +120,7 @@ qint64 ArchivePages::file(const QImage& page)
     return file(source).constLast();
 }
 
-QList<qint64> ArchivePages::file(PageSource& source)
+QList<qint64> ArchivePages::file(PageSource& source, const std::function<void(int percent)>& progress)
 {
     if (source.pageCount() <= 0)
         throw ArchiveError(QStringLiteral("Le document ne contient aucune page."));
@@ -154,6 +154,8 @@ QList<qint64> ArchivePages::file(PageSource& source)
             writeArchivedPage(page, *target);
             pending.push_back(std::move(target));
             keys.append(key);
+            if (progress)
+                progress((i + 1) * 100 / source.pageCount());
         }
         for (const auto& f : pending) {
             f->commit();

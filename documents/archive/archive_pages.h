@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 namespace vorta::data {
@@ -76,8 +77,9 @@ public:
     QString currentPagePath() const;
 
     // Files every page of `source` for the open record, all or none, and returns their keys; the last
-    // filed page is current. Throws ArchiveError (nothing filed) on failure.
-    QList<qint64> file(PageSource& source);
+    // filed page is current. Throws ArchiveError (nothing filed) on failure. `progress` hears the
+    // percentage of the pages written so far.
+    QList<qint64> file(PageSource& source, const std::function<void(int percent)>& progress = {});
     qint64 file(const QImage& page);
     // Deletes the current page, its file and its row. Throws ArchiveError (nothing deleted) when
     // there is no page or its file cannot be removed; a row whose file is gone is deleted all the same.

@@ -147,8 +147,10 @@ TEST_F(Archive, TwoPagePdfIsFiledAsTwoPagesAndDeletionRemovesRowAndFile)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     auto source = openPageFile(pdf);
-    const QList<qint64> keys = pages->file(*source);
+    QList<int> progress;
+    const QList<qint64> keys = pages->file(*source, [&](int percent) { progress << percent; });
     ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(progress, (QList<int>{50, 100}));
     EXPECT_EQ(storedRows(), 2);
     for (qint64 key : keys) {
         SCOPED_TRACE(key);
