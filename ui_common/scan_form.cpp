@@ -7,6 +7,7 @@
 #include "ui_common/screen_context.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,16 +15,19 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <cmath>
 
 namespace vorta::widgets {
@@ -127,6 +131,8 @@ TSCAN_FORM::TSCAN_FORM(TDM& dm, UserInteraction& ui, const CompanyContext& compa
     m_view = new QLabel;
     m_view->setAlignment(Qt::AlignCenter);
     ImageScrollBox->setWidget(m_view);
+    m_view->installEventFilter(this);
+    m_band = new QRubberBand(QRubberBand::Rectangle, m_view);
     body->addWidget(ImageScrollBox, 1);
     main->addLayout(body, 1);
 
@@ -188,6 +194,54 @@ void TSCAN_FORM::TABLE_ARCHIVESFocusedRecordChanged()
         return;
     m_pages.dataset().moveTo(cxGrid1->currentRow());
     showFocusedPage();
+}
+
+bool TSCAN_FORM::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && !m_image.isNull()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton) {
+                m_bandOrigin = mouse->position().toPoint();
+                m_band->setGeometry(QRect(m_bandOrigin, QSize()));
+                m_band->show();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_band->isVisible())
+                m_band->setGeometry(QRect(m_bandOrigin, mouse->position().toPoint()).normalized());
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_band->isVisible() && mouse->button() == Qt::LeftButton) {
+                m_band->hide();
+                const QRect area = QRect(m_bandOrigin, mouse->position().toPoint()).normalized();
+                if (area.width() > 2 && area.height() > 2)
+                    ImageScrollBoxQuickSelect(area);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void TSCAN_FORM::ImageScrollBoxQuickSelect(const QRect& area)
+{
+    if (m_image.isNull() || !m_ui.confirm(QStringLiteral("Copy selection to clipboard ?")))
+        return;
+    // The view shows the image centred at the zoom: the area back in the image's own pixels.
+    const QSize drawn = (QSizeF(m_image.size()) * (m_zoom / 100.0)).toSize();
+    const QPoint offset((m_view->width() - drawn.width()) / 2, (m_view->height() - drawn.height()) / 2);
+    const double scale = 100.0 / m_zoom;
+    const QRect inImage =
+        QRect(QPoint(qFloor((area.left() - offset.x()) * scale), qFloor((area.top() - offset.y()) * scale)),
+              QSize(qCeil(area.width() * scale), qCeil(area.height() * scale)))
+            .intersected(m_image.rect());
+    if (inImage.isEmpty())
+        return;
+    QApplication::clipboard()->setImage(m_image.copy(inImage));
 }
 
 void TSCAN_FORM::showFocusedPage()

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QProgressBar;
+class QRubberBand;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -77,10 +78,14 @@ public slots:
     void BXClick();
     void ZoomEditChange();
     void TABLE_ARCHIVESFocusedRecordChanged();
+    // An area of the shown image selected with the mouse (in the view's pixels): copied to the
+    // clipboard as a picture when the user says so.
+    void ImageScrollBoxQuickSelect(const QRect& area);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void escapePressed() override { reject(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rotate(double degrees);
@@ -95,6 +100,8 @@ private:
     QImage m_image;
     QLabel* m_view = nullptr;
     int m_zoom = 100;
+    QRubberBand* m_band = nullptr;
+    QPoint m_bandOrigin;
     bool m_filling = false;
 };
 

@@ -34,15 +34,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -865,6 +868,22 @@ TEST_F(PurchaseScreens, EDocsFilesAndShowsThePagesOfTheFocusedPurchase)
             ASSERT_FALSE(scan->shownImage().isNull());
             const QSize page = scan->shownImage().size();
             EXPECT_EQ(scan->zoomPercent(), scan->ZoomEdit->text().toInt());
+            // An area drawn with the mouse goes to the clipboard once the user says so.
+            QWidget* view = scan->ImageScrollBox->widget();
+            const QPoint corner((view->width() - page.width() * scan->zoomPercent() / 100) / 2 + 2,
+                                (view->height() - page.height() * scan->zoomPercent() / 100) / 2 + 2);
+            ui.confirmAnswers << true;
+            QTest::mousePress(view, Qt::LeftButton, {}, corner);
+            QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(40, 30)),
+                             view->mapToGlobal(QPointF(corner + QPoint(40, 30))), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, corner + QPoint(40, 30));
+            EXPECT_EQ(ui.messages.value(ui.messages.size() - 1),
+                      QStringLiteral("Copy selection to clipboard ?"));
+            const QImage copied = QApplication::clipboard()->image();
+            EXPECT_FALSE(copied.isNull());
+            EXPECT_GT(copied.width(), 40) << "the area in the page's own pixels, larger than on the screen";
             QTest::mouseClick(scan->B90, Qt::LeftButton);
             EXPECT_EQ(scan->shownImage().size(), page.transposed());
             for (int row = 0; row < 2; ++row)
