@@ -199,10 +199,7 @@ QString blankPicturePath(const QString& archiveFolder)
 QString archivePagePath(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear,
                         qint64 pageKey)
 {
-    const QString company = checkedPathName(companyCode, PathNameKind::CompanyCode);
-    const QString year = checkedPathName(fiscalYear, PathNameKind::FiscalYear);
-    return archiveFolder + QStringLiteral("/ARHICVES/CLI") + company + QLatin1Char('/') + year +
-           QLatin1Char('/') + QString::number(pageKey) + QStringLiteral(".JPG");
+    return vorta::archivePagePath(archiveFolder, companyCode, fiscalYear, pageKey);
 }
 
 } // namespace vorta::masterdata

@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-noto-core fonts-dejavu-core
   poppler-utils zbar-tools xvfb xauth iproute2 procps
   clang-format lld
+  libsane-dev sane-utils
 )
 
 SUDO=""

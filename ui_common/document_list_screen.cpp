@@ -10,6 +10,7 @@
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/grid_layout.h"
+#include "ui_common/scan_form.h"
 #include "ui_common/screen_context.h"
 
 #include <QCloseEvent>
@@ -37,7 +38,7 @@ DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights righ
 
 DocumentListScreen::DocumentListScreen(const ScreenContext& context, Rights rights, QWidget* parent)
     : Screen(*context.dm, *context.ui, rights, parent), m_programFolder(context.programFolder),
-      m_askExcelFile(context.askExcelFile), m_opener(context.opener)
+      m_askExcelFile(context.askExcelFile), m_opener(context.opener), m_company(context.company)
 {
     setModalRunner(context.run);
     setRightsLookup(context.rights);
@@ -51,6 +52,16 @@ DocumentListScreen::~DocumentListScreen()
 }
 
 // ------------------------------------------------------------------ the list's logic
+
+void DocumentListScreen::eDocsClick()
+{
+    if (!m_documents || m_archiveCategory <= 0 || !m_documents->isActive() || m_documents->isEmpty())
+        return;
+    QVariant piece;
+    if (!guarded([&] { piece = m_documents->field(m_documents->keyFieldName()).value(); }))
+        return;
+    openArchive(m_dm, m_ui, m_company, modalRunner(), m_archiveCategory, piece, this);
+}
 
 void DocumentListScreen::setDocumentList(documents::DocumentList& list, bool filtersQuery)
 {
@@ -266,9 +277,11 @@ void DocumentListScreen::buildList(const Setup& setup)
     SUPPRIMER = button("SUPPRIMER", QStringLiteral("Supprimer"));
     IMPRIMER = button("IMPRIMER", QStringLiteral("Imprimer"));
     if (setup.archiveButton) {
-        // The archive of scanned pages is not part of the program yet.
         eDocs = button("eDocs", QStringLiteral("eDocs"));
-        eDocs->setEnabled(false);
+        m_archiveCategory = setup.archiveCategory;
+        m_documents = setup.documents.dataset;
+        eDocs->setEnabled(m_archiveCategory > 0 && m_documents);
+        connect(eDocs, &QPushButton::clicked, this, &DocumentListScreen::eDocsClick);
     }
     buttons->addStretch();
     cxButton4 = button("cxButton4", QStringLiteral("Fermer"));

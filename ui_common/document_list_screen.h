@@ -92,8 +92,10 @@ public:
         Grid documents;
         Grid lines; // no dataset: a family without lines, the list shows no lines pane
         // "eDocs", the scanned pages of the focused document: its button has its place in the row of
-        // buttons, disabled while the archive is not there.
+        // buttons, and opens the archive (openArchive) of the focused document under this category,
+        // the document's id read from the documents dataset's key; 0: the button stays disabled.
         bool archiveButton = false;
+        int archiveCategory = 0;
         QString layoutFile;    // the ini file of the documents grid's layout ("ventes.ini"); empty: none kept
         QString layoutSection; // its section
         // Where that file is; empty: the context's program folder, else the program's folder.
@@ -169,6 +171,8 @@ public slots:
     void documentsDblClick(int column);
     // The documents grid's current row moved (ignored while an entry screen is open).
     void documentsRowChanged();
+    // "eDocs": the archive of the focused document's pages; nothing on an empty list.
+    void eDocsClick();
 
 protected:
     // Builds the window; call once from the subsystem's constructor.
@@ -263,6 +267,9 @@ private:
     QString m_layoutFile, m_layoutSection, m_programFolder;
     std::function<QString(QWidget*)> m_askExcelFile;
     excel::DesktopOpener* m_opener = nullptr;
+    CompanyContext m_company;
+    int m_archiveCategory = 0;
+    data::Dataset* m_documents = nullptr;
     documents::DocumentList* m_list = nullptr;
     bool m_listFiltersQuery = false;
     QDate m_from, m_to; // the period last passed on

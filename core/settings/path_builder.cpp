@@ -124,4 +124,18 @@ QString PathBuilder::connectionString(const QString& databasePath) const
     return address.host + u'/' + QString::number(address.port) + u':' + databasePath;
 }
 
+QString archiveYearFolder(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear)
+{
+    const QString company = checkedPathName(companyCode, PathNameKind::CompanyCode);
+    const QString year = checkedPathName(fiscalYear, PathNameKind::FiscalYear);
+    return archiveFolder + QStringLiteral("/ARHICVES/CLI") + company + QLatin1Char('/') + year;
+}
+
+QString archivePagePath(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear,
+                        qint64 pageKey)
+{
+    return archiveYearFolder(archiveFolder, companyCode, fiscalYear) + QLatin1Char('/') +
+           QString::number(pageKey) + QStringLiteral(".JPG");
+}
+
 } // namespace vorta

@@ -24,6 +24,15 @@ QString checkedPathName(const QString& name, PathNameKind kind);
 // The same check, `subject` starting the message ("Le code dossier", "Le nom de fichier", ...).
 QString checkedPathName(const QString& name, const QString& subject);
 
+// The folder of the archived pages of one company file and fiscal year: archive folder +
+// "/ARHICVES/CLI" + company code + "/" + fiscal year (the folder name is spelt as existing
+// archives have it). Both names checked.
+QString archiveYearFolder(const QString& archiveFolder, const QString& companyCode,
+                          const QString& fiscalYear);
+// One archived page in that folder: its key in decimal + ".JPG".
+QString archivePagePath(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear,
+                        qint64 pageKey);
+
 inline constexpr int kDefaultFirebirdPort = 3055;
 
 struct ServerAddress

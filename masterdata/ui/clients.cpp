@@ -13,6 +13,7 @@
 #include "masterdata/ui/qrcodefrm.h"
 #include "registry/register_client.h"
 #include "ui_common/grid_export.h"
+#include "ui_common/scan_form.h"
 
 #include <QDir>
 #include <QEvent>
@@ -560,27 +561,10 @@ void TCLIENTS::cxButton4Click()
     if (listEmpty())
         return;
     const int category = tag() == kCustomers ? kCustomerArchive : kSupplierArchive;
-    data::Dataset& pages = m_dm.ds("ARCHIVES");
-    QString first;
-    if (!guarded([&] {
-            pages.close();
-            pages.setParam("ID_PIECE", clients().field("ID_CLIENT").value());
-            pages.setParam("ID_CAT", category);
-            pages.open();
-            if (pages.isEmpty())
-                return;
-            first = archivePagePath(m_company.archiveFolder, m_company.companyCode, m_company.fiscalYear,
-                                    pages.field("ID_ARCHIVE").asInt());
-            if (!QFileInfo::exists(first)) {
-                first.clear();
-                m_ui.inform(QString::fromUtf8(kArchiveMissing));
-            }
-        }))
+    QVariant piece;
+    if (!guarded([&] { piece = clients().field("ID_CLIENT").value(); }))
         return;
-    pages.setFlag(data::DatasetFlag::ThirdPartyArchive);
-    if (m_archive)
-        m_archive->showArchive(category, first);
-    pages.setFlag(data::DatasetFlag::ThirdPartyArchive, false);
+    widgets::openArchive(m_dm, m_ui, m_company, modalRunner(), category, piece, this);
 }
 
 void TCLIENTS::qrcodebtnClick()

@@ -5,7 +5,6 @@
 // the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
 // `CLIENTS` is the chosen or last edited third party.
 #include "masterdata/company_copy.h"
-#include "masterdata/ui/archive_window.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/filter_row.h"
@@ -43,7 +42,6 @@ public:
     // The register lookup and tax-id check; none: the client of an installation without portal.
     void setRegisterClient(registry::RegisterClient* client);
     void setCompany(const widgets::CompanyContext& company) { m_company = company; }
-    void setArchiveWindow(ArchiveWindow* window) { m_archive = window; }
     // "Importer depuis un autre dossiers": the company-file list in its choosing mode; none: the
     // entry is disabled.
     void setOtherCompanyChooser(OtherCompanyChooser choose);
@@ -140,7 +138,6 @@ private:
     QMap<QString, QWidget*> m_boxes;
     QMap<QObject*, QLabel*> m_captions; // captions shown with their box
     widgets::CompanyContext m_company;
-    ArchiveWindow* m_archive = nullptr;
     registry::RegisterClient* m_register = nullptr;
     std::unique_ptr<registry::RegisterClient> m_nullRegister;
     OtherCompanyChooser m_chooseOtherCompany;

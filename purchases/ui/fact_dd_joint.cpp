@@ -7,6 +7,7 @@
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/scan_form.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -127,7 +128,6 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
     ANNULER = button("ANNULER", QStringLiteral("Annuler"));
     Supprimer = button("Supprimer", QStringLiteral("Supprimer"));
     edocs = button("edocs", QStringLiteral("eDocs"));
-    edocs->setEnabled(false);
     buttons->addStretch();
     FERMER = button("FERMER", QStringLiteral("Fermer"));
     main->addLayout(buttons);
@@ -136,6 +136,7 @@ TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStri
     connect(ANNULER, &QPushButton::clicked, this, &TFACT_DD_JOINT::ANNULERClick);
     connect(Supprimer, &QPushButton::clicked, this, &TFACT_DD_JOINT::SupprimerClick);
     connect(FERMER, &QPushButton::clicked, this, &TFACT_DD_JOINT::FERMERClick);
+    connect(edocs, &QPushButton::clicked, this, &TFACT_DD_JOINT::edocsClick);
     connect(&d, &Dataset::resetDone, this, &TFACT_DD_JOINT::refreshFooter);
     connect(&d, &Dataset::rowChanged, this, &TFACT_DD_JOINT::refreshFooter);
     if (m_use == AttachedInvoicesUse::Show) {
@@ -266,6 +267,21 @@ bool TFACT_DD_JOINT::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, &TFACT_DD_JOINT::TYPE_FACTExit, Qt::QueuedConnection);
     }
     return Screen::eventFilter(watched, event);
+}
+
+void TFACT_DD_JOINT::edocsClick()
+{
+    Dataset& d = m_invoices.invoices();
+    if (!d.isActive() || d.isEmpty())
+        return;
+    QVariant piece;
+    if (!guarded([&] {
+            if (d.isEditing())
+                m_invoices.post();
+            piece = d.field(QStringLiteral("ID_FACT")).value();
+        }))
+        return;
+    widgets::openArchive(m_ctx, archive::kAttachedInvoices, piece, this);
 }
 
 } // namespace vorta::purchases::ui

@@ -60,7 +60,7 @@ public:
     QPushButton* ANNULER = nullptr;
     QPushButton* Supprimer = nullptr;
     QPushButton* FERMER = nullptr;
-    QPushButton* edocs = nullptr; // the scanned images: the archive is not built
+    QPushButton* edocs = nullptr; // the scanned pages of the current invoice
 
 public slots:
     void AJOUTERClick();
@@ -68,6 +68,8 @@ public slots:
     void ANNULERClick();
     void SupprimerClick();
     void FERMERClick();
+    // "eDocs": the archive of the current invoice (the invoice being typed is posted first).
+    void edocsClick();
     void TYPE_FACTExit();
 
 protected:

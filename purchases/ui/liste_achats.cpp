@@ -6,6 +6,7 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
 #include "purchases/ui/purchase_prints.h"
+#include "ui_common/scan_form.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -89,6 +90,8 @@ void TLISTE_ACHATS::buildWindow()
         g.setSelectionBehavior(QAbstractItemView::SelectRows);
         g.setSelectionMode(QAbstractItemView::ExtendedSelection);
     };
+    setup.archiveButton = true;
+    setup.archiveCategory = archive::kPurchaseDocuments;
     setup.lines.name = QStringLiteral("DETAIL_ACHAT");
     setup.lines.dataset = &m_list->lines();
     Dataset& articles = documents::opened(m_dm.ARTICLES());

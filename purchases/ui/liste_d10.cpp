@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/report/document.h"
+#include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "documents/printing/print_run.h"
 #include "purchases/printing/purchase_prints.h"
@@ -9,6 +10,7 @@
 #include "purchases/ui/fact_dd_joint.h"
 #include "purchases/ui/purchase_prints.h"
 #include "ui_common/enter_moves_focus.h"
+#include "ui_common/scan_form.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -166,11 +168,15 @@ void TLISTE_D10::buildWindow()
     documentsFooter->setWordWrap(true);
     // Before the stretch that keeps "Fermer" on the right.
     cxButton1 = widgets::namedButton("cxButton1", QStringLiteral("eDocs D 10"), this);
-    cxButton1->setEnabled(false); // the archive of scanned pages is not part of the program yet
     cxButton2 = widgets::namedButton("cxButton2", QStringLiteral("Factures jointes"), this);
     buttonRow()->insertWidget(buttonRow()->count() - 2, cxButton1);
     buttonRow()->insertWidget(buttonRow()->count() - 2, cxButton2);
     connect(cxButton2, &QPushButton::clicked, this, &TLISTE_D10::cxButton2Click);
+    connect(cxButton1, &QPushButton::clicked, this, [this] {
+        db::Dataset& files = m_ctx.dm->ENTET_ENTREES();
+        if (files.isActive() && !files.isEmpty())
+            widgets::openArchive(m_ctx, archive::kImportFiles, files.field("ID_ENT_ENT").value(), this);
+    });
     restoreLayout();
     refreshFooters();
 }

@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "treasury/ui/edit_depense.h"
 #include "ui_common/grid_print.h"
@@ -54,6 +55,7 @@ TDEPENSES::TDEPENSES(const TreasuryScreenContext& context, Rights rights, QWidge
     footer.showCount = false;
     setup.documents.footer = footer;
     setup.archiveButton = true;
+    setup.archiveCategory = archive::kExpenses;
     setup.programFolder = m_ctx.programFolder;
     using Entry = widgets::DocumentListScreen::PrintEntry;
     const bool printable = m_ctx.reports != nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "treasury/settlement_list.h"
 #include "treasury/ui/edit_recette.h"
@@ -63,6 +64,7 @@ TRECETTES::TRECETTES(const TreasuryScreenContext& context, Rights rights, QWidge
             style.text = QColor(0, 0, 128);
     };
     setup.archiveButton = true;
+    setup.archiveCategory = archive::kReceipts;
     setup.programFolder = m_ctx.programFolder;
     using Entry = widgets::DocumentListScreen::PrintEntry;
     const bool printable = m_ctx.reports != nullptr;

@@ -8,6 +8,7 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_print.h"
+#include "ui_common/scan_form.h"
 #include "ui_common/show_print.h"
 
 #include <QAction>
@@ -85,6 +86,7 @@ void TREGLT_TIERS::buildWindow()
             style.text = QColor(0, 0, 128);
     };
     setup.archiveButton = true;
+    setup.archiveCategory = archive::kSettlements;
     using Entry = widgets::DocumentListScreen::PrintEntry;
     const bool printable = m_ctx.reports != nullptr;
     const QString statement = QString::fromUtf8("L'etat des réglements clients");

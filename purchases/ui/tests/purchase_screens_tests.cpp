@@ -40,17 +40,24 @@
 #include "ui_common/db_widgets.h"
 #include "ui_common/entry_form.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/scan_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -1359,4 +1366,110 @@ TEST_F(PurchaseScreens, ImportFileListShowsItsInvoicesOnlyAndTitlesItsWorkbooks)
         list.cxButton4Click();
     }
     closeImportFiles(*dm);
+}
+
+// "eDocs" of the purchase list: the focused purchase's archive, a two-page PDF opened and filed as
+// two JPEG pages, a page turned in the view only, one deleted after its confirmation; opened again
+// once a page file is gone, the archive says so; a computer without a scanner is told.
+TEST_F(PurchaseScreens, EDocsFilesAndShowsThePagesOfTheFocusedPurchase)
+{
+    QTemporaryDir archive(vorta::test::tempRoot() + QStringLiteral("/edocs-XXXXXX"));
+    QTemporaryDir sane(vorta::test::tempRoot() + QStringLiteral("/sane-XXXXXX"));
+    QFile none(sane.filePath(QStringLiteral("dll.conf")));
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    none.close();
+    context.company = {archive.path(), QStringLiteral("C01"), QStringLiteral("2026")};
+    const QString pdf = archive.filePath(QStringLiteral("facture fournisseur.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 500, 300), Qt::black);
+        writer.newPage();
+        painter.fillRect(QRect(0, 0, 300, 500), Qt::black);
+    }
+    purchases::test::writePrintedPurchases(dm->TR_VORTA);
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.show();
+    QApplication::processEvents();
+    ASSERT_NE(list.eDocs, nullptr);
+    ASSERT_TRUE(list.eDocs->isEnabled());
+    const qint64 purchase = dm->ENTET_ENTREES().field("ID_ENT_ENT").asInt();
+
+    QStringList pagePaths;
+    int shown = 0;
+    dialogScript = [&](QDialog& d) {
+        auto* scan = qobject_cast<widgets::TSCAN_FORM*>(&d);
+        ASSERT_NE(scan, nullptr);
+        ++shown;
+        EXPECT_EQ(scan->tag(), archive::kPurchaseDocuments);
+        EXPECT_LE(scan->frameGeometry().height(), 768);
+        if (shown == 1) {
+            EXPECT_EQ(scan->cxGrid1->rowCount(), 0);
+            EXPECT_TRUE(scan->emptyText->isVisible());
+            EXPECT_TRUE(scan->shownImage().isNull());
+            qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+            QTest::mouseClick(scan->ScanBtn, Qt::LeftButton);
+            qunsetenv("SANE_CONFIG_DIR");
+            EXPECT_EQ(ui.messages.value(ui.messages.size() - 1),
+                      QStringLiteral("Aucun scanner n'est configuré sur votre ordinateur"));
+            scan->askPageFile = [&](QWidget*) { return pdf; };
+            QTest::mouseClick(scan->OpenBtn, Qt::LeftButton);
+            ASSERT_EQ(scan->cxGrid1->rowCount(), 2) << ui.messages.join(" | ").toStdString();
+            EXPECT_FALSE(scan->emptyText->isVisible());
+            // The last page filed is shown: the second, taller than wide.
+            ASSERT_FALSE(scan->shownImage().isNull());
+            const QSize page = scan->shownImage().size();
+            EXPECT_EQ(scan->zoomPercent(), scan->ZoomEdit->text().toInt());
+            // An area drawn with the mouse goes to the clipboard once the user says so.
+            QWidget* view = scan->ImageScrollBox->widget();
+            const QPoint corner((view->width() - page.width() * scan->zoomPercent() / 100) / 2 + 2,
+                                (view->height() - page.height() * scan->zoomPercent() / 100) / 2 + 2);
+            ui.confirmAnswers << true;
+            QTest::mousePress(view, Qt::LeftButton, {}, corner);
+            QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(40, 30)),
+                             view->mapToGlobal(QPointF(corner + QPoint(40, 30))), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, corner + QPoint(40, 30));
+            EXPECT_EQ(ui.messages.value(ui.messages.size() - 1),
+                      QStringLiteral("Copy selection to clipboard ?"));
+            const QImage copied = QApplication::clipboard()->image();
+            EXPECT_FALSE(copied.isNull());
+            EXPECT_GT(copied.width(), 40) << "the area in the page's own pixels, larger than on the screen";
+            QTest::mouseClick(scan->B90, Qt::LeftButton);
+            EXPECT_EQ(scan->shownImage().size(), page.transposed());
+            for (int row = 0; row < 2; ++row)
+                pagePaths << scan->pages().pagePath(scan->cxGrid1->item(row, 0)->text().toLongLong());
+            // Back on the second page after the first: unturned, as filed.
+            scan->cxGrid1->setCurrentCell(0, 0);
+            scan->cxGrid1->setCurrentCell(1, 0);
+            EXPECT_EQ(scan->shownImage().size(), page);
+            ui.confirmAnswers << true;
+            QTest::mouseClick(scan->SUPPRIMER, Qt::LeftButton);
+            EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("Confirmer la suppression?"));
+            EXPECT_EQ(scan->cxGrid1->rowCount(), 1);
+            EXPECT_FALSE(QFileInfo::exists(pagePaths[1]));
+        } else {
+            EXPECT_EQ(scan->cxGrid1->rowCount(), 1);
+            EXPECT_TRUE(scan->shownImage().isNull());
+        }
+        QTest::mouseClick(scan->Fermer, Qt::LeftButton);
+    };
+    QTest::mouseClick(list.eDocs, Qt::LeftButton);
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(ID_CAT || ':' || ID_PIECE) FROM ARCHIVES")).toString(),
+              QStringLiteral("1:%1").arg(purchase));
+    ASSERT_EQ(pagePaths.size(), 2);
+    EXPECT_TRUE(pagePaths[0].startsWith(archive.path() + QStringLiteral("/ARHICVES/CLIC01/2026/")));
+    const QImage kept(pagePaths[0]);
+    EXPECT_EQ(qRound(kept.dotsPerMeterX() * 0.0254), 300);
+    EXPECT_NEAR(kept.width(), 1748, 2) << "an A5 page at 300 dpi";
+
+    ASSERT_TRUE(QFile::remove(pagePaths[0]));
+    ui.messages.clear();
+    QTest::mouseClick(list.eDocs, Qt::LeftButton);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Fichier archive supprimé ou déplacé")});
 }

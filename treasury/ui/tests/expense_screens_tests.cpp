@@ -496,7 +496,7 @@ TEST_F(ExpenseScreens, AnExpenseAddedFromDepensesIsNumberedAtValiderPrintedAndAn
     expenseListScript = [&](TDEPENSES& l) {
         EXPECT_EQ(l.Label1->text(), QString::fromUtf8("Dépenses"));
         ASSERT_NE(l.eDocs, nullptr);
-        EXPECT_FALSE(l.eDocs->isEnabled());
+        EXPECT_TRUE(l.eDocs->isEnabled()) << "the archive of the focused expense";
         // Without FOURN_DEP the supplier column stays out of sight.
         EXPECT_TRUE(l.DEPENSES->isColumnHidden(l.documentColumn("ID_TIERS")));
         previewed.clear();
@@ -607,7 +607,7 @@ TEST_F(ExpenseScreens, AReceiptIsNumberedWhenAddedNeedsItsAccountAndAGivenUpOneG
     };
     receiptListScript = [&](TRECETTES& l) {
         EXPECT_EQ(l.Label1->text(), "Recettes");
-        EXPECT_FALSE(l.eDocs->isEnabled());
+        EXPECT_TRUE(l.eDocs->isEnabled()) << "the archive of the focused receipt";
         previewed.clear();
         l.Bonderecette1->trigger();
         EXPECT_TRUE(previewed.empty());

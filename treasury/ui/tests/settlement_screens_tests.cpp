@@ -912,7 +912,7 @@ TEST_F(SettlementScreens, APaymentAddedFromReglementsClientsPrintsItsReceiptsAnd
     listScript = [&](TREGLT_TIERS& l) {
         EXPECT_EQ(l.Label1->text(), "Reglements clients");
         ASSERT_NE(l.eDocs, nullptr);
-        EXPECT_FALSE(l.eDocs->isEnabled());
+        EXPECT_TRUE(l.eDocs->isEnabled()) << "the archive of the focused settlement";
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             QTest::mouseClick(l.AJOUTER, Qt::LeftButton);
