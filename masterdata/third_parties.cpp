@@ -196,10 +196,4 @@ QString blankPicturePath(const QString& archiveFolder)
     return archiveFolder + QStringLiteral("/blanc.jpg");
 }
 
-QString archivePagePath(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear,
-                        qint64 pageKey)
-{
-    return vorta::archivePagePath(archiveFolder, companyCode, fiscalYear, pageKey);
-}
-
 } // namespace vorta::masterdata

@@ -84,10 +84,6 @@ QString qrCodePicturePath(const QString& archiveFolder, const QString& companyCo
                           const QString& thirdPartyCode);
 // The stand-in picture: archive folder + "/blanc.jpg".
 QString blankPicturePath(const QString& archiveFolder);
-// An archived page: archive folder + "/ARHICVES/CLI" + company code + "/" + fiscal year + "/" +
-// page key + ".JPG" (the folder name is spelt as existing archives have it).
-QString archivePagePath(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear,
-                        qint64 pageKey);
 
 // Archive categories of the scan window.
 inline constexpr int kCustomerArchive = 7;

@@ -85,11 +85,11 @@ TEST_F(ThirdPartyService, AccountForAllRowsOfTheKindIsStoredAsTyped)
 TEST_F(ThirdPartyService, PicturePathsStayInsideTheArchiveFolder)
 {
     EXPECT_EQ(qrCodePicturePath("/arch", "SOC1", "C0001"), "/arch/CLISOC1/cliC0001_QrCode.jpg");
-    EXPECT_EQ(archivePagePath("/arch", "SOC1", "2026", 17), "/arch/ARHICVES/CLISOC1/2026/17.JPG");
+    EXPECT_EQ(vorta::archivePagePath("/arch", "SOC1", "2026", 17), "/arch/ARHICVES/CLISOC1/2026/17.JPG");
     EXPECT_EQ(blankPicturePath("/arch"), "/arch/blanc.jpg");
     EXPECT_THROW(qrCodePicturePath("/arch", "SOC1", "../../etc/x"), PathError);
     EXPECT_THROW(qrCodePicturePath("/arch", "../SOC1", "C1"), PathError);
-    EXPECT_THROW(archivePagePath("/arch", "SOC1", "2026/..", 1), PathError);
+    EXPECT_THROW(vorta::archivePagePath("/arch", "SOC1", "2026/..", 1), PathError);
 }
 
 using ArticleService = test::MasterDataFixture;

@@ -173,7 +173,7 @@ void TLISTE_D10::buildWindow()
     buttonRow()->insertWidget(buttonRow()->count() - 2, cxButton2);
     connect(cxButton2, &QPushButton::clicked, this, &TLISTE_D10::cxButton2Click);
     connect(cxButton1, &QPushButton::clicked, this, [this] {
-        db::Dataset& files = m_ctx.dm->ENTET_ENTREES();
+        auto& files = m_ctx.dm->ENTET_ENTREES();
         if (files.isActive() && !files.isEmpty())
             widgets::openArchive(m_ctx, archive::kImportFiles, files.field("ID_ENT_ENT").value(), this);
     });
