@@ -163,6 +163,7 @@ set(VORTA_UNITY_ALONE
   core/excel/workbook_writer.cpp
   core/procedures/list_upgrade.cpp
   masterdata/ui/articles.cpp
+  purchases/import_file.cpp
   purchases/ui/purchase_prints.cpp
   registry/portal_detail.cpp
   registry/portal_pages.cpp
@@ -174,6 +175,7 @@ set(VORTA_UNITY_ALONE
   sales/ui/liste_ventes.cpp
   sales/ui/product_multi_pick.cpp
   sales/ui/small_dialogs.cpp
+  treasury/expenses.cpp
   treasury/fund_transfers.cpp
   treasury/ui/reglt_tiers.cpp)
 
