@@ -2,6 +2,7 @@
 
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
+#include "core/settings/dialog_folder.h"
 #include "documents/archive/page_files.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/screen_context.h"
@@ -383,9 +384,10 @@ void TSCAN_FORM::ScanBtnClick()
 
 void TSCAN_FORM::OpenBtnClick()
 {
-    const QString path = askPageFile ? askPageFile(this)
-                                     : QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), QString(),
-                                                                    archive::pageFileFilter());
+    const QString path = askPageFile
+                             ? askPageFile(this)
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"),
+                                                            fileDialogFolder(), archive::pageFileFilter());
     if (!path.isEmpty()) {
         try {
             std::unique_ptr<archive::PageSource> source;
