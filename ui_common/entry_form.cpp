@@ -471,6 +471,25 @@ void EntryForm::withoutChecks(const std::function<void()>& work)
     work();
 }
 
+bool EntryForm::runSave(const std::function<bool()>& save)
+{
+    bool saved = false;
+    withoutChecks([&] { guarded([&] { saved = save(); }); });
+    return saved;
+}
+
+bool EntryForm::runCheckedSave(const std::function<documents::CheckResult()>& save)
+{
+    documents::CheckResult result = documents::CheckResult::refused(documents::EntryField::None);
+    withoutChecks([&] { guarded([&] { result = save(); }); });
+    if (!result.ok) {
+        if (QWidget* back = fieldBox(result.focus))
+            sendFocus(back);
+        return false;
+    }
+    return true;
+}
+
 void EntryForm::cancelEntry()
 {
     if (m_closed || m_leaving)

@@ -143,6 +143,11 @@ protected:
 
     // Runs `work` with the boxes' checks and the grid's entering and leaving off (cancel, save).
     void withoutChecks(const std::function<void()>& work);
+    // "Valider": `save` (which first puts the boxes' pending texts into their fields) run with the
+    // checks off and inside guarded(). True when it stored the document; a failure is told by
+    // guarded(), a refusal of the checked form sends the focus to the box it names.
+    bool runSave(const std::function<bool()>& save);
+    bool runCheckedSave(const std::function<documents::CheckResult()>& save);
     bool checksOff() const { return m_checksOff; }
     bool isClosed() const { return m_closed; }
 

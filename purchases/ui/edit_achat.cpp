@@ -526,14 +526,10 @@ bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
 
 void TEDIT_ACHAT::cxButton5Click()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    if (runSave([&] {
             m_binder->flush();
-            saved = m_entry->save();
-        });
-    });
-    if (saved)
+            return m_entry->save();
+        }))
         accept();
     else
         refreshFooter();

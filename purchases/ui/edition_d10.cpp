@@ -491,14 +491,10 @@ bool TEDITION_D10::eventFilter(QObject* watched, QEvent* event)
 
 void TEDITION_D10::cxButton5Click()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    if (runSave([&] {
             m_binder->flush();
-            saved = m_entry->save();
-        });
-    });
-    if (saved)
+            return m_entry->save();
+        }))
         accept();
     else if (m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).isNull())
         sendFocus(DTD10);

@@ -174,15 +174,10 @@ bool TEDIT_DEPENSE::dateLeft()
 
 void TEDIT_DEPENSE::VALIDERClick()
 {
-    documents::CheckResult refused;
-    bool ran = false;
-    withoutChecks([&] {
-        ran = guarded([&] {
+    if (!runCheckedSave([&] {
             m_binder->flush();
-            refused = m_entry.validate();
-        });
-    });
-    if (!ran || !refused.ok)
+            return m_entry.validate();
+        }))
         return;
     m_stored = true;
     accept();

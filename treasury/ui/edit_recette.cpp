@@ -115,21 +115,11 @@ bool TEDIT_RECETTE::dateLeft()
 
 void TEDIT_RECETTE::VALIDERClick()
 {
-    documents::CheckResult refused;
-    bool ran = false;
-    withoutChecks([&] {
-        ran = guarded([&] {
+    if (!runCheckedSave([&] {
             m_binder->flush();
-            refused = m_entry.validate();
-        });
-    });
-    if (!ran)
+            return m_entry.validate();
+        }))
         return;
-    if (!refused.ok) {
-        if (QWidget* back = fieldBox(refused.focus))
-            sendFocus(back);
-        return;
-    }
     m_stored = true;
     accept();
 }

@@ -114,21 +114,11 @@ bool TEDIT_VIR_FONDS::left(documents::CheckResult (FundTransferEntry::*check)())
 
 void TEDIT_VIR_FONDS::VALIDERClick()
 {
-    documents::CheckResult refused;
-    bool ran = false;
-    withoutChecks([&] {
-        ran = guarded([&] {
+    if (!runCheckedSave([&] {
             m_binder->flush();
-            refused = m_entry.validate();
-        });
-    });
-    if (!ran || (!refused.ok && refused.focus == documents::EntryField::None))
+            return m_entry.validate();
+        }))
         return;
-    if (!refused.ok) {
-        if (QWidget* back = fieldBox(refused.focus))
-            sendFocus(back);
-        return;
-    }
     m_stored = true;
     accept();
 }

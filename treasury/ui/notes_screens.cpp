@@ -188,14 +188,10 @@ bool NoteForm::eventFilter(QObject* watched, QEvent* event)
 
 void NoteForm::VALIDERClick()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    if (!runSave([&] {
             m_binder->flush();
-            saved = m_entry.validate();
-        });
-    });
-    if (!saved)
+            return m_entry.validate();
+        }))
         return;
     m_stored = true;
     accept();

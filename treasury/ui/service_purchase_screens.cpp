@@ -260,14 +260,10 @@ void TEDIT_ACHAT_PRESTATION::after(const std::function<void()>& step)
 
 void TEDIT_ACHAT_PRESTATION::VALIDERClick()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    if (runSave([&] {
             m_binder->flush();
-            saved = m_entry.validate();
-        });
-    });
-    if (saved)
+            return m_entry.validate();
+        }))
         accept();
 }
 
