@@ -5,6 +5,7 @@
 #include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "treasury/ui/edit_depense.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
@@ -91,11 +92,7 @@ void TDEPENSES::showEntry(bool isNew)
 void TDEPENSES::Bondedpense1Click()
 {
     guarded([&] {
-        if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(expenseVoucherPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        showRowPrint(m_ctx, m_list->documents(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

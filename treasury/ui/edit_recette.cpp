@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/heading.h"
@@ -133,11 +134,7 @@ void TEDIT_RECETTE::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.row(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(receiptVoucherPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        showRowPrint(m_ctx, m_entry.row(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

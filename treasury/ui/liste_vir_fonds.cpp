@@ -4,6 +4,7 @@
 #include "core/money/format.h"
 #include "documents/document_data.h"
 #include "treasury/ui/edit_vir_fonds.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
@@ -69,11 +70,7 @@ void TLISTE_VIR_FONDS::showEntry(bool)
 void TLISTE_VIR_FONDS::print()
 {
     guarded([&] {
-        if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(fundTransferPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        showRowPrint(m_ctx, m_list->documents(), fundTransferPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "documents/document_data.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
@@ -86,11 +87,8 @@ void NoteListScreen::showEntry(bool)
 void NoteListScreen::print()
 {
     guarded([&] {
-        if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(notePrint(m_dm, m_list->noteKind(), m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        showRowPrint(m_ctx, m_list->documents(), notePrint(m_dm, m_list->noteKind(), m_ctx.archiveFolder),
+                     this);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "documents/document_data.h"
 #include "treasury/settlement_list.h"
 #include "treasury/ui/edit_recette.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
@@ -97,11 +98,7 @@ void TRECETTES::showEntry(bool isNew)
 void TRECETTES::Bonderecette1Click()
 {
     guarded([&] {
-        if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(receiptVoucherPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        showRowPrint(m_ctx, m_list->documents(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

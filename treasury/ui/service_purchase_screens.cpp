@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "stock/other_movement_schema.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/heading.h"
@@ -107,11 +108,7 @@ void TLISTE_ACHAT_PRESTATIONS::showEntry(bool)
 void TLISTE_ACHAT_PRESTATIONS::printReceipt()
 {
     guarded([&] {
-        if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
-            return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(serviceReceiptPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        showRowPrint(m_ctx, m_list->documents(), serviceReceiptPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

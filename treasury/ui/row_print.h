@@ -1,0 +1,20 @@
+#pragma once
+// The voucher of one treasury row (an expense, a receipt, a note, a fund transfer, a service bill)
+// previewed from its list or its entry.
+#include "documents/printing/print_run.h"
+#include "treasury/ui/treasury_screens.h"
+
+class QWidget;
+
+namespace vorta::data {
+class Dataset;
+}
+
+namespace vorta::treasury::ui {
+
+// `print` of the row `rows` stands on, laid out and shown over `parent`; nothing without a report
+// project or without a row. Failures reach the caller (inside its guarded()).
+void showRowPrint(const TreasuryScreenContext& context, data::Dataset& rows,
+                  const documents::DocumentPrint& print, QWidget* parent);
+
+} // namespace vorta::treasury::ui
