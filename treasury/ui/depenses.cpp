@@ -1,12 +1,10 @@
 #include "treasury/ui/depenses.h"
 
 #include "core/dm/tdm.h"
-#include "core/money/format.h"
 #include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "treasury/ui/edit_depense.h"
 #include "treasury/ui/row_print.h"
-#include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
 namespace vorta::treasury::ui {
@@ -114,14 +112,8 @@ void TDEPENSES::Letatdesdpenses1Click()
                 }
             }
         } back{*m_list};
-        const QString period =
-            QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
-        widgets::GridPrintTitles titles;
-        titles.title = QStringLiteral("ETAT DES DEPENSES");
-        titles.periodLine = period;
-        titles.landscape = true;
-        titles.sums = {QStringLiteral("MONTANT")};
-        widgets::printGrid(*DEPENSES, titles, m_ctx, this);
+        printPeriodStatement(m_ctx, *DEPENSES, QStringLiteral("ETAT DES DEPENSES"), m_list->from(),
+                             m_list->to(), this);
     });
     refreshFooters();
 }

@@ -1,13 +1,11 @@
 #include "treasury/ui/recettes.h"
 
 #include "core/dm/tdm.h"
-#include "core/money/format.h"
 #include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "treasury/settlement_list.h"
 #include "treasury/ui/edit_recette.h"
 #include "treasury/ui/row_print.h"
-#include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
 namespace vorta::treasury::ui {
@@ -107,14 +105,8 @@ void TRECETTES::Letatdesrecettes1Click()
     if (m_list->documents().isEmpty())
         return;
     guarded([&] {
-        const QString period =
-            QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
-        widgets::GridPrintTitles titles;
-        titles.title = QStringLiteral("ETAT DES RECETTES");
-        titles.periodLine = period;
-        titles.landscape = true;
-        titles.sums = {QStringLiteral("MONTANT")};
-        widgets::printGrid(*RECETTES, titles, m_ctx, this);
+        printPeriodStatement(m_ctx, *RECETTES, QStringLiteral("ETAT DES RECETTES"), m_list->from(),
+                             m_list->to(), this);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "treasury/ui/row_print.h"
 
+#include "core/money/format.h"
 #include "documents/document_data.h"
+#include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
 namespace vorta::treasury::ui {
@@ -13,6 +15,17 @@ void showRowPrint(const TreasuryScreenContext& context, data::Dataset& rows,
     documents::PrintRun run(rows, *context.reports, *context.ui);
     if (auto doc = run.previewCurrent(print))
         widgets::showPrint(context, *doc, parent);
+}
+
+void printPeriodStatement(const TreasuryScreenContext& context, widgets::DatasetGrid& grid,
+                          const QString& title, const QDate& from, const QDate& to, QWidget* parent)
+{
+    widgets::GridPrintTitles titles;
+    titles.title = title;
+    titles.periodLine = QStringLiteral("Du %1 au %2").arg(formatDate(from), formatDate(to));
+    titles.landscape = true;
+    titles.sums = {QStringLiteral("MONTANT")};
+    widgets::printGrid(grid, titles, context, parent);
 }
 
 } // namespace vorta::treasury::ui

@@ -4,7 +4,13 @@
 #include "documents/printing/print_run.h"
 #include "treasury/ui/treasury_screens.h"
 
+class QDate;
+class QString;
 class QWidget;
+
+namespace vorta::widgets {
+class DatasetGrid;
+}
 
 namespace vorta::data {
 class Dataset;
@@ -16,5 +22,9 @@ namespace vorta::treasury::ui {
 // project or without a row. Failures reach the caller (inside its guarded()).
 void showRowPrint(const TreasuryScreenContext& context, data::Dataset& rows,
                   const documents::DocumentPrint& print, QWidget* parent);
+
+// The list's grid printed as the statement of its period ("Du … au …", landscape, MONTANT summed).
+void printPeriodStatement(const TreasuryScreenContext& context, widgets::DatasetGrid& grid,
+                          const QString& title, const QDate& from, const QDate& to, QWidget* parent);
 
 } // namespace vorta::treasury::ui
