@@ -43,8 +43,8 @@ if(vorta_program_debug_flag)
 endif()
 
 # The code under test is the libraries', compiled at the build type's level; the test code itself
-# (cases, fixtures, the assertion macros' expansions) is compiled at -O1 in an optimised build, which
-# takes a third less time than -O2 on the largest test sources.
+# (cases, fixtures, the assertion macros' expansions) is compiled without optimisation, which takes a
+# quarter less time than -O1 and half of -O2: its run time is the libraries' and the database's.
 set(vorta_optimized $<OR:$<CONFIG:RelWithDebInfo>,$<CONFIG:Release>>)
 
 # The last -g option on the command line wins: the test targets' own option comes after the one above.
@@ -68,7 +68,7 @@ function(vorta_mark_test_targets dir)
         target_compile_options(${target} PRIVATE $<${vorta_has_debug_info}:${vorta_test_debug_flag}>)
       endif()
       if(NOT rel MATCHES "^bench(/|$)") # the benchmarks keep the build type's optimisation
-        target_compile_options(${target} PRIVATE $<${vorta_optimized}:-O1>)
+        target_compile_options(${target} PRIVATE $<${vorta_optimized}:-O0>)
       endif()
     endif()
   endforeach()

@@ -150,17 +150,20 @@ endfunction()
 # Batched compiles of the program's libraries: their sources are short and each spends most of its
 # compile on the same Qt headers, so CMake joins them by eight into one compile. A source that cannot
 # share a compile with its neighbours (names of its own that clash with theirs) says so with
-# SKIP_UNITY_BUILD_INCLUSION. The test code keeps one compile per source (its files are long, and a
-# failing one names itself). VORTA_UNITY (ON by default) turns it off.
-option(VORTA_UNITY "Batched compiles of the program's libraries" ON)
+# SKIP_UNITY_BUILD_INCLUSION. The test programs' sources are longer: they go by four, which still
+# saves each of them the instantiation of the same test and Qt templates (a third of a test compile).
+# VORTA_UNITY (ON by default) turns it off.
+option(VORTA_UNITY "Batched compiles of the libraries and the test programs" ON)
 
 # Sources that keep a compile of their own: helpers of the same name as a neighbour's in their
-# unnamed namespace. Paths from the top of the tree.
+# unnamed namespace (for tests, the small parsers and print helpers each test file keeps). Paths from
+# the top of the tree.
 set(VORTA_UNITY_ALONE
   app/files/ui/du_au.cpp
   core/excel/workbook_editor.cpp
   core/excel/workbook_reader.cpp
   core/excel/workbook_writer.cpp
+  core/money/tests/format_test.cpp
   core/procedures/list_upgrade.cpp
   masterdata/ui/articles.cpp
   purchases/import_file.cpp
@@ -171,13 +174,19 @@ set(VORTA_UNITY_ALONE
   sales/printing/bl_sources.cpp
   sales/printing/invoice_families.cpp
   sales/printing/print_menus.cpp
+  sales/printing/tests/bl_prints_test.cpp
+  sales/printing/tests/invoice_families_test.cpp
+  sales/printing/tests/printed_figures_test.cpp
   sales/proformas/proforma_printer.cpp
   sales/ui/liste_ventes.cpp
   sales/ui/product_multi_pick.cpp
   sales/ui/small_dialogs.cpp
+  sales/ui/tests/pivot_screens_tests.cpp
   treasury/expenses.cpp
   treasury/fund_transfers.cpp
-  treasury/ui/reglt_tiers.cpp)
+  treasury/ui/reglt_tiers.cpp
+  treasury/ui/tests/expense_screens_tests.cpp
+  ui_common/tests/report_screen_tests.cpp)
 
 function(vorta_batch_program_sources dir)
   if(NOT VORTA_UNITY)
@@ -189,13 +198,15 @@ function(vorta_batch_program_sources dir)
   endforeach()
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
   if(rel MATCHES "(^|/)tests(/|$)|^bench(/|$)|^core/testing(/|$)")
-    return()
+    set(batch 4)
+  else()
+    set(batch 8)
   endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
       # A batch includes sources as if they were headers: GCC then warns of every class holding a
       # type of a source's unnamed namespace, which is sound in a source of its own.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

@@ -85,12 +85,13 @@ TEST_F(CompanyPictures, PrintedInThePictureObjectsOfTheirName)
     // The next run has no company pictures: the missing designed file prints nothing.
     const QString pdf = file("entete.pdf");
     runner.renderToPdf("L", pdf);
-    const QString images = test::popplerOutput("pdfimages", {"-list", pdf});
+    const QString images = vorta::test::popplerOutput("pdfimages", {"-list", pdf});
     EXPECT_EQ(images.split('\n', Qt::SkipEmptyParts).size(), 2) << images.toStdString(); // titles only
 
     setCompanyPictures(runner, archive(), "001");
     runner.renderToPdf("L", pdf);
-    const QStringList rows = test::popplerOutput("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    const QStringList rows =
+        vorta::test::popplerOutput("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[2].contains(QRegularExpression(R"(\s300\s+60\s)"))) << rows[2].toStdString();
 }

@@ -26,7 +26,7 @@ TEST(QrCode, ReadsBackAsWrittenWithAWhiteQuietZoneOfFourModules)
                 EXPECT_EQ(code.pixel(i, q), qRgb(255, 255, 255));
                 EXPECT_EQ(code.pixel(q, i), qRgb(255, 255, 255));
             }
-        EXPECT_EQ(test::decodeQr(code.scaled(code.size() * 8)), text);
+        EXPECT_EQ(vorta::test::decodeQr(code.scaled(code.size() * 8)), text);
     }
     EXPECT_TRUE(qrCodeImage(QString(4000, QChar('x'))).isNull());
 }
@@ -39,7 +39,7 @@ TEST(QrCode, APictureImageOfTheProgramReplacesTheLayoutsFileForOneRun)
     runner.setPictureImage(QStringLiteral("qrcode"), qrCodeImage(QStringLiteral("abc|")));
     const Document first = runner.preview(QStringLiteral("Q"));
     ASSERT_EQ(first.items(0).size(), 1);
-    EXPECT_EQ(test::decodeQr(first.pageImage(0, 200)), QStringLiteral("abc|"));
+    EXPECT_EQ(vorta::test::decodeQr(first.pageImage(0, 200)), QStringLiteral("abc|"));
     EXPECT_TRUE(runner.preview(QStringLiteral("Q")).items(0).first().image.isNull());
 }
 

@@ -37,7 +37,7 @@ class BillsScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dm = test::openDataModule(test::freshTestCompany(
+        dm = vorta::test::openDataModule(vorta::test::freshTestCompany(
             QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         dm->PARAMETRES().open();
         for (const auto& [id, ref, name, kind] :
@@ -57,7 +57,7 @@ protected:
         masterdata::installMasterDataRules(*dm, {&ui, {}});
         installBillOfMaterialsRules(*dm, {&ui, [] { return 2; }});
 
-        reports = report::ReportProject::load(QDir(test::runtimeDir()).filePath("reports"));
+        reports = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
         context.dm = dm.get();
         context.ui = &ui;
         context.reports = &reports;
