@@ -9,8 +9,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -404,9 +408,72 @@ void TSCAN_FORM::OpenBtnClick()
     ZoomEdit->setFocus();
 }
 
+QRect scanPrintTarget(const QRect& area, int printerDpi, const QImage& image, const ScanPrintOptions& options)
+{
+    QSizeF size = image.size();
+    if (options.mode == ScanPrintOptions::Mode::ActualSize) {
+        const auto inches = [](int pixels, int dotsPerMetre) { return pixels / (dotsPerMetre * 0.0254); };
+        size = QSizeF(inches(image.width(), image.dotsPerMeterX()) * printerDpi,
+                      inches(image.height(), image.dotsPerMeterY()) * printerDpi);
+    } else if (options.mode == ScanPrintOptions::Mode::GivenSize) {
+        size = QSizeF(options.widthCm / 2.54 * printerDpi, options.heightCm / 2.54 * printerDpi);
+    }
+    if (options.mode == ScanPrintOptions::Mode::FitPage || size.width() > area.width() ||
+        size.height() > area.height())
+        size.scale(area.size(), Qt::KeepAspectRatio);
+    const QSize whole = size.toSize();
+    return QRect(area.x() + (area.width() - whole.width()) / 2,
+                 area.y() + (area.height() - whole.height()) / 2, whole.width(), whole.height());
+}
+
+std::optional<ScanPrintOptions> askScanPrintOptions(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Options d'impression"));
+    auto* mode = new QComboBox(&dialog);
+    mode->addItems({QStringLiteral("Ajuster à la page"), QStringLiteral("Taille réelle"),
+                    QStringLiteral("Taille choisie")});
+    const auto centimetres = [&dialog](double value) {
+        auto* box = new QDoubleSpinBox(&dialog);
+        box->setRange(1.0, 100.0);
+        box->setDecimals(1);
+        box->setSuffix(QStringLiteral(" cm"));
+        box->setValue(value);
+        box->setEnabled(false);
+        return box;
+    };
+    const ScanPrintOptions defaults;
+    QDoubleSpinBox* width = centimetres(defaults.widthCm);
+    QDoubleSpinBox* height = centimetres(defaults.heightCm);
+    QObject::connect(mode, &QComboBox::currentIndexChanged, &dialog, [=](int index) {
+        width->setEnabled(index == 2);
+        height->setEnabled(index == 2);
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Mode"), mode);
+    form->addRow(QStringLiteral("Largeur"), width);
+    form->addRow(QStringLiteral("Hauteur"), height);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    ScanPrintOptions options;
+    options.mode = static_cast<ScanPrintOptions::Mode>(mode->currentIndex());
+    options.widthCm = width->value();
+    options.heightCm = height->value();
+    return options;
+}
+
 void TSCAN_FORM::PrintBtnClick()
 {
     if (m_image.isNull())
+        return;
+    const std::optional<ScanPrintOptions> options =
+        askPrintOptions ? askPrintOptions(this) : ScanPrintOptions();
+    if (!options)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Envision Demo"));
@@ -419,12 +486,7 @@ void TSCAN_FORM::PrintBtnClick()
         m_ui.warn(QStringLiteral("L'impression n'a pu commencer sur l'imprimante choisie."));
         return;
     }
-    // The page fitted to the printable area, centred, its proportions kept.
-    const QRect area = painter.viewport();
-    QSize size = m_image.size();
-    size.scale(area.size(), Qt::KeepAspectRatio);
-    painter.setViewport(area.x() + (area.width() - size.width()) / 2,
-                        area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
+    painter.setViewport(scanPrintTarget(painter.viewport(), printer.resolution(), m_image, *options));
     painter.setWindow(m_image.rect());
     painter.drawImage(0, 0, m_image);
     painter.end();
@@ -455,7 +517,8 @@ void TSCAN_FORM::SUPPRIMERClick()
 void TSCAN_FORM::BXClick()
 {
     bool ok = false;
-    const QString text = m_ui.askText(QStringLiteral("Rotation Angle"), QStringLiteral("45"), &ok);
+    const QString text = m_ui.askText(QStringLiteral("Rotation Angle"), QStringLiteral("45"), &ok, false,
+                                      QStringLiteral("Rotate"));
     if (!ok)
         return;
     bool number = false;

@@ -8,8 +8,10 @@
 #include "ui_common/screen.h"
 
 #include <QImage>
+#include <QRect>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +26,25 @@ class QTableWidget;
 namespace vorta::widgets {
 
 struct ScreenContext;
+
+// How "Print" lays the shown page on the sheet: fitted to the printable area, at the size the picture
+// file gives (its dots per inch), or at a width and height the user types, in centimetres.
+struct ScanPrintOptions
+{
+    enum class Mode { FitPage, ActualSize, GivenSize };
+    Mode mode = Mode::FitPage;
+    double widthCm = 21.0;
+    double heightCm = 29.7;
+};
+
+// Where the image goes on the sheet, in the printer's pixels (`area`: the printable area at
+// `printerDpi`). The page is centred on the area and never larger than it: a bigger size keeps its
+// proportions and shrinks.
+QRect scanPrintTarget(const QRect& area, int printerDpi, const QImage& image,
+                      const ScanPrintOptions& options);
+
+// The print-options dialog of "Print" ("Options d'impression"); empty when cancelled.
+std::optional<ScanPrintOptions> askScanPrintOptions(QWidget* parent);
 
 class TSCAN_FORM : public Screen
 {
@@ -40,9 +61,11 @@ public:
     int zoomPercent() const { return m_zoom; }
 
     // Hooks the tests replace: the scanners (SANE's), the file to open (a file dialog, empty answer:
-    // cancelled) and the printer chosen for "Print" (the print dialog; false: cancelled).
+    // cancelled), the print options and the printer chosen for "Print" (their dialogs; empty or
+    // false: cancelled).
     std::function<std::unique_ptr<archive::Scanner>()> makeScanner = archive::makeSaneScanner;
     std::function<QString(QWidget* parent)> askPageFile;
+    std::function<std::optional<ScanPrintOptions>(QWidget* parent)> askPrintOptions = askScanPrintOptions;
     std::function<bool(QWidget* parent, QPrinter& printer)> askPrinter;
 
     QLabel* Label1 = nullptr; // "Archive éléctronique"

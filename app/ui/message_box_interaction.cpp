@@ -85,10 +85,11 @@ int MessageBoxInteraction::choose(const QString& message, const QStringList& cho
     return -1;
 }
 
-QString MessageBoxInteraction::askText(const QString& prompt, const QString& initial, bool* ok, bool password)
+QString MessageBoxInteraction::askText(const QString& prompt, const QString& initial, bool* ok, bool password,
+                                       const QString& caption)
 {
-    return QInputDialog::getText(front(), QString(), prompt,
-                                 password ? QLineEdit::Password : QLineEdit::Normal, initial, ok);
+    return QInputDialog::getText(front(), caption, prompt, password ? QLineEdit::Password : QLineEdit::Normal,
+                                 initial, ok);
 }
 
 void MessageBoxInteraction::status(const QString& message)

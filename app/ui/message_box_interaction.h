@@ -16,7 +16,8 @@ public:
     void warn(const QString& message, const QString& caption = {}) override;
     void error(const QString& message, const QString& caption = {}) override;
     int choose(const QString& message, const QStringList& choices, const QString& caption = {}) override;
-    QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false) override;
+    QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false,
+                    const QString& caption = {}) override;
     void status(const QString& message) override;
 
     // Where status() writes; none: the notes are dropped.

@@ -92,10 +92,11 @@ int AfterWaitInteraction::choose(const QString& message, const QStringList& choi
     return m_ui.choose(message, choices, caption);
 }
 
-QString AfterWaitInteraction::askText(const QString& prompt, const QString& initial, bool* ok, bool password)
+QString AfterWaitInteraction::askText(const QString& prompt, const QString& initial, bool* ok, bool password,
+                                      const QString& caption)
 {
     m_wait.close();
-    return m_ui.askText(prompt, initial, ok, password);
+    return m_ui.askText(prompt, initial, ok, password, caption);
 }
 
 } // namespace vorta

@@ -55,7 +55,8 @@ public:
     void warn(const QString& message, const QString& caption = {}) override;
     void error(const QString& message, const QString& caption = {}) override;
     int choose(const QString& message, const QStringList& choices, const QString& caption = {}) override;
-    QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false) override;
+    QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false,
+                    const QString& caption = {}) override;
     // A note in the status bar hides nothing: the waiting box stays.
     void status(const QString& message) override { m_ui.status(message); }
 

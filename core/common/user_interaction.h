@@ -29,11 +29,14 @@ public:
     // A short note of what was just done ("Client enregistré"), shown where it does not interrupt
     // the user (the main window's status bar); nowhere by default.
     virtual void status(const QString& message) { Q_UNUSED(message); }
-    // A line of text; empty optional-like result: `ok` false when cancelled.
-    virtual QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false)
+    // A line of text; empty optional-like result: `ok` false when cancelled. The caption is the
+    // question's own title, the program's name when empty.
+    virtual QString askText(const QString& prompt, const QString& initial, bool* ok, bool password = false,
+                            const QString& caption = {})
     {
         Q_UNUSED(prompt);
         Q_UNUSED(password);
+        Q_UNUSED(caption);
         if (ok)
             *ok = false;
         return initial;

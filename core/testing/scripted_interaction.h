@@ -26,7 +26,8 @@ public:
         messages << m;
         return choiceAnswers.isEmpty() ? 0 : choiceAnswers.takeFirst();
     }
-    QString askText(const QString& prompt, const QString& initial, bool* ok, bool = false) override
+    QString askText(const QString& prompt, const QString& initial, bool* ok, bool = false,
+                    const QString& = {}) override
     {
         messages << prompt;
         if (textAnswers.isEmpty()) {

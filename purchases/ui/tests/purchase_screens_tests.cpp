@@ -55,6 +55,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -1438,6 +1439,30 @@ TEST_F(PurchaseScreens, EDocsFilesAndShowsThePagesOfTheFocusedPurchase)
             const QImage copied = QApplication::clipboard()->image();
             EXPECT_FALSE(copied.isNull());
             EXPECT_GT(copied.width(), 40) << "the area in the page's own pixels, larger than on the screen";
+            // "Print" at a size typed in the options: the page is 8 cm wide and 5 cm high on the sheet;
+            // the options cancelled, nothing is printed.
+            const QString printed = archive.filePath(QStringLiteral("page imprimee.pdf"));
+            scan->askPrintOptions = [](QWidget*) { return std::optional<widgets::ScanPrintOptions>(); };
+            scan->askPrinter = [&](QWidget*, QPrinter& printer) {
+                printer.setOutputFileName(printed);
+                return true;
+            };
+            QTest::mouseClick(scan->PrintBtn, Qt::LeftButton);
+            EXPECT_FALSE(QFileInfo::exists(printed));
+            scan->askPrintOptions = [](QWidget*) {
+                return std::optional<widgets::ScanPrintOptions>(
+                    {widgets::ScanPrintOptions::Mode::GivenSize, 8.0, 5.0});
+            };
+            QTest::mouseClick(scan->PrintBtn, Qt::LeftButton);
+            // pdfimages -list: page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+            const QStringList images =
+                vorta::test::popplerOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), printed})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_EQ(images.size(), 3) << images.join(QLatin1Char('\n')).toStdString();
+            const QStringList columns = images[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            ASSERT_GE(columns.size(), 14);
+            EXPECT_NEAR(columns[3].toDouble() / columns[12].toDouble() * 2.54, 8.0, 0.05);
+            EXPECT_NEAR(columns[4].toDouble() / columns[13].toDouble() * 2.54, 5.0, 0.05);
             QTest::mouseClick(scan->B90, Qt::LeftButton);
             EXPECT_EQ(scan->shownImage().size(), page.transposed());
             for (int row = 0; row < 2; ++row)
