@@ -1,0 +1,127 @@
+#include "closing/ui/closing_commands.h"
+
+#include "closing/table_exchange.h"
+#include "core/common/replacing_file.h"
+#include "core/common/user_interaction.h"
+#include "core/db/database_error.h"
+#include "core/dm/tdm.h"
+#include "core/settings/dialog_folder.h"
+#include "ui_common/file_choice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace vorta::closing::ui {
+
+namespace {
+
+// The busy cursor for the length of a run, put back however it ends.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool companyOpen(const CommandContext& c)
+{
+    if (c.dm->VORTA.isConnected())
+        return true;
+    c.ui->warn(QStringLiteral("Aucun dossier n'est ouvert."));
+    return false;
+}
+
+QString chooseSqlFolder(const CommandContext& c, bool forWriting)
+{
+    widgets::PdfFolderDialog dialog(fileDialogFolderOf(c.programFolder), c.parent);
+    dialog.setObjectName(QStringLiteral("SqlFolderDialog"));
+    dialog.setWindowTitle(forWriting ? QStringLiteral("Dossier où exporter les tables")
+                                     : QStringLiteral("Dossier des tables à importer"));
+    if (c.runModal(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.folder();
+}
+
+} // namespace
+
+void exportTablesCommand(const CommandContext& c, const FolderChoice& chooseFolder)
+{
+    if (!companyOpen(c))
+        return;
+    const QString folder = chooseFolder(true);
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        if (!c.ui->confirm(QStringLiteral("Le dossier %1 n'existe pas. Voulez-vous le créer ?")
+                               .arg(QDir::toNativeSeparators(folder))))
+            return;
+        if (!QDir().mkpath(folder)) {
+            c.ui->warn(
+                QStringLiteral("Le dossier %1 n'a pas pu être créé.").arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
+    }
+    try {
+        BusyCursor busy;
+        exportTables(c.dm->VORTA, folder);
+    } catch (const TableExchangeError& e) {
+        c.ui->warn(e.message());
+        return;
+    } catch (const FileWriteError& e) {
+        c.ui->warn(QString::fromUtf8(e.what()));
+        return;
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(QStringLiteral("L'exportation a échoué : %1").arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("fin exportation de données"));
+}
+
+void importTablesCommand(const CommandContext& c, const FolderChoice& chooseFolder)
+{
+    if (!companyOpen(c))
+        return;
+    const QString folder = chooseFolder(false);
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        c.ui->warn(QStringLiteral("Le dossier %1 n'existe pas.").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    if (!c.ui->confirm(
+            QStringLiteral("Importer les tables des fichiers SQL du dossier %1 dans la base de données "
+                           "ouverte ?")
+                .arg(QDir::toNativeSeparators(folder))))
+        return;
+    try {
+        BusyCursor busy;
+        importTables(c.dm->VORTA, folder);
+    } catch (const TableExchangeError& e) {
+        c.ui->warn(e.message());
+        return;
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(
+            QStringLiteral("Importation refusée, rien n'a été importé : %1").arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("Fin importation..."));
+}
+
+void registerClosingCommands(CommandTable& table, const CommandContext& c)
+{
+    const FolderChoice choose = [c](bool forWriting) { return chooseSqlFolder(c, forWriting); };
+    table.add(Command{QStringLiteral("Exporter1Click"),
+                      QStringLiteral("Exporter"),
+                      CommandCheck::SuperAdmin,
+                      0,
+                      {},
+                      [c, choose] { exportTablesCommand(c, choose); }});
+    table.add(Command{QStringLiteral("Import1Click"),
+                      QStringLiteral("Importer"),
+                      CommandCheck::SuperAdmin,
+                      0,
+                      {},
+                      [c, choose] { importTablesCommand(c, choose); }});
+}
+
+} // namespace vorta::closing::ui
