@@ -1,11 +1,13 @@
 #include "closing/ui/closing_commands.h"
 
+#include "closing/stock_maintenance.h"
 #include "closing/table_exchange.h"
 #include "core/common/replacing_file.h"
 #include "core/common/user_interaction.h"
 #include "core/db/database_error.h"
 #include "core/dm/tdm.h"
 #include "core/settings/dialog_folder.h"
+#include "documents/document_data.h"
 #include "ui_common/file_choice.h"
 
 #include <QApplication>
@@ -107,8 +109,62 @@ void importTablesCommand(const CommandContext& c, const FolderChoice& chooseFold
     c.ui->inform(QStringLiteral("Fin importation..."));
 }
 
+void cleanUpStockCommand(const CommandContext& c)
+{
+    if (!companyOpen(c))
+        return;
+    if (!c.ui->confirm(
+            QStringLiteral("Supprimer les mouvements de stock orphelins (consommations dont la fiche de "
+                           "production n'existe plus, lignes sans en-tête) ?")))
+        return;
+    try {
+        BusyCursor busy;
+        cleanUpStockMovements(c.dm->VORTA);
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(QStringLiteral("Le nettoyage des mouvements de stock a échoué, rien n'a été supprimé : %1")
+                       .arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("Fin opération recalcul des stock"));
+}
+
+void recalculateCostsCommand(const CommandContext& c)
+{
+    if (!companyOpen(c))
+        return;
+    const CostRecalculation recalculation =
+        costRecalculationFor(Money::fromInt(documents::companySwitch(*c.dm, QStringLiteral("TAUX_IFU"))),
+                             int(documents::companySwitch(*c.dm, QStringLiteral("TYPE_PRODUCTION"))));
+    if (recalculation == CostRecalculation::None) {
+        c.ui->inform(
+            QStringLiteral("Rien à recalculer : le mode de valorisation et le type de production du dossier "
+                           "ne demandent aucun recalcul des coûts."));
+        return;
+    }
+    if (!c.ui->confirm(
+            QStringLiteral("Recalculer le PAMP et les consommations des mouvements de l'exercice ?")))
+        return;
+    try {
+        BusyCursor busy;
+        recalculateCosts(c.dm->VORTA, recalculation);
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(QStringLiteral("Le recalcul des coûts a échoué, rien n'a été modifié : %1")
+                       .arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("Fin calcul PAMP"));
+}
+
 void registerClosingCommands(CommandTable& table, const CommandContext& c)
 {
+    const QString noPermission = QStringLiteral(
+        "Vous n'avez pas la permession pour faire cette tâche, merci de contacter votre administrateur...!");
+    table.add(Command{QStringLiteral("Recalculerlesmouvementsdesstocks1Click"),
+                      QStringLiteral("Recalculer les mouvements des stocks"), CommandCheck::SuperAdmin, 0,
+                      noPermission, [c] { cleanUpStockCommand(c); }});
+    table.add(Command{QStringLiteral("RecalculerPAMP1Click"),
+                      QStringLiteral("Recalculer PAMP et consommations"), CommandCheck::SuperAdmin, 0,
+                      noPermission, [c] { recalculateCostsCommand(c); }});
     const FolderChoice choose = [c](bool forWriting) { return chooseSqlFolder(c, forWriting); };
     table.add(Command{QStringLiteral("Exporter1Click"),
                       QStringLiteral("Exporter"),
