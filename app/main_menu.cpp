@@ -227,7 +227,9 @@ std::vector<MenuNode> buildTree()
              item("Cloturer exercice", "Cloturerexercice1Click"),
              item("Journal d'audit...", "AuditLog1Click"),
              item("Exporter", "Exporter1Click"),
-             item("Importer", "Import1Click")},
+             item("Importer", "Import1Click"),
+             item("Stock initial local (classeur)", "exeClick"),
+             item("Stock initial importé (classeur)", "Button1Click")},
             true));
     tree.push_back(sub("Outils2", "Outils",
                        {item("Sauvegarder", "Sauvegarder2Click"), item("Restaurer", "Restaurer2Click")}));

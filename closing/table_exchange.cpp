@@ -88,6 +88,11 @@ constexpr int kStatementShown = 200;
 QString shownStatement(const QString& text)
 {
     QString s = text.simplified();
+    // The values tell the user which row it is; a long list of columns before them would hide them.
+    const qsizetype open = s.indexOf(QLatin1Char('('));
+    const qsizetype values = s.indexOf(QLatin1String(") VALUES"), 0, Qt::CaseInsensitive);
+    if (open > 0 && values > open + 40)
+        s = s.left(open + 1) + QStringLiteral("…") + s.mid(values);
     if (s.size() > kStatementShown)
         s = s.left(kStatementShown) + QStringLiteral("…");
     return s;

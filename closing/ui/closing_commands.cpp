@@ -1,5 +1,6 @@
 #include "closing/ui/closing_commands.h"
 
+#include "closing/opening_stock_import.h"
 #include "closing/stock_maintenance.h"
 #include "closing/table_exchange.h"
 #include "core/common/replacing_file.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 namespace vorta::closing::ui {
@@ -155,8 +157,76 @@ void recalculateCostsCommand(const CommandContext& c)
     c.ui->inform(QStringLiteral("Fin calcul PAMP"));
 }
 
+void openingStockCommand(const CommandContext& c, OpeningStockOrigin origin,
+                         const WorkbookChoice& chooseWorkbook)
+{
+    if (!companyOpen(c))
+        return;
+    QList<qint64> depots;
+    QStringList names;
+    {
+        db::Transaction tr(c.dm->VORTA);
+        db::Query q(tr, QStringLiteral("SELECT ID_MAG, MAGAZIN FROM MAGAZINS ORDER BY ID_MAG"));
+        q.open();
+        while (q.next()) {
+            depots << q.value(0).toLongLong();
+            names << q.value(1).toString();
+        }
+    }
+    if (depots.isEmpty()) {
+        c.ui->warn(QStringLiteral("Le dossier n'a aucun dépôt : créez d'abord le dépôt du stock initial."));
+        return;
+    }
+    const int depot =
+        depots.size() == 1 ? 0 : c.ui->choose(QStringLiteral("Dépôt du stock initial :"), names);
+    if (depot < 0)
+        return;
+    const QString workbook = chooseWorkbook();
+    if (workbook.isEmpty())
+        return;
+    OpeningStockRequest request;
+    request.origin = origin;
+    request.depot = depots[depot];
+    request.date = documents::fiscalYearStart(*c.dm);
+    try {
+        BusyCursor busy;
+        const OpeningStockResult done = importOpeningStock(c.dm->VORTA, workbook, request);
+        c.ui->inform(
+            QStringLiteral("Stock initial importé dans le dépôt %1 au %2 : %3 lignes, %4 articles créés.")
+                .arg(names[depot], request.date.toString(QStringLiteral("dd/MM/yyyy")))
+                .arg(done.inventoryRows)
+                .arg(done.articlesCreated));
+    } catch (const OpeningStockError& e) {
+        c.ui->warn(e.message());
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(
+            QStringLiteral("Importation refusée, rien n'a été importé : %1").arg(db::refusalReason(e)));
+    }
+}
+
 void registerClosingCommands(CommandTable& table, const CommandContext& c)
 {
+    const WorkbookChoice workbook = [c] {
+        QFileDialog dialog(c.parent, QStringLiteral("Classeur du stock initial"),
+                           fileDialogFolderOf(c.programFolder), QStringLiteral("Classeurs Excel (*.xlsx)"));
+        dialog.setObjectName(QStringLiteral("OpeningStockWorkbookDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+        if (c.runModal(dialog) != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    };
+    table.add(Command{
+        QStringLiteral("exeClick"), QStringLiteral("Local"), CommandCheck::SuperAdmin, 0, {}, [c, workbook] {
+            openingStockCommand(c, OpeningStockOrigin::Local, workbook);
+        }});
+    table.add(Command{QStringLiteral("Button1Click"),
+                      QStringLiteral("Impor"),
+                      CommandCheck::SuperAdmin,
+                      0,
+                      {},
+                      [c, workbook] { openingStockCommand(c, OpeningStockOrigin::Imported, workbook); }});
     const QString noPermission = QStringLiteral(
         "Vous n'avez pas la permession pour faire cette tâche, merci de contacter votre administrateur...!");
     table.add(Command{QStringLiteral("Recalculerlesmouvementsdesstocks1Click"),
