@@ -8,6 +8,7 @@
 #include "app/ui/menu_commands.h"
 #include "app/ui/principale.h"
 #include "app/ui/wait_box.h"
+#include "closing/ui/closing_commands.h"
 #include "core/commands/command_context.h"
 #include "core/commands/rights.h"
 #include "core/dm/tdm.h"
@@ -208,6 +209,7 @@ void CompositionRoot::registerCommands()
     };
     production::ui::registerBomCommands(table,
                                         {bomContext, m_window.get(), productionTypeOf(m_window.get())});
+    closing::ui::registerClosingCommands(table, context);
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));

@@ -1,0 +1,253 @@
+#include "closing/ui/closing_commands.h"
+
+#include "closing/opening_stock_import.h"
+#include "closing/stock_maintenance.h"
+#include "closing/table_exchange.h"
+#include "core/common/replacing_file.h"
+#include "core/common/user_interaction.h"
+#include "core/db/database_error.h"
+#include "core/dm/tdm.h"
+#include "core/settings/dialog_folder.h"
+#include "documents/document_data.h"
+#include "ui_common/file_choice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace vorta::closing::ui {
+
+namespace {
+
+// The busy cursor for the length of a run, put back however it ends.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool companyOpen(const CommandContext& c)
+{
+    if (c.dm->VORTA.isConnected())
+        return true;
+    c.ui->warn(QStringLiteral("Aucun dossier n'est ouvert."));
+    return false;
+}
+
+QString chooseSqlFolder(const CommandContext& c, bool forWriting)
+{
+    widgets::PdfFolderDialog dialog(fileDialogFolderOf(c.programFolder), c.parent);
+    dialog.setObjectName(QStringLiteral("SqlFolderDialog"));
+    dialog.setWindowTitle(forWriting ? QStringLiteral("Dossier où exporter les tables")
+                                     : QStringLiteral("Dossier des tables à importer"));
+    if (c.runModal(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.folder();
+}
+
+} // namespace
+
+void exportTablesCommand(const CommandContext& c, const FolderChoice& chooseFolder)
+{
+    if (!companyOpen(c))
+        return;
+    const QString folder = chooseFolder(true);
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        if (!c.ui->confirm(QStringLiteral("Le dossier %1 n'existe pas. Voulez-vous le créer ?")
+                               .arg(QDir::toNativeSeparators(folder))))
+            return;
+        if (!QDir().mkpath(folder)) {
+            c.ui->warn(
+                QStringLiteral("Le dossier %1 n'a pas pu être créé.").arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
+    }
+    try {
+        BusyCursor busy;
+        exportTables(c.dm->VORTA, folder);
+    } catch (const TableExchangeError& e) {
+        c.ui->warn(e.message());
+        return;
+    } catch (const FileWriteError& e) {
+        c.ui->warn(QString::fromUtf8(e.what()));
+        return;
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(QStringLiteral("L'exportation a échoué : %1").arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("fin exportation de données"));
+}
+
+void importTablesCommand(const CommandContext& c, const FolderChoice& chooseFolder)
+{
+    if (!companyOpen(c))
+        return;
+    const QString folder = chooseFolder(false);
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        c.ui->warn(QStringLiteral("Le dossier %1 n'existe pas.").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    if (!c.ui->confirm(
+            QStringLiteral("Importer les tables des fichiers SQL du dossier %1 dans la base de données "
+                           "ouverte ?")
+                .arg(QDir::toNativeSeparators(folder))))
+        return;
+    try {
+        BusyCursor busy;
+        importTables(c.dm->VORTA, folder);
+    } catch (const TableExchangeError& e) {
+        c.ui->warn(e.message());
+        return;
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(
+            QStringLiteral("Importation refusée, rien n'a été importé : %1").arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("Fin importation..."));
+}
+
+void cleanUpStockCommand(const CommandContext& c)
+{
+    if (!companyOpen(c))
+        return;
+    if (!c.ui->confirm(
+            QStringLiteral("Supprimer les mouvements de stock orphelins (consommations dont la fiche de "
+                           "production n'existe plus, lignes sans en-tête) ?")))
+        return;
+    try {
+        BusyCursor busy;
+        cleanUpStockMovements(c.dm->VORTA);
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(QStringLiteral("Le nettoyage des mouvements de stock a échoué, rien n'a été supprimé : %1")
+                       .arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("Fin opération recalcul des stock"));
+}
+
+void recalculateCostsCommand(const CommandContext& c)
+{
+    if (!companyOpen(c))
+        return;
+    const CostRecalculation recalculation =
+        costRecalculationFor(Money::fromInt(documents::companySwitch(*c.dm, QStringLiteral("TAUX_IFU"))),
+                             int(documents::companySwitch(*c.dm, QStringLiteral("TYPE_PRODUCTION"))));
+    if (recalculation == CostRecalculation::None) {
+        c.ui->inform(
+            QStringLiteral("Rien à recalculer : le mode de valorisation et le type de production du dossier "
+                           "ne demandent aucun recalcul des coûts."));
+        return;
+    }
+    if (!c.ui->confirm(
+            QStringLiteral("Recalculer le PAMP et les consommations des mouvements de l'exercice ?")))
+        return;
+    try {
+        BusyCursor busy;
+        recalculateCosts(c.dm->VORTA, recalculation);
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(QStringLiteral("Le recalcul des coûts a échoué, rien n'a été modifié : %1")
+                       .arg(db::refusalReason(e)));
+        return;
+    }
+    c.ui->inform(QStringLiteral("Fin calcul PAMP"));
+}
+
+void openingStockCommand(const CommandContext& c, OpeningStockOrigin origin,
+                         const WorkbookChoice& chooseWorkbook)
+{
+    if (!companyOpen(c))
+        return;
+    QList<qint64> depots;
+    QStringList names;
+    {
+        db::Transaction tr(c.dm->VORTA);
+        db::Query q(tr, QStringLiteral("SELECT ID_MAG, MAGAZIN FROM MAGAZINS ORDER BY ID_MAG"));
+        q.open();
+        while (q.next()) {
+            depots << q.value(0).toLongLong();
+            names << q.value(1).toString();
+        }
+    }
+    if (depots.isEmpty()) {
+        c.ui->warn(QStringLiteral("Le dossier n'a aucun dépôt : créez d'abord le dépôt du stock initial."));
+        return;
+    }
+    const int depot =
+        depots.size() == 1 ? 0 : c.ui->choose(QStringLiteral("Dépôt du stock initial :"), names);
+    if (depot < 0)
+        return;
+    const QString workbook = chooseWorkbook();
+    if (workbook.isEmpty())
+        return;
+    OpeningStockRequest request;
+    request.origin = origin;
+    request.depot = depots[depot];
+    request.date = documents::fiscalYearStart(*c.dm);
+    try {
+        BusyCursor busy;
+        const OpeningStockResult done = importOpeningStock(c.dm->VORTA, workbook, request);
+        c.ui->inform(
+            QStringLiteral("Stock initial importé dans le dépôt %1 au %2 : %3 lignes, %4 articles créés.")
+                .arg(names[depot], request.date.toString(QStringLiteral("dd/MM/yyyy")))
+                .arg(done.inventoryRows)
+                .arg(done.articlesCreated));
+    } catch (const OpeningStockError& e) {
+        c.ui->warn(e.message());
+    } catch (const db::DatabaseError& e) {
+        c.ui->warn(
+            QStringLiteral("Importation refusée, rien n'a été importé : %1").arg(db::refusalReason(e)));
+    }
+}
+
+void registerClosingCommands(CommandTable& table, const CommandContext& c)
+{
+    const WorkbookChoice workbook = [c] {
+        QFileDialog dialog(c.parent, QStringLiteral("Classeur du stock initial"),
+                           fileDialogFolderOf(c.programFolder), QStringLiteral("Classeurs Excel (*.xlsx)"));
+        dialog.setObjectName(QStringLiteral("OpeningStockWorkbookDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+        if (c.runModal(dialog) != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    };
+    table.add(Command{
+        QStringLiteral("exeClick"), QStringLiteral("Local"), CommandCheck::SuperAdmin, 0, {}, [c, workbook] {
+            openingStockCommand(c, OpeningStockOrigin::Local, workbook);
+        }});
+    table.add(Command{QStringLiteral("Button1Click"),
+                      QStringLiteral("Impor"),
+                      CommandCheck::SuperAdmin,
+                      0,
+                      {},
+                      [c, workbook] { openingStockCommand(c, OpeningStockOrigin::Imported, workbook); }});
+    const QString noPermission = QStringLiteral(
+        "Vous n'avez pas la permession pour faire cette tâche, merci de contacter votre administrateur...!");
+    table.add(Command{QStringLiteral("Recalculerlesmouvementsdesstocks1Click"),
+                      QStringLiteral("Recalculer les mouvements des stocks"), CommandCheck::SuperAdmin, 0,
+                      noPermission, [c] { cleanUpStockCommand(c); }});
+    table.add(Command{QStringLiteral("RecalculerPAMP1Click"),
+                      QStringLiteral("Recalculer PAMP et consommations"), CommandCheck::SuperAdmin, 0,
+                      noPermission, [c] { recalculateCostsCommand(c); }});
+    const FolderChoice choose = [c](bool forWriting) { return chooseSqlFolder(c, forWriting); };
+    table.add(Command{QStringLiteral("Exporter1Click"),
+                      QStringLiteral("Exporter"),
+                      CommandCheck::SuperAdmin,
+                      0,
+                      {},
+                      [c, choose] { exportTablesCommand(c, choose); }});
+    table.add(Command{QStringLiteral("Import1Click"),
+                      QStringLiteral("Importer"),
+                      CommandCheck::SuperAdmin,
+                      0,
+                      {},
+                      [c, choose] { importTablesCommand(c, choose); }});
+}
+
+} // namespace vorta::closing::ui
