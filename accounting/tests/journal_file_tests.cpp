@@ -198,6 +198,7 @@ protected:
                          {"ID_COMPTE_CREDIT", 8},
                          {"ID_COMPTE_DEBIT", 7},
                          {"MONTANT", money(50000_m)}});
+        writePurchases();
         test::insertRow(*tr, "DEPENSES",
                         {{"ID_DEP", 9301},
                          {"NUM_DEP", 3},
@@ -208,7 +209,70 @@ protected:
                          {"MONTANT", money(30000_m)},
                          {"ETAT", "Ok"}});
     }
+
+    // A service bill paid by transfer, a local purchase on two purchase accounts, and an invoice
+    // attached to an import file.
+    void writePurchases()
+    {
+        test::setRow(*tr, "CLIENTS", "ID_CLIENT", 10, {{"CPTE", "401001"}});
+        test::setRow(*tr, "CLIENTS", "ID_CLIENT", 11, {{"CPTE", "401002"}});
+        test::setRow(*tr, "ARTICLES", "ID_ART", 1, {{"CPTE_ACHAT", "380100"}});
+        test::setRow(*tr, "ARTICLES", "ID_ART", 3, {{"CPTE_ACHAT", "380300"}});
+        test::insertRow(*tr, "ENTETE_ENTREES",
+                        {{"ID_ENT_ENT", 9401},
+                         {"NATURE_ENTREE", 5},
+                         {"NUM_FACT", "F-2026-118"},
+                         {"INFO_REGLEMENT", "VIR 0099887766"},
+                         {"DATE_FACT", QDate(2026, 3, 18)},
+                         {"ID_FOURN", 11},
+                         {"ID_MAGAZIN", 1},
+                         {"CPTE_PRESTATION", "615000"},
+                         {"TOTAL_HT", money(20000_m)},
+                         {"TOTAL_TVA", money(3800_m)},
+                         {"NET_A_PAYER", money(23800_m)}});
+        test::insertRow(*tr, "ENTETE_ENTREES",
+                        {{"ID_ENT_ENT", 9501},
+                         {"NATURE_ENTREE", 2},
+                         {"NUM_FACT", "A-77"},
+                         {"DATE_FACT", QDate(2026, 3, 19)},
+                         {"ID_FOURN", 10},
+                         {"ID_MAGAZIN", 1},
+                         {"DENOMINATION", "SARL Argiles des Bibans"},
+                         {"TOTAL_TVA", money(190_m)},
+                         {"TIMBRE", money(10_m)},
+                         {"REMISE", money(0_m)},
+                         {"AUTRES_TAXES", money(0_m)},
+                         {"NET_A_PAYER", money(1200_m)}});
+        int line = 95010;
+        for (const auto& [article, ht] : QList<std::pair<int, Money>>{{1, 600_m}, {3, 400_m}})
+            test::insertRow(*tr, "ENTREES",
+                            {{"ID_ENTREE", line++},
+                             {"ID_ENTETE", 9501},
+                             {"ID_FOUR", 10},
+                             {"NATURE_ENTREE", 2},
+                             {"DATE_ENTREE", QDate(2026, 3, 19)},
+                             {"ID_ARTICLE", article},
+                             {"ID_MAGAZIN", 1},
+                             {"QUANTITE", 1.0},
+                             {"HT", money(ht)}});
+        test::insertRow(*tr, "FACT_DD_JOINTE",
+                        {{"ID_FACT", 9601},
+                         {"ID_DD", 77},
+                         {"NUM_FACT", "T-55"},
+                         {"DATE_FACT", QDate(2026, 3, 22)},
+                         {"ID_FOURN", 11},
+                         {"MNT_HT", money(1000_m)},
+                         {"TVA", money(190_m)},
+                         {"TTC", money(1190_m)},
+                         {"CPTE_DEBIT", "624100"}});
+    }
 };
+
+const QByteArray kPurchaseAccounts =
+    "445660      19000             445610      1000              609000      "
+    "0                 447000      0                 401001      "
+    "120000            F0001       SARL Argiles des Bibans" +
+    spaces(105);
 
 TEST_P(JournalLines, EachLineAsTheAccountingProgramReadsIt)
 {
@@ -260,12 +324,53 @@ INSTANTIATE_TEST_SUITE_P(
             Journal::Settlements,
             "C01_2026_REG.txt",
             {},
-            {"4           15/03/2026F0001       " + spaces(12) +
-                 "531000             250050            0SARL Argiles des Bibans" + spaces(105),
+            {"4           15/03/2026F0001       401001      "
+             "531000             250050            0SARL Argiles des Bibans" +
+                 spaces(105),
              "12          15/03/2026C0001       411001      512001      0012345178500            1SARL El "
              "Nour" +
                  spaces(116)},
             QString::fromUtf8("Exportation des écritures de règlements clients et fournisseurs avec succès")},
+        LineCase{"service bill, its amounts in hundredths like every other journal's",
+                 Journal::Services,
+                 "C01_2026_PRE.txt",
+                 {},
+                 {"9401        F-2026-118  VIR 009     18/03/202611        615000      2000000           "
+                  "445660      380000            445610      0                 609000      0                 "
+                  "447000      0                 401002      2380000           F0002       Cimenterie de Ain "
+                  "Touta" +
+                  spaces(105)},
+                 QString::fromUtf8("Exportation des écritures de Prestations et services avec succès")},
+        LineCase{"local purchase on two purchase accounts",
+                 Journal::LocalPurchases,
+                 "C01_2026_ACL.txt",
+                 {},
+                 {"9501        A-77        " + spaces(12) +
+                      "19/03/202610        380100      60000             " + kPurchaseAccounts,
+                  "9501        A-77        " + spaces(12) +
+                      "19/03/202610        380300      40000             " + kPurchaseAccounts},
+                 QString::fromUtf8("Exportation des écritures de ACHATS avec succès")},
+        LineCase{"stock entries of the purchase",
+                 Journal::StockEntries,
+                 "C01_2026_ENS.txt",
+                 {},
+                 {"9501        A-77        19/03/2026380100      355000      60000             SARL Argiles "
+                  "des Bibans" +
+                      spaces(105),
+                  "9501        A-77        19/03/2026380300      310000      40000             SARL Argiles "
+                  "des Bibans" +
+                      spaces(105)},
+                 QString::fromUtf8("Exportation des écritures de l'entrée en stock avec succès")},
+        LineCase{"invoice attached to an import file",
+                 Journal::AttachedInvoices,
+                 "C01_2026_FDD.txt",
+                 {},
+                 {"77          T-55        " + spaces(12) +
+                  "22/03/202611        624100      100000            445660      19000             "
+                  "445610      0                 609000      0                 447000      0                 "
+                  "401002      119000            F0002       Cimenterie de Ain Touta" +
+                  spaces(105)},
+                 QString::fromUtf8("Exportation des écritures des factures jointes avec succès")},
         LineCase{"transfer from the cash to the bank",
                  Journal::FundTransfers,
                  "C01_2026_VIR.txt",
