@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace vorta {
@@ -37,8 +38,10 @@ struct JournalCommandContext
     std::function<JournalPeriodChoice(const JournalPeriodChoice& preset, bool depot, QWidget* parent)>
         askPeriod;
     // The save dialog (no filter, no question before replacing a file) offering `proposedName`; the
-    // accepted path, empty when cancelled. Empty: a file dialog in the data folder.
+    // accepted path, empty when cancelled. Empty: a file dialog in the data folder, shown through
+    // `runModal` (exec() when empty).
     std::function<QString(const QString& proposedName, QWidget* parent)> askSavePath;
+    std::function<int(QDialog&)> runModal;
 };
 
 struct JournalCommand

@@ -121,6 +121,7 @@ accounting::ui::JournalCommandContext journalCommandContext(const CommandContext
     c.ui = command.ui;
     c.parent = command.parent;
     c.companyCode = command.company().code;
+    c.runModal = command.runModal;
     c.askPeriod = [command](const accounting::ui::JournalPeriodChoice& preset, bool depot, QWidget* parent) {
         files::TDU_AU dialog(*command.dm, parent);
         dialog.DU->setDate(preset.du);
