@@ -439,6 +439,32 @@ TEST_F(JournalFiles, ANameOutsideTheCodePageStopsTheWholeFile)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("C01_2026_VTE.txt")});
 }
 
+// The one-depot journal has the name of its all-depots twin and replaces it without a question.
+TEST_F(JournalFiles, TheOneDepotJournalReplacesTheAllDepotsFile)
+{
+    writeSale(9001, 1, "00017", QDate(2026, 3, 14), 1, 1, {{1, 1000_m}}, 190_m, QVariant(), 1190_m);
+    writeSale(9002, 1, "00018", QDate(2026, 3, 15), 2, 2, {{1, 2000_m}}, 380_m, QVariant(), 2380_m);
+    ASSERT_EQ(run(Journal::Sales), JournalOutcome::Written);
+    EXPECT_EQ(lines(QStringLiteral("C01_2026_VTE.txt")).size(), 2);
+    ASSERT_EQ(run(Journal::Sales, 2), JournalOutcome::Written);
+    const QList<QByteArray> depot = lines(QStringLiteral("C01_2026_VTE.txt"));
+    ASSERT_EQ(depot.size(), 1);
+    EXPECT_TRUE(depot.front().startsWith("9002        00018       "));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("C01_2026_VTE.txt")});
+}
+
+// A folder that cannot take the file ends the command with the reason and no success message.
+TEST_F(JournalFiles, AFolderThatCannotTakeTheFileSaysWhy)
+{
+    writeSale(9001, 1, "00017", QDate(2026, 3, 14), 1, 1, {{1, 1000_m}}, 190_m, QVariant(), 1190_m);
+    folder += QStringLiteral("/missing");
+    EXPECT_EQ(run(Journal::Sales), JournalOutcome::Refused);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.front().contains(QStringLiteral("C01_2026_VTE.txt")))
+        << ui.messages.front().toStdString();
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
 // Cancelling the save dialog writes nothing and says nothing.
 TEST_F(JournalFiles, ACancelledSaveDialogEndsSilently)
 {
