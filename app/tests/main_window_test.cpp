@@ -2,6 +2,7 @@
 #include "app/core/password_hash.h"
 #include "app/files/backup_service.h"
 #include "app/files/company_files.h"
+#include "app/files/ui/du_au.h"
 #include "app/files/ui/edit_dos.h"
 #include "app/files/ui/gest_dos.h"
 #include "app/ui/composition_root.h"
@@ -603,6 +604,44 @@ TEST_F(MainWindowOnAFreshMachine, PurchaseCommandsOpenTheListOfTheirKind)
         EXPECT_FALSE(dm.ds("CHAUFFEURS").isActive());
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+// The journal items of the purchase, sales and finance menus are enabled once a company file is open;
+// a command asks its period in the period dialog preset to the fiscal year (with the depot list for
+// the one-depot variant) and says when there is nothing to export or no depot to take; the monthly
+// consumption of every depot asks nothing.
+TEST_F(MainWindowOnAFreshMachine, JournalCommandsAreEnabledAndAskTheirPeriod)
+{
+    openCompanyAsFirstAdministrator();
+    for (const char* item :
+         {"Exportercrituresprestationsetservices1", "N221211", "Exportercrituresachatslocaux1", "Pardpt5",
+          "Exporterentresenstock1", "Pardpt6", "ExoptrerEcrituresVentes1", "Pardpt1", "Parfacture1",
+          "Pardpt2", "Mensuel1", "Pardpt3", "Annuel1", "Pardpt4", "RglementsClients1", "Dpenses1",
+          "Virementdefonds2"}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(enabled(item));
+    }
+    for (const bool oneDepot : {false, true}) {
+        SCOPED_TRACE(oneDepot);
+        dialogs.then([this, oneDepot](QDialog& d) {
+            auto& period = dynamic_cast<files::TDU_AU&>(d);
+            EXPECT_EQ(period.DU->date(), dm.PARAMETRES().field("EXER_DU").asDate());
+            EXPECT_EQ(period.AU->date(), dm.PARAMETRES().field("EXER_AU").asDate());
+            EXPECT_EQ(period.DEPOT->isVisibleTo(&period), oneDepot);
+            period.cxButton1->click();
+        });
+        window->runMenuCommand(oneDepot ? "Pardpt1Click" : "ExoptrerEcrituresVentes1Click");
+        EXPECT_TRUE(dialogs.done());
+        // A new company file has no depot yet: the one-depot variant has none to take.
+        EXPECT_EQ(ui.messages,
+                  QStringList{
+                      oneDepot ? "Aucun dépôt n'est choisi : créez d'abord un dépôt dans la table des dépôts."
+                               : "Fichier à exporter vide"});
+        ui.messages.clear();
+    }
+    window->runMenuCommand("Mensuel1Click");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(ui.messages, QStringList{"Fichier à exporter vide"});
 }
 
 // The company's production type shows its production submenu, whose sheet list opens on that

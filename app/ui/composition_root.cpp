@@ -1,5 +1,6 @@
 #include "app/ui/composition_root.h"
 
+#include "accounting/ui/journal_commands.h"
 #include "app/company_session.h"
 #include "app/company_stock_guard.h"
 #include "app/files/backup_service.h"
@@ -112,6 +113,28 @@ std::function<void(QDate&, QDate&, QWidget*)> periodDialog(const CommandContext&
     };
 }
 
+// The journal commands' context: the period dialog TDU_AU (its depot list for the one-depot
+// commands) and the open company's code.
+accounting::ui::JournalCommandContext journalCommandContext(const CommandContext& command)
+{
+    accounting::ui::JournalCommandContext c;
+    c.dm = command.dm;
+    c.ui = command.ui;
+    c.parent = command.parent;
+    c.companyCode = command.company().code;
+    c.runModal = command.runModal;
+    c.askPeriod = [command](const accounting::ui::JournalPeriodChoice& preset, bool depot, QWidget* parent) {
+        files::TDU_AU dialog(*command.dm, parent);
+        dialog.DU->setDate(preset.du);
+        dialog.AU->setDate(preset.au);
+        dialog.showDepot(depot);
+        command.runModal ? command.runModal(dialog) : dialog.exec();
+        return accounting::ui::JournalPeriodChoice{dialog.DU->date(), dialog.AU->date(),
+                                                   depot ? dialog.DEPOT->currentText() : QString()};
+    };
+    return c;
+}
+
 // The open company's TYPE_PRODUCTION (0 while none is open): which production rules and menus apply.
 std::function<int()> productionTypeOf(TPRINCIPALE* window)
 {
@@ -202,6 +225,7 @@ void CompositionRoot::registerCommands()
         table, {[this, context] { return treasuryScreenContext(context); }, m_window.get()});
     production::ui::registerProductionCommands(
         table, {[this, context] { return productionScreenContext(context); }, m_window.get()});
+    accounting::ui::registerJournalCommands(table, [context] { return journalCommandContext(context); });
     auto bomContext = [this, context] {
         widgets::ScreenContext c;
         fillScreenContext(c, context);

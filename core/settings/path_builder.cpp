@@ -138,4 +138,16 @@ QString archivePagePath(const QString& archiveFolder, const QString& companyCode
            QString::number(pageKey) + QStringLiteral(".JPG");
 }
 
+QString accountingJournalName(const QString& companyCode, const QString& fiscalYear, const QString& suffix)
+{
+    return checkedPathName(companyCode, PathNameKind::CompanyCode) + QLatin1Char('_') +
+           checkedPathName(fiscalYear, PathNameKind::FiscalYear) + suffix;
+}
+
+QString accountingJournalPath(const QString& folder, const QString& companyCode, const QString& fiscalYear,
+                              const QString& suffix)
+{
+    return QDir(folder).absoluteFilePath(accountingJournalName(companyCode, fiscalYear, suffix));
+}
+
 } // namespace vorta

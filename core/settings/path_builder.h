@@ -33,6 +33,13 @@ QString archiveYearFolder(const QString& archiveFolder, const QString& companyCo
 QString archivePagePath(const QString& archiveFolder, const QString& companyCode, const QString& fiscalYear,
                         qint64 pageKey);
 
+// The name of an accounting journal file: company code + "_" + fiscal year + `suffix` (the program's
+// own, such as "_VTE.txt"): ABC_2024_VTE.txt. Code and year checked.
+QString accountingJournalName(const QString& companyCode, const QString& fiscalYear, const QString& suffix);
+// That file in `folder`.
+QString accountingJournalPath(const QString& folder, const QString& companyCode, const QString& fiscalYear,
+                              const QString& suffix);
+
 inline constexpr int kDefaultFirebirdPort = 3055;
 
 struct ServerAddress
