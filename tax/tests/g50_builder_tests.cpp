@@ -4,8 +4,10 @@
 #include "core/db/database_error.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
+#include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "tax/g50_builder.h"
+#include "tax/g50_session.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,7 @@ protected:
     {
         return db::selectValue(*tr, sql, params);
     }
+    QVariant committed(const QString& sql) { return vorta::test::committedValue(copies.company, sql); }
 
     struct Line
     {
@@ -414,6 +417,80 @@ TEST_F(G50Build, ACodeNamingNoLineStopsTheBuild)
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(code).left(5))) << e.message().toStdString();
         }
     }
+}
+
+TEST_F(G50Build, AStoredReturnIsChangedOnlyWhenTheUserSaysSo)
+{
+    writeMarch();
+    ScriptedInteraction ui;
+    {
+        G50Session first(*tr, ui);
+        first.start(input(kMarch));
+        first.record().setAmount("P1_IBS_ICBS_L1_MT", m("777"));
+        first.validate();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+    // A purchase typed since: a rebuild would change the deductions.
+    purchase(QDate(2026, 3, 20), 3, {{"1000", 0}});
+    tr->commitRetaining();
+
+    struct Case
+    {
+        bool answer;
+        const char* deductions;
+        bool rebuilt;
+    };
+    for (const Case& c : {Case{false, "1996", false}, Case{true, "2996", true}}) {
+        SCOPED_TRACE(c.answer);
+        ui.messages.clear();
+        ui.confirmAnswers = {c.answer};
+        G50Session again(*tr, ui);
+        again.start(input(kMarch));
+        EXPECT_EQ(ui.messages, QStringList{"G50 existe voullez vous la modifiée...?"});
+        EXPECT_EQ(again.rebuilt(), c.rebuilt);
+        EXPECT_EQ(again.pending(), c.rebuilt);
+        EXPECT_EQ(again.record().amount("P4_B_E3B92_MT"), m(c.deductions));
+        EXPECT_EQ(again.record().amount("P1_IBS_ICBS_L1_MT"), m("777"));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+        EXPECT_EQ(moneyFromVariant(value("SELECT P4_B_E3B92_MT FROM G50_2025")), m(c.deductions));
+        again.validate();
+    }
+    EXPECT_EQ(moneyFromVariant(committed("SELECT P4_B_E3B92_MT FROM G50_2025")), m("2996"));
+}
+
+TEST_F(G50Build, ClosingWithoutKeepingUndoesTheBuild)
+{
+    writeMarch();
+    tr->commitRetaining();
+    struct Case
+    {
+        bool keep;
+        int stored;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.keep);
+        ScriptedInteraction ui;
+        ui.confirmAnswers = {c.keep};
+        G50Session session(*tr, ui);
+        session.start(input(kMarch));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+        session.close();
+        EXPECT_EQ(ui.messages, QStringList{"Enregistrer les modifications?"});
+        EXPECT_EQ(value("SELECT COUNT(*) FROM G50_2025").toInt(), c.stored);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM G50_2025").toInt(), c.stored);
+    }
+}
+
+TEST_F(G50Build, AFailedBuildLeavesNothingStored)
+{
+    writeMarch();
+    ScriptedInteraction ui;
+    payrollFailure = QStringLiteral("Clé [PAIE] Serveur absente ou vide.");
+    G50Session session(*tr, ui);
+    EXPECT_THROW(session.start(input(kMarch)), G50BuildError);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM G50_2025").toInt(), 0);
+    EXPECT_FALSE(session.pending());
 }
 
 TEST(G50Tables, TheCompanyTableHoldsEveryColumnOfTheReturn)
