@@ -116,6 +116,18 @@ void fillG50Return(G50Return& r, const G50BuildInput& in, db::Transaction& tr);
 QStringList tlsCodes(db::Transaction& tr);
 QStringList vatCodes(db::Transaction& tr);
 
+// One document of the VAT-recovery list of a period.
+struct RecoveryLine
+{
+    QString denomination, nif, nin, address, rc, number;
+    QDate date;
+    Money ttc; // the document all taxes included
+    Money vat; // its deductible VAT
+};
+// The documents whose VAT the period deducts, by date: those dated in the period, or (omitted) those
+// recorded for it and dated in the 23 months before it.
+std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& period, bool omitted);
+
 // The label of a stamp line: "TIMBRE SUR VENTES TAUX : 1,5 %".
 QString stampLineLabel(Money rate);
 
