@@ -108,25 +108,30 @@ void readVat(db::Transaction& tr, const QVariantMap& dates, G50Figures& f)
 // apart, PARTY is the supplier, TTC what the document costs all taxes included.
 const char* const kRecoveryRows =
     "SELECT 'A' || H.ID_ENT_ENT AS DOC, H.ID_FOURN AS PARTY, H.NUM_FACT AS NUM, H.DATE_FACT AS DATE_DOC,"
+    "  L.DATE_ENTREE AS DATE_SEL,"
     "  COALESCE(L.HT, 0) + COALESCE(L.TVA, 0) AS TTC,"
     "  CASE WHEN COALESCE(L.INVESTISSEMENT, 0) = 1 THEN 0 ELSE COALESCE(L.TVA, 0) END AS ACHAT,"
     "  CASE WHEN COALESCE(L.INVESTISSEMENT, 0) = 1 THEN COALESCE(L.TVA, 0) ELSE 0 END AS INVEST"
     "  FROM ENTETE_ENTREES H JOIN ENTREES L ON L.ID_ENTETE = H.ID_ENT_ENT"
     "  WHERE H.NATURE_ENTREE = 2 AND H.MOIS BETWEEN :M1 AND :M2 AND H.ANNEE = :A"
     "  AND L.DATE_ENTREE BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'S' || H.ID_ENT_ENT, H.ID_FOURN, H.NUM_FACT, H.DATE_FACT, COALESCE(H.TOTAL_TTC, 0),"
+    " UNION ALL SELECT 'S' || H.ID_ENT_ENT, H.ID_FOURN, H.NUM_FACT, H.DATE_FACT, H.DATE_FACT, "
+    "COALESCE(H.TOTAL_TTC, 0),"
     "  COALESCE(H.TOTAL_TVA, 0), 0 FROM ENTETE_ENTREES H"
     "  WHERE H.NATURE_ENTREE = 5 AND H.MOIS BETWEEN :M1 AND :M2 AND H.ANNEE = :A"
     "  AND H.DATE_FACT BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'I' || H.ID_ENT_ENT, H.ID_FOURN, H.NUM_FACT, H.DATE_D10, COALESCE(H.TOTAL_TTC, 0),"
+    " UNION ALL SELECT 'I' || H.ID_ENT_ENT, H.ID_FOURN, H.NUM_FACT, H.DATE_D10, H.DATE_D10, "
+    "COALESCE(H.TOTAL_TTC, 0),"
     "  CASE WHEN COALESCE(H.INVESTISSMENT, 0) = 1 THEN 0 ELSE COALESCE(H.TOTAL_TVA, 0) END,"
     "  CASE WHEN COALESCE(H.INVESTISSMENT, 0) = 1 THEN COALESCE(H.TOTAL_TVA, 0) ELSE 0 END"
     "  FROM ENTETE_ENTREES H WHERE H.NATURE_ENTREE = 1 AND H.MOIS BETWEEN :M1 AND :M2 AND H.ANNEE = :A"
     "  AND H.DATE_D10 BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'J' || J.ID_FACT, J.ID_FOURN, J.NUM_FACT, J.DATE_FACT, COALESCE(J.TTC, 0),"
+    " UNION ALL SELECT 'J' || J.ID_FACT, J.ID_FOURN, J.NUM_FACT, J.DATE_FACT, J.DATE_FACT, COALESCE(J.TTC, "
+    "0),"
     "  COALESCE(J.TVA, 0), 0 FROM FACT_DD_JOINTE J"
     "  WHERE J.MOIS BETWEEN :M1 AND :M2 AND J.ANNEE = :A AND J.DATE_FACT BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'D' || D.ID_DEP, D.ID_TIERS, D.NUM_FACT, D.DATE_FACT, COALESCE(D.MONTANT, 0),"
+    " UNION ALL SELECT 'D' || D.ID_DEP, D.ID_TIERS, D.NUM_FACT, D.DATE_FACT, D.DATE_FACT, "
+    "COALESCE(D.MONTANT, 0),"
     "  COALESCE(D.MONTANT_TVA, 0), 0 FROM DEPENSES D"
     "  WHERE D.MOIS BETWEEN :M1 AND :M2 AND D.ANNEE = :A AND D.DATE_FACT BETWEEN :F1 AND :F2";
 
@@ -148,16 +153,24 @@ std::pair<QDate, QDate> recoveryDates(const G50Period& p, bool omitted)
     return {QDate(p.year, p.lastMonth(), 1).addMonths(-23), first.addDays(-1)};
 }
 
-std::pair<Money, Money> deductibleVat(db::Transaction& tr, const G50Period& p, bool omitted)
+// The period's purchases and investments and the omitted VAT, in one pass over the 23 months before
+// the period and the period itself.
+void readDeductibleVat(db::Transaction& tr, const G50Period& p, G50Figures& f)
 {
-    db::Query q(tr,
-                QStringLiteral("SELECT SUM(ACHAT), SUM(INVEST) FROM (%1)").arg(QLatin1String(kRecoveryRows)));
-    const auto [from, to] = recoveryDates(p, omitted);
-    bindRecoveryWindow(q, p, from, to);
+    db::Query q(tr, QStringLiteral(
+                        "SELECT SUM(IIF(DATE_SEL >= :D1, ACHAT, 0)), SUM(IIF(DATE_SEL >= :D1, INVEST, 0)), "
+                        "SUM(IIF(DATE_SEL < :D1, ACHAT + INVEST, 0)) FROM (%1)")
+                        .arg(QLatin1String(kRecoveryRows)));
+    const QDate oldest = recoveryDates(p, true).first;
+    const auto [first, last] = recoveryDates(p, false);
+    bindRecoveryWindow(q, p, oldest, last);
+    q.bind(QStringLiteral("D1"), first);
     q.open();
     if (!q.next())
-        return {};
-    return {moneyFromVariant(q.value(0)), moneyFromVariant(q.value(1))};
+        return;
+    f.purchaseVat = moneyFromVariant(q.value(0));
+    f.investmentVat = moneyFromVariant(q.value(1));
+    f.omittedVat = moneyFromVariant(q.value(2));
 }
 
 QString safeCodeLine(const QString& code, const QString& column, const char* what)
@@ -232,10 +245,8 @@ G50Figures readG50Figures(db::Transaction& tr, const G50Period& period)
     readStampBands(tr, dates, f);
     readTls(tr, dates, f);
     readVat(tr, dates, f);
-    std::tie(f.purchaseVat, f.investmentVat) = deductibleVat(tr, period, false);
     // Omitted VAT: recorded for this period on invoices of the 23 months before it.
-    const auto [omittedPurchases, omittedInvestments] = deductibleVat(tr, period, true);
-    f.omittedVat = omittedPurchases + omittedInvestments;
+    readDeductibleVat(tr, period, f);
     return f;
 }
 
