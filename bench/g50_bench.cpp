@@ -179,6 +179,11 @@ int main(int argc, char** argv)
     }
     g_tr = std::make_unique<db::Transaction>(*g_db);
     g_tr->start();
+    // One untimed build first, so that neither side pays for reading the month's pages from disk.
+    {
+        tax::G50Return warm;
+        tax::fillG50Return(warm, input(), *g_tr);
+    }
     const int iterations = tiny ? 1 : 10;
     benchmark::RegisterBenchmark("BM_BuildMonthReturn", BM_BuildMonthReturn)
         ->Iterations(iterations)

@@ -135,6 +135,8 @@ TG50_2025::TG50_2025(TDM& dm, UserInteraction& ui, G50Session& session, QWidget*
     Fermer = button(QStringLiteral("Fermer"));
     layout->addLayout(buttons);
 
+    // The pages' lines read best wide; fitToScreen keeps the window within the display.
+    resize(1180, 700);
     connect(Valider, &QPushButton::clicked, this, &TG50_2025::ValiderClick);
     connect(Fermer, &QPushButton::clicked, this, &TG50_2025::FermerClick);
     auto run = [this](QPushButton* b, std::function<void()> TG50_2025::*hook) {
@@ -159,6 +161,8 @@ QLineEdit* TG50_2025::makeBox(const QString& column, bool readOnly)
     if (c && isAmountColumn(*c))
         box->setAlignment(Qt::AlignRight);
     box->setReadOnly(readOnly);
+    if (c && c->kind == G50ColumnKind::Text && c->size > 100)
+        box->setMinimumWidth(260);
     m_boxes.insert(column, box);
     connect(box, &QLineEdit::editingFinished, this, [this, column] { boxLeft(column); });
     return box;
