@@ -2,6 +2,7 @@
 // in each band, a credit note, a counter sale, purchases and expenses; the figures compared with
 // amounts written here and with the documents summed by hand-written queries.
 #include "core/db/database_error.h"
+#include "core/procedures/update_scripts.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
 #include "core/testing/scripted_interaction.h"
@@ -526,6 +527,57 @@ TEST(G50Tables, TheCompanyTableHoldsEveryColumnOfTheReturn)
         expected << c.name;
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(expected.size(), 251);
+}
+
+TEST(G50Tables, TheUpdateGivesAnOlderTableTheColumnsItLacks)
+{
+    const QString path = vorta::test::freshCompanyCopy("g50_update");
+    const char* dropped[] = {"P4_C_E3B99_PREC_RPT", "P3_AUTRES_L3_LIB", "P1_IRS_E1M30_TX", "MONTANT_A_PAYER"};
+    {
+        db::Database database;
+        database.setParams(vorta::test::embeddedParams(path));
+        database.connect();
+        db::Transaction tr(database);
+        tr.start();
+        // The audit trigger names every column; the update writes it again afterwards.
+        db::executeSql(tr, "DROP TRIGGER AUD_G50_2025");
+        tr.commitRetaining();
+        for (const char* column : dropped)
+            db::executeSql(tr, QStringLiteral("ALTER TABLE G50_2025 DROP %1").arg(QLatin1String(column)));
+        tr.commit();
+    }
+    db::Database database;
+    database.setParams(vorta::test::embeddedParams(path));
+    database.connect();
+    db::Transaction tr(database);
+    tr.start();
+    const procedures::UpdateReport report =
+        procedures::runUpdateScripts(tr, procedures::UpdateScripts::load(vorta::test::runtimeDir()));
+    ASSERT_TRUE(report.ok());
+    tr.commitRetaining();
+    for (const char* column : dropped) {
+        SCOPED_TRACE(column);
+        db::Query q(tr, "SELECT F.RDB$FIELD_SCALE, F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_LENGTH FROM "
+                        "RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                        "WHERE R.RDB$RELATION_NAME = 'G50_2025' AND R.RDB$FIELD_NAME = :C");
+        q.bind("C", QString::fromLatin1(column));
+        q.open();
+        ASSERT_TRUE(q.next());
+        const G50Column* c = g50Column(QString::fromLatin1(column));
+        if (c->kind == G50ColumnKind::Text) {
+            EXPECT_EQ(q.value(2).toInt(), c->size);
+        } else {
+            EXPECT_EQ(q.value(0).toInt(), -2);
+            EXPECT_EQ(q.value(1).toInt(), c->kind == G50ColumnKind::Rate ? 9 : 18);
+        }
+    }
+    // A return stores and reads back every column again.
+    G50Return r;
+    r.setAmount("P4_B_E3B91_MT", m("5000"));
+    r.setText("P3_AUTRES_L3_LIB", "TAXE");
+    storeG50Return(tr, r);
+    EXPECT_EQ(moneyFromVariant(db::selectValue(tr, "SELECT P4_C_E3B99_PREC_RPT FROM G50_2025")), m("5000"));
+    EXPECT_EQ(db::selectValue(tr, "SELECT P3_AUTRES_L3_LIB FROM G50_2025").toString(), "TAXE");
 }
 
 } // namespace
