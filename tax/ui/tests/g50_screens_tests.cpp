@@ -6,6 +6,7 @@
 #include "core/testing/ui/typing.h"
 #include "tax/ui/g50_2025.h"
 #include "tax/ui/periode_g50.h"
+#include "tax/ui/tax_commands.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -138,6 +139,65 @@ TEST_F(G50Editor, ClosingAsksAndUndoesWhenTheUserDeclines)
         EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50_2025").toInt(),
                   c.stored);
     }
+}
+
+// "Série G 50 avec timbre" from the menu's command: the period asked, the return built and shown, a
+// second build of the period offered for change, the print failure said.
+TEST(G50Command, BuildsThePeriodAndOffersTheStoredReturn)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("g50_command");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->setCurrentUserId(vorta::test::company::kCashier);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    // The company's VAT codes name lines of the form (the test company's "N" and "R" name none).
+    db::executeSql(dm->TR_VORTA, "UPDATE CODE_TVA SET CODE = IIF(ID_TVA = 1, 'E3B22', 'E3B21')");
+    dm->TR_VORTA.commitRetaining();
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    QStringList shown;
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            shown << "period " + QString::number(period->ANNEE->value());
+            period->MP->setCurrentIndex(2);
+            return 1;
+        }
+        if (auto* editor = qobject_cast<TG50_2025*>(&d)) {
+            shown << editor->periode->text() + " " + editor->box("P3_TIMBRE_L1_LIB")->text();
+            vorta::test::typeInto(editor->box("P1_IBS_ICBS_L1_MT"), "700");
+            editor->Imprimer->click();
+            editor->FermerClick();
+            return 1;
+        }
+        return 0;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    const Command* command = table.find("SrieG503Click");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->check, CommandCheck::None);
+
+    command->handler();
+    const QStringList first{"period 2026", "M 3/2026 TIMBRE SUR VENTES TAUX : 1 %"};
+    EXPECT_EQ(shown, first);
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(
+                               "Impression G50 impossible : Le projet de rapports n'est pas chargé.")});
+    EXPECT_EQ(moneyFromVariant(
+                  vorta::test::committedValue(copies.company, "SELECT P1_IBS_ICBS_L1_MT FROM G50_2025")),
+              Money::fromInt(700));
+
+    shown.clear();
+    ui.messages.clear();
+    ui.confirmAnswers = {false};
+    command->handler();
+    EXPECT_EQ(ui.messages.value(0), "G50 existe voullez vous la modifiée...?");
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+    dm.reset();
 }
 
 } // namespace
