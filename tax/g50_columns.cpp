@@ -92,7 +92,7 @@ private:
     }
 };
 
-const G50ColumnTable& table()
+const G50ColumnTable& g50ColumnTable()
 {
     static const G50ColumnTable t;
     return t;
@@ -102,13 +102,13 @@ const G50ColumnTable& table()
 
 const std::vector<G50Column>& g50Columns()
 {
-    return table().columns;
+    return g50ColumnTable().columns;
 }
 
 const G50Column* g50Column(const QString& name)
 {
-    const auto it = table().byName.constFind(name.trimmed().toUpper());
-    return it == table().byName.constEnd() ? nullptr : &table().columns[size_t(*it)];
+    const auto it = g50ColumnTable().byName.constFind(name.trimmed().toUpper());
+    return it == g50ColumnTable().byName.constEnd() ? nullptr : &g50ColumnTable().columns[size_t(*it)];
 }
 
 const QStringList& tlsMonthlyLines()

@@ -6,13 +6,13 @@ namespace vorta::tax {
 
 namespace {
 
-int columnIndex(const QString& name)
+int g50ColumnIndex(const QString& name)
 {
     const G50Column* c = g50Column(name);
     return c ? int(c - g50Columns().data()) : -1;
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
+bool sameStoredValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() != b.isNull())
         return false;
@@ -55,13 +55,13 @@ G50Return::G50Return() : m_values(g50Columns().size()) {}
 
 QVariant G50Return::value(const QString& column) const
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     return i < 0 ? QVariant() : m_values[size_t(i)];
 }
 
 Money G50Return::amount(const QString& column) const
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     if (i < 0 || !isAmountColumn(g50Columns()[size_t(i)]) || m_values[size_t(i)].isNull())
         return {};
     return m_values[size_t(i)].value<Money>();
@@ -84,7 +84,7 @@ qint64 G50Return::integer(const QString& column) const
 
 bool G50Return::store(int index, const QVariant& v)
 {
-    if (index < 0 || sameValue(m_values[size_t(index)], v))
+    if (index < 0 || sameStoredValue(m_values[size_t(index)], v))
         return false;
     m_values[size_t(index)] = v;
     m_changed.insert(index);
@@ -96,7 +96,7 @@ bool G50Return::store(int index, const QVariant& v)
 
 bool G50Return::setAmount(const QString& column, Money v)
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     if (i < 0 || !isAmountColumn(g50Columns()[size_t(i)]))
         return false;
     return store(i, QVariant::fromValue(v));
@@ -104,7 +104,7 @@ bool G50Return::setAmount(const QString& column, Money v)
 
 bool G50Return::setText(const QString& column, const QString& v)
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     if (i < 0 || g50Columns()[size_t(i)].kind != G50ColumnKind::Text)
         return false;
     return store(i, QVariant(v.left(g50Columns()[size_t(i)].size)));
@@ -112,7 +112,7 @@ bool G50Return::setText(const QString& column, const QString& v)
 
 bool G50Return::setInteger(const QString& column, qint64 v)
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     if (i < 0 || (g50Columns()[size_t(i)].kind != G50ColumnKind::Integer &&
                   g50Columns()[size_t(i)].kind != G50ColumnKind::Key))
         return false;
@@ -121,7 +121,7 @@ bool G50Return::setInteger(const QString& column, qint64 v)
 
 bool G50Return::setTimestamp(const QString& column, const QDateTime& v)
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     if (i < 0 || g50Columns()[size_t(i)].kind != G50ColumnKind::Timestamp)
         return false;
     return store(i, QVariant(v));
@@ -129,12 +129,12 @@ bool G50Return::setTimestamp(const QString& column, const QDateTime& v)
 
 bool G50Return::clear(const QString& column)
 {
-    return store(columnIndex(column), QVariant());
+    return store(g50ColumnIndex(column), QVariant());
 }
 
 void G50Return::load(const QString& column, const QVariant& stored)
 {
-    const int i = columnIndex(column);
+    const int i = g50ColumnIndex(column);
     if (i < 0)
         return;
     const G50Column& c = g50Columns()[size_t(i)];
