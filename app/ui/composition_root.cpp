@@ -45,6 +45,7 @@
 #include "stock/transfer_rules.h"
 #include "stock/ui/stock_commands.h"
 #include "stock/ui/stock_report_screens.h"
+#include "tax/ui/tax_commands.h"
 #include "treasury/expenses.h"
 #include "treasury/notes.h"
 #include "treasury/settlement_rules.h"
@@ -234,6 +235,7 @@ void CompositionRoot::registerCommands()
     production::ui::registerBomCommands(table,
                                         {bomContext, m_window.get(), productionTypeOf(m_window.get())});
     closing::ui::registerClosingCommands(table, context);
+    tax::ui::registerTaxCommands(table, {bomContext, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));

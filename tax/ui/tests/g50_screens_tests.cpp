@@ -1,0 +1,204 @@
+// The period box and the return's editor as the user drives them: boxes typed and left, the computed
+// boxes following, "Fermer" keeping or undoing.
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/scripted_interaction.h"
+#include "core/testing/ui/typing.h"
+#include "tax/ui/g50_2025.h"
+#include "tax/ui/periode_g50.h"
+#include "tax/ui/tax_commands.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vorta::tax::ui {
+namespace {
+
+TEST(TPERIODE_G50, TheTypeChoosesTheBoxAndThePeriod)
+{
+    struct Case
+    {
+        int type; // index of "A", "T", "M"
+        int index;
+        const char* text;
+        int first, last;
+        bool monthShown;
+    };
+    const Case cases[] = {
+        {2, 0, "M 1/2026", 1, 1, true},
+        {2, 11, "M 12/2026", 12, 12, true},
+        {1, 2, "T 3/2026", 7, 9, false},
+        {0, 1, "A 2/2026", 4, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPERIODE_G50 box;
+        box.ANNEE->setValue(2026);
+        box.TYPE_PERIODE->setCurrentIndex(c.type);
+        box.TYPE_PERIODEExit();
+        (c.monthShown ? box.MP : box.TP)->setCurrentIndex(c.index);
+        EXPECT_EQ(!box.MP->isHidden(), c.monthShown);
+        EXPECT_EQ(!box.TP->isHidden(), !c.monthShown);
+        const G50Period p = box.period();
+        EXPECT_EQ(p.text(), c.text);
+        EXPECT_EQ(p.firstMonth(), c.first);
+        EXPECT_EQ(p.lastMonth(), c.last);
+        EXPECT_EQ(p.kindLetter(), c.monthShown ? "M" : "T");
+    }
+}
+
+class G50Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        copies = vorta::test::freshTestCompany("g50_ui");
+        dm = vorta::test::openDataModule(copies);
+        dm->TR_VORTA.ensureStarted();
+        G50BuildInput in;
+        in.period = {"M", 3, 2026};
+        in.today = QDate(2026, 4, 2);
+        in.company = readG50Company(dm->TR_VORTA, QStringLiteral("Sétif"), {});
+        session = std::make_unique<G50Session>(dm->TR_VORTA, ui);
+        session->start(in);
+        editor = std::make_unique<TG50_2025>(*dm, ui, *session);
+        editor->show();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        session.reset();
+        dm.reset();
+    }
+
+    void type(const char* column, const QString& text)
+    {
+        QLineEdit* b = editor->box(QString::fromLatin1(column));
+        ASSERT_NE(b, nullptr) << column;
+        vorta::test::typeInto(b, text);
+    }
+    QString shown(const char* column) { return editor->box(QString::fromLatin1(column))->text(); }
+
+    vorta::test::CompanyCopies copies;
+    std::unique_ptr<TDM> dm;
+    ScriptedInteraction ui;
+    std::unique_ptr<G50Session> session;
+    std::unique_ptr<TG50_2025> editor;
+};
+
+TEST_F(G50Editor, TypedBoxesRecalculateTheirPage)
+{
+    EXPECT_EQ(shown("MONTANT_A_PAYER"), "0");
+    type("P1_IRG_E1L30_BASE", "1000");
+    EXPECT_EQ(shown("P1_IRG_E1L30_MT"), "100");
+    type("P1_IRG_E1L30_MT", "500");
+    EXPECT_EQ(shown("P1_IRG_E1L30_MT"), "100");
+    type("P4_A_E3B11_CAIMP", "250");
+    type("P4_A_E3B11_TX", "9");
+    EXPECT_EQ(shown("P4_A_E3B11_DRT"), "23");
+    EXPECT_EQ(shown("P4_C_E3B00_TVA_PAY"), "23");
+    type("P4_B_E3B92_MT", "5 000");
+    EXPECT_EQ(shown("P4_C_E3B99_PREC_RPT"), "4 977");
+    EXPECT_EQ(shown("MONTANT_A_PAYER"), "100");
+    type("P3_TIMBRE_L2_CA", "30000.01");
+    EXPECT_EQ(shown("P3_TIMBRE_L2_TX"), "1.50");
+    EXPECT_EQ(shown("P3_TIMBRE_L2_MT"), "450");
+    EXPECT_EQ(session->record().amount("P3_TIMBRE_L2_MT"), Money::fromInt(450));
+}
+
+TEST_F(G50Editor, AnUnchangedBoxLeftKeepsItsDecimals)
+{
+    // The box shows whole dinars; leaving it untouched must not store what it shows.
+    type("P1_IBS_ICBS_L1_MT", "1000.40");
+    EXPECT_EQ(shown("P1_IBS_ICBS_L1_MT"), "1 000");
+    emit editor->box("P1_IBS_ICBS_L1_MT")->editingFinished();
+    EXPECT_EQ(session->record().amount("P1_IBS_ICBS_L1_MT"), Money::fromUnits(10004000));
+    EXPECT_EQ(session->record().amount("P1_IBS_ICBS_TOT_MT"), Money::fromUnits(10004000));
+}
+
+TEST_F(G50Editor, ClosingAsksAndUndoesWhenTheUserDeclines)
+{
+    struct Case
+    {
+        bool keep;
+        int stored;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.keep);
+        if (c.keep)
+            SetUp();
+        type("P1_IBS_ICBS_L1_MT", "1000");
+        ui.messages.clear();
+        ui.confirmAnswers = {c.keep};
+        editor->FermerClick();
+        EXPECT_EQ(ui.messages, QStringList{"Enregistrer les modifications?"});
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50_2025").toInt(),
+                  c.stored);
+    }
+}
+
+// "Série G 50 avec timbre" from the menu's command: the period asked, the return built and shown, a
+// second build of the period offered for change, the print failure said.
+TEST(G50Command, BuildsThePeriodAndOffersTheStoredReturn)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("g50_command");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->setCurrentUserId(vorta::test::company::kCashier);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    // The company's VAT codes name lines of the form (the test company's "N" and "R" name none).
+    db::executeSql(dm->TR_VORTA, "UPDATE CODE_TVA SET CODE = IIF(ID_TVA = 1, 'E3B22', 'E3B21')");
+    dm->TR_VORTA.commitRetaining();
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    QStringList shown;
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            shown << "period " + QString::number(period->ANNEE->value());
+            period->MP->setCurrentIndex(2);
+            return 1;
+        }
+        if (auto* editor = qobject_cast<TG50_2025*>(&d)) {
+            shown << editor->periode->text() + " " + editor->box("P3_TIMBRE_L1_LIB")->text();
+            vorta::test::typeInto(editor->box("P1_IBS_ICBS_L1_MT"), "700");
+            editor->Imprimer->click();
+            editor->FermerClick();
+            return 1;
+        }
+        return 0;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    const Command* command = table.find("SrieG503Click");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->check, CommandCheck::None);
+
+    command->handler();
+    const QStringList first{"period 2026", "M 3/2026 TIMBRE SUR VENTES TAUX : 1 %"};
+    EXPECT_EQ(shown, first);
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(
+                               "Impression G50 impossible : Le projet de rapports n'est pas chargé.")});
+    EXPECT_EQ(moneyFromVariant(
+                  vorta::test::committedValue(copies.company, "SELECT P1_IBS_ICBS_L1_MT FROM G50_2025")),
+              Money::fromInt(700));
+
+    shown.clear();
+    ui.messages.clear();
+    ui.confirmAnswers = {false};
+    command->handler();
+    EXPECT_EQ(ui.messages.value(0), "G50 existe voullez vous la modifiée...?");
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+    dm.reset();
+}
+
+} // namespace
+} // namespace vorta::tax::ui
