@@ -1,7 +1,8 @@
 // The receivables of 2,000 customers (ETAT_CREANCES over the second half of the year, as the
-// "Etat des creances" list reads it) against a hand-written grouped query giving the same figures, in
-// the same run, on a company holding 100,000 sales and 40,000 settlements spread over its customers.
-// Prints the mean times and their ratio.
+// "Etat des creances" list reads it) against hand-written grouped queries giving the same figures (the
+// sales and the settlements grouped by customer, put together in the program), in the same run, on a company
+// holding 100,000 sales and 40,000 settlements spread over its customers. Prints the mean times and their
+// ratio.
 // --tiny: 20 customers, 200 sales and 80 settlements, one run of each.
 #include "bench/tiny.h"
 #include "core/db/database.h"
@@ -9,9 +10,11 @@
 #include "treasury/receivables.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 using namespace vorta;
 
@@ -86,38 +89,60 @@ void BM_Receivables(benchmark::State& state)
     }
 }
 
+// What one would write by hand: the customers' opening balances, their sales and their settlements
+// each grouped by customer on the server, put together by customer here.
 void BM_BareGroupedQuery(benchmark::State& state)
 {
+    struct Sums
+    {
+        Money opening, salesBefore, sales, settledBefore, settled;
+        bool listed = false;
+    };
     db::Transaction tr(*g_db);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        db::Query q(
-            tr,
-            QStringLiteral(
-                "SELECT C.ID_CLIENT, C.CODE, C.DENOMINATION, "
-                "COALESCE(C.SOLDE_INI, 0) + COALESCE(S.VA, 0) - COALESCE(R.RA, 0) AS SOLDE_INI, "
-                "COALESCE(S.VP, 0) AS CREANCE, COALESCE(R.RP, 0) AS REGLEMENT, "
-                "COALESCE(C.SOLDE_INI, 0) + COALESCE(S.VA, 0) + COALESCE(S.VP, 0) - COALESCE(R.RA, 0) "
-                "- COALESCE(R.RP, 0) AS ECART, COALESCE(S.ROT, 0) AS ROTATION "
-                "FROM CLIENTS C "
-                "LEFT JOIN (SELECT ID_CLIENT, "
-                "SUM(IIF(DATE_PIECE < :D1, IIF(NATURE_SORTIE IN (5, 7), -TOTAL_FACTURE, TOTAL_FACTURE), 0)) "
-                "VA, "
-                "SUM(IIF(DATE_PIECE BETWEEN :D1 AND :D2, IIF(NATURE_SORTIE IN (5, 7), -TOTAL_FACTURE, "
-                "TOTAL_FACTURE), 0)) VP, "
-                "SUM(IIF(DATE_PIECE BETWEEN :D1 AND :D2 AND NATURE_SORTIE IN (1, 2), 1, 0)) ROT "
-                "FROM ENTETE_SORTIES WHERE AJOUTER_CREANCE = 1 GROUP BY ID_CLIENT) S ON S.ID_CLIENT = "
-                "C.ID_CLIENT "
-                "LEFT JOIN (SELECT ID_TIER, SUM(IIF(DATE_REGT < :D1, MONTANT, 0)) RA, "
-                "SUM(IIF(DATE_REGT BETWEEN :D1 AND :D2, MONTANT, 0)) RP "
-                "FROM REGL_TIERS WHERE TYPE_REGT IN (1, 2) GROUP BY ID_TIER) R ON R.ID_TIER = C.ID_CLIENT "
-                "WHERE C.CLIENT = 1"));
-        q(QStringLiteral("D1"), kFrom)(QStringLiteral("D2"), kTo);
-        q.open();
+        QHash<qint64, Sums> byCustomer;
+        const auto read = [&](const char* sql, const std::function<void(Sums&, const db::Query&)>& take) {
+            db::Query q(tr, QLatin1String(sql));
+            if (q.paramNames().contains(QStringLiteral("D1")))
+                q(QStringLiteral("D1"), kFrom)(QStringLiteral("D2"), kTo);
+            q.open();
+            while (q.next()) {
+                Sums& s = byCustomer[q.value(0).toLongLong()];
+                take(s, q);
+            }
+        };
+        const auto money = [](const db::Query& q, int c) {
+            return q.isNull(c) ? Money() : q.value(c).value<Money>();
+        };
+        read("SELECT ID_CLIENT, SOLDE_INI FROM CLIENTS WHERE CLIENT = 1", [&](Sums& s, const db::Query& q) {
+            s.opening = money(q, 1);
+            s.listed = s.listed || s.opening != Money();
+        });
+        read("SELECT ID_CLIENT, "
+             "SUM(IIF(DATE_PIECE < :D1, IIF(NATURE_SORTIE IN (5, 7), -TOTAL_FACTURE, TOTAL_FACTURE), 0)), "
+             "SUM(IIF(DATE_PIECE BETWEEN :D1 AND :D2, IIF(NATURE_SORTIE IN (5, 7), -TOTAL_FACTURE, "
+             "TOTAL_FACTURE), 0)) FROM ENTETE_SORTIES WHERE AJOUTER_CREANCE = 1 AND ID_CLIENT > 0 "
+             "GROUP BY ID_CLIENT",
+             [&](Sums& s, const db::Query& q) {
+                 s.salesBefore = money(q, 1);
+                 s.sales = money(q, 2);
+                 s.listed = true;
+             });
+        read("SELECT ID_TIER, SUM(IIF(DATE_REGT < :D1, MONTANT, 0)), "
+             "SUM(IIF(DATE_REGT BETWEEN :D1 AND :D2, MONTANT, 0)) FROM REGL_TIERS "
+             "WHERE TYPE_REGT IN (1, 2) AND ID_TIER > 0 GROUP BY ID_TIER",
+             [&](Sums& s, const db::Query& q) {
+                 s.settledBefore = money(q, 1);
+                 s.settled = money(q, 2);
+                 s.listed = true;
+             });
         Money total;
         int rows = 0;
-        while (q.next()) {
-            total += q.value(6).value<Money>();
+        for (const Sums& s : std::as_const(byCustomer)) {
+            if (!s.listed)
+                continue;
+            total += s.opening + s.salesBefore - s.settledBefore + s.sales - s.settled;
             ++rows;
         }
         g_bare.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
