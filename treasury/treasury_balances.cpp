@@ -11,7 +11,8 @@ using data::Dataset;
 
 namespace {
 
-constexpr auto kTreasuryAmountFormat = "0,0.00";
+// The cells' format; "0,0.00" (the footers' sums) would show a zero opening balance as "00.00".
+constexpr auto kTreasuryAmountFormat = "#,0.00";
 
 // The money out is kept with six decimals by the procedures; every amount it sums has two, so it is
 // read back as the exact amount it is.
