@@ -327,3 +327,58 @@ TEST_F(BalanceScreens, AnAccountsStatementEndsOnItsBalanceAndPrints)
     EXPECT_FALSE(dm().ds(QLatin1String(kStatementDataset)).isActive());
     EXPECT_FALSE(dm().ds(QLatin1String(kTreasuryBalanceDataset)).isActive());
 }
+
+// Each statement button of the balance opens its own screen on the current account: the families of
+// the receipts and expenses in the second, the settlements named by their third party and no opening
+// lines in the third.
+TEST_F(BalanceScreens, EachStatementButtonOpensItsScreenOnTheCurrentAccount)
+{
+    company->exec("INSERT INTO FAMILLES_CHARGES (ID_FAM, FAMILLE, CPTE) VALUES (9700, 'Loyers', '613000')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT, ID_CHARGE) "
+                  "VALUES (9701, '2026-03-20', 'Loyer mars', 1, 350, 'Ok', 9700)");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9702, 1, 1, 1200, '2026-03-20', 1, 'Ok', 'Versement du jour')");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9703, 1, 1, 100, '2026-03-01', 1, 'Ok', 'Versement de mars')");
+    dm().TR_VORTA.commitRetaining();
+    const struct
+    {
+        const char* button;
+        const char* screen;
+        const char* column; // shown by this statement only
+        QStringList labels; // today's lines, in order
+    } cases[] = {
+        {"cxButton1",
+         "TRELEVE_COMPTE",
+         "CHEQUE",
+         {"TOTAL REGLEMENTS CLIENTS ANT.", "Versement du jour", "Loyer mars"}},
+        {"cxButton4",
+         "TRELEVE_COMPTE2",
+         "FAM_REC_DEP",
+         {"TOTAL REGLEMENTS CLIENTS ANT.", "Versement du jour", "Loyer mars"}},
+        {"Button1", "TRELEVE_COMPTE_SANS", "CHEQUE", {"REGL. CL. : SARL El Nour", "Loyer mars"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        scripts.clear();
+        QStringList labels;
+        QString family;
+        scripts["TETAT_TRESORERIE"] = [&](widgets::ReportScreen& s) {
+            s.button(QLatin1String(c.button))->click();
+        };
+        scripts[QLatin1String(c.screen)] = [&](widgets::ReportScreen& s) {
+            data::Dataset& ds = s.dataset();
+            EXPECT_GE(s.grid()->columnsModel()->columnOf(QLatin1String(c.column)), 0);
+            for (int row = 0; row < ds.recordCount(); ++row) {
+                labels << ds.valueAt(row, ds.field("LIB").index()).toString();
+                if (labels.back() == QStringLiteral("Loyer mars"))
+                    family = ds.valueAt(row, ds.field("FAM_REC_DEP").index()).toString();
+            }
+        };
+        shown.clear();
+        ASSERT_TRUE(runMenu("Etatdescomptes1Click"));
+        EXPECT_EQ(shown, (QStringList{"TETAT_TRESORERIE", QLatin1String(c.screen)}));
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(family, QStringLiteral("Loyers"));
+    }
+}
