@@ -28,9 +28,10 @@ std::optional<Money> optionalAt(const db::Query& q, int column)
     return q.value(column).value<Money>();
 }
 
-QString procedureOf(StatementKind kind)
+QString procedureOf(AccountStatementKind kind)
 {
-    return QLatin1String(kind == StatementKind::WithOpening ? kStatementDataset : kPlainStatementDataset);
+    return QLatin1String(kind == AccountStatementKind::WithOpening ? kAccountStatementDataset
+                                                                   : kPlainAccountStatementDataset);
 }
 
 } // namespace
@@ -47,14 +48,14 @@ std::vector<AccountBalance> treasuryBalances(db::Transaction& tr)
     return rows;
 }
 
-std::vector<StatementLine> accountStatement(db::Transaction& tr, StatementKind kind, int account,
-                                            const QDate& d1, const QDate& d2)
+std::vector<AccountStatementLine> accountStatement(db::Transaction& tr, AccountStatementKind kind,
+                                                   int account, const QDate& d1, const QDate& d2)
 {
     db::Query q(tr, QStringLiteral("SELECT %1 FROM %2(:ID, :D1, :D2)")
                         .arg(QLatin1String(kStatementColumns), procedureOf(kind)));
     q(QStringLiteral("ID"), account)(QStringLiteral("D1"), d1)(QStringLiteral("D2"), d2);
     q.open();
-    std::vector<StatementLine> lines;
+    std::vector<AccountStatementLine> lines;
     while (q.next())
         lines.push_back({q.value(1).toDate(), q.value(2).toString(), q.value(3).toString(),
                          q.value(4).toString(), q.value(9).toString(), optionalAt(q, 5), optionalAt(q, 6),
@@ -73,7 +74,7 @@ void ensureTreasuryBalanceDatasets(TDM& dm)
         for (const char* f : {"SOLDE_INI", "RECETTE", "DEPENSE", "SOLDE"})
             ds.defineField(QLatin1String(f)).setDisplayFormat(QLatin1String(kTreasuryAmountFormat));
     }
-    for (const StatementKind kind : {StatementKind::WithOpening, StatementKind::Plain}) {
+    for (const AccountStatementKind kind : {AccountStatementKind::WithOpening, AccountStatementKind::Plain}) {
         const QString name = procedureOf(kind);
         if (dm.hasDataset(name))
             continue;
@@ -94,15 +95,16 @@ Dataset& openTreasuryBalances(TDM& dm)
     return ds;
 }
 
-Dataset& statementDataset(TDM& dm, StatementKind kind)
+Dataset& accountStatementDataset(TDM& dm, AccountStatementKind kind)
 {
     ensureTreasuryBalanceDatasets(dm);
     return dm.ds(procedureOf(kind));
 }
 
-Dataset& openStatement(TDM& dm, StatementKind kind, int account, const QDate& d1, const QDate& d2)
+Dataset& openAccountStatement(TDM& dm, AccountStatementKind kind, int account, const QDate& d1,
+                              const QDate& d2)
 {
-    Dataset& ds = statementDataset(dm, kind);
+    Dataset& ds = accountStatementDataset(dm, kind);
     ds.close();
     ds.setParam(QStringLiteral("ID"), account);
     ds.setParam(QStringLiteral("D1"), d1);

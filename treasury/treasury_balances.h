@@ -20,8 +20,8 @@ class Dataset;
 namespace vorta::treasury {
 
 inline constexpr const char* kTreasuryBalanceDataset = "ETAT_TRESORERIE";
-inline constexpr const char* kStatementDataset = "RELEVE_COMPTE";
-inline constexpr const char* kPlainStatementDataset = "RELEVE_COMPTE_SANS";
+inline constexpr const char* kAccountStatementDataset = "RELEVE_COMPTE";
+inline constexpr const char* kPlainAccountStatementDataset = "RELEVE_COMPTE_SANS";
 inline constexpr const char* kTreasuryFilterSlot = "GRID_FILTER";
 
 struct AccountBalance
@@ -32,7 +32,7 @@ struct AccountBalance
     std::optional<Money> in, out, balance; // empty when 0
 };
 
-struct StatementLine
+struct AccountStatementLine
 {
     QDate date;
     QString label, cheque, family, state;
@@ -40,7 +40,7 @@ struct StatementLine
     int op = 0;                            // 1 money in, 2 money out
 };
 
-enum class StatementKind {
+enum class AccountStatementKind {
     WithOpening, // RELEVE_COMPTE: the totals before the period first
     Plain        // RELEVE_COMPTE_SANS: the period alone, each settlement named by its third party
 };
@@ -48,16 +48,17 @@ enum class StatementKind {
 // ETAT_TRESORERIE, one row per account in key order.
 std::vector<AccountBalance> treasuryBalances(db::Transaction& tr);
 // The account's statement from d1 to d2, in its order.
-std::vector<StatementLine> accountStatement(db::Transaction& tr, StatementKind kind, int account,
-                                            const QDate& d1, const QDate& d2);
+std::vector<AccountStatementLine> accountStatement(db::Transaction& tr, AccountStatementKind kind,
+                                                   int account, const QDate& d1, const QDate& d2);
 
 // The datasets, made on first use: ETAT_TRESORERIE (its row condition a grid-filter slot) and the two
 // statements (parameters ID, D1, D2), their amounts with two decimals.
 void ensureTreasuryBalanceDatasets(TDM& dm);
 data::Dataset& openTreasuryBalances(TDM& dm);
-data::Dataset& statementDataset(TDM& dm, StatementKind kind);
+data::Dataset& accountStatementDataset(TDM& dm, AccountStatementKind kind);
 // The statement closed and reopened on the account over the period.
-data::Dataset& openStatement(TDM& dm, StatementKind kind, int account, const QDate& d1, const QDate& d2);
+data::Dataset& openAccountStatement(TDM& dm, AccountStatementKind kind, int account, const QDate& d1,
+                                    const QDate& d2);
 // "NOM_CPTE NUM_CPTE" of the account, as its statement is headed; empty for an unknown account.
 QString accountHeading(db::Transaction& tr, int account);
 

@@ -282,10 +282,11 @@ ReportSetup treasuryBalanceScreen(const TreasuryScreenContext& context)
 void showAccountStatement(const TreasuryScreenContext& context, AccountStatementScreen screen, int account,
                           QWidget* parent)
 {
-    const StatementKind kind =
-        screen == AccountStatementScreen::Plain ? StatementKind::Plain : StatementKind::WithOpening;
+    const AccountStatementKind kind = screen == AccountStatementScreen::Plain
+                                          ? AccountStatementKind::Plain
+                                          : AccountStatementKind::WithOpening;
     const QDate today = todayOf(context);
-    data::Dataset& ds = openStatement(*context.dm, kind, account, today, today);
+    data::Dataset& ds = openAccountStatement(*context.dm, kind, account, today, today);
     const QString heading = accountHeading(context.dm->TR_VORTA, account);
     ReportSetup s;
     s.objectName = QLatin1String(statementObjectName(screen));

@@ -439,7 +439,7 @@ TEST_F(BalanceListsDb, TreasuryStatementsAndTheBalanceOfAnAccount)
         {"11/04/2026", "Paiement facture 12", "CHQ-000012345678", "", "500.00", nullptr, "1795.00", 1},
         {"12/04/2026", "Versement", "", "", nullptr, "1000.00", "795.00", 2},
     };
-    const auto check = [](const std::vector<StatementLine>& got, const Line* expected, size_t count) {
+    const auto check = [](const std::vector<AccountStatementLine>& got, const Line* expected, size_t count) {
         ASSERT_EQ(got.size(), count);
         for (size_t i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
@@ -459,7 +459,7 @@ TEST_F(BalanceListsDb, TreasuryStatementsAndTheBalanceOfAnAccount)
     };
     {
         SCOPED_TRACE("with the opening totals");
-        check(accountStatement(*tr, StatementKind::WithOpening, 1, d1, d2), withOpening,
+        check(accountStatement(*tr, AccountStatementKind::WithOpening, 1, d1, d2), withOpening,
               std::size(withOpening));
     }
     const Line plain[] = {
@@ -470,10 +470,10 @@ TEST_F(BalanceListsDb, TreasuryStatementsAndTheBalanceOfAnAccount)
     };
     {
         SCOPED_TRACE("without opening lines");
-        check(accountStatement(*tr, StatementKind::Plain, 1, d1, d2), plain, std::size(plain));
+        check(accountStatement(*tr, AccountStatementKind::Plain, 1, d1, d2), plain, std::size(plain));
     }
     // The transfer is a payment of the account it leaves and a receipt of the one it enters.
-    const auto bank = accountStatement(*tr, StatementKind::Plain, 2, d1, d2);
+    const auto bank = accountStatement(*tr, AccountStatementKind::Plain, 2, d1, d2);
     ASSERT_EQ(bank.size(), 1u);
     EXPECT_EQ(bank.front().in, m("1000.00"));
     EXPECT_EQ(bank.front().out, std::nullopt);
@@ -487,13 +487,14 @@ TEST_F(BalanceListsDb, TreasuryStatementsAndTheBalanceOfAnAccount)
     EXPECT_EQ(cash->in, m("1240.00"));  // 300 + 80 + 200 + 90 + 500 + 70
     EXPECT_EQ(cash->out, m("1375.00")); // 120 + 45 + 150 + 60 + 1000
     EXPECT_EQ(cash->balance, m("865.00"));
-    const auto year = accountStatement(*tr, StatementKind::WithOpening, 1, kYearStart, kYearEnd);
+    const auto year = accountStatement(*tr, AccountStatementKind::WithOpening, 1, kYearStart, kYearEnd);
     ASSERT_FALSE(year.empty());
     EXPECT_EQ(*year.back().balance + m("70.00"), *cash->balance);
     // Once the receipt is no longer cancelled, the statement ends on the balance.
     db::executeSql(*tr, "UPDATE RECETTES SET ETAT = 'Ok' WHERE ETAT = :E", {{"E", kCancelled}});
-    EXPECT_EQ(accountStatement(*tr, StatementKind::WithOpening, 1, kYearStart, kYearEnd).back().balance,
-              balanceOf(1)->balance);
+    EXPECT_EQ(
+        accountStatement(*tr, AccountStatementKind::WithOpening, 1, kYearStart, kYearEnd).back().balance,
+        balanceOf(1)->balance);
     // An account that never moved: one row, every amount empty.
     const AccountBalance* ccp = balanceOf(3);
     ASSERT_NE(ccp, nullptr);
@@ -511,9 +512,9 @@ TEST_F(BalanceListsDb, ASettlementOfAThirdPartyNoLongerThereCountsInTheTotalsOnl
     settlement(1, 99, "40.00", QDate(2026, 1, 5));
     settlement(1, 99, "60.00", QDate(2026, 2, 5));
     EXPECT_TRUE(
-        accountStatement(*tr, StatementKind::Plain, 1, QDate(2026, 2, 1), QDate(2026, 2, 28)).empty());
+        accountStatement(*tr, AccountStatementKind::Plain, 1, QDate(2026, 2, 1), QDate(2026, 2, 28)).empty());
     const auto lines =
-        accountStatement(*tr, StatementKind::WithOpening, 1, QDate(2026, 2, 1), QDate(2026, 2, 28));
+        accountStatement(*tr, AccountStatementKind::WithOpening, 1, QDate(2026, 2, 1), QDate(2026, 2, 28));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines.front().label, QStringLiteral("TOTAL REGLEMENTS CLIENTS ANT."));
     EXPECT_EQ(balanceOf(1)->balance, m("100.00"));

@@ -324,7 +324,7 @@ TEST_F(BalanceScreens, AnAccountsStatementEndsOnItsBalanceAndPrints)
         SCOPED_TRACE(expected);
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
     }
-    EXPECT_FALSE(dm().ds(QLatin1String(kStatementDataset)).isActive());
+    EXPECT_FALSE(dm().ds(QLatin1String(kAccountStatementDataset)).isActive());
     EXPECT_FALSE(dm().ds(QLatin1String(kTreasuryBalanceDataset)).isActive());
 }
 
