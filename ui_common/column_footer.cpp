@@ -65,6 +65,8 @@ void ColumnFooter::refresh(const data::Dataset& ds)
             QString format = c.sumFormat;
             if (format.isEmpty() && f)
                 format = f->displayFormat();
+            if (c.average)
+                sum = ds.recordCount() > 0 ? sum / std::int64_t(ds.recordCount()) : Money();
             text = formatNumber(sum, format.isEmpty() ? QStringLiteral("#,0.00") : format);
         }
         m_cells[i]->setText(text);

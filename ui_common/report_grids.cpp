@@ -12,11 +12,13 @@
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vorta::widgets {
 
@@ -59,7 +61,7 @@ QList<std::pair<int, ReportColumn>> showColumns(DatasetGrid& grid, const QList<R
         out.append(g);
         if (c.folded)
             folded.append(int(out.size()) - 1);
-        if (c.sum || c.count)
+        if (c.sum || c.count || c.average)
             summed.append({int(out.size()) - 1, c});
     }
     grid.setColumns(out);
@@ -120,6 +122,15 @@ QWidget* ReportScreen::buildGrids()
         };
         gridColumn->addWidget(m_filter);
     }
+    if (!m_setup.sortSlot.isEmpty() && m_setup.dataset->hasSlot(m_setup.sortSlot)) {
+        QHeaderView* header = m_grid->horizontalHeader();
+        header->setSectionsClickable(true);
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+            sortBy(section, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        });
+    }
     m_footer = new ColumnFooter(*m_grid, summed, gridPart);
     m_footer->setObjectName(QStringLiteral("footerRow"));
     gridColumn->addWidget(m_grid, 1);
@@ -170,6 +181,32 @@ QWidget* ReportScreen::buildGrids()
         gridPart = holder;
     }
     return gridPart;
+}
+
+void ReportScreen::sortBy(int column, bool add)
+{
+    if (!m_grid || m_setup.sortSlot.isEmpty() || column < 0 ||
+        column >= m_grid->columnsModel()->columnCount())
+        return;
+    const GridColumn& c = m_grid->columnsModel()->column(column);
+    // A lookup column shows another list's text: its key would not sort what the user reads.
+    if (c.kind == GridColumn::Kind::Lookup)
+        return;
+    std::vector<data::SortKey> keys = add ? m_sort : std::vector<data::SortKey>{};
+    auto same = [&c](const data::SortKey& k) { return k.field.compare(c.field, Qt::CaseInsensitive) == 0; };
+    const auto was = std::find_if(m_sort.begin(), m_sort.end(), same);
+    const bool descending = was != m_sort.end() && !was->descending;
+    const auto at = std::find_if(keys.begin(), keys.end(), same);
+    if (at != keys.end())
+        at->descending = descending;
+    else
+        keys.push_back({c.field, descending});
+    if (!guarded([&] { data::applySort(*m_setup.dataset, m_setup.sortSlot, keys); }))
+        return;
+    m_sort = std::move(keys);
+    m_grid->horizontalHeader()->setSortIndicator(column,
+                                                 descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    reload();
 }
 
 void ReportScreen::setColumns(const QList<ReportColumn>& columns)

@@ -6,6 +6,7 @@
 // description (ReportSetup) given by its command; the screen only shows and reopens. Reopening
 // shows its progress and may be stopped; the reports write nothing, so a stopped one leaves nothing.
 #include "core/commands/commands.h"
+#include "core/dataset/sort_line.h"
 #include "ui_common/column_footer.h"
 #include "ui_common/report_setup.h"
 #include "ui_common/screen.h"
@@ -109,6 +110,12 @@ public:
 
     void FormShow() override;
 
+    // The server sort's click on the header of the grid's column `column` (sortSlot): that column
+    // alone, or after the columns sorted already when `add`; a column sorted again turns the other
+    // way. The rows are read again.
+    void sortBy(int column, bool add);
+    const std::vector<data::SortKey>& sortKeys() const { return m_sort; }
+
 public slots:
     // Sets the boxes' values into the parameters and reopens the dataset with progress; false when
     // stopped or failed (the grid is then empty).
@@ -159,6 +166,7 @@ private:
     bool computeInBackground();
     QList<std::pair<int, QString>> m_depots;
     bool m_reloading = false;
+    std::vector<data::SortKey> m_sort;
 };
 
 // A report command's run: the screen `make` builds over the setup `describe` gives for the period

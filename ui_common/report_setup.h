@@ -29,6 +29,7 @@ struct ReportColumn
     QString caption;                 // empty: the field's name
     bool sum = false;                // its sum under the column (on screen and in the grid print)
     bool count = false;              // the number of rows under the column
+    bool average = false;            // the mean of the column over the rows (an empty value counts 0)
     bool costOnly = false;           // shown to a super-administrator only
     data::Dataset* lookup = nullptr; // the key shown as lookup[lookupDisplay] where lookup[lookupKey] matches
     QString lookupKey, lookupDisplay;
@@ -194,6 +195,10 @@ struct ReportSetup
     // The grid's filter row ("Cherchez...") above it, writing its conditions into this slot of the
     // dataset (reopened at once); none when empty or when the dataset has no such slot.
     QString filterSlot;
+    // A click on a column's header sorts the rows on the server by that column (again: the other way;
+    // with Shift: after the columns sorted already), writing "ORDER BY" and the grid's own column names
+    // into this slot of the dataset; none when empty or when the dataset has no such slot.
+    QString sortSlot;
     // Consecutive rows with the same value of this field show it once, in one cell (one group per value).
     QString groupBy;
     // Further grids: below the first one, or each on a tab beside the first (captioned `tabCaption`).

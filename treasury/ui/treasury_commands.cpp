@@ -5,6 +5,7 @@
 #include "treasury/expenses.h"
 #include "treasury/fund_transfers.h"
 #include "treasury/settlement_schema.h"
+#include "treasury/ui/balance_screens.h"
 #include "treasury/ui/depenses.h"
 #include "treasury/ui/imp_cheque.h"
 #include "treasury/ui/liste_vir_fonds.h"
@@ -124,6 +125,11 @@ void runTreasuryRowList(const TreasuryCommandDeps& deps, const documents::Docume
 
 } // namespace
 
+StatementOpeners statementOpeners()
+{
+    return {};
+}
+
 void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps)
 {
     for (const documents::DocumentKind& kind : settlementKinds().all()) {
@@ -170,6 +176,7 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
     table.add(std::move(receipts));
     registerNoteCommands(table, deps);
     registerServicePurchaseCommands(table, deps);
+    registerBalanceCommands(table, deps.context, deps.parent, statementOpeners());
 
     // Printing a cheque checks no right: nothing is stored.
     table.add(Command{QStringLiteral("Imprimerchque1Click"),

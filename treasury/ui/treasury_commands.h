@@ -21,4 +21,8 @@ struct TreasuryCommandDeps
 
 void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps);
 
+// How the balance lists open a third party's statements.
+struct StatementOpeners;
+StatementOpeners statementOpeners();
+
 } // namespace vorta::treasury::ui

@@ -1,5 +1,6 @@
 #include "core/dataset/dataset.h"
 #include "core/dataset/dataset_model.h"
+#include "core/dataset/sort_line.h"
 #include "core/testing/db_fixture.h"
 
 #include <QCoreApplication>
@@ -274,6 +275,46 @@ TEST_F(DatasetTest, GridFilterIsParameterised)
     EXPECT_EQ(hdr->sqlLine(2), "and ID_H is not null");
     hdr->reopen();
     EXPECT_EQ(hdr->recordCount(), 5);
+}
+
+// A sort names the grid's own columns; what a column's name might smuggle in is refused, and the rows
+// come back in the order asked.
+TEST_F(DatasetTest, ServerSortNamesTheDatasetsOwnColumns)
+{
+    fillHeaders(4);
+    db::executeSql(*tr, "UPDATE HDR SET TOTAL = 10 WHERE ID_H IN (1, 3)");
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    const struct
+    {
+        const char* name;
+        std::vector<SortKey> keys;
+        const char* line;
+        std::vector<int> ids;
+    } cases[] = {
+        {"no column: the default order", {}, "order by ID_H", {1, 2, 3, 4}},
+        {"one column descending", {{"ID_H", true}}, "ORDER BY \"ID_H\" DESC", {4, 3, 2, 1}},
+        {"two columns, the second descending",
+         {{"total", false}, {"NUM", true}},
+         "ORDER BY \"TOTAL\", \"NUM\" DESC",
+         {2, 4, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        applySort(*hdr, 3, c.keys);
+        EXPECT_EQ(hdr->sqlLine(3), c.line);
+        hdr->reopen();
+        std::vector<int> ids;
+        for (hdr->first(); !hdr->eof(); hdr->next())
+            ids.push_back(hdr->field("ID_H").asInt());
+        EXPECT_EQ(ids, c.ids);
+    }
+    applySort(*hdr, 3, {});
+    for (const char* hostile : {"ID_H; DELETE FROM HDR", "ID_H DESC, (SELECT 1)", "NOPE"}) {
+        SCOPED_TRACE(hostile);
+        EXPECT_THROW(applySort(*hdr, 3, {{hostile, false}}), ValidationError);
+    }
+    EXPECT_EQ(hdr->sqlLine(3), "order by ID_H");
 }
 
 TEST_F(DatasetTest, ModelShowsFormattedFieldsAndEditsThroughThem)

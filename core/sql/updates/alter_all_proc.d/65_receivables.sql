@@ -1,0 +1,510 @@
+-- Receivables, payables and the treasury accounts' balances and statements.
+--
+-- The receivables and payables read each table once, grouped by third party, rather than calling a
+-- balance procedure per party: the lists run over every customer of the year. Their figures are those
+-- of SOLDE_CLIENT and SOLDE_FOURN (same documents, same signs, every state counted), so a row's balance
+-- is the party's balance at the period's last day.
+
+-- One row per customer: the opening balance at D1 (its SOLDE_INI and everything dated before D1), the
+-- net sales and the settlements (customer payments and commercial credit notes) from D1 to D2, the
+-- closing balance, and the number of its invoices and delivery notes dated in the period. The customers
+-- listed are those with an opening balance, a sale adding to the receivables or a settlement, whatever
+-- its date.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE ETAT_CREANCES (
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    ID_TIER INTEGER,
+    CODE_TIERS VARCHAR(12),
+    DENOMINATION VARCHAR(128),
+    SOLDE_INI NUMERIC(18,2),
+    CREANCE NUMERIC(18,2),
+    REGLEMENT NUMERIC(18,2),
+    ECART NUMERIC(18,2),
+    ROTATION INTEGER)
+AS
+DECLARE VARIABLE INI NUMERIC(18,2);
+DECLARE VARIABLE VENTES_ANT NUMERIC(18,2);
+DECLARE VARIABLE REGL_ANT NUMERIC(18,2);
+BEGIN
+    FOR SELECT M.ID, C.CODE, C.DENOMINATION, COALESCE(C.SOLDE_INI, 0),
+               COALESCE(SUM(M.VENTES_ANT), 0), COALESCE(SUM(M.VENTES), 0),
+               COALESCE(SUM(M.REGL_ANT), 0), COALESCE(SUM(M.REGL), 0), COALESCE(SUM(M.ROT), 0)
+          FROM (SELECT S.ID_CLIENT AS ID,
+                       SUM(IIF(S.DATE_PIECE < :D1, IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE,
+                                                       S.TOTAL_FACTURE), 0)) AS VENTES_ANT,
+                       SUM(IIF(S.DATE_PIECE BETWEEN :D1 AND :D2,
+                               IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE, S.TOTAL_FACTURE), 0)) AS VENTES,
+                       CAST(0 AS NUMERIC(18,2)) AS REGL_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL,
+                       SUM(IIF(S.DATE_PIECE BETWEEN :D1 AND :D2 AND S.NATURE_SORTIE IN (1, 2), 1, 0)) AS ROT
+                  FROM ENTETE_SORTIES S
+                 WHERE S.ID_CLIENT > 0 AND S.AJOUTER_CREANCE = 1 AND S.NATURE_SORTIE IS NOT NULL
+                 GROUP BY S.ID_CLIENT
+                UNION ALL
+                SELECT R.ID_TIER, 0, 0,
+                       SUM(IIF(R.DATE_REGT < :D1, R.MONTANT, 0)),
+                       SUM(IIF(R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0)), 0
+                  FROM REGL_TIERS R
+                 WHERE R.ID_TIER > 0 AND R.TYPE_REGT IN (1, 2)
+                 GROUP BY R.ID_TIER
+                UNION ALL
+                SELECT K.ID_CLIENT, 0, 0, 0, 0, 0
+                  FROM CLIENTS K
+                 WHERE K.CLIENT = 1 AND K.SOLDE_INI <> 0) M
+          LEFT JOIN CLIENTS C ON C.ID_CLIENT = M.ID
+         GROUP BY M.ID, C.CODE, C.DENOMINATION, C.SOLDE_INI
+          INTO :ID_TIER, :CODE_TIERS, :DENOMINATION, :INI, :VENTES_ANT, :CREANCE, :REGL_ANT, :REGLEMENT,
+               :ROTATION
+    DO
+    BEGIN
+        SOLDE_INI = INI + VENTES_ANT - REGL_ANT;
+        ECART = SOLDE_INI + CREANCE - REGLEMENT;
+        SUSPEND;
+    END
+END^
+SET TERM ; ^
+
+-- One row per supplier: the opening balance at D1, the net purchases (local purchases by their net to
+-- pay, import files by their value in dinars, the invoices attached to import files, less purchase
+-- credit notes) and the settlements (supplier payments and commercial credit notes) from D1 to D2, the
+-- closing balance and the number of local purchases of the period. Entry documents count with
+-- AJOUTER_DETTES = 1, by their invoice date.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE ETAT_DETTES_LOCALES (
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    ID_TIER INTEGER,
+    CODE_TIERS VARCHAR(12),
+    DENOMINATION VARCHAR(128),
+    SOLDE_INI NUMERIC(18,2),
+    ACHATS NUMERIC(18,2),
+    REGLEMENT NUMERIC(18,2),
+    ECART NUMERIC(18,2),
+    ROTATION INTEGER)
+AS
+DECLARE VARIABLE INI NUMERIC(18,2);
+DECLARE VARIABLE ACHATS_ANT NUMERIC(18,2);
+DECLARE VARIABLE REGL_ANT NUMERIC(18,2);
+BEGIN
+    FOR SELECT M.ID, C.CODE, C.DENOMINATION, COALESCE(C.SOLDE_INI, 0),
+               COALESCE(SUM(M.ACHATS_ANT), 0), COALESCE(SUM(M.ACHATS), 0),
+               COALESCE(SUM(M.REGL_ANT), 0), COALESCE(SUM(M.REGL), 0), COALESCE(SUM(M.ROT), 0)
+          FROM (SELECT E.ID_FOURN AS ID,
+                       SUM(IIF(E.DATE_FACT < :D1, DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
+                                                         4, -COALESCE(E.NET_A_PAYER, 0),
+                                                         COALESCE(E.NET_A_PAYER, 0)), 0)) AS ACHATS_ANT,
+                       SUM(IIF(E.DATE_FACT BETWEEN :D1 AND :D2,
+                               DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
+                                      4, -COALESCE(E.NET_A_PAYER, 0), COALESCE(E.NET_A_PAYER, 0)), 0)) AS ACHATS,
+                       CAST(0 AS NUMERIC(18,2)) AS REGL_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL,
+                       SUM(IIF(E.DATE_FACT BETWEEN :D1 AND :D2 AND E.NATURE_ENTREE = 2, 1, 0)) AS ROT
+                  FROM ENTETE_ENTREES E
+                 WHERE E.ID_FOURN > 0 AND E.AJOUTER_DETTES = 1 AND E.NATURE_ENTREE IN (1, 2, 4)
+                 GROUP BY E.ID_FOURN
+                UNION ALL
+                SELECT F.ID_FOURN, SUM(IIF(F.DATE_FACT < :D1, F.TTC, 0)),
+                       SUM(IIF(F.DATE_FACT BETWEEN :D1 AND :D2, F.TTC, 0)), 0, 0, 0
+                  FROM FACT_DD_JOINTE F
+                 WHERE F.ID_FOURN IS NOT NULL
+                 GROUP BY F.ID_FOURN
+                UNION ALL
+                SELECT R.ID_TIER, 0, 0,
+                       SUM(IIF(R.DATE_REGT < :D1, R.MONTANT, 0)),
+                       SUM(IIF(R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0)), 0
+                  FROM REGL_TIERS R
+                 WHERE R.ID_TIER > 0 AND R.TYPE_REGT IN (0, 3)
+                 GROUP BY R.ID_TIER
+                UNION ALL
+                SELECT K.ID_CLIENT, 0, 0, 0, 0, 0
+                  FROM CLIENTS K
+                 WHERE K.CLIENT = 0 AND K.SOLDE_INI <> 0) M
+          LEFT JOIN CLIENTS C ON C.ID_CLIENT = M.ID
+         GROUP BY M.ID, C.CODE, C.DENOMINATION, C.SOLDE_INI
+          INTO :ID_TIER, :CODE_TIERS, :DENOMINATION, :INI, :ACHATS_ANT, :ACHATS, :REGL_ANT, :REGLEMENT,
+               :ROTATION
+    DO
+    BEGIN
+        SOLDE_INI = INI + ACHATS_ANT - REGL_ANT;
+        ECART = SOLDE_INI + ACHATS - REGLEMENT;
+        SUSPEND;
+    END
+END^
+SET TERM ; ^
+
+-- One row per third party that is both customer and supplier (MIXTE = 1): its customer side as in
+-- ETAT_CREANCES, its supplier side as in ETAT_DETTES_LOCALES, and the customer side's balance less the
+-- supplier side's (positive: the party owes the company on balance). Each side starts from the party's
+-- opening balance of that side (SOLDE_INI_CLIENT, SOLDE_INI_FOURN), or from SOLDE_INI for the side the
+-- party was entered as when that one is empty.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE ETAT_DETTE_CREANCES (
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    ID_TIER INTEGER,
+    DENOMINATION VARCHAR(128),
+    SOLDE_INI_FOURN NUMERIC(18,2),
+    ACHATS NUMERIC(18,2),
+    REGLEMENT_FOURN NUMERIC(18,2),
+    ECART_FOURN NUMERIC(18,2),
+    SOLDE_INI_CLIENT NUMERIC(18,2),
+    CREANCE NUMERIC(18,2),
+    REGLEMENT_CLIENT NUMERIC(18,2),
+    ECART_CLIENT NUMERIC(18,2),
+    ECART NUMERIC(18,2))
+AS
+DECLARE VARIABLE INI_C NUMERIC(18,2);
+DECLARE VARIABLE INI_F NUMERIC(18,2);
+DECLARE VARIABLE VENTES_ANT NUMERIC(18,2);
+DECLARE VARIABLE REGL_C_ANT NUMERIC(18,2);
+DECLARE VARIABLE ACHATS_ANT NUMERIC(18,2);
+DECLARE VARIABLE REGL_F_ANT NUMERIC(18,2);
+BEGIN
+    FOR SELECT K.ID_CLIENT, K.DENOMINATION,
+               COALESCE(K.SOLDE_INI_CLIENT, IIF(K.CLIENT = 1, K.SOLDE_INI, NULL), 0),
+               COALESCE(K.SOLDE_INI_FOURN, IIF(K.CLIENT = 0, K.SOLDE_INI, NULL), 0),
+               COALESCE(SUM(M.VENTES_ANT), 0), COALESCE(SUM(M.VENTES), 0),
+               COALESCE(SUM(M.REGL_C_ANT), 0), COALESCE(SUM(M.REGL_C), 0),
+               COALESCE(SUM(M.ACHATS_ANT), 0), COALESCE(SUM(M.ACHATS), 0),
+               COALESCE(SUM(M.REGL_F_ANT), 0), COALESCE(SUM(M.REGL_F), 0)
+          FROM CLIENTS K
+          LEFT JOIN (
+                SELECT S.ID_CLIENT AS ID,
+                       SUM(IIF(S.DATE_PIECE < :D1, IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE,
+                                                       S.TOTAL_FACTURE), 0)) AS VENTES_ANT,
+                       SUM(IIF(S.DATE_PIECE BETWEEN :D1 AND :D2,
+                               IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE, S.TOTAL_FACTURE), 0)) AS VENTES,
+                       CAST(0 AS NUMERIC(18,2)) AS REGL_C_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL_C,
+                       CAST(0 AS NUMERIC(18,2)) AS ACHATS_ANT, CAST(0 AS NUMERIC(18,2)) AS ACHATS,
+                       CAST(0 AS NUMERIC(18,2)) AS REGL_F_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL_F
+                  FROM ENTETE_SORTIES S
+                 WHERE S.AJOUTER_CREANCE = 1 AND S.NATURE_SORTIE IS NOT NULL
+                   AND S.ID_CLIENT IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
+                 GROUP BY S.ID_CLIENT
+                UNION ALL
+                SELECT R.ID_TIER, 0, 0,
+                       SUM(IIF(R.TYPE_REGT IN (1, 2) AND R.DATE_REGT < :D1, R.MONTANT, 0)),
+                       SUM(IIF(R.TYPE_REGT IN (1, 2) AND R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0)),
+                       0, 0,
+                       SUM(IIF(R.TYPE_REGT IN (0, 3) AND R.DATE_REGT < :D1, R.MONTANT, 0)),
+                       SUM(IIF(R.TYPE_REGT IN (0, 3) AND R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0))
+                  FROM REGL_TIERS R
+                 WHERE R.ID_TIER > 0 AND R.TYPE_REGT IN (0, 1, 2, 3)
+                   AND R.ID_TIER IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
+                 GROUP BY R.ID_TIER
+                UNION ALL
+                SELECT E.ID_FOURN, 0, 0, 0, 0,
+                       SUM(IIF(E.DATE_FACT < :D1, DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
+                                                         4, -COALESCE(E.NET_A_PAYER, 0),
+                                                         COALESCE(E.NET_A_PAYER, 0)), 0)),
+                       SUM(IIF(E.DATE_FACT BETWEEN :D1 AND :D2,
+                               DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
+                                      4, -COALESCE(E.NET_A_PAYER, 0), COALESCE(E.NET_A_PAYER, 0)), 0)),
+                       0, 0
+                  FROM ENTETE_ENTREES E
+                 WHERE E.AJOUTER_DETTES = 1 AND E.NATURE_ENTREE IN (1, 2, 4)
+                   AND E.ID_FOURN IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
+                 GROUP BY E.ID_FOURN
+                UNION ALL
+                SELECT F.ID_FOURN, 0, 0, 0, 0, SUM(IIF(F.DATE_FACT < :D1, F.TTC, 0)),
+                       SUM(IIF(F.DATE_FACT BETWEEN :D1 AND :D2, F.TTC, 0)), 0, 0
+                  FROM FACT_DD_JOINTE F
+                 WHERE F.ID_FOURN IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
+                 GROUP BY F.ID_FOURN) M ON M.ID = K.ID_CLIENT
+         WHERE K.MIXTE = 1
+         GROUP BY K.ID_CLIENT, K.DENOMINATION, K.SOLDE_INI_CLIENT, K.SOLDE_INI_FOURN, K.CLIENT, K.SOLDE_INI
+          INTO :ID_TIER, :DENOMINATION, :INI_C, :INI_F, :VENTES_ANT, :CREANCE, :REGL_C_ANT,
+               :REGLEMENT_CLIENT, :ACHATS_ANT, :ACHATS, :REGL_F_ANT, :REGLEMENT_FOURN
+    DO
+    BEGIN
+        SOLDE_INI_CLIENT = INI_C + VENTES_ANT - REGL_C_ANT;
+        ECART_CLIENT = SOLDE_INI_CLIENT + CREANCE - REGLEMENT_CLIENT;
+        SOLDE_INI_FOURN = INI_F + ACHATS_ANT - REGL_F_ANT;
+        ECART_FOURN = SOLDE_INI_FOURN + ACHATS - REGLEMENT_FOURN;
+        ECART = ECART_CLIENT - ECART_FOURN;
+        SUSPEND;
+    END
+END^
+SET TERM ; ^
+
+-- What moves one treasury account, as its balance reads it: every row whatever its date and its state.
+-- NULL when there is nothing.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE TOTAL_SOLDE_INI_CPTE (
+    ID INTEGER)
+RETURNS (
+    MONTANT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT SOLDE_INI FROM COMPTES_TRESORIE WHERE ID_CPTE = :ID INTO :MONTANT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Customer payments (kind 1) into the account; commercial credit notes move no money.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE TOTAL_REGLT_RECETTE_CPTE (
+    ID INTEGER)
+RETURNS (
+    MONTANT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT SUM(MONTANT) FROM REGL_TIERS WHERE ID_CPTE = :ID AND TYPE_REGT = 1 INTO :MONTANT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Supplier payments (kind 0) out of the account.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE TOTAL_REGLT_REPENSE_CPTE (
+    ID INTEGER)
+RETURNS (
+    MONTANT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT SUM(MONTANT) FROM REGL_TIERS WHERE ID_CPTE = :ID AND TYPE_REGT = 0 INTO :MONTANT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Transfers into the account: it is the transfer's debit account.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE TOTAL_VIR_FOND_RECETTE_CPTE (
+    ID INTEGER)
+RETURNS (
+    MONTANT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT SUM(MONTANT) FROM VIR_FONDS WHERE ID_COMPTE_DEBIT = :ID INTO :MONTANT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Transfers out of the account: it is the transfer's credit account.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE TOTAL_VIR_FOND_DEPENSE_CPTE (
+    ID INTEGER)
+RETURNS (
+    MONTANT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT SUM(MONTANT) FROM VIR_FONDS WHERE ID_COMPTE_CREDIT = :ID INTO :MONTANT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- One row per treasury account: its opening balance, what came in (receipts, customer payments,
+-- transfers into it), what went out (expenses, supplier payments, transfers out of it) and its balance,
+-- over every date and every state. The amounts that are 0 are NULL (an empty cell).
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE ETAT_TRESORERIE
+RETURNS (
+    ID_CPTE INTEGER,
+    CPTE VARCHAR(64),
+    SOLDE_INI NUMERIC(18,2),
+    RECETTE NUMERIC(18,2),
+    DEPENSE NUMERIC(18,6),
+    SOLDE NUMERIC(18,2))
+AS
+DECLARE VARIABLE A NUMERIC(18,2);
+DECLARE VARIABLE B NUMERIC(18,2);
+DECLARE VARIABLE C NUMERIC(18,2);
+BEGIN
+    FOR SELECT ID_CPTE, NOM_CPTE FROM COMPTES_TRESORIE ORDER BY ID_CPTE INTO :ID_CPTE, :CPTE
+    DO
+    BEGIN
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_SOLDE_INI_CPTE(:ID_CPTE) INTO :SOLDE_INI;
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_RECETTES_CPTE(:ID_CPTE) INTO :A;
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_REGLT_RECETTE_CPTE(:ID_CPTE) INTO :B;
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_VIR_FOND_RECETTE_CPTE(:ID_CPTE) INTO :C;
+        RECETTE = A + B + C;
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_DEPENSES_CPTE(:ID_CPTE) INTO :A;
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_REGLT_REPENSE_CPTE(:ID_CPTE) INTO :B;
+        SELECT COALESCE(MONTANT, 0) FROM TOTAL_VIR_FOND_DEPENSE_CPTE(:ID_CPTE) INTO :C;
+        DEPENSE = A + B + C;
+        SOLDE = SOLDE_INI + RECETTE - DEPENSE;
+        RECETTE = NULLIF(RECETTE, 0);
+        DEPENSE = NULLIF(DEPENSE, 0);
+        SOLDE = NULLIF(SOLDE, 0);
+        SUSPEND;
+    END
+END^
+SET TERM ; ^
+
+-- The statement of a treasury account from D1 to D2: with OUVERTURE = 1, first the totals of what was
+-- before D1 (dated the eve of D1, a line only for a group that has rows), then every movement of the
+-- period, money in before money out on a day, with the running balance. Rows in state "Annulé" are left
+-- out (the transfers have no state). The labels name the third party when DETAILLE = 1 (the statement
+-- without opening lines). Amounts that are 0 are NULL.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RELEVE_COMPTE_LIGNES (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE,
+    OUVERTURE SMALLINT,
+    DETAILLE SMALLINT)
+RETURNS (
+    ID_CPTE INTEGER,
+    DATE_OP DATE,
+    LIB VARCHAR(128),
+    CHEQUE VARCHAR(20),
+    FAM_REC_DEP VARCHAR(64),
+    RECETTE NUMERIC(18,2),
+    DEPENSE NUMERIC(18,6),
+    SOLDE NUMERIC(18,2),
+    OP SMALLINT,
+    ETAT VARCHAR(16))
+AS
+DECLARE VARIABLE ANNULE VARCHAR(16);
+DECLARE VARIABLE VEILLE DATE;
+DECLARE VARIABLE BALANCE NUMERIC(18,2);
+DECLARE VARIABLE GRP SMALLINT;
+DECLARE VARIABLE ID_LIGNE INTEGER;
+BEGIN
+    ANNULE = 'Annulé';
+    VEILLE = D1 - 1;
+    BALANCE = 0;
+    ID_CPTE = ID;
+    FOR SELECT DATE_OP, OP, GRP, ID_LIGNE, LIB, CHEQUE, FAM, RECETTE, DEPENSE, ETAT FROM (
+            SELECT :VEILLE AS DATE_OP, 1 AS OP, 1 AS GRP, 0 AS ID_LIGNE,
+                   CAST('TOTAL RETRAIT ANT.' AS VARCHAR(128)) AS LIB, CAST(NULL AS VARCHAR(20)) AS CHEQUE,
+                   CAST(NULL AS VARCHAR(64)) AS FAM, SUM(V.MONTANT) AS RECETTE,
+                   CAST(NULL AS NUMERIC(18,2)) AS DEPENSE, CAST(NULL AS VARCHAR(16)) AS ETAT
+              FROM VIR_FONDS V
+             WHERE :OUVERTURE = 1 AND V.ID_COMPTE_DEBIT = :ID AND V.DATE_OPER < :D1
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT :VEILLE, 2, 2, 0, 'TOTAL VERSEMENT ANT.', NULL, NULL, NULL, SUM(V.MONTANT), NULL
+              FROM VIR_FONDS V
+             WHERE :OUVERTURE = 1 AND V.ID_COMPTE_CREDIT = :ID AND V.DATE_OPER < :D1
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT :VEILLE, 1, 3, 0, 'Solde début d''exercice', NULL, NULL, T.SOLDE_INI, NULL, NULL
+              FROM COMPTES_TRESORIE T
+             WHERE :OUVERTURE = 1 AND T.ID_CPTE = :ID AND T.SOLDE_INI IS NOT NULL
+            UNION ALL
+            SELECT :VEILLE, 1, 4, 0, 'TOTAL REGLEMENTS CLIENTS ANT.', NULL, NULL, SUM(R.MONTANT), NULL, NULL
+              FROM REGL_TIERS R
+             WHERE :OUVERTURE = 1 AND R.ID_CPTE = :ID AND R.TYPE_REGT = 1 AND R.DATE_REGT < :D1
+               AND R.ETAT IS DISTINCT FROM :ANNULE
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT :VEILLE, 1, 5, 0, 'TOTAL RECETTES ANT.', NULL, NULL, SUM(X.MONTANT), NULL, NULL
+              FROM RECETTES X
+             WHERE :OUVERTURE = 1 AND X.ID_CPTE = :ID AND X.DATE_REC < :D1 AND X.ETAT IS DISTINCT FROM :ANNULE
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT :VEILLE, 2, 6, 0, 'TOTAL REGLEMENTS FOURN. ANT.', NULL, NULL, NULL, SUM(R.MONTANT), NULL
+              FROM REGL_TIERS R
+             WHERE :OUVERTURE = 1 AND R.ID_CPTE = :ID AND R.TYPE_REGT = 0 AND R.DATE_REGT < :D1
+               AND R.ETAT IS DISTINCT FROM :ANNULE
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT :VEILLE, 2, 7, 0, 'TOTAL DEPENSES ANT.', NULL, NULL, NULL, SUM(X.MONTANT), NULL
+              FROM DEPENSES X
+             WHERE :OUVERTURE = 1 AND X.ID_CPTE = :ID AND X.DATE_DEP < :D1 AND X.ETAT IS DISTINCT FROM :ANNULE
+            HAVING COUNT(*) > 0
+            UNION ALL
+            SELECT R.DATE_REGT, 1, 10, R.ID_REGL,
+                   IIF(:DETAILLE = 1, 'REGL. CL. : ' || COALESCE(C.DENOMINATION, ''), R.LIBELLE),
+                   R.NUM_CHEQUE, NULL, R.MONTANT, NULL, R.ETAT
+              FROM REGL_TIERS R
+              JOIN CLIENTS C ON C.ID_CLIENT = R.ID_TIER
+             WHERE R.ID_CPTE = :ID AND R.TYPE_REGT = 1 AND R.DATE_REGT BETWEEN :D1 AND :D2
+               AND R.ETAT IS DISTINCT FROM :ANNULE
+            UNION ALL
+            SELECT X.DATE_REC, 1, 11, X.ID_REC, X.LIB_REC, X.NUM_CHEQUE, F.FAMILLE, X.MONTANT, NULL, X.ETAT
+              FROM RECETTES X
+              LEFT JOIN FAMILLES_RECETTES F ON F.ID_FAM_REC = X.ID_TYPE_REC
+             WHERE X.ID_CPTE = :ID AND X.DATE_REC BETWEEN :D1 AND :D2 AND X.ETAT IS DISTINCT FROM :ANNULE
+            UNION ALL
+            SELECT V.DATE_OPER, 1, 12, V.ID_VIR, V.LIBELLE, NULL, NULL, V.MONTANT, NULL, NULL
+              FROM VIR_FONDS V
+             WHERE V.ID_COMPTE_DEBIT = :ID AND V.DATE_OPER BETWEEN :D1 AND :D2
+            UNION ALL
+            SELECT R.DATE_REGT, 2, 13, R.ID_REGL,
+                   IIF(:DETAILLE = 1, 'REGL. FOUR. : ' || COALESCE(C.DENOMINATION, ''), R.LIBELLE),
+                   R.NUM_CHEQUE, NULL, NULL, R.MONTANT, R.ETAT
+              FROM REGL_TIERS R
+              JOIN CLIENTS C ON C.ID_CLIENT = R.ID_TIER
+             WHERE R.ID_CPTE = :ID AND R.TYPE_REGT = 0 AND R.DATE_REGT BETWEEN :D1 AND :D2
+               AND R.ETAT IS DISTINCT FROM :ANNULE
+            UNION ALL
+            SELECT X.DATE_DEP, 2, 14, X.ID_DEP, X.LIB_DEP, X.NUM_CHEQUE, F.FAMILLE, NULL, X.MONTANT, X.ETAT
+              FROM DEPENSES X
+              LEFT JOIN FAMILLES_CHARGES F ON F.ID_FAM = X.ID_CHARGE
+             WHERE X.ID_CPTE = :ID AND X.DATE_DEP BETWEEN :D1 AND :D2 AND X.ETAT IS DISTINCT FROM :ANNULE
+            UNION ALL
+            SELECT V.DATE_OPER, 2, 15, V.ID_VIR, V.LIBELLE, NULL, NULL, NULL, V.MONTANT, NULL
+              FROM VIR_FONDS V
+             WHERE V.ID_COMPTE_CREDIT = :ID AND V.DATE_OPER BETWEEN :D1 AND :D2) L
+         ORDER BY DATE_OP, OP, GRP, ID_LIGNE
+          INTO :DATE_OP, :OP, :GRP, :ID_LIGNE, :LIB, :CHEQUE, :FAM_REC_DEP, :RECETTE, :DEPENSE, :ETAT
+    DO
+    BEGIN
+        BALANCE = BALANCE + COALESCE(RECETTE, 0) - COALESCE(DEPENSE, 0);
+        SOLDE = NULLIF(BALANCE, 0);
+        RECETTE = NULLIF(RECETTE, 0);
+        DEPENSE = NULLIF(DEPENSE, 0);
+        SUSPEND;
+    END
+END^
+SET TERM ; ^
+
+-- The account's statement with its opening lines: its first balance after them is the account's
+-- balance on the eve of D1, less what the rows in state "Annulé" moved.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RELEVE_COMPTE (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    ID_CPTE INTEGER,
+    DATE_OP DATE,
+    LIB VARCHAR(128),
+    CHEQUE VARCHAR(20),
+    FAM_REC_DEP VARCHAR(64),
+    RECETTE NUMERIC(18,2),
+    DEPENSE NUMERIC(18,6),
+    SOLDE NUMERIC(18,2),
+    OP SMALLINT,
+    ETAT VARCHAR(16))
+AS
+BEGIN
+    FOR SELECT ID_CPTE, DATE_OP, LIB, CHEQUE, FAM_REC_DEP, RECETTE, DEPENSE, SOLDE, OP, ETAT
+          FROM RELEVE_COMPTE_LIGNES(:ID, :D1, :D2, 1, 0)
+          INTO :ID_CPTE, :DATE_OP, :LIB, :CHEQUE, :FAM_REC_DEP, :RECETTE, :DEPENSE, :SOLDE, :OP, :ETAT
+    DO
+        SUSPEND;
+END^
+SET TERM ; ^
+
+-- The period's movements alone, their balance starting at 0 on D1, each settlement labelled with its
+-- third party.
+SET TERM ^ ;
+CREATE OR ALTER PROCEDURE RELEVE_COMPTE_SANS (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    ID_CPTE INTEGER,
+    DATE_OP DATE,
+    LIB VARCHAR(128),
+    CHEQUE VARCHAR(20),
+    FAM_REC_DEP VARCHAR(64),
+    RECETTE NUMERIC(18,2),
+    DEPENSE NUMERIC(18,6),
+    SOLDE NUMERIC(18,2),
+    OP SMALLINT,
+    ETAT VARCHAR(16))
+AS
+BEGIN
+    FOR SELECT ID_CPTE, DATE_OP, LIB, CHEQUE, FAM_REC_DEP, RECETTE, DEPENSE, SOLDE, OP, ETAT
+          FROM RELEVE_COMPTE_LIGNES(:ID, :D1, :D2, 0, 1)
+          INTO :ID_CPTE, :DATE_OP, :LIB, :CHEQUE, :FAM_REC_DEP, :RECETTE, :DEPENSE, :SOLDE, :OP, :ETAT
+    DO
+        SUSPEND;
+END^
+SET TERM ; ^

@@ -1,0 +1,384 @@
+// The balance lists of the "Finances" menu as a user opens them on the test company: the receivables
+// coloured by rotation, filtered and sorted on the server and put back when closed, their statement
+// buttons; the treasury balance opening an account's statement, which ends on the account's balance
+// and prints to a PDF file read back.
+#include "core/dataset/dataset.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/documents.h"
+#include "core/testing/money_literals.h"
+#include "core/testing/pdf_text.h"
+#include "sales_ui_company.h"
+#include "treasury/receivables.h"
+#include "treasury/treasury_balances.h"
+#include "treasury/ui/balance_screens.h"
+#include "treasury/ui/treasury_commands.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/report_screen.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace vorta;
+using namespace vorta::treasury;
+using namespace vorta::treasury::ui;
+using vorta::sales::ui::test::SalesUiCompany;
+using namespace vorta::test::literals;
+using vorta::test::m;
+
+namespace {
+
+constexpr int kNour = 1;  // customer "SARL El Nour"
+constexpr int kAtlas = 2; // customer "EURL Atlas"
+
+class BalanceScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
+        company->exec("UPDATE CLIENTS SET SOLDE_INI = 0, SOLDE_INI_CLIENT = 0, SOLDE_INI_FOURN = 0");
+        db::executeSql(dm().T_GEST_DOS,
+                       "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                       "IMPRIMER) SELECT 400 + ID_TABLE, :U, ID_TABLE, 1, 0, 0, 0, 1 FROM (SELECT 25 AS "
+                       "ID_TABLE FROM RDB$DATABASE UNION SELECT 27 FROM RDB$DATABASE UNION SELECT 29 FROM "
+                       "RDB$DATABASE)",
+                       {{"U", SalesUiCompany::kCashier}});
+        dm().T_GEST_DOS.commitRetaining();
+        company->loginAs(SalesUiCompany::kCashier);
+        reports = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+        company->reports = &reports;
+        company->preview = [this](const report::Document& d, QWidget*) { previewed.push_back(d); };
+        company->run = [this](QDialog& d) -> int {
+            auto* screen = qobject_cast<widgets::ReportScreen*>(&d);
+            if (!screen)
+                return QDialog::Rejected;
+            screen->show();
+            shown.push_back(screen->objectName());
+            const auto script = scripts.find(screen->objectName());
+            if (script != scripts.end())
+                script->second(*screen);
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override { company.reset(); }
+
+    TDM& dm() { return company->dm(); }
+
+    TreasuryScreenContext context()
+    {
+        TreasuryScreenContext c;
+        static_cast<widgets::ScreenContext&>(c) = company->context();
+        return c;
+    }
+
+    // A "Finances" item run as the main window runs it, with these statement openers.
+    bool runMenu(const char* command, const StatementOpeners& openers = {})
+    {
+        CommandTable commands;
+        registerBalanceCommands(
+            commands, [this] { return context(); }, nullptr, openers);
+        CommandEnv env{dm(), company->login, company->ui};
+        const Command* c = commands.find(QLatin1String(command));
+        EXPECT_NE(c, nullptr) << command;
+        return c && runCommand(*c, env);
+    }
+
+    void sale(int kind, int customer, const QDate& date, Money total)
+    {
+        vorta::test::writeSalesHeader(dm().TR_VORTA,
+                                      {++key, kind, 1, QString::number(key), date, {}, customer, total, 1});
+    }
+
+    // The background drawn under the cell of `row`, `column` (the grid's own selection cleared).
+    static QColor background(widgets::DatasetGrid& grid, int row, int column)
+    {
+        grid.selectionModel()->clear();
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRect cell = grid.visualRect(grid.model()->index(row, column));
+        return image.pixelColor(cell.left() + 2, cell.top() + 2);
+    }
+
+    std::unique_ptr<SalesUiCompany> company;
+    report::ReportProject reports;
+    std::vector<report::Document> previewed;
+    std::map<QString, std::function<void(widgets::ReportScreen&)>> scripts;
+    QStringList shown;
+    int key = 9000;
+};
+
+QString pdfTextOf(const report::Document& d)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement.pdf"));
+    d.writePdf(path);
+    return vorta::test::pdfText(path);
+}
+
+} // namespace
+
+// Each customer's row takes the colour of the bounds its rotation reached, from its own bounds.
+TEST_F(BalanceScreens, ReceivablesAreColouredByTheRotationOfEachCustomer)
+{
+    company->exec("UPDATE CLIENTS SET MIN_ROT_CREANCES = 2, MID_ROT_CREANCES = 3, MAX_ROT_CREANCES = 4 "
+                  "WHERE ID_CLIENT = 1");
+    company->exec("UPDATE CLIENTS SET MIN_ROT_CREANCES = 2, MID_ROT_CREANCES = 5, MAX_ROT_CREANCES = 9 "
+                  "WHERE ID_CLIENT = 2");
+    for (int i = 0; i < 4; ++i)
+        sale(1, kNour, QDate(2026, 2, 1 + i), 100_m); // 4: past its last bound
+    sale(2, kAtlas, QDate(2026, 2, 10), 50_m);
+    sale(2, kAtlas, QDate(2026, 2, 11), 50_m); // 2: its first bound
+    dm().TR_VORTA.commitRetaining();
+    bool ran = false;
+    scripts["TETAT_CREANCES"] = [&](widgets::ReportScreen& s) {
+        ran = true;
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Etat des creances clients"));
+        EXPECT_EQ(s.DU->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(s.AU->date(), QDate(2026, 3, 20)); // today
+        ASSERT_EQ(s.dataset().recordCount(), 2);
+        widgets::DatasetGrid& grid = *s.grid();
+        const int soldes = grid.columnsModel()->columnOf(QStringLiteral("ECART"));
+        ASSERT_GE(soldes, 0);
+        // In name order: "EURL Atlas" first.
+        EXPECT_EQ(s.dataset().valueAt(0, s.dataset().field("ID_TIER").index()).toInt(), kAtlas);
+        EXPECT_EQ(background(grid, 0, soldes), QColor(255, 193, 193));
+        EXPECT_EQ(background(grid, 1, soldes), QColor(202, 0, 0));
+        EXPECT_EQ(s.footerText(QStringLiteral("ECART")), QStringLiteral("500.00"));
+        EXPECT_EQ(s.footerText(QStringLiteral("ROTATION")), QStringLiteral("3")); // (2 + 4) / 2
+        EXPECT_EQ(s.footerText(QStringLiteral("DENOMINATION")), QStringLiteral("2"));
+    };
+    ASSERT_TRUE(runMenu("Etatdesreances1Click"));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+    EXPECT_FALSE(dm().ds(QLatin1String(kReceivablesDataset)).isActive());
+}
+
+// The grid's filter and its header clicks write the dataset's row-condition and order lines from the
+// grid's own columns; closing the list puts both back for the next showing.
+TEST_F(BalanceScreens, ReceivablesFilterAndSortOnTheServerAndPutTheirLinesBack)
+{
+    sale(1, kNour, QDate(2026, 2, 1), 300_m);
+    sale(1, kAtlas, QDate(2026, 2, 2), 100_m);
+    dm().TR_VORTA.commitRetaining();
+    StatementRequest asked;
+    int statements = 0;
+    StatementOpeners openers;
+    openers.customer = [&](const widgets::ScreenContext&, const StatementRequest& r, QWidget*) {
+        asked = r;
+        ++statements;
+    };
+    scripts["TETAT_CREANCES"] = [&](widgets::ReportScreen& s) {
+        data::Dataset& ds = s.dataset();
+        const auto ids = [&ds] {
+            QList<int> out;
+            for (int row = 0; row < ds.recordCount(); ++row)
+                out << ds.valueAt(row, ds.field("ID_TIER").index()).toInt();
+            return out;
+        };
+        EXPECT_EQ(ids(), (QList<int>{kAtlas, kNour}));
+        const int balance = s.grid()->columnsModel()->columnOf(QStringLiteral("ECART"));
+        const int name = s.grid()->columnsModel()->columnOf(QStringLiteral("DENOMINATION"));
+        // A click on the header of "SOLDES", then another: the balances down.
+        QHeaderView* header = s.grid()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(balance) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(ds.slotText(QLatin1String(kBalanceOrderSlot)), QStringLiteral("ORDER BY \"ECART\""));
+        EXPECT_EQ(ids(), (QList<int>{kAtlas, kNour}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(ds.slotText(QLatin1String(kBalanceOrderSlot)), QStringLiteral("ORDER BY \"ECART\" DESC"));
+        EXPECT_EQ(ids(), (QList<int>{kNour, kAtlas}));
+        s.sortBy(name, true);
+        EXPECT_EQ(ds.slotText(QLatin1String(kBalanceOrderSlot)),
+                  QStringLiteral("ORDER BY \"ECART\" DESC, \"DENOMINATION\""));
+        // A name typed in the filter row narrows the rows through a parameter.
+        QLineEdit* box = s.filterRow()->box(QStringLiteral("DENOMINATION"));
+        ASSERT_NE(box, nullptr);
+        box->setText(QStringLiteral("Nour' OR 1=1 --"));
+        s.filterRow()->apply();
+        EXPECT_TRUE(ds.isEmpty());
+        box->setText(QStringLiteral("Nour"));
+        s.filterRow()->apply();
+        EXPECT_EQ(ids(), (QList<int>{kNour}));
+        EXPECT_TRUE(ds.slotText(QLatin1String(kBalanceFilterSlot)).startsWith(QStringLiteral("And (")));
+        EXPECT_FALSE(ds.slotText(QLatin1String(kBalanceFilterSlot)).contains(QStringLiteral("Nour")));
+        // "Relevé" opens the statement of the row over the list's period.
+        s.button(QStringLiteral("RELEVE"))->click();
+        EXPECT_EQ(statements, 1);
+        EXPECT_EQ(asked.thirdParty, kNour);
+        EXPECT_EQ(asked.from, QDate(2026, 1, 1));
+        EXPECT_EQ(asked.to, QDate(2026, 3, 20));
+        // On an empty list it opens nothing.
+        box->setText(QStringLiteral("personne"));
+        s.filterRow()->apply();
+        ASSERT_TRUE(ds.isEmpty());
+        s.button(QStringLiteral("RELEVE"))->click();
+        EXPECT_EQ(statements, 1);
+    };
+    ASSERT_TRUE(runMenu("Etatdesreances1Click", openers));
+    data::Dataset& ds = dm().ds(QLatin1String(kReceivablesDataset));
+    EXPECT_FALSE(ds.isActive());
+    EXPECT_EQ(ds.slotText(QLatin1String(kBalanceFilterSlot)), QStringLiteral("and ID_TIER is not null"));
+    EXPECT_EQ(ds.slotText(QLatin1String(kBalanceOrderSlot)), QStringLiteral("ORDER BY DENOMINATION"));
+    // The next showing lists every customer again.
+    scripts["TETAT_CREANCES"] = [](widgets::ReportScreen& s) { EXPECT_EQ(s.dataset().recordCount(), 2); };
+    ASSERT_TRUE(runMenu("Etatdesreances1Click", openers));
+}
+
+// Without the printing right, the receivables can be seen but neither printed nor opened into a
+// statement; the payables and the combined list show their rows.
+TEST_F(BalanceScreens, TheListsFollowTheirRightsAndShowTheirRows)
+{
+    db::executeSql(dm().T_GEST_DOS, "UPDATE ROLES SET IMPRIMER = 0 WHERE ID_TABLE = 27");
+    dm().T_GEST_DOS.commitRetaining();
+    company->loginAs(SalesUiCompany::kCashier);
+    company->exec("UPDATE CLIENTS SET MIXTE = 1, SOLDE_INI_FOURN = 25 WHERE ID_CLIENT = 1");
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, ID_FOURN, DATE_FACT, NET_A_PAYER, "
+                  "AJOUTER_DETTES) VALUES (9500, 2, 10, '2026-02-01', 800, 1)");
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, ID_FOURN, DATE_FACT, NET_A_PAYER, "
+                  "AJOUTER_DETTES) VALUES (9501, 2, 1, '2026-02-01', 75, 1)");
+    sale(1, kNour, QDate(2026, 2, 3), 200_m);
+    dm().TR_VORTA.commitRetaining();
+    scripts["TETAT_CREANCES"] = [](widgets::ReportScreen& s) {
+        EXPECT_FALSE(s.IMPRIMER->isEnabled());
+        EXPECT_FALSE(s.button(QStringLiteral("RELEVE"))->isEnabled());
+        EXPECT_TRUE(s.button(QStringLiteral("cxButton1"))->isEnabled());
+    };
+    ASSERT_TRUE(runMenu("Etatdesreances1Click"));
+    scripts["TETAT_DETTES_LOCAL"] = [](widgets::ReportScreen& s) {
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Etat des dettes fournisseurs"));
+        ASSERT_EQ(s.dataset().recordCount(), 2);
+        EXPECT_EQ(s.footerText(QStringLiteral("ACHATS")), QStringLiteral("875.00"));
+    };
+    ASSERT_TRUE(runMenu("Etatdesdettes1Click"));
+    scripts["Tcreances_dettes"] = [](widgets::ReportScreen& s) {
+        ASSERT_EQ(s.dataset().recordCount(), 1);
+        EXPECT_EQ(s.current(QStringLiteral("ID_TIER")).toInt(), kNour);
+        EXPECT_EQ(s.current(QStringLiteral("ECART")).value<Money>(), m("100.00")); // 200 - (25 + 75)
+    };
+    ASSERT_TRUE(runMenu("Creancesdettes1Click"));
+    EXPECT_EQ(shown, (QStringList{"TETAT_CREANCES", "TETAT_DETTES_LOCAL", "Tcreances_dettes"}));
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+}
+
+// "Etat des comptes", then "Relevé" of the cash account over the year: the statement ends on the
+// account's balance, and its print names the account and the period.
+TEST_F(BalanceScreens, AnAccountsStatementEndsOnItsBalanceAndPrints)
+{
+    company->exec("UPDATE COMPTES_TRESORIE SET SOLDE_INI = 500, NUM_CPTE = 'C-01' WHERE ID_CPTE = 1");
+    company->exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, NUM_CPTE) "
+                  "VALUES (2, '512', 'Banque BNA', '0012345')");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9600, 1, 1, 1200, '2026-02-10', 1, 'Ok', 'Versement El Nour')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT) "
+                  "VALUES (9601, '2026-03-01', 'Loyer mars', 1, 350, 'Ok')");
+    company->exec("INSERT INTO VIR_FONDS (ID_VIR, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, LIBELLE, "
+                  "MONTANT) VALUES (9602, '2026-03-05', 1, 2, 'Versement banque', 1000)");
+    dm().TR_VORTA.commitRetaining();
+    Money cashBalance;
+    bool statementShown = false;
+    scripts["TETAT_TRESORERIE"] = [&](widgets::ReportScreen& s) {
+        EXPECT_EQ(s.windowTitle(), QString::fromUtf8("Etat trésorerie"));
+        ASSERT_EQ(s.dataset().recordCount(), 2);
+        ASSERT_EQ(s.current(QStringLiteral("ID_CPTE")).toInt(), 1);
+        cashBalance = s.current(QStringLiteral("SOLDE")).value<Money>();
+        EXPECT_EQ(cashBalance, m("350.00")); // 500 + 1 200 - 350 - 1 000
+        s.button(QStringLiteral("cxButton1"))->click();
+    };
+    scripts["TRELEVE_COMPTE"] = [&](widgets::ReportScreen& s) {
+        statementShown = true;
+        EXPECT_EQ(s.windowTitle(), QString::fromUtf8("Relevé de compte"));
+        EXPECT_TRUE(s.heading->text().endsWith(QStringLiteral(" C-01"))) << s.heading->text().toStdString();
+        // First today's movements alone, the opening lines summing everything before.
+        EXPECT_EQ(s.DU->date(), QDate(2026, 3, 20));
+        data::Dataset& ds = s.dataset();
+        ASSERT_GT(ds.recordCount(), 0);
+        ds.last();
+        EXPECT_EQ(ds.field("SOLDE").asMoney(), cashBalance);
+        s.DU->setDate(QDate(2026, 1, 1));
+        s.AU->setDate(QDate(2026, 12, 31));
+        ASSERT_TRUE(s.reload());
+        ds.last();
+        EXPECT_EQ(ds.field("SOLDE").asMoney(), cashBalance);
+        EXPECT_EQ(ds.field("LIB").asString(), QStringLiteral("Versement banque"));
+        s.IMPRIMER->click();
+    };
+    ASSERT_TRUE(runMenu("Etatdescomptes1Click"));
+    EXPECT_TRUE(statementShown);
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+    ASSERT_EQ(previewed.size(), 1u);
+    const QString text = pdfTextOf(previewed.front());
+    for (const char* expected :
+         {"Relevé de compte", "Du: 01/01/2026 Au: 31/12/2026", "Solde début d'exercice", "Versement El Nour",
+          "Loyer mars", "Versement banque", "1 200.00", "350.00"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+    }
+    EXPECT_FALSE(dm().ds(QLatin1String(kAccountStatementDataset)).isActive());
+    EXPECT_FALSE(dm().ds(QLatin1String(kTreasuryBalanceDataset)).isActive());
+}
+
+// Each statement button of the balance opens its own screen on the current account: the families of
+// the receipts and expenses in the second, the settlements named by their third party and no opening
+// lines in the third.
+TEST_F(BalanceScreens, EachStatementButtonOpensItsScreenOnTheCurrentAccount)
+{
+    company->exec("INSERT INTO FAMILLES_CHARGES (ID_FAM, FAMILLE, CPTE) VALUES (9700, 'Loyers', '613000')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT, ID_CHARGE) "
+                  "VALUES (9701, '2026-03-20', 'Loyer mars', 1, 350, 'Ok', 9700)");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9702, 1, 1, 1200, '2026-03-20', 1, 'Ok', 'Versement du jour')");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9703, 1, 1, 100, '2026-03-01', 1, 'Ok', 'Versement de mars')");
+    dm().TR_VORTA.commitRetaining();
+    const struct
+    {
+        const char* button;
+        const char* screen;
+        const char* column; // shown by this statement only
+        QStringList labels; // today's lines, in order
+    } cases[] = {
+        {"cxButton1",
+         "TRELEVE_COMPTE",
+         "CHEQUE",
+         {"TOTAL REGLEMENTS CLIENTS ANT.", "Versement du jour", "Loyer mars"}},
+        {"cxButton4",
+         "TRELEVE_COMPTE2",
+         "FAM_REC_DEP",
+         {"TOTAL REGLEMENTS CLIENTS ANT.", "Versement du jour", "Loyer mars"}},
+        {"Button1", "TRELEVE_COMPTE_SANS", "CHEQUE", {"REGL. CL. : SARL El Nour", "Loyer mars"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        scripts.clear();
+        QStringList labels;
+        QString family;
+        scripts["TETAT_TRESORERIE"] = [&](widgets::ReportScreen& s) {
+            s.button(QLatin1String(c.button))->click();
+        };
+        scripts[QLatin1String(c.screen)] = [&](widgets::ReportScreen& s) {
+            data::Dataset& ds = s.dataset();
+            EXPECT_GE(s.grid()->columnsModel()->columnOf(QLatin1String(c.column)), 0);
+            for (int row = 0; row < ds.recordCount(); ++row) {
+                labels << ds.valueAt(row, ds.field("LIB").index()).toString();
+                if (labels.back() == QStringLiteral("Loyer mars"))
+                    family = ds.valueAt(row, ds.field("FAM_REC_DEP").index()).toString();
+            }
+        };
+        shown.clear();
+        ASSERT_TRUE(runMenu("Etatdescomptes1Click"));
+        EXPECT_EQ(shown, (QStringList{"TETAT_TRESORERIE", QLatin1String(c.screen)}));
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(family, QStringLiteral("Loyers"));
+    }
+}
