@@ -3,8 +3,10 @@
 // the screens' company, the cement has two lots in the main depot, L1 (10 bags at 100.00) and L2 (4
 // bags at 100.00).
 #include "core/procedures/balances.h"
+#include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
 #include "sales/lots/lot_stock.h"
@@ -258,4 +260,40 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
     EXPECT_EQ(everywhere.size(), 4) << everywhere.join(" | ").toStdString();
     for (const QString& f : everywhere)
         EXPECT_TRUE(f.startsWith("a/b/pdf/") && f.count('/') == 3) << f.toStdString();
+}
+
+// A lot delivery note printed through the delivery-note list's "N° LOT" model: the page names the
+// lot each line drew on.
+TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterLots(e, {{"L2", "2"}});
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir out;
+    const QString pdf = QDir(out.path()).filePath("bl.pdf");
+    company->preview = [&](const report::Document& d, QWidget*) { d.writePdf(pdf); };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        QAction* lots = l.printAction({"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 N° LOT"});
+        ASSERT_NE(lots, nullptr);
+        lots->trigger();
+        l.cxButton4Click();
+    };
+    entryScript = {};
+    ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+    const QString text = vorta::test::pdfText(pdf);
+    EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
+    EXPECT_TRUE(text.contains("L2")) << text.toStdString();
 }
