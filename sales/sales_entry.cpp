@@ -37,7 +37,7 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
     Dataset& h = header();
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
     m_numberAtOpen = h.field(QStringLiteral("NUM_PIECE")).value();
-    m_entryReference = m_options.refModule && entryReferenceMode(m_dm);
+    m_entryReference = m_options.lotList || (m_options.refModule && entryReferenceMode(m_dm));
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
     if (m_options.kind == 3 && h.state() == DatasetState::Insert)
         counterSaleSetUp();
@@ -57,6 +57,8 @@ Dataset& SalesEntry::lines() const
 
 Dataset& SalesEntry::articleList() const
 {
+    if (m_options.lotList)
+        return *m_options.lotList;
     if (m_entryReference)
         return m_options.refModule->ds(QStringLiteral("PRODUIT_A_VENDRE"));
     return m_dm.ds(QStringLiteral("PRODUIT_A_VENDRE"));

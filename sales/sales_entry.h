@@ -50,6 +50,9 @@ struct EntryOptions
     // The entry-reference data module; null (or a company not keeping stock by entry reference):
     // the lines pick from the central module's list of articles for sale.
     TDM_REF_ENTREE* refModule = nullptr;
+    // A lot sale: the lots the lines pick from, read again on the document's depot and date each
+    // time the grid is entered (as the per-reference list is). Null: the lists above.
+    data::Dataset* lotList = nullptr;
     CounterSaleEditors editors;
 };
 

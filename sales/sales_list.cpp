@@ -193,13 +193,16 @@ const char* const kTransportLists[] = {"DESTINATION", "CAMIONS", "FOURNISSEURS"}
 
 void SalesList::add(const EntryScreen& showEntry)
 {
-    const SalesKind& k = salesKind(kind());
-    DocumentList::add([&] { showEntry(requestFor(k, true)); });
+    EntryRequest r = requestFor(salesKind(kind()), true);
+    r.lotList = m_options.lotList;
+    DocumentList::add([&] { showEntry(r); });
 }
 
 bool SalesList::modify(const EntryScreen& showEntry)
 {
-    return DocumentList::modify([&] { showEntry(requestFor(salesKind(kind()), false)); });
+    EntryRequest r = requestFor(salesKind(kind()), false);
+    r.lotList = m_options.lotList;
+    return DocumentList::modify([&] { showEntry(r); });
 }
 
 void SalesList::openForEntry(bool adding)
@@ -216,7 +219,8 @@ void SalesList::openForEntry(bool adding)
     for (const char* name : kEntryReferences)
         detail::opened(m_dm.ds(QLatin1String(name)));
     s.close();
-    m_batches = m_options.entryReference && entryReferenceMode(m_dm)
+    m_batches = m_options.lotList ? m_options.lotList
+                : m_options.entryReference && entryReferenceMode(m_dm)
                     ? &m_options.entryReference->ds(QStringLiteral("PRODUIT_A_VENDRE"))
                     : nullptr;
     if (kind() != 5) {

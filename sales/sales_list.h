@@ -39,6 +39,9 @@ struct EntryRequest
     QString title;         // empty: the screen's own title
     QString numberLabel;   // empty: the screen's own label
     bool costColumnShown = false;
+    // A lot sale: the lots its lines are picked from (see lotListText of sales/lots). The lines are
+    // then picked and checked lot by lot, whatever the company's costing mode. Null: a plain sale.
+    data::Dataset* lotList = nullptr;
 };
 // Shows the entry screen modally on the current header of `ENTET_SORTIES`; returns when it closes.
 using EntryScreen = std::function<void(const EntryRequest&)>;
@@ -50,6 +53,9 @@ struct SalesListOptions
     // The entry-reference module: its per-reference pick list serves a company keeping its stock by
     // entry reference. Null: the central list always.
     TDM_REF_ENTREE* entryReference = nullptr;
+    // The lot list of a lot sales list, handed to the entry screen and opened for a document being
+    // changed. Null: a plain sales list.
+    data::Dataset* lotList = nullptr;
 };
 
 class SalesList : public documents::DocumentList

@@ -33,6 +33,7 @@
 #include "registry/portal_client.h"
 #include "registry/ui/register_dialogs_ui.h"
 #include "registry/ui/registry_commands.h"
+#include "sales/lots/ui/lot_sales_commands.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/register_control.h"
@@ -213,6 +214,8 @@ void CompositionRoot::registerCommands()
     masterdataHooks.registerClient = m_registerClient.get();
     masterdata::ui::registerMasterdataCommands(table, context, masterdataHooks);
     sales::ui::registerSalesCommands(
+        table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
+    sales::lots::ui::registerLotSalesCommands(
         table, {[this, context] { return salesScreenContext(context); }, m_window.get()});
     sales::ui::registerProformaCommands(
         table, {[this, context] { return proformaScreenContext(context); }, m_window.get()});

@@ -40,6 +40,7 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     options.portal = context.registerPortal;
     options.stockGuard = context.stockGuard;
     options.refModule = context.dmRef;
+    options.lotList = request.lotList;
     options.editors.paymentModes =
         context.paymentModesEditor ? context.paymentModesEditor
                                    : std::function<void()>([this] { pick(MasterList::CounterPaymentModes); });

@@ -37,6 +37,11 @@ const QStringList kAmountColumns{"QUANTITE", "P_U_A_REM", "TAUX_REMISE", "REMISE
 // What the pickers of the per-reference list show of a row, in order.
 const QStringList kBatchByReference{"REF", "DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"};
 const QStringList kBatchByDesignation{"DESIGNATION", "STOCK", "COUT", "PRIX", "REF_ENTREE"};
+// A lot list shows each lot with its number and expiry date, so that two lots of one article at one
+// cost are told apart.
+const QStringList kLotByReference{"REF",   "DESIGNATION", "NUM_LOT", "DATE_PEREMPTION",
+                                  "STOCK", "COUT",        "PRIX"};
+const QStringList kLotByDesignation{"DESIGNATION", "NUM_LOT", "DATE_PEREMPTION", "STOCK", "COUT", "PRIX"};
 
 bool isBatchPicker(const QString& name)
 {
@@ -121,9 +126,11 @@ void TEDIT_VENTE::buildLinesGrid()
                        ? lines.field(QStringLiteral("REF_ENTREE")).asString()
                        : QString();
         };
-        m_batchRefPicker = batchPicker(batches, kBatchByReference, lineEntryReference, DETAIL_VENTE);
-        m_batchDesignationPicker =
-            batchPicker(batches, kBatchByDesignation, lineEntryReference, DETAIL_VENTE);
+        const bool lots = m_request.lotList != nullptr;
+        m_batchRefPicker = batchPicker(batches, lots ? kLotByReference : kBatchByReference,
+                                       lineEntryReference, DETAIL_VENTE);
+        m_batchDesignationPicker = batchPicker(batches, lots ? kLotByDesignation : kBatchByDesignation,
+                                               lineEntryReference, DETAIL_VENTE);
         DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEREF1"), m_batchRefPicker);
         DETAIL_VENTE->setItemDelegateForColumn(lineColumn("DETAIL_VENTEDESIGNATION1"),
                                                m_batchDesignationPicker);
@@ -329,9 +336,9 @@ bool TEDIT_VENTE::cxGrid1Exit()
 bool TEDIT_VENTE::pickArticle(const QString& picker, int listRow)
 {
     const bool batch = isBatchPicker(picker);
-    if (batch && !m_ctx.dmRef)
+    if (batch && !m_entry->entryReference())
         return false;
-    Dataset& list = batch ? m_ctx.dmRef->ds(QStringLiteral("PRODUIT_A_VENDRE")) : m_dm.ds("PRODUIT_A_VENDRE");
+    Dataset& list = batch ? m_entry->articleList() : m_dm.ds("PRODUIT_A_VENDRE");
     Dataset& s = m_dm.SORTIES();
     if (!list.isActive() || listRow < 0 || listRow >= list.recordCount() || !s.isActive())
         return false;
@@ -356,6 +363,9 @@ bool TEDIT_VENTE::pickArticle(const QString& picker, int listRow)
         if (batch) {
             p.refEntree = cell("REF_ENTREE").toString();
             p.listPrice = moneyCell(cell("PRIX"));
+            // A lot carries its own cost; the per-reference list's is read for the line's date.
+            if (m_request.lotList)
+                p.cost = moneyCell(cell("COUT"));
         }
         filled = m_lines->fillFromPick(p);
     });

@@ -53,6 +53,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
     options.kind = kind;
     options.programDir = context.programFolder;
     options.entryReference = context.dmRef;
+    options.lotList = context.lotList;
     m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
     if (context.reports) {
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
@@ -480,10 +481,15 @@ void TLISTE_VENTES::focusedRowChanged()
 
 // ------------------------------------------------------------------ documents
 
+std::unique_ptr<TEDIT_VENTE> TLISTE_VENTES::makeEntry(const EntryRequest& request)
+{
+    return std::make_unique<TEDIT_VENTE>(m_ctx, request, this);
+}
+
 void TLISTE_VENTES::showEntry(const EntryRequest& request)
 {
-    TEDIT_VENTE screen(m_ctx, request, this);
-    showModal(screen);
+    const std::unique_ptr<TEDIT_VENTE> screen = makeEntry(request);
+    showModal(*screen);
 }
 
 void TLISTE_VENTES::addDocument()
@@ -505,9 +511,9 @@ void TLISTE_VENTES::modifyDocument()
             std::optional<widgets::WaitBox> wait(std::in_place, this);
             m_list->modify([&](const EntryRequest& r) {
                 wait.reset();
-                TEDIT_VENTE screen(m_ctx, r, this);
-                showModal(screen);
-                move = screen.requestedMove();
+                const std::unique_ptr<TEDIT_VENTE> screen = makeEntry(r);
+                showModal(*screen);
+                move = screen->requestedMove();
             });
         }
         if (move == 0 || !h.locate(QStringLiteral("ID_ENT_SORT"), id))

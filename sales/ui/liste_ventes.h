@@ -88,6 +88,8 @@ protected:
     const QTableView& exportedGrid() const override;
     void closeList() override;
     void refreshFooters() override;
+    // The entry screen "Ajouter" and "Modifier" show on the list's current header.
+    virtual std::unique_ptr<TEDIT_VENTE> makeEntry(const EntryRequest& request);
 
 private:
     void buildWindow();

@@ -192,7 +192,9 @@ bool SaleLines::fillFromPick(const PickedArticle& picked)
     const QVariant depot = currentValue(h, QStringLiteral("ID_MAGAZIN"));
     const QDate date = currentValue(h, QStringLiteral("DATE_PIECE")).toDate();
     Money cost;
-    if (!depot.isNull() && date.isValid()) {
+    if (picked.cost) {
+        cost = *picked.cost;
+    } else if (!depot.isNull() && date.isValid()) {
         if (picked.refEntree) {
             if (m_refModule)
                 cost = batchCost(*m_refModule, depot, date, picked.article, *picked.refEntree);

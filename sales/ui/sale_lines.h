@@ -61,6 +61,9 @@ struct PickedArticle
     // text) and the row's price. Unset for the plain list.
     std::optional<QString> refEntree;
     Money listPrice;
+    // A row that carries the cost of what it picks (a lot: its entries' cost); unset, the cost is
+    // read for the document's depot and date.
+    std::optional<Money> cost;
 };
 
 // Texts of the line grid.

@@ -47,9 +47,11 @@ void restoreArticleLists(TDM& dm, TDM_REF_ENTREE* refModule)
                     TDM_REF_ENTREE::storedText(QStringLiteral("PRIX_A_VENDRE_SORTIES")));
 }
 
-void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
+} // namespace
+
+void runSalesList(const SalesScreenContext& context, QWidget* parent, const SalesKind& kind,
+                  const SalesListMaker& make)
 {
-    const SalesScreenContext context = deps.context();
     const bool creditNote = bringsStockBack(kind.nature);
     widgets::ListCommand command;
     command.rightsScreen = kind.screenNumber;
@@ -81,8 +83,10 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
             articles.setSelectSql(creditNoteArticleList());
         }
     };
-    command.make = [&](Rights rights) {
-        return std::make_unique<TLISTE_VENTES>(context, kind.nature, rights, deps.parent);
+    command.make = [&](Rights rights) -> std::unique_ptr<widgets::DocumentListScreen> {
+        if (make)
+            return make(context, rights);
+        return std::make_unique<TLISTE_VENTES>(context, kind.nature, rights, parent);
     };
     command.cleanup = [&](TDM& d) {
         d.ENTET_SORTIES().close();
@@ -94,8 +98,6 @@ void runSalesList(const SalesCommandDeps& deps, const SalesKind& kind)
     };
     widgets::runListCommand(context, command);
 }
-
-} // namespace
 
 QStringList creditNoteArticleList()
 {
@@ -116,7 +118,7 @@ void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps)
         c.label = kind.menuCaption;
         c.check = kind.screenNumber ? CommandCheck::Screen : CommandCheck::None;
         c.screen = kind.screenNumber.value_or(0);
-        c.handler = [deps, kind] { runSalesList(deps, kind); };
+        c.handler = [deps, kind] { runSalesList(deps.context(), deps.parent, kind); };
         table.add(std::move(c));
     }
     registerSalesAnalysisCommands(table, deps);

@@ -5,8 +5,13 @@
 #include "sales/ui/sales_screens.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+namespace vorta::documents {
+struct DocumentKind;
+}
 
 namespace vorta::sales::ui {
 
@@ -25,6 +30,14 @@ struct SalesCommandDeps
 // and closes what it opened when the list closes. The sales reports of the "Etats" menu come with them
 // (sales/ui/analysis).
 void registerSalesCommands(CommandTable& table, const SalesCommandDeps& deps);
+
+class TLISTE_VENTES;
+using SalesListMaker = std::function<std::unique_ptr<TLISTE_VENTES>(const SalesScreenContext&, Rights)>;
+
+// What one of these commands does for `kind`, on `context`: the list made by `make` (a
+// TLISTE_VENTES of the kind when empty) over the references, documents and customers the kind opens.
+void runSalesList(const SalesScreenContext& context, QWidget* parent, const documents::DocumentKind& kind,
+                  const SalesListMaker& make = {});
 
 // The article list of credit notes and returns: every article, at no stock and no price, whatever
 // the depot, date and document given as parameters.

@@ -12,6 +12,9 @@
 namespace vorta::sales {
 class RegisterPortal;
 }
+namespace vorta::data {
+class Dataset;
+}
 
 namespace vorta::sales::ui {
 
@@ -29,6 +32,9 @@ struct PeriodChoice
 struct SalesScreenContext : widgets::ScreenContext
 {
     RegisterPortal* registerPortal = nullptr; // null: no portal settings, the control passes
+    // The lots the lines of a lot sale pick from: the lists and entry screens made on a context that
+    // has it sell lot by lot (SalesListOptions::lotList). Null: plain sales.
+    data::Dataset* lotList = nullptr;
 
     // "Liste des produits" of the entry screen: the product multi-pick filled from the list of
     // articles for sale (its per-reference grid over the screen's articleList() when the screen is

@@ -12,6 +12,7 @@
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/ui/edit_achat.h"
+#include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_schema.h"
 #include "sales/proformas/ui/edit_proforma.h"
@@ -263,6 +264,11 @@ const Family kListFamilies[] = {
      treasury::kServicePurchase, storeServicePurchases,
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "TIMBRE : 0.00    NET A PAYER : 1 785.00    REMISE : 0.00"},
+    // The lot sales invoices: the sales invoices listed and entered lot by lot.
+    {"LotSales", sales::lots::lotSalesKind(1).command, sales::salesSchema, 1, storeSales,
+     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
+     "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
+     false},
 };
 
 void storeExpenseNotes(db::Transaction& tr, int count, int first)
@@ -306,7 +312,7 @@ const Family kNoteFamilies[] = {
 const Family kEditedFamilies[] = {
     kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
     kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
-    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1],
+    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1], kListFamilies[9],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -335,6 +341,7 @@ const Family kFooterFamilies[] = {
      "0.00    "
      "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00    FRET DA : 0.00    "
      "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
+    kListFamilies[9],
 };
 
 const Family kNumberedFamilies[] = {
@@ -352,6 +359,7 @@ const Family kNumberedFamilies[] = {
     {"Expenses", QString(), treasury::expenseSchema, 0, storeExpenses, ""},
     {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
     kFooterFamilies[12],
+    kListFamilies[9],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -860,6 +868,20 @@ const SavedFamily kSavedFamilies[] = {
      [](QDialog& d) -> QAbstractButton* {
          return static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d).VALIDER;
      }},
+    // A tile of the opening stock, the lot without number.
+    {kListFamilies[9],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<sales::ui::TEDIT_VENTE&>(d);
+         ASSERT_EQ(e.objectName(), "EDIT_VENTE_LOT");
+         choose(e.CODE_CLIENT, 1);
+         choose(e.DEPOT, 1);
+         focusInto(e.DETAIL_VENTE);
+         data::Dataset& l = f.dm->SORTIES();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_VENTE&>(d).valider; }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)

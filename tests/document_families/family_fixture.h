@@ -11,6 +11,7 @@
 #include "production/ui/production_commands.h"
 #include "purchases/rules/purchase_rules.h"
 #include "purchases/ui/purchase_commands.h"
+#include "sales/lots/ui/lot_sales_commands.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/proforma_commands.h"
 #include "sales/rules/sales_rules.h"
@@ -54,6 +55,8 @@ public:
             commands, {[this] { return screens<purchases::ui::PurchaseScreenContext>(); }});
         sales::ui::registerSalesCommands(commands,
                                          {[this] { return screens<sales::ui::SalesScreenContext>(); }});
+        sales::lots::ui::registerLotSalesCommands(
+            commands, {[this] { return screens<sales::ui::SalesScreenContext>(); }});
         sales::ui::registerProformaCommands(commands,
                                             {[this] { return screens<sales::ui::ProformaScreenContext>(); }});
         production::ui::registerProductionCommands(

@@ -33,14 +33,20 @@ const QString kTestSupport = "core/testing";
 const std::vector<QString> kToolFolders = {"bench", "tests"};
 
 // Known places where a subsystem's screens still open another subsystem's screens directly; each
-// is one include of one folder. Anything not listed here fails. None is left: the screens reach
-// other subsystems' screens through hooks filled by the composition root (and by the tests).
+// is one include of one folder. Anything not listed here fails. Elsewhere the screens reach other
+// subsystems' screens through hooks filled by the composition root (and by the tests). The lot
+// sales screens are the sales list and entry screens on a lot list: they derive from them and run
+// the sales list's command.
 struct Exception
 {
     QString from;     // folder of the including files
     QString included; // the included file
 };
-const std::vector<Exception> kOtherUiExceptions = {};
+const std::vector<Exception> kOtherUiExceptions = {
+    {"sales/lots/ui", "sales/ui/edit_vente.h"},
+    {"sales/lots/ui", "sales/ui/liste_ventes.h"},
+    {"sales/lots/ui", "sales/ui/sales_commands.h"},
+};
 
 struct Include
 {

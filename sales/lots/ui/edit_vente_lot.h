@@ -1,0 +1,21 @@
+#pragma once
+// TEDIT_VENTE_LOT: the entry screen of a lot sale (a sales invoice or a delivery note whose lines are
+// picked lot by lot). It is the sales entry screen on a lot list: the line pickers show each lot of
+// the document's depot at its date with its number, expiry date, cost and stock (read again from
+// the document's current date and depot each time the lines are entered), a line keeps its lot in
+// REF_ENTREE and its cost in CR_U, and every line is tested against its lot's stock by the context's
+// lot guard, when its quantity is left and again, all lines at once, by "Valider".
+#include "sales/ui/edit_vente.h"
+
+namespace vorta::sales::lots::ui {
+
+class TEDIT_VENTE_LOT : public sales::ui::TEDIT_VENTE
+{
+    Q_OBJECT
+public:
+    // `context`: its stockGuard the lot guard; `request.lotList` the lot list.
+    TEDIT_VENTE_LOT(const sales::ui::SalesScreenContext& context, const EntryRequest& request,
+                    QWidget* parent = nullptr);
+};
+
+} // namespace vorta::sales::lots::ui

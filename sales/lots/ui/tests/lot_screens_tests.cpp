@@ -1,0 +1,299 @@
+// The lot sales list and entry driven as a user drives them from the "Ventes par lots" commands, on a
+// real company database: each modal screen is handed to a script instead of its event loop. Beyond
+// the screens' company, the cement has two lots in the main depot, L1 (10 bags at 100.00) and L2 (4
+// bags at 100.00).
+#include "core/procedures/balances.h"
+#include "core/report/document.h"
+#include "core/report/report_project.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
+#include "core/testing/test_company.h"
+#include "core/testing/ui/typing.h"
+#include "sales/lots/lot_stock.h"
+#include "sales/lots/ui/lot_sales_commands.h"
+#include "sales/ui/edit_vente.h"
+#include "sales/ui/liste_ventes.h"
+#include "sales_ui_company.h"
+#include "screen_input.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorta;
+using namespace vorta::sales;
+using namespace vorta::sales::ui;
+using namespace vorta::sales::ui::test;
+using vorta::test::typeInto;
+
+namespace {
+
+constexpr qint64 kCement = vorta::test::company::kCement;
+
+struct LotInput
+{
+    const char* lot;
+    const char* quantity;
+};
+
+class LotSaleScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
+        company->exec(
+            "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+            "COUT, VALEUR, REF_ENTREE) VALUES (801, '2026-01-01', 3, 1, 10, 100, 1000, 'L1')");
+        company->exec(
+            "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+            "COUT, VALEUR, REF_ENTREE) VALUES (802, '2026-01-01', 3, 1, 4, 100, 400, 'L2')");
+        company->dm().TR_VORTA.commitRetaining();
+        lots::ui::registerLotSalesCommands(company->commands,
+                                           {[this] { return company->context(); }, nullptr});
+        company->run = [this](QDialog& d) -> int {
+            if (auto* l = qobject_cast<TLISTE_VENTES*>(&d)) {
+                EXPECT_EQ(l->objectName(), "LISTE_VENTES_LOT");
+                if (listScript)
+                    listScript(*l);
+                return l->result();
+            }
+            if (auto* e = qobject_cast<TEDIT_VENTE*>(&d)) {
+                EXPECT_EQ(e->objectName(), "EDIT_VENTE_LOT");
+                if (entryScript)
+                    entryScript(*e);
+                return e->result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override { company.reset(); }
+
+    TDM& dm() { return company->dm(); }
+    ScriptedInteraction& ui() { return company->ui; }
+    QVariant value(const QString& sql, const QVariantMap& params = {}) { return company->value(sql, params); }
+
+    double lotStock(const char* lot)
+    {
+        return value("SELECT SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS WHERE "
+                     "ID_ARTICLE = 3 AND ID_MAGAZIN = 1 AND REF_ENTREE = :L",
+                     {{"L", QString::fromLatin1(lot)}})
+            .toDouble();
+    }
+    Money balance()
+    {
+        return procedures::customerBalance(dm().TR_VORTA, 1, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    }
+    int stored(const char* table)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+
+    // The row of a lot of cement in the entry's lot list.
+    int lotRow(TEDIT_VENTE& e, const char* lot)
+    {
+        data::Dataset& list = e.articleList();
+        list.fetchAll();
+        for (int r = 0; r < list.recordCount(); ++r)
+            if (list.valueAt(r, list.field("ID_ART").index()).toInt() == kCement &&
+                list.valueAt(r, list.field("NUM_LOT").index()).toString() == QLatin1String(lot))
+                return r;
+        return -1;
+    }
+
+    // Date, customer and one line per lot picked in the lot picker, as a user types them.
+    void enterLots(TEDIT_VENTE& e, const QList<LotInput>& lines)
+    {
+        e.FormShow();
+        typeInto(e.date_fact, "18/03/2026");
+        e.DATE_FACTExit();
+        choose(e.CODE_CLIENT, 1);
+        EXPECT_TRUE(e.CLIENTExit());
+        ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            const int row = lotRow(e, lines[i].lot);
+            ASSERT_GE(row, 0) << lines[i].lot;
+            ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF1", row));
+            EXPECT_EQ(dm().SORTIES().field("REF_ENTREE").asString(), lines[i].lot);
+            ASSERT_TRUE(setCell(e, "QUANTITE", QString::fromLatin1(lines[i].quantity)));
+            e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+            ui().confirmAnswers << (i + 1 < lines.size());
+            EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        }
+        ASSERT_TRUE(e.cxGrid1Exit());
+    }
+
+    std::unique_ptr<SalesUiCompany> company;
+    std::function<void(TLISTE_VENTES&)> listScript;
+    std::function<void(TEDIT_VENTE&)> entryScript;
+};
+
+} // namespace
+
+// Two lines, one on each lot, saved or given up: the lots and the customer's balance move only when
+// the sale is validated.
+TEST_F(LotSaleScreens, ALotSaleOfTwoLinesIsSavedOrLeavesNothing)
+{
+    for (const bool validated : {false, true}) {
+        SCOPED_TRACE(validated ? "Valider" : "Annuler");
+        const Money before = balance();
+        const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
+        entryScript = [&](TEDIT_VENTE& e) {
+            enterLots(e, {{"L1", "3"}, {"L2", "4"}});
+            if (validated)
+                e.validerClick();
+            else
+                e.annulerClick();
+        };
+        ui().confirmAnswers << true; // "Abandonner les modifications ?" on Annuler
+        ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+        EXPECT_EQ(stored("ENTETE_SORTIES"), headers + (validated ? 1 : 0))
+            << ui().messages.join(" | ").toStdString();
+        EXPECT_EQ(stored("SORTIES"), lines + (validated ? 2 : 0));
+        EXPECT_DOUBLE_EQ(lotStock("L1"), validated ? 7 : 10);
+        EXPECT_DOUBLE_EQ(lotStock("L2"), validated ? 0 : 4);
+        const Money total =
+            validated
+                ? value("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1").value<Money>()
+                : Money();
+        EXPECT_EQ(balance(), before + total);
+        if (validated)
+            EXPECT_GT(total, Money());
+        ui().confirmAnswers.clear();
+    }
+}
+
+// Two lot delivery notes of one customer merged into one invoice from the delivery-note list: the
+// invoice carries the sum of their totals and their references.
+TEST_F(LotSaleScreens, TwoLotDeliveryNotesMergeIntoOneInvoice)
+{
+    for (const LotInput note : {LotInput{"L1", "3"}, LotInput{"L2", "2"}}) {
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
+        entryScript = [&](TEDIT_VENTE& e) {
+            enterLots(e, {note});
+            e.validerClick();
+            EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+        };
+        ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+    }
+    ASSERT_EQ(stored("ENTETE_SORTIES"), 2);
+    ui().messages.clear();
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.VENTES->selectAll();
+        ASSERT_EQ(l.VENTES->selectionModel()->selectedRows().size(), 2);
+        l.ransfererenfactures1Click();
+        l.cxButton4Click();
+    };
+    entryScript = {};
+    ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+    EXPECT_EQ(ui().messages, QStringList{"Fin opération de transfert des bons d'interventions en facture"});
+
+    db::Query q(dm().TR_VORTA,
+                "SELECT I.TOTAL_HT, I.TOTAL_TVA, I.TOTAL_TTC, I.TOTAL_FACTURE, I.OBS, "
+                "(SELECT SUM(N.TOTAL_HT) FROM ENTETE_SORTIES N WHERE N.ID_FACTURE = I.ID_ENT_SORT), "
+                "(SELECT SUM(N.TOTAL_TTC) FROM ENTETE_SORTIES N WHERE N.ID_FACTURE = I.ID_ENT_SORT), "
+                "(SELECT COUNT(*) FROM SORTIES S WHERE S.ID_ENTETE = I.ID_ENT_SORT) "
+                "FROM ENTETE_SORTIES I WHERE I.NATURE_SORTIE = 1");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(money(q.value(0)), money(q.value(5)));
+    EXPECT_EQ(money(q.value(2)), money(q.value(6)));
+    EXPECT_GT(q.value(0).value<Money>(), Money());
+    EXPECT_EQ(q.value(7).toInt(), 2);
+    EXPECT_TRUE(q.value(4).toString().contains("BL N° : ")) << q.value(4).toString().toStdString();
+    EXPECT_FALSE(q.next());
+}
+
+// "Selection vers PDF" writes one file per document inside the folder chosen, whatever its number
+// holds, and two documents of one number (two depots) into two files.
+TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
+{
+    struct Invoice
+    {
+        int id;
+        const char* number;
+        int depot;
+    };
+    const Invoice invoices[] = {
+        {501, "../../evil", 1}, {502, "A/B", 1}, {503, "00007", 1}, {504, "00007", 2}};
+    for (const Invoice& i : invoices)
+        company->exec(
+            "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+            "DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, F_POSE, REFACTION, CESSION, LOCKED, TOTAL_HT, "
+            "TOTAL_TVA, TOTAL_TTC, TOTAL_FACTURE) VALUES (:ID, 1, :N, '2026-02-02', 1, 'SARL El Nour', "
+            ":M, 1, 0, 0, 0, 1, 100, 19, 119, 119)",
+            {{"ID", i.id}, {"N", QString::fromLatin1(i.number)}, {"M", i.depot}});
+    company->dm().TR_VORTA.commitRetaining();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath("a/b/pdf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    company->askPdfFolder = [&](QWidget*) { return folder; };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.VENTES->selectAll();
+        QAction* pdf = l.printAction({"Selection vers PDF", "Model 01", "Model 01"});
+        ASSERT_NE(pdf, nullptr);
+        pdf->trigger();
+        l.cxButton4Click();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+    QStringList everywhere;
+    for (QDirIterator it(root.path(), {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        everywhere << QDir(root.path()).relativeFilePath(it.next());
+    EXPECT_EQ(everywhere.size(), 4) << everywhere.join(" | ").toStdString();
+    for (const QString& f : everywhere)
+        EXPECT_TRUE(f.startsWith("a/b/pdf/") && f.count('/') == 3) << f.toStdString();
+}
+
+// A lot delivery note printed through the delivery-note list's "N° LOT" model: the page names the
+// lot each line drew on.
+TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterLots(e, {{"L2", "2"}});
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir out;
+    const QString pdf = QDir(out.path()).filePath("bl.pdf");
+    company->preview = [&](const report::Document& d, QWidget*) { d.writePdf(pdf); };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        QAction* lots = l.printAction({"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 N° LOT"});
+        ASSERT_NE(lots, nullptr);
+        lots->trigger();
+        l.cxButton4Click();
+    };
+    entryScript = {};
+    ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+    const QString text = vorta::test::pdfText(pdf);
+    EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
+    EXPECT_TRUE(text.contains("L2")) << text.toStdString();
+}
