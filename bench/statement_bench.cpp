@@ -1,9 +1,10 @@
 // The customer statement of one customer over a year, on a company holding 200,000 documents of which
 // 5,000 are his (sales of every kind the statement lists and his settlements, some dated before the
 // year): the statement as its screen opens it (the data module's dataset over RELEVE_CLIENT, every line
-// read) against a hand-written aggregate of the same rows (his documents and settlements summed over
-// the year and before it) in the same run. Prints the mean times and their ratio, and checks that both
-// end on the same balance.
+// read) against a hand-written aggregate of the same rows in the same run (his documents and settlements
+// of the year with their running balance as a windowed sum, after the totals of what lies before it,
+// every line fetched), and apart the bare procedure and the balance alone summed by the server. Prints
+// the mean times and their ratios, and checks that all end on the same balance.
 // --tiny: 400 documents, 100 of them his, one run of each. --documents=N and --his=M set the sizes.
 #include "bench/tiny.h"
 #include "core/db/database.h"
@@ -35,8 +36,8 @@ struct Times
     int runs = 0;
     double mean() const { return runs ? ms / runs : 0; }
 };
-Times g_statement, g_aggregate;
-Money g_statementBalance, g_aggregateBalance;
+Times g_statement, g_aggregate, g_procedure, g_sum;
+Money g_statementBalance, g_aggregateBalance, g_procedureBalance, g_sumBalance;
 
 void raw(db::Transaction& tr, const QString& sql)
 {
@@ -91,7 +92,77 @@ void BM_CustomerStatement(benchmark::State& state)
     }
 }
 
+// The same lines by hand: the opening balance and the totals before the year, then every document and
+// settlement of the year, the balance running over them in the statement's order.
 void BM_HandWrittenAggregate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        db::Query q(
+            g_dm->TR_VORTA,
+            QStringLiteral(
+                "SELECT L.DATE_OPER, L.LIBELLE, L.DEBIT, L.CREDIT, "
+                "SUM(L.DEBIT - L.CREDIT) OVER (ORDER BY L.DATE_OPER, L.TP, L.NUM, L.ID) AS SOLDE FROM ("
+                "SELECT DATEADD(-1 DAY TO CAST(:D1 AS DATE)) AS DATE_OPER, CAST('SOLDE' AS VARCHAR(64)) AS "
+                "LIBELLE, "
+                "SOLDE_INI AS DEBIT, CAST(0 AS NUMERIC(18,2)) AS CREDIT, 1 AS TP, 0 AS NUM, 0 AS ID "
+                "FROM CLIENTS WHERE ID_CLIENT = :C AND CLIENT = 1 AND SOLDE_INI <> 0 "
+                "UNION ALL SELECT DATEADD(-1 DAY TO CAST(:D1 AS DATE)), 'ANT', "
+                "SUM(IIF(NATURE_SORTIE IN (5, 7), 0, TOTAL_FACTURE)), SUM(IIF(NATURE_SORTIE IN (5, 7), "
+                "TOTAL_FACTURE, 0)), IIF(NATURE_SORTIE IN (5, 7), 2, 1), 0, NATURE_SORTIE FROM "
+                "ENTETE_SORTIES "
+                "WHERE ID_CLIENT = :C AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE + 0 IN (1, 2, 3, 5, 6, 7) "
+                "AND DATE_PIECE + 0 < :D1 GROUP BY NATURE_SORTIE "
+                "UNION ALL SELECT DATE_PIECE, 'DOC ' || NUM_PIECE, IIF(NATURE_SORTIE IN (5, 7), 0, "
+                "TOTAL_FACTURE), "
+                "IIF(NATURE_SORTIE IN (5, 7), TOTAL_FACTURE, 0), IIF(NATURE_SORTIE IN (5, 7), 2, 1), "
+                "CAST(NUM_PIECE AS INTEGER), ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_CLIENT = :C "
+                "AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE + 0 IN (1, 2, 3, 5, 6, 7) "
+                "AND DATE_PIECE + 0 BETWEEN :D1 AND :D2 "
+                "UNION ALL SELECT DATEADD(-1 DAY TO CAST(:D1 AS DATE)), 'ANT', 0, SUM(MONTANT), 2, 0, "
+                "TYPE_REGT "
+                "FROM REGL_TIERS WHERE ID_TIER = :C AND TYPE_REGT + 0 IN (1, 2) AND DATE_REGT + 0 < :D1 "
+                "GROUP BY TYPE_REGT "
+                "UNION ALL SELECT DATE_REGT, 'REGL ' || NUM_PIECE, 0, MONTANT, 2, NUM_PIECE, ID_REGL "
+                "FROM REGL_TIERS WHERE ID_TIER = :C AND TYPE_REGT + 0 IN (1, 2) "
+                "AND DATE_REGT + 0 BETWEEN :D1 AND :D2) L "
+                "ORDER BY L.DATE_OPER, L.TP, L.NUM, L.ID"));
+        q.bind(QStringLiteral("C"), kCustomer);
+        q.bind(QStringLiteral("D1"), kFrom);
+        q.bind(QStringLiteral("D2"), kTo);
+        q.open();
+        QVariant last;
+        while (q.next())
+            last = q.value(4);
+        g_aggregate.ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_aggregate.runs;
+        g_aggregateBalance = last.isNull() ? Money() : moneyFromVariant(last);
+    }
+}
+
+// The procedure's lines fetched bare, without the dataset.
+void BM_BareProcedure(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        db::Query q(g_dm->TR_VORTA, QStringLiteral("SELECT SOLDE FROM RELEVE_CLIENT(:C, :D1, :D2)"));
+        q.bind(QStringLiteral("C"), kCustomer);
+        q.bind(QStringLiteral("D1"), kFrom);
+        q.bind(QStringLiteral("D2"), kTo);
+        q.open();
+        QVariant last;
+        while (q.next())
+            last = q.value(0);
+        g_procedure.ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_procedure.runs;
+        g_procedureBalance = last.isNull() ? Money() : moneyFromVariant(last);
+    }
+}
+
+// The closing balance alone, summed by the server over the same rows.
+void BM_BalanceSum(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -105,10 +176,9 @@ void BM_HandWrittenAggregate(benchmark::State& state)
                 "- (SELECT COALESCE(SUM(MONTANT), 0) FROM REGL_TIERS WHERE ID_TIER = :C "
                 "AND TYPE_REGT IN (1, 2) AND DATE_REGT <= :D2) FROM RDB$DATABASE"),
             {{QStringLiteral("C"), kCustomer}, {QStringLiteral("D2"), kTo}});
-        g_aggregate.ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_aggregate.runs;
-        g_aggregateBalance = moneyFromVariant(balance);
+        g_sum.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_sum.runs;
+        g_sumBalance = moneyFromVariant(balance);
     }
 }
 
@@ -158,15 +228,24 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_HandWrittenAggregate", BM_HandWrittenAggregate)
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareProcedure", BM_BareProcedure)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BalanceSum", BM_BalanceSum)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("customer statement: %.1f ms, hand-written aggregate %.1f ms, ratio %.2f\n",
-                g_statement.mean(), g_aggregate.mean(),
-                g_aggregate.mean() > 0 ? g_statement.mean() / g_aggregate.mean() : 0.0);
+    auto ratio = [](const Times& a, const Times& b) { return b.mean() > 0 ? a.mean() / b.mean() : 0.0; };
+    std::printf("customer statement: %.1f ms, hand-written aggregate of the same rows %.1f ms, ratio %.2f\n",
+                g_statement.mean(), g_aggregate.mean(), ratio(g_statement, g_aggregate));
+    std::printf("  the procedure fetched bare: %.1f ms (ratio %.2f); the closing balance alone: %.1f ms\n",
+                g_procedure.mean(), ratio(g_procedure, g_aggregate), g_sum.mean());
     g_dm.reset();
-    if (g_statementBalance != g_aggregateBalance) {
-        std::fprintf(stderr, "the statement ends on %s, the aggregate gives %s\n",
-                     qPrintable(g_statementBalance.toString()), qPrintable(g_aggregateBalance.toString()));
-        return 1;
-    }
+    for (const Money& other : {g_aggregateBalance, g_procedureBalance, g_sumBalance})
+        if (g_statementBalance != other) {
+            std::fprintf(stderr, "the statement ends on %s, a baseline gives %s\n",
+                         qPrintable(g_statementBalance.toString()), qPrintable(other.toString()));
+            return 1;
+        }
     return 0;
 }
