@@ -81,7 +81,7 @@ void BM_CustomerStatement(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         data::Dataset& d =
-            treasury::openStatement(*g_dm, treasury::StatementKind::Customer, kCustomer, kFrom, kTo);
+            treasury::openPartyStatement(*g_dm, treasury::PartyStatement::Customer, kCustomer, kFrom, kTo);
         d.fetchAll();
         g_statement.ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -26,7 +26,7 @@ struct StatementQuery
     const char* partyParam; // the print's parameter naming the third party
 };
 
-const StatementQuery& statementQuery(StatementKind kind)
+const StatementQuery& statementQuery(PartyStatement kind)
 {
     static const StatementQuery queries[] = {
         {"RELEVE_CLEINT", "SELECT * FROM RELEVE_CLIENT(:ID, :D1, :D2)", "ID", "RELEVE_CLIENT", "CLIENT"},
@@ -49,7 +49,7 @@ const StatementQuery& statementQuery(StatementKind kind)
     return queries[int(kind)];
 }
 
-void formatStatementFields(Dataset& d, StatementKind kind)
+void formatStatementFields(Dataset& d, PartyStatement kind)
 {
     const QString amount = QStringLiteral("#,0.00");
     const QString quantity = QStringLiteral("#,0.###");
@@ -58,18 +58,18 @@ void formatStatementFields(Dataset& d, StatementKind kind)
             d.defineField(QLatin1String(f)).setDisplayFormat(mask);
     };
     switch (kind) {
-    case StatementKind::Customer:
+    case PartyStatement::Customer:
         format({"VENTE", "REGLT", "SOLDE"}, amount);
         break;
-    case StatementKind::Supplier:
+    case PartyStatement::Supplier:
         format({"ACHAT", "REGLT", "SOLDE"}, amount);
         break;
-    case StatementKind::CustomerDetailed:
-    case StatementKind::SupplierDetailed:
+    case PartyStatement::CustomerDetailed:
+    case PartyStatement::SupplierDetailed:
         format({"PU", "TTC", "RGT", "SOLDE", "MONTANT"}, amount);
         format({"QTE", "FRX"}, quantity);
         break;
-    case StatementKind::GoodsDelivered:
+    case PartyStatement::GoodsDelivered:
         format({"PRIX_UNITAIRE", "HT"}, amount);
         format({"QTE"}, quantity);
         break;
@@ -83,7 +83,7 @@ Money moneyOf(const QVariant& v)
 
 } // namespace
 
-Dataset& statementDataset(TDM& dm, StatementKind kind)
+Dataset& partyStatementDataset(TDM& dm, PartyStatement kind)
 {
     const StatementQuery& q = statementQuery(kind);
     const QString name = QLatin1String(q.dataset);
@@ -94,9 +94,9 @@ Dataset& statementDataset(TDM& dm, StatementKind kind)
     return d;
 }
 
-Dataset& openStatement(TDM& dm, StatementKind kind, int party, const QDate& from, const QDate& to)
+Dataset& openPartyStatement(TDM& dm, PartyStatement kind, int party, const QDate& from, const QDate& to)
 {
-    Dataset& d = statementDataset(dm, kind);
+    Dataset& d = partyStatementDataset(dm, kind);
     d.close();
     d.setParam(QLatin1String(statementQuery(kind).idParam), party);
     d.setParam(QStringLiteral("D1"), from);
@@ -113,37 +113,29 @@ QString thirdPartyName(TDM& dm, int party)
         .toString();
 }
 
-QDate fiscalYearStart(db::Transaction& tr, const QDate& fallback)
-{
-    const QDate d =
-        db::selectValue(tr, QStringLiteral("SELECT FIRST 1 EXER_DU FROM PARAMETRES ORDER BY ID_PARAM"))
-            .toDate();
-    return d.isValid() ? d : QDate(fallback.year(), 1, 1);
-}
-
-QString statementLayout(StatementKind kind)
+QString partyStatementLayout(PartyStatement kind)
 {
     return QLatin1String(statementQuery(kind).layout);
 }
 
-StatementParameters statementParameters(StatementKind kind, const QString& name, const QString& du,
-                                        const QString& au)
+StatementParameters partyStatementParameters(PartyStatement kind, const QString& name, const QString& du,
+                                             const QString& au)
 {
     return {{QLatin1String(statementQuery(kind).partyParam), name},
             {QStringLiteral("DU"), du},
             {QStringLiteral("AU"), au}};
 }
 
-QString statementPrintTitle(StatementKind kind, const QString& name)
+QString partyStatementPrintTitle(PartyStatement kind, const QString& name)
 {
     switch (kind) {
-    case StatementKind::Customer:
-    case StatementKind::CustomerDetailed:
+    case PartyStatement::Customer:
+    case PartyStatement::CustomerDetailed:
         return QStringLiteral("Relevé client : ") + name;
-    case StatementKind::Supplier:
-    case StatementKind::SupplierDetailed:
+    case PartyStatement::Supplier:
+    case PartyStatement::SupplierDetailed:
         return QStringLiteral("Relevé fournisseur : ") + name;
-    case StatementKind::GoodsDelivered:
+    case PartyStatement::GoodsDelivered:
         break;
     }
     return {};
@@ -152,7 +144,7 @@ QString statementPrintTitle(StatementKind kind, const QString& name)
 StatementParameters combinedParameters(const QString& name, const QString& du, const QString& au,
                                        const Money& gap)
 {
-    StatementParameters p = statementParameters(StatementKind::Customer, name, du, au);
+    StatementParameters p = partyStatementParameters(PartyStatement::Customer, name, du, au);
     p.append({QStringLiteral("SOLDE"), formatNumber(gap, QStringLiteral("#,0.00"))});
     return p;
 }
@@ -197,7 +189,7 @@ StatementParameters combinedDetailedParameters(const QString& name, const QStrin
                                                const CombinedTotals& t)
 {
     const QString mask = QStringLiteral("#,0.00");
-    StatementParameters p = statementParameters(StatementKind::CustomerDetailed, name, du, au);
+    StatementParameters p = partyStatementParameters(PartyStatement::CustomerDetailed, name, du, au);
     for (const auto& [param, value] : {std::pair{"total_vente", t.sales},
                                        {"total_reglt_client", t.customerPayments},
                                        {"total_remise_client", t.customerCreditNotes},
@@ -210,15 +202,15 @@ StatementParameters combinedDetailedParameters(const QString& name, const QStrin
     return p;
 }
 
-report::Document previewStatement(TDM& dm, const report::ReportProject& project, const QString& layout,
-                                  const QList<StatementKind>& sources, const StatementParameters& parameters,
-                                  const QString& archiveFolder)
+report::Document previewPartyStatement(TDM& dm, const report::ReportProject& project, const QString& layout,
+                                       const QList<PartyStatement>& sources,
+                                       const StatementParameters& parameters, const QString& archiveFolder)
 {
     report::ReportRunner runner(project);
     documents::prepareRun(runner, dm, archiveFolder);
     std::vector<std::unique_ptr<report::DatasetSource>> bound;
-    for (StatementKind kind : sources) {
-        Dataset& d = statementDataset(dm, kind);
+    for (PartyStatement kind : sources) {
+        Dataset& d = partyStatementDataset(dm, kind);
         bound.push_back(std::make_unique<report::DatasetSource>(d));
         runner.bindSource(d.name(), bound.back().get());
     }

@@ -28,7 +28,7 @@ class ReportProject;
 
 namespace vorta::treasury {
 
-enum class StatementKind {
+enum class PartyStatement {
     Customer,         // RELEVE_CLEINT over RELEVE_CLIENT
     CustomerDetailed, // RELEVE_CLEINT_DETAIL over RELEVE_CLIENT_DETAIL
     Supplier,         // RELEVE_FOURNISSEUR
@@ -37,31 +37,28 @@ enum class StatementKind {
 };
 
 // The data module's dataset of a statement (added to the module the first time).
-data::Dataset& statementDataset(TDM& dm, StatementKind kind);
+data::Dataset& partyStatementDataset(TDM& dm, PartyStatement kind);
 
 // The dataset closed, given the third party and the period (ID, D1, D2; ID_CLIENT for the goods
 // delivered) and opened. Nothing checks the period: a start after the end gives the opening lines alone.
-data::Dataset& openStatement(TDM& dm, StatementKind kind, int party, const QDate& from, const QDate& to);
+data::Dataset& openPartyStatement(TDM& dm, PartyStatement kind, int party, const QDate& from,
+                                  const QDate& to);
 
 // CLIENTS.DENOMINATION of the third party; empty when there is none.
 QString thirdPartyName(TDM& dm, int party);
-
-// The first day of the open fiscal year (PARAMETRES.EXER_DU); the first of January of `fallback`'s year
-// when the company has none.
-QDate fiscalYearStart(db::Transaction& tr, const QDate& fallback);
 
 // A named parameter of a layout run.
 using StatementParameters = QList<std::pair<QString, QString>>;
 
 // The named layout of a single statement's "Imprimer" and its parameters: "CLIENT" (or "FOURNISSEUR")
 // with the third party's name, "DU" and "AU" as the period boxes show them.
-QString statementLayout(StatementKind kind);
-StatementParameters statementParameters(StatementKind kind, const QString& name, const QString& du,
-                                        const QString& au);
+QString partyStatementLayout(PartyStatement kind);
+StatementParameters partyStatementParameters(PartyStatement kind, const QString& name, const QString& du,
+                                             const QString& au);
 
 // The centre title of the grid print ("Selection"): "Relevé client : " or "Relevé fournisseur : " and
 // the name; none for the goods delivered.
-QString statementPrintTitle(StatementKind kind, const QString& name);
+QString partyStatementPrintTitle(PartyStatement kind, const QString& name);
 
 // The combined statement's layout "releve_client_fournisseur" and its parameters: those of the customer
 // statement and "SOLDE", the combined list's gap (customer balance less supplier balance).
@@ -97,8 +94,8 @@ StatementParameters combinedDetailedParameters(const QString& name, const QStrin
 
 // The layout run over the screen's statement datasets (each bound under its dataset's name, the
 // company as DOSSIERS) with the parameters given. Throws ReportError when the project lacks the layout.
-report::Document previewStatement(TDM& dm, const report::ReportProject& project, const QString& layout,
-                                  const QList<StatementKind>& sources, const StatementParameters& parameters,
-                                  const QString& archiveFolder);
+report::Document previewPartyStatement(TDM& dm, const report::ReportProject& project, const QString& layout,
+                                       const QList<PartyStatement>& sources,
+                                       const StatementParameters& parameters, const QString& archiveFolder);
 
 } // namespace vorta::treasury

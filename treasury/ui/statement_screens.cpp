@@ -8,6 +8,7 @@
 #include "core/report/document.h"
 #include "core/settings/dialog_folder.h"
 #include "core/settings/ini_file.h"
+#include "documents/document_data.h"
 #include "treasury/statements.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/grid_export.h"
@@ -47,9 +48,9 @@ ReportColumn statementColumn(const char* field, const char* caption = nullptr, c
     return c;
 }
 
-QList<ReportColumn> simpleColumns(StatementKind kind)
+QList<ReportColumn> simpleColumns(PartyStatement kind)
 {
-    const bool customer = kind == StatementKind::Customer;
+    const bool customer = kind == PartyStatement::Customer;
     return {statementColumn("DATE_OPER", "DATES"),
             statementColumn("LIBELLE", "LIBELLES"),
             statementColumn("NUM"),
@@ -60,10 +61,10 @@ QList<ReportColumn> simpleColumns(StatementKind kind)
 }
 
 // The detailed statements' columns; the customer's carries the truck's registration.
-QList<ReportColumn> detailedColumns(StatementKind kind)
+QList<ReportColumn> detailedColumns(PartyStatement kind)
 {
     QList<ReportColumn> c{statementColumn("DATE_OPER", "DATES")};
-    if (kind == StatementKind::CustomerDetailed)
+    if (kind == PartyStatement::CustomerDetailed)
         c << statementColumn("MATRICULE");
     c << statementColumn("LIBELLE", "NUM PIECES");
     c << statementColumn("PRODUIT", "PRODUIT / LIBELLE REGLEMENT") << statementColumn("UNITE")
@@ -79,35 +80,35 @@ QList<ReportColumn> goodsColumns()
             statementColumn("PRIX_UNITAIRE", "PRIX U"), statementColumn("HT", "MONTANT", kDetailSums)};
 }
 
-const char* windowTitleOf(StatementKind kind)
+const char* windowTitleOf(PartyStatement kind)
 {
     switch (kind) {
-    case StatementKind::Customer:
+    case PartyStatement::Customer:
         return "Relevé client";
-    case StatementKind::CustomerDetailed:
+    case PartyStatement::CustomerDetailed:
         return "Relevé client détaillé";
-    case StatementKind::Supplier:
+    case PartyStatement::Supplier:
         return "Relevé fournisseur";
-    case StatementKind::SupplierDetailed:
+    case PartyStatement::SupplierDetailed:
         return "Relevé fournisseur détaillé";
-    case StatementKind::GoodsDelivered:
+    case PartyStatement::GoodsDelivered:
         break;
     }
     return "Liste des produits à commander";
 }
 
-const char* objectNameOf(StatementKind kind)
+const char* objectNameOf(PartyStatement kind)
 {
     switch (kind) {
-    case StatementKind::Customer:
+    case PartyStatement::Customer:
         return "TRELEVE_CLIENT";
-    case StatementKind::CustomerDetailed:
+    case PartyStatement::CustomerDetailed:
         return "TRELEVE_CLIENT_DETAIL";
-    case StatementKind::Supplier:
+    case PartyStatement::Supplier:
         return "TRELEVE_FOURNISSEUR";
-    case StatementKind::SupplierDetailed:
+    case PartyStatement::SupplierDetailed:
         return "TRELEVE_FOURNISSEUR_DETAIL";
-    case StatementKind::GoodsDelivered:
+    case PartyStatement::GoodsDelivered:
         break;
     }
     return "TSORTIES_CLIENT";
@@ -124,14 +125,14 @@ bool hasLines(data::Dataset& d)
 }
 
 // A named layout over the screen's statement datasets, previewed.
-void runStatementLayout(ReportScreen& screen, const QString& layout, const QList<StatementKind>& sources,
+void runStatementLayout(ReportScreen& screen, const QString& layout, const QList<PartyStatement>& sources,
                         const StatementParameters& parameters)
 {
     const widgets::ScreenContext& c = screen.context();
     if (!c.reports)
         return;
-    widgets::showPrint(c, previewStatement(*c.dm, *c.reports, layout, sources, parameters, c.archiveFolder),
-                       &screen);
+    widgets::showPrint(
+        c, previewPartyStatement(*c.dm, *c.reports, layout, sources, parameters, c.archiveFolder), &screen);
 }
 
 // Where "Vers Excel" writes: the context's choice, else a save dialog on "Excel files|*.xlsx".
@@ -156,17 +157,17 @@ void describePeriod(ReportSetup& s, const StatementRequest& request, bool enterM
     s.enterMoves = enterMovesToOther ? ReportSetup::EnterMoves::Cycle : ReportSetup::EnterMoves::Stay;
 }
 
-ReportSetup singleStatement(const widgets::ScreenContext& context, StatementKind kind,
+ReportSetup singleStatement(const widgets::ScreenContext& context, PartyStatement kind,
                             const StatementRequest& request, const QString& name)
 {
     ReportSetup s;
     s.objectName = QLatin1String(objectNameOf(kind));
     s.windowTitle = QString::fromUtf8(windowTitleOf(kind));
-    s.dataset = &statementDataset(*context.dm, kind);
+    s.dataset = &partyStatementDataset(*context.dm, kind);
     s.closeName = QStringLiteral("cxButton5");
     s.excel = false;
     s.printNeedsRow = true;
-    if (kind == StatementKind::GoodsDelivered) {
+    if (kind == PartyStatement::GoodsDelivered) {
         // No heading and no title line on its print: the company's header alone.
         s.columns = goodsColumns();
         s.closeName = QStringLiteral("fermer");
@@ -178,21 +179,22 @@ ReportSetup singleStatement(const widgets::ScreenContext& context, StatementKind
     }
     s.title = name;
     s.headingName = QStringLiteral("Label1");
-    const bool detailed = kind == StatementKind::CustomerDetailed || kind == StatementKind::SupplierDetailed;
+    const bool detailed =
+        kind == PartyStatement::CustomerDetailed || kind == PartyStatement::SupplierDetailed;
     describePeriod(s, request, !detailed);
     s.columns = detailed ? detailedColumns(kind) : simpleColumns(kind);
     s.printName = QStringLiteral("cxButton2");
     s.print = [kind, name](ReportScreen& screen) {
-        runStatementLayout(screen, statementLayout(kind), {kind},
-                           statementParameters(kind, name, screen.fromText(), screen.toText()));
+        runStatementLayout(screen, partyStatementLayout(kind), {kind},
+                           partyStatementParameters(kind, name, screen.fromText(), screen.toText()));
     };
-    s.printTitle = statementPrintTitle(kind, name);
+    s.printTitle = partyStatementPrintTitle(kind, name);
     if (detailed)
         s.buttons << widgets::ReportButton{QStringLiteral("cxButton1"), QStringLiteral("Selection"),
                                            [](ReportScreen& screen) { screen.printGrid(); }};
     s.buttons << widgets::ReportButton{QStringLiteral("SpeedButton1"),
-                                       kind == StatementKind::Customer ? QStringLiteral("Excel")
-                                                                       : QStringLiteral("Exc"),
+                                       kind == PartyStatement::Customer ? QStringLiteral("Excel")
+                                                                        : QStringLiteral("Exc"),
                                        [](ReportScreen& screen) { screen.exportExcel(); }};
     return s;
 }
@@ -258,45 +260,45 @@ void showScreen(const widgets::ScreenContext& context, ReportScreen& screen)
 }
 
 // Opens the statement datasets; a database error is told and nothing is shown.
-bool openStatements(const widgets::ScreenContext& context, const QList<StatementKind>& kinds,
-                    const StatementRequest& request)
+bool openPartyStatements(const widgets::ScreenContext& context, const QList<PartyStatement>& kinds,
+                         const StatementRequest& request)
 {
     try {
-        for (StatementKind kind : kinds)
-            openStatement(*context.dm, kind, request.thirdParty, request.from, request.to);
+        for (PartyStatement kind : kinds)
+            openPartyStatement(*context.dm, kind, request.thirdParty, request.from, request.to);
         return true;
     } catch (const db::DatabaseError& e) {
-        for (StatementKind kind : kinds)
-            statementDataset(*context.dm, kind).close();
+        for (PartyStatement kind : kinds)
+            partyStatementDataset(*context.dm, kind).close();
         context.ui->error(e.message());
     }
     return false;
 }
 
-void closeStatements(const widgets::ScreenContext& context, const QList<StatementKind>& kinds)
+void closePartyStatements(const widgets::ScreenContext& context, const QList<PartyStatement>& kinds)
 {
-    for (StatementKind kind : kinds)
-        statementDataset(*context.dm, kind).close();
+    for (PartyStatement kind : kinds)
+        partyStatementDataset(*context.dm, kind).close();
 }
 
-void showSingle(const widgets::ScreenContext& context, StatementKind kind, const StatementRequest& request,
+void showSingle(const widgets::ScreenContext& context, PartyStatement kind, const StatementRequest& request,
                 QWidget* parent)
 {
-    if (!openStatements(context, {kind}, request))
+    if (!openPartyStatements(context, {kind}, request))
         return;
-    const QString name = kind == StatementKind::GoodsDelivered ? QString() : nameOf(context, request);
+    const QString name = kind == PartyStatement::GoodsDelivered ? QString() : nameOf(context, request);
     StatementScreen screen(
         context, singleStatement(context, kind, request, name),
-        kind == StatementKind::CustomerDetailed ? QStringLiteral("releve_client_detail.ini") : QString(),
+        kind == PartyStatement::CustomerDetailed ? QStringLiteral("releve_client_detail.ini") : QString(),
         parent);
     showScreen(context, screen);
-    closeStatements(context, {kind});
+    closePartyStatements(context, {kind});
 }
 
 // The supplier side of a combined screen follows the customer side's period, read to its end.
-void reopenSupplierSide(ReportScreen& screen, StatementKind kind)
+void reopenSupplierSide(ReportScreen& screen, PartyStatement kind)
 {
-    data::Dataset& d = statementDataset(screen.dm(), kind);
+    data::Dataset& d = partyStatementDataset(screen.dm(), kind);
     const QVariant party = screen.dataset().param(QStringLiteral("ID"));
     d.close();
     d.setParam(QStringLiteral("ID"), party);
@@ -311,15 +313,15 @@ void reopenSupplierSide(ReportScreen& screen, StatementKind kind)
 ReportSetup combinedSetup(const widgets::ScreenContext& context, const StatementRequest& request,
                           const QString& name, bool detailed)
 {
-    const StatementKind customer = detailed ? StatementKind::CustomerDetailed : StatementKind::Customer;
-    const StatementKind supplier = detailed ? StatementKind::SupplierDetailed : StatementKind::Supplier;
+    const PartyStatement customer = detailed ? PartyStatement::CustomerDetailed : PartyStatement::Customer;
+    const PartyStatement supplier = detailed ? PartyStatement::SupplierDetailed : PartyStatement::Supplier;
     ReportSetup s;
     s.objectName = detailed ? QStringLiteral("Tdetails_clients_fournisseurs")
                             : QStringLiteral("Treleve_client_fournisseur");
     s.windowTitle = detailed ? QStringLiteral("Relevé client détaillé") : QStringLiteral("Relevé client");
     s.title = name;
     s.headingName = QStringLiteral("Label1");
-    s.dataset = &statementDataset(*context.dm, customer);
+    s.dataset = &partyStatementDataset(*context.dm, customer);
     describePeriod(s, request, true);
     s.closeName = QStringLiteral("cxButton5");
     s.printName = QStringLiteral("cxButton2");
@@ -328,11 +330,11 @@ ReportSetup combinedSetup(const widgets::ScreenContext& context, const Statement
     if (detailed) {
         QList<ReportColumn> customerColumns = detailedColumns(customer);
         s.columns = customerColumns;
-        s.grids = {{QStringLiteral("cxGrid2"), QString(), &statementDataset(*context.dm, supplier),
+        s.grids = {{QStringLiteral("cxGrid2"), QString(), &partyStatementDataset(*context.dm, supplier),
                     detailedColumns(supplier)}};
     } else {
         s.columns = simpleColumns(customer);
-        s.grids = {{QStringLiteral("cxGrid2"), QString(), &statementDataset(*context.dm, supplier),
+        s.grids = {{QStringLiteral("cxGrid2"), QString(), &partyStatementDataset(*context.dm, supplier),
                     simpleColumns(supplier)}};
     }
     s.reopened = [supplier](ReportScreen& screen) {
@@ -359,9 +361,9 @@ public:
     }
 };
 
-bool eitherSide(ReportScreen& screen, StatementKind supplier)
+bool eitherSide(ReportScreen& screen, PartyStatement supplier)
 {
-    return hasLines(screen.dataset()) || hasLines(statementDataset(screen.dm(), supplier));
+    return hasLines(screen.dataset()) || hasLines(partyStatementDataset(screen.dm(), supplier));
 }
 
 // Both detailed grids into one workbook: the customer's on its first sheet, the supplier's on "Sheet2".
@@ -386,77 +388,80 @@ void exportBothSides(ReportScreen& screen)
 void showCustomerStatement(const widgets::ScreenContext& context, const StatementRequest& request,
                            QWidget* parent)
 {
-    showSingle(context, StatementKind::Customer, request, parent);
+    showSingle(context, PartyStatement::Customer, request, parent);
 }
 
 void showCustomerDetailedStatement(const widgets::ScreenContext& context, const StatementRequest& request,
                                    QWidget* parent)
 {
-    showSingle(context, StatementKind::CustomerDetailed, request, parent);
+    showSingle(context, PartyStatement::CustomerDetailed, request, parent);
 }
 
 void showSupplierStatement(const widgets::ScreenContext& context, const StatementRequest& request,
                            QWidget* parent)
 {
-    showSingle(context, StatementKind::Supplier, request, parent);
+    showSingle(context, PartyStatement::Supplier, request, parent);
 }
 
 void showSupplierDetailedStatement(const widgets::ScreenContext& context, const StatementRequest& request,
                                    QWidget* parent)
 {
-    showSingle(context, StatementKind::SupplierDetailed, request, parent);
+    showSingle(context, PartyStatement::SupplierDetailed, request, parent);
 }
 
 void showGoodsDeliveredToCustomer(const widgets::ScreenContext& context, const StatementRequest& request,
                                   QWidget* parent)
 {
-    showSingle(context, StatementKind::GoodsDelivered, request, parent);
+    showSingle(context, PartyStatement::GoodsDelivered, request, parent);
 }
 
 void showCombinedStatement(const widgets::ScreenContext& context, const StatementRequest& request,
                            const Money& gap, QWidget* parent)
 {
-    const QList<StatementKind> kinds{StatementKind::Customer, StatementKind::Supplier};
-    if (!openStatements(context, kinds, request))
+    const QList<PartyStatement> kinds{PartyStatement::Customer, PartyStatement::Supplier};
+    if (!openPartyStatements(context, kinds, request))
         return;
     const QString name = nameOf(context, request);
     ReportSetup s = combinedSetup(context, request, name, false);
     s.print = [name, gap](ReportScreen& screen) {
-        if (!eitherSide(screen, StatementKind::Supplier))
+        if (!eitherSide(screen, PartyStatement::Supplier))
             return;
         runStatementLayout(screen, QLatin1String(kCombinedLayout),
-                           {StatementKind::Customer, StatementKind::Supplier},
+                           {PartyStatement::Customer, PartyStatement::Supplier},
                            combinedParameters(name, screen.fromText(), screen.toText(), gap));
     };
     CombinedStatementScreen screen(context, std::move(s), gap, parent);
     showScreen(context, screen);
-    closeStatements(context, kinds);
+    closePartyStatements(context, kinds);
 }
 
 void showCombinedDetailedStatement(const widgets::ScreenContext& context, const StatementRequest& request,
                                    QWidget* parent)
 {
-    const QList<StatementKind> kinds{StatementKind::CustomerDetailed, StatementKind::SupplierDetailed};
-    if (!openStatements(context, kinds, request))
+    const QList<PartyStatement> kinds{PartyStatement::CustomerDetailed, PartyStatement::SupplierDetailed};
+    if (!openPartyStatements(context, kinds, request))
         return;
     const QString name = nameOf(context, request);
     const int party = request.thirdParty;
     ReportSetup s = combinedSetup(context, request, name, true);
     s.print = [name, party](ReportScreen& screen) {
-        if (!eitherSide(screen, StatementKind::SupplierDetailed))
+        if (!eitherSide(screen, PartyStatement::SupplierDetailed))
             return;
         TDM& dm = screen.dm();
         const QDate from = screen.DU->date(), to = screen.AU->date();
-        const CombinedTotals totals =
-            combinedTotals(dm.TR_VORTA, party, fiscalYearStart(dm.TR_VORTA, from), from, to);
+        // The customer's balances count from the fiscal year's first day.
+        QDate yearStart = documents::fiscalYearStart(dm);
+        if (!yearStart.isValid())
+            yearStart = QDate(from.year(), 1, 1);
+        const CombinedTotals totals = combinedTotals(dm.TR_VORTA, party, yearStart, from, to);
         runStatementLayout(screen, QLatin1String(kCombinedDetailedLayout),
-                           {StatementKind::CustomerDetailed, StatementKind::SupplierDetailed},
+                           {PartyStatement::CustomerDetailed, PartyStatement::SupplierDetailed},
                            combinedDetailedParameters(name, screen.fromText(), screen.toText(), totals));
     };
     s.buttons = {{QStringLiteral("Button1"), QStringLiteral("Vers Excel"), exportBothSides}};
     ReportScreen screen(context, std::move(s), parent);
     showScreen(context, screen);
-    closeStatements(context, kinds);
+    closePartyStatements(context, kinds);
 }
 
 } // namespace vorta::treasury::ui

@@ -65,6 +65,7 @@ protected:
         settle(0, 13, "1000.00", QDate(2025, 3, 11));
         settle(0, 14, "200.00", QDate(2025, 3, 11));
         dm().TR_VORTA.commitRetaining();
+        dm().PARAMETRES().close(); // read again with the fiscal year set above
         reports = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
         company->reports = &reports;
         company->preview = [this](const report::Document& d, QWidget*) { previewed.push_back(d); };
