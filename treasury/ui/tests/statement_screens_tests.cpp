@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -354,4 +355,26 @@ TEST_F(StatementScreens, CombinedDetailedStatementPrintsTotalsAndWritesOneWorkbo
     };
     showCombinedDetailedStatement(company->context(), request());
     EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("; ").toStdString();
+}
+
+// The detailed customer statement keeps its grid's layout in "releve_client_detail.ini" beside the
+// program: a column hidden in one showing is hidden in the next.
+TEST_F(StatementScreens, DetailedCustomerStatementKeepsItsGridLayout)
+{
+    int showing = 0;
+    script = [&](widgets::ReportScreen& s) {
+        const int unit = s.grid()->columnsModel()->columnOf(QStringLiteral("UNITE"));
+        ASSERT_GE(unit, 0);
+        if (showing++ == 0) {
+            EXPECT_FALSE(s.grid()->isColumnHidden(unit));
+            s.grid()->setColumnHidden(unit, true);
+        } else {
+            EXPECT_TRUE(s.grid()->isColumnHidden(unit)) << "the layout put back";
+        }
+    };
+    showCustomerDetailedStatement(company->context(), request());
+    EXPECT_TRUE(QFile::exists(
+        QDir(company->programFolder.path()).filePath(QStringLiteral("releve_client_detail.ini"))));
+    showCustomerDetailedStatement(company->context(), request());
+    EXPECT_EQ(showing, 2);
 }
