@@ -85,16 +85,22 @@ QString texts::copyingRecord(qint64 record, qint64 total)
     return copyingRecordPrefix() + QString::number(record) + QLatin1Char('/') + QString::number(total);
 }
 
-ExportResult exportToWorkbook(RowSource& source, const QString& path, const ExportOptions& options,
-                              ProgressSink* sink, DesktopOpener* opener)
+namespace {
+
+void checkExportColumns(RowSource& source)
 {
-    const QList<ExportColumn> columns = source.columns();
-    if (columns.size() > WorkbookWriter::kMaxColumns)
+    const qsizetype n = source.columns().size();
+    if (n > WorkbookWriter::kMaxColumns)
         throw ExcelError(
             QStringLiteral("Impossible d'exporter %1 colonnes : une feuille en compte au plus %2.")
-                .arg(count(columns.size()), count(WorkbookWriter::kMaxColumns)));
+                .arg(count(n), count(WorkbookWriter::kMaxColumns)));
+}
 
-    WorkbookWriter writer(path, options.sheetName);
+// One source on the writer's current sheet; false when the sink stopped it (the workbook discarded).
+bool writeExportSheet(WorkbookWriter& writer, RowSource& source, const ExportOptions& options,
+                      ProgressSink* sink, ExportResult& result)
+{
+    const QList<ExportColumn> columns = source.columns();
     const int lastColumn = std::max(0, int(columns.size()) - 1);
     int headerEnd = int(options.headerLines.size());
     QList<HeaderBlock> blocks = options.headerBlocks;
@@ -143,14 +149,13 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
                (columns[i].kind == ExportColumn::Money || columns[i].kind == ExportColumn::Number);
     };
 
-    ExportResult result;
     const qint64 total = source.rowCount();
     int row = titleRow + 1;
     for (;; ++row) {
         if (sink && sink->cancelled()) {
             writer.discard();
             result.cancelled = true;
-            return result;
+            return false;
         }
         if (!source.next())
             break;
@@ -188,9 +193,42 @@ ExportResult exportToWorkbook(RowSource& source, const QString& path, const Expo
                         : QStringLiteral("=SUM(%1:%2)").arg(cellName(titleRow + 1, i), cellName(row - 1, i));
                 writer.writeFormula(row, i, formula, sums[i].toDouble());
             }
+    return true;
+}
+
+} // namespace
+
+ExportResult exportToWorkbook(RowSource& source, const QString& path, const ExportOptions& options,
+                              ProgressSink* sink, DesktopOpener* opener)
+{
+    checkExportColumns(source);
+    WorkbookWriter writer(path, options.sheetName);
+    ExportResult result;
+    if (!writeExportSheet(writer, source, options, sink, result))
+        return result;
     writer.close();
     if (sink)
         sink->finished(result.rows);
+    if (opener)
+        opener->open(path);
+    return result;
+}
+
+ExportResult exportSheetsToWorkbook(const QList<ExportSheet>& sheets, const QString& path,
+                                    DesktopOpener* opener)
+{
+    if (sheets.isEmpty())
+        throw ExcelError(QStringLiteral("Aucune feuille à écrire dans le classeur."));
+    for (const ExportSheet& sheet : sheets)
+        checkExportColumns(*sheet.source);
+    WorkbookWriter writer(path, sheets.first().options.sheetName);
+    ExportResult result;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (i > 0)
+            writer.addSheet(sheets[i].options.sheetName);
+        writeExportSheet(writer, *sheets[i].source, sheets[i].options, nullptr, result);
+    }
+    writer.close();
     if (opener)
         opener->open(path);
     return result;

@@ -95,6 +95,19 @@ struct ExportResult
 ExportResult exportToWorkbook(RowSource& source, const QString& path, const ExportOptions& options = {},
                               ProgressSink* sink = nullptr, DesktopOpener* opener = nullptr);
 
+// A source written on a sheet of its own, named by its options' `sheetName`.
+struct ExportSheet
+{
+    RowSource* source = nullptr;
+    ExportOptions options;
+};
+
+// The sources written into one workbook, each on its sheet in the order given, as exportToWorkbook
+// writes one; the rows counted over every sheet. Throws as exportToWorkbook does (at the first cell
+// that cannot be written, and for two sheets of one name), and the target path is then left as it was.
+ExportResult exportSheetsToWorkbook(const QList<ExportSheet>& sheets, const QString& path,
+                                    DesktopOpener* opener = nullptr);
+
 // Texts of the progress window and of the closing message.
 namespace texts {
 inline QString progressCaption()

@@ -142,6 +142,22 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : 
     format_set_align(m_boldCentredFormat, LXW_ALIGN_CENTER);
 }
 
+void WorkbookWriter::addSheet(const QString& sheetName)
+{
+    if (!m_workbook)
+        throw ExcelError(QStringLiteral("Le classeur « %1 » est déjà fermé.").arg(shown(m_path)));
+    const QByteArray sheet = sheetName.toUtf8();
+    if (const lxw_error e = workbook_validate_sheet_name(m_workbook, sheet.constData()); e != LXW_NO_ERROR)
+        throw ExcelError(
+            QStringLiteral("Nom de feuille « %1 » refusé : %2.").arg(sheetName, libraryReason(e)));
+    lxw_worksheet* next = workbook_add_worksheet(m_workbook, sheet.constData());
+    if (!next)
+        throw ExcelError(QStringLiteral("Impossible d'ajouter la feuille « %1 » au classeur « %2 » : %3.")
+                             .arg(sheetName, shown(m_path), libraryReason(LXW_ERROR_CREATING_TMPFILE)));
+    m_sheet = next;
+    m_lastRow = 0;
+}
+
 WorkbookWriter::~WorkbookWriter()
 {
     if (m_workbook)

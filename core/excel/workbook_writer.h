@@ -97,6 +97,11 @@ public:
     // formulas show (and our reader reads).
     void writeFormula(int row, int column, const QString& formula, double result);
 
+    // Starts a further sheet named `sheetName`: the writes that follow go to it, from its first row.
+    // Throws ExcelError when the name is refused (too long, a character a sheet name cannot hold, a
+    // name already taken).
+    void addSheet(const QString& sheetName);
+
     // Completes the file at the path given. Throws ExcelError when it cannot be written.
     void close();
     // Drops the workbook; the target path is left as it was.

@@ -13,6 +13,7 @@
 #include "treasury/ui/recettes.h"
 #include "treasury/ui/reglt_tiers.h"
 #include "treasury/ui/service_purchase_screens.h"
+#include "treasury/ui/statement_screens.h"
 #include "ui_common/list_command.h"
 
 #include <memory>
@@ -127,7 +128,15 @@ void runTreasuryRowList(const TreasuryCommandDeps& deps, const documents::Docume
 
 StatementOpeners statementOpeners()
 {
-    return {};
+    StatementOpeners o;
+    o.customer = showCustomerStatement;
+    o.customerDetailed = showCustomerDetailedStatement;
+    o.goodsDelivered = showGoodsDeliveredToCustomer;
+    o.supplier = showSupplierStatement;
+    o.supplierDetailed = showSupplierDetailedStatement;
+    o.combined = showCombinedStatement;
+    o.combinedDetailed = showCombinedDetailedStatement;
+    return o;
 }
 
 void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& deps)

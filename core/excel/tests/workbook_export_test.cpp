@@ -400,3 +400,38 @@ TEST_F(ExportToWorkbook, MoreRowsThanASheetHoldsStopsWithoutAWorkbook)
 }
 
 } // namespace
+
+// Several sources into one workbook, each on its own sheet from its first row; a second sheet of the
+// first one's name stops the export and leaves the target as it was.
+TEST_F(ExportToWorkbook, SeveralSourcesGoOnSheetsOfOneWorkbook)
+{
+    ListSource first({column("LIBELLE", ExportColumn::Text), column("TTC", ExportColumn::Money)},
+                     {{QStringLiteral("a"), QVariant::fromValue(Money::fromInt(10))},
+                      {QStringLiteral("b"), QVariant::fromValue(Money::fromInt(20))}});
+    ListSource second({column("PRODUIT", ExportColumn::Text)}, {{QStringLiteral("c")}});
+    ExportOptions sheet1, sheet2;
+    sheet1.sheetName = QStringLiteral("Sheet1");
+    sheet2.sheetName = QStringLiteral("Sheet2");
+    sheet2.headerLines = {QStringLiteral("Fournisseur")};
+
+    const ExportResult result = exportSheetsToWorkbook({{&first, sheet1}, {&second, sheet2}}, file, &opener);
+
+    EXPECT_EQ(result.rows, 3);
+    EXPECT_EQ(opener.opened, QStringList{file});
+    const WorkbookReader reader(file);
+    EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Sheet2")}));
+    const Sheet a = reader.sheet(0).value_or(Sheet{});
+    EXPECT_EQ(a.rows, (QList<QVariantList>{{QStringLiteral("LIBELLE"), QStringLiteral("TTC")},
+                                           {QStringLiteral("a"), 10.0},
+                                           {QStringLiteral("b"), 20.0}}));
+    const Sheet b = reader.sheet(1).value_or(Sheet{});
+    EXPECT_EQ(b.rows,
+              (QList<QVariantList>{
+                  {QStringLiteral("Fournisseur")}, {QStringLiteral("PRODUIT")}, {QStringLiteral("c")}}));
+
+    QFile::remove(file);
+    ListSource again({column("LIBELLE", ExportColumn::Text)}, {{QStringLiteral("x")}});
+    ListSource twice({column("LIBELLE", ExportColumn::Text)}, {{QStringLiteral("y")}});
+    EXPECT_THROW(exportSheetsToWorkbook({{&again, sheet1}, {&twice, sheet1}}, file), ExcelError);
+    EXPECT_FALSE(QFile::exists(file));
+}
