@@ -1,6 +1,8 @@
 #include "weighbridge/scale_reading.h"
 
+#include <QList>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vorta::weighbridge {
 
@@ -22,7 +24,20 @@ QString trimBlanksAndControls(const QString& text)
 
 QString cleanSerialAnswer(const QByteArray& answer)
 {
-    const QString trimmed = trimBlanksAndControls(QString::fromLatin1(answer));
+    // An answer that came too late for its own request lands before the current one: only the last
+    // line read is the answer to the request just written.
+    QByteArray last = answer;
+    const QList<QByteArray> lines = answer.split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QList<QByteArray> parts = line->split('\r');
+        auto part = std::find_if(parts.crbegin(), parts.crend(),
+                                 [](const QByteArray& p) { return !p.trimmed().isEmpty(); });
+        if (part != parts.crend()) {
+            last = *part;
+            break;
+        }
+    }
+    const QString trimmed = trimBlanksAndControls(QString::fromLatin1(last));
     if (trimmed.size() <= 1)
         return {};
     return trimBlanksAndControls(trimmed.mid(1));

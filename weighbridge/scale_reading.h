@@ -8,10 +8,10 @@
 
 namespace vorta::weighbridge {
 
-// A serial scale's answer as the screens show it: blanks and control characters trimmed at both
-// ends, the first character (the scale's status or sign) dropped, blanks trimmed again. An answer of
-// one character or none gives an empty reading, which means "no stable weight". Bytes are read as
-// Latin-1: scales send 8-bit text.
+// A serial scale's answer as the screens show it: its last line that holds anything, blanks and control
+// characters trimmed at both ends, the first character (the scale's status or sign) dropped, blanks trimmed
+// again. An answer of one character or none gives an empty reading, which means "no stable weight". Bytes are
+// read as Latin-1: scales send 8-bit text.
 QString cleanSerialAnswer(const QByteArray& answer);
 
 // The weight of a reading that is a whole number (optional sign, decimal digits, nothing else);

@@ -56,7 +56,7 @@ void PseudoTerminalScale::run()
         }
         // One request per read: the link writes one and waits for its answer.
         const int request = ++m_count;
-        if (m_behaviour.delay.count() > 0) {
+        if (m_behaviour.delay.count() > 0 && (request == 1 || !m_behaviour.onlyFirstDelayed)) {
             const auto until = std::chrono::steady_clock::now() + m_behaviour.delay;
             while (!m_stop && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -20,6 +20,8 @@ struct ScaleBehaviour
     std::function<QByteArray(int request)> answer;
     // Pause before answering.
     std::chrono::milliseconds delay{0};
+    // Only the first request waits that long, when set.
+    bool onlyFirstDelayed = false;
 };
 
 class PseudoTerminalScale

@@ -24,15 +24,17 @@ TEST(ScaleAnswer, CleanedAsTheScreensShowIt)
         const char* answer;
         const char* shown;
     } cases[] = {
-        {"S 12480\r\n", "12480"},        // status character, blank, digits
-        {"\x02S 12480\x03", "12480"},    // framed by control characters
-        {"- 012340 kg\r", "012340 kg"},  // the letters after the number stay
-        {"S-20\r\n", "-20"},             // a negative weight keeps its sign
-        {"  S 38500  ", "38500"},        // blanks around
-        {"S", ""},                       // one character
-        {"\r\n", ""},                    // nothing but a line end
-        {"", ""},                        // no answer
-        {"\x06\x02+  1500 \x03", "1500"} // control characters at both ends
+        {"S 12480\r\n", "12480"},         // status character, blank, digits
+        {"\x02S 12480\x03", "12480"},     // framed by control characters
+        {"- 012340 kg\r", "012340 kg"},   // the letters after the number stay
+        {"S-20\r\n", "-20"},              // a negative weight keeps its sign
+        {"  S 38500  ", "38500"},         // blanks around
+        {"S", ""},                        // one character
+        {"\r\n", ""},                     // nothing but a line end
+        {"", ""},                         // no answer
+        {"\x06\x02+  1500 \x03", "1500"}, // control characters at both ends
+        {"S 99999\r\nS 100\r\n", "100"},  // a late answer before the current one
+        {"S 99999\r\nS", ""},             // the current answer gives no weight
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -231,17 +233,15 @@ TEST(SerialScaleLink, AnswersShownAsTheScaleGivesThem)
 
 TEST(SerialScaleLink, AnAnswerAfterTheWaitIsNeverShownAsALaterOne)
 {
-    // The first request is answered long after the link stopped waiting; the later ones at once.
+    // The first request is answered after the link stopped waiting for it, just before the answer to
+    // the second: the second read holds both, and shows the second.
     PseudoTerminalScale scale(
-        {[](int n) { return n == 1 ? QByteArray("S 99999\r\n") : QByteArray("S 100\r\n"); }, 0ms});
-    ScaleSettings s = fastSerial(scale.devicePath());
-    ScaleLink link(s, 300);
+        {[](int n) { return n == 1 ? QByteArray("S 99999\r\n") : QByteArray("S 100\r\n"); }, 450ms, true});
+    ScaleLink link(fastSerial(scale.devicePath()), 300);
     ASSERT_TRUE(link.start());
-    const QStringList shown = collect(link, 4);
+    const QStringList shown = collect(link, 3);
     link.stop();
-    ASSERT_EQ(shown.size(), 4);
-    EXPECT_FALSE(shown.contains("99999") && shown.indexOf("99999") > 0);
-    EXPECT_EQ(shown.last(), "100");
+    EXPECT_EQ(shown, (QStringList{"", "100", "100"}));
 }
 
 TEST(SerialScaleLink, PortThatWillNotOpenIsReportedThenConnectedLater)
