@@ -1,9 +1,14 @@
 // The quarry sale's "Valider" on the test company: the document, its number, its line, the stock,
 // the customer's balance and the settlement.
+#include "core/report/report_project.h"
+#include "core/testing/pdf_text.h"
 #include "sales/conversions.h"
 #include "weighbridge/quarry_sale.h"
+#include "weighbridge/ticket_print.h"
 #include "weighbridge_fixture.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <future>
 
 namespace vorta::weighbridge::test {
@@ -201,6 +206,59 @@ TEST_F(QuarrySaleTest, RefusalsWriteNothing)
         EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(value("select count(*) from ENTETE_SORTIES").toInt(), 0);
     }
+}
+
+TEST_F(QuarrySaleTest, TicketShowsTheNetAndTheTotalOfCustomersWhoSeeIt)
+{
+    dm->DOSSIERS().open();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
+    QTemporaryDir dir;
+    struct Case
+    {
+        int typeTier;
+        bool total;
+    } cases[] = {{1, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeTier);
+        exec("update CLIENTS set TYPE_TIER = :T where ID_CLIENT = :ID",
+             {{"T", c.typeTier}, {"ID", kCustomer}});
+        QuarrySale sale(*dm, ui, clock, login);
+        const QuarrySaveResult r = sale.save(load());
+        ASSERT_TRUE(r.saved);
+        const QString pdf = dir.filePath(QStringLiteral("ticket%1.pdf").arg(c.typeTier));
+        quarryTicket(*dm, project, r.sale.document).writePdf(pdf);
+        const QString text = vorta::test::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains("Poids net : 24 000")) << text.toStdString();
+        EXPECT_TRUE(text.contains("12345-120-19"));
+        EXPECT_TRUE(text.contains("10/03/2026 - 09:30"));
+        // The spaced letters of "T O T A L" come back joined from the PDF.
+        EXPECT_EQ(text.contains("TOTAL: 22 236.00 DA"), c.total) << text.toStdString();
+    }
+}
+
+TEST_F(QuarrySaleTest, FreeTicketPrintsTheWeighingAsItStands)
+{
+    dm->DOSSIERS().open();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
+    QTemporaryDir dir;
+    FreeTicket t;
+    t.purchase = true;
+    t.party = QStringLiteral("SARL Sable");
+    t.registration = QStringLiteral("12345-120-19");
+    t.product = QStringLiteral("Gravier 15/25");
+    t.gross = 38500;
+    t.tare = 14500;
+    t.net = 24000;
+    t.moment = QDateTime(QDate(2026, 3, 10), QTime(9, 30));
+    const QString pdf = dir.filePath(QStringLiteral("libre.pdf"));
+    freeTicket(*dm, project, t).writePdf(pdf);
+    const QString text = vorta::test::pdfText(pdf).simplified();
+    for (const char* expected :
+         {"Fournisseur : SARL Sable", "Camion : 12345-120-19", "Produit : Gravier 15/25",
+          "Poids brut : 38 500 Kg", "Tare : 14 500 Kg", "Poids net : 24 000 Kg"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 } // namespace
