@@ -10,6 +10,7 @@
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
 #include "weighbridge/ui/com_setup_vrk.h"
+#include "weighbridge/ui/weighbridge_boxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,62 +37,9 @@ QString WeighbridgeScreenContext::comportIniPath() const
     return comportIni.isEmpty() ? weighbridge::comportIniPath(programFolder) : comportIni;
 }
 
-QVariant chosenKey(const QComboBox* box)
-{
-    const int index = box->findText(box->currentText().trimmed(), Qt::MatchFixedString);
-    if (box->currentText().trimmed().isEmpty() || index < 0)
-        return {};
-    return box->itemData(index);
-}
-
-void chooseKey(QComboBox* box, const QVariant& key)
-{
-    const int index = key.isNull() ? -1 : box->findData(key);
-    box->setCurrentIndex(index);
-    if (index < 0)
-        box->setEditText(QString());
-}
-
 namespace {
 
-// Items "text" with their key from a statement of two columns: the key, then the text.
-void fillBox(QComboBox* box, db::Transaction& tr, const QString& sql, const QVariantMap& params = {})
-{
-    const QVariant kept = chosenKey(box);
-    box->blockSignals(true);
-    box->clear();
-    db::Query q(tr, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bind(it.key(), it.value());
-    q.open();
-    while (q.next())
-        box->addItem(q.value(1).toString(), q.value(0));
-    chooseKey(box, kept);
-    box->blockSignals(false);
-}
-
-QComboBox* lookupBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    box->completer()->setFilterMode(Qt::MatchContains);
-    box->setMinimumWidth(200);
-    return box;
-}
-
-QLineEdit* numberBox(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(QLatin1String(name));
-    box->setReadOnly(readOnly);
-    box->setAlignment(Qt::AlignRight);
-    return box;
-}
-
-QString weightText(Money m)
+QString quarryWeightText(Money m)
 {
     return m.toString(4).contains('.') ? formatNumber(m, QStringLiteral("0.####")) : m.toString(0);
 }
@@ -155,7 +103,7 @@ void TVENTE_CARRIERE::buildWindow()
     label(QStringLiteral("Date"), 2);
     boxes->addWidget(date_piece, row++, 3);
 
-    matricule = lookupBox(this, "matricule");
+    matricule = makeLookupBox(this, "matricule");
     date_tare = new QDateEdit(this);
     date_tare->setObjectName(QStringLiteral("date_tare"));
     date_tare->setReadOnly(true);
@@ -168,66 +116,66 @@ void TVENTE_CARRIERE::buildWindow()
 
     CODE_CHAUFFEUR = new QLineEdit(this);
     CODE_CHAUFFEUR->setObjectName(QStringLiteral("CODE_CHAUFFEUR"));
-    chauffeur = lookupBox(this, "chauffeur");
+    chauffeur = makeLookupBox(this, "chauffeur");
     label(QStringLiteral("Chauffeur"));
     boxes->addWidget(CODE_CHAUFFEUR, row, 1);
     boxes->addWidget(chauffeur, row++, 2, 1, 2);
 
     code_client = new QLineEdit(this);
     code_client->setObjectName(QStringLiteral("code_client"));
-    client = lookupBox(this, "client");
+    client = makeLookupBox(this, "client");
     label(QStringLiteral("Client"));
     boxes->addWidget(code_client, row, 1);
     boxes->addWidget(client, row++, 2, 1, 2);
 
     code_destination = new QLineEdit(this);
     code_destination->setObjectName(QStringLiteral("code_destination"));
-    DESTINATION = lookupBox(this, "DESTINATION");
+    DESTINATION = makeLookupBox(this, "DESTINATION");
     label(QStringLiteral("Destination"));
     boxes->addWidget(code_destination, row, 1);
     boxes->addWidget(DESTINATION, row++, 2, 1, 2);
 
     REF = new QLineEdit(this);
     REF->setObjectName(QStringLiteral("REF"));
-    produit = lookupBox(this, "produit");
+    produit = makeLookupBox(this, "produit");
     label(QStringLiteral("Produit"));
     boxes->addWidget(REF, row, 1);
     boxes->addWidget(produit, row++, 2, 1, 2);
 
-    tare = numberBox(this, "tare", true);
-    poids_brute = numberBox(this, "poids_brute", true);
-    poids_net = numberBox(this, "poids_net", true);
+    tare = makeNumberBox(this, "tare", true);
+    poids_brute = makeNumberBox(this, "poids_brute", true);
+    poids_net = makeNumberBox(this, "poids_net", true);
     label(QStringLiteral("Tare"));
     boxes->addWidget(tare, row, 1);
     label(QStringLiteral("Brute"), 2);
     boxes->addWidget(poids_brute, row++, 3);
     label(QStringLiteral("Net"));
     boxes->addWidget(poids_net, row, 1);
-    Qte = numberBox(this, "Qte", true);
+    Qte = makeNumberBox(this, "Qte", true);
     label(QStringLiteral("Quantité"), 2);
     boxes->addWidget(Qte, row++, 3);
-    p_u = numberBox(this, "p_u");
-    montant = numberBox(this, "montant", true);
+    p_u = makeNumberBox(this, "p_u");
+    montant = makeNumberBox(this, "montant", true);
     label(QStringLiteral("Prix.U."));
     boxes->addWidget(p_u, row, 1);
     label(QStringLiteral("Montant"), 2);
     boxes->addWidget(montant, row++, 3);
-    remise = numberBox(this, "remise");
-    Timbre = numberBox(this, "Timbre", true);
+    remise = makeNumberBox(this, "remise");
+    Timbre = makeNumberBox(this, "Timbre", true);
     Timbre->hide();
     label(QStringLiteral("Remise"));
     boxes->addWidget(remise, row, 1);
-    reglement = lookupBox(this, "reglement");
+    reglement = makeLookupBox(this, "reglement");
     label(QStringLiteral("Règlement"), 2);
     boxes->addWidget(reglement, row++, 3);
-    pu_tr = numberBox(this, "pu_tr");
-    qte_tr = numberBox(this, "qte_tr");
+    pu_tr = makeNumberBox(this, "pu_tr");
+    qte_tr = makeNumberBox(this, "qte_tr");
     label(QStringLiteral("P.U. transport"));
     boxes->addWidget(pu_tr, row, 1);
     label(QStringLiteral("Qté transport"), 2);
     boxes->addWidget(qte_tr, row++, 3);
-    montant_tr = numberBox(this, "montant_tr", true);
-    Encaisser = numberBox(this, "Encaisser");
+    montant_tr = makeNumberBox(this, "montant_tr", true);
+    Encaisser = makeNumberBox(this, "Encaisser");
     label(QStringLiteral("Mnt transport"));
     boxes->addWidget(montant_tr, row, 1);
     label(QStringLiteral("Encaisser"), 2);
@@ -364,15 +312,16 @@ void TVENTE_CARRIERE::codeEntered(QLineEdit* code, QComboBox* box, const QString
 void TVENTE_CARRIERE::loadLists()
 {
     db::Transaction& tr = m_dm.TR_VORTA;
-    fillBox(matricule, tr, QStringLiteral("select ID_CAMION, MATRICULE from CAMION order by MATRICULE"));
-    fillBox(chauffeur, tr, QStringLiteral("select ID_CHAUFFEUR, NOM from CHAUFFEURS order by NOM"));
-    fillBox(produit, tr, QStringLiteral("select ID_ART, DESIGNATION from ARTICLES order by DESIGNATION"));
-    fillBox(
+    fillKeyBox(matricule, tr, QStringLiteral("select ID_CAMION, MATRICULE from CAMION order by MATRICULE"));
+    fillKeyBox(chauffeur, tr, QStringLiteral("select ID_CHAUFFEUR, NOM from CHAUFFEURS order by NOM"));
+    fillKeyBox(produit, tr, QStringLiteral("select ID_ART, DESIGNATION from ARTICLES order by DESIGNATION"));
+    fillKeyBox(
         DESTINATION, tr,
         QStringLiteral(
             "select ID_DESTINATION, coalesce(DEPRAT, '') || ' - ' || coalesce(ARRIVE, '') from DESTINATION "
             "order by ARRIVE"));
-    fillBox(reglement, tr, QStringLiteral("select ID_REGLEMENT, LIBELLE from REGLEMENTS order by LIBELLE"));
+    fillKeyBox(reglement, tr,
+               QStringLiteral("select ID_REGLEMENT, LIBELLE from REGLEMENTS order by LIBELLE"));
     loadParties();
     // The default payment mode of the settings.
     chooseKey(reglement,
@@ -381,7 +330,7 @@ void TVENTE_CARRIERE::loadLists()
 
 void TVENTE_CARRIERE::loadParties()
 {
-    fillBox(
+    fillKeyBox(
         client, m_dm.TR_VORTA,
         QStringLiteral("select ID_CLIENT, DENOMINATION from CLIENTS where ((CLIENT = :C) or (MIXTE = 1)) and "
                        "ID_CLIENT > 0 order by DENOMINATION"),
@@ -465,7 +414,7 @@ void TVENTE_CARRIERE::matriculeExit()
         q.open();
         if (!q.next())
             return;
-        tare->setText(weightText(moneyFromVariant(q.value(0))));
+        tare->setText(quarryWeightText(moneyFromVariant(q.value(0))));
         date_tare->setDate(q.value(1).toDate().isValid() ? q.value(1).toDate() : date_tare->minimumDate());
         if (!m_weighingRows.contains(truck.toLongLong()))
             noteWeighing(truck);
@@ -499,7 +448,7 @@ void TVENTE_CARRIERE::weightsChanged()
 {
     const std::optional<Money> t = weightOf(tare), g = weightOf(poids_brute);
     const Money net = t && g ? netWeight(*t, *g) : Money();
-    poids_net->setText(weightText(net));
+    poids_net->setText(quarryWeightText(net));
     RecalcSaleAmounts();
     if (net > Money())
         noteWeighing(chosenKey(matricule));

@@ -6,6 +6,7 @@
 // stops it before the screen goes.
 #include "weighbridge/quarry_arithmetic.h"
 #include "weighbridge/scale_link.h"
+#include "weighbridge/ui/weighbridge_boxes.h"
 #include "weighbridge/ui/weighbridge_screens.h"
 
 #include "ui_common/screen.h"
@@ -122,10 +123,5 @@ private:
     QuarryAmounts m_amounts;
     QMap<qint64, int> m_weighingRows; // truck -> row of the weighing list
 };
-
-// The key of the item a box shows, or null when its text names none of its items.
-QVariant chosenKey(const QComboBox* box);
-// Selects the item whose key is `key` (none: the box is cleared).
-void chooseKey(QComboBox* box, const QVariant& key);
 
 } // namespace vorta::weighbridge::ui
