@@ -40,6 +40,7 @@ struct Figures
 {
     int readings = 0, lost = 0, outOfOrder = 0;
     double longestStallMs = 0;
+    int stallsOver50 = 0, ticks = 0; // the 5 ms timer's runs later than 50 ms, of all its runs
 };
 
 // The user-interface thread's answer time: a 5 ms timer's lateness, the longest seen.
@@ -53,16 +54,26 @@ public:
             const double gap = double(m_clock.nsecsElapsed()) / 1e6;
             m_clock.restart();
             m_longest = std::max(m_longest, gap - 5);
+            ++m_ticks;
+            if (gap - 5 > 50)
+                ++m_over50;
         });
         m_clock.start();
         m_timer.start();
     }
     double longest() const { return m_longest; }
+    void fill(Figures& f) const
+    {
+        f.longestStallMs = m_longest;
+        f.stallsOver50 = m_over50;
+        f.ticks = m_ticks;
+    }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_longest = 0;
+    int m_over50 = 0, m_ticks = 0;
 };
 
 void count(Figures& f, int& last, const QString& reading)
@@ -126,7 +137,7 @@ Figures runScreen(TDM& dm, UserInteraction& ui, const Clock& clock, const QStrin
     clockRun.start();
     while (clockRun.elapsed() < seconds * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    fig.longestStallMs = probe.longest();
+    probe.fill(fig);
     screen.close();
     return fig;
 }
@@ -169,15 +180,17 @@ Figures runBaseline(int seconds)
     while (clockRun.elapsed() < seconds * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     poll.stop();
-    fig.longestStallMs = probe.longest();
+    probe.fill(fig);
     ::close(fd);
     return fig;
 }
 
 void print(const char* name, const Figures& f, int seconds)
 {
-    std::printf("%-38s %6d readings (%5.1f/s)  lost %d  out of order %d  longest UI stall %7.1f ms\n", name,
-                f.readings, double(f.readings) / seconds, f.lost, f.outOfOrder, f.longestStallMs);
+    std::printf("%-38s %6d readings (%5.1f/s)  lost %d  out of order %d  longest UI stall %7.1f ms, "
+                "%d of %d checks over 50 ms\n",
+                name, f.readings, double(f.readings) / seconds, f.lost, f.outOfOrder, f.longestStallMs,
+                f.stallsOver50, f.ticks);
 }
 
 } // namespace
