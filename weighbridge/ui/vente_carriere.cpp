@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,6 +275,8 @@ void TVENTE_CARRIERE::buildWindow()
         connect(box, &QLineEdit::editingFinished, this, &TVENTE_CARRIERE::RecalcSaleAmounts);
     connect(tare, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
     connect(poids_brute, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
+    for (QComboBox* box : {matricule, chauffeur, client})
+        box->lineEdit()->installEventFilter(this);
     connect(code_client, &QLineEdit::returnPressed, this, [this] {
         codeEntered(code_client, client, QStringLiteral("select ID_CLIENT from CLIENTS where CODE = :CODE"));
     });
@@ -295,6 +298,48 @@ void TVENTE_CARRIERE::buildWindow()
             produitExit();
             poids_brute->setFocus();
         }
+    });
+}
+
+bool TVENTE_CARRIERE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String("+")) {
+        for (QComboBox* box : {matricule, chauffeur, client})
+            if (watched == box->lineEdit()) {
+                pickFromList(box);
+                return true;
+            }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void TVENTE_CARRIERE::pickFromList(QComboBox* box)
+{
+    if (!m_ctx.pickList)
+        return;
+    guarded([&] {
+        const bool trucks = box == matricule, drivers = box == chauffeur;
+        const widgets::MasterList list = trucks                         ? widgets::MasterList::Trucks
+                                         : drivers                      ? widgets::MasterList::Drivers
+                                         : ToggleMouvement->isChecked() ? widgets::MasterList::Suppliers
+                                                                        : widgets::MasterList::Customers;
+        if (!m_ctx.pickList(m_ctx, list, this))
+            return;
+        const QString dataset = trucks    ? QStringLiteral("CAMIONS")
+                                : drivers ? QStringLiteral("CHAUFFEURS")
+                                          : QStringLiteral("CLIENTS");
+        const QString key = trucks    ? QStringLiteral("ID_CAMION")
+                            : drivers ? QStringLiteral("ID_CHAUFFEUR")
+                                      : QStringLiteral("ID_CLIENT");
+        data::Dataset& rows = m_dm.ds(dataset);
+        const QVariant chosen = documents::hasCurrentRow(rows) ? rows.field(key).value() : QVariant();
+        const QVariant mode = chosenKey(reglement);
+        loadLists();
+        if (!mode.isNull())
+            chooseKey(reglement, mode);
+        chooseKey(box, chosen);
+        if (trucks)
+            matriculeExit();
     });
 }
 

@@ -97,6 +97,7 @@ public slots:
     void showReading(const QString& text);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
     void closeEvent(QCloseEvent* e) override;
     void escapePressed() override;
@@ -115,6 +116,8 @@ private:
     std::optional<Money> weightOf(const QLineEdit* box) const;
     void printTicket(const report::Document& ticket);
     void codeEntered(QLineEdit* code, QComboBox* box, const QString& sql);
+    // "+" typed in a box: its master list as a picker, the box on the row chosen there.
+    void pickFromList(QComboBox* box);
 
     WeighbridgeScreenContext m_ctx;
     int m_kind;

@@ -1,5 +1,6 @@
 // The quarry sale through its screen against a serial scale on a pseudo-terminal: the weights taken
 // from the live reading, "Valider", the document and its ticket, and the screen closed while polling.
+#include "core/dataset/dataset.h"
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
 #include "weighbridge/quarry_sale.h"
@@ -187,6 +188,29 @@ TEST_F(QuarryScreenTest, ClosedByAnyMeansWhilePollingStopsTheScale)
         QTest::qWait(100);
         EXPECT_LE(scale->requestCount(), requests) << "nothing asked of the scale once closed";
     }
+}
+
+TEST_F(QuarryScreenTest, PlusInABoxPicksFromItsList)
+{
+    // The truck list, as the master-data picker leaves it: on a truck created there.
+    QList<widgets::MasterList> asked;
+    ctx.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+        asked << list;
+        exec("insert into CAMION (ID_CAMION, MATRICULE, TARE) values (3, '777-222-05', 12000)");
+        data::Dataset& trucks = dm->ds(QStringLiteral("CAMIONS"));
+        trucks.close();
+        trucks.open();
+        return trucks.locate(QStringLiteral("ID_CAMION"), 3);
+    };
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.reglement, 1);
+    screen.matricule->setFocus();
+    QTest::keyClick(screen.matricule->lineEdit(), Qt::Key_Plus);
+    EXPECT_EQ(asked, QList<widgets::MasterList>{widgets::MasterList::Trucks});
+    EXPECT_EQ(ui::chosenKey(screen.matricule).toInt(), 3);
+    EXPECT_EQ(screen.tare->text(), "12000") << "the truck's stored tare";
+    EXPECT_EQ(ui::chosenKey(screen.reglement).toInt(), 1) << "the payment mode chosen stays";
+    EXPECT_FALSE(screen.matricule->currentText().contains('+'));
 }
 
 TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)
