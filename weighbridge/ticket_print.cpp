@@ -17,8 +17,8 @@ QString momentText(const QDateTime& moment)
            moment.toString(QStringLiteral("hh:mm"));
 }
 
-report::Document run(TDM& dm, const report::ReportProject& project, const QString& layout,
-                     const TicketParameters& parameters, report::DataSource* header)
+report::Document runTicketLayout(TDM& dm, const report::ReportProject& project, const QString& layout,
+                                 const TicketParameters& parameters, report::DataSource* header)
 {
     report::ReportRunner runner(project);
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
@@ -62,8 +62,8 @@ report::Document quarryTicket(TDM& dm, const report::ReportProject& project, qin
         documents::rowsOf(dm.TR_VORTA, QStringLiteral("select * from ENTETE_SORTIES where ID_ENT_SORT = :ID"),
                           {{QStringLiteral("ID"), document}});
     header->first();
-    return run(dm, project, QStringLiteral("BULLETIN_PESSEE"), quarryTicketParameters(dm, document),
-               header.get());
+    return runTicketLayout(dm, project, QStringLiteral("BULLETIN_PESSEE"),
+                           quarryTicketParameters(dm, document), header.get());
 }
 
 TicketParameters freeTicketParameters(const FreeTicket& t)
@@ -83,7 +83,8 @@ TicketParameters freeTicketParameters(const FreeTicket& t)
 
 report::Document freeTicket(TDM& dm, const report::ReportProject& project, const FreeTicket& ticket)
 {
-    return run(dm, project, QStringLiteral("BULLETIN_PESSEE_LIBRE"), freeTicketParameters(ticket), nullptr);
+    return runTicketLayout(dm, project, QStringLiteral("BULLETIN_PESSEE_LIBRE"), freeTicketParameters(ticket),
+                           nullptr);
 }
 
 FreeTicket storedTicket(TDM& dm, qint64 ticket)

@@ -24,7 +24,7 @@ struct TicketRow
 
 namespace {
 
-QVariant moneyVariant(Money m)
+QVariant transferMoney(Money m)
 {
     return QVariant::fromValue(m);
 }
@@ -65,7 +65,7 @@ std::optional<TicketRow> readTicket(db::Transaction& tr, qint64 id)
     return t;
 }
 
-QVariant setting(TDM& dm, const char* column)
+QVariant ticketSetting(TDM& dm, const char* column)
 {
     return documents::currentValue(documents::opened(dm.PARAMETRES()), QLatin1String(column));
 }
@@ -88,7 +88,7 @@ std::optional<TransferResult> TicketTransfer::transfer(qint64 ticket, const QDat
         m_ui.inform(QString::fromUtf8(transfer_texts::kAlreadyTransferred));
         return std::nullopt;
     }
-    const QVariant depot = setting(m_dm, t->purchase ? "ID_DEPOT_ACHAT" : "ID_DEFALUT_DEPOT");
+    const QVariant depot = ticketSetting(m_dm, t->purchase ? "ID_DEPOT_ACHAT" : "ID_DEFALUT_DEPOT");
     if (depot.isNull() || depot.toInt() <= 0) {
         m_ui.error(QString::fromUtf8(transfer_texts::kNoDepot)
                        .arg(t->purchase ? QStringLiteral("d'achat") : QStringLiteral("de vente")));
@@ -129,8 +129,8 @@ TransferResult TicketTransfer::toDeliveryNote(const TicketRow& t)
     s.date = t.grossDate.date();
     s.moment = t.grossDate;
     s.customer = t.party.toInt();
-    s.paymentMode = setting(m_dm, "ID_DEF_M_REGL");
-    s.depot = setting(m_dm, "ID_DEFALUT_DEPOT");
+    s.paymentMode = ticketSetting(m_dm, "ID_DEF_M_REGL");
+    s.depot = ticketSetting(m_dm, "ID_DEFALUT_DEPOT");
     s.article = t.article.toInt();
     s.quantity = a.lineQuantity;
     s.unitPrice = t.unitPrice;
@@ -187,8 +187,8 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
     constexpr int kLocalPurchase = 2;
     const TicketAmounts a =
         ticketAmounts({t.net, t.unitPrice, t.flatPrice, t.transportPrice, t.flatTransport, m_unite});
-    const QVariant depot = setting(m_dm, "ID_DEPOT_ACHAT");
-    const QVariant mode = setting(m_dm, "ID_DEF_M_REGL");
+    const QVariant depot = ticketSetting(m_dm, "ID_DEPOT_ACHAT");
+    const QVariant mode = ticketSetting(m_dm, "ID_DEF_M_REGL");
     TransferResult r;
     r.purchase = true;
     if (!t.document.isNull() &&
@@ -256,7 +256,7 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
                     {QStringLiteral("FOUR"), t.party},
                     {QStringLiteral("DEPOT"), depot},
                     {QStringLiteral("D"), date},
-                    {QStringLiteral("QTE"), moneyVariant(a.lineQuantity)},
+                    {QStringLiteral("QTE"), transferMoney(a.lineQuantity)},
                     {QStringLiteral("ART"), t.article},
                     {QStringLiteral("UNITE"), art.value(0)},
                     {QStringLiteral("FAM"), art.value(1)},
@@ -266,10 +266,10 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
                     {QStringLiteral("CC"), art.value(5)},
                     {QStringLiteral("TAUX"), art.value(6)},
                     {QStringLiteral("CBM"), art.value(7)},
-                    {QStringLiteral("PU"), moneyVariant(t.unitPrice)},
-                    {QStringLiteral("HT"), moneyVariant(ht)},
-                    {QStringLiteral("TVA"), moneyVariant(vat)},
-                    {QStringLiteral("TTC"), moneyVariant(ht + vat)},
+                    {QStringLiteral("PU"), transferMoney(t.unitPrice)},
+                    {QStringLiteral("HT"), transferMoney(ht)},
+                    {QStringLiteral("TVA"), transferMoney(vat)},
+                    {QStringLiteral("TTC"), transferMoney(ht + vat)},
                     {QStringLiteral("GEST"), art.value(8)},
                     {QStringLiteral("USR"), m_login.userName}});
 
@@ -315,16 +315,16 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
          {QStringLiteral("USR"), m_login.userName},
          {QStringLiteral("MOIS"), monthOf.month()},
          {QStringLiteral("ANNEE"), monthOf.year()},
-         {QStringLiteral("MNT_TR"), moneyVariant(a.transportAmount)},
-         {QStringLiteral("PU_TR"), moneyVariant(t.transportPrice)},
+         {QStringLiteral("MNT_TR"), transferMoney(a.transportAmount)},
+         {QStringLiteral("PU_TR"), transferMoney(t.transportPrice)},
          {QStringLiteral("FOUR_TR"), t.carrier},
-         {QStringLiteral("QTE_TR"), moneyVariant(a.transportQuantity)},
+         {QStringLiteral("QTE_TR"), transferMoney(a.transportQuantity)},
          {QStringLiteral("HT_AV"), sums.value(0)},
          {QStringLiteral("HT"), sums.value(1)},
          {QStringLiteral("TVA"), sums.value(2)},
-         {QStringLiteral("TTC"), moneyVariant(ttc)},
-         {QStringLiteral("TIMBRE"), moneyVariant(stamp)},
-         {QStringLiteral("NET"), moneyVariant(ttc + stamp)}});
+         {QStringLiteral("TTC"), transferMoney(ttc)},
+         {QStringLiteral("TIMBRE"), transferMoney(stamp)},
+         {QStringLiteral("NET"), transferMoney(ttc + stamp)}});
     return r;
 }
 
