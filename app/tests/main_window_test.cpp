@@ -324,9 +324,9 @@ TEST_F(MainWindowOnAFreshMachine, FirstAdministratorLogsInAndOpensACompanyFile)
     EXPECT_TRUE(enabled("Dpts1"));
     EXPECT_TRUE(enabled("AuditLog1"));
     EXPECT_TRUE(enabled("Qualits1"));
-    // Items whose screens are not part of the program yet are shown but cannot be chosen.
+    // The weighbridge's ticket register is part of the program: its item can be chosen.
     EXPECT_TRUE(visible("Bacule1"));
-    EXPECT_FALSE(enabled("Bacule1"));
+    EXPECT_TRUE(enabled("Bacule1"));
 
     // A second user, given one right by the super-administrator.
     dialogs.then([this](QDialog& d) {
@@ -852,14 +852,9 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
     }
 
-    // Screens other subsystems have not built yet: their items stay disabled; the register checks'
-    // and the stock price list are there.
-    for (const char* item : {"Bacule1"}) {
-        SCOPED_TRACE(item);
-        EXPECT_FALSE(enabled(item));
-    }
-    for (const char* item : {"CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1", "Valider2",
-                             "vALIDER1", "Listedesfraudeurs1", "Listedesprix1"}) {
+    // The ticket register, the register checks and the stock price list are there.
+    for (const char* item : {"Bacule1", "CNRCParametres1", "ParametresCNRC1", "VerifierNumeroCNRC1",
+                             "Valider2", "vALIDER1", "Listedesfraudeurs1", "Listedesprix1"}) {
         SCOPED_TRACE(item);
         EXPECT_TRUE(enabled(item));
     }

@@ -53,6 +53,7 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/lookup_box.h"
+#include "weighbridge/ui/weighbridge_commands.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -239,6 +240,8 @@ void CompositionRoot::registerCommands()
                                         {bomContext, m_window.get(), productionTypeOf(m_window.get())});
     closing::ui::registerClosingCommands(table, context);
     tax::ui::registerTaxCommands(table, {bomContext, m_window.get()});
+    weighbridge::ui::registerWeighbridgeCommands(
+        table, {[this, context] { return weighbridgeScreenContext(context); }, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
@@ -335,6 +338,10 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
         opening.origin = treasury::SettlementOrigin::Document;
         return treasury::ui::showSettlementEntry(treasuryScreenContext(command), opening, &entry);
     };
+    // The list's weighing button: the quarry sale, a screen of the weighbridge.
+    c.quarrySale = [this, command](int kind, QWidget* parent) {
+        weighbridge::ui::showQuarrySale(weighbridgeScreenContext(command), kind, parent);
+    };
     // The reports' period: the dialog TDU_AU with its depot list or its date "Le" when asked.
     c.periodDialog = [command](const sales::ui::PeriodChoice& preset, bool depot, bool date,
                                QWidget* parent) {
@@ -348,6 +355,14 @@ sales::ui::SalesScreenContext CompositionRoot::salesScreenContext(const CommandC
         return sales::ui::PeriodChoice{dialog.DU->date(), dialog.AU->date(), dialog.Le->date(),
                                        depot ? dialog.DEPOT->currentText() : QString()};
     };
+    return c;
+}
+
+weighbridge::ui::WeighbridgeScreenContext
+CompositionRoot::weighbridgeScreenContext(const CommandContext& command)
+{
+    weighbridge::ui::WeighbridgeScreenContext c;
+    fillScreenContext(c, command);
     return c;
 }
 

@@ -44,6 +44,9 @@ struct TreasuryScreenContext;
 namespace production::ui {
 struct ProductionScreenContext;
 }
+namespace weighbridge::ui {
+struct WeighbridgeScreenContext;
+}
 namespace widgets {
 struct ScreenContext;
 }
@@ -86,6 +89,7 @@ private:
     purchases::ui::PurchaseScreenContext purchaseScreenContext(const CommandContext& command);
     treasury::ui::TreasuryScreenContext treasuryScreenContext(const CommandContext& command);
     production::ui::ProductionScreenContext productionScreenContext(const CommandContext& command);
+    weighbridge::ui::WeighbridgeScreenContext weighbridgeScreenContext(const CommandContext& command);
     const report::ReportProject* reportProject();
 
     Services m_services;

@@ -104,8 +104,8 @@ private:
     // lines view is shown, with the number and date the user typed when it asks them; empty when it
     // prints nothing (no layout in this view, no document, no lines).
     std::optional<PrintCommand> commandAsAsked(const PrintCommand& command);
-    // The delivery-note list's weighing tickets (imp_bon, imp_bon_a4) and the quarry-sale button,
-    // disabled while the weighbridge is not part of the program (BPESEE).
+    // The delivery-note list's weighing tickets (imp_bon, imp_bon_a4) and the quarry-sale button
+    // (BPESEE), disabled when the context gives no quarry sale.
     void addWeighingButtons();
     void printWeighingTicket(const QString& layout);
     // The small screens of the print menu (liste_ventes_dialogs.cpp): the weights and volumes of the

@@ -51,8 +51,16 @@ void TLISTE_VENTES::addWeighingButtons()
     BPESEE = new QToolButton(this);
     BPESEE->setObjectName(QStringLiteral("BPESEE"));
     BPESEE->setText(QStringLiteral("Pesée"));
-    BPESEE->setEnabled(false);
+    BPESEE->setEnabled(bool(m_ctx.quarrySale));
     topBar()->addWidget(BPESEE);
+    connect(BPESEE, &QToolButton::clicked, this, [this] {
+        guarded([&] {
+            m_ctx.quarrySale(m_kind, this);
+            // The loads saved there are documents of this list.
+            m_list->setPeriod(m_list->from(), m_list->to());
+            refreshFooters();
+        });
+    });
     if (m_kind != 2)
         return;
     imp_bon = new QPushButton(QStringLiteral("Bulletin de pesée"), this);

@@ -52,6 +52,9 @@ struct SalesScreenContext : widgets::ScreenContext
     // cancel. None: `preset` as it is.
     std::function<PeriodChoice(const PeriodChoice& preset, bool depot, bool date, QWidget* parent)>
         periodDialog;
+    // The quarry sale the list's weighing button (BPESEE) opens for a list of `kind`, shown modally;
+    // the list reopens its documents afterwards. None: the button is disabled.
+    std::function<void(int kind, QWidget* parent)> quarrySale;
 };
 
 } // namespace vorta::sales::ui

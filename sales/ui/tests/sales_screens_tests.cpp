@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -1425,4 +1426,43 @@ TEST_F(SalesScreens, ReglementNumbersANewInvoiceStoresItsSettlementAndLeavesOnly
     EXPECT_EQ(r.value(2).toString(), "00001");
     EXPECT_EQ(money(r.value(3)), "3605.70");
     EXPECT_FALSE(r.next());
+}
+
+TEST_F(SalesScreens, WeighingButtonOpensTheQuarrySaleOfTheListsKind)
+{
+    struct Case
+    {
+        const char* command;
+        int kind;
+    } cases[] = {{"Bonsdelivraison1Click", 2}, {"Facruresdeventes1Click", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        QList<int> opened;
+        bool enabledWithout = true;
+        company->quarrySale = {};
+        listScript = [&](TLISTE_VENTES& l) { enabledWithout = l.BPESEE->isEnabled(); };
+        ASSERT_TRUE(company->runMenuCommand(QString::fromLatin1(c.command)));
+        EXPECT_FALSE(enabledWithout) << "no quarry sale given: the button cannot be pressed";
+
+        company->quarrySale = [&](int kind, QWidget*) {
+            opened << kind;
+            // A load saved meanwhile is a document of the list.
+            company->exec(
+                "insert into ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                "LOCKED, F_POSE, REFACTION) values (gen_id(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), :K, '00009', "
+                "'2026-03-20', 1, 1, 0, 0)",
+                {{"K", kind}});
+        };
+        int listed = -1;
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            ASSERT_TRUE(l.BPESEE->isEnabled());
+            l.BPESEE->click();
+            listed = l.list().documents().recordCount();
+        };
+        ASSERT_TRUE(company->runMenuCommand(QString::fromLatin1(c.command)));
+        EXPECT_EQ(opened, QList<int>{c.kind});
+        EXPECT_EQ(listed, 1) << "the list reopened on the load saved";
+        company->exec("delete from ENTETE_SORTIES");
+    }
 }

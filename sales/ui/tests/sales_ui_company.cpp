@@ -90,6 +90,7 @@ SalesScreenContext SalesUiCompany::context()
     c.askPdfFile = askPdfFile;
     c.preview = preview;
     c.reports = reports;
+    c.quarrySale = quarrySale;
     c.opener = opener;
     masterdata::ui::giveMasterDataScreens(c);
     return c;

@@ -51,6 +51,8 @@ public:
     std::function<void(const report::Document&, QWidget*)> preview;
     excel::DesktopOpener* opener = nullptr;
     const report::ReportProject* reports = nullptr;
+    // The lists' weighing button (BPESEE); none: the button is disabled.
+    std::function<void(int kind, QWidget* parent)> quarrySale;
 
     // Logs `user` in: the login state, the data module's user id and its rights rows.
     void loginAs(qint64 user);

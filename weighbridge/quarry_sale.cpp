@@ -1,0 +1,173 @@
+#include "weighbridge/quarry_sale.h"
+
+#include "core/dataset/field.h"
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "core/procedures/numbering.h"
+#include "documents/document_data.h"
+#include "sales/entry_settlement.h"
+#include "weighbridge/quarry_arithmetic.h"
+
+namespace vorta::weighbridge {
+
+namespace {
+
+// Thrown to leave the save once the user was told why.
+struct SaveStopped
+{
+};
+
+} // namespace
+
+QuarrySale::QuarrySale(TDM& dm, UserInteraction& ui, const Clock& clock, documents::DocumentLogin login,
+                       std::function<std::optional<int>()> chooseAccount)
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login)), m_chooseAccount(std::move(chooseAccount))
+{
+}
+
+QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
+{
+    QuarrySaveResult r;
+    if (e.purchases) {
+        m_ui.inform(QString::fromUtf8(quarry_texts::kPurchasesNotSaved));
+        return r;
+    }
+    const auto refuse = [&](const char* text, QuarryBox box) {
+        m_ui.warn(QString::fromUtf8(text));
+        r.focus = box;
+        return r;
+    };
+    if (e.truck.isNull())
+        return refuse(quarry_texts::kTruckRequired, QuarryBox::Truck);
+    if (e.customer.isNull())
+        return refuse(quarry_texts::kCustomerRequired, QuarryBox::Customer);
+    if (e.article.isNull())
+        return refuse(quarry_texts::kProductRequired, QuarryBox::Product);
+    const QVariant depot =
+        documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
+    if (depot.isNull() || depot.toInt() <= 0) {
+        m_ui.error(QString::fromUtf8(quarry_texts::kNoSalesDepot));
+        return r;
+    }
+
+    db::Transaction& tr = m_dm.TR_VORTA;
+    db::Savepoint savepoint(tr, QStringLiteral("QUARRY_SALE"));
+    try {
+        const QDateTime now = m_clock.now();
+        WeighedSale s;
+        s.kind = e.kind;
+        s.date = e.date;
+        s.moment = QDateTime(e.date, QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        s.customer = e.customer.toInt();
+        s.paymentMode = e.paymentMode;
+        s.depot = depot;
+        s.article = e.article.toInt();
+        const QuarryAmounts a = quarryAmounts(
+            {e.tare, e.gross, e.unitPrice, e.discount, e.transportUnitPrice, false, e.unite}, {});
+        s.quantity = a.quantity;
+        s.unitPrice = e.unitPrice;
+        s.discount = a.discount;
+        s.tare = e.tare;
+        s.gross = e.gross;
+        s.tareDate = e.tareDate;
+        s.transportUnitPrice = e.transportUnitPrice;
+        s.transportQuantity = a.transportQuantity;
+        s.transportAmount = a.transportAmount;
+        s.user = m_login.userName;
+        db::Query truck(tr,
+                        QStringLiteral("select MATRICULE, ID_FOURNISSEUR from CAMION where ID_CAMION = :ID"));
+        truck.bind(QStringLiteral("ID"), e.truck);
+        truck.open();
+        if (!truck.next())
+            throw data::ValidationError(QString::fromUtf8(quarry_texts::kTruckRequired));
+        s.truck = e.truck;
+        s.registration = truck.value(0).toString();
+        // The carrier is kept only when it is still a third party of the file.
+        if (!truck.isNull(1) &&
+            db::selectValue(tr, QStringLiteral("select count(*) from CLIENTS where ID_CLIENT = :ID"),
+                            {{QStringLiteral("ID"), truck.value(1)}})
+                    .toInt() > 0)
+            s.carrier = truck.value(1);
+        if (!e.driver.isNull()) {
+            const QVariant name =
+                db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
+                                {{QStringLiteral("ID"), e.driver}});
+            if (!name.isNull()) {
+                s.driver = e.driver;
+                s.driverName = name.toString();
+            }
+        }
+        r.sale = writeWeighedSale(m_dm, &m_ui, s);
+        if (e.collected != Money()) {
+            r.settlement = writeSettlement(e, r.sale, s.moment);
+            db::executeSql(
+                tr,
+                QStringLiteral("update ENTETE_SORTIES set ENCAISSE = :E, REGLEE = 1 where ID_ENT_SORT = :ID"),
+                {{QStringLiteral("E"), QVariant::fromValue(e.collected)},
+                 {QStringLiteral("ID"), r.sale.document}});
+        } else {
+            db::executeSql(tr, QStringLiteral("update ENTETE_SORTIES set REGLEE = 0 where ID_ENT_SORT = :ID"),
+                           {{QStringLiteral("ID"), r.sale.document}});
+        }
+        tr.commitRetaining();
+        savepoint.release(); // gone with the commit
+    } catch (const SaveStopped&) {
+        savepoint.rollback();
+        savepoint.release();
+        m_dm.num_fact_magazin.clear();
+        return QuarrySaveResult{};
+    } catch (const std::exception& ex) {
+        const QString why = documents::failureMessage(ex);
+        savepoint.rollback();
+        savepoint.release();
+        m_dm.num_fact_magazin.clear();
+        m_ui.error(QString::fromUtf8(quarry_texts::kSaveFailed).arg(why));
+        return QuarrySaveResult{};
+    }
+    r.saved = true;
+    return r;
+}
+
+qint64 QuarrySale::writeSettlement(const QuarrySaleEntry& e, const WrittenSale& sale, const QDateTime& moment)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    QVariant account;
+    if (!e.paymentMode.isNull())
+        account =
+            db::selectValue(tr, QStringLiteral("select ID_COMPTE from REGLEMENTS where ID_REGLEMENT = :ID"),
+                            {{QStringLiteral("ID"), e.paymentMode}});
+    if (account.isNull()) {
+        m_ui.warn(QString::fromUtf8(sales::settlement_texts::kModeWithoutAccount));
+        const std::optional<int> chosen = m_chooseAccount ? m_chooseAccount() : std::nullopt;
+        if (!chosen) {
+            m_ui.warn(QString::fromUtf8(quarry_texts::kNoAccount));
+            throw SaveStopped{};
+        }
+        account = *chosen;
+    }
+    const int number = procedures::nextSettlementNumber(tr, 1);
+    const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("REGL_TIERS_ID_REGL_GEN"));
+    const QVariant name =
+        db::selectValue(tr, QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = :ID"),
+                        {{QStringLiteral("ID"), e.customer}});
+    db::executeSql(
+        tr,
+        QStringLiteral(
+            "insert into REGL_TIERS (ID_REGL, ID_ENTET_PIECE, ID_TIER, TYPE_REGT, DATE_REGT, NUM_PIECE, "
+            "MONTANT, LIBELLE, ID_CPTE, ETAT, AVANCE, LOCKED, DATETIME_PIECE, UTILISATEUR, DENOMINATION) "
+            "values (:ID, :DOC, :TIER, 1, :D, :NUM, :M, :LIB, :CPTE, 'Ok', 0, 1, :DT, :USR, :NAME)"),
+        {{QStringLiteral("ID"), id},
+         {QStringLiteral("DOC"), sale.document},
+         {QStringLiteral("TIER"), e.customer},
+         {QStringLiteral("D"), e.date},
+         {QStringLiteral("NUM"), number},
+         {QStringLiteral("M"), QVariant::fromValue(e.collected)},
+         {QStringLiteral("LIB"), QString(QStringLiteral("BL N° : ") + sale.number).left(64)},
+         {QStringLiteral("CPTE"), account},
+         {QStringLiteral("DT"), moment},
+         {QStringLiteral("USR"), m_login.userName},
+         {QStringLiteral("NAME"), name}});
+    return id;
+}
+
+} // namespace vorta::weighbridge

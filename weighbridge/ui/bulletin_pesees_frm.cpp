@@ -1,0 +1,713 @@
+#include "weighbridge/ui/bulletin_pesees_frm.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "core/report/ui/printing.h"
+#include "documents/document_data.h"
+#include "weighbridge/quarry_arithmetic.h"
+#include "weighbridge/scale_reading.h"
+#include "weighbridge/ticket_print.h"
+#include "weighbridge/ticket_transfer.h"
+#include "weighbridge/tickets.h"
+#include "weighbridge/ui/com_setup_vrk.h"
+#include "weighbridge/ui/weighbridge_boxes.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vorta::weighbridge::ui {
+
+using namespace ticket_texts;
+
+namespace {
+
+// The list's columns; the first holds the ticket's key.
+enum RegisterColumn {
+    ColTransferred,
+    ColLocked,
+    ColAuto,
+    ColSide,
+    ColNumber,
+    ColDate,
+    ColTruck,
+    ColDriver,
+    ColDestination,
+    ColParty,
+    ColProduct,
+    ColGross,
+    ColTare,
+    ColNet,
+    ColumnCount
+};
+
+} // namespace
+
+TBULLETIN_PESEES_FRM::TBULLETIN_PESEES_FRM(const WeighbridgeScreenContext& context, const QDate& du,
+                                           const QDate& au, QWidget* parent)
+    : Screen(*context.dm, *context.ui, {}, parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("TBULLETIN_PESEES_FRM"));
+    setWindowTitle(QStringLiteral("Bulletin de pesées"));
+    if (context.run)
+        setModalRunner(context.run);
+    buildWindow();
+    DU->setDate(du);
+    AU->setDate(au);
+    db::Transaction& tr = m_dm.TR_VORTA;
+    fillKeyBox(matricule, tr, QStringLiteral("select ID_CAMION, MATRICULE from CAMION order by MATRICULE"));
+    fillKeyBox(produit, tr, QStringLiteral("select ID_ART, DESIGNATION from ARTICLES order by DESIGNATION"));
+    fillKeyBox(chauffeur, tr, QStringLiteral("select ID_CHAUFFEUR, NOM from CHAUFFEURS order by NOM"));
+    fillKeyBox(Transporteur, tr,
+               QStringLiteral("select distinct C.ID_CLIENT, C.DENOMINATION from CLIENTS C join CAMION T on "
+                              "T.ID_FOURNISSEUR = C.ID_CLIENT order by 2"));
+    ToggleMouvementClick();
+    ResetTicketEntry();
+    reloadList();
+    m_settings = loadScaleSettings(context.comportIniPath());
+    m_link = std::make_unique<ScaleLink>(m_settings, context.answerWait);
+    connect(m_link.get(), &ScaleLink::reading, this, &TBULLETIN_PESEES_FRM::showReading,
+            Qt::QueuedConnection);
+    if (m_settings.tcp) {
+        connect_btn->hide();
+        Configurerbtn->hide();
+        m_link->start();
+    } else {
+        QString error;
+        const bool opened = m_link->start(&error);
+        connect_btn->setText(opened ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
+        if (!opened) {
+            m_ui.warn(error);
+            guarded([&] {
+                if (const auto chosen = EditComPort(context.comportIniPath(), modalRunner(), this))
+                    m_link->applySerialPortSettings(*chosen);
+            });
+        }
+    }
+    UpdateTicketButtons();
+}
+
+TBULLETIN_PESEES_FRM::~TBULLETIN_PESEES_FRM()
+{
+    stopScale();
+}
+
+void TBULLETIN_PESEES_FRM::buildWindow()
+{
+    auto* top = new QVBoxLayout(this);
+    auto* period = new QHBoxLayout;
+    DU = new QDateEdit(this);
+    DU->setObjectName(QStringLiteral("DU"));
+    AU = new QDateEdit(this);
+    AU->setObjectName(QStringLiteral("AU"));
+    for (QDateEdit* d : {DU, AU}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        connect(d, &QDateEdit::editingFinished, this, &TBULLETIN_PESEES_FRM::reloadList);
+    }
+    period->addWidget(new QLabel(QStringLiteral("Du"), this));
+    period->addWidget(DU);
+    period->addWidget(new QLabel(QStringLiteral("Au"), this));
+    period->addWidget(AU);
+    period->addStretch(1);
+    ToggleMouvement = new QCheckBox(QStringLiteral("Achats"), this);
+    ToggleMouvement->setObjectName(QStringLiteral("ToggleMouvement"));
+    ToggleMouvement->setToolTip(QStringLiteral("Décoché : Ventes (clients) ; coché : Achats (fournisseurs)"));
+    period->addWidget(ToggleMouvement);
+    top->addLayout(period);
+
+    BULLETIN_PESEE = new QTableWidget(0, ColumnCount, this);
+    BULLETIN_PESEE->setObjectName(QStringLiteral("BULLETIN_PESEE"));
+    BULLETIN_PESEE->setHorizontalHeaderLabels(
+        {QStringLiteral("TRANS"), QStringLiteral("VER."), QStringLiteral("AUTO"), QStringLiteral("E/S"),
+         QStringLiteral("NUM"), QStringLiteral("DATE"), QStringLiteral("MATRICULE"),
+         QStringLiteral("CHAUFFEUR"), QStringLiteral("DESTINATION"), QStringLiteral("CLIENTS/FOURNISSEURS"),
+         QStringLiteral("PRODUITS"), QStringLiteral("BRUTE"), QStringLiteral("TARE"), QStringLiteral("NET")});
+    BULLETIN_PESEE->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BULLETIN_PESEE->setSelectionBehavior(QAbstractItemView::SelectRows);
+    BULLETIN_PESEE->setSelectionMode(QAbstractItemView::SingleSelection);
+    BULLETIN_PESEE->verticalHeader()->hide();
+    BULLETIN_PESEE->horizontalHeader()->setStretchLastSection(true);
+    connect(BULLETIN_PESEE, &QTableWidget::cellDoubleClicked, this, &TBULLETIN_PESEES_FRM::listDoubleClicked);
+    top->addWidget(BULLETIN_PESEE, 1);
+
+    auto* entry = new QHBoxLayout;
+    top->addLayout(entry);
+    auto* boxes = new QGridLayout;
+    entry->addLayout(boxes, 3);
+    matricule = makeLookupBox(this, "matricule");
+    client = makeLookupBox(this, "client");
+    produit = makeLookupBox(this, "produit");
+    chauffeur = makeLookupBox(this, "chauffeur");
+    destination = makeLookupBox(this, "destination");
+    Transporteur = makeLookupBox(this, "Transporteur");
+    poids_tare = makeNumberBox(this, "poids_tare", true);
+    poids_brute = makeNumberBox(this, "poids_brute", true);
+    poids_net = makeNumberBox(this, "poids_net", true);
+    date_tare = new QDateEdit(this);
+    date_tare->setObjectName(QStringLiteral("date_tare"));
+    date_tare->setReadOnly(true);
+    date_tare->setDisplayFormat(QStringLiteral("dd/MM/yyyy hh:mm"));
+    p_u = makeNumberBox(this, "p_u");
+    pu_tr = makeNumberBox(this, "pu_tr");
+    mnt_forfait = new QCheckBox(QStringLiteral("Montant forfait"), this);
+    mnt_forfait->setObjectName(QStringLiteral("mnt_forfait"));
+    Tr_forfait = new QCheckBox(QStringLiteral("Transport forfait"), this);
+    Tr_forfait->setObjectName(QStringLiteral("Tr_forfait"));
+    int row = 0;
+    auto add = [&](const QString& label, QWidget* w, int column) {
+        boxes->addWidget(new QLabel(label, this), row, column);
+        boxes->addWidget(w, row, column + 1);
+    };
+    add(QStringLiteral("Matricule"), matricule, 0);
+    add(QStringLiteral("Tiers"), client, 2);
+    ++row;
+    add(QStringLiteral("Produit"), produit, 0);
+    add(QStringLiteral("Chauffeur"), chauffeur, 2);
+    ++row;
+    add(QStringLiteral("Destination"), destination, 0);
+    add(QStringLiteral("Transporteur"), Transporteur, 2);
+    ++row;
+    add(QStringLiteral("Tare"), poids_tare, 0);
+    add(QStringLiteral("Date tare"), date_tare, 2);
+    ++row;
+    add(QStringLiteral("Brute"), poids_brute, 0);
+    add(QStringLiteral("Net"), poids_net, 2);
+    ++row;
+    add(QStringLiteral("Prix.U."), p_u, 0);
+    boxes->addWidget(mnt_forfait, row, 2, 1, 2);
+    ++row;
+    add(QStringLiteral("P.U. transport"), pu_tr, 0);
+    boxes->addWidget(Tr_forfait, row, 2, 1, 2);
+
+    auto button = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto* scale = new QVBoxLayout;
+    entry->addLayout(scale, 2);
+    indicateur_panel = new QLabel(QStringLiteral("0"), this);
+    indicateur_panel->setObjectName(QStringLiteral("indicateur_panel"));
+    indicateur_panel->setAlignment(Qt::AlignCenter);
+    indicateur_panel->setMinimumHeight(60);
+    indicateur_panel->setStyleSheet(
+        QStringLiteral("QLabel { background: black; color: #30ff30; font-size: 30px; font-weight: bold; }"));
+    scale->addWidget(indicateur_panel);
+    auto* link = new QHBoxLayout;
+    connect_btn = button(QStringLiteral("Connecter"), "connect_btn");
+    Configurerbtn = button(QStringLiteral("Configurer"), "Configurerbtn");
+    link->addWidget(connect_btn);
+    link->addWidget(Configurerbtn);
+    scale->addLayout(link);
+    auto* weigh = new QGridLayout;
+    perpesee = button(QStringLiteral("   Tare"), "perpesee");
+    despesee = button(QStringLiteral("  Brute"), "despesee");
+    SpeedButton2 = button(QStringLiteral("Annuler tare"), "SpeedButton2");
+    SpeedButton3 = button(QStringLiteral("Annuler brute"), "SpeedButton3");
+    weigh->addWidget(perpesee, 0, 0);
+    weigh->addWidget(despesee, 0, 1);
+    weigh->addWidget(SpeedButton2, 1, 0);
+    weigh->addWidget(SpeedButton3, 1, 1);
+    scale->addLayout(weigh);
+    scale->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    ajouterBtn = button(QStringLiteral("Ajouter"), "ajouterBtn");
+    MODIFIERBtn = button(QStringLiteral("Modifier"), "MODIFIERBtn");
+    SUPPRIMERbtn = button(QStringLiteral("Supprimer"), "SUPPRIMERbtn");
+    AnnulerBtn = button(QStringLiteral("Annuller"), "AnnulerBtn");
+    IMPRIMERbtn = button(QStringLiteral("Imprimer"), "IMPRIMERbtn");
+    Button1 = button(QStringLiteral("Transfert"), "Button1");
+    SpeedButton1 = button(QStringLiteral("Valider"), "SpeedButton1");
+    cxButton5 = button(QStringLiteral("Fermer"), "cxButton5");
+    for (QPushButton* b : {ajouterBtn, MODIFIERBtn, SUPPRIMERbtn, AnnulerBtn, IMPRIMERbtn, Button1})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(cxButton5);
+    top->addLayout(buttons);
+
+    connect(ajouterBtn, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::ajouterBtnClick);
+    connect(MODIFIERBtn, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::MODIFIERBtnClick);
+    connect(SUPPRIMERbtn, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::SUPPRIMERbtnClick);
+    connect(AnnulerBtn, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::AnnulerBtnClick);
+    connect(IMPRIMERbtn, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::IMPRIMERbtnClick);
+    connect(Button1, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::Button1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::SpeedButton1Click);
+    connect(perpesee, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::perpeseeClick);
+    connect(despesee, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::despeseeClick);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::SpeedButton3Click);
+    connect(cxButton5, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::cxButton5Click);
+    connect(ToggleMouvement, &QCheckBox::toggled, this, &TBULLETIN_PESEES_FRM::ToggleMouvementClick);
+    connect(connect_btn, &QPushButton::clicked, this, [this] {
+        QString error;
+        const bool open = m_link->setPortOpen(!m_link->isPortOpen(), &error);
+        connect_btn->setText(open ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
+        if (!open && !error.isEmpty())
+            m_ui.warn(error);
+    });
+    connect(Configurerbtn, &QPushButton::clicked, this, [this] {
+        guarded([&] {
+            if (const auto chosen = EditComPort(m_ctx.comportIniPath(), modalRunner(), this)) {
+                QString error;
+                if (!m_link->applySerialPortSettings(*chosen, &error))
+                    m_ui.warn(error);
+            }
+        });
+    });
+    connect(poids_tare, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
+    connect(poids_brute, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
+    connect(matricule, &QComboBox::activated, this, &TBULLETIN_PESEES_FRM::truckChosen);
+    connect(produit, &QComboBox::activated, this, [this] {
+        const QVariant article = chosenKey(produit);
+        if (!article.isNull())
+            p_u->setText(moneyFromVariant(
+                             db::selectValue(m_dm.TR_VORTA,
+                                             QStringLiteral("select PRIX_V1 from ARTICLES where ID_ART = :A"),
+                                             {{QStringLiteral("A"), article}}))
+                             .toString(2));
+    });
+    connect(destination, &QComboBox::activated, this, [this] {
+        const QVariant route = chosenKey(destination);
+        if (!route.isNull())
+            pu_tr->setText(
+                moneyFromVariant(db::selectValue(m_dm.TR_VORTA,
+                                                 QStringLiteral("select PU_TR from DESTINATION where "
+                                                                "ID_DESTINATION = :ID"),
+                                                 {{QStringLiteral("ID"), route}}))
+                    .toString(2));
+    });
+}
+
+void TBULLETIN_PESEES_FRM::FormShow()
+{
+    matricule->setFocus();
+}
+
+void TBULLETIN_PESEES_FRM::showReading(const QString& text)
+{
+    indicateur_panel->setText(text);
+}
+
+void TBULLETIN_PESEES_FRM::reloadList()
+{
+    guarded([&] {
+        const std::optional<qint64> kept = currentTicket();
+        BULLETIN_PESEE->setRowCount(0);
+        db::Query q(
+            m_dm.TR_VORTA,
+            QStringLiteral(
+                "select B.ID_BUL, coalesce(B.IS_TRANSERED, 0), coalesce(B.LOCKED, 0), B.IS_AUTO, "
+                "B.ACHAT_VENTE, B.NUM_BUL, B.DATE_BRUTE, T.MATRICULE, H.NOM, D.DEPRAT, C.DENOMINATION, "
+                "A.DESIGNATION, B.BRUTE, B.TARE, B.NET from BULLETIN_PESEES B "
+                "left join CAMION T on T.ID_CAMION = B.ID_CAMION "
+                "left join CHAUFFEURS H on H.ID_CHAUFFEUR = B.ID_CHAUFFEUR "
+                "left join DESTINATION D on D.ID_DESTINATION = B.ID_DESTINATION "
+                "left join CLIENTS C on C.ID_CLIENT = B.ID_CLIENT "
+                "left join ARTICLES A on A.ID_ART = B.ID_ARTICLE "
+                "where B.DATE_BRUTE between :DU and :AU order by B.DATE_BRUTE, B.ID_BUL"));
+        q.bind(QStringLiteral("DU"), QDateTime(DU->date(), QTime(0, 0)));
+        q.bind(QStringLiteral("AU"), QDateTime(AU->date(), QTime(23, 59, 59, 999)));
+        q.open();
+        int keptRow = -1;
+        while (q.next()) {
+            const int row = BULLETIN_PESEE->rowCount();
+            BULLETIN_PESEE->insertRow(row);
+            const QStringList texts{q.value(1).toInt() == 1 ? QStringLiteral("Oui") : QStringLiteral("Non"),
+                                    q.value(2).toInt() == 1 ? QStringLiteral("🔒") : QString(),
+                                    q.value(3).toInt() == 1 ? QStringLiteral("A") : QStringLiteral("M"),
+                                    q.value(4).toInt() == 1 ? QStringLiteral("V") : QStringLiteral("A"),
+                                    q.value(5).toString(),
+                                    q.value(6).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+                                    q.value(7).toString(),
+                                    q.value(8).toString(),
+                                    q.value(9).toString(),
+                                    q.value(10).toString(),
+                                    q.value(11).toString(),
+                                    formatNumber(moneyFromVariant(q.value(12)), QStringLiteral("#,0")),
+                                    formatNumber(moneyFromVariant(q.value(13)), QStringLiteral("#,0")),
+                                    formatNumber(moneyFromVariant(q.value(14)), QStringLiteral("#,0"))};
+            for (int c = 0; c < texts.size(); ++c) {
+                auto* item = new QTableWidgetItem(texts[c]);
+                if (c >= ColGross)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                BULLETIN_PESEE->setItem(row, c, item);
+            }
+            BULLETIN_PESEE->item(row, 0)->setData(Qt::UserRole, q.value(0));
+            if (kept && q.value(0).toLongLong() == *kept)
+                keptRow = row;
+        }
+        if (BULLETIN_PESEE->rowCount() > 0)
+            BULLETIN_PESEE->selectRow(keptRow >= 0 ? keptRow : BULLETIN_PESEE->rowCount() - 1);
+    });
+}
+
+std::optional<qint64> TBULLETIN_PESEES_FRM::currentTicket() const
+{
+    const int row = BULLETIN_PESEE->currentRow();
+    if (row < 0 || !BULLETIN_PESEE->item(row, 0))
+        return std::nullopt;
+    return BULLETIN_PESEE->item(row, 0)->data(Qt::UserRole).toLongLong();
+}
+
+void TBULLETIN_PESEES_FRM::loadParties()
+{
+    fillKeyBox(
+        client, m_dm.TR_VORTA,
+        QStringLiteral("select ID_CLIENT, DENOMINATION from CLIENTS where ((CLIENT = :C) or (MIXTE = 1)) and "
+                       "ID_CLIENT > 0 order by DENOMINATION"),
+        {{QStringLiteral("C"), ToggleMouvement->isChecked() ? 0 : 1}});
+}
+
+void TBULLETIN_PESEES_FRM::ToggleMouvementClick()
+{
+    guarded([&] {
+        loadParties();
+        fillKeyBox(destination, m_dm.TR_VORTA,
+                   ToggleMouvement->isChecked()
+                       ? QStringLiteral("select ID_DESTINATION, DEPRAT from DESTINATION order by DEPRAT")
+                       : QStringLiteral("select ID_DESTINATION, ARRIVE from DESTINATION order by ARRIVE"));
+    });
+}
+
+void TBULLETIN_PESEES_FRM::truckChosen()
+{
+    const QVariant truck = chosenKey(matricule);
+    if (truck.isNull())
+        return;
+    guarded([&] {
+        db::Query q(
+            m_dm.TR_VORTA,
+            QStringLiteral("select TARE, DATE_TARE, ID_FOURNISSEUR from CAMION where ID_CAMION = :ID"));
+        q.bind(QStringLiteral("ID"), truck);
+        q.open();
+        if (!q.next())
+            return;
+        poids_tare->setText(QString::number(moneyFromVariant(q.value(0)).rounded(0).units() / Money::kScale));
+        if (q.value(1).toDate().isValid())
+            date_tare->setDate(q.value(1).toDate());
+        chooseKey(Transporteur, q.value(2));
+    });
+}
+
+void TBULLETIN_PESEES_FRM::weightsChanged()
+{
+    const auto t = wholeWeight(poids_tare->text()), g = wholeWeight(poids_brute->text());
+    if (t && g)
+        poids_net->setText(QString::number(std::max<qint64>(0, *g - *t)));
+}
+
+void TBULLETIN_PESEES_FRM::perpeseeClick()
+{
+    if (!wholeWeight(indicateur_panel->text()))
+        return;
+    if (poids_tare->text() != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeTare)))
+        return;
+    m_previousTare = poids_tare->text();
+    poids_tare->setText(indicateur_panel->text());
+    m_tareWeighed = true;
+    date_tare->setDateTime(m_ctx.clock->now());
+    UpdateTicketButtons();
+    // The truck's tare is what it weighs empty now; with no truck chosen no truck is changed.
+    const QVariant truck = chosenKey(matricule);
+    if (!truck.isNull())
+        guarded([&] {
+            db::executeSql(
+                m_dm.TR_VORTA,
+                QStringLiteral("update CAMION set TARE = :T, DATE_TARE = :D where ID_CAMION = :ID"),
+                {{QStringLiteral("T"), QVariant::fromValue(Money::fromInt(*wholeWeight(poids_tare->text())))},
+                 {QStringLiteral("D"), m_ctx.clock->today()},
+                 {QStringLiteral("ID"), truck}});
+        });
+}
+
+void TBULLETIN_PESEES_FRM::despeseeClick()
+{
+    if (!wholeWeight(indicateur_panel->text()))
+        return;
+    if (poids_brute->text() != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeGross)))
+        return;
+    m_previousGross = poids_brute->text();
+    poids_brute->setText(indicateur_panel->text());
+    m_grossWeighed = true;
+    UpdateTicketButtons();
+}
+
+void TBULLETIN_PESEES_FRM::SpeedButton2Click()
+{
+    if (!m_ui.confirm(QString::fromUtf8(kUndoTare)))
+        return;
+    const QString now = poids_tare->text();
+    poids_tare->setText(m_previousTare);
+    m_previousTare = now;
+}
+
+void TBULLETIN_PESEES_FRM::SpeedButton3Click()
+{
+    if (!m_ui.confirm(QString::fromUtf8(kUndoGross)))
+        return;
+    const QString now = poids_brute->text();
+    poids_brute->setText(m_previousGross);
+    m_previousGross = now;
+}
+
+void TBULLETIN_PESEES_FRM::ajouterBtnClick()
+{
+    ResetTicketEntry();
+    m_adding = true;
+    poids_tare->setReadOnly(false);
+    poids_brute->setReadOnly(false);
+    m_auto = false;
+    UpdateTicketButtons();
+    matricule->setFocus();
+}
+
+void TBULLETIN_PESEES_FRM::MODIFIERBtnClick()
+{
+    const std::optional<qint64> id = currentTicket();
+    if (!id)
+        return;
+    guarded([&] {
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
+        if (!reg.isUnlocked(*id))
+            return;
+        db::Query q(m_dm.TR_VORTA,
+                    QStringLiteral(
+                        "select ID_CAMION, ID_CLIENT, ID_ARTICLE, ID_CHAUFFEUR, ID_DESTINATION, TARE, BRUTE, "
+                        "NET, P_U, PR_TR, IS_PU_TR_FORFAIT, IS_PU_FORFAIT, IS_TARED, IS_WEIGHTED, IS_AUTO, "
+                        "ACHAT_VENTE, ID_TRANSPORTEUR from BULLETIN_PESEES where ID_BUL = :ID"));
+        q.bind(QStringLiteral("ID"), *id);
+        q.open();
+        if (!q.next())
+            return;
+        ToggleMouvement->setChecked(q.value(15).toInt() != 1);
+        ToggleMouvement->setEnabled(false);
+        chooseKey(matricule, q.value(0));
+        chooseKey(client, q.value(1));
+        chooseKey(produit, q.value(2));
+        chooseKey(chauffeur, q.value(3));
+        chooseKey(destination, q.value(4));
+        chooseKey(Transporteur, q.value(16));
+        const auto whole = [&](int c) {
+            return QString::number(moneyFromVariant(q.value(c)).rounded(0).units() / Money::kScale);
+        };
+        poids_tare->setText(whole(5));
+        poids_brute->setText(whole(6));
+        poids_net->setText(whole(7));
+        p_u->setText(moneyFromVariant(q.value(8)).toString(2));
+        pu_tr->setText(moneyFromVariant(q.value(9)).toString(2));
+        Tr_forfait->setChecked(q.value(10).toInt() == 1);
+        mnt_forfait->setChecked(q.value(11).toInt() == 1);
+        m_tareWeighed = q.value(12).toInt() == 1;
+        m_grossWeighed = q.value(13).toInt() == 1;
+        m_auto = q.value(14).toInt() == 1;
+        m_editing = true;
+        m_editedTicket = id;
+    });
+    UpdateTicketButtons();
+}
+
+void TBULLETIN_PESEES_FRM::SUPPRIMERbtnClick()
+{
+    const std::optional<qint64> id = currentTicket();
+    if (!id)
+        return;
+    guarded([&] {
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
+        if (reg.remove(*id))
+            reloadList();
+    });
+}
+
+void TBULLETIN_PESEES_FRM::AnnulerBtnClick()
+{
+    guarded([&] {
+        // The tare written to a truck for this ticket goes with it.
+        m_dm.TR_VORTA.rollbackRetaining();
+    });
+    ResetTicketEntry();
+    UpdateTicketButtons();
+}
+
+void TBULLETIN_PESEES_FRM::SpeedButton1Click()
+{
+    guarded([&] {
+        TicketEntry e;
+        e.id = m_editing ? m_editedTicket : std::nullopt;
+        e.purchase = ToggleMouvement->isChecked();
+        e.truck = chosenKey(matricule);
+        e.party = chosenKey(client);
+        e.article = chosenKey(produit);
+        e.driver = chosenKey(chauffeur);
+        e.destination = chosenKey(destination);
+        e.carrier = chosenKey(Transporteur);
+        const auto tare = wholeWeight(poids_tare->text()), gross = wholeWeight(poids_brute->text());
+        if (!tare || !gross) {
+            m_ui.warn(QStringLiteral("« %1 » n'est pas un poids entier.")
+                          .arg(!tare ? poids_tare->text() : poids_brute->text()));
+            return;
+        }
+        e.tare = *tare;
+        e.gross = *gross;
+        e.tareWeighed = m_tareWeighed;
+        e.grossWeighed = m_grossWeighed;
+        e.automatic = m_auto;
+        e.unitPrice = Money::parse(p_u->text()).value_or(Money());
+        e.flatPrice = mnt_forfait->isChecked();
+        e.transportPrice = Money::parse(pu_tr->text()).value_or(Money());
+        e.flatTransport = Tr_forfait->isChecked();
+        e.unite = m_settings.unite;
+        TicketBox box = TicketBox::None;
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
+        const std::optional<SavedTicket> saved = reg.save(e, &box);
+        if (!saved) {
+            if (box == TicketBox::Net)
+                poids_net->setText(QStringLiteral("0"));
+            QComboBox* focus = box == TicketBox::Truck     ? matricule
+                               : box == TicketBox::Party   ? client
+                               : box == TicketBox::Product ? produit
+                                                           : nullptr;
+            if (focus)
+                focus->setFocus();
+            return;
+        }
+        m_ui.status(QStringLiteral("Bulletin N° %1 enregistré").arg(saved->number));
+        ResetTicketEntry();
+        reloadList();
+        if (m_settings.printAfterSave)
+            printStored(saved->id);
+    });
+    UpdateTicketButtons();
+}
+
+void TBULLETIN_PESEES_FRM::printStored(qint64 ticket)
+{
+    if (!m_ctx.reports)
+        return;
+    const report::Document doc = freeTicket(m_dm, *m_ctx.reports, storedTicket(m_dm, ticket));
+    if (m_ctx.printTicket)
+        m_ctx.printTicket(doc, m_settings.copies);
+    else
+        for (int i = 0; i < m_settings.copies; ++i)
+            report::printOnDefaultPrinter(doc);
+}
+
+void TBULLETIN_PESEES_FRM::IMPRIMERbtnClick()
+{
+    if (const std::optional<qint64> id = currentTicket())
+        guarded([&] { printStored(*id); });
+}
+
+void TBULLETIN_PESEES_FRM::Button1Click()
+{
+    const std::optional<qint64> id = currentTicket();
+    if (!id)
+        return;
+    guarded([&] {
+        TicketTransfer transfer(m_dm, m_ui, *m_ctx.clock, m_ctx.login, m_settings.unite);
+        if (transfer.transfer(*id, DU->date()))
+            reloadList();
+    });
+}
+
+void TBULLETIN_PESEES_FRM::listDoubleClicked(int row, int column)
+{
+    if (row < 0)
+        return;
+    const std::optional<qint64> id = currentTicket();
+    if (!id)
+        return;
+    guarded([&] {
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
+        reg.lockClicked(*id, column == ColLocked, m_ctx.login.verouiller);
+        reloadList();
+    });
+}
+
+void TBULLETIN_PESEES_FRM::ResetTicketEntry()
+{
+    for (QComboBox* box : {matricule, client, produit, chauffeur, destination})
+        chooseKey(box, {});
+    p_u->setText(QStringLiteral("0"));
+    pu_tr->setText(QStringLiteral("0"));
+    date_tare->setDateTime(m_ctx.clock->now());
+    poids_tare->setReadOnly(true);
+    poids_brute->setReadOnly(true);
+    ToggleMouvement->setEnabled(true);
+    if (ToggleMouvement->isChecked())
+        ToggleMouvement->setChecked(false);
+    m_tareWeighed = m_grossWeighed = m_editing = m_adding = false;
+    m_editedTicket.reset();
+    m_auto = true;
+    poids_tare->setText(QStringLiteral("0"));
+    poids_brute->setText(QStringLiteral("0"));
+    poids_net->setText(QStringLiteral("0"));
+    mnt_forfait->setChecked(false);
+    Tr_forfait->setChecked(false);
+}
+
+void TBULLETIN_PESEES_FRM::UpdateTicketButtons()
+{
+    const bool pending = m_editing || m_adding;
+    for (QPushButton* b : {MODIFIERBtn, SUPPRIMERbtn, IMPRIMERbtn, ajouterBtn})
+        b->setEnabled(!pending);
+    AnnulerBtn->setEnabled(pending);
+    perpesee->setEnabled(!m_tareWeighed);
+    despesee->setEnabled(!m_grossWeighed);
+}
+
+void TBULLETIN_PESEES_FRM::stopScale()
+{
+    if (m_link)
+        m_link->stop();
+}
+
+void TBULLETIN_PESEES_FRM::cxButton5Click()
+{
+    stopScale();
+    reject();
+}
+
+void TBULLETIN_PESEES_FRM::escapePressed()
+{
+    cxButton5Click();
+}
+
+void TBULLETIN_PESEES_FRM::done(int result)
+{
+    // However the screen goes, the polling stops first and what the pending ticket wrote is undone.
+    stopScale();
+    guarded([&] { m_dm.TR_VORTA.rollbackRetaining(); });
+    Screen::done(result);
+}
+
+void TBULLETIN_PESEES_FRM::closeEvent(QCloseEvent* e)
+{
+    stopScale();
+    Screen::closeEvent(e);
+}
+
+void showTicketRegister(const WeighbridgeScreenContext& context, QWidget* parent)
+{
+    TDM& dm = *context.dm;
+    TBULLETIN_PESEES_FRM screen(context, documents::fiscalYearStart(dm), documents::fiscalYearEnd(dm),
+                                parent);
+    if (context.run)
+        context.run(screen);
+    else
+        screen.exec();
+}
+
+} // namespace vorta::weighbridge::ui

@@ -1,0 +1,114 @@
+#pragma once
+// TBULLETIN_PESEES_FRM, "Bulletin de pesées": the weighbridge-ticket register. Lists the tickets of a
+// period, takes tare and gross from the live scale reading (or typed after "Ajouter"), saves, modifies,
+// deletes, locks and prints tickets, and transfers a ticket into a delivery note or a purchase receipt.
+#include "weighbridge/scale_link.h"
+#include "weighbridge/ui/weighbridge_screens.h"
+
+#include "ui_common/screen.h"
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace vorta::weighbridge::ui {
+
+class TBULLETIN_PESEES_FRM : public widgets::Screen
+{
+    Q_OBJECT
+public:
+    TBULLETIN_PESEES_FRM(const WeighbridgeScreenContext& context, const QDate& du, const QDate& au,
+                         QWidget* parent = nullptr);
+    ~TBULLETIN_PESEES_FRM() override;
+
+    ScaleLink* scaleLink() const { return m_link.get(); }
+    // The ticket of the list's current row, if any.
+    std::optional<qint64> currentTicket() const;
+
+    QTableWidget* BULLETIN_PESEE = nullptr;
+    QDateEdit* DU = nullptr;
+    QDateEdit* AU = nullptr;
+    QComboBox* matricule = nullptr;
+    QComboBox* client = nullptr;
+    QComboBox* produit = nullptr;
+    QComboBox* chauffeur = nullptr;
+    QComboBox* destination = nullptr;
+    QComboBox* Transporteur = nullptr;
+    QLineEdit* poids_tare = nullptr;
+    QLineEdit* poids_brute = nullptr;
+    QLineEdit* poids_net = nullptr;
+    QDateEdit* date_tare = nullptr;
+    QLineEdit* p_u = nullptr;
+    QCheckBox* mnt_forfait = nullptr;
+    QLineEdit* pu_tr = nullptr;
+    QCheckBox* Tr_forfait = nullptr;
+    QCheckBox* ToggleMouvement = nullptr;
+    QLabel* indicateur_panel = nullptr;
+    QPushButton* ajouterBtn = nullptr;
+    QPushButton* MODIFIERBtn = nullptr;
+    QPushButton* SUPPRIMERbtn = nullptr;
+    QPushButton* AnnulerBtn = nullptr;
+    QPushButton* IMPRIMERbtn = nullptr;
+    QPushButton* Button1 = nullptr;      // "Transfert"
+    QPushButton* SpeedButton1 = nullptr; // "Valider"
+    QPushButton* perpesee = nullptr;
+    QPushButton* despesee = nullptr;
+    QPushButton* SpeedButton2 = nullptr; // undo tare
+    QPushButton* SpeedButton3 = nullptr; // undo gross
+    QPushButton* cxButton5 = nullptr;    // "Fermer"
+    QPushButton* connect_btn = nullptr;
+    QPushButton* Configurerbtn = nullptr;
+
+public slots:
+    void FormShow() override;
+    void reloadList();
+    void ajouterBtnClick();
+    void MODIFIERBtnClick();
+    void SUPPRIMERbtnClick();
+    void AnnulerBtnClick();
+    void SpeedButton1Click();
+    void IMPRIMERbtnClick();
+    void Button1Click();
+    void perpeseeClick();
+    void despeseeClick();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void cxButton5Click();
+    void ToggleMouvementClick();
+    void ResetTicketEntry();
+    void UpdateTicketButtons();
+    void showReading(const QString& text);
+
+protected:
+    void done(int result) override;
+    void closeEvent(QCloseEvent* e) override;
+    void escapePressed() override;
+
+private:
+    void buildWindow();
+    void loadParties();
+    void stopScale();
+    void weightsChanged();
+    void truckChosen();
+    void printStored(qint64 ticket);
+    void listDoubleClicked(int row, int column);
+
+    WeighbridgeScreenContext m_ctx;
+    ScaleSettings m_settings;
+    std::unique_ptr<ScaleLink> m_link;
+    bool m_tareWeighed = false, m_grossWeighed = false, m_auto = true, m_editing = false, m_adding = false;
+    std::optional<qint64> m_editedTicket;
+    QString m_previousTare = QStringLiteral("0"), m_previousGross = QStringLiteral("0");
+};
+
+// "Bulletins de pesées" of the main menu: the register on the fiscal year, shown modally.
+void showTicketRegister(const WeighbridgeScreenContext& context, QWidget* parent);
+
+} // namespace vorta::weighbridge::ui

@@ -1,0 +1,239 @@
+// The quarry sale through its screen against a serial scale on a pseudo-terminal: the weights taken
+// from the live reading, "Valider", the document and its ticket, and the screen closed while polling.
+#include "core/dataset/dataset.h"
+#include "core/report/report_project.h"
+#include "core/testing/pdf_text.h"
+#include "weighbridge/quarry_sale.h"
+#include "weighbridge/scale_reading.h"
+#include "weighbridge/tests/fake_scales.h"
+#include "weighbridge/tests/weighbridge_fixture.h"
+#include "weighbridge/ui/com_setup_vrk.h"
+#include "weighbridge/ui/vente_carriere.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+namespace vorta::weighbridge::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::TVENTE_CARRIERE;
+
+class QuarryScreenTest : public WeighbridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        WeighbridgeTest::SetUp();
+        dm->DOSSIERS().open();
+        project =
+            report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
+        scale = std::make_unique<testing::PseudoTerminalScale>(testing::ScaleBehaviour{
+            [this](int) { return QByteArray("S ") + QByteArray::number(weight.load()) + "\r\n"; }, 0ms});
+        writeIni(scale->devicePath());
+        ctx.dm = dm.get();
+        ctx.ui = &ui;
+        ctx.clock = &clock;
+        ctx.login = login;
+        ctx.reports = &project;
+        ctx.comportIni = ini;
+        ctx.answerWait = 300;
+        // Nested dialogs (the port's setup) are answered "Cancel".
+        ctx.run = [this](QDialog& d) {
+            dialogs << d.objectName();
+            return int(QDialog::Rejected);
+        };
+        ctx.printTicket = [this](const report::Document& ticket, int) {
+            const QString pdf = dir.filePath(QStringLiteral("ticket%1.pdf").arg(tickets.size()));
+            ticket.writePdf(pdf);
+            tickets << pdf;
+        };
+    }
+    void writeIni(const QString& port)
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[COM Port]\nPort=%1\nInterval=20\nChartoSend=$\n").arg(port).toUtf8());
+    }
+    // Waits until the screen shows `reading` from the scale.
+    bool shows(TVENTE_CARRIERE& screen, const QString& reading)
+    {
+        return QTest::qWaitFor([&] { return screen.indicateur_panel->text() == reading; }, 10000);
+    }
+
+    QTemporaryDir dir;
+    QString ini = dir.filePath(QStringLiteral("Comport.ini"));
+    report::ReportProject project;
+    std::atomic<int> weight{14500};
+    std::unique_ptr<testing::PseudoTerminalScale> scale;
+    ui::WeighbridgeScreenContext ctx;
+    QStringList dialogs, tickets;
+};
+
+TEST_F(QuarryScreenTest, LoadWeighedOnTheScaleIsSavedNumberedAndPrinted)
+{
+    const double stockBefore = cementStock();
+    const Money balanceBefore = customerBalance();
+    TVENTE_CARRIERE screen(ctx, 2);
+    screen.FormShow();
+    EXPECT_TRUE(dialogs.isEmpty()) << "the port opened";
+    EXPECT_EQ(screen.connect_btn->text(), QString::fromUtf8("Déconnecter"));
+
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ASSERT_TRUE(shows(screen, "14500"));
+    screen.perpeseeClick();
+    EXPECT_EQ(screen.tare->text(), "14500");
+    ui::chooseKey(screen.chauffeur, kDriver);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.produitExit();
+    EXPECT_EQ(screen.p_u->text(), "750.00") << "the article's price without a catalogue price";
+    screen.p_u->setText(QStringLiteral("850"));
+
+    weight = 38500;
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.despeseeClick();
+    EXPECT_EQ(screen.poids_net->text(), "24000");
+    EXPECT_EQ(screen.Qte->text(), "24");
+    EXPECT_EQ(screen.montant->text(), "20400.00");
+    EXPECT_EQ(screen.cxGrid1->rowCount(), 1);
+    EXPECT_EQ(screen.cxGrid1->item(0, 3)->text(), "24000");
+    screen.Encaisser->setText(QStringLiteral("5000"));
+
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    screen.validerbtnClick();
+    ASSERT_EQ(value("select count(*) from ENTETE_SORTIES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    EXPECT_EQ(committed("select NUM_PIECE from ENTETE_SORTIES"), "00001");
+    EXPECT_EQ(committed("select NATURE_SORTIE from ENTETE_SORTIES").toInt(), 2);
+    EXPECT_DOUBLE_EQ(cementStock(), stockBefore - 24);
+    const Money total = money("select TOTAL_FACTURE from ENTETE_SORTIES");
+    EXPECT_EQ(total, m("22458.36")) << "the default payment mode bears 1 % stamp duty";
+    EXPECT_EQ(customerBalance(), balanceBefore + total - m("5000"));
+    ASSERT_EQ(tickets.size(), 1);
+    const QString text = vorta::test::pdfText(tickets[0]).simplified();
+    EXPECT_TRUE(text.contains("Poids net : 24 000")) << text.toStdString();
+    EXPECT_TRUE(text.contains("N° 00001")) << text.toStdString();
+    // The next truck starts afresh, its collected amount included.
+    EXPECT_EQ(screen.Encaisser->text(), "0");
+    EXPECT_EQ(screen.poids_brute->text(), "0");
+    EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
+    EXPECT_EQ(screen.cxGrid1->rowCount(), 1) << "the weighing list keeps its rows";
+}
+
+TEST_F(QuarryScreenTest, ReadingsThatGiveNoWeightAreRefused)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* message;
+    } cases[] = {{"M 012340 kg\r\n", quarry_texts::kNotStableWait}, {"S\r\n", quarry_texts::kNotStable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        testing::PseudoTerminalScale unstable({[&](int) { return QByteArray(c.answer); }, 0ms});
+        writeIni(unstable.devicePath());
+        TVENTE_CARRIERE screen(ctx, 2);
+        ui::chooseKey(screen.matricule, kTruck);
+        screen.matriculeExit();
+        ASSERT_TRUE(shows(screen, cleanSerialAnswer(c.answer)));
+        ui.messages.clear();
+        screen.Button1Click();
+        EXPECT_EQ(ui.messages.last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(money("select TARE from CAMION where ID_CAMION = 1"), m("14500"))
+            << "the truck's tare stays";
+    }
+}
+
+TEST_F(QuarryScreenTest, PortThatWillNotOpenShowsTheSetup)
+{
+    writeIni(QStringLiteral("/dev/no-such-scale"));
+    TVENTE_CARRIERE screen(ctx, 2);
+    EXPECT_EQ(dialogs, QStringList{"TComSetupVrk"});
+    EXPECT_EQ(screen.connect_btn->text(), "Connecter");
+    EXPECT_TRUE(screen.scaleLink()->isRunning()) << "polling goes on, reading nothing";
+}
+
+TEST_F(QuarryScreenTest, ClosedByAnyMeansWhilePollingStopsTheScale)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void(TVENTE_CARRIERE&)> close;
+    } cases[] = {
+        {"window's close button", [](TVENTE_CARRIERE& s) { s.close(); }},
+        {"Fermer", [](TVENTE_CARRIERE& s) { s.Fermerbtn->click(); }},
+        {"Escape", [](TVENTE_CARRIERE& s) { QTest::keyClick(&s, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto screen = std::make_unique<TVENTE_CARRIERE>(ctx, 2);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        ASSERT_TRUE(shows(*screen, "14500"));
+        c.close(*screen);
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_FALSE(screen->scaleLink()->isRunning());
+        const int requests = scale->requestCount();
+        screen.reset();
+        QTest::qWait(100);
+        EXPECT_LE(scale->requestCount(), requests) << "nothing asked of the scale once closed";
+    }
+}
+
+TEST_F(QuarryScreenTest, PlusInABoxPicksFromItsList)
+{
+    // The truck list, as the master-data picker leaves it: on a truck created there.
+    QList<widgets::MasterList> asked;
+    ctx.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+        asked << list;
+        exec("insert into CAMION (ID_CAMION, MATRICULE, TARE) values (3, '777-222-05', 12000)");
+        data::Dataset& trucks = dm->ds(QStringLiteral("CAMIONS"));
+        trucks.close();
+        trucks.open();
+        return trucks.locate(QStringLiteral("ID_CAMION"), 3);
+    };
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.reglement, 1);
+    screen.matricule->setFocus();
+    QTest::keyClick(screen.matricule->lineEdit(), Qt::Key_Plus);
+    EXPECT_EQ(asked, QList<widgets::MasterList>{widgets::MasterList::Trucks});
+    EXPECT_EQ(ui::chosenKey(screen.matricule).toInt(), 3);
+    EXPECT_EQ(screen.tare->text(), "12000") << "the truck's stored tare";
+    EXPECT_EQ(ui::chosenKey(screen.reglement).toInt(), 1) << "the payment mode chosen stays";
+    EXPECT_FALSE(screen.matricule->currentText().contains('+'));
+}
+
+TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)
+{
+    QTemporaryDir dir;
+    const QString ini = comportIniPath(dir.path());
+    const auto choose = [](QDialog& d) {
+        auto& setup = static_cast<ui::TComSetupVrk&>(d);
+        setup.Combo1->setEditText(QStringLiteral("/dev/ttyUSB0"));
+        setup.Combo2->setCurrentIndex(9);
+        setup.Combo6->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    };
+    const auto chosen = ui::EditComPort(ini, choose);
+    ASSERT_TRUE(chosen);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "[COM Port]\nPort=/dev/ttyUSB0\nBaudRate=9\nDataBits=3\nParity=0\nFlowControl=0\nStopBits=0\n");
+    f.close();
+    EXPECT_FALSE(ui::EditComPort(ini, [](QDialog&) { return int(QDialog::Rejected); }));
+    EXPECT_EQ(loadSerialPortSettings(ini), *chosen) << "Cancel changes nothing";
+}
+
+} // namespace
+} // namespace vorta::weighbridge::test

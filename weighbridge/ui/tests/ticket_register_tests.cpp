@@ -1,0 +1,126 @@
+// The ticket register through its screen against a serial scale on a pseudo-terminal: a ticket saved
+// from the live reading and printed, its transfer, and the screen closed by its window button while
+// polling.
+#include "core/report/report_project.h"
+#include "core/testing/pdf_text.h"
+#include "weighbridge/tests/fake_scales.h"
+#include "weighbridge/tests/weighbridge_fixture.h"
+#include "weighbridge/ticket_transfer.h"
+#include "weighbridge/ui/bulletin_pesees_frm.h"
+#include "weighbridge/ui/weighbridge_boxes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+namespace vorta::weighbridge::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::TBULLETIN_PESEES_FRM;
+
+class TicketRegisterScreenTest : public WeighbridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        WeighbridgeTest::SetUp();
+        dm->DOSSIERS().open();
+        project =
+            report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
+        scale = std::make_unique<testing::PseudoTerminalScale>(testing::ScaleBehaviour{
+            [this](int) { return QByteArray("S ") + QByteArray::number(weight.load()) + "\r\n"; }, 0ms});
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            QStringLiteral("[COM Port]\nPort=%1\nInterval=20\nCopie=2\n").arg(scale->devicePath()).toUtf8());
+        f.close();
+        ctx.dm = dm.get();
+        ctx.ui = &ui;
+        ctx.clock = &clock;
+        ctx.login = login;
+        ctx.reports = &project;
+        ctx.comportIni = ini;
+        ctx.answerWait = 300;
+        ctx.run = [](QDialog&) { return int(QDialog::Rejected); };
+        ctx.printTicket = [this](const report::Document& ticket, int copies) {
+            const QString pdf = dir.filePath(QStringLiteral("ticket%1.pdf").arg(tickets.size()));
+            ticket.writePdf(pdf);
+            tickets << pdf;
+            printedCopies = copies;
+        };
+    }
+    bool shows(TBULLETIN_PESEES_FRM& screen, const QString& reading)
+    {
+        return QTest::qWaitFor([&] { return screen.indicateur_panel->text() == reading; }, 10000);
+    }
+
+    QTemporaryDir dir;
+    QString ini = dir.filePath(QStringLiteral("Comport.ini"));
+    report::ReportProject project;
+    std::atomic<int> weight{14500};
+    std::unique_ptr<testing::PseudoTerminalScale> scale;
+    ui::WeighbridgeScreenContext ctx;
+    QStringList tickets;
+    int printedCopies = 0;
+};
+
+TEST_F(TicketRegisterScreenTest, TicketWeighedSavedPrintedAndTransferred)
+{
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ui::chooseKey(screen.matricule, kTruck);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.p_u->setText(QStringLiteral("850"));
+    screen.pu_tr->setText(QStringLiteral("0.5"));
+    ASSERT_TRUE(shows(screen, "14500"));
+    screen.perpeseeClick();
+    EXPECT_FALSE(screen.perpesee->isEnabled()) << "the tare is taken once";
+    weight = 38500;
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.despeseeClick();
+    EXPECT_EQ(screen.poids_net->text(), "24000");
+    screen.SpeedButton1Click();
+    ASSERT_EQ(screen.BULLETIN_PESEE->rowCount(), 1) << ui.messages.join("\n").toStdString();
+    EXPECT_EQ(screen.BULLETIN_PESEE->item(0, 4)->text(), "00001");
+    EXPECT_EQ(committed("select NUM_BUL from BULLETIN_PESEES"), "00001");
+    EXPECT_EQ(committed("select IS_TARED || IS_WEIGHTED || IS_AUTO from BULLETIN_PESEES"), "111");
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_EQ(printedCopies, 2) << "Copie of Comport.ini";
+    const QString text = vorta::test::pdfText(tickets[0]).simplified();
+    EXPECT_TRUE(text.contains("N° 00001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Client : SARL El Nour")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Poids net : 24 000 Kg")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Produit : ")) << text.toStdString();
+
+    screen.BULLETIN_PESEE->selectRow(0);
+    ui.messages.clear();
+    screen.Button1Click();
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(transfer_texts::kTransferred) + "00001"});
+    EXPECT_EQ(screen.BULLETIN_PESEE->item(0, 0)->text(), "Oui");
+    EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
+}
+
+TEST_F(TicketRegisterScreenTest, ClosedByTheWindowButtonWhilePollingStopsTheScale)
+{
+    auto screen = std::make_unique<TBULLETIN_PESEES_FRM>(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(shows(*screen, "14500"));
+    screen->close();
+    EXPECT_FALSE(screen->scaleLink()->isRunning());
+    screen.reset();
+    // Opened again at once: one link polls, the terminal free for it.
+    TBULLETIN_PESEES_FRM again(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    EXPECT_TRUE(again.scaleLink()->isPortOpen());
+}
+
+} // namespace
+} // namespace vorta::weighbridge::test

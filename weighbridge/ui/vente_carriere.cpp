@@ -1,0 +1,824 @@
+#include "weighbridge/ui/vente_carriere.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "core/report/report_error.h"
+#include "core/report/ui/printing.h"
+#include "core/rules/stamp_duty.h"
+#include "documents/document_data.h"
+#include "weighbridge/quarry_sale.h"
+#include "weighbridge/scale_reading.h"
+#include "weighbridge/ticket_print.h"
+#include "weighbridge/ui/com_setup_vrk.h"
+#include "weighbridge/ui/weighbridge_boxes.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vorta::weighbridge::ui {
+
+using namespace quarry_texts;
+
+QString WeighbridgeScreenContext::comportIniPath() const
+{
+    return comportIni.isEmpty() ? weighbridge::comportIniPath(programFolder) : comportIni;
+}
+
+namespace {
+
+QString quarryWeightText(Money m)
+{
+    return m.toString(4).contains('.') ? formatNumber(m, QStringLiteral("0.####")) : m.toString(0);
+}
+
+} // namespace
+
+TVENTE_CARRIERE::TVENTE_CARRIERE(const WeighbridgeScreenContext& context, int kind, QWidget* parent)
+    : Screen(*context.dm, *context.ui, {}, parent), m_ctx(context), m_kind(kind)
+{
+    setObjectName(QStringLiteral("TVENTE_CARRIERE"));
+    setWindowTitle(QStringLiteral("Bulletin de pesée"));
+    setTag(kind);
+    if (context.run)
+        setModalRunner(context.run);
+    if (context.rights)
+        setRightsLookup(context.rights);
+    buildWindow();
+    loadLists();
+    ResetSaleEntry();
+    startScale();
+}
+
+TVENTE_CARRIERE::~TVENTE_CARRIERE()
+{
+    stopScale();
+}
+
+void TVENTE_CARRIERE::buildWindow()
+{
+    auto* top = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Bulletin de pesée"), this);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    title->setFont(f);
+    auto* head = new QHBoxLayout;
+    head->addWidget(title, 1);
+    ToggleMouvement = new QCheckBox(QStringLiteral("Achats"), this);
+    ToggleMouvement->setObjectName(QStringLiteral("ToggleMouvement"));
+    ToggleMouvement->setToolTip(QStringLiteral("Décoché : Ventes (clients) ; coché : Achats (fournisseurs)"));
+    head->addWidget(ToggleMouvement);
+    top->addLayout(head);
+
+    auto* body = new QHBoxLayout;
+    top->addLayout(body, 1);
+    auto* boxes = new QGridLayout;
+    body->addLayout(boxes, 3);
+    int row = 0;
+    auto label = [&](const QString& text, int column = 0) {
+        boxes->addWidget(new QLabel(text, this), row, column);
+    };
+    numero = new QLineEdit(this);
+    numero->setObjectName(QStringLiteral("numero"));
+    numero->setReadOnly(true);
+    date_piece = new QDateEdit(this);
+    date_piece->setObjectName(QStringLiteral("date_piece"));
+    date_piece->setCalendarPopup(true);
+    date_piece->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    label(QStringLiteral("N°"));
+    boxes->addWidget(numero, row, 1);
+    label(QStringLiteral("Date"), 2);
+    boxes->addWidget(date_piece, row++, 3);
+
+    matricule = makeLookupBox(this, "matricule");
+    date_tare = new QDateEdit(this);
+    date_tare->setObjectName(QStringLiteral("date_tare"));
+    date_tare->setReadOnly(true);
+    date_tare->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date_tare->setSpecialValueText(QStringLiteral(" "));
+    label(QStringLiteral("Matricule"));
+    boxes->addWidget(matricule, row, 1);
+    label(QStringLiteral("Date tare"), 2);
+    boxes->addWidget(date_tare, row++, 3);
+
+    CODE_CHAUFFEUR = new QLineEdit(this);
+    CODE_CHAUFFEUR->setObjectName(QStringLiteral("CODE_CHAUFFEUR"));
+    chauffeur = makeLookupBox(this, "chauffeur");
+    label(QStringLiteral("Chauffeur"));
+    boxes->addWidget(CODE_CHAUFFEUR, row, 1);
+    boxes->addWidget(chauffeur, row++, 2, 1, 2);
+
+    code_client = new QLineEdit(this);
+    code_client->setObjectName(QStringLiteral("code_client"));
+    client = makeLookupBox(this, "client");
+    label(QStringLiteral("Client"));
+    boxes->addWidget(code_client, row, 1);
+    boxes->addWidget(client, row++, 2, 1, 2);
+
+    code_destination = new QLineEdit(this);
+    code_destination->setObjectName(QStringLiteral("code_destination"));
+    DESTINATION = makeLookupBox(this, "DESTINATION");
+    label(QStringLiteral("Destination"));
+    boxes->addWidget(code_destination, row, 1);
+    boxes->addWidget(DESTINATION, row++, 2, 1, 2);
+
+    REF = new QLineEdit(this);
+    REF->setObjectName(QStringLiteral("REF"));
+    produit = makeLookupBox(this, "produit");
+    label(QStringLiteral("Produit"));
+    boxes->addWidget(REF, row, 1);
+    boxes->addWidget(produit, row++, 2, 1, 2);
+
+    tare = makeNumberBox(this, "tare", true);
+    poids_brute = makeNumberBox(this, "poids_brute", true);
+    poids_net = makeNumberBox(this, "poids_net", true);
+    label(QStringLiteral("Tare"));
+    boxes->addWidget(tare, row, 1);
+    label(QStringLiteral("Brute"), 2);
+    boxes->addWidget(poids_brute, row++, 3);
+    label(QStringLiteral("Net"));
+    boxes->addWidget(poids_net, row, 1);
+    Qte = makeNumberBox(this, "Qte", true);
+    label(QStringLiteral("Quantité"), 2);
+    boxes->addWidget(Qte, row++, 3);
+    p_u = makeNumberBox(this, "p_u");
+    montant = makeNumberBox(this, "montant", true);
+    label(QStringLiteral("Prix.U."));
+    boxes->addWidget(p_u, row, 1);
+    label(QStringLiteral("Montant"), 2);
+    boxes->addWidget(montant, row++, 3);
+    remise = makeNumberBox(this, "remise");
+    Timbre = makeNumberBox(this, "Timbre", true);
+    Timbre->hide();
+    label(QStringLiteral("Remise"));
+    boxes->addWidget(remise, row, 1);
+    reglement = makeLookupBox(this, "reglement");
+    label(QStringLiteral("Règlement"), 2);
+    boxes->addWidget(reglement, row++, 3);
+    pu_tr = makeNumberBox(this, "pu_tr");
+    qte_tr = makeNumberBox(this, "qte_tr");
+    label(QStringLiteral("P.U. transport"));
+    boxes->addWidget(pu_tr, row, 1);
+    label(QStringLiteral("Qté transport"), 2);
+    boxes->addWidget(qte_tr, row++, 3);
+    montant_tr = makeNumberBox(this, "montant_tr", true);
+    Encaisser = makeNumberBox(this, "Encaisser");
+    label(QStringLiteral("Mnt transport"));
+    boxes->addWidget(montant_tr, row, 1);
+    label(QStringLiteral("Encaisser"), 2);
+    boxes->addWidget(Encaisser, row++, 3);
+    total_lb = new QLabel(QStringLiteral("0.00"), this);
+    total_lb->setObjectName(QStringLiteral("total_lb"));
+    total_lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont big = total_lb->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    total_lb->setFont(big);
+    label(QStringLiteral("Net à payer"));
+    boxes->addWidget(total_lb, row++, 1, 1, 3);
+
+    auto* scale = new QVBoxLayout;
+    body->addLayout(scale, 2);
+    indicateur_panel = new QLabel(QStringLiteral("0"), this);
+    indicateur_panel->setObjectName(QStringLiteral("indicateur_panel"));
+    indicateur_panel->setAlignment(Qt::AlignCenter);
+    indicateur_panel->setMinimumHeight(70);
+    indicateur_panel->setStyleSheet(
+        QStringLiteral("QLabel { background: black; color: #30ff30; font-size: 34px; font-weight: bold; }"));
+    scale->addWidget(indicateur_panel);
+    auto button = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto* link = new QHBoxLayout;
+    connect_btn = button(QStringLiteral("Connecter"), "connect_btn");
+    Configurerbtn = button(QStringLiteral("Configurer"), "Configurerbtn");
+    link->addWidget(connect_btn);
+    link->addWidget(Configurerbtn);
+    scale->addLayout(link);
+    auto* weigh = new QHBoxLayout;
+    Button1 = button(QStringLiteral("Tarrer"), "Button1");
+    perpesee = button(QStringLiteral("   Tare"), "perpesee");
+    despesee = button(QStringLiteral("  Brute"), "despesee");
+    weigh->addWidget(Button1);
+    weigh->addWidget(perpesee);
+    weigh->addWidget(despesee);
+    scale->addLayout(weigh);
+    cxGrid1 = new QTableWidget(0, 4, this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setHorizontalHeaderLabels({QStringLiteral("MATRICULE"), QStringLiteral("TARE"),
+                                        QStringLiteral("BRUTE"), QStringLiteral("NET")});
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->verticalHeader()->hide();
+    scale->addWidget(cxGrid1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    validerbtn = button(QStringLiteral("Valider"), "validerbtn");
+    Imprimer_bltin = button(QStringLiteral("Imprimer"), "Imprimer_bltin");
+    Imprimer_bltin->setToolTip(QStringLiteral("Réimprimer le bulletin d'un bon enregistré"));
+    Button2 = button(QStringLiteral("Imprimer"), "Button2");
+    Button2->setToolTip(
+        QStringLiteral("Imprimer un bulletin libre de la pesée en cours, sans l'enregistrer"));
+    Annulerbtn = button(QStringLiteral("Annuler"), "Annulerbtn");
+    Fermerbtn = button(QStringLiteral("Fermer"), "Fermerbtn");
+    buttons->addStretch(1);
+    for (QPushButton* b : {validerbtn, Imprimer_bltin, Button2, Annulerbtn, Fermerbtn})
+        buttons->addWidget(b);
+    top->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &TVENTE_CARRIERE::Button1Click);
+    connect(perpesee, &QPushButton::clicked, this, &TVENTE_CARRIERE::perpeseeClick);
+    connect(despesee, &QPushButton::clicked, this, &TVENTE_CARRIERE::despeseeClick);
+    connect(validerbtn, &QPushButton::clicked, this, &TVENTE_CARRIERE::validerbtnClick);
+    connect(Imprimer_bltin, &QPushButton::clicked, this, &TVENTE_CARRIERE::Imprimer_bltinClick);
+    connect(Button2, &QPushButton::clicked, this, &TVENTE_CARRIERE::Button2Click);
+    connect(Annulerbtn, &QPushButton::clicked, this, &TVENTE_CARRIERE::AnnulerbtnClick);
+    connect(Fermerbtn, &QPushButton::clicked, this, &TVENTE_CARRIERE::FermerbtnClick);
+    connect(connect_btn, &QPushButton::clicked, this, &TVENTE_CARRIERE::connect_btnClick);
+    connect(Configurerbtn, &QPushButton::clicked, this, &TVENTE_CARRIERE::ConfigurerbtnClick);
+    connect(ToggleMouvement, &QCheckBox::toggled, this, &TVENTE_CARRIERE::ToggleMouvementClick);
+    connect(matricule, &QComboBox::activated, this, &TVENTE_CARRIERE::matriculeExit);
+    connect(matricule->lineEdit(), &QLineEdit::editingFinished, this, &TVENTE_CARRIERE::matriculeExit);
+    connect(produit, &QComboBox::activated, this, &TVENTE_CARRIERE::produitExit);
+    connect(produit->lineEdit(), &QLineEdit::editingFinished, this, &TVENTE_CARRIERE::produitExit);
+    connect(reglement, &QComboBox::activated, this, &TVENTE_CARRIERE::RecalcSaleAmounts);
+    connect(DESTINATION, &QComboBox::activated, this, [this] {
+        const QVariant route = chosenKey(DESTINATION);
+        if (!route.isNull()) {
+            pu_tr->setText(
+                moneyFromVariant(db::selectValue(m_dm.TR_VORTA,
+                                                 QStringLiteral("select PU_TR from DESTINATION where "
+                                                                "ID_DESTINATION = :ID"),
+                                                 {{QStringLiteral("ID"), route}}))
+                    .toString(2));
+            RecalcSaleAmounts();
+        }
+    });
+    for (QLineEdit* box : {p_u, remise, pu_tr, qte_tr, Encaisser})
+        connect(box, &QLineEdit::editingFinished, this, &TVENTE_CARRIERE::RecalcSaleAmounts);
+    connect(tare, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
+    connect(poids_brute, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
+    for (QComboBox* box : {matricule, chauffeur, client})
+        box->lineEdit()->installEventFilter(this);
+    connect(code_client, &QLineEdit::returnPressed, this, [this] {
+        codeEntered(code_client, client, QStringLiteral("select ID_CLIENT from CLIENTS where CODE = :CODE"));
+    });
+    connect(CODE_CHAUFFEUR, &QLineEdit::returnPressed, this, [this] {
+        codeEntered(
+            CODE_CHAUFFEUR, chauffeur,
+            QStringLiteral(
+                "select ID_CHAUFFEUR from CHAUFFEURS where cast(ID_CHAUFFEUR as varchar(12)) = :CODE"));
+    });
+    connect(code_destination, &QLineEdit::returnPressed, this, [this] {
+        codeEntered(
+            code_destination, DESTINATION,
+            QStringLiteral(
+                "select ID_DESTINATION from DESTINATION where cast(ID_DESTINATION as varchar(12)) = :CODE"));
+    });
+    connect(REF, &QLineEdit::returnPressed, this, [this] {
+        codeEntered(REF, produit, QStringLiteral("select ID_ART from ARTICLES where REF = :CODE"));
+        if (!chosenKey(produit).isNull()) {
+            produitExit();
+            poids_brute->setFocus();
+        }
+    });
+}
+
+bool TVENTE_CARRIERE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String("+")) {
+        for (QComboBox* box : {matricule, chauffeur, client})
+            if (watched == box->lineEdit()) {
+                pickFromList(box);
+                return true;
+            }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void TVENTE_CARRIERE::pickFromList(QComboBox* box)
+{
+    if (!m_ctx.pickList)
+        return;
+    guarded([&] {
+        const bool trucks = box == matricule, drivers = box == chauffeur;
+        const widgets::MasterList list = trucks                         ? widgets::MasterList::Trucks
+                                         : drivers                      ? widgets::MasterList::Drivers
+                                         : ToggleMouvement->isChecked() ? widgets::MasterList::Suppliers
+                                                                        : widgets::MasterList::Customers;
+        if (!m_ctx.pickList(m_ctx, list, this))
+            return;
+        const QString dataset = trucks    ? QStringLiteral("CAMIONS")
+                                : drivers ? QStringLiteral("CHAUFFEURS")
+                                          : QStringLiteral("CLIENTS");
+        const QString key = trucks    ? QStringLiteral("ID_CAMION")
+                            : drivers ? QStringLiteral("ID_CHAUFFEUR")
+                                      : QStringLiteral("ID_CLIENT");
+        data::Dataset& rows = m_dm.ds(dataset);
+        const QVariant chosen = documents::hasCurrentRow(rows) ? rows.field(key).value() : QVariant();
+        const QVariant mode = chosenKey(reglement);
+        loadLists();
+        if (!mode.isNull())
+            chooseKey(reglement, mode);
+        chooseKey(box, chosen);
+        if (trucks)
+            matriculeExit();
+    });
+}
+
+void TVENTE_CARRIERE::codeEntered(QLineEdit* code, QComboBox* box, const QString& sql)
+{
+    guarded([&] {
+        const QVariant key =
+            db::selectValue(m_dm.TR_VORTA, sql, {{QStringLiteral("CODE"), code->text().trimmed()}});
+        chooseKey(box, key);
+        if (key.isNull())
+            code->clear();
+    });
+}
+
+void TVENTE_CARRIERE::loadLists()
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    fillKeyBox(matricule, tr, QStringLiteral("select ID_CAMION, MATRICULE from CAMION order by MATRICULE"));
+    fillKeyBox(chauffeur, tr, QStringLiteral("select ID_CHAUFFEUR, NOM from CHAUFFEURS order by NOM"));
+    fillKeyBox(produit, tr, QStringLiteral("select ID_ART, DESIGNATION from ARTICLES order by DESIGNATION"));
+    fillKeyBox(
+        DESTINATION, tr,
+        QStringLiteral(
+            "select ID_DESTINATION, coalesce(DEPRAT, '') || ' - ' || coalesce(ARRIVE, '') from DESTINATION "
+            "order by ARRIVE"));
+    fillKeyBox(reglement, tr,
+               QStringLiteral("select ID_REGLEMENT, LIBELLE from REGLEMENTS order by LIBELLE"));
+    loadParties();
+    // The default payment mode of the settings.
+    chooseKey(reglement,
+              documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEF_M_REGL")));
+}
+
+void TVENTE_CARRIERE::loadParties()
+{
+    fillKeyBox(
+        client, m_dm.TR_VORTA,
+        QStringLiteral("select ID_CLIENT, DENOMINATION from CLIENTS where ((CLIENT = :C) or (MIXTE = 1)) and "
+                       "ID_CLIENT > 0 order by DENOMINATION"),
+        {{QStringLiteral("C"), ToggleMouvement->isChecked() ? 0 : 1}});
+}
+
+void TVENTE_CARRIERE::startScale()
+{
+    m_settings = loadScaleSettings(m_ctx.comportIniPath());
+    m_link = std::make_unique<ScaleLink>(m_settings, m_ctx.answerWait);
+    connect(m_link.get(), &ScaleLink::reading, this, &TVENTE_CARRIERE::showReading, Qt::QueuedConnection);
+    if (m_settings.tcp) {
+        Configurerbtn->hide();
+        connect_btn->hide();
+        m_link->start();
+        return;
+    }
+    QString error;
+    const bool opened = m_link->start(&error);
+    connect_btn->setText(opened ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
+    if (!opened) {
+        m_ui.warn(error);
+        ConfigurerbtnClick();
+    }
+}
+
+void TVENTE_CARRIERE::stopScale()
+{
+    if (m_link)
+        m_link->stop();
+}
+
+void TVENTE_CARRIERE::showReading(const QString& text)
+{
+    indicateur_panel->setText(text);
+}
+
+void TVENTE_CARRIERE::FormShow()
+{
+    ToggleMouvement->setChecked(false);
+    loadParties();
+    matricule->setFocus();
+}
+
+Money TVENTE_CARRIERE::boxMoney(const QLineEdit* box) const
+{
+    return Money::parse(box->text().trimmed()).value_or(Money());
+}
+
+std::optional<Money> TVENTE_CARRIERE::weightOf(const QLineEdit* box) const
+{
+    return decimalWeight(box->text());
+}
+
+void TVENTE_CARRIERE::noteWeighing(const QVariant& truck)
+{
+    if (truck.isNull())
+        return;
+    const qint64 key = truck.toLongLong();
+    int row = m_weighingRows.value(key, -1);
+    if (row < 0) {
+        row = cxGrid1->rowCount();
+        cxGrid1->insertRow(row);
+        m_weighingRows.insert(key, row);
+    }
+    const QStringList values{matricule->itemText(matricule->findData(truck)), tare->text(),
+                             poids_brute->text(), poids_net->text()};
+    for (int c = 0; c < values.size(); ++c)
+        cxGrid1->setItem(row, c, new QTableWidgetItem(values[c]));
+}
+
+void TVENTE_CARRIERE::matriculeExit()
+{
+    const QVariant truck = chosenKey(matricule);
+    if (truck.isNull())
+        return;
+    guarded([&] {
+        db::Query q(m_dm.TR_VORTA,
+                    QStringLiteral("select TARE, DATE_TARE from CAMION where ID_CAMION = :ID"));
+        q.bind(QStringLiteral("ID"), truck);
+        q.open();
+        if (!q.next())
+            return;
+        tare->setText(quarryWeightText(moneyFromVariant(q.value(0))));
+        date_tare->setDate(q.value(1).toDate().isValid() ? q.value(1).toDate() : date_tare->minimumDate());
+        if (!m_weighingRows.contains(truck.toLongLong()))
+            noteWeighing(truck);
+    });
+}
+
+void TVENTE_CARRIERE::produitExit()
+{
+    const QVariant article = chosenKey(produit);
+    if (article.isNull())
+        return;
+    guarded([&] {
+        const QVariant party = chosenKey(client);
+        // The customer's catalogue price wins over the article's sale price.
+        QVariant price;
+        if (!party.isNull())
+            price = db::selectValue(
+                m_dm.TR_VORTA,
+                QStringLiteral("select first 1 PRIX from CATALOGUE where ID_TIER = :T and ID_ART = :A"),
+                {{QStringLiteral("T"), party}, {QStringLiteral("A"), article}});
+        if (price.isNull())
+            price = db::selectValue(m_dm.TR_VORTA,
+                                    QStringLiteral("select PRIX_V1 from ARTICLES where ID_ART = :A"),
+                                    {{QStringLiteral("A"), article}});
+        p_u->setText(moneyFromVariant(price).toString(2));
+        RecalcSaleAmounts();
+    });
+}
+
+void TVENTE_CARRIERE::weightsChanged()
+{
+    const std::optional<Money> t = weightOf(tare), g = weightOf(poids_brute);
+    const Money net = t && g ? netWeight(*t, *g) : Money();
+    poids_net->setText(quarryWeightText(net));
+    RecalcSaleAmounts();
+    if (net > Money())
+        noteWeighing(chosenKey(matricule));
+}
+
+void TVENTE_CARRIERE::RecalcSaleAmounts()
+{
+    QuarryLoad load;
+    load.tare = weightOf(tare).value_or(Money());
+    load.gross = weightOf(poids_brute).value_or(Money());
+    load.unitPrice = boxMoney(p_u);
+    load.discount = boxMoney(remise);
+    load.transportUnitPrice = boxMoney(pu_tr);
+    load.unite = m_settings.unite;
+    const QVariant mode = chosenKey(reglement);
+    load.stampDuty =
+        !mode.isNull() &&
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("select coalesce(TIMBRE, 0) from REGLEMENTS where ID_REGLEMENT = :ID"),
+                        {{QStringLiteral("ID"), mode}})
+                .toInt() == 1;
+    rules::StampDuty stamp(m_dm, &m_ui);
+    m_amounts = quarryAmounts(load, [&](Money amount) { return stamp.F_calcul_timbre(amount); });
+    const QString q = formatNumber(m_amounts.quantity, QStringLiteral("0.####"));
+    Qte->setText(q);
+    qte_tr->setText(q);
+    montant->setText(m_amounts.amount.toString(2));
+    montant_tr->setText(m_amounts.transportAmount.toString(2));
+    Timbre->setText(m_amounts.stamp.toString(2));
+    if (m_amounts.net <= Money())
+        remise->setText(QStringLiteral("0"));
+    total_lb->setText(formatNumber(m_amounts.amountDue, QStringLiteral("#,0.00")));
+}
+
+void TVENTE_CARRIERE::Button1Click()
+{
+    const QVariant truck = chosenKey(matricule);
+    if (truck.isNull()) {
+        m_ui.warn(QString::fromUtf8(kSelectTruck));
+        matricule->setFocus();
+        return;
+    }
+    if (!m_ui.confirm(QString::fromUtf8(kConfirmTare)))
+        return;
+    const QString reading = indicateur_panel->text();
+    const std::optional<Money> weight = decimalWeight(reading);
+    if (!weight) {
+        m_ui.warn(QString::fromUtf8(reading.isEmpty() ? kNotStable : kNotStableWait));
+        return;
+    }
+    guarded([&] {
+        const QDate today = m_ctx.clock->today();
+        // The truck's tare is what it weighs empty today: recorded at once, whatever this load becomes.
+        db::executeSql(m_dm.TR_VORTA,
+                       QStringLiteral("update CAMION set TARE = :T, DATE_TARE = :D where ID_CAMION = :ID"),
+                       {{QStringLiteral("T"), QVariant::fromValue(*weight)},
+                        {QStringLiteral("D"), today},
+                        {QStringLiteral("ID"), truck}});
+        m_dm.TR_VORTA.commitRetaining();
+        tare->setText(reading);
+        date_tare->setDate(today);
+        noteWeighing(truck);
+    });
+}
+
+void TVENTE_CARRIERE::perpeseeClick()
+{
+    if (chosenKey(matricule).isNull()) {
+        m_ui.warn(QString::fromUtf8(kSelectTruck));
+        matricule->setFocus();
+        return;
+    }
+    const QString reading = indicateur_panel->text();
+    if (reading.isEmpty())
+        return;
+    if (!decimalWeight(reading)) {
+        m_ui.warn(QString::fromUtf8(kNotStableWait));
+        return;
+    }
+    tare->setText(reading);
+    date_tare->setDate(m_ctx.clock->today());
+    noteWeighing(chosenKey(matricule));
+}
+
+void TVENTE_CARRIERE::despeseeClick()
+{
+    if (chosenKey(produit).isNull()) {
+        m_ui.warn(QString::fromUtf8(kSelectProduct));
+        return;
+    }
+    if (chosenKey(matricule).isNull()) {
+        m_ui.warn(QString::fromUtf8(kSelectTruck));
+        matricule->setFocus();
+        return;
+    }
+    const QString reading = indicateur_panel->text();
+    if (!reading.isEmpty() && !decimalWeight(reading)) {
+        m_ui.warn(QString::fromUtf8(kNotStableWait));
+        return;
+    }
+    poids_brute->setText(reading.isEmpty() ? QStringLiteral("0") : reading);
+    poids_brute->setFocus();
+}
+
+void TVENTE_CARRIERE::validerbtnClick()
+{
+    guarded([&] {
+        QuarrySaleEntry e;
+        e.kind = m_kind;
+        e.date = date_piece->date();
+        e.purchases = ToggleMouvement->isChecked();
+        e.truck = chosenKey(matricule);
+        e.driver = chosenKey(chauffeur);
+        e.customer = chosenKey(client);
+        e.article = chosenKey(produit);
+        e.paymentMode = chosenKey(reglement);
+        e.tare = weightOf(tare).value_or(Money());
+        e.gross = weightOf(poids_brute).value_or(Money());
+        e.tareDate = date_tare->date() == date_tare->minimumDate() ? QDate() : date_tare->date();
+        e.unitPrice = boxMoney(p_u);
+        e.discount = boxMoney(remise);
+        e.transportUnitPrice = boxMoney(pu_tr);
+        e.collected = boxMoney(Encaisser);
+        e.unite = m_settings.unite;
+        QuarrySale sale(m_dm, m_ui, *m_ctx.clock, m_ctx.login, [this]() -> std::optional<int> {
+            if (m_ctx.chooseAccount)
+                return m_ctx.chooseAccount(this);
+            if (m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Accounts, this)) {
+                data::Dataset& accounts = m_dm.ds(QStringLiteral("COMPTES"));
+                if (documents::hasCurrentRow(accounts))
+                    return accounts.field(QStringLiteral("ID_CPTE")).asInt();
+            }
+            return std::nullopt;
+        });
+        const QuarrySaveResult r = sale.save(e);
+        if (!r.saved) {
+            switch (r.focus) {
+            case QuarryBox::Truck:
+                matricule->setFocus();
+                break;
+            case QuarryBox::Customer:
+                client->setFocus();
+                break;
+            case QuarryBox::Product:
+                produit->setFocus();
+                break;
+            case QuarryBox::None:
+                break;
+            }
+            return;
+        }
+        m_ui.status(QStringLiteral("Bon N° %1 enregistré").arg(r.sale.number));
+        if (m_ctx.reports)
+            printTicket(quarryTicket(m_dm, *m_ctx.reports, r.sale.document));
+        ResetSaleEntry();
+        matricule->setFocus();
+    });
+}
+
+void TVENTE_CARRIERE::printTicket(const report::Document& ticket)
+{
+    if (m_ctx.printTicket)
+        m_ctx.printTicket(ticket, 1);
+    else
+        report::printOnDefaultPrinter(ticket);
+}
+
+void TVENTE_CARRIERE::Imprimer_bltinClick()
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        const QDate from = documents::fiscalYearStart(m_dm), to = documents::fiscalYearEnd(m_dm);
+        const QVariantMap period{
+            {QStringLiteral("K"), m_kind}, {QStringLiteral("D1"), from}, {QStringLiteral("D2"), to}};
+        const QString last =
+            db::selectValue(
+                m_dm.TR_VORTA,
+                QStringLiteral(
+                    "select first 1 NUM_PIECE from ENTETE_SORTIES where NATURE_SORTIE = :K and "
+                    "DATE_PIECE between :D1 and :D2 order by DATETIME_PIECE desc, ID_ENT_SORT desc"),
+                period)
+                .toString();
+        bool ok = false;
+        const QString number =
+            m_ui.askText(QStringLiteral("Choisir N° de bon à imprimer\nN° de Bon"), last, &ok).trimmed();
+        if (!ok || number.isEmpty())
+            return;
+        QVariantMap find = period;
+        find.insert(QStringLiteral("N"), number);
+        const QVariant document = db::selectValue(
+            m_dm.TR_VORTA,
+            QStringLiteral(
+                "select first 1 ID_ENT_SORT from ENTETE_SORTIES where NATURE_SORTIE = :K and DATE_PIECE "
+                "between :D1 and :D2 and NUM_PIECE = :N"),
+            find);
+        if (document.isNull()) {
+            m_ui.warn(QStringLiteral("Aucun bon N° %1 dans l'exercice.").arg(number));
+            return;
+        }
+        printTicket(quarryTicket(m_dm, *m_ctx.reports, document.toLongLong()));
+        ResetSaleEntry();
+        matricule->setFocus();
+    });
+}
+
+void TVENTE_CARRIERE::Button2Click()
+{
+    guarded([&] {
+        if (!m_ctx.reports)
+            return;
+        FreeTicket t;
+        t.purchase = ToggleMouvement->isChecked();
+        t.party = client->currentText();
+        t.registration = matricule->currentText();
+        t.product = produit->currentText();
+        const auto whole = [](const std::optional<Money>& w) {
+            return w ? w->rounded(0).units() / Money::kScale : 0;
+        };
+        t.gross = whole(weightOf(poids_brute));
+        t.tare = whole(weightOf(tare));
+        t.net = whole(weightOf(poids_net));
+        t.moment = m_ctx.clock->now();
+        printTicket(freeTicket(m_dm, *m_ctx.reports, t));
+        ResetSaleEntry();
+        matricule->setFocus();
+    });
+}
+
+void TVENTE_CARRIERE::ResetSaleEntry()
+{
+    numero->clear();
+    date_piece->setDate(m_ctx.clock->today());
+    for (QComboBox* box : {matricule, chauffeur, client, DESTINATION, produit})
+        chooseKey(box, {});
+    for (QLineEdit* box : {CODE_CHAUFFEUR, code_client, code_destination, REF})
+        box->clear();
+    tare->blockSignals(true);
+    tare->setText(QStringLiteral("0"));
+    tare->blockSignals(false);
+    poids_brute->setText(QStringLiteral("0"));
+    date_tare->setDate(date_tare->minimumDate());
+    for (QLineEdit* box : {Qte, p_u, montant, remise, Timbre, pu_tr, qte_tr, montant_tr})
+        box->setText(QStringLiteral("0"));
+    // Each truck pays for itself: a collected amount never carries over to the next load.
+    Encaisser->setText(QStringLiteral("0"));
+    RecalcSaleAmounts();
+}
+
+void TVENTE_CARRIERE::AnnulerbtnClick()
+{
+    ResetSaleEntry();
+    matricule->setFocus();
+}
+
+void TVENTE_CARRIERE::FermerbtnClick()
+{
+    stopScale();
+    reject();
+}
+
+void TVENTE_CARRIERE::connect_btnClick()
+{
+    QString error;
+    const bool open = m_link->setPortOpen(!m_link->isPortOpen(), &error);
+    connect_btn->setText(open ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
+    if (!open && !error.isEmpty())
+        m_ui.warn(error);
+}
+
+void TVENTE_CARRIERE::ConfigurerbtnClick()
+{
+    guarded([&] {
+        const auto chosen = EditComPort(m_ctx.comportIniPath(), modalRunner(), this);
+        if (!chosen)
+            return;
+        m_settings.serial = *chosen;
+        QString error;
+        if (!m_link->applySerialPortSettings(*chosen, &error))
+            m_ui.warn(error);
+        connect_btn->setText(m_link->isPortOpen() ? QStringLiteral("Déconnecter")
+                                                  : QStringLiteral("Connecter"));
+    });
+}
+
+void TVENTE_CARRIERE::ToggleMouvementClick()
+{
+    guarded([&] { loadParties(); });
+}
+
+bool TVENTE_CARRIERE::enterPressed(QWidget* focus)
+{
+    for (QLineEdit* code : {code_client, CODE_CHAUFFEUR, code_destination, REF})
+        if (focus == code) {
+            emit code->returnPressed();
+            return false;
+        }
+    return Screen::enterPressed(focus);
+}
+
+void TVENTE_CARRIERE::escapePressed()
+{
+    FermerbtnClick();
+}
+
+void TVENTE_CARRIERE::done(int result)
+{
+    // However the screen goes (its buttons, Escape, the window's close button), the polling stops first.
+    stopScale();
+    Screen::done(result);
+}
+
+void TVENTE_CARRIERE::closeEvent(QCloseEvent* e)
+{
+    stopScale();
+    Screen::closeEvent(e);
+}
+
+void showQuarrySale(const WeighbridgeScreenContext& context, int kind, QWidget* parent)
+{
+    TVENTE_CARRIERE screen(context, kind, parent);
+    if (context.run)
+        context.run(screen);
+    else
+        screen.exec();
+}
+
+} // namespace vorta::weighbridge::ui
