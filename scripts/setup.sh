@@ -10,7 +10,7 @@ PACKAGES=(
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev libxml2-dev
-  qt6-charts-dev libqt6opengl6-dev libzxing-dev chromium
+  qt6-charts-dev libqt6opengl6-dev libzxing-dev chromium qt6-serialport-dev
   fonts-noto-core fonts-dejavu-core
   poppler-utils zbar-tools xvfb xauth iproute2 procps
   clang-format lld
