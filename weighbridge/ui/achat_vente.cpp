@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/dm/tdm.h"
+#include "core/money/format.h"
 #include "core/rules/amounts.h"
 #include "documents/document_data.h"
 
@@ -239,6 +240,11 @@ void TACHAT_VENTE::build()
     }
     layout->addLayout(buttons);
 
+    // A new row is offered as soon as the last one is filled, rows being appended at the end.
+    connect(DEP_TR_CXGRID, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->row() == DEP_TR_CXGRID->rowCount() - 1 && !item->text().trimmed().isEmpty())
+            DEP_TR_CXGRID->insertRow(DEP_TR_CXGRID->rowCount());
+    });
     connect(VALIDER, &QPushButton::clicked, this, [this] { validate(); });
     connect(DEPENSES, &QPushButton::clicked, this, [this] { guarded([this] { toggleExpenses(); }); });
     connect(FERMER, &QPushButton::clicked, this, &QDialog::reject);
@@ -367,7 +373,7 @@ void TACHAT_VENTE::toggleExpenses()
     for (const TransportExpense& e : trip().expenses)
         total += e.amount;
     DEP_TR_CXGRID->setVisible(false);
-    total_dep_tr->setText(total.toString(2));
+    total_dep_tr->setText(formatNumber(total, QStringLiteral("#,0.00")));
 }
 
 DirectTrip TACHAT_VENTE::trip() const

@@ -127,9 +127,13 @@ TEST_F(TransportScreens, DirectPurchaseAndSaleFromItsScreen)
         EXPECT_DOUBLE_EQ(s.mnt_tr->value(), 1500);
         QTest::mouseClick(s.DEPENSES, Qt::LeftButton);
         s.DEP_TR_CXGRID->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Gasoil")));
-        s.DEP_TR_CXGRID->setItem(0, 1, new QTableWidgetItem(QStringLiteral("120.50")));
+        s.DEP_TR_CXGRID->setItem(0, 1, new QTableWidgetItem(QStringLiteral("1120.50")));
+        // The filled row offers the next one.
+        ASSERT_EQ(s.DEP_TR_CXGRID->rowCount(), 2);
+        s.DEP_TR_CXGRID->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Péage")));
+        s.DEP_TR_CXGRID->setItem(1, 1, new QTableWidgetItem(QStringLiteral("80")));
         QTest::mouseClick(s.DEPENSES, Qt::LeftButton);
-        EXPECT_EQ(s.total_dep_tr->text().toStdString(), "120.50");
+        EXPECT_EQ(s.total_dep_tr->text().toStdString(), "1 200.50");
         saved = s.validate();
         EXPECT_TRUE(saved.saved) << ui.messages.join(" | ").toStdString();
         // Ready for the next load of the same trip.
@@ -146,7 +150,8 @@ TEST_F(TransportScreens, DirectPurchaseAndSaleFromItsScreen)
     ASSERT_TRUE(saved.saved);
     EXPECT_EQ(text("SELECT NUM_PIECE || '/' || CAST(MONTANT_TR AS VARCHAR(20)) || '/' || CAST(DEPENSES AS "
                    "VARCHAR(20)) FROM ENTETE_SORTIES"),
-              "00001/1500.00/120.50");
+              "00001/1500.00/1200.50");
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM DEPENSES_TR").toInt(), 2);
     EXPECT_EQ(text("SELECT NUM_FACT FROM ENTETE_ENTREES"), "FA-9");
     EXPECT_EQ(committed("SELECT COUNT(*) FROM CHAUFFEURS").toInt(), 0);
 }
