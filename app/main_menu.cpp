@@ -106,11 +106,14 @@ std::vector<MenuNode> buildTree()
               item("Fiches de production", "Fichesdeproduction1Click")},
              true)},
         true));
-    tree.push_back(
-        sub("Transport2", "Transport",
-            {item("Destinations", "Destinations1Click"), item("Camions", "Camions1Click"),
-             item("Chauffeurs", "Chauffeurs1Click"), item("Etat des transport", "ETATDESTRANSPORTS1Click")},
-            true));
+    tree.push_back(sub("Transport2", "Transport",
+                       {item("Destinations", "Destinations1Click"), item("Camions", "Camions1Click"),
+                        item("Chauffeurs", "Chauffeurs1Click"),
+                        item("Rénumérations chauffeurs", "Rnumrationschauffeurs1Click"),
+                        item("Soldes des chauffeurs", "Soldesdeschauffeurs1Click"),
+                        item("Etat Camions", "Etatscamions1Click"),
+                        item("Etat des transport", "ETATDESTRANSPORTS1Click")},
+                       true));
     tree.push_back(sub(
         "Finances1", "Finances",
         {item("Etat des comptes", "Etatdescomptes1Click"), item("Imprimer un chèque", "Imprimerchque1Click"),

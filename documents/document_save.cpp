@@ -106,6 +106,46 @@ DocumentSave::Step DocumentSave::numberStep(int kind)
 
 // ------------------------------------------------------------------ save
 
+qint64 DocumentSave::storedLineCount(const QVariant& document)
+{
+    // A family without lines (settlements) has nothing to count.
+    if (m_schema.linesTable.isEmpty())
+        return 0;
+    // The schema's names are the only text pasted into the statement.
+    Q_ASSERT(db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey));
+    return db::selectValue(m_dm.TR_VORTA,
+                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                               .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                           {{QStringLiteral("ID"), document}})
+        .toLongLong();
+}
+
+void DocumentSave::saveWithin(int kind, bool inserted)
+{
+    Dataset& h = header();
+    m_failedStep.clear();
+    m_stepTimes.clear();
+    if (!hasCurrentRow(h))
+        throw std::logic_error("no document to save");
+    QString running = QStringLiteral("prepare");
+    try {
+        postPendingLine();
+        if (!m_schema.linesTable.isEmpty() && storedLineCount(h.field(m_schema.key).value()) == 0 &&
+            !emptyLinesMessage().isEmpty())
+            throw data::ValidationError(emptyLinesMessage());
+        if (h.state() == data::DatasetState::Insert)
+            h.post();
+        for (const Step& step : steps(kind, inserted)) {
+            running = step.name;
+            step.run();
+        }
+    } catch (...) {
+        m_failedStep = running;
+        saveFailed();
+        throw;
+    }
+}
+
 bool DocumentSave::save(int kind, bool inserted)
 {
     Dataset& h = header();
@@ -126,18 +166,8 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
     const QVariant document = h.field(m_schema.key).value();
-    // A family without lines (settlements) has nothing to count.
     const bool hasLines = !m_schema.linesTable.isEmpty();
-    // The schema's names are the only text pasted into the statement.
-    Q_ASSERT(!hasLines ||
-             (db::isSafeIdentifier(m_schema.linesTable) && db::isSafeIdentifier(m_schema.lineHeaderKey)));
-    const qint64 lineCount = hasLines
-                                 ? db::selectValue(m_dm.TR_VORTA,
-                                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
-                                                       .arg(m_schema.linesTable, m_schema.lineHeaderKey),
-                                                   {{QStringLiteral("ID"), document}})
-                                       .toLongLong()
-                                 : 0;
+    const qint64 lineCount = storedLineCount(document);
     if (hasLines && lineCount == 0 && !emptyLinesMessage().isEmpty()) {
         m_ui.warn(emptyLinesMessage());
         return false;

@@ -44,6 +44,14 @@ public:
     // the document is committed; the header list is then read again and stands on it.
     bool save(int kind, bool inserted);
 
+    // The same save as one part of a larger write that the caller commits or rolls back as a whole (a
+    // purchase and its resale written together): the pending line posted, a document without lines
+    // refused, the header stored, the family's steps run, in the caller's transaction and under its
+    // savepoint. Commits nothing, says nothing and reads nothing again; throws the first failure (a
+    // document without lines as data::ValidationError with the family's message) after the family
+    // forgot what a failed save forgets, for the caller to roll back.
+    void saveWithin(int kind, bool inserted);
+
     // The numbering: a new number for the current header, drawn in the series of its kind or of its kind
     // and depot (the company switch of the schema), only while the number is the unnumbered text; with
     // another switch value the number stays unnumbered. Throws data::ValidationError with the French
@@ -94,6 +102,8 @@ protected:
     const DocumentSchema& m_schema;
 
 private:
+    qint64 storedLineCount(const QVariant& document);
+
     QString m_failedStep;
     std::vector<StepTime> m_stepTimes;
 };

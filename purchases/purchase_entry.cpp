@@ -511,6 +511,14 @@ bool PurchaseEntry::save()
     return saved;
 }
 
+void PurchaseEntry::saveWithin()
+{
+    if (m_dm.ENTET_ENTREES().field(QStringLiteral("ID_FOURN")).isNull())
+        throw data::ValidationError(text(kSupplierRequired));
+    m_save->saveWithin(kind(), m_inserted);
+    m_stay.saved();
+}
+
 void PurchaseEntry::transportOpened()
 {
     Dataset& h = m_dm.ENTET_ENTREES();

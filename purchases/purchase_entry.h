@@ -70,6 +70,11 @@ public:
 
     // ---- the document
     bool save();
+    // The same save as one part of a larger write the caller commits or rolls back (a purchase written
+    // with its resale): the line being typed posted, the totals, the number of the kind, the supplier's
+    // name and the lock, in the caller's transaction; nothing committed, nothing said. Throws the first
+    // failure (no supplier, no line: their messages as data::ValidationError).
+    void saveWithin();
     void cancel();
 
 private:

@@ -53,6 +53,7 @@
 #include "treasury/ui/edit_reglt_tiers.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/lookup_box.h"
+#include "weighbridge/ui/transport_screens.h"
 #include "weighbridge/ui/weighbridge_commands.h"
 
 #include <QComboBox>
@@ -242,6 +243,9 @@ void CompositionRoot::registerCommands()
     tax::ui::registerTaxCommands(table, {bomContext, m_window.get()});
     weighbridge::ui::registerWeighbridgeCommands(
         table, {[this, context] { return weighbridgeScreenContext(context); }, m_window.get()});
+    // The transport screens take what every document screen is given, the stock guard of the sales
+    // lines included (the direct purchase-and-sale's resale is checked like any sale).
+    weighbridge::ui::registerTransportCommands(table, {bomContext, m_window.get()});
     // Through the window, so that the items of the registered commands are enabled.
     for (const QString& name : table.names())
         m_window->registerCommand(*table.find(name));
