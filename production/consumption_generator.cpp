@@ -111,17 +111,13 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
     return rows;
 }
 
-// A material's average cost (PAMP_DEPOT) and stock in the depot at the date, the stock read as the stock
-// guards read it: the pair's running total less the movements after the date, a few index probes for a
-// sheet of the day.
+// A material's average cost (PAMP_DEPOT's figure) and stock in the depot at the date, both from one walk
+// of the pair's own rows up to the date (PAMP_STOCK_DEPOT): the stock is what the running totals less
+// the later movements give, the figure the stock guards read.
 std::pair<std::optional<Money>, Decimal> materialFigures(db::Transaction& tr, int material, int depot,
                                                          const QDate& date)
 {
-    db::Query q(tr, QStringLiteral("SELECT (SELECT P.P_PAMP FROM PAMP_DEPOT(:A, :M, :D) P), "
-                                   "COALESCE((SELECT SUM(C.QTE) FROM STOCK_CUMULS C "
-                                   "WHERE C.ID_ARTICLE = :A AND C.ID_MAGAZIN = :M), 0) "
-                                   "- COALESCE((SELECT SUM(X.QTE) FROM MOUVEMENTS_APRES(:A, :M, :D) X), 0) "
-                                   "FROM RDB$DATABASE"));
+    db::Query q(tr, QStringLiteral("SELECT P_PAMP, STOCK_D FROM PAMP_STOCK_DEPOT(:A, :M, :D)"));
     q.bind(QStringLiteral("A"), material);
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);

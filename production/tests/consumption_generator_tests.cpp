@@ -20,6 +20,12 @@ inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+namespace vorta {
+inline void PrintTo(const Money& v, std::ostream* os)
+{
+    *os << v.toString(4).toStdString();
+}
+} // namespace vorta
 namespace vorta::production {
 inline void PrintTo(const Decimal& d, std::ostream* os)
 {
@@ -658,6 +664,141 @@ TEST_F(ConsumptionTest, CommittedSheetMovesStockAndCostsTheProduct)
 // ------------------------------------------------------------------ lot run
 
 // Lots L1 (2 January, 6 at 10.00) and L2 (5 January, 8 at 12.00) in the materials depot.
+// ------------------------------------------------------------------ a material's average cost
+
+// A movement of a material before a sheet's consumption is generated.
+struct MaterialMove
+{
+    enum Kind { Purchase, Sale, CancelledSale, CustomerReturn, TransferIn, PurchaseElsewhere } kind;
+    QDate date;
+    double quantity;
+    const char* cost;
+};
+
+struct AverageCostCase
+{
+    const char* name;
+    const char* opening; // stock on 1 January at 10.00, null: none
+    std::vector<MaterialMove> moves;
+    const char* cost; // the consumption's unit cost, null: the material has no average (costed at 0)
+};
+
+// The average cost the consumption takes for a material is the depot card's: the running average of
+// the card's row of the latest date up to the sheet's and, on that date, of the highest line key,
+// replayed here from the card itself (FICHE_DE_STOCK_DEPOT) row by row.
+TEST_F(ConsumptionTest, ConsumptionIsCostedAtTheDepotCardsAverageOfTheSheetsDate)
+{
+    using M = MaterialMove;
+    const QDate mar(2026, 3, 1);
+    const AverageCostCase cases[] = {
+        {"a material with no entry", nullptr, {}, nullptr},
+        {"a sheet dated before later purchases costs at its own date",
+         "100",
+         {{M::Purchase, mar.addDays(4), 100, "20"},
+          {M::Sale, mar.addDays(7), 50, "15"},
+          {M::Purchase, mar.addDays(19), 100, "40"}},
+         "15"},
+        {"a transfer in averages at the cost it carries",
+         "100",
+         {{M::TransferIn, mar.addDays(1), 50, "16"}},
+         "12"},
+        {"a cancelled exit leaves the stock the next entry averages with",
+         "10",
+         {{M::CancelledSale, mar.addDays(2), 10, "10"}, {M::Purchase, mar.addDays(4), 10, "20"}},
+         "15"},
+        {"an exit emptying the stock starts the average again",
+         "10",
+         {{M::Sale, mar.addDays(2), 10, "10"}, {M::Purchase, mar.addDays(4), 10, "20"}},
+         "20"},
+        {"a customer return averages at the cost it left with",
+         "100",
+         {{M::CustomerReturn, mar.addDays(3), 50, "16"}},
+         "12"},
+        {"another depot's entries do not count",
+         "100",
+         {{M::PurchaseElsewhere, mar.addDays(1), 100, "50"}},
+         "10"},
+        {"the entries of the sheet's own day count, before its exits",
+         "100",
+         {{M::Sale, mar.addDays(9), 50, "10"}, {M::Purchase, mar.addDays(9), 50, "30"}},
+         "16.67"},
+    };
+    // The card's own answer: its rows in their order, the last of the latest date and highest key kept.
+    auto cardAverage = [this](int article, const QDate& at) -> std::optional<Money> {
+        db::Query q(tr(),
+                    QStringLiteral("SELECT DATE_OPER, ID_ES, P_A_M_P FROM FICHE_DE_STOCK_DEPOT(:D, :A, :M)"));
+        q.bind(QStringLiteral("D"), at);
+        q.bind(QStringLiteral("A"), article);
+        q.bind(QStringLiteral("M"), kMaterials);
+        q.open();
+        std::optional<Money> average;
+        QDate bestDate;
+        qint64 bestKey = 0;
+        while (q.next()) {
+            const QDate date = q.value(0).toDate();
+            const qint64 key = q.value(1).toLongLong();
+            if (!average || date > bestDate || (date == bestDate && key >= bestKey)) {
+                bestDate = date;
+                bestKey = key;
+                average = moneyFromVariant(q.value(2));
+            }
+        }
+        return average;
+    };
+    auto depotAverage = [this](int article, const QDate& at) -> std::optional<Money> {
+        const QVariant v = value(QStringLiteral("SELECT P_PAMP FROM PAMP_DEPOT(:A, :M, :D)"),
+                                 {{"A", article}, {"M", kMaterials}, {"D", at}});
+        if (v.isNull())
+            return std::nullopt;
+        return moneyFromVariant(v);
+    };
+
+    int article = 30;
+    int norm = kNorm + 30;
+    for (const AverageCostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        material(article, c.opening);
+        int n = 0;
+        for (const MaterialMove& mv : c.moves) {
+            const QString number = QStringLiteral("%1-%2").arg(article).arg(++n);
+            switch (mv.kind) {
+            case M::Purchase:
+                purchase(mv.date, mv.quantity, m(mv.cost), article, kMaterials, number);
+                break;
+            case M::PurchaseElsewhere:
+                purchase(mv.date, mv.quantity, m(mv.cost), article, kProducts, number);
+                break;
+            case M::Sale:
+            case M::CancelledSale:
+            case M::CustomerReturn:
+                sale({mv.kind == M::CustomerReturn ? 7 : 1, number, mv.date, article, kMaterials, mv.quantity,
+                      m(mv.cost), mv.kind == M::CancelledSale ? 0 : 1});
+                break;
+            case M::TransferIn:
+                transfer({number, mv.date, article, kProducts, kMaterials, mv.quantity, m(mv.cost)});
+                break;
+            }
+        }
+        bill({article, "1", 1, "0", nullptr, 1, 0}, norm);
+        for (const QDate& at : {kSheetDate, QDate(2026, 12, 31)})
+            EXPECT_EQ(depotAverage(article, at), cardAverage(article, at)) << at.toString().toStdString();
+        const std::optional<Money> before = cardAverage(article, kSheetDate);
+        const Decimal stockBefore = stockOf(article, kMaterials);
+
+        const ProductionSheet s = sheet(ConsumptionRun::AverageCost);
+        ProductLine p = product(s, "1");
+        p.norm = norm;
+        const ConsumptionResult r = ConsumptionGenerator(tr()).generate(s, p);
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written);
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0].unitCost, c.cost ? m(c.cost) : Money());
+        EXPECT_EQ(r.lines[0].unitCost, before.value_or(Money()));
+        EXPECT_EQ(r.lines[0].stock, stockBefore);
+        ++article;
+        ++norm;
+    }
+}
+
 TEST_F(ConsumptionTest, LotRunTakesTheOldestLotsFirst)
 {
     struct LotLine
