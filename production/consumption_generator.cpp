@@ -164,30 +164,6 @@ std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::
     return rows;
 }
 
-// The materials of a product's bill, as the run reads its rows (STOCK_NOMENCLATURE's rows for the
-// biscuit-factory run).
-std::vector<int> billMaterials(db::Transaction& tr, ConsumptionRun run, const ProductLine& product)
-{
-    std::vector<int> materials;
-    if (!product.article || (run != ConsumptionRun::BiscuitFactory && !product.norm))
-        return materials;
-    db::Query q(tr, run == ConsumptionRun::BiscuitFactory
-                        ? QStringLiteral("SELECT DISTINCT N.ID_MATIERE FROM NOMENCLATURES N "
-                                         "WHERE N.ID_MATIERE IS NOT NULL AND ("
-                                         "(CAST(:NORME AS INTEGER) IS NULL AND N.ID_PRODUIT_FINI = :P) "
-                                         "OR (N.ID_NORME = :NORME AND N.ID_PRODUIT_FINI = :P) "
-                                         "OR (N.ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :NORME))")
-                        : QStringLiteral("SELECT DISTINCT ID_MATIERE FROM NOMENCLATURES "
-                                         "WHERE ID_PRODUIT_FINI = :NORME AND ID_MATIERE IS NOT NULL"));
-    if (run == ConsumptionRun::BiscuitFactory)
-        q.bind(QStringLiteral("P"), *product.article);
-    q.bind(QStringLiteral("NORME"), product.norm ? QVariant(*product.norm) : QVariant());
-    q.open();
-    while (q.next())
-        materials.push_back(q.value(0).toInt());
-    return materials;
-}
-
 // A stored consumption line of the product.
 struct StoredConsumptionLine
 {
@@ -941,20 +917,6 @@ std::vector<ConsumptionResult> ConsumptionGenerator::generate(const ProductionSh
     if (header)
         refreshConsumptionTotals(*m_tr, *header);
     return results;
-}
-
-std::vector<ConsumptionResult> ConsumptionGenerator::generateForSave(const ProductionSheet& sheet,
-                                                                     const std::vector<ProductLine>& products,
-                                                                     const stock::StockHoldPolicy& policy)
-{
-    std::vector<std::pair<int, int>> pairs;
-    for (const ProductLine& p : products)
-        for (int material : billMaterials(*m_tr, sheet.run, p))
-            pairs.emplace_back(material, sheet.materialsDepot);
-    stock::StockGuard(*m_tr, sheet.run == ConsumptionRun::EntryLots ? stock::StockMode::EntryReference
-                                                                    : stock::StockMode::AverageCost)
-        .holdPairs(std::move(pairs), policy);
-    return generate(sheet, products);
 }
 
 void ConsumptionGenerator::clearConsumption(const ProductionSheet& sheet, qint64 productLine)

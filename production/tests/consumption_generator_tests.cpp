@@ -1,6 +1,6 @@
 // The consumption of production sheets on real company databases: the lines each run writes from the
-// bills of materials, the stock check, the product's unit cost, runs repeated on the same sheet, and
-// two workstations producing from the same stock.
+// bills of materials, the stock check, the product's unit cost, the materials' average cost at the
+// sheet's date, and runs repeated on the same sheet.
 #include "core/stock/stock_procedures.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
@@ -11,7 +11,6 @@
 #include "core/db/savepoint.h"
 
 #include <QDate>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -984,77 +983,6 @@ TEST_F(ConsumptionTest, BiscuitFactoryRunReadsRowsKeyedByProductAndCostsAtTheLas
     EXPECT_EQ(r.lines[0].quantity, dec("10"));
     EXPECT_EQ(r.lines[0].unitCost, m("7"));
     EXPECT_EQ(r.unitCost, m("14"));
-}
-
-// ------------------------------------------------------------------ two workstations
-
-// Two workstations produce from the same stock: each computes its consumption on what is committed;
-// at "Valider" the second one waits for the first and then sees what it took.
-TEST_F(ConsumptionTest, TwoWorkstationsNeverTakeTheSameStockTwice)
-{
-    material(11, "10");
-    material(12);
-    entry({2, QStringLiteral("A1"), QDate(2026, 1, 2), 12, kMaterials, 6, m("10"), 1, QStringLiteral("L1")});
-    entry({2, QStringLiteral("A2"), QDate(2026, 1, 5), 12, kMaterials, 8, m("12"), 1, QStringLiteral("L2")});
-    bill({11, "6"});
-    bill({12, "6"}, kNorm + 1);
-    tr().commit();
-
-    const struct
-    {
-        const char* name;
-        ConsumptionRun run;
-        int norm;
-        ConsumptionOutcome second;
-    } cases[] = {
-        {"a compulsory material at the average cost", ConsumptionRun::AverageCost, kNorm,
-         ConsumptionOutcome::Short},
-        {"lots", ConsumptionRun::EntryLots, kNorm + 1, ConsumptionOutcome::Written},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto otherDb = attachment();
-        db::Transaction other(*otherDb);
-        const ProductionSheet first = sheet(c.run);
-        ProductLine firstLine = product(first, "1");
-        firstLine.norm = c.norm;
-        const ProductionSheet second = sheet(c.run, &other);
-        ProductLine secondLine = product(second, "1", "1", 1, nullptr, &other);
-        secondLine.norm = c.norm;
-
-        ConsumptionGenerator mine(tr()), theirs(other);
-        ASSERT_EQ(mine.generate(first, firstLine).outcome, ConsumptionOutcome::Written);
-        ASSERT_EQ(theirs.generate(second, secondLine).outcome, ConsumptionOutcome::Written);
-
-        mine.generateForSave(first, {firstLine});
-        // While the first save holds the stock, the second cannot take it.
-        try {
-            theirs.generateForSave(second, {secondLine}, {1, std::chrono::milliseconds(0)});
-            ADD_FAILURE() << "the second save did not wait";
-        } catch (const db::DatabaseError& e) {
-            EXPECT_EQ(e.category(), db::ErrorCategory::LockConflict);
-            EXPECT_EQ(e.message(), stock::stockBusyMessage());
-        }
-        tr().commit();
-
-        const std::vector<ConsumptionResult> r = theirs.generateForSave(second, {secondLine});
-        ASSERT_EQ(r.size(), 1u);
-        EXPECT_EQ(r[0].outcome, c.second);
-        if (c.run == ConsumptionRun::EntryLots) {
-            ASSERT_EQ(r[0].lines.size(), 1u);
-            EXPECT_EQ(r[0].lines[0].refEntree, QStringLiteral("L2"));
-            EXPECT_EQ(r[0].lines[0].quantity, dec("6"));
-            EXPECT_EQ(stored(second, &other).size(), 1u);
-        }
-        // The save refuses a sheet still short, and gives its consumption up.
-        if (r[0].canValidate())
-            other.commit();
-        else
-            other.rollback();
-        EXPECT_FALSE(stockOf(11, kMaterials).isNegative());
-        EXPECT_EQ(stock::stockAtForEntry(tr(), QStringLiteral("L1"), 12, kMaterials, kSheetDate),
-                  c.run == ConsumptionRun::EntryLots ? 0.0 : 6.0);
-    }
 }
 
 } // namespace
