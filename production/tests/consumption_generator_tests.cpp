@@ -985,4 +985,53 @@ TEST_F(ConsumptionTest, BiscuitFactoryRunReadsRowsKeyedByProductAndCostsAtTheLas
     EXPECT_EQ(r.unitCost, m("14"));
 }
 
+// The bill's material rows and its packaging rows, each with the component's quantity, stock and
+// average cost in the depot at the date, as STOCK_NOMENCLATURE gives them.
+TEST_F(ConsumptionTest, TheBillsMaterialsAndPackagingComeApartWithTheirStockAndCost)
+{
+    material(11, "10", "10");
+    material(12, "5", "3");
+    material(13);
+    bill({11, "2"});
+    bill({12, "4", 2});
+    bill({13, "1"});
+    struct Row
+    {
+        int material;
+        const char* q;
+        const char* stock;
+        const char* cost; // null: none
+    };
+    const struct
+    {
+        const char* procedure;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"STOCK_NOMENCLATURE_MATIERE", {{11, "2", "10", "10"}, {13, "1", "0", nullptr}}},
+        {"STOCK_NOMENCLATURE_EMBALLAGE", {{12, "4", "5", "3"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        db::Query q(tr(), QStringLiteral("SELECT ID_MAT, QTE, STOCK, P_PAMP FROM %1(:P, :D, :M, :NORME)")
+                              .arg(QLatin1String(c.procedure)));
+        q.bind(QStringLiteral("P"), kProduct);
+        q.bind(QStringLiteral("D"), kSheetDate);
+        q.bind(QStringLiteral("M"), kMaterials);
+        q.bind(QStringLiteral("NORME"), kNorm);
+        q.open();
+        std::size_t n = 0;
+        while (q.next()) {
+            ASSERT_LT(n, c.rows.size());
+            const Row& want = c.rows[n++];
+            EXPECT_EQ(q.value(0).toInt(), want.material);
+            EXPECT_EQ(Decimal::fromVariant(q.value(1)), dec(want.q));
+            EXPECT_EQ(Decimal::fromVariant(q.value(2)), dec(want.stock));
+            EXPECT_EQ(q.value(3).isNull() ? std::optional<Money>()
+                                          : std::optional<Money>(moneyFromVariant(q.value(3))),
+                      want.cost ? std::optional<Money>(m(want.cost)) : std::optional<Money>());
+        }
+        EXPECT_EQ(n, c.rows.size());
+    }
+}
+
 } // namespace
