@@ -78,9 +78,8 @@ struct BillNeedRow
     Decimal stock;
 };
 
-// The transformation runs' bill: the rows of the norm, each with the material's stock at the date, read
-// as the stock guards read it (the pair's running total less the movements after the date: a few index
-// probes for a sheet of the day); the average cost comes from the generator's costs of the sheet.
+// The transformation runs' bill: the rows of the norm; each material's stock at the date and average
+// cost come from the generator's figures of the sheet (materialFigures).
 std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
 {
     db::Query q(
