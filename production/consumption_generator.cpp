@@ -78,9 +78,8 @@ struct BillNeedRow
     Decimal stock;
 };
 
-// The transformation runs' bill: the rows of the norm, each with the material's stock at the date, read
-// as the stock guards read it (the pair's running total less the movements after the date: a few index
-// probes for a sheet of the day); the average cost comes from the generator's costs of the sheet.
+// The transformation runs' bill: the rows of the norm; each material's stock at the date and average
+// cost come from the generator's figures of the sheet (materialFigures).
 std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
 {
     db::Query q(
@@ -111,17 +110,13 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
     return rows;
 }
 
-// A material's average cost (PAMP_DEPOT) and stock in the depot at the date, the stock read as the stock
-// guards read it: the pair's running total less the movements after the date, a few index probes for a
-// sheet of the day.
+// A material's average cost (PAMP_DEPOT's figure) and stock in the depot at the date, both from one walk
+// of the pair's own rows up to the date (PAMP_STOCK_DEPOT): the stock is what the running totals less
+// the later movements give, the figure the stock guards read.
 std::pair<std::optional<Money>, Decimal> materialFigures(db::Transaction& tr, int material, int depot,
                                                          const QDate& date)
 {
-    db::Query q(tr, QStringLiteral("SELECT (SELECT P.P_PAMP FROM PAMP_DEPOT(:A, :M, :D) P), "
-                                   "COALESCE((SELECT SUM(C.QTE) FROM STOCK_CUMULS C "
-                                   "WHERE C.ID_ARTICLE = :A AND C.ID_MAGAZIN = :M), 0) "
-                                   "- COALESCE((SELECT SUM(X.QTE) FROM MOUVEMENTS_APRES(:A, :M, :D) X), 0) "
-                                   "FROM RDB$DATABASE"));
+    db::Query q(tr, QStringLiteral("SELECT P_PAMP, STOCK_D FROM PAMP_STOCK_DEPOT(:A, :M, :D)"));
     q.bind(QStringLiteral("A"), material);
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);
@@ -166,30 +161,6 @@ std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::
         rows.push_back(r);
     }
     return rows;
-}
-
-// The materials of a product's bill, as the run reads its rows (STOCK_NOMENCLATURE's rows for the
-// biscuit-factory run).
-std::vector<int> billMaterials(db::Transaction& tr, ConsumptionRun run, const ProductLine& product)
-{
-    std::vector<int> materials;
-    if (!product.article || (run != ConsumptionRun::BiscuitFactory && !product.norm))
-        return materials;
-    db::Query q(tr, run == ConsumptionRun::BiscuitFactory
-                        ? QStringLiteral("SELECT DISTINCT N.ID_MATIERE FROM NOMENCLATURES N "
-                                         "WHERE N.ID_MATIERE IS NOT NULL AND ("
-                                         "(CAST(:NORME AS INTEGER) IS NULL AND N.ID_PRODUIT_FINI = :P) "
-                                         "OR (N.ID_NORME = :NORME AND N.ID_PRODUIT_FINI = :P) "
-                                         "OR (N.ID_NORME IS NULL AND N.ID_PRODUIT_FINI = :NORME))")
-                        : QStringLiteral("SELECT DISTINCT ID_MATIERE FROM NOMENCLATURES "
-                                         "WHERE ID_PRODUIT_FINI = :NORME AND ID_MATIERE IS NOT NULL"));
-    if (run == ConsumptionRun::BiscuitFactory)
-        q.bind(QStringLiteral("P"), *product.article);
-    q.bind(QStringLiteral("NORME"), product.norm ? QVariant(*product.norm) : QVariant());
-    q.open();
-    while (q.next())
-        materials.push_back(q.value(0).toInt());
-    return materials;
 }
 
 // A stored consumption line of the product.
@@ -945,20 +916,6 @@ std::vector<ConsumptionResult> ConsumptionGenerator::generate(const ProductionSh
     if (header)
         refreshConsumptionTotals(*m_tr, *header);
     return results;
-}
-
-std::vector<ConsumptionResult> ConsumptionGenerator::generateForSave(const ProductionSheet& sheet,
-                                                                     const std::vector<ProductLine>& products,
-                                                                     const stock::StockHoldPolicy& policy)
-{
-    std::vector<std::pair<int, int>> pairs;
-    for (const ProductLine& p : products)
-        for (int material : billMaterials(*m_tr, sheet.run, p))
-            pairs.emplace_back(material, sheet.materialsDepot);
-    stock::StockGuard(*m_tr, sheet.run == ConsumptionRun::EntryLots ? stock::StockMode::EntryReference
-                                                                    : stock::StockMode::AverageCost)
-        .holdPairs(std::move(pairs), policy);
-    return generate(sheet, products);
 }
 
 void ConsumptionGenerator::clearConsumption(const ProductionSheet& sheet, qint64 productLine)

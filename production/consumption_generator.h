@@ -18,7 +18,6 @@
 // Quantities are exact decimals (Decimal), amounts Money; nothing is computed in binary floating point.
 #include "core/db/database.h"
 #include "core/money/money.h"
-#include "core/stock/stock_guard.h"
 #include "core/stock/stock_procedures.h"
 #include "production/decimal.h"
 
@@ -150,18 +149,6 @@ public:
     // Every product line of the sheet, one run each, in order.
     std::vector<ConsumptionResult> generate(const ProductionSheet& sheet,
                                             const std::vector<ProductLine>& products);
-
-    // What the sheet's "Valider" calls just before its commit: takes, for the rest of the transaction,
-    // the stock of every (material, materials depot) of the products' bills (the hold every save takes,
-    // StockGuard::holdPairs), then runs every product again over what other workstations have committed
-    // meanwhile. Two workstations producing at once thus never draw on the same lot twice and, where a
-    // material is compulsory, never take it below zero: the second one's check sees the first one's
-    // commit and reports the shortage, and the save refuses the sheet. Call it outside the save's
-    // savepoint, as the hold must last until the commit. Throws db::DatabaseError(LockConflict,
-    // stock::stockBusyMessage()) when another save keeps the stock longer than `policy` waits.
-    std::vector<ConsumptionResult> generateForSave(const ProductionSheet& sheet,
-                                                   const std::vector<ProductLine>& products,
-                                                   const stock::StockHoldPolicy& policy = {});
 
     // Removes the consumption lines of one product line (the norm changed): the next run writes them
     // anew.

@@ -527,29 +527,6 @@ void StockGuard::holdStock(const StoredDocument& document, const StockHoldPolicy
         sql, [&document](db::Query& q) { bindDocument(q, document); }, policy);
 }
 
-void StockGuard::holdPairs(std::vector<std::pair<int, int>> articleDepots,
-                           const StockHoldPolicy& policy) const
-{
-    std::sort(articleDepots.begin(), articleDepots.end());
-    articleDepots.erase(std::unique(articleDepots.begin(), articleDepots.end()), articleDepots.end());
-    // One pair a statement, in order: the order is what keeps two saves from waiting on each other.
-    const QString sql = QStringLiteral(
-        "MERGE INTO VERROU_SERIES V "
-        "USING (SELECT CAST(:A AS INTEGER) AS A, CAST(:D AS INTEGER) AS D FROM RDB$DATABASE) P "
-        "ON V.SERIE = 'STOCK' AND V.CLE1 = P.A AND V.CLE2 = P.D "
-        "WHEN MATCHED THEN UPDATE SET DERNIER_APPEL = CURRENT_TIMESTAMP "
-        "WHEN NOT MATCHED THEN INSERT (SERIE, CLE1, CLE2, DERNIER_APPEL) "
-        "VALUES ('STOCK', P.A, P.D, CURRENT_TIMESTAMP)");
-    for (const auto& [article, depot] : articleDepots)
-        runHold(
-            sql,
-            [article = article, depot = depot](db::Query& q) {
-                q.bind(QStringLiteral("A"), article);
-                q.bind(QStringLiteral("D"), depot);
-            },
-            policy);
-}
-
 void StockGuard::runHold(const QString& sql, const std::function<void(db::Query&)>& bind,
                          const StockHoldPolicy& policy) const
 {

@@ -123,10 +123,6 @@ public:
     // piled up is folded into one row per entry reference (by the lock row's trigger). Must not be
     // undone by a savepoint before the commit.
     void holdStock(const StoredDocument& document, const StockHoldPolicy& policy = {}) const;
-    // The same hold on (article, depot) pairs named by the caller, for a save whose lines are not all
-    // stored yet when it must hold their stock (a production sheet's consumption, computed again under
-    // the hold). Pairs are taken in (article, depot) order, duplicates once.
-    void holdPairs(std::vector<std::pair<int, int>> articleDepots, const StockHoldPolicy& policy = {}) const;
     // The document's stored lines all at once, as they are about to be committed: for each (article,
     // depot) its lines take from (and entry reference, in entry-reference mode), the stock at the
     // document's date and every later balance of the year, in one statement that sends back two

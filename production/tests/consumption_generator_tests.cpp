@@ -1,6 +1,6 @@
 // The consumption of production sheets on real company databases: the lines each run writes from the
-// bills of materials, the stock check, the product's unit cost, runs repeated on the same sheet, and
-// two workstations producing from the same stock.
+// bills of materials, the stock check, the product's unit cost, the materials' average cost at the
+// sheet's date, and runs repeated on the same sheet.
 #include "core/stock/stock_procedures.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
@@ -11,7 +11,6 @@
 #include "core/db/savepoint.h"
 
 #include <QDate>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,6 +19,12 @@ inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+namespace vorta {
+inline void PrintTo(const Money& v, std::ostream* os)
+{
+    *os << v.toString(4).toStdString();
+}
+} // namespace vorta
 namespace vorta::production {
 inline void PrintTo(const Decimal& d, std::ostream* os)
 {
@@ -658,6 +663,141 @@ TEST_F(ConsumptionTest, CommittedSheetMovesStockAndCostsTheProduct)
 // ------------------------------------------------------------------ lot run
 
 // Lots L1 (2 January, 6 at 10.00) and L2 (5 January, 8 at 12.00) in the materials depot.
+// ------------------------------------------------------------------ a material's average cost
+
+// A movement of a material before a sheet's consumption is generated.
+struct MaterialMove
+{
+    enum Kind { Purchase, Sale, CancelledSale, CustomerReturn, TransferIn, PurchaseElsewhere } kind;
+    QDate date;
+    double quantity;
+    const char* cost;
+};
+
+struct AverageCostCase
+{
+    const char* name;
+    const char* opening; // stock on 1 January at 10.00, null: none
+    std::vector<MaterialMove> moves;
+    const char* cost; // the consumption's unit cost, null: the material has no average (costed at 0)
+};
+
+// The average cost the consumption takes for a material is the depot card's: the running average of
+// the card's row of the latest date up to the sheet's and, on that date, of the highest line key,
+// replayed here from the card itself (FICHE_DE_STOCK_DEPOT) row by row.
+TEST_F(ConsumptionTest, ConsumptionIsCostedAtTheDepotCardsAverageOfTheSheetsDate)
+{
+    using M = MaterialMove;
+    const QDate mar(2026, 3, 1);
+    const AverageCostCase cases[] = {
+        {"a material with no entry", nullptr, {}, nullptr},
+        {"a sheet dated before later purchases costs at its own date",
+         "100",
+         {{M::Purchase, mar.addDays(4), 100, "20"},
+          {M::Sale, mar.addDays(7), 50, "15"},
+          {M::Purchase, mar.addDays(19), 100, "40"}},
+         "15"},
+        {"a transfer in averages at the cost it carries",
+         "100",
+         {{M::TransferIn, mar.addDays(1), 50, "16"}},
+         "12"},
+        {"a cancelled exit leaves the stock the next entry averages with",
+         "10",
+         {{M::CancelledSale, mar.addDays(2), 10, "10"}, {M::Purchase, mar.addDays(4), 10, "20"}},
+         "15"},
+        {"an exit emptying the stock starts the average again",
+         "10",
+         {{M::Sale, mar.addDays(2), 10, "10"}, {M::Purchase, mar.addDays(4), 10, "20"}},
+         "20"},
+        {"a customer return averages at the cost it left with",
+         "100",
+         {{M::CustomerReturn, mar.addDays(3), 50, "16"}},
+         "12"},
+        {"another depot's entries do not count",
+         "100",
+         {{M::PurchaseElsewhere, mar.addDays(1), 100, "50"}},
+         "10"},
+        {"the entries of the sheet's own day count, before its exits",
+         "100",
+         {{M::Sale, mar.addDays(9), 50, "10"}, {M::Purchase, mar.addDays(9), 50, "30"}},
+         "16.67"},
+    };
+    // The card's own answer: its rows in their order, the last of the latest date and highest key kept.
+    auto cardAverage = [this](int article, const QDate& at) -> std::optional<Money> {
+        db::Query q(tr(),
+                    QStringLiteral("SELECT DATE_OPER, ID_ES, P_A_M_P FROM FICHE_DE_STOCK_DEPOT(:D, :A, :M)"));
+        q.bind(QStringLiteral("D"), at);
+        q.bind(QStringLiteral("A"), article);
+        q.bind(QStringLiteral("M"), kMaterials);
+        q.open();
+        std::optional<Money> average;
+        QDate bestDate;
+        qint64 bestKey = 0;
+        while (q.next()) {
+            const QDate date = q.value(0).toDate();
+            const qint64 key = q.value(1).toLongLong();
+            if (!average || date > bestDate || (date == bestDate && key >= bestKey)) {
+                bestDate = date;
+                bestKey = key;
+                average = moneyFromVariant(q.value(2));
+            }
+        }
+        return average;
+    };
+    auto depotAverage = [this](int article, const QDate& at) -> std::optional<Money> {
+        const QVariant v = value(QStringLiteral("SELECT P_PAMP FROM PAMP_DEPOT(:A, :M, :D)"),
+                                 {{"A", article}, {"M", kMaterials}, {"D", at}});
+        if (v.isNull())
+            return std::nullopt;
+        return moneyFromVariant(v);
+    };
+
+    int article = 30;
+    int norm = kNorm + 30;
+    for (const AverageCostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        material(article, c.opening);
+        int n = 0;
+        for (const MaterialMove& mv : c.moves) {
+            const QString number = QStringLiteral("%1-%2").arg(article).arg(++n);
+            switch (mv.kind) {
+            case M::Purchase:
+                purchase(mv.date, mv.quantity, m(mv.cost), article, kMaterials, number);
+                break;
+            case M::PurchaseElsewhere:
+                purchase(mv.date, mv.quantity, m(mv.cost), article, kProducts, number);
+                break;
+            case M::Sale:
+            case M::CancelledSale:
+            case M::CustomerReturn:
+                sale({mv.kind == M::CustomerReturn ? 7 : 1, number, mv.date, article, kMaterials, mv.quantity,
+                      m(mv.cost), mv.kind == M::CancelledSale ? 0 : 1});
+                break;
+            case M::TransferIn:
+                transfer({number, mv.date, article, kProducts, kMaterials, mv.quantity, m(mv.cost)});
+                break;
+            }
+        }
+        bill({article, "1", 1, "0", nullptr, 1, 0}, norm);
+        for (const QDate& at : {kSheetDate, QDate(2026, 12, 31)})
+            EXPECT_EQ(depotAverage(article, at), cardAverage(article, at)) << at.toString().toStdString();
+        const std::optional<Money> before = cardAverage(article, kSheetDate);
+        const Decimal stockBefore = stockOf(article, kMaterials);
+
+        const ProductionSheet s = sheet(ConsumptionRun::AverageCost);
+        ProductLine p = product(s, "1");
+        p.norm = norm;
+        const ConsumptionResult r = ConsumptionGenerator(tr()).generate(s, p);
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written);
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0].unitCost, c.cost ? m(c.cost) : Money());
+        EXPECT_EQ(r.lines[0].unitCost, before.value_or(Money()));
+        EXPECT_EQ(r.lines[0].stock, stockBefore);
+        ++article;
+        ++norm;
+    }
+}
+
 TEST_F(ConsumptionTest, LotRunTakesTheOldestLotsFirst)
 {
     struct LotLine
@@ -845,74 +985,52 @@ TEST_F(ConsumptionTest, BiscuitFactoryRunReadsRowsKeyedByProductAndCostsAtTheLas
     EXPECT_EQ(r.unitCost, m("14"));
 }
 
-// ------------------------------------------------------------------ two workstations
-
-// Two workstations produce from the same stock: each computes its consumption on what is committed;
-// at "Valider" the second one waits for the first and then sees what it took.
-TEST_F(ConsumptionTest, TwoWorkstationsNeverTakeTheSameStockTwice)
+// The bill's material rows and its packaging rows, each with the component's quantity, stock and
+// average cost in the depot at the date, as STOCK_NOMENCLATURE gives them.
+TEST_F(ConsumptionTest, TheBillsMaterialsAndPackagingComeApartWithTheirStockAndCost)
 {
-    material(11, "10");
-    material(12);
-    entry({2, QStringLiteral("A1"), QDate(2026, 1, 2), 12, kMaterials, 6, m("10"), 1, QStringLiteral("L1")});
-    entry({2, QStringLiteral("A2"), QDate(2026, 1, 5), 12, kMaterials, 8, m("12"), 1, QStringLiteral("L2")});
-    bill({11, "6"});
-    bill({12, "6"}, kNorm + 1);
-    tr().commit();
-
+    material(11, "10", "10");
+    material(12, "5", "3");
+    material(13);
+    bill({11, "2"});
+    bill({12, "4", 2});
+    bill({13, "1"});
+    struct Row
+    {
+        int material;
+        const char* q;
+        const char* stock;
+        const char* cost; // null: none
+    };
     const struct
     {
-        const char* name;
-        ConsumptionRun run;
-        int norm;
-        ConsumptionOutcome second;
+        const char* procedure;
+        std::vector<Row> rows;
     } cases[] = {
-        {"a compulsory material at the average cost", ConsumptionRun::AverageCost, kNorm,
-         ConsumptionOutcome::Short},
-        {"lots", ConsumptionRun::EntryLots, kNorm + 1, ConsumptionOutcome::Written},
+        {"STOCK_NOMENCLATURE_MATIERE", {{11, "2", "10", "10"}, {13, "1", "0", nullptr}}},
+        {"STOCK_NOMENCLATURE_EMBALLAGE", {{12, "4", "5", "3"}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto otherDb = attachment();
-        db::Transaction other(*otherDb);
-        const ProductionSheet first = sheet(c.run);
-        ProductLine firstLine = product(first, "1");
-        firstLine.norm = c.norm;
-        const ProductionSheet second = sheet(c.run, &other);
-        ProductLine secondLine = product(second, "1", "1", 1, nullptr, &other);
-        secondLine.norm = c.norm;
-
-        ConsumptionGenerator mine(tr()), theirs(other);
-        ASSERT_EQ(mine.generate(first, firstLine).outcome, ConsumptionOutcome::Written);
-        ASSERT_EQ(theirs.generate(second, secondLine).outcome, ConsumptionOutcome::Written);
-
-        mine.generateForSave(first, {firstLine});
-        // While the first save holds the stock, the second cannot take it.
-        try {
-            theirs.generateForSave(second, {secondLine}, {1, std::chrono::milliseconds(0)});
-            ADD_FAILURE() << "the second save did not wait";
-        } catch (const db::DatabaseError& e) {
-            EXPECT_EQ(e.category(), db::ErrorCategory::LockConflict);
-            EXPECT_EQ(e.message(), stock::stockBusyMessage());
+        SCOPED_TRACE(c.procedure);
+        db::Query q(tr(), QStringLiteral("SELECT ID_MAT, QTE, STOCK, P_PAMP FROM %1(:P, :D, :M, :NORME)")
+                              .arg(QLatin1String(c.procedure)));
+        q.bind(QStringLiteral("P"), kProduct);
+        q.bind(QStringLiteral("D"), kSheetDate);
+        q.bind(QStringLiteral("M"), kMaterials);
+        q.bind(QStringLiteral("NORME"), kNorm);
+        q.open();
+        std::size_t n = 0;
+        while (q.next()) {
+            ASSERT_LT(n, c.rows.size());
+            const Row& want = c.rows[n++];
+            EXPECT_EQ(q.value(0).toInt(), want.material);
+            EXPECT_EQ(Decimal::fromVariant(q.value(1)), dec(want.q));
+            EXPECT_EQ(Decimal::fromVariant(q.value(2)), dec(want.stock));
+            EXPECT_EQ(q.value(3).isNull() ? std::optional<Money>()
+                                          : std::optional<Money>(moneyFromVariant(q.value(3))),
+                      want.cost ? std::optional<Money>(m(want.cost)) : std::optional<Money>());
         }
-        tr().commit();
-
-        const std::vector<ConsumptionResult> r = theirs.generateForSave(second, {secondLine});
-        ASSERT_EQ(r.size(), 1u);
-        EXPECT_EQ(r[0].outcome, c.second);
-        if (c.run == ConsumptionRun::EntryLots) {
-            ASSERT_EQ(r[0].lines.size(), 1u);
-            EXPECT_EQ(r[0].lines[0].refEntree, QStringLiteral("L2"));
-            EXPECT_EQ(r[0].lines[0].quantity, dec("6"));
-            EXPECT_EQ(stored(second, &other).size(), 1u);
-        }
-        // The save refuses a sheet still short, and gives its consumption up.
-        if (r[0].canValidate())
-            other.commit();
-        else
-            other.rollback();
-        EXPECT_FALSE(stockOf(11, kMaterials).isNegative());
-        EXPECT_EQ(stock::stockAtForEntry(tr(), QStringLiteral("L1"), 12, kMaterials, kSheetDate),
-                  c.run == ConsumptionRun::EntryLots ? 0.0 : 6.0);
+        EXPECT_EQ(n, c.rows.size());
     }
 }
 

@@ -1,6 +1,7 @@
 // The production sheet entry's logic on the test company: the product's cost, the pack arithmetic, the
 // consumption's header kept alone at "Valider", the compulsory materials, the fiscal year, when the
-// generator runs again and what a norm change and "Annuler" leave.
+// generator runs again, what a norm change and "Annuler" leave, and two workstations validating sheets
+// from the same stock.
 #include "production/tests/sheet_fixture.h"
 
 #include "core/dataset/dataset.h"
@@ -319,6 +320,69 @@ TEST_F(ProductionSheetEntryTest, TwoSheetsNeverTakeTheSameLotTwice)
         << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = " + sheet.toString()).toInt(), 0);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES WHERE NATURE_SORTIE = 4").toInt(), 0);
+}
+
+// "Valider" holds the stock of the sheet's compulsory materials as the other documents' saves do: while
+// another workstation's save holds cement in the depot, nothing is committed and the save says so; once
+// that workstation has committed its exit, the sheet is checked against what is left. The cases run in
+// turn on the 50 of cement the company holds.
+TEST_F(ProductionSheetEntryTest, ValiderHoldsTheMaterialsStockAndCountsWhatAnotherWorkstationCommitted)
+{
+    const struct
+    {
+        const char* name;
+        double takenThere;
+        double takenHere;
+        bool saved;
+    } cases[] = {
+        {"what is left no longer covers the sheet", 20, 40, false},
+        {"what is left still covers the sheet", 10, 20, true},
+    };
+    db::Database other;
+    other.setParams(vorta::test::embeddedParams(copies.company));
+    other.connect();
+    int number = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = committedStock(3);
+        db::Transaction there(other);
+        vorta::test::StockDocuments thereDocuments(there);
+        vorta::test::SaleLine taken;
+        taken.kind = 10;
+        taken.number = QString::number(++number);
+        taken.date = clock.today();
+        taken.article = 3;
+        taken.quantity = c.takenThere;
+        const int thereHeader = thereDocuments.headerOf(thereDocuments.sale(taken));
+        stock::StockGuard(there, stock::StockMode::AverageCost)
+            .holdStock({stock::LineTable::Sorties, thereHeader, taken.date, 1});
+
+        auto e = open();
+        fillProduct(*e);
+        addLine(*e, "CIM", c.takenHere, 1, c.takenHere);
+        ASSERT_TRUE(e->gridExit());
+        const QString sheet = e->header().field("ID_ENT_ENT").value().toString();
+        ui.messages.clear();
+        EXPECT_FALSE(e->save().ok);
+        EXPECT_TRUE(ui.messages.join(" | ").contains(stock::stockBusyMessage()))
+            << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = " + sheet).toInt(), 0);
+
+        there.commit();
+        ui.messages.clear();
+        EXPECT_EQ(e->save().ok, c.saved) << ui.messages.join(" | ").toStdString();
+        if (c.saved) {
+            EXPECT_DOUBLE_EQ(committedStock(3), before - c.takenThere - c.takenHere);
+        } else {
+            EXPECT_TRUE(
+                ui.messages.join(" | ").contains(QString::fromUtf8("Ciment 50 kg\nStock insufisant...!")))
+                << ui.messages.join(" | ").toStdString();
+            EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = " + sheet).toInt(), 0);
+            e->cancel();
+            EXPECT_DOUBLE_EQ(committedStock(3), before - c.takenThere);
+        }
+    }
+    other.disconnect();
 }
 
 } // namespace vorta::production::test

@@ -487,29 +487,127 @@ BEGIN
     DO SUSPEND;
 END^
 
+-- The average cost of an article in a depot at a date (P_PAMP: the running average of the depot card's
+-- row of the latest date and, on that date, of the highest line key; null when the card has no row) and
+-- its stock at the date as VIEW_MOUVEMENTS counts it (STOCK_D). The card's running average is worked out
+-- as CALCUL_STOCK_DEPOT works it out for a whole depot (the same rows, order and arithmetic as
+-- CALCUL_FICHE_STOCK), but over the pair's own rows only: each line table is reached through its
+-- (article, depot, date) index and each header by its key, and only the six figures the walk needs
+-- travel, no label or party. A generated consumption asks it for every material of a sheet, so it costs
+-- a few index probes and the pair's rows, never the article's rows of every depot.
+CREATE OR ALTER PROCEDURE PAMP_STOCK_DEPOT (ID_ARTICLE INTEGER, ID_MAGAZIN INTEGER, D DATE)
+RETURNS (P_PAMP NUMERIC(18,2), STOCK_D NUMERIC(18,6))
+AS
+DECLARE VARIABLE DT DATE;
+DECLARE VARIABLE OPER SMALLINT;
+DECLARE VARIABLE ID INTEGER;
+DECLARE VARIABLE COLONNE SMALLINT;
+DECLARE VARIABLE Q NUMERIC(18,6);
+DECLARE VARIABLE C NUMERIC(18,2);
+DECLARE VARIABLE E NUMERIC(18,6);
+DECLARE VARIABLE STOCK NUMERIC(18,6) = 0;
+DECLARE VARIABLE VALEUR_STOCK NUMERIC(18,2);
+DECLARE VARIABLE VALEUR_ENTREE NUMERIC(18,2);
+DECLARE VARIABLE PAMP NUMERIC(18,2) = 0;
+DECLARE VARIABLE BEST_DT DATE;
+DECLARE VARIABLE BEST_ID INTEGER;
+BEGIN
+    P_PAMP = NULL;
+    STOCK_D = 0;
+    FOR SELECT X.DATE_OPER, X.OPER, X.ID_ES, X.COLONNE, X.QUANTITE, X.COUT
+          FROM (
+            SELECT I.DATE_INVENTAIRE AS DATE_OPER, CAST(1 AS SMALLINT) AS OPER, I.ID_INVENTAIRE AS ID_ES,
+                   CAST(1 AS SMALLINT) AS RANG, CAST(IIF(I.QUANTITE <> 0, 1, 0) AS SMALLINT) AS COLONNE,
+                   CAST(COALESCE(I.QUANTITE, 0) AS NUMERIC(18,6)) AS QUANTITE, COALESCE(I.COUT, 0) AS COUT
+              FROM INVENTAIRE I
+             WHERE I.ID_ARTICLE = :ID_ARTICLE AND I.ID_MAGAZIN = :ID_MAGAZIN
+            UNION ALL
+            SELECT E.DATE_ENTREE, 2, E.ID_ENTREE, 2, 3, COALESCE(E.QUANTITE, 0), COALESCE(E.COUT_ACHAT, 0)
+              FROM ENTREES E
+             WHERE E.ID_ARTICLE = :ID_ARTICLE AND E.ID_MAGAZIN = :ID_MAGAZIN AND E.DATE_ENTREE <= :D
+               AND E.STOCKER = 1 AND E.NATURE_ENTREE = 4
+            UNION ALL
+            SELECT E.DATE_ENTREE, IIF(E.NATURE_ENTREE IN (1, 2, 3, 10), 1, NULL), E.ID_ENTREE, 2,
+                   IIF(E.NATURE_ENTREE IS NULL, 0, 2), COALESCE(E.QUANTITE, 0), COALESCE(E.COUT_ACHAT, 0)
+              FROM ENTREES E
+              JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
+             WHERE E.ID_ARTICLE = :ID_ARTICLE AND E.ID_MAGAZIN = :ID_MAGAZIN AND E.DATE_ENTREE <= :D
+               AND E.STOCKER = 1 AND COALESCE(E.NATURE_ENTREE, 0) <> 4
+            UNION ALL
+            SELECT S.DATE_PIECE,
+                   CASE
+                     WHEN S.NATURE_SORTIE IN (5, 7) THEN 1
+                     WHEN S.NATURE_SORTIE = 10 AND COALESCE(S.CESSION, 0) = 0
+                          AND CAST(S.QUANTITE AS NUMERIC(18,6)) < 0 THEN 1
+                     WHEN S.NATURE_SORTIE = 10 AND COALESCE(S.CESSION, 0) = 0
+                          AND CAST(S.QUANTITE AS NUMERIC(18,6)) > 0 THEN 2
+                     WHEN S.NATURE_SORTIE IN (1, 2, 3, 4, 6) THEN 2
+                   END,
+                   S.ID_SORTIE, 3,
+                   CASE WHEN S.NATURE_SORTIE IN (5, 7) THEN 2 WHEN S.NATURE_SORTIE IS NOT NULL THEN 3 ELSE 0 END,
+                   CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), COALESCE(S.CR_U, 0)
+              FROM SORTIES S
+              JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+             WHERE S.ID_ARTICLE = :ID_ARTICLE AND S.ID_MAGAZIN = :ID_MAGAZIN AND S.DATE_PIECE <= :D
+               AND S.DESTOCKER = 1
+            UNION ALL
+            SELECT L.DATE_PIECE, 1, L.ID_LIGNE, 4, 2, CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+                   COALESCE(L.PAMP, 0)
+              FROM LIGNES_TRANSFERT L
+              JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+             WHERE L.ID_ARTICLE = :ID_ARTICLE AND L.ID_MAGAZIN_2 = :ID_MAGAZIN AND L.DATE_PIECE <= :D
+               AND H.ENTREE_STOCK = 1
+            UNION ALL
+            SELECT L.DATE_PIECE, 2, L.ID_LIGNE, 5, 3, CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
+                   COALESCE(L.PAMP, 0)
+              FROM LIGNES_TRANSFERT L
+              JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+             WHERE L.ID_ARTICLE = :ID_ARTICLE AND L.ID_MAGAZIN_1 = :ID_MAGAZIN AND L.DATE_PIECE <= :D
+               AND H.SORTIE_STOCK = 1
+          ) X
+         ORDER BY X.DATE_OPER, X.OPER, X.ID_ES, X.RANG
+          INTO :DT, :OPER, :ID, :COLONNE, :Q, :C
+    DO BEGIN
+        IF (COLONNE > 0 AND DT <= D) THEN
+            STOCK_D = STOCK_D + IIF(COLONNE = 3, -Q, Q);
+        -- The only entry counted in the exit column is an other exit (kind 10) of a negative quantity:
+        -- it brings -Q back.
+        IF (OPER = 2) THEN
+        BEGIN
+            IF (STOCK = 0) THEN
+                PAMP = 0;
+            STOCK = STOCK - Q;
+        END
+        ELSE IF (OPER = 1) THEN
+        BEGIN
+            E = IIF(COLONNE = 3, -Q, Q);
+            IF (E + STOCK = 0) THEN
+                PAMP = 0;
+            ELSE IF (E <> 0) THEN
+            BEGIN
+                VALEUR_STOCK = STOCK * PAMP;
+                VALEUR_ENTREE = E * C;
+                PAMP = (VALEUR_STOCK + VALEUR_ENTREE) / (E + STOCK);
+            END
+            STOCK = STOCK + E;
+        END
+        IF (OPER IS NOT NULL AND (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID))) THEN
+        BEGIN
+            BEST_DT = DT;
+            BEST_ID = ID;
+            P_PAMP = PAMP;
+        END
+    END
+    SUSPEND;
+END^
+
 -- The average cost of an article in a depot at a date: the running average of the depot card's row of
 -- the latest date and, on that date, of the highest line key. Null when the card has no row.
 CREATE OR ALTER PROCEDURE PAMP_DEPOT (ID_ARTICLE INTEGER, ID_MAGAZIN INTEGER, D DATE)
 RETURNS (P_PAMP NUMERIC(18,2))
 AS
-DECLARE VARIABLE DT DATE;
-DECLARE VARIABLE ID INTEGER;
-DECLARE VARIABLE P NUMERIC(18,2);
-DECLARE VARIABLE BEST_DT DATE;
-DECLARE VARIABLE BEST_ID INTEGER;
 BEGIN
-    P_PAMP = NULL;
-    FOR SELECT DATE_OPER, ID_ES, P_A_M_P
-          FROM CALCUL_FICHE_STOCK(1, :D, NULL, NULL, :ID_ARTICLE, :ID_MAGAZIN, NULL, NULL)
-          INTO :DT, :ID, :P
-    DO BEGIN
-        IF (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID)) THEN
-        BEGIN
-            BEST_DT = DT;
-            BEST_ID = ID;
-            P_PAMP = P;
-        END
-    END
+    SELECT P_PAMP FROM PAMP_STOCK_DEPOT(:ID_ARTICLE, :ID_MAGAZIN, :D) INTO :P_PAMP;
     SUSPEND;
 END^
 
