@@ -11,6 +11,7 @@
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
+#include "purchases/supplier_orders.h"
 #include "purchases/ui/edit_achat.h"
 #include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_entry.h"
@@ -1176,6 +1177,11 @@ const DatedFamily kDatedFamilies[] = {
          newHeader(f, "ENTET_PROFORMA", "DATE_FACT", d, kYear);
          return !sales::ProformaEntry(*f.dm, f.ui).dateCheck().ok;
      }},
+    {"SupplierOrders", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_BC_F", "DATE_BC", d);
+         return !purchases::SupplierOrderEntry(*f.dm, f.ui).dateCheck().ok;
+     }},
     {"Transfers", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
@@ -1387,6 +1393,11 @@ const DeclaredList kDeclaredLists[] = {
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "TOTAL FACTURE : 0.00    REMISE : 0.00"},
+    {"SupplierOrders",
+     QStringLiteral("Bonsdecommandes1Click"),
+     purchases::kSupplierOrderRights,
+     {"L'etat des bons", "Vers Excel"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00"},
     {"ProductionSheets",
      QStringLiteral("Production2Click"),
      production::kProductionScreen,
