@@ -190,6 +190,10 @@ void TEDIT_BC_F::buildWindow()
     put("Mode de règlement", REGLEMENT, 0);
     put("N° Proforma", NUM_PROF, 1);
     put("Du", DATE_PROF, 2);
+    // The supplier's and the payment mode's names take the width the numbers and dates leave.
+    header->setColumnStretch(1, 3);
+    header->setColumnStretch(3, 2);
+    header->setColumnStretch(5, 1);
 
     DETAIL_VENTE = new DatasetGrid(m_dm.ds(QStringLiteral("LIGNES_BC_F")), m_ui, this);
     DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
