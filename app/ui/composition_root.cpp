@@ -27,6 +27,7 @@
 #include "production/ui/production_commands.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
+#include "purchases/supplier_orders.h"
 #include "purchases/ui/edit_achat.h"
 #include "purchases/ui/purchase_commands.h"
 #include "registry/cnrc_settings.h"
@@ -175,6 +176,7 @@ void CompositionRoot::installRules()
     stock::installTransferRules(dm);
     stock::installEntryDocumentRules(dm, {&m_services.clock, sales.userName});
     purchases::rules::installPurchaseRules(dm);
+    purchases::installSupplierOrderRules(dm);
     rules::installProformaRules(dm);
     treasury::installSettlementRules(dm, sales.userName);
     treasury::installExpenseRules(dm, sales.userName);

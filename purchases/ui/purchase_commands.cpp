@@ -1,5 +1,7 @@
 #include "purchases/ui/purchase_commands.h"
 
+#include "purchases/ui/supplier_order_screens.h"
+
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "purchases/import_file_list.h"
@@ -97,6 +99,7 @@ void registerPurchaseCommands(CommandTable& table, const PurchaseCommandDeps& de
     imports.handler = [deps] { runImportFileList(deps); };
     table.add(std::move(imports));
     registerPurchaseReportCommands(table, deps.context, deps.parent);
+    registerSupplierOrderCommand(table, deps.context, deps.parent);
 }
 
 } // namespace vorta::purchases::ui

@@ -11,6 +11,7 @@
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
+#include "purchases/supplier_orders.h"
 #include "purchases/ui/edit_achat.h"
 #include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_entry.h"
@@ -183,6 +184,32 @@ void storeProformas(db::Transaction& tr, int count, int first)
     }
 }
 
+void storeSupplierOrders(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n) {
+        const QVariant id =
+            db::selectValue(tr, "SELECT GEN_ID(ENTET_BC_F_ID_ENT_BD_F_GEN, 1) FROM RDB$DATABASE");
+        db::executeSql(tr,
+                       "INSERT INTO ENTET_BC_F (ID_ENT_BD_F, NUM_BC, DATE_BC, ID_TIER, TOTAL_HT, TOTAL_TVA, "
+                       "TOTAL_TTC, TIMBRE, TOTAL_BCF, ID_REGLEMENT, LOCKED) "
+                       "VALUES (:ID, :N, :D, 10, 10, 1.90, 11.90, 0, 11.90, 1, 1)",
+                       {{"ID", id}, {"N", first + n - 1}, {"D", QDate(2026, 2, 1).addDays(n % 28)}});
+        db::executeSql(
+            tr,
+            "INSERT INTO BC_F (ID_BC_F, ID_ENTET, ID_FOUR, ID_ART, TAUX_TVA, QTE, P_U_6, HT, TVA, TTC) "
+            "VALUES (GEN_ID(BC_F_ID_BC_F_GEN, 1), :ID, 10, 1, 19, 1, 10, 10, 1.90, 11.90)",
+            {{"ID", id}});
+    }
+}
+
+const Family kSupplierOrders{"SupplierOrders",
+                             QStringLiteral("Bonsdecommandes1Click"),
+                             purchases::supplierOrderSchema,
+                             0,
+                             storeSupplierOrders,
+                             "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    "
+                             "TOTAL T.T.C. : 1 785.00"};
+
 void storeSettlements(db::Transaction& tr, int count, int first)
 {
     for (int n = 1; n <= count; ++n)
@@ -310,9 +337,9 @@ const Family kNoteFamilies[] = {
 };
 
 const Family kEditedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],
-    kListFamilies[4], kListFamilies[5], kListFamilies[6], kListFamilies[7],
-    kListFamilies[8], kNoteFamilies[0], kNoteFamilies[1], kListFamilies[9],
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
+    kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8], kNoteFamilies[0],
+    kNoteFamilies[1], kListFamilies[9], kSupplierOrders,
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -342,6 +369,7 @@ const Family kFooterFamilies[] = {
      "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00    FRET DA : 0.00    "
      "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
     kListFamilies[9],
+    kSupplierOrders,
 };
 
 const Family kNumberedFamilies[] = {
@@ -360,6 +388,7 @@ const Family kNumberedFamilies[] = {
     {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
     kFooterFamilies[12],
     kListFamilies[9],
+    kSupplierOrders,
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -1176,6 +1205,11 @@ const DatedFamily kDatedFamilies[] = {
          newHeader(f, "ENTET_PROFORMA", "DATE_FACT", d, kYear);
          return !sales::ProformaEntry(*f.dm, f.ui).dateCheck().ok;
      }},
+    {"SupplierOrders", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_BC_F", "DATE_BC", d);
+         return !purchases::SupplierOrderEntry(*f.dm, f.ui).dateCheck().ok;
+     }},
     {"Transfers", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
@@ -1387,6 +1421,11 @@ const DeclaredList kDeclaredLists[] = {
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "TOTAL FACTURE : 0.00    REMISE : 0.00"},
+    {"SupplierOrders",
+     QStringLiteral("Bonsdecommandes1Click"),
+     purchases::kSupplierOrderRights,
+     {"L'etat des bons", "Vers Excel"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00"},
     {"ProductionSheets",
      QStringLiteral("Production2Click"),
      production::kProductionScreen,

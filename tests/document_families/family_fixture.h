@@ -10,6 +10,7 @@
 #include "core/testing/test_company.h"
 #include "production/ui/production_commands.h"
 #include "purchases/rules/purchase_rules.h"
+#include "purchases/supplier_orders.h"
 #include "purchases/ui/purchase_commands.h"
 #include "sales/lots/ui/lot_sales_commands.h"
 #include "sales/proformas/rules/proforma_rules.h"
@@ -88,6 +89,7 @@ public:
         stock::installEntryDocumentRules(*dm, {&clock, sales.userName});
         purchases::rules::installPurchaseRules(*dm);
         rules::installProformaRules(*dm);
+        purchases::installSupplierOrderRules(*dm);
         treasury::installSettlementRules(*dm, sales.userName);
         treasury::installExpenseRules(*dm, sales.userName);
         treasury::installNoteRules(*dm);

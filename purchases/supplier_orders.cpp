@@ -1,0 +1,485 @@
+#include "purchases/supplier_orders.h"
+
+#include "core/dm/tdm.h"
+#include "core/rules/amounts.h"
+#include "core/rules/stamp_duty.h"
+#include "documents/document_data.h"
+#include "documents/document_save.h"
+#include "sales/proformas/rules/proforma_rules.h"
+#include "sales/rules/sales_common.h"
+
+namespace vorta::purchases {
+
+using data::Dataset;
+using data::Field;
+using documents::currentValue;
+using documents::hasCurrentRow;
+using documents::reopenWith;
+using namespace supplier_order_texts;
+
+namespace {
+
+documents::DocumentSchema buildSupplierOrderSchema()
+{
+    documents::DocumentSchema s;
+    s.name = QStringLiteral("SUPPLIER_ORDER");
+    s.headerDataset = QStringLiteral("ENTET_BC_F");
+    s.headerTable = QStringLiteral("ENTET_BC_F");
+    s.key = QStringLiteral("ID_ENT_BD_F");
+    s.number = QStringLiteral("NUM_BC");
+    s.date = QStringLiteral("DATE_BC");
+    s.party = QStringLiteral("ID_TIER");
+    s.closed.clear(); // orders are never closed by the locking of older documents
+    s.linesDataset = QStringLiteral("LIGNES_BC_F");
+    s.linesTable = QStringLiteral("BC_F");
+    s.lineKey = QStringLiteral("ID_BC_F");
+    s.lineHeaderKey = QStringLiteral("ID_ENTET");
+    s.linesParam = QStringLiteral("ID_ENT_BD_F");
+    // Every order of the company database is listed: there is no period and no filter row.
+    s.gridFilterSlot.clear();
+    s.numbering.perKind = {QStringLiteral("NUM_BC_F"), {}, QStringLiteral("ENTET_BC_F.NUM_BC"), {}};
+    s.numbering.width = 0;
+    s.numbering.unnumbered.clear();
+    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Year, documents::NewHeader::Numbered};
+    return s;
+}
+
+Dataset& orderHeader(TDM& dm)
+{
+    return dm.ds(QStringLiteral("ENTET_BC_F"));
+}
+Dataset& orderLines(TDM& dm)
+{
+    return dm.ds(QStringLiteral("LIGNES_BC_F"));
+}
+
+std::optional<Money> optionalAmount(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return moneyFromVariant(v);
+}
+
+bool paymentModeStamped(db::Transaction& tr, const QVariant& mode)
+{
+    return !mode.isNull() && mode.isValid() &&
+           db::selectValue(tr, QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
+                           {{QStringLiteral("ID"), mode}})
+                   .toLongLong() == 1;
+}
+
+class SupplierOrderRules : public QObject
+{
+public:
+    explicit SupplierOrderRules(TDM& dm) : QObject(&dm), m_dm(dm) {}
+    void install();
+
+private:
+    Field& h(const char* column) const { return orderHeader(m_dm).field(QLatin1String(column)); }
+    Field& l(const char* column) const { return orderLines(m_dm).field(QLatin1String(column)); }
+
+    void articleChange();
+    void amountChange();
+    void vatChange();
+    void totalsChange();
+    void stampChange();
+    void reopenFooter();
+
+    TDM& m_dm;
+};
+
+void SupplierOrderRules::install()
+{
+    Dataset& s = orderLines(m_dm);
+    rules::detail::onFieldChange(s, "ID_ART", this, &SupplierOrderRules::articleChange);
+    rules::detail::onFieldChange(s, "QTE", this, &SupplierOrderRules::amountChange);
+    rules::detail::onFieldChange(s, "P_U_6", this, &SupplierOrderRules::amountChange);
+    rules::detail::onFieldChange(s, "HT", this, &SupplierOrderRules::vatChange);
+    s.afterInsert.add([this](Dataset&) {
+        l("DATE_BC").setValue(h("DATE_BC").value());
+        l("NUM_BC").setValue(h("NUM_BC").value());
+        l("ID_ENTET").setValue(h("ID_ENT_BD_F").value());
+        l("ID_FOUR").setValue(h("ID_TIER").value());
+        l("QTE").setValue(1.0);
+    });
+    s.afterPost.add([this](Dataset&) { reopenFooter(); });
+    s.afterDelete.add([this](Dataset&) { reopenFooter(); });
+
+    Dataset& e = orderHeader(m_dm);
+    for (const char* total : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC"})
+        rules::detail::onFieldChange(e, total, this, &SupplierOrderRules::totalsChange);
+    rules::detail::onFieldChange(e, "TIMBRE", this, &SupplierOrderRules::stampChange);
+    e.afterInsert.add([this](Dataset&) {
+        for (const char* total : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC"})
+            h(total).set(Money());
+    });
+}
+
+void SupplierOrderRules::articleChange()
+{
+    Field& article = l("ID_ART");
+    if (article.isNull())
+        return;
+    db::Query q(orderLines(m_dm).transaction(),
+                QStringLiteral("select DESIGNATION, ID_UNITE, ID_FAMILLE, TAUX_TVA, TAUX_M1, MARGE1, PRIX_V1 "
+                               "from ARTICLES where ID_ART = :ID"));
+    q.bind(QStringLiteral("ID"), article.value());
+    q.open();
+    if (!q.next())
+        return;
+    l("DESIGNATION").setValue(q.value(0));
+    l("ID_UNITE").setValue(q.value(1));
+    l("ID_FAM").setValue(q.value(2));
+    l("TAUX_TVA").setValue(q.value(3));
+    // The price rule every order of the program follows: built on the price the line holds already.
+    const Money price = vorta::rules::proformaArticlePrice(
+        Money::fromDouble(l("P_U_6").asDouble()), optionalAmount(q.value(4)), optionalAmount(q.value(5)),
+        moneyFromVariant(q.value(6)));
+    l("P_U_6").setValue(price.toDouble());
+}
+
+void SupplierOrderRules::amountChange()
+{
+    l("HT").set(supplierOrderLineAmount(l("QTE").asDouble(), l("P_U_6").asDouble()));
+}
+
+void SupplierOrderRules::vatChange()
+{
+    const Money ht = l("HT").asMoney();
+    const Money vat = supplierOrderLineVat(ht, l("TAUX_TVA").asMoney());
+    l("TVA").set(vat);
+    l("TTC").set(ht + vat);
+}
+
+void SupplierOrderRules::totalsChange()
+{
+    Dataset& e = orderHeader(m_dm);
+    Money duty;
+    if (paymentModeStamped(e.transaction(), h("ID_REGLEMENT").value()) && !h("TOTAL_TTC").asMoney().isZero())
+        duty = rules::StampDuty(m_dm).F_calcul_timbre(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney());
+    h("TIMBRE").set(duty);
+    stampChange();
+}
+
+void SupplierOrderRules::stampChange()
+{
+    h("TOTAL_BCF").set(h("TOTAL_TTC").asMoney() + h("TIMBRE").asMoney());
+}
+
+void SupplierOrderRules::reopenFooter()
+{
+    reopenWith(PIED_BC_F(m_dm), QStringLiteral("Entet"),
+               currentValue(orderHeader(m_dm), QStringLiteral("ID_ENT_BD_F")));
+}
+
+// "Valider" of an order: the totals from its lines, the lock and the post in one savepoint. Its number
+// came with "Ajouter"; an order without lines is saved.
+class SupplierOrderSave : public documents::DocumentSave
+{
+public:
+    SupplierOrderSave(TDM& dm, UserInteraction& ui, std::function<void()> copyTotals)
+        : DocumentSave(dm, ui, supplierOrderSchema()), m_copyTotals(std::move(copyTotals))
+    {
+    }
+
+protected:
+    std::vector<Step> steps(int, bool) override
+    {
+        return {{QStringLiteral("totals"),
+                 [this] {
+                     if (!header().isEditing())
+                         header().edit();
+                     if (lines().isActive() && !lines().isEmpty())
+                         m_copyTotals();
+                 }},
+                lockStep(),
+                postStep()};
+    }
+    QString emptyLinesMessage() const override { return {}; }
+    void postPendingLine() override
+    {
+        Dataset& s = lines();
+        if (!s.isEditing())
+            return;
+        if (s.field(QStringLiteral("ID_ART")).isNull())
+            s.cancel();
+        else
+            s.post();
+    }
+
+private:
+    std::function<void()> m_copyTotals;
+};
+
+} // namespace
+
+const documents::DocumentSchema& supplierOrderSchema()
+{
+    static const documents::DocumentSchema schema = buildSupplierOrderSchema();
+    return schema;
+}
+
+Money supplierOrderLineAmount(double quantity, double unitPrice)
+{
+    return Money::fromDouble(quantity * unitPrice);
+}
+
+Money supplierOrderLineVat(Money amountBeforeTax, Money ratePercent)
+{
+    const Int128 product = Int128(amountBeforeTax.toScaled(4)) * ratePercent.toScaled(4);
+    // ten-thousandths squared over 100 gives cents after dividing by 10^6; back to ten-thousandths.
+    return Money::fromUnits(divRoundHalfAway(product, Int128(100000000)) * 100);
+}
+
+Dataset& PIED_BC_F(TDM& dm)
+{
+    return rules::detail::ensureQuery(
+        dm, QStringLiteral("PIED_BC_F"),
+        {QStringLiteral("select TAUX_TVA as TAUX, sum(HT) as HT, sum(TVA) as TVA, sum(HT) + sum(TVA) as TCC"),
+         QStringLiteral("from BC_F"), QStringLiteral("where ID_ENTET = :Entet"),
+         QStringLiteral("group by TAUX_TVA"), QStringLiteral("order by 1")});
+}
+
+SupplierOrderTotals supplierOrderFooterSums(const Dataset& footer)
+{
+    const vorta::rules::ProformaFooter sums = vorta::rules::footerSums(footer);
+    return {sums.ht, sums.tva, sums.ttc};
+}
+
+void installSupplierOrderRules(TDM& dm)
+{
+    PIED_BC_F(dm);
+    auto* installed = new SupplierOrderRules(dm); // owned by the data module
+    installed->install();
+}
+
+// ------------------------------------------------------------------ list
+
+SupplierOrderList::SupplierOrderList(TDM& dm, UserInteraction& ui, const Clock& clock,
+                                     documents::ListUser user)
+    : DocumentList(dm, ui, clock, supplierOrderSchema(), 0, user)
+{
+}
+
+void SupplierOrderList::setPeriod(const QDate&, const QDate&)
+{
+    // The boxes show the fiscal year; every order stays listed.
+    reopenDocuments();
+}
+
+void SupplierOrderList::openForEntry(bool)
+{
+    for (const char* name : {"ARTICLES", "UNITES", "REGLEMENTS"})
+        documents::opened(m_dm.ds(QLatin1String(name)));
+}
+
+void SupplierOrderList::prepareNewDocument(Dataset& h)
+{
+    h.field(QStringLiteral("DATE_BC")).setValue(m_clock.today());
+    h.field(QStringLiteral("LOCKED")).setValue(0);
+}
+
+void SupplierOrderList::documentStarted(Dataset& h)
+{
+    m_added = h.field(QStringLiteral("ID_ENT_BD_F")).value();
+    reopenWith(PIED_BC_F(m_dm), QStringLiteral("Entet"), m_added);
+    reopenWith(lines(), QStringLiteral("ID_ENT_BD_F"), m_added);
+}
+
+void SupplierOrderList::prepareChange(Dataset&, const QVariant& id)
+{
+    reopenWith(PIED_BC_F(m_dm), QStringLiteral("Entet"), id);
+}
+
+void SupplierOrderList::add(const std::function<void()>& showEntry)
+{
+    m_added = QVariant();
+    DocumentList::add(showEntry);
+    m_added = QVariant();
+}
+
+void SupplierOrderList::closeAfterEntry(bool added)
+{
+    PIED_BC_F(m_dm).close();
+    if (!added || m_added.isNull())
+        return;
+    // A new order neither validated nor cancelled by the screen does not stay behind.
+    const bool open =
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("select count(*) from ENTET_BC_F where ID_ENT_BD_F = :ID "
+                                       "and coalesce(LOCKED, 0) = 0"),
+                        {{QStringLiteral("ID"), m_added}})
+            .toLongLong() > 0;
+    Dataset& h = documents();
+    if (h.isEditing())
+        h.cancel();
+    if (open)
+        documents::removeStoredDocument(m_dm, schema(), m_added);
+    h.close();
+    h.open();
+}
+
+void SupplierOrderList::deleteWith(db::Transaction& tr, const QVariant& id)
+{
+    // Lines without their order would be counted by nothing and shown by nothing.
+    db::executeSql(tr, QStringLiteral("delete from BC_F where ID_ENTET = :ID"), {{QStringLiteral("ID"), id}});
+}
+
+bool SupplierOrderList::toggleLock(bool onLockColumn)
+{
+    Dataset& h = documents();
+    if (!onLockColumn || !hasCurrentRow(h))
+        return false;
+    writeLocked(h.field(QStringLiteral("LOCKED")).asInt() == 0 ? 1 : 0);
+    return true;
+}
+
+// ------------------------------------------------------------------ entry
+
+SupplierOrderEntry::SupplierOrderEntry(TDM& dm, UserInteraction& ui)
+    : m_dm(dm), m_ui(ui),
+      m_stay(dm, supplierOrderSchema(), orderHeader(dm).hasFlag(data::DatasetFlag::NewDocument))
+{
+}
+
+bool SupplierOrderEntry::isNew() const
+{
+    return m_stay.isNew();
+}
+
+namespace {
+documents::CheckResult refuseOrder(UserInteraction& ui, documents::EntryField back, const char* text)
+{
+    ui.warn(QString::fromUtf8(text));
+    return documents::CheckResult::refused(back, QString::fromUtf8(text));
+}
+} // namespace
+
+documents::CheckResult SupplierOrderEntry::numberCheck()
+{
+    if (!orderHeader(m_dm).field(QStringLiteral("NUM_BC")).isNull())
+        return {};
+    return refuseOrder(m_ui, documents::EntryField::Number, kNumberRequired);
+}
+
+documents::CheckResult SupplierOrderEntry::dateCheck()
+{
+    const QDate date = orderHeader(m_dm).field(QStringLiteral("DATE_BC")).asDate();
+    if (!date.isValid())
+        return refuseOrder(m_ui, documents::EntryField::Date, kDateRequired);
+    if (!documents::inFamilyYear(m_dm, supplierOrderSchema(), date))
+        return refuseOrder(m_ui, documents::EntryField::Date, kDateOutsideYear);
+    return {};
+}
+
+documents::CheckResult SupplierOrderEntry::supplierCheck()
+{
+    if (!orderHeader(m_dm).field(QStringLiteral("ID_TIER")).isNull())
+        return {};
+    return refuseOrder(m_ui, documents::EntryField::Supplier, kSupplierRequired);
+}
+
+documents::CheckResult SupplierOrderEntry::paymentModeCheck()
+{
+    if (orderHeader(m_dm).field(QStringLiteral("ID_REGLEMENT")).isNull())
+        return refuseOrder(m_ui, documents::EntryField::PaymentMode, kPaymentModeRequired);
+    stampDuty();
+    return {};
+}
+
+void SupplierOrderEntry::stampDuty()
+{
+    Dataset& h = orderHeader(m_dm);
+    if (!h.isEditing())
+        h.edit();
+    Money duty;
+    if (paymentModeStamped(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value()) &&
+        !h.field(QStringLiteral("TOTAL_TTC")).asMoney().isZero())
+        duty = rules::StampDuty(m_dm, &m_ui)
+                   .F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
+                                    h.field(QStringLiteral("TOTAL_TVA")).asMoney());
+    h.field(QStringLiteral("TIMBRE")).set(duty);
+}
+
+documents::CheckResult SupplierOrderEntry::gridEnter()
+{
+    Dataset& h = orderHeader(m_dm);
+    if (h.field(QStringLiteral("NUM_BC")).isNull())
+        return refuseOrder(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
+    if (h.field(QStringLiteral("DATE_BC")).isNull())
+        return refuseOrder(m_ui, documents::EntryField::Date, kDateRequired);
+    if (h.field(QStringLiteral("ID_TIER")).isNull())
+        return refuseOrder(m_ui, documents::EntryField::Supplier, kSupplierRequired);
+    Dataset& s = orderLines(m_dm);
+    documents::opened(s);
+    if (s.isEditing())
+        return {};
+    if (s.isEmpty())
+        s.append();
+    else
+        s.last();
+    return {};
+}
+
+void SupplierOrderEntry::copyFooterTotals()
+{
+    Dataset& h = orderHeader(m_dm);
+    Dataset& footer = PIED_BC_F(m_dm);
+    reopenWith(footer, QStringLiteral("Entet"), h.field(QStringLiteral("ID_ENT_BD_F")).value());
+    const SupplierOrderTotals sums = supplierOrderFooterSums(footer);
+    if (!h.isEditing())
+        h.edit();
+    h.field(QStringLiteral("TOTAL_HT")).set(sums.ht);
+    h.field(QStringLiteral("TOTAL_TVA")).set(sums.tva);
+    h.field(QStringLiteral("TOTAL_TTC")).set(sums.ttc);
+}
+
+void SupplierOrderEntry::lineDone()
+{
+    Dataset& s = orderLines(m_dm);
+    if (s.isEditing()) {
+        if (s.field(QStringLiteral("ID_ART")).isNull())
+            return;
+        s.post();
+    }
+    copyFooterTotals();
+}
+
+void SupplierOrderEntry::gridExit()
+{
+    Dataset& s = orderLines(m_dm);
+    if (s.isEditing()) {
+        if (s.field(QStringLiteral("ID_ART")).isNull())
+            s.cancel();
+        else
+            s.post();
+    }
+    if (s.isActive() && !s.isEmpty())
+        copyFooterTotals();
+}
+
+documents::CheckResult SupplierOrderEntry::validate()
+{
+    for (auto check : {&SupplierOrderEntry::numberCheck, &SupplierOrderEntry::dateCheck,
+                       &SupplierOrderEntry::supplierCheck, &SupplierOrderEntry::paymentModeCheck}) {
+        const documents::CheckResult r = (this->*check)();
+        if (!r.ok)
+            return r;
+    }
+    SupplierOrderSave save(m_dm, m_ui, [this] {
+        copyFooterTotals();
+        stampDuty();
+    });
+    if (!save.save(0, isNew()))
+        return documents::CheckResult::refused(documents::EntryField::None);
+    m_stay.saved();
+    PIED_BC_F(m_dm).close();
+    return {};
+}
+
+void SupplierOrderEntry::cancel()
+{
+    m_stay.giveUp();
+}
+
+} // namespace vorta::purchases

@@ -1,0 +1,394 @@
+#include "purchases/ui/supplier_order_screens.h"
+
+#include "core/dm/tdm.h"
+#include "core/money/format.h"
+#include "documents/document_data.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/db_widgets.h"
+#include "ui_common/grid_print.h"
+#include "ui_common/list_command.h"
+#include "ui_common/lookup_box.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta::purchases::ui {
+
+using data::Dataset;
+using widgets::DatasetGrid;
+using widgets::GridColumn;
+using widgets::LookupBox;
+using namespace supplier_order_texts;
+
+// ------------------------------------------------------------------ list
+
+TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentListScreen(context, rights, parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("LISTE_BC_F"));
+    m_list = std::make_unique<SupplierOrderList>(m_dm, m_ui, *context.clock);
+    Setup setup;
+    setup.title = QString::fromUtf8(kListTitle);
+    setup.from = m_list->from();
+    setup.to = m_list->to();
+    setup.documents.name = QStringLiteral("VENTES");
+    setup.documents.dataset = &m_list->documents();
+    GridColumn locked = GridColumn::plain("LOCKED", QString());
+    locked.format = [](const QVariant& v) {
+        return v.toLongLong() == 1 ? QStringLiteral("Validé") : QStringLiteral("Ouvert");
+    };
+    setup.documents.columns << locked << GridColumn::plain("NUM_BC", QStringLiteral("N° B.C."))
+                            << GridColumn::plain("DATE_BC", QStringLiteral("DATE"))
+                            << GridColumn::lookup("ID_TIER", QStringLiteral("FOURNISSEURS"), m_dm.CLIENTS(),
+                                                  "ID_CLIENT", "DENOMINATION")
+                            << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
+                            << GridColumn::plain("TOTAL_TVA", QStringLiteral("TOTAL TVA"))
+                            << GridColumn::plain("TOTAL_TTC", QStringLiteral("TOTAL T.T.C."));
+    setup.documents.prepare = [](DatasetGrid& g) { g.horizontalHeader()->resizeSection(3, 260); };
+    setup.documents.footer =
+        documents::FooterSpec{QStringLiteral("Nombre de facture"),
+                              {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T.")},
+                               {QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL TVA")},
+                               {QStringLiteral("TOTAL_TTC"), QStringLiteral("TOTAL T.T.C.")}}};
+    setup.layoutFile = QStringLiteral("bc_f.ini");
+    setup.layoutSection = QStringLiteral("VENTES");
+    setup.printMenuName = QStringLiteral("AdvPopupMenu2");
+    setup.printEntries << PrintEntry::action(QStringLiteral("L'etat des bons"),
+                                             QStringLiteral("Letatdesfactures1"),
+                                             [this] { Letatdesfactures1Click(); })
+                       << PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
+                                             [this] { VersExcel1Click(); });
+    buildList(setup);
+    VENTES = documentsGrid;
+}
+
+TLISTE_BC_F::~TLISTE_BC_F() = default;
+
+void TLISTE_BC_F::Letatdesfactures1Click()
+{
+    if (m_list->documents().isEmpty())
+        return;
+    guarded([&] {
+        widgets::GridPrintTitles titles{QString::fromUtf8(kListTitle).simplified(), {}, false};
+        titles.sums = {QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL_TVA"), QStringLiteral("TOTAL_TTC")};
+        widgets::printGrid(*VENTES, titles, m_ctx, this);
+    });
+}
+
+void TLISTE_BC_F::periodChanged(const QDate& from, const QDate& to)
+{
+    m_list->setPeriod(from, to);
+}
+
+void TLISTE_BC_F::showOrderEntry()
+{
+    TEDIT_BC_F screen(m_ctx, this);
+    showModal(screen);
+}
+
+void TLISTE_BC_F::addDocument()
+{
+    m_list->add([this] { showOrderEntry(); });
+}
+
+void TLISTE_BC_F::modifyDocument()
+{
+    m_list->modify([this] { showOrderEntry(); });
+}
+
+void TLISTE_BC_F::removeDocument()
+{
+    m_list->remove();
+}
+
+void TLISTE_BC_F::doubleClicked(int column)
+{
+    m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+}
+
+void TLISTE_BC_F::focusedRowChanged()
+{
+    m_list->documentFocused();
+}
+
+void TLISTE_BC_F::closeList()
+{
+    m_list->close();
+}
+
+// ------------------------------------------------------------------ entry
+
+TEDIT_BC_F::TEDIT_BC_F(const PurchaseScreenContext& context, QWidget* parent)
+    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("EDIT_BC_F"));
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
+    m_entry = std::make_unique<SupplierOrderEntry>(m_dm, m_ui);
+    buildWindow();
+    followLinesGrid(
+        DETAIL_VENTE, [this] { gridEnter(); }, [this] { gridExit(); });
+    followChanges(m_dm.ds(QStringLiteral("ENTET_BC_F")));
+    followChanges(m_dm.ds(QStringLiteral("LIGNES_BC_F")));
+}
+
+TEDIT_BC_F::~TEDIT_BC_F()
+{
+    stopFollowingFocus();
+    // The grids follow shared datasets: they go first.
+    delete DETAIL_VENTE;
+    delete PIED_FACT;
+}
+
+void TEDIT_BC_F::buildWindow()
+{
+    setWindowTitle(QString::fromUtf8(kEntryTitle));
+    resize(1100, 640);
+    Dataset& h = m_dm.ds(QStringLiteral("ENTET_BC_F"));
+    m_binder = new widgets::DataBinder(h, m_ui, this);
+    auto* main = new QVBoxLayout(this);
+    auto* header = new QGridLayout;
+    main->addLayout(header);
+    const auto line = [this](const char* name, const char* column) {
+        auto* box = m_binder->lineEdit(QLatin1String(column), this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    const auto total = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMinimumWidth(120);
+        return label;
+    };
+    Fournisseur = new LookupBox(*m_binder, QStringLiteral("ID_TIER"), documents::opened(m_dm.CLIENTS()),
+                                QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"), this);
+    Fournisseur->setObjectName(QStringLiteral("Fournisseur"));
+    Fournisseur->setPicker(
+        [this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, widgets::MasterList::Suppliers, this); });
+    NUM_FACT = line("NUM_FACT", "NUM_BC");
+    DATE_FACT = line("DATE_FACT", "DATE_BC");
+    NUM_PROF = line("NUM_PROF", "NUM_PROF");
+    DATE_PROF = line("DATE_PROF", "DATE_PROF");
+    REGLEMENT = new LookupBox(*m_binder, QStringLiteral("ID_REGLEMENT"),
+                              documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS"))),
+                              QStringLiteral("ID_REGLEMENT"), QStringLiteral("LIBELLE"), this);
+    REGLEMENT->setObjectName(QStringLiteral("REGLEMENT"));
+    int row = 0;
+    const auto put = [&](const char* caption, QWidget* w, int column) {
+        header->addWidget(new QLabel(QString::fromUtf8(caption), this), row, column * 2);
+        header->addWidget(w, row, column * 2 + 1);
+    };
+    put("Fournisseur", Fournisseur, 0);
+    put("N° Facture", NUM_FACT, 1);
+    put("Du", DATE_FACT, 2);
+    ++row;
+    put("Mode de règlement", REGLEMENT, 0);
+    put("N° Proforma", NUM_PROF, 1);
+    put("Du", DATE_PROF, 2);
+    // The supplier's and the payment mode's names take the width the numbers and dates leave.
+    header->setColumnStretch(1, 3);
+    header->setColumnStretch(3, 2);
+    header->setColumnStretch(5, 1);
+
+    DETAIL_VENTE = new DatasetGrid(m_dm.ds(QStringLiteral("LIGNES_BC_F")), m_ui, this);
+    DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
+    Dataset& articles = documents::opened(m_dm.ARTICLES());
+    QList<GridColumn> columns;
+    columns << GridColumn::lookup("ID_ART", QStringLiteral("REF"), articles, "ID_ART", "REF")
+            << GridColumn::lookup("ID_ART", QStringLiteral("DESIGNATION"), articles, "ID_ART", "DESIGNATION")
+            << GridColumn::lookup("ID_UNITE", QStringLiteral("UNITE"), documents::opened(m_dm.ds("UNITES")),
+                                  "ID_UNITE", "UNITE")
+            << GridColumn::plain("QTE", QStringLiteral("QTE"))
+            << GridColumn::plain("P_U_6", QStringLiteral("PRIX U."))
+            << GridColumn::plain("HT", QStringLiteral("H.T."))
+            << GridColumn::plain("TAUX_TVA", QStringLiteral("TVA"));
+    columns[2].editable = false;
+    columns[5].editable = false;
+    DETAIL_VENTE->setColumns(columns);
+    DETAIL_VENTE->setAppending(true);
+    DETAIL_VENTE->horizontalHeader()->resizeSection(1, 300);
+    main->addWidget(DETAIL_VENTE, 1);
+
+    auto* bottom = new QHBoxLayout;
+    main->addLayout(bottom);
+    PIED_FACT = new DatasetGrid(PIED_BC_F(m_dm), m_ui, this);
+    PIED_FACT->setObjectName(QStringLiteral("PIED_FACT"));
+    PIED_FACT->setColumns({GridColumn::plain("TAUX", QStringLiteral("TAUX")),
+                           GridColumn::plain("HT", QStringLiteral("TOTAL H.T.")),
+                           GridColumn::plain("TVA", QStringLiteral("TOTAL T.V.A.")),
+                           GridColumn::plain("TCC", QStringLiteral("TOTAL T.T.C."))});
+    PIED_FACT->setReadOnly(true);
+    PIED_FACT->setEnabled(false);
+    bottom->addWidget(PIED_FACT, 1);
+    auto* side = new QGridLayout;
+    bottom->addLayout(side);
+    TIMBRE = total("TIMBRE");
+    TOTAL_BCF = total("TOTAL_BCF");
+    side->addWidget(new QLabel(QStringLiteral("TIMBRE"), this), 0, 0);
+    side->addWidget(TIMBRE, 0, 1);
+    side->addWidget(new QLabel(QStringLiteral("TOTAL BON DE COMMANDE"), this), 1, 0);
+    side->addWidget(TOTAL_BCF, 1, 1);
+    OBS = m_binder->memo(QStringLiteral("OBS"), this);
+    OBS->setObjectName(QStringLiteral("OBS"));
+    bottom->addWidget(OBS, 1);
+
+    auto* buttons = new QHBoxLayout;
+    main->addLayout(buttons);
+    Valider = new QPushButton(QStringLiteral("Valider"), this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    Annuler->setObjectName(QStringLiteral("Annuler"));
+    buttons->addStretch(1);
+    buttons->addWidget(Valider);
+    buttons->addWidget(Annuler);
+    connect(Valider, &QPushButton::clicked, this, &TEDIT_BC_F::ValiderClick);
+    connect(Annuler, &QPushButton::clicked, this, &TEDIT_BC_F::cancelEntry);
+    addCancelControl(Annuler);
+
+    bindField(documents::EntryField::Number, NUM_FACT);
+    bindField(documents::EntryField::Date, DATE_FACT);
+    bindField(documents::EntryField::Supplier, Fournisseur);
+    bindField(documents::EntryField::PaymentMode, REGLEMENT);
+    for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(NUM_PROF)})
+        watchBox(box, {}, [this] { followCheck(m_entry->numberCheck()); });
+    for (QWidget* box : {static_cast<QWidget*>(DATE_FACT), static_cast<QWidget*>(DATE_PROF)})
+        watchBox(box, {}, [this] { followCheck(m_entry->dateCheck()); });
+    watchBox(Fournisseur, {}, [this] { followCheck(m_entry->supplierCheck()); });
+    watchBox(REGLEMENT, {}, [this] {
+        guarded([&] {
+            followCheck(m_entry->paymentModeCheck());
+            refreshTotals();
+        });
+    });
+
+    LineKeys keys;
+    keys.append = true;
+    keys.enterThroughColumns = true;
+    keys.escapeCancelsLine = true;
+    keys.lastColumnEnter = [this] { lastColumnEnter(); };
+    keys.appended = [this] { DETAIL_VENTE->focusColumn(QStringLiteral("ID_ART")); };
+    setLineKeys(*DETAIL_VENTE, keys);
+}
+
+void TEDIT_BC_F::FormShow()
+{
+    refreshTotals();
+}
+
+void TEDIT_BC_F::refreshTotals()
+{
+    const Dataset& h = m_dm.ds(QStringLiteral("ENTET_BC_F"));
+    const auto show = [&](QLabel* label, const char* column) {
+        label->setText(documents::hasCurrentRow(h)
+                           ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
+                           : QString());
+    };
+    show(TIMBRE, "TIMBRE");
+    show(TOTAL_BCF, "TOTAL_BCF");
+    m_binder->reload(false);
+}
+
+void TEDIT_BC_F::gridEnter()
+{
+    guarded([&] {
+        m_binder->flush();
+        if (!followCheck(m_entry->gridEnter()))
+            return;
+        setInLinesGrid(true);
+        DETAIL_VENTE->focusColumn(QStringLiteral("ID_ART"));
+    });
+}
+
+void TEDIT_BC_F::gridExit()
+{
+    setInLinesGrid(false);
+    guarded([&] {
+        m_entry->gridExit();
+        refreshTotals();
+    });
+}
+
+void TEDIT_BC_F::lastColumnEnter()
+{
+    guarded([&] {
+        askNewLine({DETAIL_VENTE,
+                    [this](bool) {
+                        m_entry->lineDone();
+                        refreshTotals();
+                        return true;
+                    },
+                    true, QStringLiteral("ID_ART"), false, Valider});
+    });
+}
+
+void TEDIT_BC_F::ValiderClick()
+{
+    documents::CheckResult result;
+    bool ran = false;
+    withoutChecks([&] {
+        guarded([&] {
+            m_binder->flush();
+            result = m_entry->validate();
+            ran = true;
+        });
+    });
+    if (!ran)
+        return;
+    if (!result.ok) {
+        followCheck(result);
+        return;
+    }
+    m_ui.status(QStringLiteral("Bon de commande enregistré"));
+    accept();
+}
+
+void TEDIT_BC_F::cancelDocument()
+{
+    m_entry->cancel();
+}
+
+// ------------------------------------------------------------------ command
+
+void registerSupplierOrderCommand(CommandTable& table, std::function<PurchaseScreenContext()> context,
+                                  QWidget* parent)
+{
+    Command c;
+    c.name = QStringLiteral("Bonsdecommandes1Click");
+    c.label = QStringLiteral("Bons de commandes");
+    c.check = CommandCheck::Screen;
+    c.screen = kSupplierOrderRights;
+    c.handler = [context, parent] {
+        const PurchaseScreenContext ctx = context();
+        widgets::ListCommand command;
+        command.rightsScreen = kSupplierOrderRights;
+        command.datasets = {QStringLiteral("UNITES"), QStringLiteral("FAMILLES_ARTICLES"),
+                            QStringLiteral("ARTICLES"), QStringLiteral("REGLEMENTS")};
+        command.prepare = [](TDM& d, const Period&) {
+            data::Dataset& orders = d.ds(QStringLiteral("ENTET_BC_F"));
+            orders.close();
+            orders.open();
+            data::Dataset& suppliers = d.CLIENTS();
+            suppliers.close();
+            suppliers.setParam(QStringLiteral("C"), 0);
+            suppliers.open();
+        };
+        command.make = [&ctx, parent](Rights rights) {
+            return std::make_unique<TLISTE_BC_F>(ctx, rights, parent);
+        };
+        command.cleanup = [](TDM& d) {
+            d.ds(QStringLiteral("ENTET_BC_F")).close();
+            d.ds(QStringLiteral("LIGNES_BC_F")).close();
+            PIED_BC_F(d).close();
+            d.CLIENTS().close();
+        };
+        widgets::runListCommand(ctx, command);
+    };
+    table.add(std::move(c));
+}
+
+} // namespace vorta::purchases::ui
