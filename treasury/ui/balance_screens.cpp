@@ -4,11 +4,14 @@
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
 #include "treasury/receivables.h"
+#include "treasury/ui/edit_consigne.h"
 #include "ui_common/list_command.h"
 #include "ui_common/report_screen.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <memory>
 
@@ -237,6 +240,57 @@ ReportSetup receivablesAndPayablesScreen(const TreasuryScreenContext& context, c
     return s;
 }
 
+ReportSetup consignmentsScreen(const TreasuryScreenContext& context, int direction, const QDate& du,
+                               const QDate& au)
+{
+    data::Dataset& ds = openConsignments(*context.dm, direction, du, au);
+    ReportSetup s;
+    s.objectName = QStringLiteral("Tliste_consignations");
+    s.title = direction < 0 ? QString::fromUtf8("Déconsignations") : QStringLiteral("Liste consignations");
+    s.headingName = QStringLiteral("Label1");
+    s.dataset = &ds;
+    s.columns = {balanceColumn("NUM_PIECE", "NUM"),        balanceColumn("DATE_PIECE", "DATE"),
+                 balanceColumn("DENOMINATION", "CLIENTS"), balanceColumn("TOTAL_HT", "TOTAL HT"),
+                 balanceColumn("TOTAL_TVA", "TOTAL TVA"),  balanceColumn("TOTAL_TTC", "TOTAL TTC")};
+    s.filterSlot = QLatin1String(kBalanceFilterSlot);
+    // Its print and its other buttons carry no command.
+    s.printable = false;
+    s.excel = false;
+    s.buttons = {
+        {QStringLiteral("Modifier"), QStringLiteral("Modifier"), [context, direction](ReportScreen& screen) {
+             data::Dataset& list = screen.dataset();
+             if (!list.isActive() || list.isEmpty())
+                 return;
+             const int row = list.recNo();
+             editConsignment(context, direction, screen.current(QStringLiteral("NUM_PIECE")).toString(),
+                             &screen);
+             screen.reload();
+             list.moveTo(std::min(row, list.recordCount() - 1));
+         }}};
+    s.closing = [&ds] {
+        ds.close();
+        ds.applyFilter(QLatin1String(kBalanceFilterSlot), {});
+    };
+    return s;
+}
+
+void editConsignment(const TreasuryScreenContext& context, int direction, const QString& number,
+                     QWidget* parent)
+{
+    data::Dataset& lines = openConsignmentLines(*context.dm, number);
+    {
+        EditConsigne edit(context, direction, parent);
+        edit.num_piece->setText(lines.isEmpty() ? number
+                                                : lines.field(QStringLiteral("NUM_PIECE")).asString());
+        edit.date_piece->setDate(
+            lines.isEmpty() ? todayOf(context) : lines.field(QStringLiteral("DATE_PIECE")).value().toDate());
+        edit.setCustomer(lines.isEmpty() ? QVariant() : lines.field(QStringLiteral("ID_TIERS")).value());
+        context.run ? context.run(edit) : edit.exec();
+    }
+    lines.close();
+    context.dm->ds(QLatin1String(kPackagingDataset)).close();
+}
+
 ReportSetup treasuryBalanceScreen(const TreasuryScreenContext& context)
 {
     data::Dataset& ds = openTreasuryBalances(*context.dm);
@@ -379,6 +433,21 @@ void registerBalanceCommands(CommandTable& table, const std::function<TreasurySc
             return receivablesAndPayablesScreen(c, du, au, openers);
         });
     });
+    // The consignment documents of the fiscal year, lent or taken back; no right is checked.
+    for (const int direction : {1, -1}) {
+        add(direction > 0 ? "Consignations1Click" : "Dconsignations1Click",
+            direction > 0 ? "Consignations" : "Déconsignations", std::nullopt,
+            [contextOf, parent, direction] {
+                const TreasuryScreenContext c = contextOf();
+                if (!c.dm || !c.ui)
+                    return;
+                widgets::ReportCommand command;
+                command.describe = [&](const Period& year) {
+                    return consignmentsScreen(c, direction, year.du, year.au);
+                };
+                widgets::runReportCommand(c, command, parent);
+            });
+    }
 }
 
 } // namespace vorta::treasury::ui

@@ -12,6 +12,7 @@
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
 #include "treasury/ui/balance_screens.h"
+#include "treasury/ui/edit_consigne.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
@@ -62,8 +63,14 @@ protected:
         company->preview = [this](const report::Document& d, QWidget*) { previewed.push_back(d); };
         company->run = [this](QDialog& d) -> int {
             auto* screen = qobject_cast<widgets::ReportScreen*>(&d);
-            if (!screen)
+            if (!screen) {
+                const auto dialog = dialogs.find(d.objectName());
+                if (dialog != dialogs.end()) {
+                    d.show();
+                    dialog->second(d);
+                }
                 return QDialog::Rejected;
+            }
             screen->show();
             shown.push_back(screen->objectName());
             const auto script = scripts.find(screen->objectName());
@@ -114,6 +121,7 @@ protected:
     report::ReportProject reports;
     std::vector<report::Document> previewed;
     std::map<QString, std::function<void(widgets::ReportScreen&)>> scripts;
+    std::map<QString, std::function<void(QDialog&)>> dialogs; // the entry screens, by object name
     QStringList shown;
     int key = 9000;
 };
@@ -381,4 +389,130 @@ TEST_F(BalanceScreens, EachStatementButtonOpensItsScreenOnTheCurrentAccount)
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(family, QStringLiteral("Loyers"));
     }
+}
+
+// "Consignations" and "Déconsignations" list the documents of their direction in the fiscal year with
+// their lines' sums; the filter replaces only the row condition; "Modifier" opens the current
+// document, whose saving writes the document onto every line with its amounts, and the list comes
+// back on the same document with its new sums. A document without its customer is refused.
+TEST_F(BalanceScreens, ConsignmentListsShowTheirDirectionAndModifyADocument)
+{
+    company->exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK) "
+                  "VALUES (9800, 'PAL', 'Palette bois', 1, 5, 0)");
+    const struct
+    {
+        int id;
+        const char* number;
+        const char* date;
+        int customer, direction;
+        const char *ht, *tva, *ttc;
+    } lines[] = {
+        {9801, "C-001", "2026-02-01", kNour, 1, "100", "19", "119"},
+        {9802, "C-001", "2026-02-01", kNour, 1, "50", "9.5", "59.5"},
+        {9803, "C-002", "2026-02-05", kAtlas, 1, "30", "5.7", "35.7"},
+        {9804, "D-001", "2026-02-10", kNour, -1, "40", "7.6", "47.6"},
+        {9805, "C-000", "2025-12-31", kNour, 1, "10", "1.9", "11.9"}, // before the fiscal year
+    };
+    for (const auto& l : lines)
+        company->exec(
+            "INSERT INTO LIGNES_CONSIGNATION (ID_LC, NUM_PIECE, DATE_PIECE, ID_TIERS, SENS, "
+            "ID_ARTICLE, QUANTITE, P_U, TAUX_TVA, HT, TVA, TTC) VALUES (:ID, :N, :D, :T, :S, 9800, 1, "
+            ":HT, 19, :HT, :TVA, :TTC)",
+            {{"ID", l.id},
+             {"N", l.number},
+             {"D", QDate::fromString(QLatin1String(l.date), Qt::ISODate)},
+             {"T", l.customer},
+             {"S", l.direction},
+             {"HT", QVariant::fromValue(m(l.ht))},
+             {"TVA", QVariant::fromValue(m(l.tva))},
+             {"TTC", QVariant::fromValue(m(l.ttc))}});
+    dm().TR_VORTA.commitRetaining();
+    const auto rowsOf = [](data::Dataset& ds) {
+        QStringList out;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            out << ds.valueAt(row, ds.field("NUM_PIECE").index()).toString() + QLatin1Char(' ') +
+                       ds.valueAt(row, ds.field("TOTAL_TTC").index()).value<Money>().toString(2);
+        return out;
+    };
+
+    int edits = 0;
+    dialogs["Tedit_consigne"] = [&](QDialog& d) {
+        auto& edit = static_cast<EditConsigne&>(d);
+        data::Dataset& ds = edit.grid->dataset();
+        ++edits;
+        EXPECT_EQ(edit.num_piece->text(), QStringLiteral("C-001"));
+        EXPECT_EQ(edit.date_piece->date(), QDate(2026, 2, 1));
+        EXPECT_EQ(edit.customer().toInt(), kNour);
+        ASSERT_EQ(ds.recordCount(), 2);
+        // Without its customer the document is refused and nothing is written.
+        edit.setCustomer({});
+        edit.enregistrer->click();
+        EXPECT_TRUE(company->ui.messages.join("|").contains(QStringLiteral("client")))
+            << company->ui.messages.join("|").toStdString();
+        EXPECT_TRUE(d.isVisible());
+        edit.setCustomer(kAtlas);
+        edit.date_piece->setDate(QDate(2026, 2, 3));
+        // The first line becomes 3 pallets at 40.00 and a line of 2 at 12.50 at 9 % is added.
+        ds.first();
+        ds.edit();
+        ds.field("QUANTITE").setValue(3);
+        ds.field("P_U").set(m("40"));
+        ds.post();
+        ds.append();
+        ds.field("ID_ARTICLE").setValue(9800);
+        ds.field("QUANTITE").setValue(2);
+        ds.field("P_U").set(m("12.5"));
+        ds.field("TAUX_TVA").set(m("9"));
+        edit.enregistrer->click();
+    };
+    QStringList seen;
+    scripts["Tliste_consignations"] = [&](widgets::ReportScreen& s) {
+        data::Dataset& ds = s.dataset();
+        EXPECT_EQ(s.heading->text(), QStringLiteral("Liste consignations"));
+        EXPECT_EQ(rowsOf(ds), (QStringList{"C-001 178.50", "C-002 35.70"}));
+        QLineEdit* box = s.filterRow()->box(QStringLiteral("DENOMINATION"));
+        ASSERT_NE(box, nullptr);
+        box->setText(QStringLiteral("Atlas"));
+        s.filterRow()->apply();
+        EXPECT_EQ(rowsOf(ds), (QStringList{"C-002 35.70"}));
+        EXPECT_TRUE(ds.slotText(QLatin1String(kBalanceFilterSlot)).startsWith(QStringLiteral("And (")));
+        EXPECT_TRUE(ds.selectText().contains(QStringLiteral("group by L.NUM_PIECE")));
+        box->clear();
+        s.filterRow()->apply();
+        ASSERT_EQ(ds.recordCount(), 2);
+        ds.moveTo(0);
+        s.button(QStringLiteral("Modifier"))->click();
+        // 3 x 40.00 + 19 %, the line left as it was and 2 x 12.50 + 9 %: 142.80 + 59.50 + 27.25.
+        EXPECT_EQ(rowsOf(ds), (QStringList{"C-001 229.55", "C-002 35.70"}));
+        EXPECT_EQ(s.current(QStringLiteral("NUM_PIECE")).toString(), QStringLiteral("C-001"));
+        EXPECT_EQ(s.current(QStringLiteral("DENOMINATION")).toString(), QStringLiteral("EURL Atlas"));
+        seen << rowsOf(ds);
+    };
+    ASSERT_TRUE(runMenu("Consignations1Click"));
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(seen.size(), 2);
+    data::Dataset& list = dm().ds(QLatin1String(kConsignmentsDataset));
+    EXPECT_FALSE(list.isActive());
+    EXPECT_EQ(list.slotText(QLatin1String(kBalanceFilterSlot)),
+              QStringLiteral("and lignes_consignation.id_lc is not null"));
+    EXPECT_FALSE(dm().ds(QLatin1String(kConsignmentLinesDataset)).isActive());
+    QStringList saved;
+    db::Query q(dm().TR_VORTA,
+                QStringLiteral("SELECT NUM_PIECE, DATE_PIECE, ID_TIERS, SENS, HT, TVA, TTC FROM "
+                               "LIGNES_CONSIGNATION WHERE NUM_PIECE = 'C-001' ORDER BY HT DESC"));
+    q.open();
+    while (q.next())
+        saved << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(q.value(0).toString(), q.value(1).toDate().toString(Qt::ISODate),
+                          q.value(2).toString(), q.value(3).toString(), q.value(4).value<Money>().toString(2),
+                          q.value(5).value<Money>().toString(2), q.value(6).value<Money>().toString(2));
+    EXPECT_EQ(saved, (QStringList{"C-001 2026-02-03 2 1 120.00 22.80 142.80",
+                                  "C-001 2026-02-03 2 1 50.00 9.50 59.50",
+                                  "C-001 2026-02-03 2 1 25.00 2.25 27.25"}));
+
+    scripts["Tliste_consignations"] = [&](widgets::ReportScreen& s) {
+        EXPECT_EQ(s.heading->text(), QString::fromUtf8("Déconsignations"));
+        EXPECT_EQ(rowsOf(s.dataset()), (QStringList{"D-001 47.60"}));
+    };
+    ASSERT_TRUE(runMenu("Dconsignations1Click"));
 }
