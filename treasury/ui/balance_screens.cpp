@@ -7,6 +7,7 @@
 #include "treasury/ui/edit_consigne.h"
 #include "ui_common/list_command.h"
 #include "ui_common/report_screen.h"
+#include "ui_common/show_print.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -117,6 +118,28 @@ void rotationColours(widgets::ReportCellStyle& style, const data::Dataset& ds, i
     }
 }
 
+// "Imprimer": the named layout over the screen's rows; the grid print where the program has no
+// report project.
+void printBalanceLayout(ReportScreen& screen, const char* layout,
+                        const QList<std::pair<QString, QString>>& parameters)
+{
+    const widgets::ScreenContext& c = screen.context();
+    if (!c.reports) {
+        screen.printGrid();
+        return;
+    }
+    widgets::showPrint(c,
+                       previewBalanceLayout(*c.dm, *c.reports, QLatin1String(layout), screen.dataset(),
+                                            parameters, c.archiveFolder),
+                       &screen);
+}
+
+// The list's period, as its boxes show it.
+QList<std::pair<QString, QString>> periodOf(const ReportScreen& screen)
+{
+    return {{QStringLiteral("DU"), screen.fromText()}, {QStringLiteral("AU"), screen.toText()}};
+}
+
 const char* statementObjectName(AccountStatementScreen screen)
 {
     switch (screen) {
@@ -128,6 +151,20 @@ const char* statementObjectName(AccountStatementScreen screen)
         break;
     }
     return "TRELEVE_COMPTE";
+}
+
+// The layout each statement screen prints.
+const char* statementLayoutName(AccountStatementScreen screen)
+{
+    switch (screen) {
+    case AccountStatementScreen::Families:
+        return "RELEVE_COMPTE2";
+    case AccountStatementScreen::Plain:
+        return "RELEVE_COMPTE_SANS";
+    case AccountStatementScreen::Statement:
+        break;
+    }
+    return "RELEVE_COMPTE";
 }
 
 // A list's command: its description over the fiscal year's first day to today, its screen made with
@@ -169,6 +206,7 @@ ReportSetup receivablesScreen(const TreasuryScreenContext& context, const QDate&
     s.sortSlot = QLatin1String(kBalanceOrderSlot);
     s.cellStyle = rotationColours;
     s.printable = canPrint;
+    s.print = [](ReportScreen& screen) { printBalanceLayout(screen, "ETAT_CREANCES", periodOf(screen)); };
     s.excelName = QStringLiteral("cxButton5");
     s.exportNeedsRow = true;
     s.buttons = {
@@ -199,6 +237,7 @@ ReportSetup payablesScreen(const TreasuryScreenContext& context, const QDate& fr
     s.filterSlot = QLatin1String(kBalanceFilterSlot);
     s.sortSlot = QLatin1String(kBalanceOrderSlot);
     s.printName = QStringLiteral("cxButton2");
+    s.print = [](ReportScreen& screen) { printBalanceLayout(screen, "ETAT_DETTES", periodOf(screen)); };
     s.excelName = QStringLiteral("cxButton5");
     s.buttons = {statementButton("cxButton1", "Relevé", context, openers.supplier),
                  statementButton("cxButton4", "Relevé détaillé", context, openers.supplierDetailed)};
@@ -308,6 +347,7 @@ ReportSetup treasuryBalanceScreen(const TreasuryScreenContext& context)
             c.sumFormat = QStringLiteral("0,0.00");
     s.filterSlot = QLatin1String(kTreasuryFilterSlot);
     s.printName = QStringLiteral("cxButton2");
+    s.print = [](ReportScreen& screen) { printBalanceLayout(screen, "ETAT_TRESORERIE", {}); };
     s.excelName = QStringLiteral("cxButton3");
     s.closeName = QStringLiteral("cxButton5");
     const auto statement = [context](AccountStatementScreen kind) {
@@ -369,6 +409,9 @@ void showAccountStatement(const TreasuryScreenContext& context, AccountStatement
     s.printTitle = QString::fromUtf8("Relevé de compte ") + heading;
     s.printPeriod = true;
     s.printName = QStringLiteral("cxButton2");
+    s.print = [heading, layout = statementLayoutName(screen)](ReportScreen& r) {
+        printBalanceLayout(r, layout, periodOf(r) << std::pair{QStringLiteral("COMPTE"), heading});
+    };
     s.excelName = QStringLiteral("cxButton1");
     s.closeName = QStringLiteral("cxButton5");
     s.beforeReopen = [account](ReportScreen& r) { r.dataset().setParam(QStringLiteral("ID"), account); };

@@ -516,3 +516,78 @@ TEST_F(BalanceScreens, ConsignmentListsShowTheirDirectionAndModifyADocument)
     };
     ASSERT_TRUE(runMenu("Dconsignations1Click"));
 }
+
+// "Imprimer" of each list and of each account statement prints its own named layout over the rows
+// shown, read back from the PDF file: the layout's title, the rows and the totals.
+TEST_F(BalanceScreens, EachListPrintsItsNamedLayout)
+{
+    company->exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, NUM_CPTE) "
+                  "VALUES (2, '512 BNA', 'Banque BNA', '0012345')");
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, ID_FOURN, DATE_FACT, NET_A_PAYER, "
+                  "AJOUTER_DETTES) VALUES (9900, 2, 10, '2026-02-01', 800, 1)");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9901, 1, 1, 1200, '2026-03-20', 2, 'Ok', 'Versement El Nour')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT) "
+                  "VALUES (9902, '2026-03-20', 'Frais de tenue', 2, 35, 'Ok')");
+    sale(1, kNour, QDate(2026, 2, 3), 300_m);
+    dm().TR_VORTA.commitRetaining();
+    const QString supplier =
+        company->value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
+    const struct
+    {
+        const char* command;
+        const char* list;
+        const char* listButton; // the print of the list, or the statement it opens
+        const char* statement;  // empty: the list prints
+        QStringList texts;
+    } cases[] = {
+        {"Etatdesreances1Click",
+         "TETAT_CREANCES",
+         "IMPRIMER",
+         "",
+         {"ETAT DES CREANCES CLIENTS", "Du: 01/01/2026 Au: 20/03/2026", "SARL El Nour", "300.00", "1 200.00",
+          "-900.00", "Totaux"}},
+        {"Etatdesdettes1Click",
+         "TETAT_DETTES_LOCAL",
+         "cxButton2",
+         "",
+         {"ETAT DES DETTES FOURNISSEURS", "Du: 01/01/2026 Au: 20/03/2026", supplier, "800.00", "Totaux"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "cxButton2",
+         "",
+         {"ETAT DE LA TRESORERIE", "Banque BNA", "1 165.00"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "cxButton1",
+         "TRELEVE_COMPTE",
+         {"Relevé de compte Banque BNA", "Du: 20/03/2026 Au: 20/03/2026", "Versement El Nour",
+          "Frais de tenue", "Etat", "1 165.00"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "cxButton4",
+         "TRELEVE_COMPTE2",
+         {"Relevé de compte Banque BNA", "Famille", "Versement El Nour", "Frais de tenue", "1 165.00"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "Button1",
+         "TRELEVE_COMPTE_SANS",
+         {"Relevé de compte Banque BNA", "REGL. CL. : SARL El Nour", "Frais de tenue", "Chèque"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.listButton);
+        scripts.clear();
+        previewed.clear();
+        scripts[QLatin1String(c.list)] = [&](widgets::ReportScreen& s) {
+            if (!*c.statement || s.dataset().locate(QStringLiteral("ID_CPTE"), 2))
+                s.findChild<QPushButton*>(QLatin1String(c.listButton))->click();
+        };
+        scripts[QLatin1String(c.statement)] = [](widgets::ReportScreen& s) { s.IMPRIMER->click(); };
+        ASSERT_TRUE(runMenu(c.command));
+        ASSERT_EQ(previewed.size(), 1u);
+        const QString text = pdfTextOf(previewed.front());
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+}
