@@ -3,6 +3,7 @@
 // buttons; the treasury balance opening an account's statement, which ends on the account's balance
 // and prints to a PDF file read back.
 #include "core/dataset/dataset.h"
+#include "core/procedures/balances.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
@@ -590,4 +591,87 @@ TEST_F(BalanceScreens, EachListPrintsItsNamedLayout)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+}
+
+// After a month of mixed documents on the test company, each customer's statement ends at every date
+// on the balance the sales screens read (SOLDE_CLIENT) and on the receivables row's balance; each
+// treasury account's statement ends on its balance, less the cancelled rows the statements leave out.
+TEST_F(BalanceScreens, StatementsAgreeWithTheBalancesAfterAMonthOfMixedDocuments)
+{
+    company->exec("UPDATE CLIENTS SET SOLDE_INI = 150 WHERE ID_CLIENT = 1");
+    company->exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, NUM_CPTE, SOLDE_INI) "
+                  "VALUES (2, '512', 'Banque BNA', '0012345', 2000)");
+    // Sales: invoices, delivery notes, a credit note, a return, one left out of the receivables.
+    sale(1, kNour, QDate(2026, 2, 2), 1190_m);
+    sale(2, kNour, QDate(2026, 2, 2), 300_m);
+    sale(2, kAtlas, QDate(2026, 2, 4), 450_m);
+    sale(5, kNour, QDate(2026, 2, 9), 119_m);
+    sale(7, kAtlas, QDate(2026, 2, 16), 50_m);
+    sale(1, kAtlas, QDate(2026, 2, 20), 2380_m);
+    sale(6, kAtlas, QDate(2026, 2, 21), 75_m); // a cession invoice
+    sale(3, kAtlas, QDate(2026, 2, 21), 33_m);
+    sale(4, kNour, QDate(2026, 2, 22), 44_m); // exits of other kinds charged to the customer
+    sale(10, kNour, QDate(2026, 2, 23), 66_m);
+    vorta::test::writeSalesHeader(
+        dm().TR_VORTA, {++key, 1, 1, QString::number(key), QDate(2026, 2, 21), {}, kNour, 999_m, 0});
+    // Settlements: paid the same day as an invoice, in two instalments, a commercial credit, a cancelled
+    // one, a supplier paid from the bank.
+    const char* settlements[] = {
+        "(9950, 1, 1, 300, '2026-02-02', 1, 'Ok')",    "(9951, 1, 2, 200, '2026-02-10', 2, 'Ok')",
+        "(9952, 1, 2, 250, '2026-02-25', 1, 'Ok')",    "(9953, 2, 1, 40, '2026-02-12', 1, 'Ok')",
+        "(9954, 1, 1, 55, '2026-02-14', 2, 'Annulé')", "(9955, 0, 10, 600, '2026-02-18', 2, 'Ok')",
+    };
+    for (const char* values : settlements)
+        company->exec(
+            QStringLiteral("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, "
+                           "ID_CPTE, ETAT) VALUES %1")
+                .arg(QString::fromUtf8(values)));
+    company->exec("INSERT INTO RECETTES (ID_REC, ID_CPTE, DATE_REC, MONTANT, LIB_REC, ETAT) VALUES "
+                  "(9960, 1, '2026-02-05', 80, 'Loyer', 'Ok')");
+    company->exec("INSERT INTO RECETTES (ID_REC, ID_CPTE, DATE_REC, MONTANT, LIB_REC, ETAT) VALUES "
+                  "(9961, 1, '2026-02-06', 70, 'Annulée', 'Annulé')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT) VALUES "
+                  "(9962, '2026-02-07', 'Gasoil', 1, 45, 'Ok')");
+    company->exec("INSERT INTO VIR_FONDS (ID_VIR, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, LIBELLE, "
+                  "MONTANT) VALUES (9963, '2026-02-08', 1, 2, 'Versement banque', 500)");
+    company->exec("INSERT INTO VIR_FONDS (ID_VIR, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, LIBELLE, "
+                  "MONTANT) VALUES (9964, '2026-02-26', 2, 1, 'Retrait', 120)");
+    dm().TR_VORTA.commitRetaining();
+    db::Transaction& tr = dm().TR_VORTA;
+
+    const QDate yearStart(2026, 1, 1);
+    for (const int customer : {kNour, kAtlas}) {
+        for (const QDate& date : {QDate(2026, 2, 1), QDate(2026, 2, 2), QDate(2026, 2, 12),
+                                  QDate(2026, 2, 21), QDate(2026, 2, 28)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(customer).arg(date.toString(Qt::ISODate)).toStdString());
+            db::Query q(tr, QStringLiteral("SELECT SOLDE FROM RELEVE_CLIENT(:ID, :D1, :D2)"));
+            q(QStringLiteral("ID"), customer)(QStringLiteral("D1"), yearStart)(QStringLiteral("D2"), date);
+            q.open();
+            Money statement;
+            while (q.next())
+                statement = q.isNull(0) ? Money() : q.value(0).value<Money>();
+            const Money balance = procedures::customerBalance(tr, customer, QDate(1900, 1, 1), date);
+            EXPECT_EQ(statement, balance);
+            Money listed;
+            for (const PartyBalance& row : receivables(tr, yearStart, date))
+                if (row.party == customer)
+                    listed = row.balance;
+            EXPECT_EQ(listed, balance);
+        }
+    }
+    // The one figure worked by hand: 150 + 1 190 + 300 - 119 + 44 + 66 - 300 - 40 - 55 (cancelled, still
+    // counted as a settlement) for El Nour; the sale left out of the receivables does not count.
+    EXPECT_EQ(procedures::customerBalance(tr, kNour, QDate(1900, 1, 1), QDate(2026, 2, 28)), m("1236.00"));
+
+    const std::map<int, Money> cancelled{{1, m("70")}, {2, m("55")}};
+    for (const AccountBalance& account : treasuryBalances(tr)) {
+        SCOPED_TRACE(account.account);
+        const std::vector<AccountStatementLine> lines = accountStatement(
+            tr, AccountStatementKind::WithOpening, account.account, yearStart, QDate(2026, 12, 31));
+        ASSERT_FALSE(lines.empty());
+        const auto omitted = cancelled.find(account.account);
+        EXPECT_EQ(lines.back().balance.value_or(Money()),
+                  account.balance.value_or(Money()) -
+                      (omitted == cancelled.end() ? Money() : omitted->second));
+    }
 }
