@@ -237,6 +237,11 @@ std::vector<MenuNode> buildTree()
              item("Stock initial local (classeur)", "exeClick"),
              item("Stock initial importé (classeur)", "Button1Click")},
             true));
+    // The consignment documents' menu is hidden from the start, and nothing shows it.
+    tree.push_back(
+        sub("Consignations2", "Consignations",
+            {item("Consignations", "Consignations1Click"), item("Déconsignations", "Dconsignations1Click")},
+            true));
     tree.push_back(sub("Outils2", "Outils",
                        {item("Sauvegarder", "Sauvegarder2Click"), item("Restaurer", "Restaurer2Click")}));
 

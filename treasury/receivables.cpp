@@ -9,6 +9,7 @@
 namespace vorta::treasury {
 
 using data::Dataset;
+using data::ValidationError;
 
 namespace {
 
@@ -140,6 +141,103 @@ void restoreBalanceList(Dataset& list)
         list.applyFilter(QLatin1String(kBalanceFilterSlot), {});
     if (list.hasSlot(QLatin1String(kBalanceOrderSlot)))
         data::applySort(list, QLatin1String(kBalanceOrderSlot), {});
+}
+
+void ensureConsignmentDatasets(TDM& dm)
+{
+    if (!dm.findDataset(QLatin1String(kConsignmentsDataset))) {
+        // The documents are summed in a derived table named after the lines' table, so that the grid
+        // filter may name any shown column, the totals included, and replace only the row condition.
+        const QStringList lines{
+            QStringLiteral("select * from ("),
+            QStringLiteral("select L.NUM_PIECE, L.DATE_PIECE, L.ID_TIERS, C.DENOMINATION,"),
+            QStringLiteral("sum(L.HT) as TOTAL_HT,"),
+            QStringLiteral("sum(L.TVA) as TOTAL_TVA,"),
+            QStringLiteral("sum(L.TTC) as TOTAL_TTC,"),
+            QStringLiteral("min(L.ID_LC) as ID_LC"),
+            QStringLiteral("from LIGNES_CONSIGNATION L"),
+            QStringLiteral("left join CLIENTS C on C.ID_CLIENT = L.ID_TIERS"),
+            QStringLiteral("where L.SENS = :sens"),
+            QStringLiteral("and L.DATE_PIECE >= :du and L.DATE_PIECE <= :au"),
+            QStringLiteral("group by L.NUM_PIECE, L.DATE_PIECE, L.ID_TIERS, C.DENOMINATION"),
+            QStringLiteral(") lignes_consignation where 1 = 1"),
+            QStringLiteral("and lignes_consignation.id_lc is not null"),
+            QStringLiteral("order by DATE_PIECE, NUM_PIECE")};
+        Dataset& ds = dm.addDataset(QLatin1String(kConsignmentsDataset), TDM::On::Company, lines);
+        ds.declareSlot(QLatin1String(kBalanceFilterSlot), 12);
+        for (const char* f : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC"})
+            ds.defineField(QLatin1String(f)).setDisplayFormat(QLatin1String(kAmountFormat));
+    }
+    if (!dm.findDataset(QLatin1String(kConsignmentLinesDataset))) {
+        Dataset& ds =
+            dm.addDataset(QLatin1String(kConsignmentLinesDataset), TDM::On::Company,
+                          {QStringLiteral("SELECT * FROM LIGNES_CONSIGNATION"),
+                           QStringLiteral("where num_piece = :num_piece"), QStringLiteral("order by ID_LC")});
+        ds.setUpdateTable(QStringLiteral("LIGNES_CONSIGNATION"), QStringLiteral("ID_LC"));
+        ds.setKeyGenerator(QStringLiteral("ID_LC"), QStringLiteral("LIGNES_CONSIGNATION_ID_LC_GEN"));
+        for (const char* f : {"P_U", "HT", "TVA", "TTC"})
+            ds.defineField(QLatin1String(f)).setDisplayFormat(QLatin1String(kAmountFormat));
+    }
+    if (!dm.findDataset(QLatin1String(kPackagingDataset)))
+        dm.addDataset(QLatin1String(kPackagingDataset), TDM::On::Company,
+                      {QStringLiteral("SELECT * FROM ARTICLES"), QStringLiteral("WHERE MATIERE = 5"),
+                       QStringLiteral("order by DESIGNATION")});
+}
+
+Dataset& openConsignments(TDM& dm, int direction, const QDate& du, const QDate& au)
+{
+    ensureConsignmentDatasets(dm);
+    Dataset& ds = dm.ds(QLatin1String(kConsignmentsDataset));
+    ds.setParam(QStringLiteral("sens"), direction);
+    return reopenOver(ds, QStringLiteral("du"), QStringLiteral("au"), du, au);
+}
+
+Dataset& openConsignmentLines(TDM& dm, const QString& number)
+{
+    ensureConsignmentDatasets(dm);
+    Dataset& ds = dm.ds(QLatin1String(kConsignmentLinesDataset));
+    ds.close();
+    ds.setParam(QStringLiteral("num_piece"), number);
+    ds.open();
+    return ds;
+}
+
+void saveConsignmentDocument(TDM& dm, const QString& number, const QDate& date, const QVariant& customer,
+                             int direction)
+{
+    if (number.trimmed().isEmpty())
+        throw ValidationError(QString::fromUtf8("Le numéro du document de consignation est obligatoire."));
+    if (customer.isNull() || customer.toLongLong() <= 0)
+        throw ValidationError(QString::fromUtf8("Choisissez le client du document de consignation."));
+    if (!date.isValid())
+        throw ValidationError(QString::fromUtf8("La date du document de consignation est obligatoire."));
+    Dataset& ds = dm.ds(QLatin1String(kConsignmentLinesDataset));
+    db::Transaction& tr = dm.TR_VORTA;
+    try {
+        ds.checkBrowseMode();
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            ds.moveTo(row);
+            ds.edit();
+            ds.field(QStringLiteral("NUM_PIECE")).setValue(number.trimmed());
+            ds.field(QStringLiteral("DATE_PIECE")).setValue(date);
+            ds.field(QStringLiteral("ID_TIERS")).setValue(customer);
+            ds.field(QStringLiteral("SENS")).setValue(direction);
+            // Amounts in hundredths, the tax on the rounded net.
+            const Money ht = (Money::fromDouble(ds.field(QStringLiteral("QUANTITE")).asDouble()) *
+                              ds.field(QStringLiteral("P_U")).asMoney())
+                                 .rounded(2);
+            const Money tva =
+                (ht * ds.field(QStringLiteral("TAUX_TVA")).asMoney() * Money::fromDouble(0.01)).rounded(2);
+            ds.field(QStringLiteral("HT")).set(ht);
+            ds.field(QStringLiteral("TVA")).set(tva);
+            ds.field(QStringLiteral("TTC")).set(ht + tva);
+            ds.post();
+        }
+        tr.commitRetaining();
+    } catch (...) {
+        tr.rollbackRetaining();
+        throw;
+    }
 }
 
 RotationTier rotationTier(const QVariant& rotation, const QVariant& min, const QVariant& mid,

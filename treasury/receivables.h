@@ -68,6 +68,22 @@ data::Dataset& openReceivablesAndPayables(TDM& dm, const QDate& d1, const QDate&
 // Closes the list's dataset and puts back its row condition and its order (what closing a list does).
 void restoreBalanceList(data::Dataset& list);
 
+// The consignment documents: liste_consignations (parameters sens, du, au: one row per document of
+// LIGNES_CONSIGNATION in that direction, 1 packaging lent, -1 taken back, with its lines' sums), its
+// row condition in the grid filter's slot; CONSIGNES, the lines of one document (num_piece), which the
+// entry screen edits; EMBALLAGE, the packaging articles its lines pick from.
+inline constexpr const char* kConsignmentsDataset = "liste_consignations";
+inline constexpr const char* kConsignmentLinesDataset = "CONSIGNES";
+inline constexpr const char* kPackagingDataset = "EMBALLAGE";
+void ensureConsignmentDatasets(TDM& dm);
+data::Dataset& openConsignments(TDM& dm, int direction, const QDate& du, const QDate& au);
+data::Dataset& openConsignmentLines(TDM& dm, const QString& number);
+// The document's number, date, customer and direction written on each of its lines, each line's
+// amounts worked out from its quantity, price and rate, every line posted and the work committed.
+// Throws (nothing committed) when the number or the customer is missing.
+void saveConsignmentDocument(TDM& dm, const QString& number, const QDate& date, const QVariant& customer,
+                             int direction);
+
 // The colour of a receivables row by its rotation against its customer's bounds (MIN_ROT_CREANCES,
 // MID_ROT_CREANCES, MAX_ROT_CREANCES): each bound reached gives the next, darker one; an empty bound
 // is never reached, and a row below the first bound keeps the grid's own colours.

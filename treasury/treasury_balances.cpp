@@ -2,6 +2,10 @@
 
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
+#include "core/report/dataset_source.h"
+#include "core/report/report_runner.h"
+#include "documents/document_data.h"
+#include "documents/printing/page_setup.h"
 
 #include <QStringList>
 
@@ -121,6 +125,22 @@ QString accountHeading(db::Transaction& tr, int account)
     if (!q.next())
         return {};
     return q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+}
+
+report::Document previewBalanceLayout(TDM& dm, const report::ReportProject& project, const QString& layout,
+                                      data::Dataset& rows,
+                                      const QList<std::pair<QString, QString>>& parameters,
+                                      const QString& archiveFolder)
+{
+    report::ReportRunner runner(project);
+    documents::prepareRun(runner, dm, archiveFolder);
+    report::DatasetSource source(rows);
+    runner.bindSource(rows.name(), &source);
+    report::DatasetSource company(documents::opened(dm.DOSSIERS()));
+    runner.bindSource(QStringLiteral("DOSSIERS"), &company);
+    for (const auto& [name, value] : parameters)
+        runner.setParameter(name, value);
+    return runner.preview(layout);
 }
 
 } // namespace vorta::treasury

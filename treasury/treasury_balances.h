@@ -15,6 +15,10 @@ class TDM;
 namespace data {
 class Dataset;
 }
+namespace report {
+class Document;
+class ReportProject;
+} // namespace report
 } // namespace vorta
 
 namespace vorta::treasury {
@@ -61,5 +65,13 @@ data::Dataset& openAccountStatement(TDM& dm, AccountStatementKind kind, int acco
                                     const QDate& d2);
 // "NOM_CPTE NUM_CPTE" of the account, as its statement is headed; empty for an unknown account.
 QString accountHeading(db::Transaction& tr, int account);
+
+// The named layout of a balance list or an account statement laid out over `rows` (bound by the
+// dataset's name, as it stands: filtered and sorted) and the company (DOSSIERS), with the parameters
+// (DU, AU, COMPTE).
+report::Document previewBalanceLayout(TDM& dm, const report::ReportProject& project, const QString& layout,
+                                      data::Dataset& rows,
+                                      const QList<std::pair<QString, QString>>& parameters,
+                                      const QString& archiveFolder);
 
 } // namespace vorta::treasury

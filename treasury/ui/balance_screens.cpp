@@ -4,11 +4,15 @@
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
 #include "treasury/receivables.h"
+#include "treasury/ui/edit_consigne.h"
 #include "ui_common/list_command.h"
 #include "ui_common/report_screen.h"
+#include "ui_common/show_print.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <memory>
 
@@ -114,6 +118,28 @@ void rotationColours(widgets::ReportCellStyle& style, const data::Dataset& ds, i
     }
 }
 
+// "Imprimer": the named layout over the screen's rows; the grid print where the program has no
+// report project.
+void printBalanceLayout(ReportScreen& screen, const char* layout,
+                        const QList<std::pair<QString, QString>>& parameters)
+{
+    const widgets::ScreenContext& c = screen.context();
+    if (!c.reports) {
+        screen.printGrid();
+        return;
+    }
+    widgets::showPrint(c,
+                       previewBalanceLayout(*c.dm, *c.reports, QLatin1String(layout), screen.dataset(),
+                                            parameters, c.archiveFolder),
+                       &screen);
+}
+
+// The list's period, as its boxes show it.
+QList<std::pair<QString, QString>> periodOf(const ReportScreen& screen)
+{
+    return {{QStringLiteral("DU"), screen.fromText()}, {QStringLiteral("AU"), screen.toText()}};
+}
+
 const char* statementObjectName(AccountStatementScreen screen)
 {
     switch (screen) {
@@ -125,6 +151,20 @@ const char* statementObjectName(AccountStatementScreen screen)
         break;
     }
     return "TRELEVE_COMPTE";
+}
+
+// The layout each statement screen prints.
+const char* statementLayoutName(AccountStatementScreen screen)
+{
+    switch (screen) {
+    case AccountStatementScreen::Families:
+        return "RELEVE_COMPTE2";
+    case AccountStatementScreen::Plain:
+        return "RELEVE_COMPTE_SANS";
+    case AccountStatementScreen::Statement:
+        break;
+    }
+    return "RELEVE_COMPTE";
 }
 
 // A list's command: its description over the fiscal year's first day to today, its screen made with
@@ -166,6 +206,7 @@ ReportSetup receivablesScreen(const TreasuryScreenContext& context, const QDate&
     s.sortSlot = QLatin1String(kBalanceOrderSlot);
     s.cellStyle = rotationColours;
     s.printable = canPrint;
+    s.print = [](ReportScreen& screen) { printBalanceLayout(screen, "ETAT_CREANCES", periodOf(screen)); };
     s.excelName = QStringLiteral("cxButton5");
     s.exportNeedsRow = true;
     s.buttons = {
@@ -196,6 +237,7 @@ ReportSetup payablesScreen(const TreasuryScreenContext& context, const QDate& fr
     s.filterSlot = QLatin1String(kBalanceFilterSlot);
     s.sortSlot = QLatin1String(kBalanceOrderSlot);
     s.printName = QStringLiteral("cxButton2");
+    s.print = [](ReportScreen& screen) { printBalanceLayout(screen, "ETAT_DETTES", periodOf(screen)); };
     s.excelName = QStringLiteral("cxButton5");
     s.buttons = {statementButton("cxButton1", "Relevé", context, openers.supplier),
                  statementButton("cxButton4", "Relevé détaillé", context, openers.supplierDetailed)};
@@ -237,6 +279,57 @@ ReportSetup receivablesAndPayablesScreen(const TreasuryScreenContext& context, c
     return s;
 }
 
+ReportSetup consignmentsScreen(const TreasuryScreenContext& context, int direction, const QDate& du,
+                               const QDate& au)
+{
+    data::Dataset& ds = openConsignments(*context.dm, direction, du, au);
+    ReportSetup s;
+    s.objectName = QStringLiteral("Tliste_consignations");
+    s.title = direction < 0 ? QString::fromUtf8("Déconsignations") : QStringLiteral("Liste consignations");
+    s.headingName = QStringLiteral("Label1");
+    s.dataset = &ds;
+    s.columns = {balanceColumn("NUM_PIECE", "NUM"),        balanceColumn("DATE_PIECE", "DATE"),
+                 balanceColumn("DENOMINATION", "CLIENTS"), balanceColumn("TOTAL_HT", "TOTAL HT"),
+                 balanceColumn("TOTAL_TVA", "TOTAL TVA"),  balanceColumn("TOTAL_TTC", "TOTAL TTC")};
+    s.filterSlot = QLatin1String(kBalanceFilterSlot);
+    // Its print and its other buttons carry no command.
+    s.printable = false;
+    s.excel = false;
+    s.buttons = {
+        {QStringLiteral("Modifier"), QStringLiteral("Modifier"), [context, direction](ReportScreen& screen) {
+             data::Dataset& list = screen.dataset();
+             if (!list.isActive() || list.isEmpty())
+                 return;
+             const int row = list.recNo();
+             editConsignment(context, direction, screen.current(QStringLiteral("NUM_PIECE")).toString(),
+                             &screen);
+             screen.reload();
+             list.moveTo(std::min(row, list.recordCount() - 1));
+         }}};
+    s.closing = [&ds] {
+        ds.close();
+        ds.applyFilter(QLatin1String(kBalanceFilterSlot), {});
+    };
+    return s;
+}
+
+void editConsignment(const TreasuryScreenContext& context, int direction, const QString& number,
+                     QWidget* parent)
+{
+    data::Dataset& lines = openConsignmentLines(*context.dm, number);
+    {
+        EditConsigne edit(context, direction, parent);
+        edit.num_piece->setText(lines.isEmpty() ? number
+                                                : lines.field(QStringLiteral("NUM_PIECE")).asString());
+        edit.date_piece->setDate(
+            lines.isEmpty() ? todayOf(context) : lines.field(QStringLiteral("DATE_PIECE")).value().toDate());
+        edit.setCustomer(lines.isEmpty() ? QVariant() : lines.field(QStringLiteral("ID_TIERS")).value());
+        context.run ? context.run(edit) : edit.exec();
+    }
+    lines.close();
+    context.dm->ds(QLatin1String(kPackagingDataset)).close();
+}
+
 ReportSetup treasuryBalanceScreen(const TreasuryScreenContext& context)
 {
     data::Dataset& ds = openTreasuryBalances(*context.dm);
@@ -254,6 +347,7 @@ ReportSetup treasuryBalanceScreen(const TreasuryScreenContext& context)
             c.sumFormat = QStringLiteral("0,0.00");
     s.filterSlot = QLatin1String(kTreasuryFilterSlot);
     s.printName = QStringLiteral("cxButton2");
+    s.print = [](ReportScreen& screen) { printBalanceLayout(screen, "ETAT_TRESORERIE", {}); };
     s.excelName = QStringLiteral("cxButton3");
     s.closeName = QStringLiteral("cxButton5");
     const auto statement = [context](AccountStatementScreen kind) {
@@ -315,6 +409,9 @@ void showAccountStatement(const TreasuryScreenContext& context, AccountStatement
     s.printTitle = QString::fromUtf8("Relevé de compte ") + heading;
     s.printPeriod = true;
     s.printName = QStringLiteral("cxButton2");
+    s.print = [heading, layout = statementLayoutName(screen)](ReportScreen& r) {
+        printBalanceLayout(r, layout, periodOf(r) << std::pair{QStringLiteral("COMPTE"), heading});
+    };
     s.excelName = QStringLiteral("cxButton1");
     s.closeName = QStringLiteral("cxButton5");
     s.beforeReopen = [account](ReportScreen& r) { r.dataset().setParam(QStringLiteral("ID"), account); };
@@ -379,6 +476,21 @@ void registerBalanceCommands(CommandTable& table, const std::function<TreasurySc
             return receivablesAndPayablesScreen(c, du, au, openers);
         });
     });
+    // The consignment documents of the fiscal year, lent or taken back; no right is checked.
+    for (const int direction : {1, -1}) {
+        add(direction > 0 ? "Consignations1Click" : "Dconsignations1Click",
+            direction > 0 ? "Consignations" : "Déconsignations", std::nullopt,
+            [contextOf, parent, direction] {
+                const TreasuryScreenContext c = contextOf();
+                if (!c.dm || !c.ui)
+                    return;
+                widgets::ReportCommand command;
+                command.describe = [&](const Period& year) {
+                    return consignmentsScreen(c, direction, year.du, year.au);
+                };
+                widgets::runReportCommand(c, command, parent);
+            });
+    }
 }
 
 } // namespace vorta::treasury::ui

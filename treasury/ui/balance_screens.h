@@ -47,6 +47,15 @@ widgets::ReportSetup receivablesAndPayablesScreen(const TreasuryScreenContext& c
                                                   const QDate& to, const StatementOpeners& openers);
 widgets::ReportSetup treasuryBalanceScreen(const TreasuryScreenContext& context);
 
+// The consignment documents of the direction `direction` (1 "Liste consignations", -1
+// "Déconsignations") dated du..au; "Modifier" opens the current document's entry.
+widgets::ReportSetup consignmentsScreen(const TreasuryScreenContext& context, int direction, const QDate& du,
+                                        const QDate& au);
+// The entry of the document `number` in that direction, shown modally; the list's datasets of the
+// lines and the packaging closed afterwards.
+void editConsignment(const TreasuryScreenContext& context, int direction, const QString& number,
+                     QWidget* parent);
+
 // The statement screens of the treasury account `account`, first over today alone.
 enum class AccountStatementScreen {
     Statement, // TRELEVE_COMPTE
@@ -56,7 +65,8 @@ enum class AccountStatementScreen {
 void showAccountStatement(const TreasuryScreenContext& context, AccountStatementScreen screen, int account,
                           QWidget* parent);
 
-// "Etat des comptes", "Etat des creances", "Etat des dettes" and "Etat Créances dettes".
+// "Etat des comptes", "Etat des creances", "Etat des dettes", "Etat Créances dettes", "Consignations"
+// and "Déconsignations".
 void registerBalanceCommands(CommandTable& table, const std::function<TreasuryScreenContext()>& context,
                              QWidget* parent, const StatementOpeners& openers);
 

@@ -3,6 +3,7 @@
 // buttons; the treasury balance opening an account's statement, which ends on the account's balance
 // and prints to a PDF file read back.
 #include "core/dataset/dataset.h"
+#include "core/procedures/balances.h"
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
@@ -12,6 +13,7 @@
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
 #include "treasury/ui/balance_screens.h"
+#include "treasury/ui/edit_consigne.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
@@ -62,8 +64,14 @@ protected:
         company->preview = [this](const report::Document& d, QWidget*) { previewed.push_back(d); };
         company->run = [this](QDialog& d) -> int {
             auto* screen = qobject_cast<widgets::ReportScreen*>(&d);
-            if (!screen)
+            if (!screen) {
+                const auto dialog = dialogs.find(d.objectName());
+                if (dialog != dialogs.end()) {
+                    d.show();
+                    dialog->second(d);
+                }
                 return QDialog::Rejected;
+            }
             screen->show();
             shown.push_back(screen->objectName());
             const auto script = scripts.find(screen->objectName());
@@ -114,6 +122,7 @@ protected:
     report::ReportProject reports;
     std::vector<report::Document> previewed;
     std::map<QString, std::function<void(widgets::ReportScreen&)>> scripts;
+    std::map<QString, std::function<void(QDialog&)>> dialogs; // the entry screens, by object name
     QStringList shown;
     int key = 9000;
 };
@@ -380,5 +389,289 @@ TEST_F(BalanceScreens, EachStatementButtonOpensItsScreenOnTheCurrentAccount)
         EXPECT_EQ(shown, (QStringList{"TETAT_TRESORERIE", QLatin1String(c.screen)}));
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(family, QStringLiteral("Loyers"));
+    }
+}
+
+// "Consignations" and "Déconsignations" list the documents of their direction in the fiscal year with
+// their lines' sums; the filter replaces only the row condition; "Modifier" opens the current
+// document, whose saving writes the document onto every line with its amounts, and the list comes
+// back on the same document with its new sums. A document without its customer is refused.
+TEST_F(BalanceScreens, ConsignmentListsShowTheirDirectionAndModifyADocument)
+{
+    company->exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK) "
+                  "VALUES (9800, 'PAL', 'Palette bois', 1, 5, 0)");
+    const struct
+    {
+        int id;
+        const char* number;
+        const char* date;
+        int customer, direction;
+        const char *ht, *tva, *ttc;
+    } lines[] = {
+        {9801, "C-001", "2026-02-01", kNour, 1, "100", "19", "119"},
+        {9802, "C-001", "2026-02-01", kNour, 1, "50", "9.5", "59.5"},
+        {9803, "C-002", "2026-02-05", kAtlas, 1, "30", "5.7", "35.7"},
+        {9804, "D-001", "2026-02-10", kNour, -1, "40", "7.6", "47.6"},
+        {9805, "C-000", "2025-12-31", kNour, 1, "10", "1.9", "11.9"}, // before the fiscal year
+    };
+    for (const auto& l : lines)
+        company->exec(
+            "INSERT INTO LIGNES_CONSIGNATION (ID_LC, NUM_PIECE, DATE_PIECE, ID_TIERS, SENS, "
+            "ID_ARTICLE, QUANTITE, P_U, TAUX_TVA, HT, TVA, TTC) VALUES (:ID, :N, :D, :T, :S, 9800, 1, "
+            ":HT, 19, :HT, :TVA, :TTC)",
+            {{"ID", l.id},
+             {"N", l.number},
+             {"D", QDate::fromString(QLatin1String(l.date), Qt::ISODate)},
+             {"T", l.customer},
+             {"S", l.direction},
+             {"HT", QVariant::fromValue(m(l.ht))},
+             {"TVA", QVariant::fromValue(m(l.tva))},
+             {"TTC", QVariant::fromValue(m(l.ttc))}});
+    dm().TR_VORTA.commitRetaining();
+    const auto rowsOf = [](data::Dataset& ds) {
+        QStringList out;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            out << ds.valueAt(row, ds.field("NUM_PIECE").index()).toString() + QLatin1Char(' ') +
+                       ds.valueAt(row, ds.field("TOTAL_TTC").index()).value<Money>().toString(2);
+        return out;
+    };
+
+    int edits = 0;
+    dialogs["Tedit_consigne"] = [&](QDialog& d) {
+        auto& edit = static_cast<EditConsigne&>(d);
+        data::Dataset& ds = edit.grid->dataset();
+        ++edits;
+        EXPECT_EQ(edit.num_piece->text(), QStringLiteral("C-001"));
+        EXPECT_EQ(edit.date_piece->date(), QDate(2026, 2, 1));
+        EXPECT_EQ(edit.customer().toInt(), kNour);
+        ASSERT_EQ(ds.recordCount(), 2);
+        // Without its customer the document is refused and nothing is written.
+        edit.setCustomer({});
+        edit.enregistrer->click();
+        EXPECT_TRUE(company->ui.messages.join("|").contains(QStringLiteral("client")))
+            << company->ui.messages.join("|").toStdString();
+        EXPECT_TRUE(d.isVisible());
+        edit.setCustomer(kAtlas);
+        edit.date_piece->setDate(QDate(2026, 2, 3));
+        // The first line becomes 3 pallets at 40.00 and a line of 2 at 12.50 at 9 % is added.
+        ds.first();
+        ds.edit();
+        ds.field("QUANTITE").setValue(3);
+        ds.field("P_U").set(m("40"));
+        ds.post();
+        ds.append();
+        ds.field("ID_ARTICLE").setValue(9800);
+        ds.field("QUANTITE").setValue(2);
+        ds.field("P_U").set(m("12.5"));
+        ds.field("TAUX_TVA").set(m("9"));
+        edit.enregistrer->click();
+    };
+    QStringList seen;
+    scripts["Tliste_consignations"] = [&](widgets::ReportScreen& s) {
+        data::Dataset& ds = s.dataset();
+        EXPECT_EQ(s.heading->text(), QStringLiteral("Liste consignations"));
+        EXPECT_EQ(rowsOf(ds), (QStringList{"C-001 178.50", "C-002 35.70"}));
+        QLineEdit* box = s.filterRow()->box(QStringLiteral("DENOMINATION"));
+        ASSERT_NE(box, nullptr);
+        box->setText(QStringLiteral("Atlas"));
+        s.filterRow()->apply();
+        EXPECT_EQ(rowsOf(ds), (QStringList{"C-002 35.70"}));
+        EXPECT_TRUE(ds.slotText(QLatin1String(kBalanceFilterSlot)).startsWith(QStringLiteral("And (")));
+        EXPECT_TRUE(ds.selectText().contains(QStringLiteral("group by L.NUM_PIECE")));
+        box->clear();
+        s.filterRow()->apply();
+        ASSERT_EQ(ds.recordCount(), 2);
+        ds.moveTo(0);
+        s.button(QStringLiteral("Modifier"))->click();
+        // 3 x 40.00 + 19 %, the line left as it was and 2 x 12.50 + 9 %: 142.80 + 59.50 + 27.25.
+        EXPECT_EQ(rowsOf(ds), (QStringList{"C-001 229.55", "C-002 35.70"}));
+        EXPECT_EQ(s.current(QStringLiteral("NUM_PIECE")).toString(), QStringLiteral("C-001"));
+        EXPECT_EQ(s.current(QStringLiteral("DENOMINATION")).toString(), QStringLiteral("EURL Atlas"));
+        seen << rowsOf(ds);
+    };
+    ASSERT_TRUE(runMenu("Consignations1Click"));
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(seen.size(), 2);
+    data::Dataset& list = dm().ds(QLatin1String(kConsignmentsDataset));
+    EXPECT_FALSE(list.isActive());
+    EXPECT_EQ(list.slotText(QLatin1String(kBalanceFilterSlot)),
+              QStringLiteral("and lignes_consignation.id_lc is not null"));
+    EXPECT_FALSE(dm().ds(QLatin1String(kConsignmentLinesDataset)).isActive());
+    QStringList saved;
+    db::Query q(dm().TR_VORTA,
+                QStringLiteral("SELECT NUM_PIECE, DATE_PIECE, ID_TIERS, SENS, HT, TVA, TTC FROM "
+                               "LIGNES_CONSIGNATION WHERE NUM_PIECE = 'C-001' ORDER BY HT DESC"));
+    q.open();
+    while (q.next())
+        saved << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(q.value(0).toString(), q.value(1).toDate().toString(Qt::ISODate),
+                          q.value(2).toString(), q.value(3).toString(), q.value(4).value<Money>().toString(2),
+                          q.value(5).value<Money>().toString(2), q.value(6).value<Money>().toString(2));
+    EXPECT_EQ(saved, (QStringList{"C-001 2026-02-03 2 1 120.00 22.80 142.80",
+                                  "C-001 2026-02-03 2 1 50.00 9.50 59.50",
+                                  "C-001 2026-02-03 2 1 25.00 2.25 27.25"}));
+
+    scripts["Tliste_consignations"] = [&](widgets::ReportScreen& s) {
+        EXPECT_EQ(s.heading->text(), QString::fromUtf8("Déconsignations"));
+        EXPECT_EQ(rowsOf(s.dataset()), (QStringList{"D-001 47.60"}));
+    };
+    ASSERT_TRUE(runMenu("Dconsignations1Click"));
+}
+
+// "Imprimer" of each list and of each account statement prints its own named layout over the rows
+// shown, read back from the PDF file: the layout's title, the rows and the totals.
+TEST_F(BalanceScreens, EachListPrintsItsNamedLayout)
+{
+    company->exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, NUM_CPTE) "
+                  "VALUES (2, '512 BNA', 'Banque BNA', '0012345')");
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, ID_FOURN, DATE_FACT, NET_A_PAYER, "
+                  "AJOUTER_DETTES) VALUES (9900, 2, 10, '2026-02-01', 800, 1)");
+    company->exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, ID_CPTE, ETAT, "
+                  "LIBELLE) VALUES (9901, 1, 1, 1200, '2026-03-20', 2, 'Ok', 'Versement El Nour')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT) "
+                  "VALUES (9902, '2026-03-20', 'Frais de tenue', 2, 35, 'Ok')");
+    sale(1, kNour, QDate(2026, 2, 3), 300_m);
+    dm().TR_VORTA.commitRetaining();
+    const QString supplier =
+        company->value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
+    const struct
+    {
+        const char* command;
+        const char* list;
+        const char* listButton; // the print of the list, or the statement it opens
+        const char* statement;  // empty: the list prints
+        QStringList texts;
+    } cases[] = {
+        {"Etatdesreances1Click",
+         "TETAT_CREANCES",
+         "IMPRIMER",
+         "",
+         {"ETAT DES CREANCES CLIENTS", "Du: 01/01/2026 Au: 20/03/2026", "SARL El Nour", "300.00", "1 200.00",
+          "-900.00", "Totaux"}},
+        {"Etatdesdettes1Click",
+         "TETAT_DETTES_LOCAL",
+         "cxButton2",
+         "",
+         {"ETAT DES DETTES FOURNISSEURS", "Du: 01/01/2026 Au: 20/03/2026", supplier, "800.00", "Totaux"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "cxButton2",
+         "",
+         {"ETAT DE LA TRESORERIE", "Banque BNA", "1 165.00"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "cxButton1",
+         "TRELEVE_COMPTE",
+         {"Relevé de compte Banque BNA", "Du: 20/03/2026 Au: 20/03/2026", "Versement El Nour",
+          "Frais de tenue", "Etat", "1 165.00"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "cxButton4",
+         "TRELEVE_COMPTE2",
+         {"Relevé de compte Banque BNA", "Famille", "Versement El Nour", "Frais de tenue", "1 165.00"}},
+        {"Etatdescomptes1Click",
+         "TETAT_TRESORERIE",
+         "Button1",
+         "TRELEVE_COMPTE_SANS",
+         {"Relevé de compte Banque BNA", "REGL. CL. : SARL El Nour", "Frais de tenue", "Chèque"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.listButton);
+        scripts.clear();
+        previewed.clear();
+        scripts[QLatin1String(c.list)] = [&](widgets::ReportScreen& s) {
+            if (!*c.statement || s.dataset().locate(QStringLiteral("ID_CPTE"), 2))
+                s.findChild<QPushButton*>(QLatin1String(c.listButton))->click();
+        };
+        scripts[QLatin1String(c.statement)] = [](widgets::ReportScreen& s) { s.IMPRIMER->click(); };
+        ASSERT_TRUE(runMenu(c.command));
+        ASSERT_EQ(previewed.size(), 1u);
+        const QString text = pdfTextOf(previewed.front());
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+}
+
+// After a month of mixed documents on the test company, each customer's statement ends at every date
+// on the balance the sales screens read (SOLDE_CLIENT) and on the receivables row's balance; each
+// treasury account's statement ends on its balance, less the cancelled rows the statements leave out.
+TEST_F(BalanceScreens, StatementsAgreeWithTheBalancesAfterAMonthOfMixedDocuments)
+{
+    company->exec("UPDATE CLIENTS SET SOLDE_INI = 150 WHERE ID_CLIENT = 1");
+    company->exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, NUM_CPTE, SOLDE_INI) "
+                  "VALUES (2, '512', 'Banque BNA', '0012345', 2000)");
+    // Sales: invoices, delivery notes, a credit note, a return, one left out of the receivables.
+    sale(1, kNour, QDate(2026, 2, 2), 1190_m);
+    sale(2, kNour, QDate(2026, 2, 2), 300_m);
+    sale(2, kAtlas, QDate(2026, 2, 4), 450_m);
+    sale(5, kNour, QDate(2026, 2, 9), 119_m);
+    sale(7, kAtlas, QDate(2026, 2, 16), 50_m);
+    sale(1, kAtlas, QDate(2026, 2, 20), 2380_m);
+    sale(6, kAtlas, QDate(2026, 2, 21), 75_m); // a cession invoice
+    sale(3, kAtlas, QDate(2026, 2, 21), 33_m);
+    sale(4, kNour, QDate(2026, 2, 22), 44_m); // exits of other kinds charged to the customer
+    sale(10, kNour, QDate(2026, 2, 23), 66_m);
+    vorta::test::writeSalesHeader(
+        dm().TR_VORTA, {++key, 1, 1, QString::number(key), QDate(2026, 2, 21), {}, kNour, 999_m, 0});
+    // Settlements: paid the same day as an invoice, in two instalments, a commercial credit, a cancelled
+    // one, a supplier paid from the bank.
+    const char* settlements[] = {
+        "(9950, 1, 1, 300, '2026-02-02', 1, 'Ok')",    "(9951, 1, 2, 200, '2026-02-10', 2, 'Ok')",
+        "(9952, 1, 2, 250, '2026-02-25', 1, 'Ok')",    "(9953, 2, 1, 40, '2026-02-12', 1, 'Ok')",
+        "(9954, 1, 1, 55, '2026-02-14', 2, 'Annulé')", "(9955, 0, 10, 600, '2026-02-18', 2, 'Ok')",
+    };
+    for (const char* values : settlements)
+        company->exec(
+            QStringLiteral("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_TIER, MONTANT, DATE_REGT, "
+                           "ID_CPTE, ETAT) VALUES %1")
+                .arg(QString::fromUtf8(values)));
+    company->exec("INSERT INTO RECETTES (ID_REC, ID_CPTE, DATE_REC, MONTANT, LIB_REC, ETAT) VALUES "
+                  "(9960, 1, '2026-02-05', 80, 'Loyer', 'Ok')");
+    company->exec("INSERT INTO RECETTES (ID_REC, ID_CPTE, DATE_REC, MONTANT, LIB_REC, ETAT) VALUES "
+                  "(9961, 1, '2026-02-06', 70, 'Annulée', 'Annulé')");
+    company->exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, LIB_DEP, ID_CPTE, MONTANT, ETAT) VALUES "
+                  "(9962, '2026-02-07', 'Gasoil', 1, 45, 'Ok')");
+    company->exec("INSERT INTO VIR_FONDS (ID_VIR, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, LIBELLE, "
+                  "MONTANT) VALUES (9963, '2026-02-08', 1, 2, 'Versement banque', 500)");
+    company->exec("INSERT INTO VIR_FONDS (ID_VIR, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, LIBELLE, "
+                  "MONTANT) VALUES (9964, '2026-02-26', 2, 1, 'Retrait', 120)");
+    dm().TR_VORTA.commitRetaining();
+    db::Transaction& tr = dm().TR_VORTA;
+
+    const QDate yearStart(2026, 1, 1);
+    for (const int customer : {kNour, kAtlas}) {
+        for (const QDate& date : {QDate(2026, 2, 1), QDate(2026, 2, 2), QDate(2026, 2, 12),
+                                  QDate(2026, 2, 21), QDate(2026, 2, 28)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(customer).arg(date.toString(Qt::ISODate)).toStdString());
+            db::Query q(tr, QStringLiteral("SELECT SOLDE FROM RELEVE_CLIENT(:ID, :D1, :D2)"));
+            q(QStringLiteral("ID"), customer)(QStringLiteral("D1"), yearStart)(QStringLiteral("D2"), date);
+            q.open();
+            Money statement;
+            while (q.next())
+                statement = q.isNull(0) ? Money() : q.value(0).value<Money>();
+            const Money balance = procedures::customerBalance(tr, customer, QDate(1900, 1, 1), date);
+            EXPECT_EQ(statement, balance);
+            Money listed;
+            for (const PartyBalance& row : receivables(tr, yearStart, date))
+                if (row.party == customer)
+                    listed = row.balance;
+            EXPECT_EQ(listed, balance);
+        }
+    }
+    // The one figure worked by hand: 150 + 1 190 + 300 - 119 + 44 + 66 - 300 - 40 - 55 (cancelled, still
+    // counted as a settlement) for El Nour; the sale left out of the receivables does not count.
+    EXPECT_EQ(procedures::customerBalance(tr, kNour, QDate(1900, 1, 1), QDate(2026, 2, 28)), m("1236.00"));
+
+    const std::map<int, Money> cancelled{{1, m("70")}, {2, m("55")}};
+    for (const AccountBalance& account : treasuryBalances(tr)) {
+        SCOPED_TRACE(account.account);
+        const std::vector<AccountStatementLine> lines = accountStatement(
+            tr, AccountStatementKind::WithOpening, account.account, yearStart, QDate(2026, 12, 31));
+        ASSERT_FALSE(lines.empty());
+        const auto omitted = cancelled.find(account.account);
+        EXPECT_EQ(lines.back().balance.value_or(Money()),
+                  account.balance.value_or(Money()) -
+                      (omitted == cancelled.end() ? Money() : omitted->second));
     }
 }

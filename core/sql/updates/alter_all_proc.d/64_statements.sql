@@ -40,7 +40,8 @@ SET TERM ; ^
 -- Customer statement. Opening lines dated the day before D1: the initial balance (customers only) and
 -- one total per kind of what is dated before D1; then every document and settlement of the period.
 -- Sales count with AJOUTER_CREANCE = 1 and in every kind the customer's balance (SOLDE_CLIENT) counts,
--- cession invoices (kind 6) included, so that the statement's balance at any date is that balance.
+-- cession invoices (kind 6) and the other exits (kinds 4 and 10, "AUTRES SORTIES") included, so that
+-- the statement's balance at any date is that balance.
 -- Settlements count whatever their state, as every balance reads them. On one day the debit lines come
 -- before the credit lines, each kind by its number.
 SET TERM ^ ;
@@ -72,25 +73,26 @@ BEGIN
                  WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0 AND C.CLIENT = 1
                 UNION ALL
                 SELECT CAST(CASE A.NATURE_SORTIE WHEN 3 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 6 THEN 4
-                                                 WHEN 5 THEN 5 ELSE 6 END AS SMALLINT),
+                                                 WHEN 5 THEN 5 WHEN 7 THEN 6 ELSE 7 END AS SMALLINT),
                        0, :VEILLE,
                        CAST(CASE A.NATURE_SORTIE WHEN 3 THEN CAST('TOTAL TICKETS ANT.' AS VARCHAR(40))
                                                  WHEN 1 THEN CAST('TOTAL FACTURE DE VENTE ANT.' AS VARCHAR(40))
                                                  WHEN 2 THEN CAST('TOTAL B.L. ANT.' AS VARCHAR(40))
                                                  WHEN 6 THEN CAST('TOTAL FACTURE DE CESSION ANT.' AS VARCHAR(40))
                                                  WHEN 5 THEN CAST('TOTAL FACTURE D''AVOIR ANT.' AS VARCHAR(40))
-                                                 ELSE CAST('TOTAL BONS RETOUR ANT.' AS VARCHAR(40)) END AS VARCHAR(64)),
+                                                 WHEN 7 THEN CAST('TOTAL BONS RETOUR ANT.' AS VARCHAR(40))
+                                                 ELSE CAST('TOTAL AUTRES SORTIES ANT.' AS VARCHAR(40)) END AS VARCHAR(64)),
                        CAST(CASE WHEN A.NATURE_SORTIE IN (5, 7) THEN 0 ELSE A.MONTANT END AS NUMERIC(18,2)),
                        CAST(CASE WHEN A.NATURE_SORTIE IN (5, 7) THEN A.MONTANT ELSE 0 END AS NUMERIC(18,2)),
                        CAST(CASE WHEN A.NATURE_SORTIE IN (5, 7) THEN 2 ELSE 1 END AS SMALLINT), 0
                   FROM (SELECT H.NATURE_SORTIE, COALESCE(SUM(H.TOTAL_FACTURE), 0) AS MONTANT
                           FROM ENTETE_SORTIES H
-                         WHERE H.ID_CLIENT = :ID AND H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE + 0 IN (1, 2, 3, 5, 6, 7)
+                         WHERE H.ID_CLIENT = :ID AND H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE + 0 IS NOT NULL
                            AND H.DATE_PIECE + 0 < :D1
                          GROUP BY H.NATURE_SORTIE) A
                 UNION ALL
                 SELECT CAST(CASE H.NATURE_SORTIE WHEN 1 THEN 11 WHEN 2 THEN 12 WHEN 3 THEN 13 WHEN 6 THEN 14
-                                                 WHEN 5 THEN 15 ELSE 16 END AS SMALLINT),
+                                                 WHEN 5 THEN 15 WHEN 7 THEN 16 ELSE 17 END AS SMALLINT),
                        CASE WHEN TRIM(H.NUM_PIECE) SIMILAR TO '[0-9]+'
                                   AND CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(H.NUM_PIECE))) <= 9
                             THEN CAST(TRIM(H.NUM_PIECE) AS INTEGER)
@@ -101,12 +103,13 @@ BEGIN
                                                  WHEN 3 THEN CAST('TICKET DE CAISSE N° :' AS VARCHAR(40))
                                                  WHEN 6 THEN CAST('FACTURE DE CESSION N° :' AS VARCHAR(40))
                                                  WHEN 5 THEN CAST('FACTURE D''AVOIR N° :' AS VARCHAR(40))
-                                                 ELSE CAST('BON DE RETOUR N° :' AS VARCHAR(40)) END || COALESCE(H.NUM_PIECE, '') AS VARCHAR(64)),
+                                                 WHEN 7 THEN CAST('BON DE RETOUR N° :' AS VARCHAR(40))
+                                                 ELSE CAST('BON DE SORTIE N° :' AS VARCHAR(40)) END || COALESCE(H.NUM_PIECE, '') AS VARCHAR(64)),
                        CAST(CASE WHEN H.NATURE_SORTIE IN (5, 7) THEN 0 ELSE COALESCE(H.TOTAL_FACTURE, 0) END AS NUMERIC(18,2)),
                        CAST(CASE WHEN H.NATURE_SORTIE IN (5, 7) THEN COALESCE(H.TOTAL_FACTURE, 0) ELSE 0 END AS NUMERIC(18,2)),
                        CAST(CASE WHEN H.NATURE_SORTIE IN (5, 7) THEN 2 ELSE 1 END AS SMALLINT), H.ID_ENT_SORT
                   FROM ENTETE_SORTIES H
-                 WHERE H.ID_CLIENT = :ID AND H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE + 0 IN (1, 2, 3, 5, 6, 7)
+                 WHERE H.ID_CLIENT = :ID AND H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE + 0 IS NOT NULL
                    AND H.DATE_PIECE + 0 BETWEEN :D1 AND :D2
                 UNION ALL
                 SELECT CAST(CASE R.TYPE_REGT WHEN 1 THEN 21 ELSE 22 END AS SMALLINT),
