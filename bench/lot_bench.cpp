@@ -1,10 +1,12 @@
 // Lot sales. (1) Opening the lot picker of a depot holding 20,000 lots of 2,000 articles, moved by
-// 1,000,000 exit lines, against a hand-written query of the same rows (the lots' stock grouped from the
-// movements of the depot up to the date) fetched whole through the same connection; (2) saving a lot
-// sale of 100 lines the way the entry screen does (each line posted through the sales line rules, then
-// "Valider" with the lot guard asking every line's lot again, totals, numbering, commit) against bare
-// inserts of the same header and lines in one transaction. Each round runs both sides of a measure, the
-// order turned every round; prints the medians and their ratio. --tiny: 200 lots, one round.
+// 1,000,000 exit lines in the documents of 1,000 customers, against a hand-written query of the same
+// rows (the lots' stock grouped from the movements of the depot up to the date) fetched whole through
+// the same connection; (2) saving a lot sale of 100 lines the way the entry screen does (each line
+// posted through the sales line rules, then "Valider" with the lot guard asking every line's lot again,
+// totals, numbering, balances, commit) against bare inserts of the same header and lines in one
+// transaction. Each round runs both sides of a measure, the order turned every round; prints the
+// medians, their ratio and where the sale's time goes (its lines, then each step of the save).
+// --tiny: 200 lots, one round.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
 #include "core/common/clock.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace vorta;
@@ -34,6 +37,10 @@ constexpr int kLotsPerArticle = 10;
 constexpr int kExitsPerLot = 50;
 constexpr int kLinesPerHeader = 5;
 constexpr int kSaleLines = 100;
+// The exits' documents are spread over a customer base: the save computes the balance of the sale's
+// customer over its documents of the year, which one customer holding every document would turn into
+// a measure of that sum alone.
+constexpr int kCustomers = 1000;
 const QDate kDate(2026, 12, 31);
 
 void raw(db::Transaction& tr, const QString& sql)
@@ -58,7 +65,11 @@ void fill(db::Database& database)
             "3, 0, 1, 0, 0, 1, 1); "
             "INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE) VALUES (1, 'A terme', 0); "
             "INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (1, 'DEPOT 1'); "
-            "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT) VALUES (1, 'C0001', 'Client', 1); "
+            "WHILE (I <= %3) DO BEGIN "
+            "  INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT) VALUES (:I, 'C' || LPAD(:I, 4, "
+            "'0'), "
+            "  'Client ' || :I, 1); I = I + 1; END "
+            "I = 1; "
             "WHILE (I <= %1) DO BEGIN "
             "  INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK, TAUX_TVA, "
             "  CONDITIONNEMENT) VALUES (:I, 'R' || :I, 'Article ' || :I, 4, 1, 9, 0); I = I + 1; END "
@@ -69,7 +80,8 @@ void fill(db::Database& database)
             "  100, 100000, 'L' || :I); I = I + 1; END "
             "END")
             .arg(articles)
-            .arg(g_lots));
+            .arg(g_lots)
+            .arg(kCustomers));
     const int headers = g_lots * kExitsPerLot / kLinesPerHeader;
     raw(tr,
         QStringLiteral(
@@ -79,7 +91,9 @@ void fill(db::Database& database)
             "  D = DATEADD(MOD(H * 11, 360) DAY TO DATE '2026-01-01'); "
             "  INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
             "  DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, F_POSE, REFACTION, CESSION, DESTOCKER, "
-            "  AJOUTER_CREANCE, LOCKED) VALUES (:H, 2, LPAD(:H, 7, '0'), :D, 1, 'Client', 1, 1, 0, 0, 0, "
+            "  AJOUTER_CREANCE, LOCKED) VALUES (:H, 2, LPAD(:H, 7, '0'), :D, MOD(:H, %5) + 1, 'Client', 1, "
+            "1, "
+            "  0, 0, 0, "
             "  1, 1, 1); "
             "  K = 0; "
             "  WHILE (K < %2) DO BEGIN "
@@ -87,14 +101,16 @@ void fill(db::Database& database)
             "    INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, "
             "    ID_MAGAZIN, ID_CLIENT, QUANTITE, CR_U, PRIX_UNITAIRE, HT, TAUX_TVA, TVA, TTC, DESTOCKER, "
             "    AJOUTER_CREANCE, CESSION, REF_ENTREE) VALUES (:H * 10 + :K, :H, 2, :D, "
-            "    MOD(:L - 1, %4) + 1, 1, 1, 1, 100, 150, 150, 9, 13.5, 163.5, 1, 1, 0, 'L' || :L); "
+            "    MOD(:L - 1, %4) + 1, 1, MOD(:H, %5) + 1, 1, 100, 150, 150, 9, 13.5, 163.5, 1, 1, 0, 'L' || "
+            ":L); "
             "    K = K + 1; END "
             "  H = H + 1; END "
             "END")
             .arg(headers)
             .arg(kLinesPerHeader)
             .arg(g_lots)
-            .arg(articles));
+            .arg(articles)
+            .arg(kCustomers));
     raw(tr, "ALTER SEQUENCE ENTETE_SORTIES_ID_ENT_SORT_GEN RESTART WITH 100000000");
     raw(tr, "ALTER SEQUENCE SORTIES_ID_SORTIE_GEN RESTART WITH 1000000000");
     tr.commit();
@@ -220,6 +236,9 @@ int main(int argc, char** argv)
     const int articles = g_lots / kLotsPerArticle;
     auto lotOf = [&](int n, int i) { return 1 + (n * 131 + i * 37) % g_lots; };
     bool refused = false;
+    // Where the sale's time goes: its lines posted through the line rules, then each step of the save.
+    std::vector<double> linesTimes;
+    std::map<QString, std::vector<double>> stepTimes;
     compare(
         "lot sale of 100 lines",
         [&] {
@@ -235,6 +254,7 @@ int main(int argc, char** argv)
             s.close();
             s.setParam("ID", h.field("ID_ENT_SORT").value());
             s.open();
+            const auto typing = std::chrono::steady_clock::now();
             for (int i = 0; i < kSaleLines; ++i) {
                 const int lot = lotOf(sale, i);
                 s.append();
@@ -245,7 +265,11 @@ int main(int argc, char** argv)
                 s.field("P_U_A_REM").set(Money::fromInt(150));
                 s.post();
             }
+            linesTimes.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - typing).count());
             refused = refused || !saver.save(1, true);
+            for (const auto& step : saver.stepTimes())
+                stepTimes[step.name].push_back(step.seconds);
             ++sale;
         },
         [&] {
@@ -277,5 +301,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a lot sale was refused: %s\n", qPrintable(ui.messages.join(" | ")));
         return 1;
     }
+    std::printf("  its lines posted %.1f ms, then \"Valider\":\n", median(linesTimes) * 1000);
+    for (const auto& step : saver.stepTimes())
+        std::printf("    %-26s %7.1f ms\n", qPrintable(step.name), median(stepTimes[step.name]) * 1000);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/commands/rights.h"
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/money/format.h"
 #include "documents/document_data.h"
 #include "masterdata/rights.h"
@@ -238,8 +239,9 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     const Dataset& settings = documents::opened(m_dm.PARAMETRES());
     const bool taxes = documents::currentValue(settings, QStringLiteral("TAXE_ACHAT")).toLongLong() == 1;
     const bool pallets = documents::currentValue(settings, QStringLiteral("USE_PALETTE")).toLongLong() == 1;
-    const bool byLot = documents::currentValue(documents::opened(m_dm.DOSSIERS()), QStringLiteral("TAUX_IFU"))
-                           .toLongLong() == 2;
+    // TAUX_IFU is a numeric column ("2.00"): read as a whole number it never said lot by lot.
+    documents::opened(m_dm.DOSSIERS());
+    const bool byLot = entryReferenceMode(m_dm);
     DETAIL_ACHAT = new widgets::DatasetGrid(l, m_ui, this);
     DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
     setLinesGrid(DETAIL_ACHAT);
@@ -269,7 +271,11 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     plain("COUT_ACHAT", QStringLiteral("COUT U."), false);
     plain("TAUX_TVA", QStringLiteral("TX TVA"));
     columns << GridColumn::check(QStringLiteral("INVESTISSEMENT"), QStringLiteral("INVEST"));
+    // A company costing lot by lot sells from its lots, whose expiry the lot picker shows: it is typed
+    // on the receipt line that brings the lot in.
+    plain("DATE_PEREMPTION", QStringLiteral("PEREMPTION"));
     DETAIL_ACHAT->setColumns(columns);
+    DETAIL_ACHAT->setColumnHidden(int(columns.size()) - 1, !byLot);
     DETAIL_ACHAT->setColumnHidden(0, !byLot);
     DETAIL_ACHAT->setColumnHidden(3, !pallets);
     DETAIL_ACHAT->setColumnHidden(4, !pallets);

@@ -268,6 +268,47 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
     EXPECT_TRUE(list.documentsFooter->text().startsWith("Nombre de facture = 1"));
 }
 
+// In a company costing lot by lot the receipt line takes the expiry of the lot it brings in, which the
+// lot picker of the sales then shows; elsewhere the column stays out of sight.
+TEST_F(PurchaseScreens, TheExpiryOfALotIsTypedOnItsReceiptLine)
+{
+    const QDate expiry(2027, 6, 30);
+    for (const bool byLot : {false, true}) {
+        SCOPED_TRACE(byLot ? "lot by lot" : "by average cost");
+        db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = :T WHERE ID_DOS = 1",
+                       {{"T", byLot ? 2 : 0}});
+        dm->T_GEST_DOS.commitRetaining();
+        dm->DOSSIERS().close();
+        dm->DOSSIERS().open();
+        entryScript = [&](TEDIT_ACHAT& e) {
+            const int column = e.lineColumn("DATE_PEREMPTION");
+            ASSERT_GE(column, 0);
+            EXPECT_EQ(e.DETAIL_ACHAT->isColumnHidden(column), !byLot);
+            EXPECT_EQ(e.DETAIL_ACHAT->model()->headerData(column, Qt::Horizontal).toString(), "PEREMPTION");
+            if (!byLot)
+                return;
+            typeOneLine(e);
+            QAbstractItemModel* model = e.DETAIL_ACHAT->model();
+            ASSERT_TRUE(model->setData(model->index(0, column), expiry, Qt::EditRole));
+            if (dm->ENTREES().isEditing())
+                dm->ENTREES().post();
+            QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        addPurchase();
+    }
+    EXPECT_EQ(vorta::test::committedValue(copies.company,
+                                          "SELECT MAX(DATE_PEREMPTION) FROM ENTREES WHERE NATURE_ENTREE = 2")
+                  .toDate(),
+              expiry)
+        << ui.messages.join(" | ").toStdString();
+    // The line's lot is the invoice number typed, in the header's depot.
+    EXPECT_EQ(value("SELECT DATE_PEREMPTION FROM INVENTAIRE_LOT_DEPOT(1, DATE '2026-12-31') "
+                    "WHERE ID_ART = 1 AND NUM_LOT = 'F-9'")
+                  .toDate(),
+              expiry);
+}
+
 // On a 1366 x 768 screen (the window 740 high with its title bar, the task bar below), the lines grid
 // of a new purchase shows at least ten lines.
 TEST_F(PurchaseScreens, TheLinesGridShowsTenLinesAt1366By768)
