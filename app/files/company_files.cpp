@@ -8,6 +8,7 @@
 #include "core/db/script.h"
 #include "core/db/services.h"
 #include "core/dm/tdm.h"
+#include "core/procedures/company_database.h"
 #include "core/procedures/update_scripts.h"
 
 #include <QDir>
@@ -277,25 +278,22 @@ bool CompanyFiles::createCompany()
     } catch (const PathError&) {
     }
 
-    QFile scriptFile(script);
-    if (!scriptFile.open(QIODevice::ReadOnly)) {
-        m_env.ui.warn(
-            QStringLiteral("Lecture impossible du fichier %1 : %2").arg(script, scriptFile.errorString()));
+    QString scriptText;
+    try {
+        scriptText = procedures::readCreationScript(m_env.programFolder).value_or(QString());
+    } catch (const std::exception& e) {
+        m_env.ui.warn(QString::fromUtf8(e.what()));
         return false;
     }
-    const QString scriptText = QString::fromUtf8(scriptFile.readAll());
 
     db::Database& create = dm.Create_Dos_DB;
     report(0);
     try {
-        if (create.isConnected())
-            create.disconnect();
         db::ConnectionParams p = create.params();
         p.user = dm.account().user;
         p.password = dm.account().password;
         p.database = m_env.paths.connectionString(path);
-        create.setParams(p);
-        create.create(8192, db::kCompanyPageBuffers);
+        procedures::createEmptyCompanyDatabase(create, p);
     } catch (const std::exception& e) {
         m_env.ui.warn(failureText(e));
         return false;
@@ -304,11 +302,8 @@ bool CompanyFiles::createCompany()
     std::optional<QString> scriptFailure;
     try {
         report(1);
-        db::ScriptRunner runner(dm.Create_Dos_TR);
-        runner.setProgress([this](int done, int total) { report(1, done, total); });
-        runner.run(scriptText, QLatin1String(kCreationScript));
-        if (dm.Create_Dos_TR.isActive())
-            dm.Create_Dos_TR.commit();
+        procedures::runCreationScript(dm.Create_Dos_TR, scriptText,
+                                      [this](int done, int total) { report(1, done, total); });
     } catch (const std::exception& e) {
         scriptFailure = failureText(e);
         try {
@@ -381,30 +376,7 @@ void CompanyFiles::createFirstYear(const QString& code, int year, const QString&
     params.field(QStringLiteral("EXER_AU")).setValue(QDate(year, 12, 31));
     params.post();
 
-    // The production supplier (-1) and the counter customer (0), which production entries and counter
-    // sales refer to.
-    struct Party
-    {
-        int id;
-        const char* code;
-        const char* name;
-        int client;
-    };
-    for (const Party& p :
-         {Party{-1, "F0000", "Fournissuer production", 0}, Party{0, "C0000", "Client comptoire", 1}}) {
-        const QVariantMap values{{QStringLiteral("ID"), p.id},
-                                 {QStringLiteral("CODE"), QString::fromLatin1(p.code)},
-                                 {QStringLiteral("NOM"), QString::fromLatin1(p.name)},
-                                 {QStringLiteral("C"), p.client}};
-        if (db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                            {{QStringLiteral("ID"), p.id}})
-                .toInt() == 0)
-            db::executeSql(
-                dm.TR_VORTA,
-                QStringLiteral("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
-                               "VALUES (:ID, :CODE, :NOM, :C, 0)"),
-                values);
-    }
+    procedures::addBuiltInParties(dm.TR_VORTA);
     dm.TR_VORTA.commitRetaining();
 
     // A database made from the table script has its procedures without bodies: the update scripts

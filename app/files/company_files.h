@@ -5,6 +5,7 @@
 // the update scripts over every year and the company's pictures. Messages go through the interaction
 // of the environment; the screens only show the rows and pass the clicks.
 #include "app/files/files_env.h"
+#include "core/procedures/company_database.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,7 @@ inline constexpr auto kCodeExistsMessage = "Code dossier existe";
 inline constexpr auto kCreationScriptMissingMessage = "Fichier sql pour création exercice manquant...!";
 inline constexpr auto kUpdateDoneMessage = "Fin mise à jour";
 inline constexpr auto kBackgroundAddedMessage = "L'ajout du fond avec succès...!";
-inline constexpr auto kCreationScript = "creer_dossier.sql";
+inline constexpr auto kCreationScript = procedures::kCreationScript;
 inline constexpr auto kLogoFile = "logo.jpg";
 inline constexpr auto kBackgroundFile = "fond.jpg";
 

@@ -1,0 +1,650 @@
+#include "closing/year_end_closing.h"
+
+#include "core/procedures/company_database.h"
+#include "treasury/receivables.h"
+#include "treasury/treasury_balances.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+#include <optional>
+
+namespace vorta::closing {
+
+namespace {
+
+// Old key of N -> key of N+1, per table.
+using YearKeyMap = QHash<qint64, QVariant>;
+
+// A table carried row by row: a row of N+1 is found again by the first of `keys` that the row of N
+// fills (its rows with none are not carried), updated or else inserted under a new key; every column
+// both years have is copied but the key and `kept`, and each of `remaps` goes through the map of the
+// table it names. Names here are the program's own, never outside text.
+struct CarriedTable
+{
+    QString table, id, generator; // no generator: the key of N when free, else the next above the largest
+    QStringList keys;
+    QString order;        // read order in N; the key when empty
+    QString sourceFilter; // rows of N carried
+    QString targetFilter; // rows of N+1 looked at
+    QStringList kept;
+    std::vector<std::pair<QString, QString>> remaps; // column, table whose map it goes through
+};
+
+QStringList tableColumns(db::Transaction& tr, const QString& table)
+{
+    db::Query q(tr, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME = :T ORDER BY RDB$FIELD_POSITION"));
+    q.bind(QStringLiteral("T"), table);
+    q.open();
+    QStringList columns;
+    while (q.next())
+        columns << q.value(0).toString();
+    return columns;
+}
+
+std::vector<QVariantMap> rowsOf(db::Transaction& tr, const QString& sql, const QVariantMap& params = {})
+{
+    db::Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bind(it.key(), it.value());
+    q.open();
+    std::vector<QVariantMap> rows;
+    while (q.next()) {
+        QVariantMap row;
+        const auto& columns = q.columns();
+        for (int c = 0; c < int(columns.size()); ++c)
+            row.insert(columns[size_t(c)].name, q.value(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+class YearCarrier
+{
+public:
+    YearCarrier(db::Transaction& from, db::Transaction& to) : m_from(from), m_to(to) {}
+
+    YearKeyMap& mapOf(const QString& table) { return m_maps[table]; }
+
+    using Accept = std::function<bool(const QVariantMap& row)>;
+    using Adjust = std::function<void(QVariantMap& values, const QVariantMap& row)>;
+
+    // The rows carried.
+    int carry(const CarriedTable& t, const Accept& accept = {}, const Adjust& adjust = {})
+    {
+        const QStringList target = tableColumns(m_to, t.table);
+        QStringList copied;
+        for (const QString& c : tableColumns(m_from, t.table))
+            if (c != t.id && !t.kept.contains(c) && target.contains(c))
+                copied << c;
+        const QString order = t.order.isEmpty() ? t.id : t.order;
+        const std::vector<QVariantMap> rows =
+            rowsOf(m_from,
+                   QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
+                       .arg(t.table,
+                            t.sourceFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + t.sourceFilter,
+                            order));
+        YearKeyMap& map = m_maps[t.table];
+        QSet<qint64>& seen = m_seen[t.table];
+        for (const QVariantMap& row : rows)
+            seen.insert(row.value(t.id).toLongLong());
+        int carried = 0;
+        for (const QVariantMap& row : rows) {
+            if (accept && !accept(row))
+                continue;
+            QString keyColumn;
+            for (const QString& k : t.keys)
+                if (!row.value(k).isNull()) {
+                    keyColumn = k;
+                    break;
+                }
+            if (keyColumn.isEmpty())
+                continue;
+            QVariantMap values;
+            for (const QString& c : copied)
+                values.insert(c, row.value(c));
+            for (const auto& [column, table] : t.remaps) {
+                values.insert(column, remapped(table, row.value(column)));
+            }
+            if (adjust)
+                adjust(values, row);
+
+            const QVariant found =
+                db::selectValue(m_to,
+                                QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 = :K%4 ORDER BY %1")
+                                    .arg(t.id, t.table, keyColumn,
+                                         t.targetFilter.isEmpty()
+                                             ? QString()
+                                             : QStringLiteral(" AND (") + t.targetFilter + QLatin1Char(')')),
+                                {{QStringLiteral("K"), row.value(keyColumn)}});
+            QVariantMap params;
+            QStringList names, placeholders, sets;
+            int n = 0;
+            for (auto it = values.begin(); it != values.end(); ++it, ++n) {
+                const QString p = QStringLiteral("P%1").arg(n);
+                params.insert(p, it.value());
+                names << it.key();
+                placeholders << QLatin1Char(':') + p;
+                sets << it.key() + QStringLiteral(" = :") + p;
+            }
+            qint64 key = 0;
+            if (!found.isNull()) {
+                key = found.toLongLong();
+                params.insert(QStringLiteral("ID"), key);
+                db::executeSql(
+                    m_to,
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ID").arg(t.table, sets.join(u", "), t.id),
+                    params);
+            } else {
+                key = newKey(t, row.value(t.id).toLongLong());
+                params.insert(QStringLiteral("ID"), key);
+                db::executeSql(m_to,
+                               QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:ID, %4)")
+                                   .arg(t.table, t.id, names.join(u", "), placeholders.join(u", ")),
+                               params);
+            }
+            map.insert(row.value(t.id).toLongLong(), key);
+            ++carried;
+        }
+        return carried;
+    }
+
+private:
+    // A reference to a row of N that was carried points at its row of N+1, one to a row of N left
+    // behind points at nothing; one to no row of N (a national code the company's tables do not hold)
+    // is kept as it is.
+    QVariant remapped(const QString& table, const QVariant& old)
+    {
+        if (old.isNull())
+            return {};
+        const qint64 key = old.toLongLong();
+        if (const auto it = m_maps[table].constFind(key); it != m_maps[table].cend())
+            return it.value();
+        return m_seen[table].contains(key) ? QVariant() : old;
+    }
+
+    qint64 newKey(const CarriedTable& t, qint64 oldKey)
+    {
+        if (!t.generator.isEmpty())
+            return db::nextGeneratorValue(m_to, t.generator);
+        if (db::selectValue(m_to, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(t.table, t.id),
+                            {{QStringLiteral("ID"), oldKey}})
+                .toInt() == 0)
+            return oldKey;
+        return db::selectValue(m_to,
+                               QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(t.id, t.table))
+            .toLongLong();
+    }
+
+    db::Transaction& m_from;
+    db::Transaction& m_to;
+    QHash<QString, YearKeyMap> m_maps;
+    QHash<QString, QSet<qint64>> m_seen;
+};
+
+// The reference tables in the order they are carried: a table comes after those its rows point at.
+std::vector<CarriedTable> referenceTables()
+{
+    const auto t = [](const char* table, const char* id, const char* generator, QStringList keys,
+                      const char* order = "") {
+        return CarriedTable{QLatin1String(table), QLatin1String(id), QLatin1String(generator),
+                            std::move(keys), QLatin1String(order)};
+    };
+    std::vector<CarriedTable> tables{
+        t("COMMUNES", "ID_COM", "", {"CODE_COM", "COMMUNE"}),
+        t("CODE_TVA", "ID_TVA", "CODE_TVA_ID_TVA_GEN", {"CODE"}),
+        t("CODE_TAP", "ID_TAP", "CODE_TAP_ID_TAP_GEN", {"CODE"}),
+        t("EMPLACEMENTS", "ID_EMPL", "EMPLACEMENTS_ID_EMPL_GEN", {"EMPLACEMENT"}),
+        t("DESTINATION", "ID_DESTINATION", "DESTINATION_ID_DESTINATION_GEN", {"DEPRAT", "ARRIVE"}),
+        t("CHAUFFEURS", "ID_CHAUFFEUR", "CHAUFFEURS_ID_CHAUFFEUR_GEN", {"NOM"}),
+        t("COMPTES_TRESORIE", "ID_CPTE", "COMPTES_TRESORIE_ID_CPTE_GEN", {"NOM_CPTE"}),
+        t("MAGAZINS", "ID_MAG", "MAGAZINS_ID_MAG_GEN", {"MAGAZIN"}),
+        t("FAMILLES", "ID_FAMILLE", "FAMILLES_ID_FAMILLE_GEN", {"FAMILLE"}, "FAMILLE"),
+        t("UNITES", "ID_UNITE", "UNITES_ID_UNITE_GEN", {"UNITE"}, "UNITE"),
+        t("MARQUES", "ID_MARQUE", "MARQUES_ID_MARQUE_GEN", {"MARQUE"}),
+        t("FAMILLES_RECETTES", "ID_FAM_REC", "FAM_RECETTES_ID_FAM_REC_GEN", {"FAMILLE"}),
+        t("FAMILLES_CHARGES", "ID_FAM", "FAMILLES_CHARGES_ID_FAM_GEN", {"FAMILLE"}),
+        t("TYPE_AUTRES_ENTREES", "ID_TYPE", "TYPE_AUTRES_ENTREES_ID_TYPE_GEN", {"LIBELLE"}, "LIBELLE"),
+        t("TYPE_AUTRES_SORTIES", "ID_TYPE", "TYPE_AUTRES_SORTIES_ID_TYPE_GEN", {"LIBELLE"}, "LIBELLE"),
+        t("DEVISES", "ID_DEVISE", "DEVISES_ID_DEVISE_GEN", {"DEVISE"}, "DEVISE"),
+        t("REGLEMENTS", "ID_REGLEMENT", "REGLEMENTS_ID_REGLEMENT_GEN", {"LIBELLE"}),
+    };
+    for (CarriedTable& table : tables) {
+        if (table.table == QLatin1String("MAGAZINS"))
+            table.remaps = {{QStringLiteral("ID_COMMUNE"), QStringLiteral("COMMUNES")}};
+        if (table.table == QLatin1String("REGLEMENTS"))
+            table.remaps = {{QStringLiteral("ID_COMPTE"), QStringLiteral("COMPTES_TRESORIE")}};
+    }
+    return tables;
+}
+
+// The generators of the tables whose keys were drawn, moved past the largest key (a table of N+1
+// given keys by hand before would otherwise collide).
+void moveGeneratorsPastKeys(db::Transaction& to)
+{
+    for (const CarriedTable& t : referenceTables()) {
+        if (t.generator.isEmpty())
+            continue;
+        const qint64 largest =
+            db::selectValue(to, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(t.id, t.table))
+                .toLongLong();
+        if (db::selectValue(to, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(t.generator))
+                .toLongLong() < largest)
+            db::executeSql(to, QStringLiteral("SET GENERATOR %1 TO %2").arg(t.generator).arg(largest));
+    }
+}
+
+bool nonZero(const QVariant& v)
+{
+    return !v.isNull() && !v.value<Money>().isZero();
+}
+
+void writeSettings(db::Transaction& from, db::Transaction& to, int nextYear)
+{
+    const QStringList target = tableColumns(to, QStringLiteral("PARAMETRES"));
+    const std::vector<QVariantMap> rows =
+        rowsOf(from, QStringLiteral("SELECT FIRST 1 * FROM PARAMETRES ORDER BY ID_PARAM"));
+    QVariantMap values;
+    if (!rows.empty())
+        for (auto it = rows.front().begin(); it != rows.front().end(); ++it)
+            if (it.key() != QLatin1String("ID_PARAM") && target.contains(it.key()))
+                values.insert(it.key(), it.value());
+    values.insert(QStringLiteral("EXERCICE"), nextYear);
+    values.insert(QStringLiteral("EXER_DU"), QDate(nextYear, 1, 1));
+    values.insert(QStringLiteral("EXER_AU"), QDate(nextYear, 12, 31));
+    QVariantMap params;
+    QStringList names, placeholders, sets;
+    int n = 0;
+    for (auto it = values.begin(); it != values.end(); ++it, ++n) {
+        const QString p = QStringLiteral("P%1").arg(n);
+        params.insert(p, it.value());
+        names << it.key();
+        placeholders << QLatin1Char(':') + p;
+        sets << it.key() + QStringLiteral(" = :") + p;
+    }
+    const QVariant existing =
+        db::selectValue(to, QStringLiteral("SELECT FIRST 1 ID_PARAM FROM PARAMETRES ORDER BY ID_PARAM"));
+    if (!existing.isNull()) {
+        params.insert(QStringLiteral("ID"), existing);
+        db::executeSql(to,
+                       QStringLiteral("UPDATE PARAMETRES SET %1 WHERE ID_PARAM = :ID").arg(sets.join(u", ")),
+                       params);
+    } else {
+        params.insert(QStringLiteral("ID"),
+                      db::nextGeneratorValue(to, QStringLiteral("PARAMETRES_ID_PARAM_GEN")));
+        db::executeSql(to,
+                       QStringLiteral("INSERT INTO PARAMETRES (ID_PARAM, %1) VALUES (:ID, %2)")
+                           .arg(names.join(u", "), placeholders.join(u", ")),
+                       params);
+    }
+}
+
+constexpr const char* kMonths[12] = {"JANVIER", "FEVRIER", "MARS",      "AVRIL",   "MAI",       "JUIN",
+                                     "JUILLET", "AOUT",    "SEPTEMBRE", "OCTOBRE", "NOMVEMBRE", "DECEMBRE"};
+
+} // namespace
+
+const std::vector<ClosingStep>& closingSteps()
+{
+    static const std::vector<ClosingStep> steps{
+        ClosingStep::Creation,     ClosingStep::Settings,  ClosingStep::ReferenceTables,
+        ClosingStep::Customers,    ClosingStep::Suppliers, ClosingStep::Articles,
+        ClosingStep::OpeningStock, ClosingStep::Periods,   ClosingStep::Commit};
+    return steps;
+}
+
+QString closingStepName(ClosingStep step)
+{
+    switch (step) {
+    case ClosingStep::Creation:
+        return QStringLiteral("création de la base du nouvel exercice");
+    case ClosingStep::Settings:
+        return QStringLiteral("paramètres du nouvel exercice");
+    case ClosingStep::ReferenceTables:
+        return QStringLiteral("tables de référence");
+    case ClosingStep::Customers:
+        return QStringLiteral("clients et leurs soldes");
+    case ClosingStep::Suppliers:
+        return QStringLiteral("fournisseurs, leurs soldes et les camions");
+    case ClosingStep::Articles:
+        return QStringLiteral("produits");
+    case ClosingStep::OpeningStock:
+        return QStringLiteral("stock initial par dépôt");
+    case ClosingStep::Catalogue:
+        return QStringLiteral("normes et prix du catalogue");
+    case ClosingStep::Periods:
+        return QStringLiteral("périodes");
+    case ClosingStep::Commit:
+        return QStringLiteral("validation du nouvel exercice");
+    }
+    return {};
+}
+
+YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
+{
+    YearEndResult result;
+    ClosingStep step = ClosingStep::Creation;
+    const auto enter = [&](ClosingStep s) {
+        step = s;
+        if (request.beforeStep)
+            request.beforeStep(s);
+    };
+
+    // N is read in one snapshot and never written: the transaction is rolled back at the end.
+    db::TransactionOptions snapshot;
+    snapshot.isolation = db::TransactionOptions::Snapshot;
+    db::Transaction from(openYear, snapshot);
+    const std::vector<QVariantMap> settings = rowsOf(
+        from, QStringLiteral("SELECT FIRST 1 EXERCICE, EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
+    if (settings.empty() || settings.front().value(QStringLiteral("EXERCICE")).isNull())
+        throw ClosingError(step,
+                           QStringLiteral("Clôture impossible : l'exercice ouvert n'a pas de paramètres."));
+    const int year = settings.front().value(QStringLiteral("EXERCICE")).toInt();
+    const QDate first = settings.front().value(QStringLiteral("EXER_DU")).toDate();
+    const QDate last = settings.front().value(QStringLiteral("EXER_AU")).toDate();
+    result.nextYear = year + 1;
+
+    db::Database next;
+    std::optional<db::Transaction> to;
+    try {
+        enter(ClosingStep::Creation);
+        result.created = !db::Database::exists(request.nextYear);
+        if (result.created) {
+            const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
+            if (!script)
+                throw std::runtime_error("Fichier sql pour création exercice manquant...!");
+            procedures::createEmptyCompanyDatabase(next, request.nextYear);
+            {
+                db::Transaction create(next, db::TransactionOptions::serverDefault());
+                procedures::runCreationScript(create, *script);
+            }
+            db::Transaction update(next);
+            const procedures::UpdateReport updates = procedures::runUpdateScripts(
+                update, procedures::UpdateScripts::load(request.programFolder), request.company);
+            for (const procedures::UpdatePass& pass : updates.passes)
+                if (pass.failure)
+                    throw *pass.failure;
+            if (update.isActive())
+                update.commit();
+        } else {
+            next.setParams(request.nextYear);
+            next.connect();
+        }
+        to.emplace(next);
+        procedures::addBuiltInParties(*to);
+
+        if (result.created) {
+            enter(ClosingStep::Settings);
+            writeSettings(from, *to, result.nextYear);
+        }
+
+        enter(ClosingStep::ReferenceTables);
+        YearCarrier carrier(from, *to);
+        QHash<qint64, Money> treasury;
+        for (const treasury::AccountBalance& b : treasury::treasuryBalances(from))
+            treasury.insert(b.account, b.balance.value_or(Money()));
+        for (const CarriedTable& t : referenceTables()) {
+            if (t.table == QLatin1String("COMPTES_TRESORIE"))
+                carrier.carry(t, {}, [&](QVariantMap& values, const QVariantMap& row) {
+                    const qint64 account = row.value(t.id).toLongLong();
+                    if (treasury.contains(account))
+                        values.insert(QStringLiteral("SOLDE_INI"),
+                                      QVariant::fromValue(treasury.value(account)));
+                });
+            else
+                carrier.carry(t);
+        }
+        moveGeneratorsPastKeys(*to);
+
+        // The two built-in parties keep their keys in every year.
+        carrier.mapOf(QStringLiteral("CLIENTS")).insert(-1, -1);
+        carrier.mapOf(QStringLiteral("CLIENTS")).insert(0, 0);
+        const CarriedTable parties{QStringLiteral("CLIENTS"),
+                                   QStringLiteral("ID_CLIENT"),
+                                   QStringLiteral("CLIENTS_ID_CLIENT_GEN"),
+                                   {QStringLiteral("CODE")}};
+
+        enter(ClosingStep::Customers);
+        QHash<qint64, QVariant> receivable;
+        const std::vector<treasury::PartyBalance> receivables = treasury::receivables(from, first, last);
+        for (const treasury::PartyBalance& b : receivables)
+            receivable.insert(b.party, QVariant::fromValue(b.balance));
+        if (request.criteria.customers != 3) {
+            CarriedTable customers = parties;
+            customers.sourceFilter = QStringLiteral("CLIENT = 1 OR MIXTE = 1");
+            customers.targetFilter = customers.sourceFilter;
+            const int criterion = request.criteria.customers;
+            result.customers = carrier.carry(customers, [&](const QVariantMap& row) {
+                const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+                if (criterion == 0)
+                    return true;
+                return id > 0 && receivable.contains(id) && (criterion == 1 || nonZero(receivable.value(id)));
+            });
+        }
+        for (const treasury::PartyBalance& b : receivables)
+            db::executeSql(
+                *to,
+                QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_CLIENT = :E "
+                               "WHERE CODE = :C AND (CLIENT = 1 OR MIXTE = 1)"),
+                {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
+
+        enter(ClosingStep::Suppliers);
+        QHash<qint64, QVariant> payable;
+        const std::vector<treasury::PartyBalance> payables = treasury::payables(from, first, last);
+        for (const treasury::PartyBalance& b : payables)
+            payable.insert(b.party, QVariant::fromValue(b.balance));
+        if (request.criteria.suppliers != 3) {
+            CarriedTable suppliers = parties;
+            suppliers.sourceFilter = QStringLiteral("(CLIENT = 0 OR MIXTE = 1) AND ID_CLIENT > 0");
+            suppliers.targetFilter = QStringLiteral("CLIENT = 0 OR MIXTE = 1");
+            suppliers.kept = {QStringLiteral("SOLDE_INI_CLIENT")};
+            const int criterion = request.criteria.suppliers;
+            result.suppliers = carrier.carry(suppliers, [&](const QVariantMap& row) {
+                const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+                if (criterion == 0)
+                    return true;
+                return row.value(QStringLiteral("MIXTE")).toInt() == 0 && payable.contains(id) &&
+                       (criterion == 1 || nonZero(payable.value(id)));
+            });
+        }
+        for (const treasury::PartyBalance& b : payables)
+            db::executeSql(
+                *to,
+                QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_FOURN = :E "
+                               "WHERE CODE = :C AND (CLIENT = 0 OR MIXTE = 1)"),
+                {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
+        carrier.carry(CarriedTable{QStringLiteral("CAMION"),
+                                   QStringLiteral("ID_CAMION"),
+                                   QStringLiteral("CAMION_ID_CAMION_GEN"),
+                                   {QStringLiteral("MATRICULE")},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {{QStringLiteral("ID_FOURNISSEUR"), QStringLiteral("CLIENTS")}}});
+
+        enter(ClosingStep::Articles);
+        if (request.criteria.articles != 3) {
+            QHash<qint64, double> stock; // articles with an opening stock, an entry or an exit in N
+            for (const QVariantMap& row :
+                 rowsOf(from,
+                        QStringLiteral(
+                            "SELECT ID_ART, SUM(STOCK) AS STOCK FROM INVENTAIRES(:D) "
+                            "WHERE ID_ART IS NOT NULL AND (ST_INI <> 0 OR ST_ENT <> 0 OR ST_SRT <> 0) "
+                            "GROUP BY ID_ART"),
+                        {{QStringLiteral("D"), last}}))
+                stock.insert(row.value(QStringLiteral("ID_ART")).toLongLong(),
+                             row.value(QStringLiteral("STOCK")).toDouble());
+            const int criterion = request.criteria.articles;
+            CarriedTable articles{QStringLiteral("ARTICLES"),
+                                  QStringLiteral("ID_ART"),
+                                  QStringLiteral("ARTICLES_ID_ART_GEN"),
+                                  {criterion == 0 ? QStringLiteral("REF") : QStringLiteral("DESIGNATION")}};
+            articles.remaps = {{QStringLiteral("ID_UNITE"), QStringLiteral("UNITES")},
+                               {QStringLiteral("ID_FAMILLE"), QStringLiteral("FAMILLES")},
+                               {QStringLiteral("ID_MARQUE"), QStringLiteral("MARQUES")},
+                               {QStringLiteral("ID_CODE_TVA"), QStringLiteral("CODE_TVA")},
+                               {QStringLiteral("ID_CODE_TAP"), QStringLiteral("CODE_TAP")},
+                               {QStringLiteral("ID_DEFAULT_EMPLACEMENT"), QStringLiteral("EMPLACEMENTS")}};
+            result.articles = carrier.carry(articles, [&](const QVariantMap& row) {
+                const qint64 id = row.value(QStringLiteral("ID_ART")).toLongLong();
+                if (criterion == 0)
+                    return true;
+                return stock.contains(id) && (criterion == 1 || stock.value(id) != 0);
+            });
+        }
+
+        enter(ClosingStep::OpeningStock);
+        db::executeSql(*to, QStringLiteral("DELETE FROM INVENTAIRE"));
+        const YearKeyMap& depots = carrier.mapOf(QStringLiteral("MAGAZINS"));
+        const YearKeyMap& carriedArticles = carrier.mapOf(QStringLiteral("ARTICLES"));
+        for (const QVariantMap& depot :
+             rowsOf(from, QStringLiteral("SELECT ID_MAG FROM MAGAZINS ORDER BY ID_MAG"))) {
+            const qint64 oldDepot = depot.value(QStringLiteral("ID_MAG")).toLongLong();
+            if (!depots.contains(oldDepot))
+                continue;
+            const std::vector<QVariantMap> lines =
+                request.lotCosting
+                    ? rowsOf(
+                          from,
+                          QStringLiteral("SELECT ID_ART, STOCK, COUT, VALEUR, PRIX_HT, REF_ENTREE "
+                                         "FROM INVENTAIRE_DEPOT_REF_ENTREE(:M, :D) WHERE ID_ART IS NOT NULL"),
+                          {{QStringLiteral("M"), oldDepot}, {QStringLiteral("D"), last}})
+                    : rowsOf(from,
+                             QStringLiteral("SELECT ID_ARTICLE AS ID_ART, STOCK, COUT, PRIX_HT "
+                                            "FROM ETAT_STOCK_DEPOT(:M, :D) WHERE ID_ARTICLE IS NOT NULL"),
+                             {{QStringLiteral("M"), oldDepot}, {QStringLiteral("D"), last}});
+            for (const QVariantMap& line : lines) {
+                const double quantity = line.value(QStringLiteral("STOCK")).toDouble();
+                const qint64 oldArticle = line.value(QStringLiteral("ID_ART")).toLongLong();
+                if (line.value(QStringLiteral("STOCK")).isNull() || quantity == 0 ||
+                    !carriedArticles.contains(oldArticle))
+                    continue;
+                const QVariant article = carriedArticles.value(oldArticle);
+                QDate date(result.nextYear, 1, 1);
+                QVariant lot;
+                if (request.lotCosting) {
+                    lot = line.value(QStringLiteral("REF_ENTREE"));
+                    const QVariant earliest = db::selectValue(
+                        from,
+                        QStringLiteral("SELECT MIN(D) FROM (SELECT DATE_ENTREE AS D FROM ENTREES "
+                                       "WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
+                                       "SELECT DATE_INVENTAIRE FROM INVENTAIRE WHERE ID_ARTICLE = :A "
+                                       "AND REF_ENTREE = :L)"),
+                        {{QStringLiteral("A"), oldArticle}, {QStringLiteral("L"), lot}});
+                    if (!earliest.isNull())
+                        date = earliest.toDate();
+                }
+                db::executeSql(
+                    *to,
+                    QStringLiteral(
+                        "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
+                        "ID_FAMILLE, "
+                        "REF, DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, "
+                        "REF_ENTREE, "
+                        "FONCTIONNEMENT) "
+                        "SELECT :ID, :M, :D, A.ID_ART, A.ID_FAMILLE, A.REF, A.DESIGNATION, A.IMPORTATION, "
+                        "A.ID_UNITE, :Q, :C, %1, :P, :L, "
+                        "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
+                        "FROM ARTICLES A WHERE A.ID_ART = :A")
+                        .arg(
+                            request.lotCosting
+                                ? QStringLiteral(":V")
+                                : QStringLiteral("CAST(CAST(:Q AS NUMERIC(18,6)) * CAST(:C AS NUMERIC(18,2)) "
+                                                 "AS NUMERIC(18,2))")),
+                    {{QStringLiteral("ID"),
+                      db::nextGeneratorValue(*to, QStringLiteral("INVENTAIRE_ID_INVENTAIRE_GEN"))},
+                     {QStringLiteral("M"), depots.value(oldDepot)},
+                     {QStringLiteral("D"), date},
+                     {QStringLiteral("A"), article},
+                     {QStringLiteral("Q"),
+                      request.lotCosting ? quantity : QString::number(quantity, 'g', 15).toDouble()},
+                     {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
+                     {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
+                     {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
+                     {QStringLiteral("L"), lot}});
+                ++result.inventoryRows;
+            }
+        }
+
+        enter(ClosingStep::Catalogue);
+        carrier.carry(CarriedTable{QStringLiteral("NORMES"),
+                                   QStringLiteral("ID_NORME"),
+                                   QStringLiteral("NORMES_ID_NORME_GEN"),
+                                   {QStringLiteral("NORME")}});
+        // A customer's price of an article is found again by the two, so that a rerun rewrites it
+        // rather than adding it a second time.
+        for (const QVariantMap& row :
+             rowsOf(from, QStringLiteral("SELECT ID_ART, ID_TIER, PRIX FROM CATALOGUE ORDER BY ID_CAT"))) {
+            const QVariant article = carriedArticles.value(row.value(QStringLiteral("ID_ART")).toLongLong());
+            const QVariant party = carrier.mapOf(QStringLiteral("CLIENTS"))
+                                       .value(row.value(QStringLiteral("ID_TIER")).toLongLong());
+            if (row.value(QStringLiteral("ID_ART")).isNull() ||
+                row.value(QStringLiteral("ID_TIER")).isNull() || !article.isValid() || !party.isValid())
+                continue;
+            const QVariant found =
+                db::selectValue(*to,
+                                QStringLiteral("SELECT FIRST 1 ID_CAT FROM CATALOGUE WHERE ID_ART = :A AND "
+                                               "ID_TIER = :T ORDER BY ID_CAT"),
+                                {{QStringLiteral("A"), article}, {QStringLiteral("T"), party}});
+            if (!found.isNull())
+                db::executeSql(*to, QStringLiteral("UPDATE CATALOGUE SET PRIX = :P WHERE ID_CAT = :ID"),
+                               {{QStringLiteral("P"), row.value(QStringLiteral("PRIX"))},
+                                {QStringLiteral("ID"), found}});
+            else
+                db::executeSql(
+                    *to,
+                    QStringLiteral(
+                        "INSERT INTO CATALOGUE (ID_CAT, ID_ART, ID_TIER, PRIX) VALUES (:ID, :A, :T, :P)"),
+                    {{QStringLiteral("ID"),
+                      db::nextGeneratorValue(*to, QStringLiteral("CATALOGUE_ID_CAT_GEN"))},
+                     {QStringLiteral("A"), article},
+                     {QStringLiteral("T"), party},
+                     {QStringLiteral("P"), row.value(QStringLiteral("PRIX"))}});
+        }
+
+        enter(ClosingStep::Periods);
+        if (db::selectValue(*to, QStringLiteral("SELECT COUNT(*) FROM PERIODES")).toInt() == 0)
+            for (int m = 1; m <= 12; ++m)
+                db::executeSql(
+                    *to, QStringLiteral("INSERT INTO PERIODES (ID_PER, CODE, MOIS) VALUES (:M, :M, :N)"),
+                    {{QStringLiteral("M"), m}, {QStringLiteral("N"), QLatin1String(kMonths[m - 1])}});
+
+        enter(ClosingStep::Commit);
+        to->commit();
+    } catch (const std::exception& e) {
+        const QString cause = QString::fromUtf8(e.what());
+        QString fate;
+        try {
+            if (to && to->isActive())
+                to->rollback();
+            to.reset();
+            if (result.created) {
+                next.drop();
+                fate = QStringLiteral("la base du nouvel exercice a été supprimée");
+            } else {
+                if (next.isConnected())
+                    next.disconnect();
+                fate = QStringLiteral("le nouvel exercice est resté tel qu'il était");
+            }
+        } catch (const std::exception& dropFailure) {
+            fate =
+                QStringLiteral("la base du nouvel exercice n'a pas pu être supprimée (%1) : ne l'ouvrez pas, "
+                               "supprimez-la puis recommencez la clôture")
+                    .arg(QString::fromUtf8(dropFailure.what()));
+        }
+        if (from.isActive())
+            from.rollback();
+        throw ClosingError(step, QStringLiteral("La clôture de l'exercice %1 a échoué à l'étape « %2 » : %3\n"
+                                                "L'exercice %1 n'a pas été modifié, %4.")
+                                     .arg(year)
+                                     .arg(closingStepName(step), cause, fate));
+    }
+    from.rollback();
+    next.disconnect();
+    return result;
+}
+
+} // namespace vorta::closing

@@ -1,0 +1,92 @@
+#pragma once
+// The year-end closing: the open year N carried into the database of N+1. The next year's database is
+// made from the program's scripts when it does not exist (its settings row copied from N with the new
+// year's dates), then the reference tables, the customers and suppliers chosen by the criteria with
+// their balances at N's last day as opening balances, the articles and the closing stock of every
+// depot as the opening inventory (both costing modes), the norms and the customers' catalogue
+// prices and the twelve periods are carried, each row's
+// references remapped to the keys of N+1.
+//
+// All or nothing: N is only read, and N+1 is written in one transaction committed at the very end. A
+// failure at any step rolls it back and, when the closing made the database, drops it; the error
+// names the step in French. A rerun over an existing N+1 finds the carried rows again by their keys
+// and rewrites them, replaces the opening inventory, and keeps every other row users entered there.
+#include "core/db/database.h"
+#include "core/procedures/update_scripts.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace vorta::closing {
+
+inline constexpr auto kNoClosingRightMessage =
+    "Vous n'avez pas la permession pour faire cette tâche, merci de contacter votre administrateur...!";
+inline constexpr auto kYearClosedQuestion = "Exercice clôturé, Rectifiez les soldes?...";
+
+// The steps in the order they run.
+enum class ClosingStep {
+    Creation,        // the database of N+1 from the scripts (only when absent)
+    Settings,        // its settings row (only when the closing made it)
+    ReferenceTables, // communes, VAT and TAP codes, locations, destinations, drivers, treasury accounts
+                     // with their balances, depots, families, units, brands, receipt and expense
+                     // families, kinds of other entries and exits, currencies, payment modes
+    Customers,       // by the customers' criterion, with their opening balances
+    Suppliers,       // by the suppliers' criterion, with their opening balances, then the trucks
+    Articles,        // by the articles' criterion
+    OpeningStock,    // the closing stock of every depot
+    Catalogue,       // the norms and the customers' catalogue prices
+    Periods,         // the twelve months, when N+1 has none
+    Commit,
+};
+const std::vector<ClosingStep>& closingSteps();
+// The French name of a step, as the messages name it.
+QString closingStepName(ClosingStep step);
+
+// The item indexes of the criteria dialog's three groups (0 to 3).
+struct ClosingCriteria
+{
+    int customers = 0; // 0 all, 1 with movements, 2 not settled, 3 none
+    int suppliers = 0;
+    int articles = 0; // 0 all, 1 with movements, 2 in stock, 3 none
+};
+
+struct YearEndRequest
+{
+    db::ConnectionParams nextYear; // the database of N+1, the installation's account
+    QString programFolder;         // the database scripts beside the program
+    procedures::CompanyIdentity company;
+    bool lotCosting = false; // TAUX_IFU = 2: the opening inventory by lot
+    ClosingCriteria criteria;
+    // Hears each step before it runs (a waiting box's text); what it throws stops the closing as a
+    // failure of that step would.
+    std::function<void(ClosingStep)> beforeStep;
+};
+
+struct YearEndResult
+{
+    bool created = false; // the closing made the database of N+1
+    int nextYear = 0;
+    int customers = 0, suppliers = 0, articles = 0, inventoryRows = 0;
+};
+
+// A closing that did not happen, in French, naming the step; N+1 is as it was before (or absent).
+class ClosingError : public std::runtime_error
+{
+public:
+    ClosingError(ClosingStep step, const QString& message)
+        : std::runtime_error(message.toStdString()), m_step(step)
+    {
+    }
+    ClosingStep step() const { return m_step; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    ClosingStep m_step;
+};
+
+// Closes the year of `openYear` into `request.nextYear`. Throws ClosingError.
+YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request);
+
+} // namespace vorta::closing
