@@ -370,6 +370,7 @@ MenuState noCompanyMenuState(bool superAdmin)
         s.hidden.insert(m);
     s.hidden.insert(QStringLiteral("Paremtres1"));
     s.hidden.insert(QStringLiteral("Fermer1"));
+    s.hidden.insert(QStringLiteral("Consignations2"));
     if (!superAdmin)
         s.disabled.insert(QStringLiteral("Outils2"));
     return s;
@@ -381,6 +382,8 @@ MenuState companyMenuState(const CompanyState& company)
     s.hidden.insert(QStringLiteral("Outils2"));
     s.hidden.insert(QStringLiteral("Quitter1"));
     s.hidden.insert(QStringLiteral("Dossiers1"));
+    // The consignment documents' menu stays hidden with a company open too: nothing shows it.
+    s.hidden.insert(QStringLiteral("Consignations2"));
     const QStringList shown = productionMenus(company.typeProduction);
     for (const QString& m : kProductionMenus)
         if (!shown.contains(m))

@@ -430,6 +430,7 @@ std::optional<ScanPrintOptions> askScanPrintOptions(QWidget* parent)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Options d'impression"));
+    dialog.setMinimumWidth(320); // the title whole
     auto* mode = new QComboBox(&dialog);
     mode->addItems({QStringLiteral("Ajuster à la page"), QStringLiteral("Taille réelle"),
                     QStringLiteral("Taille choisie")});

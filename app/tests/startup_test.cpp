@@ -157,7 +157,7 @@ TEST(MainMenu, StateWithoutAndWithACompanyFile)
 {
     const MenuState start = noCompanyMenuState(false);
     for (const char* top : {"Tables1", "Achats1", "vEN1", "Production1", "Transport2", "Finances1", "Stock1",
-                            "SrieG501", "Etats1", "Outils1", "Paremtres1", "Fermer1"})
+                            "SrieG501", "Etats1", "Outils1", "Paremtres1", "Fermer1", "Consignations2"})
         EXPECT_TRUE(start.hidden.contains(top)) << top;
     for (const char* shown : {"Fichiers1", "Dossiers1", "Quitter1", "Outils2"})
         EXPECT_FALSE(start.hidden.contains(shown)) << shown;
@@ -191,7 +191,7 @@ TEST(MainMenu, StateWithoutAndWithACompanyFile)
             EXPECT_EQ(open.hidden.contains(p), !c.shown.contains(p)) << p.toStdString();
         for (const char* shown : {"Tables1", "vEN1", "Stock1", "Etats1", "Outils1", "Paremtres1", "Fermer1"})
             EXPECT_FALSE(open.hidden.contains(shown)) << shown;
-        for (const char* gone : {"Outils2", "Quitter1", "Dossiers1"})
+        for (const char* gone : {"Outils2", "Quitter1", "Dossiers1", "Consignations2"})
             EXPECT_TRUE(open.hidden.contains(gone)) << gone;
         EXPECT_TRUE(open.disabled.isEmpty());
     }
