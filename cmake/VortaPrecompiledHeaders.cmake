@@ -171,6 +171,7 @@ set(VORTA_UNITY_ALONE
   registry/portal_detail.cpp
   registry/portal_pages.cpp
   sales/entry_settlement.cpp
+  sales/lots/tests/lot_entry_tests.cpp
   sales/printing/bl_sources.cpp
   sales/printing/invoice_families.cpp
   sales/printing/print_menus.cpp

@@ -91,10 +91,10 @@ private:
 void SupplierOrderRules::install()
 {
     Dataset& s = orderLines(m_dm);
-    rules::detail::onFieldChange(s, "ID_ART", this, &SupplierOrderRules::articleChange);
-    rules::detail::onFieldChange(s, "QTE", this, &SupplierOrderRules::amountChange);
-    rules::detail::onFieldChange(s, "P_U_6", this, &SupplierOrderRules::amountChange);
-    rules::detail::onFieldChange(s, "HT", this, &SupplierOrderRules::vatChange);
+    vorta::rules::detail::onFieldChange(s, "ID_ART", this, &SupplierOrderRules::articleChange);
+    vorta::rules::detail::onFieldChange(s, "QTE", this, &SupplierOrderRules::amountChange);
+    vorta::rules::detail::onFieldChange(s, "P_U_6", this, &SupplierOrderRules::amountChange);
+    vorta::rules::detail::onFieldChange(s, "HT", this, &SupplierOrderRules::vatChange);
     s.afterInsert.add([this](Dataset&) {
         l("DATE_BC").setValue(h("DATE_BC").value());
         l("NUM_BC").setValue(h("NUM_BC").value());
@@ -107,8 +107,8 @@ void SupplierOrderRules::install()
 
     Dataset& e = orderHeader(m_dm);
     for (const char* total : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC"})
-        rules::detail::onFieldChange(e, total, this, &SupplierOrderRules::totalsChange);
-    rules::detail::onFieldChange(e, "TIMBRE", this, &SupplierOrderRules::stampChange);
+        vorta::rules::detail::onFieldChange(e, total, this, &SupplierOrderRules::totalsChange);
+    vorta::rules::detail::onFieldChange(e, "TIMBRE", this, &SupplierOrderRules::stampChange);
     e.afterInsert.add([this](Dataset&) {
         for (const char* total : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC"})
             h(total).set(Money());
@@ -156,7 +156,8 @@ void SupplierOrderRules::totalsChange()
     Dataset& e = orderHeader(m_dm);
     Money duty;
     if (paymentModeStamped(e.transaction(), h("ID_REGLEMENT").value()) && !h("TOTAL_TTC").asMoney().isZero())
-        duty = rules::StampDuty(m_dm).F_calcul_timbre(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney());
+        duty =
+            vorta::rules::StampDuty(m_dm).F_calcul_timbre(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney());
     h("TIMBRE").set(duty);
     stampChange();
 }
@@ -233,7 +234,7 @@ Money supplierOrderLineVat(Money amountBeforeTax, Money ratePercent)
 
 Dataset& PIED_BC_F(TDM& dm)
 {
-    return rules::detail::ensureQuery(
+    return vorta::rules::detail::ensureQuery(
         dm, QStringLiteral("PIED_BC_F"),
         {QStringLiteral("select TAUX_TVA as TAUX, sum(HT) as HT, sum(TVA) as TVA, sum(HT) + sum(TVA) as TCC"),
          QStringLiteral("from BC_F"), QStringLiteral("where ID_ENTET = :Entet"),
@@ -395,7 +396,7 @@ void SupplierOrderEntry::stampDuty()
     Money duty;
     if (paymentModeStamped(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value()) &&
         !h.field(QStringLiteral("TOTAL_TTC")).asMoney().isZero())
-        duty = rules::StampDuty(m_dm, &m_ui)
+        duty = vorta::rules::StampDuty(m_dm, &m_ui)
                    .F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
                                     h.field(QStringLiteral("TOTAL_TVA")).asMoney());
     h.field(QStringLiteral("TIMBRE")).set(duty);
