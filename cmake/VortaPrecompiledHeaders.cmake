@@ -167,6 +167,7 @@ set(VORTA_UNITY_ALONE
   core/procedures/list_upgrade.cpp
   masterdata/ui/articles.cpp
   purchases/import_file.cpp
+  purchases/supplier_orders.cpp
   purchases/ui/purchase_prints.cpp
   registry/portal_detail.cpp
   registry/portal_pages.cpp
