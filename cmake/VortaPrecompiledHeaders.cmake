@@ -187,6 +187,7 @@ set(VORTA_UNITY_ALONE
   treasury/expenses.cpp
   treasury/fund_transfers.cpp
   treasury/ui/reglt_tiers.cpp
+  treasury/ui/tests/balance_screens_tests.cpp
   treasury/ui/tests/expense_screens_tests.cpp
   ui_common/tests/report_screen_tests.cpp)
 
