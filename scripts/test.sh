@@ -12,4 +12,6 @@ export QT_QPA_PLATFORM=offscreen
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-$(mktemp -d /tmp/vorta-fblock.XXXXXX)}
 cd "$build"
 # A test that hangs fails after 20 minutes instead of holding the run (a test's own TIMEOUT wins).
-ctest --output-on-failure --timeout 1200 -j"$(nproc)" "$@"
+# The database tests wait on the engine's files a good part of their time: two tests a core keep the
+# cores busy (a fifth less time on two cores than one a core).
+ctest --output-on-failure --timeout 1200 -j"$(($(nproc) * 2))" "$@"
