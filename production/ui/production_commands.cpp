@@ -5,6 +5,7 @@
 #include "production/production_list.h"
 #include "production/production_reports.h"
 #include "production/ui/f_production.h"
+#include "production/ui/production_carrelage.h"
 #include "production/ui/production_report_screens.h"
 #include "ui_common/list_command.h"
 
@@ -31,6 +32,27 @@ void runSheetList(const ProductionCommandDeps& deps, int type)
     };
     command.cleanup = [](TDM& dm) {
         closeProductionSheets(dm);
+        for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
+            d->close();
+    };
+    widgets::runListCommand(c, command);
+}
+
+// "Prèsse" and "Ponçage": the tile sheets of the stage over the fiscal year.
+void runTileList(const ProductionCommandDeps& deps, int stage)
+{
+    const ProductionScreenContext c = deps.context();
+    widgets::ListCommand command;
+    command.rightsScreen = kProductionScreen;
+    command.datasets = {QStringLiteral("MAGAZINS"), QStringLiteral("CHAUFFEURS"), QStringLiteral("ARTICLES")};
+    command.prepare = [stage](TDM& dm, const Period& period) {
+        openTileSheets(dm, stage, period.du, period.au);
+    };
+    command.make = [&](Rights rights) {
+        return std::make_unique<TPRODUCTION_CARRELAGE>(c, stage, rights, deps.parent);
+    };
+    command.cleanup = [](TDM& dm) {
+        closeTileSheets(dm);
         for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
             d->close();
     };
@@ -76,6 +98,8 @@ void registerProductionCommands(CommandTable& table, const ProductionCommandDeps
         [deps] { runSheetList(deps, kTransformation); });
     // The assembly screens do not exist: the command checks the right and shows nothing.
     add("Montages1Click", "Montages", CommandCheck::Screen, [] {});
+    add("Presse1Click", "Prèsse", CommandCheck::Screen, [deps] { runTileList(deps, kTilePress); });
+    add("Ponage1Click", "Ponçage", CommandCheck::Screen, [deps] { runTileList(deps, kTilePolishing); });
     add("listedesentresproduction1Click", "liste des entrées production", CommandCheck::None,
         [deps] { runProductionEntries(deps); });
 }
