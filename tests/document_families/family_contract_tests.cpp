@@ -8,6 +8,8 @@
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
 #include "production/production_list.h"
+#include "production/tile_production.h"
+#include "production/ui/tile_sheet_form.h"
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
@@ -145,6 +147,14 @@ void storeProductionSheets(db::Transaction& tr, int count, int first)
 {
     storeEntries(tr, production::kProductionKind, count, first);
     db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = 2 WHERE NATURE_ENTREE = 3");
+}
+
+// Tile sheets of one stage: entry documents of kind 3 of TYPE_PRODUCTION 4 (press) or 5 (polishing).
+template <int Stage> void storeTileSheets(db::Transaction& tr, int count, int first)
+{
+    storeEntries(tr, production::kProductionKind, count, first);
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
+                   {{"T", Stage}});
 }
 
 void PrintTo(const Family& f, std::ostream* os)
@@ -296,6 +306,11 @@ const Family kListFamilies[] = {
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
      false},
+    // The tile sheets of the press and of polishing: production sheets of TYPE_PRODUCTION 4 and 5.
+    {"TilePressSheets", QStringLiteral("Presse1Click"), production::tileSchema, production::kProductionKind,
+     storeTileSheets<production::kTilePress>, "Nombre de facture = 150"},
+    {"TilePolishingSheets", QStringLiteral("Ponage1Click"), production::tileSchema,
+     production::kProductionKind, storeTileSheets<production::kTilePolishing>, "Nombre de facture = 150"},
 };
 
 void storeExpenseNotes(db::Transaction& tr, int count, int first)
@@ -337,9 +352,9 @@ const Family kNoteFamilies[] = {
 };
 
 const Family kEditedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
-    kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8], kNoteFamilies[0],
-    kNoteFamilies[1], kListFamilies[9], kSupplierOrders,
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],  kListFamilies[4],
+    kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
+    kNoteFamilies[1], kListFamilies[9], kSupplierOrders,  kListFamilies[10], kListFamilies[11],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -370,6 +385,8 @@ const Family kFooterFamilies[] = {
      "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
     kListFamilies[9],
     kSupplierOrders,
+    kListFamilies[10],
+    kListFamilies[11],
 };
 
 const Family kNumberedFamilies[] = {
@@ -389,6 +406,7 @@ const Family kNumberedFamilies[] = {
     kFooterFamilies[12],
     kListFamilies[9],
     kSupplierOrders,
+    kListFamilies[10],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -911,6 +929,18 @@ const SavedFamily kSavedFamilies[] = {
          l.field("QUANTITE").setValue(1.0);
      },
      [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_VENTE&>(d).valider; }},
+    // Tiles off the press into the central depot.
+    {kListFamilies[10],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<production::ui::TileSheetForm&>(d);
+         choose(e.MAGAZIN_MP, 1);
+         focusInto(e.cxGrid2);
+         data::Dataset& l = f.dm->ENTREES();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<production::ui::TileSheetForm&>(d).cxButton1; }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)
@@ -990,6 +1020,7 @@ const LifeCase kLifeCases[] = {
     {kSavedFamilies[3], "2026-03-14", "2", 2, "QUANTITE"},
     {kSavedFamilies[4], "2026-02-02", "00000", 1, "QUANTITE"},
     {kSavedFamilies[5], "2026-03-14", "2", 2, "QTE"},
+    {kSavedFamilies[12], "2026-02-02", "2", 2, "QUANTITE"},
 };
 
 void PrintTo(const LifeCase& c, std::ostream* os)
@@ -1431,6 +1462,16 @@ const DeclaredList kDeclaredLists[] = {
      production::kProductionScreen,
      {"Fiche de consommation"},
      "0"},
+    {"TilePressSheets",
+     QStringLiteral("Presse1Click"),
+     production::kProductionScreen,
+     {"Imprimer la selection", "Fiche de consommation", "Vers Excel"},
+     "Nombre de facture = 0"},
+    {"TilePolishingSheets",
+     QStringLiteral("Ponage1Click"),
+     production::kProductionScreen,
+     {"Imprimer la selection", "Fiche de consommation", "Vers Excel"},
+     "Nombre de facture = 0"},
     settlementList("CustomerPayments", treasury::settlement_kinds::CustomerPayment),
     settlementList("CustomerCreditNotes", treasury::settlement_kinds::CustomerCreditNote),
     settlementList("SupplierPayments", treasury::settlement_kinds::SupplierPayment),
