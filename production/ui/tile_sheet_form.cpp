@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "documents/document_list.h"
 #include "production/production_sheet.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -204,6 +206,7 @@ widgets::DatasetGrid* TileSheetForm::makeGrid(data::Dataset& lines, const char* 
                       GridColumn::lookup(QStringLiteral("REF_ENTREE"), QStringLiteral("QUALITE"), grades,
                                          QStringLiteral("GRADE"), QStringLiteral("GRADE"))});
     grid->setAppending(true);
+    grid->installEventFilter(this);
     return grid;
 }
 
@@ -231,6 +234,34 @@ void TileSheetForm::gridFocus(QWidget* now)
             m_entry->inputsEnter();
         if (target && !target->currentIndex().isValid())
             target->setCurrentIndex(target->model()->index(std::max(0, target->dataset().recNo()), 0));
+    });
+}
+
+bool TileSheetForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
+        for (widgets::DatasetGrid* g : {cxGrid2, cxGrid1})
+            if (g && watched == g && !g->isEditing()) {
+                deleteLine(*g);
+                return true;
+            }
+    return EntryForm::eventFilter(watched, event);
+}
+
+void TileSheetForm::deleteLine(widgets::DatasetGrid& grid)
+{
+    data::Dataset& lines = grid.dataset();
+    if (!lines.isActive() || lines.isEmpty() || lines.recNo() < 0)
+        return;
+    if (!m_ui.confirm(QString::fromUtf8(documents::list_texts::kConfirmDelete)))
+        return;
+    guarded([&] {
+        // A line not stored yet is only given up; a stored one goes with the sheet's other changes
+        // (undone by "Annuler").
+        if (lines.state() == data::DatasetState::Insert)
+            lines.cancel();
+        else
+            lines.remove();
     });
 }
 

@@ -49,8 +49,11 @@ public slots:
 
 protected:
     void cancelDocument() override;
+    // Delete in a grid (no cell editor open): the focused line deleted after "Confirmer la suppression".
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void deleteLine(widgets::DatasetGrid& grid);
     widgets::DatasetGrid* makeGrid(data::Dataset& lines, const char* name, data::Dataset& grades);
     void gridFocus(QWidget* now);
     void flushAll();

@@ -165,6 +165,10 @@ TEST_F(TileScreens, APressSheetThenAPolishingSheetMoveEachGrade)
     steps["TPROD_PROCES_1"] = [this](QDialog& d) {
         auto& f = static_cast<TileSheetForm&>(d);
         typePress(f);
+        // A line typed by mistake, deleted with Delete.
+        typeLine(f.cxGrid2, false, "CR30", "3");
+        key(f.cxGrid2, Qt::Key_Delete);
+        EXPECT_EQ(dm->ENTREES().recordCount(), 2);
         QTest::mouseClick(f.cxButton1, Qt::LeftButton);
     };
     addThroughMenu("Presse1Click");
