@@ -342,6 +342,25 @@ const Family kEditedFamilies[] = {
     kNoteFamilies[1], kListFamilies[9], kSupplierOrders,
 };
 
+// The extraction sheets and the derived-product sheets: production sheets of their own variant.
+void storeSheetsOfVariant(db::Transaction& tr, int variant, int count, int first)
+{
+    storeEntries(tr, production::kProductionKind, count, first);
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
+                   {{"T", variant}});
+}
+
+const Family kExtractionFamilies[] = {
+    {"ExtractionSheets", QStringLiteral("Fichedeproduction1Click"), production::productionSchema,
+     production::kProductionKind,
+     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 3, n, first); },
+     "Nombre de facture = 150    1 500.00    0.00"},
+    {"DerivedSheets", QStringLiteral("Fichesdeproduction1Click"), production::productionSchema,
+     production::kProductionKind,
+     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 7, n, first); },
+     "Nombre de facture = 150    1 500.00    0.00"},
+};
+
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
 const Family kFooterFamilies[] = {
     kListFamilies[0],
@@ -370,6 +389,8 @@ const Family kFooterFamilies[] = {
      "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
     kListFamilies[9],
     kSupplierOrders,
+    kExtractionFamilies[0],
+    kExtractionFamilies[1],
 };
 
 const Family kNumberedFamilies[] = {
@@ -389,6 +410,8 @@ const Family kNumberedFamilies[] = {
     kFooterFamilies[12],
     kListFamilies[9],
     kSupplierOrders,
+    kExtractionFamilies[0],
+    kExtractionFamilies[1],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
