@@ -52,7 +52,8 @@ private:
     ExtractionSheetEntry& m_entry;
 };
 
-ExtractionSheetEntry::ExtractionSheetEntry(TDM& dm, UserInteraction& ui, const documents::DocumentSchema& schema,
+ExtractionSheetEntry::ExtractionSheetEntry(TDM& dm, UserInteraction& ui,
+                                           const documents::DocumentSchema& schema,
                                            ExtractionEntrySettings settings)
     : m_dm(dm), m_ui(ui), m_schema(schema), m_settings(std::move(settings)),
       m_stay(dm, schema, m_settings.isNew)
@@ -172,9 +173,8 @@ CheckResult ExtractionSheetEntry::quantityExit()
     reopenLines();
     if (r.outcome != ExtractionOutcome::Written) {
         m_ui.warn(r.message);
-        return CheckResult::refused(r.outcome == ExtractionOutcome::NoStock ? EntryField::Product
-                                                                             : EntryField::Quantity,
-                                    r.message);
+        return CheckResult::refused(
+            r.outcome == ExtractionOutcome::NoStock ? EntryField::Product : EntryField::Quantity, r.message);
     }
     return CheckResult::accepted(EntryField::Amount);
 }
@@ -255,7 +255,8 @@ void ExtractionSheetEntry::cancel()
                                       "ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4)"),
                        key);
         db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4"), key);
+                       QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4"),
+                       key);
         m_dm.TR_VORTA.commitRetaining();
     }
 }
@@ -265,10 +266,11 @@ QStringList ExtractionSheetEntry::recalcul()
     QStringList shown;
     const ExtractionSheet s = sheet();
     db::Query q(m_dm.TR_VORTA,
-                QStringLiteral("SELECT E.QUANTITE, (SELECT LIST(S.QUANTITE, '|') FROM SORTIES S JOIN NOMENCLATURES N "
-                               "ON N.ID_MATIERE = S.ID_ARTICLE AND N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
-                               "WHERE S.ID_FP = E.ID_ENTETE AND S.NATURE_SORTIE = 4) FROM ENTREES E "
-                               "WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE"));
+                QStringLiteral(
+                    "SELECT E.QUANTITE, (SELECT LIST(S.QUANTITE, '|') FROM SORTIES S JOIN NOMENCLATURES N "
+                    "ON N.ID_MATIERE = S.ID_ARTICLE AND N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
+                    "WHERE S.ID_FP = E.ID_ENTETE AND S.NATURE_SORTIE = 4) FROM ENTREES E "
+                    "WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE"));
     q.bind(QStringLiteral("S"), s.id);
     q.open();
     while (q.next()) {

@@ -29,8 +29,8 @@ namespace vorta::production {
 
 struct ExtractionEntrySettings
 {
-    bool isNew = false;         // "Ajouter": the list appended and stored the header for this stay
-    int variant = kExtraction;  // kExtraction or kDerivedProducts
+    bool isNew = false;        // "Ajouter": the list appended and stored the header for this stay
+    int variant = kExtraction; // kExtraction or kDerivedProducts
     QString userName;
 };
 

@@ -10,7 +10,8 @@ void ExtractionSheetList::prepareNewDocument(data::Dataset& h)
 {
     ProductionList::prepareNewDocument(h);
     h.field(QStringLiteral("ID_DEPART"))
-        .setValue(documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEPOT_MT")));
+        .setValue(
+            documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEPOT_MT")));
     h.field(QStringLiteral("TAUX_CHANGE")).setValue(0.0);
     h.field(QStringLiteral("TOTAL_AUTRES_HT")).set(Money());
 }

@@ -236,10 +236,11 @@ void ExtractionRates::removePackagingOfUnusedProduct(const QVariant& product)
 {
     if (product.isNull())
         return;
-    const qint64 users = db::selectValue(m_dm.TR_VORTA,
-                                         QStringLiteral("SELECT COUNT(*) FROM TAUX_EXTRACTION WHERE ID_PF = :P"),
-                                         {{QStringLiteral("P"), product}})
-                             .toLongLong();
+    const qint64 users =
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("SELECT COUNT(*) FROM TAUX_EXTRACTION WHERE ID_PF = :P"),
+                        {{QStringLiteral("P"), product}})
+            .toLongLong();
     if (users > 0)
         return;
     db::executeSql(m_dm.TR_VORTA,

@@ -55,9 +55,10 @@ std::vector<RateRow> rateRows(db::Transaction& tr, const ExtractionSheet& sheet)
         return rows;
     // The rows come back in the order they were entered, so the row taking the rest is always the
     // last one typed.
-    db::Query q(tr, QStringLiteral("SELECT ID_PF, TAUX, ARRONDI FROM TAUX_EXTRACTION WHERE ID_MAT = :M "
-                                   "AND ID_NORME = :N AND TAUX IS NOT NULL AND TAUX <> 0 AND ID_PF IS NOT NULL "
-                                   "ORDER BY ID_TAUX"));
+    db::Query q(tr,
+                QStringLiteral("SELECT ID_PF, TAUX, ARRONDI FROM TAUX_EXTRACTION WHERE ID_MAT = :M "
+                               "AND ID_NORME = :N AND TAUX IS NOT NULL AND TAUX <> 0 AND ID_PF IS NOT NULL "
+                               "ORDER BY ID_TAUX"));
     q.bind(QStringLiteral("M"), *sheet.material);
     q.bind(QStringLiteral("N"), *sheet.norm);
     q.open();
@@ -93,10 +94,9 @@ std::optional<Money> averageCost(db::Transaction& tr, int article, int depot, co
 
 Decimal stockOf(db::Transaction& tr, int article, int depot, const QDate& date)
 {
-    return decimalOf(db::selectValue(tr, QStringLiteral("SELECT STOCK FROM EN_STOCK(:A, :M, :D)"),
-                                     {{QStringLiteral("A"), article},
-                                      {QStringLiteral("M"), depot},
-                                      {QStringLiteral("D"), date}}));
+    return decimalOf(db::selectValue(
+        tr, QStringLiteral("SELECT STOCK FROM EN_STOCK(:A, :M, :D)"),
+        {{QStringLiteral("A"), article}, {QStringLiteral("M"), depot}, {QStringLiteral("D"), date}}));
 }
 
 // What the sheet's own consumption takes of `article`: given back to the stock a new run sees.
@@ -424,7 +424,8 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
             const ArticleKeys k = articleKeys(*m_tr, o.product);
             weights.push_back(k.volume * k.perRecipe);
         }
-        shares = divideByVolumeKeys(result.materialValue, articleKeys(*m_tr, *sheet.material).volume, weights);
+        shares =
+            divideByVolumeKeys(result.materialValue, articleKeys(*m_tr, *sheet.material).volume, weights);
     } else if (!result.outputs.empty()) {
         // The material line's value is the sum of the shares but for its rounding to cents; the last
         // output absorbs the difference.
@@ -485,7 +486,8 @@ void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet)
 void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
 {
     // COUT_DINARS = HT + AUTRES, and the unit cost the stock carries = COUT_DINARS / quantity to cents.
-    db::Query q(*m_tr, QStringLiteral("SELECT ID_ENTREE, HT, AUTRES, QUANTITE FROM ENTREES WHERE ID_ENTETE = :S"));
+    db::Query q(*m_tr,
+                QStringLiteral("SELECT ID_ENTREE, HT, AUTRES, QUANTITE FROM ENTREES WHERE ID_ENTETE = :S"));
     q.bind(QStringLiteral("S"), sheet.id);
     q.open();
     struct Row
@@ -500,8 +502,9 @@ void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
                         q.value(2).isNull() ? Money() : moneyFromVariant(q.value(2)), decimalOf(q.value(3))});
     if (rows.empty())
         return;
-    db::Query update(*m_tr, QStringLiteral("UPDATE ENTREES SET COUT_DINARS = :T, COUT_ACHAT = :U, P_U_DA = :P, "
-                                           "P_U_DA_AV_REM = :P WHERE ID_ENTREE = :ID"));
+    db::Query update(*m_tr,
+                     QStringLiteral("UPDATE ENTREES SET COUT_DINARS = :T, COUT_ACHAT = :U, P_U_DA = :P, "
+                                    "P_U_DA_AV_REM = :P WHERE ID_ENTREE = :ID"));
     for (const Row& r : rows) {
         const Money total = r.ht + r.others;
         update.bind(QStringLiteral("T"), moneyValue(total));
@@ -515,7 +518,8 @@ void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
 QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
 {
     const Decimal produced = decimalOf(db::selectValue(
-        *m_tr, QStringLiteral("SELECT SUM(CAST(QUANTITE AS NUMERIC(18,6))) FROM ENTREES WHERE ID_ENTETE = :S"),
+        *m_tr,
+        QStringLiteral("SELECT SUM(CAST(QUANTITE AS NUMERIC(18,6))) FROM ENTREES WHERE ID_ENTETE = :S"),
         {{QStringLiteral("S"), sheet.id}}));
     if (sheet.quantity < produced)
         return QString::fromUtf8(extraction_texts::kTooMuchProduced);
@@ -529,9 +533,9 @@ QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
         {{QStringLiteral("H"), header}, {QStringLiteral("A"), *sheet.material}});
     if (line.isNull()) {
         const Money cost = materialCost(*m_tr, sheet).value_or(Money());
-        const QVariant first = db::selectValue(
-            *m_tr, QStringLiteral("SELECT MIN(ID_ENTREE) FROM ENTREES WHERE ID_ENTETE = :S"),
-            {{QStringLiteral("S"), sheet.id}});
+        const QVariant first =
+            db::selectValue(*m_tr, QStringLiteral("SELECT MIN(ID_ENTREE) FROM ENTREES WHERE ID_ENTETE = :S"),
+                            {{QStringLiteral("S"), sheet.id}});
         insertConsumptionLine(*m_tr, sheet, header, *sheet.material, produced, cost, first.toLongLong());
     } else {
         db::executeSql(*m_tr,
@@ -545,7 +549,8 @@ QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
                        {{QStringLiteral("ID"), line}});
     }
     if (produced != sheet.quantity)
-        db::executeSql(*m_tr, QStringLiteral("UPDATE ENTETE_ENTREES SET TAUX_CHANGE = :Q WHERE ID_ENT_ENT = :S"),
+        db::executeSql(*m_tr,
+                       QStringLiteral("UPDATE ENTETE_ENTREES SET TAUX_CHANGE = :Q WHERE ID_ENT_ENT = :S"),
                        {{QStringLiteral("Q"), produced.toDouble()}, {QStringLiteral("S"), sheet.id}});
     writeOutputCosts(sheet);
     return {};
@@ -558,33 +563,37 @@ void ExtractionRun::finish(const ExtractionSheet& sheet)
                          {QStringLiteral("D"), sheet.date},
                          {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}};
     // The consumption leaves the materials depot on the sheet's date, whatever was typed since the run.
-    db::executeSql(*m_tr,
-                   QStringLiteral("UPDATE ENTETE_SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_FP = :S "
-                                  "AND NATURE_SORTIE = 4"),
-                   id);
-    db::executeSql(*m_tr,
-                   QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE IN "
-                                  "(SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4)"),
-                   id);
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE ENTETE_SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_FP = :S "
+                       "AND NATURE_SORTIE = 4"),
+        id);
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE IN "
+                       "(SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4)"),
+        id);
     db::executeSql(*m_tr,
                    QStringLiteral("UPDATE ENTREES SET DATE_ENTREE = :D WHERE ID_ENTETE = :S AND "
                                   "DATE_ENTREE IS DISTINCT FROM :D"),
                    {{QStringLiteral("S"), sheet.id}, {QStringLiteral("D"), sheet.date}});
-    db::executeSql(*m_tr,
-                   QStringLiteral("UPDATE ENTETE_SORTIES H SET TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
-                                  "0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), TOTAL_HT = (SELECT "
-                                  "COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
-                                  "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
-                                  "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
-                                  "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
-                                  "NATURE_SORTIE = 4"),
-                   {{QStringLiteral("S"), sheet.id}});
-    db::executeSql(*m_tr,
-                   QStringLiteral("UPDATE ENTETE_ENTREES SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM "
-                                  "ENTREES WHERE ID_ENTETE = :S), TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM "
-                                  "ENTREES WHERE ID_ENTETE = :S) + COALESCE(TOTAL_AUTRES_HT, 0) WHERE "
-                                  "ID_ENT_ENT = :S"),
-                   {{QStringLiteral("S"), sheet.id}});
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE ENTETE_SORTIES H SET TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
+                       "0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), TOTAL_HT = (SELECT "
+                       "COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
+                       "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
+                       "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
+                       "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
+                       "NATURE_SORTIE = 4"),
+        {{QStringLiteral("S"), sheet.id}});
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE ENTETE_ENTREES SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM "
+                       "ENTREES WHERE ID_ENTETE = :S), TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM "
+                       "ENTREES WHERE ID_ENTETE = :S) + COALESCE(TOTAL_AUTRES_HT, 0) WHERE "
+                       "ID_ENT_ENT = :S"),
+        {{QStringLiteral("S"), sheet.id}});
 }
 
 } // namespace vorta::production

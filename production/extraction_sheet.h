@@ -37,8 +37,8 @@ Decimal roundedByRateCode(Decimal x, std::optional<int> code);
 struct RateRow
 {
     int product = 0;
-    Decimal rate;                 // TAUX
-    std::optional<int> rounding;  // ARRONDI
+    Decimal rate;                // TAUX
+    std::optional<int> rounding; // ARRONDI
 };
 
 // The extraction's outputs of `quantity`: rate % of it, rounded by each row's code, the last row
@@ -80,11 +80,11 @@ struct ExtractionOutput
     qint64 id = 0; // ID_ENTREE
     int product = 0;
     Decimal quantity;
-    Money packaging;  // DD: the packaging consumed for the line
-    Money material;   // the line's share of the material
-    Money ht;         // packaging + material
-    Money others;     // AUTRES
-    Money unitCost;   // COUT_ACHAT
+    Money packaging; // DD: the packaging consumed for the line
+    Money material;  // the line's share of the material
+    Money ht;        // packaging + material
+    Money others;    // AUTRES
+    Money unitCost;  // COUT_ACHAT
 };
 
 enum class ExtractionOutcome {

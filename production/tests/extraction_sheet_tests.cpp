@@ -3,6 +3,8 @@
 // the stock and the unit costs read back from the database once committed.
 #include "core/db/savepoint.h"
 #include "production/bill_of_materials.h"
+#include "production/extraction_entry.h"
+#include "production/extraction_list.h"
 #include "production/extraction_rates.h"
 #include "production/extraction_sheet.h"
 #include "production/tests/production_fixture.h"
@@ -56,18 +58,30 @@ TEST(ExtractionSplit, QuantitiesFollowTheRatesTheirRoundingAndTheRest)
 {
     const SplitCase cases[] = {
         {"down then rest", false, "100", {extRate(1, "60", 3), extRate(2, "40", 2)}, {"60", "40"}},
-        {"up twice, the last takes the rest", false, "10",
-         {extRate(1, "33", 2), extRate(2, "33", 2), extRate(3, "34", 1)}, {"4", "4", "2"}},
+        {"up twice, the last takes the rest",
+         false,
+         "10",
+         {extRate(1, "33", 2), extRate(2, "33", 2), extRate(3, "34", 1)},
+         {"4", "4", "2"}},
         {"no rounding", false, "10", {extRate(1, "33", 1), extRate(2, "67", 3)}, {"3.3", "6.7"}},
-        {"nearest, halves to even", false, "10", {extRate(1, "25", 4), extRate(2, "35", 4), extRate(3, "40", 1)},
+        {"nearest, halves to even",
+         false,
+         "10",
+         {extRate(1, "25", 4), extRate(2, "35", 4), extRate(3, "40", 1)},
          {"2", "4", "4"}},
         {"Reste rounds nothing", false, "10", {extRate(1, "12.5", 5), extRate(2, "1", 2)}, {"1.25", "8.75"}},
-        {"empty code rounds nothing", false, "7", {extRate(1, "50", std::nullopt), extRate(2, "50", 3)},
+        {"empty code rounds nothing",
+         false,
+         "7",
+         {extRate(1, "50", std::nullopt), extRate(2, "50", 3)},
          {"3.5", "3.5"}},
         {"a single row takes everything", false, "123.5", {extRate(1, "20", 3)}, {"123.5"}},
         {"no row, no output", false, "100", {}, {}},
-        {"derived: every row rounded, nothing left over", true, "1000",
-         {extRate(1, "0.35", 3), extRate(2, "0.6", 1)}, {"350", "600"}},
+        {"derived: every row rounded, nothing left over",
+         true,
+         "1000",
+         {extRate(1, "0.35", 3), extRate(2, "0.6", 1)},
+         {"350", "600"}},
         {"derived: up and nearest", true, "10", {extRate(1, "0.25", 2), extRate(2, "0.25", 4)}, {"3", "2"}},
     };
     for (const SplitCase& c : cases) {
@@ -87,11 +101,18 @@ TEST(ExtractionSplit, OtherChargesAreSpreadByValueAndAddUpToTheCharge)
         std::vector<Money> values;
         QStringList expected;
     } cases[] = {
-        {"two outputs", Money::fromInt(1000), {Money::fromInt(3000), Money::fromInt(1000)}, {"750.00", "250.00"}},
-        {"three outputs, the last takes the cent", Money::fromInt(1000),
-         {Money::fromInt(10), Money::fromInt(10), Money::fromInt(10)}, {"333.33", "333.33", "333.34"}},
-        {"three unequal outputs", Money::fromInt(100),
-         {Money::fromInt(1), Money::fromInt(2), Money::fromInt(4)}, {"14.29", "28.57", "57.14"}},
+        {"two outputs",
+         Money::fromInt(1000),
+         {Money::fromInt(3000), Money::fromInt(1000)},
+         {"750.00", "250.00"}},
+        {"three outputs, the last takes the cent",
+         Money::fromInt(1000),
+         {Money::fromInt(10), Money::fromInt(10), Money::fromInt(10)},
+         {"333.33", "333.33", "333.34"}},
+        {"three unequal outputs",
+         Money::fromInt(100),
+         {Money::fromInt(1), Money::fromInt(2), Money::fromInt(4)},
+         {"14.29", "28.57", "57.14"}},
         {"nothing valued", Money::fromInt(100), {Money(), Money()}, {"0.00", "0.00"}},
         {"no charge", Money(), {Money::fromInt(5)}, {"0.00"}},
     };
@@ -110,16 +131,22 @@ TEST(ExtractionSplit, VolumeKeysDivideTheMaterialTheLastTakingTheRest)
         std::vector<Decimal> weights;
         QStringList expected;
     } cases[] = {
-        {"the last takes the rest, not its weight", "100", {extDec("30"), extDec("50")}, {"3000.00", "7000.00"}},
+        {"the last takes the rest, not its weight",
+         "100",
+         {extDec("30"), extDec("50")},
+         {"3000.00", "7000.00"}},
         {"a single product takes the whole value", "100", {extDec("5")}, {"10000.00"}},
-        {"three products", "90", {extDec("30"), extDec("30"), extDec("30")},
+        {"three products",
+         "90",
+         {extDec("30"), extDec("30"), extDec("30")},
          {"3333.33", "3333.33", "3333.34"}},
         {"no base: by the weights", "0", {extDec("1"), extDec("3")}, {"2500.00", "7500.00"}},
         {"no base nor weight: all on the last", "0", {extDec("0"), extDec("0")}, {"0.00", "10000.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(extAmounts(divideByVolumeKeys(Money::fromInt(10000), extDec(c.base), c.weights)), c.expected);
+        EXPECT_EQ(extAmounts(divideByVolumeKeys(Money::fromInt(10000), extDec(c.base), c.weights)),
+                  c.expected);
     }
 }
 
@@ -133,10 +160,12 @@ protected:
     void SetUp() override
     {
         ProductionTest::SetUp();
-        exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
-             "VALEUR) VALUES (901, DATE '2026-01-01', 20, 2, 1000, 50, 50000)");
-        exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
-             "VALEUR) VALUES (902, DATE '2026-01-01', 21, 2, 100, 2, 200)");
+        exec(
+            "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+            "VALEUR) VALUES (901, DATE '2026-01-01', 20, 2, 1000, 50, 50000)");
+        exec(
+            "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+            "VALEUR) VALUES (902, DATE '2026-01-01', 21, 2, 100, 2, 200)");
         exec("UPDATE ARTICLES SET VOLUME = 100 WHERE ID_ART = 20");
         const char* products[] = {"'G1', 'Gravier 3/8', 30, 1", "'G2', 'Gravier 8/15', 50, 1",
                                   "'SA', 'Sable', 10, 2"};
@@ -193,7 +222,9 @@ protected:
         q.bind("S", sheetId);
         q.open();
         QStringList rows;
-        auto amount = [](const QVariant& v) { return v.isNull() ? QStringLiteral("-") : moneyFromVariant(v).toString(2); };
+        auto amount = [](const QVariant& v) {
+            return v.isNull() ? QStringLiteral("-") : moneyFromVariant(v).toString(2);
+        };
         while (q.next())
             rows << QStringLiteral("%1 x%2 dd %3 ht %4 autres %5 cout %6 u %7")
                         .arg(q.value(0).toInt())
@@ -211,8 +242,8 @@ TEST_F(ExtractionRunTest, AnExtractionSplitsTheMaterialCostsItsOutputsAndMovesTh
     rate(40, "60", 3);
     rate(41, "30", 2);
     rate(42, "10", 1);
-    packaging(40, 0.1);        // 6 cartons
-    packaging(41, 0.05, 2);    // 1.5 -> 2 cartons, the same article: one consumption line
+    packaging(40, 0.1);     // 6 cartons
+    packaging(41, 0.05, 2); // 1.5 -> 2 cartons, the same article: one consumption line
     const ExtractionSheet s = sheet(kExtraction, 100, "1000");
     ExtractionRun run(dm->TR_VORTA);
     const ExtractionResult r = run.generate(s);
@@ -222,10 +253,9 @@ TEST_F(ExtractionRunTest, AnExtractionSplitsTheMaterialCostsItsOutputsAndMovesTh
 
     // Material 60 x 50 + 12.00 of cartons = 3012; 30 x 50 + 4.00 = 1504; 10 x 50 = 500; the charges of
     // 1,000 spread by these values, the last taking the cent.
-    EXPECT_EQ(outputRows(s.id),
-              (QStringList{"40 x60 dd 12.00 ht 3012.00 autres 600.48 cout 3612.48 u 60.21",
-                           "41 x30 dd 4.00 ht 1504.00 autres 299.84 cout 1803.84 u 60.13",
-                           "42 x10 dd - ht 500.00 autres 99.68 cout 599.68 u 59.97"}));
+    EXPECT_EQ(outputRows(s.id), (QStringList{"40 x60 dd 12.00 ht 3012.00 autres 600.48 cout 3612.48 u 60.21",
+                                             "41 x30 dd 4.00 ht 1504.00 autres 299.84 cout 1803.84 u 60.13",
+                                             "42 x10 dd - ht 500.00 autres 99.68 cout 599.68 u 59.97"}));
     EXPECT_EQ(stockText(20, 2), "900");
     EXPECT_EQ(stockText(21, 2), "92");
     EXPECT_EQ(stockText(40, 1), "60");
@@ -235,12 +265,14 @@ TEST_F(ExtractionRunTest, AnExtractionSplitsTheMaterialCostsItsOutputsAndMovesTh
                     "WHERE H.ID_FP = :S",
                     {{"S", s.id}}),
               2);
-    EXPECT_EQ(moneyFromVariant(value("SELECT TOTAL_HT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S", {{"S", s.id}}))
-                  .toString(2),
-              "5016.00");
-    EXPECT_EQ(moneyFromVariant(value("SELECT TOTAL_TTC FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S", {{"S", s.id}}))
-                  .toString(2),
-              "6016.00");
+    EXPECT_EQ(
+        moneyFromVariant(value("SELECT TOTAL_HT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S", {{"S", s.id}}))
+            .toString(2),
+        "5016.00");
+    EXPECT_EQ(
+        moneyFromVariant(value("SELECT TOTAL_TTC FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S", {{"S", s.id}}))
+            .toString(2),
+        "6016.00");
 
     // A second run on the same sheet rebuilds the same lines, not twice as many.
     ASSERT_EQ(run.generate(s).outcome, ExtractionOutcome::Written);
@@ -292,8 +324,8 @@ TEST_F(ExtractionRunTest, HandTypedOutputsAreCheckedAgainstTheQuantityConsumed)
     exec("UPDATE ENTREES SET QUANTITE = 80 WHERE ID_ENTETE = :S", {{"S", s.id}});
     EXPECT_EQ(run.acceptTypedOutputs(s), QString());
     EXPECT_EQ(stockText(20, 2), "920");
-    EXPECT_EQ(Decimal::fromVariant(value("SELECT TAUX_CHANGE FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S",
-                                         {{"S", s.id}}))
+    EXPECT_EQ(Decimal::fromVariant(
+                  value("SELECT TAUX_CHANGE FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S", {{"S", s.id}}))
                   ->toString(),
               "80");
 }
@@ -311,7 +343,8 @@ TEST_F(ExtractionRunTest, DerivedProductsShareTheMaterialByVolumeKeys)
          {{40, "0.35"}, {41, "0.6"}},
          {"40 x70 dd - ht 3000.00 autres 0.00 cout 3000.00 u 42.86",
           "41 x120 dd - ht 7000.00 autres 0.00 cout 7000.00 u 58.33"}},
-        {"a single product takes the whole value", {{42, "0.5"}},
+        {"a single product takes the whole value",
+         {{42, "0.5"}},
          {"42 x100 dd - ht 10000.00 autres 0.00 cout 10000.00 u 100.00"}},
     };
     for (const Case& c : cases) {
@@ -431,7 +464,8 @@ TEST_F(ExtractionRatesTest, RemovingARateKeepsThePackagingOtherRatesStillUse)
     r->save();
     EXPECT_EQ(packagingRows(41), 0);
     EXPECT_EQ(packagingRows(40), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION WHERE ID_MAT = 22"), 1) << "other materials keep theirs";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION WHERE ID_MAT = 22"), 1)
+        << "other materials keep theirs";
 
     // The last rate row yielding 40 takes its packaging.
     exec("DELETE FROM TAUX_EXTRACTION WHERE ID_MAT = 20");
@@ -457,4 +491,42 @@ TEST_F(ExtractionRatesTest, PackagingRowsFollowTheFocusedProduct)
     EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QString::fromUtf8(kPackagingTwice));
     r->save();
     EXPECT_EQ(packagingRows(40), 1);
+}
+
+// The list's "Ajouter" opens the sheet on a new header that takes both production depots; the entry's
+// generation and "Valider" store it with its consumption; unlocked, "Supprimer" takes the consumption
+// with it and the stock is what it was.
+TEST_F(ExtractionRunTest, ASheetAddedValidatedAndDeletedFromItsList)
+{
+    rate(40, "60", 3);
+    rate(41, "40", 1);
+    openProductionSheets(*dm, kExtraction, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ExtractionSheetList list(*dm, ui, clock, kExtraction, {7, false});
+    list.add([&] {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        EXPECT_EQ(h.field("ID_DEPART").asInt(), 2);
+        EXPECT_EQ(h.field("ID_MAGAZIN").asInt(), 1);
+        ExtractionSheetEntry entry(*dm, ui, productionSchema(), {true, kExtraction, "ALI"});
+        h.field("ID_DEVISES").setValue(20);
+        h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+        EXPECT_TRUE(entry.materialExit().ok);
+        EXPECT_EQ(entry.stockLabel(), QString::fromUtf8("Quantité en stock : 1 000.0000"));
+        h.field("TAUX_CHANGE").setValue(250.0);
+        EXPECT_TRUE(entry.quantityExit().ok);
+        EXPECT_EQ(entry.outputs().recordCount(), 2);
+        EXPECT_TRUE(entry.save().ok);
+    });
+    EXPECT_EQ(stockText(20, 2), "750");
+    EXPECT_EQ(stockText(41, 1), "100");
+    ASSERT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE TYPE_PRODUCTION = 3 AND LOCKED = 1"), 1);
+
+    ASSERT_TRUE(list.documents().locate("TYPE_PRODUCTION", kExtraction));
+    ASSERT_TRUE(list.doubleClick(true));
+    ui.confirmAnswers = {true};
+    EXPECT_TRUE(list.remove());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 3"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 4"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SORTIES WHERE NATURE_SORTIE = 4"), 0);
+    EXPECT_EQ(stockText(20, 2), "1000");
+    closeProductionSheets(*dm);
 }

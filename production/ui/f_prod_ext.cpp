@@ -35,7 +35,8 @@ TF_PROD_EXT::TF_PROD_EXT(const ProductionScreenContext& context, Rights rights, 
     TDM& dm = *context.dm;
     ensureProductionQueries(dm);
     m_list = std::make_unique<ExtractionSheetList>(
-        dm, *context.ui, *context.clock, type, documents::ListUser{context.login.userId, context.login.verouiller});
+        dm, *context.ui, *context.clock, type,
+        documents::ListUser{context.login.userId, context.login.verouiller});
     setDocumentList(*m_list);
     m_list->documentFocused();
     data::Dataset& articles = documents::opened(dm.ARTICLES());
@@ -81,13 +82,15 @@ TF_PROD_EXT::TF_PROD_EXT(const ProductionScreenContext& context, Rights rights, 
         addPane(nullptr, consumptionGrid, nullptr);
     };
     setup.printMenuName = QStringLiteral("AdvPopupMenu1");
-    setup.printEntries = {
-        PrintEntry::action(QStringLiteral("Imprimer la selection"), QStringLiteral("Imprimerlaselection1"),
-                           [this] { Imprimerlaselection1Click(); }),
-        PrintEntry::action(QStringLiteral("Fiche de consommation"), QStringLiteral("Fichedeconsommation1"),
-                           [this] { Fichedeconsommation1Click(); }, context.reports != nullptr),
-        PrintEntry::separator(),
-        PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"), [this] { VersExcel1Click(); })};
+    setup.printEntries = {PrintEntry::action(QStringLiteral("Imprimer la selection"),
+                                             QStringLiteral("Imprimerlaselection1"),
+                                             [this] { Imprimerlaselection1Click(); }),
+                          PrintEntry::action(
+                              QStringLiteral("Fiche de consommation"), QStringLiteral("Fichedeconsommation1"),
+                              [this] { Fichedeconsommation1Click(); }, context.reports != nullptr),
+                          PrintEntry::separator(),
+                          PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
+                                             [this] { VersExcel1Click(); })};
     buildList(setup);
 }
 
@@ -120,7 +123,8 @@ void TF_PROD_EXT::Imprimerlaselection1Click()
         widgets::GridPrintTitles titles{
             Label1->text(),
             QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to())), false};
-        titles.sums = {QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL_AUTRES_HT"), QStringLiteral("TOTAL_TTC")};
+        titles.sums = {QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL_AUTRES_HT"),
+                       QStringLiteral("TOTAL_TTC")};
         widgets::printGrid(*documentsGrid, titles, m_ctx, this);
     });
 }

@@ -10,8 +10,8 @@ class TFICHE_PROD_DERIVES : public TFICHE_PROD_EXTRACTION
 {
     Q_OBJECT
 public:
-    TFICHE_PROD_DERIVES(const widgets::ScreenContext& context, const documents::DocumentSchema& schema, bool isNew,
-                        QWidget* parent = nullptr)
+    TFICHE_PROD_DERIVES(const widgets::ScreenContext& context, const documents::DocumentSchema& schema,
+                        bool isNew, QWidget* parent = nullptr)
         : TFICHE_PROD_EXTRACTION(context, schema, isNew, parent, {}, kDerivedProducts)
     {
         setObjectName(QStringLiteral("TFICHE_PROD_DERIVES"));

@@ -93,17 +93,17 @@ void TFICHE_PROD_EXTRACTION::buildWindow()
                                         QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"), this);
     MAGAZIN_PF = new widgets::LookupBox(*m_headerBinder, QStringLiteral("ID_MAGAZIN"), depots,
                                         QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"), this);
-    MP = new widgets::LookupBox(*m_headerBinder, QStringLiteral("ID_DEVISES"), materials, QStringLiteral("ID_ART"),
-                                QStringLiteral("DESIGNATION"), this);
+    MP = new widgets::LookupBox(*m_headerBinder, QStringLiteral("ID_DEVISES"), materials,
+                                QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION"), this);
     NORME = new widgets::LookupBox(*m_headerBinder, QStringLiteral("ID_TYPE_AUTRES_ENTREES"), norms,
                                    QStringLiteral("ID_NORME"), QStringLiteral("NORME"), this);
     for (widgets::LookupBox* b : {MAGAZIN_MP, MAGAZIN_PF, MP, NORME})
         m_headerBinder->add(b);
     QTE_MP = m_headerBinder->lineEdit(QStringLiteral("TAUX_CHANGE"), this);
     AUTRES = m_headerBinder->lineEdit(QStringLiteral("TOTAL_AUTRES_HT"), this);
-    const std::pair<QWidget*, const char*> names[] = {{NUM, "NUM"},       {DATE, "DATE"}, {MAGAZIN_MP, "MAGAZIN_MP"},
-                                                      {MAGAZIN_PF, "MAGAZIN_PF"}, {MP, "MP"},   {NORME, "NORME"},
-                                                      {QTE_MP, "QTE_MP"}, {AUTRES, "AUTRES"}};
+    const std::pair<QWidget*, const char*> names[] = {
+        {NUM, "NUM"}, {DATE, "DATE"},   {MAGAZIN_MP, "MAGAZIN_MP"}, {MAGAZIN_PF, "MAGAZIN_PF"},
+        {MP, "MP"},   {NORME, "NORME"}, {QTE_MP, "QTE_MP"},         {AUTRES, "AUTRES"}};
     for (const auto& [w, name] : names)
         w->setObjectName(QLatin1String(name));
     label("N° Fiche", 0, 0);
@@ -132,17 +132,17 @@ void TFICHE_PROD_EXTRACTION::buildWindow()
     main->addWidget(new QLabel(QString::fromUtf8("Produits finis apèrs extraction"), this));
     DETAIL_ACHAT = new widgets::DatasetGrid(e.outputs(), m_ui, this);
     DETAIL_ACHAT->setObjectName(QStringLiteral("DETAIL_ACHAT"));
-    QList<GridColumn> outputs{
-        GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), products, QStringLiteral("ID_ART"),
-                           QStringLiteral("REF")),
-        GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), products,
-                           QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
-        GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
-        GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), QStringLiteral("P.U.")),
-        GridColumn::plain(QStringLiteral("HT"), QStringLiteral("H.T.")),
-        GridColumn::plain(QStringLiteral("AUTRES"), QStringLiteral("AUTRES")),
-        GridColumn::plain(QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT")),
-        GridColumn::plain(QStringLiteral("COUT_ACHAT"), QStringLiteral("COUT U"))};
+    QList<GridColumn> outputs{GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"),
+                                                 products, QStringLiteral("ID_ART"), QStringLiteral("REF")),
+                              GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"),
+                                                 products, QStringLiteral("ID_ART"),
+                                                 QStringLiteral("DESIGNATION")),
+                              GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
+                              GridColumn::plain(QStringLiteral("P_U_DA_AV_REM"), QStringLiteral("P.U.")),
+                              GridColumn::plain(QStringLiteral("HT"), QStringLiteral("H.T.")),
+                              GridColumn::plain(QStringLiteral("AUTRES"), QStringLiteral("AUTRES")),
+                              GridColumn::plain(QStringLiteral("COUT_DINARS"), QStringLiteral("TOTAL COUT")),
+                              GridColumn::plain(QStringLiteral("COUT_ACHAT"), QStringLiteral("COUT U"))};
     for (int c : {4, 5, 6, 7})
         outputs[c].editable = false;
     DETAIL_ACHAT->setColumns(outputs);
@@ -153,16 +153,17 @@ void TFICHE_PROD_EXTRACTION::buildWindow()
     DETAIL_ACHATFooter->setAlignment(Qt::AlignRight);
     main->addWidget(DETAIL_ACHATFooter);
 
-    main->addWidget(new QLabel(QString::fromUtf8("Fiche de consommation matière première et emballage"), this));
+    main->addWidget(
+        new QLabel(QString::fromUtf8("Fiche de consommation matière première et emballage"), this));
     DETAIL_VENTE = new widgets::DatasetGrid(e.lines(), m_ui, this);
     DETAIL_VENTE->setObjectName(QStringLiteral("DETAIL_VENTE"));
     DETAIL_VENTE->setColumns(
-        {GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles, QStringLiteral("ID_ART"),
-                            QStringLiteral("REF")),
+        {GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("REF"), articles,
+                            QStringLiteral("ID_ART"), QStringLiteral("REF")),
          GridColumn::lookup(QStringLiteral("ID_ARTICLE"), QStringLiteral("DESIGNATION"), articles,
                             QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
-         GridColumn::lookup(QStringLiteral("ID_UNITE"), QStringLiteral("UNITE"), units, QStringLiteral("ID_UNITE"),
-                            QStringLiteral("UNITE")),
+         GridColumn::lookup(QStringLiteral("ID_UNITE"), QStringLiteral("UNITE"), units,
+                            QStringLiteral("ID_UNITE"), QStringLiteral("UNITE")),
          GridColumn::plain(QStringLiteral("QUANTITE"), QStringLiteral("QTE")),
          GridColumn::plain(QStringLiteral("PRIX_UNITAIRE"), QStringLiteral("COUT")),
          GridColumn::plain(QStringLiteral("HT"), QStringLiteral("VALEUR"))});
@@ -196,7 +197,7 @@ void TFICHE_PROD_EXTRACTION::buildWindow()
     connect(Annuler, &QPushButton::clicked, this, &TFICHE_PROD_EXTRACTION::AnnulerClick);
     addCancelControl(Annuler);
 
-    QWidget* order[] = {DATE,   MAGAZIN_MP,   MAGAZIN_PF,   MP,        NORME, QTE_MP,
+    QWidget* order[] = {DATE,   MAGAZIN_MP,   MAGAZIN_PF,   MP,        NORME,     QTE_MP,
                         AUTRES, DETAIL_ACHAT, DETAIL_VENTE, cxButton1, cxButton2, Annuler};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -231,9 +232,8 @@ void TFICHE_PROD_EXTRACTION::buildWindow()
             setInLinesGrid(false);
             followed([this] { return m_entry->gridExit(); });
         });
-    connect(DETAIL_ACHAT, &widgets::DatasetGrid::editSubmitted, this, [this](const QString&) {
-        guarded([&] { m_entry->outputCellLeft(); });
-    });
+    connect(DETAIL_ACHAT, &widgets::DatasetGrid::editSubmitted, this,
+            [this](const QString&) { guarded([&] { m_entry->outputCellLeft(); }); });
 }
 
 void TFICHE_PROD_EXTRACTION::followed(const std::function<documents::CheckResult()>& check)
@@ -251,11 +251,11 @@ void TFICHE_PROD_EXTRACTION::refreshScreen()
     m_headerBinder->reload(false);
     enstock->setText(m_entry->stockLabel());
     const data::Dataset& o = m_entry->outputs();
-    DETAIL_ACHATFooter->setText(QStringLiteral("%1    %2    %3")
-                                    .arg(formatNumber(columnSum(o, QStringLiteral("HT")), QStringLiteral("0,0.00")),
-                                         formatNumber(columnSum(o, QStringLiteral("AUTRES")), QStringLiteral("0,0.00")),
-                                         formatNumber(columnSum(o, QStringLiteral("COUT_DINARS")),
-                                                      QStringLiteral("0,0.00"))));
+    DETAIL_ACHATFooter->setText(
+        QStringLiteral("%1    %2    %3")
+            .arg(formatNumber(columnSum(o, QStringLiteral("HT")), QStringLiteral("0,0.00")),
+                 formatNumber(columnSum(o, QStringLiteral("AUTRES")), QStringLiteral("0,0.00")),
+                 formatNumber(columnSum(o, QStringLiteral("COUT_DINARS")), QStringLiteral("0,0.00"))));
     DETAIL_VENTEFooter->setText(
         formatNumber(columnSum(m_entry->lines(), QStringLiteral("HT")), QStringLiteral("0,0.00")));
 }

@@ -73,12 +73,13 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
     auto* ratesLayout = new QVBoxLayout(rates);
     cxGrid2 = new DatasetGrid(m_logic.rates(), *context.ui, rates);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setColumns({GridColumn::lookup(QStringLiteral("ID_PF"), QStringLiteral("REF"), products,
-                                            QStringLiteral("ID_ART"), QStringLiteral("REF")),
-                         GridColumn::lookup(QStringLiteral("ID_PF"), QStringLiteral("PRODUITS FINIS"), products,
-                                            QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
-                         GridColumn::plain(QStringLiteral("TAUX"), rateCaption),
-                         GridColumn::plain(QStringLiteral("ARRONDI"), QStringLiteral("AR."))});
+    cxGrid2->setColumns(
+        {GridColumn::lookup(QStringLiteral("ID_PF"), QStringLiteral("REF"), products,
+                            QStringLiteral("ID_ART"), QStringLiteral("REF")),
+         GridColumn::lookup(QStringLiteral("ID_PF"), QStringLiteral("PRODUITS FINIS"), products,
+                            QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
+         GridColumn::plain(QStringLiteral("TAUX"), rateCaption),
+         GridColumn::plain(QStringLiteral("ARRONDI"), QStringLiteral("AR."))});
     cxGrid2->setEditTriggers(QAbstractItemView::AllEditTriggers);
     ratesLayout->addWidget(cxGrid2);
     auto* ratesNav = new QHBoxLayout;
@@ -112,8 +113,10 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
     cxButton2 = ratesButton(QStringLiteral("Annuler"), "cxButton2", this, bottom);
     layout->addLayout(bottom);
 
-    connect(&m_logic.materials(), &Dataset::currentChanged, this, [this] { guarded([this] { m_logic.materialFocused(); }); });
-    connect(&m_logic.norms(), &Dataset::currentChanged, this, [this] { guarded([this] { m_logic.normFocused(); }); });
+    connect(&m_logic.materials(), &Dataset::currentChanged, this,
+            [this] { guarded([this] { m_logic.materialFocused(); }); });
+    connect(&m_logic.norms(), &Dataset::currentChanged, this,
+            [this] { guarded([this] { m_logic.normFocused(); }); });
     connect(&m_logic.rates(), &Dataset::currentChanged, this, [this] {
         if (!m_logic.rates().isEditing())
             guarded([this] { m_logic.rateFocused(); });
@@ -179,8 +182,9 @@ void TTAUX_EXCTRACTION::rateCellSubmitted(const QString&)
     const int column = cxGrid2->currentIndex().column();
     if (column < 0 || column > 2)
         return;
-    const QString name = column == 2 ? QStringLiteral("TAUX") : column == 0 ? QStringLiteral("REF")
-                                                                             : QStringLiteral("PRODUITS FINIS");
+    const QString name = column == 2   ? QStringLiteral("TAUX")
+                         : column == 0 ? QStringLiteral("REF")
+                                       : QStringLiteral("PRODUITS FINIS");
     ExtractionRates::EnterStep step = ExtractionRates::EnterStep::Stay;
     if (!guarded([&] { step = m_logic.enterPressed(name); }))
         return;

@@ -17,8 +17,8 @@ class TTAUX_EXCTRACTION : public widgets::Screen
 {
     Q_OBJECT
 public:
-    TTAUX_EXCTRACTION(const widgets::ScreenContext& context, const QString& rateCaption, QWidget* parent = nullptr,
-                      std::function<int()> productionType = {});
+    TTAUX_EXCTRACTION(const widgets::ScreenContext& context, const QString& rateCaption,
+                      QWidget* parent = nullptr, std::function<int()> productionType = {});
     ~TTAUX_EXCTRACTION() override;
 
     ExtractionRates& logic() { return m_logic; }

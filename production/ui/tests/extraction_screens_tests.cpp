@@ -25,8 +25,9 @@ protected:
     void SetUp() override
     {
         ProductionTest::SetUp();
-        exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
-             "VALEUR) VALUES (901, DATE '2026-01-01', 20, 2, 1000, 50, 50000)");
+        exec(
+            "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+            "VALEUR) VALUES (901, DATE '2026-01-01', 20, 2, 1000, 50, 50000)");
         exec("UPDATE ARTICLES SET VOLUME = 100 WHERE ID_ART = 20");
         exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, VOLUME, QTE_RECETTE, ID_UNITE, MATIERE, "
              "GESTION_STOCK) VALUES (40, 'G1', 'Gravier', 30, 1, 1, 4, 1)");
@@ -138,7 +139,8 @@ protected:
 TEST_F(ExtractionScreens, AnExtractionSheetAddedFromTheListIsValidatedWithItsStock)
 {
     QStringList outputs;
-    steps = {{"TF_PROD_EXT", [](QDialog& d) {
+    steps = {{"TF_PROD_EXT",
+              [](QDialog& d) {
                   auto& list = static_cast<TF_PROD_EXT&>(d);
                   EXPECT_EQ(list.windowTitle(), "Fiches de production");
                   QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
@@ -160,7 +162,8 @@ TEST_F(ExtractionScreens, AnExtractionSheetAddedFromTheListIsValidatedWithItsSto
     EXPECT_EQ(stockOf(40, 1), "60");
     EXPECT_EQ(stockOf(41, 1), "40");
     // 60 x 50 + its share of the charges (3,000 of 5,000: 300) over 60.
-    EXPECT_EQ(moneyFromVariant(value("SELECT COUT_ACHAT FROM ENTREES WHERE ID_ARTICLE = 40")).toString(2), "55.00");
+    EXPECT_EQ(moneyFromVariant(value("SELECT COUT_ACHAT FROM ENTREES WHERE ID_ARTICLE = 40")).toString(2),
+              "55.00");
     EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE TYPE_PRODUCTION = 3 AND LOCKED = 1"), 1);
 }
 
@@ -187,7 +190,8 @@ TEST_F(ExtractionScreens, AnnulerAndEscapeLeaveNothingOfANewSheet)
                           QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
                           QTest::mouseClick(list.cxButton4, Qt::LeftButton);
                       }},
-                     {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
+                     {"TFICHE_PROD_EXTRACTION",
+                      [&](QDialog& d) {
                           auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
                           fillSheet(e);
                           leave(e);
@@ -210,7 +214,8 @@ TEST_F(ExtractionScreens, ADerivedSheetSharesTheMaterialByVolumeKeys)
     exec("UPDATE TAUX_EXTRACTION SET TAUX = 0.5 WHERE ID_PF = 40");
     exec("UPDATE TAUX_EXTRACTION SET TAUX = 0.4 WHERE ID_PF = 41");
     dm->TR_VORTA.commitRetaining();
-    steps = {{"TF_PROD_DERIVES", [](QDialog& d) {
+    steps = {{"TF_PROD_DERIVES",
+              [](QDialog& d) {
                   auto& list = static_cast<TF_PROD_EXT&>(d);
                   EXPECT_EQ(list.windowTitle(), QString::fromUtf8("Fiches de production dérivées"));
                   QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
