@@ -71,6 +71,8 @@ struct Family
     // "Annuler" of the entry screen gives a change up; where it serves new documents only (sales),
     // a change is left by Escape.
     bool cancelsChanges = true;
+    // What the company file needs before a document of the family is added; none: nothing.
+    std::function<void(db::Transaction&)> prepare = {};
 };
 
 void storeTransfers(db::Transaction& tr, int count, int first)
@@ -351,10 +353,36 @@ const Family kNoteFamilies[] = {
      storeReceiptNotes, "NUM = 150    MONTANTS : 1 500.00"},
 };
 
+// The extraction sheets and the derived-product sheets: production sheets of their own variant.
+void storeSheetsOfVariant(db::Transaction& tr, int variant, int count, int first)
+{
+    storeEntries(tr, production::kProductionKind, count, first);
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
+                   {{"T", variant}});
+}
+
+// "Ajouter" of a production list needs the settings' two production depots.
+void productionDepots(db::Transaction& tr)
+{
+    db::executeSql(tr, "UPDATE PARAMETRES SET ID_DEPOT_PF = 1, ID_DEPOT_MT = 1");
+}
+
+const Family kExtractionFamilies[] = {
+    {"ExtractionSheets", QStringLiteral("Fichedeproduction1Click"), production::productionSchema,
+     production::kProductionKind,
+     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 3, n, first); },
+     "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
+    {"DerivedSheets", QStringLiteral("Fichesdeproduction1Click"), production::productionSchema,
+     production::kProductionKind,
+     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 7, n, first); },
+     "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
+};
+
 const Family kEditedFamilies[] = {
     kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],  kListFamilies[4],
     kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
     kNoteFamilies[1], kListFamilies[9], kSupplierOrders,  kListFamilies[10], kListFamilies[11],
+    kExtractionFamilies[0], kExtractionFamilies[1],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -387,6 +415,8 @@ const Family kFooterFamilies[] = {
     kSupplierOrders,
     kListFamilies[10],
     kListFamilies[11],
+    kExtractionFamilies[0],
+    kExtractionFamilies[1],
 };
 
 const Family kNumberedFamilies[] = {
@@ -407,6 +437,8 @@ const Family kNumberedFamilies[] = {
     kListFamilies[9],
     kSupplierOrders,
     kListFamilies[10],
+    kExtractionFamilies[0],
+    kExtractionFamilies[1],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -462,6 +494,16 @@ void PrintTo(const Counts& c, std::ostream* os)
 class FamilyDocuments : public FamilyFixture
 {
 protected:
+    void SetUp() override
+    {
+        FamilyFixture::SetUp();
+        if (family().prepare) {
+            family().prepare(dm->TR_VORTA);
+            dm->TR_VORTA.commitRetaining();
+            dm->PARAMETRES().close();
+            dm->PARAMETRES().open();
+        }
+    }
     const documents::DocumentSchema& schema() const { return family().schema(); }
     virtual const Family& family() const = 0;
 
