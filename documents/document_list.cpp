@@ -50,8 +50,11 @@ void DocumentList::reopenDocuments()
         h.setParam(m_schema.kindParam, m_kind);
     if (!m_schema.periodText.isEmpty())
         h.setSlot(QString::fromLatin1(select_slots::kPeriod), m_schema.periodText);
-    h.setParam(m_schema.fromParam, m_from);
-    h.setParam(m_schema.toParam, m_to);
+    // A family listing every document of the database (supplier orders) has no period parameters.
+    if (!m_schema.fromParam.isEmpty())
+        h.setParam(m_schema.fromParam, m_from);
+    if (!m_schema.toParam.isEmpty())
+        h.setParam(m_schema.toParam, m_to);
     setQueryParameters(h);
     h.close();
     h.open();

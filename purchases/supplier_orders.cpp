@@ -35,8 +35,11 @@ documents::DocumentSchema buildSupplierOrderSchema()
     s.lineKey = QStringLiteral("ID_BC_F");
     s.lineHeaderKey = QStringLiteral("ID_ENTET");
     s.linesParam = QStringLiteral("ID_ENT_BD_F");
-    // Every order of the company database is listed: there is no period and no filter row.
-    s.gridFilterSlot.clear();
+    // Every order of the company database is listed: there is no period; the filter row narrows the
+    // list through the select's line 2.
+    s.gridFilterSlot = QStringLiteral("GRID_FILTER");
+    s.noGridFilter = QStringLiteral("and ID_ENT_BD_F is not null");
+    s.selectSlots = {{QStringLiteral("GRID_FILTER"), 2}};
     s.numbering.perKind = {QStringLiteral("NUM_BC_F"), {}, QStringLiteral("ENTET_BC_F.NUM_BC"), {}};
     s.numbering.width = 0;
     s.numbering.unnumbered.clear();

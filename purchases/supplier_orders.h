@@ -66,8 +66,8 @@ SupplierOrderTotals supplierOrderFooterSums(const data::Dataset& footer);
 void installSupplierOrderRules(TDM& dm);
 
 // The order list `TLISTE_BC_F`: every order of the company database, by date then number (the period
-// boxes filter nothing), added numbered, changed and deleted while unlocked, the lock toggled by a
-// double click on its column.
+// boxes filter nothing; the filter row does), added numbered, changed and deleted while unlocked, the lock
+// toggled by a double click on its column.
 class SupplierOrderList : public documents::DocumentList
 {
 public:
@@ -78,7 +78,6 @@ public:
     // Double click: on the lock column only, with an order focused, LOCKED toggled and committed.
     bool toggleLock(bool onLockColumn);
     void setPeriod(const QDate& from, const QDate& to) override;
-    void close() override {}
 
 protected:
     void openForEntry(bool adding) override;
