@@ -524,18 +524,26 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                     continue;
                 const QVariant article = carriedArticles.value(oldArticle);
                 QDate date(result.nextYear, 1, 1);
-                QVariant lot;
+                QVariant lot, expiry;
                 if (request.lotCosting) {
                     lot = line.value(QStringLiteral("REF_ENTREE"));
-                    const QVariant earliest = db::selectValue(
+                    // The lot keeps its expiry into the next year: the earliest typed on the lines that
+                    // brought it in, as the lot list of the sales reads it.
+                    const std::vector<QVariantMap> first = rowsOf(
                         from,
-                        QStringLiteral("SELECT MIN(D) FROM (SELECT DATE_ENTREE AS D FROM ENTREES "
-                                       "WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
-                                       "SELECT DATE_INVENTAIRE FROM INVENTAIRE WHERE ID_ARTICLE = :A "
-                                       "AND REF_ENTREE = :L)"),
+                        QStringLiteral(
+                            "SELECT MIN(D) AS D, MIN(P) AS P FROM (SELECT DATE_ENTREE AS D, "
+                            "IIF(STOCKER = 1 AND NATURE_ENTREE IS DISTINCT FROM 4, DATE_PEREMPTION, NULL) AS "
+                            "P "
+                            "FROM ENTREES WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
+                            "SELECT DATE_INVENTAIRE, DATE_PEREMPTION FROM INVENTAIRE WHERE ID_ARTICLE = :A "
+                            "AND REF_ENTREE = :L)"),
                         {{QStringLiteral("A"), oldArticle}, {QStringLiteral("L"), lot}});
-                    if (!earliest.isNull())
-                        date = earliest.toDate();
+                    if (!first.empty()) {
+                        if (!first.front().value(QStringLiteral("D")).isNull())
+                            date = first.front().value(QStringLiteral("D")).toDate();
+                        expiry = first.front().value(QStringLiteral("P"));
+                    }
                 }
                 db::executeSql(
                     *to,
@@ -543,10 +551,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                         "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
                         "ID_FAMILLE, "
                         "REF, DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, "
-                        "REF_ENTREE, "
+                        "REF_ENTREE, DATE_PEREMPTION, "
                         "FONCTIONNEMENT) "
                         "SELECT :ID, :M, :D, A.ID_ART, A.ID_FAMILLE, A.REF, A.DESIGNATION, A.IMPORTATION, "
-                        "A.ID_UNITE, :Q, :C, %1, :P, :L, "
+                        "A.ID_UNITE, :Q, :C, %1, :P, :L, :EXP, "
                         "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
                         "FROM ARTICLES A WHERE A.ID_ART = :A")
                         .arg(
@@ -564,7 +572,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                      {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
                      {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
                      {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
-                     {QStringLiteral("L"), lot}});
+                     {QStringLiteral("L"), lot},
+                     {QStringLiteral("EXP"), expiry}});
                 ++result.inventoryRows;
             }
         }

@@ -263,10 +263,13 @@ void SaveSalesDocument::storeBalances(bool inserted)
         fromBalance = !last.isNull() && last.toLongLong() == h.field(QStringLiteral("ID_ENT_SORT")).asInt();
     }
     if (fromBalance) {
-        // The balance counts this document and its settlement, both written in this transaction.
-        const Money balance = procedures::customerBalance(
-            tr, int(h.field(QStringLiteral("ID_CLIENT")).asInt()), detail::fiscalYearStart(m_dm),
-            h.field(QStringLiteral("DATE_PIECE")).asDate());
+        // The balance counts this document and its settlement, both written in this transaction. It is
+        // read from the customer's running rows, folded here once they pile up: a customer of a
+        // year of counter sales costs a row a day, not every one of its documents.
+        const int customer = int(h.field(QStringLiteral("ID_CLIENT")).asInt());
+        procedures::foldCustomerBalance(tr, customer);
+        const Money balance = procedures::customerBalance(tr, customer, detail::fiscalYearStart(m_dm),
+                                                          h.field(QStringLiteral("DATE_PIECE")).asDate());
         h.field(QStringLiteral("SOLDE_ANT")).set(balance + settled - total);
         h.field(QStringLiteral("SOLDE_FIN")).set(balance);
     } else {

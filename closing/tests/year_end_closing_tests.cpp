@@ -276,12 +276,25 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
     }
     EXPECT_EQ(contentsOf(openYear).toStdString(), s_before->toStdString());
 
-    // By lot, each lot of each depot with its own cost.
+    // By lot, each lot of each depot with its own cost, and its expiry date.
+    {
+        db::Transaction tr(openYear);
+        db::executeSql(tr, QStringLiteral("UPDATE INVENTAIRE SET REF_ENTREE = 'LOT-7', DATE_PEREMPTION = "
+                                          "'2027-05-31' WHERE ID_INVENTAIRE = 3"));
+        tr.commit();
+    }
     next.disconnect();
     request.lotCosting = true;
     closing::closeYear(openYear, request);
     next.connect();
     EXPECT_EQ(stockByDepot(next, QDate(2027, 1, 1)), *s_closingStock);
+    {
+        db::Transaction tr(next);
+        EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT DATE_PEREMPTION FROM INVENTAIRE WHERE "
+                                                     "REF_ENTREE = 'LOT-7'"))
+                      .toDate(),
+                  QDate(2027, 5, 31));
+    }
 }
 
 // A failure at any step leaves the old year as it was and the existing new year as it was.

@@ -400,6 +400,8 @@ bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::Key
 {
     Q_UNUSED(modifiers);
     Dataset& s = m_dm.SORTIES();
+    if (lineCellKey(field, key))
+        return true;
     if (key == Qt::Key_F1) {
         fullDesignation();
         return true;
