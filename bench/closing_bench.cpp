@@ -100,6 +100,12 @@ int main(int argc, char** argv)
     open.setParams(test::embeddedParams(year));
     open.connect();
     t0 = std::chrono::steady_clock::now();
+    // The making of the next year's database from the scripts apart from the carry-over.
+    double making = 0;
+    request.beforeStep = [&](closing::ClosingStep step) {
+        if (step == closing::ClosingStep::Settings)
+            making = secondsSince(t0);
+    };
     closing::YearEndResult done;
     try {
         done = closing::closeYear(open, request);
@@ -115,8 +121,10 @@ int main(int argc, char** argv)
     }
     std::printf(
         "backup + restore: %.2f s\nclosing         : %.2f s (%d open invoices, %d opening stock rows)\n"
+        "  of which the next year's database from the scripts %.2f s, the carry-over %.2f s\n"
         "ratio           : %.2f (at most 2 wanted)\n",
-        backupRestore, closing, done.openInvoices, done.inventoryRows, closing / backupRestore);
+        backupRestore, closing, done.openInvoices, done.inventoryRows, making, closing - making,
+        closing / backupRestore);
     for (const QString& f : {fbk, restored, next})
         QFile::remove(f);
     return 0;

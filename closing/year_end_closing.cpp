@@ -1,5 +1,6 @@
 #include "closing/year_end_closing.h"
 
+#include "core/db/write_mode.h"
 #include "core/procedures/company_database.h"
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
@@ -661,6 +662,11 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             if (!script)
                 throw std::runtime_error("Fichier sql pour création exercice manquant...!");
             procedures::createEmptyCompanyDatabase(next, request.nextYear);
+            // The scripts' commits unsynced; a database that syncs its writes gets the switch back
+            // before the carried rows go in.
+            const bool synced = db::forcedWrites(next);
+            if (synced)
+                db::setForcedWrites(request.nextYear, false);
             {
                 db::Transaction create(next, db::TransactionOptions::serverDefault());
                 procedures::runCreationScript(create, *script);
@@ -673,6 +679,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                     throw *pass.failure;
             if (update.isActive())
                 update.commit();
+            if (synced)
+                db::setForcedWrites(request.nextYear, true);
         } else {
             next.setParams(request.nextYear);
             next.connect();
