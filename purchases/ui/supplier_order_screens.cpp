@@ -31,6 +31,8 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
 {
     setObjectName(QStringLiteral("LISTE_BC_F"));
     m_list = std::make_unique<SupplierOrderList>(m_dm, m_ui, *context.clock);
+    // The orders are not filtered by the grid's filter row.
+    setDocumentList(*m_list, false);
     Setup setup;
     setup.title = QString::fromUtf8(kListTitle);
     setup.from = m_list->from();
@@ -79,45 +81,15 @@ void TLISTE_BC_F::Letatdesfactures1Click()
     });
 }
 
-void TLISTE_BC_F::periodChanged(const QDate& from, const QDate& to)
-{
-    m_list->setPeriod(from, to);
-}
-
-void TLISTE_BC_F::showOrderEntry()
+void TLISTE_BC_F::showEntry(bool)
 {
     TEDIT_BC_F screen(m_ctx, this);
     showModal(screen);
 }
 
-void TLISTE_BC_F::addDocument()
-{
-    m_list->add([this] { showOrderEntry(); });
-}
-
-void TLISTE_BC_F::modifyDocument()
-{
-    m_list->modify([this] { showOrderEntry(); });
-}
-
-void TLISTE_BC_F::removeDocument()
-{
-    m_list->remove();
-}
-
 void TLISTE_BC_F::doubleClicked(int column)
 {
     m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
-void TLISTE_BC_F::focusedRowChanged()
-{
-    m_list->documentFocused();
-}
-
-void TLISTE_BC_F::closeList()
-{
-    m_list->close();
 }
 
 // ------------------------------------------------------------------ entry
@@ -158,12 +130,8 @@ void TEDIT_BC_F::buildWindow()
         box->setObjectName(QLatin1String(name));
         return box;
     };
-    const auto total = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(name));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(120);
-        return label;
+    const auto total = [this, &h](const char* column) {
+        return moneyLabel(h, QLatin1String(column), QLatin1String(column), 120);
     };
     Fournisseur = new LookupBox(*m_binder, QStringLiteral("ID_TIER"), documents::opened(m_dm.CLIENTS()),
                                 QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"), this);
@@ -282,14 +250,7 @@ void TEDIT_BC_F::FormShow()
 
 void TEDIT_BC_F::refreshTotals()
 {
-    const Dataset& h = m_dm.ds(QStringLiteral("ENTET_BC_F"));
-    const auto show = [&](QLabel* label, const char* column) {
-        label->setText(documents::hasCurrentRow(h)
-                           ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
-                           : QString());
-    };
-    show(TIMBRE, "TIMBRE");
-    show(TOTAL_BCF, "TOTAL_BCF");
+    showMoneyLabels();
     m_binder->reload(false);
 }
 
