@@ -131,13 +131,7 @@ protected:
     QString emptyLinesMessage() const override { return sheetText(sheet_texts::kProductRequired); }
     void postPendingLine() override
     {
-        Dataset& s = m_entry.lines();
-        if (s.isActive() && s.isEditing()) {
-            if (s.field(QStringLiteral("ID_ARTICLE")).isNull())
-                s.cancel();
-            else
-                s.post();
-        }
+        documents::postOrDropLine(m_entry.lines(), QStringLiteral("ID_ARTICLE"));
         m_entry.postProduct();
     }
 
@@ -626,12 +620,7 @@ bool ProductionSheetEntry::gridExit()
 {
     m_canValidate = false;
     Dataset& s = lines();
-    if (s.isActive() && s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ARTICLE")).isNull())
-            s.cancel();
-        else
-            s.post();
-    }
+    documents::postOrDropLine(s, QStringLiteral("ID_ARTICLE"));
     bool refused = false;
     Money total;
     if (s.isActive()) {

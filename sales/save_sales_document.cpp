@@ -93,20 +93,21 @@ std::optional<db::DatabaseError> SaveSalesDocument::explainRefusedNumber(const d
 
 void SaveSalesDocument::postPendingLine()
 {
-    Dataset& s = m_dm.SORTIES();
-    if (!s.isEditing())
-        return;
-    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
-        s.cancel();
-        return;
-    }
-    const int kind = int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong());
-    if (bringsStockBack(kind)) {
-        data::QuietScope quiet(s);
-        s.post();
-    } else {
-        s.post();
-    }
+    postOrDropLine(int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong()));
+}
+
+void SaveSalesDocument::postOrDropLine(int kind)
+{
+    Dataset& s = lines();
+    documents::postOrDropLine(s, m_schema.lineArticle, [&] {
+        if (bringsStockBack(kind)) {
+            data::QuietScope quiet(s);
+            s.post();
+        } else {
+            s.post();
+        }
+        return true;
+    });
 }
 
 // A line may have been stored without its stock test (Space in an amount column posts it with the

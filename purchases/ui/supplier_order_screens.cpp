@@ -40,6 +40,7 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
         m_printer = std::make_unique<documents::PrintRun>(m_list->documents(), *context.reports, m_ui);
         m_printer->setPrinterOutput(report::printOnDefaultPrinter);
     }
+    setDocumentList(*m_list, true);
     Setup setup;
     setup.title = QString::fromUtf8(kListTitle);
     setup.from = m_list->from();
@@ -95,11 +96,6 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
 
 TLISTE_BC_F::~TLISTE_BC_F() = default;
 
-void TLISTE_BC_F::filterChanged(const std::vector<data::FilterCondition>& conditions)
-{
-    m_list->setGridFilter(conditions);
-}
-
 void TLISTE_BC_F::printOrder(const QString& layout, Output output)
 {
     guarded([&] {
@@ -133,45 +129,15 @@ void TLISTE_BC_F::Letatdesfactures1Click()
     });
 }
 
-void TLISTE_BC_F::periodChanged(const QDate& from, const QDate& to)
-{
-    m_list->setPeriod(from, to);
-}
-
-void TLISTE_BC_F::showOrderEntry()
+void TLISTE_BC_F::showEntry(bool)
 {
     TEDIT_BC_F screen(m_ctx, this);
     showModal(screen);
 }
 
-void TLISTE_BC_F::addDocument()
-{
-    m_list->add([this] { showOrderEntry(); });
-}
-
-void TLISTE_BC_F::modifyDocument()
-{
-    m_list->modify([this] { showOrderEntry(); });
-}
-
-void TLISTE_BC_F::removeDocument()
-{
-    m_list->remove();
-}
-
 void TLISTE_BC_F::doubleClicked(int column)
 {
     m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
-void TLISTE_BC_F::focusedRowChanged()
-{
-    m_list->documentFocused();
-}
-
-void TLISTE_BC_F::closeList()
-{
-    m_list->close();
 }
 
 // ------------------------------------------------------------------ entry
@@ -212,12 +178,8 @@ void TEDIT_BC_F::buildWindow()
         box->setObjectName(QLatin1String(name));
         return box;
     };
-    const auto total = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(name));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(120);
-        return label;
+    const auto total = [this, &h](const char* column) {
+        return moneyLabel(h, QLatin1String(column), QLatin1String(column), 120);
     };
     Fournisseur = new LookupBox(*m_binder, QStringLiteral("ID_TIER"), documents::opened(m_dm.CLIENTS()),
                                 QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"), this);
@@ -342,14 +304,7 @@ void TEDIT_BC_F::FormShow()
 
 void TEDIT_BC_F::refreshTotals()
 {
-    const Dataset& h = m_dm.ds(QStringLiteral("ENTET_BC_F"));
-    const auto show = [&](QLabel* label, const char* column) {
-        label->setText(documents::hasCurrentRow(h)
-                           ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
-                           : QString());
-    };
-    show(TIMBRE, "TIMBRE");
-    show(TOTAL_BCF, "TOTAL_BCF");
+    showMoneyLabels();
     m_binder->reload(false);
 }
 

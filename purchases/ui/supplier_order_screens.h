@@ -48,18 +48,10 @@ public slots:
     void Letatdesfactures1Click();
 
 protected:
-    void filterChanged(const std::vector<data::FilterCondition>& conditions) override;
-    void periodChanged(const QDate& from, const QDate& to) override;
-    void addDocument() override;
-    void modifyDocument() override;
-    void removeDocument() override;
+    void showEntry(bool isNew) override;
     void doubleClicked(int column) override;
-    void focusedRowChanged() override;
-    void closeList() override;
 
 private:
-    void showOrderEntry();
-
     PurchaseScreenContext m_ctx;
     std::unique_ptr<SupplierOrderList> m_list;
     std::unique_ptr<documents::PrintRun> m_printer; // none without a report project

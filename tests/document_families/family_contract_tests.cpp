@@ -15,6 +15,7 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/supplier_orders.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/supplier_order_screens.h"
 #include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_schema.h"
@@ -1038,6 +1039,94 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedFamilies),
                          [](const ::testing::TestParamInfo<SavedFamily>& info) {
                              return std::string(info.param.family.name);
+                         });
+
+// ------------------------------------------------------------------ a line left without its article
+
+namespace {
+
+// A family whose documents have article lines, and its lines' quantity column.
+struct HalfLineCase
+{
+    SavedFamily saved;
+    const char* quantity;
+};
+
+const SavedFamily kSupplierOrderSaved{
+    kSupplierOrders,
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<purchases::ui::TEDIT_BC_F&>(d);
+        choose(e.Fournisseur, 10);
+        choose(e.REGLEMENT, 1);
+        focusInto(e.DETAIL_VENTE);
+        data::Dataset& l = f.dm->ds("LIGNES_BC_F");
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ART").setValue(1);
+        l.field("QTE").setValue(1.0);
+        l.field("P_U_6").setValue(QVariant::fromValue(Money::fromInt(10)));
+    },
+    [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDIT_BC_F&>(d).Valider; }};
+
+const HalfLineCase kHalfLineCases[] = {
+    {kSavedFamilies[0], "QUANTITE"},  {kSavedFamilies[1], "QUANTITE"}, {kSavedFamilies[2], "QUANTITE"},
+    {kSavedFamilies[3], "QUANTITE"},  {kSavedFamilies[4], "QUANTITE"}, {kSavedFamilies[5], "QTE"},
+    {kSavedFamilies[11], "QUANTITE"}, {kSupplierOrderSaved, "QTE"},
+};
+
+void PrintTo(const HalfLineCase& c, std::ostream* os)
+{
+    *os << c.saved.family.name;
+}
+
+class HalfTypedLine : public FamilyDocuments, public ::testing::WithParamInterface<HalfLineCase>
+{
+protected:
+    const Family& family() const override { return GetParam().saved.family; }
+};
+
+} // namespace
+
+// A line with its article, then a line started below it and given a quantity but no article, then
+// "Valider": the document is stored with its one real line. The half-typed line is dropped, neither
+// stored empty nor a reason to refuse the document. (A line with its article still being edited at
+// "Valider" is stored by the same step: NewDocumentSaved.)
+TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
+{
+    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    dm->TR_VORTA.commitRetaining();
+    const HalfLineCase& c = GetParam();
+    bool validated = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        c.saved.fill(*this, d);
+        if (HasFatalFailure())
+            return;
+        data::Dataset& l = dm->ds(schema().linesDataset);
+        l.append(); // the line with its article goes through its rules first
+        ASSERT_TRUE(l.isEditing());
+        l.field(QLatin1String(c.quantity)).setValue(2.0);
+        c.saved.valider(d)->click();
+        QApplication::processEvents();
+        validated = true;
+        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+    };
+    run(family().command);
+    EXPECT_TRUE(validated);
+    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, schema().linesTable)).toDouble(),
+        1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
+                         [](const ::testing::TestParamInfo<HalfLineCase>& info) {
+                             return std::string(info.param.saved.family.name);
                          });
 
 // ------------------------------------------------------------------ a new document's life
