@@ -50,28 +50,28 @@ documents::DocumentSchema buildTileSchema()
     return s;
 }
 
-bool blank(const QVariant& v)
+bool tileBlank(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
 // A stored quantity as the decimal it is (NUMERIC(18,6)); NULL is 0.
-Decimal quantityOf(const QVariant& v)
+Decimal tileQuantity(const QVariant& v)
 {
     return Decimal::fromVariant(v).value_or(Decimal());
 }
 
 // What grade `grade` of `article` holds in `depot` at `date` (EN_STOCK_REF_ENTREE), every stored line of
 // this transaction counted.
-Decimal gradeStock(db::Transaction& tr, const QString& grade, const QVariant& article, const QVariant& depot,
-                   const QDate& date)
+Decimal tileGradeStock(db::Transaction& tr, const QString& grade, const QVariant& article,
+                       const QVariant& depot, const QDate& date)
 {
-    return quantityOf(db::selectValue(tr,
-                                      QStringLiteral("SELECT STOCK FROM EN_STOCK_REF_ENTREE(:R, :A, :M, :D)"),
-                                      {{QStringLiteral("R"), grade},
-                                       {QStringLiteral("A"), article},
-                                       {QStringLiteral("M"), depot},
-                                       {QStringLiteral("D"), date}}));
+    return tileQuantity(
+        db::selectValue(tr, QStringLiteral("SELECT STOCK FROM EN_STOCK_REF_ENTREE(:R, :A, :M, :D)"),
+                        {{QStringLiteral("R"), grade},
+                         {QStringLiteral("A"), article},
+                         {QStringLiteral("M"), depot},
+                         {QStringLiteral("D"), date}}));
 }
 
 } // namespace
@@ -341,7 +341,7 @@ CheckResult TileSheetEntry::inputQuantityLeft()
     if (grade.isEmpty() || depot.isNull())
         return {};
     const QDate date = header().field(QStringLiteral("DATE_FACT")).asDate();
-    const Decimal quantity = quantityOf(s.field(QStringLiteral("QUANTITE")).value());
+    const Decimal quantity = tileQuantity(s.field(QStringLiteral("QUANTITE")).value());
     const std::optional<qint64> lineId =
         s.state() == data::DatasetState::Edit
             ? std::optional<qint64>(s.field(QStringLiteral("ID_SORTIE")).asInt())
@@ -357,8 +357,8 @@ CheckResult TileSheetEntry::inputQuantityLeft()
                                {QStringLiteral("M"), depot}})
             : QVariant();
     const Decimal available =
-        gradeStock(m_dm.TR_VORTA, grade, s.field(QStringLiteral("ID_ARTICLE")).value(), depot, date) +
-        quantityOf(stored);
+        tileGradeStock(m_dm.TR_VORTA, grade, s.field(QStringLiteral("ID_ARTICLE")).value(), depot, date) +
+        tileQuantity(stored);
     if (quantity <= available)
         return {};
     const QString message = tileText(tile_texts::kGradeShort)
@@ -379,7 +379,7 @@ CheckResult TileSheetEntry::inputQuantityLeft()
 void TileSheetEntry::checkOutputs()
 {
     Dataset& h = header();
-    if (blank(h.field(QStringLiteral("ID_MAGAZIN")).value()))
+    if (tileBlank(h.field(QStringLiteral("ID_MAGAZIN")).value()))
         throw data::ValidationError(tileText(tile_texts::kOutputDepotRequired));
     const QStringList grades = polishedGrades();
     const QVariant sheet = h.field(tileSchema().key).value();
@@ -398,7 +398,7 @@ void TileSheetEntry::checkOutputs()
     q.open();
     while (q.next()) {
         const QString name = q.value(2).toString().trimmed();
-        if (quantityOf(q.value(0)).isNegative())
+        if (tileQuantity(q.value(0)).isNegative())
             throw data::ValidationError(tileText(tile_texts::kNegativeQuantity).arg(name));
         if (polishing() && !grades.contains(q.value(1).toString().trimmed()))
             throw data::ValidationError(
@@ -425,7 +425,7 @@ void TileSheetEntry::finishConsumption()
         return;
     }
     const QVariant depot = c.field(QStringLiteral("ID_MAGAZIN")).value();
-    if (blank(depot))
+    if (tileBlank(depot))
         throw data::ValidationError(tileText(tile_texts::kInputDepotRequired));
     const QStringList grades = polishingInputGrades();
     {
@@ -496,7 +496,7 @@ void TileSheetEntry::checkConsumptionStock()
         q.bind(QStringLiteral("ID"), id);
         q.open();
         while (q.next())
-            taken.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), quantityOf(q.value(2)),
+            taken.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), tileQuantity(q.value(2)),
                              q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
     }
     if (taken.empty())
@@ -508,7 +508,7 @@ void TileSheetEntry::checkConsumptionStock()
     // The grade is the lot the tiles are drawn from, whatever the company's costing mode: each grade
     // of each article must hold what the sheet takes (the sheet's own lines are stored already).
     for (const Taken& t : taken) {
-        const Decimal left = gradeStock(tr, t.grade, t.article, depot, date);
+        const Decimal left = tileGradeStock(tr, t.grade, t.article, depot, date);
         if (left.isNegative()) {
             // What the grade held before this sheet: what is left plus all the sheet takes of it.
             Decimal held = left;
