@@ -5,10 +5,10 @@
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
 #include "core/rules/stock_guard.h"
-#include "core/stock/stock_procedures.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
 #include "documents/fiscal_year.h"
+#include "production/decimal.h"
 #include "production/production_list.h"
 #include "production/production_sheet.h"
 #include "stock/other_movement_schema.h"
@@ -50,9 +50,28 @@ documents::DocumentSchema buildTileSchema()
     return s;
 }
 
-bool blank(const QVariant& v)
+bool tileBlank(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// A stored quantity as the decimal it is (NUMERIC(18,6)); NULL is 0.
+Decimal tileQuantity(const QVariant& v)
+{
+    return Decimal::fromVariant(v).value_or(Decimal());
+}
+
+// What grade `grade` of `article` holds in `depot` at `date` (EN_STOCK_REF_ENTREE), every stored line of
+// this transaction counted.
+Decimal tileGradeStock(db::Transaction& tr, const QString& grade, const QVariant& article,
+                       const QVariant& depot, const QDate& date)
+{
+    return tileQuantity(
+        db::selectValue(tr, QStringLiteral("SELECT STOCK FROM EN_STOCK_REF_ENTREE(:R, :A, :M, :D)"),
+                        {{QStringLiteral("R"), grade},
+                         {QStringLiteral("A"), article},
+                         {QStringLiteral("M"), depot},
+                         {QStringLiteral("D"), date}}));
 }
 
 } // namespace
@@ -322,7 +341,7 @@ CheckResult TileSheetEntry::inputQuantityLeft()
     if (grade.isEmpty() || depot.isNull())
         return {};
     const QDate date = header().field(QStringLiteral("DATE_FACT")).asDate();
-    const double quantity = s.field(QStringLiteral("QUANTITE")).asDouble();
+    const Decimal quantity = tileQuantity(s.field(QStringLiteral("QUANTITE")).value());
     const std::optional<qint64> lineId =
         s.state() == data::DatasetState::Edit
             ? std::optional<qint64>(s.field(QStringLiteral("ID_SORTIE")).asInt())
@@ -337,16 +356,14 @@ CheckResult TileSheetEntry::inputQuantityLeft()
                                {QStringLiteral("R"), grade},
                                {QStringLiteral("M"), depot}})
             : QVariant();
-    const double available =
-        stock::stockAtForEntry(m_dm.TR_VORTA, grade, int(s.field(QStringLiteral("ID_ARTICLE")).asInt()),
-                               int(depot.toLongLong()), date) +
-        (stored.isNull() ? 0.0 : stored.toDouble());
-    if (quantity <= available + 1e-9)
+    const Decimal available =
+        tileGradeStock(m_dm.TR_VORTA, grade, s.field(QStringLiteral("ID_ARTICLE")).value(), depot, date) +
+        tileQuantity(stored);
+    if (quantity <= available)
         return {};
     const QString message = tileText(tile_texts::kGradeShort)
-                                .arg(s.field(QStringLiteral("DESIGNATION")).asString().trimmed(), grade)
-                                .arg(available)
-                                .arg(date.toString(QStringLiteral("dd/MM/yyyy")));
+                                .arg(s.field(QStringLiteral("DESIGNATION")).asString().trimmed(), grade,
+                                     available.toString(), date.toString(QStringLiteral("dd/MM/yyyy")));
     m_ui.warn(message);
     const QVariant back =
         lineId ? db::selectValue(m_dm.TR_VORTA,
@@ -362,7 +379,7 @@ CheckResult TileSheetEntry::inputQuantityLeft()
 void TileSheetEntry::checkOutputs()
 {
     Dataset& h = header();
-    if (blank(h.field(QStringLiteral("ID_MAGAZIN")).value()))
+    if (tileBlank(h.field(QStringLiteral("ID_MAGAZIN")).value()))
         throw data::ValidationError(tileText(tile_texts::kOutputDepotRequired));
     const QStringList grades = polishedGrades();
     const QVariant sheet = h.field(tileSchema().key).value();
@@ -381,7 +398,7 @@ void TileSheetEntry::checkOutputs()
     q.open();
     while (q.next()) {
         const QString name = q.value(2).toString().trimmed();
-        if (!q.isNull(0) && q.value(0).toDouble() < 0)
+        if (tileQuantity(q.value(0)).isNegative())
             throw data::ValidationError(tileText(tile_texts::kNegativeQuantity).arg(name));
         if (polishing() && !grades.contains(q.value(1).toString().trimmed()))
             throw data::ValidationError(
@@ -408,7 +425,7 @@ void TileSheetEntry::finishConsumption()
         return;
     }
     const QVariant depot = c.field(QStringLiteral("ID_MAGAZIN")).value();
-    if (blank(depot))
+    if (tileBlank(depot))
         throw data::ValidationError(tileText(tile_texts::kInputDepotRequired));
     const QStringList grades = polishingInputGrades();
     {
@@ -466,7 +483,7 @@ void TileSheetEntry::checkConsumptionStock()
     struct Taken
     {
         qint64 line = 0, article = 0;
-        double quantity = 0;
+        Decimal quantity;
         QString grade, name;
     };
     std::vector<Taken> taken;
@@ -479,7 +496,7 @@ void TileSheetEntry::checkConsumptionStock()
         q.bind(QStringLiteral("ID"), id);
         q.open();
         while (q.next())
-            taken.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble(),
+            taken.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), tileQuantity(q.value(2)),
                              q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
     }
     if (taken.empty())
@@ -491,28 +508,24 @@ void TileSheetEntry::checkConsumptionStock()
     // The grade is the lot the tiles are drawn from, whatever the company's costing mode: each grade
     // of each article must hold what the sheet takes (the sheet's own lines are stored already).
     for (const Taken& t : taken) {
-        const double left =
-            stock::stockAtForEntry(tr, t.grade, int(t.article), int(depot.toLongLong()), date);
-        if (left < -1e-9) {
-            const QString message = tileText(tile_texts::kGradeShort)
-                                        .arg(t.name, t.grade)
-                                        .arg(left +
-                                             [&] {
-                                                 double sum = 0;
-                                                 for (const Taken& o : taken)
-                                                     if (o.article == t.article && o.grade == t.grade)
-                                                         sum += o.quantity;
-                                                 return sum;
-                                             }())
-                                        .arg(date.toString(QStringLiteral("dd/MM/yyyy")));
-            throw data::ValidationError(message);
+        const Decimal left = tileGradeStock(tr, t.grade, t.article, depot, date);
+        if (left.isNegative()) {
+            // What the grade held before this sheet: what is left plus all the sheet takes of it.
+            Decimal held = left;
+            for (const Taken& o : taken)
+                if (o.article == t.article && o.grade == t.grade)
+                    held += o.quantity;
+            throw data::ValidationError(
+                tileText(tile_texts::kGradeShort)
+                    .arg(t.name, t.grade, held.toString(), date.toString(QStringLiteral("dd/MM/yyyy"))));
         }
     }
     if (!m_settings.stockGuard)
         return;
     std::vector<rules::StockGuard::StoredLine> lines;
     for (const Taken& t : taken)
-        lines.push_back({t.line, t.article, depot.toLongLong(), t.quantity, t.grade});
+        // The guard's own interface takes the quantity as it travels to EN_STOCK.
+        lines.push_back({t.line, t.article, depot.toLongLong(), t.quantity.toDouble(), t.grade});
     std::optional<rules::StockGuard::Refusal> refusal;
     {
         db::Savepoint test(tr, QStringLiteral("TILE_SAVE_STOCK"));

@@ -290,4 +290,42 @@ TEST_F(TileProduction, AConsumptionFollowsItsSheetsNewDateAndGoesWithIt)
     EXPECT_DOUBLE_EQ(gradeStock("1ER CHOIX", kFinishedDepot), 0);
 }
 
+// The quantity of a tile taken for polishing, left: more than its grade holds in the semi-finished
+// depot is said at once and the quantity goes back; what the grade holds passes.
+TEST_F(TileProduction, AnInputQuantityBeyondItsGradesStockIsRefusedWhenLeft)
+{
+    ASSERT_TRUE(addSheet(kTilePress, {{1, 10}}));
+    openTileSheets(*dm, kTilePolishing, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    TileSheetList list(*dm, ui, clock, kTilePolishing, {});
+    list.add([&] {
+        TileSheetEntry e(*dm, ui, {kTilePolishing, true, guard.get()});
+        data::Dataset& c = e.consumption();
+        c.edit();
+        c.field("ID_MAGAZIN").setValue(kSemiDepot);
+        e.inputsEnter();
+        data::Dataset& in = e.inputs();
+        in.field("ID_ARTICLE").setValue(1);
+        struct Case
+        {
+            const char* grade;
+            double quantity;
+            bool accepted;
+        };
+        const Case cases[] = {{"SEMI FINI", 10, true}, {"SEMI FINI", 10.5, false}, {"2EME CHOIX", 1, false}};
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.grade);
+            ui.messages.clear();
+            in.field("REF_ENTREE").setValue(QString::fromUtf8(k.grade));
+            in.field("QUANTITE").setValue(k.quantity);
+            EXPECT_EQ(e.inputQuantityLeft().ok, k.accepted) << ui.messages.join(" | ").toStdString();
+            if (!k.accepted) {
+                EXPECT_DOUBLE_EQ(in.field("QUANTITE").asDouble(), 0);
+                EXPECT_TRUE(ui.messages.join(" | ").startsWith("Stock insuffisant de Carreau 30x30 en"));
+            }
+        }
+        e.cancel();
+    });
+    closeTileSheets(*dm);
+}
+
 } // namespace vorta::production::test

@@ -23,7 +23,7 @@ using widgets::GridColumn;
 namespace {
 
 // The grades a grid offers, as a list its grade column picks from (the texts are parameters).
-data::Dataset& gradeList(TDM& dm, const QString& name, const QStringList& grades)
+data::Dataset& tileGradeList(TDM& dm, const QString& name, const QStringList& grades)
 {
     if (!dm.hasDataset(name))
         dm.addDataset(name, TDM::On::Company,
@@ -113,7 +113,7 @@ TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, b
     auto* gridsLayout = new QVBoxLayout(m_grids);
     gridsLayout->setContentsMargins(0, 0, 0, 0);
     cxGrid2 = makeGrid(e.outputs(), "cxGrid2",
-                       gradeList(m_dm, QStringLiteral("TILE_GRADES_OUT"), polishedGrades()));
+                       tileGradeList(m_dm, QStringLiteral("TILE_GRADES_OUT"), polishedGrades()));
     if (!polishing)
         cxGrid2->setColumnHidden(3, true); // every press tile is semi-finished
     gridsLayout->addWidget(new QLabel(
@@ -122,7 +122,7 @@ TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, b
     gridsLayout->addWidget(cxGrid2, 1);
     if (polishing) {
         cxGrid1 = makeGrid(e.inputs(), "cxGrid1",
-                           gradeList(m_dm, QStringLiteral("TILE_GRADES_IN"), polishingInputGrades()));
+                           tileGradeList(m_dm, QStringLiteral("TILE_GRADES_IN"), polishingInputGrades()));
         gridsLayout->addWidget(new QLabel(QString::fromUtf8("Produits finis à poncer"), m_grids));
         gridsLayout->addWidget(cxGrid1, 1);
         connect(cxGrid1, &widgets::DatasetGrid::editSubmitted, this, [this](const QString& field) {
