@@ -5,6 +5,9 @@
 #include "core/dm/tdm.h"
 #include "core/excel/excel_dates.h"
 #include "core/excel/first_sheet.h"
+#include "documents/document_life.h"
+#include "documents/fiscal_year.h"
+#include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "stock/entry_line_costing.h"
 
@@ -110,6 +113,19 @@ QString where(const excel::Sheet& sheet, int sheetRow, int column)
 int countingColumn(SupplierWorkbookLayout layout)
 {
     return layout == SupplierWorkbookLayout::Kestovia ? 13 : 1;
+}
+
+int dateColumn(SupplierWorkbookLayout layout)
+{
+    switch (layout) {
+    case SupplierWorkbookLayout::Transport:
+        return 3;
+    case SupplierWorkbookLayout::Dormane:
+        return 2;
+    case SupplierWorkbookLayout::Kestovia:
+        return 4;
+    }
+    return 1;
 }
 
 class RowReader
@@ -610,6 +626,13 @@ void Import::step(const excel::Sheet& sheet, int index)
         ++m_result.duplicates;
         return;
     }
+    // The date check of a purchase typed in the entry screen, so that no import files a document the
+    // screen would have refused.
+    if (!documents::inFamilyYear(m_dm, purchaseSchema(), row.date))
+        throw WorkbookImportError(QStringLiteral("%1 : %2 (%3).")
+                                      .arg(where(sheet, row.sheetRow, dateColumn(m_request.layout)),
+                                           QString::fromUtf8(documents::kOutsideFiscalYear),
+                                           row.date.toString(QStringLiteral("dd/MM/yyyy"))));
     write(row, *article, *supplier);
     m_filed.insert(filed);
 }

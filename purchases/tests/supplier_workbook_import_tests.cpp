@@ -453,6 +453,94 @@ TEST_F(SupplierWorkbookImportTest, AFailingRowInTheMiddleKeepsNothing)
     EXPECT_EQ(documentsOf(2), 200);
 }
 
+namespace {
+
+// A Dormane row: delivery, date text, article, quantity, amounts before and after discount.
+QVariantList dormaneImportRow(const QString& invoice, const QString& date, double quantity,
+                              const QString& article = "CR30")
+{
+    QVariantList row(21);
+    row[0] = invoice;
+    row[1] = date;
+    row[6] = article;
+    row[7] = quantity;
+    row[10] = quantity * 100;
+    row[12] = quantity * 100;
+    row[13] = 0.19;
+    row[14] = quantity * 19;
+    row[15] = quantity * 119;
+    row[20] = "F0001";
+    return row;
+}
+
+// A Kestovia row: delivery, designation, date, quantity, HT 1000 with 90 of VAT.
+QVariantList kestoviaImportRow(const QString& invoice, const QDate& date, double quantity)
+{
+    QVariantList row(13);
+    row[1] = invoice;
+    row[2] = "Ciment 50 kg";
+    row[3] = date;
+    row[7] = quantity;
+    row[9] = 1000.0;
+    row[10] = 90.0;
+    row[11] = 1090.0;
+    row[12] = "1";
+    return row;
+}
+
+QVariantList transportRowOn(const QString& invoice, const QDate& date)
+{
+    QVariantList row = transportRow(invoice, invoice, "F0001", "CR30", 1, 10);
+    row[2] = date;
+    return row;
+}
+
+struct YearCase
+{
+    const char* name;
+    SupplierWorkbookLayout layout;
+    excel::Sheet sheet; // row 3 lies outside the fiscal year (1 January to 31 December 2026)
+    const char* expected;
+};
+
+} // namespace
+
+TEST_F(SupplierWorkbookImportTest, ADocumentOutsideTheFiscalYearKeepsNothing)
+{
+    const YearCase cases[] = {
+        {"Transport, the day before the year", SupplierWorkbookLayout::Transport,
+         importSheet({transportRowOn("Y-1", QDate(2026, 1, 1)), transportRowOn("Y-2", QDate(2025, 12, 31))}),
+         "Feuille « Feuil1 », ligne 3, colonne C (3) : Date hors exercice (31/12/2025)."},
+        {"Dormane, the day after the year", SupplierWorkbookLayout::Dormane,
+         importSheet({dormaneImportRow("Y-1", "31-12-2026 10:00:00", 1),
+                      dormaneImportRow("Y-2", "01-01-2027 10:00:00", 1)}),
+         "Feuille « Feuil1 », ligne 3, colonne B (2) : Date hors exercice (01/01/2027)."},
+        {"Kestovia, a year back", SupplierWorkbookLayout::Kestovia,
+         importSheet({kestoviaImportRow("Y-1", QDate(2026, 6, 1), 4),
+                      kestoviaImportRow("Y-2", QDate(2025, 6, 1), 4)}),
+         "Feuille « Feuil1 », ligne 3, colonne D (4) : Date hors exercice (01/06/2025)."},
+    };
+    for (const YearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SupplierWorkbookRequest r = request(c.layout);
+        r.supplierCode = "F0002";
+        try {
+            importSupplierSheet(*dm, c.sheet, r);
+            ADD_FAILURE() << "the import went through";
+        } catch (const WorkbookImportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.expected));
+        }
+        EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    }
+    // A skipped row is no document: its date is not checked.
+    QVariantList unknownArticle = transportRow("Y-2", "Y-2", "F0001", "NOPE", 1, 10);
+    unknownArticle[2] = QDate(2024, 1, 1);
+    const excel::Sheet skipped = importSheet({transportRowOn("Y-1", QDate(2026, 5, 1)), unknownArticle,
+                                              transportRowOn("Y-3", QDate(2026, 12, 31))});
+    EXPECT_EQ(importSupplierSheet(*dm, skipped, request(SupplierWorkbookLayout::Transport)).documents, 2);
+    EXPECT_EQ(documentsOf(2), 2);
+}
+
 TEST_F(SupplierWorkbookImportTest, BrokenWorkbooksGetTheReadersErrors)
 {
     const QString text = dir.filePath("notes.xlsx");
