@@ -541,6 +541,69 @@ TEST_F(SupplierWorkbookImportTest, ADocumentOutsideTheFiscalYearKeepsNothing)
     EXPECT_EQ(documentsOf(2), 2);
 }
 
+namespace {
+
+struct CreditStockCase
+{
+    const char* name;
+    QList<QVariantList> rows;
+    const char* refusal; // how the message starts; empty: the credit notes are filed
+};
+
+} // namespace
+
+// Ten tiles bought into the purchase depot (which held none) on 1 March; the credit notes give them
+// back, judged as the entry screen judges each of its lines, on the stock the whole import leaves.
+TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
+{
+    ASSERT_EQ(importSupplierSheet(*dm, importSheet({dormaneImportRow("A-1", "01-03-2026 08:00:00", 10)}),
+                                  request(SupplierWorkbookLayout::Dormane))
+                  .documents,
+              1);
+    const CreditStockCase cases[] = {
+        {"more than was bought",
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 11)},
+         "Feuille « Feuil1 », ligne 2, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
+        {"before the purchase",
+         {dormaneImportRow("R-1", "28-02-2026 08:00:00", 1)},
+         "Feuille « Feuil1 », ligne 2, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
+        {"two returns that fit apart, not together: the second is named",
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 6),
+          dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
+         "Feuille « Feuil1 », ligne 3, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
+        {"everything bought given back in two", // filed: the depot is empty from 6 March on
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 4),
+          dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
+         ""},
+        {"an earlier return that leaves a later one short",
+         {dormaneImportRow("R-3", "02-03-2026 08:00:00", 1)},
+         "Feuille « Feuil1 », ligne 2, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur.\nVous allez perturber le stock"},
+    };
+    int filed = 0;
+    for (const CreditStockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SupplierWorkbookRequest r = request(SupplierWorkbookLayout::Dormane, 4);
+        if (*c.refusal == 0) {
+            filed += importSupplierSheet(*dm, importSheet(c.rows), r).documents;
+        } else {
+            try {
+                importSupplierSheet(*dm, importSheet(c.rows), r);
+                ADD_FAILURE() << "the import went through";
+            } catch (const WorkbookImportError& e) {
+                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.refusal)))
+                    << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(value("select count(*) from ENTETE_ENTREES where NATURE_ENTREE = 4").toInt(), filed);
+        EXPECT_EQ(documentsOf(4), filed);
+    }
+    EXPECT_EQ(filed, 2);
+}
+
 TEST_F(SupplierWorkbookImportTest, BrokenWorkbooksGetTheReadersErrors)
 {
     const QString text = dir.filePath("notes.xlsx");
