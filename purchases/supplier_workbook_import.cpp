@@ -5,6 +5,10 @@
 #include "core/dm/tdm.h"
 #include "core/excel/excel_dates.h"
 #include "core/excel/first_sheet.h"
+#include "core/stock/stock_guard.h"
+#include "documents/document_life.h"
+#include "documents/fiscal_year.h"
+#include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "stock/entry_line_costing.h"
 
@@ -110,6 +114,24 @@ QString where(const excel::Sheet& sheet, int sheetRow, int column)
 int countingColumn(SupplierWorkbookLayout layout)
 {
     return layout == SupplierWorkbookLayout::Kestovia ? 13 : 1;
+}
+
+int quantityColumn(SupplierWorkbookLayout layout)
+{
+    return layout == SupplierWorkbookLayout::Transport ? 12 : 8;
+}
+
+int dateColumn(SupplierWorkbookLayout layout)
+{
+    switch (layout) {
+    case SupplierWorkbookLayout::Transport:
+        return 3;
+    case SupplierWorkbookLayout::Dormane:
+        return 2;
+    case SupplierWorkbookLayout::Kestovia:
+        return 4;
+    }
+    return 1;
 }
 
 class RowReader
@@ -318,6 +340,7 @@ private:
     QVariant truckId(const QString& registration);
     QVariant driverId(const QString& name);
     void write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier);
+    void checkCreditNotesStock(const excel::Sheet& sheet) const;
 
     TDM& m_dm;
     db::Transaction& m_tr;
@@ -328,6 +351,10 @@ private:
     QSet<QString> m_filed; // ID_FOURN + "|" + NUM_FACT of the kind
     QHash<QString, QVariant> m_trucks, m_drivers, m_modes, m_depots;
     QHash<qint64, QVariant> m_lastPrices; // the articles' last purchase price, written once at the end
+    // The credit notes' stocked lines, checked against the stock once every row is written, with the
+    // sheet row of each.
+    std::vector<stock::StockExit> m_creditExits;
+    std::vector<int> m_creditRows;
     QVariant m_defaultDepot, m_defaultMode;
     bool m_taxMode = false;
     std::unique_ptr<db::Query> m_header, m_line, m_newTruck, m_newDriver;
@@ -414,7 +441,7 @@ void Import::load()
             ":SENS, :QTE_SENS, :REF_ENTREE, :ARTICLE, :UNIT, :FAMILY, :CA, :CS, :CC, :CV, :GS, :PV, :ATU, "
             ":NPU, "
             ":NCU, :QR, :QTE, :PUAVR, :TXR, :REMISE, :REMISES, :PU, :HTAVR, :HT, :TAUX_TVA, :TVA, :TTC, :AT, "
-            ":COUT_DINARS, :COUT_ACHAT)"));
+            ":COUT_DINARS, :COUT_ACHAT) RETURNING ID_ENTREE"));
     m_newTruck = std::make_unique<db::Query>(
         m_tr, QStringLiteral("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE) VALUES "
                              "(GEN_ID(CAMION_ID_CAMION_GEN, 1), '-', :M) RETURNING ID_CAMION"));
@@ -550,7 +577,8 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
     l.bind(QStringLiteral("SUPPLIER"), supplier.id);
     l.bind(QStringLiteral("DEPOT"), depot);
     // The transport layout's line is written unstocked, whatever its header says.
-    l.bind(QStringLiteral("STOCKER"), transport ? 0 : 1);
+    const int stocker = transport ? 0 : 1;
+    l.bind(QStringLiteral("STOCKER"), stocker);
     l.bind(QStringLiteral("USER_NAME"), m_request.userName);
     l.bind(QStringLiteral("SENS"), creditNote ? QStringLiteral("-") : QStringLiteral("+"));
     l.bind(QStringLiteral("QTE_SENS"), creditNote ? -1 : 1);
@@ -583,6 +611,18 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
     l.bind(QStringLiteral("COUT_DINARS"), money(line.value));
     l.bind(QStringLiteral("COUT_ACHAT"), money(line.unitCost));
     l.execute();
+    if (creditNote && stocker == 1) {
+        stock::StockExit exit;
+        exit.article = article.id.toInt();
+        exit.depot = depot.toInt();
+        exit.date = row.date;
+        exit.quantity = line.quantity;
+        exit.table = stock::LineTable::Entrees;
+        // The line is stored already: the guard leaves its stored version out and adds it back.
+        exit.replacedLine = l.value(0).toInt();
+        m_creditExits.push_back(exit);
+        m_creditRows.push_back(row.sheetRow);
+    }
     m_lastPrices.insert(article.id.toLongLong(), money(line.net));
     ++m_result.documents;
 }
@@ -610,8 +650,45 @@ void Import::step(const excel::Sheet& sheet, int index)
         ++m_result.duplicates;
         return;
     }
+    // The date check of a purchase typed in the entry screen, so that no import files a document the
+    // screen would have refused.
+    if (!documents::inFamilyYear(m_dm, purchaseSchema(), row.date))
+        throw WorkbookImportError(QStringLiteral("%1 : %2 (%3).")
+                                      .arg(where(sheet, row.sheetRow, dateColumn(m_request.layout)),
+                                           QString::fromUtf8(documents::kOutsideFiscalYear),
+                                           row.date.toString(QStringLiteral("dd/MM/yyyy"))));
     write(row, *article, *supplier);
     m_filed.insert(filed);
+}
+
+// A purchase credit note gives goods back to the supplier: the entry screen refuses a stocked line the
+// depot cannot supply at its date or that turns a later balance negative. The import writes every row
+// first and asks once for all of them; each line, tested with every other line of the workbook in
+// place, is then judged on the stock the whole import leaves.
+void Import::checkCreditNotesStock(const excel::Sheet& sheet) const
+{
+    if (m_creditExits.empty())
+        return;
+    const stock::StockGuard guard(m_tr, stock::StockMode::AverageCost);
+    const std::vector<stock::StockVerdict> verdicts = guard.checkExits(m_creditExits);
+    // The row named is the first one the stock cannot supply at its own date; without one, the first
+    // one that turns a later balance negative (the guard's message says where).
+    std::optional<std::size_t> refused;
+    for (std::size_t i = 0; i < verdicts.size() && !refused; ++i)
+        if (verdicts[i].outcome == stock::StockVerdict::Outcome::ShortAtDate)
+            refused = i;
+    for (std::size_t i = 0; i < verdicts.size() && !refused; ++i)
+        if (!verdicts[i].accepted())
+            refused = i;
+    if (!refused)
+        return;
+    const stock::StockVerdict& verdict = verdicts[*refused];
+    QString message = QStringLiteral("%1 : %2.")
+                          .arg(where(sheet, m_creditRows[*refused], quantityColumn(m_request.layout)),
+                               stock::shortStockForCreditNoteMessage());
+    if (!verdict.message.isEmpty())
+        message += QChar('\n') + verdict.message;
+    throw WorkbookImportError(message);
 }
 
 SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
@@ -632,6 +709,7 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
             return stopped; // the savepoint takes everything back
         }
     }
+    checkCreditNotesStock(sheet);
     // What the last line of each article was bought at, as a purchase line posted in the entry
     // screen leaves it.
     db::Query last(m_tr, QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"));

@@ -453,6 +453,157 @@ TEST_F(SupplierWorkbookImportTest, AFailingRowInTheMiddleKeepsNothing)
     EXPECT_EQ(documentsOf(2), 200);
 }
 
+namespace {
+
+// A Dormane row: delivery, date text, article, quantity, amounts before and after discount.
+QVariantList dormaneImportRow(const QString& invoice, const QString& date, double quantity,
+                              const QString& article = "CR30")
+{
+    QVariantList row(21);
+    row[0] = invoice;
+    row[1] = date;
+    row[6] = article;
+    row[7] = quantity;
+    row[10] = quantity * 100;
+    row[12] = quantity * 100;
+    row[13] = 0.19;
+    row[14] = quantity * 19;
+    row[15] = quantity * 119;
+    row[20] = "F0001";
+    return row;
+}
+
+// A Kestovia row: delivery, designation, date, quantity, HT 1000 with 90 of VAT.
+QVariantList kestoviaImportRow(const QString& invoice, const QDate& date, double quantity)
+{
+    QVariantList row(13);
+    row[1] = invoice;
+    row[2] = "Ciment 50 kg";
+    row[3] = date;
+    row[7] = quantity;
+    row[9] = 1000.0;
+    row[10] = 90.0;
+    row[11] = 1090.0;
+    row[12] = "1";
+    return row;
+}
+
+QVariantList transportRowOn(const QString& invoice, const QDate& date)
+{
+    QVariantList row = transportRow(invoice, invoice, "F0001", "CR30", 1, 10);
+    row[2] = date;
+    return row;
+}
+
+struct YearCase
+{
+    const char* name;
+    SupplierWorkbookLayout layout;
+    excel::Sheet sheet; // row 3 lies outside the fiscal year (1 January to 31 December 2026)
+    const char* expected;
+};
+
+} // namespace
+
+TEST_F(SupplierWorkbookImportTest, ADocumentOutsideTheFiscalYearKeepsNothing)
+{
+    const YearCase cases[] = {
+        {"Transport, the day before the year", SupplierWorkbookLayout::Transport,
+         importSheet({transportRowOn("Y-1", QDate(2026, 1, 1)), transportRowOn("Y-2", QDate(2025, 12, 31))}),
+         "Feuille « Feuil1 », ligne 3, colonne C (3) : Date hors exercice (31/12/2025)."},
+        {"Dormane, the day after the year", SupplierWorkbookLayout::Dormane,
+         importSheet({dormaneImportRow("Y-1", "31-12-2026 10:00:00", 1),
+                      dormaneImportRow("Y-2", "01-01-2027 10:00:00", 1)}),
+         "Feuille « Feuil1 », ligne 3, colonne B (2) : Date hors exercice (01/01/2027)."},
+        {"Kestovia, a year back", SupplierWorkbookLayout::Kestovia,
+         importSheet({kestoviaImportRow("Y-1", QDate(2026, 6, 1), 4),
+                      kestoviaImportRow("Y-2", QDate(2025, 6, 1), 4)}),
+         "Feuille « Feuil1 », ligne 3, colonne D (4) : Date hors exercice (01/06/2025)."},
+    };
+    for (const YearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SupplierWorkbookRequest r = request(c.layout);
+        r.supplierCode = "F0002";
+        try {
+            importSupplierSheet(*dm, c.sheet, r);
+            ADD_FAILURE() << "the import went through";
+        } catch (const WorkbookImportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.expected));
+        }
+        EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    }
+    // A skipped row is no document: its date is not checked.
+    QVariantList unknownArticle = transportRow("Y-2", "Y-2", "F0001", "NOPE", 1, 10);
+    unknownArticle[2] = QDate(2024, 1, 1);
+    const excel::Sheet skipped = importSheet({transportRowOn("Y-1", QDate(2026, 5, 1)), unknownArticle,
+                                              transportRowOn("Y-3", QDate(2026, 12, 31))});
+    EXPECT_EQ(importSupplierSheet(*dm, skipped, request(SupplierWorkbookLayout::Transport)).documents, 2);
+    EXPECT_EQ(documentsOf(2), 2);
+}
+
+namespace {
+
+struct CreditStockCase
+{
+    const char* name;
+    QList<QVariantList> rows;
+    const char* refusal; // how the message starts; empty: the credit notes are filed
+};
+
+} // namespace
+
+// Ten tiles bought into the purchase depot (which held none) on 1 March; the credit notes give them
+// back, judged as the entry screen judges each of its lines, on the stock the whole import leaves.
+TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
+{
+    ASSERT_EQ(importSupplierSheet(*dm, importSheet({dormaneImportRow("A-1", "01-03-2026 08:00:00", 10)}),
+                                  request(SupplierWorkbookLayout::Dormane))
+                  .documents,
+              1);
+    const CreditStockCase cases[] = {
+        {"more than was bought",
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 11)},
+         "Feuille « Feuil1 », ligne 2, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
+        {"before the purchase",
+         {dormaneImportRow("R-1", "28-02-2026 08:00:00", 1)},
+         "Feuille « Feuil1 », ligne 2, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
+        {"two returns that fit apart, not together: the second is named",
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 6),
+          dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
+         "Feuille « Feuil1 », ligne 3, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
+        {"everything bought given back in two", // filed: the depot is empty from 6 March on
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 4),
+          dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
+         ""},
+        {"an earlier return that leaves a later one short",
+         {dormaneImportRow("R-3", "02-03-2026 08:00:00", 1)},
+         "Feuille « Feuil1 », ligne 2, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur.\nVous allez perturber le stock"},
+    };
+    int filed = 0;
+    for (const CreditStockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SupplierWorkbookRequest r = request(SupplierWorkbookLayout::Dormane, 4);
+        if (*c.refusal == 0) {
+            filed += importSupplierSheet(*dm, importSheet(c.rows), r).documents;
+        } else {
+            try {
+                importSupplierSheet(*dm, importSheet(c.rows), r);
+                ADD_FAILURE() << "the import went through";
+            } catch (const WorkbookImportError& e) {
+                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.refusal)))
+                    << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(value("select count(*) from ENTETE_ENTREES where NATURE_ENTREE = 4").toInt(), filed);
+        EXPECT_EQ(documentsOf(4), filed);
+    }
+    EXPECT_EQ(filed, 2);
+}
+
 TEST_F(SupplierWorkbookImportTest, BrokenWorkbooksGetTheReadersErrors)
 {
     const QString text = dir.filePath("notes.xlsx");

@@ -58,11 +58,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -1679,4 +1681,59 @@ TEST_F(PurchaseScreens, AWorkbookIsImportedFromThePurchaseList)
     list.ImrterdepuisExcelTransport1->trigger();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(dm->ENTET_ENTREES().recordCount(), 2);
+}
+
+// "Imôrter depuis Excel Kestovia": the supplier picked once, then "Arrêter" in the progress box of a
+// long workbook keeps nothing; run to its end, every row is the picked supplier's.
+TEST_F(PurchaseScreens, AKestoviaImportCanBeStoppedAndFilesThePickedSupplier)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kestovia.xlsx");
+    {
+        excel::WorkbookWriter w(path);
+        w.writeText(0, 0, "titres");
+        for (int r = 1; r <= 60; ++r) {
+            w.writeText(r, 1, QStringLiteral("K-%1").arg(r));
+            w.writeText(r, 2, "Ciment 50 kg");
+            w.writeDate(r, 3, QDate(2026, 3, 5));
+            w.writeNumber(r, 7, 2);
+            w.writeNumber(r, 9, 500);
+            w.writeNumber(r, 10, 45);
+            w.writeNumber(r, 11, 545);
+            w.writeText(r, 12, "1");
+        }
+        w.close();
+    }
+    // The documents go into the default purchase depot of the settings.
+    db::executeSql(dm->TR_VORTA, "UPDATE PARAMETRES SET ID_DEPOT_ACHAT = 1");
+    dm->TR_VORTA.commitRetaining();
+    int picked = 0;
+    context.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+        EXPECT_EQ(list, widgets::MasterList::Suppliers);
+        ++picked;
+        return dm->CLIENTS().locate("ID_CLIENT", 11);
+    };
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.askWorkbook = [&](QWidget*) { return path; };
+    list.show();
+    // "Arrêter" clicked while the rows go in.
+    QTimer::singleShot(0, &list, [&] {
+        if (auto* progress = list.findChild<QProgressDialog*>("importProgress"))
+            if (auto* stop = progress->findChild<QPushButton*>())
+                QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    list.ImrterdepuisExcelKestovia1->trigger();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last(), "Importation interrompue : aucun document n'a été enregistré.");
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "select count(*) from ENTETE_ENTREES").toInt(), 0);
+
+    list.ImrterdepuisExcelKestovia1->trigger();
+    EXPECT_EQ(picked, 2);
+    EXPECT_TRUE(ui.messages.last().contains("60 document(s) créé(s)")) << ui.messages.last().toStdString();
+    EXPECT_EQ(vorta::test::committedValue(copies.company,
+                                          "select count(*) from ENTETE_ENTREES where ID_FOURN = 11 and "
+                                          "NATURE_ENTREE = 2")
+                  .toInt(),
+              60);
 }
