@@ -1572,6 +1572,37 @@ const DeclaredList kDeclaredLists[] = {
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "REMISE : 0.00    NET A PAYER : 0.00"},
+    // The lot sales invoices: the sales invoices' list, behind its own rights row (16).
+    {"LotSales",
+     sales::lots::lotSalesKind(1).command,
+     sales::lots::lotSalesKind(1).screenNumber,
+     {"L'etat des factures",
+      "L'etat des echeances",
+      "Racp. des ventes",
+      "Recap Ventes par type produits",
+      "Racp. des ventes /Dépôt",
+      "Recap ventes par taux tva",
+      "Recap ventes par taux tva / dépôt",
+      "Etat des articles sorties",
+      "Selection vers PDF",
+      "Imprimer selection",
+      "Imprimer une facture",
+      "Facture avec franchise",
+      "B.L.F 01",
+      "B.L.F 02",
+      "B.L.F 03",
+      "Fiche de consommation",
+      "Bon de sortie",
+      "Bon de commande",
+      "Bon de livraison",
+      "Bon d'enlèvement",
+      "Bon de récéption",
+      "Feuille d'imputation",
+      "Vers Excel",
+      "Infos Poids et Volumes"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
+     "   "
+     "REMISE : 0.00    NET A PAYER : 0.00"},
     {"Proformas",
      QStringLiteral("Proformas1Click"),
      15,
@@ -1660,6 +1691,8 @@ protected:
         purchases::ui::registerPurchaseCommands(
             commands, {[=, this] { return limited(screens<purchases::ui::PurchaseScreenContext>()); }});
         sales::ui::registerSalesCommands(
+            commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
+        sales::lots::ui::registerLotSalesCommands(
             commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
         sales::ui::registerProformaCommands(
             commands, {[=, this] { return limited(screens<sales::ui::ProformaScreenContext>()); }});
