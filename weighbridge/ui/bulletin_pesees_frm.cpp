@@ -7,6 +7,8 @@
 #include "documents/document_data.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
+#include "ui_common/list_footer.h"
+#include "ui_common/lookup_box.h"
 #include "weighbridge/quarry_arithmetic.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
@@ -143,6 +145,10 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     };
     top->addWidget(filtre);
     top->addWidget(BULLETIN_PESEE, 1);
+    footer = new QLabel(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(footer);
 
     auto* entry = new QHBoxLayout;
     top->addLayout(entry);
@@ -275,6 +281,26 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     connect(poids_tare, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
     connect(poids_brute, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
     connect(matricule, &QComboBox::activated, this, &TBULLETIN_PESEES_FRM::truckChosen);
+    // "+": the trucks list, on the truck chosen; the box then takes the truck the list was left on.
+    widgets::pickOnPlus(*matricule, [this] {
+        if (!m_ctx.pickList)
+            return;
+        guarded([&] {
+            data::Dataset& trucks = m_dm.ds(QStringLiteral("CAMIONS"));
+            const QVariant chosen = chosenKey(matricule);
+            if (!chosen.isNull() && trucks.isActive())
+                trucks.locate(QStringLiteral("ID_CAMION"), chosen);
+            if (!m_ctx.pickList(m_ctx, widgets::MasterList::Trucks, this))
+                return;
+            const QVariant picked = documents::hasCurrentRow(trucks)
+                                        ? trucks.field(QStringLiteral("ID_CAMION")).value()
+                                        : QVariant();
+            fillKeyBox(matricule, m_dm.TR_VORTA,
+                       QStringLiteral("select ID_CAMION, MATRICULE from CAMION order by MATRICULE"));
+            chooseKey(matricule, picked);
+            truckChosen();
+        });
+    });
     connect(produit, &QComboBox::activated, this, [this] {
         const QVariant article = chosenKey(produit);
         if (!article.isNull())
@@ -314,6 +340,13 @@ void TBULLETIN_PESEES_FRM::reloadList()
         // The ticket the user was on, else the last one weighed.
         if (!kept || !list.locate(QStringLiteral("ID_BUL"), *kept))
             list.last();
+        // Counted and summed by the server over the whole selection, however few rows are fetched.
+        documents::FooterSpec spec;
+        spec.countCaption = QStringLiteral("Bulletins");
+        for (const char* weight : {"BRUTE", "TARE", "NET"})
+            spec.sums << documents::FooterSum{QLatin1String(weight), QLatin1String(weight),
+                                              QStringLiteral("#,0")};
+        widgets::showFooter(*footer, list, spec);
     });
 }
 

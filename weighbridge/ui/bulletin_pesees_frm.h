@@ -39,6 +39,7 @@ public:
 
     widgets::DatasetGrid* BULLETIN_PESEE = nullptr;
     widgets::FilterRow* filtre = nullptr; // "Cherchez..." over the list's columns
+    QLabel* footer = nullptr;             // the count and weights of every ticket listed
     QDateEdit* DU = nullptr;
     QDateEdit* AU = nullptr;
     QComboBox* matricule = nullptr;

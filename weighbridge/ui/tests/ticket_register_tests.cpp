@@ -1,6 +1,7 @@
 // The ticket register through its screen against a serial scale on a pseudo-terminal: a ticket saved
 // from the live reading and printed, its transfer, the list's filter row, and the screen closed by its
 // window button while polling.
+#include "core/dataset/dataset.h"
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
 #include "ui_common/dataset_grid.h"
@@ -153,12 +154,35 @@ TEST_F(TicketRegisterScreenTest, FilterRowKeepsTheTicketsItsBoxesDescribe)
         for (int r = 0; r < screen.BULLETIN_PESEE->model()->rowCount(); ++r)
             shown << cell(screen, r, 4);
         EXPECT_EQ(shown, c.numbers);
+        EXPECT_TRUE(screen.footer->text().startsWith(QStringLiteral("Bulletins = %1").arg(c.numbers.size())))
+            << screen.footer->text().toStdString();
     }
     EXPECT_EQ(committed("select count(*) from BULLETIN_PESEES").toInt(), 3);
     // Its box emptied, the list shows the whole period again.
     screen.filtre->box(QStringLiteral("DENOMINATION"))->clear();
     screen.filtre->apply();
     EXPECT_EQ(screen.BULLETIN_PESEE->model()->rowCount(), 3);
+    EXPECT_TRUE(screen.footer->text().contains(QStringLiteral("NET : 51 000")))
+        << screen.footer->text().toStdString();
+}
+
+TEST_F(TicketRegisterScreenTest, PlusInTheTruckBoxOpensTheTrucksOnTheChosenOne)
+{
+    QVariant shownOn;
+    ctx.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+        EXPECT_EQ(list, widgets::MasterList::Trucks);
+        data::Dataset& trucks = dm->ds(QStringLiteral("CAMIONS"));
+        shownOn = trucks.field(QStringLiteral("ID_CAMION")).value();
+        // The user moves to the other truck and closes the list.
+        return trucks.locate(QStringLiteral("ID_CAMION"), kOtherTruck);
+    };
+    dm->ds(QStringLiteral("CAMIONS")).open();
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ui::chooseKey(screen.matricule, kTruck);
+    QTest::keyClick(screen.matricule->lineEdit(), Qt::Key_Plus);
+    EXPECT_EQ(shownOn.toInt(), kTruck);
+    EXPECT_EQ(ui::chosenKey(screen.matricule).toInt(), kOtherTruck);
+    EXPECT_EQ(screen.poids_tare->text(), "9000") << "the truck's stored tare";
 }
 
 TEST_F(TicketRegisterScreenTest, ClosedByTheWindowButtonWhilePollingStopsTheScale)
