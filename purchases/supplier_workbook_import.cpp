@@ -725,16 +725,38 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
 
 } // namespace
 
+QString supplierWorkbookSettingsRefusal(TDM& dm, SupplierWorkbookLayout layout)
+{
+    // A transport row names its depot; only a row whose depot is unknown falls back on the settings'.
+    if (layout == SupplierWorkbookLayout::Transport)
+        return {};
+    const QVariant depot =
+        db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT FIRST 1 ID_DEPOT_ACHAT FROM PARAMETRES"));
+    return depot.isNull() ? QString::fromUtf8(kNoPurchaseDepot) : QString();
+}
+
+namespace {
+
+void requireImportSettings(TDM& dm, SupplierWorkbookLayout layout)
+{
+    if (const QString refusal = supplierWorkbookSettingsRefusal(dm, layout); !refusal.isEmpty())
+        throw WorkbookImportError(refusal);
+}
+
+} // namespace
+
 SupplierWorkbookResult importSupplierSheet(TDM& dm, const excel::Sheet& sheet,
                                            const SupplierWorkbookRequest& request)
 {
+    requireImportSettings(dm, request.layout);
     return Import(dm, request).run(sheet);
 }
 
 SupplierWorkbookResult importSupplierWorkbook(TDM& dm, const QString& path,
                                               const SupplierWorkbookRequest& request)
 {
-    return importSupplierSheet(dm, excel::readFirstSheet(path), request);
+    requireImportSettings(dm, request.layout);
+    return Import(dm, request).run(excel::readFirstSheet(path));
 }
 
 } // namespace vorta::purchases

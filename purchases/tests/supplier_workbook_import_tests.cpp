@@ -604,6 +604,55 @@ TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
     EXPECT_EQ(filed, 2);
 }
 
+// Without a purchase depot in the settings the layouts that file into it say so before the workbook
+// is read (here, before finding it missing); the transport layout names its own depots.
+TEST_F(SupplierWorkbookImportTest, LayoutsWithoutTheirPurchaseDepotSayWhatToSet)
+{
+    exec("UPDATE PARAMETRES SET ID_DEPOT_ACHAT = NULL");
+    dm->TR_VORTA.commitRetaining();
+    const struct
+    {
+        SupplierWorkbookLayout layout;
+        bool refused;
+    } cases[] = {
+        {SupplierWorkbookLayout::Dormane, true},
+        {SupplierWorkbookLayout::Kestovia, true},
+        {SupplierWorkbookLayout::Transport, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.layout));
+        SupplierWorkbookRequest r = request(c.layout);
+        r.supplierCode = "F0002";
+        EXPECT_EQ(supplierWorkbookSettingsRefusal(*dm, c.layout).isEmpty(), !c.refused);
+        if (!c.refused) {
+            EXPECT_THROW(importSupplierWorkbook(*dm, dir.filePath("absent.xlsx"), r), excel::ExcelError);
+            continue;
+        }
+        const excel::Sheet sheet = importSheet({c.layout == SupplierWorkbookLayout::Dormane
+                                                    ? dormaneImportRow("P-1", "02-03-2026 08:00:00", 1)
+                                                    : kestoviaImportRow("P-1", QDate(2026, 3, 2), 4)});
+        for (const auto& import : std::initializer_list<std::function<void()>>{
+                 [&] { importSupplierWorkbook(*dm, dir.filePath("absent.xlsx"), r); },
+                 [&] { importSupplierSheet(*dm, sheet, r); }}) {
+            try {
+                import();
+                ADD_FAILURE() << "the import went through";
+            } catch (const WorkbookImportError& e) {
+                EXPECT_EQ(
+                    e.message(),
+                    "Le « Dépôt d'achat » n'est pas choisi dans « Paramètres » : les documents importés "
+                    "n'auraient pas de dépôt. Choisissez-le, puis refaites l'importation.");
+            }
+        }
+    }
+    EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    // A transport row naming a known depot goes in.
+    EXPECT_EQ(importSupplierSheet(*dm, importSheet({transportRow("1", "P-2", "F0001", "CR30", 1, 10)}),
+                                  request(SupplierWorkbookLayout::Transport))
+                  .documents,
+              1);
+}
+
 TEST_F(SupplierWorkbookImportTest, BrokenWorkbooksGetTheReadersErrors)
 {
     const QString text = dir.filePath("notes.xlsx");
