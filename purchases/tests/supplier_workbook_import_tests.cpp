@@ -574,6 +574,11 @@ TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
           dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
          "Feuille « Feuil1 », ligne 3, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
          "fournisseur."},
+        {"an article the depot holds none of, after one it holds",
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 2),
+          dormaneImportRow("R-2", "05-03-2026 08:00:00", 1, "CIM")},
+         "Feuille « Feuil1 », ligne 3, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
         {"everything bought given back in two", // filed: the depot is empty from 6 March on
          {dormaneImportRow("R-1", "05-03-2026 08:00:00", 4),
           dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
