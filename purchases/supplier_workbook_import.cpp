@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <map>
 
 namespace vorta::purchases {
 
@@ -663,14 +664,41 @@ void Import::step(const excel::Sheet& sheet, int index)
 
 // A purchase credit note gives goods back to the supplier: the entry screen refuses a stocked line the
 // depot cannot supply at its date or that turns a later balance negative. The import writes every row
-// first and asks once for all of them; each line, tested with every other line of the workbook in
-// place, is then judged on the stock the whole import leaves.
+// first, then judges the stock the whole import leaves. Within an (article, depot) the earliest line's
+// test walks every later balance, the other lines' included, so it is the only one asked: testing each
+// line walks the pair's movements once a line, too slow for a workbook of thousands of returns of
+// a few articles. Only when it is refused are the pair's lines tested one by one, to name the row.
 void Import::checkCreditNotesStock(const excel::Sheet& sheet) const
 {
     if (m_creditExits.empty())
         return;
     const stock::StockGuard guard(m_tr, stock::StockMode::AverageCost);
-    const std::vector<stock::StockVerdict> verdicts = guard.checkExits(m_creditExits);
+    std::map<std::pair<int, int>, std::size_t> earliest; // by (article, depot): index of its earliest line
+    for (std::size_t i = 0; i < m_creditExits.size(); ++i) {
+        const stock::StockExit& e = m_creditExits[i];
+        const auto [it, added] = earliest.try_emplace({e.article, e.depot}, i);
+        if (!added && e.date < m_creditExits[it->second].date)
+            it->second = i;
+    }
+    std::vector<stock::StockExit> firsts;
+    for (const auto& [pair, index] : earliest)
+        firsts.push_back(m_creditExits[index]);
+    const std::vector<stock::StockVerdict> pairVerdicts = guard.checkExits(firsts);
+    std::optional<std::pair<int, int>> refusedPair;
+    for (std::size_t i = 0; i < firsts.size() && !refusedPair; ++i)
+        if (!pairVerdicts[i].accepted())
+            refusedPair = std::make_pair(firsts[i].article, firsts[i].depot);
+    if (!refusedPair)
+        return;
+
+    std::vector<stock::StockExit> lines;
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < m_creditExits.size(); ++i)
+        if (std::make_pair(m_creditExits[i].article, m_creditExits[i].depot) == *refusedPair) {
+            lines.push_back(m_creditExits[i]);
+            rows.push_back(m_creditRows[i]);
+        }
+    const std::vector<stock::StockVerdict> verdicts = guard.checkExits(lines);
     // The row named is the first one the stock cannot supply at its own date; without one, the first
     // one that turns a later balance negative (the guard's message says where).
     std::optional<std::size_t> refused;
@@ -681,10 +709,10 @@ void Import::checkCreditNotesStock(const excel::Sheet& sheet) const
         if (!verdicts[i].accepted())
             refused = i;
     if (!refused)
-        return;
+        throw std::logic_error("a credit note pair refused as a whole and line by line accepted");
     const stock::StockVerdict& verdict = verdicts[*refused];
     QString message = QStringLiteral("%1 : %2.")
-                          .arg(where(sheet, m_creditRows[*refused], quantityColumn(m_request.layout)),
+                          .arg(where(sheet, rows[*refused], quantityColumn(m_request.layout)),
                                stock::shortStockForCreditNoteMessage());
     if (!verdict.message.isEmpty())
         message += QChar('\n') + verdict.message;
@@ -725,16 +753,38 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
 
 } // namespace
 
+QString supplierWorkbookSettingsRefusal(TDM& dm, SupplierWorkbookLayout layout)
+{
+    // A transport row names its depot; only a row whose depot is unknown falls back on the settings'.
+    if (layout == SupplierWorkbookLayout::Transport)
+        return {};
+    const QVariant depot =
+        db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT FIRST 1 ID_DEPOT_ACHAT FROM PARAMETRES"));
+    return depot.isNull() ? QString::fromUtf8(kNoPurchaseDepot) : QString();
+}
+
+namespace {
+
+void requireImportSettings(TDM& dm, SupplierWorkbookLayout layout)
+{
+    if (const QString refusal = supplierWorkbookSettingsRefusal(dm, layout); !refusal.isEmpty())
+        throw WorkbookImportError(refusal);
+}
+
+} // namespace
+
 SupplierWorkbookResult importSupplierSheet(TDM& dm, const excel::Sheet& sheet,
                                            const SupplierWorkbookRequest& request)
 {
+    requireImportSettings(dm, request.layout);
     return Import(dm, request).run(sheet);
 }
 
 SupplierWorkbookResult importSupplierWorkbook(TDM& dm, const QString& path,
                                               const SupplierWorkbookRequest& request)
 {
-    return importSupplierSheet(dm, excel::readFirstSheet(path), request);
+    requireImportSettings(dm, request.layout);
+    return Import(dm, request).run(excel::readFirstSheet(path));
 }
 
 } // namespace vorta::purchases

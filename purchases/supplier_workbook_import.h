@@ -40,6 +40,9 @@ inline constexpr auto kEnd = "Fin opération d'importation...!";
 inline constexpr auto kFileFilter = "Fichies Excel (*.xls *.xlsx)";
 inline constexpr auto kStopped = "Importation interrompue : aucun document n'a été enregistré.";
 inline constexpr auto kProgress = "Importation des lignes du classeur...";
+inline constexpr auto kNoPurchaseDepot =
+    "Le « Dépôt d'achat » n'est pas choisi dans « Paramètres » : les documents importés n'auraient pas de "
+    "dépôt. Choisissez-le, puis refaites l'importation.";
 } // namespace workbook_import_texts
 
 // A row that cannot be read; the message is French and names the sheet, row and column.
@@ -129,10 +132,16 @@ struct SupplierWorkbookResult
     QString summary() const;
 };
 
+// Why `layout` cannot be imported with the settings as they are, in French; empty when it can. The
+// Dormane and Kestovia layouts file every document in the settings' purchase depot (ID_DEPOT_ACHAT),
+// which must be chosen. Asked before the workbook is read.
+QString supplierWorkbookSettingsRefusal(TDM& dm, SupplierWorkbookLayout layout);
+
 // The first sheet of the workbook at `path` (.xlsx or .xls) imported as `request` says, in the
 // transaction of the data module (TR_VORTA), committed (commit retaining) when every row went in.
-// Throws excel::ExcelError for a workbook that cannot be read, WorkbookImportError for a row, and
-// database errors as they come; nothing is kept then.
+// Throws WorkbookImportError for settings that do not allow the import (before the workbook is read)
+// or for a row, excel::ExcelError for a workbook that cannot be read, and database errors as they
+// come; nothing is kept then.
 SupplierWorkbookResult importSupplierWorkbook(TDM& dm, const QString& path,
                                               const SupplierWorkbookRequest& request);
 // The same over a sheet already read.

@@ -574,6 +574,11 @@ TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
           dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
          "Feuille « Feuil1 », ligne 3, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
          "fournisseur."},
+        {"an article the depot holds none of, after one it holds",
+         {dormaneImportRow("R-1", "05-03-2026 08:00:00", 2),
+          dormaneImportRow("R-2", "05-03-2026 08:00:00", 1, "CIM")},
+         "Feuille « Feuil1 », ligne 3, colonne H (8) : Quantité insuffisante en stock pour créer un avoir "
+         "fournisseur."},
         {"everything bought given back in two", // filed: the depot is empty from 6 March on
          {dormaneImportRow("R-1", "05-03-2026 08:00:00", 4),
           dormaneImportRow("R-2", "06-03-2026 08:00:00", 6)},
@@ -602,6 +607,55 @@ TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
         EXPECT_EQ(documentsOf(4), filed);
     }
     EXPECT_EQ(filed, 2);
+}
+
+// Without a purchase depot in the settings the layouts that file into it say so before the workbook
+// is read (here, before finding it missing); the transport layout names its own depots.
+TEST_F(SupplierWorkbookImportTest, LayoutsWithoutTheirPurchaseDepotSayWhatToSet)
+{
+    exec("UPDATE PARAMETRES SET ID_DEPOT_ACHAT = NULL");
+    dm->TR_VORTA.commitRetaining();
+    const struct
+    {
+        SupplierWorkbookLayout layout;
+        bool refused;
+    } cases[] = {
+        {SupplierWorkbookLayout::Dormane, true},
+        {SupplierWorkbookLayout::Kestovia, true},
+        {SupplierWorkbookLayout::Transport, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.layout));
+        SupplierWorkbookRequest r = request(c.layout);
+        r.supplierCode = "F0002";
+        EXPECT_EQ(supplierWorkbookSettingsRefusal(*dm, c.layout).isEmpty(), !c.refused);
+        if (!c.refused) {
+            EXPECT_THROW(importSupplierWorkbook(*dm, dir.filePath("absent.xlsx"), r), excel::ExcelError);
+            continue;
+        }
+        const excel::Sheet sheet = importSheet({c.layout == SupplierWorkbookLayout::Dormane
+                                                    ? dormaneImportRow("P-1", "02-03-2026 08:00:00", 1)
+                                                    : kestoviaImportRow("P-1", QDate(2026, 3, 2), 4)});
+        for (const auto& import : std::initializer_list<std::function<void()>>{
+                 [&] { importSupplierWorkbook(*dm, dir.filePath("absent.xlsx"), r); },
+                 [&] { importSupplierSheet(*dm, sheet, r); }}) {
+            try {
+                import();
+                ADD_FAILURE() << "the import went through";
+            } catch (const WorkbookImportError& e) {
+                EXPECT_EQ(
+                    e.message(),
+                    "Le « Dépôt d'achat » n'est pas choisi dans « Paramètres » : les documents importés "
+                    "n'auraient pas de dépôt. Choisissez-le, puis refaites l'importation.");
+            }
+        }
+    }
+    EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    // A transport row naming a known depot goes in.
+    EXPECT_EQ(importSupplierSheet(*dm, importSheet({transportRow("1", "P-2", "F0001", "CR30", 1, 10)}),
+                                  request(SupplierWorkbookLayout::Transport))
+                  .documents,
+              1);
 }
 
 TEST_F(SupplierWorkbookImportTest, BrokenWorkbooksGetTheReadersErrors)

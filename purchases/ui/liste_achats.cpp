@@ -234,6 +234,14 @@ void TLISTE_ACHATS::Organiserlesnumros1Click()
 void TLISTE_ACHATS::importWorkbook(SupplierWorkbookLayout layout)
 {
     using namespace workbook_import_texts;
+    // Told before the workbook is asked for, rather than after it was read.
+    QString refusal;
+    if (!guarded([&] { refusal = supplierWorkbookSettingsRefusal(m_dm, layout); }))
+        return;
+    if (!refusal.isEmpty()) {
+        m_ui.warn(refusal);
+        return;
+    }
     const QString path =
         askWorkbook ? askWorkbook(this)
                     : QFileDialog::getOpenFileName(this, QString(), fileDialogFolderOf(m_ctx.programFolder),

@@ -1704,9 +1704,6 @@ TEST_F(PurchaseScreens, AKestoviaImportCanBeStoppedAndFilesThePickedSupplier)
         }
         w.close();
     }
-    // The documents go into the default purchase depot of the settings.
-    db::executeSql(dm->TR_VORTA, "UPDATE PARAMETRES SET ID_DEPOT_ACHAT = 1");
-    dm->TR_VORTA.commitRetaining();
     int picked = 0;
     context.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
         EXPECT_EQ(list, widgets::MasterList::Suppliers);
@@ -1715,8 +1712,22 @@ TEST_F(PurchaseScreens, AKestoviaImportCanBeStoppedAndFilesThePickedSupplier)
     };
     openKind(kPurchase);
     TLISTE_ACHATS list(context, kPurchase, Rights::all());
-    list.askWorkbook = [&](QWidget*) { return path; };
+    int asked = 0;
+    list.askWorkbook = [&](QWidget*) {
+        ++asked;
+        return path;
+    };
     list.show();
+    // Without the settings' purchase depot, told so before the workbook is asked for.
+    list.ImrterdepuisExcelKestovia1->trigger();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().startsWith("Le « Dépôt d'achat » n'est pas choisi dans « Paramètres »"))
+        << ui.messages.last().toStdString();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(picked, 0);
+    // The documents go into the default purchase depot of the settings.
+    db::executeSql(dm->TR_VORTA, "UPDATE PARAMETRES SET ID_DEPOT_ACHAT = 1");
+    dm->TR_VORTA.commitRetaining();
     // "Arrêter" clicked while the rows go in.
     QTimer::singleShot(0, &list, [&] {
         if (auto* progress = list.findChild<QProgressDialog*>("importProgress"))
