@@ -110,6 +110,26 @@ TEST_F(UpdateScriptsTest, RunningTheUpdateAgainGivesTheSameProcedures)
     }
 }
 
+// A database created with an older re-costing gets the current one on update, the entry-reference
+// re-costing included although it comes with the database's creation.
+TEST_F(UpdateScriptsTest, TheUpdateReplacesAnOlderRecosting)
+{
+    const ProcedureSet current = procedureSet(*tr);
+    for (const char* name : {"UPDATE_COUT_REF_ENTREE", "UPDATE_PAMP"}) {
+        ASSERT_TRUE(current.count(name)) << name;
+        db::executeSql(*tr, QStringLiteral("CREATE OR ALTER PROCEDURE %1 AS BEGIN END").arg(name));
+    }
+    tr->commitRetaining();
+    const UpdateReport report = runUpdateScripts(*tr, UpdateScripts::load(test::runtimeDir()));
+    ASSERT_TRUE(report.ok());
+    const ProcedureSet after = procedureSet(*tr);
+    for (const char* name : {"UPDATE_COUT_REF_ENTREE", "UPDATE_PAMP"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(after.count(name));
+        EXPECT_EQ(after.at(name), current.at(name));
+    }
+}
+
 // Every procedure of the catalogue is created by the stub pass; a stub must have the parameters and results
 // of the body that replaces it, since the other bodies are compiled against the stub.
 TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)

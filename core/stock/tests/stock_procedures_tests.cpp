@@ -438,6 +438,119 @@ TEST_F(StockDbTest, OldestLotsComeFirstAndExitsAreCostedAtTheirLot)
     }
 }
 
+// ------------------------------------------------------------------ production output re-costing
+
+namespace {
+
+// One output line of a production sheet: its value and quantity before the re-costing, then the value
+// and unit cost it must carry after it.
+struct SheetOutputLine
+{
+    const char* coutDinars; // before, other charges included
+    const char* ht;
+    double quantity;
+    const char* charges;
+    const char* expectedCoutDinars;
+    const char* expectedCoutAchat;
+};
+
+struct SheetCase
+{
+    const char* name;
+    std::vector<SheetOutputLine> lines; // each sheet consumes 10 at 100 = 1000.00
+};
+
+const SheetCase kSheets[] = {
+    {"one output line takes the whole consumption and its charges", {{"0", "0", 4, "20", "1020", "255"}}},
+    {"three lines share by their values, the last one taking the cents",
+     {{"100", "0", 1, "0", "142.86", "142.86"},
+      {"200", "0", 1, "0", "285.71", "285.71"},
+      {"400", "0", 1, "0", "571.43", "571.43"}}},
+    {"a line's own charges are not part of its share",
+     {{"150", "0", 1, "50", "300", "300"}, {"300", "0", 2, "0", "750", "375"}}},
+    {"a line recorded below its own charges weighs nothing",
+     {{"0", "0", 1, "50", "50", "50"}, {"300", "0", 1, "0", "1000", "1000"}}},
+    {"without a cost the sheet shares by HT",
+     {{"0", "1", 1, "0", "250", "250"}, {"0", "3", 1, "0", "750", "750"}}},
+    {"without any value the sheet shares by quantity",
+     {{"0", "0", 1, "0", "250", "250"}, {"0", "0", 1, "0", "250", "250"}, {"0", "0", 2, "0", "500", "250"}}},
+};
+
+} // namespace
+
+TEST_F(StockDbTest, ProductionOutputLinesShareTheirSheetsConsumption)
+{
+    addArticle(2, QStringLiteral("PF"), 4, 1);
+    std::vector<std::vector<int>> outputLines;
+    int n = 0;
+    for (const SheetCase& c : kSheets) {
+        const QString lot = QStringLiteral("L%1").arg(++n);
+        purchase(d(1, 2), 10, m("100"), 1, 1, lot);
+        std::vector<int> ids;
+        int sheet = 0;
+        for (const SheetOutputLine& l : c.lines) {
+            EntryLine output;
+            output.kind = 3;
+            output.number = QStringLiteral("FP%1").arg(n);
+            output.date = d(1, 3);
+            output.article = 2;
+            output.quantity = l.quantity;
+            const int id = entry(output);
+            if (!sheet)
+                sheet = int(db::selectValue(
+                                tr(), QStringLiteral("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = :ID"),
+                                {{"ID", id}})
+                                .toLongLong());
+            db::executeSql(tr(),
+                           QStringLiteral("UPDATE ENTREES SET ID_ENTETE = :H, COUT_DINARS = :C, HT = :HT, "
+                                          "AUTRES_CHARGES = :CH WHERE ID_ENTREE = :ID"),
+                           {{"H", sheet},
+                            {"C", QVariant::fromValue(m(l.coutDinars))},
+                            {"HT", QVariant::fromValue(m(l.ht))},
+                            {"CH", QVariant::fromValue(m(l.charges))},
+                            {"ID", id}});
+            ids.push_back(id);
+        }
+        SaleLine used;
+        used.kind = 4;
+        used.number = QStringLiteral("C%1").arg(n);
+        used.date = d(1, 3);
+        used.quantity = 10;
+        used.refEntree = lot;
+        const int consumption = sale(used);
+        db::executeSql(tr(), QStringLiteral("UPDATE ENTETE_SORTIES SET ID_FP = :FP WHERE ID_ENT_SORT = :ID"),
+                       {{"FP", sheet}, {"ID", headerOf(consumption)}});
+        outputLines.push_back(ids);
+    }
+
+    // Both re-costings value the output the same way, and running one again keeps the shares.
+    const std::pair<const char*, void (*)(db::Transaction&)> recostings[] = {
+        {"entry reference", &recomputeEntryCosts}, {"average cost", &recomputeAverageCosts}};
+    for (const auto& [mode, recost] : recostings) {
+        for (int run = 1; run <= 2; ++run) {
+            recost(tr());
+            for (size_t i = 0; i < std::size(kSheets); ++i) {
+                const SheetCase& c = kSheets[i];
+                SCOPED_TRACE(testing::Message() << mode << ", run " << run << ": " << c.name);
+                Money total;
+                for (size_t j = 0; j < c.lines.size(); ++j) {
+                    db::Query q(tr(),
+                                QStringLiteral("SELECT COUT_DINARS, COUT_ACHAT, AUTRES_CHARGES FROM ENTREES "
+                                               "WHERE ID_ENTREE = :ID"));
+                    q.bind(QStringLiteral("ID"), outputLines[i][j]);
+                    q.open();
+                    ASSERT_TRUE(q.next());
+                    EXPECT_EQ(q.value(0).value<Money>(), m(c.lines[j].expectedCoutDinars))
+                        << "line " << j + 1;
+                    EXPECT_EQ(q.value(1).value<Money>(), m(c.lines[j].expectedCoutAchat)) << "line " << j + 1;
+                    total += q.value(0).value<Money>() - q.value(2).value<Money>();
+                }
+                EXPECT_EQ(total, m("1000"));
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------------ server-side checks
 
 namespace {

@@ -1805,6 +1805,19 @@ DECLARE VARIABLE M INTEGER;
 DECLARE VARIABLE DT DATE;
 DECLARE VARIABLE P NUMERIC(18,2);
 DECLARE VARIABLE PASSE SMALLINT;
+DECLARE VARIABLE FICHE INTEGER;
+DECLARE VARIABLE NB_LIGNES INTEGER;
+DECLARE VARIABLE RANG INTEGER;
+DECLARE VARIABLE LIGNE_FP INTEGER;
+DECLARE VARIABLE CONSO NUMERIC(18,2);
+DECLARE VARIABLE RESTE NUMERIC(18,2);
+DECLARE VARIABLE PART NUMERIC(18,2);
+DECLARE VARIABLE TOT_COUT NUMERIC(18,2);
+DECLARE VARIABLE TOT_HT NUMERIC(18,2);
+DECLARE VARIABLE TOT_QTE NUMERIC(18,6);
+DECLARE VARIABLE W_COUT NUMERIC(18,2);
+DECLARE VARIABLE W_HT NUMERIC(18,2);
+DECLARE VARIABLE W_QTE NUMERIC(18,6);
 BEGIN
     PASSE = 1;
     WHILE (PASSE <= 2) DO
@@ -1831,17 +1844,182 @@ BEGIN
          WHERE (:PASSE = 1 AND H.NATURE_SORTIE = 4) OR (:PASSE = 2 AND H.NATURE_SORTIE IN (1, 2));
         IF (PASSE = 1) THEN
         BEGIN
-            -- The consumption of a sheet is found through its lines' ID_FP or, when a line lacks it,
-            -- through its header's.
-            UPDATE ENTREES E
-               SET COUT_DINARS = (SELECT COALESCE(SUM(S.CONSOMATION), 0)
-                                    FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
-                                   WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = E.ID_ENTETE)
-                                 + COALESCE(E.AUTRES_CHARGES, 0)
-             WHERE E.NATURE_ENTREE = 3;
+            -- Production output takes the value its sheet consumed (lines found by their own ID_FP or,
+            -- when a line lacks it, by their header's), plus its own other charges. The lines of one
+            -- sheet share its consumption in proportion to the value each carried before, apart from its
+            -- own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet), so
+            -- that a sheet with several products is not valued once per product; the last line takes
+            -- what the rounding left and the shares add up to the consumption. Running the re-costing
+            -- again keeps the shares.
+            FOR SELECT E.ID_ENTETE, COUNT(*),
+                       COALESCE(SUM(MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0)), 0),
+                       COALESCE(SUM(COALESCE(E.HT, 0)), 0), COALESCE(SUM(COALESCE(E.QUANTITE, 0)), 0)
+                  FROM ENTREES E
+                 WHERE E.NATURE_ENTREE = 3
+                 GROUP BY E.ID_ENTETE
+                  INTO :FICHE, :NB_LIGNES, :TOT_COUT, :TOT_HT, :TOT_QTE
+            DO BEGIN
+                SELECT COALESCE(SUM(S.CONSOMATION), 0)
+                  FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+                 WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = :FICHE
+                  INTO :CONSO;
+                RESTE = CONSO;
+                RANG = 0;
+                FOR SELECT E.ID_ENTREE, MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0),
+                           COALESCE(E.HT, 0), COALESCE(E.QUANTITE, 0)
+                      FROM ENTREES E
+                     WHERE E.NATURE_ENTREE = 3 AND E.ID_ENTETE IS NOT DISTINCT FROM :FICHE
+                     ORDER BY E.ID_ENTREE
+                      INTO :LIGNE_FP, :W_COUT, :W_HT, :W_QTE
+                DO BEGIN
+                    -- The ratio is taken to 7 decimals first: the product of two amounts would not fit
+                    -- the 18 digits of a NUMERIC.
+                    RANG = RANG + 1;
+                    IF (RANG = NB_LIGNES) THEN
+                        PART = RESTE;
+                    ELSE IF (TOT_COUT <> 0) THEN
+                        PART = CAST(CONSO * (CAST(W_COUT AS NUMERIC(18,5)) / TOT_COUT) AS NUMERIC(18,2));
+                    ELSE IF (TOT_HT <> 0) THEN
+                        PART = CAST(CONSO * (CAST(W_HT AS NUMERIC(18,5)) / TOT_HT) AS NUMERIC(18,2));
+                    ELSE IF (TOT_QTE <> 0) THEN
+                        PART = CAST(CONSO * (CAST(W_QTE AS NUMERIC(18,4)) / CAST(TOT_QTE AS NUMERIC(18,3)))
+                                    AS NUMERIC(18,2));
+                    ELSE
+                        PART = 0;
+                    RESTE = RESTE - PART;
+                    UPDATE ENTREES SET COUT_DINARS = :PART + COALESCE(AUTRES_CHARGES, 0)
+                     WHERE ID_ENTREE = :LIGNE_FP;
+                END
+            END
             UPDATE ENTREES E
                SET HT = COUT_DINARS,
                    TVA = COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100,
+                   TTC = COUT_DINARS + CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
+                   COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0, COUT_DINARS / QUANTITE, 0)
+             WHERE E.NATURE_ENTREE = 3;
+        END
+        PASSE = PASSE + 1;
+    END
+END^
+
+-- ====================================================================================================
+-- Re-costing in entry-reference mode
+-- ====================================================================================================
+-- The company database is created with this procedure; it is carried here as well so that an older
+-- database gets its current version on update. An exit is worth the cost at which its reference came
+-- in. The cost of a reference at a date is the weighted cost of its opening-inventory lines and stocked
+-- entry lines (credit notes excluded) of the same article dated up to that date, over every depot
+-- (transfers carry the reference's cost unchanged). A line whose reference has no such entry keeps its
+-- CR_U. Same order as the average-cost re-costing: production consumption first, then the production
+-- output built from it, then sales invoices and delivery notes, which may draw on that output.
+CREATE OR ALTER PROCEDURE UPDATE_COUT_REF_ENTREE
+AS
+DECLARE VARIABLE ID_LIGNE INTEGER;
+DECLARE VARIABLE ID_ART INTEGER;
+DECLARE VARIABLE REF VARCHAR(12);
+DECLARE VARIABLE D DATE;
+DECLARE VARIABLE QTE NUMERIC(18,6);
+DECLARE VARIABLE VAL NUMERIC(18,2);
+DECLARE VARIABLE NAT SMALLINT;
+DECLARE VARIABLE PASSE SMALLINT;
+DECLARE VARIABLE FICHE INTEGER;
+DECLARE VARIABLE NB_LIGNES INTEGER;
+DECLARE VARIABLE RANG INTEGER;
+DECLARE VARIABLE LIGNE_FP INTEGER;
+DECLARE VARIABLE CONSO NUMERIC(18,2);
+DECLARE VARIABLE RESTE NUMERIC(18,2);
+DECLARE VARIABLE PART NUMERIC(18,2);
+DECLARE VARIABLE TOT_COUT NUMERIC(18,2);
+DECLARE VARIABLE TOT_HT NUMERIC(18,2);
+DECLARE VARIABLE TOT_QTE NUMERIC(18,6);
+DECLARE VARIABLE W_COUT NUMERIC(18,2);
+DECLARE VARIABLE W_HT NUMERIC(18,2);
+DECLARE VARIABLE W_QTE NUMERIC(18,6);
+BEGIN
+    PASSE = 1;
+    WHILE (PASSE <= 2) DO
+    BEGIN
+        FOR SELECT S.ID_SORTIE, S.ID_ARTICLE, S.REF_ENTREE, S.DATE_PIECE
+              FROM SORTIES S
+             WHERE (:PASSE = 1 AND S.NATURE_SORTIE = 4) OR (:PASSE = 2 AND S.NATURE_SORTIE IN (1, 2))
+              INTO :ID_LIGNE, :ID_ART, :REF, :D
+        DO BEGIN
+            SELECT SUM(Q), SUM(V) FROM (
+                SELECT CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q,
+                       CAST(CAST(I.QUANTITE AS NUMERIC(18,6)) * COALESCE(I.COUT, 0) AS NUMERIC(18,2)) AS V
+                  FROM INVENTAIRE I
+                 WHERE I.ID_ARTICLE = :ID_ART AND I.REF_ENTREE = :REF AND I.DATE_INVENTAIRE + 0 <= :D
+                UNION ALL
+                SELECT E.QUANTITE, CAST(E.QUANTITE * COALESCE(E.COUT_ACHAT, 0) AS NUMERIC(18,2))
+                  FROM ENTREES E
+                 WHERE E.ID_ARTICLE = :ID_ART AND E.REF_ENTREE = :REF AND E.DATE_ENTREE + 0 <= :D
+                   AND E.STOCKER = 1 AND E.NATURE_ENTREE <> 4)
+              INTO :QTE, :VAL;
+            IF (QTE IS NOT NULL AND QTE <> 0) THEN
+                UPDATE SORTIES SET CR_U = CAST(:VAL / :QTE AS NUMERIC(18,2)) WHERE ID_SORTIE = :ID_LIGNE;
+        END
+        UPDATE SORTIES SET CONSOMATION = CAST(CAST(COALESCE(QUANTITE, 0) AS NUMERIC(18,6)) * COALESCE(CR_U, 0)
+                                              AS NUMERIC(18,2))
+         WHERE (:PASSE = 1 AND NATURE_SORTIE = 4) OR (:PASSE = 2 AND NATURE_SORTIE IN (1, 2));
+        FOR SELECT H.ID_ENT_SORT, H.NATURE_SORTIE FROM ENTETE_SORTIES H
+             WHERE (:PASSE = 1 AND H.NATURE_SORTIE = 4) OR (:PASSE = 2 AND H.NATURE_SORTIE IN (1, 2))
+              INTO :ID_LIGNE, :NAT
+        DO
+            UPDATE ENTETE_SORTIES SET TOTAL_CONSOMMATION =
+                   (SELECT COALESCE(SUM(S.CONSOMATION), 0) FROM SORTIES S WHERE S.ID_ENTETE = :ID_LIGNE)
+             WHERE ID_ENT_SORT = :ID_LIGNE;
+        IF (PASSE = 1) THEN
+        BEGIN
+            -- Production output takes the value its sheet consumed (lines found by their own ID_FP or,
+            -- when a line lacks it, by their header's), plus its own other charges. The lines of one
+            -- sheet share its consumption in proportion to the value each carried before, apart from its
+            -- own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet), so
+            -- that a sheet with several products is not valued once per product; the last line takes
+            -- what the rounding left and the shares add up to the consumption. Running the re-costing
+            -- again keeps the shares.
+            FOR SELECT E.ID_ENTETE, COUNT(*),
+                       COALESCE(SUM(MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0)), 0),
+                       COALESCE(SUM(COALESCE(E.HT, 0)), 0), COALESCE(SUM(COALESCE(E.QUANTITE, 0)), 0)
+                  FROM ENTREES E
+                 WHERE E.NATURE_ENTREE = 3
+                 GROUP BY E.ID_ENTETE
+                  INTO :FICHE, :NB_LIGNES, :TOT_COUT, :TOT_HT, :TOT_QTE
+            DO BEGIN
+                SELECT COALESCE(SUM(S.CONSOMATION), 0)
+                  FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+                 WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = :FICHE
+                  INTO :CONSO;
+                RESTE = CONSO;
+                RANG = 0;
+                FOR SELECT E.ID_ENTREE, MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0),
+                           COALESCE(E.HT, 0), COALESCE(E.QUANTITE, 0)
+                      FROM ENTREES E
+                     WHERE E.NATURE_ENTREE = 3 AND E.ID_ENTETE IS NOT DISTINCT FROM :FICHE
+                     ORDER BY E.ID_ENTREE
+                      INTO :LIGNE_FP, :W_COUT, :W_HT, :W_QTE
+                DO BEGIN
+                    -- The ratio is taken to 7 decimals first: the product of two amounts would not fit
+                    -- the 18 digits of a NUMERIC.
+                    RANG = RANG + 1;
+                    IF (RANG = NB_LIGNES) THEN
+                        PART = RESTE;
+                    ELSE IF (TOT_COUT <> 0) THEN
+                        PART = CAST(CONSO * (CAST(W_COUT AS NUMERIC(18,5)) / TOT_COUT) AS NUMERIC(18,2));
+                    ELSE IF (TOT_HT <> 0) THEN
+                        PART = CAST(CONSO * (CAST(W_HT AS NUMERIC(18,5)) / TOT_HT) AS NUMERIC(18,2));
+                    ELSE IF (TOT_QTE <> 0) THEN
+                        PART = CAST(CONSO * (CAST(W_QTE AS NUMERIC(18,4)) / CAST(TOT_QTE AS NUMERIC(18,3)))
+                                    AS NUMERIC(18,2));
+                    ELSE
+                        PART = 0;
+                    RESTE = RESTE - PART;
+                    UPDATE ENTREES SET COUT_DINARS = :PART + COALESCE(AUTRES_CHARGES, 0)
+                     WHERE ID_ENTREE = :LIGNE_FP;
+                END
+            END
+            UPDATE ENTREES E
+               SET HT = COUT_DINARS,
+                   TVA = CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
                    TTC = COUT_DINARS + CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
                    COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0, COUT_DINARS / QUANTITE, 0)
              WHERE E.NATURE_ENTREE = 3;
