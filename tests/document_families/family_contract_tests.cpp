@@ -10,11 +10,13 @@
 #include "production/production_list.h"
 #include "production/tile_production.h"
 #include "production/ui/tile_sheet_form.h"
+#include "production/ui/edit_fiche_production.h"
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/supplier_orders.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/edition_d10_form.h"
 #include "purchases/ui/supplier_order_screens.h"
 #include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_entry.h"
@@ -1050,6 +1052,11 @@ struct HalfLineCase
 {
     SavedFamily saved;
     const char* quantity;
+    // The dataset and table of the lines the user types, where they are not the schema's: a production
+    // sheet's product is one line of its header's, its consumption is typed in the grid.
+    const char* lines = nullptr;
+    // What the family's screens need on the test company before the list is opened.
+    std::function<void(FamilyFixture&)> prepare = {};
 };
 
 const SavedFamily kSupplierOrderSaved{
@@ -1067,10 +1074,79 @@ const SavedFamily kSupplierOrderSaved{
     },
     [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDIT_BC_F&>(d).Valider; }};
 
+// An import file: its supplier and the date of its customs declaration, one line of one tile.
+const SavedFamily kImportFileSaved{
+    kFooterFamilies[13],
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<purchases::ui::TEDITION_D10&>(d);
+        data::Dataset& h = f.dm->ENTET_ENTREES();
+        h.field("ID_FOURN").setValue(10);
+        h.field("NUM_D10").setValue("D10-1");
+        h.field("DATE_D10").setValue(QDate(2026, 3, 10));
+        // The list, following the file it added, takes the keyboard back once after the entry is
+        // shown: the user's click on the grid comes after that.
+        QApplication::processEvents();
+        focusInto(e.DETAILD10);
+        data::Dataset& l = f.dm->ENTREES();
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ARTICLE").setValue(1);
+        l.field("QUANTITE").setValue(1.0);
+    },
+    [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDITION_D10&>(d).cxButton5; }};
+
+// A production sheet: both depots, the tiles by the norm "Standard", one made, one line of cement
+// consumed.
+const SavedFamily kProductionSheetSaved{
+    kFooterFamilies[12],
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<production::ui::TEDIT_FICHE_PRODUCTION&>(d);
+        choose(e.MAGAZIN_PF, 1);
+        choose(e.magazin_mp, 1);
+        choose(e.PRODUIT, 1);
+        focusInto(e.Normes); // the product left: its norms are offered
+        choose(e.Normes, 1);
+        focusInto(e.QTE_PF);
+        e.QTE_PF->selectAll();
+        QTest::keyClicks(e.QTE_PF, QStringLiteral("1"));
+        focusInto(e.DETAIL_VENTE);
+        data::Dataset& l = f.dm->SORTIES();
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ARTICLE").setValue(3);
+        l.field("QUANTITE").setValue(1.0);
+    },
+    [](QDialog& d) -> QAbstractButton* {
+        return static_cast<production::ui::TEDIT_FICHE_PRODUCTION&>(d).Valider;
+    }};
+
+// The production list shows its sheets' entry through the context (without the consumption generator,
+// which these cases do not run), on the company's depots of finished products and of materials; the
+// tiles are made by the norm "Standard".
+void prepareProductionSheets(FamilyFixture& f)
+{
+    f.exec("INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (1, 1, 'Standard')");
+    f.exec("UPDATE PARAMETRES SET ID_DEPOT_PF = 1, ID_DEPOT_MT = 1");
+    f.dm->PARAMETRES().close();
+    f.dm->PARAMETRES().open();
+    auto context = f.screens<production::ui::ProductionScreenContext>();
+    context.sheetEntry = [](const widgets::ScreenContext& c, const production::ui::ProductionSheetOpening& o,
+                            QWidget* parent) {
+        // The consumption grid is shown to an administrator only: the cashier of the test company.
+        widgets::ScreenContext admin = c;
+        admin.login.userId = company::kCashier;
+        admin.login.userName = QStringLiteral("caisse");
+        production::ui::TEDIT_FICHE_PRODUCTION entry(admin, o, parent);
+        c.run(entry);
+        return entry.stored();
+    };
+    production::ui::registerProductionCommands(f.commands, {[context] { return context; }});
+}
+
 const HalfLineCase kHalfLineCases[] = {
-    {kSavedFamilies[0], "QUANTITE"},  {kSavedFamilies[1], "QUANTITE"}, {kSavedFamilies[2], "QUANTITE"},
-    {kSavedFamilies[3], "QUANTITE"},  {kSavedFamilies[4], "QUANTITE"}, {kSavedFamilies[5], "QTE"},
+    {kSavedFamilies[0], "QUANTITE"},  {kSavedFamilies[1], "QUANTITE"},
+    {kSavedFamilies[2], "QUANTITE"},  {kSavedFamilies[3], "QUANTITE"},
+    {kSavedFamilies[4], "QUANTITE"},  {kSavedFamilies[5], "QTE"},
     {kSavedFamilies[11], "QUANTITE"}, {kSupplierOrderSaved, "QTE"},
+    {kImportFileSaved, "QUANTITE"},   {kProductionSheetSaved, "QUANTITE", "SORTIES", prepareProductionSheets},
 };
 
 void PrintTo(const HalfLineCase& c, std::ostream* os)
@@ -1095,8 +1171,12 @@ TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
     exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
     exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
     exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
-    dm->TR_VORTA.commitRetaining();
     const HalfLineCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    dm->TR_VORTA.commitRetaining();
+    const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
+    const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
     bool validated = false;
     onScreen = [&](QDialog& d) {
         if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
@@ -1107,7 +1187,7 @@ TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
         c.saved.fill(*this, d);
         if (HasFatalFailure())
             return;
-        data::Dataset& l = dm->ds(schema().linesDataset);
+        data::Dataset& l = dm->ds(lines);
         l.append(); // the line with its article goes through its rules first
         ASSERT_TRUE(l.isEditing());
         l.field(QLatin1String(c.quantity)).setValue(2.0);
@@ -1119,9 +1199,8 @@ TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
     run(family().command);
     EXPECT_TRUE(validated);
     EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
-    EXPECT_EQ(
-        committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, schema().linesTable)).toDouble(),
-        1.0);
+    EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
+              1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
