@@ -3,6 +3,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
 #include "core/testing/test_company.h"
+#include "tax/g50_a.h"
 #include "tax/g50_old.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,119 @@ TEST_F(G50OldBuild, IrgListNamesTheMonths)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].month, QStringLiteral("NOMVEMBRE"));
     EXPECT_EQ(rows[0].irg, m("4200.50"));
+}
+
+struct G50ACase
+{
+    const char* name;
+    const char *irg1, *irg2, *irg3, *mirg1, *mirg2, *mirg3;
+    std::vector<const char*> tap; // TAP of each row of the table
+    G50Period period;
+    const char *bases, *amounts, *toPay, *tapSum, *tr, *mois;
+};
+
+class G50ATotalsCases : public ::testing::TestWithParam<G50ACase>
+{
+};
+
+TEST_P(G50ATotalsCases, SumTheLinesAndTheTap)
+{
+    const G50ACase& c = GetParam();
+    G50AForm f;
+    f.periode = QStringLiteral("tapé");
+    f.irg1 = m(c.irg1);
+    f.irg2 = m(c.irg2);
+    f.irg3 = m(c.irg3);
+    f.mirg1 = m(c.mirg1);
+    f.mirg2 = m(c.mirg2);
+    f.mirg3 = m(c.mirg3);
+    for (const char* t : c.tap) {
+        G50TapRow r;
+        r.tap = m(t);
+        r.turnover = m(t) * std::int64_t(50);
+        f.tap.push_back(r);
+    }
+    const QVariantMap p = g50aPrintParameters(f, c.period);
+    EXPECT_EQ(p.value("IRG").toString(), QString::fromUtf8(c.bases));
+    EXPECT_EQ(p.value("MIRG").toString(), QString::fromUtf8(c.amounts));
+    EXPECT_EQ(p.value("A_PAYER").toString(), QString::fromUtf8(c.toPay));
+    EXPECT_EQ(p.value("total_tap").toString(), QString::fromUtf8(c.tapSum));
+    EXPECT_EQ(p.value("TR").toString(), QString::fromUtf8(c.tr));
+    EXPECT_EQ(p.value("MOIS").toString(), QString::fromUtf8(c.mois));
+    EXPECT_EQ(p.value("titre").toString(), QStringLiteral("SERIE G 50 A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, G50ATotalsCases,
+                         ::testing::Values(G50ACase{"BasesAmountsAndTap",
+                                                    "1000",
+                                                    "2000",
+                                                    "3000",
+                                                    "100",
+                                                    "200",
+                                                    "300",
+                                                    {"1234"},
+                                                    {"T", 3, 2026},
+                                                    "6 000",
+                                                    "600",
+                                                    "1 834",
+                                                    "1 234",
+                                                    "tapé",
+                                                    "T 3/2026"},
+                                           G50ACase{"EmptyTapCountsZero",
+                                                    "0",
+                                                    "0",
+                                                    "0",
+                                                    "10",
+                                                    "0",
+                                                    "5",
+                                                    {},
+                                                    {"M", 7, 2026},
+                                                    "0",
+                                                    "15",
+                                                    "15",
+                                                    "",
+                                                    "M 7/2026",
+                                                    ""},
+                                           G50ACase{"CreditNoteRowLowersTheTap",
+                                                    "0",
+                                                    "0",
+                                                    "0",
+                                                    "0",
+                                                    "0",
+                                                    "0",
+                                                    {"140", "-14"},
+                                                    {"M", 1, 2026},
+                                                    "0",
+                                                    "0",
+                                                    "126",
+                                                    "126",
+                                                    "M 1/2026",
+                                                    ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(G50OldBuild, OtherCommunesAndTheirDepot)
+{
+    document(1, QDate(2026, 8, 3), "1000", 71);
+    document(5, QDate(2026, 9, 3), "300", 72);  // any kind lists its commune
+    document(1, QDate(2026, 10, 3), "800", 72); // October: out of the quarter
+    const std::vector<OtherCommune> list = otherCommunes(*tr, 71, {"T", 3, 2026}, 2026);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, QStringLiteral("EL EULMA"));
+    EXPECT_TRUE(otherCommunes(*tr, 71, {"M", 8, 2026}, 2026).empty());
+
+    // No depot in the commune: none given back, never another depot's identity.
+    EXPECT_FALSE(establishmentIn(*tr, 72));
+    EXPECT_TRUE(noEstablishmentMessage("EL EULMA").contains("EL EULMA"));
+    run("UPDATE MAGAZINS SET ID_COMMUNE = 72, I_F = '000119000111' WHERE INITIAL = 'O'");
+    const std::optional<G50AEstablishment> e = establishmentIn(*tr, 72);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->nif, QStringLiteral("000119000111"));
+    EXPECT_EQ(e->direction, QStringLiteral("DIW SETIF"));
+
+    // The commune's TAP without the other communes' group, its credit note negated.
+    const std::vector<G50TapRow> tap = g50TapRows(*tr, {"T", 3, 2026}, 2026, 72, false);
+    ASSERT_EQ(tap.size(), 1u);
+    EXPECT_EQ(tap[0].tap, m("-4.20"));
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
 #include "tax/ui/g50_2025.h"
+#include "tax/ui/g50_old_screens.h"
 #include "tax/ui/periode_g50.h"
 #include "tax/ui/tax_commands.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,72 @@ TEST(G50Command, BuildsThePeriodAndOffersTheStoredReturn)
     command->handler();
     EXPECT_EQ(ui.messages.value(0), "G50 existe voullez vous la modifiée...?");
     EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+    dm.reset();
+}
+
+// The older return from its hidden builder's command: the period asked, the return built and
+// shown, typed lines totalled, "Fermer" keeping it; then the two lists of the menu show it.
+TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("g50old_ui");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    QStringList seen;
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            period->TYPE_PERIODE->setCurrentIndex(1); // "T"
+            period->TYPE_PERIODEExit();
+            period->TP->setCurrentIndex(1);
+            return 1;
+        }
+        if (auto* editor = qobject_cast<TG50*>(&d)) {
+            seen << editor->periode->text();
+            vorta::test::typeInto(editor->box("MNT_E1L20"), "1000.50");
+            vorta::test::typeInto(editor->box("MNT_E1M10"), "2000");
+            seen << editor->box("TOTAL_MNT_IRG")->text() << editor->findChild<QLineEdit*>("MNT_G50")->text();
+            vorta::test::typeInto(editor->box("MNT_E1L30"), "douze");
+            seen << ui.messages.value(0);
+            ui.confirmAnswers = {true};
+            editor->BitBtn5Click();
+            seen << QString::number(editor->isVisible());
+            return 1;
+        }
+        if (auto* list = qobject_cast<Tliste_g50*>(&d)) {
+            seen << QString::number(list->grid->rowCount()) << list->grid->item(0, 1)->text();
+            return 1;
+        }
+        if (auto* irgs = qobject_cast<TIRGS*>(&d)) {
+            seen << irgs->grid->item(0, 0)->text() << irgs->grid->item(0, 2)->text();
+            return 1;
+        }
+        return 0;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    for (const char* name : {"SrieG50avectimbre1Click", "Liste1Click", "EtatdesIRGS1Click"}) {
+        const Command* command = table.find(name);
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_EQ(command->check, CommandCheck::None);
+        command->handler();
+    }
+    const QStringList expected{
+        "T 2/2026", "1 001", "3 000", QString::fromUtf8("Montant invalide pour MNT_E1L30 : « douze »."),
+        "0",        "1",     "2",     "FEVRIER",
+        "1 000.50"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(
+        vorta::test::committedValue(
+            copies.company, "SELECT COUNT(*) FROM G50 WHERE M_T_G50 = 'T' AND PERIODE = 2 AND TYPE_G50 = 2")
+            .toInt(),
+        1);
     dm.reset();
 }
 
