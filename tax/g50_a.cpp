@@ -66,8 +66,7 @@ QVariantMap g50aPrintParameters(const G50AForm& f, const G50Period& period)
     QVariantMap p;
     p[QStringLiteral("titre")] = QStringLiteral("SERIE G 50 A");
     p[QStringLiteral("PERIODE")] = QString();
-    p[QStringLiteral("Mois")] = QString();
-    p[QStringLiteral("tr")] = QString();
+    // The layouts' parameter names ignore case: "tr" and "Mois" are "TR" and "MOIS", set below.
     p[QStringLiteral("a")] = f.place;
     p[QStringLiteral("le")] = f.date;
     p[QStringLiteral("TR")] = f.periode;
@@ -99,6 +98,30 @@ QVariantMap g50aPrintParameters(const G50AForm& f, const G50Period& period)
         p[QStringLiteral("TR")] = period.text();
     p[QStringLiteral("A_PAYER")] = n(t.toPay);
     return p;
+}
+
+G50APrint::G50APrint(report::ReportRunner& runner)
+    : m_runner(runner), m_tap({QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QStringLiteral("CA"),
+                               QStringLiteral("IMPO"), QStringLiteral("TAP")})
+{
+}
+
+G50APrint::~G50APrint()
+{
+    m_runner.unbindSource(QStringLiteral("TAP_PERIODE_G50A"));
+}
+
+QString G50APrint::prepare(const G50AForm& f, const G50Period& period)
+{
+    m_tap.clear();
+    for (const G50TapRow& r : f.tap)
+        m_tap.appendRow(QVariantList{r.code, r.label, QVariant::fromValue(r.turnover),
+                                     QVariant::fromValue(r.taxable), QVariant::fromValue(r.tap)});
+    m_runner.bindSource(QStringLiteral("TAP_PERIODE_G50A"), &m_tap);
+    const QVariantMap params = g50aPrintParameters(f, period);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        m_runner.setParameter(it.key(), it.value().toString());
+    return QStringLiteral("G50A");
 }
 
 } // namespace vorta::tax

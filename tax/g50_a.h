@@ -4,6 +4,8 @@
 // there. Prepared on the fly and printed; nothing of it is stored.
 #include "core/db/database.h"
 #include "core/money/money.h"
+#include "core/report/data_source.h"
+#include "core/report/report_runner.h"
 #include "tax/g50_old.h"
 
 #include <optional>
@@ -49,5 +51,19 @@ G50ATotals g50aTotals(const G50AForm& f);
 // The parameters of the layout "G50A": every number with thousands separators and no decimals, the
 // TAP sums empty when the table is empty; `periodText` goes to "MOIS" for a quarter, "TR" otherwise.
 QVariantMap g50aPrintParameters(const G50AForm& f, const G50Period& period);
+
+// Binds the commune's TAP table (TAP_PERIODE_G50A) and the parameters to `runner` and returns the
+// layout to run, "G50A". The table lives as long as this object.
+class G50APrint
+{
+public:
+    explicit G50APrint(report::ReportRunner& runner);
+    ~G50APrint();
+    QString prepare(const G50AForm& f, const G50Period& period);
+
+private:
+    report::ReportRunner& m_runner;
+    report::MemoryDataSource m_tap;
+};
 
 } // namespace vorta::tax

@@ -1,11 +1,15 @@
 // The older G50 return: its record's totals as tables of cases (deductions, VAT to pay or credit
 // carried, the total to pay rounded to the even dinar), then its builders on the test company.
+#include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/test_company.h"
 #include "tax/g50_a.h"
 #include "tax/g50_old.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace vorta::tax {
@@ -393,6 +397,36 @@ TEST_F(G50OldBuild, OtherCommunesAndTheirDepot)
     const std::vector<G50TapRow> tap = g50TapRows(*tr, {"T", 3, 2026}, 2026, 72, false);
     ASSERT_EQ(tap.size(), 1u);
     EXPECT_EQ(tap[0].tap, m("-4.20"));
+}
+
+TEST_F(G50OldBuild, TheG50APrintsTheCommuneAndItsTotals)
+{
+    document(1, QDate(2026, 8, 3), "10000", 72);
+    G50AForm f;
+    f.commune = QStringLiteral("EL EULMA");
+    f.nif = QStringLiteral("000119000111");
+    f.periode = QStringLiteral("3eme trimestre");
+    f.irg1 = m("1000");
+    f.irg2 = m("2000");
+    f.irg3 = m("3000");
+    f.mirg1 = m("100");
+    f.mirg2 = m("200");
+    f.mirg3 = m("300");
+    f.tap = g50TapRows(*tr, {"T", 3, 2026}, 2026, 72, false);
+    report::ReportRunner runner(
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports"))));
+    G50APrint print(runner);
+    const QString path = vorta::test::tempRoot() + "/g50a.pdf";
+    runner.renderToPdf(print.prepare(f, {"T", 3, 2026}), path);
+    const QString text = vorta::test::pdfText(path).replace(QRegularExpression("[ \\t]+"), " ");
+    EXPECT_TRUE(text.contains("SERIE G 50 A")) << text.toStdString();
+    EXPECT_TRUE(text.contains("COMMUNE : EL EULMA"));
+    EXPECT_TRUE(text.contains("NIF : 000119000111"));
+    EXPECT_TRUE(text.contains("3eme trimestre")) << text.toStdString();
+    EXPECT_TRUE(text.contains("T 3/2026"));
+    EXPECT_TRUE(text.contains("P1 Production 10 000 7 000 140"));
+    EXPECT_TRUE(text.contains("TOTAL 6 000 600"));
+    EXPECT_TRUE(text.contains("MONTANT TOTAL A PAYER : 740 DA"));
 }
 
 } // namespace

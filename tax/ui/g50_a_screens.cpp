@@ -300,17 +300,9 @@ void runG50A(const TaxCommandDeps& deps)
                 throw std::runtime_error("Le projet de rapports n'est pas chargé.");
             const G50AForm f = form.form();
             report::ReportRunner runner(*c.reports);
-            report::MemoryDataSource tap({QStringLiteral("CODE"), QStringLiteral("LIBELLE"),
-                                          QStringLiteral("CA"), QStringLiteral("IMPO"),
-                                          QStringLiteral("TAP")});
-            for (const G50TapRow& r : f.tap)
-                tap.appendRow(QVariantList{r.code, r.label, QVariant::fromValue(r.turnover),
-                                           QVariant::fromValue(r.taxable), QVariant::fromValue(r.tap)});
-            runner.bindSource(QStringLiteral("TAP_PERIODE_G50A"), &tap);
-            const QVariantMap params = g50aPrintParameters(f, period);
-            for (auto it = params.begin(); it != params.end(); ++it)
-                runner.setParameter(it.key(), it.value().toString());
-            widgets::showPrint(c, runner.preview(QStringLiteral("G50A")), &form);
+            G50APrint print(runner);
+            const QString layout = print.prepare(f, period);
+            widgets::showPrint(c, runner.preview(layout), &form);
         };
         runG50ADialog(c, form);
     };
