@@ -172,11 +172,9 @@ TG50::TG50(TDM& dm, UserInteraction& ui, G50OldReturn record, const G50OldFigure
     connect(BitBtn1, &QPushButton::clicked, this, &TG50::BitBtn1Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TG50::BitBtn5Click);
     auto run = [this](QPushButton* b, std::function<void()> TG50::*hook) {
-        connect(b, &QPushButton::clicked, this, [this, b, hook] {
+        connect(b, &QPushButton::clicked, this, [this, hook] {
             if (this->*hook)
                 guarded([this, hook] { (this->*hook)(); });
-            else
-                b->setEnabled(false);
         });
     };
     run(BitBtn4, &TG50::onPrint);
@@ -195,6 +193,14 @@ QLineEdit* TG50::makeBox(const QString& column, bool readOnly)
     if (G50OldReturn::isAmount(column))
         b->setAlignment(Qt::AlignRight);
     b->setReadOnly(readOnly);
+    // The text columns' sizes in G50: longer text could not be stored.
+    if (column == QLatin1String("DIRECTION") || column == QLatin1String("INSPECTION") ||
+        column == QLatin1String("RECETTE"))
+        b->setMaxLength(32);
+    else if (column == QLatin1String("PERIODE_E1M10"))
+        b->setMaxLength(8);
+    else if (column.startsWith(QLatin1String("LIBELLE_")))
+        b->setMaxLength(64);
     m_boxes.insert(column, b);
     connect(b, &QLineEdit::editingFinished, this, [this, column] { boxLeft(column); });
     return b;
@@ -617,6 +623,9 @@ void runG50OldBuilder(const TaxCommandDeps& deps, G50Type type)
     editor.periode->setText(period.text());
     if (c.run)
         editor.setModalRunner(c.run);
+    // The form's own layout and its recap are not part of the report project.
+    editor.BitBtn4->setEnabled(false);
+    editor.Button1->setEnabled(false);
     editor.setLists(oldListRows(recoveryLines(dm.TR_VORTA, period, false)),
                     oldListRows(recoveryLines(dm.TR_VORTA, period, true)));
     const G50Identity identity = readG50Identity(dm.TR_VORTA, dossier("DENOMINATION"), commune);

@@ -228,6 +228,8 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         }
         if (auto* editor = qobject_cast<TG50*>(&d)) {
             seen << editor->periode->text();
+            EXPECT_FALSE(editor->BitBtn4->isEnabled());
+            EXPECT_TRUE(editor->Button3->isEnabled());
             vorta::test::typeInto(editor->box("MNT_E1L20"), "1000.50");
             vorta::test::typeInto(editor->box("MNT_E1M10"), "2000");
             seen << editor->box("TOTAL_MNT_IRG")->text() << editor->findChild<QLineEdit*>("MNT_G50")->text();
