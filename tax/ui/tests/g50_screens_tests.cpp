@@ -214,6 +214,8 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
     ScriptedInteraction ui;
     FixedClock clock(QDate(2026, 4, 2));
     QStringList seen;
+    int quarter = 1; // index of the quarter chosen
+    bool keep = true;
     widgets::ScreenContext context;
     context.dm = dm.get();
     context.ui = &ui;
@@ -223,7 +225,7 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
             period->TYPE_PERIODE->setCurrentIndex(1); // "T"
             period->TYPE_PERIODEExit();
-            period->TP->setCurrentIndex(1);
+            period->TP->setCurrentIndex(quarter);
             return 1;
         }
         if (auto* editor = qobject_cast<TG50*>(&d)) {
@@ -235,7 +237,7 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
             seen << editor->box("TOTAL_MNT_IRG")->text() << editor->findChild<QLineEdit*>("MNT_G50")->text();
             vorta::test::typeInto(editor->box("MNT_E1L30"), "douze");
             seen << ui.messages.value(0);
-            ui.confirmAnswers = {true};
+            ui.confirmAnswers = {keep};
             editor->BitBtn5Click();
             seen << QString::number(editor->isVisible());
             return 1;
@@ -268,6 +270,13 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
             copies.company, "SELECT COUNT(*) FROM G50 WHERE M_T_G50 = 'T' AND PERIODE = 2 AND TYPE_G50 = 2")
             .toInt(),
         1);
+    // "Fermer" answered No on a period never built leaves no return of it.
+    quarter = 2;
+    keep = false;
+    table.find("SrieG50avectimbre1Click")->handler();
+    EXPECT_EQ(
+        vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50 WHERE PERIODE = 3").toInt(), 0);
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50").toInt(), 1);
     dm.reset();
 }
 
