@@ -413,11 +413,20 @@ G50OldReturn buildG50OldReturn(db::Transaction& tr, G50Type type, const G50Perio
                                const G50Company& company, const QString& communeCode, G50OldFigures* figures)
 {
     const G50OldFigures f = readG50OldFigures(tr, period, communeIdByCode(tr, communeCode));
+    // The older form takes its tax offices from the company's parameters, not from the main depot.
+    G50Company offices = company;
+    db::Query p(tr, QStringLiteral("SELECT FIRST 1 DIRECTION, INSPECTION, RECETTE FROM PARAMETRES"));
+    p.open();
+    if (p.next()) {
+        offices.direction = p.value(0).toString();
+        offices.inspection = p.value(1).toString();
+        offices.recette = p.value(2).toString();
+    }
     std::optional<G50OldReturn> stored = findG50OldReturn(tr, period.kindLetter(), period.number, type);
     G50OldReturn r = stored ? std::move(*stored) : G50OldReturn();
     const Money creditIn =
         type == G50Type::StampOnly ? Money() : g50OldCreditIn(tr, period, company.openingCredit);
-    fillG50OldReturn(r, type, period, f, company, creditIn);
+    fillG50OldReturn(r, type, period, f, offices, creditIn);
     storeG50OldReturn(tr, r);
     if (figures)
         *figures = f;

@@ -154,7 +154,7 @@ protected:
         run("INSERT INTO CODE_TAP (ID_TAP, CODE, LIBELLE, TAUX, TAUX_REFACT) VALUES (61, 'P1', 'Production', "
             "2, "
             "30)");
-        run("UPDATE PARAMETRES SET PRECOMPTE = 4321");
+        run("UPDATE PARAMETRES SET PRECOMPTE = 4321, DIRECTION = 'DIW SETIF (P)'");
         run("UPDATE MAGAZINS SET DIRECTION = 'DIW SETIF', INSPECTION = 'INSP. SETIF', RECETTE = 'REC. SETIF' "
             "WHERE INITIAL = 'O'");
     }
@@ -228,7 +228,7 @@ TEST_F(G50OldBuild, WithoutStampCarriesTheCreditAndKeepsTypedLinesOnARebuild)
     EXPECT_EQ(first.amount("PRECOMPTE_ANT"), m("4321"));
     EXPECT_EQ(first.amount("TOTAL_TAP"), m("140"));
     EXPECT_EQ(first.amount("MNT_E2E00"), Money());
-    EXPECT_EQ(first.text("DIRECTION"), QStringLiteral("DIW SETIF"));
+    EXPECT_EQ(first.text("DIRECTION"), QStringLiteral("DIW SETIF (P)"));
 
     // Typed lines survive a second build of the same period, which edits the same row.
     first.setAmount("MNT_E1L20", m("900"));
