@@ -10,6 +10,8 @@
 #include "tax/g50_prints.h"
 #include "tax/g50_session.h"
 #include "tax/ui/g50_2025.h"
+#include "tax/ui/g50_a_screens.h"
+#include "tax/ui/g50_old_screens.h"
 #include "tax/ui/periode_g50.h"
 #include "ui_common/show_print.h"
 
@@ -157,6 +159,8 @@ void registerTaxCommands(CommandTable& table, const TaxCommandDeps& deps)
                           {},
                           [deps, type] { runG50Builder(deps, type); }});
     }
+    registerG50OldCommands(table, deps);
+    registerG50ACommand(table, deps);
 }
 
 } // namespace vorta::tax::ui

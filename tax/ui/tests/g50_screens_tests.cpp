@@ -5,12 +5,15 @@
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
 #include "tax/ui/g50_2025.h"
+#include "tax/ui/g50_a_screens.h"
+#include "tax/ui/g50_old_screens.h"
 #include "tax/ui/periode_g50.h"
 #include "tax/ui/tax_commands.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,150 @@ TEST(G50Command, BuildsThePeriodAndOffersTheStoredReturn)
     command->handler();
     EXPECT_EQ(ui.messages.value(0), "G50 existe voullez vous la modifiée...?");
     EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50_2025").toInt(), 1);
+    dm.reset();
+}
+
+// The older return from its hidden builder's command: the period asked, the return built and
+// shown, typed lines totalled, "Fermer" keeping it; then the two lists of the menu show it.
+TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("g50old_ui");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    QStringList seen;
+    int quarter = 1; // index of the quarter chosen
+    bool keep = true;
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            period->TYPE_PERIODE->setCurrentIndex(1); // "T"
+            period->TYPE_PERIODEExit();
+            period->TP->setCurrentIndex(quarter);
+            return 1;
+        }
+        if (auto* editor = qobject_cast<TG50*>(&d)) {
+            seen << editor->periode->text();
+            EXPECT_FALSE(editor->BitBtn4->isEnabled());
+            EXPECT_TRUE(editor->Button3->isEnabled());
+            vorta::test::typeInto(editor->box("MNT_E1L20"), "1000.50");
+            vorta::test::typeInto(editor->box("MNT_E1M10"), "2000");
+            seen << editor->box("TOTAL_MNT_IRG")->text() << editor->findChild<QLineEdit*>("MNT_G50")->text();
+            vorta::test::typeInto(editor->box("MNT_E1L30"), "douze");
+            seen << ui.messages.value(0);
+            ui.confirmAnswers = {keep};
+            editor->BitBtn5Click();
+            seen << QString::number(editor->isVisible());
+            return 1;
+        }
+        if (auto* list = qobject_cast<Tliste_g50*>(&d)) {
+            seen << QString::number(list->grid->rowCount()) << list->grid->item(0, 1)->text();
+            return 1;
+        }
+        if (auto* irgs = qobject_cast<TIRGS*>(&d)) {
+            seen << irgs->grid->item(0, 0)->text() << irgs->grid->item(0, 2)->text();
+            return 1;
+        }
+        return 0;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    for (const char* name : {"SrieG50avectimbre1Click", "Liste1Click", "EtatdesIRGS1Click"}) {
+        const Command* command = table.find(name);
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_EQ(command->check, CommandCheck::None);
+        command->handler();
+    }
+    const QStringList expected{
+        "T 2/2026", "1 001", "3 000", QString::fromUtf8("Montant invalide pour MNT_E1L30 : « douze »."),
+        "0",        "1",     "2",     "FEVRIER",
+        "1 000.50"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(
+        vorta::test::committedValue(
+            copies.company, "SELECT COUNT(*) FROM G50 WHERE M_T_G50 = 'T' AND PERIODE = 2 AND TYPE_G50 = 2")
+            .toInt(),
+        1);
+    // "Fermer" answered No on a period never built leaves no return of it.
+    quarter = 2;
+    keep = false;
+    table.find("SrieG50avectimbre1Click")->handler();
+    EXPECT_EQ(
+        vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50 WHERE PERIODE = 3").toInt(), 0);
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50").toInt(), 1);
+    dm.reset();
+}
+
+// "Série G50 A": the commune picked, its TAP shown; a commune without a depot says so and leaves the
+// identity empty rather than showing another depot's.
+TEST(G50AScreens, ThePickedCommuneShowsItsTapAndItsOwnDepotOnly)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("g50a_ui");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (81, '3401', 'RAS EL OUED')");
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO CODE_TAP (ID_TAP, CODE, LIBELLE, TAUX, TAUX_REFACT) VALUES (62, 'P2', "
+                   "'Commerce', 2, 0)");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+        "ID_MAGAZIN, TOTAL_HT, TOTAL_TTC, ID_CODE_TAP, ID_CODE_COMMUNE) VALUES (9801, 1, 'A1', "
+        "'2026-05-04', 1, 1, 5000, 5950, 62, 81)");
+    const int year = db::selectValue(dm->TR_VORTA, "SELECT FIRST 1 EXERCICE FROM PARAMETRES").toInt();
+    db::executeSql(dm->TR_VORTA, "UPDATE ENTETE_SORTIES SET DATE_PIECE = :D WHERE ID_ENT_SORT = 9801",
+                   {{"D", QDate(year, 5, 4)}});
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(year, 6, 2));
+    QStringList seen;
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            period->MP->setCurrentIndex(4); // May
+            return 1;
+        }
+        if (auto* picker = qobject_cast<Tliste_hors_commune*>(&d)) {
+            seen << picker->grid->item(0, 0)->text();
+            picker->Button1->click();
+            return 1;
+        }
+        if (auto* form = qobject_cast<TG50_A*>(&d)) {
+            seen << form->COMMUNE->text() << form->NIF->text() << form->tapGrid->item(0, 4)->text();
+            form->BitBtn5->click();
+            return 1;
+        }
+        return 0;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    const Command* command = table.find("SrieG50A1Click");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->check, CommandCheck::None);
+    command->handler();
+    EXPECT_EQ(seen, (QStringList{"RAS EL OUED", "RAS EL OUED", "", "100"}));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(
+        ui.messages[0].startsWith(QString::fromUtf8("Aucun dépôt n'est situé dans la commune RAS EL OUED")));
+
+    db::executeSql(dm->TR_VORTA, "UPDATE MAGAZINS SET ID_COMMUNE = 81, I_F = '000134000999' WHERE ID_MAG = "
+                                 "(SELECT MIN(ID_MAG) FROM MAGAZINS)");
+    seen.clear();
+    ui.messages.clear();
+    command->handler();
+    EXPECT_EQ(seen, (QStringList{"RAS EL OUED", "RAS EL OUED", "000134000999", "100"}));
+    EXPECT_TRUE(ui.messages.isEmpty());
     dm.reset();
 }
 
