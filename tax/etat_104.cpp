@@ -54,8 +54,8 @@ excel::ExportOptions etat104Header(const Etat104Company& c, const QString& title
     block(3, 4, 2, 6, title, 24, true, true, true);
     block(4, 4, 0, 1, QStringLiteral("N.I.F. : ") + c.nif, 11, false);
     block(5, 5, 0, 1, QStringLiteral("N° ARTICLE : ") + c.ai, 11, false);
-    block(5, 5, 2, 6, QStringLiteral("PERIODE DU : %1 AU : %2").arg(dayText(c.yearFrom), dayText(c.yearTo)), 11,
-          false, false, true);
+    block(5, 5, 2, 6, QStringLiteral("PERIODE DU : %1 AU : %2").arg(dayText(c.yearFrom), dayText(c.yearTo)),
+          11, false, false, true);
     block(6, 6, 0, 1, QStringLiteral("N° Télphone : ") + c.phone, 11, false);
     block(6, 6, 6, 7, QStringLiteral("EXERCICE : %1").arg(c.year), 11, false);
     options.rowHeights << std::pair{0, 40.0};
@@ -73,10 +73,14 @@ public:
     QList<excel::ExportColumn> columns() const override
     {
         using C = excel::ExportColumn;
-        return {{"NUM_REC", "N°", C::Integer}, {"DENOMINATION", "CLIENTS", C::Text},
-                {"ADRESSE", "ADRESSES", C::Text}, {"I_F", "I.F.", C::Text},
-                {"AI", "AI", C::Text},            {"R_C", "R.C.", C::Text},
-                {"HT", "HT", C::Money},           {"TVA", "TVA", C::Money}};
+        return {{"NUM_REC", "N°", C::Integer},
+                {"DENOMINATION", "CLIENTS", C::Text},
+                {"ADRESSE", "ADRESSES", C::Text},
+                {"I_F", "I.F.", C::Text},
+                {"AI", "AI", C::Text},
+                {"R_C", "R.C.", C::Text},
+                {"HT", "HT", C::Money},
+                {"TVA", "TVA", C::Money}};
     }
     bool next() override { return ++m_row < qsizetype(m_rows.size()); }
     QVariant value(int column) const override
@@ -167,8 +171,8 @@ std::vector<Etat104Row> readEtat104(db::Transaction& tr, Etat104Kind kind, const
     return rows;
 }
 
-void exportEtat104Workbook(const QString& path, const std::vector<Etat104Row>& rows, const Etat104Company& company,
-                           excel::DesktopOpener* opener)
+void exportEtat104Workbook(const QString& path, const std::vector<Etat104Row>& rows,
+                           const Etat104Company& company, excel::DesktopOpener* opener)
 {
     Etat104Rows source(rows);
     excel::exportToWorkbook(source, path, etat104Header(company, QStringLiteral("ETAT DETAILLE DES CLIENTS")),
@@ -227,13 +231,13 @@ Etat104Print::~Etat104Print()
     m_runner.unbindSource(QStringLiteral("ETAT_104"));
 }
 
-QString Etat104Print::prepare(Etat104Kind kind, const std::vector<Etat104Row>& rows, const Etat104Depot& depot,
-                              const Etat104Company& company, const QDate& from, const QDate& to,
-                              bool withService)
+QString Etat104Print::prepare(Etat104Kind kind, const std::vector<Etat104Row>& rows,
+                              const Etat104Depot& depot, const Etat104Company& company, const QDate& from,
+                              const QDate& to, bool withService)
 {
-    m_rows = std::make_unique<report::MemoryDataSource>(
-        QStringList{"NUM_REC", "DENOMINATION", "ADRESSE", "R_C", "DATE_RC", "I_F", "NIS", "AI", "HT", "TVA",
-                    "SERVICE_GESTION"});
+    m_rows = std::make_unique<report::MemoryDataSource>(QStringList{"NUM_REC", "DENOMINATION", "ADRESSE",
+                                                                    "R_C", "DATE_RC", "I_F", "NIS", "AI",
+                                                                    "HT", "TVA", "SERVICE_GESTION"});
     Money total;
     for (const Etat104Row& r : rows) {
         m_rows->appendRow({r.number, r.denomination, r.address, r.rc, r.rcDate, r.nif, r.nis, r.ai,
@@ -241,7 +245,9 @@ QString Etat104Print::prepare(Etat104Kind kind, const std::vector<Etat104Row>& r
         total += r.ht;
     }
     m_runner.bindSource(QStringLiteral("ETAT_104"), m_rows.get());
-    auto set = [&](const char* name, const QString& value) { m_runner.setParameter(QString::fromLatin1(name), value); };
+    auto set = [&](const char* name, const QString& value) {
+        m_runner.setParameter(QString::fromLatin1(name), value);
+    };
     set("annee", QString::number(company.year));
     set("au", dayText(to));
     if (!rows.empty())

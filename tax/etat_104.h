@@ -43,8 +43,8 @@ struct Etat104Company
 
 // The workbook of the statement, or of the unrecognised tax ids when `nifErrors` is set, under the
 // seven rows of the company's identity and the title, the period and the year.
-void exportEtat104Workbook(const QString& path, const std::vector<Etat104Row>& rows, const Etat104Company& company,
-                           excel::DesktopOpener* opener);
+void exportEtat104Workbook(const QString& path, const std::vector<Etat104Row>& rows,
+                           const Etat104Company& company, excel::DesktopOpener* opener);
 struct NifError
 {
     QString denomination, nif; // each cut to 20 characters

@@ -34,8 +34,9 @@ QString extractDgiName(const QString& html, const QString& nif)
     const QRegularExpressionMatch m = cell.match(html);
     if (m.hasMatch())
         return stripHtmlTags(m.captured(1));
-    const QRegularExpression plain(escaped + QStringLiteral("\\s+([A-ZÀ-ÿ0-9\\-\\.\\']+(?:\\s+[A-ZÀ-ÿ0-9\\-\\.\\']+)*)"),
-                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression plain(
+        escaped + QStringLiteral("\\s+([A-ZÀ-ÿ0-9\\-\\.\\']+(?:\\s+[A-ZÀ-ÿ0-9\\-\\.\\']+)*)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch p = plain.match(stripHtmlTags(html));
     return p.hasMatch() ? p.captured(1).trimmed() : QString();
 }
@@ -50,9 +51,9 @@ DgiNifAnswer queryDgiNifName(const QString& nif, const registry::NifServiceOptio
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     // A form value: a stored "&" or "=" must not start another field of the form.
-    const registry::HttpResponse reply = http.post(address + QStringLiteral("/nif.asp"),
-                                                   "nif=" + QUrl::toPercentEncoding(nif),
-                                                   "application/x-www-form-urlencoded");
+    const registry::HttpResponse reply =
+        http.post(address + QStringLiteral("/nif.asp"), "nif=" + QUrl::toPercentEncoding(nif),
+                  "application/x-www-form-urlencoded");
     DgiNifAnswer a;
     a.rawReply = reply.text();
     if (reply.status != 200)

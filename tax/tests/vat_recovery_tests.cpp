@@ -88,13 +88,20 @@ protected:
                          int invest = 0)
     {
         const int id = ++m_id;
-        run("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_FOURN, ID_MAGAZIN, "
+        run("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_FOURN, "
+            "ID_MAGAZIN, "
             "MOIS, ANNEE) VALUES (:ID, 2, :N, :D, 10, 1, :M, :A)",
             {{"ID", id}, {"N", number}, {"D", date}, {"M", month}, {"A", year}});
         for (int i = 0; i < 2; ++i)
-            run("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, ID_MAGAZIN, "
-                "QUANTITE, HT, TVA, INVESTISSEMENT, STOCKER) VALUES (:ID, :H, 2, :D, 2, 1, 1, 100, :TVA, :I, 0)",
-                {{"ID", ++m_id}, {"H", id}, {"D", date}, {"TVA", QVariant::fromValue(m(vat))}, {"I", invest}});
+            run("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, "
+                "ID_MAGAZIN, "
+                "QUANTITE, HT, TVA, INVESTISSEMENT, STOCKER) VALUES (:ID, :H, 2, :D, 2, 1, 1, 100, :TVA, :I, "
+                "0)",
+                {{"ID", ++m_id},
+                 {"H", id},
+                 {"D", date},
+                 {"TVA", QVariant::fromValue(m(vat))},
+                 {"I", invest}});
     }
 
     vorta::test::CompanyCopies copies;
