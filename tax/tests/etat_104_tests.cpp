@@ -2,14 +2,18 @@
 // notes only, cessions set apart, wholesale, private customers, one depot), the customers' cards left
 // as they were, the workbook's identity rows; and the check of every NIF against a lookup page served
 // on loopback, each NIF posted as a form value.
+#include "core/excel/workbook_reader.h"
+#include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/test_company.h"
 #include "registry/tests/fake_http_server.h"
 #include "tax/etat_104.h"
 #include "tax/nif_verification.h"
 
-#include <QTemporaryDir>
+#include <QDir>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -147,6 +151,55 @@ TEST_F(Etat104Fixture, BuildingItLeavesTheCustomersAsTheyWere)
     tr->commit();
     EXPECT_EQ(vorta::test::committedValue(copies.company, cards).toString(), before);
     EXPECT_TRUE(before.contains("504:<null>|Cité E"));
+}
+
+TEST_F(Etat104Fixture, ThePrintAndTheWorkbooksCarryTheStatement)
+{
+    Etat104Company company;
+    company.denomination = QStringLiteral("SARL TEST");
+    company.nif = QStringLiteral("000219012345678");
+    company.yearFrom = QDate(2026, 1, 1);
+    company.yearTo = QDate(2026, 12, 31);
+    company.year = 2026;
+    const std::vector<Etat104Row> rows = year(Etat104Kind::All);
+
+    report::ReportRunner runner(
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports"))));
+    {
+        Etat104Print print(runner);
+        const QString layout = print.prepare(Etat104Kind::All, rows, readMainDepot(*tr), company,
+                                             company.yearFrom, company.yearTo, false);
+        EXPECT_EQ(layout, QStringLiteral("ETAT_104"));
+        const QString path = vorta::test::tempRoot() + "/etat104.pdf";
+        runner.renderToPdf(layout, path);
+        const QString text = vorta::test::pdfText(path).replace(QRegularExpression("[ \\t]+"), " ");
+        EXPECT_TRUE(text.contains("ETAT DETAILLE DES CLIENTS")) << text.toStdString();
+        EXPECT_TRUE(text.contains("GAMMA SARL 3 rue C Zone D 000316012345678 AI RC 1 700.00 323.00"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("TOTAL 1 800.00 342.00"));
+        EXPECT_FALSE(text.contains("ALPHA EQUAL"));
+    }
+
+    const QString book = vorta::test::tempRoot() + "/etat104.xlsx";
+    exportEtat104Workbook(book, rows, company, nullptr);
+    const excel::Sheet sheet = *excel::WorkbookReader(book).sheet(0);
+    EXPECT_EQ(sheet.cell(0, 0).toString(), QStringLiteral("Denomination : SARL TEST"));
+    EXPECT_EQ(sheet.cell(4, 0).toString(), QStringLiteral("N.I.F. : 000219012345678"));
+    EXPECT_EQ(sheet.cell(3, 2).toString(), QStringLiteral("ETAT DETAILLE DES CLIENTS"));
+    EXPECT_EQ(sheet.cell(5, 2).toString(), QStringLiteral("PERIODE DU : 01/01/2026 AU : 31/12/2026"));
+    EXPECT_EQ(sheet.cell(6, 6).toString(), QStringLiteral("EXERCICE : 2026"));
+    EXPECT_EQ(sheet.cell(7, 1).toString(), QStringLiteral("CLIENTS"));
+    EXPECT_EQ(sheet.cell(9, 1).toString(), QStringLiteral("GAMMA SARL"));
+    EXPECT_DOUBLE_EQ(sheet.cell(9, 6).toDouble(), 1700);
+
+    const QString errors = vorta::test::tempRoot() + "/nif_errors.xlsx";
+    exportNifErrorsWorkbook(errors, {{QStringLiteral("GAMMA SARL"), QStringLiteral("000316012345678")}},
+                            company, nullptr);
+    const excel::Sheet list = *excel::WorkbookReader(errors).sheet(0);
+    EXPECT_EQ(list.cell(3, 2).toString(), QStringLiteral("ETAT DES N.I.F. ERROGNES"));
+    EXPECT_EQ(list.cell(7, 0).toString(), QStringLiteral("DENOMINATIONS"));
+    EXPECT_EQ(list.cell(8, 1).toString(), QStringLiteral("000316012345678"));
+    EXPECT_FALSE(list.cell(9, 0).isValid()); // one data row, no sums
 }
 
 // The lookup page: a name row for the NIFs it knows, shapes of answer chosen by the NIF.

@@ -225,6 +225,7 @@ void registerTaxCommands(CommandTable& table, const TaxCommandDeps& deps)
                       0,
                       {},
                       [deps] { runVatRecovery(deps); }});
+    registerEtat104Commands(table, deps);
 }
 
 } // namespace vorta::tax::ui
