@@ -297,5 +297,65 @@ TEST(Etat104Command, ShowsTheYearAndWritesTheUnrecognisedNifs)
     dm.reset();
 }
 
+// "Etat récupération T.V.A." from its command: March's pass to a workbook, the omitted pass asked too,
+// an empty pass asks nothing.
+TEST(VatRecoveryCommand, EachPassWithDocumentsGoesToItsWorkbook)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("recup_command");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->setCurrentUserId(vorta::test::company::kCashier);
+    dm->DOSSIERS().open();
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                   "ID_FOURN, ID_MAGAZIN, MOIS, ANNEE, TOTAL_TTC, TOTAL_TVA) VALUES (96001, 5, "
+                   "'FS-1', '2026-03-04', 10, 1, 3, 2026, 1190, 190)");
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                   "ID_FOURN, ID_MAGAZIN, MOIS, ANNEE, TOTAL_TTC, TOTAL_TVA) VALUES (96002, 5, "
+                   "'FS-2', '2025-12-20', 10, 1, 3, 2026, 595, 95)");
+    dm->TR_VORTA.commitRetaining();
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    QStringList books;
+    context.askExcelFile = [&](QWidget*) {
+        books << vorta::test::tempRoot() + QStringLiteral("/recup_%1.xlsx").arg(books.size());
+        return books.last();
+    };
+    struct NoOpen : excel::DesktopOpener
+    {
+        void open(const QString&) override {}
+    } noOpen;
+    context.opener = &noOpen;
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            period->ANNEE->setValue(2026);
+            period->TYPE_PERIODE->setCurrentText("M");
+            period->TYPE_PERIODEExit();
+            period->MP->setCurrentIndex(2);
+        }
+        return 1;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    const Command* command = table.find("EtatrcuprationTVA1Click");
+    ASSERT_NE(command, nullptr);
+    command->handler();
+    EXPECT_EQ(ui.messages, (QStringList{"Exporter vers Excel", "Exporter vers Excel"}));
+    ASSERT_EQ(books.size(), 2);
+    const char* const numbers[] = {"FS-1", "FS-2"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(numbers[i]);
+        const excel::Sheet sheet = *excel::WorkbookReader(books[i]).sheet(0);
+        EXPECT_EQ(sheet.cell(9, 6).toString(), QString::fromLatin1(numbers[i]));
+        EXPECT_FALSE(sheet.cell(10, 6).isValid());
+    }
+    EXPECT_TRUE(excel::WorkbookReader(books[1]).sheet(0)->cell(6, 0).toString().endsWith("T.V.A. OMISE"));
+    dm.reset();
+}
+
 } // namespace
 } // namespace vorta::tax::ui
