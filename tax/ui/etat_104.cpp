@@ -1,6 +1,7 @@
 #include "tax/ui/etat_104.h"
 
 #include "core/money/format.h"
+#include "ui_common/enter_moves_focus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -93,6 +94,10 @@ TETAT_104::TETAT_104(Etat104Kind kind, QWidget* parent) : QDialog(parent), m_kin
     connect(DU, &QDateEdit::editingFinished, this, &TETAT_104::reload);
     connect(AU, &QDateEdit::editingFinished, this, &TETAT_104::reload);
     connect(depot, &QComboBox::currentIndexChanged, this, &TETAT_104::reload);
+    // Enter in "Du" moves to "Au", in "Au" to the grid.
+    setTabOrder(DU, AU);
+    setTabOrder(AU, VENTES);
+    widgets::EnterMovesFocus::install(this);
 }
 
 qint64 TETAT_104::depotId() const
