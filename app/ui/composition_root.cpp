@@ -270,7 +270,14 @@ void CompositionRoot::registerCommands()
         return dialog.AU->date();
     };
     closing::ui::registerClosingCommands(table, context, closingHooks);
-    tax::ui::registerTaxCommands(table, {bomContext, m_window.get()});
+    tax::ui::registerTaxCommands(table, {bomContext, m_window.get(), [this] {
+                                             registry::NifServiceOptions options;
+                                             const QString stored = registry::loadNifServiceAddress(
+                                                 &m_services.dm.GEST_DOS, &m_services.dm.T_GEST_DOS);
+                                             if (!stored.isEmpty())
+                                                 options.address = stored;
+                                             return options;
+                                         }});
     weighbridge::ui::registerWeighbridgeCommands(
         table, {[this, context] { return weighbridgeScreenContext(context); }, m_window.get()});
     // The transport screens take what every document screen is given, the stock guard of the sales

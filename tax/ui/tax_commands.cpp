@@ -13,6 +13,7 @@
 #include "tax/ui/g50_a_screens.h"
 #include "tax/ui/g50_old_screens.h"
 #include "tax/ui/periode_g50.h"
+#include "tax/vat_recovery.h"
 #include "ui_common/show_print.h"
 
 #include <QDir>
@@ -139,6 +140,67 @@ void runG50Builder(const TaxCommandDeps& deps, G50Type type)
     runDialog(c, editor);
 }
 
+QString askWorkbookPath(const widgets::ScreenContext& c, QWidget* parent)
+{
+    QString path = c.askExcelFile ? c.askExcelFile(parent)
+                                  : QFileDialog::getSaveFileName(parent, QString(), fileDialogFolder(),
+                                                                 QStringLiteral("Excel files (*.xlsx)"));
+    if (!path.isEmpty() && !path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QLatin1String(".xlsx");
+    return path;
+}
+
+// "Etat récupération T.V.A.": the period, then the month pass and the omitted pass, each to a
+// workbook or to the layout; an empty pass asks and shows nothing.
+void runVatRecovery(const TaxCommandDeps& deps)
+{
+    const widgets::ScreenContext c = deps.context();
+    if (!c.dm || !c.ui)
+        return;
+    TDM& dm = *c.dm;
+    UserInteraction& ui = *c.ui;
+    const QDate today = c.clock ? c.clock->today() : QDate::currentDate();
+    const QString commune = dm.DOSSIERS().isActive() ? dm.DOSSIERS().field("COMMUNE").asString() : QString();
+    const QString denomination =
+        dm.DOSSIERS().isActive() ? dm.DOSSIERS().field("DENOMINATION").asString() : QString();
+    try {
+        TPERIODE_G50 periodBox(deps.parent);
+        periodBox.ANNEE->setValue(readG50Company(dm.TR_VORTA, commune, QString()).fiscalYear);
+        periodBox.prepare(commune, today);
+        runDialog(c, periodBox);
+        const G50Period period = periodBox.period();
+        const RecoveryMonths months = recoveryMonths(period);
+        G50Identity identity = readG50Identity(dm.TR_VORTA, denomination, commune);
+        identity.commune = periodBox.A->text();
+        const QString statementDate = periodBox.Le->date().toString(QStringLiteral("dd/MM/yyyy"));
+        const QString label = recoveryPeriodLabel(period);
+        for (const bool omitted : {false, true}) {
+            const std::vector<RecoveryLine> lines = recoveryStatement(dm.TR_VORTA, months, omitted);
+            if (lines.empty())
+                continue;
+            if (ui.confirm(QStringLiteral("Exporter vers Excel"))) {
+                const QString path = askWorkbookPath(c, deps.parent);
+                if (path.isEmpty())
+                    continue;
+                excel::SystemDesktopOpener system;
+                exportRecoveryWorkbook(path, lines, identity,
+                                       omitted ? label + QStringLiteral(" T.V.A. OMISE") : label,
+                                       c.opener ? c.opener : &system);
+            } else {
+                if (!c.reports)
+                    throw std::runtime_error("Le projet de rapports n'est pas chargé.");
+                report::ReportRunner runner(*c.reports);
+                G50Prints prints(runner, identity);
+                const QString layout = prints.prepareRecovery(label, statementDate, lines, omitted);
+                widgets::showPrint(c, runner.preview(layout), deps.parent);
+            }
+        }
+    } catch (const std::exception& e) {
+        ui.error(
+            QStringLiteral("Etat de récupération T.V.A. impossible : %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
 } // namespace
 
 void registerTaxCommands(CommandTable& table, const TaxCommandDeps& deps)
@@ -161,6 +223,13 @@ void registerTaxCommands(CommandTable& table, const TaxCommandDeps& deps)
     }
     registerG50OldCommands(table, deps);
     registerG50ACommand(table, deps);
+    table.add(Command{QStringLiteral("EtatrcuprationTVA1Click"),
+                      QStringLiteral("Etat récupération T.V.A."),
+                      CommandCheck::None,
+                      0,
+                      {},
+                      [deps] { runVatRecovery(deps); }});
+    registerEtat104Commands(table, deps);
 }
 
 } // namespace vorta::tax::ui

@@ -68,35 +68,6 @@ SET TERM ; ^
 -- columns the screens bind, returning one empty row that the screens' conditions leave out.
 -- ----------------------------------------------------------------------------------------------------
 
--- ETAT_104_MAGASIN
-SET TERM ^ ;
-CREATE OR ALTER PROCEDURE ETAT_104_MAGASIN (
-    D1 DATE,
-    D2 DATE,
-    ID_MAGAZIN INTEGER)
-RETURNS (
-    ID_CLIENT INTEGER,
-    DENOMINATION VARCHAR(128),
-    ADRESSE VARCHAR(128),
-    R_C VARCHAR(25),
-    DATE_RC DATE,
-    I_F VARCHAR(20),
-    NIS VARCHAR(20),
-    AI VARCHAR(20),
-    AV NUMERIC(18,2),
-    TVAAV NUMERIC(18,2),
-    CA NUMERIC(18,2),
-    TVACA NUMERIC(18,2),
-    HT NUMERIC(18,2),
-    TVA NUMERIC(18,2),
-    SERVICE_GESTION VARCHAR(64))
-AS
-BEGIN
-    EXCEPTION PROCEDURE_NON_DISPONIBLE 'Procédure ETAT_104_MAGASIN non disponible dans cette version.';
-    SUSPEND;
-END^
-SET TERM ; ^
-
 -- ETAT_VENTES_DCP_FAMILLES
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE ETAT_VENTES_DCP_FAMILLES (

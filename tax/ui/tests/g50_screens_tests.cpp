@@ -1,9 +1,13 @@
 // The period box and the return's editor as the user drives them: boxes typed and left, the computed
 // boxes following, "Fermer" keeping or undoing.
+#include "core/excel/desktop_opener.h"
+#include "core/excel/workbook_reader.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
+#include "registry/tests/fake_http_server.h"
+#include "tax/ui/etat_104.h"
 #include "tax/ui/g50_2025.h"
 #include "tax/ui/g50_a_screens.h"
 #include "tax/ui/g50_old_screens.h"
@@ -11,8 +15,10 @@
 #include "tax/ui/tax_commands.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -344,6 +350,156 @@ TEST(G50AScreens, ThePickedCommuneShowsItsTapAndItsOwnDepotOnly)
     command->handler();
     EXPECT_EQ(seen, (QStringList{"RAS EL OUED", "RAS EL OUED", "000134000999", "100"}));
     EXPECT_TRUE(ui.messages.isEmpty());
+    dm.reset();
+}
+
+} // namespace
+} // namespace vorta::tax::ui
+
+namespace vorta::tax::ui {
+namespace {
+
+// "Etat des ventes (Etat 104)" from its command: the fiscal year's customers on the screen, then the
+// NIF check against a lookup page on loopback that knows none, the unrecognised list written.
+TEST(Etat104Command, ShowsTheYearAndWritesTheUnrecognisedNifs)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("etat104_command");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->setCurrentUserId(vorta::test::company::kCashier);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    const QDate yearFrom = db::selectValue(dm->TR_VORTA, "SELECT FIRST 1 EXER_DU FROM PARAMETRES").toDate();
+    db::executeSql(dm->TR_VORTA, "UPDATE CLIENTS SET I_F = '0001' WHERE ID_CLIENT = 1");
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+        "ID_MAGAZIN, CESSION, TOTAL_HT, TOTAL_TVA, TOTAL_TTC) VALUES (97001, 1, 'E104', :D, 1, 1, 0, "
+        "1234.5, 234.56, 1469.06)",
+        {{"D", yearFrom.addDays(20)}});
+    dm->TR_VORTA.commitRetaining();
+    registry::testing::FakeHttpServer page([](const registry::testing::FakeRequest&) {
+        registry::testing::FakeReply reply;
+        reply.body = "<p>Aucun resultat</p>";
+        return reply;
+    });
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    const QString book = vorta::test::tempRoot() + "/etat104_nif.xlsx";
+    context.askExcelFile = [&](QWidget*) { return book; };
+    struct OpenedBooks : excel::DesktopOpener
+    {
+        QStringList paths;
+        void open(const QString& path) override { paths << path; }
+    } opened;
+    context.opener = &opened;
+    QStringList shown;
+    context.run = [&](QDialog& d) {
+        if (auto* screen = qobject_cast<TETAT_104*>(&d)) {
+            shown << screen->DU->date().toString("dd/MM/yyyy") << screen->footer->text();
+            const int row = int(std::find_if(screen->rows().begin(), screen->rows().end(),
+                                             [](const Etat104Row& r) { return r.nif == "0001"; }) -
+                                screen->rows().begin());
+            if (row < int(screen->rows().size()))
+                shown << screen->VENTES->item(row, 6)->text();
+            screen->verifierbtn->click();
+            EXPECT_TRUE(screen->verifierbtn->isEnabled());
+        }
+        return 0;
+    };
+    CommandTable table;
+    TaxCommandDeps deps{[&] { return context; }, nullptr};
+    deps.nifService = [&] {
+        registry::NifServiceOptions o;
+        o.address = page.baseUrl();
+        return o;
+    };
+    registerTaxCommands(table, deps);
+    const Command* command = table.find("EtatdesventesGros1Click");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->check, CommandCheck::Screen);
+    EXPECT_EQ(command->screen, 21);
+    for (const char* other :
+         {"Etat104parDpt1Click", "Etatdesventesgros2Click", "Etatdesventesparticulier1Click"})
+        EXPECT_NE(table.find(other), nullptr) << other;
+
+    command->handler();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown[0], yearFrom.toString("dd/MM/yyyy"));
+    EXPECT_EQ(shown[2], QStringLiteral("1 234.50"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    EXPECT_FALSE(page.requests().isEmpty());
+    const QList<registry::testing::FakeRequest> sent = page.requests();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const registry::testing::FakeRequest& r) {
+        return r.body == "nif=00010000000000000000";
+    }));
+    EXPECT_EQ(opened.paths, QStringList{book});
+    const excel::Sheet sheet = *excel::WorkbookReader(book).sheet(0);
+    EXPECT_EQ(sheet.cell(3, 2).toString(), QStringLiteral("ETAT DES N.I.F. ERROGNES"));
+    dm.reset();
+}
+
+// "Etat récupération T.V.A." from its command: March's pass to a workbook, the omitted pass asked too,
+// an empty pass asks nothing.
+TEST(VatRecoveryCommand, EachPassWithDocumentsGoesToItsWorkbook)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("recup_command");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->setCurrentUserId(vorta::test::company::kCashier);
+    dm->DOSSIERS().open();
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                   "ID_FOURN, ID_MAGAZIN, MOIS, ANNEE, TOTAL_TTC, TOTAL_TVA) VALUES (96001, 5, "
+                   "'FS-1', '2026-03-04', 10, 1, 3, 2026, 1190, 190)");
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                   "ID_FOURN, ID_MAGAZIN, MOIS, ANNEE, TOTAL_TTC, TOTAL_TVA) VALUES (96002, 5, "
+                   "'FS-2', '2025-12-20', 10, 1, 3, 2026, 595, 95)");
+    dm->TR_VORTA.commitRetaining();
+    ScriptedInteraction ui;
+    FixedClock clock(QDate(2026, 4, 2));
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    QStringList books;
+    context.askExcelFile = [&](QWidget*) {
+        books << vorta::test::tempRoot() + QStringLiteral("/recup_%1.xlsx").arg(books.size());
+        return books.last();
+    };
+    struct NoOpen : excel::DesktopOpener
+    {
+        void open(const QString&) override {}
+    } noOpen;
+    context.opener = &noOpen;
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            period->ANNEE->setValue(2026);
+            period->TYPE_PERIODE->setCurrentText("M");
+            period->TYPE_PERIODEExit();
+            period->MP->setCurrentIndex(2);
+        }
+        return 1;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    const Command* command = table.find("EtatrcuprationTVA1Click");
+    ASSERT_NE(command, nullptr);
+    command->handler();
+    EXPECT_EQ(ui.messages, (QStringList{"Exporter vers Excel", "Exporter vers Excel"}));
+    ASSERT_EQ(books.size(), 2);
+    const char* const numbers[] = {"FS-1", "FS-2"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(numbers[i]);
+        const excel::Sheet sheet = *excel::WorkbookReader(books[i]).sheet(0);
+        EXPECT_EQ(sheet.cell(9, 6).toString(), QString::fromLatin1(numbers[i]));
+        EXPECT_FALSE(sheet.cell(10, 6).isValid());
+    }
+    EXPECT_TRUE(excel::WorkbookReader(books[1]).sheet(0)->cell(6, 0).toString().endsWith("T.V.A. OMISE"));
     dm.reset();
 }
 
