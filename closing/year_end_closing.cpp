@@ -355,7 +355,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
             if (!script)
                 throw std::runtime_error("Fichier sql pour création exercice manquant...!");
-            procedures::createEmptyCompanyDatabase(next, request.nextYear);
+            procedures::createEmptyCompanyDatabase(next, request.nextYear, request.forcedWrites);
             {
                 db::Transaction create(next, db::TransactionOptions::serverDefault());
                 procedures::runCreationScript(create, *script);

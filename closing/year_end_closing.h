@@ -59,6 +59,7 @@ struct YearEndRequest
     procedures::CompanyIdentity company;
     bool lotCosting = false; // TAUX_IFU = 2: the opening inventory by lot
     ClosingCriteria criteria;
+    bool forcedWrites = true; // of a database of N+1 the closing makes; off only for a throw-away file
     // Hears each step before it runs (a waiting box's text); what it throws stops the closing as a
     // failure of that step would.
     std::function<void(ClosingStep)> beforeStep;
