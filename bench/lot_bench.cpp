@@ -4,7 +4,9 @@
 // the same connection; (2) saving a lot sale of 100 lines the way the entry screen does (each line
 // posted through the sales line rules, then "Valider" with the lot guard asking every line's lot again,
 // totals, numbering, balances, commit) against bare inserts of the same header and lines in one
-// transaction. Each round runs both sides of a measure, the order turned every round; prints the
+// transaction (the lines as the rules stored them in a first sale, by the lines' own insert
+// statement, on other lots). The year's documents are spread over 1,000 customers
+// (--customers=N). Each round runs both sides of a measure, the order turned every round; prints the
 // medians, their ratio and where the sale's time goes (its lines, then each step of the save).
 // --tiny: 200 lots, one round.
 #include "bench/stock_fixture.h"
@@ -37,10 +39,10 @@ constexpr int kLotsPerArticle = 10;
 constexpr int kExitsPerLot = 50;
 constexpr int kLinesPerHeader = 5;
 constexpr int kSaleLines = 100;
-// The exits' documents are spread over a customer base: the save computes the balance of the sale's
-// customer over its documents of the year, which one customer holding every document would turn into
-// a measure of that sum alone.
-constexpr int kCustomers = 1000;
+// The exits' documents are spread over a customer base (--customers=N; 1: the sale's customer holds
+// every document of the year, as a counter customer may). The save's balance of the customer reads
+// its running rows, a row or a few per day, whatever it holds.
+int g_customers = 1000;
 const QDate kDate(2026, 12, 31);
 
 void raw(db::Transaction& tr, const QString& sql)
@@ -81,7 +83,7 @@ void fill(db::Database& database)
             "END")
             .arg(articles)
             .arg(g_lots)
-            .arg(kCustomers));
+            .arg(g_customers));
     const int headers = g_lots * kExitsPerLot / kLinesPerHeader;
     raw(tr,
         QStringLiteral(
@@ -110,7 +112,7 @@ void fill(db::Database& database)
             .arg(kLinesPerHeader)
             .arg(g_lots)
             .arg(articles)
-            .arg(kCustomers));
+            .arg(g_customers));
     raw(tr, "ALTER SEQUENCE ENTETE_SORTIES_ID_ENT_SORT_GEN RESTART WITH 100000000");
     raw(tr, "ALTER SEQUENCE SORTIES_ID_SORTIE_GEN RESTART WITH 1000000000");
     tr.commit();
@@ -166,6 +168,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (qstrncmp(argv[i], "--lots=", 7) == 0)
             g_lots = std::max(kLotsPerArticle, atoi(argv[i] + 7));
+        else if (qstrncmp(argv[i], "--customers=", 12) == 0)
+            g_customers = std::max(1, atoi(argv[i] + 12));
     QCoreApplication app(argc, argv);
 
     TDM dm;
@@ -239,64 +243,80 @@ int main(int argc, char** argv)
     // Where the sale's time goes: its lines posted through the line rules, then each step of the save.
     std::vector<double> linesTimes;
     std::map<QString, std::vector<double>> stepTimes;
-    compare(
-        "lot sale of 100 lines",
-        [&] {
-            data::Dataset& s = dm.SORTIES();
-            h.append();
-            h.field("NATURE_SORTIE").setValue(1);
-            h.field("DATE_PIECE").setValue(kDate);
-            h.field("ID_CLIENT").setValue(1);
-            h.field("ID_MAGAZIN").setValue(1);
-            h.field("ID_REGLEMENT").setValue(1);
-            h.post();
-            h.edit();
-            s.close();
-            s.setParam("ID", h.field("ID_ENT_SORT").value());
-            s.open();
-            const auto typing = std::chrono::steady_clock::now();
-            for (int i = 0; i < kSaleLines; ++i) {
-                const int lot = lotOf(sale, i);
-                s.append();
-                s.field("ID_ARTICLE").setValue((lot - 1) % articles + 1);
-                s.field("REF_ENTREE").setValue(QStringLiteral("L%1").arg(lot));
-                s.field("TAUX_TVA").set(Money::fromInt(9));
-                s.field("QUANTITE").setValue(1.0);
-                s.field("P_U_A_REM").set(Money::fromInt(150));
-                s.post();
-            }
-            linesTimes.push_back(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - typing).count());
-            refused = refused || !saver.save(1, true);
-            for (const auto& step : saver.stepTimes())
-                stepTimes[step.name].push_back(step.seconds);
-            ++sale;
-        },
-        [&] {
-            db::Transaction tr(dm.VORTA);
-            const int id = 200000000 + bare;
-            db::executeSql(tr,
-                           "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                           "ID_CLIENT, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, DESTOCKER, AJOUTER_CREANCE, "
-                           "LOCKED) VALUES (:ID, 1, :N, :D, 1, 'Client', 1, 1, 1, 1, 1)",
-                           {{"ID", id}, {"N", QStringLiteral("B%1").arg(bare)}, {"D", kDate}});
-            for (int i = 0; i < kSaleLines; ++i) {
-                const int lot = lotOf(bare + 1000, i);
-                db::executeSql(
-                    tr,
-                    "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_ARTICLE, "
-                    "ID_MAGAZIN, QUANTITE, CR_U, PRIX_UNITAIRE, HT, TAUX_TVA, TVA, TTC, DESTOCKER, "
-                    "REF_ENTREE) VALUES (:ID, :H, 1, :D, :A, 1, 1, 100, 150, 150, 9, 13.5, 163.5, 1, "
-                    ":L)",
-                    {{"ID", 1500000000 + bare * 100 + i},
-                     {"H", id},
-                     {"D", kDate},
-                     {"A", (lot - 1) % articles + 1},
-                     {"L", QStringLiteral("L%1").arg(lot)}});
-            }
-            tr.commit();
-            ++bare;
-        });
+    QVariant lastSale;
+    const auto programSale = [&] {
+        data::Dataset& s = dm.SORTIES();
+        h.append();
+        h.field("NATURE_SORTIE").setValue(1);
+        h.field("DATE_PIECE").setValue(kDate);
+        h.field("ID_CLIENT").setValue(1);
+        h.field("ID_MAGAZIN").setValue(1);
+        h.field("ID_REGLEMENT").setValue(1);
+        h.post();
+        h.edit();
+        s.close();
+        s.setParam("ID", h.field("ID_ENT_SORT").value());
+        s.open();
+        const auto typing = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSaleLines; ++i) {
+            const int lot = lotOf(sale, i);
+            s.append();
+            s.field("ID_ARTICLE").setValue((lot - 1) % articles + 1);
+            s.field("REF_ENTREE").setValue(QStringLiteral("L%1").arg(lot));
+            s.field("TAUX_TVA").set(Money::fromInt(9));
+            s.field("QUANTITE").setValue(1.0);
+            s.field("P_U_A_REM").set(Money::fromInt(150));
+            s.post();
+        }
+        // The screen comes back to its events between the lines and "Valider": the footer beside
+        // the lines is summed then.
+        QCoreApplication::processEvents();
+        linesTimes.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - typing).count());
+        lastSale = h.field("ID_ENT_SORT").value();
+        refused = refused || !saver.save(1, true);
+        for (const auto& step : saver.stepTimes())
+            stepTimes[step.name].push_back(step.seconds);
+        ++sale;
+    };
+    // One sale before the measure: its lines, as the rules stored them (designation, unit, accounts,
+    // amounts...), are what the bare inserts store again, through the lines' own insert statement.
+    programSale();
+    linesTimes.clear();
+    stepTimes.clear();
+    const QString lineInsert = dm.SORTIES().insertSql();
+    std::vector<QVariantMap> storedLines;
+    {
+        db::Query q(dm.TR_VORTA, "SELECT * FROM SORTIES WHERE ID_ENTETE = :H ORDER BY ID_SORTIE");
+        q.bind("H", lastSale);
+        q.open();
+        while (q.next()) {
+            QVariantMap row;
+            for (int c = 0; c < q.columnCount(); ++c)
+                row.insert(q.columns()[size_t(c)].name, q.value(c));
+            storedLines.push_back(row);
+        }
+    }
+    compare("lot sale of 100 lines", programSale, [&] {
+        db::Transaction tr(dm.VORTA);
+        const int id = 200000000 + bare;
+        db::executeSql(tr,
+                       "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                       "ID_CLIENT, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, DESTOCKER, AJOUTER_CREANCE, "
+                       "LOCKED) VALUES (:ID, 1, :N, :D, 1, 'Client', 1, 1, 1, 1, 1)",
+                       {{"ID", id}, {"N", QStringLiteral("B%1").arg(bare)}, {"D", kDate}});
+        for (int i = 0; i < kSaleLines && i < int(storedLines.size()); ++i) {
+            const int lot = lotOf(bare + 1000, i);
+            QVariantMap row = storedLines[size_t(i)];
+            row.insert("ID_SORTIE", 1500000000 + bare * 100 + i);
+            row.insert("ID_ENTETE", id);
+            row.insert("ID_ARTICLE", (lot - 1) % articles + 1);
+            row.insert("REF_ENTREE", QStringLiteral("L%1").arg(lot));
+            db::executeSql(tr, lineInsert, row);
+        }
+        tr.commit();
+        ++bare;
+    });
     if (refused) {
         std::fprintf(stderr, "a lot sale was refused: %s\n", qPrintable(ui.messages.join(" | ")));
         return 1;

@@ -187,10 +187,21 @@ Figures runBaseline(int seconds)
 
 void print(const char* name, const Figures& f, int seconds)
 {
+    const double late = f.ticks > 0 ? 100.0 * f.stallsOver50 / f.ticks : 0.0;
     std::printf("%-38s %6d readings (%5.1f/s)  lost %d  out of order %d  longest UI stall %7.1f ms, "
-                "%d of %d checks over 50 ms\n",
+                "%d of %d checks over 50 ms (%.2f %%)\n",
                 name, f.readings, double(f.readings) / seconds, f.lost, f.outOfOrder, f.longestStallMs,
-                f.stallsOver50, f.ticks);
+                f.stallsOver50, f.ticks, late);
+}
+
+// The machine's load (the 1, 5 and 15 minute averages of /proc/loadavg) and its processors, printed
+// with the figures: on a shared machine the stalls say as much of the others' work as of the screen.
+void printLoad(const char* when)
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray("?");
+    std::printf("machine load %s: %s (load averages, runnable/threads, last pid) on %ld processors\n", when,
+                load.constData(), sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 } // namespace
@@ -209,6 +220,7 @@ int main(int argc, char** argv)
     FixedClock clock(QDate(2026, 3, 10));
     QTemporaryDir folder;
 
+    printLoad("before");
     const Figures pushed = runScreen(*dm, ui, clock, folder.path(), seconds, true);
     const Figures polled = runScreen(*dm, ui, clock, folder.path(), seconds, false);
     const Figures baseline = runBaseline(seconds);
@@ -218,6 +230,7 @@ int main(int argc, char** argv)
     print("hand-written polling on the UI thread", baseline, seconds);
     std::printf("longest UI stall, screen (serial) / baseline: %.2f\n",
                 baseline.longestStallMs > 0 ? polled.longestStallMs / baseline.longestStallMs : 0.0);
+    printLoad("after");
     // A reading lost or out of order is a fault of the link, whatever the machine's speed.
     const bool sound = pushed.lost == 0 && pushed.outOfOrder == 0 && pushed.readings > 0 &&
                        polled.lost == 0 && polled.outOfOrder == 0 && polled.readings > 0;

@@ -55,19 +55,22 @@ inline QString switchTriggers(const QStringList& prefixes, const char* state)
         .arg(tests.join(QStringLiteral(" OR ")), QLatin1String(state));
 }
 
-// The triggers a bulk fill switches off: the audit trail, and the running stock quantities, which
-// are then made from the movements at once (runningQuantitiesAfterFill), as the upgrade makes them
-// for an older company file, rather than a row per line that the first saves would fold.
+// The triggers a bulk fill switches off: the audit trail, the running stock quantities and the
+// running customer balances, which are then made from the documents at once
+// (runningQuantitiesAfterFill), as the upgrade makes them for an older company file, rather than a
+// row per write that the first saves would fold.
 inline QString fillTriggers(const char* state)
 {
-    return switchTriggers({QStringLiteral("AUD_"), QStringLiteral("STK_CUMUL_")}, state);
+    return switchTriggers(
+        {QStringLiteral("AUD_"), QStringLiteral("STK_CUMUL_"), QStringLiteral("SLD_CUMUL_")}, state);
 }
 
 inline void runningQuantitiesAfterFill(db::Transaction& tr)
 {
-    raw(tr, switchTriggers({QStringLiteral("STK_CUMUL_")}, "ACTIVE"));
+    raw(tr, switchTriggers({QStringLiteral("STK_CUMUL_"), QStringLiteral("SLD_CUMUL_")}, "ACTIVE"));
     tr.commit();
     raw(tr, QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL"));
+    raw(tr, QStringLiteral("EXECUTE PROCEDURE SOLDES_CUMULS_RECALCUL"));
     tr.commit();
 }
 

@@ -1,5 +1,6 @@
 #include "closing/year_end_closing.h"
 
+#include "core/db/write_mode.h"
 #include "core/procedures/company_database.h"
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
@@ -151,7 +152,29 @@ public:
         return carried;
     }
 
-private:
+    // The row of N+1 that stands for the row `old` of N's `table`: the one carried in this run, else
+    // the one an earlier run (or a user) left there under the same `key`; nothing when there is none.
+    QVariant counterpart(const QString& table, const QString& id, const QString& key, const QVariant& old)
+    {
+        if (old.isNull())
+            return {};
+        const qint64 oldKey = old.toLongLong();
+        YearKeyMap& map = m_maps[table];
+        if (const auto it = map.constFind(oldKey); it != map.cend())
+            return it.value();
+        const QVariant value =
+            db::selectValue(m_from, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(key, table, id),
+                            {{QStringLiteral("ID"), old}});
+        if (value.isNull())
+            return {};
+        const QVariant found = db::selectValue(
+            m_to, QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 = :K ORDER BY %1").arg(id, table, key),
+            {{QStringLiteral("K"), value}});
+        if (!found.isNull())
+            map.insert(oldKey, found);
+        return found;
+    }
+
     // A reference to a row of N that was carried points at its row of N+1, one to a row of N left
     // behind points at nothing; one to no row of N (a national code the company's tables do not hold)
     // is kept as it is.
@@ -165,6 +188,7 @@ private:
         return m_seen[table].contains(key) ? QVariant() : old;
     }
 
+private:
     qint64 newKey(const CarriedTable& t, qint64 oldKey)
     {
         if (!t.generator.isEmpty())
@@ -281,6 +305,270 @@ void writeSettings(db::Transaction& from, db::Transaction& to, int nextYear)
     }
 }
 
+// The settings' references (default depots, payment mode, tax codes, commune) copied from N point at
+// N's rows: each goes through the map of its table once the reference tables are carried.
+void remapSettings(YearCarrier& carrier, db::Transaction& to)
+{
+    static const std::pair<const char*, const char*> references[] = {
+        {"ID_DEFALUT_DEPOT", "MAGAZINS"}, {"ID_DEPOT_ACHAT", "MAGAZINS"},  {"ID_DEPOT_PF", "MAGAZINS"},
+        {"ID_DEPOT_MT", "MAGAZINS"},      {"ID_DEF_M_REGL", "REGLEMENTS"}, {"ID_CODE_TVA", "CODE_TVA"},
+        {"ID_CODE_TAP", "CODE_TAP"},      {"ID_CODE_COMMUNE", "COMMUNES"}};
+    const QStringList columns = tableColumns(to, QStringLiteral("PARAMETRES"));
+    const std::vector<QVariantMap> rows = rowsOf(to, QStringLiteral("SELECT * FROM PARAMETRES"));
+    for (const QVariantMap& row : rows)
+        for (const auto& [column, table] : references) {
+            const QString c = QLatin1String(column);
+            if (!columns.contains(c) || row.value(c).isNull())
+                continue;
+            db::executeSql(to, QStringLiteral("UPDATE PARAMETRES SET %1 = :V WHERE ID_PARAM = :ID").arg(c),
+                           {{QStringLiteral("V"), carrier.remapped(QLatin1String(table), row.value(c))},
+                            {QStringLiteral("ID"), row.value(QStringLiteral("ID_PARAM"))}});
+        }
+}
+
+// The invoices not settled at N's end become old invoices of N+1 (FACT_ANT): N's own old invoices,
+// the sales invoices and the delivery notes not invoiced (an invoiced note is owed through its
+// invoice), and the local purchases. Each row of N+1 remembers the document it stands for (ORIGINE,
+// ID_ORIGINE), so that a note and an invoice sharing a number and a party stay two rows, a rerun
+// rewrites the row rather than adding one, and a carried row whose document was settled since in N
+// goes, unless it was settled in N+1 meanwhile.
+int carryOpenInvoices(db::Transaction& from, db::Transaction& to, YearCarrier& carrier)
+{
+    struct Source
+    {
+        int origin;
+        const char* sql;
+    };
+    static const Source sources[] = {
+        {1,
+         "SELECT ID_FACT AS ID, NUM_FACT AS NUM, ID_TIERS AS PARTY, MONTANT AS AMOUNT, DATE_FACT AS DOC_DATE "
+         "FROM FACT_ANT WHERE COALESCE(REGLEE, 0) = 0 ORDER BY ID_FACT"},
+        {2,
+         "SELECT ID_ENT_SORT AS ID, NUM_PIECE AS NUM, ID_CLIENT AS PARTY, TOTAL_FACTURE AS AMOUNT, "
+         "DATE_PIECE AS DOC_DATE FROM ENTETE_SORTIES WHERE COALESCE(REGLEE, 0) = 0 AND (NATURE_SORTIE = 1 OR "
+         "(NATURE_SORTIE = 2 AND COALESCE(FACTURE, 0) = 0 AND ID_FACTURE IS NULL)) ORDER BY ID_ENT_SORT"},
+        {3, "SELECT ID_ENT_ENT AS ID, NUM_FACT AS NUM, ID_FOURN AS PARTY, NET_A_PAYER AS AMOUNT, "
+            "DATE_FACT AS DOC_DATE FROM ENTETE_ENTREES WHERE COALESCE(REGLEE, 0) = 0 AND NATURE_ENTREE = 2 "
+            "ORDER BY ID_ENT_ENT"},
+    };
+    // A next year made before the origin columns existed is matched on number, party and date.
+    const bool tracked = tableColumns(to, QStringLiteral("FACT_ANT")).contains(QStringLiteral("ID_ORIGINE"));
+    // The rows carried by an earlier run, read once: a year of invoices is matched without a query each.
+    QHash<QString, qint64> carriedBefore;
+    QSet<qint64> settledSince; // carried rows settled in N+1 meanwhile
+    const auto originKey = [](const QVariant& origin, const QVariant& id) {
+        return origin.toString() + QLatin1Char('/') + id.toString();
+    };
+    const auto plainKey = [](const QVariant& number, const QVariant& party, const QVariant& day) {
+        return number.toString() + QLatin1Char('/') + party.toString() + QLatin1Char('/') +
+               day.toDate().toString(Qt::ISODate);
+    };
+    for (const QVariantMap& row : rowsOf(
+             to, tracked
+                     ? QStringLiteral("SELECT ID_FACT, ORIGINE, ID_ORIGINE, REGLEE, ID_REGL FROM FACT_ANT "
+                                      "WHERE ORIGINE IS NOT NULL ORDER BY ID_FACT DESC")
+                     : QStringLiteral("SELECT ID_FACT, NUM_FACT, ID_TIERS, DATE_FACT, REGLEE, ID_REGL FROM "
+                                      "FACT_ANT ORDER BY ID_FACT DESC"))) {
+        const qint64 id = row.value(QStringLiteral("ID_FACT")).toLongLong();
+        carriedBefore.insert(
+            tracked ? originKey(row.value(QStringLiteral("ORIGINE")), row.value(QStringLiteral("ID_ORIGINE")))
+                    : plainKey(row.value(QStringLiteral("NUM_FACT")), row.value(QStringLiteral("ID_TIERS")),
+                               row.value(QStringLiteral("DATE_FACT"))),
+            id);
+        if (row.value(QStringLiteral("REGLEE")).toInt() != 0 ||
+            !row.value(QStringLiteral("ID_REGL")).isNull())
+            settledSince.insert(id);
+    }
+    db::Query update(to, QStringLiteral("UPDATE FACT_ANT SET NUM_FACT = :NUM, ID_TIERS = :T, MONTANT = :M, "
+                                        "DATE_FACT = :D WHERE ID_FACT = :ID"));
+    db::Query insert(
+        to, tracked ? QStringLiteral("INSERT INTO FACT_ANT (ID_FACT, NUM_FACT, ID_TIERS, MONTANT, REGLEE, "
+                                     "DATE_FACT, ORIGINE, ID_ORIGINE) VALUES (:ID, :NUM, :T, :M, 0, :D, "
+                                     ":O, :I)")
+                    : QStringLiteral("INSERT INTO FACT_ANT (ID_FACT, NUM_FACT, ID_TIERS, MONTANT, REGLEE, "
+                                     "DATE_FACT) VALUES (:ID, :NUM, :T, :M, 0, :D)"));
+    struct Pending
+    {
+        int origin;
+        QVariantMap row;
+        QVariant party;
+        qint64 id; // the row of N+1, 0 for a new one
+    };
+    std::vector<Pending> pending;
+    int fresh = 0;
+    for (const Source& source : sources)
+        for (QVariantMap& row : rowsOf(from, QLatin1String(source.sql))) {
+            const QVariant party =
+                carrier.counterpart(QStringLiteral("CLIENTS"), QStringLiteral("ID_CLIENT"),
+                                    QStringLiteral("CODE"), row.value(QStringLiteral("PARTY")));
+            if (party.isNull())
+                continue;
+            const QString key = tracked ? originKey(source.origin, row.value(QStringLiteral("ID")))
+                                        : plainKey(row.value(QStringLiteral("NUM")), party,
+                                                   row.value(QStringLiteral("DOC_DATE")));
+            const qint64 id = carriedBefore.value(key, 0);
+            fresh += id == 0 ? 1 : 0;
+            pending.push_back({source.origin, std::move(row), party, id});
+        }
+    // The keys of the new rows drawn in one block.
+    qint64 nextKey =
+        fresh > 0 ? db::nextGeneratorValue(to, QStringLiteral("FACT_ANT_ID_FACT_GEN"), fresh) - fresh + 1 : 0;
+    QSet<qint64> kept;
+    for (const Pending& p : pending) {
+        // A row found again is rewritten; what was settled in N+1 meanwhile stays settled.
+        db::Query& q = p.id != 0 ? update : insert;
+        const qint64 id = p.id != 0 ? p.id : nextKey++;
+        if (p.id == 0 && tracked) {
+            q.bind(QStringLiteral("O"), p.origin);
+            q.bind(QStringLiteral("I"), p.row.value(QStringLiteral("ID")));
+        }
+        q.bind(QStringLiteral("ID"), id);
+        q.bind(QStringLiteral("NUM"), p.row.value(QStringLiteral("NUM")));
+        q.bind(QStringLiteral("T"), p.party);
+        q.bind(QStringLiteral("M"), p.row.value(QStringLiteral("AMOUNT")));
+        q.bind(QStringLiteral("D"), p.row.value(QStringLiteral("DOC_DATE")));
+        q.execute();
+        kept.insert(id);
+    }
+    const int carried = int(pending.size());
+    if (tracked)
+        for (auto it = carriedBefore.cbegin(); it != carriedBefore.cend(); ++it)
+            if (!kept.contains(it.value()) && !settledSince.contains(it.value()))
+                db::executeSql(to, QStringLiteral("DELETE FROM FACT_ANT WHERE ID_FACT = :ID"),
+                               {{QStringLiteral("ID"), it.value()}});
+    return carried;
+}
+
+// A row of N+1 found by the columns of `where` (NULL matching NULL), updated with `values`, or else
+// inserted under a key of `generator`; the key of N+1.
+QVariant upsertRow(db::Transaction& to, const QString& table, const QString& id, const QString& generator,
+                   const QVariantMap& where, const QVariantMap& values)
+{
+    QStringList conditions;
+    QVariantMap params;
+    int n = 0;
+    for (auto it = where.begin(); it != where.end(); ++it, ++n) {
+        conditions << QStringLiteral("%1 IS NOT DISTINCT FROM :W%2").arg(it.key()).arg(n);
+        params.insert(QStringLiteral("W%1").arg(n), it.value());
+    }
+    QVariant found = db::selectValue(to,
+                                     QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
+                                         .arg(id, table, conditions.join(u" AND ")),
+                                     params);
+    QVariantMap all = where;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        all.insert(it.key(), it.value());
+    QVariantMap row;
+    QStringList names, placeholders, sets;
+    n = 0;
+    for (auto it = all.begin(); it != all.end(); ++it, ++n) {
+        const QString p = QStringLiteral("P%1").arg(n);
+        row.insert(p, it.value());
+        names << it.key();
+        placeholders << QLatin1Char(':') + p;
+        sets << it.key() + QStringLiteral(" = :") + p;
+    }
+    if (found.isNull()) {
+        found = db::nextGeneratorValue(to, generator);
+        row.insert(QStringLiteral("ID"), found);
+        db::executeSql(to,
+                       QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:ID, %4)")
+                           .arg(table, id, names.join(u", "), placeholders.join(u", ")),
+                       row);
+    } else {
+        row.insert(QStringLiteral("ID"), found);
+        db::executeSql(to, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ID").arg(table, sets.join(u", "), id),
+                       row);
+    }
+    return found;
+}
+
+// The production data: the norms by name; the extraction rates by their material, product and norm;
+// the product categories by the key they had in N (ANC_ID_CAT_PRO), pointing at the family or the
+// article of N+1 as DEPUIS_FAMILLE says; the bills of materials by their category (or article and
+// category, on the older rows that name the norm apart), component and kind. Rows whose article,
+// category or norm has no counterpart in N+1 are not carried.
+void carryProductionData(db::Transaction& from, db::Transaction& to, YearCarrier& carrier, bool replace)
+{
+    const auto article = [&](const QVariant& old) {
+        return carrier.counterpart(QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"),
+                                   QStringLiteral("REF"), old);
+    };
+    if (replace)
+        for (const char* table : {"NOMENCLATURES", "TAUX_EXTRACTION", "CAT_PROD"})
+            db::executeSql(to, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+
+    carrier.carry(CarriedTable{QStringLiteral("NORMES"),
+                               QStringLiteral("ID_NORME"),
+                               QStringLiteral("NORMES_ID_NORME_GEN"),
+                               {QStringLiteral("NORME")}});
+
+    for (const QVariantMap& row :
+         rowsOf(from, QStringLiteral("SELECT * FROM TAUX_EXTRACTION ORDER BY ID_TAUX"))) {
+        const QVariant material = article(row.value(QStringLiteral("ID_MAT")));
+        const QVariant product = article(row.value(QStringLiteral("ID_PF")));
+        const QVariant oldNorm = row.value(QStringLiteral("ID_NORME"));
+        const QVariant norm = carrier.counterpart(QStringLiteral("NORMES"), QStringLiteral("ID_NORME"),
+                                                  QStringLiteral("NORME"), oldNorm);
+        if (material.isNull() || product.isNull() || (!oldNorm.isNull() && norm.isNull()))
+            continue;
+        upsertRow(to, QStringLiteral("TAUX_EXTRACTION"), QStringLiteral("ID_TAUX"),
+                  QStringLiteral("TAUX_EXTRACTION_ID_TAUX_GEN"),
+                  {{QStringLiteral("ID_MAT"), material},
+                   {QStringLiteral("ID_PF"), product},
+                   {QStringLiteral("ID_NORME"), norm}},
+                  {{QStringLiteral("TAUX"), row.value(QStringLiteral("TAUX"))},
+                   {QStringLiteral("ARRONDI"), row.value(QStringLiteral("ARRONDI"))}});
+    }
+
+    const bool byFamily =
+        db::selectValue(from,
+                        QStringLiteral("SELECT FIRST 1 DEPUIS_FAMILLE FROM PARAMETRES ORDER BY ID_PARAM"))
+            .toInt() == 1;
+    YearKeyMap& categories = carrier.mapOf(QStringLiteral("CAT_PROD"));
+    for (const QVariantMap& row :
+         rowsOf(from, QStringLiteral("SELECT * FROM CAT_PROD ORDER BY ID_CAT_PROD"))) {
+        const QVariant owner = row.value(QStringLiteral("ID_FAM_PROD"));
+        const QVariant target =
+            byFamily ? carrier.counterpart(QStringLiteral("FAMILLES"), QStringLiteral("ID_FAMILLE"),
+                                           QStringLiteral("FAMILLE"), owner)
+                     : article(owner);
+        categories.insert(
+            row.value(QStringLiteral("ID_CAT_PROD")).toLongLong(),
+            upsertRow(to, QStringLiteral("CAT_PROD"), QStringLiteral("ID_CAT_PROD"),
+                      QStringLiteral("CAT_PROD_ID_CAT_PROD_GEN"),
+                      {{QStringLiteral("ANC_ID_CAT_PRO"), row.value(QStringLiteral("ID_CAT_PROD"))}},
+                      {{QStringLiteral("ID_FAM_PROD"), target},
+                       {QStringLiteral("LIBELLE"), row.value(QStringLiteral("LIBELLE"))}}));
+    }
+
+    const auto category = [&](const QVariant& old) {
+        return old.isNull() ? QVariant() : categories.value(old.toLongLong());
+    };
+    for (const QVariantMap& row :
+         rowsOf(from, QStringLiteral("SELECT * FROM NOMENCLATURES ORDER BY ID_NOM"))) {
+        const QVariant oldNorm = row.value(QStringLiteral("ID_NORME"));
+        // The bills screen keys a row by its category; older rows name the article and the category.
+        const QVariant owner = oldNorm.isNull() ? category(row.value(QStringLiteral("ID_PRODUIT_FINI")))
+                                                : article(row.value(QStringLiteral("ID_PRODUIT_FINI")));
+        const QVariant norm = category(oldNorm);
+        const QVariant component = article(row.value(QStringLiteral("ID_MATIERE")));
+        if (owner.isNull() || component.isNull() || (!oldNorm.isNull() && norm.isNull()))
+            continue;
+        upsertRow(to, QStringLiteral("NOMENCLATURES"), QStringLiteral("ID_NOM"),
+                  QStringLiteral("NOMENCLATURES_ID_NOM_GEN"),
+                  {{QStringLiteral("ID_PRODUIT_FINI"), owner},
+                   {QStringLiteral("ID_MATIERE"), component},
+                   {QStringLiteral("MAT_EMB"), row.value(QStringLiteral("MAT_EMB"))},
+                   {QStringLiteral("ID_NORME"), norm}},
+                  {{QStringLiteral("QTE"), row.value(QStringLiteral("QTE"))},
+                   {QStringLiteral("TX_DECHET"), row.value(QStringLiteral("TX_DECHET"))},
+                   {QStringLiteral("QTE_DECHET"), row.value(QStringLiteral("QTE_DECHET"))},
+                   {QStringLiteral("ARRONDI"), row.value(QStringLiteral("ARRONDI"))},
+                   {QStringLiteral("PROD_STRICT"), row.value(QStringLiteral("PROD_STRICT"))}});
+    }
+}
+
 constexpr const char* kMonths[12] = {"JANVIER", "FEVRIER", "MARS",      "AVRIL",   "MAI",       "JUIN",
                                      "JUILLET", "AOUT",    "SEPTEMBRE", "OCTOBRE", "NOMVEMBRE", "DECEMBRE"};
 
@@ -289,9 +577,11 @@ constexpr const char* kMonths[12] = {"JANVIER", "FEVRIER", "MARS",      "AVRIL",
 const std::vector<ClosingStep>& closingSteps()
 {
     static const std::vector<ClosingStep> steps{
-        ClosingStep::Creation,     ClosingStep::Settings,  ClosingStep::ReferenceTables,
-        ClosingStep::Customers,    ClosingStep::Suppliers, ClosingStep::Articles,
-        ClosingStep::OpeningStock, ClosingStep::Periods,   ClosingStep::Commit};
+        ClosingStep::Creation,  ClosingStep::Settings,     ClosingStep::ReferenceTables,
+        ClosingStep::Customers, ClosingStep::Suppliers,    ClosingStep::OpenInvoices,
+        ClosingStep::Articles,  ClosingStep::OpeningStock, ClosingStep::ProductionData,
+        ClosingStep::Catalogue, ClosingStep::Periods,      ClosingStep::YearList,
+        ClosingStep::Commit};
     return steps;
 }
 
@@ -312,14 +602,29 @@ QString closingStepName(ClosingStep step)
         return QStringLiteral("produits");
     case ClosingStep::OpeningStock:
         return QStringLiteral("stock initial par dépôt");
+    case ClosingStep::OpenInvoices:
+        return QStringLiteral("factures non réglées");
+    case ClosingStep::ProductionData:
+        return QStringLiteral("normes, taux d'extraction, catégories et nomenclatures");
     case ClosingStep::Catalogue:
-        return QStringLiteral("normes et prix du catalogue");
+        return QStringLiteral("prix du catalogue");
+    case ClosingStep::YearList:
+        return QStringLiteral("liste des exercices du dossier");
     case ClosingStep::Periods:
         return QStringLiteral("périodes");
     case ClosingStep::Commit:
         return QStringLiteral("validation du nouvel exercice");
     }
     return {};
+}
+
+int otherWorkstations(db::Database& database)
+{
+    db::Transaction tr(database);
+    return db::selectValue(tr,
+                           QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                          "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+        .toInt();
 }
 
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
@@ -348,6 +653,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 
     db::Database next;
     std::optional<db::Transaction> to;
+    std::optional<db::Transaction> listTr;
     try {
         enter(ClosingStep::Creation);
         result.created = !db::Database::exists(request.nextYear);
@@ -356,6 +662,11 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             if (!script)
                 throw std::runtime_error("Fichier sql pour création exercice manquant...!");
             procedures::createEmptyCompanyDatabase(next, request.nextYear, request.forcedWrites);
+            // The scripts' commits unsynced; a database that syncs its writes gets the switch back
+            // before the carried rows go in.
+            const bool synced = db::forcedWrites(next);
+            if (synced)
+                db::setForcedWrites(request.nextYear, false);
             {
                 db::Transaction create(next, db::TransactionOptions::serverDefault());
                 procedures::runCreationScript(create, *script);
@@ -368,9 +679,19 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                     throw *pass.failure;
             if (update.isActive())
                 update.commit();
+            if (synced)
+                db::setForcedWrites(request.nextYear, true);
         } else {
             next.setParams(request.nextYear);
             next.connect();
+            if (const int others = otherWorkstations(next); others > 0)
+                throw std::runtime_error(
+                    QStringLiteral(
+                        "l'exercice %1 est ouvert sur %2 autre(s) poste(s) ; fermez-le sur ces postes "
+                        "avant de rectifier ses soldes")
+                        .arg(result.nextYear)
+                        .arg(others)
+                        .toStdString());
         }
         to.emplace(next);
         procedures::addBuiltInParties(*to);
@@ -397,6 +718,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                 carrier.carry(t);
         }
         moveGeneratorsPastKeys(*to);
+        if (result.created)
+            remapSettings(carrier, *to);
 
         // The two built-in parties keep their keys in every year.
         carrier.mapOf(QStringLiteral("CLIENTS")).insert(-1, -1);
@@ -426,8 +749,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         for (const treasury::PartyBalance& b : receivables)
             db::executeSql(
                 *to,
-                QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_CLIENT = :E "
-                               "WHERE CODE = :C AND (CLIENT = 1 OR MIXTE = 1)"),
+                // The receivables read SOLDE_INI of a customer, the combined list SOLDE_INI_CLIENT.
+                QStringLiteral(
+                    "UPDATE CLIENTS SET SOLDE_INI_CLIENT = :E, SOLDE_INI = IIF(CLIENT = 1, "
+                    "CAST(:E AS NUMERIC(18,2)), SOLDE_INI) WHERE CODE = :C AND (CLIENT = 1 OR MIXTE = 1)"),
                 {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
 
         enter(ClosingStep::Suppliers);
@@ -452,8 +777,9 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         for (const treasury::PartyBalance& b : payables)
             db::executeSql(
                 *to,
-                QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_FOURN = :E "
-                               "WHERE CODE = :C AND (CLIENT = 0 OR MIXTE = 1)"),
+                QStringLiteral(
+                    "UPDATE CLIENTS SET SOLDE_INI_FOURN = :E, SOLDE_INI = IIF(CLIENT = 0, "
+                    "CAST(:E AS NUMERIC(18,2)), SOLDE_INI) WHERE CODE = :C AND (CLIENT = 0 OR MIXTE = 1)"),
                 {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
         carrier.carry(CarriedTable{QStringLiteral("CAMION"),
                                    QStringLiteral("ID_CAMION"),
@@ -464,6 +790,9 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                                    {},
                                    {},
                                    {{QStringLiteral("ID_FOURNISSEUR"), QStringLiteral("CLIENTS")}}});
+
+        enter(ClosingStep::OpenInvoices);
+        result.openInvoices = carryOpenInvoices(from, *to, carrier);
 
         enter(ClosingStep::Articles);
         if (request.criteria.articles != 3) {
@@ -524,18 +853,26 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                     continue;
                 const QVariant article = carriedArticles.value(oldArticle);
                 QDate date(result.nextYear, 1, 1);
-                QVariant lot;
+                QVariant lot, expiry;
                 if (request.lotCosting) {
                     lot = line.value(QStringLiteral("REF_ENTREE"));
-                    const QVariant earliest = db::selectValue(
+                    // The lot keeps its expiry into the next year: the earliest typed on the lines that
+                    // brought it in, as the lot list of the sales reads it.
+                    const std::vector<QVariantMap> first = rowsOf(
                         from,
-                        QStringLiteral("SELECT MIN(D) FROM (SELECT DATE_ENTREE AS D FROM ENTREES "
-                                       "WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
-                                       "SELECT DATE_INVENTAIRE FROM INVENTAIRE WHERE ID_ARTICLE = :A "
-                                       "AND REF_ENTREE = :L)"),
+                        QStringLiteral(
+                            "SELECT MIN(D) AS D, MIN(P) AS P FROM (SELECT DATE_ENTREE AS D, "
+                            "IIF(STOCKER = 1 AND NATURE_ENTREE IS DISTINCT FROM 4, DATE_PEREMPTION, NULL) AS "
+                            "P "
+                            "FROM ENTREES WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
+                            "SELECT DATE_INVENTAIRE, DATE_PEREMPTION FROM INVENTAIRE WHERE ID_ARTICLE = :A "
+                            "AND REF_ENTREE = :L)"),
                         {{QStringLiteral("A"), oldArticle}, {QStringLiteral("L"), lot}});
-                    if (!earliest.isNull())
-                        date = earliest.toDate();
+                    if (!first.empty()) {
+                        if (!first.front().value(QStringLiteral("D")).isNull())
+                            date = first.front().value(QStringLiteral("D")).toDate();
+                        expiry = first.front().value(QStringLiteral("P"));
+                    }
                 }
                 db::executeSql(
                     *to,
@@ -543,10 +880,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                         "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
                         "ID_FAMILLE, "
                         "REF, DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, "
-                        "REF_ENTREE, "
+                        "REF_ENTREE, DATE_PEREMPTION, "
                         "FONCTIONNEMENT) "
                         "SELECT :ID, :M, :D, A.ID_ART, A.ID_FAMILLE, A.REF, A.DESIGNATION, A.IMPORTATION, "
-                        "A.ID_UNITE, :Q, :C, %1, :P, :L, "
+                        "A.ID_UNITE, :Q, :C, %1, :P, :L, :EXP, "
                         "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
                         "FROM ARTICLES A WHERE A.ID_ART = :A")
                         .arg(
@@ -564,25 +901,30 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                      {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
                      {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
                      {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
-                     {QStringLiteral("L"), lot}});
+                     {QStringLiteral("L"), lot},
+                     {QStringLiteral("EXP"), expiry}});
                 ++result.inventoryRows;
             }
         }
 
+        enter(ClosingStep::ProductionData);
+        const bool replace = !result.created && request.replaceNextYearEntries;
+        carryProductionData(from, *to, carrier, replace);
+
         enter(ClosingStep::Catalogue);
-        carrier.carry(CarriedTable{QStringLiteral("NORMES"),
-                                   QStringLiteral("ID_NORME"),
-                                   QStringLiteral("NORMES_ID_NORME_GEN"),
-                                   {QStringLiteral("NORME")}});
+        if (replace)
+            db::executeSql(*to, QStringLiteral("DELETE FROM CATALOGUE"));
         // A customer's price of an article is found again by the two, so that a rerun rewrites it
         // rather than adding it a second time.
         for (const QVariantMap& row :
              rowsOf(from, QStringLiteral("SELECT ID_ART, ID_TIER, PRIX FROM CATALOGUE ORDER BY ID_CAT"))) {
-            const QVariant article = carriedArticles.value(row.value(QStringLiteral("ID_ART")).toLongLong());
-            const QVariant party = carrier.mapOf(QStringLiteral("CLIENTS"))
-                                       .value(row.value(QStringLiteral("ID_TIER")).toLongLong());
-            if (row.value(QStringLiteral("ID_ART")).isNull() ||
-                row.value(QStringLiteral("ID_TIER")).isNull() || !article.isValid() || !party.isValid())
+            const QVariant article =
+                carrier.counterpart(QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"),
+                                    QStringLiteral("REF"), row.value(QStringLiteral("ID_ART")));
+            const QVariant party =
+                carrier.counterpart(QStringLiteral("CLIENTS"), QStringLiteral("ID_CLIENT"),
+                                    QStringLiteral("CODE"), row.value(QStringLiteral("ID_TIER")));
+            if (article.isNull() || party.isNull())
                 continue;
             const QVariant found =
                 db::selectValue(*to,
@@ -612,12 +954,33 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                     *to, QStringLiteral("INSERT INTO PERIODES (ID_PER, CODE, MOIS) VALUES (:M, :M, :N)"),
                     {{QStringLiteral("M"), m}, {QStringLiteral("N"), QLatin1String(kMonths[m - 1])}});
 
+        enter(ClosingStep::YearList);
+        if (request.list) {
+            listTr.emplace(*request.list);
+            if (db::selectValue(
+                    *listTr,
+                    QStringLiteral("SELECT COUNT(*) FROM EXERCICES WHERE ID_DOSSIER = :D AND "
+                                   "EXERCICE = :E"),
+                    {{QStringLiteral("D"), request.companyId}, {QStringLiteral("E"), result.nextYear}})
+                    .toInt() == 0)
+                db::executeSql(
+                    *listTr,
+                    QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) "
+                                   "VALUES (NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :E, :F)"),
+                    {{QStringLiteral("D"), request.companyId},
+                     {QStringLiteral("E"), result.nextYear},
+                     {QStringLiteral("F"), QString::number(result.nextYear)}});
+        }
+
         enter(ClosingStep::Commit);
         to->commit();
     } catch (const std::exception& e) {
         const QString cause = QString::fromUtf8(e.what());
         QString fate;
         try {
+            if (listTr && listTr->isActive())
+                listTr->rollback();
+            listTr.reset();
             if (to && to->isActive())
                 to->rollback();
             to.reset();
@@ -644,6 +1007,22 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     }
     from.rollback();
     next.disconnect();
+    // N+1 is whole from here: a year list that refuses its row leaves it out of the list only, and a
+    // rerun of the closing adds it.
+    if (listTr) {
+        try {
+            listTr->commit();
+        } catch (const std::exception& e) {
+            throw ClosingError(
+                ClosingStep::YearList,
+                QStringLiteral("L'exercice %1 a été clôturé dans la base de %2, mais %2 n'a pas pu "
+                               "être ajouté à la liste des exercices du dossier : %3\n"
+                               "Relancez la clôture (réponse Oui) pour l'y ajouter.")
+                    .arg(year)
+                    .arg(result.nextYear)
+                    .arg(QString::fromUtf8(e.what())));
+        }
+    }
     return result;
 }
 

@@ -3,14 +3,17 @@
 // made from the program's scripts when it does not exist (its settings row copied from N with the new
 // year's dates), then the reference tables, the customers and suppliers chosen by the criteria with
 // their balances at N's last day as opening balances, the articles and the closing stock of every
-// depot as the opening inventory (both costing modes), the norms and the customers' catalogue
-// prices and the twelve periods are carried, each row's
-// references remapped to the keys of N+1.
+// depot as the opening inventory (both costing modes), the open invoices, the production data (norms,
+// extraction rates, product categories, bills of materials), the customers' catalogue prices and the
+// twelve periods are carried, each row's references remapped to the keys of N+1 (the settings' default
+// depots, payment mode and tax codes too).
 //
 // All or nothing: N is only read, and N+1 is written in one transaction committed at the very end. A
 // failure at any step rolls it back and, when the closing made the database, drops it; the error
 // names the step in French. A rerun over an existing N+1 finds the carried rows again by their keys
-// and rewrites them, replaces the opening inventory, and keeps every other row users entered there.
+// and rewrites them, replaces the opening inventory, drops the open invoices it carried that were
+// settled since in N, and keeps every other row users entered there (unless asked to rebuild the
+// production data and the catalogue from N).
 #include "core/db/database.h"
 #include "core/procedures/update_scripts.h"
 
@@ -34,10 +37,13 @@ enum class ClosingStep {
                      // families, kinds of other entries and exits, currencies, payment modes
     Customers,       // by the customers' criterion, with their opening balances
     Suppliers,       // by the suppliers' criterion, with their opening balances, then the trucks
+    OpenInvoices,    // the invoices and delivery notes not settled at N's end, old invoices included
     Articles,        // by the articles' criterion
     OpeningStock,    // the closing stock of every depot
-    Catalogue,       // the norms and the customers' catalogue prices
+    ProductionData,  // norms, extraction rates, product categories and bills of materials
+    Catalogue,       // the customers' catalogue prices
     Periods,         // the twelve months, when N+1 has none
+    YearList,        // N+1 in the company's year list, when it is not there yet
     Commit,
 };
 const std::vector<ClosingStep>& closingSteps();
@@ -57,9 +63,16 @@ struct YearEndRequest
     db::ConnectionParams nextYear; // the database of N+1, the installation's account
     QString programFolder;         // the database scripts beside the program
     procedures::CompanyIdentity company;
+    // The company-file list database and the company's ID_DOS: N+1 joins its EXERCICES rows, in the
+    // same run (committed right after N+1). None: the year list is left alone.
+    db::Database* list = nullptr;
+    qint64 companyId = 0;
     bool lotCosting = false; // TAUX_IFU = 2: the opening inventory by lot
     ClosingCriteria criteria;
     bool forcedWrites = true; // of a database of N+1 the closing makes; off only for a throw-away file
+    // A rerun: the extraction rates, product categories, bills of materials and catalogue prices of
+    // N+1 are deleted and carried again from N, losing what users changed there since.
+    bool replaceNextYearEntries = false;
     // Hears each step before it runs (a waiting box's text); what it throws stops the closing as a
     // failure of that step would.
     std::function<void(ClosingStep)> beforeStep;
@@ -69,7 +82,7 @@ struct YearEndResult
 {
     bool created = false; // the closing made the database of N+1
     int nextYear = 0;
-    int customers = 0, suppliers = 0, articles = 0, inventoryRows = 0;
+    int customers = 0, suppliers = 0, articles = 0, inventoryRows = 0, openInvoices = 0;
 };
 
 // A closing that did not happen, in French, naming the step; N+1 is as it was before (or absent).
@@ -87,7 +100,13 @@ private:
     ClosingStep m_step;
 };
 
-// Closes the year of `openYear` into `request.nextYear`. Throws ClosingError.
+// The attachments to `database` other than this one (the engine's own workers left out): the
+// workstations working in it now.
+int otherWorkstations(db::Database& database);
+
+// Closes the year of `openYear` into `request.nextYear`. Throws ClosingError; a rerun over an N+1 that
+// another workstation has open is refused before anything is written (its opening balances and
+// inventory would change under that workstation's documents).
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request);
 
 } // namespace vorta::closing

@@ -203,9 +203,6 @@ set(VORTA_UNITY_ALONE
   sales/printing/bl_sources.cpp
   sales/printing/invoice_families.cpp
   sales/printing/print_menus.cpp
-  sales/printing/tests/bl_prints_test.cpp
-  sales/printing/tests/invoice_families_test.cpp
-  sales/printing/tests/printed_figures_test.cpp
   sales/proformas/proforma_printer.cpp
   sales/ui/liste_ventes.cpp
   sales/ui/product_multi_pick.cpp

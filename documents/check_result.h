@@ -7,6 +7,8 @@
 //
 // The logic says its own refusals (through its UserInteraction) before it returns them; `message`
 // carries what it said where that is one text, for the callers and tests that read it.
+#include "core/common/user_interaction.h"
+
 #include <QString>
 
 #include <utility>
@@ -51,5 +53,13 @@ struct CheckResult
     static CheckResult accepted(EntryField next = EntryField::None) { return {true, next, {}}; }
     static CheckResult refused(EntryField back, QString said = {}) { return {false, back, std::move(said)}; }
 };
+
+// A refusal said: `text` (UTF-8) warned, the focus sent back to `back`.
+inline CheckResult refuseSaying(UserInteraction& ui, EntryField back, const char* text)
+{
+    const QString said = QString::fromUtf8(text);
+    ui.warn(said);
+    return CheckResult::refused(back, said);
+}
 
 } // namespace vorta::documents

@@ -64,6 +64,30 @@ QString failureMessage(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+bool postOrDropLine(data::Dataset& lines, const QString& article, const std::function<bool()>& post)
+{
+    if (!lines.isEditing())
+        return true;
+    if (!article.isEmpty() && lines.field(article).isNull()) {
+        lines.cancel();
+        return true;
+    }
+    if (post)
+        return post();
+    lines.post();
+    return true;
+}
+
+void enterLines(data::Dataset& lines)
+{
+    if (lines.isEditing())
+        return;
+    if (lines.isEmpty())
+        lines.append();
+    else
+        lines.last();
+}
+
 void setQuietly(data::Field& f, const QVariant& v)
 {
     f.setValueWithoutRules(v);

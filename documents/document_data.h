@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace vorta {
@@ -46,6 +47,17 @@ void reloadKeepingDocument(data::Dataset& headers, const QString& keyColumn, con
 // The message of a failure as the user reads it: the French text of a refusal, the server's text of
 // a database error, the text of anything else.
 QString failureMessage(const std::exception& e);
+
+// The line being edited settled before the document goes on (the lines grid left, "Valider", lines
+// appended from a list or a scan): a line started and left without its `article` is no line and is
+// dropped; one with an article is posted through its rules, or handed to `post` where the family
+// checks or posts it its own way (false: refused, the line stays in edit). With `article` empty every
+// line is posted. Nothing is done while no line is edited. False only when `post` refused the line.
+bool postOrDropLine(data::Dataset& lines, const QString& article, const std::function<bool()>& post = {});
+
+// Entering a document's lines: the line being edited stays; otherwise the last line is focused, or
+// a first one appended to a document without lines.
+void enterLines(data::Dataset& lines);
 
 // Assigns a field without running its change and validation rules (restoring a row as it was).
 void setQuietly(data::Field& f, const QVariant& v);

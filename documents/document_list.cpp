@@ -50,8 +50,11 @@ void DocumentList::reopenDocuments()
         h.setParam(m_schema.kindParam, m_kind);
     if (!m_schema.periodText.isEmpty())
         h.setSlot(QString::fromLatin1(select_slots::kPeriod), m_schema.periodText);
-    h.setParam(m_schema.fromParam, m_from);
-    h.setParam(m_schema.toParam, m_to);
+    // A family listing every document of the database (supplier orders) has no period parameters.
+    if (!m_schema.fromParam.isEmpty())
+        h.setParam(m_schema.fromParam, m_from);
+    if (!m_schema.toParam.isEmpty())
+        h.setParam(m_schema.toParam, m_to);
     setQueryParameters(h);
     h.close();
     h.open();
@@ -171,16 +174,19 @@ void DocumentList::add(const std::function<void()>& showEntry)
     // writes is undone from here in that case.
     db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_ADD"));
     h.setFlag(DatasetFlag::NewDocument);
+    m_added = QVariant();
     try {
         openForEntry(true);
         h.append();
         prepareNewDocument(h);
         startNewDocument(m_dm, m_schema, m_kind);
+        m_added = h.field(m_schema.key).value();
         documentStarted(h);
         // The entry screen opens whatever the company's settings: without it the appended header
         // would be stored bare, unnumbered, by the next move in the list.
         showEntry();
     } catch (...) {
+        m_added = QVariant();
         h.setFlag(DatasetFlag::NewDocument, false);
         h.cancel();
         s.cancel();
@@ -202,9 +208,30 @@ void DocumentList::add(const std::function<void()>& showEntry)
         start.release();
     }
     closeAfterEntry(true);
+    m_added = QVariant();
     if (h.isActive() && !h.isEmpty())
         h.first();
     documentFocused();
+}
+
+void DocumentList::removeUnsavedNewDocument()
+{
+    if (m_added.isNull())
+        return;
+    // The table and column names are the schema's, never the user's.
+    const bool open = db::selectValue(m_dm.TR_VORTA,
+                                      QStringLiteral("select count(*) from %1 where %2 = :ID "
+                                                     "and coalesce(%3, 0) = 0")
+                                          .arg(m_schema.headerTable, m_schema.key, m_schema.locked),
+                                      {{QStringLiteral("ID"), m_added}})
+                          .toLongLong() > 0;
+    Dataset& h = documents();
+    if (h.isEditing())
+        h.cancel();
+    if (open)
+        removeStoredDocument(m_dm, m_schema, m_added);
+    h.close();
+    h.open();
 }
 
 bool DocumentList::modify(const std::function<void()>& showEntry)
@@ -329,6 +356,15 @@ bool DocumentList::userMayUnlockClosed()
             return currentValue(user, QStringLiteral("VEROUILLER")).toLongLong() == 1;
     }
     return m_user.mayUnlockClosed;
+}
+
+bool DocumentList::toggleLock(bool onLockColumn)
+{
+    Dataset& h = documents();
+    if (!onLockColumn || !hasLock() || !hasCurrentRow(h))
+        return false;
+    writeLocked(h.field(m_schema.locked).asInt() == 0 ? 1 : 0);
+    return true;
 }
 
 bool DocumentList::doubleClick(bool onLockColumn)

@@ -89,6 +89,12 @@ public:
     // with the VEROUILLER right, else "Document verouillé"); anywhere else an unlocked document is
     // locked. True when the lock was written.
     bool doubleClick(bool onLockColumn);
+    // The double click of a family whose lock anyone may toggle (no closing): on the lock column
+    // only, with a document focused, the lock toggled and committed. True when the lock was written.
+    bool toggleLock(bool onLockColumn);
+    // The document "Ajouter" appended, from the moment it is started until the list is back on its
+    // first document; null otherwise.
+    QVariant addedDocument() const { return m_added; }
 
     // "Fermer": the grid filter back to its neutral text.
     virtual void close();
@@ -119,6 +125,10 @@ protected:
 
     void reopenDocuments();
     void writeLocked(int value);
+    // Once the entry screen of a document that "Ajouter" stored and committed at once has closed: the
+    // document, still stored and free (neither validated, which locks it, nor given up by the screen),
+    // is removed with its lines, and the list read again.
+    void removeUnsavedNewDocument();
     // The current document is locked against change (never for a family without a lock).
     bool isLocked(const data::Dataset& header) const;
     // The header posted with its lines' rules quiet.
@@ -137,6 +147,7 @@ private:
     int m_kind;
     ListUser m_user;
     QDate m_from, m_to;
+    QVariant m_added;
 };
 
 } // namespace vorta::documents

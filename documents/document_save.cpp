@@ -34,9 +34,7 @@ void DocumentSave::postPendingLine()
 {
     if (m_schema.linesDataset.isEmpty())
         return;
-    Dataset& s = lines();
-    if (s.isEditing())
-        s.post();
+    postOrDropLine(lines(), m_schema.lineArticle);
 }
 
 void DocumentSave::numberedInDepot(int) {}
@@ -80,6 +78,18 @@ DocumentSave::Step DocumentSave::lockStep()
                 if (!h.isEditing())
                     h.edit();
                 h.field(m_schema.locked).setValue(1);
+            }};
+}
+
+DocumentSave::Step DocumentSave::totalsStep(std::function<void()> copyTotals)
+{
+    return {QStringLiteral("totals"), [this, copyTotals = std::move(copyTotals)] {
+                Dataset& h = header();
+                if (!h.isEditing())
+                    h.edit();
+                // The totals follow the stored lines, however the user left the grid.
+                if (lines().isActive() && !lines().isEmpty())
+                    copyTotals();
             }};
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // "Valider" of an entry screen, as named steps over a family's schema. In order: the line being
-// edited is posted, a document without lines is refused (unless the family stores them), a header not stored
-// yet is stored, a savepoint is taken, the family's steps run (re-checking the stock, totals, the lock, the
-// number while the document is unnumbered, what the family adds), and the transaction is committed (commit
-// retaining of TR_VORTA). Any failure inside rolls back to the savepoint - the header, its number,
-// whatever the steps wrote and the series lock go back to what they were - puts the header back in
-// edit mode with what the user typed and says why in French.
+// edited is posted (dropped without its article), a document without lines is refused (unless the family
+// stores them), a header not stored yet is stored, a savepoint is taken, the family's steps run (re-checking
+// the stock, totals, the lock, the number while the document is unnumbered, what the family adds), and the
+// transaction is committed (commit retaining of TR_VORTA). Any failure inside rolls back to the savepoint -
+// the header, its number, whatever the steps wrote and the series lock go back to what they were - puts the
+// header back in edit mode with what the user typed and says why in French.
 //
 // Works on the current row of the header dataset and its lines, with the family's rules installed.
 #include "core/common/user_interaction.h"
@@ -77,7 +77,8 @@ protected:
     virtual std::vector<Step> steps(int kind, bool inserted) = 0;
     // What is said of a document without lines; empty: such a document is saved.
     virtual QString emptyLinesMessage() const = 0;
-    // Before anything else: the line being edited is posted (by default as it stands).
+    // Before anything else: the line being edited is posted, or dropped without the schema's
+    // lineArticle (postOrDropLine).
     virtual void postPendingLine();
     // The number drawn in the series of `kind` and the header's depot is about to be written.
     virtual void numberedInDepot(int kind);
@@ -90,8 +91,10 @@ protected:
     virtual void saved();
 
     // ---- steps every family uses
-    Step lockStep();           // the header in edit, locked := 1
-    Step postStep();           // the header posted
+    Step lockStep(); // the header in edit, locked := 1
+    Step postStep(); // the header posted
+    // The header in edit, its totals taken from its lines by `copyTotals` when it has some.
+    Step totalsStep(std::function<void()> copyTotals);
     Step numberStep(int kind); // the header in edit, numbered, posted
 
     data::Dataset& header() const;

@@ -67,6 +67,9 @@ struct DocumentSchema
     QString lineKey;       // ID_SORTIE
     QString lineHeaderKey; // ID_ENTETE: the lines' column holding the header's key
     QString linesParam;    // the lines dataset's parameter taking the header's key
+    // The lines' article (ID_ARTICLE): a line started and left without one is no line and is dropped
+    // rather than stored (postOrDropLine). Empty: every line is stored as typed.
+    QString lineArticle;
 
     // ---- the list's header query
     QString kindParam;          // parameter of the kind

@@ -36,10 +36,19 @@ bool unsetValue(const QVariant& v)
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
-// ENTET_SORTIES shows the one consumption header of the sheet: its lines 2 to 5 (the sales list's
-// period, sale type, trade and grid filter) are replaced while the entry shows, and put back after.
+double sheetQuantity(const Dataset& d, const QString& field)
+{
+    return d.field(field).asDouble();
+}
+
+} // namespace
+
+// ENTET_SORTIES shows the consumption headers of one sheet: its lines 2 to 5 (the sales list's
+// period, sale type, trade and grid filter) are replaced while an entry shows, and put back after.
+namespace {
 constexpr const char* kConsumptionSlots[] = {select_slots::kPeriod, select_slots::kSaleType,
                                              select_slots::kTrade, select_slots::kGridFilter};
+} // namespace
 
 void openSheetConsumption(TDM& dm, const QVariant& sheet)
 {
@@ -57,12 +66,24 @@ void openSheetConsumption(TDM& dm, const QVariant& sheet)
     h.last();
 }
 
-double sheetQuantity(const Dataset& d, const QString& field)
+void closeSheetConsumption(TDM& dm)
 {
-    return d.field(field).asDouble();
+    Dataset& h = dm.ENTET_SORTIES();
+    if (h.isEditing())
+        h.cancel();
+    h.close();
+    for (const char* slot : kConsumptionSlots)
+        h.restoreSlot(QLatin1String(slot));
 }
 
-} // namespace
+data::Dataset& finishedProducts(TDM& dm)
+{
+    if (!dm.hasDataset(QStringLiteral("PFPSF")))
+        dm.addDataset(QStringLiteral("PFPSF"), TDM::On::Company,
+                      {QStringLiteral("select ID_ART, REF, DESIGNATION, ID_FAMILLE from ARTICLES"),
+                       QStringLiteral("where MATIERE in (4, 6)"), QStringLiteral("order by DESIGNATION")});
+    return documents::opened(dm.ds(QStringLiteral("PFPSF")));
+}
 
 bool userSeesCosts(TDM& dm, qint64 userId)
 {
@@ -110,13 +131,7 @@ protected:
     QString emptyLinesMessage() const override { return sheetText(sheet_texts::kProductRequired); }
     void postPendingLine() override
     {
-        Dataset& s = m_entry.lines();
-        if (s.isActive() && s.isEditing()) {
-            if (s.field(QStringLiteral("ID_ARTICLE")).isNull())
-                s.cancel();
-            else
-                s.post();
-        }
+        documents::postOrDropLine(m_entry.lines(), QStringLiteral("ID_ARTICLE"));
         m_entry.postProduct();
     }
 
@@ -144,12 +159,7 @@ ProductionSheetEntry::ProductionSheetEntry(TDM& dm, UserInteraction& ui,
 
 ProductionSheetEntry::~ProductionSheetEntry()
 {
-    Dataset& h = m_dm.ENTET_SORTIES();
-    if (h.isEditing())
-        h.cancel();
-    h.close();
-    for (const char* slot : kConsumptionSlots)
-        h.restoreSlot(QLatin1String(slot));
+    closeSheetConsumption(m_dm);
 }
 
 Dataset& ProductionSheetEntry::header() const
@@ -610,12 +620,7 @@ bool ProductionSheetEntry::gridExit()
 {
     m_canValidate = false;
     Dataset& s = lines();
-    if (s.isActive() && s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ARTICLE")).isNull())
-            s.cancel();
-        else
-            s.post();
-    }
+    documents::postOrDropLine(s, QStringLiteral("ID_ARTICLE"));
     bool refused = false;
     Money total;
     if (s.isActive()) {

@@ -59,6 +59,13 @@ struct ProductionSheetSettings
     GenerateConsumption generate;
 };
 
+// ENTET_SORTIES opened on the consumption headers (kind 4) of `sheet`, whatever their date, standing on
+// the last; closeSheetConsumption closes it and puts the sales list's query lines back.
+void openSheetConsumption(TDM& dm, const QVariant& sheet);
+void closeSheetConsumption(TDM& dm);
+// The finished and semi-finished products a sheet makes (articles of kind 4 or 6), opened.
+data::Dataset& finishedProducts(TDM& dm);
+
 // Whether the user `userId` sees costs and the consumption: ADM or SUPER_ADM of `Actif_user`.
 bool userSeesCosts(TDM& dm, qint64 userId);
 

@@ -299,26 +299,12 @@ void ImportFileEntry::investmentChanged()
 
 void ImportFileEntry::gridEnter()
 {
-    Dataset& s = m_dm.ENTREES();
-    if (s.isEditing())
-        return;
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+    documents::enterLines(m_dm.ENTREES());
 }
 
 bool ImportFileEntry::postLine()
 {
-    Dataset& s = m_dm.ENTREES();
-    if (!s.isEditing())
-        return true;
-    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
-        s.cancel();
-        return true;
-    }
-    s.post();
-    return true;
+    return documents::postOrDropLine(m_dm.ENTREES(), importEntrySchema().lineArticle);
 }
 
 void ImportFileEntry::gridExit()

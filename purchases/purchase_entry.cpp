@@ -275,13 +275,7 @@ documents::CheckResult PurchaseEntry::gridEnter()
             m_ui.inform(text(said.first));
             return documents::CheckResult::refused(said.second);
         }
-    Dataset& s = m_dm.ENTREES();
-    if (s.isEditing())
-        return {};
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+    documents::enterLines(m_dm.ENTREES());
     return {};
 }
 
@@ -320,16 +314,12 @@ documents::CheckResult PurchaseEntry::quantityExit()
 bool PurchaseEntry::postLine()
 {
     Dataset& s = m_dm.ENTREES();
-    if (!s.isEditing())
+    return documents::postOrDropLine(s, purchaseSchema().lineArticle, [&] {
+        if (!quantityExit().ok)
+            return false;
+        s.post();
         return true;
-    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
-        s.cancel();
-        return true;
-    }
-    if (!quantityExit().ok)
-        return false;
-    s.post();
-    return true;
+    });
 }
 
 void PurchaseEntry::writeTotalsFromLines()

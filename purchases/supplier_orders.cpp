@@ -35,8 +35,12 @@ documents::DocumentSchema buildSupplierOrderSchema()
     s.lineKey = QStringLiteral("ID_BC_F");
     s.lineHeaderKey = QStringLiteral("ID_ENTET");
     s.linesParam = QStringLiteral("ID_ENT_BD_F");
-    // Every order of the company database is listed: there is no period and no filter row.
-    s.gridFilterSlot.clear();
+    s.lineArticle = QStringLiteral("ID_ART");
+    // Every order of the company database is listed: there is no period; the filter row narrows the
+    // list through the select's line 2.
+    s.gridFilterSlot = QStringLiteral("GRID_FILTER");
+    s.noGridFilter = QStringLiteral("and ID_ENT_BD_F is not null");
+    s.selectSlots = {{QStringLiteral("GRID_FILTER"), 2}};
     s.numbering.perKind = {QStringLiteral("NUM_BC_F"), {}, QStringLiteral("ENTET_BC_F.NUM_BC"), {}};
     s.numbering.width = 0;
     s.numbering.unnumbered.clear();
@@ -184,29 +188,8 @@ public:
     }
 
 protected:
-    std::vector<Step> steps(int, bool) override
-    {
-        return {{QStringLiteral("totals"),
-                 [this] {
-                     if (!header().isEditing())
-                         header().edit();
-                     if (lines().isActive() && !lines().isEmpty())
-                         m_copyTotals();
-                 }},
-                lockStep(),
-                postStep()};
-    }
+    std::vector<Step> steps(int, bool) override { return {totalsStep(m_copyTotals), lockStep(), postStep()}; }
     QString emptyLinesMessage() const override { return {}; }
-    void postPendingLine() override
-    {
-        Dataset& s = lines();
-        if (!s.isEditing())
-            return;
-        if (s.field(QStringLiteral("ID_ART")).isNull())
-            s.cancel();
-        else
-            s.post();
-    }
 
 private:
     std::function<void()> m_copyTotals;
@@ -243,7 +226,7 @@ Dataset& PIED_BC_F(TDM& dm)
 
 SupplierOrderTotals supplierOrderFooterSums(const Dataset& footer)
 {
-    const vorta::rules::ProformaFooter sums = vorta::rules::footerSums(footer);
+    const documents::BreakdownSums sums = documents::breakdownSums(footer);
     return {sums.ht, sums.tva, sums.ttc};
 }
 
@@ -280,11 +263,10 @@ void SupplierOrderList::prepareNewDocument(Dataset& h)
     h.field(QStringLiteral("LOCKED")).setValue(0);
 }
 
-void SupplierOrderList::documentStarted(Dataset& h)
+void SupplierOrderList::documentStarted(Dataset&)
 {
-    m_added = h.field(QStringLiteral("ID_ENT_BD_F")).value();
-    reopenWith(PIED_BC_F(m_dm), QStringLiteral("Entet"), m_added);
-    reopenWith(lines(), QStringLiteral("ID_ENT_BD_F"), m_added);
+    reopenWith(PIED_BC_F(m_dm), QStringLiteral("Entet"), addedDocument());
+    reopenWith(lines(), QStringLiteral("ID_ENT_BD_F"), addedDocument());
 }
 
 void SupplierOrderList::prepareChange(Dataset&, const QVariant& id)
@@ -292,32 +274,11 @@ void SupplierOrderList::prepareChange(Dataset&, const QVariant& id)
     reopenWith(PIED_BC_F(m_dm), QStringLiteral("Entet"), id);
 }
 
-void SupplierOrderList::add(const std::function<void()>& showEntry)
-{
-    m_added = QVariant();
-    DocumentList::add(showEntry);
-    m_added = QVariant();
-}
-
 void SupplierOrderList::closeAfterEntry(bool added)
 {
     PIED_BC_F(m_dm).close();
-    if (!added || m_added.isNull())
-        return;
-    // A new order neither validated nor cancelled by the screen does not stay behind.
-    const bool open =
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("select count(*) from ENTET_BC_F where ID_ENT_BD_F = :ID "
-                                       "and coalesce(LOCKED, 0) = 0"),
-                        {{QStringLiteral("ID"), m_added}})
-            .toLongLong() > 0;
-    Dataset& h = documents();
-    if (h.isEditing())
-        h.cancel();
-    if (open)
-        documents::removeStoredDocument(m_dm, schema(), m_added);
-    h.close();
-    h.open();
+    if (added)
+        removeUnsavedNewDocument();
 }
 
 void SupplierOrderList::deleteWith(db::Transaction& tr, const QVariant& id)
@@ -326,20 +287,13 @@ void SupplierOrderList::deleteWith(db::Transaction& tr, const QVariant& id)
     db::executeSql(tr, QStringLiteral("delete from BC_F where ID_ENTET = :ID"), {{QStringLiteral("ID"), id}});
 }
 
-bool SupplierOrderList::toggleLock(bool onLockColumn)
-{
-    Dataset& h = documents();
-    if (!onLockColumn || !hasCurrentRow(h))
-        return false;
-    writeLocked(h.field(QStringLiteral("LOCKED")).asInt() == 0 ? 1 : 0);
-    return true;
-}
-
 // ------------------------------------------------------------------ entry
 
 SupplierOrderEntry::SupplierOrderEntry(TDM& dm, UserInteraction& ui)
     : m_dm(dm), m_ui(ui),
-      m_stay(dm, supplierOrderSchema(), orderHeader(dm).hasFlag(data::DatasetFlag::NewDocument))
+      m_stay(dm, supplierOrderSchema(), orderHeader(dm).hasFlag(data::DatasetFlag::NewDocument)),
+      m_lines(
+          dm, supplierOrderSchema(), [&dm]() -> Dataset& { return PIED_BC_F(dm); }, QStringLiteral("Entet"))
 {
 }
 
@@ -348,28 +302,20 @@ bool SupplierOrderEntry::isNew() const
     return m_stay.isNew();
 }
 
-namespace {
-documents::CheckResult refuseOrder(UserInteraction& ui, documents::EntryField back, const char* text)
-{
-    ui.warn(QString::fromUtf8(text));
-    return documents::CheckResult::refused(back, QString::fromUtf8(text));
-}
-} // namespace
-
 documents::CheckResult SupplierOrderEntry::numberCheck()
 {
     if (!orderHeader(m_dm).field(QStringLiteral("NUM_BC")).isNull())
         return {};
-    return refuseOrder(m_ui, documents::EntryField::Number, kNumberRequired);
+    return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequired);
 }
 
 documents::CheckResult SupplierOrderEntry::dateCheck()
 {
     const QDate date = orderHeader(m_dm).field(QStringLiteral("DATE_BC")).asDate();
     if (!date.isValid())
-        return refuseOrder(m_ui, documents::EntryField::Date, kDateRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
     if (!documents::inFamilyYear(m_dm, supplierOrderSchema(), date))
-        return refuseOrder(m_ui, documents::EntryField::Date, kDateOutsideYear);
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
     return {};
 }
 
@@ -377,13 +323,13 @@ documents::CheckResult SupplierOrderEntry::supplierCheck()
 {
     if (!orderHeader(m_dm).field(QStringLiteral("ID_TIER")).isNull())
         return {};
-    return refuseOrder(m_ui, documents::EntryField::Supplier, kSupplierRequired);
+    return documents::refuseSaying(m_ui, documents::EntryField::Supplier, kSupplierRequired);
 }
 
 documents::CheckResult SupplierOrderEntry::paymentModeCheck()
 {
     if (orderHeader(m_dm).field(QStringLiteral("ID_REGLEMENT")).isNull())
-        return refuseOrder(m_ui, documents::EntryField::PaymentMode, kPaymentModeRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::PaymentMode, kPaymentModeRequired);
     stampDuty();
     return {};
 }
@@ -406,57 +352,23 @@ documents::CheckResult SupplierOrderEntry::gridEnter()
 {
     Dataset& h = orderHeader(m_dm);
     if (h.field(QStringLiteral("NUM_BC")).isNull())
-        return refuseOrder(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
+        return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
     if (h.field(QStringLiteral("DATE_BC")).isNull())
-        return refuseOrder(m_ui, documents::EntryField::Date, kDateRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
     if (h.field(QStringLiteral("ID_TIER")).isNull())
-        return refuseOrder(m_ui, documents::EntryField::Supplier, kSupplierRequired);
-    Dataset& s = orderLines(m_dm);
-    documents::opened(s);
-    if (s.isEditing())
-        return {};
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+        return documents::refuseSaying(m_ui, documents::EntryField::Supplier, kSupplierRequired);
+    documents::enterLines(documents::opened(orderLines(m_dm)));
     return {};
-}
-
-void SupplierOrderEntry::copyFooterTotals()
-{
-    Dataset& h = orderHeader(m_dm);
-    Dataset& footer = PIED_BC_F(m_dm);
-    reopenWith(footer, QStringLiteral("Entet"), h.field(QStringLiteral("ID_ENT_BD_F")).value());
-    const SupplierOrderTotals sums = supplierOrderFooterSums(footer);
-    if (!h.isEditing())
-        h.edit();
-    h.field(QStringLiteral("TOTAL_HT")).set(sums.ht);
-    h.field(QStringLiteral("TOTAL_TVA")).set(sums.tva);
-    h.field(QStringLiteral("TOTAL_TTC")).set(sums.ttc);
 }
 
 void SupplierOrderEntry::lineDone()
 {
-    Dataset& s = orderLines(m_dm);
-    if (s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ART")).isNull())
-            return;
-        s.post();
-    }
-    copyFooterTotals();
+    m_lines.lineDone();
 }
 
 void SupplierOrderEntry::gridExit()
 {
-    Dataset& s = orderLines(m_dm);
-    if (s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ART")).isNull())
-            s.cancel();
-        else
-            s.post();
-    }
-    if (s.isActive() && !s.isEmpty())
-        copyFooterTotals();
+    m_lines.gridExit();
 }
 
 documents::CheckResult SupplierOrderEntry::validate()
@@ -468,7 +380,7 @@ documents::CheckResult SupplierOrderEntry::validate()
             return r;
     }
     SupplierOrderSave save(m_dm, m_ui, [this] {
-        copyFooterTotals();
+        m_lines.copyTotals();
         stampDuty();
     });
     if (!save.save(0, isNew()))

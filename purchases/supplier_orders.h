@@ -10,6 +10,7 @@
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/breakdown_lines.h"
 #include "documents/check_result.h"
 #include "documents/document_life.h"
 #include "documents/document_list.h"
@@ -66,19 +67,15 @@ SupplierOrderTotals supplierOrderFooterSums(const data::Dataset& footer);
 void installSupplierOrderRules(TDM& dm);
 
 // The order list `TLISTE_BC_F`: every order of the company database, by date then number (the period
-// boxes filter nothing), added numbered, changed and deleted while unlocked, the lock toggled by a
-// double click on its column.
+// boxes filter nothing; the filter row does), added numbered, changed and deleted while unlocked, the lock
+// toggled by a double click on its column.
 class SupplierOrderList : public documents::DocumentList
 {
 public:
     SupplierOrderList(TDM& dm, UserInteraction& ui, const Clock& clock, documents::ListUser user = {});
 
-    void add(const std::function<void()>& showEntry) override;
-    QVariant addedDocument() const { return m_added; }
-    // Double click: on the lock column only, with an order focused, LOCKED toggled and committed.
-    bool toggleLock(bool onLockColumn);
+    // Double click: DocumentList::toggleLock, on the lock column only.
     void setPeriod(const QDate& from, const QDate& to) override;
-    void close() override {}
 
 protected:
     void openForEntry(bool adding) override;
@@ -88,9 +85,6 @@ protected:
     void closeAfterEntry(bool added) override;
     void deleteWith(db::Transaction& tr, const QVariant& id) override;
     void deleteDeclined() override {}
-
-private:
-    QVariant m_added;
 };
 
 // The logic of the entry screen `TEDIT_BC_F` on the current row of `ENTET_BC_F` and its lines.
@@ -125,12 +119,12 @@ public:
     void cancel();
 
 private:
-    void copyFooterTotals();
     void stampDuty();
 
     TDM& m_dm;
     UserInteraction& m_ui;
     documents::EntryStay m_stay;
+    documents::BreakdownLines m_lines;
 };
 
 } // namespace vorta::purchases

@@ -396,22 +396,11 @@ bool SalesEntry::gridExit()
 {
     Dataset& h = header();
     Dataset& s = lines();
-    if (s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
-            s.cancel();
-        } else {
-            try {
-                if (bringsStockBack(m_options.kind)) {
-                    data::QuietScope quiet(s);
-                    s.post();
-                } else {
-                    s.post();
-                }
-            } catch (const data::ValidationError& e) {
-                m_ui.warn(e.message());
-                return false;
-            }
-        }
+    try {
+        m_save.postOrDropLine(m_options.kind);
+    } catch (const data::ValidationError& e) {
+        m_ui.warn(e.message());
+        return false;
     }
     if (!h.isEditing())
         h.edit();

@@ -25,6 +25,7 @@ documents::DocumentSchema buildSchema()
     s.lineKey = QStringLiteral("ID_SORTIE");
     s.lineHeaderKey = QStringLiteral("ID_ENTETE");
     s.linesParam = QStringLiteral("ID");
+    s.lineArticle = QStringLiteral("ID_ARTICLE");
     s.kindParam = QStringLiteral("NATURE_SORTIE");
     s.fromParam = QStringLiteral("D1");
     s.toParam = QStringLiteral("D2");

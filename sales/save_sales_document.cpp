@@ -93,20 +93,21 @@ std::optional<db::DatabaseError> SaveSalesDocument::explainRefusedNumber(const d
 
 void SaveSalesDocument::postPendingLine()
 {
-    Dataset& s = m_dm.SORTIES();
-    if (!s.isEditing())
-        return;
-    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
-        s.cancel();
-        return;
-    }
-    const int kind = int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong());
-    if (bringsStockBack(kind)) {
-        data::QuietScope quiet(s);
-        s.post();
-    } else {
-        s.post();
-    }
+    postOrDropLine(int(currentValue(m_dm.ENTET_SORTIES(), QStringLiteral("NATURE_SORTIE")).toLongLong()));
+}
+
+void SaveSalesDocument::postOrDropLine(int kind)
+{
+    Dataset& s = lines();
+    documents::postOrDropLine(s, m_schema.lineArticle, [&] {
+        if (bringsStockBack(kind)) {
+            data::QuietScope quiet(s);
+            s.post();
+        } else {
+            s.post();
+        }
+        return true;
+    });
 }
 
 // A line may have been stored without its stock test (Space in an amount column posts it with the
@@ -263,10 +264,13 @@ void SaveSalesDocument::storeBalances(bool inserted)
         fromBalance = !last.isNull() && last.toLongLong() == h.field(QStringLiteral("ID_ENT_SORT")).asInt();
     }
     if (fromBalance) {
-        // The balance counts this document and its settlement, both written in this transaction.
-        const Money balance = procedures::customerBalance(
-            tr, int(h.field(QStringLiteral("ID_CLIENT")).asInt()), detail::fiscalYearStart(m_dm),
-            h.field(QStringLiteral("DATE_PIECE")).asDate());
+        // The balance counts this document and its settlement, both written in this transaction. It is
+        // read from the customer's running rows, folded here once they pile up: a customer of a
+        // year of counter sales costs a row a day, not every one of its documents.
+        const int customer = int(h.field(QStringLiteral("ID_CLIENT")).asInt());
+        procedures::foldCustomerBalance(tr, customer);
+        const Money balance = procedures::customerBalance(tr, customer, detail::fiscalYearStart(m_dm),
+                                                          h.field(QStringLiteral("DATE_PIECE")).asDate());
         h.field(QStringLiteral("SOLDE_ANT")).set(balance + settled - total);
         h.field(QStringLiteral("SOLDE_FIN")).set(balance);
     } else {

@@ -60,6 +60,11 @@ public:
     // committed in that same transaction.
     using DocumentSave::numberDocument;
 
+    // The line being edited settled (documents::postOrDropLine): dropped without an article, posted
+    // otherwise; a line of a kind that brings stock back is posted with its rules quiet, its stock
+    // untested.
+    void postOrDropLine(int kind);
+
 protected:
     std::vector<Step> steps(int kind, bool inserted) override;
     QString emptyLinesMessage() const override;

@@ -110,13 +110,8 @@ void OtherEntryEntry::writeTotals()
 
 bool OtherEntryEntry::gridExit()
 {
-    Dataset& s = lines();
-    if (s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ARTICLE")).isNull())
-            s.cancel();
-        else if (!postLine())
-            return false;
-    }
+    if (!documents::postOrDropLine(lines(), m_schema.lineArticle, [this] { return postLine(); }))
+        return false;
     writeTotals();
     return true;
 }

@@ -225,14 +225,7 @@ documents::CheckResult OtherExitEntry::gridEnter()
 
 bool OtherExitEntry::gridExit()
 {
-    Dataset& s = lines();
-    if (!s.isEditing())
-        return true;
-    if (s.field(QStringLiteral("ID_ARTICLE")).isNull()) {
-        s.cancel();
-        return true;
-    }
-    return postLine();
+    return documents::postOrDropLine(lines(), m_schema.lineArticle, [this] { return postLine(); });
 }
 
 bool OtherExitEntry::fillFromPick(const QString& refOrDesignation, const QString& refEntree, double stock,

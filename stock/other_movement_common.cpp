@@ -106,14 +106,7 @@ bool OtherMovementEntry::depotMissing()
 
 void OtherMovementEntry::enterLines()
 {
-    data::Dataset& s = lines();
-    if (s.isEditing())
-        return;
-    s.fetchAll();
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+    documents::enterLines(lines());
 }
 
 std::optional<ArticleRow> OtherMovementEntry::scannedArticle(const QString& code)
@@ -124,9 +117,7 @@ std::optional<ArticleRow> OtherMovementEntry::scannedArticle(const QString& code
         m_ui.inform(QString::fromUtf8(movement_texts::kUnknownBarcode));
         return std::nullopt;
     }
-    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
-        s.cancel();
-    else if (s.isEditing() && !postLine())
+    if (!documents::postOrDropLine(s, m_schema.lineArticle, [this] { return postLine(); }))
         return std::nullopt;
     s.fetchAll();
     return article;
@@ -134,10 +125,7 @@ std::optional<ArticleRow> OtherMovementEntry::scannedArticle(const QString& code
 
 bool OtherMovementEntry::save()
 {
-    // A line appended and left without its article is no line: "Valider" drops it instead of refusing it.
-    data::Dataset& s = lines();
-    if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
-        s.cancel();
+    // A line appended and left without its article is no line: the save drops it instead of refusing it.
     const bool saved = m_save->save(kOtherMovementKind, m_inserted);
     if (saved)
         m_stay.saved();

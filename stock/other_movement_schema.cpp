@@ -90,6 +90,7 @@ documents::DocumentSchema entryDocumentSchema(const QString& name, const QString
     s.lineKey = QStringLiteral("ID_ENTREE");
     s.lineHeaderKey = QStringLiteral("ID_ENTETE");
     s.linesParam = QStringLiteral("ID_ENT_ENT");
+    s.lineArticle = QStringLiteral("ID_ARTICLE");
     s.kindParam = QStringLiteral("NATURE_ENTREE");
     s.fromParam = QStringLiteral("D1");
     s.toParam = QStringLiteral("D2");

@@ -59,14 +59,6 @@ Money batchCost(db::Transaction& tr, const QVariant& article, const QVariant& de
     return v.isNull() ? Money() : moneyFromVariant(v);
 }
 
-// A refusal of the entry, said.
-documents::CheckResult refuse(UserInteraction& ui, documents::EntryField back, const char* text)
-{
-    const QString said = QString::fromUtf8(text);
-    ui.warn(said);
-    return documents::CheckResult::refused(back, said);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ save
@@ -76,16 +68,6 @@ TransferSave::TransferSave(TDM& dm, UserInteraction& ui) : DocumentSave(dm, ui, 
 QString TransferSave::emptyLinesMessage() const
 {
     return QString::fromUtf8(kEmptyLines);
-}
-
-void TransferSave::postPendingLine()
-{
-    Dataset& l = lines();
-    // A line started and left without an article is no line.
-    if (l.isEditing() && l.field(QStringLiteral("ID_ARTICLE")).isNull())
-        l.cancel();
-    else if (l.isEditing())
-        l.post();
 }
 
 std::optional<db::DatabaseError> TransferSave::explainRefusedNumber(const db::DatabaseError& error,
@@ -208,9 +190,9 @@ documents::CheckResult TransferEntry::dateLeft()
 {
     const QDate d = currentValue(header(), QStringLiteral("DATE_PIECE")).toDate();
     if (!d.isValid())
-        return refuse(m_ui, documents::EntryField::Date, kDateRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
     if (!documents::inFamilyYear(m_dm, transferSchema(), d))
-        return refuse(m_ui, documents::EntryField::Date, kDateOutsideYear);
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
     return {};
 }
 
@@ -220,7 +202,7 @@ documents::CheckResult TransferEntry::destinationLeft()
     const Dataset& h = header();
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).toLongLong() ==
         currentValue(h, QStringLiteral("ID_MAGAZIN_2")).toLongLong())
-        return refuse(m_ui, documents::EntryField::SourceDepot, kSameDepots);
+        return documents::refuseSaying(m_ui, documents::EntryField::SourceDepot, kSameDepots);
     return {};
 }
 
@@ -229,13 +211,13 @@ documents::CheckResult TransferEntry::linesEntered()
     Dataset& h = header();
     const QVariant number = currentValue(h, QStringLiteral("NUM_PIECE"));
     if (number.isNull() || number.toString().trimmed().isEmpty())
-        return refuse(m_ui, documents::EntryField::Number, kNumberRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequired);
     if (currentValue(h, QStringLiteral("DATE_PIECE")).isNull())
-        return refuse(m_ui, documents::EntryField::Date, kDateRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).isNull())
-        return refuse(m_ui, documents::EntryField::SourceDepot, kSourceRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::SourceDepot, kSourceRequired);
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_2")).isNull())
-        return refuse(m_ui, documents::EntryField::DestinationDepot, kDestinationRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::DestinationDepot, kDestinationRequired);
 
     Dataset& list = productList();
     const bool byBatch = mode() == StockMode::EntryReference;
@@ -351,15 +333,11 @@ std::variant<documents::CheckResult, TransferEntry::ProductsOffer> TransferEntry
 {
     Dataset& h = header();
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).isNull())
-        return refuse(m_ui, documents::EntryField::SourceDepot, kDepotsRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::SourceDepot, kDepotsRequired);
     if (currentValue(h, QStringLiteral("ID_MAGAZIN_2")).isNull())
-        return refuse(m_ui, documents::EntryField::DestinationDepot, kDepotsRequired);
+        return documents::refuseSaying(m_ui, documents::EntryField::DestinationDepot, kDepotsRequired);
     // An empty line waiting in the grid gives way to the lines the list appends.
-    Dataset& l = lines();
-    if (l.isEditing() && l.field(QStringLiteral("ID_ARTICLE")).isNull())
-        l.cancel();
-    else if (l.isEditing())
-        l.post();
+    documents::postOrDropLine(lines(), transferSchema().lineArticle);
     if (h.isEditing()) {
         h.post();
         h.edit();

@@ -62,7 +62,6 @@ public:
 protected:
     std::vector<Step> steps(int kind, bool inserted) override;
     QString emptyLinesMessage() const override;
-    void postPendingLine() override;
     std::optional<db::DatabaseError> explainRefusedNumber(const db::DatabaseError& error,
                                                           const QString& number) override;
 

@@ -19,6 +19,7 @@ documents::DocumentSchema buildSchema()
     s.lineKey = QStringLiteral("ID_LIGNE");
     s.lineHeaderKey = QStringLiteral("ID_ENTETE");
     s.linesParam = QStringLiteral("ID_ENTETE");
+    s.lineArticle = QStringLiteral("ID_ARTICLE");
     s.fromParam = QStringLiteral("DU");
     s.toParam = QStringLiteral("AU");
     // One series for every transfer; the number is a plain integer, 0 until the first "Valider".

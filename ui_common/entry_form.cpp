@@ -1,6 +1,7 @@
 #include "ui_common/entry_form.h"
 
 #include "core/dataset/dataset.h"
+#include "core/money/format.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 
@@ -438,6 +439,28 @@ bool EntryForm::lineKey(QKeyEvent* key)
 void EntryForm::routeEnter(QWidget* from, QWidget* to)
 {
     m_routes.insert(from, to);
+}
+
+QLabel* EntryForm::moneyLabel(const data::Dataset& header, const QString& column, const QString& name,
+                              int minimumWidth)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(minimumWidth);
+    m_moneyLabels.push_back({label, &header, column});
+    return label;
+}
+
+void EntryForm::showMoneyLabels()
+{
+    for (const MoneyLabel& m : std::as_const(m_moneyLabels)) {
+        if (!m.label)
+            continue;
+        const bool current = m.header->isActive() && m.header->recNo() >= 0;
+        m.label->setText(current ? formatNumber(m.header->field(m.column).asMoney(), QStringLiteral("#,0.00"))
+                                 : QString());
+    }
 }
 
 bool EntryForm::enterPressed(QWidget* focus)

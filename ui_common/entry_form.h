@@ -105,6 +105,13 @@ protected:
     // Enter in `from` moves to `to` (rather than to the next control).
     void routeEnter(QWidget* from, QWidget* to);
 
+    // A right-aligned label named `name` showing the money column `column` of `header`'s current row
+    // ("#,0.00"; empty without a row), filled again by showMoneyLabels().
+    QLabel* moneyLabel(const data::Dataset& header, const QString& column, const QString& name,
+                       int minimumWidth);
+    // Every money label shows its column again.
+    void showMoneyLabels();
+
     // Keys of the lines grid a screen asks for: Insert, Down on the last line and a click below the
     // last line append a line (the current one is posted first, through its rules); Delete and the
     // grid's context menu ask `deleteQuestion` and, on Yes, delete the focused line; Escape gives up
@@ -166,6 +173,12 @@ protected:
     void done(int result) override;
 
 private:
+    struct MoneyLabel
+    {
+        QPointer<QLabel> label;
+        const data::Dataset* header;
+        QString column;
+    };
     struct Watch
     {
         std::function<void()> entered, left;
@@ -188,6 +201,7 @@ private:
     QHash<QWidget*, QWidget*> m_routes;
     QHash<documents::EntryField, QPointer<QWidget>> m_fieldBoxes;
     QList<QPointer<QWidget>> m_cancelControls;
+    QList<MoneyLabel> m_moneyLabels;
     QList<QPointer<QWidget>> m_putOff; // boxes whose check waits until the user goes elsewhere
     QWidget* m_linesGrid = nullptr;
     std::function<void()> m_linesEntered, m_linesLeft;

@@ -1,6 +1,7 @@
 #include "ui_common/lookup_box.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace vorta::widgets {
 
@@ -97,6 +98,40 @@ void LookupBox::keyPressEvent(QKeyEvent* e)
         return;
     }
     QComboBox::keyPressEvent(e);
+}
+
+namespace {
+
+// Swallows "+" typed in the watched object and runs the pick instead.
+class PlusFilter : public QObject
+{
+public:
+    PlusFilter(QObject* parent, std::function<void()> pick) : QObject(parent), m_pick(std::move(pick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->text() == QLatin1String("+")) {
+            event->accept();
+            m_pick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_pick;
+};
+
+} // namespace
+
+void pickOnPlus(QComboBox& box, std::function<void()> pick)
+{
+    auto* filter = new PlusFilter(&box, std::move(pick));
+    box.installEventFilter(filter);
+    if (QLineEdit* edit = box.lineEdit())
+        edit->installEventFilter(filter);
 }
 
 } // namespace vorta::widgets

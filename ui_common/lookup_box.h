@@ -45,4 +45,9 @@ private:
     bool m_loading = false;
 };
 
+// The same "+" on a box that is not bound to a field (an editable box of the weighing screens, whose
+// line edit takes the keys): "+" typed in it is swallowed and runs `pick`, which opens the list and
+// puts the row chosen there into the box.
+void pickOnPlus(QComboBox& box, std::function<void()> pick);
+
 } // namespace vorta::widgets

@@ -38,7 +38,8 @@ class StockGuard;
 namespace vorta::widgets {
 
 // The master lists a document screen opens as pickers: the "+" buttons of its boxes and the
-// editors of its checks. Customers and suppliers are one list shown on either kind's rows.
+// editors of its checks. Customers and suppliers are one list shown on either kind's rows; the
+// articles list opens only with its OUVRIR right.
 // The Counter... lists are the depots, treasury accounts and payment modes opened for a counter sale
 // that lacks one: on their rows, the cursor on the column that marks the one counter sales take.
 enum class MasterList {
@@ -48,6 +49,7 @@ enum class MasterList {
     Trucks,
     Drivers,
     Destinations,
+    Articles,
     Accounts,
     PaymentModes,
     CounterDepots,

@@ -1,5 +1,6 @@
 #include "weighbridge/tickets.h"
 
+#include "core/dataset/dataset.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
@@ -7,6 +8,47 @@
 #include "weighbridge/quarry_arithmetic.h"
 
 namespace vorta::weighbridge {
+
+namespace {
+
+// The joined columns are named in a derived table, so that the filter row's conditions can name
+// them; the period bounds stay inside, where the index on DATE_BRUTE serves them.
+const QStringList kTicketListLines{
+    "select * from (",
+    "select B.ID_BUL, coalesce(B.IS_TRANSERED, 0) as IS_TRANSERED, coalesce(B.LOCKED, 0) as LOCKED,",
+    "B.IS_AUTO, B.ACHAT_VENTE, B.NUM_BUL, cast(B.DATE_BRUTE as date) as DATE_BUL, B.DATE_BRUTE,",
+    "T.MATRICULE, H.NOM, D.DEPRAT, C.DENOMINATION, A.DESIGNATION, B.BRUTE, B.TARE, B.NET",
+    "from BULLETIN_PESEES B left join CAMION T on T.ID_CAMION = B.ID_CAMION",
+    "left join CHAUFFEURS H on H.ID_CHAUFFEUR = B.ID_CHAUFFEUR",
+    "left join DESTINATION D on D.ID_DESTINATION = B.ID_DESTINATION",
+    "left join CLIENTS C on C.ID_CLIENT = B.ID_CLIENT",
+    "left join ARTICLES A on A.ID_ART = B.ID_ARTICLE",
+    "where B.DATE_BRUTE >= :DU and B.DATE_BRUTE < :LENDEMAIN_AU",
+    ") R",
+    "where 1 = 1",
+    "and 1 = 1",
+    "order by R.DATE_BRUTE, R.ID_BUL"};
+constexpr int kTicketFilterLine = 12;
+
+} // namespace
+
+data::Dataset& openTicketList(TDM& dm, const QDate& from, const QDate& to)
+{
+    if (!dm.hasDataset(QLatin1String(kTicketList))) {
+        data::Dataset& d = dm.addDataset(QLatin1String(kTicketList), TDM::On::Company, kTicketListLines);
+        d.declareSlot(QLatin1String(kTicketFilterSlot), kTicketFilterLine);
+        for (const char* weight : {"BRUTE", "TARE", "NET"})
+            d.defineField(QLatin1String(weight), data::FieldKind::Money)
+                .setDisplayFormat(QStringLiteral("#,0"));
+        d.defineField(QStringLiteral("DATE_BUL"), data::FieldKind::Date);
+    }
+    data::Dataset& d = dm.ds(QLatin1String(kTicketList));
+    d.close();
+    d.setParam(QStringLiteral("DU"), QDateTime(from, QTime(0, 0)));
+    d.setParam(QStringLiteral("LENDEMAIN_AU"), QDateTime(to.addDays(1), QTime(0, 0)));
+    d.open();
+    return d;
+}
 
 QString nextTicketNumber(std::optional<qint64> highest)
 {

@@ -6,11 +6,15 @@
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
 
+#include <QDate>
 #include <QVariant>
 #include <optional>
 
 namespace vorta {
 class TDM;
+}
+namespace vorta::data {
+class Dataset;
 }
 
 namespace vorta::weighbridge {
@@ -28,6 +32,13 @@ inline constexpr auto kUndoTare = "Voullez vous annuler la modification du tare.
 inline constexpr auto kUndoGross = "Voullez vous annuler la modification du brute...?";
 inline constexpr auto kSaveFailed = "Le bulletin n'a pas été enregistré : %1\nRien n'a été enregistré.";
 } // namespace ticket_texts
+
+// The register's list: the tickets weighed from `from` to `to` (whole days) with the truck, driver,
+// route, third party and product they name, in weighing order. Its select line kTicketFilterSlot takes
+// the filter row's conditions (columns from code, the typed values as parameters).
+inline constexpr auto kTicketList = "BULLETIN_PESEES_LISTE";
+inline constexpr auto kTicketFilterSlot = "TICKET_FILTER";
+data::Dataset& openTicketList(TDM& dm, const QDate& from, const QDate& to);
 
 // The series of the ticket numbers in VERROU_SERIES.
 inline constexpr auto kTicketSeries = "BULLETIN_PESEES.NUM_BUL";

@@ -4,6 +4,7 @@
 #include "app/company_session.h"
 #include "app/company_stock_guard.h"
 #include "app/files/backup_service.h"
+#include "app/files/fiscal_years.h"
 #include "app/files/ui/du_au.h"
 #include "app/ui/dialog_runner.h"
 #include "app/ui/menu_commands.h"
@@ -241,7 +242,34 @@ void CompositionRoot::registerCommands()
     };
     production::ui::registerBomCommands(table,
                                         {bomContext, m_window.get(), productionTypeOf(m_window.get())});
-    closing::ui::registerClosingCommands(table, context);
+    closing::ui::YearClosingHooks closingHooks;
+    closingHooks.companyId = [window = m_window.get()] { return window->company().state().idDos; };
+    closingHooks.company = [window = m_window.get()] {
+        return procedures::CompanyIdentity{window->company().state().code,
+                                           window->company().state().denomination};
+    };
+    closingHooks.yearDatabase = [this](const QString& fdbName) {
+        db::ConnectionParams p;
+        p.user = m_services.dm.account().user;
+        p.password = m_services.dm.account().password;
+        p.database = m_window->paths().connectionString(m_window->company().databasePath(fdbName));
+        return p;
+    };
+    closingHooks.yearsChanged = [this] {
+        files::FiscalYears years(files::FilesEnv{m_services.dm, m_window->paths(), m_window->login(),
+                                                 m_services.clock, m_services.ui, m_services.programFolder},
+                                 m_window->company());
+        m_window->showYears(years.yearItems());
+    };
+    // The cut-off day of a partial closing: TDU_AU with its "Au" date alone, on today.
+    closingHooks.chooseCutOff = [context](const QDate& preset) {
+        files::TDU_AU dialog(*context.dm, context.parent);
+        dialog.DU->hide();
+        dialog.AU->setDate(preset);
+        context.runModal ? context.runModal(dialog) : dialog.exec();
+        return dialog.AU->date();
+    };
+    closing::ui::registerClosingCommands(table, context, closingHooks);
     tax::ui::registerTaxCommands(table, {bomContext, m_window.get()});
     weighbridge::ui::registerWeighbridgeCommands(
         table, {[this, context] { return weighbridgeScreenContext(context); }, m_window.get()});

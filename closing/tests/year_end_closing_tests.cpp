@@ -62,6 +62,20 @@ std::map<QString, QString> stockByDepot(db::Database& database, const QDate& day
     return stock;
 }
 
+// The old invoices of a year: "party number date amount", in that order.
+QStringList openInvoicesOf(db::Transaction& tr)
+{
+    QStringList rows;
+    db::Query q(tr, QStringLiteral("SELECT C.CODE, F.NUM_FACT, F.DATE_FACT, F.MONTANT FROM FACT_ANT F JOIN "
+                                   "CLIENTS C ON C.ID_CLIENT = F.ID_TIERS ORDER BY 1, 2, 3"));
+    q.open();
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(q.value(0).toString(), q.value(1).toString(),
+                         q.value(2).toDate().toString(Qt::ISODate), q.value(3).value<Money>().toString());
+    return rows;
+}
+
 // The rows of each table the closing carries.
 std::map<QString, int> carriedCounts(db::Database& database)
 {
@@ -69,7 +83,8 @@ std::map<QString, int> carriedCounts(db::Database& database)
     std::map<QString, int> counts;
     for (const char* table :
          {"CLIENTS", "ARTICLES", "MAGAZINS", "UNITES", "FAMILLES", "CODE_TVA", "REGLEMENTS",
-          "COMPTES_TRESORIE", "CAMION", "CATALOGUE", "INVENTAIRE", "PERIODES", "PARAMETRES"})
+          "COMPTES_TRESORIE", "CAMION", "CATALOGUE", "INVENTAIRE", "PERIODES", "PARAMETRES", "FACT_ANT",
+          "NORMES", "TAUX_EXTRACTION", "CAT_PROD", "NOMENCLATURES"})
         counts[QLatin1String(table)] =
             db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
     return counts;
@@ -95,6 +110,59 @@ QString seededOpenYear()
         tr, QStringLiteral("INSERT INTO CATALOGUE (ID_CAT, ID_ART, ID_TIER, PRIX) VALUES (1, 3, 2, 690)"));
     db::executeSql(tr, QStringLiteral("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE, ID_FOURNISSEUR) "
                                       "VALUES (7, 'Semi', '01234-116-19', 11)"));
+    // Defaults of the settings on rows whose keys the new year draws anew.
+    db::executeSql(tr, QStringLiteral("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (40, 'Dépôt Oran')"));
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE) VALUES (30, 'Chèque')"));
+    db::executeSql(tr, QStringLiteral("UPDATE PARAMETRES SET ID_DEPOT_ACHAT = 40, ID_DEF_M_REGL = 30"));
+    // Open invoices: an invoice and a note of one customer sharing a number, a note invoiced by that
+    // invoice, an old invoice still owed and one settled, a local purchase not paid.
+    writeSalesHeader(tr, {.id = 61,
+                          .kind = 1,
+                          .depot = 1,
+                          .number = QStringLiteral("00007"),
+                          .date = QDate(2026, 5, 4),
+                          .customer = 2,
+                          .total = Money::fromInt(11900)});
+    writeSalesHeader(tr, {.id = 62,
+                          .kind = 2,
+                          .depot = 1,
+                          .number = QStringLiteral("00007"),
+                          .date = QDate(2026, 6, 8),
+                          .customer = 2,
+                          .total = Money::fromInt(2380)});
+    writeSalesHeader(tr, {.id = 63,
+                          .kind = 2,
+                          .depot = 1,
+                          .number = QStringLiteral("00008"),
+                          .date = QDate(2026, 5, 2),
+                          .customer = 2,
+                          .total = Money::fromInt(11900)});
+    db::executeSql(
+        tr, QStringLiteral("UPDATE ENTETE_SORTIES SET FACTURE = 1, ID_FACTURE = 61 WHERE ID_ENT_SORT = 63"));
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO FACT_ANT (ID_FACT, ID_TIERS, NUM_FACT, DATE_FACT, MONTANT, "
+                                  "REGLEE) VALUES (1, 2, 'A2025-19', :D, 4000, 0)"),
+                   {{QStringLiteral("D"), QDate(2025, 11, 30)}});
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO FACT_ANT (ID_FACT, ID_TIERS, NUM_FACT, DATE_FACT, MONTANT, "
+                                  "REGLEE) VALUES (2, 2, 'A2025-20', :D, 900, 1)"),
+                   {{QStringLiteral("D"), QDate(2025, 12, 2)}});
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_FACT, DATE_FACT, ID_FOURN, "
+                                  "NATURE_ENTREE, NET_A_PAYER, REGLEE) VALUES (71, 'FA-118', :D, 10, 2, "
+                                  "52000, 0)"),
+                   {{QStringLiteral("D"), QDate(2026, 9, 17)}});
+    // Production data: a norm, the rate of cement in tiles, a category of the tile and its bill.
+    db::executeSql(tr, QStringLiteral("INSERT INTO NORMES (ID_NORME, NORME) VALUES (4, 'NA 5012')"));
+    db::executeSql(tr, QStringLiteral("INSERT INTO TAUX_EXTRACTION (ID_TAUX, ID_MAT, ID_PF, ID_NORME, TAUX, "
+                                      "ARRONDI) VALUES (1, 3, 1, 4, 12.5, 1)"));
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (9, 1, "
+                                  "'Standard')"));
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, "
+                                  "QTE) VALUES (5, 9, 3, 1, 2.5)"));
     tr.commit();
     return path;
 }
@@ -231,7 +299,17 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
                                    Reference{"INVENTAIRE", "ID_UNITE", "UNITES", "ID_UNITE"},
                                    Reference{"REGLEMENTS", "ID_COMPTE", "COMPTES_TRESORIE", "ID_CPTE"},
                                    Reference{"CATALOGUE", "ID_ART", "ARTICLES", "ID_ART"},
-                                   Reference{"CATALOGUE", "ID_TIER", "CLIENTS", "ID_CLIENT"}}) {
+                                   Reference{"CATALOGUE", "ID_TIER", "CLIENTS", "ID_CLIENT"},
+                                   Reference{"FACT_ANT", "ID_TIERS", "CLIENTS", "ID_CLIENT"},
+                                   Reference{"TAUX_EXTRACTION", "ID_MAT", "ARTICLES", "ID_ART"},
+                                   Reference{"TAUX_EXTRACTION", "ID_PF", "ARTICLES", "ID_ART"},
+                                   Reference{"TAUX_EXTRACTION", "ID_NORME", "NORMES", "ID_NORME"},
+                                   Reference{"CAT_PROD", "ID_FAM_PROD", "ARTICLES", "ID_ART"},
+                                   Reference{"NOMENCLATURES", "ID_PRODUIT_FINI", "CAT_PROD", "ID_CAT_PROD"},
+                                   Reference{"NOMENCLATURES", "ID_MATIERE", "ARTICLES", "ID_ART"},
+                                   Reference{"PARAMETRES", "ID_DEFALUT_DEPOT", "MAGAZINS", "ID_MAG"},
+                                   Reference{"PARAMETRES", "ID_DEPOT_ACHAT", "MAGAZINS", "ID_MAG"},
+                                   Reference{"PARAMETRES", "ID_DEF_M_REGL", "REGLEMENTS", "ID_REGLEMENT"}}) {
             SCOPED_TRACE(std::string(r.table) + "." + r.column);
             EXPECT_EQ(
                 db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM %1 T WHERE T.%2 IS NOT NULL AND NOT "
@@ -255,6 +333,55 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
                                                      "V.ID_TVA = A.ID_CODE_TVA WHERE A.REF = 'CIM'"))
                       .toString(),
                   QStringLiteral("R"));
+        // The settings' defaults name the same depot and payment mode as in the closed year.
+        EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT M.MAGAZIN FROM PARAMETRES P JOIN MAGAZINS M ON "
+                                                     "M.ID_MAG = P.ID_DEPOT_ACHAT"))
+                      .toString(),
+                  QStringLiteral("Dépôt Oran"));
+        EXPECT_EQ(
+            db::selectValue(tr, QStringLiteral("SELECT R.LIBELLE FROM PARAMETRES P JOIN REGLEMENTS R ON "
+                                               "R.ID_REGLEMENT = P.ID_DEF_M_REGL"))
+                .toString(),
+            QStringLiteral("Chèque"));
+        EXPECT_EQ(openInvoicesOf(tr),
+                  QStringList({"C0002 00007 2026-05-04 11900.00", "C0002 00007 2026-06-08 2380.00",
+                               "C0002 A2025-19 2025-11-30 4000.00", "F0001 FA-118 2026-09-17 52000.00"}));
+        EXPECT_EQ(
+            db::selectValue(
+                tr, QStringLiteral("SELECT P.REF || ' ' || C.LIBELLE || ' ' || M.REF || ' ' "
+                                   "|| CAST(N.QTE AS NUMERIC(18,1)) FROM NOMENCLATURES N JOIN CAT_PROD C ON "
+                                   "C.ID_CAT_PROD = N.ID_PRODUIT_FINI JOIN ARTICLES P ON "
+                                   "P.ID_ART = C.ID_FAM_PROD JOIN ARTICLES M ON M.ID_ART = "
+                                   "N.ID_MATIERE"))
+                .toString(),
+            QStringLiteral("CR30 Standard CIM 2.5"));
+        EXPECT_EQ(
+            db::selectValue(tr, QStringLiteral("SELECT M.REF || ' ' || P.REF || ' ' || R.NORME || ' ' || "
+                                               "T.TAUX FROM TAUX_EXTRACTION T JOIN ARTICLES M ON M.ID_ART "
+                                               "= T.ID_MAT JOIN ARTICLES P ON P.ID_ART = T.ID_PF JOIN "
+                                               "NORMES R ON R.ID_NORME = T.ID_NORME"))
+                .toString(),
+            QStringLiteral("CIM CR30 NA 5012 12.50"));
+    }
+    // The new year's own statements open on those balances.
+    {
+        db::Transaction tr(next);
+        std::map<QString, Money> opened, openedOwing;
+        for (const treasury::PartyBalance& b :
+             treasury::receivables(tr, QDate(2027, 1, 1), QDate(2027, 12, 31)))
+            opened[b.code] = b.balance;
+        for (const treasury::PartyBalance& b : treasury::payables(tr, QDate(2027, 1, 1), QDate(2027, 12, 31)))
+            openedOwing[b.code] = b.balance;
+        for (const treasury::PartyBalance& b : owed)
+            if (!b.balance.isZero()) {
+                SCOPED_TRACE(b.code.toStdString());
+                EXPECT_EQ(opened[b.code], b.balance);
+            }
+        for (const treasury::PartyBalance& b : owing)
+            if (!b.balance.isZero()) {
+                SCOPED_TRACE(b.code.toStdString());
+                EXPECT_EQ(openedOwing[b.code], b.balance);
+            }
     }
     // The opening stock of the new year is the closing stock of the old one, depot by depot.
     EXPECT_EQ(stockByDepot(next, QDate(2027, 1, 1)), *s_closingStock);
@@ -265,6 +392,9 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
         db::executeSql(tr,
                        QStringLiteral("INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) "
                                       "VALUES (900, 'C0900', 'Nouveau client 2027', 1, 0)"));
+        db::executeSql(tr, QStringLiteral("INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, "
+                                          "MAT_EMB, QTE) SELECT 900, ID_PRODUIT_FINI, ID_MATIERE, 2, 1 FROM "
+                                          "NOMENCLATURES"));
         tr.commit();
     }
     const std::map<QString, int> firstRun = carriedCounts(next);
@@ -282,12 +412,43 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
     }
     EXPECT_EQ(contentsOf(openYear).toStdString(), s_before->toStdString());
 
-    // By lot, each lot of each depot with its own cost.
+    // By lot, each lot of each depot with its own cost, and its expiry date.
+    {
+        db::Transaction tr(openYear);
+        db::executeSql(tr, QStringLiteral("UPDATE INVENTAIRE SET REF_ENTREE = 'LOT-7', DATE_PEREMPTION = "
+                                          "'2027-05-31' WHERE ID_INVENTAIRE = 3"));
+        tr.commit();
+    }
     next.disconnect();
     request.lotCosting = true;
     closing::closeYear(openYear, request);
     next.connect();
     EXPECT_EQ(stockByDepot(next, QDate(2027, 1, 1)), *s_closingStock);
+    {
+        db::Transaction tr(next);
+        EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT DATE_PEREMPTION FROM INVENTAIRE WHERE "
+                                                     "REF_ENTREE = 'LOT-7'"))
+                      .toDate(),
+                  QDate(2027, 5, 31));
+    }
+
+    // The invoice paid since in the closed year leaves the new one; asked to, the rerun rebuilds the
+    // bills of materials from the closed year, the row entered in the new year going.
+    {
+        db::Transaction tr(openYear);
+        db::executeSql(tr, QStringLiteral("UPDATE ENTETE_SORTIES SET REGLEE = 1 WHERE ID_ENT_SORT = 61"));
+        tr.commit();
+    }
+    next.disconnect();
+    request.replaceNextYearEntries = true;
+    closing::closeYear(openYear, request);
+    next.connect();
+    db::Transaction tr(next);
+    EXPECT_EQ(openInvoicesOf(tr),
+              QStringList({"C0002 00007 2026-06-08 2380.00", "C0002 A2025-19 2025-11-30 4000.00",
+                           "F0001 FA-118 2026-09-17 52000.00"}));
+    EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES")).toInt(), 1);
+    EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM CAT_PROD")).toInt(), 1);
 }
 
 // A failure at any step leaves the old year as it was and the existing new year as it was.
@@ -343,12 +504,31 @@ INSTANTIATE_TEST_SUITE_P(EachStep, YearEndClosingFailure,
                          ::testing::Values(closing::ClosingStep::Creation,
                                            closing::ClosingStep::ReferenceTables,
                                            closing::ClosingStep::Customers, closing::ClosingStep::Suppliers,
-                                           closing::ClosingStep::Articles, closing::ClosingStep::OpeningStock,
+                                           closing::ClosingStep::OpenInvoices, closing::ClosingStep::Articles,
+                                           closing::ClosingStep::OpeningStock,
+                                           closing::ClosingStep::ProductionData,
                                            closing::ClosingStep::Catalogue, closing::ClosingStep::Periods,
-                                           closing::ClosingStep::Commit),
+                                           closing::ClosingStep::YearList, closing::ClosingStep::Commit),
                          [](const ::testing::TestParamInfo<closing::ClosingStep>& info) {
                              return "Step" + std::to_string(int(info.param));
                          });
+
+// A rerun over a next year that another workstation has open is refused before it writes anything.
+TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
+{
+    copyClosedYear();
+    db::Database elsewhere;
+    elsewhere.setParams(request.nextYear);
+    elsewhere.connect();
+    const QString existing = contentsOf(elsewhere);
+    try {
+        closing::closeYear(openYear, request);
+        ADD_FAILURE() << "the rerun went through";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("autre(s) poste(s)"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(contentsOf(elsewhere).toStdString(), existing.toStdString());
+}
 
 // A year whose closing fails after its database was made leaves no database behind.
 TEST_F(YearEndClosing, AFailedFirstClosingLeavesNoDatabase)

@@ -1,20 +1,29 @@
 #include "closing/ui/closing_commands.h"
 
 #include "closing/opening_stock_import.h"
+#include "closing/partial_closing.h"
 #include "closing/stock_maintenance.h"
 #include "closing/table_exchange.h"
+#include "closing/ui/critere_cloture.h"
+#include "closing/year_end_closing.h"
+#include "core/common/clock.h"
 #include "core/common/replacing_file.h"
 #include "core/common/user_interaction.h"
 #include "core/db/database_error.h"
 #include "core/dm/tdm.h"
+#include "core/procedures/company_database.h"
 #include "core/settings/dialog_folder.h"
+#include "documents/archive/archive_pages.h"
 #include "documents/document_data.h"
 #include "ui_common/file_choice.h"
+#include "ui_common/wait_box.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace vorta::closing::ui {
 
@@ -204,7 +213,164 @@ void openingStockCommand(const CommandContext& c, OpeningStockOrigin origin,
     }
 }
 
-void registerClosingCommands(CommandTable& table, const CommandContext& c)
+void partialClosingCommand(const CommandContext& c, const CutOffChoice& chooseDay)
+{
+    if (!companyOpen(c))
+        return;
+    const QDate day = chooseDay(c.clock ? c.clock->today() : QDate::currentDate());
+    if (!day.isValid())
+        return;
+    if (!c.ui->confirm(
+            QStringLiteral("%1\n\nToutes les pièces, lignes, règlements et mouvements de trésorerie "
+                           "jusqu'au %2 inclus seront supprimés ; les soldes et le stock à cette date "
+                           "deviendront les soldes et le stock initiaux de l'exercice.")
+                .arg(QString::fromUtf8(kPartialClosingQuestion), day.toString(QStringLiteral("dd/MM/yyyy")))))
+        return;
+    // Documents another workstation is showing or editing would go under it.
+    if (const int others = otherWorkstations(c.dm->VORTA); others > 0) {
+        c.ui->warn(
+            QStringLiteral("Clôture partielle impossible : %1 autre(s) poste(s) travaille(nt) en ce moment "
+                           "dans cet exercice. Fermez-le sur ces postes puis recommencez.")
+                .arg(others));
+        return;
+    }
+    PartialClosingRequest request;
+    request.upTo = day;
+    request.lotCosting = documents::companySwitch(*c.dm, QStringLiteral("TAUX_IFU")) == 2;
+    PartialClosingResult done;
+    {
+        widgets::WaitBox wait(c.parent);
+        request.progress = [&wait](const QString& what) {
+            if (QMessageBox* box = wait.box())
+                box->setText(QStringLiteral("%1\n%2...").arg(QString::fromUtf8(widgets::kWaitMessage), what));
+            QCoreApplication::processEvents();
+        };
+        try {
+            done = closeUpTo(c.dm->VORTA, request);
+        } catch (const PartialClosingError& e) {
+            wait.close();
+            c.ui->warn(e.message());
+            return;
+        }
+    }
+    // The pages' files go once their rows are gone for good; a file that stays is only disk space.
+    if (!done.archivePages.isEmpty()) {
+        const OpenCompany company = c.company ? c.company() : OpenCompany{};
+        QString fiscalYear;
+        {
+            db::Transaction tr(c.dm->VORTA);
+            fiscalYear =
+                db::selectValue(tr, QStringLiteral("SELECT FIRST 1 EXERCICE FROM PARAMETRES ORDER BY "
+                                                   "ID_PARAM"))
+                    .toString();
+        }
+        archive::ArchivePages pages(c.dm->ds(QStringLiteral("ARCHIVES")),
+                                    {company.archiveFolder, company.code, fiscalYear});
+        for (qint64 page : std::as_const(done.archivePages))
+            try {
+                QFile::remove(pages.pagePath(page));
+            } catch (const archive::ArchiveError&) {
+            }
+    }
+    c.ui->inform(QString::fromUtf8(kPartialClosingDone));
+}
+
+void closeYearCommand(const CommandContext& c, const YearClosingHooks& hooks)
+{
+    if (!companyOpen(c))
+        return;
+    std::optional<QString> script;
+    try {
+        script = procedures::readCreationScript(c.programFolder);
+    } catch (const std::exception& e) {
+        c.ui->warn(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!script) {
+        c.ui->warn(QStringLiteral("Fichier sql pour création exercice manquant...!"));
+        return;
+    }
+    int year = 0;
+    {
+        db::Transaction tr(c.dm->VORTA);
+        year =
+            db::selectValue(tr, QStringLiteral("SELECT FIRST 1 EXERCICE FROM PARAMETRES ORDER BY ID_PARAM"))
+                .toInt();
+    }
+    if (year <= 0) {
+        c.ui->warn(QStringLiteral("Clôture impossible : l'exercice ouvert n'a pas de paramètres."));
+        return;
+    }
+    YearEndRequest request;
+    request.nextYear = hooks.yearDatabase(QString::number(year + 1));
+    request.programFolder = c.programFolder;
+    request.company = hooks.company();
+    request.lotCosting = documents::companySwitch(*c.dm, QStringLiteral("TAUX_IFU")) == 2;
+    request.list = &c.dm->GEST_DOS;
+    request.companyId = hooks.companyId();
+    const bool rerun = db::Database::exists(request.nextYear);
+    if (rerun && !c.ui->confirm(QString::fromUtf8(kYearClosedQuestion)))
+        return;
+    // The closing reads the year as it stands when it starts; what the others save afterwards reaches
+    // the new year only through a rerun.
+    if (const int others = otherWorkstations(c.dm->VORTA); others > 0)
+        if (!c.ui->confirm(
+                QStringLiteral("%1 autre(s) poste(s) travaille(nt) en ce moment dans l'exercice %2. La "
+                               "clôture reporte ce qui est enregistré à son début ; ce qu'ils "
+                               "enregistreront ensuite n'atteindra l'exercice %3 qu'en relançant la "
+                               "clôture. Continuer ?")
+                    .arg(others)
+                    .arg(year)
+                    .arg(year + 1)))
+            return;
+    {
+        TCRITERE_CLOTURE criteria(*c.dm, *c.ui, rerun, c.parent);
+        if (c.runModal(criteria) != QDialog::Accepted)
+            return;
+        request.criteria = criteria.criteria();
+        request.replaceNextYearEntries = criteria.replaceNextYearEntries();
+    }
+    YearEndResult done;
+    {
+        widgets::WaitBox wait(c.parent, QStringLiteral("Patientez SVP!"));
+        if (QMessageBox* box = wait.box())
+            box->setWindowTitle(QString());
+        request.beforeStep = [&wait](ClosingStep step) {
+            if (QMessageBox* box = wait.box())
+                box->setText(QStringLiteral("Patientez SVP!\n%1...").arg(closingStepName(step)));
+            QCoreApplication::processEvents();
+        };
+        try {
+            done = closeYear(c.dm->VORTA, request);
+        } catch (const ClosingError& e) {
+            wait.close();
+            if (hooks.yearsChanged)
+                hooks.yearsChanged();
+            c.ui->warn(e.message());
+            return;
+        } catch (const std::exception& e) {
+            wait.close();
+            c.ui->warn(QStringLiteral("La clôture de l'exercice %1 a échoué : %2")
+                           .arg(year)
+                           .arg(QString::fromUtf8(e.what())));
+            return;
+        }
+    }
+    if (hooks.yearsChanged)
+        hooks.yearsChanged();
+    c.ui->inform(
+        QStringLiteral("Exercice %1 clôturé : l'exercice %2 a reçu %3 client(s), %4 fournisseur(s), %5 "
+                       "produit(s), %6 ligne(s) de stock initial et %7 facture(s) non réglée(s).")
+            .arg(year)
+            .arg(done.nextYear)
+            .arg(done.customers)
+            .arg(done.suppliers)
+            .arg(done.articles)
+            .arg(done.inventoryRows)
+            .arg(done.openInvoices));
+}
+
+void registerClosingCommands(CommandTable& table, const CommandContext& c, const YearClosingHooks& hooks)
 {
     const WorkbookChoice workbook = [c] {
         QFileDialog dialog(c.parent, QStringLiteral("Classeur du stock initial"),
@@ -235,6 +401,14 @@ void registerClosingCommands(CommandTable& table, const CommandContext& c)
     table.add(Command{QStringLiteral("RecalculerPAMP1Click"),
                       QStringLiteral("Recalculer PAMP et consommations"), CommandCheck::SuperAdmin, 0,
                       noPermission, [c] { recalculateCostsCommand(c); }});
+    if (hooks.chooseCutOff)
+        table.add(Command{QStringLiteral("Cloturepartielle1Click"), QStringLiteral("Cloture partielle"),
+                          CommandCheck::SuperAdmin, 0, noPermission,
+                          [c, choose = hooks.chooseCutOff] { partialClosingCommand(c, choose); }});
+    if (hooks.yearDatabase)
+        table.add(Command{QStringLiteral("Cloturerexercice1Click"), QStringLiteral("Cloturer exercice"),
+                          CommandCheck::SuperAdmin, 0, noPermission,
+                          [c, hooks] { closeYearCommand(c, hooks); }});
     const FolderChoice choose = [c](bool forWriting) { return chooseSqlFolder(c, forWriting); };
     table.add(Command{QStringLiteral("Exporter1Click"),
                       QStringLiteral("Exporter"),

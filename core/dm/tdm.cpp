@@ -263,7 +263,8 @@ void TDM::defineCompanyDatasets()
     editable("LIGNES_PROFORMA", "LIGNES_PROFORMA", "ID_L_PROF",
              {"select * from LIGNES_PROFORMA", "where ID_ENTET = :ID_PROF"});
     editable("ENTET_BC_F", "ENTET_BC_F", "ID_ENT_BD_F",
-             {"select * from ENTET_BC_F", "order by DATE_BC, NUM_BC"});
+             {"select * from ENTET_BC_F", "where ID_ENT_BD_F is not null", "and ID_ENT_BD_F is not null",
+              "order by DATE_BC, NUM_BC"});
     editable("LIGNES_BC_F", "BC_F", "ID_BC_F", {"select * from BC_F", "where ID_ENTET = :ID_ENT_BD_F"},
              KeyMoment::OnCreate, {"P_U"});
     // Customer-order headers take no generated key: nothing inserts through this dataset.

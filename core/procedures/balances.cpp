@@ -1,5 +1,6 @@
 #include "core/procedures/balances.h"
 
+#include "core/db/savepoint.h"
 #include "core/procedures/call.h"
 
 namespace vorta::procedures {
@@ -28,6 +29,19 @@ Money customerBalance(Transaction& tr, int customer, const QDate& d1, const QDat
 {
     return amount(tr, QStringLiteral("SELECT SOLDE FROM SOLDE_CLIENT(:ID, :D1, :D2)"),
                   {{kId, customer}, {kD1, dateParam(d1, "D1")}, {kD2, dateParam(d2, "D2")}});
+}
+
+void foldCustomerBalance(Transaction& tr, int customer)
+{
+    db::Savepoint fold(tr, QStringLiteral("FOLD_CUSTOMER_BALANCE"));
+    try {
+        db::executeSql(tr, QStringLiteral("EXECUTE PROCEDURE SOLDES_CUMULS_TASSER(:ID)"), {{kId, customer}});
+    } catch (const db::DatabaseError& e) {
+        if (e.category() != db::ErrorCategory::LockConflict)
+            throw;
+        fold.rollback();
+    }
+    fold.release();
 }
 
 Money customerBalanceExcluding(Transaction& tr, int customer, int document, const QDate& d1, const QDate& d2)

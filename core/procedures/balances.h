@@ -10,8 +10,13 @@
 namespace vorta::procedures {
 
 // SOLDE_CLIENT: opening balance + net sales dated D1..D2 - customer settlements (kinds 1 and 2) dated
-// D1..D2. Zero for an unknown customer.
+// D1..D2. Zero for an unknown customer. Read from the running rows of the customer's days
+// (SOLDES_CUMULS, kept by the documents' and settlements' triggers).
 Money customerBalance(db::Transaction& tr, int customer, const QDate& d1, const QDate& d2);
+// SOLDES_CUMULS_TASSER: folds the running rows of `customer` into one per day once they pile up, so
+// that its balance stays a sum of a row or a few per day. When another workstation is folding the
+// same customer at that moment nothing is folded (the next save does it) and nothing fails.
+void foldCustomerBalance(db::Transaction& tr, int customer);
 // SOLDE_CLIENT_SAUF_CETTE: the same without the sale `document` itself (its settlement still counts).
 Money customerBalanceExcluding(db::Transaction& tr, int customer, int document, const QDate& d1,
                                const QDate& d2);

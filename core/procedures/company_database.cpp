@@ -1,6 +1,6 @@
 #include "core/procedures/company_database.h"
 
-#include "core/db/forced_writes.h"
+#include "core/db/write_mode.h"
 #include "core/db/script.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ void createEmptyCompanyDatabase(db::Database& database, const db::ConnectionPara
     if (!forcedWrites) {
         // The engine takes the setting at an attachment of the file's own.
         database.disconnect();
-        db::storeForcedWrites(params, false);
+        db::setForcedWrites(params, false);
         database.connect();
     }
 }

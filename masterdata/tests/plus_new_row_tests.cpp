@@ -4,6 +4,7 @@
 #include "core/testing/ui/typing.h"
 #include "masterdata/tests/md_fixture.h"
 
+#include "masterdata/rights.h"
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/pickers.h"
@@ -180,4 +181,28 @@ TEST_F(PlusNewRow, EveryReferenceListOfTheDocumentsOpensOnANewRow)
         list.cxLabel1Click();
     });
     EXPECT_TRUE(pickReference(p, ReferenceList::Familles));
+}
+
+TEST_F(PlusNewRow, ArticlesListOpensOnlyWithItsOpeningRight)
+{
+    int shown = 0;
+    PickerContext p;
+    p.dm = dm.get();
+    p.ui = &ui;
+    p.run = [&](QDialog& d) {
+        EXPECT_NE(qobject_cast<TARTICLES*>(&d), nullptr);
+        ++shown;
+        return 0;
+    };
+    p.rights = [](int) { return Rights{}; };
+    EXPECT_FALSE(pickArticle(p));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(kNoRightsMessage)});
+
+    Rights open;
+    open.ouvrir = true;
+    p.rights = [open](int screen) { return screen == screens::Articles ? open : Rights{}; };
+    EXPECT_TRUE(pickArticle(p));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(dm->ARTICLES().isActive());
 }

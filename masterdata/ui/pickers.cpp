@@ -74,10 +74,18 @@ bool pickThirdParty(const PickerContext& c, int mode)
 
 bool pickArticle(const PickerContext& c)
 {
+    const Rights r = rightsOfScreen(c, screens::Articles);
+    if (refused(c, r))
+        return false;
+    // The article form's boxes pick from these.
+    for (const char* name : {"CODE_TVA", "MARQUES", "UNITES", "FAMILLES_ARTICLES", "EMPLACEMENTS"})
+        if (!c.dm->ds(QLatin1String(name)).isActive())
+            c.dm->ds(QLatin1String(name)).open();
     data::Dataset& articles = c.dm->ARTICLES();
     if (!articles.isActive())
         articles.open();
-    TARTICLES screen(*c.dm, *c.ui, rightsOfScreen(c, screens::Articles), c.parent);
+    articles.first();
+    TARTICLES screen(*c.dm, *c.ui, r, c.parent);
     screen.setProductSettingsFolder(c.programFolder);
     run(c, screen);
     return true;
@@ -224,6 +232,8 @@ void giveMasterDataScreens(widgets::ScreenContext& c)
             return pickReference(p, ReferenceList::Chauffeurs);
         case MasterList::Destinations:
             return pickReference(p, ReferenceList::Destination);
+        case MasterList::Articles:
+            return pickArticle(p);
         case MasterList::Accounts:
             return pickReference(p, ReferenceList::Comptes);
         case MasterList::PaymentModes:

@@ -29,7 +29,8 @@ struct PickerContext
 // current. False, with "Vous n'avez pas les autorisatins nécessaires", without the OUVRIR right.
 bool pickThirdParty(const PickerContext& context, int mode);
 
-// The articles list on `ARTICLES` (opened when closed and then left open).
+// The articles list on `ARTICLES` (opened when closed and then left open), on its first row. False,
+// with "Vous n'avez pas les autorisatins nécessaires", without the OUVRIR right (screen 7).
 bool pickArticle(const PickerContext& context);
 
 enum class ReferenceList {

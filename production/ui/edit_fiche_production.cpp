@@ -24,20 +24,6 @@ namespace vorta::production::ui {
 using documents::EntryField;
 using widgets::GridColumn;
 
-namespace {
-
-// The finished and semi-finished products a sheet makes (articles of kind 4 or 6).
-data::Dataset& finishedProducts(TDM& dm)
-{
-    if (!dm.hasDataset(QStringLiteral("PFPSF")))
-        dm.addDataset(QStringLiteral("PFPSF"), TDM::On::Company,
-                      {QStringLiteral("select ID_ART, REF, DESIGNATION, ID_FAMILLE from ARTICLES"),
-                       QStringLiteral("where MATIERE in (4, 6)"), QStringLiteral("order by DESIGNATION")});
-    return documents::opened(dm.ds(QStringLiteral("PFPSF")));
-}
-
-} // namespace
-
 TEDIT_FICHE_PRODUCTION::TEDIT_FICHE_PRODUCTION(const widgets::ScreenContext& context,
                                                const ProductionSheetOpening& opening, QWidget* parent)
     : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_opening(opening)

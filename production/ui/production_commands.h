@@ -1,6 +1,7 @@
 #pragma once
 // The production commands of the "Production" menu: the biscuit-factory and transformation sheet lists
-// ("Fiche de production", "Fiches de production", rights row 23), "Montages" (the right alone) and the
+// ("Fiche de production", "Fiches de production", rights row 23), the tile sheets ("Prèsse",
+// "Ponçage", rights row 23), "Montages" (the right alone) and the
 // statement "liste des entrées production" (no right). The production submenus the company's
 // TYPE_PRODUCTION shows are the main window's (app/main_menu).
 #include "core/commands/commands.h"

@@ -3,7 +3,15 @@
 #include "purchases/supplier_orders.h"
 #include "purchases/tests/purchases_fixture.h"
 
+#include "core/money/format.h"
+#include "core/report/report_project.h"
 #include "core/rules/stamp_duty.h"
+#include "core/testing/pdf_text.h"
+#include "documents/printing/print_run.h"
+#include "purchases/printing/supplier_order_prints.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace vorta::purchases::test {
 
@@ -279,6 +287,66 @@ TEST_F(SupplierOrderTest, LockToggleChangeAndDeletion)
     EXPECT_TRUE(orders->remove());
     EXPECT_EQ(committed("select count(*) from ENTET_BC_F").toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from BC_F where ID_ENTET = %1").arg(id)).toInt(), 0);
+}
+
+TEST_F(SupplierOrderTest, EveryModelPrintsTheOrder)
+{
+    addOrder([&](SupplierOrderEntry& entry) {
+        header().field("ID_TIER").setValue(10);
+        header().field("ID_REGLEMENT").setValue(2);
+        header().field("NUM_PROF").setValue("PF-88");
+        typeOrderLine(entry, 1, 2, 1000);
+        typeOrderLine(entry, 3, 1, 750);
+        entry.gridExit();
+        ASSERT_TRUE(entry.validate().ok);
+    });
+    ASSERT_TRUE(header().locate("NUM_BC", 1));
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
+    documents::PrintRun run(header(), project, ui);
+    QTemporaryDir out;
+    const Money duty = vorta::rules::StampDuty(*dm).F_calcul_timbre(3197.50_m);
+    for (const SupplierOrderPrintCommand& command : supplierOrderPrintCommands()) {
+        SCOPED_TRACE(command.layout.toStdString());
+        ASSERT_TRUE(project.contains(command.layout));
+        ASSERT_TRUE(QDir().mkpath(out.filePath(command.layout)));
+        const QStringList files = run.pdfSelection(supplierOrderPrint(*dm, command.layout, out.path()),
+                                                   {header().recNo()}, out.filePath(command.layout));
+        ASSERT_EQ(files.size(), 1) << ui.messages.join(" | ").toStdString();
+        EXPECT_TRUE(files[0].endsWith("BC_1.pdf"));
+        const QString text = vorta::test::pdfText(files[0]).simplified();
+        EXPECT_TRUE(text.contains("BON DE COMMANDE")) << text.toStdString();
+        EXPECT_TRUE(text.contains("N° : 1"));
+        EXPECT_TRUE(text.contains("SARL Argiles des Bibans"));
+        EXPECT_TRUE(text.contains("PF-88"));
+        EXPECT_TRUE(text.contains("Ciment 50 kg"));
+        // 2 x 1000 at 19 % + 750 at 9 % = 3 197.50 with tax, paid in cash: the duty on top.
+        const bool prices = command.layout != "BC_F_M1";
+        EXPECT_EQ(text.contains("3 197.50"), prices) << text.toStdString();
+        EXPECT_EQ(text.contains(formatNumber(3197.50_m + duty, QStringLiteral("#,0.00"))), prices);
+    }
+}
+
+TEST_F(SupplierOrderTest, TheFilterRowNarrowsTheList)
+{
+    for (int supplier : {10, 11, 10})
+        addOrder([&](SupplierOrderEntry& entry) {
+            header().field("ID_TIER").setValue(supplier);
+            header().field("ID_REGLEMENT").setValue(1);
+            EXPECT_TRUE(entry.validate().ok);
+        });
+    EXPECT_EQ(header().recordCount(), 3);
+    orders->setGridFilter({{"ID_TIER", data::FilterCondition::Equal, 10}});
+    EXPECT_EQ(header().recordCount(), 2);
+    orders->setGridFilter({{"NUM_BC", data::FilterCondition::GreaterOrEqual, 2}});
+    EXPECT_EQ(header().recordCount(), 2);
+    // A value is a parameter: a quote in it narrows the list to nothing and changes nothing else.
+    orders->setGridFilter({{"NUM_PROF", data::FilterCondition::Contains, "x' or 1=1 --"}});
+    EXPECT_EQ(header().recordCount(), 0);
+    orders->close();
+    header().close();
+    header().open();
+    EXPECT_EQ(header().recordCount(), 3);
 }
 
 } // namespace vorta::purchases::test

@@ -581,10 +581,7 @@ void TEDIT_ACHAT::Button1Click()
         m_binder->flush();
         Dataset& l = m_dm.ENTREES();
         // An empty line waiting in the grid gives way to the lines the list appends.
-        if (l.isEditing() && l.field(QStringLiteral("ID_ARTICLE")).isNull())
-            l.cancel();
-        else if (l.isEditing())
-            l.post();
+        documents::postOrDropLine(l, purchaseSchema().lineArticle);
         m_ctx.productMultiPick(*this);
         // The lines the list appended count in the header's totals at once, as typed ones do on
         // leaving the grid (the settlement takes its amount from them before "Valider").

@@ -8,10 +8,18 @@
 #include "purchases/ui/purchase_prints.h"
 #include "ui_common/scan_form.h"
 
+#include "core/excel/excel_error.h"
+#include "core/excel/first_sheet.h"
+#include "core/settings/dialog_folder.h"
+#include "ui_common/wait_box.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 
 namespace vorta::purchases::ui {
 
@@ -177,10 +185,17 @@ void TLISTE_ACHATS::buildMenus()
     ransfererenavoir1 = item(QStringLiteral("Transferer en avoir"), "ransfererenavoir1");
     Factur1 = item(QStringLiteral("Facturé"), "Factur1");
     Nestpasfacture1 = item(QStringLiteral("N'est pas facturé"), "Nestpasfacture1");
-    // The supplier workbook imports are not built yet.
-    for (const char* caption :
-         {"Importer Fichier Excel Dormane", "Imôrter depuis Excel Kestovia", "Imôrter depuis Excel"})
-        item(QString::fromUtf8(caption), "")->setEnabled(false);
+    ImporterFichierExcelDormane1 =
+        item(QStringLiteral("Importer Fichier Excel Dormane"), "ImporterFichierExcelDormane1");
+    ImrterdepuisExcelKestovia1 =
+        item(QStringLiteral("Imôrter depuis Excel Kestovia"), "ImrterdepuisExcelKestovia1");
+    ImrterdepuisExcelTransport1 = item(QStringLiteral("Imôrter depuis Excel"), "ImrterdepuisExcelTransport1");
+    connect(ImporterFichierExcelDormane1, &QAction::triggered, this,
+            &TLISTE_ACHATS::ImporterFichierExcelDormane1Click);
+    connect(ImrterdepuisExcelKestovia1, &QAction::triggered, this,
+            &TLISTE_ACHATS::ImrterdepuisExcelKestovia1Click);
+    connect(ImrterdepuisExcelTransport1, &QAction::triggered, this,
+            &TLISTE_ACHATS::ImrterdepuisExcelTransport1Click);
     Rgle1 = item(QStringLiteral("Régler la facture"), "Rgle1");
     RglerTransport1 = item(QStringLiteral("Régler Transport"), "RglerTransport1");
     connect(ransfererenavoir1, &QAction::triggered, this, &TLISTE_ACHATS::ransfererenavoir1Click);
@@ -213,6 +228,67 @@ void TLISTE_ACHATS::ransfererenavoir1Click()
 void TLISTE_ACHATS::Organiserlesnumros1Click()
 {
     guarded([&] { m_list->organiseNumbers(); });
+    refreshFooters();
+}
+
+void TLISTE_ACHATS::importWorkbook(SupplierWorkbookLayout layout)
+{
+    using namespace workbook_import_texts;
+    const QString path =
+        askWorkbook ? askWorkbook(this)
+                    : QFileDialog::getOpenFileName(this, QString(), fileDialogFolderOf(m_ctx.programFolder),
+                                                   QString::fromUtf8(kFileFilter));
+    if (path.isEmpty())
+        return;
+    guarded([&] {
+        excel::Sheet sheet;
+        try {
+            sheet = excel::readFirstSheet(path);
+        } catch (const excel::ExcelError& e) {
+            m_ui.warn(e.message());
+            return;
+        }
+        SupplierWorkbookRequest request;
+        request.layout = layout;
+        request.kind = m_kind;
+        request.today = m_ctx.clock->today();
+        request.userName = m_ctx.login.userName;
+        if (layout == SupplierWorkbookLayout::Kestovia) {
+            // Every row is filed for the supplier current in the list when the picker closes.
+            Dataset& suppliers = m_dm.CLIENTS();
+            suppliers.close();
+            suppliers.setParam(QStringLiteral("C"), 0);
+            suppliers.open();
+            if (!m_ctx.pickList || !m_ctx.pickList(m_ctx, widgets::MasterList::Suppliers, this))
+                return;
+            request.supplierCode = documents::currentValue(suppliers, QStringLiteral("CODE")).toString();
+        }
+        QProgressDialog progress(QString::fromUtf8(kProgress), QStringLiteral("Arrêter"), 0,
+                                 supplierWorkbookRowCount(sheet, layout), this);
+        progress.setObjectName(QStringLiteral("importProgress"));
+        progress.setWindowTitle(QString::fromUtf8(widgets::kWaitCaption));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        request.progress = [&progress](int done, int total) {
+            if (done % 25 == 0 || done == total) {
+                progress.setValue(done);
+                QApplication::processEvents();
+            }
+            return !progress.wasCanceled();
+        };
+        SupplierWorkbookResult result;
+        try {
+            result = importSupplierSheet(m_dm, sheet, request);
+        } catch (const WorkbookImportError& e) {
+            progress.close();
+            m_list->setPeriod(m_list->from(), m_list->to());
+            m_ui.warn(e.message() + QStringLiteral("\nAucun document n'a été enregistré."));
+            return;
+        }
+        progress.close();
+        m_list->setPeriod(m_list->from(), m_list->to());
+        m_ui.inform(result.stopped ? QString::fromUtf8(kStopped) : result.summary());
+    });
     refreshFooters();
 }
 

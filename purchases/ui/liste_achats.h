@@ -4,6 +4,7 @@
 // locking them, "Transferer en avoir", "Organiser les numéros", the status toggles of the grid's
 // menu and the workbook. The logic is PurchaseList's; the entry screen is TEDIT_ACHAT.
 #include "purchases/purchase_list.h"
+#include "purchases/supplier_workbook_import.h"
 #include "purchases/ui/purchase_screens.h"
 #include "ui_common/document_list_screen.h"
 
@@ -38,15 +39,26 @@ public:
     QAction* versExcel1 = nullptr;          // "Vers Excel"
     // The grid's menu of purchases (none for credit notes).
     QMenu* AdvPopupMenu2 = nullptr;
-    QAction* ransfererenavoir1 = nullptr; // "Transferer en avoir"
-    QAction* Factur1 = nullptr;           // "Facturé"
-    QAction* Nestpasfacture1 = nullptr;   // "N'est pas facturé"
-    QAction* Rgle1 = nullptr;             // "Régler la facture"
-    QAction* RglerTransport1 = nullptr;   // "Régler Transport"
+    QAction* ransfererenavoir1 = nullptr;            // "Transferer en avoir"
+    QAction* Factur1 = nullptr;                      // "Facturé"
+    QAction* Nestpasfacture1 = nullptr;              // "N'est pas facturé"
+    QAction* ImporterFichierExcelDormane1 = nullptr; // "Importer Fichier Excel Dormane"
+    QAction* ImrterdepuisExcelKestovia1 = nullptr;   // "Imôrter depuis Excel Kestovia"
+    QAction* ImrterdepuisExcelTransport1 = nullptr;  // "Imôrter depuis Excel"
+    QAction* Rgle1 = nullptr;                        // "Régler la facture"
+    QAction* RglerTransport1 = nullptr;              // "Régler Transport"
+
+    // The workbook the imports read; a file dialog when empty (an empty answer imports nothing).
+    std::function<QString(QWidget* parent)> askWorkbook;
 
 public slots:
     void ransfererenavoir1Click();
     void Organiserlesnumros1Click();
+    // The supplier workbook imports: the file asked, (Kestovia) the supplier picked, the rows
+    // imported with a progress box that can stop them, then what was created and skipped told.
+    void ImrterdepuisExcelTransport1Click() { importWorkbook(SupplierWorkbookLayout::Transport); }
+    void ImporterFichierExcelDormane1Click() { importWorkbook(SupplierWorkbookLayout::Dormane); }
+    void ImrterdepuisExcelKestovia1Click() { importWorkbook(SupplierWorkbookLayout::Kestovia); }
 
 protected:
     void FormShow() override;
@@ -58,6 +70,7 @@ private:
     void buildMenus();
     // A status toggle of the grid's menu, then the grid shown again.
     void onFocused(const std::function<void()>& change);
+    void importWorkbook(SupplierWorkbookLayout layout);
 
     PurchaseScreenContext m_ctx;
     int m_kind;

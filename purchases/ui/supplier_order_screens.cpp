@@ -2,12 +2,17 @@
 
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
+#include "core/report/ui/printing.h"
 #include "documents/document_data.h"
+#include "documents/printing/print_run.h"
+#include "purchases/printing/supplier_order_prints.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
+#include "ui_common/file_choice.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/list_command.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +36,11 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
 {
     setObjectName(QStringLiteral("LISTE_BC_F"));
     m_list = std::make_unique<SupplierOrderList>(m_dm, m_ui, *context.clock);
+    if (context.reports) {
+        m_printer = std::make_unique<documents::PrintRun>(m_list->documents(), *context.reports, m_ui);
+        m_printer->setPrinterOutput(report::printOnDefaultPrinter);
+    }
+    setDocumentList(*m_list, true);
     Setup setup;
     setup.title = QString::fromUtf8(kListTitle);
     setup.from = m_list->from();
@@ -48,7 +58,6 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
                             << GridColumn::plain("TOTAL_TVA", QStringLiteral("TOTAL TVA"))
                             << GridColumn::plain("TOTAL_TTC", QStringLiteral("TOTAL T.T.C."));
-    setup.documents.prepare = [](DatasetGrid& g) { g.horizontalHeader()->resizeSection(3, 260); };
     setup.documents.footer =
         documents::FooterSpec{QStringLiteral("Nombre de facture"),
                               {{QStringLiteral("TOTAL_HT"), QStringLiteral("TOTAL H.T.")},
@@ -57,16 +66,57 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
     setup.layoutFile = QStringLiteral("bc_f.ini");
     setup.layoutSection = QStringLiteral("VENTES");
     setup.printMenuName = QStringLiteral("AdvPopupMenu2");
-    setup.printEntries << PrintEntry::action(QStringLiteral("L'etat des bons"),
+    for (const SupplierOrderPrintCommand& command : supplierOrderPrintCommands()) {
+        QList<PrintEntry> outputs;
+        const std::pair<const char*, Output> destinations[] = {{"Aperçu", Output::Preview},
+                                                               {"Imprimer la sélection", Output::Printer},
+                                                               {"Sélection vers PDF", Output::Pdf}};
+        for (const auto& [caption, output] : destinations)
+            outputs << PrintEntry::action(
+                QString::fromUtf8(caption), {},
+                [this, layout = command.layout, output = output] { printOrder(layout, output); });
+        setup.printEntries << PrintEntry::submenu(command.caption, command.handler, outputs,
+                                                  m_printer && m_ctx.reports->contains(command.layout));
+    }
+    setup.printEntries << PrintEntry::separator()
+                       << PrintEntry::action(QStringLiteral("L'etat des bons"),
                                              QStringLiteral("Letatdesfactures1"),
                                              [this] { Letatdesfactures1Click(); })
                        << PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
                                              [this] { VersExcel1Click(); });
+    setup.documents.prepare = [](DatasetGrid& g) {
+        g.horizontalHeader()->resizeSection(3, 260);
+        g.setSelectionBehavior(QAbstractItemView::SelectRows);
+        g.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    };
     buildList(setup);
     VENTES = documentsGrid;
+    documentsFilter->setObjectName(QStringLiteral("VENTESFilter"));
 }
 
 TLISTE_BC_F::~TLISTE_BC_F() = default;
+
+void TLISTE_BC_F::printOrder(const QString& layout, Output output)
+{
+    guarded([&] {
+        if (!m_printer || !m_printer->hasCurrentDocument())
+            return;
+        const documents::DocumentPrint print = supplierOrderPrint(m_dm, layout, m_ctx.archiveFolder);
+        if (output == Output::Preview) {
+            if (auto doc = m_printer->previewCurrent(print))
+                widgets::showPrint(m_ctx, *doc, this);
+        } else if (output == Output::Printer) {
+            m_printer->printSelection(print, selectedDocumentRows());
+        } else {
+            const QString folder = widgets::askPdfFolder(m_ctx, this);
+            if (folder.isEmpty())
+                return;
+            const QStringList files = m_printer->pdfSelection(print, selectedDocumentRows(), folder);
+            if (!files.isEmpty())
+                m_ui.status(QStringLiteral("PDF écrit : %1").arg(files.join(QStringLiteral(", "))));
+        }
+    });
+}
 
 void TLISTE_BC_F::Letatdesfactures1Click()
 {
@@ -79,45 +129,15 @@ void TLISTE_BC_F::Letatdesfactures1Click()
     });
 }
 
-void TLISTE_BC_F::periodChanged(const QDate& from, const QDate& to)
-{
-    m_list->setPeriod(from, to);
-}
-
-void TLISTE_BC_F::showOrderEntry()
+void TLISTE_BC_F::showEntry(bool)
 {
     TEDIT_BC_F screen(m_ctx, this);
     showModal(screen);
 }
 
-void TLISTE_BC_F::addDocument()
-{
-    m_list->add([this] { showOrderEntry(); });
-}
-
-void TLISTE_BC_F::modifyDocument()
-{
-    m_list->modify([this] { showOrderEntry(); });
-}
-
-void TLISTE_BC_F::removeDocument()
-{
-    m_list->remove();
-}
-
 void TLISTE_BC_F::doubleClicked(int column)
 {
     m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
-void TLISTE_BC_F::focusedRowChanged()
-{
-    m_list->documentFocused();
-}
-
-void TLISTE_BC_F::closeList()
-{
-    m_list->close();
 }
 
 // ------------------------------------------------------------------ entry
@@ -158,12 +178,8 @@ void TEDIT_BC_F::buildWindow()
         box->setObjectName(QLatin1String(name));
         return box;
     };
-    const auto total = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(name));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(120);
-        return label;
+    const auto total = [this, &h](const char* column) {
+        return moneyLabel(h, QLatin1String(column), QLatin1String(column), 120);
     };
     Fournisseur = new LookupBox(*m_binder, QStringLiteral("ID_TIER"), documents::opened(m_dm.CLIENTS()),
                                 QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"), this);
@@ -241,12 +257,18 @@ void TEDIT_BC_F::buildWindow()
     main->addLayout(buttons);
     Valider = new QPushButton(QStringLiteral("Valider"), this);
     Valider->setObjectName(QStringLiteral("Valider"));
+    Imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    Imprimer->setObjectName(QStringLiteral("Imprimer"));
+    Imprimer->setEnabled(m_ctx.reports &&
+                         m_ctx.reports->contains(supplierOrderPrintCommands().front().layout));
     Annuler = new QPushButton(QStringLiteral("Annuler"), this);
     Annuler->setObjectName(QStringLiteral("Annuler"));
     buttons->addStretch(1);
     buttons->addWidget(Valider);
+    buttons->addWidget(Imprimer);
     buttons->addWidget(Annuler);
     connect(Valider, &QPushButton::clicked, this, &TEDIT_BC_F::ValiderClick);
+    connect(Imprimer, &QPushButton::clicked, this, &TEDIT_BC_F::ImprimerClick);
     connect(Annuler, &QPushButton::clicked, this, &TEDIT_BC_F::cancelEntry);
     addCancelControl(Annuler);
 
@@ -282,14 +304,7 @@ void TEDIT_BC_F::FormShow()
 
 void TEDIT_BC_F::refreshTotals()
 {
-    const Dataset& h = m_dm.ds(QStringLiteral("ENTET_BC_F"));
-    const auto show = [&](QLabel* label, const char* column) {
-        label->setText(documents::hasCurrentRow(h)
-                           ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
-                           : QString());
-    };
-    show(TIMBRE, "TIMBRE");
-    show(TOTAL_BCF, "TOTAL_BCF");
+    showMoneyLabels();
     m_binder->reload(false);
 }
 
@@ -345,6 +360,19 @@ void TEDIT_BC_F::ValiderClick()
     }
     m_ui.status(QStringLiteral("Bon de commande enregistré"));
     accept();
+}
+
+void TEDIT_BC_F::ImprimerClick()
+{
+    if (!m_ctx.reports)
+        return;
+    guarded([&] {
+        m_binder->flush();
+        documents::PrintRun run(m_dm.ds(QStringLiteral("ENTET_BC_F")), *m_ctx.reports, m_ui);
+        if (auto doc = run.previewCurrent(
+                supplierOrderPrint(m_dm, supplierOrderPrintCommands().front().layout, m_ctx.archiveFolder)))
+            widgets::showPrint(m_ctx, *doc, this);
+    });
 }
 
 void TEDIT_BC_F::cancelDocument()

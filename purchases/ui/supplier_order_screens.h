@@ -14,6 +14,10 @@
 class QLabel;
 class QPushButton;
 
+namespace vorta::documents {
+class PrintRun;
+}
+
 namespace vorta::widgets {
 class DataBinder;
 class DatasetGrid;
@@ -34,23 +38,23 @@ public:
     SupplierOrderList& list() { return *m_list; }
     widgets::DatasetGrid* VENTES = nullptr;
 
+    // What the models of the print menu go to.
+    enum class Output { Preview, Printer, Pdf };
+    // One model of the print menu ("Bon de commande M_00" ... "M_05") for the focused order (preview)
+    // or the selected ones (printer, one PDF file each).
+    void printOrder(const QString& layout, Output output);
+
 public slots:
     void Letatdesfactures1Click();
 
 protected:
-    void periodChanged(const QDate& from, const QDate& to) override;
-    void addDocument() override;
-    void modifyDocument() override;
-    void removeDocument() override;
+    void showEntry(bool isNew) override;
     void doubleClicked(int column) override;
-    void focusedRowChanged() override;
-    void closeList() override;
 
 private:
-    void showOrderEntry();
-
     PurchaseScreenContext m_ctx;
     std::unique_ptr<SupplierOrderList> m_list;
+    std::unique_ptr<documents::PrintRun> m_printer; // none without a report project
 };
 
 class TEDIT_BC_F : public widgets::EntryForm
@@ -74,11 +78,14 @@ public:
     widgets::DatasetGrid* DETAIL_VENTE = nullptr;
     widgets::DatasetGrid* PIED_FACT = nullptr;
     QPushButton* Valider = nullptr;
+    QPushButton* Imprimer = nullptr;
     QPushButton* Annuler = nullptr;
 
 public slots:
     void FormShow() override;
     void ValiderClick();
+    // "Imprimer": the order as it stands, model "BC_F", in the preview.
+    void ImprimerClick();
 
 protected:
     void cancelDocument() override;

@@ -29,29 +29,49 @@ struct LineExtras
     QString designationAr;
     QString unite;
     QString qualite;
+    QVariant expiry; // the expiry date of the line's lot (lot columns only)
 };
 
-QHash<qint64, LineExtras> lineExtras(db::Transaction& tr, const QVariant& headerId)
+// `lots`: also the expiry date of each line's lot, the earliest typed on the lines that brought the
+// lot in (receipts other than purchase credit notes, and the opening stock), as the lot list shows it.
+QHash<qint64, LineExtras> lineExtras(db::Transaction& tr, const QVariant& headerId, bool lots)
 {
-    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE, Q.QUALITE "
+    const QString expiry =
+        lots ? QStringLiteral(
+                   ", (select min(E.DATE_PEREMPTION) from ENTREES E where E.REF_ENTREE = S.REF_ENTREE "
+                   "and E.ID_ARTICLE = S.ID_ARTICLE and E.STOCKER = 1 and E.NATURE_ENTREE is distinct from "
+                   "4), "
+                   "(select min(I.DATE_PEREMPTION) from INVENTAIRE I where I.REF_ENTREE = S.REF_ENTREE "
+                   "and I.ID_ARTICLE = S.ID_ARTICLE) ")
+             : QStringLiteral(" ");
+    db::Query q(tr, QStringLiteral("select S.ID_SORTIE, A.REF, A.DESIGNATION_AR, U.UNITE, Q.QUALITE%1"
                                    "from SORTIES S "
                                    "left join ARTICLES A on A.ID_ART = S.ID_ARTICLE "
                                    "left join UNITES U on U.ID_UNITE = S.ID_UNITE "
                                    "left join QUALITES Q on Q.ID_QUALITE = S.ID_QUALITE "
-                                   "where S.ID_ENTETE = :ID"));
+                                   "where S.ID_ENTETE = :ID")
+                        .arg(expiry));
     q.bind(QStringLiteral("ID"), headerId);
     q.open();
     QHash<qint64, LineExtras> out;
-    while (q.next())
-        out.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toString(),
-                                             q.value(3).toString(), q.value(4).toString()});
+    while (q.next()) {
+        LineExtras e{
+            q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), {}};
+        if (lots) {
+            const QVariant received = q.value(5), opening = q.value(6);
+            e.expiry = received.isNull() || (!opening.isNull() && opening.toDate() < received.toDate())
+                           ? opening
+                           : received;
+        }
+        out.insert(q.value(0).toLongLong(), e);
+    }
     return out;
 }
 
 // Every source the sales layouts read, for one document.
 struct DocumentSources
 {
-    DocumentSources(TDM& dm, const QVariant& headerId)
+    DocumentSources(TDM& dm, const QVariant& headerId, bool lots)
         : header(dm.ENTET_SORTIES()), lines(dm.SORTIES()), footer(PIED_VENTE(dm)), company(dm.DOSSIERS()),
           settings(dm.PARAMETRES())
     {
@@ -65,7 +85,7 @@ struct DocumentSources
                        headerValue("ID_MAGAZIN"));
         payment = oneRow(dm.TR_VORTA, QStringLiteral("select * from REGLEMENTS where ID_REGLEMENT = :ID"),
                          headerValue("ID_REGLEMENT"));
-        extras = lineExtras(dm.TR_VORTA, headerId);
+        extras = lineExtras(dm.TR_VORTA, headerId, lots);
 
         data::Dataset& sorties = dm.SORTIES();
         const auto extra = [this, &sorties](QString LineExtras::*member) {
@@ -83,6 +103,12 @@ struct DocumentSources
         lines.addField(QStringLiteral("DESIGNATION_AR"), extra(&LineExtras::designationAr));
         lines.addField(QStringLiteral("UNITE"), extra(&LineExtras::unite));
         lines.addField(QStringLiteral("QUALITE"), extra(&LineExtras::qualite));
+        lines.addField(QStringLiteral("DATE_PEREMPTION"), [this, &sorties](int row) -> QVariant {
+            const data::Field* key = sorties.findField(QStringLiteral("ID_SORTIE"));
+            const auto it =
+                key ? extras.constFind(sorties.valueAt(row, key->index()).toLongLong()) : extras.constEnd();
+            return it == extras.constEnd() ? QVariant() : (*it).expiry;
+        });
     }
 
     void bind(report::ReportRunner& runner)
@@ -190,6 +216,14 @@ ReportParameters SalesPrinter::documentParameters(const PrintCommand& command)
         if (f && h.recNo() >= 0 && !f->asMoney().rounded(2).isZero())
             p.insert(QLatin1String(parameter), amountText(f->asMoney()));
     }
+    // A lot sale names each line's lot and its expiry, whichever layout prints it.
+    if (m_lotColumns && h.recNo() >= 0 &&
+        !db::selectValue(m_dm.TR_VORTA,
+                         QStringLiteral("SELECT FIRST 1 1 FROM SORTIES WHERE ID_ENTETE = :ID AND "
+                                        "REF_ENTREE IS NOT NULL"),
+                         {{QStringLiteral("ID"), h.field(QStringLiteral("ID_ENT_SORT")).value()}})
+             .isNull())
+        p.insert(QStringLiteral("lots_doc"), QStringLiteral("1"));
     if (!command.todayParameter.isEmpty())
         p.insert(command.todayParameter,
                  (m_clock ? m_clock->today() : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy")));
@@ -237,7 +271,7 @@ documents::DocumentPrint SalesPrinter::documentPrint(const PrintCommand& command
                         .arg(payload.size()));
             runner.setPictureImage(QStringLiteral("QRCode"), code);
         }
-        auto sources = std::make_shared<DocumentSources>(m_dm, headerId());
+        auto sources = std::make_shared<DocumentSources>(m_dm, headerId(), m_lotColumns);
         sources->bind(runner);
         if (!extra)
             return std::shared_ptr<void>(sources);

@@ -45,6 +45,10 @@ public:
     // The clock of the parameters that print today's date (the system's when none is set).
     void setClock(const Clock* clock) { m_clock = clock; }
 
+    // The documents of a lot sales list: a document whose lines carry lots prints each line's lot
+    // number and expiry date (the parameter "lots_doc" and the lines' DATE_PEREMPTION).
+    void setLotColumns(bool on) { m_lotColumns = on; }
+
     // The list has a current document: ENTET_SORTIES is open and not empty.
     bool hasCurrentDocument() const;
 
@@ -86,6 +90,7 @@ private:
     QString m_archiveFolder;
     documents::PrintRun m_run;
     const Clock* m_clock = nullptr;
+    bool m_lotColumns = false;
 };
 
 } // namespace vorta::sales

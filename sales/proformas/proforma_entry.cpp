@@ -40,15 +40,7 @@ protected:
     std::vector<Step> steps(int, bool) override
     {
         return {
-            {QStringLiteral("totals"),
-             [this] {
-                 Dataset& h = header();
-                 if (!h.isEditing())
-                     h.edit();
-                 // The totals follow the stored lines, however the user left the grid.
-                 if (lines().isActive() && !lines().isEmpty())
-                     m_copyTotals();
-             }},
+            totalsStep(m_copyTotals),
             lockStep(),
             {QStringLiteral("post"), [this] {
                  Dataset& h = header();
@@ -65,17 +57,6 @@ protected:
              }}};
     }
     QString emptyLinesMessage() const override { return {}; }
-    // A line left without an article is dropped rather than stored.
-    void postPendingLine() override
-    {
-        Dataset& s = lines();
-        if (!s.isEditing())
-            return;
-        if (s.field(QStringLiteral("ID_ART")).isNull())
-            s.cancel();
-        else
-            s.post();
-    }
 
 private:
     std::function<void()> m_copyTotals;
@@ -84,7 +65,10 @@ private:
 } // namespace
 
 ProformaEntry::ProformaEntry(TDM& dm, UserInteraction& ui)
-    : m_dm(dm), m_ui(ui), m_stay(dm, proformaSchema(), headerOf(dm).hasFlag(data::DatasetFlag::NewDocument))
+    : m_dm(dm), m_ui(ui), m_stay(dm, proformaSchema(), headerOf(dm).hasFlag(data::DatasetFlag::NewDocument)),
+      m_lines(
+          dm, proformaSchema(), [&dm]() -> Dataset& { return rules::PIED_PROFORMA(dm); },
+          QStringLiteral("ID_PROF"))
 {
 }
 
@@ -97,60 +81,42 @@ documents::CheckResult ProformaEntry::numberCheck()
 {
     if (!headerOf(m_dm).field(QStringLiteral("NUM_FACT")).isNull())
         return {};
-    m_ui.warn(QString::fromUtf8(kNumberRequired));
-    return documents::CheckResult::refused(documents::EntryField::Number, QString::fromUtf8(kNumberRequired));
+    return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequired);
 }
 
 documents::CheckResult ProformaEntry::dateCheck()
 {
     const QDate date = headerOf(m_dm).field(QStringLiteral("DATE_FACT")).asDate();
-    QString why;
-    if (!date.isValid()) {
-        why = QString::fromUtf8(kDateRequired);
-    } else if (!documents::inFamilyYear(m_dm, proformaSchema(), date)) {
-        why = QString::fromUtf8(kDateOutsideYear);
-    }
-    if (why.isEmpty())
-        return {};
-    m_ui.warn(why);
-    return documents::CheckResult::refused(documents::EntryField::Date, why);
+    if (!date.isValid())
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
+    if (!documents::inFamilyYear(m_dm, proformaSchema(), date))
+        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
+    return {};
 }
 
 documents::CheckResult ProformaEntry::customerCheck()
 {
     if (!headerOf(m_dm).field(QStringLiteral("ID_CLIENT")).isNull())
         return {};
-    m_ui.warn(QString::fromUtf8(kCustomerRequired));
-    return documents::CheckResult::refused(documents::EntryField::Customer,
-                                           QString::fromUtf8(kCustomerRequired));
+    return documents::refuseSaying(m_ui, documents::EntryField::Customer, kCustomerRequired);
 }
 
 documents::CheckResult ProformaEntry::gridEnter()
 {
     Dataset& h = headerOf(m_dm);
-    const auto refuse = [this](documents::EntryField back, const char* text) {
-        m_ui.warn(QString::fromUtf8(text));
-        return documents::CheckResult::refused(back, QString::fromUtf8(text));
-    };
+    using documents::refuseSaying;
     if (h.field(QStringLiteral("NUM_FACT")).isNull())
-        return refuse(documents::EntryField::Number, kNumberRequiredForLines);
+        return refuseSaying(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
     if (h.field(QStringLiteral("DATE_FACT")).isNull())
-        return refuse(documents::EntryField::Date, kDateRequired);
+        return refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
     if (h.field(QStringLiteral("ID_CLIENT")).isNull())
-        return refuse(documents::EntryField::Customer, kCustomerRequired);
+        return refuseSaying(m_ui, documents::EntryField::Customer, kCustomerRequired);
     Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
     articles.close();
     articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_FACT")).value());
     articles.setParam(QStringLiteral("ID_MAGAZIN"), h.field(QStringLiteral("ID_MAG")).value());
     articles.open();
-    Dataset& s = linesOf(m_dm);
-    documents::opened(s);
-    if (s.isEditing())
-        return {};
-    if (s.isEmpty())
-        s.append();
-    else
-        s.last();
+    documents::enterLines(documents::opened(linesOf(m_dm)));
     return {};
 }
 
@@ -181,41 +147,14 @@ bool ProformaEntry::pickByDesignation(const QString& designation, Money price)
     return pick(QStringLiteral("DESIGNATION"), designation, price);
 }
 
-void ProformaEntry::copyFooterTotals()
-{
-    Dataset& h = headerOf(m_dm);
-    Dataset& footer = rules::PIED_PROFORMA(m_dm);
-    documents::reopenWith(footer, QStringLiteral("ID_PROF"), h.field(QStringLiteral("ID_PROF")).value());
-    const rules::ProformaFooter sums = rules::footerSums(footer);
-    if (!h.isEditing())
-        h.edit();
-    h.field(QStringLiteral("TOTAL_HT")).set(sums.ht);
-    h.field(QStringLiteral("TOTAL_TVA")).set(sums.tva);
-    h.field(QStringLiteral("TOTAL_TTC")).set(sums.ttc);
-}
-
 void ProformaEntry::lineDone()
 {
-    Dataset& s = linesOf(m_dm);
-    if (s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ART")).isNull())
-            return;
-        s.post();
-        copyFooterTotals();
-    }
+    m_lines.lineDone();
 }
 
 void ProformaEntry::gridExit()
 {
-    Dataset& s = linesOf(m_dm);
-    if (s.isEditing()) {
-        if (s.field(QStringLiteral("ID_ART")).isNull())
-            s.cancel();
-        else
-            s.post();
-    }
-    if (s.isActive() && !s.isEmpty())
-        copyFooterTotals();
+    m_lines.gridExit();
 }
 
 void ProformaEntry::paymentModeExit()
@@ -237,7 +176,7 @@ void ProformaEntry::paymentModeExit()
 
 bool ProformaEntry::validate()
 {
-    ProformaSave save(m_dm, m_ui, [this] { copyFooterTotals(); });
+    ProformaSave save(m_dm, m_ui, [this] { m_lines.copyTotals(); });
     if (!save.save(0, isNew()))
         return false;
     m_stay.saved();

@@ -7,6 +7,7 @@
 // `LIGNES_PROFORMA`; a new proforma is the one the list flagged NewDocument.
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/breakdown_lines.h"
 #include "documents/check_result.h"
 
 #include "documents/document_life.h"
@@ -51,7 +52,7 @@ public:
     bool pickByRef(const QString& ref, Money price);
     bool pickByDesignation(const QString& designation, Money price);
     // The line being edited posted (when it has an article) and the footer's sums copied into the
-    // header's totals.
+    // header's totals (documents::BreakdownLines).
     void lineDone();
     // Leaving the grid: the line being edited posted when it has an article, dropped otherwise; the
     // totals copied when the proforma has lines.
@@ -70,12 +71,12 @@ public:
     void cancel();
 
 private:
-    void copyFooterTotals();
     bool pick(const QString& column, const QString& value, Money price);
 
     TDM& m_dm;
     UserInteraction& m_ui;
     documents::EntryStay m_stay;
+    documents::BreakdownLines m_lines;
 };
 
 } // namespace vorta::sales

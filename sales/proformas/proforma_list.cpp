@@ -48,11 +48,10 @@ void ProformaList::prepareNewDocument(Dataset& h)
     h.field(QStringLiteral("LOCKED")).setValue(0);
 }
 
-void ProformaList::documentStarted(Dataset& h)
+void ProformaList::documentStarted(Dataset&)
 {
-    m_added = h.field(QStringLiteral("ID_PROF")).value();
-    reopenWith(rules::PIED_PROFORMA(m_dm), QStringLiteral("ID_PROF"), m_added);
-    reopenWith(lines(), QStringLiteral("ID_PROF"), m_added);
+    reopenWith(rules::PIED_PROFORMA(m_dm), QStringLiteral("ID_PROF"), addedDocument());
+    reopenWith(lines(), QStringLiteral("ID_PROF"), addedDocument());
 }
 
 void ProformaList::prepareChange(Dataset&, const QVariant& id)
@@ -60,40 +59,11 @@ void ProformaList::prepareChange(Dataset&, const QVariant& id)
     reopenWith(rules::PIED_PROFORMA(m_dm), QStringLiteral("ID_PROF"), id);
 }
 
-void ProformaList::add(const std::function<void()>& showEntry)
-{
-    m_added = QVariant();
-    DocumentList::add(showEntry);
-    m_added = QVariant();
-}
-
 void ProformaList::closeAfterEntry(bool added)
 {
     rules::PIED_PROFORMA(m_dm).close();
-    if (!added || m_added.isNull())
-        return;
-    // A new proforma neither validated nor cancelled by the screen does not stay behind.
-    const bool open = db::selectValue(m_dm.TR_VORTA,
-                                      QStringLiteral("select count(*) from PROFORMA where ID_PROF = :ID "
-                                                     "and coalesce(LOCKED, 0) = 0"),
-                                      {{QStringLiteral("ID"), m_added}})
-                          .toLongLong() > 0;
-    Dataset& h = documents();
-    if (h.isEditing())
-        h.cancel();
-    if (open)
-        documents::removeStoredDocument(m_dm, schema(), m_added);
-    h.close();
-    h.open();
-}
-
-bool ProformaList::toggleLock(bool onLockColumn)
-{
-    Dataset& h = documents();
-    if (!onLockColumn || !hasCurrentRow(h))
-        return false;
-    writeLocked(h.field(QStringLiteral("LOCKED")).asInt() == 0 ? 1 : 0);
-    return true;
+    if (added)
+        removeUnsavedNewDocument();
 }
 
 void ProformaList::close()

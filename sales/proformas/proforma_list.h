@@ -30,15 +30,9 @@ public:
     // `programDir`: where "Conditions_vente.txt" is looked for.
     ProformaList(TDM& dm, UserInteraction& ui, const Clock& clock, QString programDir);
 
-    // "Ajouter": the new proforma stored with its number, the entry screen shown on it, then the
-    // list read again from its first row.
-    void add(const std::function<void()>& showEntry) override;
-    // The proforma "Ajouter" stored last (its ID_PROF), while the entry screen shows it.
-    QVariant addedDocument() const { return m_added; }
-
-    // Double click in the grid: on the lock column only, the lock toggled (the lines are left as
-    // they are) and committed. True when the lock was written.
-    bool toggleLock(bool onLockColumn);
+    // "Ajouter" (DocumentList::add): the new proforma stored with its number, the entry screen shown
+    // on it, then the list read again from its first row. Double click: DocumentList::toggleLock (the
+    // lines are left as they are).
 
     // "Fermer": every dated proforma listed again, without filter.
     void close() override;
@@ -55,7 +49,6 @@ private:
     QString salesConditions() const;
 
     QString m_programDir;
-    QVariant m_added;
 };
 
 } // namespace vorta::sales

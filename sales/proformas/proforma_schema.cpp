@@ -23,6 +23,7 @@ documents::DocumentSchema buildSchema()
     s.lineKey = QStringLiteral("ID_L_PROF");
     s.lineHeaderKey = QStringLiteral("ID_ENTET");
     s.linesParam = QStringLiteral("ID_PROF");
+    s.lineArticle = QStringLiteral("ID_ART");
     s.fromParam = QStringLiteral("D1");
     s.toParam = QStringLiteral("D2");
     s.periodText = QStringLiteral("WHERE DATE_FACT BETWEEN :D1 AND :D2");

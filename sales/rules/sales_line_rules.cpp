@@ -80,6 +80,7 @@ private:
     void checkStock();
     void removeSerialNumbers();
     void refreshFooter();
+    void readFooter();
 
     // What the stock test needs of the line's article, as read when the article was chosen: posting
     // the line does not read the article again.
@@ -96,6 +97,7 @@ private:
     SalesRulesDeps m_deps;
     qint64 m_deletedKind = 0;
     std::optional<ArticleKind> m_articleKind;
+    bool m_footerPending = false;
 };
 
 void SalesLineRules::install()
@@ -418,7 +420,32 @@ void SalesLineRules::checkStock()
     throw data::ValidationError(kShortStock);
 }
 
+// The footer shown beside the lines is read again once the screen is back to its events, however
+// many lines were posted or deleted meanwhile (typed one by one, or fifty put by the product list):
+// a document of a hundred lines is summed once per refresh of the screen, not once per line. A
+// footer nobody has opened yet is opened at once; whoever reads the sums without waiting for the
+// events (the totals, the prints) reads the footer again itself.
 void SalesLineRules::refreshFooter()
+{
+    if (!m_dm.ds(QStringLiteral("PIED_VENTE")).isActive()) {
+        readFooter();
+        return;
+    }
+    if (m_footerPending)
+        return;
+    m_footerPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_footerPending = false;
+            // Closed meanwhile (the document saved or given up): nothing shows it any more.
+            if (m_dm.ds(QStringLiteral("PIED_VENTE")).isActive())
+                readFooter();
+        },
+        Qt::QueuedConnection);
+}
+
+void SalesLineRules::readFooter()
 {
     const QVariant id = hasCurrentRow(header()) ? headerValue("ID_ENT_SORT") : QVariant();
     detail::reopenWith(m_dm.ds(QStringLiteral("PIED_VENTE")), QStringLiteral("Entet"), id);

@@ -222,11 +222,8 @@ void TEDIT_VENTE::buildWindow()
         ++r;
     };
     for (const auto& [column, caption] : shown) {
-        auto* value = new QLabel(this);
-        value->setObjectName(column);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLabel* value = moneyLabel(h, column, column, 110);
         value->setFrameShape(QFrame::StyledPanel);
-        value->setMinimumWidth(110);
         m_totals.insert(column, value);
         addTotal(caption, value);
     }
@@ -353,13 +350,7 @@ QWidget* TEDIT_VENTE::box(const QString& column) const
 
 void TEDIT_VENTE::refreshTotals()
 {
-    data::Dataset& h = m_dm.ENTET_SORTIES();
-    for (auto it = m_totals.begin(); it != m_totals.end(); ++it) {
-        QString shown;
-        if (detail::hasCurrentRow(h))
-            shown = formatNumber(h.field(it.key()).asMoney(), QStringLiteral("#,0.00"));
-        it.value()->setText(shown);
-    }
+    showMoneyLabels();
 }
 
 void TEDIT_VENTE::refreshDocumentTotals()

@@ -162,6 +162,13 @@ public slots:
     void wantedTotal();
 
 protected:
+    // A key pressed in a line cell, before the screen's own handling; true when it is taken.
+    virtual bool lineCellKey(const QString& field, int key)
+    {
+        Q_UNUSED(field);
+        Q_UNUSED(key);
+        return false;
+    }
     void cancelDocument() override;
     QString cannotCancel() const override;
     void closeEntry() override;

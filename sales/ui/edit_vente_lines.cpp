@@ -5,9 +5,11 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/money/format.h"
+#include "documents/document_data.h"
 #include "masterdata/rights.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
+#include "sales/sales_schema.h"
 #include "sales/ui/line_delegates.h"
 #include "sales/ui/liste_produits.h"
 #include "ui_common/lookup_box.h"
@@ -400,6 +402,8 @@ bool TEDIT_VENTE::DETAIL_VENTEEditKeyDown(const QString& field, int key, Qt::Key
 {
     Q_UNUSED(modifiers);
     Dataset& s = m_dm.SORTIES();
+    if (lineCellKey(field, key))
+        return true;
     if (key == Qt::Key_F1) {
         fullDesignation();
         return true;
@@ -483,10 +487,7 @@ void TEDIT_VENTE::cxButton3Click()
     guarded([&] {
         std::optional<widgets::WaitBox> wait(std::in_place, this);
         // An empty line waiting in the grid gives way to the lines the list appends.
-        if (s.isEditing() && s.field(QStringLiteral("ID_ARTICLE")).isNull())
-            s.cancel();
-        else if (s.isEditing())
-            s.post();
+        documents::postOrDropLine(s, salesSchema().lineArticle);
         linesBefore = s.isActive() ? (s.fetchAll(), s.recordCount()) : 0;
         if (!bringsStockBack(kind())) {
             Dataset& list = articleList();

@@ -59,6 +59,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
         m_printer->setPrinterOutput(report::printOnDefaultPrinter);
         m_printer->setClock(context.clock);
+        m_printer->setLotColumns(context.lotList != nullptr);
     }
     buildWindow();
 }

@@ -1,6 +1,7 @@
 #include "stock/ui/inventaire.h"
 
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/settings/dialog_folder.h"
@@ -38,6 +39,7 @@ namespace {
 const QString kDate = QStringLiteral("DATE ACHAT");
 const QString kEntryRef = QStringLiteral("REF. ENTREE");
 const QString kPrice = QStringLiteral("PRIX VENTE");
+const QString kExpiry = QStringLiteral("PEREMPTION");
 const QString kImport = QStringLiteral("IMPORT");
 const QString kFonct = QStringLiteral("FONCT.");
 const QString kDepot = QStringLiteral("DEPOT");
@@ -180,6 +182,9 @@ void TINVENTAIRE::buildGrid()
         lookup("ID_ARTICLE", QStringLiteral("REF"), articles, "ID_ART", "REF", true),
         plain("DATE_INVENTAIRE", kDate),
         plain("REF_ENTREE", kEntryRef),
+        // A company costing lot by lot sells from its lots, whose expiry the lot list of the sales shows:
+        // the opening stock of a lot carries it as a receipt line does.
+        plain("DATE_PEREMPTION", kExpiry),
         lookup("ID_ARTICLE", QStringLiteral("DESIGNATION"), articles, "ID_ART", "DESIGNATION", true),
         lookup("ID_FAMILLE", kFamily, dm.ds(QStringLiteral("FAMILLES_ARTICLES")), "ID_FAMILLE", "FAMILLE",
                false),
@@ -250,7 +255,10 @@ bool TINVENTAIRE::isColumnShown(const QString& caption) const
 
 void TINVENTAIRE::FormShow()
 {
-    const bool entryReference = documents::companySwitch(m_dm, QStringLiteral("TAUX_IFU")) == 2;
+    // TAUX_IFU is a numeric column ("2.00"): read as a whole number it never said lot by lot, and the
+    // lot's reference, purchase date and expiry stayed hidden from a company costing lot by lot.
+    documents::opened(m_dm.DOSSIERS());
+    const bool entryReference = entryReferenceMode(m_dm);
     const bool pallets =
         documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("USE_PALETTE"))
             .toInt() == 1;
@@ -266,7 +274,7 @@ void TINVENTAIRE::FormShow()
     const auto show = [this](const QString& caption, bool shown) {
         INVENTAIRES->setColumnHidden(columnOf(caption), !shown);
     };
-    for (const QString& caption : {kDate, kEntryRef, kPrice})
+    for (const QString& caption : {kDate, kEntryRef, kExpiry, kPrice})
         show(caption, entryReference);
     for (const char* caption : {"COUT", "VALEUR"})
         show(QLatin1String(caption), administrator);

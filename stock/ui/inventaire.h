@@ -43,6 +43,8 @@ public:
 
     // Shown only to a super-administrator, in the costing mode by entry reference, with pallets.
     bool isColumnShown(const QString& caption) const;
+    // The grid column of a caption, -1 when there is none.
+    int columnOf(const QString& caption) const;
 
 public slots:
     void FormShow() override;
@@ -66,7 +68,6 @@ private:
     void refreshFooter();
     bool cellKey(int column, int key);
     void openArticlesFile();
-    int columnOf(const QString& caption) const;
 
     StockScreenContext m_ctx;
     bool m_closing = false;

@@ -8,11 +8,14 @@
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
 #include "production/production_list.h"
+#include "production/tile_production.h"
+#include "production/ui/tile_sheet_form.h"
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/supplier_orders.h"
 #include "purchases/ui/edit_achat.h"
+#include "purchases/ui/supplier_order_screens.h"
 #include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_schema.h"
@@ -69,6 +72,8 @@ struct Family
     // "Annuler" of the entry screen gives a change up; where it serves new documents only (sales),
     // a change is left by Escape.
     bool cancelsChanges = true;
+    // What the company file needs before a document of the family is added; none: nothing.
+    std::function<void(db::Transaction&)> prepare = {};
 };
 
 void storeTransfers(db::Transaction& tr, int count, int first)
@@ -145,6 +150,14 @@ void storeProductionSheets(db::Transaction& tr, int count, int first)
 {
     storeEntries(tr, production::kProductionKind, count, first);
     db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = 2 WHERE NATURE_ENTREE = 3");
+}
+
+// Tile sheets of one stage: entry documents of kind 3 of TYPE_PRODUCTION 4 (press) or 5 (polishing).
+template <int Stage> void storeTileSheets(db::Transaction& tr, int count, int first)
+{
+    storeEntries(tr, production::kProductionKind, count, first);
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
+                   {{"T", Stage}});
 }
 
 void PrintTo(const Family& f, std::ostream* os)
@@ -296,6 +309,11 @@ const Family kListFamilies[] = {
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
      false},
+    // The tile sheets of the press and of polishing: production sheets of TYPE_PRODUCTION 4 and 5.
+    {"TilePressSheets", QStringLiteral("Presse1Click"), production::tileSchema, production::kProductionKind,
+     storeTileSheets<production::kTilePress>, "Nombre de facture = 150"},
+    {"TilePolishingSheets", QStringLiteral("Ponage1Click"), production::tileSchema,
+     production::kProductionKind, storeTileSheets<production::kTilePolishing>, "Nombre de facture = 150"},
 };
 
 void storeExpenseNotes(db::Transaction& tr, int count, int first)
@@ -336,10 +354,36 @@ const Family kNoteFamilies[] = {
      storeReceiptNotes, "NUM = 150    MONTANTS : 1 500.00"},
 };
 
+// The extraction sheets and the derived-product sheets: production sheets of their own variant.
+void storeSheetsOfVariant(db::Transaction& tr, int variant, int count, int first)
+{
+    storeEntries(tr, production::kProductionKind, count, first);
+    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
+                   {{"T", variant}});
+}
+
+// "Ajouter" of a production list needs the settings' two production depots.
+void productionDepots(db::Transaction& tr)
+{
+    db::executeSql(tr, "UPDATE PARAMETRES SET ID_DEPOT_PF = 1, ID_DEPOT_MT = 1");
+}
+
+const Family kExtractionFamilies[] = {
+    {"ExtractionSheets", QStringLiteral("Fichedeproduction1Click"), production::productionSchema,
+     production::kProductionKind,
+     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 3, n, first); },
+     "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
+    {"DerivedSheets", QStringLiteral("Fichesdeproduction1Click"), production::productionSchema,
+     production::kProductionKind,
+     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 7, n, first); },
+     "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
+};
+
 const Family kEditedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3], kListFamilies[4],
-    kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8], kNoteFamilies[0],
-    kNoteFamilies[1], kListFamilies[9], kSupplierOrders,
+    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],  kListFamilies[4],
+    kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
+    kNoteFamilies[1], kListFamilies[9], kSupplierOrders,  kListFamilies[10], kListFamilies[11],
+    kExtractionFamilies[0], kExtractionFamilies[1],
 };
 
 // Every list screen's footer: the families above and the purchase credit notes, a list of their own.
@@ -370,6 +414,10 @@ const Family kFooterFamilies[] = {
      "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
     kListFamilies[9],
     kSupplierOrders,
+    kListFamilies[10],
+    kListFamilies[11],
+    kExtractionFamilies[0],
+    kExtractionFamilies[1],
 };
 
 const Family kNumberedFamilies[] = {
@@ -389,6 +437,9 @@ const Family kNumberedFamilies[] = {
     kFooterFamilies[12],
     kListFamilies[9],
     kSupplierOrders,
+    kListFamilies[10],
+    kExtractionFamilies[0],
+    kExtractionFamilies[1],
 };
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
@@ -444,6 +495,16 @@ void PrintTo(const Counts& c, std::ostream* os)
 class FamilyDocuments : public FamilyFixture
 {
 protected:
+    void SetUp() override
+    {
+        FamilyFixture::SetUp();
+        if (family().prepare) {
+            family().prepare(dm->TR_VORTA);
+            dm->TR_VORTA.commitRetaining();
+            dm->PARAMETRES().close();
+            dm->PARAMETRES().open();
+        }
+    }
     const documents::DocumentSchema& schema() const { return family().schema(); }
     virtual const Family& family() const = 0;
 
@@ -911,6 +972,18 @@ const SavedFamily kSavedFamilies[] = {
          l.field("QUANTITE").setValue(1.0);
      },
      [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_VENTE&>(d).valider; }},
+    // Tiles off the press into the central depot.
+    {kListFamilies[10],
+     [](FamilyFixture& f, QDialog& d) {
+         auto& e = static_cast<production::ui::TileSheetForm&>(d);
+         choose(e.MAGAZIN_MP, 1);
+         focusInto(e.cxGrid2);
+         data::Dataset& l = f.dm->ENTREES();
+         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+         l.field("ID_ARTICLE").setValue(1);
+         l.field("QUANTITE").setValue(1.0);
+     },
+     [](QDialog& d) -> QAbstractButton* { return static_cast<production::ui::TileSheetForm&>(d).cxButton1; }},
 };
 
 void PrintTo(const SavedFamily& f, std::ostream* os)
@@ -968,6 +1041,94 @@ INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedF
                              return std::string(info.param.family.name);
                          });
 
+// ------------------------------------------------------------------ a line left without its article
+
+namespace {
+
+// A family whose documents have article lines, and its lines' quantity column.
+struct HalfLineCase
+{
+    SavedFamily saved;
+    const char* quantity;
+};
+
+const SavedFamily kSupplierOrderSaved{
+    kSupplierOrders,
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<purchases::ui::TEDIT_BC_F&>(d);
+        choose(e.Fournisseur, 10);
+        choose(e.REGLEMENT, 1);
+        focusInto(e.DETAIL_VENTE);
+        data::Dataset& l = f.dm->ds("LIGNES_BC_F");
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ART").setValue(1);
+        l.field("QTE").setValue(1.0);
+        l.field("P_U_6").setValue(QVariant::fromValue(Money::fromInt(10)));
+    },
+    [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDIT_BC_F&>(d).Valider; }};
+
+const HalfLineCase kHalfLineCases[] = {
+    {kSavedFamilies[0], "QUANTITE"},  {kSavedFamilies[1], "QUANTITE"}, {kSavedFamilies[2], "QUANTITE"},
+    {kSavedFamilies[3], "QUANTITE"},  {kSavedFamilies[4], "QUANTITE"}, {kSavedFamilies[5], "QTE"},
+    {kSavedFamilies[11], "QUANTITE"}, {kSupplierOrderSaved, "QTE"},
+};
+
+void PrintTo(const HalfLineCase& c, std::ostream* os)
+{
+    *os << c.saved.family.name;
+}
+
+class HalfTypedLine : public FamilyDocuments, public ::testing::WithParamInterface<HalfLineCase>
+{
+protected:
+    const Family& family() const override { return GetParam().saved.family; }
+};
+
+} // namespace
+
+// A line with its article, then a line started below it and given a quantity but no article, then
+// "Valider": the document is stored with its one real line. The half-typed line is dropped, neither
+// stored empty nor a reason to refuse the document. (A line with its article still being edited at
+// "Valider" is stored by the same step: NewDocumentSaved.)
+TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
+{
+    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    dm->TR_VORTA.commitRetaining();
+    const HalfLineCase& c = GetParam();
+    bool validated = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        c.saved.fill(*this, d);
+        if (HasFatalFailure())
+            return;
+        data::Dataset& l = dm->ds(schema().linesDataset);
+        l.append(); // the line with its article goes through its rules first
+        ASSERT_TRUE(l.isEditing());
+        l.field(QLatin1String(c.quantity)).setValue(2.0);
+        c.saved.valider(d)->click();
+        QApplication::processEvents();
+        validated = true;
+        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+    };
+    run(family().command);
+    EXPECT_TRUE(validated);
+    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, schema().linesTable)).toDouble(),
+        1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
+                         [](const ::testing::TestParamInfo<HalfLineCase>& info) {
+                             return std::string(info.param.saved.family.name);
+                         });
+
 // ------------------------------------------------------------------ a new document's life
 
 namespace {
@@ -990,6 +1151,7 @@ const LifeCase kLifeCases[] = {
     {kSavedFamilies[3], "2026-03-14", "2", 2, "QUANTITE"},
     {kSavedFamilies[4], "2026-02-02", "00000", 1, "QUANTITE"},
     {kSavedFamilies[5], "2026-03-14", "2", 2, "QTE"},
+    {kSavedFamilies[12], "2026-02-02", "2", 2, "QUANTITE"},
 };
 
 void PrintTo(const LifeCase& c, std::ostream* os)
@@ -1410,6 +1572,37 @@ const DeclaredList kDeclaredLists[] = {
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "REMISE : 0.00    NET A PAYER : 0.00"},
+    // The lot sales invoices: the sales invoices' list, behind its own rights row (16).
+    {"LotSales",
+     sales::lots::lotSalesKind(1).command,
+     sales::lots::lotSalesKind(1).screenNumber,
+     {"L'etat des factures",
+      "L'etat des echeances",
+      "Racp. des ventes",
+      "Recap Ventes par type produits",
+      "Racp. des ventes /Dépôt",
+      "Recap ventes par taux tva",
+      "Recap ventes par taux tva / dépôt",
+      "Etat des articles sorties",
+      "Selection vers PDF",
+      "Imprimer selection",
+      "Imprimer une facture",
+      "Facture avec franchise",
+      "B.L.F 01",
+      "B.L.F 02",
+      "B.L.F 03",
+      "Fiche de consommation",
+      "Bon de sortie",
+      "Bon de commande",
+      "Bon de livraison",
+      "Bon d'enlèvement",
+      "Bon de récéption",
+      "Feuille d'imputation",
+      "Vers Excel",
+      "Infos Poids et Volumes"},
+     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
+     "   "
+     "REMISE : 0.00    NET A PAYER : 0.00"},
     {"Proformas",
      QStringLiteral("Proformas1Click"),
      15,
@@ -1424,13 +1617,24 @@ const DeclaredList kDeclaredLists[] = {
     {"SupplierOrders",
      QStringLiteral("Bonsdecommandes1Click"),
      purchases::kSupplierOrderRights,
-     {"L'etat des bons", "Vers Excel"},
+     {"Bon de commande M_00", "Bon de commande M_01", "Bon de commande M_02", "Bon de commande M_03",
+      "Bon de commande M_04", "Bon de commande M_05", "L'etat des bons", "Vers Excel"},
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00"},
     {"ProductionSheets",
      QStringLiteral("Production2Click"),
      production::kProductionScreen,
      {"Fiche de consommation"},
      "0"},
+    {"TilePressSheets",
+     QStringLiteral("Presse1Click"),
+     production::kProductionScreen,
+     {"Imprimer la selection", "Fiche de consommation", "Vers Excel"},
+     "Nombre de facture = 0"},
+    {"TilePolishingSheets",
+     QStringLiteral("Ponage1Click"),
+     production::kProductionScreen,
+     {"Imprimer la selection", "Fiche de consommation", "Vers Excel"},
+     "Nombre de facture = 0"},
     settlementList("CustomerPayments", treasury::settlement_kinds::CustomerPayment),
     settlementList("CustomerCreditNotes", treasury::settlement_kinds::CustomerCreditNote),
     settlementList("SupplierPayments", treasury::settlement_kinds::SupplierPayment),
@@ -1487,6 +1691,8 @@ protected:
         purchases::ui::registerPurchaseCommands(
             commands, {[=, this] { return limited(screens<purchases::ui::PurchaseScreenContext>()); }});
         sales::ui::registerSalesCommands(
+            commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
+        sales::lots::ui::registerLotSalesCommands(
             commands, {[=, this] { return limited(screens<sales::ui::SalesScreenContext>()); }});
         sales::ui::registerProformaCommands(
             commands, {[=, this] { return limited(screens<sales::ui::ProformaScreenContext>()); }});

@@ -1,9 +1,14 @@
 #include "weighbridge/ui/bulletin_pesees_frm.h"
 
+#include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "documents/document_data.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
+#include "ui_common/list_footer.h"
+#include "ui_common/lookup_box.h"
 #include "weighbridge/quarry_arithmetic.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
@@ -22,35 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace vorta::weighbridge::ui {
 
 using namespace ticket_texts;
-
-namespace {
-
-// The list's columns; the first holds the ticket's key.
-enum RegisterColumn {
-    ColTransferred,
-    ColLocked,
-    ColAuto,
-    ColSide,
-    ColNumber,
-    ColDate,
-    ColTruck,
-    ColDriver,
-    ColDestination,
-    ColParty,
-    ColProduct,
-    ColGross,
-    ColTare,
-    ColNet,
-    ColumnCount
-};
-
-} // namespace
 
 TBULLETIN_PESEES_FRM::TBULLETIN_PESEES_FRM(const WeighbridgeScreenContext& context, const QDate& du,
                                            const QDate& au, QWidget* parent)
@@ -125,20 +106,49 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     period->addWidget(ToggleMouvement);
     top->addLayout(period);
 
-    BULLETIN_PESEE = new QTableWidget(0, ColumnCount, this);
+    data::Dataset& list = openTicketList(m_dm, m_ctx.clock->today(), m_ctx.clock->today());
+    BULLETIN_PESEE = new widgets::DatasetGrid(list, m_ui, this);
     BULLETIN_PESEE->setObjectName(QStringLiteral("BULLETIN_PESEE"));
-    BULLETIN_PESEE->setHorizontalHeaderLabels(
-        {QStringLiteral("TRANS"), QStringLiteral("VER."), QStringLiteral("AUTO"), QStringLiteral("E/S"),
-         QStringLiteral("NUM"), QStringLiteral("DATE"), QStringLiteral("MATRICULE"),
-         QStringLiteral("CHAUFFEUR"), QStringLiteral("DESTINATION"), QStringLiteral("CLIENTS/FOURNISSEURS"),
-         QStringLiteral("PRODUITS"), QStringLiteral("BRUTE"), QStringLiteral("TARE"), QStringLiteral("NET")});
-    BULLETIN_PESEE->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    using widgets::GridColumn;
+    BULLETIN_PESEE->setColumns(
+        {GridColumn::state(QStringLiteral("IS_TRANSERED"), QStringLiteral("TRANS"), QStringLiteral("Oui"),
+                           QStringLiteral("Non")),
+         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("🔒"), QString()),
+         GridColumn::state(QStringLiteral("IS_AUTO"), QStringLiteral("AUTO"), QStringLiteral("A"),
+                           QStringLiteral("M")),
+         GridColumn::state(QStringLiteral("ACHAT_VENTE"), QStringLiteral("E/S"), QStringLiteral("V"),
+                           QStringLiteral("A")),
+         GridColumn::plain(QStringLiteral("NUM_BUL"), QStringLiteral("NUM")),
+         GridColumn::plain(QStringLiteral("DATE_BUL"), QStringLiteral("DATE")),
+         GridColumn::plain(QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE")),
+         GridColumn::plain(QStringLiteral("NOM"), QStringLiteral("CHAUFFEUR")),
+         GridColumn::plain(QStringLiteral("DEPRAT"), QStringLiteral("DESTINATION")),
+         GridColumn::plain(QStringLiteral("DENOMINATION"), QStringLiteral("CLIENTS/FOURNISSEURS")),
+         GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("PRODUITS")),
+         GridColumn::plain(QStringLiteral("BRUTE"), QStringLiteral("BRUTE")),
+         GridColumn::plain(QStringLiteral("TARE"), QStringLiteral("TARE")),
+         GridColumn::plain(QStringLiteral("NET"), QStringLiteral("NET"))});
+    BULLETIN_PESEE->setReadOnly(true);
     BULLETIN_PESEE->setSelectionBehavior(QAbstractItemView::SelectRows);
     BULLETIN_PESEE->setSelectionMode(QAbstractItemView::SingleSelection);
     BULLETIN_PESEE->verticalHeader()->hide();
     BULLETIN_PESEE->horizontalHeader()->setStretchLastSection(true);
-    connect(BULLETIN_PESEE, &QTableWidget::cellDoubleClicked, this, &TBULLETIN_PESEES_FRM::listDoubleClicked);
+    connect(BULLETIN_PESEE, &QTableView::doubleClicked, this, &TBULLETIN_PESEES_FRM::listDoubleClicked);
+    // "Cherchez...": each box's text a condition on its column, the typed value a parameter.
+    filtre = new widgets::FilterRow(*BULLETIN_PESEE, m_ui, this);
+    filtre->setObjectName(QStringLiteral("filtre"));
+    filtre->onChange = [this](const std::vector<data::FilterCondition>& conditions) {
+        guarded([&] {
+            m_dm.ds(QLatin1String(kTicketList)).applyFilter(QLatin1String(kTicketFilterSlot), conditions);
+        });
+        reloadList();
+    };
+    top->addWidget(filtre);
     top->addWidget(BULLETIN_PESEE, 1);
+    footer = new QLabel(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(footer);
 
     auto* entry = new QHBoxLayout;
     top->addLayout(entry);
@@ -200,10 +210,11 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     indicateur_panel = new QLabel(QStringLiteral("0"), this);
     indicateur_panel->setObjectName(QStringLiteral("indicateur_panel"));
     indicateur_panel->setAlignment(Qt::AlignCenter);
-    indicateur_panel->setMinimumHeight(60);
+    // A fixed size: a new reading repaints the panel alone, never lays the window out again.
+    indicateur_panel->setFixedSize(300, 60);
     indicateur_panel->setStyleSheet(
         QStringLiteral("QLabel { background: black; color: #30ff30; font-size: 30px; font-weight: bold; }"));
-    scale->addWidget(indicateur_panel);
+    scale->addWidget(indicateur_panel, 0, Qt::AlignHCenter);
     auto* link = new QHBoxLayout;
     connect_btn = button(QStringLiteral("Connecter"), "connect_btn");
     Configurerbtn = button(QStringLiteral("Configurer"), "Configurerbtn");
@@ -270,6 +281,26 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     connect(poids_tare, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
     connect(poids_brute, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
     connect(matricule, &QComboBox::activated, this, &TBULLETIN_PESEES_FRM::truckChosen);
+    // "+": the trucks list, on the truck chosen; the box then takes the truck the list was left on.
+    widgets::pickOnPlus(*matricule, [this] {
+        if (!m_ctx.pickList)
+            return;
+        guarded([&] {
+            data::Dataset& trucks = m_dm.ds(QStringLiteral("CAMIONS"));
+            const QVariant chosen = chosenKey(matricule);
+            if (!chosen.isNull() && trucks.isActive())
+                trucks.locate(QStringLiteral("ID_CAMION"), chosen);
+            if (!m_ctx.pickList(m_ctx, widgets::MasterList::Trucks, this))
+                return;
+            const QVariant picked = documents::hasCurrentRow(trucks)
+                                        ? trucks.field(QStringLiteral("ID_CAMION")).value()
+                                        : QVariant();
+            fillKeyBox(matricule, m_dm.TR_VORTA,
+                       QStringLiteral("select ID_CAMION, MATRICULE from CAMION order by MATRICULE"));
+            chooseKey(matricule, picked);
+            truckChosen();
+        });
+    });
     connect(produit, &QComboBox::activated, this, [this] {
         const QVariant article = chosenKey(produit);
         if (!article.isNull())
@@ -305,61 +336,26 @@ void TBULLETIN_PESEES_FRM::reloadList()
 {
     guarded([&] {
         const std::optional<qint64> kept = currentTicket();
-        BULLETIN_PESEE->setRowCount(0);
-        db::Query q(
-            m_dm.TR_VORTA,
-            QStringLiteral(
-                "select B.ID_BUL, coalesce(B.IS_TRANSERED, 0), coalesce(B.LOCKED, 0), B.IS_AUTO, "
-                "B.ACHAT_VENTE, B.NUM_BUL, B.DATE_BRUTE, T.MATRICULE, H.NOM, D.DEPRAT, C.DENOMINATION, "
-                "A.DESIGNATION, B.BRUTE, B.TARE, B.NET from BULLETIN_PESEES B "
-                "left join CAMION T on T.ID_CAMION = B.ID_CAMION "
-                "left join CHAUFFEURS H on H.ID_CHAUFFEUR = B.ID_CHAUFFEUR "
-                "left join DESTINATION D on D.ID_DESTINATION = B.ID_DESTINATION "
-                "left join CLIENTS C on C.ID_CLIENT = B.ID_CLIENT "
-                "left join ARTICLES A on A.ID_ART = B.ID_ARTICLE "
-                "where B.DATE_BRUTE between :DU and :AU order by B.DATE_BRUTE, B.ID_BUL"));
-        q.bind(QStringLiteral("DU"), QDateTime(DU->date(), QTime(0, 0)));
-        q.bind(QStringLiteral("AU"), QDateTime(AU->date(), QTime(23, 59, 59, 999)));
-        q.open();
-        int keptRow = -1;
-        while (q.next()) {
-            const int row = BULLETIN_PESEE->rowCount();
-            BULLETIN_PESEE->insertRow(row);
-            const QStringList texts{q.value(1).toInt() == 1 ? QStringLiteral("Oui") : QStringLiteral("Non"),
-                                    q.value(2).toInt() == 1 ? QStringLiteral("🔒") : QString(),
-                                    q.value(3).toInt() == 1 ? QStringLiteral("A") : QStringLiteral("M"),
-                                    q.value(4).toInt() == 1 ? QStringLiteral("V") : QStringLiteral("A"),
-                                    q.value(5).toString(),
-                                    q.value(6).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
-                                    q.value(7).toString(),
-                                    q.value(8).toString(),
-                                    q.value(9).toString(),
-                                    q.value(10).toString(),
-                                    q.value(11).toString(),
-                                    formatNumber(moneyFromVariant(q.value(12)), QStringLiteral("#,0")),
-                                    formatNumber(moneyFromVariant(q.value(13)), QStringLiteral("#,0")),
-                                    formatNumber(moneyFromVariant(q.value(14)), QStringLiteral("#,0"))};
-            for (int c = 0; c < texts.size(); ++c) {
-                auto* item = new QTableWidgetItem(texts[c]);
-                if (c >= ColGross)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                BULLETIN_PESEE->setItem(row, c, item);
-            }
-            BULLETIN_PESEE->item(row, 0)->setData(Qt::UserRole, q.value(0));
-            if (kept && q.value(0).toLongLong() == *kept)
-                keptRow = row;
-        }
-        if (BULLETIN_PESEE->rowCount() > 0)
-            BULLETIN_PESEE->selectRow(keptRow >= 0 ? keptRow : BULLETIN_PESEE->rowCount() - 1);
+        data::Dataset& list = openTicketList(m_dm, DU->date(), AU->date());
+        // The ticket the user was on, else the last one weighed.
+        if (!kept || !list.locate(QStringLiteral("ID_BUL"), *kept))
+            list.last();
+        // Counted and summed by the server over the whole selection, however few rows are fetched.
+        documents::FooterSpec spec;
+        spec.countCaption = QStringLiteral("Bulletins");
+        for (const char* weight : {"BRUTE", "TARE", "NET"})
+            spec.sums << documents::FooterSum{QLatin1String(weight), QLatin1String(weight),
+                                              QStringLiteral("#,0")};
+        widgets::showFooter(*footer, list, spec);
     });
 }
 
 std::optional<qint64> TBULLETIN_PESEES_FRM::currentTicket() const
 {
-    const int row = BULLETIN_PESEE->currentRow();
-    if (row < 0 || !BULLETIN_PESEE->item(row, 0))
+    const data::Dataset& list = BULLETIN_PESEE->dataset();
+    if (!documents::hasCurrentRow(list))
         return std::nullopt;
-    return BULLETIN_PESEE->item(row, 0)->data(Qt::UserRole).toLongLong();
+    return list.field(QStringLiteral("ID_BUL")).value().toLongLong();
 }
 
 void TBULLETIN_PESEES_FRM::loadParties()
@@ -622,16 +618,16 @@ void TBULLETIN_PESEES_FRM::Button1Click()
     });
 }
 
-void TBULLETIN_PESEES_FRM::listDoubleClicked(int row, int column)
+void TBULLETIN_PESEES_FRM::listDoubleClicked(const QModelIndex& at)
 {
-    if (row < 0)
-        return;
-    const std::optional<qint64> id = currentTicket();
+    // A double click on an empty list starts nothing.
+    const std::optional<qint64> id = at.isValid() ? currentTicket() : std::nullopt;
     if (!id)
         return;
+    const bool onLock = BULLETIN_PESEE->columnsModel()->column(at.column()).field == QLatin1String("LOCKED");
     guarded([&] {
         TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
-        reg.lockClicked(*id, column == ColLocked, m_ctx.login.verouiller);
+        reg.lockClicked(*id, onLock, m_ctx.login.verouiller);
         reloadList();
     });
 }
@@ -702,12 +698,15 @@ void TBULLETIN_PESEES_FRM::closeEvent(QCloseEvent* e)
 void showTicketRegister(const WeighbridgeScreenContext& context, QWidget* parent)
 {
     TDM& dm = *context.dm;
-    TBULLETIN_PESEES_FRM screen(context, documents::fiscalYearStart(dm), documents::fiscalYearEnd(dm),
-                                parent);
-    if (context.run)
-        context.run(screen);
-    else
-        screen.exec();
+    {
+        TBULLETIN_PESEES_FRM screen(context, documents::fiscalYearStart(dm), documents::fiscalYearEnd(dm),
+                                    parent);
+        if (context.run)
+            context.run(screen);
+        else
+            screen.exec();
+    }
+    dm.ds(QLatin1String(kTicketList)).close();
 }
 
 } // namespace vorta::weighbridge::ui

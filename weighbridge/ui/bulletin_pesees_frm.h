@@ -15,8 +15,13 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
-class QTableWidget;
+
+namespace vorta::widgets {
+class DatasetGrid;
+class FilterRow;
+} // namespace vorta::widgets
 
 namespace vorta::weighbridge::ui {
 
@@ -32,7 +37,9 @@ public:
     // The ticket of the list's current row, if any.
     std::optional<qint64> currentTicket() const;
 
-    QTableWidget* BULLETIN_PESEE = nullptr;
+    widgets::DatasetGrid* BULLETIN_PESEE = nullptr;
+    widgets::FilterRow* filtre = nullptr; // "Cherchez..." over the list's columns
+    QLabel* footer = nullptr;             // the count and weights of every ticket listed
     QDateEdit* DU = nullptr;
     QDateEdit* AU = nullptr;
     QComboBox* matricule = nullptr;
@@ -98,7 +105,7 @@ private:
     void weightsChanged();
     void truckChosen();
     void printStored(qint64 ticket);
-    void listDoubleClicked(int row, int column);
+    void listDoubleClicked(const QModelIndex& at);
 
     WeighbridgeScreenContext m_ctx;
     ScaleSettings m_settings;

@@ -6,6 +6,7 @@
 #include "core/report/ui/printing.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
+#include "ui_common/lookup_box.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
@@ -196,10 +197,11 @@ void TVENTE_CARRIERE::buildWindow()
     indicateur_panel = new QLabel(QStringLiteral("0"), this);
     indicateur_panel->setObjectName(QStringLiteral("indicateur_panel"));
     indicateur_panel->setAlignment(Qt::AlignCenter);
-    indicateur_panel->setMinimumHeight(70);
+    // A fixed size: a new reading repaints the panel alone, never lays the window out again.
+    indicateur_panel->setFixedSize(320, 70);
     indicateur_panel->setStyleSheet(
         QStringLiteral("QLabel { background: black; color: #30ff30; font-size: 34px; font-weight: bold; }"));
-    scale->addWidget(indicateur_panel);
+    scale->addWidget(indicateur_panel, 0, Qt::AlignHCenter);
     auto button = [&](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -259,24 +261,13 @@ void TVENTE_CARRIERE::buildWindow()
     connect(produit, &QComboBox::activated, this, &TVENTE_CARRIERE::produitExit);
     connect(produit->lineEdit(), &QLineEdit::editingFinished, this, &TVENTE_CARRIERE::produitExit);
     connect(reglement, &QComboBox::activated, this, &TVENTE_CARRIERE::RecalcSaleAmounts);
-    connect(DESTINATION, &QComboBox::activated, this, [this] {
-        const QVariant route = chosenKey(DESTINATION);
-        if (!route.isNull()) {
-            pu_tr->setText(
-                moneyFromVariant(db::selectValue(m_dm.TR_VORTA,
-                                                 QStringLiteral("select PU_TR from DESTINATION where "
-                                                                "ID_DESTINATION = :ID"),
-                                                 {{QStringLiteral("ID"), route}}))
-                    .toString(2));
-            RecalcSaleAmounts();
-        }
-    });
+    connect(DESTINATION, &QComboBox::activated, this, &TVENTE_CARRIERE::destinationChosen);
     for (QLineEdit* box : {p_u, remise, pu_tr, qte_tr, Encaisser})
         connect(box, &QLineEdit::editingFinished, this, &TVENTE_CARRIERE::RecalcSaleAmounts);
     connect(tare, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
     connect(poids_brute, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
-    for (QComboBox* box : {matricule, chauffeur, client})
-        box->lineEdit()->installEventFilter(this);
+    for (QComboBox* box : {matricule, chauffeur, client, DESTINATION, produit})
+        widgets::pickOnPlus(*box, [this, box] { pickFromList(box); });
     connect(code_client, &QLineEdit::returnPressed, this, [this] {
         codeEntered(code_client, client, QStringLiteral("select ID_CLIENT from CLIENTS where CODE = :CODE"));
     });
@@ -301,45 +292,57 @@ void TVENTE_CARRIERE::buildWindow()
     });
 }
 
-bool TVENTE_CARRIERE::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String("+")) {
-        for (QComboBox* box : {matricule, chauffeur, client})
-            if (watched == box->lineEdit()) {
-                pickFromList(box);
-                return true;
-            }
-    }
-    return Screen::eventFilter(watched, event);
-}
-
 void TVENTE_CARRIERE::pickFromList(QComboBox* box)
 {
     if (!m_ctx.pickList)
         return;
     guarded([&] {
-        const bool trucks = box == matricule, drivers = box == chauffeur;
-        const widgets::MasterList list = trucks                         ? widgets::MasterList::Trucks
-                                         : drivers                      ? widgets::MasterList::Drivers
-                                         : ToggleMouvement->isChecked() ? widgets::MasterList::Suppliers
-                                                                        : widgets::MasterList::Customers;
-        if (!m_ctx.pickList(m_ctx, list, this))
+        struct Source
+        {
+            widgets::MasterList list;
+            const char* dataset;
+            const char* key;
+        };
+        const bool suppliers = ToggleMouvement->isChecked();
+        const Source source =
+            box == matricule     ? Source{widgets::MasterList::Trucks, "CAMIONS", "ID_CAMION"}
+            : box == chauffeur   ? Source{widgets::MasterList::Drivers, "CHAUFFEURS", "ID_CHAUFFEUR"}
+            : box == produit     ? Source{widgets::MasterList::Articles, "ARTICLES", "ID_ART"}
+            : box == DESTINATION ? Source{widgets::MasterList::Destinations, "DESTINATION", "ID_DESTINATION"}
+            : suppliers          ? Source{widgets::MasterList::Suppliers, "CLIENTS", "ID_CLIENT"}
+                                 : Source{widgets::MasterList::Customers, "CLIENTS", "ID_CLIENT"};
+        if (!m_ctx.pickList(m_ctx, source.list, this))
             return;
-        const QString dataset = trucks    ? QStringLiteral("CAMIONS")
-                                : drivers ? QStringLiteral("CHAUFFEURS")
-                                          : QStringLiteral("CLIENTS");
-        const QString key = trucks    ? QStringLiteral("ID_CAMION")
-                            : drivers ? QStringLiteral("ID_CHAUFFEUR")
-                                      : QStringLiteral("ID_CLIENT");
-        data::Dataset& rows = m_dm.ds(dataset);
-        const QVariant chosen = documents::hasCurrentRow(rows) ? rows.field(key).value() : QVariant();
+        data::Dataset& rows = m_dm.ds(QLatin1String(source.dataset));
+        const QVariant chosen =
+            documents::hasCurrentRow(rows) ? rows.field(QLatin1String(source.key)).value() : QVariant();
+        // The list may have gained rows: every box is filled again, keeping what was chosen.
         const QVariant mode = chosenKey(reglement);
         loadLists();
         if (!mode.isNull())
             chooseKey(reglement, mode);
         chooseKey(box, chosen);
-        if (trucks)
+        if (box == matricule)
             matriculeExit();
+        else if (box == produit)
+            produitExit();
+        else if (box == DESTINATION)
+            destinationChosen();
+    });
+}
+
+void TVENTE_CARRIERE::destinationChosen()
+{
+    const QVariant route = chosenKey(DESTINATION);
+    if (route.isNull())
+        return;
+    guarded([&] {
+        pu_tr->setText(moneyFromVariant(db::selectValue(m_dm.TR_VORTA,
+                                                        QStringLiteral("select PU_TR from DESTINATION where "
+                                                                       "ID_DESTINATION = :ID"),
+                                                        {{QStringLiteral("ID"), route}}))
+                           .toString(2));
+        RecalcSaleAmounts();
     });
 }
 

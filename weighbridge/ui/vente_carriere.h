@@ -97,7 +97,6 @@ public slots:
     void showReading(const QString& text);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
     void closeEvent(QCloseEvent* e) override;
     void escapePressed() override;
@@ -118,6 +117,8 @@ private:
     void codeEntered(QLineEdit* code, QComboBox* box, const QString& sql);
     // "+" typed in a box: its master list as a picker, the box on the row chosen there.
     void pickFromList(QComboBox* box);
+    // The route's transport price into the transport unit price.
+    void destinationChosen();
 
     WeighbridgeScreenContext m_ctx;
     int m_kind;

@@ -1,6 +1,6 @@
 #include "core/db/cancel.h"
 #include "core/db/database.h"
-#include "core/db/forced_writes.h"
+#include "core/db/write_mode.h"
 #include "core/db/savepoint.h"
 #include "core/money/money.h"
 #include "core/testing/db_fixture.h"
@@ -289,11 +289,11 @@ TEST(DatabaseCreation, ForcedWritesUnlessTheHeaderSaysOtherwise)
         created.create();
     }
     EXPECT_EQ(forcedWrites(), 1);
-    storeForcedWrites(test::embeddedParams(path), false);
+    setForcedWrites(test::embeddedParams(path), false);
     EXPECT_EQ(forcedWrites(), 0);
-    storeForcedWrites(test::embeddedParams(path), true);
+    setForcedWrites(test::embeddedParams(path), true);
     EXPECT_EQ(forcedWrites(), 1);
-    EXPECT_THROW(storeForcedWrites(test::embeddedParams(path + ".missing"), false), DatabaseError);
+    EXPECT_THROW(setForcedWrites(test::embeddedParams(path + ".missing"), false), DatabaseError);
 }
 
 TEST_F(DatabaseTest, DisconnectRunsHookAndDiscardsUncommittedWork)

@@ -74,6 +74,150 @@ TEST_F(CustomerBalance, PeriodBalanceOfInvoicesCreditNotesReturnsAndSettlements)
     EXPECT_EQ(customerSettlementsBefore(*tr, 1, QDate(2025, 3, 4)), dinars("275.00"));
 }
 
+// The balance is read from running rows per customer and day that the triggers keep: after every kind
+// of write (a total changed, a document moved to another day or customer, turned into a credit note,
+// taken out of the receivable, deleted; settlements of every kind changed and deleted), after the
+// rows are folded and after a rebuild, it is the sum of the documents and settlements themselves.
+TEST_F(CustomerBalance, RunningRowsGiveTheSumOfTheDocuments)
+{
+    customer(1, money("1000.00"));
+    customer(2, money("-20.00"));
+    const auto plain = [&](int party, const QDate& from, const QDate& to) {
+        const QVariantMap p{{"ID", party}, {"D1", from}, {"D2", to}};
+        return openingBalance(*tr, party) +
+               moneyFromVariant(value(
+                   "SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE "
+                   "TOTAL_FACTURE END), 0) FROM ENTETE_SORTIES WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 "
+                   "AND NATURE_SORTIE IS NOT NULL AND DATE_PIECE BETWEEN :D1 AND :D2",
+                   p)) -
+               moneyFromVariant(
+                   value("SELECT COALESCE(SUM(MONTANT), 0) FROM REGL_TIERS WHERE ID_TIER = :ID "
+                         "AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2) AND DATE_REGT BETWEEN :D1 AND :D2",
+                         p));
+    };
+    int invoice = 0, note = 0, payment = 0;
+    const struct
+    {
+        const char* name;
+        std::function<void()> write;
+    } steps[] = {
+        {"an invoice", [&] { invoice = sale(1, 1, "00001", QDate(2025, 3, 1), 1, "500.00"); }},
+        {"its total changed",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET TOTAL_FACTURE = 612.35 WHERE ID_ENT_SORT = "
+                  ":ID",
+                  {{"ID", invoice}});
+         }},
+        {"its total emptied",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET TOTAL_FACTURE = NULL WHERE ID_ENT_SORT = "
+                  ":ID",
+                  {{"ID", invoice}});
+         }},
+        {"its total and date changed together",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET TOTAL_FACTURE = 700, DATE_PIECE = '2025-06-15' WHERE "
+                  "ID_ENT_SORT = :ID",
+                  {{"ID", invoice}});
+         }},
+        {"moved to another customer",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET ID_CLIENT = 2 WHERE ID_ENT_SORT = "
+                  ":ID",
+                  {{"ID", invoice}});
+         }},
+        {"back, as a credit note",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET ID_CLIENT = 1, NATURE_SORTIE = 5 "
+                  "WHERE ID_ENT_SORT = :ID",
+                  {{"ID", invoice}});
+         }},
+        {"taken out of the receivable",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET AJOUTER_CREANCE = 0 WHERE "
+                  "ID_ENT_SORT = :ID",
+                  {{"ID", invoice}});
+         }},
+        {"into it again, undated",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET AJOUTER_CREANCE = 1, DATE_PIECE = "
+                  "NULL WHERE ID_ENT_SORT = :ID",
+                  {{"ID", invoice}});
+         }},
+        {"dated again",
+         [&] {
+             exec("UPDATE ENTETE_SORTIES SET DATE_PIECE = '2025-02-01', NATURE_SORTIE = 1 "
+                  "WHERE ID_ENT_SORT = :ID",
+                  {{"ID", invoice}});
+         }},
+        {"a delivery note and a customer return",
+         [&] {
+             note = sale(2, 1, "00001", QDate(2025, 2, 1), 1, "80.10");
+             sale(7, 1, "00001", QDate(2025, 4, 1), 1, "30.00");
+         }},
+        {"a payment, a commercial credit note, a supplier payment",
+         [&] {
+             payment = settlement(1, 1, "200.00", QDate(2025, 2, 1));
+             settlement(2, 1, "15.50", QDate(2025, 5, 1));
+             settlement(0, 1, "60.00", QDate(2025, 5, 1));
+         }},
+        {"the payment changed and moved",
+         [&] {
+             exec("UPDATE REGL_TIERS SET MONTANT = 250, DATE_REGT = '2025-07-01' WHERE ID_REGL = :ID",
+                  {{"ID", payment}});
+         }},
+        {"the payment turned into a supplier's",
+         [&] {
+             exec("UPDATE REGL_TIERS SET TYPE_REGT = 0 WHERE ID_REGL = :ID", {{"ID", payment}});
+         }},
+        {"and back, for the production supplier",
+         [&] {
+             exec("UPDATE REGL_TIERS SET TYPE_REGT = 1, ID_TIER = -1 WHERE ID_REGL = :ID", {{"ID", payment}});
+         }},
+        {"the note deleted",
+         [&] {
+             exec("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID", {{"ID", note}});
+         }},
+        {"the payment given back to the customer and deleted",
+         [&] {
+             exec("UPDATE REGL_TIERS SET ID_TIER = 1 WHERE ID_REGL = :ID", {{"ID", payment}});
+             exec("DELETE FROM REGL_TIERS WHERE ID_REGL = :ID", {{"ID", payment}});
+         }},
+    };
+    const QDate periods[][2] = {{d1, d2}, {d1, QDate(2025, 2, 1)}, {QDate(2025, 2, 2), QDate(2025, 6, 30)}};
+    const auto agree = [&] {
+        for (int party : {1, 2})
+            for (const auto& p : periods)
+                EXPECT_EQ(customerBalance(*tr, party, p[0], p[1]), plain(party, p[0], p[1]))
+                    << "customer " << party << " " << qPrintable(p[0].toString(Qt::ISODate)) << ".."
+                    << qPrintable(p[1].toString(Qt::ISODate));
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.write();
+        agree();
+    }
+    // Rows piled up by many writes on a few days fold into one a day, the balance unchanged.
+    for (int i = 0; i < 60; ++i)
+        sale(3, 1, QString::number(100 + i), QDate(2025, 2 + i % 3, 1), 1, "1.25");
+    const auto rows = [&] { return value("SELECT COUNT(*) FROM SOLDES_CUMULS WHERE ID_TIER = 1").toInt(); };
+    const int before = rows();
+    foldCustomerBalance(*tr, 1);
+    {
+        SCOPED_TRACE("folded");
+        EXPECT_LT(rows(), before);
+        EXPECT_LE(rows(), 6);
+        agree();
+    }
+    // Rows that agree with the documents are left as they are by a rebuild; lost ones come back.
+    exec("EXECUTE PROCEDURE SOLDES_CUMULS_RECALCUL");
+    EXPECT_EQ(rows(), value("SELECT COUNT(*) FROM SOLDES_CUMULS WHERE ID_TIER = 1").toInt());
+    exec("DELETE FROM SOLDES_CUMULS WHERE ID_TIER = 2");
+    exec("EXECUTE PROCEDURE SOLDES_CUMULS_RECALCUL");
+    SCOPED_TRACE("rebuilt");
+    agree();
+}
+
 TEST_F(CustomerBalance, BalanceWithoutOneDocument)
 {
     customer(1, money("100.00"));

@@ -1,8 +1,9 @@
 -- Audit trail of a company database: one AFTER trigger per business table writes a row of AUDIT_LOG
 -- for every insert, update and delete, with the program's user given to the connection by
 -- SP_SET_APP_CONTEXT when the company file is opened. Re-runnable: run it again after columns or
--- tables were added and the triggers follow. The numbering locks (VERROU_SERIES) and the running stock
--- quantities (STOCK_CUMULS, written by triggers of audited tables) are not business data and stay out.
+-- tables were added and the triggers follow. The numbering locks (VERROU_SERIES), the running stock
+-- quantities (STOCK_CUMULS) and the running customer balances (SOLDES_CUMULS), both written by triggers
+-- of audited tables, are not business data and stay out.
 
 SET TERM ^ ;
 
@@ -39,7 +40,7 @@ BEGIN
       FROM RDB$RELATIONS R
       WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
         AND R.RDB$RELATION_TYPE IN (0)
-        AND TRIM(R.RDB$RELATION_NAME) NOT IN ('AUDIT_LOG', 'VERROU_SERIES', 'STOCK_CUMULS')
+        AND TRIM(R.RDB$RELATION_NAME) NOT IN ('AUDIT_LOG', 'VERROU_SERIES', 'STOCK_CUMULS', 'SOLDES_CUMULS')
       ORDER BY 1
       INTO :TBL
   DO BEGIN

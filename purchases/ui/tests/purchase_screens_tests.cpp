@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
+#include "core/excel/workbook_writer.h"
 #include "core/money/format.h"
 #include "core/report/document.h"
 #include "core/report/report_project.h"
@@ -35,6 +36,7 @@
 #include "purchases/ui/liste_achats.h"
 #include "purchases/ui/liste_d10.h"
 #include "purchases/ui/purchase_prints.h"
+#include "purchases/ui/supplier_order_screens.h"
 #include "stock/entry_document_rules.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
@@ -56,11 +58,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -1538,4 +1542,198 @@ TEST_F(PurchaseScreens, EDocsFilesAndShowsThePagesOfTheFocusedPurchase)
     QTest::mouseClick(list.eDocs, Qt::LeftButton);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Fichier archive supprimé ou déplacé")});
+}
+
+// The order list as a user works it: a model of the print menu previewed, the entry's "Imprimer",
+// then the filter row under the number column typed in.
+TEST_F(PurchaseScreens, TheOrderListPrintsAndFiltersItsOrders)
+{
+    for (int n : {1, 2})
+        db::executeSql(
+            dm->TR_VORTA,
+            QStringLiteral("INSERT INTO ENTET_BC_F (ID_ENT_BD_F, NUM_BC, DATE_BC, ID_TIER, ID_REGLEMENT, "
+                           "TOTAL_HT, TOTAL_TVA, TOTAL_TTC, TIMBRE, TOTAL_BCF, LOCKED) VALUES (%1, %1, "
+                           "DATE '2026-03-0%1', 10, 1, 1000, 190, 1190, 0, 1190, 1)")
+                .arg(n));
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO BC_F (ID_BC_F, ID_ENTET, ID_FOUR, ID_ART, TAUX_TVA, QTE, P_U_6, HT, "
+                   "TVA, TTC, DESIGNATION) VALUES (1, 2, 10, 1, 19, 4, 250, 1000, 190, 1190, 'Carreau')");
+    dm->TR_VORTA.commitRetaining();
+    purchases::installSupplierOrderRules(*dm);
+    dm->ds("ENTET_BC_F").open();
+    dm->CLIENTS().setParam("C", 0);
+    dm->CLIENTS().open();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QStringList previews;
+    context.preview = [&](const report::Document& d, QWidget*) {
+        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
+        d.writePdf(pdf);
+        previews << vorta::test::pdfText(pdf).simplified();
+    };
+    {
+        TLISTE_BC_F list(context, Rights::all());
+        list.resize(1366, 768);
+        list.show();
+        ASSERT_TRUE(dm->ds("ENTET_BC_F").locate("NUM_BC", 2));
+        QAction* preview = list.printAction({"Bon de commande M_00", "Aperçu"});
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(preview->isEnabled());
+        preview->trigger();
+        ASSERT_EQ(previews.size(), 1) << ui.messages.join(" | ").toStdString();
+        EXPECT_TRUE(previews[0].contains("BON DE COMMANDE")) << previews[0].toStdString();
+        EXPECT_TRUE(previews[0].contains("N° : 2"));
+        EXPECT_TRUE(previews[0].contains("Carreau"));
+        EXPECT_TRUE(previews[0].contains("1 190.00"));
+        ASSERT_TRUE(list.printAction({"Bon de commande M_05", "Aperçu"}));
+    }
+
+    // The entry's "Imprimer" shows the order being changed.
+    ASSERT_TRUE(dm->ds("ENTET_BC_F").locate("NUM_BC", 1));
+    db::executeSql(dm->TR_VORTA, "UPDATE ENTET_BC_F SET LOCKED = 0 WHERE NUM_BC = 1");
+    dm->ds("ENTET_BC_F").refresh();
+    context.run = [&](QDialog& d) -> int {
+        d.show();
+        if (auto* e = qobject_cast<TEDIT_BC_F*>(&d)) {
+            QTest::mouseClick(e->Imprimer, Qt::LeftButton);
+            QTest::mouseClick(e->Annuler, Qt::LeftButton);
+        }
+        d.close();
+        return d.result();
+    };
+    TLISTE_BC_F again(context, Rights::all());
+    again.show();
+    previews.clear();
+    QTest::mouseClick(again.MODIFIER, Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(previews[0].contains("N° : 1")) << previews[0].toStdString();
+
+    // "2" typed under "N° B.C.": one order left; the box emptied: both again.
+    QLineEdit* box = again.documentsFilter->box("NUM_BC");
+    ASSERT_TRUE(box);
+    focus(box);
+    QTest::keyClicks(box, "2");
+    key(box, Qt::Key_Return);
+    EXPECT_EQ(dm->ds("ENTET_BC_F").recordCount(), 1);
+    EXPECT_EQ(dm->ds("ENTET_BC_F").field("NUM_BC").asInt(), 2);
+    focus(box);
+    box->clear();
+    key(box, Qt::Key_Return);
+    EXPECT_EQ(dm->ds("ENTET_BC_F").recordCount(), 2);
+    key(again.VENTES, Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+}
+
+// "Imôrter depuis Excel" of the purchase list's menu: the workbook named, the rows become
+// documents of the list, the end message says what was done.
+TEST_F(PurchaseScreens, AWorkbookIsImportedFromThePurchaseList)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("livraisons.xlsx");
+    {
+        excel::WorkbookWriter w(path);
+        w.writeText(0, 0, "N° dossier");
+        const auto row = [&](int r, const char* invoice, double quantity) {
+            w.writeText(r, 0, QString::number(r));
+            w.writeText(r, 1, invoice);
+            w.writeDate(r, 2, QDate(2026, 3, 5));
+            w.writeText(r, 3, "F0001");
+            w.writeNumber(r, 4, 1);
+            w.writeText(r, 5, "00123-116-19");
+            w.writeText(r, 6, "Karim");
+            w.writeText(r, 9, "CR30");
+            w.writeNumber(r, 11, quantity);
+            w.writeNumber(r, 12, 100);
+            w.writeNumber(r, 13, quantity * 100);
+            w.writeNumber(r, 14, quantity * 19);
+            w.writeNumber(r, 15, quantity * 119);
+        };
+        row(1, "X-1", 3);
+        row(2, "X-2", 2);
+        row(3, "X-2", 2); // the same invoice again
+        row(4, "X-3", 0);
+        w.close();
+    }
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.askWorkbook = [&](QWidget*) { return path; };
+    list.show();
+    ASSERT_TRUE(list.ImrterdepuisExcelTransport1->isEnabled());
+    list.ImrterdepuisExcelTransport1->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last(),
+              "Fin opération d'importation...!\n2 document(s) créé(s).\n2 ligne(s) ignorée(s) : 1 en double "
+              "(facture déjà enregistrée pour ce fournisseur), 1 de quantité nulle.\n1 camion(s) et 1 "
+              "chauffeur(s) ajouté(s).");
+    EXPECT_EQ(dm->ENTET_ENTREES().recordCount(), 2);
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "select count(*) from ENTREES").toInt(), 2);
+
+    // A workbook that is no workbook: the reader's message, nothing imported.
+    QFile notes(dir.filePath("notes.xlsx"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("texte");
+    notes.close();
+    list.askWorkbook = [&](QWidget*) { return notes.fileName(); };
+    ui.messages.clear();
+    list.ImrterdepuisExcelTransport1->trigger();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(dm->ENTET_ENTREES().recordCount(), 2);
+}
+
+// "Imôrter depuis Excel Kestovia": the supplier picked once, then "Arrêter" in the progress box of a
+// long workbook keeps nothing; run to its end, every row is the picked supplier's.
+TEST_F(PurchaseScreens, AKestoviaImportCanBeStoppedAndFilesThePickedSupplier)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kestovia.xlsx");
+    {
+        excel::WorkbookWriter w(path);
+        w.writeText(0, 0, "titres");
+        for (int r = 1; r <= 60; ++r) {
+            w.writeText(r, 1, QStringLiteral("K-%1").arg(r));
+            w.writeText(r, 2, "Ciment 50 kg");
+            w.writeDate(r, 3, QDate(2026, 3, 5));
+            w.writeNumber(r, 7, 2);
+            w.writeNumber(r, 9, 500);
+            w.writeNumber(r, 10, 45);
+            w.writeNumber(r, 11, 545);
+            w.writeText(r, 12, "1");
+        }
+        w.close();
+    }
+    // The documents go into the default purchase depot of the settings.
+    db::executeSql(dm->TR_VORTA, "UPDATE PARAMETRES SET ID_DEPOT_ACHAT = 1");
+    dm->TR_VORTA.commitRetaining();
+    int picked = 0;
+    context.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+        EXPECT_EQ(list, widgets::MasterList::Suppliers);
+        ++picked;
+        return dm->CLIENTS().locate("ID_CLIENT", 11);
+    };
+    openKind(kPurchase);
+    TLISTE_ACHATS list(context, kPurchase, Rights::all());
+    list.askWorkbook = [&](QWidget*) { return path; };
+    list.show();
+    // "Arrêter" clicked while the rows go in.
+    QTimer::singleShot(0, &list, [&] {
+        if (auto* progress = list.findChild<QProgressDialog*>("importProgress"))
+            if (auto* stop = progress->findChild<QPushButton*>())
+                QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    list.ImrterdepuisExcelKestovia1->trigger();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last(), "Importation interrompue : aucun document n'a été enregistré.");
+    EXPECT_EQ(vorta::test::committedValue(copies.company, "select count(*) from ENTETE_ENTREES").toInt(), 0);
+
+    list.ImrterdepuisExcelKestovia1->trigger();
+    EXPECT_EQ(picked, 2);
+    EXPECT_TRUE(ui.messages.last().contains("60 document(s) créé(s)")) << ui.messages.last().toStdString();
+    EXPECT_EQ(vorta::test::committedValue(copies.company,
+                                          "select count(*) from ENTETE_ENTREES where ID_FOURN = 11 and "
+                                          "NATURE_ENTREE = 2")
+                  .toInt(),
+              60);
 }

@@ -16,6 +16,15 @@ public:
     // `context`: its stockGuard the lot guard; `request.lotList` the lot list.
     TEDIT_VENTE_LOT(const sales::ui::SalesScreenContext& context, const EntryRequest& request,
                     QWidget* parent = nullptr);
+
+    // The title bar's cost and stock of the focused line, shown on demand: any key in a line cell
+    // hides both; F1 shows the line's lot cost, F2 the article's stock in the document's depot at its
+    // date, each for a stock-managed article only.
+    QLabel* COUT = nullptr;
+    QLabel* STOCK = nullptr;
+
+protected:
+    bool lineCellKey(const QString& field, int key) override;
 };
 
 } // namespace vorta::sales::lots::ui

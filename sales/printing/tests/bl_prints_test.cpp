@@ -7,6 +7,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "printed_text.h"
 #include "sales/printing/bl_prints.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -21,28 +22,13 @@
 namespace vorta::sales {
 namespace {
 
+using test::amount;
+using test::hasRow;
 using test::Invoice;
+using test::money;
 using test::SalesCompany;
 using vorta::test::logicalArabic;
 using vorta::test::pdfPages;
-
-Money money(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
-
-// The words in this order on one line of the page, whatever the blanks between them.
-bool hasRow(const QString& text, const QStringList& words)
-{
-    QString pattern;
-    for (const QString& w : words) {
-        // pdftotext may drop the blank before a "%" that sits close to its number.
-        if (!pattern.isEmpty())
-            pattern += w == QLatin1String("%") ? QStringLiteral("[ \\t]*") : QStringLiteral("[ \\t]+");
-        pattern += QRegularExpression::escape(w);
-    }
-    return text.contains(QRegularExpression(pattern));
-}
 
 class FixedClock : public Clock
 {
@@ -156,11 +142,6 @@ Invoice twoLines(const char* number)
         {QStringLiteral("SEM-001"), QStringLiteral("Semoule extra 25 kg"), 10, money("1850.00"), money("9")},
         {QStringLiteral("HUI-002"), QStringLiteral("Huile de table 5 L"), 4, money("745.50"), money("19")}};
     return inv;
-}
-
-QString amount(Money m)
-{
-    return formatNumber(m, QStringLiteral("#,0.00"));
 }
 
 TEST_F(DeliveryNotePrints, ModelsPrintTheNoteEachWithWhatSetsItApart)

@@ -9,6 +9,7 @@
 #include "core/testing/pdf_text.h"
 #include "core/testing/qr_reader.h"
 #include "core/testing/scripted_interaction.h"
+#include "printed_text.h"
 #include "sales/printing/invoice_families.h"
 #include "sales/printing/pied_vente.h"
 #include "sales/printing/print_menus.h"
@@ -25,12 +26,8 @@ namespace vorta::sales {
 namespace {
 
 using test::Invoice;
+using test::money;
 using test::SalesCompany;
-
-Money money(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 Invoice invoice(const char* number)
 {

@@ -7,6 +7,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "printed_text.h"
 #include "sales/printing/bl_prints.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -20,20 +21,13 @@
 namespace vorta::sales {
 namespace {
 
+using test::amount;
+using test::hasRow;
 using test::Invoice;
+using test::money;
 using test::SalesCompany;
 using vorta::test::logicalArabic;
 using vorta::test::pdfPages;
-
-Money money(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
-
-QString amount(Money m)
-{
-    return formatNumber(m.rounded(2), QStringLiteral("#,0.00"));
-}
 
 // The amounts of one text line as the layouts write them (two decimals, blanks between thousands).
 QList<Money> amountsOn(const QString& line)
@@ -56,18 +50,6 @@ std::optional<Money> labelled(const QString& page, const QString& label)
             return found.value(0);
         }
     return std::nullopt;
-}
-
-// The words in this order on one line of the page, whatever the blanks between them.
-bool hasRow(const QString& text, const QStringList& words)
-{
-    QString pattern;
-    for (const QString& w : words) {
-        if (!pattern.isEmpty())
-            pattern += w == QLatin1String("%") ? QStringLiteral("[ \\t]*") : QStringLiteral("[ \\t]+");
-        pattern += QRegularExpression::escape(w);
-    }
-    return text.contains(QRegularExpression(pattern));
 }
 
 // The labels of a family's totals; an empty label is a figure the family does not print.

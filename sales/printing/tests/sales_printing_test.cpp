@@ -6,6 +6,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "printed_text.h"
 #include "sales/printing/pied_vente.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
@@ -21,34 +22,14 @@
 namespace vorta::sales {
 namespace {
 
+using test::amount;
+using test::hasRow;
 using test::Invoice;
 using test::Line;
+using test::money;
 using test::SalesCompany;
 using vorta::test::logicalArabic;
 using vorta::test::pdfPages;
-
-Money money(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
-
-QString amount(Money m)
-{
-    return formatNumber(m, QStringLiteral("#,0.00"));
-}
-
-// The words of `words` in this order on one line of the page, whatever the blanks between them.
-bool hasRow(const QString& text, const QStringList& words)
-{
-    QString pattern;
-    for (const QString& w : words) {
-        // pdftotext may drop the blank before a "%" that sits close to its number.
-        if (!pattern.isEmpty())
-            pattern += w == QLatin1String("%") ? QStringLiteral("[ \\t]*") : QStringLiteral("[ \\t]+");
-        pattern += QRegularExpression::escape(w);
-    }
-    return text.contains(QRegularExpression(pattern));
-}
 
 QString oneSpaced(const QString& text)
 {

@@ -53,22 +53,6 @@ Dataset& PIED_BC_C(TDM& dm)
          QStringLiteral("group by TAUX_TVA"), QStringLiteral("order by 1")});
 }
 
-ProformaFooter footerSums(const Dataset& footer)
-{
-    ProformaFooter out;
-    if (!footer.isActive())
-        return out;
-    const Field* ht = footer.findField(QStringLiteral("HT"));
-    const Field* tva = footer.findField(QStringLiteral("TVA"));
-    const Field* ttc = footer.findField(QStringLiteral("TCC"));
-    for (int row = 0; row < footer.recordCount(); ++row) {
-        out.ht += moneyFromVariant(footer.valueAt(row, ht->index()));
-        out.tva += moneyFromVariant(footer.valueAt(row, tva->index()));
-        out.ttc += moneyFromVariant(footer.valueAt(row, ttc->index()));
-    }
-    return out;
-}
-
 namespace {
 
 std::optional<Money> optionalMoney(const QVariant& v)

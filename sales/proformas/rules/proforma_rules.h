@@ -36,11 +36,4 @@ void installProformaRules(TDM& dm);
 data::Dataset& PIED_PROFORMA(TDM& dm);
 data::Dataset& PIED_BC_C(TDM& dm);
 
-// Sums of the open `PIED_PROFORMA`.
-struct ProformaFooter
-{
-    Money ht, tva, ttc;
-};
-ProformaFooter footerSums(const data::Dataset& footer);
-
 } // namespace vorta::rules

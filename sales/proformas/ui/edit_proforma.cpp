@@ -83,12 +83,8 @@ void TEDIT_PROFORMA::buildWindow()
         box->setObjectName(QLatin1String(name));
         return box;
     };
-    const auto total = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(name));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(110);
-        return label;
+    const auto total = [this, &h](const char* column) {
+        return moneyLabel(h, QLatin1String(column), QLatin1String(column), 110);
     };
     Client = lookup("Client", "ID_CLIENT", m_dm.CLIENTS(), "ID_CLIENT", "DENOMINATION");
     Client->setPicker(
@@ -257,16 +253,7 @@ void TEDIT_PROFORMA::FormShow()
 
 void TEDIT_PROFORMA::refreshTotals()
 {
-    const Dataset& h = m_dm.ds(QStringLiteral("ENTET_PROFORMA"));
-    const auto show = [&](QLabel* label, const char* column) {
-        label->setText(documents::hasCurrentRow(h)
-                           ? formatNumber(h.field(QLatin1String(column)).asMoney(), QStringLiteral("#,0.00"))
-                           : QString());
-    };
-    show(TOTAL_TTC, "TOTAL_TTC");
-    show(TIMBRE, "TIMBRE");
-    show(AUTRES_TAXES, "AUTRES_TAXES");
-    show(TOTAL_FACTURE, "TOTAL_FACTURE");
+    showMoneyLabels();
     m_binder->reload(false);
 }
 

@@ -36,6 +36,7 @@ TLISTE_PROFORMA::TLISTE_PROFORMA(const ProformaScreenContext& context, Rights ri
 {
     setObjectName(QStringLiteral("LISTE_PROFORMA"));
     m_list = std::make_unique<ProformaList>(m_dm, m_ui, *context.clock, context.programFolder);
+    setDocumentList(*m_list);
     if (context.reports) {
         m_printer = std::make_unique<ProformaPrinter>(m_dm, *context.reports, context.archiveFolder,
                                                       context.programFolder, m_ui);
@@ -203,50 +204,15 @@ void TLISTE_PROFORMA::ransfertenBL1Click()
 
 // ------------------------------------------------------------------ hooks
 
-void TLISTE_PROFORMA::periodChanged(const QDate& from, const QDate& to)
-{
-    m_list->setPeriod(from, to);
-}
-
-void TLISTE_PROFORMA::filterChanged(const std::vector<data::FilterCondition>& conditions)
-{
-    m_list->setGridFilter(conditions);
-}
-
-void TLISTE_PROFORMA::showEntry()
+void TLISTE_PROFORMA::showEntry(bool)
 {
     TEDIT_PROFORMA screen(m_ctx, this);
     showModal(screen);
 }
 
-void TLISTE_PROFORMA::addDocument()
-{
-    m_list->add([this] { showEntry(); });
-}
-
-void TLISTE_PROFORMA::modifyDocument()
-{
-    m_list->modify([this] { showEntry(); });
-}
-
-void TLISTE_PROFORMA::removeDocument()
-{
-    m_list->remove();
-}
-
 void TLISTE_PROFORMA::doubleClicked(int column)
 {
     m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
-}
-
-void TLISTE_PROFORMA::focusedRowChanged()
-{
-    m_list->documentFocused();
-}
-
-void TLISTE_PROFORMA::closeList()
-{
-    m_list->close();
 }
 
 } // namespace vorta::sales::ui

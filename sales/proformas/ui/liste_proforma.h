@@ -40,19 +40,12 @@ public slots:
     void Proformaexcel021Click();
 
 protected:
-    void periodChanged(const QDate& from, const QDate& to) override;
-    void filterChanged(const std::vector<data::FilterCondition>& conditions) override;
-    void addDocument() override;
-    void modifyDocument() override;
-    void removeDocument() override;
+    void showEntry(bool isNew) override;
     void doubleClicked(int column) override;
-    void focusedRowChanged() override;
-    void closeList() override;
 
 private:
     void buildWindow();
     QList<PrintEntry> printEntries();
-    void showEntry();
     void printModel(const ProformaPrintCommand& command, int destination);
     void writeWorkbook(ProformaWorkbookModel model);
 

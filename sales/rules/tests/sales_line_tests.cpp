@@ -1,5 +1,7 @@
 #include "sales_fixture.h"
 
+#include <QCoreApplication>
+
 using namespace vorta;
 using namespace vorta::rules::test;
 using data::DatasetState;
@@ -328,14 +330,31 @@ TEST_F(SalesLineRules, TheQuietFlagSkipsDefaultsChecksAndFooter)
 
 TEST_F(SalesLineRules, FooterFollowsEveryPostAndDelete)
 {
+    // The screens' event loop, which the footer's refresh waits for.
+    int argc = 1;
+    char name[] = "rules_sales_tests";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     data::Dataset& h = newDocument(1);
     newLine(1, 10, "100", "19").post();
+    data::Dataset& foot = dm->ds("PIED_VENTE");
+    // The footer nobody showed yet is opened by the first line; the lines posted after it are summed
+    // once, when the screen comes back to its events.
+    EXPECT_TRUE(foot.isActive());
+    int reads = 0;
+    const auto counter = foot.afterOpen.add([&](data::Dataset&) { ++reads; });
     newLine(3, 4, "250", "9").post();
     data::Dataset& s = newLine(1, 2, "50", "19");
     s.field("REMISES").set(m("5"));
     s.post();
-    data::Dataset& foot = dm->ds("PIED_VENTE");
+    EXPECT_EQ(reads, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 1);
+    foot.afterOpen.remove(counter);
     auto footer = [&] {
+        QCoreApplication::processEvents();
         std::map<std::string, std::vector<std::string>> rows;
         foot.first();
         while (!foot.eof()) {

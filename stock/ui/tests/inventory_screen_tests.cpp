@@ -221,6 +221,51 @@ TEST(InventoryScreen, CostAndValueColumnsAreTheAdministratorsOnly)
     }
 }
 
+// A company costing lot by lot types each lot's reference and expiry on its opening-stock row (the lot
+// list of the sales shows that expiry); the others see neither column.
+TEST(InventoryScreen, ALotCostingCompanyTypesTheLotsExpiry)
+{
+    for (const bool byLot : {false, true}) {
+        SCOPED_TRACE(byLot ? "by lot" : "average cost");
+        InventoryScreenCompany company;
+        TDM* dm = company.dm.get();
+        db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = :T WHERE ID_DOS = 1",
+                       {{"T", byLot ? 2 : 0}});
+        dm->T_GEST_DOS.commitRetaining();
+        dm->setCurrentUserId(vorta::test::company::kCashier); // the company row is the user's
+        dm->DOSSIERS().close();
+        dm->DOSSIERS().open();
+        company.context.run = [&](QDialog& d) {
+            auto* screen = dynamic_cast<TINVENTAIRE*>(&d);
+            EXPECT_NE(screen, nullptr);
+            if (!screen)
+                return 0;
+            show(*screen);
+            EXPECT_EQ(screen->isColumnShown("REF. ENTREE"), byLot);
+            EXPECT_EQ(screen->isColumnShown("PEREMPTION"), byLot);
+            if (byLot) {
+                QTest::mouseClick(screen->ver, Qt::LeftButton, {}, QPoint(4, screen->ver->height() / 2));
+                settle();
+                widgets::DatasetGrid* grid = screen->INVENTAIRES;
+                const int row = grid->currentIndex().row() < 0 ? 0 : grid->currentIndex().row();
+                auto* model = grid->columnsModel();
+                EXPECT_TRUE(model->setData(model->index(row, screen->columnOf("REF. ENTREE")), "LOT-9"));
+                EXPECT_TRUE(
+                    model->setData(model->index(row, screen->columnOf("PEREMPTION")), QDate(2027, 4, 30)));
+                screen->cxButton1->click(); // Valider
+                settle();
+            }
+            return d.result();
+        };
+        company.runCommand();
+        if (byLot)
+            EXPECT_EQ(
+                company.value("SELECT DATE_PEREMPTION FROM INVENTAIRE WHERE REF_ENTREE = 'LOT-9'").toDate(),
+                QDate(2027, 4, 30))
+                << company.ui.messages.join(" | ").toStdString();
+    }
+}
+
 // An empty inventory: entering the grid starts a row, so "+" must not start a second one and store
 // the first empty.
 TEST(InventoryScreen, PlusOnAnEmptyInventoryStartsOneRow)

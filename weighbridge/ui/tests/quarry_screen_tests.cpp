@@ -192,25 +192,64 @@ TEST_F(QuarryScreenTest, ClosedByAnyMeansWhilePollingStopsTheScale)
 
 TEST_F(QuarryScreenTest, PlusInABoxPicksFromItsList)
 {
-    // The truck list, as the master-data picker leaves it: on a truck created there.
-    QList<widgets::MasterList> asked;
-    ctx.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
-        asked << list;
-        exec("insert into CAMION (ID_CAMION, MATRICULE, TARE) values (3, '777-222-05', 12000)");
-        data::Dataset& trucks = dm->ds(QStringLiteral("CAMIONS"));
-        trucks.close();
-        trucks.open();
-        return trucks.locate(QStringLiteral("ID_CAMION"), 3);
+    // Each list as the master-data picker leaves it: on a row created there, or on the row chosen.
+    exec("insert into DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) values (2, 'Carrière', 'Batna', "
+         "1.25)");
+    dm->TR_VORTA.commitRetaining();
+    struct Case
+    {
+        const char* box;
+        widgets::MasterList list;
+        const char* dataset;
+        const char* key;
+        int chosen;
+        const char* created; // inserted by the list before it closes, or null
+        std::function<QString(TVENTE_CARRIERE&)> follows;
+        const char* followed; // what the box's choice brings into the screen
+    } cases[] = {
+        {"matricule", widgets::MasterList::Trucks, "CAMIONS", "ID_CAMION", 3,
+         "insert into CAMION (ID_CAMION, MATRICULE, TARE) values (3, '777-222-05', 12000)",
+         [](TVENTE_CARRIERE& s) { return s.tare->text(); }, "12000"},
+        {"produit", widgets::MasterList::Articles, "ARTICLES", "ID_ART", kCement, nullptr,
+         [](TVENTE_CARRIERE& s) { return s.p_u->text(); }, "750.00"},
+        {"DESTINATION", widgets::MasterList::Destinations, "DESTINATION", "ID_DESTINATION", 2, nullptr,
+         [](TVENTE_CARRIERE& s) { return s.pu_tr->text(); }, "1.25"},
+        {"chauffeur", widgets::MasterList::Drivers, "CHAUFFEURS", "ID_CHAUFFEUR", 4,
+         "insert into CHAUFFEURS (ID_CHAUFFEUR, NOM) values (4, 'Nadir')",
+         [](TVENTE_CARRIERE& s) { return s.chauffeur->currentText(); }, "Nadir"},
     };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        QList<widgets::MasterList> asked;
+        ctx.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+            asked << list;
+            if (c.created)
+                exec(QString::fromUtf8(c.created));
+            data::Dataset& rows = dm->ds(QLatin1String(c.dataset));
+            rows.close();
+            rows.open();
+            return rows.locate(QLatin1String(c.key), c.chosen);
+        };
+        TVENTE_CARRIERE screen(ctx, 2);
+        ui::chooseKey(screen.reglement, 1);
+        auto* box = screen.findChild<QComboBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Plus);
+        EXPECT_EQ(asked, QList<widgets::MasterList>{c.list});
+        EXPECT_EQ(ui::chosenKey(box).toInt(), c.chosen);
+        EXPECT_EQ(c.follows(screen), QString::fromUtf8(c.followed));
+        EXPECT_EQ(ui::chosenKey(screen.reglement).toInt(), 1) << "the payment mode chosen stays";
+        EXPECT_FALSE(box->currentText().contains('+'));
+    }
+
+    // A list that does not open (no right) leaves the box as it was.
+    ctx.pickList = [](const widgets::ScreenContext&, widgets::MasterList, QWidget*) { return false; };
     TVENTE_CARRIERE screen(ctx, 2);
-    ui::chooseKey(screen.reglement, 1);
-    screen.matricule->setFocus();
-    QTest::keyClick(screen.matricule->lineEdit(), Qt::Key_Plus);
-    EXPECT_EQ(asked, QList<widgets::MasterList>{widgets::MasterList::Trucks});
-    EXPECT_EQ(ui::chosenKey(screen.matricule).toInt(), 3);
-    EXPECT_EQ(screen.tare->text(), "12000") << "the truck's stored tare";
-    EXPECT_EQ(ui::chosenKey(screen.reglement).toInt(), 1) << "the payment mode chosen stays";
-    EXPECT_FALSE(screen.matricule->currentText().contains('+'));
+    ui::chooseKey(screen.produit, kCement);
+    QTest::keyClick(screen.produit->lineEdit(), Qt::Key_Plus);
+    EXPECT_EQ(ui::chosenKey(screen.produit).toInt(), kCement);
+    EXPECT_EQ(screen.produit->currentText().count('+'), 0);
 }
 
 TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)

@@ -1,8 +1,11 @@
 // The ticket register through its screen against a serial scale on a pseudo-terminal: a ticket saved
-// from the live reading and printed, its transfer, and the screen closed by its window button while
-// polling.
+// from the live reading and printed, its transfer, the list's filter row, and the screen closed by its
+// window button while polling.
+#include "core/dataset/dataset.h"
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/filter_row.h"
 #include "weighbridge/tests/fake_scales.h"
 #include "weighbridge/tests/weighbridge_fixture.h"
 #include "weighbridge/ticket_transfer.h"
@@ -15,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -57,6 +59,11 @@ protected:
             printedCopies = copies;
         };
     }
+    static QString cell(TBULLETIN_PESEES_FRM& screen, int row, int column)
+    {
+        QAbstractItemModel* m = screen.BULLETIN_PESEE->model();
+        return m->data(m->index(row, column)).toString();
+    }
     bool shows(TBULLETIN_PESEES_FRM& screen, const QString& reading)
     {
         return QTest::qWaitFor([&] { return screen.indicateur_panel->text() == reading; }, 10000);
@@ -88,8 +95,8 @@ TEST_F(TicketRegisterScreenTest, TicketWeighedSavedPrintedAndTransferred)
     screen.despeseeClick();
     EXPECT_EQ(screen.poids_net->text(), "24000");
     screen.SpeedButton1Click();
-    ASSERT_EQ(screen.BULLETIN_PESEE->rowCount(), 1) << ui.messages.join("\n").toStdString();
-    EXPECT_EQ(screen.BULLETIN_PESEE->item(0, 4)->text(), "00001");
+    ASSERT_EQ(screen.BULLETIN_PESEE->model()->rowCount(), 1) << ui.messages.join("\n").toStdString();
+    EXPECT_EQ(cell(screen, 0, 4), "00001");
     EXPECT_EQ(committed("select NUM_BUL from BULLETIN_PESEES"), "00001");
     EXPECT_EQ(committed("select IS_TARED || IS_WEIGHTED || IS_AUTO from BULLETIN_PESEES"), "111");
     ASSERT_EQ(tickets.size(), 1);
@@ -100,12 +107,82 @@ TEST_F(TicketRegisterScreenTest, TicketWeighedSavedPrintedAndTransferred)
     EXPECT_TRUE(text.contains("Poids net : 24 000 Kg")) << text.toStdString();
     EXPECT_TRUE(text.contains("Produit : ")) << text.toStdString();
 
-    screen.BULLETIN_PESEE->selectRow(0);
+    screen.BULLETIN_PESEE->dataset().first();
     ui.messages.clear();
     screen.Button1Click();
     EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(transfer_texts::kTransferred) + "00001"});
-    EXPECT_EQ(screen.BULLETIN_PESEE->item(0, 0)->text(), "Oui");
+    EXPECT_EQ(cell(screen, 0, 0), "Oui");
     EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
+}
+
+TEST_F(TicketRegisterScreenTest, FilterRowKeepsTheTicketsItsBoxesDescribe)
+{
+    // Three tickets: two for the customer on two trucks, one for another customer.
+    exec("insert into CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT) values (77, 'C77', 'Sablière du Nord', "
+         "1)");
+    const char* rows[] = {"1, 1, 1, 14500, 38500, 24000, '2026-03-02 08:10:00', '00001'",
+                          "2, 2, 1, 9000, 20000, 11000, '2026-03-05 10:00:00', '00002'",
+                          "3, 1, 77, 14500, 30500, 16000, '2026-03-05 11:30:00', '00003'"};
+    for (const char* r : rows)
+        exec(QStringLiteral("insert into BULLETIN_PESEES (ID_BUL, ID_CAMION, ID_CLIENT, TARE, BRUTE, NET, "
+                            "DATE_BRUTE, NUM_BUL, ID_ARTICLE, DATE_TARE, LOCKED, ACHAT_VENTE, IS_TARED, "
+                            "IS_WEIGHTED, IS_AUTO) values (%1, 3, '2026-03-01', 1, 1, 1, 1, 1)")
+                 .arg(QString::fromUtf8(r)));
+    dm->TR_VORTA.commitRetaining();
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ASSERT_EQ(screen.BULLETIN_PESEE->model()->rowCount(), 3);
+    struct Case
+    {
+        const char* box;
+        const char* typed;
+        QStringList numbers;
+    } cases[] = {
+        {"DENOMINATION", "el nour", {"00001", "00002"}}, // any part of the name, whatever the case
+        {"MATRICULE", "999", {"00002"}},
+        {"DATE_BUL", "05/03/2026", {"00002", "00003"}},
+        {"NET", ">=16000", {"00001", "00003"}},
+        {"DENOMINATION", "x' or '1'='1", {}}, // a value, never SQL
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        screen.filtre->clear();
+        QLineEdit* box = screen.filtre->box(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setText(QString::fromUtf8(c.typed));
+        screen.filtre->apply();
+        QStringList shown;
+        for (int r = 0; r < screen.BULLETIN_PESEE->model()->rowCount(); ++r)
+            shown << cell(screen, r, 4);
+        EXPECT_EQ(shown, c.numbers);
+        EXPECT_TRUE(screen.footer->text().startsWith(QStringLiteral("Bulletins = %1").arg(c.numbers.size())))
+            << screen.footer->text().toStdString();
+    }
+    EXPECT_EQ(committed("select count(*) from BULLETIN_PESEES").toInt(), 3);
+    // Its box emptied, the list shows the whole period again.
+    screen.filtre->box(QStringLiteral("DENOMINATION"))->clear();
+    screen.filtre->apply();
+    EXPECT_EQ(screen.BULLETIN_PESEE->model()->rowCount(), 3);
+    EXPECT_TRUE(screen.footer->text().contains(QStringLiteral("NET : 51 000")))
+        << screen.footer->text().toStdString();
+}
+
+TEST_F(TicketRegisterScreenTest, PlusInTheTruckBoxOpensTheTrucksOnTheChosenOne)
+{
+    QVariant shownOn;
+    ctx.pickList = [&](const widgets::ScreenContext&, widgets::MasterList list, QWidget*) {
+        EXPECT_EQ(list, widgets::MasterList::Trucks);
+        data::Dataset& trucks = dm->ds(QStringLiteral("CAMIONS"));
+        shownOn = trucks.field(QStringLiteral("ID_CAMION")).value();
+        // The user moves to the other truck and closes the list.
+        return trucks.locate(QStringLiteral("ID_CAMION"), kOtherTruck);
+    };
+    dm->ds(QStringLiteral("CAMIONS")).open();
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ui::chooseKey(screen.matricule, kTruck);
+    QTest::keyClick(screen.matricule->lineEdit(), Qt::Key_Plus);
+    EXPECT_EQ(shownOn.toInt(), kTruck);
+    EXPECT_EQ(ui::chosenKey(screen.matricule).toInt(), kOtherTruck);
+    EXPECT_EQ(screen.poids_tare->text(), "9000") << "the truck's stored tare";
 }
 
 TEST_F(TicketRegisterScreenTest, ClosedByTheWindowButtonWhilePollingStopsTheScale)

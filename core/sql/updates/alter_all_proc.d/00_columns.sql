@@ -14,6 +14,20 @@ BEGIN
         EXECUTE STATEMENT 'ALTER TABLE CLIENTS ADD SERVICE_GESTION VARCHAR(64)';
 END^
 
+-- The document of the closed year an old invoice stands for, when the year-end closing carried it
+-- (ORIGINE 1 an old invoice, 2 a sales invoice or delivery note, 3 a local purchase; ID_ORIGINE its
+-- key there): a rerun of the closing finds the row again, and a note and an invoice sharing a number
+-- stay two rows.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'FACT_ANT' AND RDB$FIELD_NAME = 'ORIGINE')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE FACT_ANT ADD ORIGINE SMALLINT';
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                     WHERE RDB$RELATION_NAME = 'FACT_ANT' AND RDB$FIELD_NAME = 'ID_ORIGINE')) THEN
+        EXECUTE STATEMENT 'ALTER TABLE FACT_ANT ADD ID_ORIGINE INTEGER';
+END^
+
 -- One row per numbering series in use. The program's numbering callers update the row of their series
 -- before reading the highest number and keep that row lock until the document is committed, so two
 -- workstations numbering in the same series at the same moment cannot both read the same highest number:

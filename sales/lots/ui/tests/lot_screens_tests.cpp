@@ -10,6 +10,7 @@
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
 #include "sales/lots/lot_stock.h"
+#include "sales/lots/ui/edit_vente_lot.h"
 #include "sales/lots/ui/lot_sales_commands.h"
 #include "sales/ui/edit_vente.h"
 #include "sales/ui/liste_ventes.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,4 +298,98 @@ TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
     const QString text = vorta::test::pdfText(pdf);
     EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
     EXPECT_TRUE(text.contains("L2")) << text.toStdString();
+}
+
+// F1 and F2 in a line cell show the line's lot cost and the article's stock in the depot at the
+// document's date in the title bar; any other key hides them again.
+TEST_F(LotSaleScreens, FunctionKeysShowTheLinesCostAndStock)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        auto* lotEntry = dynamic_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
+        ASSERT_NE(lotEntry, nullptr);
+        e.FormShow();
+        typeInto(e.date_fact, "18/03/2026");
+        e.DATE_FACTExit();
+        choose(e.CODE_CLIENT, 1);
+        EXPECT_TRUE(e.CLIENTExit());
+        ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF1", lotRow(e, "L2")));
+        EXPECT_FALSE(lotEntry->COUT->isVisibleTo(&e));
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_F1));
+        EXPECT_TRUE(lotEntry->COUT->isVisibleTo(&e));
+        EXPECT_EQ(lotEntry->COUT->text(), "100.00");
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_F2));
+        EXPECT_TRUE(lotEntry->STOCK->isVisibleTo(&e));
+        EXPECT_FALSE(lotEntry->COUT->isVisibleTo(&e));
+        // Both lots of the cement in the main depot, whatever the line's lot.
+        EXPECT_EQ(lotEntry->STOCK->text().toDouble(),
+                  value("SELECT STOCK FROM EN_STOCK(3, 1, '2026-03-18')").toDouble());
+        e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_5);
+        EXPECT_FALSE(lotEntry->STOCK->isVisibleTo(&e));
+        ui().confirmAnswers << true; // "Abandonner les modifications ?"
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+}
+
+// A lot invoice printed from the lot list names each line's lot and its expiry date, on the invoice
+// models and on the delivery-note model alike.
+TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
+{
+    company->exec("UPDATE INVENTAIRE SET DATE_PEREMPTION = '2027-06-30' WHERE ID_INVENTAIRE = 802");
+    company->dm().TR_VORTA.commitRetaining();
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterLots(e, {{"L2", "2"}, {"L1", "1"}});
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+    entryScript = {};
+
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir out;
+    const struct
+    {
+        const char* name;
+        QStringList path;
+    } models[] = {
+        {"Model 01", {"Imprimer une facture", "Model 01", "Model 01"}},
+        {"Facture 1/2 P", {"Imprimer une facture", "Model 09", "Facture 1/2 P"}},
+        {"Bon de livraison", {"Bon de livraison", "Bon de livraison 01"}},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.name);
+        const QString pdf = QDir(out.path()).filePath(QString::fromLatin1(m.name).replace('/', '_') + ".pdf");
+        company->preview = [&](const report::Document& d, QWidget*) { d.writePdf(pdf); };
+        bool found = false;
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            if (QAction* a = l.printAction(m.path)) {
+                found = true;
+                a->trigger();
+            }
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+        if (!found) {
+            ADD_FAILURE() << "no print entry " << m.path.join(" > ").toStdString();
+            continue;
+        }
+        const QString text = vorta::test::pdfText(pdf);
+        EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
+        EXPECT_TRUE(text.contains("L2") && text.contains("30/06/2027")) << text.toStdString();
+        EXPECT_TRUE(text.contains("L1")) << text.toStdString();
+    }
 }

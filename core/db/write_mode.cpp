@@ -1,26 +1,29 @@
-#include "core/db/forced_writes.h"
+#include "core/db/write_mode.h"
 
 #include "core/db/fb_internal.h"
-
-#include <ibase.h>
 
 namespace vorta::db {
 
 using namespace Firebird;
+using detail::guarded;
 using detail::Status;
 
-void storeForcedWrites(const ConnectionParams& params, bool forced)
+bool forcedWrites(Database& database)
 {
-    detail::guarded([&] {
+    Transaction tr(database);
+    return selectValue(tr, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt() == 1;
+}
+
+void setForcedWrites(const ConnectionParams& params, bool on)
+{
+    guarded([&] {
         Status st;
         IXpbBuilder* dpb = detail::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         if (!params.user.isEmpty())
             dpb->insertString(&st, isc_dpb_user_name, params.user.toUtf8().constData());
         if (!params.password.isEmpty())
             dpb->insertString(&st, isc_dpb_password, params.password.toUtf8().constData());
-        if (!params.role.isEmpty())
-            dpb->insertString(&st, isc_dpb_sql_role_name, params.role.toUtf8().constData());
-        dpb->insertInt(&st, isc_dpb_force_write, forced ? 1 : 0);
+        dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
         IProvider* prov = detail::master()->getDispatcher();
         IAttachment* att = nullptr;
         try {

@@ -1,0 +1,384 @@
+#include "closing/partial_closing.h"
+
+#include "treasury/receivables.h"
+#include "treasury/treasury_balances.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+#include <map>
+#include <optional>
+
+namespace vorta::closing {
+
+namespace {
+
+std::vector<QVariantMap> partialRows(db::Transaction& tr, const QString& sql, const QVariantMap& params = {})
+{
+    db::Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bind(it.key(), it.value());
+    q.open();
+    std::vector<QVariantMap> rows;
+    while (q.next()) {
+        QVariantMap row;
+        const auto& columns = q.columns();
+        for (int c = 0; c < int(columns.size()); ++c)
+            row.insert(columns[size_t(c)].name, q.value(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What the lists show at the year's end: the receivables of the customers, the payables of the
+// suppliers, the treasury accounts' balances, and the stock of every depot (each lot in lot costing)
+// with its cost.
+struct YearEndFigures
+{
+    std::map<qint64, Money> receivable, payable, treasury;
+    std::map<QString, QString> stock;
+};
+
+YearEndFigures figuresAt(db::Transaction& tr, const QDate& first, const QDate& last, bool lotCosting)
+{
+    YearEndFigures f;
+    for (const treasury::PartyBalance& b : treasury::receivables(tr, first, last))
+        f.receivable[b.party] = b.balance;
+    for (const treasury::PartyBalance& b : treasury::payables(tr, first, last))
+        f.payable[b.party] = b.balance;
+    for (const treasury::AccountBalance& b : treasury::treasuryBalances(tr))
+        f.treasury[b.account] = b.balance.value_or(Money());
+    const QString sql =
+        lotCosting
+            ? QStringLiteral(
+                  "SELECT M.ID_MAG, S.ID_ART AS A, S.REF_ENTREE AS L, S.STOCK, S.COUT FROM MAGAZINS M, "
+                  "INVENTAIRE_DEPOT_REF_ENTREE(M.ID_MAG, :D) S WHERE S.ID_ART IS NOT NULL AND "
+                  "S.STOCK <> 0")
+            : QStringLiteral(
+                  "SELECT M.ID_MAG, S.ID_ARTICLE AS A, '' AS L, S.STOCK, S.COUT FROM MAGAZINS M, "
+                  "ETAT_STOCK_DEPOT(M.ID_MAG, :D) S WHERE S.ID_ARTICLE IS NOT NULL AND S.STOCK <> 0");
+    for (const QVariantMap& row : partialRows(tr, sql, {{QStringLiteral("D"), last}}))
+        f.stock[QStringLiteral("%1/%2/%3")
+                    .arg(row.value(QStringLiteral("ID_MAG")).toString(),
+                         row.value(QStringLiteral("A")).toString(),
+                         row.value(QStringLiteral("L")).toString())] =
+            row.value(QStringLiteral("STOCK")).toString() + QLatin1Char('@') +
+            row.value(QStringLiteral("COUT")).toString();
+    return f;
+}
+
+Money balanceOf(const std::map<qint64, Money>& balances, qint64 key)
+{
+    const auto it = balances.find(key);
+    return it == balances.end() ? Money() : it->second;
+}
+
+// The documents purged, children first: a header table with its key and date, the tables whose rows
+// hang on a purged header (by the column naming it), and lines left without a header dated up to D.
+struct PurgedDocument
+{
+    const char* header;
+    const char* key;
+    const char* date;
+    std::vector<std::pair<const char*, const char*>> lines; // table, column naming the header
+    const char* lineDate = nullptr;                         // the first line table's own date
+    const char* unless = nullptr; // a header row kept all the same (its document lives on after D)
+};
+
+const std::vector<PurgedDocument>& purgedDocuments()
+{
+    static const std::vector<PurgedDocument> documents{
+        {"ENTETE_SORTIES",
+         "ID_ENT_SORT",
+         "DATE_PIECE",
+         {{"SORTIES", "ID_ENTETE"}, {"DEPENSES_TR", "ID_ENTETE"}},
+         "DATE_PIECE"},
+        {"ENTETE_ENTREES",
+         "ID_ENT_ENT",
+         "DATE_FACT",
+         {{"ENTREES", "ID_ENTETE"}, {"FACT_DD_JOINTE", "ID_DD"}},
+         "DATE_ENTREE"},
+        {"ENTETE_TRANSFERT", "ID_ENTETE", "DATE_PIECE", {{"LIGNES_TRANSFERT", "ID_ENTETE"}}, "DATE_PIECE"},
+        {"ENTET_BC_C", "ID_ENT_BC_C", "DATE_BC", {{"BC_C", "ID_ENTET"}}, "DATE_BC"},
+        {"ENTET_BC_F", "ID_ENT_BD_F", "DATE_BC", {{"BC_F", "ID_ENTET"}}, "DATE_BC"},
+        {"PROFORMA", "ID_PROF", "DATE_FACT", {{"LIGNES_PROFORMA", "ID_ENTET"}}, "DATE_FACT"},
+        {"NOTES_DEPENSES", "ID_NOTE_DEP", "DATE_NOTE_DEP", {{"DET_NTE_DEP", "ID_ENTET"}}},
+        {"NOTES_RECETTES", "ID_NOTE_REC", "DATE_NOTE_REC", {}},
+        // An invoice attached to an import file after D costs that file's entries: it stays.
+        {"FACT_DD_JOINTE",
+         "ID_FACT",
+         "DATE_FACT",
+         {},
+         nullptr,
+         "EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE E.ID_ENT_ENT = FACT_DD_JOINTE.ID_DD)"},
+        {"DEPENSES", "ID_DEP", "DATE_DEP", {}},
+        {"RECETTES", "ID_REC", "DATE_REC", {}},
+        {"REGL_TIERS", "ID_REGL", "DATE_REGT", {}},
+        {"RENUM_CHAUFFEURS", "ID_RENUM", "DATE_RENUM", {}},
+        {"VIR_FONDS", "ID_VIR", "DATE_OPER", {}},
+    };
+    return documents;
+}
+
+// The archived pages of each category (documents/archive: ARCHIVES.ID_CAT) by the record they show.
+const std::vector<std::pair<int, const char*>>& archivedRecords()
+{
+    static const std::vector<std::pair<int, const char*>> records{
+        {1, "SELECT ID_ENT_ENT FROM ENTETE_ENTREES WHERE DATE_FACT <= :D"},
+        {2, "SELECT ID_ENT_ENT FROM ENTETE_ENTREES WHERE DATE_FACT <= :D"},
+        {3, "SELECT ID_FACT FROM FACT_DD_JOINTE F WHERE NOT EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE "
+            "E.ID_ENT_ENT = F.ID_DD AND E.DATE_FACT > :D) AND (F.DATE_FACT <= :D OR EXISTS (SELECT 1 FROM "
+            "ENTETE_ENTREES E WHERE E.ID_ENT_ENT = F.ID_DD AND E.DATE_FACT <= :D))"},
+        {4, "SELECT ID_REGL FROM REGL_TIERS WHERE DATE_REGT <= :D"},
+        {5, "SELECT ID_REC FROM RECETTES WHERE DATE_REC <= :D"},
+        {6, "SELECT ID_DEP FROM DEPENSES WHERE DATE_DEP <= :D"},
+    };
+    return records;
+}
+
+} // namespace
+
+PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& request)
+{
+    const auto tell = [&](const QString& what) {
+        if (request.progress)
+            request.progress(what);
+    };
+    PartialClosingResult result;
+    const QDate d = request.upTo;
+    // One consistent view of the year, and no waiting on another workstation's row: a conflict fails the
+    // whole run.
+    db::TransactionOptions options;
+    options.isolation = db::TransactionOptions::Snapshot;
+    db::Transaction tr(year, options);
+    try {
+        const std::vector<QVariantMap> settings = partialRows(
+            tr, QStringLiteral("SELECT FIRST 1 EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
+        if (settings.empty() || settings.front().value(QStringLiteral("EXER_DU")).isNull() ||
+            settings.front().value(QStringLiteral("EXER_AU")).isNull())
+            throw PartialClosingError("l'exercice ouvert n'a pas de dates dans ses paramètres");
+        const QDate first = settings.front().value(QStringLiteral("EXER_DU")).toDate();
+        const QDate last = settings.front().value(QStringLiteral("EXER_AU")).toDate();
+        if (!d.isValid() || d < first || d > last)
+            throw PartialClosingError(
+                QStringLiteral("la date de clôture doit être comprise entre le %1 et le %2")
+                    .arg(first.toString(QStringLiteral("dd/MM/yyyy")),
+                         last.toString(QStringLiteral("dd/MM/yyyy")))
+                    .toStdString());
+        const QVariantMap atD{{QStringLiteral("D"), d}};
+
+        tell(QStringLiteral("Soldes et stocks avant clôture"));
+        const YearEndFigures before = figuresAt(tr, first, last, request.lotCosting);
+
+        // The stock at D becomes the opening inventory; in lot costing each lot keeps the day it
+        // first entered the stock, so that the oldest lots still go first.
+        tell(QStringLiteral("Stock au %1").arg(d.toString(QStringLiteral("dd/MM/yyyy"))));
+        std::vector<QVariantMap> opening =
+            request.lotCosting
+                ? partialRows(
+                      tr,
+                      QStringLiteral(
+                          "SELECT M.ID_MAG, S.ID_ART, S.STOCK, S.COUT, S.VALEUR, S.PRIX_HT, S.REF_ENTREE, "
+                          "CAST(NULL AS DATE) AS ENTERED "
+                          "FROM MAGAZINS M, INVENTAIRE_DEPOT_REF_ENTREE(M.ID_MAG, :D) S "
+                          "WHERE S.ID_ART IS NOT NULL AND S.STOCK <> 0 ORDER BY M.ID_MAG, S.ID_ART"),
+                      atD)
+                : partialRows(
+                      tr,
+                      QStringLiteral("SELECT M.ID_MAG, S.ID_ARTICLE AS ID_ART, S.STOCK, S.COUT, "
+                                     "CAST(NULL AS NUMERIC(18,2)) AS VALEUR, S.PRIX_HT, "
+                                     "CAST(NULL AS VARCHAR(12)) AS REF_ENTREE, CAST(NULL AS DATE) AS ENTERED "
+                                     "FROM MAGAZINS M, ETAT_STOCK_DEPOT(M.ID_MAG, :D) S "
+                                     "WHERE S.ID_ARTICLE IS NOT NULL AND S.STOCK <> 0 ORDER BY M.ID_MAG, "
+                                     "S.ID_ARTICLE"),
+                      atD);
+
+        if (request.lotCosting) {
+            db::Query earliest(
+                tr, QStringLiteral(
+                        "SELECT MIN(X.D) FROM (SELECT DATE_ENTREE AS D FROM ENTREES WHERE ID_ARTICLE = :A "
+                        "AND REF_ENTREE = :L UNION ALL SELECT DATE_INVENTAIRE FROM INVENTAIRE WHERE "
+                        "ID_ARTICLE = :A AND REF_ENTREE = :L) X"));
+            for (QVariantMap& line : opening) {
+                earliest.bind(QStringLiteral("A"), line.value(QStringLiteral("ID_ART")));
+                earliest.bind(QStringLiteral("L"), line.value(QStringLiteral("REF_ENTREE")));
+                earliest.open();
+                if (earliest.next())
+                    line.insert(QStringLiteral("ENTERED"), earliest.value(0));
+                earliest.close();
+            }
+        }
+
+        tell(QStringLiteral("Suppression des pièces"));
+        // Archived pages of purged records, while the records are there to name them.
+        for (const auto& [category, records] : archivedRecords())
+            for (const QVariantMap& row : partialRows(
+                     tr,
+                     QStringLiteral("SELECT ID_ARCHIVE FROM ARCHIVES WHERE ID_CAT = :C AND ID_PIECE IN (%1)")
+                         .arg(QLatin1String(records)),
+                     {{QStringLiteral("C"), category}, {QStringLiteral("D"), d}}))
+                result.archivePages << row.value(QStringLiteral("ID_ARCHIVE")).toLongLong();
+        for (qint64 page : std::as_const(result.archivePages))
+            db::executeSql(tr, QStringLiteral("DELETE FROM ARCHIVES WHERE ID_ARCHIVE = :ID"),
+                           {{QStringLiteral("ID"), page}});
+        // A serial number that went out with a purged exit goes with it; one that came in with a purged
+        // entry and is still in stock (or went out later) stays, its entry now the opening inventory.
+        db::executeSql(tr,
+                       QStringLiteral("DELETE FROM NUM_SERIES WHERE ID_SORTIE IN (SELECT ID_ENT_SORT FROM "
+                                      "ENTETE_SORTIES WHERE DATE_PIECE <= :D)"),
+                       atD);
+        db::executeSql(tr,
+                       QStringLiteral("UPDATE NUM_SERIES SET ID_ENTREE = NULL WHERE ID_ENTREE IN (SELECT "
+                                      "ID_ENT_ENT FROM ENTETE_ENTREES WHERE DATE_FACT <= :D)"),
+                       atD);
+        for (const PurgedDocument& doc : purgedDocuments()) {
+            const QString header = QLatin1String(doc.header);
+            for (size_t i = 0; i < doc.lines.size(); ++i) {
+                const QString table = QLatin1String(doc.lines[i].first);
+                const QString column = QLatin1String(doc.lines[i].second);
+                QString sql =
+                    QStringLiteral("DELETE FROM %1 L WHERE L.%2 IN (SELECT H.%3 FROM %4 H WHERE H.%5 <= :D)")
+                        .arg(table, column, QLatin1String(doc.key), header, QLatin1String(doc.date));
+                // Lines of the first table left without a header go by their own date.
+                if (i == 0 && doc.lineDate)
+                    sql += QStringLiteral(
+                               " OR (L.%1 <= :D AND NOT EXISTS (SELECT 1 FROM %2 H WHERE H.%3 = L.%4))")
+                               .arg(QLatin1String(doc.lineDate), header, QLatin1String(doc.key), column);
+                db::executeSql(tr, sql, atD);
+            }
+            db::Query del(tr, QStringLiteral("DELETE FROM %1 WHERE %2 <= :D%3")
+                                  .arg(header, QLatin1String(doc.date),
+                                       doc.unless ? QStringLiteral(" AND NOT ") + QLatin1String(doc.unless)
+                                                  : QString()));
+            del.bind(QStringLiteral("D"), d);
+            del.execute();
+            result.documents += int(del.rowsAffected());
+        }
+
+        tell(QStringLiteral("Stock initial"));
+        db::executeSql(tr, QStringLiteral("DELETE FROM INVENTAIRE"));
+        for (const QVariantMap& line : opening) {
+            const double quantity = line.value(QStringLiteral("STOCK")).toDouble();
+            const QVariant entered = line.value(QStringLiteral("ENTERED"));
+            db::executeSql(
+                tr,
+                QStringLiteral(
+                    "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
+                    "ID_FAMILLE, REF, "
+                    "DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, REF_ENTREE, "
+                    "FONCTIONNEMENT) "
+                    "SELECT NEXT VALUE FOR INVENTAIRE_ID_INVENTAIRE_GEN, :M, :DAY, A.ID_ART, A.ID_FAMILLE, "
+                    "A.REF, "
+                    "A.DESIGNATION, A.IMPORTATION, A.ID_UNITE, :Q, :C, COALESCE(CAST(:V AS NUMERIC(18,2)), "
+                    "CAST(CAST(:Q AS NUMERIC(18,6)) * CAST(:C AS NUMERIC(18,2)) AS NUMERIC(18,2))), :P, :L, "
+                    "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
+                    "FROM ARTICLES A WHERE A.ID_ART = :A"),
+                {{QStringLiteral("M"), line.value(QStringLiteral("ID_MAG"))},
+                 {QStringLiteral("DAY"), entered.isNull() ? QVariant(d) : entered},
+                 {QStringLiteral("A"), line.value(QStringLiteral("ID_ART"))},
+                 {QStringLiteral("Q"), quantity},
+                 {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
+                 {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
+                 {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
+                 {QStringLiteral("L"), line.value(QStringLiteral("REF_ENTREE"))}});
+            ++result.inventoryRows;
+        }
+
+        // What the purged rows brought to each balance moves into its opening balance: the difference
+        // of the balances at the year's end before and after the purge. The receivables and payables
+        // read SOLDE_INI on the party's own side and the combined list SOLDE_INI_CLIENT and
+        // SOLDE_INI_FOURN (falling back to SOLDE_INI on that side), so each moves by its side's share.
+        tell(QStringLiteral("Soldes initiaux"));
+        const YearEndFigures purged = figuresAt(tr, first, last, request.lotCosting);
+        QSet<qint64> parties;
+        for (const auto* side : {&before.receivable, &before.payable, &purged.receivable, &purged.payable})
+            for (const auto& [party, balance] : *side) {
+                Q_UNUSED(balance);
+                parties.insert(party);
+            }
+        for (qint64 party : std::as_const(parties)) {
+            const Money owed = balanceOf(before.receivable, party) - balanceOf(purged.receivable, party);
+            const Money owing = balanceOf(before.payable, party) - balanceOf(purged.payable, party);
+            if (owed.isZero() && owing.isZero())
+                continue;
+            db::executeSql(
+                tr,
+                QStringLiteral(
+                    "UPDATE CLIENTS SET "
+                    "SOLDE_INI = COALESCE(SOLDE_INI, 0) + IIF(CLIENT = 1, CAST(:R AS NUMERIC(18,2)), "
+                    "CAST(:P AS NUMERIC(18,2))), "
+                    "SOLDE_INI_CLIENT = COALESCE(SOLDE_INI_CLIENT, IIF(CLIENT = 1, SOLDE_INI, NULL), 0) + "
+                    "CAST(:R AS NUMERIC(18,2)), "
+                    "SOLDE_INI_FOURN = COALESCE(SOLDE_INI_FOURN, IIF(CLIENT = 0, SOLDE_INI, NULL), 0) + "
+                    "CAST(:P AS NUMERIC(18,2)) "
+                    "WHERE ID_CLIENT = :ID"),
+                {{QStringLiteral("R"), QVariant::fromValue(owed)},
+                 {QStringLiteral("P"), QVariant::fromValue(owing)},
+                 {QStringLiteral("ID"), party}});
+        }
+        for (const auto& [account, balance] : before.treasury) {
+            const Money moved = balance - balanceOf(purged.treasury, account);
+            if (!moved.isZero())
+                db::executeSql(
+                    tr,
+                    QStringLiteral("UPDATE COMPTES_TRESORIE SET SOLDE_INI = COALESCE(SOLDE_INI, 0) + :M "
+                                   "WHERE ID_CPTE = :ID"),
+                    {{QStringLiteral("M"), QVariant::fromValue(moved)}, {QStringLiteral("ID"), account}});
+        }
+
+        // Nothing is committed unless every figure after D reads as before.
+        tell(QStringLiteral("Contrôle des soldes et des stocks"));
+        const YearEndFigures after = figuresAt(tr, first, last, request.lotCosting);
+        const auto differs = [](const std::map<qint64, Money>& a, const std::map<qint64, Money>& b,
+                                const QSet<qint64>& only) -> std::optional<qint64> {
+            for (qint64 key : only)
+                if (balanceOf(a, key) != balanceOf(b, key))
+                    return key;
+            return std::nullopt;
+        };
+        QSet<qint64> customers, suppliers, accounts;
+        for (const QVariantMap& row :
+             partialRows(tr, QStringLiteral("SELECT ID_CLIENT, CLIENT FROM CLIENTS")))
+            (row.value(QStringLiteral("CLIENT")).toInt() == 1 ? customers : suppliers)
+                .insert(row.value(QStringLiteral("ID_CLIENT")).toLongLong());
+        for (const auto& [account, balance] : before.treasury) {
+            Q_UNUSED(balance);
+            accounts.insert(account);
+        }
+        if (const auto c = differs(before.receivable, after.receivable, customers))
+            throw PartialClosingError(
+                QStringLiteral("le solde du client n° %1 ne serait plus le même après la clôture")
+                    .arg(*c)
+                    .toStdString());
+        if (const auto s = differs(before.payable, after.payable, suppliers))
+            throw PartialClosingError(
+                QStringLiteral("le solde du fournisseur n° %1 ne serait plus le même après la "
+                               "clôture")
+                    .arg(*s)
+                    .toStdString());
+        if (const auto a = differs(before.treasury, after.treasury, accounts))
+            throw PartialClosingError(
+                QStringLiteral(
+                    "le solde du compte de trésorerie n° %1 ne serait plus le même après la clôture")
+                    .arg(*a)
+                    .toStdString());
+        if (before.stock != after.stock)
+            throw PartialClosingError("le stock de fin d'exercice ne serait plus le même après la clôture");
+        tr.commit();
+    } catch (const PartialClosingError& e) {
+        if (tr.isActive())
+            tr.rollback();
+        throw PartialClosingError(QStringLiteral("Clôture partielle refusée, rien n'a été modifié : %1.")
+                                      .arg(e.message())
+                                      .toStdString());
+    } catch (const std::exception& e) {
+        if (tr.isActive())
+            tr.rollback();
+        throw PartialClosingError(QStringLiteral("La clôture partielle a échoué, rien n'a été modifié : %1")
+                                      .arg(QString::fromUtf8(e.what()))
+                                      .toStdString());
+    }
+    return result;
+}
+
+} // namespace vorta::closing

@@ -1,0 +1,599 @@
+#include "production/extraction_sheet.h"
+
+#include "core/db/savepoint.h"
+#include "core/stock/stock_procedures.h"
+
+#include <map>
+
+namespace vorta::production {
+
+namespace {
+
+QVariant optionalInt(const std::optional<int>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+std::optional<int> storedInt(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+Decimal decimalOf(const QVariant& v)
+{
+    return Decimal::fromVariant(v).value_or(Decimal());
+}
+
+QVariant moneyValue(Money m)
+{
+    return QVariant::fromValue(m);
+}
+
+// Cost x quantity in cents, as an amount column stores it.
+Money valueOf(Money unitCost, Decimal quantity)
+{
+    return (Decimal::fromMoney(unitCost) * quantity).rounded(2).toMoney();
+}
+
+// HT / q to cents; 0 without a quantity.
+Money unitOf(Money value, Decimal quantity)
+{
+    if (quantity.isZero())
+        return Money();
+    return (Decimal::fromMoney(value) / quantity).rounded(2).toMoney();
+}
+
+const QString kNoteSql = QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
+                                        "NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT");
+
+std::vector<RateRow> rateRows(db::Transaction& tr, const ExtractionSheet& sheet)
+{
+    std::vector<RateRow> rows;
+    if (!sheet.material || !sheet.norm)
+        return rows;
+    // The rows come back in the order they were entered, so the row taking the rest is always the
+    // last one typed.
+    db::Query q(tr,
+                QStringLiteral("SELECT ID_PF, TAUX, ARRONDI FROM TAUX_EXTRACTION WHERE ID_MAT = :M "
+                               "AND ID_NORME = :N AND TAUX IS NOT NULL AND TAUX <> 0 AND ID_PF IS NOT NULL "
+                               "ORDER BY ID_TAUX"));
+    q.bind(QStringLiteral("M"), *sheet.material);
+    q.bind(QStringLiteral("N"), *sheet.norm);
+    q.open();
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), decimalOf(q.value(1)), storedInt(q.value(2))});
+    return rows;
+}
+
+struct PackagingRow
+{
+    int article = 0;
+    Decimal perUnit;
+    std::optional<int> rounding;
+};
+
+std::vector<PackagingRow> packagingRows(db::Transaction& tr, int product)
+{
+    db::Query q(tr, QStringLiteral("SELECT ID_MATIERE, QTE, ARRONDI FROM NOMENCLATURES WHERE "
+                                   "ID_PRODUIT_FINI = :P AND MAT_EMB = 2 AND ID_MATIERE IS NOT NULL "
+                                   "ORDER BY ID_NOM"));
+    q.bind(QStringLiteral("P"), product);
+    q.open();
+    std::vector<PackagingRow> rows;
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), decimalOf(q.value(1)), storedInt(q.value(2))});
+    return rows;
+}
+
+std::optional<Money> averageCost(db::Transaction& tr, int article, int depot, const QDate& date)
+{
+    return stock::depotAverageCost(tr, article, depot, date);
+}
+
+Decimal stockOf(db::Transaction& tr, int article, int depot, const QDate& date)
+{
+    return decimalOf(db::selectValue(
+        tr, QStringLiteral("SELECT STOCK FROM EN_STOCK(:A, :M, :D)"),
+        {{QStringLiteral("A"), article}, {QStringLiteral("M"), depot}, {QStringLiteral("D"), date}}));
+}
+
+// What the sheet's own consumption takes of `article`: given back to the stock a new run sees.
+Decimal ownConsumption(db::Transaction& tr, const ExtractionSheet& sheet, int article)
+{
+    return decimalOf(db::selectValue(
+        tr,
+        QStringLiteral("SELECT SUM(S.QUANTITE) FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = "
+                       "S.ID_ENTETE WHERE H.ID_FP = :S AND H.NATURE_SORTIE = 4 AND S.ID_ARTICLE = :A AND "
+                       "S.DESTOCKER = 1 AND S.ID_MAGAZIN = :M AND S.DATE_PIECE <= :D"),
+        {{QStringLiteral("S"), sheet.id},
+         {QStringLiteral("A"), article},
+         {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
+         {QStringLiteral("D"), sheet.date}}));
+}
+
+const QString kConsumptionInsert = QStringLiteral(
+    "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_CLIENT, DATE_PIECE, "
+    "DESTOCKER, AJOUTER_CREANCE, F_P, UTILISATEUR, ID_FP, CESSION, ID_MAGAZIN, QUANTITE, "
+    "OLD_QUANTITE, DESIGNATION, FULL_DESIGNATION, CR_U, PRIX_UNITAIRE, P_U_A_REM, TAUX_REMISE, "
+    "REMISE, REMISES, HT_AVANT_REMISE, HT, TVA, TTC, CONSOMATION, ID_LFP, SENS, QTE_SENS, DISTANCE, "
+    "ID_UNITE, ID_FAMILLE, GEST_STOCK) "
+    "SELECT GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, A.ID_ART, -1, :D, 1, 1, 0, :U, :S, 0, :M, :Q, :Q, "
+    "A.DESIGNATION, A.DESIGNATION, :C, :C, :C, 0, 0, 0, :HT, :HT, 0, :HT, :HT, :P, '+', 1, 1, "
+    "A.ID_UNITE, A.ID_FAMILLE, A.GESTION_STOCK FROM ARTICLES A WHERE A.ID_ART = :A");
+
+void insertConsumptionLine(db::Query& q, const ExtractionSheet& sheet, qint64 header, int article,
+                           Decimal quantity, Money unitCost, qint64 outputLine)
+{
+    q.bind(QStringLiteral("H"), header);
+    q.bind(QStringLiteral("D"), sheet.date);
+    q.bind(QStringLiteral("U"), sheet.user);
+    q.bind(QStringLiteral("S"), sheet.id);
+    q.bind(QStringLiteral("M"), optionalInt(sheet.materialsDepot));
+    q.bind(QStringLiteral("Q"), quantity.toDouble());
+    q.bind(QStringLiteral("C"), moneyValue(unitCost));
+    q.bind(QStringLiteral("HT"), moneyValue(valueOf(unitCost, quantity)));
+    q.bind(QStringLiteral("P"), outputLine);
+    q.bind(QStringLiteral("A"), article);
+    q.execute();
+}
+
+void insertConsumptionLine(db::Transaction& tr, const ExtractionSheet& sheet, qint64 header, int article,
+                           Decimal quantity, Money unitCost, qint64 outputLine)
+{
+    db::Query q(tr, kConsumptionInsert);
+    insertConsumptionLine(q, sheet, header, article, quantity, unitCost, outputLine);
+}
+
+const QString kOutputInsert = QStringLiteral(
+    "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, ID_FOUR, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, STOCKER, "
+    "AJOUTER_DETTE, ID_MAGAZIN, QUANTITE, UTILISATEUR, ID_UNITE, ID_FAMILLE, GEST_STOCK, CBM_U, SENS, "
+    "QTE_SENS, TAUX_TVA, TVA, TAUX_REMISE, REMISE, REMISES, TRANSPORT, DD, HT, HT_AVANT_REMISE, TTC, "
+    "VALEUR_DA, AUTRES, COUT_DINARS, COUT_ACHAT, P_U_DA, P_U_DA_AV_REM) "
+    "SELECT :ID, :H, -1, 3, :D, A.ID_ART, 1, 0, :M, :Q, :U, A.ID_UNITE, A.ID_FAMILLE, A.GESTION_STOCK, "
+    "A.VOLUME, '+', 1, 0, 0, 0, 0, 0, 0, :DD, :HT, :HT, :HT, :HT, :AUTRES, :TOTAL, :COUT, :PU, :PU "
+    "FROM ARTICLES A WHERE A.ID_ART = :A");
+
+// Writes `out` as a new output line of the sheet, its costs worked out: COUT_DINARS = HT + AUTRES and
+// the unit cost the stock carries = COUT_DINARS / quantity to cents.
+void insertOutputLine(db::Query& q, db::Transaction& tr, const ExtractionSheet& sheet, ExtractionOutput& out)
+{
+    out.id = db::nextGeneratorValue(tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"));
+    const Money total = out.ht + out.others;
+    out.unitCost = unitOf(total, out.quantity);
+    q.bind(QStringLiteral("ID"), out.id);
+    q.bind(QStringLiteral("H"), sheet.id);
+    q.bind(QStringLiteral("D"), sheet.date);
+    q.bind(QStringLiteral("M"), optionalInt(sheet.productsDepot));
+    q.bind(QStringLiteral("Q"), out.quantity.toDouble());
+    q.bind(QStringLiteral("U"), sheet.user);
+    q.bind(QStringLiteral("DD"), out.packaging.isZero() ? QVariant() : moneyValue(out.packaging));
+    q.bind(QStringLiteral("HT"), moneyValue(out.ht));
+    q.bind(QStringLiteral("AUTRES"), moneyValue(out.others));
+    q.bind(QStringLiteral("TOTAL"), moneyValue(total));
+    q.bind(QStringLiteral("COUT"), moneyValue(out.unitCost));
+    q.bind(QStringLiteral("PU"), moneyValue(unitOf(out.ht, out.quantity)));
+    q.bind(QStringLiteral("A"), out.product);
+    q.execute();
+}
+
+struct ArticleKeys
+{
+    Decimal volume;
+    Decimal perRecipe;
+};
+
+ArticleKeys articleKeys(db::Transaction& tr, int article)
+{
+    db::Query q(tr, QStringLiteral("SELECT VOLUME, QTE_RECETTE FROM ARTICLES WHERE ID_ART = :A"));
+    q.bind(QStringLiteral("A"), article);
+    q.open();
+    if (!q.next())
+        return {};
+    return {decimalOf(q.value(0)), decimalOf(q.value(1))};
+}
+
+} // namespace
+
+Decimal roundedByRateCode(Decimal x, std::optional<int> code)
+{
+    switch (code.value_or(1)) {
+    case 2:
+        return x.hasFraction() ? x.wholePart() + Decimal::fromInt(x.isNegative() ? -1 : 1) : x;
+    case 3:
+        return x.wholePart();
+    case 4:
+        return x.roundedHalfEven();
+    default:
+        return x;
+    }
+}
+
+std::vector<Decimal> extractionQuantities(Decimal quantity, const std::vector<RateRow>& rates)
+{
+    std::vector<Decimal> out;
+    Decimal sum;
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        if (i + 1 == rates.size()) {
+            out.push_back(quantity - sum);
+            break;
+        }
+        const Decimal q =
+            roundedByRateCode(rates[i].rate * quantity / Decimal::fromInt(100), rates[i].rounding);
+        sum += q;
+        out.push_back(q);
+    }
+    return out;
+}
+
+std::vector<Decimal> derivedQuantities(Decimal quantity, const std::vector<RateRow>& rates)
+{
+    std::vector<Decimal> out;
+    for (const RateRow& r : rates)
+        out.push_back(roundedByRateCode(r.rate * quantity, r.rounding));
+    return out;
+}
+
+std::vector<Money> spreadByValue(Money total, const std::vector<Money>& values)
+{
+    std::vector<Money> shares(values.size());
+    Money sum;
+    for (Money v : values)
+        sum = sum + v;
+    if (values.empty() || sum.isZero() || total.isZero())
+        return shares;
+    Money given;
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        shares[i] = (Decimal::fromMoney(total) * Decimal::fromMoney(values[i]) / Decimal::fromMoney(sum))
+                        .rounded(2)
+                        .toMoney();
+        given = given + shares[i];
+    }
+    // The last line takes the cents the roundings left, so that the stock carries the whole charge.
+    shares.back() = total - given;
+    return shares;
+}
+
+std::vector<Money> divideByVolumeKeys(Money value, Decimal base, const std::vector<Decimal>& weights)
+{
+    std::vector<Money> shares(weights.size());
+    if (weights.empty())
+        return shares;
+    Decimal divisor = base;
+    if (divisor <= Decimal()) {
+        divisor = Decimal();
+        for (Decimal w : weights)
+            divisor += w;
+    }
+    Money given;
+    if (divisor > Decimal())
+        for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
+            shares[i] = (Decimal::fromMoney(value) * weights[i] / divisor).rounded(2).toMoney();
+            given = given + shares[i];
+        }
+    shares.back() = value - given;
+    return shares;
+}
+
+std::optional<ExtractionSheet> readExtractionSheet(db::Transaction& tr, qint64 sheet)
+{
+    db::Query q(tr, QStringLiteral("SELECT NUM_FACT, DATE_FACT, TYPE_PRODUCTION, ID_DEPART, ID_MAGAZIN, "
+                                   "ID_DEVISES, ID_TYPE_AUTRES_ENTREES, TAUX_CHANGE, TOTAL_AUTRES_HT, "
+                                   "UTILISATEUR FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :ID"));
+    q.bind(QStringLiteral("ID"), sheet);
+    q.open();
+    if (!q.next())
+        return std::nullopt;
+    ExtractionSheet s;
+    s.id = sheet;
+    s.number = q.value(0).toString();
+    s.date = q.value(1).toDate();
+    s.variant = q.value(2).isNull() ? kExtraction : q.value(2).toInt();
+    s.materialsDepot = storedInt(q.value(3));
+    s.productsDepot = storedInt(q.value(4));
+    s.material = storedInt(q.value(5));
+    if (s.material && *s.material < 0)
+        s.material.reset();
+    s.norm = storedInt(q.value(6));
+    s.quantity = decimalOf(q.value(7));
+    s.otherCharges = q.value(8).isNull() ? Money() : moneyFromVariant(q.value(8));
+    s.user = q.value(9).toString();
+    return s;
+}
+
+Decimal materialStock(db::Transaction& tr, const ExtractionSheet& sheet)
+{
+    if (!sheet.material || !sheet.materialsDepot)
+        return {};
+    return stockOf(tr, *sheet.material, *sheet.materialsDepot, sheet.date) +
+           ownConsumption(tr, sheet, *sheet.material);
+}
+
+std::optional<Money> materialCost(db::Transaction& tr, const ExtractionSheet& sheet)
+{
+    if (!sheet.material || !sheet.materialsDepot)
+        return std::nullopt;
+    return averageCost(tr, *sheet.material, *sheet.materialsDepot, sheet.date);
+}
+
+std::optional<qint64> ExtractionRun::consumptionHeader(const ExtractionSheet& sheet, bool create)
+{
+    const QVariant found = db::selectValue(*m_tr, kNoteSql, {{QStringLiteral("S"), sheet.id}});
+    if (!found.isNull())
+        return found.toLongLong();
+    if (!create)
+        return std::nullopt;
+    const qint64 id = db::nextGeneratorValue(*m_tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
+    db::executeSql(*m_tr,
+                   QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
+                                  "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, "
+                                  "F_POSE, REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, "
+                                  "TOTAL_TVA, TOTAL_TTC, TOTAL_CONSOMMATION) VALUES (:H, 4, :N, :D, -1, :M, "
+                                  ":S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0)"),
+                   {{QStringLiteral("H"), id},
+                    {QStringLiteral("N"), sheet.number},
+                    {QStringLiteral("D"), sheet.date},
+                    {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
+                    {QStringLiteral("S"), sheet.id},
+                    {QStringLiteral("U"), sheet.user}});
+    return id;
+}
+
+void ExtractionRun::clear(const ExtractionSheet& sheet)
+{
+    const QVariantMap id{{QStringLiteral("S"), sheet.id}};
+    db::executeSql(*m_tr,
+                   QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE IN (SELECT ID_ENT_SORT FROM "
+                                  "ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4)"),
+                   id);
+    db::executeSql(*m_tr, QStringLiteral("DELETE FROM ENTREES WHERE ID_ENTETE = :S"), id);
+}
+
+ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
+{
+    ExtractionResult result;
+    if (!sheet.material || !sheet.materialsDepot || !sheet.productsDepot)
+        return result;
+    const Decimal stock = materialStock(*m_tr, sheet);
+    if (stock <= Decimal()) {
+        result.outcome = ExtractionOutcome::NoStock;
+        result.message = QString::fromUtf8(extraction_texts::kNoStock);
+        return result;
+    }
+    if (sheet.quantity > stock && sheet.quantity > Decimal()) {
+        result.outcome = ExtractionOutcome::ShortStock;
+        result.message = QString::fromUtf8(extraction_texts::kShortStock);
+        return result;
+    }
+
+    // All or nothing: a line the depot cannot supply takes back what the run wrote before it.
+    db::Savepoint point(*m_tr, QStringLiteral("EXTRACTION_RUN"));
+    clear(sheet);
+    result.consumptionHeader = *consumptionHeader(sheet, true);
+    const std::vector<RateRow> rates = rateRows(*m_tr, sheet);
+    const std::vector<Decimal> quantities = sheet.variant == kDerivedProducts
+                                                ? derivedQuantities(sheet.quantity, rates)
+                                                : extractionQuantities(sheet.quantity, rates);
+    const int depot = *sheet.materialsDepot;
+    const Money cost = averageCost(*m_tr, *sheet.material, depot, sheet.date).value_or(Money());
+    result.materialValue = valueOf(cost, sheet.quantity);
+
+    // The packaging drawn, by article: one consumption line each, shared by the products using it.
+    struct Drawn
+    {
+        Decimal quantity;
+        Money cost;
+        std::size_t firstOutput = 0;
+    };
+    std::map<int, Drawn> packaging;
+    std::vector<int> packagingOrder;
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        ExtractionOutput out;
+        out.product = rates[i].product;
+        out.quantity = quantities[i];
+        for (const PackagingRow& p : packagingRows(*m_tr, out.product)) {
+            const Decimal need = roundedByRateCode(p.perUnit * out.quantity, p.rounding);
+            auto [it, added] = packaging.try_emplace(p.article);
+            if (added) {
+                it->second.cost = averageCost(*m_tr, p.article, depot, sheet.date).value_or(Money());
+                it->second.firstOutput = i;
+                packagingOrder.push_back(p.article);
+            }
+            it->second.quantity += need;
+            // The line is valued at what it draws, so the outputs' packaging adds up to the
+            // consumption's value.
+            out.packaging = out.packaging + valueOf(it->second.cost, need);
+        }
+        result.outputs.push_back(out);
+    }
+    for (int article : packagingOrder)
+        if (stockOf(*m_tr, article, depot, sheet.date) < packaging[article].quantity) {
+            ExtractionResult refused;
+            refused.outcome = ExtractionOutcome::ShortStock;
+            refused.message = QString::fromUtf8(extraction_texts::kShortStock);
+            return refused; // the savepoint takes the cleared lines back
+        }
+
+    // Material shares: by quantity on an extraction (every unit of output carries the material's unit
+    // cost, the outputs adding up to the quantity consumed), by volume keys on derived products.
+    std::vector<Money> shares;
+    if (sheet.variant == kDerivedProducts) {
+        std::vector<Decimal> weights;
+        for (const ExtractionOutput& o : result.outputs) {
+            const ArticleKeys k = articleKeys(*m_tr, o.product);
+            weights.push_back(k.volume * k.perRecipe);
+        }
+        shares =
+            divideByVolumeKeys(result.materialValue, articleKeys(*m_tr, *sheet.material).volume, weights);
+    } else if (!result.outputs.empty()) {
+        // The material line's value is the sum of the shares but for its rounding to cents; the last
+        // output absorbs the difference.
+        Money given;
+        for (std::size_t i = 0; i + 1 < result.outputs.size(); ++i) {
+            shares.push_back(valueOf(cost, result.outputs[i].quantity));
+            given = given + shares.back();
+        }
+        shares.push_back(result.materialValue - given);
+    }
+    std::vector<Money> values;
+    for (std::size_t i = 0; i < result.outputs.size(); ++i) {
+        ExtractionOutput& o = result.outputs[i];
+        o.material = shares[i];
+        o.ht = o.packaging + o.material;
+        values.push_back(o.ht);
+    }
+    const std::vector<Money> others = spreadByValue(sheet.otherCharges, values);
+    db::Query outputInsert(*m_tr, kOutputInsert);
+    for (std::size_t i = 0; i < result.outputs.size(); ++i) {
+        result.outputs[i].others = others[i];
+        insertOutputLine(outputInsert, *m_tr, sheet, result.outputs[i]);
+    }
+
+    // The consumption: the material first, then each packaging article.
+    db::Query consumptionInsert(*m_tr, kConsumptionInsert);
+    const qint64 firstOutput = result.outputs.empty() ? 0 : result.outputs.front().id;
+    insertConsumptionLine(consumptionInsert, sheet, result.consumptionHeader, *sheet.material, sheet.quantity,
+                          cost, sheet.variant == kDerivedProducts ? 0 : firstOutput);
+    for (int article : packagingOrder) {
+        const Drawn& d = packaging[article];
+        insertConsumptionLine(consumptionInsert, sheet, result.consumptionHeader, article, d.quantity, d.cost,
+                              result.outputs[d.firstOutput].id);
+    }
+    point.release();
+    return result;
+}
+
+void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet)
+{
+    db::Query q(*m_tr,
+                QStringLiteral("SELECT ID_ENTREE, HT FROM ENTREES WHERE ID_ENTETE = :S ORDER BY ID_ENTREE"));
+    q.bind(QStringLiteral("S"), sheet.id);
+    q.open();
+    std::vector<qint64> ids;
+    std::vector<Money> values;
+    while (q.next()) {
+        ids.push_back(q.value(0).toLongLong());
+        values.push_back(q.value(1).isNull() ? Money() : moneyFromVariant(q.value(1)));
+    }
+    const std::vector<Money> shares = spreadByValue(sheet.otherCharges, values);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        db::executeSql(*m_tr, QStringLiteral("UPDATE ENTREES SET AUTRES = :A WHERE ID_ENTREE = :ID"),
+                       {{QStringLiteral("A"), moneyValue(shares[i])}, {QStringLiteral("ID"), ids[i]}});
+    writeOutputCosts(sheet);
+}
+
+void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
+{
+    // COUT_DINARS = HT + AUTRES, and the unit cost the stock carries = COUT_DINARS / quantity to cents.
+    db::Query q(*m_tr,
+                QStringLiteral("SELECT ID_ENTREE, HT, AUTRES, QUANTITE FROM ENTREES WHERE ID_ENTETE = :S"));
+    q.bind(QStringLiteral("S"), sheet.id);
+    q.open();
+    struct Row
+    {
+        qint64 id;
+        Money ht, others;
+        Decimal quantity;
+    };
+    std::vector<Row> rows;
+    while (q.next())
+        rows.push_back({q.value(0).toLongLong(), q.value(1).isNull() ? Money() : moneyFromVariant(q.value(1)),
+                        q.value(2).isNull() ? Money() : moneyFromVariant(q.value(2)), decimalOf(q.value(3))});
+    if (rows.empty())
+        return;
+    db::Query update(*m_tr,
+                     QStringLiteral("UPDATE ENTREES SET COUT_DINARS = :T, COUT_ACHAT = :U, P_U_DA = :P, "
+                                    "P_U_DA_AV_REM = :P WHERE ID_ENTREE = :ID"));
+    for (const Row& r : rows) {
+        const Money total = r.ht + r.others;
+        update.bind(QStringLiteral("T"), moneyValue(total));
+        update.bind(QStringLiteral("U"), moneyValue(unitOf(total, r.quantity)));
+        update.bind(QStringLiteral("P"), moneyValue(unitOf(r.ht, r.quantity)));
+        update.bind(QStringLiteral("ID"), r.id);
+        update.execute();
+    }
+}
+
+QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
+{
+    const Decimal produced = decimalOf(db::selectValue(
+        *m_tr,
+        QStringLiteral("SELECT SUM(CAST(QUANTITE AS NUMERIC(18,6))) FROM ENTREES WHERE ID_ENTETE = :S"),
+        {{QStringLiteral("S"), sheet.id}}));
+    if (sheet.quantity < produced)
+        return QString::fromUtf8(extraction_texts::kTooMuchProduced);
+    if (!sheet.material)
+        return {};
+    const qint64 header = *consumptionHeader(sheet, true);
+    const QVariant line = db::selectValue(
+        *m_tr,
+        QStringLiteral("SELECT FIRST 1 ID_SORTIE FROM SORTIES WHERE ID_ENTETE = :H AND ID_ARTICLE = :A "
+                       "ORDER BY ID_SORTIE"),
+        {{QStringLiteral("H"), header}, {QStringLiteral("A"), *sheet.material}});
+    if (line.isNull()) {
+        const Money cost = materialCost(*m_tr, sheet).value_or(Money());
+        const QVariant first =
+            db::selectValue(*m_tr, QStringLiteral("SELECT MIN(ID_ENTREE) FROM ENTREES WHERE ID_ENTETE = :S"),
+                            {{QStringLiteral("S"), sheet.id}});
+        insertConsumptionLine(*m_tr, sheet, header, *sheet.material, produced, cost, first.toLongLong());
+    } else {
+        db::executeSql(*m_tr,
+                       QStringLiteral("UPDATE SORTIES SET QUANTITE = :Q, OLD_QUANTITE = :Q, HT = "
+                                      "CAST(CAST(:Q AS NUMERIC(18,6)) * COALESCE(CR_U, 0) AS NUMERIC(18,2)) "
+                                      "WHERE ID_SORTIE = :ID"),
+                       {{QStringLiteral("Q"), produced.toDouble()}, {QStringLiteral("ID"), line}});
+        db::executeSql(*m_tr,
+                       QStringLiteral("UPDATE SORTIES SET HT_AVANT_REMISE = HT, TTC = HT, CONSOMATION = HT "
+                                      "WHERE ID_SORTIE = :ID"),
+                       {{QStringLiteral("ID"), line}});
+    }
+    if (produced != sheet.quantity)
+        db::executeSql(*m_tr,
+                       QStringLiteral("UPDATE ENTETE_ENTREES SET TAUX_CHANGE = :Q WHERE ID_ENT_ENT = :S"),
+                       {{QStringLiteral("Q"), produced.toDouble()}, {QStringLiteral("S"), sheet.id}});
+    writeOutputCosts(sheet);
+    return {};
+}
+
+void ExtractionRun::finish(const ExtractionSheet& sheet)
+{
+    writeOutputCosts(sheet);
+    const QVariantMap id{{QStringLiteral("S"), sheet.id},
+                         {QStringLiteral("D"), sheet.date},
+                         {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}};
+    // The consumption leaves the materials depot on the sheet's date, whatever was typed since the run.
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE ENTETE_SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_FP = :S "
+                       "AND NATURE_SORTIE = 4"),
+        id);
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE IN "
+                       "(SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4)"),
+        id);
+    db::executeSql(*m_tr,
+                   QStringLiteral("UPDATE ENTREES SET DATE_ENTREE = :D WHERE ID_ENTETE = :S AND "
+                                  "DATE_ENTREE IS DISTINCT FROM :D"),
+                   {{QStringLiteral("S"), sheet.id}, {QStringLiteral("D"), sheet.date}});
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE ENTETE_SORTIES H SET TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
+                       "0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), TOTAL_HT = (SELECT "
+                       "COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
+                       "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
+                       "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
+                       "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
+                       "NATURE_SORTIE = 4"),
+        {{QStringLiteral("S"), sheet.id}});
+    db::executeSql(
+        *m_tr,
+        QStringLiteral("UPDATE ENTETE_ENTREES SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM "
+                       "ENTREES WHERE ID_ENTETE = :S), TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM "
+                       "ENTREES WHERE ID_ENTETE = :S) + COALESCE(TOTAL_AUTRES_HT, 0) WHERE "
+                       "ID_ENT_ENT = :S"),
+        {{QStringLiteral("S"), sheet.id}});
+}
+
+} // namespace vorta::production

@@ -1,0 +1,740 @@
+#include "purchases/supplier_workbook_import.h"
+
+#include "core/db/database.h"
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "core/excel/excel_dates.h"
+#include "core/excel/first_sheet.h"
+#include "core/stock/stock_guard.h"
+#include "documents/document_life.h"
+#include "documents/fiscal_year.h"
+#include "purchases/purchase_schema.h"
+#include "purchases/rules/purchase_rules.h"
+#include "stock/entry_line_costing.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+
+namespace vorta::purchases {
+
+using namespace workbook_import_texts;
+
+// ------------------------------------------------------------------ cells
+
+QString importCellText(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return {};
+    switch (cell.typeId()) {
+    case QMetaType::Double: {
+        const double v = cell.toDouble();
+        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+            return QString::number(qint64(v));
+        return QString::number(v, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return cell.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return cell.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::Bool:
+        return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return cell.toString();
+    }
+}
+
+std::optional<double> importCellNumber(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return 0.0;
+    switch (cell.typeId()) {
+    case QMetaType::Double:
+        return cell.toDouble();
+    case QMetaType::Bool:
+        return cell.toBool() ? 1.0 : 0.0;
+    case QMetaType::QDate:
+        return excel::dateToSerial(cell.toDate());
+    case QMetaType::QDateTime:
+        return excel::dateTimeToSerial(cell.toDateTime());
+    default:
+        break;
+    }
+    QString text = cell.toString().trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    text.remove(QChar(' ')).remove(QChar(0xA0)).remove(QChar(0x202F));
+    text.replace(QChar(','), QChar('.'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QDate> dormaneDate(const QString& text)
+{
+    QString t = text;
+    const qsizetype blank = t.indexOf(QChar(' '));
+    if (blank >= 0)
+        t.remove(blank, 12);
+    t.replace(QChar('-'), QChar('/'));
+    static const QRegularExpression dayMonthYear(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch m = dayMonthYear.match(t.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+// ------------------------------------------------------------------ rows
+
+namespace {
+
+QString columnLetters(int column) // from 1
+{
+    QString s;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        s.prepend(QChar('A' + (c - 1) % 26));
+    return s;
+}
+
+QString where(const excel::Sheet& sheet, int sheetRow, int column)
+{
+    return QStringLiteral("Feuille « %1 », ligne %2, colonne %3 (%4)")
+        .arg(sheet.name)
+        .arg(sheetRow)
+        .arg(columnLetters(column))
+        .arg(column);
+}
+
+int countingColumn(SupplierWorkbookLayout layout)
+{
+    return layout == SupplierWorkbookLayout::Kestovia ? 13 : 1;
+}
+
+int quantityColumn(SupplierWorkbookLayout layout)
+{
+    return layout == SupplierWorkbookLayout::Transport ? 12 : 8;
+}
+
+int dateColumn(SupplierWorkbookLayout layout)
+{
+    switch (layout) {
+    case SupplierWorkbookLayout::Transport:
+        return 3;
+    case SupplierWorkbookLayout::Dormane:
+        return 2;
+    case SupplierWorkbookLayout::Kestovia:
+        return 4;
+    }
+    return 1;
+}
+
+class RowReader
+{
+public:
+    RowReader(const excel::Sheet& sheet, int index) : m_sheet(sheet), m_index(index) {}
+    int sheetRow() const { return m_index + 1; }
+    QVariant cell(int column) const { return m_sheet.cell(m_index, column - 1); }
+    QString text(int column) const { return importCellText(cell(column)); }
+    double number(int column) const
+    {
+        if (const auto v = importCellNumber(cell(column)))
+            return *v;
+        throw WorkbookImportError(QStringLiteral("%1 : « %2 » n'est pas un nombre.")
+                                      .arg(where(m_sheet, sheetRow(), column), text(column)));
+    }
+    int integer(int column) const
+    {
+        const double v = number(column);
+        if (std::fabs(v) > 2147483647.0)
+            throw WorkbookImportError(QStringLiteral("%1 : « %2 » n'est pas un nombre entier.")
+                                          .arg(where(m_sheet, sheetRow(), column), text(column)));
+        return int(std::lround(v));
+    }
+    QDate excelDate(int column) const
+    {
+        const double v = number(column);
+        if (const auto d = excel::serialToDate(v); d && v >= 1)
+            return *d;
+        throw WorkbookImportError(QStringLiteral("%1 : « %2 » n'est pas une date.")
+                                      .arg(where(m_sheet, sheetRow(), column), text(column)));
+    }
+    QDate dormane(int column) const
+    {
+        if (const auto d = dormaneDate(text(column)))
+            return *d;
+        throw WorkbookImportError(QStringLiteral("%1 : « %2 » n'est pas une date (jour/mois/année).")
+                                      .arg(where(m_sheet, sheetRow(), column), text(column)));
+    }
+    [[noreturn]] void divisionByZero(int column, const QString& what) const
+    {
+        throw WorkbookImportError(QStringLiteral("%1 : %2 est nul, division par zéro.")
+                                      .arg(where(m_sheet, sheetRow(), column), what));
+    }
+
+private:
+    const excel::Sheet& m_sheet;
+    int m_index;
+};
+
+} // namespace
+
+int supplierWorkbookRowCount(const excel::Sheet& sheet, SupplierWorkbookLayout layout)
+{
+    const int column = countingColumn(layout) - 1;
+    int index = 1;
+    while (index < sheet.rowCount() && !importCellText(sheet.cell(index, column)).isEmpty())
+        ++index;
+    return index - 1;
+}
+
+SupplierWorkbookRow readSupplierWorkbookRow(const excel::Sheet& sheet, int index,
+                                            SupplierWorkbookLayout layout)
+{
+    const RowReader r(sheet, index);
+    SupplierWorkbookRow row;
+    row.sheetRow = r.sheetRow();
+    switch (layout) {
+    case SupplierWorkbookLayout::Transport:
+        row.fileNumber = r.text(1);
+        row.invoiceNumber = r.text(2);
+        row.date = r.excelDate(3);
+        row.supplierCode = r.text(4);
+        row.stock = r.integer(5);
+        row.truck = r.text(6);
+        row.driver = r.text(7);
+        row.paymentMode = r.text(8);
+        row.depot = r.text(9);
+        row.articleRef = r.text(10);
+        row.quantity = r.number(12);
+        row.unitPrice = r.number(13);
+        row.htBeforeDiscount = row.ht = r.number(14);
+        row.vat = r.number(15);
+        row.ttc = r.number(16);
+        row.discount = r.number(17);
+        row.month = r.integer(18);
+        row.year = r.integer(19);
+        row.hasPeriod = true;
+        break;
+    case SupplierWorkbookLayout::Dormane:
+        row.fileNumber = row.invoiceNumber = r.text(1);
+        row.date = r.dormane(2);
+        row.articleRef = r.text(7);
+        row.quantity = r.number(8);
+        row.htBeforeDiscount = r.number(11);
+        row.ht = r.number(13);
+        row.vatRate = r.number(14) * 100;
+        row.vat = r.number(15);
+        row.ttc = r.number(16);
+        row.driver = r.text(17);
+        row.truck = r.text(18);
+        row.supplierCode = r.text(21);
+        break;
+    case SupplierWorkbookLayout::Kestovia:
+        row.fileNumber = row.invoiceNumber = r.text(2);
+        row.articleName = r.text(3);
+        row.date = r.excelDate(4);
+        row.driver = r.text(5);
+        row.truck = r.text(7);
+        row.quantity = r.number(8);
+        row.htBeforeDiscount = row.ht = r.number(10);
+        row.vat = r.number(11);
+        row.ttc = r.number(12);
+        // The rate is worked out as the row is read, before it is tested: a row without an amount
+        // before tax cannot be filed.
+        if (row.ht == 0)
+            r.divisionByZero(10, QStringLiteral("le montant hors taxe"));
+        row.vatRate = row.vat * 100 / row.ht;
+        break;
+    }
+    return row;
+}
+
+SupplierWorkbookPrices supplierWorkbookPrices(const SupplierWorkbookRow& row, SupplierWorkbookLayout layout)
+{
+    SupplierWorkbookPrices p;
+    switch (layout) {
+    case SupplierWorkbookLayout::Transport:
+        p.priceBeforeDiscount = p.net = Money::fromDouble(row.unitPrice);
+        p.discount = Money::fromDouble(row.discount);
+        break;
+    case SupplierWorkbookLayout::Dormane:
+        p.priceBeforeDiscount = Money::fromDouble(row.htBeforeDiscount / row.quantity);
+        p.discount = Money::fromDouble(row.htBeforeDiscount / row.quantity - row.ht / row.quantity);
+        p.net = Money::fromDouble(row.ht / row.quantity);
+        break;
+    case SupplierWorkbookLayout::Kestovia:
+        p.priceBeforeDiscount = p.net = Money::fromDouble(row.ht / row.quantity);
+        break;
+    }
+    return p;
+}
+
+QString SupplierWorkbookResult::summary() const
+{
+    QString s = QString::fromUtf8(kEnd) + QStringLiteral("\n%1 document(s) créé(s).").arg(documents);
+    if (skipped() > 0) {
+        QStringList why;
+        const auto add = [&why](int n, const char* reason) {
+            if (n > 0)
+                why << QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(reason));
+        };
+        add(duplicates, "en double (facture déjà enregistrée pour ce fournisseur)");
+        add(zeroQuantity, "de quantité nulle");
+        add(unknownArticle, "d'article inconnu");
+        add(unknownSupplier, "de fournisseur inconnu");
+        s += QStringLiteral("\n%1 ligne(s) ignorée(s) : %2.")
+                 .arg(skipped())
+                 .arg(why.join(QStringLiteral(", ")));
+    }
+    if (trucksCreated > 0 || driversCreated > 0)
+        s += QStringLiteral("\n%1 camion(s) et %2 chauffeur(s) ajouté(s).")
+                 .arg(trucksCreated)
+                 .arg(driversCreated);
+    return s;
+}
+
+// ------------------------------------------------------------------ the import
+
+namespace {
+
+// Firebird compares texts without their trailing blanks: the lookups do the same.
+QString key(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QChar(' '))
+        --n;
+    return text.left(n);
+}
+
+struct Article
+{
+    QVariant id, unit, family, vatRate, purchaseAccount, stockAccount, consumptionAccount, salesAccount,
+        stockManaged, salePrice, otherTax, perPallet, perCarton, lastPrice;
+    double recipe = 1;
+};
+
+struct Supplier
+{
+    QVariant id;
+    QVariant name;
+};
+
+class Import
+{
+public:
+    Import(TDM& dm, const SupplierWorkbookRequest& request) : m_dm(dm), m_tr(dm.TR_VORTA), m_request(request)
+    {
+    }
+
+    SupplierWorkbookResult run(const excel::Sheet& sheet);
+
+private:
+    void load();
+    void step(const excel::Sheet& sheet, int index);
+    QVariant truckId(const QString& registration);
+    QVariant driverId(const QString& name);
+    void write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier);
+    void checkCreditNotesStock(const excel::Sheet& sheet) const;
+
+    TDM& m_dm;
+    db::Transaction& m_tr;
+    const SupplierWorkbookRequest& m_request;
+    SupplierWorkbookResult m_result;
+    QHash<QString, Article> m_articles; // by REF, or by DESIGNATION for Kestovia
+    QHash<QString, Supplier> m_suppliers;
+    QSet<QString> m_filed; // ID_FOURN + "|" + NUM_FACT of the kind
+    QHash<QString, QVariant> m_trucks, m_drivers, m_modes, m_depots;
+    QHash<qint64, QVariant> m_lastPrices; // the articles' last purchase price, written once at the end
+    // The credit notes' stocked lines, checked against the stock once every row is written, with the
+    // sheet row of each.
+    std::vector<stock::StockExit> m_creditExits;
+    std::vector<int> m_creditRows;
+    QVariant m_defaultDepot, m_defaultMode;
+    bool m_taxMode = false;
+    std::unique_ptr<db::Query> m_header, m_line, m_newTruck, m_newDriver;
+};
+
+void Import::load()
+{
+    const bool byName = m_request.layout == SupplierWorkbookLayout::Kestovia;
+    db::Query a(m_tr,
+                QStringLiteral("SELECT ID_ART, REF, DESIGNATION, TAUX_TVA, ID_UNITE, ID_FAMILLE, CPTE_ACHAT, "
+                               "CPTE_STOCK, CPTE_CONSOM, CPTE_VENTE, GESTION_STOCK, PRIX_V1, AUTRE_TAXE, "
+                               "PALETTES, CONDITIONNEMENT, QTE_RECETTE, DERNIER_P_ACHAT FROM ARTICLES"));
+    a.open();
+    while (a.next()) {
+        Article x{a.value(0), a.value(4),  a.value(5),  a.value(3),  a.value(6),  a.value(7),  a.value(8),
+                  a.value(9), a.value(10), a.value(11), a.value(12), a.value(13), a.value(14), a.value(16)};
+        const double recipe = a.value(15).toDouble();
+        x.recipe = recipe == 0 ? 1.0 : recipe;
+        const QString k = key((byName ? a.value(2) : a.value(1)).toString());
+        // Two articles of one reference: the first found, as a lookup on the reference finds it.
+        if (!a.isNull(byName ? 2 : 1) && !m_articles.contains(k))
+            m_articles.insert(k, x);
+    }
+    db::Query c(m_tr, QStringLiteral("SELECT ID_CLIENT, CODE, DENOMINATION FROM CLIENTS ORDER BY ID_CLIENT"));
+    c.open();
+    while (c.next())
+        if (!c.isNull(1) && !m_suppliers.contains(key(c.value(1).toString())))
+            m_suppliers.insert(key(c.value(1).toString()), {c.value(0), c.value(2)});
+    db::Query f(m_tr,
+                QStringLiteral("SELECT ID_FOURN, NUM_FACT FROM ENTETE_ENTREES WHERE NATURE_ENTREE = :K"));
+    f.bind(QStringLiteral("K"), m_request.kind);
+    f.open();
+    while (f.next())
+        m_filed.insert(f.value(0).toString() + QChar('|') + key(f.value(1).toString()));
+    const auto hash = [this](const char* sql, QHash<QString, QVariant>& into) {
+        db::Query q(m_tr, QLatin1String(sql));
+        q.open();
+        while (q.next())
+            if (!q.isNull(1) && !into.contains(key(q.value(1).toString())))
+                into.insert(key(q.value(1).toString()), q.value(0));
+    };
+    hash("SELECT ID_CAMION, MATRICULE FROM CAMION ORDER BY ID_CAMION", m_trucks);
+    hash("SELECT ID_CHAUFFEUR, NOM FROM CHAUFFEURS ORDER BY ID_CHAUFFEUR", m_drivers);
+    hash("SELECT ID_REGLEMENT, LIBELLE FROM REGLEMENTS ORDER BY ID_REGLEMENT", m_modes);
+    hash("SELECT ID_MAG, MAGAZIN FROM MAGAZINS ORDER BY ID_MAG", m_depots);
+    db::Query p(m_tr,
+                QStringLiteral("SELECT FIRST 1 ID_DEPOT_ACHAT, ID_DEF_M_REGL, TAXE_ACHAT FROM PARAMETRES"));
+    p.open();
+    if (p.next()) {
+        m_defaultDepot = p.value(0);
+        m_defaultMode = p.value(1);
+        m_taxMode = p.value(2).toInt() == 1;
+    }
+
+    m_header = std::make_unique<db::Query>(
+        m_tr,
+        QStringLiteral(
+            "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_DOS, LOCKED, NATURE_ENTREE, DATE_DOS, DATE_FACT, "
+            "NUM_FACT, "
+            "DATE_SAISIE, DATE_ECHEANCE, ID_MAGAZIN, ID_FOURN, ID_REGLEMENT, DENOMINATION, AJOUTER_DETTES, "
+            "STOCKER, "
+            "ID_CHAUFFEUR, ID_MATRICULE, TOTAL_HT_AVANT_REMISE, REMISE, TAUX_REMISE, TOTAL_HT, TOTAL_TVA, "
+            "TOTAL_TTC, NET_A_PAYER, TIMBRE, AUTRES_TAXES, MOIS, ANNEE, UTILISATEUR, CALCUL_TIMBRE, "
+            "FONCTIONNEMENT, REGLEE, FACTURE, IS_SOLDE_TRANSP, TAUX_CHANGE, MONTANT_DEVISE, FRET, FRET_DA, "
+            "TRANSPORT_LOCAL) VALUES (GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), :NUM_DOS, 1, :KIND, :DATE, "
+            ":DATE, "
+            ":NUM_FACT, :TODAY, :TODAY, :DEPOT, :SUPPLIER, :MODE, :NAME, 1, :STOCKER, :DRIVER, :TRUCK, "
+            ":HTAVR, "
+            ":REMISE, :TAUX_REMISE, :HT, :TVA, :TTC, :NET, 0, 0, :MOIS, :ANNEE, :USER_NAME, 0, 0, 0, 0, 0, "
+            "0, 0, "
+            "0, 0, 0) RETURNING ID_ENT_ENT"));
+    m_line = std::make_unique<db::Query>(
+        m_tr,
+        QStringLiteral(
+            "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_FOUR, ID_MAGAZIN, "
+            "STOCKER, "
+            "AJOUTER_DETTE, UTILISATEUR, SENS, QTE_SENS, REF_ENTREE, ID_ARTICLE, ID_UNITE, ID_FAMILLE, "
+            "CPTE_ACHAT, "
+            "CPTE_STOCK, CPTE_CONS, CPTE_VENTE, GEST_STOCK, PRIX_VENTE, AUTRE_TAXE_U, NBRE_PALEETTE_U, "
+            "NBRE_CARTON_U, QTE_RECETTE, QUANTITE, P_U_DA_AV_REM, TAUX_REMISE, REMISE, REMISES, P_U_DA, "
+            "HT_AVANT_REMISE, HT, TAUX_TVA, TVA, TTC, AUTRES_TAXES, COUT_DINARS, COUT_ACHAT) VALUES "
+            "(GEN_ID(ENTREES_ID_ENTREE_GEN, 1), :HEADER, :KIND, :DATE, :SUPPLIER, :DEPOT, :STOCKER, 1, "
+            ":USER_NAME, "
+            ":SENS, :QTE_SENS, :REF_ENTREE, :ARTICLE, :UNIT, :FAMILY, :CA, :CS, :CC, :CV, :GS, :PV, :ATU, "
+            ":NPU, "
+            ":NCU, :QR, :QTE, :PUAVR, :TXR, :REMISE, :REMISES, :PU, :HTAVR, :HT, :TAUX_TVA, :TVA, :TTC, :AT, "
+            ":COUT_DINARS, :COUT_ACHAT) RETURNING ID_ENTREE"));
+    m_newTruck = std::make_unique<db::Query>(
+        m_tr, QStringLiteral("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE) VALUES "
+                             "(GEN_ID(CAMION_ID_CAMION_GEN, 1), '-', :M) RETURNING ID_CAMION"));
+    m_newDriver = std::make_unique<db::Query>(
+        m_tr, QStringLiteral("INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM, SOLDE) VALUES "
+                             "(GEN_ID(CHAUFFEURS_ID_CHAUFFEUR_GEN, 1), :N, 0) RETURNING ID_CHAUFFEUR"));
+}
+
+// A row without a registration or a driver's name names no truck or driver: none is created for it.
+QVariant Import::truckId(const QString& registration)
+{
+    if (registration.trimmed().isEmpty())
+        return {};
+    const QString k = key(registration);
+    if (const auto it = m_trucks.constFind(k); it != m_trucks.constEnd())
+        return *it;
+    m_newTruck->bind(QStringLiteral("M"), registration);
+    m_newTruck->execute();
+    const QVariant id = m_newTruck->value(0);
+    m_trucks.insert(k, id);
+    ++m_result.trucksCreated;
+    return id;
+}
+
+QVariant Import::driverId(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return {};
+    const QString k = key(name);
+    if (const auto it = m_drivers.constFind(k); it != m_drivers.constEnd())
+        return *it;
+    m_newDriver->bind(QStringLiteral("N"), name);
+    m_newDriver->execute();
+    const QVariant id = m_newDriver->value(0);
+    m_drivers.insert(k, id);
+    ++m_result.driversCreated;
+    return id;
+}
+
+QVariant money(Money m)
+{
+    return QVariant::fromValue(m);
+}
+
+void Import::write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier)
+{
+    const bool transport = m_request.layout == SupplierWorkbookLayout::Transport;
+    QVariant depot = m_defaultDepot, mode = m_defaultMode;
+    if (transport) {
+        if (const auto it = m_modes.constFind(key(row.paymentMode)); it != m_modes.constEnd())
+            mode = *it;
+        if (const auto it = m_depots.constFind(key(row.depot)); it != m_depots.constEnd())
+            depot = *it;
+    }
+
+    // The header's amounts as the purchase header's rules leave them after the assignments in the
+    // layout's order: the discount, TTC, the net to pay set to TTC, then the stamp duty set to 0
+    // (which sets the net to pay again). No stamp duty is computed for an imported document.
+    rules::HeaderTotals h;
+    h.discount = transport ? Money::fromDouble(row.discount) : Money();
+    rules::discountChanged(h);
+    h.totalHt = Money::fromDouble(row.ht);
+    h.totalVat = Money::fromDouble(row.vat);
+    h.totalTtc = Money::fromDouble(row.ttc);
+    rules::totalTtcChanged(h, Money(), true, rules::StampRule{});
+    h.netToPay = h.totalTtc;
+    h.stampDuty = Money();
+    rules::netChanged(h);
+
+    db::Query& q = *m_header;
+    q.bind(QStringLiteral("NUM_DOS"), row.fileNumber);
+    q.bind(QStringLiteral("KIND"), m_request.kind);
+    q.bind(QStringLiteral("DATE"), row.date);
+    q.bind(QStringLiteral("NUM_FACT"), row.invoiceNumber);
+    q.bind(QStringLiteral("TODAY"), m_request.today);
+    q.bind(QStringLiteral("DEPOT"), depot);
+    q.bind(QStringLiteral("SUPPLIER"), supplier.id);
+    q.bind(QStringLiteral("MODE"), mode);
+    q.bind(QStringLiteral("NAME"), supplier.name);
+    q.bind(QStringLiteral("STOCKER"), transport ? row.stock : 1);
+    q.bind(QStringLiteral("DRIVER"), driverId(row.driver));
+    q.bind(QStringLiteral("TRUCK"), truckId(row.truck));
+    q.bind(QStringLiteral("HTAVR"), money(Money::fromDouble(row.htBeforeDiscount)));
+    q.bind(QStringLiteral("REMISE"), money(h.discount));
+    q.bind(QStringLiteral("TAUX_REMISE"), money(h.discountRate));
+    q.bind(QStringLiteral("HT"), money(h.totalHt));
+    q.bind(QStringLiteral("TVA"), money(h.totalVat));
+    q.bind(QStringLiteral("TTC"), money(h.totalTtc));
+    q.bind(QStringLiteral("NET"), money(h.netToPay));
+    q.bind(QStringLiteral("MOIS"), row.hasPeriod ? QVariant(row.month) : QVariant());
+    q.bind(QStringLiteral("ANNEE"), row.hasPeriod ? QVariant(row.year) : QVariant());
+    q.bind(QStringLiteral("USER_NAME"), m_request.userName);
+    q.execute();
+    const QVariant header = q.value(0);
+
+    // The line's figures as its rules leave them: first what choosing the article sets, then the
+    // layout's assignments in their order, each running the rules of an entry line.
+    const SupplierWorkbookPrices prices = supplierWorkbookPrices(row, m_request.layout);
+    stock::EntryLine line;
+    line.kind = m_request.kind;
+    line.perPallet = article.perPallet.toDouble();
+    line.perCarton = article.perCarton.toDouble();
+    stock::EntryLineContext context;
+    context.taxMode = m_taxMode;
+    stock::EntryLineRules lineRules(line, context);
+    using C = stock::EntryColumn;
+    lineRules.assign(C::OtherTaxPerUnit, moneyFromVariant(article.otherTax));
+    lineRules.assign(C::VatRate, moneyFromVariant(article.vatRate));
+    if (m_request.kind == 2)
+        lineRules.assign(C::PriceBeforeDiscount, moneyFromVariant(article.lastPrice));
+    if (transport) {
+        lineRules.assign(C::Discount, prices.discount);
+        lineRules.assign(C::PriceBeforeDiscount, prices.priceBeforeDiscount);
+        lineRules.assign(C::Net, prices.net);
+    } else {
+        lineRules.assign(C::PriceBeforeDiscount, prices.priceBeforeDiscount);
+        lineRules.assign(C::Discount, prices.discount);
+        lineRules.assign(C::Net, prices.net);
+    }
+    if (row.vatRate)
+        lineRules.assign(C::VatRate, Money::fromDouble(*row.vatRate));
+    lineRules.assign(C::Quantity, row.quantity);
+    line.htBeforeDiscount = Money::fromDouble(row.htBeforeDiscount);
+    lineRules.assign(C::Ht, Money::fromDouble(row.ht));
+    line.vat = Money::fromDouble(row.vat);
+    line.ttc = Money::fromDouble(row.ttc);
+
+    const bool creditNote = m_request.kind == 4;
+    db::Query& l = *m_line;
+    l.bind(QStringLiteral("HEADER"), header);
+    l.bind(QStringLiteral("KIND"), m_request.kind);
+    l.bind(QStringLiteral("DATE"), row.date);
+    l.bind(QStringLiteral("SUPPLIER"), supplier.id);
+    l.bind(QStringLiteral("DEPOT"), depot);
+    // The transport layout's line is written unstocked, whatever its header says.
+    const int stocker = transport ? 0 : 1;
+    l.bind(QStringLiteral("STOCKER"), stocker);
+    l.bind(QStringLiteral("USER_NAME"), m_request.userName);
+    l.bind(QStringLiteral("SENS"), creditNote ? QStringLiteral("-") : QStringLiteral("+"));
+    l.bind(QStringLiteral("QTE_SENS"), creditNote ? -1 : 1);
+    l.bind(QStringLiteral("REF_ENTREE"), m_request.kind == 2 ? QVariant(row.invoiceNumber) : QVariant());
+    l.bind(QStringLiteral("ARTICLE"), article.id);
+    l.bind(QStringLiteral("UNIT"), article.unit);
+    l.bind(QStringLiteral("FAMILY"), article.family);
+    l.bind(QStringLiteral("CA"), article.purchaseAccount);
+    l.bind(QStringLiteral("CS"), article.stockAccount);
+    l.bind(QStringLiteral("CC"), article.consumptionAccount);
+    l.bind(QStringLiteral("CV"), article.salesAccount);
+    l.bind(QStringLiteral("GS"), article.stockManaged);
+    l.bind(QStringLiteral("PV"), article.salePrice);
+    l.bind(QStringLiteral("ATU"), money(line.otherTaxPerUnit));
+    l.bind(QStringLiteral("NPU"), article.perPallet);
+    l.bind(QStringLiteral("NCU"), article.perCarton);
+    l.bind(QStringLiteral("QR"), article.recipe);
+    l.bind(QStringLiteral("QTE"), line.quantity);
+    l.bind(QStringLiteral("PUAVR"), money(line.priceBeforeDiscount));
+    l.bind(QStringLiteral("TXR"), money(line.discountRate));
+    l.bind(QStringLiteral("REMISE"), money(line.discount));
+    l.bind(QStringLiteral("REMISES"), money(line.discounts));
+    l.bind(QStringLiteral("PU"), money(line.net));
+    l.bind(QStringLiteral("HTAVR"), money(line.htBeforeDiscount));
+    l.bind(QStringLiteral("HT"), money(line.ht));
+    l.bind(QStringLiteral("TAUX_TVA"), money(line.vatRate));
+    l.bind(QStringLiteral("TVA"), money(line.vat));
+    l.bind(QStringLiteral("TTC"), money(line.ttc));
+    l.bind(QStringLiteral("AT"), money(line.otherTaxes));
+    l.bind(QStringLiteral("COUT_DINARS"), money(line.value));
+    l.bind(QStringLiteral("COUT_ACHAT"), money(line.unitCost));
+    l.execute();
+    if (creditNote && stocker == 1) {
+        stock::StockExit exit;
+        exit.article = article.id.toInt();
+        exit.depot = depot.toInt();
+        exit.date = row.date;
+        exit.quantity = line.quantity;
+        exit.table = stock::LineTable::Entrees;
+        // The line is stored already: the guard leaves its stored version out and adds it back.
+        exit.replacedLine = l.value(0).toInt();
+        m_creditExits.push_back(exit);
+        m_creditRows.push_back(row.sheetRow);
+    }
+    m_lastPrices.insert(article.id.toLongLong(), money(line.net));
+    ++m_result.documents;
+}
+
+void Import::step(const excel::Sheet& sheet, int index)
+{
+    const bool kestovia = m_request.layout == SupplierWorkbookLayout::Kestovia;
+    const SupplierWorkbookRow row = readSupplierWorkbookRow(sheet, index, m_request.layout);
+    const auto supplier = m_suppliers.constFind(key(kestovia ? m_request.supplierCode : row.supplierCode));
+    const auto article = m_articles.constFind(key(kestovia ? row.articleName : row.articleRef));
+    if (supplier == m_suppliers.constEnd()) {
+        ++m_result.unknownSupplier;
+        return;
+    }
+    if (article == m_articles.constEnd()) {
+        ++m_result.unknownArticle;
+        return;
+    }
+    if (row.quantity == 0) {
+        ++m_result.zeroQuantity;
+        return;
+    }
+    const QString filed = supplier->id.toString() + QChar('|') + key(row.invoiceNumber);
+    if (m_filed.contains(filed)) {
+        ++m_result.duplicates;
+        return;
+    }
+    // The date check of a purchase typed in the entry screen, so that no import files a document the
+    // screen would have refused.
+    if (!documents::inFamilyYear(m_dm, purchaseSchema(), row.date))
+        throw WorkbookImportError(QStringLiteral("%1 : %2 (%3).")
+                                      .arg(where(sheet, row.sheetRow, dateColumn(m_request.layout)),
+                                           QString::fromUtf8(documents::kOutsideFiscalYear),
+                                           row.date.toString(QStringLiteral("dd/MM/yyyy"))));
+    write(row, *article, *supplier);
+    m_filed.insert(filed);
+}
+
+// A purchase credit note gives goods back to the supplier: the entry screen refuses a stocked line the
+// depot cannot supply at its date or that turns a later balance negative. The import writes every row
+// first and asks once for all of them; each line, tested with every other line of the workbook in
+// place, is then judged on the stock the whole import leaves.
+void Import::checkCreditNotesStock(const excel::Sheet& sheet) const
+{
+    if (m_creditExits.empty())
+        return;
+    const stock::StockGuard guard(m_tr, stock::StockMode::AverageCost);
+    const std::vector<stock::StockVerdict> verdicts = guard.checkExits(m_creditExits);
+    // The row named is the first one the stock cannot supply at its own date; without one, the first
+    // one that turns a later balance negative (the guard's message says where).
+    std::optional<std::size_t> refused;
+    for (std::size_t i = 0; i < verdicts.size() && !refused; ++i)
+        if (verdicts[i].outcome == stock::StockVerdict::Outcome::ShortAtDate)
+            refused = i;
+    for (std::size_t i = 0; i < verdicts.size() && !refused; ++i)
+        if (!verdicts[i].accepted())
+            refused = i;
+    if (!refused)
+        return;
+    const stock::StockVerdict& verdict = verdicts[*refused];
+    QString message = QStringLiteral("%1 : %2.")
+                          .arg(where(sheet, m_creditRows[*refused], quantityColumn(m_request.layout)),
+                               stock::shortStockForCreditNoteMessage());
+    if (!verdict.message.isEmpty())
+        message += QChar('\n') + verdict.message;
+    throw WorkbookImportError(message);
+}
+
+SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
+{
+    const int total = supplierWorkbookRowCount(sheet, m_request.layout);
+    db::Savepoint savepoint(m_tr, QStringLiteral("SUPPLIER_WORKBOOK"));
+    load();
+    for (int i = 1; i <= total; ++i) {
+        try {
+            step(sheet, i);
+        } catch (const MoneyRangeError& e) {
+            throw WorkbookImportError(
+                QStringLiteral("Feuille « %1 », ligne %2 : %3").arg(sheet.name).arg(i + 1).arg(e.message()));
+        }
+        if (m_request.progress && !m_request.progress(i, total)) {
+            SupplierWorkbookResult stopped;
+            stopped.stopped = true;
+            return stopped; // the savepoint takes everything back
+        }
+    }
+    checkCreditNotesStock(sheet);
+    // What the last line of each article was bought at, as a purchase line posted in the entry
+    // screen leaves it.
+    db::Query last(m_tr, QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"));
+    for (auto it = m_lastPrices.constBegin(); it != m_lastPrices.constEnd(); ++it) {
+        last.bind(QStringLiteral("P"), it.value());
+        last.bind(QStringLiteral("A"), it.key());
+        last.execute();
+    }
+    savepoint.release();
+    m_tr.commitRetaining();
+    return m_result;
+}
+
+} // namespace
+
+SupplierWorkbookResult importSupplierSheet(TDM& dm, const excel::Sheet& sheet,
+                                           const SupplierWorkbookRequest& request)
+{
+    return Import(dm, request).run(sheet);
+}
+
+SupplierWorkbookResult importSupplierWorkbook(TDM& dm, const QString& path,
+                                              const SupplierWorkbookRequest& request)
+{
+    return importSupplierSheet(dm, excel::readFirstSheet(path), request);
+}
+
+} // namespace vorta::purchases
