@@ -661,7 +661,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
             if (!script)
                 throw std::runtime_error("Fichier sql pour création exercice manquant...!");
-            procedures::createEmptyCompanyDatabase(next, request.nextYear);
+            procedures::createEmptyCompanyDatabase(next, request.nextYear, request.forcedWrites);
             // The scripts' commits unsynced; a database that syncs its writes gets the switch back
             // before the carried rows go in.
             const bool synced = db::forcedWrites(next);

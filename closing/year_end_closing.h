@@ -69,6 +69,7 @@ struct YearEndRequest
     qint64 companyId = 0;
     bool lotCosting = false; // TAUX_IFU = 2: the opening inventory by lot
     ClosingCriteria criteria;
+    bool forcedWrites = true; // of a database of N+1 the closing makes; off only for a throw-away file
     // A rerun: the extraction rates, product categories, bills of materials and catalogue prices of
     // N+1 are deleted and carried again from N, losing what users changed there since.
     bool replaceNextYearEntries = false;

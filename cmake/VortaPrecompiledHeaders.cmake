@@ -3,8 +3,9 @@
 # sources use most once, in a header of its own, and each of its sources starts from it.
 #
 # The set follows what the target can reach: Qt Core for every target, Qt Widgets where it links them
-# (directly or through the libraries it uses), GoogleTest and Qt Test for the test programs. A target
-# with few sources gains nothing: it keeps plain compiles.
+# (directly or through the libraries it uses), GoogleTest and Qt Test for the test programs. Targets
+# that would compile the same header share one (below); a header that fewer than three sources would
+# start from is not made, they keep plain compiles.
 #
 # VORTA_PCH (ON by default) turns it off, e.g. to check that every source includes what it uses.
 
@@ -52,18 +53,52 @@ function(vorta_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The header set of every target is decided first and the groups after (see below), so that a target
+# of one or two sources joins a group as soon as there is one for it.
 function(vorta_precompile_headers dir)
   if(NOT VORTA_PCH)
     return()
   endif()
+  vorta_collect_precompiled_headers(${dir})
+  get_property(keys GLOBAL PROPERTY vorta_pch_keys)
+  foreach(key IN LISTS keys)
+    get_property(compiles GLOBAL PROPERTY vorta_pch_compiles_${key})
+    if(compiles LESS 3)
+      continue() # the header would cost more than its few compiles gain
+    endif()
+    get_property(members GLOBAL PROPERTY vorta_pch_members_${key})
+    get_property(headers GLOBAL PROPERTY vorta_pch_headers_${key})
+    list(GET members 0 first)
+    get_property(hosts GLOBAL PROPERTY vorta_pch_hosts)
+    list(LENGTH hosts n)
+    set(host vorta_pch_host_${n})
+    set(source ${CMAKE_BINARY_DIR}/vorta_pch_host.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// compiles the precompiled header of its group\n")
+    add_library(${host} OBJECT EXCLUDE_FROM_ALL ${source})
+    set_target_properties(${host} PROPERTIES COMPILE_OPTIONS "" COMPILE_DEFINITIONS "" AUTOMOC OFF AUTOUIC OFF
+                                             AUTORCC OFF UNITY_BUILD OFF)
+    target_include_directories(${host} PRIVATE $<TARGET_PROPERTY:${first},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${host} PRIVATE $<TARGET_PROPERTY:${first},COMPILE_DEFINITIONS>)
+    target_compile_options(${host} PRIVATE $<TARGET_PROPERTY:${first},COMPILE_OPTIONS>)
+    target_precompile_headers(${host} PRIVATE ${headers})
+    set_property(GLOBAL APPEND PROPERTY vorta_pch_hosts ${host})
+    foreach(target IN LISTS members)
+      target_precompile_headers(${target} REUSE_FROM ${host})
+      # a header the compiler finds unfit is parsed again silently: say so, it would cost every compile
+      target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endforeach()
+  endforeach()
+endfunction()
+
+function(vorta_collect_precompiled_headers dir)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
-    vorta_precompile_headers(${sub})
+    vorta_collect_precompiled_headers(${sub})
   endforeach()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$" OR target MATCHES "^vorta_pch_host_")
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$")
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
@@ -74,7 +109,7 @@ function(vorta_precompile_headers dir)
     endif()
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH sources count)
-    if(count LESS 3)
+    if(count EQUAL 0)
       continue()
     endif()
     vorta_link_closure(${target} closure)
@@ -91,18 +126,29 @@ function(vorta_precompile_headers dir)
     if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
       list(APPEND headers ${vorta_pch_qtest})
     endif()
-    vorta_share_precompiled_header(${target} "${headers}" "${closure}")
+    vorta_precompiled_header_group(${target} "${headers}" "${closure}" key)
+    get_property(known GLOBAL PROPERTY vorta_pch_keys)
+    if(NOT key IN_LIST known)
+      set_property(GLOBAL APPEND PROPERTY vorta_pch_keys ${key})
+      set_property(GLOBAL PROPERTY vorta_pch_headers_${key} "${headers}")
+      set_property(GLOBAL PROPERTY vorta_pch_compiles_${key} 0)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY vorta_pch_members_${key} ${target})
+    get_property(compiles GLOBAL PROPERTY vorta_pch_compiles_${key})
+    math(EXPR compiles "${compiles} + ${count}")
+    set_property(GLOBAL PROPERTY vorta_pch_compiles_${key} ${compiles})
   endforeach()
 endfunction()
 
 # Targets that would compile the same header with the same flags share one: a small host target
-# compiles the header once with the first target's flags, and the group reuses it. Flags that change
-# what a header means make another group: the target's own options and macros (the test programs'
-# debug level and optimisation) and every macro and option its libraries bring (QT_WIDGETS_LIB changes
-# what <QTest> declares). The host takes the target's include folders, macros and options as they come
-# out with everything it links, and links nothing itself, so a compile waits for one header's compile,
-# not for a library.
-function(vorta_share_precompiled_header target headers closure)
+# compiles the header once with the first target's flags, and the group reuses it, whatever the number
+# of sources of each member (a test program of one source gains as much as one of ten), when the group
+# has three sources or more. Flags that change what a header means make another group: the target's
+# own options and macros (the test programs' debug level and optimisation) and every macro and option
+# its libraries bring (QT_WIDGETS_LIB changes what <QTest> declares). The host takes the first member's
+# include folders, macros and options as they come out with everything it links, and links nothing
+# itself, so a compile waits for one header's compile, not for a library. `out` is the group's key.
+function(vorta_precompiled_header_group target headers closure out)
   if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
     # Qt Test names each program's own folders in two macros (for QFINDTESTDATA, which no test here
     # uses): left defined, they would give every test folder a header of its own.
@@ -125,26 +171,7 @@ function(vorta_share_precompiled_header target headers closure)
   list(REMOVE_DUPLICATES brought)
   list(SORT brought)
   string(MD5 key "${headers}|${options}|${definitions}|${brought}")
-  get_property(host GLOBAL PROPERTY vorta_pch_host_${key})
-  if(NOT host)
-    get_property(hosts GLOBAL PROPERTY vorta_pch_hosts)
-    list(LENGTH hosts n)
-    set(host vorta_pch_host_${n})
-    set(source ${CMAKE_BINARY_DIR}/vorta_pch_host.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "// compiles the precompiled header of its group\n")
-    add_library(${host} OBJECT EXCLUDE_FROM_ALL ${source})
-    set_target_properties(${host} PROPERTIES COMPILE_OPTIONS "" COMPILE_DEFINITIONS "" AUTOMOC OFF AUTOUIC OFF
-                                             AUTORCC OFF UNITY_BUILD OFF)
-    target_include_directories(${host} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${host} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-    target_compile_options(${host} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
-    target_precompile_headers(${host} PRIVATE ${headers})
-    set_property(GLOBAL APPEND PROPERTY vorta_pch_hosts ${host})
-    set_property(GLOBAL PROPERTY vorta_pch_host_${key} ${host})
-  endif()
-  target_precompile_headers(${target} REUSE_FROM ${host})
-  # a header the compiler finds unfit is parsed again silently: say so, it would cost every compile
-  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  set(${out} ${key} PARENT_SCOPE)
 endfunction()
 
 # Batched compiles of the program's libraries: their sources are short and each spends most of its

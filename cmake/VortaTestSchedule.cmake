@@ -7,6 +7,7 @@
 # counts; nothing checks them. A test missing here costs 0 and starts after these. PROCESSORS counts
 # the cores a test keeps busy (processes of its own), so that CTest starts fewer others beside it.
 set(VORTA_TEST_COSTS
+  test_templates 1000 # the set-up every database test waits for
   app_files_tests_1of2 500
   app_files_tests_2of2 500
   app_logic_tests 440

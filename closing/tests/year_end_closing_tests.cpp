@@ -180,6 +180,8 @@ closing::YearEndRequest requestFor(const QString& nextPath)
     request.nextYear = embeddedParams(nextPath);
     request.programFolder = runtimeDir();
     request.company = {QString::fromLatin1(company::kCode), QString::fromUtf8(company::kName)};
+    // the test's own files, thrown away after it: the scripts run in seconds instead of minutes
+    request.forcedWrites = false;
     return request;
 }
 
@@ -256,6 +258,10 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
     {
         db::Transaction tr(next);
         EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT EXERCICE FROM PARAMETRES")).toInt(), 2027);
+        // made as the test asked; the program's closing keeps forced writes on N+1
+        EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(),
+                  0);
+        EXPECT_TRUE(closing::YearEndRequest().forcedWrites);
         EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT EXER_DU FROM PARAMETRES")).toDate(),
                   QDate(2027, 1, 1));
         EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT EXER_AU FROM PARAMETRES")).toDate(),

@@ -1,5 +1,6 @@
 #include "core/procedures/company_database.h"
 
+#include "core/db/write_mode.h"
 #include "core/db/script.h"
 
 #include <QDir>
@@ -22,12 +23,18 @@ std::optional<QString> readCreationScript(const QString& programFolder)
     return QString::fromUtf8(file.readAll());
 }
 
-void createEmptyCompanyDatabase(db::Database& database, const db::ConnectionParams& params)
+void createEmptyCompanyDatabase(db::Database& database, const db::ConnectionParams& params, bool forcedWrites)
 {
     if (database.isConnected())
         database.disconnect();
     database.setParams(params);
     database.create(8192, db::kCompanyPageBuffers);
+    if (!forcedWrites) {
+        // The engine takes the setting at an attachment of the file's own.
+        database.disconnect();
+        db::setForcedWrites(params, false);
+        database.connect();
+    }
 }
 
 void runCreationScript(db::Transaction& tr, const QString& scriptText,

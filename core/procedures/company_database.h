@@ -19,8 +19,10 @@ inline constexpr auto kCreationScript = "creer_dossier.sql";
 std::optional<QString> readCreationScript(const QString& programFolder);
 
 // An empty company database at `params` (its page size and page cache those of every company file);
-// `database` is left connected to it. Throws the engine's error, nothing made.
-void createEmptyCompanyDatabase(db::Database& database, const db::ConnectionParams& params);
+// `database` is left connected to it. Throws the engine's error, nothing made. A company's file keeps
+// forced writes; only a file thrown away after use (a test's) is made without them.
+void createEmptyCompanyDatabase(db::Database& database, const db::ConnectionParams& params,
+                                bool forcedWrites = true);
 
 // The table script run in `tr` and committed; `progress` hears the statements run.
 void runCreationScript(db::Transaction& tr, const QString& scriptText,

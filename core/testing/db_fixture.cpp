@@ -133,12 +133,27 @@ void compact(const QString& path)
         std::fprintf(stderr, "test fixture: %s kept as built, uncompacted\n", qPrintable(path));
 }
 
+QString sharedTemplatesFolder()
+{
+    return qEnvironmentVariable("VORTA_TEST_TEMPLATES");
+}
+
 } // namespace
 
 QString buildOnce(const QString& fileName, const std::function<void(const QString& path)>& build)
 {
     // Built under another name and renamed once complete.
     const QString path = QDir(tempRoot()).absoluteFilePath(fileName);
+    if (!QFileInfo::exists(path) && !sharedTemplatesFolder().isEmpty()) {
+        const QString shared = QDir(sharedTemplatesFolder()).absoluteFilePath(fileName);
+        if (QFileInfo::exists(shared)) {
+            const QString copying = path + QStringLiteral(".copying");
+            QFile::remove(copying);
+            if (!QFile::copy(shared, copying) || !QFile::rename(copying, path))
+                throw std::runtime_error(("test fixture: cannot copy " + shared).toStdString());
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
     if (!QFileInfo::exists(path)) {
         const QString building = path + QStringLiteral(".building");
         QFile::remove(building);

@@ -50,7 +50,10 @@ QString freshListCopy(const QString& name);
 
 // A database file under tempRoot() named `fileName`, made once per test program by `build`
 // (which writes the file at the path it is given). A failed build leaves no file behind, so the
-// next test does not take it for a template.
+// next test does not take it for a template. Under CTest, the templates of the scripts' empty company,
+// of the company-file list and of the test company are built once for the whole run instead (the
+// test_templates fixture of core/testing, in the folder VORTA_TEST_TEMPLATES names): a file of that
+// name there is copied, not built. A program run by hand builds its own.
 QString buildOnce(const QString& fileName, const std::function<void(const QString& path)>& build);
 
 // A copy of `templatePath` for one test, under a unique name starting with `name`.

@@ -110,6 +110,8 @@ TEST_F(CompanyFileManager, CreatesTheCompanyWithItsFirstYearDatabaseSettingsAndA
     // The page cache of a company file is kept in its header.
     EXPECT_EQ(companyValue(path, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE").toInt(),
               db::kCompanyPageBuffers);
+    // and it waits for each page write to reach the disk
+    EXPECT_EQ(companyValue(path, "SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt(), 1);
     EXPECT_FALSE(dm->VORTA.isConnected());
     ASSERT_TRUE(d.locate("ID_DOS", id));
     EXPECT_EQ(files.costingMethodIndex(), 1);

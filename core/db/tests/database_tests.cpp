@@ -1,10 +1,12 @@
 #include "core/db/cancel.h"
 #include "core/db/database.h"
+#include "core/db/write_mode.h"
 #include "core/db/savepoint.h"
 #include "core/money/money.h"
 #include "core/testing/db_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -267,6 +269,31 @@ TEST_F(DatabaseTest, ExistsIsFalseForMissingFilesAndLeavesNothingOpen)
     again.setParams(test::embeddedParams(path));
     again.connect();
     EXPECT_NO_THROW(again.drop());
+}
+
+// A new file syncs every page write until its owner says otherwise, and keeps what it was told.
+TEST(DatabaseCreation, ForcedWritesUnlessTheHeaderSaysOtherwise)
+{
+    const QString path = QDir(test::tempRoot()).absoluteFilePath("forced_writes.fdb");
+    QFile::remove(path);
+    const auto forcedWrites = [&] {
+        Database d;
+        d.setParams(test::embeddedParams(path));
+        d.connect();
+        Transaction tr(d);
+        return selectValue(tr, "SELECT MON$FORCED_WRITES FROM MON$DATABASE").toInt();
+    };
+    {
+        Database created;
+        created.setParams(test::embeddedParams(path));
+        created.create();
+    }
+    EXPECT_EQ(forcedWrites(), 1);
+    setForcedWrites(test::embeddedParams(path), false);
+    EXPECT_EQ(forcedWrites(), 0);
+    setForcedWrites(test::embeddedParams(path), true);
+    EXPECT_EQ(forcedWrites(), 1);
+    EXPECT_THROW(setForcedWrites(test::embeddedParams(path + ".missing"), false), DatabaseError);
 }
 
 TEST_F(DatabaseTest, DisconnectRunsHookAndDiscardsUncommittedWork)
