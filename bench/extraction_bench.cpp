@@ -42,12 +42,9 @@ std::vector<ExtractionOutput> g_last;
 // The material with its stock, its packaging and the products it yields, each with one packaging row.
 void extractionRates(db::Transaction& tr)
 {
-    const std::pair<const char*, const char*> keys[] = {{"ENTETE_ENTREES", "ID_ENT_ENT"},
-                                                        {"ENTREES", "ID_ENTREE"},
-                                                        {"ENTETE_SORTIES", "ID_ENT_SORT"},
-                                                        {"SORTIES", "ID_SORTIE"},
-                                                        {"NOMENCLATURES", "ID_NOM"},
-                                                        {"TAUX_EXTRACTION", "ID_TAUX"}};
+    const std::pair<const char*, const char*> keys[] = {
+        {"ENTETE_ENTREES", "ID_ENT_ENT"}, {"ENTREES", "ID_ENTREE"},    {"ENTETE_SORTIES", "ID_ENT_SORT"},
+        {"SORTIES", "ID_SORTIE"},         {"NOMENCLATURES", "ID_NOM"}, {"TAUX_EXTRACTION", "ID_TAUX"}};
     for (const auto& [table, key] : keys)
         raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE M BIGINT; BEGIN "
                                "SELECT COALESCE(MAX(%2), 0) - GEN_ID(%1_%2_GEN, 0) FROM %1 INTO :M; "
@@ -65,22 +62,24 @@ void extractionRates(db::Transaction& tr)
                            "(%1, 'SAC', 'Sac', 5, 1)")
                 .arg(kPackaging));
     for (const int article : {kMaterial, kPackaging})
-        raw(tr, QStringLiteral("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, "
-                               "QUANTITE, COUT, VALEUR) VALUES (%1, DATE '2026-01-01', %1, %2, 100000000, 3, "
-                               "300000000)")
-                    .arg(article)
-                    .arg(kMaterialsDepot));
+        raw(tr,
+            QStringLiteral("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, "
+                           "QUANTITE, COUT, VALEUR) VALUES (%1, DATE '2026-01-01', %1, %2, 100000000, 3, "
+                           "300000000)")
+                .arg(article)
+                .arg(kMaterialsDepot));
     raw(tr, QStringLiteral("INSERT INTO NORMES (ID_NORME, NORME) VALUES (%1, 'Banc')").arg(kNorm));
-    raw(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE P INTEGER = 0; BEGIN "
-                           "WHILE (P < %1) DO BEGIN "
-                           "  INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) "
-                           "  VALUES (%2 + :P, 'GR' || :P, 'Granulat ' || :P, 4, 1); "
-                           "  INSERT INTO TAUX_EXTRACTION (ID_TAUX, ID_MAT, ID_NORME, ID_PF, TAUX, ARRONDI) "
-                           "  VALUES (GEN_ID(TAUX_EXTRACTION_ID_TAUX_GEN, 1), %3, %4, %2 + :P, 100.0 / %1, 3); "
-                           "  INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, ARRONDI) "
-                           "  VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %2 + :P, %5, 2, 0.02, 2); "
-                           "  P = P + 1; END "
-                           "END")
+    raw(tr, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE P INTEGER = 0; BEGIN "
+                "WHILE (P < %1) DO BEGIN "
+                "  INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) "
+                "  VALUES (%2 + :P, 'GR' || :P, 'Granulat ' || :P, 4, 1); "
+                "  INSERT INTO TAUX_EXTRACTION (ID_TAUX, ID_MAT, ID_NORME, ID_PF, TAUX, ARRONDI) "
+                "  VALUES (GEN_ID(TAUX_EXTRACTION_ID_TAUX_GEN, 1), %3, %4, %2 + :P, 100.0 / %1, 3); "
+                "  INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, ARRONDI) "
+                "  VALUES (GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), %2 + :P, %5, 2, 0.02, 2); "
+                "  P = P + 1; END "
+                "END")
                 .arg(g_outputs)
                 .arg(kFirstOutput)
                 .arg(kMaterial)
@@ -102,18 +101,19 @@ ExtractionSheet storedExtractionSheet(db::Transaction& tr)
     s.quantity = Decimal::fromInt(1000);
     s.otherCharges = Money::fromInt(700);
     s.user = QStringLiteral("BENCH");
-    db::executeSql(tr,
-                   QStringLiteral("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
-                                  "ID_FOURN, ID_MAGAZIN, ID_DEPART, ID_DEVISES, ID_TYPE_AUTRES_ENTREES, "
-                                  "TAUX_CHANGE, TOTAL_AUTRES_HT, STOCKER, TYPE_PRODUCTION) VALUES (:H, 3, :N, :D, "
-                                  "-1, :PF, :MP, :A, :NORME, 1000, 700, 1, 3)"),
-                   {{QStringLiteral("H"), s.id},
-                    {QStringLiteral("N"), s.number},
-                    {QStringLiteral("D"), s.date},
-                    {QStringLiteral("PF"), kProductsDepot},
-                    {QStringLiteral("MP"), kMaterialsDepot},
-                    {QStringLiteral("A"), kMaterial},
-                    {QStringLiteral("NORME"), kNorm}});
+    db::executeSql(
+        tr,
+        QStringLiteral("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
+                       "ID_FOURN, ID_MAGAZIN, ID_DEPART, ID_DEVISES, ID_TYPE_AUTRES_ENTREES, "
+                       "TAUX_CHANGE, TOTAL_AUTRES_HT, STOCKER, TYPE_PRODUCTION) VALUES (:H, 3, :N, :D, "
+                       "-1, :PF, :MP, :A, :NORME, 1000, 700, 1, 3)"),
+        {{QStringLiteral("H"), s.id},
+         {QStringLiteral("N"), s.number},
+         {QStringLiteral("D"), s.date},
+         {QStringLiteral("PF"), kProductsDepot},
+         {QStringLiteral("MP"), kMaterialsDepot},
+         {QStringLiteral("A"), kMaterial},
+         {QStringLiteral("NORME"), kNorm}});
     tr.commitRetaining();
     return s;
 }
@@ -154,10 +154,11 @@ void BM_BareInserts(benchmark::State& state)
         const ExtractionSheet sheet = storedExtractionSheet(tr);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        db::Query out(tr, QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, "
-                                         "ID_ARTICLE, STOCKER, ID_MAGAZIN, QUANTITE, DD, HT, AUTRES, COUT_DINARS, "
-                                         "COUT_ACHAT) VALUES (GEN_ID(ENTREES_ID_ENTREE_GEN, 1), :H, 3, :D, :A, 1, "
-                                         ":M, :Q, :DD, :HT, :AU, :T, :U)"));
+        db::Query out(
+            tr, QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, "
+                               "ID_ARTICLE, STOCKER, ID_MAGAZIN, QUANTITE, DD, HT, AUTRES, COUT_DINARS, "
+                               "COUT_ACHAT) VALUES (GEN_ID(ENTREES_ID_ENTREE_GEN, 1), :H, 3, :D, :A, 1, "
+                               ":M, :Q, :DD, :HT, :AU, :T, :U)"));
         for (const ExtractionOutput& o : g_last) {
             out.bind(QStringLiteral("H"), sheet.id);
             out.bind(QStringLiteral("D"), kAt);
@@ -172,19 +173,22 @@ void BM_BareInserts(benchmark::State& state)
             out.execute();
         }
         const qint64 header = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
-        db::executeSql(tr,
-                       QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
-                                      "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER) VALUES (:H, 4, '0', :D, "
-                                      "-1, :M, :S, 1)"),
-                       {{QStringLiteral("H"), header},
-                        {QStringLiteral("D"), kAt},
-                        {QStringLiteral("M"), kMaterialsDepot},
-                        {QStringLiteral("S"), sheet.id}});
-        db::Query line(tr, QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, "
-                                          "ID_CLIENT, DATE_PIECE, DESTOCKER, ID_MAGAZIN, QUANTITE, CR_U, HT, ID_FP) "
-                                          "VALUES (GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, :A, -1, :D, 1, :M, :Q, "
-                                          "3, :HT, :S)"));
-        for (const auto& [article, quantity] : {std::pair{kMaterial, 1000}, std::pair{kPackaging, 20 * g_outputs}}) {
+        db::executeSql(
+            tr,
+            QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
+                           "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER) VALUES (:H, 4, '0', :D, "
+                           "-1, :M, :S, 1)"),
+            {{QStringLiteral("H"), header},
+             {QStringLiteral("D"), kAt},
+             {QStringLiteral("M"), kMaterialsDepot},
+             {QStringLiteral("S"), sheet.id}});
+        db::Query line(
+            tr, QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, "
+                               "ID_CLIENT, DATE_PIECE, DESTOCKER, ID_MAGAZIN, QUANTITE, CR_U, HT, ID_FP) "
+                               "VALUES (GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, :A, -1, :D, 1, :M, :Q, "
+                               "3, :HT, :S)"));
+        for (const auto& [article, quantity] :
+             {std::pair{kMaterial, 1000}, std::pair{kPackaging, 20 * g_outputs}}) {
             line.bind(QStringLiteral("H"), header);
             line.bind(QStringLiteral("A"), article);
             line.bind(QStringLiteral("D"), kAt);
@@ -241,8 +245,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const double save = g_saves ? g_saveMs / g_saves : 0;
     const double bare = g_bares ? g_bareMs / g_bares : 0;
-    std::printf("extraction sheet of %d products: saved %.1f ms, bare inserts %.1f ms, ratio %.2f\n", g_outputs,
-                save, bare, bare > 0 ? save / bare : 0.0);
+    std::printf("extraction sheet of %d products: saved %.1f ms, bare inserts %.1f ms, ratio %.2f\n",
+                g_outputs, save, bare, bare > 0 ? save / bare : 0.0);
     if (g_wrong) {
         std::fprintf(stderr, "a run did not write the whole sheet or cost a product\n");
         return 1;

@@ -1,7 +1,7 @@
 #include "core/procedures/company_database.h"
 
-#include "core/db/write_mode.h"
 #include "core/db/script.h"
+#include "core/db/write_mode.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "documents/fiscal_year.h"
 #include "production/production_list.h"
 #include "production/tile_production.h"
-#include "production/ui/tile_sheet_form.h"
 #include "production/ui/edit_fiche_production.h"
+#include "production/ui/tile_sheet_form.h"
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
@@ -382,9 +382,9 @@ const Family kExtractionFamilies[] = {
 };
 
 const Family kEditedFamilies[] = {
-    kListFamilies[0], kListFamilies[1], kListFamilies[2], kListFamilies[3],  kListFamilies[4],
-    kListFamilies[5], kListFamilies[6], kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
-    kNoteFamilies[1], kListFamilies[9], kSupplierOrders,  kListFamilies[10], kListFamilies[11],
+    kListFamilies[0],       kListFamilies[1],       kListFamilies[2], kListFamilies[3],  kListFamilies[4],
+    kListFamilies[5],       kListFamilies[6],       kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
+    kNoteFamilies[1],       kListFamilies[9],       kSupplierOrders,  kListFamilies[10], kListFamilies[11],
     kExtractionFamilies[0], kExtractionFamilies[1],
 };
 

@@ -1,7 +1,7 @@
 #include "core/db/cancel.h"
 #include "core/db/database.h"
-#include "core/db/write_mode.h"
 #include "core/db/savepoint.h"
+#include "core/db/write_mode.h"
 #include "core/money/money.h"
 #include "core/testing/db_fixture.h"
 
