@@ -1792,19 +1792,15 @@ BEGIN
             'Stock insuffisant : ' || STOCK || ' en stock, ' || COALESCE(NEW_QTE, 0) || ' demandé(s)';
 END^
 
--- ====================================================================================================
--- Re-costing at the weighted average cost
--- ====================================================================================================
--- Production consumption first (its cost builds the production output), then the output lines, then
--- sales invoices and delivery notes, which may take that output. A line whose article has never moved
--- in its depot keeps its cost.
-CREATE OR ALTER PROCEDURE UPDATE_PAMP
+-- A production sheet's output lines take the value the sheet consumed (lines found by their own ID_FP or,
+-- when a line lacks it, by their header's), plus its own other charges. The lines of one
+-- sheet share its consumption in proportion to the value each carried before, apart from its
+-- own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet), so
+-- that a sheet with several products is not valued once per product; the last line takes
+-- what the rounding left and the shares add up to the consumption. Running the re-costing
+-- again keeps the shares.
+CREATE OR ALTER PROCEDURE REPARTIR_CONSOMMATION_FP
 AS
-DECLARE VARIABLE A INTEGER;
-DECLARE VARIABLE M INTEGER;
-DECLARE VARIABLE DT DATE;
-DECLARE VARIABLE P NUMERIC(18,2);
-DECLARE VARIABLE PASSE SMALLINT;
 DECLARE VARIABLE FICHE INTEGER;
 DECLARE VARIABLE NB_LIGNES INTEGER;
 DECLARE VARIABLE RANG INTEGER;
@@ -1818,6 +1814,62 @@ DECLARE VARIABLE TOT_QTE NUMERIC(18,6);
 DECLARE VARIABLE W_COUT NUMERIC(18,2);
 DECLARE VARIABLE W_HT NUMERIC(18,2);
 DECLARE VARIABLE W_QTE NUMERIC(18,6);
+BEGIN
+    FOR SELECT E.ID_ENTETE, COUNT(*),
+               COALESCE(SUM(MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0)), 0),
+               COALESCE(SUM(COALESCE(E.HT, 0)), 0), COALESCE(SUM(COALESCE(E.QUANTITE, 0)), 0)
+          FROM ENTREES E
+         WHERE E.NATURE_ENTREE = 3
+         GROUP BY E.ID_ENTETE
+          INTO :FICHE, :NB_LIGNES, :TOT_COUT, :TOT_HT, :TOT_QTE
+    DO BEGIN
+        SELECT COALESCE(SUM(S.CONSOMATION), 0)
+          FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+         WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = :FICHE
+          INTO :CONSO;
+        RESTE = CONSO;
+        RANG = 0;
+        FOR SELECT E.ID_ENTREE, MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0),
+                   COALESCE(E.HT, 0), COALESCE(E.QUANTITE, 0)
+              FROM ENTREES E
+             WHERE E.NATURE_ENTREE = 3 AND E.ID_ENTETE IS NOT DISTINCT FROM :FICHE
+             ORDER BY E.ID_ENTREE
+              INTO :LIGNE_FP, :W_COUT, :W_HT, :W_QTE
+        DO BEGIN
+            -- The ratio is taken to 7 decimals first: the product of two amounts would not fit
+            -- the 18 digits of a NUMERIC.
+            RANG = RANG + 1;
+            IF (RANG = NB_LIGNES) THEN
+                PART = RESTE;
+            ELSE IF (TOT_COUT <> 0) THEN
+                PART = CAST(CONSO * (CAST(W_COUT AS NUMERIC(18,5)) / TOT_COUT) AS NUMERIC(18,2));
+            ELSE IF (TOT_HT <> 0) THEN
+                PART = CAST(CONSO * (CAST(W_HT AS NUMERIC(18,5)) / TOT_HT) AS NUMERIC(18,2));
+            ELSE IF (TOT_QTE <> 0) THEN
+                PART = CAST(CONSO * (CAST(W_QTE AS NUMERIC(18,4)) / CAST(TOT_QTE AS NUMERIC(18,3)))
+                            AS NUMERIC(18,2));
+            ELSE
+                PART = 0;
+            RESTE = RESTE - PART;
+            UPDATE ENTREES SET COUT_DINARS = :PART + COALESCE(AUTRES_CHARGES, 0)
+             WHERE ID_ENTREE = :LIGNE_FP;
+        END
+    END
+END^
+
+-- ====================================================================================================
+-- Re-costing at the weighted average cost
+-- ====================================================================================================
+-- Production consumption first (its cost builds the production output), then the output lines, then
+-- sales invoices and delivery notes, which may take that output. A line whose article has never moved
+-- in its depot keeps its cost.
+CREATE OR ALTER PROCEDURE UPDATE_PAMP
+AS
+DECLARE VARIABLE A INTEGER;
+DECLARE VARIABLE M INTEGER;
+DECLARE VARIABLE DT DATE;
+DECLARE VARIABLE P NUMERIC(18,2);
+DECLARE VARIABLE PASSE SMALLINT;
 BEGIN
     PASSE = 1;
     WHILE (PASSE <= 2) DO
@@ -1844,53 +1896,8 @@ BEGIN
          WHERE (:PASSE = 1 AND H.NATURE_SORTIE = 4) OR (:PASSE = 2 AND H.NATURE_SORTIE IN (1, 2));
         IF (PASSE = 1) THEN
         BEGIN
-            -- Production output takes the value its sheet consumed (lines found by their own ID_FP or,
-            -- when a line lacks it, by their header's), plus its own other charges. The lines of one
-            -- sheet share its consumption in proportion to the value each carried before, apart from its
-            -- own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet), so
-            -- that a sheet with several products is not valued once per product; the last line takes
-            -- what the rounding left and the shares add up to the consumption. Running the re-costing
-            -- again keeps the shares.
-            FOR SELECT E.ID_ENTETE, COUNT(*),
-                       COALESCE(SUM(MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0)), 0),
-                       COALESCE(SUM(COALESCE(E.HT, 0)), 0), COALESCE(SUM(COALESCE(E.QUANTITE, 0)), 0)
-                  FROM ENTREES E
-                 WHERE E.NATURE_ENTREE = 3
-                 GROUP BY E.ID_ENTETE
-                  INTO :FICHE, :NB_LIGNES, :TOT_COUT, :TOT_HT, :TOT_QTE
-            DO BEGIN
-                SELECT COALESCE(SUM(S.CONSOMATION), 0)
-                  FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
-                 WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = :FICHE
-                  INTO :CONSO;
-                RESTE = CONSO;
-                RANG = 0;
-                FOR SELECT E.ID_ENTREE, MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0),
-                           COALESCE(E.HT, 0), COALESCE(E.QUANTITE, 0)
-                      FROM ENTREES E
-                     WHERE E.NATURE_ENTREE = 3 AND E.ID_ENTETE IS NOT DISTINCT FROM :FICHE
-                     ORDER BY E.ID_ENTREE
-                      INTO :LIGNE_FP, :W_COUT, :W_HT, :W_QTE
-                DO BEGIN
-                    -- The ratio is taken to 7 decimals first: the product of two amounts would not fit
-                    -- the 18 digits of a NUMERIC.
-                    RANG = RANG + 1;
-                    IF (RANG = NB_LIGNES) THEN
-                        PART = RESTE;
-                    ELSE IF (TOT_COUT <> 0) THEN
-                        PART = CAST(CONSO * (CAST(W_COUT AS NUMERIC(18,5)) / TOT_COUT) AS NUMERIC(18,2));
-                    ELSE IF (TOT_HT <> 0) THEN
-                        PART = CAST(CONSO * (CAST(W_HT AS NUMERIC(18,5)) / TOT_HT) AS NUMERIC(18,2));
-                    ELSE IF (TOT_QTE <> 0) THEN
-                        PART = CAST(CONSO * (CAST(W_QTE AS NUMERIC(18,4)) / CAST(TOT_QTE AS NUMERIC(18,3)))
-                                    AS NUMERIC(18,2));
-                    ELSE
-                        PART = 0;
-                    RESTE = RESTE - PART;
-                    UPDATE ENTREES SET COUT_DINARS = :PART + COALESCE(AUTRES_CHARGES, 0)
-                     WHERE ID_ENTREE = :LIGNE_FP;
-                END
-            END
+            -- Production output takes the value its sheet consumed, plus its own other charges.
+            EXECUTE PROCEDURE REPARTIR_CONSOMMATION_FP;
             UPDATE ENTREES E
                SET HT = COUT_DINARS,
                    TVA = COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100,
@@ -1905,8 +1912,7 @@ END^
 -- ====================================================================================================
 -- Re-costing in entry-reference mode
 -- ====================================================================================================
--- The company database is created with this procedure; it is carried here as well so that an older
--- database gets its current version on update. An exit is worth the cost at which its reference came
+-- An exit is worth the cost at which its reference came
 -- in. The cost of a reference at a date is the weighted cost of its opening-inventory lines and stocked
 -- entry lines (credit notes excluded) of the same article dated up to that date, over every depot
 -- (transfers carry the reference's cost unchanged). A line whose reference has no such entry keeps its
@@ -1922,19 +1928,6 @@ DECLARE VARIABLE QTE NUMERIC(18,6);
 DECLARE VARIABLE VAL NUMERIC(18,2);
 DECLARE VARIABLE NAT SMALLINT;
 DECLARE VARIABLE PASSE SMALLINT;
-DECLARE VARIABLE FICHE INTEGER;
-DECLARE VARIABLE NB_LIGNES INTEGER;
-DECLARE VARIABLE RANG INTEGER;
-DECLARE VARIABLE LIGNE_FP INTEGER;
-DECLARE VARIABLE CONSO NUMERIC(18,2);
-DECLARE VARIABLE RESTE NUMERIC(18,2);
-DECLARE VARIABLE PART NUMERIC(18,2);
-DECLARE VARIABLE TOT_COUT NUMERIC(18,2);
-DECLARE VARIABLE TOT_HT NUMERIC(18,2);
-DECLARE VARIABLE TOT_QTE NUMERIC(18,6);
-DECLARE VARIABLE W_COUT NUMERIC(18,2);
-DECLARE VARIABLE W_HT NUMERIC(18,2);
-DECLARE VARIABLE W_QTE NUMERIC(18,6);
 BEGIN
     PASSE = 1;
     WHILE (PASSE <= 2) DO
@@ -1970,53 +1963,8 @@ BEGIN
              WHERE ID_ENT_SORT = :ID_LIGNE;
         IF (PASSE = 1) THEN
         BEGIN
-            -- Production output takes the value its sheet consumed (lines found by their own ID_FP or,
-            -- when a line lacks it, by their header's), plus its own other charges. The lines of one
-            -- sheet share its consumption in proportion to the value each carried before, apart from its
-            -- own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet), so
-            -- that a sheet with several products is not valued once per product; the last line takes
-            -- what the rounding left and the shares add up to the consumption. Running the re-costing
-            -- again keeps the shares.
-            FOR SELECT E.ID_ENTETE, COUNT(*),
-                       COALESCE(SUM(MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0)), 0),
-                       COALESCE(SUM(COALESCE(E.HT, 0)), 0), COALESCE(SUM(COALESCE(E.QUANTITE, 0)), 0)
-                  FROM ENTREES E
-                 WHERE E.NATURE_ENTREE = 3
-                 GROUP BY E.ID_ENTETE
-                  INTO :FICHE, :NB_LIGNES, :TOT_COUT, :TOT_HT, :TOT_QTE
-            DO BEGIN
-                SELECT COALESCE(SUM(S.CONSOMATION), 0)
-                  FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
-                 WHERE S.NATURE_SORTIE = 4 AND COALESCE(S.ID_FP, H.ID_FP) = :FICHE
-                  INTO :CONSO;
-                RESTE = CONSO;
-                RANG = 0;
-                FOR SELECT E.ID_ENTREE, MAXVALUE(COALESCE(E.COUT_DINARS, 0) - COALESCE(E.AUTRES_CHARGES, 0), 0),
-                           COALESCE(E.HT, 0), COALESCE(E.QUANTITE, 0)
-                      FROM ENTREES E
-                     WHERE E.NATURE_ENTREE = 3 AND E.ID_ENTETE IS NOT DISTINCT FROM :FICHE
-                     ORDER BY E.ID_ENTREE
-                      INTO :LIGNE_FP, :W_COUT, :W_HT, :W_QTE
-                DO BEGIN
-                    -- The ratio is taken to 7 decimals first: the product of two amounts would not fit
-                    -- the 18 digits of a NUMERIC.
-                    RANG = RANG + 1;
-                    IF (RANG = NB_LIGNES) THEN
-                        PART = RESTE;
-                    ELSE IF (TOT_COUT <> 0) THEN
-                        PART = CAST(CONSO * (CAST(W_COUT AS NUMERIC(18,5)) / TOT_COUT) AS NUMERIC(18,2));
-                    ELSE IF (TOT_HT <> 0) THEN
-                        PART = CAST(CONSO * (CAST(W_HT AS NUMERIC(18,5)) / TOT_HT) AS NUMERIC(18,2));
-                    ELSE IF (TOT_QTE <> 0) THEN
-                        PART = CAST(CONSO * (CAST(W_QTE AS NUMERIC(18,4)) / CAST(TOT_QTE AS NUMERIC(18,3)))
-                                    AS NUMERIC(18,2));
-                    ELSE
-                        PART = 0;
-                    RESTE = RESTE - PART;
-                    UPDATE ENTREES SET COUT_DINARS = :PART + COALESCE(AUTRES_CHARGES, 0)
-                     WHERE ID_ENTREE = :LIGNE_FP;
-                END
-            END
+            -- Production output takes the value its sheet consumed, plus its own other charges.
+            EXECUTE PROCEDURE REPARTIR_CONSOMMATION_FP;
             UPDATE ENTREES E
                SET HT = COUT_DINARS,
                    TVA = CAST(COUT_DINARS * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
