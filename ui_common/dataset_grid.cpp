@@ -403,7 +403,16 @@ void DatasetGrid::userMoved(const QModelIndex& current, const QModelIndex& previ
     if (!current.isValid() || current.row() == previous.row() || current.row() == m_ds.recNo())
         return;
     try {
-        m_ds.moveTo(current.row());
+        // A new row left before anything was typed in it is given up: moving on would store it empty.
+        // New rows stand last, so the row the user went to keeps its place once it is gone.
+        if (newRowUntouched()) {
+            const int target = current.row();
+            m_ds.cancel();
+            if (target < m_ds.recordCount())
+                m_ds.moveTo(target);
+        } else {
+            m_ds.moveTo(current.row());
+        }
     } catch (const std::exception& e) {
         m_ui.warn(messageOf(e));
     }

@@ -113,6 +113,41 @@ TEST_F(GridMoves, TheUserLeavingAnEditedRowPostsIt)
     }
 }
 
+// A new row nothing was typed in is given up when the user leaves it for another row: it is neither
+// stored empty nor kept, and the grid stands on the row the user went to.
+TEST_F(GridMoves, ANewRowLeftUntouchedIsGivenUp)
+{
+    struct Case
+    {
+        const char* what;
+        Qt::Key key; // the move: a key, or a click on row 0 when Key_unknown
+        int to;      // the row the user lands on
+    };
+    const Case cases[] = {
+        {"left with the arrow", Qt::Key_Up, 2},
+        {"left by a click", Qt::Key_unknown, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        ds().last();
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        ASSERT_EQ(ds().state(), data::DatasetState::Insert);
+        if (c.key != Qt::Key_unknown) {
+            QTest::keyClick(grid.get(), c.key);
+        } else {
+            const QRect cell = grid->visualRect(model().index(0, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        EXPECT_EQ(ds().state(), data::DatasetState::Browse);
+        EXPECT_EQ(ds().recordCount(), 3);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MARQUES"), 3);
+        EXPECT_EQ(ds().recNo(), c.to);
+        expectInStep();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
 TEST_F(GridMoves, ARowDeletedByTheDatasetIsNoMoveOfTheUser)
 {
     int entered = 0;
