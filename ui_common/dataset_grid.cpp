@@ -375,7 +375,17 @@ void DatasetGrid::followDataset()
         return;
     m_syncing = true;
     const int row = m_ds.isActive() ? m_ds.recNo() : -1;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    // A cell in a hidden column is no cell the arrows can leave: the grid stands on the first shown one
+    // (a line placed by the program, a scanned barcode, has no cell of the user's yet).
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0 || isColumnHidden(column)) {
+        column = 0;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+    }
     if (row >= 0 && row < m_model->rowCount())
         setCurrentIndex(m_model->index(row, column));
     m_syncing = false;

@@ -1203,6 +1203,56 @@ TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
               1.0);
 }
 
+// The real line grid: a line with its article, Down on it (the line posted, a new one started), Up
+// before anything was typed in the new line, then "Valider". The new line is given up when the user
+// leaves it, neither stored empty nor refused for its missing article, and the document is stored
+// with its one real line.
+TEST_P(HalfTypedLine, ANewLineLeftUntouchedInTheGridIsGivenUp)
+{
+    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+    const HalfLineCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    dm->TR_VORTA.commitRetaining();
+    const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
+    const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
+    bool validated = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        c.saved.fill(*this, d);
+        if (HasFatalFailure())
+            return;
+        data::Dataset& l = dm->ds(lines);
+        widgets::DatasetGrid* grid = nullptr;
+        for (auto* g : d.findChildren<widgets::DatasetGrid*>())
+            if (&g->dataset() == &l && g->isVisible())
+                grid = g;
+        ASSERT_NE(grid, nullptr);
+        QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_EQ(l.state(), data::DatasetState::Insert) << ui.messages.join(" | ").toStdString();
+        ASSERT_EQ(l.recordCount(), 2);
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(l.state(), data::DatasetState::Browse);
+        EXPECT_EQ(l.recordCount(), 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+        c.saved.valider(d)->click();
+        QApplication::processEvents();
+        validated = true;
+        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+    };
+    run(family().command);
+    EXPECT_TRUE(validated);
+    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
+              1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
                          [](const ::testing::TestParamInfo<HalfLineCase>& info) {
                              return std::string(info.param.saved.family.name);
