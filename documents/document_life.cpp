@@ -57,6 +57,19 @@ bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date)
     return inFiscalYear(dm, date, schema.life.yearRule);
 }
 
+CheckResult checkFamilyYear(TDM& dm, UserInteraction& ui, const DocumentSchema& schema, const QDate& date,
+                            EntryField back, Saying saying)
+{
+    if (inFamilyYear(dm, schema, date))
+        return CheckResult::accepted();
+    const QString said = QString::fromUtf8(kOutsideFiscalYear);
+    if (saying == Saying::Inform)
+        ui.inform(said);
+    else
+        ui.warn(said);
+    return CheckResult::refused(back, said);
+}
+
 void startNewDocument(TDM& dm, const DocumentSchema& schema, int kind)
 {
     Dataset& h = dm.ds(schema.headerDataset);

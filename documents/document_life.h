@@ -4,6 +4,7 @@
 // or, for a change, what "Annuler" takes back (everything since the entry screen opened). A family
 // describes its own in its schema (DocumentSchema::life); the list starts new documents by it and
 // each entry screen's logic holds an EntryStay while the screen shows.
+#include "documents/check_result.h"
 #include "documents/fiscal_year.h"
 
 #include <QDate>
@@ -58,6 +59,18 @@ std::optional<QDate> latestDocumentDate(db::Transaction& tr, const DocumentSchem
 // Whether `date` lies in the fiscal year by the family's rule (an invalid date passes: its own check
 // says it is required).
 bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date);
+
+// How a family's screens say their messages: in a warning box or an information box.
+enum class Saying {
+    Warn,
+    Inform,
+};
+// The fiscal-year check of every entry screen, on leaving a document's date box (and at "Valider" of
+// a family whose save refuses such a date): `date` by the family's rule. Outside the year "Date hors
+// exercice" is said and the check sends the user back to `back`, the date kept as typed. Where a family
+// only warns, its "Valider" goes on whatever this answered; where it refuses, its save stops on it.
+CheckResult checkFamilyYear(TDM& dm, UserInteraction& ui, const DocumentSchema& schema, const QDate& date,
+                            EntryField back = EntryField::Date, Saying saying = Saying::Warn);
 
 // After "Ajouter" appended the header and the family gave its values: the header stored as the family
 // stores a new one (NewHeader); a numbered one in the one numbering of documents (drawDocumentNumber),

@@ -131,9 +131,9 @@ void ExtractionSheetEntry::readMaterial(const ExtractionSheet& s)
 
 CheckResult ExtractionSheetEntry::dateExit()
 {
-    if (!documents::inFamilyYear(m_dm, m_schema, header().field(QStringLiteral("DATE_FACT")).asDate()))
-        m_ui.inform(extractionText("Date hors exercice"));
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, m_schema,
+                                      header().field(QStringLiteral("DATE_FACT")).asDate(), EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 CheckResult ExtractionSheetEntry::materialExit()
@@ -232,6 +232,7 @@ void ExtractionSheetEntry::finishSave()
 
 CheckResult ExtractionSheetEntry::save()
 {
+    // A date outside the year is only a warning here: said again, then saved.
     dateExit();
     if (!m_save->save(kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);

@@ -283,11 +283,9 @@ void ProductionSheetEntry::setMaterialsDepot(const QVariant& depot)
 
 CheckResult ProductionSheetEntry::dateExit()
 {
-    if (!documents::inFamilyYear(m_dm, m_schema, header().field(QStringLiteral("DATE_FACT")).asDate())) {
-        m_ui.inform(sheetText(sheet_texts::kOutsideYear));
-        return CheckResult::refused(EntryField::Date, sheetText(sheet_texts::kOutsideYear));
-    }
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, m_schema,
+                                      header().field(QStringLiteral("DATE_FACT")).asDate(), EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 CheckResult ProductionSheetEntry::finishedDepotExit()

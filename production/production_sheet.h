@@ -167,7 +167,6 @@ private:
 
 // The texts of the entry.
 namespace sheet_texts {
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kDepotRequired = "DEPOT CHAMP OBLIGATOIRE";
 inline constexpr auto kProductRequired = "Champs produit fini obligatoire";
 inline constexpr auto kNormRequired = "Champs Normes obligatoire";

@@ -281,11 +281,9 @@ void TileSheetEntry::findConsumption()
 
 CheckResult TileSheetEntry::dateExit()
 {
-    if (!documents::inFamilyYear(m_dm, tileSchema(), header().field(QStringLiteral("DATE_FACT")).asDate())) {
-        m_ui.inform(tileText(tile_texts::kOutsideYear));
-        return CheckResult::refused(EntryField::Date, tileText(tile_texts::kOutsideYear));
-    }
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, tileSchema(),
+                                      header().field(QStringLiteral("DATE_FACT")).asDate(), EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 void TileSheetEntry::postPending(Dataset& lines)

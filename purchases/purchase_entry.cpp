@@ -205,10 +205,10 @@ documents::CheckResult PurchaseEntry::invoiceDateExit()
         return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
     }
     const QDate d = date.asDate();
-    if (!documents::inFamilyYear(m_dm, purchaseSchema(), d)) {
-        m_ui.inform(text(kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(
+            m_dm, m_ui, purchaseSchema(), d, documents::EntryField::InvoiceDate, documents::Saying::Inform);
+        !year.ok)
+        return year;
     if (!h.isEditing())
         h.edit();
     if (h.field(QStringLiteral("MOIS")).isNull())

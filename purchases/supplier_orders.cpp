@@ -314,9 +314,7 @@ documents::CheckResult SupplierOrderEntry::dateCheck()
     const QDate date = orderHeader(m_dm).field(QStringLiteral("DATE_BC")).asDate();
     if (!date.isValid())
         return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFamilyYear(m_dm, supplierOrderSchema(), date))
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, supplierOrderSchema(), date);
 }
 
 documents::CheckResult SupplierOrderEntry::supplierCheck()

@@ -172,10 +172,9 @@ documents::CheckResult SalesEntry::dateExit()
         m_ui.warn(text(kDateRequired));
         return {false, documents::EntryField::Date};
     }
-    if (!documents::inFamilyYear(m_dm, salesSchema(), d)) {
-        m_ui.warn(text(kOutsideYear));
-        return {false, documents::EntryField::Date};
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(m_dm, m_ui, salesSchema(), d);
+        !year.ok)
+        return year;
     if (m_options.inserted) {
         const std::optional<QDate> last = procedures::lastSalesDate(m_dm.TR_VORTA, m_options.kind);
         if (last && d < *last)

@@ -156,10 +156,10 @@ Dataset& OtherExitEntry::pickList() const
 documents::CheckResult OtherExitEntry::dateExit()
 {
     const QDate d = header().field(QStringLiteral("DATE_PIECE")).asDate();
-    if (!documents::inFamilyYear(m_dm, otherExitSchema(), d)) {
-        m_ui.inform(QString::fromUtf8(movement_texts::kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::Date);
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(
+            m_dm, m_ui, otherExitSchema(), d, documents::EntryField::Date, documents::Saying::Inform);
+        !year.ok)
+        return year;
     return {};
 }
 

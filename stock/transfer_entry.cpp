@@ -191,9 +191,7 @@ documents::CheckResult TransferEntry::dateLeft()
     const QDate d = currentValue(header(), QStringLiteral("DATE_PIECE")).toDate();
     if (!d.isValid())
         return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFamilyYear(m_dm, transferSchema(), d))
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, transferSchema(), d);
 }
 
 documents::CheckResult TransferEntry::destinationLeft()

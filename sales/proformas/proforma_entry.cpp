@@ -89,9 +89,7 @@ documents::CheckResult ProformaEntry::dateCheck()
     const QDate date = headerOf(m_dm).field(QStringLiteral("DATE_FACT")).asDate();
     if (!date.isValid())
         return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFamilyYear(m_dm, proformaSchema(), date))
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, proformaSchema(), date);
 }
 
 documents::CheckResult ProformaEntry::customerCheck()

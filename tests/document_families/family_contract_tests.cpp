@@ -11,6 +11,7 @@
 #include "production/tile_production.h"
 #include "production/ui/edit_fiche_production.h"
 #include "production/ui/tile_sheet_form.h"
+#include "purchases/import_file.h"
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
@@ -1505,6 +1506,17 @@ const DatedFamily kDatedFamilies[] = {
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
          return !stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft().ok;
+     }},
+    {"ImportFiles", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_ENTREES", "DATE_DOS", d, with(kYear, "NATURE_ENTREE", purchases::kImportNature));
+         return purchases::ImportFileEntry(*f.dm, f.ui, f.clock, true).fileDateExit().focus ==
+                documents::EntryField::Date;
+     }},
+    {"FundTransfers", documents::FiscalYearRule::Period,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "VIR_FONDS", "DATE_OPER", d, kYear);
+         return !treasury::FundTransferEntry(*f.dm, f.ui).dateLeft().ok;
      }},
     {"OtherExits", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
