@@ -60,11 +60,6 @@ std::optional<QDate> latestDocumentDate(db::Transaction& tr, const DocumentSchem
 // says it is required).
 bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date);
 
-// How a family's screens say their messages: in a warning box or an information box.
-enum class Saying {
-    Warn,
-    Inform,
-};
 // The fiscal-year check of every entry screen, on leaving a document's date box (and at "Valider" of
 // a family whose save refuses such a date): `date` by the family's rule. Outside the year "Date hors
 // exercice" is said and the check sends the user back to `back`, the date kept as typed. Where a family

@@ -265,16 +265,15 @@ documents::CheckResult PurchaseEntry::paymentModeExit()
 documents::CheckResult PurchaseEntry::gridEnter()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
-    const std::pair<const char*, std::pair<const char*, documents::EntryField>> required[] = {
-        {"ID_FOURN", {kSupplierRequired, documents::EntryField::Supplier}},
-        {"NUM_FACT", {kInvoiceRequired, documents::EntryField::InvoiceNumber}},
-        {"DATE_FACT", {kDateRequired, documents::EntryField::InvoiceDate}},
-        {"ID_MAGAZIN", {kDepotRequired, documents::EntryField::Depot}}};
-    for (const auto& [column, said] : required)
-        if (h.field(QLatin1String(column)).asString().isEmpty()) {
-            m_ui.inform(text(said.first));
-            return documents::CheckResult::refused(said.second);
-        }
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"ID_FOURN", kSupplierRequired, documents::EntryField::Supplier},
+                                    {"NUM_FACT", kInvoiceRequired, documents::EntryField::InvoiceNumber},
+                                    {"DATE_FACT", kDateRequired, documents::EntryField::InvoiceDate},
+                                    {"ID_MAGAZIN", kDepotRequired, documents::EntryField::Depot}},
+                                   documents::Saying::Inform);
+        !filled.ok)
+        return filled;
     documents::enterLines(m_dm.ENTREES());
     return {};
 }

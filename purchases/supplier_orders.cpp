@@ -349,12 +349,13 @@ void SupplierOrderEntry::stampDuty()
 documents::CheckResult SupplierOrderEntry::gridEnter()
 {
     Dataset& h = orderHeader(m_dm);
-    if (h.field(QStringLiteral("NUM_BC")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
-    if (h.field(QStringLiteral("DATE_BC")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (h.field(QStringLiteral("ID_TIER")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Supplier, kSupplierRequired);
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_BC", kNumberRequiredForLines, documents::EntryField::Number},
+                                    {"DATE_BC", kDateRequired, documents::EntryField::Date},
+                                    {"ID_TIER", kSupplierRequired, documents::EntryField::Supplier}});
+        !filled.ok)
+        return filled;
     documents::enterLines(documents::opened(orderLines(m_dm)));
     return {};
 }

@@ -338,22 +338,14 @@ documents::CheckResult SalesEntry::gridEnter(const std::function<void()>& workin
 {
     Dataset& h = header();
     Dataset& s = lines();
-    if (h.field(QStringLiteral("NUM_PIECE")).asString().trimmed().isEmpty()) {
-        m_ui.warn(text(kGridNumberRequired));
-        return {false, documents::EntryField::Number};
-    }
-    if (!h.field(QStringLiteral("DATE_PIECE")).asDate().isValid()) {
-        m_ui.warn(text(kDateRequired));
-        return {false, documents::EntryField::Date};
-    }
-    if (h.field(QStringLiteral("ID_CLIENT")).isNull()) {
-        m_ui.warn(text(kCustomerRequired));
-        return {false, documents::EntryField::CustomerCode};
-    }
-    if (h.field(QStringLiteral("ID_MAGAZIN")).isNull()) {
-        m_ui.warn(text(kDepotRequired));
-        return {false, documents::EntryField::Depot};
-    }
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_PIECE", kGridNumberRequired, documents::EntryField::Number},
+                                    {"DATE_PIECE", kDateRequired, documents::EntryField::Date},
+                                    {"ID_CLIENT", kCustomerRequired, documents::EntryField::CustomerCode},
+                                    {"ID_MAGAZIN", kDepotRequired, documents::EntryField::Depot}});
+        !filled.ok)
+        return filled;
     if (working)
         working();
 

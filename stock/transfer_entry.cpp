@@ -207,15 +207,14 @@ documents::CheckResult TransferEntry::destinationLeft()
 documents::CheckResult TransferEntry::linesEntered()
 {
     Dataset& h = header();
-    const QVariant number = currentValue(h, QStringLiteral("NUM_PIECE"));
-    if (number.isNull() || number.toString().trimmed().isEmpty())
-        return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequired);
-    if (currentValue(h, QStringLiteral("DATE_PIECE")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::SourceDepot, kSourceRequired);
-    if (currentValue(h, QStringLiteral("ID_MAGAZIN_2")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::DestinationDepot, kDestinationRequired);
+    if (const documents::CheckResult filled = documents::checkFilled(
+            m_ui, h,
+            {{"NUM_PIECE", kNumberRequired, documents::EntryField::Number},
+             {"DATE_PIECE", kDateRequired, documents::EntryField::Date},
+             {"ID_MAGAZIN_1", kSourceRequired, documents::EntryField::SourceDepot},
+             {"ID_MAGAZIN_2", kDestinationRequired, documents::EntryField::DestinationDepot}});
+        !filled.ok)
+        return filled;
 
     Dataset& list = productList();
     const bool byBatch = mode() == StockMode::EntryReference;

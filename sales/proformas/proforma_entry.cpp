@@ -102,13 +102,13 @@ documents::CheckResult ProformaEntry::customerCheck()
 documents::CheckResult ProformaEntry::gridEnter()
 {
     Dataset& h = headerOf(m_dm);
-    using documents::refuseSaying;
-    if (h.field(QStringLiteral("NUM_FACT")).isNull())
-        return refuseSaying(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
-    if (h.field(QStringLiteral("DATE_FACT")).isNull())
-        return refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (h.field(QStringLiteral("ID_CLIENT")).isNull())
-        return refuseSaying(m_ui, documents::EntryField::Customer, kCustomerRequired);
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_FACT", kNumberRequiredForLines, documents::EntryField::Number},
+                                    {"DATE_FACT", kDateRequired, documents::EntryField::Date},
+                                    {"ID_CLIENT", kCustomerRequired, documents::EntryField::Customer}});
+        !filled.ok)
+        return filled;
     Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
     articles.close();
     articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_FACT")).value());
