@@ -690,6 +690,36 @@ TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
     EXPECT_EQ(committed(headersSql()).toInt(), 1);
 }
 
+// The list opens standing on its first document with that document's lines shown, before the user
+// moves to any row.
+TEST_P(FamilyDocument, TheListOpensWithTheLinesOfItsFirstDocument)
+{
+    if (schema().linesDataset.isEmpty())
+        GTEST_SKIP() << "a family without lines";
+    const QVariant id = storeOne(1, 0);
+    dm->ds(schema().linesDataset).close();
+    bool shown = false;
+    onScreen = [&](QDialog& d) {
+        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        shown = true;
+        QApplication::processEvents();
+        // The tile sheets' lists show their documents only.
+        if (!list->linesGrid) {
+            list->cxButton4Click();
+            return;
+        }
+        data::Dataset& lines = list->linesGrid->dataset();
+        EXPECT_TRUE(lines.isActive());
+        EXPECT_EQ(lines.recordCount(), 1);
+        if (lines.isActive() && lines.recordCount() > 0)
+            EXPECT_EQ(lines.field(schema().lineHeaderKey).value(), id);
+        list->cxButton4Click();
+    };
+    run(GetParam().command);
+    EXPECT_TRUE(shown);
+}
+
 // A closed document (VEROUILLE 1, locked): "Modifier" shows no entry screen, "Supprimer" deletes
 // nothing, and a user without the VEROUILLER right cannot unlock it on the lock column. A family
 // without closing (proformas) keeps a locked document from both the same way, and its lock column
