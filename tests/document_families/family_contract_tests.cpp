@@ -1189,6 +1189,44 @@ class HalfTypedLine : public FamilyDocuments, public ::testing::WithParamInterfa
 {
 protected:
     const Family& family() const override { return GetParam().saved.family; }
+
+    // A new document of the family filled with its line with an article, then `typing` on its lines,
+    // then "Valider": the document must be stored with that one line, of quantity 1.
+    void validatedAfter(const std::function<void(QDialog&, data::Dataset& lines)>& typing)
+    {
+        exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+        exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+        exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+        const HalfLineCase& c = GetParam();
+        if (c.prepare)
+            c.prepare(*this);
+        dm->TR_VORTA.commitRetaining();
+        const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
+        const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
+        bool validated = false;
+        onScreen = [&](QDialog& d) {
+            if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+                QApplication::processEvents();
+                list->AJOUTER->click();
+                return;
+            }
+            c.saved.fill(*this, d);
+            if (HasFatalFailure())
+                return;
+            typing(d, dm->ds(lines));
+            if (HasFatalFailure())
+                return;
+            c.saved.valider(d)->click();
+            QApplication::processEvents();
+            validated = true;
+            EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+        };
+        run(family().command);
+        EXPECT_TRUE(validated);
+        EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
+                  1.0);
+    }
 };
 
 } // namespace
@@ -1199,39 +1237,11 @@ protected:
 // "Valider" is stored by the same step: NewDocumentSaved.)
 TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
 {
-    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
-    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
-    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
-    const HalfLineCase& c = GetParam();
-    if (c.prepare)
-        c.prepare(*this);
-    dm->TR_VORTA.commitRetaining();
-    const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
-    const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
-    bool validated = false;
-    onScreen = [&](QDialog& d) {
-        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
-            QApplication::processEvents();
-            list->AJOUTER->click();
-            return;
-        }
-        c.saved.fill(*this, d);
-        if (HasFatalFailure())
-            return;
-        data::Dataset& l = dm->ds(lines);
+    validatedAfter([&](QDialog&, data::Dataset& l) {
         l.append(); // the line with its article goes through its rules first
         ASSERT_TRUE(l.isEditing());
-        l.field(QLatin1String(c.quantity)).setValue(2.0);
-        c.saved.valider(d)->click();
-        QApplication::processEvents();
-        validated = true;
-        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
-    };
-    run(family().command);
-    EXPECT_TRUE(validated);
-    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
-    EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
-              1.0);
+        l.field(QLatin1String(GetParam().quantity)).setValue(2.0);
+    });
 }
 
 // The real line grid: a line with its article, Down on it (the line posted, a new one started), Up
@@ -1240,26 +1250,7 @@ TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
 // with its one real line.
 TEST_P(HalfTypedLine, ANewLineLeftUntouchedInTheGridIsGivenUp)
 {
-    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
-    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
-    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
-    const HalfLineCase& c = GetParam();
-    if (c.prepare)
-        c.prepare(*this);
-    dm->TR_VORTA.commitRetaining();
-    const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
-    const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
-    bool validated = false;
-    onScreen = [&](QDialog& d) {
-        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
-            QApplication::processEvents();
-            list->AJOUTER->click();
-            return;
-        }
-        c.saved.fill(*this, d);
-        if (HasFatalFailure())
-            return;
-        data::Dataset& l = dm->ds(lines);
+    validatedAfter([&](QDialog& d, data::Dataset& l) {
         widgets::DatasetGrid* grid = nullptr;
         for (auto* g : d.findChildren<widgets::DatasetGrid*>())
             if (&g->dataset() == &l && g->isVisible())
@@ -1272,16 +1263,7 @@ TEST_P(HalfTypedLine, ANewLineLeftUntouchedInTheGridIsGivenUp)
         EXPECT_EQ(l.state(), data::DatasetState::Browse);
         EXPECT_EQ(l.recordCount(), 1);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
-        c.saved.valider(d)->click();
-        QApplication::processEvents();
-        validated = true;
-        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
-    };
-    run(family().command);
-    EXPECT_TRUE(validated);
-    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
-    EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
-              1.0);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
