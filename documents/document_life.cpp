@@ -5,6 +5,7 @@
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
+#include "documents/document_save.h"
 #include "documents/document_schema.h"
 
 namespace vorta::documents {
@@ -196,6 +197,14 @@ void EntryStay::saved()
     if (m_point)
         m_point->release(); // committed: the rollback point went with the commit
     m_point.reset();
+}
+
+bool EntryStay::savedBy(DocumentSave& save, int kind, bool inserted)
+{
+    if (!save.save(kind, inserted))
+        return false;
+    saved();
+    return true;
 }
 
 } // namespace vorta::documents

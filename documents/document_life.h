@@ -23,6 +23,7 @@ class Transaction;
 
 namespace vorta::documents {
 
+class DocumentSave;
 struct DocumentSchema;
 
 // The date a new document starts with.
@@ -103,6 +104,9 @@ public:
     void giveUp();
     // "Valider" committed the document: the rollback point went with the commit.
     void saved();
+    // "Valider" through the family's save (DocumentSave::save): the stay is saved when the save
+    // committed, and kept otherwise so that "Annuler" still undoes everything.
+    bool savedBy(DocumentSave& save, int kind, bool inserted);
     // The new document was given up and nothing of it is stored.
     bool givenUp() const { return m_givenUp; }
 

@@ -37,16 +37,6 @@ protected:
     }
     // A sheet without outputs is kept: the norm may have no rate yet, the consumption says what left.
     QString emptyLinesMessage() const override { return {}; }
-    void postPendingLine() override
-    {
-        Dataset& o = m_entry.outputs();
-        if (o.isActive() && o.isEditing()) {
-            if (o.field(QStringLiteral("ID_ARTICLE")).isNull())
-                o.cancel();
-            else
-                o.post();
-        }
-    }
 
 private:
     ExtractionSheetEntry& m_entry;
@@ -234,9 +224,8 @@ CheckResult ExtractionSheetEntry::save()
 {
     // A date outside the year is only a warning here: said again, then saved.
     dateExit();
-    if (!m_save->save(kProductionKind, m_settings.isNew))
+    if (!m_stay.savedBy(*m_save, kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
-    m_stay.saved();
     reopenLines();
     return {};
 }

@@ -761,9 +761,8 @@ CheckResult ProductionSheetEntry::save()
 {
     if (const CheckResult date = dateExit(); !date.ok)
         return date;
-    if (!m_save->save(kSheetEntryKind, m_settings.isNew))
+    if (!m_stay.savedBy(*m_save, kSheetEntryKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
-    m_stay.saved();
     return {};
 }
 

@@ -194,9 +194,9 @@ protected:
     QString emptyLinesMessage() const override { return tileText(tile_texts::kNoOutput); }
     void postPendingLine() override
     {
-        m_entry.postPending(m_entry.outputs());
+        documents::postOrDropLine(m_entry.outputs(), QStringLiteral("ID_ARTICLE"));
         if (m_entry.polishing())
-            m_entry.postPending(m_entry.inputs());
+            documents::postOrDropLine(m_entry.inputs(), QStringLiteral("ID_ARTICLE"));
     }
 
 private:
@@ -286,16 +286,6 @@ CheckResult TileSheetEntry::dateExit()
                                       documents::Saying::Inform);
 }
 
-void TileSheetEntry::postPending(Dataset& lines)
-{
-    if (!lines.isActive() || !lines.isEditing())
-        return;
-    if (lines.field(QStringLiteral("ID_ARTICLE")).isNull())
-        lines.cancel();
-    else
-        lines.post();
-}
-
 void TileSheetEntry::outputsEnter()
 {
     Dataset& h = header();
@@ -308,7 +298,7 @@ void TileSheetEntry::outputsEnter()
 
 void TileSheetEntry::outputsLeft()
 {
-    postPending(outputs());
+    documents::postOrDropLine(outputs(), QStringLiteral("ID_ARTICLE"));
 }
 
 void TileSheetEntry::inputsEnter()
@@ -326,7 +316,7 @@ void TileSheetEntry::inputsEnter()
 void TileSheetEntry::inputsLeft()
 {
     if (polishing())
-        postPending(inputs());
+        documents::postOrDropLine(inputs(), QStringLiteral("ID_ARTICLE"));
 }
 
 CheckResult TileSheetEntry::inputQuantityLeft()
@@ -540,9 +530,8 @@ CheckResult TileSheetEntry::save()
 {
     if (const CheckResult date = dateExit(); !date.ok)
         return date;
-    if (!m_save->save(kProductionKind, m_settings.isNew))
+    if (!m_stay.savedBy(*m_save, kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
-    m_stay.saved();
     return {};
 }
 

@@ -123,7 +123,6 @@ public:
 private:
     class Save;
     void findConsumption();
-    void postPending(data::Dataset& lines);
     void checkOutputs();
     void finishConsumption();
     void checkConsumptionStock();

@@ -494,10 +494,7 @@ bool PurchaseEntry::save()
         return false;
     if (!postLine())
         return false;
-    const bool saved = m_save->save(kind(), m_inserted);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    return m_stay.savedBy(*m_save, kind(), m_inserted);
 }
 
 void PurchaseEntry::saveWithin()

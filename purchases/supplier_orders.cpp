@@ -382,9 +382,8 @@ documents::CheckResult SupplierOrderEntry::validate()
         m_lines.copyTotals();
         stampDuty();
     });
-    if (!save.save(0, isNew()))
+    if (!m_stay.savedBy(save, 0, isNew()))
         return documents::CheckResult::refused(documents::EntryField::None);
-    m_stay.saved();
     PIED_BC_F(m_dm).close();
     return {};
 }

@@ -419,10 +419,7 @@ void SalesEntry::cancel()
 
 bool SalesEntry::save()
 {
-    const bool saved = m_save.save(m_options.kind, m_options.inserted);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    return m_stay.savedBy(m_save, m_options.kind, m_options.inserted);
 }
 
 } // namespace vorta::sales

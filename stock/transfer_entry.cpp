@@ -387,10 +387,8 @@ void TransferEntry::infos()
 
 bool TransferEntry::valider()
 {
-    const bool saved = TransferSave(m_dm, m_ui).save(kTransferKind, m_new);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    TransferSave save(m_dm, m_ui);
+    return m_stay.savedBy(save, kTransferKind, m_new);
 }
 
 void TransferEntry::annuler()

@@ -203,9 +203,8 @@ documents::CheckResult TreasuryRowEntry::validate()
         return documents::CheckResult::refused(documents::EntryField::Account, expenseText(kAccountRequired));
     }
     Save save(m_dm, m_ui, m_schema);
-    if (!save.save(0, m_stay.isNew()))
+    if (!m_stay.savedBy(save, 0, m_stay.isNew()))
         return documents::CheckResult::refused(documents::EntryField::None);
-    m_stay.saved();
     return documents::CheckResult::accepted();
 }
 

@@ -175,9 +175,8 @@ void ProformaEntry::paymentModeExit()
 bool ProformaEntry::validate()
 {
     ProformaSave save(m_dm, m_ui, [this] { m_lines.copyTotals(); });
-    if (!save.save(0, isNew()))
+    if (!m_stay.savedBy(save, 0, isNew()))
         return false;
-    m_stay.saved();
     rules::PIED_PROFORMA(m_dm).close();
     return true;
 }
