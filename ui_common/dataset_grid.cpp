@@ -376,9 +376,10 @@ void DatasetGrid::followDataset()
     m_syncing = true;
     const int row = m_ds.isActive() ? m_ds.recNo() : -1;
     // A cell in a hidden column is no cell the arrows can leave: the grid stands on the first shown one
-    // (a line placed by the program, a scanned barcode, has no cell of the user's yet).
-    int column = currentIndex().isValid() ? currentIndex().column() : -1;
-    if (column < 0 || isColumnHidden(column)) {
+    // (a line placed by the program, a scanned barcode, stood on one). Without a cell yet the grid keeps
+    // to its first column, as the entries' own placing of a new line's cell expects.
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (currentIndex().isValid() && isColumnHidden(column)) {
         column = 0;
         for (int c = 0; c < m_model->columnCount(); ++c)
             if (!isColumnHidden(c)) {
