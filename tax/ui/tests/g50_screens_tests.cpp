@@ -2,8 +2,11 @@
 // boxes following, "Fermer" keeping or undoing.
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
+#include "core/report/document.h"
+#include "core/report/report_project.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/ui/typing.h"
 #include "registry/tests/fake_http_server.h"
@@ -16,10 +19,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -227,6 +232,16 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
     context.ui = &ui;
     context.clock = &clock;
     context.programFolder = vorta::test::tempRoot();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QStringList previews; // the text of each document shown
+    context.preview = [&](const report::Document& d, QWidget*) {
+        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
+        d.writePdf(pdf);
+        previews << vorta::test::pdfText(pdf).simplified();
+    };
     context.run = [&](QDialog& d) {
         if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
             period->TYPE_PERIODE->setCurrentIndex(1); // "T"
@@ -236,11 +251,14 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         }
         if (auto* editor = qobject_cast<TG50*>(&d)) {
             seen << editor->periode->text();
-            EXPECT_FALSE(editor->BitBtn4->isEnabled());
+            EXPECT_TRUE(editor->BitBtn4->isEnabled());
             EXPECT_TRUE(editor->Button3->isEnabled());
             vorta::test::typeInto(editor->box("MNT_E1L20"), "1000.50");
             vorta::test::typeInto(editor->box("MNT_E1M10"), "2000");
             seen << editor->box("TOTAL_MNT_IRG")->text() << editor->findChild<QLineEdit*>("MNT_G50")->text();
+            // Both prints show what is typed, before "Valider".
+            editor->BitBtn4->click();
+            editor->Button1->click();
             vorta::test::typeInto(editor->box("MNT_E1L30"), "douze");
             seen << ui.messages.value(0);
             ui.confirmAnswers = {keep};
@@ -271,6 +289,12 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         "0",        "1",     "2",     "FEVRIER",
         "1 000.50"};
     EXPECT_EQ(seen, expected);
+    ASSERT_GE(previews.size(), 2);
+    EXPECT_TRUE(previews[0].contains("DECLARATION SERIE G N° 50")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[0].contains("Trimestre : T 2/2026")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[0].contains("MONTANT TOTAL A PAYER 3 000")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[1].contains("RECAPITULATIF G50 : T 2/2026")) << previews[1].toStdString();
+    EXPECT_TRUE(previews[1].contains("G50 sans timbre 3 001 0 0 0 3 000")) << previews[1].toStdString();
     EXPECT_EQ(
         vorta::test::committedValue(
             copies.company, "SELECT COUNT(*) FROM G50 WHERE M_T_G50 = 'T' AND PERIODE = 2 AND TYPE_G50 = 2")
