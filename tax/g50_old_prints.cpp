@@ -58,8 +58,8 @@ G50OldPrints::~G50OldPrints()
 }
 
 QString G50OldPrints::prepareReturn(const G50OldReturn& r, const G50OldFigures& figures,
-                                    const QStringList& vatCodes, const G50Period& period, const QString& caption,
-                                    bool stampOnly)
+                                    const QStringList& vatCodes, const G50Period& period,
+                                    const QString& caption, bool stampOnly)
 {
     const QStringList& columns = G50OldReturn::columns();
     m_return = std::make_unique<report::MemoryDataSource>(columns);
@@ -70,12 +70,11 @@ QString G50OldPrints::prepareReturn(const G50OldReturn& r, const G50OldFigures& 
     m_runner.bindSource(QStringLiteral("G50"), m_return.get());
 
     // A stamp-only return prints no TAP and no VAT table, as its editor shows none.
-    m_tap = std::make_unique<report::MemoryDataSource>(
-        QStringList{"CODE", "LIBELLE", "CA", "IMPO", "TAP"});
+    m_tap = std::make_unique<report::MemoryDataSource>(QStringList{"CODE", "LIBELLE", "CA", "IMPO", "TAP"});
     if (!stampOnly)
         for (const G50TapRow& t : figures.tap)
-            m_tap->appendRow({t.code, t.label, QVariant::fromValue(t.turnover), QVariant::fromValue(t.taxable),
-                              QVariant::fromValue(t.tap)});
+            m_tap->appendRow({t.code, t.label, QVariant::fromValue(t.turnover),
+                              QVariant::fromValue(t.taxable), QVariant::fromValue(t.tap)});
     m_runner.bindSource(QStringLiteral("TAP_PERIODE"), m_tap.get());
 
     // The form's VAT lines: every VAT code of the company in its order, each with the figures the
@@ -92,8 +91,8 @@ QString G50OldPrints::prepareReturn(const G50OldReturn& r, const G50OldFigures& 
 
     m_company = std::make_unique<report::MemoryDataSource>(
         QStringList{"DENOMINATION", "COMMUNE", "ADRESSE", "ACTIVITE", "I_F", "A_I", "NIN"});
-    m_company->appendRow({m_id.denomination, m_id.commune, m_id.address, m_id.activity, m_id.nif, m_id.ai,
-                          m_id.nin});
+    m_company->appendRow(
+        {m_id.denomination, m_id.commune, m_id.address, m_id.activity, m_id.nif, m_id.ai, m_id.nin});
     m_runner.bindSource(QStringLiteral("DOSSIERS"), m_company.get());
 
     for (auto it = params.begin(); it != params.end(); ++it)
