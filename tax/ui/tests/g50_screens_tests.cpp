@@ -268,10 +268,14 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         }
         if (auto* list = qobject_cast<Tliste_g50*>(&d)) {
             seen << QString::number(list->grid->rowCount()) << list->grid->item(0, 1)->text();
+            QTest::keyClick(list, Qt::Key_Escape);
+            EXPECT_EQ(list->result(), QDialog::Accepted);
             return 1;
         }
         if (auto* irgs = qobject_cast<TIRGS*>(&d)) {
             seen << irgs->grid->item(0, 0)->text() << irgs->grid->item(0, 2)->text();
+            QTest::keyClick(irgs, Qt::Key_Escape);
+            EXPECT_EQ(irgs->result(), QDialog::Accepted);
             return 1;
         }
         return 0;
@@ -346,12 +350,16 @@ TEST(G50AScreens, ThePickedCommuneShowsItsTapAndItsOwnDepotOnly)
         }
         if (auto* picker = qobject_cast<Tliste_hors_commune*>(&d)) {
             seen << picker->grid->item(0, 0)->text();
+            // Wide enough for its title "Ventes hors communes" to show whole.
+            EXPECT_GT(picker->width(), picker->fontMetrics().horizontalAdvance(picker->windowTitle()));
             picker->Button1->click();
             return 1;
         }
         if (auto* form = qobject_cast<TG50_A*>(&d)) {
             seen << form->COMMUNE->text() << form->NIF->text() << form->tapGrid->item(0, 4)->text();
-            form->BitBtn5->click();
+            // Escape closes the form as "Fermer" does.
+            QTest::keyClick(form, Qt::Key_Escape);
+            EXPECT_EQ(form->result(), QDialog::Accepted);
             return 1;
         }
         return 0;
