@@ -512,7 +512,7 @@ TEST_F(G50OldBuild, TheFormPrintsTheReturnItsTapAndEveryVatCode)
     EXPECT_TRUE(text.contains("[E1L20] 0.00 500")) << text.toStdString();
     // Each VAT code of the company has its line, the one without sales left empty.
     EXPECT_TRUE(text.contains("N 10 000 0 10 000 1 900")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nR\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("[\\n\\f]R\\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Précompte antérieur 4 321")));
     EXPECT_TRUE(text.contains("PRECOMPTE A REPORTER (B - C) 2 421"));
     EXPECT_TRUE(text.contains("MONTANT TOTAL A PAYER 640"));
