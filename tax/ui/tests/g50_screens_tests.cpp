@@ -2,12 +2,11 @@
 // boxes following, "Fermer" keeping or undoing.
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
-#include "core/report/document.h"
 #include "core/report/report_project.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
-#include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "core/testing/ui/previews.h"
 #include "core/testing/ui/typing.h"
 #include "registry/tests/fake_http_server.h"
 #include "tax/ui/etat_104.h"
@@ -237,11 +236,7 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews; // the text of each document shown
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     context.run = [&](QDialog& d) {
         if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
             period->TYPE_PERIODE->setCurrentIndex(1); // "T"
