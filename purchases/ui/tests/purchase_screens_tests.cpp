@@ -13,6 +13,7 @@
 #include "core/testing/money_literals.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "core/testing/ui/previews.h"
 #include "core/testing/ui/typing.h"
 #include "documents/document_list.h"
 #include "masterdata/rules.h"
@@ -619,11 +620,7 @@ TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews; // the text of each document shown
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     struct Entry
     {
         int kind;
@@ -1066,11 +1063,7 @@ TEST_F(ImportFileScreen, ThePrintsShowTheFileAndTheWorkbookHoldsItsLines)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews;
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     struct Opened : excel::DesktopOpener
     {
         QStringList paths;
@@ -1568,11 +1561,7 @@ TEST_F(PurchaseScreens, TheOrderListPrintsAndFiltersItsOrders)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews;
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     {
         TLISTE_BC_F list(context, Rights::all());
         list.resize(1366, 768);
