@@ -610,7 +610,8 @@ TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
 }
 
 // Without a purchase depot in the settings the layouts that file into it say so before the workbook
-// is read (here, before finding it missing); the transport layout names its own depots.
+// is read (here, before finding it missing); the transport layout names its own depots, and stops at
+// a row whose depot it cannot find.
 TEST_F(SupplierWorkbookImportTest, LayoutsWithoutTheirPurchaseDepotSayWhatToSet)
 {
     exec("UPDATE PARAMETRES SET ID_DEPOT_ACHAT = NULL");
@@ -651,6 +652,33 @@ TEST_F(SupplierWorkbookImportTest, LayoutsWithoutTheirPurchaseDepotSayWhatToSet)
         }
     }
     EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    // A transport row whose depot is unknown or not given has no depot to fall back on: the import
+    // stops there, the rows before it kept neither.
+    const struct
+    {
+        const char* depot;
+        const char* message;
+    } depots[] = {
+        {"Dépôt Oran", "Feuille « Feuil1 », ligne 3, colonne I (9) : le dépôt « Dépôt Oran » n'existe pas et "
+                       "le « Dépôt d'achat » n'est pas choisi dans « Paramètres »."},
+        {"", "Feuille « Feuil1 », ligne 3, colonne I (9) : aucun dépôt n'est indiqué et le « Dépôt d'achat » "
+             "n'est pas choisi dans « Paramètres »."},
+    };
+    for (const auto& d : depots) {
+        SCOPED_TRACE(d.depot);
+        const excel::Sheet sheet = importSheet(
+            {transportRow("1", "D-1", "F0001", "CR30", 1, 10),
+             transportRow("2", "D-2", "F0001", "CR30", 1, 10, "00123-116-19", "Karim", "Espèces", d.depot),
+             transportRow("3", "D-3", "F0001", "CR30", 1, 10)});
+        try {
+            importSupplierSheet(*dm, sheet, request(SupplierWorkbookLayout::Transport));
+            ADD_FAILURE() << "the import went through";
+        } catch (const WorkbookImportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(d.message));
+        }
+        EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+        EXPECT_EQ(value("select count(*) from ENTREES").toInt(), 0);
+    }
     // A transport row naming a known depot goes in.
     EXPECT_EQ(importSupplierSheet(*dm, importSheet({transportRow("1", "P-2", "F0001", "CR30", 1, 10)}),
                                   request(SupplierWorkbookLayout::Transport))
