@@ -726,4 +726,34 @@ TEST_F(SupplierWorkbookImportTest, XlsWorkbooksSavedByLibreOffice)
     EXPECT_EQ(committedLine("XLS-1", "HT").toString(), "75.00");
 }
 
+// An Excel 97-2003 workbook (tests/data/transport.xls, made by make_transport_xls.py beside it) with
+// real date cells: read without any converter, each row a document filed as its cells say.
+TEST_F(SupplierWorkbookImportTest, XlsWorkbooksOfTheTransportLayout)
+{
+    const QString xls = qEnvironmentVariable("VORTA_SOURCE_DIR") + "/purchases/tests/data/transport.xls";
+    ASSERT_TRUE(QFile::exists(xls)) << xls.toStdString();
+    const SupplierWorkbookResult r =
+        importSupplierWorkbook(*dm, xls, request(SupplierWorkbookLayout::Transport));
+    EXPECT_EQ(r.documents, 2);
+    EXPECT_EQ(r.skipped(), 0);
+    const struct
+    {
+        const char* invoice;
+        const char* date;
+        int depot, mode, stock;
+        const char* ht;
+    } rows[] = {
+        {"XLS-1", "2026-03-02", 1, 2, 1, "75.00"},
+        {"XLS-2", "2026-03-09", 2, 1, 0, "125.00"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.invoice);
+        EXPECT_EQ(committedHeader(row.invoice, "DATE_FACT").toString(), row.date);
+        EXPECT_EQ(committedHeader(row.invoice, "ID_MAGAZIN").toInt(), row.depot);
+        EXPECT_EQ(committedHeader(row.invoice, "ID_REGLEMENT").toInt(), row.mode);
+        EXPECT_EQ(committedHeader(row.invoice, "STOCKER").toInt(), row.stock);
+        EXPECT_EQ(committedLine(row.invoice, "HT").toString(), row.ht);
+    }
+}
+
 } // namespace vorta::purchases::test
