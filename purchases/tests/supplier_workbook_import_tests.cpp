@@ -176,6 +176,11 @@ TEST(SupplierWorkbookCells, LayoutsReadTheirColumns)
     kestovia[12] = "x";
     const excel::Sheet k = importSheet({kestovia, kestovia, QVariantList{}, kestovia});
     EXPECT_EQ(supplierWorkbookRowCount(k, SupplierWorkbookLayout::Kestovia), 2); // a blank row ends the data
+    // A2 empty: no data at all, whatever follows.
+    EXPECT_EQ(supplierWorkbookRowCount(
+                  importSheet({QVariantList{}, transportRow("1", "F-1", "F0001", "CR30", 1, 1)}),
+                  SupplierWorkbookLayout::Transport),
+              0);
     const SupplierWorkbookRow r = readSupplierWorkbookRow(k, 1, SupplierWorkbookLayout::Kestovia);
     EXPECT_EQ(r.invoiceNumber, "5512");
     EXPECT_DOUBLE_EQ(r.vatRate.value_or(0), 19);
