@@ -297,6 +297,9 @@ void TEDIT_BC_F::buildWindow()
     keys.append = true;
     keys.enterThroughColumns = true;
     keys.escapeCancelsLine = true;
+    // The line is done once its price is typed ("H.T." follows from it); the VAT rate after it is
+    // changed by a click.
+    keys.lastEnterColumn = QStringLiteral("P_U_6");
     keys.lastColumnEnter = [this] { lastColumnEnter(); };
     keys.appended = [this] { DETAIL_VENTE->focusColumn(QStringLiteral("ID_ART")); };
     setLineKeys(*DETAIL_VENTE, keys);

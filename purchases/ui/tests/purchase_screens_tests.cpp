@@ -1627,6 +1627,52 @@ TEST_F(PurchaseScreens, TheOrderListPrintsAndFiltersItsOrders)
     EXPECT_FALSE(again.isVisible());
 }
 
+// An order line typed with the keyboard: Enter goes from the reference to the quantity and the price,
+// and Enter on the price asks for another line (the amount before tax follows from the price); No
+// posts the line and sends the focus to "Valider".
+TEST_F(PurchaseScreens, AnOrderLineIsTypedWithEnterUpToItsPrice)
+{
+    purchases::installSupplierOrderRules(*dm);
+    dm->ds("ENTET_BC_F").open();
+    dm->CLIENTS().setParam("C", 0);
+    dm->CLIENTS().open();
+    dialogScript = [&](QDialog& d) {
+        auto* e = qobject_cast<TEDIT_BC_F*>(&d);
+        ASSERT_NE(e, nullptr);
+        choose(e->Fournisseur, 10);
+        choose(e->REGLEMENT, 1);
+        focus(e->DETAIL_VENTE);
+        e->DETAIL_VENTE->focusColumn("ID_ART");
+        key(e->DETAIL_VENTE, Qt::Key_F2);
+        type("CR30");
+        key(nullptr, Qt::Key_Return);
+        key(nullptr, Qt::Key_Return); // the designation, as chosen
+        EXPECT_EQ(e->DETAIL_VENTE->currentIndex().column(), e->DETAIL_VENTE->columnsModel()->columnOf("QTE"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type("4");
+        key(nullptr, Qt::Key_Return);
+        EXPECT_EQ(e->DETAIL_VENTE->currentIndex().column(),
+                  e->DETAIL_VENTE->columnsModel()->columnOf("P_U_6"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type("250");
+        ui.messages.clear();
+        ui.confirmAnswers << false;
+        key(nullptr, Qt::Key_Return);
+        EXPECT_EQ(ui.messages, QStringList{"Ajouter une nouvelle ligne?"});
+        EXPECT_FALSE(dm->ds("LIGNES_BC_F").isEditing());
+        QApplication::processEvents(); // the focus is placed once the question's event is done
+        EXPECT_EQ(QApplication::focusWidget(), e->Valider);
+        QTest::mouseClick(e->Valider, Qt::LeftButton);
+    };
+    TLISTE_BC_F list(context, Rights::all());
+    list.show();
+    QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+    QApplication::processEvents();
+    dm->TR_VORTA.rollbackRetaining();
+    EXPECT_EQ(value("SELECT CAST(QTE AS INTEGER) || ' x ' || CAST(HT AS VARCHAR(20)) FROM BC_F").toString(),
+              "4 x 1000.00");
+}
+
 // "Ajouter un nouveau article" of an order: the article typed in the quick form goes into the order's
 // line with its price, and stays whether the order is validated or given up; without the articles'
 // AJOUTER right the form does not open.
