@@ -15,7 +15,7 @@ namespace vorta::test {
 // Appends to `texts` the text of each document shown (runs of blanks folded), in the order shown; the
 // files go into `folder`, which must outlive the hook.
 inline std::function<void(const report::Document&, QWidget*)> previewTexts(const QString& folder,
-                                                                            QStringList& texts)
+                                                                           QStringList& texts)
 {
     return [folder, &texts](const report::Document& d, QWidget*) {
         const QString pdf = QDir(folder).filePath(QString::number(texts.size()) + QStringLiteral(".pdf"));
