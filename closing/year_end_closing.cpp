@@ -1,5 +1,6 @@
 #include "closing/year_end_closing.h"
 
+#include "core/db/services.h"
 #include "core/db/write_mode.h"
 #include "core/procedures/company_database.h"
 #include "treasury/receivables.h"
@@ -618,14 +619,21 @@ QString closingStepName(ClosingStep step)
     return {};
 }
 
-int otherWorkstations(db::Database& database)
+namespace {
+
+QString openedElsewhere(int year, int others, bool meanwhile)
 {
-    db::Transaction tr(database);
-    return db::selectValue(tr,
-                           QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                          "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
-        .toInt();
+    return meanwhile ? QStringLiteral("l'exercice %1 a été ouvert sur %2 autre(s) poste(s) pendant la "
+                                      "clôture ; fermez-le sur ces postes puis relancez la clôture")
+                           .arg(year)
+                           .arg(others)
+                     : QStringLiteral("l'exercice %1 est ouvert sur %2 autre(s) poste(s) ; fermez-le sur "
+                                      "ces postes avant de rectifier ses soldes")
+                           .arg(year)
+                           .arg(others);
 }
+
+} // namespace
 
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 {
@@ -684,14 +692,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         } else {
             next.setParams(request.nextYear);
             next.connect();
-            if (const int others = otherWorkstations(next); others > 0)
-                throw std::runtime_error(
-                    QStringLiteral(
-                        "l'exercice %1 est ouvert sur %2 autre(s) poste(s) ; fermez-le sur ces postes "
-                        "avant de rectifier ses soldes")
-                        .arg(result.nextYear)
-                        .arg(others)
-                        .toStdString());
+            if (const int others = db::otherAttachments(next); others > 0)
+                throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
         }
         to.emplace(next);
         procedures::addBuiltInParties(*to);
@@ -973,6 +975,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         }
 
         enter(ClosingStep::Commit);
+        // Nothing locks N+1 while it is carried: a workstation that opened it meanwhile would see its
+        // opening balances and stock change under its documents at the commit.
+        if (const int others = db::otherAttachments(next); others > 0)
+            throw std::runtime_error(openedElsewhere(result.nextYear, others, true).toStdString());
         to->commit();
     } catch (const std::exception& e) {
         const QString cause = QString::fromUtf8(e.what());

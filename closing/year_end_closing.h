@@ -100,13 +100,11 @@ private:
     ClosingStep m_step;
 };
 
-// The attachments to `database` other than this one (the engine's own workers left out): the
-// workstations working in it now.
-int otherWorkstations(db::Database& database);
-
 // Closes the year of `openYear` into `request.nextYear`. Throws ClosingError; a rerun over an N+1 that
 // another workstation has open is refused before anything is written (its opening balances and
-// inventory would change under that workstation's documents).
+// inventory would change under that workstation's documents), and so is a closing of an N+1 that
+// another workstation opened while it was being carried: nothing is committed then. Other
+// workstations may go on working in N: the closing carries what N holds when it starts.
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request);
 
 } // namespace vorta::closing

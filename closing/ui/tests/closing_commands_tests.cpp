@@ -88,6 +88,16 @@ TEST_F(ClosingCommands, YearEndClosingFromItsCriteriaDialog)
     EXPECT_EQ(years, QStringList{QStringLiteral("2027")});
     EXPECT_FALSE(QFile::exists(nextPath));
     EXPECT_EQ(listedYears(), 0);
+    // So does "Annuler", a criterion chosen or not.
+    dialogs.then([](QDialog& d) {
+        auto& criteria = dynamic_cast<TCRITERE_CLOTURE&>(d);
+        QTest::mouseClick(criteria.findChild<QRadioButton*>(QStringLiteral("Produits_2")), Qt::LeftButton);
+        QTest::mouseClick(criteria.annuler, Qt::LeftButton);
+    });
+    closeYearCommand(context, hooks);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(QFile::exists(nextPath));
+    EXPECT_EQ(listedYears(), 0);
 
     // The customers not settled, everything else; "Fermer" goes on.
     dialogs.then([](QDialog& d) {
