@@ -265,6 +265,7 @@ void CompositionRoot::registerCommands()
     closingHooks.chooseCutOff = [context](const QDate& preset) {
         files::TDU_AU dialog(*context.dm, context.parent);
         dialog.DU->hide();
+        dialog.DULabel->hide();
         dialog.AU->setDate(preset);
         if ((context.runModal ? context.runModal(dialog) : dialog.exec()) != QDialog::Accepted)
             return QDate();

@@ -118,12 +118,14 @@ TEST_F(ClosingOnTheServer, TheNextYearIsRewrittenOnlyWhenNoOtherWorkstationHasIt
     } catch (const closing::ClosingError& e) {
         EXPECT_EQ(e.step(), closing::ClosingStep::Commit);
         EXPECT_TRUE(e.message().contains(QStringLiteral("pendant la clôture"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("resté tel qu'il était"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("resté tel qu'il était")))
+            << e.message().toStdString();
     }
     ASSERT_TRUE(meanwhile);
-    EXPECT_EQ(valueIn(*meanwhile, "SELECT DESIGNATION FROM ARTICLES WHERE DESIGNATION LIKE 'Article renommé%'")
-                  .toStdString(),
-              "");
+    EXPECT_EQ(
+        valueIn(*meanwhile, "SELECT DESIGNATION FROM ARTICLES WHERE DESIGNATION LIKE 'Article renommé%'")
+            .toStdString(),
+        "");
     meanwhile.reset();
 
     // Alone again, the rerun carries what changed in N.
@@ -146,7 +148,8 @@ TEST_F(ClosingOnTheServer, PartialClosingWaitsForTheYearToBeLeftElsewhere)
             closing::closeUpTo(*openYear, partial);
             ADD_FAILURE() << "the partial closing ran beside another workstation";
         } catch (const closing::PartialClosingError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("1 autre(s) poste(s)"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("1 autre(s) poste(s)")))
+                << e.message().toStdString();
         }
     }
     std::unique_ptr<db::Database> meanwhile;
