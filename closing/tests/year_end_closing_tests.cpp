@@ -102,6 +102,13 @@ QString seededOpenYear()
     db::executeSql(tr, QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_CLIENT = 12500.50 WHERE ID_CLIENT = 1"));
     db::executeSql(tr, QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_FOURN = 3200 WHERE ID_CLIENT = 11"));
     db::executeSql(tr, QStringLiteral("UPDATE ARTICLES SET ID_CODE_TVA = 2 WHERE ID_ART = 3"));
+    // The depots' communes as rows of the company's list, so that the depots' references are carried.
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (1901, '1901', "
+                                  "'Sétif')"));
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (1601, '1601', "
+                                  "'Alger Centre')"));
     db::executeSql(tr,
                    QStringLiteral("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, "
                                   "ID_MAGAZIN, QUANTITE, COUT, VALEUR) VALUES (3, :D, 3, 2, 20, 520, 10400)"),
@@ -307,6 +314,7 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
                                    Reference{"CAT_PROD", "ID_FAM_PROD", "ARTICLES", "ID_ART"},
                                    Reference{"NOMENCLATURES", "ID_PRODUIT_FINI", "CAT_PROD", "ID_CAT_PROD"},
                                    Reference{"NOMENCLATURES", "ID_MATIERE", "ARTICLES", "ID_ART"},
+                                   Reference{"MAGAZINS", "ID_COMMUNE", "COMMUNES", "ID_COM"},
                                    Reference{"PARAMETRES", "ID_DEFALUT_DEPOT", "MAGAZINS", "ID_MAG"},
                                    Reference{"PARAMETRES", "ID_DEPOT_ACHAT", "MAGAZINS", "ID_MAG"},
                                    Reference{"PARAMETRES", "ID_DEF_M_REGL", "REGLEMENTS", "ID_REGLEMENT"}}) {
@@ -323,6 +331,11 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
                                                      "F.ID_CLIENT = C.ID_FOURNISSEUR WHERE F.CODE = 'F0002'"))
                       .toInt(),
                   1);
+        EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT C.COMMUNE FROM MAGAZINS M JOIN COMMUNES C ON "
+                                                     "C.ID_COM = M.ID_COMMUNE WHERE M.ID_MAG = 1"))
+                      .toString()
+                      .toStdString(),
+                  "Sétif");
         EXPECT_EQ(
             db::selectValue(tr, QStringLiteral("SELECT C.PRIX FROM CATALOGUE C JOIN ARTICLES A ON A.ID_ART = "
                                                "C.ID_ART JOIN CLIENTS T ON T.ID_CLIENT = C.ID_TIER "
