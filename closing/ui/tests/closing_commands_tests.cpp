@@ -186,5 +186,36 @@ TEST_F(ClosingCommands, PartialClosingAfterItsConfirmation)
     EXPECT_EQ(inventoryDay(), answer);
 }
 
+// Another workstation in the year: the closing asks before it starts ("Non" makes nothing), the
+// partial closing refuses itself after its confirmation, nothing purged and no end message.
+TEST_F(ClosingCommands, AnotherWorkstationInTheYearIsToldOfOrWaitedFor)
+{
+    db::Database elsewhere;
+    elsewhere.setParams(test::embeddedParams(copies.company));
+    elsewhere.connect();
+
+    ui.confirmAnswers = {false};
+    closeYearCommand(context, hooks);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("1 autre(s) poste(s) travaille(nt)")))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(QFile::exists(nextPath));
+
+    const auto inventory = [this] {
+        return test::valueIn(copies.company, QStringLiteral("SELECT COUNT(*) || '/' || MAX(DATE_INVENTAIRE) "
+                                                            "FROM INVENTAIRE"))
+            .toString();
+    };
+    const QString before = inventory();
+    ui.messages.clear();
+    ui.confirmAnswers = {true};
+    partialClosingCommand(context, [](const QDate&) { return QDate(2026, 6, 30); });
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[1].contains(QStringLiteral("1 autre(s) poste(s)")))
+        << ui.messages[1].toStdString();
+    EXPECT_EQ(inventory().toStdString(), before.toStdString());
+}
+
 } // namespace
 } // namespace vorta::closing::ui
