@@ -635,6 +635,37 @@ QString openedElsewhere(int year, int others, bool meanwhile)
 
 } // namespace
 
+bool giveMainDepotIfNone(db::Database& openYear)
+{
+    db::Transaction tr(openYear);
+    if (db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM MAGAZINS")).toInt() > 0)
+        return false;
+    try {
+        db::executeSql(
+            tr, QStringLiteral("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ADRESSE, A_I, I_F, RC, INITIAL, "
+                               "ACTIVITE, DIRECTION, INSPECTION, RECETTE, NIS, VAC) VALUES (1, "
+                               "'PRINCIPALE', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', 0)"));
+        // The depot's key drawn by hand: the next depot created must not draw it again.
+        db::selectValue(
+            tr, QStringLiteral("SELECT GEN_ID(MAGAZINS_ID_MAG_GEN, IIF(GEN_ID(MAGAZINS_ID_MAG_GEN, 0) "
+                               "< 1, 1 - GEN_ID(MAGAZINS_ID_MAG_GEN, 0), 0)) FROM RDB$DATABASE"));
+        // Without a depot no stock can be counted at the year's end; the opening inventory goes with
+        // the movements, or its quantities would be left out of the closing stock.
+        for (const char* table : {"ENTETE_SORTIES", "SORTIES", "ENTETE_ENTREES", "ENTREES", "INVENTAIRE"})
+            db::executeSql(tr, QStringLiteral("UPDATE %1 SET ID_MAGAZIN = 1").arg(QLatin1String(table)));
+        tr.commit();
+    } catch (const std::exception& e) {
+        if (tr.isActive())
+            tr.rollback();
+        throw ClosingError(
+            ClosingStep::Creation,
+            QStringLiteral("Clôture impossible : l'exercice ouvert n'a aucun dépôt et le dépôt "
+                           "« PRINCIPALE » n'a pas pu y être ajouté : %1\nRien n'a été modifié.")
+                .arg(QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 {
     YearEndResult result;
@@ -644,6 +675,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         if (request.beforeStep)
             request.beforeStep(s);
     };
+
+    giveMainDepotIfNone(openYear);
 
     // N is read in one snapshot and never written: the transaction is rolled back at the end.
     db::TransactionOptions snapshot;

@@ -8,7 +8,8 @@
 // twelve periods are carried, each row's references remapped to the keys of N+1 (the settings' default
 // depots, payment mode and tax codes too).
 //
-// All or nothing: N is only read, and N+1 is written in one transaction committed at the very end. A
+// All or nothing: N is only read (but for a year without any depot, which gets its main depot
+// first), and N+1 is written in one transaction committed at the very end. A
 // failure at any step rolls it back and, when the closing made the database, drops it; the error
 // names the step in French. A rerun over an existing N+1 finds the carried rows again by their keys
 // and rewrites them, replaces the opening inventory, drops the open invoices it carried that were
@@ -99,6 +100,11 @@ public:
 private:
     ClosingStep m_step;
 };
+
+// A year without any depot gets depot 1 "PRINCIPALE" (its texts "-", no commune) and every movement,
+// its header and the opening inventory are put in it, committed; true when it had to. The closing
+// calls it first: it is the only write the closing makes in N. Throws ClosingError.
+bool giveMainDepotIfNone(db::Database& openYear);
 
 // Closes the year of `openYear` into `request.nextYear`. Throws ClosingError; a rerun over an N+1 that
 // another workstation has open is refused before anything is written (its opening balances and

@@ -526,6 +526,54 @@ INSTANTIATE_TEST_SUITE_P(EachStep, YearEndClosingFailure,
                              return "Step" + std::to_string(int(info.param));
                          });
 
+// A year without any depot gets its main depot, with every movement and the opening inventory, before
+// it is carried: its whole stock reaches the next year in that depot.
+TEST_F(YearEndClosing, AYearWithoutDepotGetsItsMainDepotFirst)
+{
+    std::map<QString, double> total;
+    for (const auto& [depotRef, stock] : *s_closingStock)
+        total[depotRef.section(QLatin1Char('/'), 1)] += stock.section(QLatin1Char('@'), 0, 0).toDouble();
+    {
+        db::Transaction tr(openYear);
+        db::executeSql(tr, QStringLiteral("DELETE FROM MAGAZINS"));
+        tr.commit();
+    }
+    closing::closeYear(openYear, request);
+    EXPECT_FALSE(closing::giveMainDepotIfNone(openYear)) << "a second depot was added";
+    {
+        db::Transaction tr(openYear);
+        EXPECT_EQ(
+            db::selectValue(tr, QStringLiteral("SELECT ID_MAG || ' ' || MAGAZIN || ' ' || ADRESSE || ' ' "
+                                               "|| NIS || ' ' || VAC || ' ' || COALESCE(ID_COMMUNE, 0) "
+                                               "FROM MAGAZINS"))
+                .toString()
+                .toStdString(),
+            "1 PRINCIPALE - - 0 0");
+        for (const char* table : {"ENTETE_SORTIES", "SORTIES", "ENTETE_ENTREES", "ENTREES", "INVENTAIRE"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(
+                db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_MAGAZIN IS DISTINCT "
+                                                   "FROM 1")
+                                        .arg(QLatin1String(table)))
+                    .toInt(),
+                0);
+        }
+        EXPECT_GE(
+            db::selectValue(tr, QStringLiteral("SELECT GEN_ID(MAGAZINS_ID_MAG_GEN, 0) FROM RDB$DATABASE"))
+                .toInt(),
+            1);
+    }
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    std::map<QString, double> carried;
+    for (const auto& [depotRef, stock] : stockByDepot(next, QDate(2027, 1, 1))) {
+        EXPECT_TRUE(depotRef.startsWith(QStringLiteral("PRINCIPALE/"))) << depotRef.toStdString();
+        carried[depotRef.section(QLatin1Char('/'), 1)] += stock.section(QLatin1Char('@'), 0, 0).toDouble();
+    }
+    EXPECT_EQ(carried, total);
+}
+
 // A rerun over a next year that another workstation has open is refused before it writes anything.
 TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
 {
