@@ -236,7 +236,7 @@ void partialClosingCommand(const CommandContext& c, const CutOffChoice& chooseDa
         request.progress = [&wait](const QString& what) {
             if (QMessageBox* box = wait.box())
                 box->setText(QStringLiteral("%1\n%2...").arg(QString::fromUtf8(widgets::kWaitMessage), what));
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         try {
             done = closeUpTo(c.dm->VORTA, request);
@@ -331,7 +331,9 @@ void closeYearCommand(const CommandContext& c, const YearClosingHooks& hooks)
         request.beforeStep = [&wait](ClosingStep step) {
             if (QMessageBox* box = wait.box())
                 box->setText(QStringLiteral("Patientez SVP!\n%1...").arg(closingStepName(step)));
-            QCoreApplication::processEvents();
+            // The box's new text is drawn; a click or key waits for the end, or it could start a
+            // second closing inside this one.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         try {
             done = closeYear(c.dm->VORTA, request);
