@@ -633,6 +633,17 @@ QString openedElsewhere(int year, int others, bool meanwhile)
                            .arg(others);
 }
 
+// True when the company database `year` is attached to has its settings row (a half-made one may lack
+// the table itself).
+bool finishedYear(db::Database& year)
+{
+    db::Transaction tr(year);
+    return db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                              "'PARAMETRES'"))
+                   .toInt() > 0 &&
+           db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM PARAMETRES")).toInt() > 0;
+}
+
 } // namespace
 
 bool giveMainDepotIfNone(db::Database& openYear)
@@ -698,6 +709,19 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     try {
         enter(ClosingStep::Creation);
         result.created = !db::Database::exists(request.nextYear);
+        if (!result.created) {
+            next.setParams(request.nextYear);
+            next.connect();
+            if (const int others = db::otherAttachments(next); others > 0)
+                throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
+            // The settings row goes in with the carried rows, in the closing's one transaction: a
+            // database without it is what a closing left when it failed and could not remove its
+            // database (another workstation attached to it then). It is made again.
+            if (!finishedYear(next)) {
+                next.drop();
+                result.created = true;
+            }
+        }
         if (result.created) {
             const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
             if (!script)
@@ -722,11 +746,6 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                 update.commit();
             if (synced)
                 db::setForcedWrites(request.nextYear, true);
-        } else {
-            next.setParams(request.nextYear);
-            next.connect();
-            if (const int others = db::otherAttachments(next); others > 0)
-                throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
         }
         to.emplace(next);
         procedures::addBuiltInParties(*to);

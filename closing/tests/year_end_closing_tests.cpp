@@ -574,6 +574,33 @@ TEST_F(YearEndClosing, AYearWithoutDepotGetsItsMainDepotFirst)
     EXPECT_EQ(carried, total);
 }
 
+// A next year's database left without its settings row (a failed closing that could not remove it) is
+// made again from the scripts rather than carried into as if it were whole.
+TEST_F(YearEndClosing, AnUnfinishedNextYearIsMadeAgain)
+{
+    copyClosedYear();
+    {
+        db::Database left;
+        left.setParams(request.nextYear);
+        left.connect();
+        db::Transaction tr(left);
+        db::executeSql(tr, QStringLiteral("DELETE FROM PARAMETRES"));
+        db::executeSql(tr, QStringLiteral("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (900, 'RESTE')"));
+        tr.commit();
+    }
+    const closing::YearEndResult again = closing::closeYear(openYear, request);
+    EXPECT_TRUE(again.created);
+    EXPECT_EQ(again.customers, s_result.customers);
+    EXPECT_EQ(again.inventoryRows, s_result.inventoryRows);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT EXERCICE FROM PARAMETRES")).toInt(), 2027);
+    EXPECT_EQ(
+        db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM UNITES WHERE UNITE = 'RESTE'")).toInt(), 0);
+}
+
 // A rerun over a next year that another workstation has open is refused before it writes anything.
 TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
 {
