@@ -1,12 +1,12 @@
 #pragma once
 // The year-end closing: the open year N carried into the database of N+1. The next year's database is
-// made from the program's scripts when it does not exist (its settings row copied from N with the new
-// year's dates), then the reference tables, the customers and suppliers chosen by the criteria with
-// their balances at N's last day as opening balances, the articles and the closing stock of every
-// depot as the opening inventory (both costing modes), the open invoices, the production data (norms,
-// extraction rates, product categories, bills of materials), the customers' catalogue prices and the
-// twelve periods are carried, each row's references remapped to the keys of N+1 (the settings' default
-// depots, payment mode and tax codes too).
+// made from the program's scripts when it does not exist or a failed closing left it without its
+// settings row (that row copied from N with the new year's dates), then the reference tables, the customers
+// and suppliers chosen by the criteria with their balances at N's last day as opening balances, the articles
+// and the closing stock of every depot as the opening inventory (both costing modes), the open invoices, the
+// production data (norms, extraction rates, product categories, bills of materials), the customers' catalogue
+// prices and the twelve periods are carried, each row's references remapped to the keys of N+1 (the settings'
+// default depots, payment mode and tax codes too).
 //
 // All or nothing: N is only read (but for a year without any depot, which gets its main depot
 // first), and N+1 is written in one transaction committed at the very end. A
