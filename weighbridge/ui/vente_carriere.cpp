@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vorta::weighbridge::ui {
 
@@ -40,6 +41,8 @@ QString WeighbridgeScreenContext::comportIniPath() const
 }
 
 namespace {
+
+constexpr const char* kCustomerByCode = "select ID_CLIENT from CLIENTS where CODE = :CODE";
 
 QString quarryWeightText(Money m)
 {
@@ -268,9 +271,8 @@ void TVENTE_CARRIERE::buildWindow()
     connect(poids_brute, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
     for (QComboBox* box : {matricule, chauffeur, client, DESTINATION, produit})
         widgets::pickOnPlus(*box, [this, box] { pickFromList(box); });
-    connect(code_client, &QLineEdit::returnPressed, this, [this] {
-        codeEntered(code_client, client, QStringLiteral("select ID_CLIENT from CLIENTS where CODE = :CODE"));
-    });
+    connect(code_client, &QLineEdit::returnPressed, this,
+            [this] { codeEntered(code_client, client, QString::fromLatin1(kCustomerByCode)); });
     connect(CODE_CHAUFFEUR, &QLineEdit::returnPressed, this, [this] {
         codeEntered(
             CODE_CHAUFFEUR, chauffeur,
@@ -283,13 +285,19 @@ void TVENTE_CARRIERE::buildWindow()
             QStringLiteral(
                 "select ID_DESTINATION from DESTINATION where cast(ID_DESTINATION as varchar(12)) = :CODE"));
     });
-    connect(REF, &QLineEdit::returnPressed, this, [this] {
-        codeEntered(REF, produit, QStringLiteral("select ID_ART from ARTICLES where REF = :CODE"));
-        if (!chosenKey(produit).isNull()) {
-            produitExit();
-            poids_brute->setFocus();
-        }
-    });
+    connect(REF, &QLineEdit::returnPressed, this, &TVENTE_CARRIERE::referenceEntered);
+    code_client->installEventFilter(this);
+    REF->installEventFilter(this);
+}
+
+void TVENTE_CARRIERE::referenceEntered()
+{
+    codeEntered(REF, produit, QStringLiteral("select ID_ART from ARTICLES where REF = :CODE"));
+    if (chosenKey(produit).isNull())
+        return;
+    produitExit();
+    poids_brute->setFocus();
+    m_focusPlaced = true;
 }
 
 void TVENTE_CARRIERE::pickFromList(QComboBox* box)
@@ -789,12 +797,30 @@ void TVENTE_CARRIERE::ToggleMouvementClick()
 
 bool TVENTE_CARRIERE::enterPressed(QWidget* focus)
 {
-    for (QLineEdit* code : {code_client, CODE_CHAUFFEUR, code_destination, REF})
-        if (focus == code) {
-            emit code->returnPressed();
-            return false;
-        }
+    // A code box has already looked its code up (its returnPressed comes before the screen sees the
+    // key); one that put the focus where the operator goes next keeps it there.
+    if (std::exchange(m_focusPlaced, false))
+        return true;
     return Screen::enterPressed(focus);
+}
+
+bool TVENTE_CARRIERE::eventFilter(QObject* watched, QEvent* event)
+{
+    // A line edit keeps the down arrow for itself: the two code boxes take it as "look it up and go on".
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Down)
+        return Screen::eventFilter(watched, event);
+    if (watched == REF) {
+        referenceEntered();
+        m_focusPlaced = false;
+        return true;
+    }
+    if (watched == code_client) {
+        codeEntered(code_client, client, QString::fromLatin1(kCustomerByCode));
+        if (!chosenKey(client).isNull())
+            REF->setFocus();
+        return true;
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void TVENTE_CARRIERE::escapePressed()

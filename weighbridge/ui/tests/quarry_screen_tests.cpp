@@ -252,6 +252,55 @@ TEST_F(QuarryScreenTest, PlusInABoxPicksFromItsList)
     EXPECT_EQ(screen.produit->currentText().count('+'), 0);
 }
 
+TEST_F(QuarryScreenTest, CodesTypedInTheirBoxesChooseTheirRow)
+{
+    const QString
+        reference =
+            value(QStringLiteral("select REF from ARTICLES where ID_ART = %1").arg(kCement)).toString(),
+        code =
+            value(QStringLiteral("select CODE from CLIENTS where ID_CLIENT = %1").arg(kCustomer)).toString();
+    ASSERT_FALSE(reference.isEmpty());
+    ASSERT_FALSE(code.isEmpty());
+    struct Case
+    {
+        const char* box;
+        QString typed;
+        Qt::Key key;
+        const char* chosenBox;
+        int chosen;            // 0: the box is emptied
+        const char* focusNext; // where the operator goes on
+    } cases[] = {
+        {"REF", reference, Qt::Key_Return, "produit", kCement, "poids_brute"},
+        {"REF", reference, Qt::Key_Down, "produit", kCement, "poids_brute"},
+        {"REF", QStringLiteral("NOPE"), Qt::Key_Return, "produit", 0, nullptr},
+        {"code_client", code, Qt::Key_Return, "client", kCustomer, nullptr},
+        {"code_client", code, Qt::Key_Down, "client", kCustomer, "REF"},
+        {"CODE_CHAUFFEUR", QString::number(kDriver), Qt::Key_Return, "chauffeur", kDriver, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() +
+                     (c.key == Qt::Key_Down ? " Down" : ""));
+        TVENTE_CARRIERE screen(ctx, 2);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        auto* box = screen.findChild<QLineEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, c.key);
+        auto* chosenBox = screen.findChild<QComboBox*>(QLatin1String(c.chosenBox));
+        EXPECT_EQ(ui::chosenKey(chosenBox).toInt(), c.chosen);
+        if (c.chosen == 0)
+            EXPECT_TRUE(box->text().isEmpty());
+        if (c.focusNext)
+            EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focusNext));
+        else if (c.key == Qt::Key_Return)
+            EXPECT_NE(screen.focusWidget(), box) << "Enter moves on as Tab does";
+        if (c.chosen == kCement)
+            EXPECT_EQ(screen.p_u->text(), QStringLiteral("750.00"));
+    }
+}
+
 TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)
 {
     QTemporaryDir dir;
