@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <utility>
 
 namespace vorta::weighbridge::ui {
@@ -42,6 +43,9 @@ QString WeighbridgeScreenContext::comportIniPath() const
 
 namespace {
 
+constexpr const char* kTicketNotPrinted =
+    "Le bon N° %1 est enregistré, mais son bulletin n'a pas été imprimé :\n%2\nRéimprimez-le avec "
+    "« Imprimer ».";
 constexpr const char* kCustomerByCode = "select ID_CLIENT from CLIENTS where CODE = :CODE";
 
 QString quarryWeightText(Money m)
@@ -657,10 +661,17 @@ void TVENTE_CARRIERE::validerbtnClick()
             return;
         }
         m_ui.status(QStringLiteral("Bon N° %1 enregistré").arg(r.sale.number));
-        if (m_ctx.reports)
-            printTicket(quarryTicket(m_dm, *m_ctx.reports, r.sale.document));
+        // The load is saved: the entry is cleared before the ticket prints, so a printer that fails
+        // leaves nothing on the screen that a second "Valider" would save again.
         ResetSaleEntry();
         matricule->setFocus();
+        if (!m_ctx.reports)
+            return;
+        try {
+            printTicket(quarryTicket(m_dm, *m_ctx.reports, r.sale.document));
+        } catch (const std::exception& e) {
+            m_ui.warn(QString::fromUtf8(kTicketNotPrinted).arg(r.sale.number, QString::fromUtf8(e.what())));
+        }
     });
 }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <stdexcept>
 
 namespace vorta::weighbridge::test {
 namespace {
@@ -129,6 +130,41 @@ TEST_F(QuarryScreenTest, LoadWeighedOnTheScaleIsSavedNumberedAndPrinted)
     EXPECT_EQ(screen.poids_brute->text(), "0");
     EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
     EXPECT_EQ(screen.cxGrid1->rowCount(), 1) << "the weighing list keeps its rows";
+}
+
+TEST_F(QuarryScreenTest, PrinterThatFailsAfterTheSaveLeavesNothingToSaveTwice)
+{
+    ctx.printTicket = [](const report::Document&, int) {
+        throw std::runtime_error("Aucune imprimante par défaut n'est installée.");
+    };
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.produitExit();
+    weight = 38500;
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.despeseeClick();
+    screen.Encaisser->setText(QStringLiteral("5000"));
+
+    screen.validerbtnClick();
+    ASSERT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().startsWith(QString::fromUtf8("Le bon N° 00001 est enregistré")))
+        << ui.messages.last().toStdString();
+    EXPECT_TRUE(ui.messages.last().contains(QString::fromUtf8("Aucune imprimante")));
+    EXPECT_EQ(screen.Encaisser->text(), "0");
+    EXPECT_EQ(screen.poids_brute->text(), "0");
+    EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
+
+    // "Valider" once more saves nothing: the entry has no truck.
+    screen.validerbtnClick();
+    EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
+    EXPECT_EQ(committed("select count(*) from REGL_TIERS").toInt(), 1);
 }
 
 TEST_F(QuarryScreenTest, ReadingsThatGiveNoWeightAreRefused)
