@@ -403,7 +403,8 @@ DirectTrip TACHAT_VENTE::trip() const
     for (int row = 0; row < DEP_TR_CXGRID->rowCount(); ++row) {
         const QTableWidgetItem* label = DEP_TR_CXGRID->item(row, 0);
         const QTableWidgetItem* amount = DEP_TR_CXGRID->item(row, 1);
-        if (!label && !amount)
+        // The grid always offers one row more than was typed: a row left blank is no expense.
+        if ((!label || label->text().trimmed().isEmpty()) && (!amount || amount->text().trimmed().isEmpty()))
             continue;
         bool ok = false;
         const double value = amount ? amount->text()
