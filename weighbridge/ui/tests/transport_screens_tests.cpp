@@ -274,4 +274,27 @@ TEST_F(TransportScreens, TripExpensesTypedAreTheOnesStatedAndSummed)
     run("ETATDESTRANSPORTS1Click");
 }
 
+// A price the boxes propose (the supplier's last price, the customer's price) changes the amount beside
+// it, as typing it would.
+TEST_F(TransportScreens, ProposedPricesCarryTheirAmounts)
+{
+    DirectTrip earlier = tilesTrip();
+    earlier.date = QDate(2026, 4, 1);
+    ASSERT_TRUE(station->logic->save(earlier).saved) << ui.messages.join(" | ").toStdString();
+    script = [&](QDialog& d) {
+        auto& s = static_cast<TACHAT_VENTE&>(d);
+        type(s.quantite, 5);
+        type(s.pua, 999);
+        EXPECT_DOUBLE_EQ(s.mntachatht->value(), 4995);
+        choose(s.Fournisseur, 10);
+        choose(s.Produit, 1);
+        EXPECT_DOUBLE_EQ(s.pua->value(), 600) << "the supplier's last price";
+        EXPECT_DOUBLE_EQ(s.mntachatht->value(), 3000);
+        choose(s.Client, 1);
+        EXPECT_GT(s.puv->value(), 0);
+        EXPECT_DOUBLE_EQ(s.mntvteht->value(), s.puv->value() * 5);
+    };
+    run("AchatetVentedirect1Click");
+}
+
 } // namespace vorta::weighbridge::ui
