@@ -13,6 +13,8 @@
 #include "weighbridge/ui/com_setup_vrk.h"
 #include "weighbridge/ui/weighbridge_boxes.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 #include <utility>
@@ -69,6 +72,7 @@ TVENTE_CARRIERE::TVENTE_CARRIERE(const WeighbridgeScreenContext& context, int ki
     loadLists();
     ResetSaleEntry();
     startScale();
+    connect(qApp, &QApplication::focusChanged, this, &TVENTE_CARRIERE::focusMoved);
 }
 
 TVENTE_CARRIERE::~TVENTE_CARRIERE()
@@ -742,6 +746,40 @@ void TVENTE_CARRIERE::Button2Click()
         printTicket(freeTicket(m_dm, *m_ctx.reports, t));
         ResetSaleEntry();
         matricule->setFocus();
+    });
+}
+
+void TVENTE_CARRIERE::focusMoved(QWidget* from, QWidget* to)
+{
+    // A box left empty for another box of the screen sends the operator back to it; a button (a
+    // weighing, "Annuler", "Fermer") may be pressed whatever the boxes hold.
+    if (m_callingBack || !from || !to || to->window() != this || !isVisible())
+        return;
+    if (!qobject_cast<QLineEdit*>(to) && !qobject_cast<QComboBox*>(to) &&
+        !qobject_cast<QAbstractSpinBox*>(to))
+        return;
+    const auto left = [&](QComboBox* box) { return from == box || from == box->lineEdit(); };
+    const auto into = [&](QComboBox* box) { return to == box || to == box->lineEdit(); };
+    QComboBox* back = nullptr;
+    const char* message = nullptr;
+    if ((left(client) || left(DESTINATION)) && !into(client) && chosenKey(client).isNull()) {
+        back = client;
+        message = kCustomerMissing;
+    } else if (left(produit) && !into(produit) && chosenKey(produit).isNull()) {
+        back = produit;
+        message = kProductMissing;
+    }
+    if (!back)
+        return;
+    // After the focus change has ended: a message box opened inside it would take the focus again.
+    // Until the operator is back in the box, the moves of the focus (the message's, ours) ask nothing.
+    m_callingBack = true;
+    QTimer::singleShot(0, this, [this, back, message] {
+        if (isVisible()) {
+            m_ui.warn(QString::fromUtf8(message));
+            back->setFocus();
+        }
+        m_callingBack = false;
     });
 }
 

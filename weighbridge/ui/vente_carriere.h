@@ -118,6 +118,8 @@ private:
     void codeEntered(QLineEdit* code, QComboBox* box, const QString& sql);
     // The article reference typed: the product, its price, and the focus on the gross weight.
     void referenceEntered();
+    // Leaving the customer, destination or product box empty for another box.
+    void focusMoved(QWidget* from, QWidget* to);
     // "+" typed in a box: its master list as a picker, the box on the row chosen there.
     void pickFromList(QComboBox* box);
     // The route's transport price into the transport unit price.
@@ -130,6 +132,7 @@ private:
     QuarryAmounts m_amounts;
     QMap<qint64, int> m_weighingRows; // truck -> row of the weighing list
     bool m_focusPlaced = false;       // the last code looked up moved the focus itself
+    bool m_callingBack = false;       // an empty box's message is on its way
 };
 
 } // namespace vorta::weighbridge::ui

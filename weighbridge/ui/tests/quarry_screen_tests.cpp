@@ -10,6 +10,7 @@
 #include "weighbridge/ui/com_setup_vrk.h"
 #include "weighbridge/ui/vente_carriere.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -334,6 +335,44 @@ TEST_F(QuarryScreenTest, CodesTypedInTheirBoxesChooseTheirRow)
             EXPECT_NE(screen.focusWidget(), box) << "Enter moves on as Tab does";
         if (c.chosen == kCement)
             EXPECT_EQ(screen.p_u->text(), QStringLiteral("750.00"));
+    }
+}
+
+TEST_F(QuarryScreenTest, CustomerAndProductBoxesLeftEmptyCallTheOperatorBack)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        bool customerChosen;
+        const char* message; // null: nothing said, the focus goes on
+        const char* focus;
+    } cases[] = {
+        {"client", "code_destination", false, quarry_texts::kCustomerMissing, "client"},
+        {"DESTINATION", "REF", false, quarry_texts::kCustomerMissing, "client"},
+        {"client", "produit", false, quarry_texts::kCustomerMissing, "client"}, // the product empty too
+        {"produit", "tare", true, quarry_texts::kProductMissing, "produit"},
+        {"client", "Annulerbtn", false, nullptr, "Annulerbtn"}, // a button may always be pressed
+        {"client", "code_destination", true, nullptr, "code_destination"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        TVENTE_CARRIERE screen(ctx, 2);
+        screen.show();
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        if (c.customerChosen)
+            ui::chooseKey(screen.client, kCustomer);
+        screen.findChild<QWidget*>(QLatin1String(c.from))->setFocus();
+        QApplication::processEvents();
+        ui.messages.clear();
+        screen.findChild<QWidget*>(QLatin1String(c.to))->setFocus();
+        QTest::qWait(50);
+        if (c.message)
+            EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
+        else
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focus));
     }
 }
 
