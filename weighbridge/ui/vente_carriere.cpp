@@ -704,8 +704,9 @@ void TVENTE_CARRIERE::Imprimer_bltinClick()
                 period)
                 .toString();
         bool ok = false;
-        const QString number =
-            m_ui.askText(QStringLiteral("Choisir N° de bon à imprimer\nN° de Bon"), last, &ok).trimmed();
+        const QString number = m_ui.askText(QStringLiteral("N° de Bon"), last, &ok, false,
+                                            QStringLiteral("Choisir N° de bon à imprimer"))
+                                   .trimmed();
         if (!ok || number.isEmpty())
             return;
         QVariantMap find = period;

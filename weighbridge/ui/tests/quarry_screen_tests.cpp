@@ -168,6 +168,47 @@ TEST_F(QuarryScreenTest, PrinterThatFailsAfterTheSaveLeavesNothingToSaveTwice)
     EXPECT_EQ(committed("select count(*) from REGL_TIERS").toInt(), 1);
 }
 
+TEST_F(QuarryScreenTest, ReprintPicksASavedNoteByItsNumber)
+{
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.produitExit();
+    weight = 38500;
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.despeseeClick();
+    screen.validerbtnClick();
+    ASSERT_EQ(tickets.size(), 1) << ui.messages.join("\n").toStdString();
+
+    struct Case
+    {
+        QStringList answers; // empty: "Annuler"
+        int printed;         // tickets printed in all
+        const char* said;    // the last message, or null
+    } cases[] = {
+        {{}, 1, nullptr},
+        {{QStringLiteral("00001")}, 2, nullptr},
+        {{QStringLiteral("00077")}, 2, "Aucun bon N° 00077 dans l'exercice."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.join(",").toStdString());
+        ui.messages.clear();
+        ui.textAnswers = c.answers;
+        screen.Imprimer_bltinClick();
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.first(), QString::fromUtf8("N° de Bon"));
+        EXPECT_EQ(tickets.size(), c.printed);
+        if (c.said)
+            EXPECT_EQ(ui.messages.last(), QString::fromUtf8(c.said));
+    }
+    const QString text = vorta::test::pdfText(tickets[1]).simplified();
+    EXPECT_TRUE(text.contains("N° 00001")) << text.toStdString();
+}
+
 TEST_F(QuarryScreenTest, ReadingsThatGiveNoWeightAreRefused)
 {
     struct Case
