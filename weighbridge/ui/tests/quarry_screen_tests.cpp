@@ -71,6 +71,19 @@ protected:
         return QTest::qWaitFor([&] { return screen.indicateur_panel->text() == reading; }, 10000);
     }
 
+    // Weighs a load of cement for the customer on the truck's stored tare.
+    void weighCement(TVENTE_CARRIERE& screen)
+    {
+        ui::chooseKey(screen.matricule, kTruck);
+        screen.matriculeExit();
+        ui::chooseKey(screen.client, kCustomer);
+        ui::chooseKey(screen.produit, kCement);
+        screen.produitExit();
+        weight = 38500;
+        ASSERT_TRUE(shows(screen, "38500"));
+        screen.despeseeClick();
+    }
+
     QTemporaryDir dir;
     QString ini = dir.filePath(QStringLiteral("Comport.ini"));
     report::ReportProject project;
@@ -141,14 +154,7 @@ TEST_F(QuarryScreenTest, PrinterThatFailsAfterTheSaveLeavesNothingToSaveTwice)
     exec("update REGLEMENTS set ID_COMPTE = 1");
     dm->TR_VORTA.commitRetaining();
     TVENTE_CARRIERE screen(ctx, 2);
-    ui::chooseKey(screen.matricule, kTruck);
-    screen.matriculeExit();
-    ui::chooseKey(screen.client, kCustomer);
-    ui::chooseKey(screen.produit, kCement);
-    screen.produitExit();
-    weight = 38500;
-    ASSERT_TRUE(shows(screen, "38500"));
-    screen.despeseeClick();
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
     screen.Encaisser->setText(QStringLiteral("5000"));
 
     screen.validerbtnClick();
@@ -173,14 +179,7 @@ TEST_F(QuarryScreenTest, ReprintPicksASavedNoteByItsNumber)
     exec("update REGLEMENTS set ID_COMPTE = 1");
     dm->TR_VORTA.commitRetaining();
     TVENTE_CARRIERE screen(ctx, 2);
-    ui::chooseKey(screen.matricule, kTruck);
-    screen.matriculeExit();
-    ui::chooseKey(screen.client, kCustomer);
-    ui::chooseKey(screen.produit, kCement);
-    screen.produitExit();
-    weight = 38500;
-    ASSERT_TRUE(shows(screen, "38500"));
-    screen.despeseeClick();
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
     screen.validerbtnClick();
     ASSERT_EQ(tickets.size(), 1) << ui.messages.join("\n").toStdString();
 

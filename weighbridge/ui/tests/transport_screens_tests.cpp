@@ -94,6 +94,17 @@ protected:
         box->setValue(v);
         emit box->editingFinished();
     }
+    // Ten tonnes bought from the supplier at 600 and sold to the customer at 800 by the first mode.
+    static void buyAndSellTen(TACHAT_VENTE& s)
+    {
+        choose(s.Fournisseur, 10);
+        choose(s.Produit, 1);
+        type(s.quantite, 10);
+        type(s.pua, 600);
+        choose(s.Client, 1);
+        type(s.puv, 800);
+        choose(s.REGL_CLIENT, 1);
+    }
 
     CommandTable table;
     std::function<void(QDialog&)> script;
@@ -115,14 +126,8 @@ TEST_F(TransportScreens, DirectPurchaseAndSaleFromItsScreen)
     script = [&](QDialog& d) {
         auto& s = static_cast<TACHAT_VENTE&>(d);
         EXPECT_EQ(s.DU->date(), QDate(2026, 4, 15));
-        choose(s.Fournisseur, 10);
-        choose(s.Produit, 1);
+        buyAndSellTen(s);
         s.num_fact->setText(QStringLiteral("FA-9"));
-        type(s.quantite, 10);
-        type(s.pua, 600);
-        choose(s.Client, 1);
-        type(s.puv, 800);
-        choose(s.REGL_CLIENT, 1);
         choose(s.destination, 1);
         EXPECT_EQ(s.depart->currentData().toInt(), 1);
         EXPECT_DOUBLE_EQ(s.mnt_tr->value(), 1500);
@@ -240,13 +245,7 @@ TEST_F(TransportScreens, TripExpensesTypedAreTheOnesStatedAndSummed)
 {
     script = [&](QDialog& d) {
         auto& s = static_cast<TACHAT_VENTE&>(d);
-        choose(s.Fournisseur, 10);
-        choose(s.Produit, 1);
-        type(s.quantite, 10);
-        type(s.pua, 600);
-        choose(s.Client, 1);
-        type(s.puv, 800);
-        choose(s.REGL_CLIENT, 1);
+        buyAndSellTen(s);
         type(s.putr, 150);
         QTest::mouseClick(s.DEPENSES, Qt::LeftButton);
         s.DEP_TR_CXGRID->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Gasoil")));
