@@ -19,6 +19,7 @@ enum class ListAction {
     WeightsAndVolumes, // "Infos Poids et Volumes": total weight and volume of the current document
     VatRecap,          // "Recap ventes par taux tva": turnover and VAT per rate of the period
     DepotVatRecap,     // "Recap ventes par taux tva / dépôt": the same for the current document's depot
+    PrintGrid,         // "Imprimer la selection": the documents grid under the company's identity
 };
 
 struct PrintMenuEntry

@@ -250,7 +250,7 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
     listScript = [&](TLISTE_VENTES& l) {
         l.FormShow();
         l.VENTES->selectAll();
-        QAction* pdf = l.printAction({"Selection vers PDF", "Model 01", "Model 01"});
+        QAction* pdf = l.printAction({"Selection vers PDF", "Model 01"});
         ASSERT_NE(pdf, nullptr);
         pdf->trigger();
         l.cxButton4Click();
@@ -264,8 +264,8 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
         EXPECT_TRUE(f.startsWith("a/b/pdf/") && f.count('/') == 3) << f.toStdString();
 }
 
-// A lot delivery note printed through the delivery-note list's "N° LOT" model: the page names the
-// lot each line drew on.
+// A lot delivery note printed through the delivery-note list's first model: the page names the lot
+// each line drew on.
 TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
 {
     listScript = [&](TLISTE_VENTES& l) {
@@ -288,7 +288,7 @@ TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
     company->preview = [&](const report::Document& d, QWidget*) { d.writePdf(pdf); };
     listScript = [&](TLISTE_VENTES& l) {
         l.FormShow();
-        QAction* lots = l.printAction({"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 N° LOT"});
+        QAction* lots = l.printAction({"Imprimer B.L.", "Bon de livraison M1"});
         ASSERT_NE(lots, nullptr);
         lots->trigger();
         l.cxButton4Click();
@@ -365,8 +365,8 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
         const char* name;
         QStringList path;
     } models[] = {
-        {"Model 01", {"Imprimer une facture", "Model 01", "Model 01"}},
-        {"Facture 1/2 P", {"Imprimer une facture", "Model 09", "Facture 1/2 P"}},
+        {"Model 01", {"Imprimer une facture", "Model 01"}},
+        {"Facture 1/2 P", {"Imprimer une facture", "Facture 1/2 P"}},
         {"Bon de livraison", {"Bon de livraison", "Bon de livraison 01"}},
     };
     for (const auto& m : models) {
@@ -391,5 +391,132 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
         EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
         EXPECT_TRUE(text.contains("L2") && text.contains("30/06/2027")) << text.toStdString();
         EXPECT_TRUE(text.contains("L1")) << text.toStdString();
+    }
+}
+
+// "Imprimer" of the lot entry previews the document being typed, lines not yet validated included,
+// on each model of its kind's menu; printing stores nothing, so "Annuler" still leaves nothing.
+TEST_F(LotSaleScreens, TheEntryPrintsTheDocumentAsTypedAndStoresNothing)
+{
+    company->exec("UPDATE INVENTAIRE SET DATE_PEREMPTION = '2027-06-30' WHERE ID_INVENTAIRE = 802");
+    company->dm().TR_VORTA.commitRetaining();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QTemporaryDir out;
+    const struct
+    {
+        const char* command;
+        QStringList models;
+    } kinds[] = {
+        {"FacturesdeventesLot1Click",
+         {"Model sans logo", "Model 01", "Model 01 Listing", "Model 02", "Model 02 Listing",
+          "La facture sans remise", "La facture avec remise", "Facture 1/2 P", "Le bon de livraison"}},
+        {"BonsdelivraisonsLot1Click",
+         {"Le bon de livraison 01", "Le bon de livraison 02", "Le bon de livraison 03",
+          "Le bon de livraison 04"}},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
+        QStringList printed;
+        QString pdf;
+        company->preview = [&](const report::Document& d, QWidget*) {
+            d.writePdf(pdf);
+            printed << vorta::test::pdfText(pdf);
+        };
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
+        entryScript = [&](TEDIT_VENTE& e) {
+            auto* lot = qobject_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
+            ASSERT_NE(lot, nullptr);
+            enterLots(e, {{"L2", "2"}, {"L1", "1"}});
+            for (const QString& model : k.models) {
+                QAction* a = lot->printAction({model});
+                ASSERT_NE(a, nullptr) << model.toStdString();
+                EXPECT_TRUE(a->isEnabled()) << model.toStdString();
+                pdf = QDir(out.path()).filePath(QString(model).replace('/', '_') + ".pdf");
+                a->trigger();
+            }
+            // The lines stay on the screen as they were typed.
+            EXPECT_EQ(dm().SORTIES().recordCount(), 2);
+            ui().confirmAnswers << true;
+            e.annulerClick();
+        };
+        ASSERT_TRUE(company->runMenuCommand(k.command));
+        ASSERT_EQ(printed.size(), k.models.size()) << ui().messages.join(" | ").toStdString();
+        for (int i = 0; i < printed.size(); ++i) {
+            SCOPED_TRACE(k.models[i].toStdString());
+            EXPECT_TRUE(printed[i].contains("L2") && printed[i].contains("30/06/2027") &&
+                        printed[i].contains("L1"))
+                << printed[i].toStdString();
+        }
+        EXPECT_EQ(stored("ENTETE_SORTIES"), headers);
+        EXPECT_EQ(stored("SORTIES"), lines);
+        EXPECT_DOUBLE_EQ(lotStock("L2"), 4);
+        ui().confirmAnswers.clear();
+    }
+}
+
+// Every command of the lot lists' menus has its layout in the program's report project, and "Imprimer
+// la selection" prints the documents grid without the depot and payment-mode columns, which the
+// list shows again afterwards.
+TEST_F(LotSaleScreens, TheListsMenusPrintTheirModelsAndTheGrid)
+{
+    company->exec(
+        "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+        "DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, F_POSE, REFACTION, CESSION, LOCKED, TOTAL_HT, "
+        "TOTAL_TVA, TOTAL_TTC, TOTAL_FACTURE) VALUES (601, 1, '0042', '2026-02-02', 1, 'SARL El Nour', "
+        "1, 1, 0, 0, 0, 1, 100, 19, 119, 119)");
+    company->dm().TR_VORTA.commitRetaining();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    QString printed;
+    company->preview = [&](const report::Document& d, QWidget*) {
+        QTemporaryDir out;
+        const QString pdf = QDir(out.path()).filePath("grid.pdf");
+        d.writePdf(pdf);
+        printed = vorta::test::pdfText(pdf);
+    };
+    for (const char* command : {"FacturesdeventesLot1Click", "BonsdelivraisonsLot1Click"}) {
+        SCOPED_TRACE(command);
+        printed.clear();
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            QStringList disabled;
+            const std::function<void(const QMenu*, const QStringList&)> walk = [&](const QMenu* m,
+                                                                                   const QStringList& path) {
+                for (QAction* a : m->actions()) {
+                    if (a->isSeparator())
+                        continue;
+                    if (a->menu())
+                        walk(a->menu(), path + QStringList{a->text()});
+                    else if (!a->isEnabled())
+                        disabled << (path + QStringList{a->text()}).join(" > ");
+                }
+            };
+            walk(l.printPopup, {});
+            EXPECT_TRUE(disabled.isEmpty()) << disabled.join(" | ").toStdString();
+            const int depot = l.documentColumn("ID_MAGAZIN");
+            ASSERT_GE(depot, 0);
+            ASSERT_FALSE(l.VENTES->isColumnHidden(depot));
+            QAction* grid = l.printAction({"Imprimer la selection"});
+            ASSERT_NE(grid, nullptr);
+            grid->trigger();
+            EXPECT_FALSE(l.VENTES->isColumnHidden(depot));
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand(command));
+        if (QString(command).startsWith("Factures")) {
+            EXPECT_TRUE(printed.contains("0042")) << printed.toStdString();
+            EXPECT_FALSE(printed.contains("DEPOTS")) << printed.toStdString();
+            EXPECT_FALSE(printed.contains("M. Reg.")) << printed.toStdString();
+        } else {
+            EXPECT_TRUE(printed.isEmpty()) << "an empty list printed " << printed.toStdString();
+        }
     }
 }
