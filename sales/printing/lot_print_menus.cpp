@@ -108,9 +108,10 @@ PrintCommand titled(PrintCommand c)
 PrintCommand withOtherCharges(PrintCommand c)
 {
     c.parameters = [](TDM& dm, ReportParameters& p) {
-        p.insert(QStringLiteral("AUTRES_CHARGES_LIB"),
-                 db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT FIRST 1 AUTRES_CHARGES_LIB FROM PARAMETRES"))
-                     .toString());
+        p.insert(
+            QStringLiteral("AUTRES_CHARGES_LIB"),
+            db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT FIRST 1 AUTRES_CHARGES_LIB FROM PARAMETRES"))
+                .toString());
     };
     return c;
 }
@@ -152,20 +153,19 @@ Entries invoiceModels(D d)
     const bool preview = d == D::Preview;
     // The sales invoices title themselves in the preview; a selection gives them "NUM".
     const auto maybeTitled = [preview](PrintCommand c) { return preview ? titled(std::move(c)) : c; };
-    Entries e{
-        item(QStringLiteral("Model sans logo 01"), d, invoice(QStringLiteral("FACT_SL_01"))),
-        item(QStringLiteral("Model sans logo 02"), d, invoice(QStringLiteral("FACT_SL_02"))),
-        separator(),
-        item(QStringLiteral("Model 01"), d, invoice(QStringLiteral("FACT_M1"))),
-        item(QStringLiteral("Model 01 Listing"), d, invoice(QStringLiteral("FACT_M1_L"))),
-        item(QStringLiteral("Model 02"), d, invoice(QStringLiteral("FACT_M2"))),
-        item(QStringLiteral("Model 02 Listing"), d, invoice(QStringLiteral("FACT_M2_L"))),
-        item(QStringLiteral("Model 03"), d, invoice(QStringLiteral("FACT_M3"))),
-        item(QStringLiteral("Model 03 Listing"), d, invoice(QStringLiteral("FACT_M3_L"))),
-        item(preview ? QStringLiteral("Model 04 (Autres taxes)") : QStringLiteral("Model 04"), d,
-             withOtherCharges(invoice(QStringLiteral("FACT_M4")))),
-        item(QStringLiteral("Model 04 Listing"), d, invoice(QStringLiteral("FACT_M4_L"))),
-        separator()};
+    Entries e{item(QStringLiteral("Model sans logo 01"), d, invoice(QStringLiteral("FACT_SL_01"))),
+              item(QStringLiteral("Model sans logo 02"), d, invoice(QStringLiteral("FACT_SL_02"))),
+              separator(),
+              item(QStringLiteral("Model 01"), d, invoice(QStringLiteral("FACT_M1"))),
+              item(QStringLiteral("Model 01 Listing"), d, invoice(QStringLiteral("FACT_M1_L"))),
+              item(QStringLiteral("Model 02"), d, invoice(QStringLiteral("FACT_M2"))),
+              item(QStringLiteral("Model 02 Listing"), d, invoice(QStringLiteral("FACT_M2_L"))),
+              item(QStringLiteral("Model 03"), d, invoice(QStringLiteral("FACT_M3"))),
+              item(QStringLiteral("Model 03 Listing"), d, invoice(QStringLiteral("FACT_M3_L"))),
+              item(preview ? QStringLiteral("Model 04 (Autres taxes)") : QStringLiteral("Model 04"), d,
+                   withOtherCharges(invoice(QStringLiteral("FACT_M4")))),
+              item(QStringLiteral("Model 04 Listing"), d, invoice(QStringLiteral("FACT_M4_L"))),
+              separator()};
     if (preview)
         e << item(QString::fromUtf8("Facture préimprimée"), d,
                   withoutHeaderSize(invoice(QStringLiteral("FACT_PRIMP"))));
@@ -246,24 +246,25 @@ PrintMenu entryInvoiceMenu()
     const D p = D::Preview;
     PrintMenu m;
     m.name = QStringLiteral("AdvPopupMenu1");
-    m.entries = {item(QStringLiteral("Model sans logo"), p, invoice(QStringLiteral("FACT_S_L"))),
-                 separator(),
-                 item(QStringLiteral("Model 01"), p, invoice(QStringLiteral("FACT_M1"))),
-                 item(QStringLiteral("Model 01 Listing"), p, invoice(QStringLiteral("FACT_M1_L"))),
-                 item(QStringLiteral("Model 02"), p, invoice(QStringLiteral("FACT_M2"))),
-                 item(QStringLiteral("Model 02 Listing"), p, invoice(QStringLiteral("FACT_M2_L"))),
-                 separator(),
-                 item(QStringLiteral("La facture sans remise"), p, titled(invoice(QStringLiteral("FACT_VENTE")))),
-                 item(QStringLiteral("La facture avec remise"), p,
-                      titled(invoice(QStringLiteral("FACT_VENTE_REMISE")))),
-                 item(QStringLiteral("Facture 1/2 P"), p,
-                      titled(withoutHeaderSize(invoice(QStringLiteral("DEMI_FACT"))))),
-                 separator(),
-                 item(QStringLiteral("Le bon de livraison"), p, note(QStringLiteral("BL"))),
-                 item(QStringLiteral("Bon de commande"), p, voucher(QStringLiteral("BC"))),
-                 loadingNote(),
-                 separator(),
-                 inert(QStringLiteral("Feuille d'imputation"))};
+    m.entries = {
+        item(QStringLiteral("Model sans logo"), p, invoice(QStringLiteral("FACT_S_L"))),
+        separator(),
+        item(QStringLiteral("Model 01"), p, invoice(QStringLiteral("FACT_M1"))),
+        item(QStringLiteral("Model 01 Listing"), p, invoice(QStringLiteral("FACT_M1_L"))),
+        item(QStringLiteral("Model 02"), p, invoice(QStringLiteral("FACT_M2"))),
+        item(QStringLiteral("Model 02 Listing"), p, invoice(QStringLiteral("FACT_M2_L"))),
+        separator(),
+        item(QStringLiteral("La facture sans remise"), p, titled(invoice(QStringLiteral("FACT_VENTE")))),
+        item(QStringLiteral("La facture avec remise"), p,
+             titled(invoice(QStringLiteral("FACT_VENTE_REMISE")))),
+        item(QStringLiteral("Facture 1/2 P"), p,
+             titled(withoutHeaderSize(invoice(QStringLiteral("DEMI_FACT"))))),
+        separator(),
+        item(QStringLiteral("Le bon de livraison"), p, note(QStringLiteral("BL"))),
+        item(QStringLiteral("Bon de commande"), p, voucher(QStringLiteral("BC"))),
+        loadingNote(),
+        separator(),
+        inert(QStringLiteral("Feuille d'imputation"))};
     for (PrintMenuEntry& e : m.entries)
         e = onScreen(e);
     return m;

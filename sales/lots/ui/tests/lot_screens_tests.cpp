@@ -13,6 +13,7 @@
 #include "sales/lots/ui/edit_vente_lot.h"
 #include "sales/lots/ui/lot_sales_commands.h"
 #include "sales/ui/edit_vente.h"
+#include "sales/ui/liste_produits.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales_ui_company.h"
 #include "screen_input.h"
@@ -70,6 +71,8 @@ protected:
                     entryScript(*e);
                 return e->result();
             }
+            if (otherScript)
+                otherScript(d);
             return QDialog::Rejected;
         };
     }
@@ -132,6 +135,7 @@ protected:
     std::unique_ptr<SalesUiCompany> company;
     std::function<void(TLISTE_VENTES&)> listScript;
     std::function<void(TEDIT_VENTE&)> entryScript;
+    std::function<void(QDialog&)> otherScript; // the screens the entry opens
 };
 
 } // namespace
@@ -519,4 +523,40 @@ TEST_F(LotSaleScreens, TheListsMenusPrintTheirModelsAndTheGrid)
             EXPECT_TRUE(printed.isEmpty()) << "an empty list printed " << printed.toStdString();
         }
     }
+}
+
+// "Liste des produits" of the lot entry shows the depot's lots to look at: only the lot picker writes
+// a lot line (with its lot's cost, two lots of one article apart), so the list adds nothing.
+TEST_F(LotSaleScreens, TheProductListShowsTheLotsAndAddsNothing)
+{
+    QStringList shown;
+    bool canAdd = true;
+    otherScript = [&](QDialog& d) {
+        auto* list = qobject_cast<TLISTE_PRODUITS*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        ASSERT_NE(list->cxGrid2, nullptr);
+        EXPECT_TRUE(list->cxGrid2->isVisibleTo(list));
+        data::Dataset& lots = list->cxGrid2->dataset();
+        for (int r = 0; r < lots.recordCount(); ++r)
+            shown << lots.valueAt(r, lots.field("NUM_LOT").index()).toString();
+        canAdd = list->Ajouter->isEnabled();
+        list->AjouterClick();
+    };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterLots(e, {{"L2", "2"}});
+        e.cxButton3Click();
+        EXPECT_EQ(dm().SORTIES().recordCount(), 1);
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+    EXPECT_TRUE(shown.contains("L1") && shown.contains("L2")) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(canAdd);
+    EXPECT_EQ(stored("SORTIES"), 1);
+    EXPECT_DOUBLE_EQ(lotStock("L2"), 2);
 }
