@@ -42,6 +42,24 @@ TEDIT_VENTE_LOT::TEDIT_VENTE_LOT(const sales::ui::SalesScreenContext& context, c
     if (auto* main = qobject_cast<QBoxLayout*>(layout()))
         main->insertLayout(main->indexOf(Label1) + 1, bar);
     buildPrintMenu();
+    // A lot line is priced when it is picked (a cession at its lot's cost): the document's kind of
+    // sale cannot change under lines already priced.
+    for (const auto& [flag, column] : {std::pair{cession, "CESSION"}, std::pair{fp, "F_POSE"}})
+        connect(flag, &QCheckBox::clicked, this,
+                [this, flag, column](bool on) { restoreUnderLines(*flag, QLatin1String(column), on); });
+}
+
+void TEDIT_VENTE_LOT::restoreUnderLines(widgets::DbCheckBox& flag, const QString& column, bool on)
+{
+    data::Dataset& lines = dm().SORTIES();
+    if (!lines.isActive() || (lines.fetchAll(), lines.recordCount()) == 0)
+        return;
+    m_ui.inform(QString::fromUtf8(kLinesNotEmpty));
+    guarded([&] {
+        data::Dataset& h = dm().ENTET_SORTIES();
+        h.field(column).setValue(on ? 0 : 1);
+    });
+    flag.load(true);
 }
 
 TEDIT_VENTE_LOT::~TEDIT_VENTE_LOT() = default;

@@ -17,6 +17,9 @@ class SalesPrinter;
 
 namespace vorta::sales::lots::ui {
 
+// Said when the cession or supply-and-fit flag is changed on a document that has lines.
+inline constexpr auto kLinesNotEmpty = "Lignes articles n'est pas vide";
+
 class TEDIT_VENTE_LOT : public sales::ui::TEDIT_VENTE
 {
     Q_OBJECT
@@ -43,6 +46,9 @@ protected:
 
 private:
     void buildPrintMenu();
+    // `flag` (cession, fp) of `column` clicked to `on`: back to what it was when the document has
+    // lines.
+    void restoreUnderLines(widgets::DbCheckBox& flag, const QString& column, bool on);
 
     sales::ui::SalesScreenContext m_lotContext;
     std::unique_ptr<SalesPrinter> m_printer;

@@ -560,3 +560,37 @@ TEST_F(LotSaleScreens, TheProductListShowsTheLotsAndAddsNothing)
     EXPECT_EQ(stored("SORTIES"), 1);
     EXPECT_DOUBLE_EQ(lotStock("L2"), 2);
 }
+
+// The cession and supply-and-fit flags change only while the document has no line: a line already
+// priced would otherwise stand under the other kind of sale.
+TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
+{
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.AJOUTERClick();
+        l.cxButton4Click();
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        e.FormShow();
+        // No line yet: the flag takes the click.
+        e.cession->click();
+        EXPECT_EQ(dm().ENTET_SORTIES().field("CESSION").asInt(), 1);
+        e.cession->click();
+        EXPECT_EQ(dm().ENTET_SORTIES().field("CESSION").asInt(), 0);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        enterLots(e, {{"L2", "2"}});
+        for (widgets::DbCheckBox* flag : {e.cession, e.fp}) {
+            SCOPED_TRACE(flag->objectName().toStdString());
+            ui().messages.clear();
+            const bool before = flag->isChecked();
+            flag->click();
+            EXPECT_EQ(ui().messages, QStringList{"Lignes articles n'est pas vide"});
+            EXPECT_EQ(flag->isChecked(), before);
+        }
+        EXPECT_EQ(dm().ENTET_SORTIES().field("CESSION").asInt(), 0);
+        EXPECT_EQ(dm().ENTET_SORTIES().field("F_POSE").asInt(), 0);
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+}
