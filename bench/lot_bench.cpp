@@ -6,8 +6,9 @@
 // totals, numbering, balances, commit) against bare inserts of the same header and lines in one
 // transaction (the lines as the rules stored them in a first sale, by the lines' own insert
 // statement, on other lots). The sale's customer holds the whole year's 200,000 documents, as a
-// counter customer may (--customers=N spreads them over N customers). Each round runs both sides of a measure, the order turned every round; prints the
-// medians, their ratio and where the sale's time goes (its lines, then each step of the save).
+// counter customer may (--customers=N spreads them over N customers). Each round runs both sides of a
+// measure, the order turned every round; prints the medians, their ratio and where the sale's time goes (its
+// lines, then each step of the save).
 // --tiny: 200 lots, one round.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
