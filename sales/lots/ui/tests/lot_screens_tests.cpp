@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -395,6 +396,8 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
         EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
         EXPECT_TRUE(text.contains("L2") && text.contains("30/06/2027")) << text.toStdString();
         EXPECT_TRUE(text.contains("L1")) << text.toStdString();
+        // A heading wider than its column runs into the next one's ("PéremptionUnité").
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Péremption\\s")))) << text.toStdString();
     }
 }
 
