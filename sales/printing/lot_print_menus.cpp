@@ -15,6 +15,7 @@ namespace lot_menus {
 
 using D = PrintDestination;
 using Entries = QList<PrintMenuEntry>;
+using namespace menu_entries;
 
 PrintMenuEntry item(const QString& caption, D destination, PrintCommand command)
 {
@@ -23,39 +24,6 @@ PrintMenuEntry item(const QString& caption, D destination, PrintCommand command)
     e.caption = caption;
     e.destination = destination;
     e.command = std::move(command);
-    return e;
-}
-
-PrintMenuEntry submenu(const QString& caption, const Entries& entries)
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Submenu;
-    e.caption = caption;
-    e.entries = entries;
-    return e;
-}
-
-PrintMenuEntry separator()
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Separator;
-    return e;
-}
-
-PrintMenuEntry inert(const QString& caption)
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Inert;
-    e.caption = caption;
-    return e;
-}
-
-PrintMenuEntry action(const QString& caption, ListAction what)
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Action;
-    e.caption = caption;
-    e.action = what;
     return e;
 }
 

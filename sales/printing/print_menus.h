@@ -41,6 +41,14 @@ struct PrintMenuEntry
     QList<PrintMenuEntry> entries;
 };
 
+// The entries every list's menu is built of; each menu adds its own print commands.
+namespace menu_entries {
+PrintMenuEntry submenu(const QString& caption, const QList<PrintMenuEntry>& entries = {});
+PrintMenuEntry separator();
+PrintMenuEntry inert(const QString& caption); // "Feuille d'imputation"
+PrintMenuEntry action(const QString& caption, ListAction what, const QString& handler = {});
+} // namespace menu_entries
+
 struct PrintMenu
 {
     QString name; // the popup menu ("AdvPopupMenu1" ...), empty for an immediate print

@@ -94,6 +94,21 @@ protected:
     {
         return procedures::customerBalance(dm().TR_VORTA, 1, QDate(2026, 1, 1), QDate(2026, 12, 31));
     }
+    // The program's own layouts, as the build delivers them.
+    void useProgramReports()
+    {
+        reports = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+        company->reports = &reports;
+    }
+    // The list opens, "Ajouter" runs the entry script, then the list closes.
+    void addThroughTheList()
+    {
+        listScript = [](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
+    }
     int stored(const char* table)
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
@@ -133,6 +148,7 @@ protected:
         ASSERT_TRUE(e.cxGrid1Exit());
     }
 
+    report::ReportProject reports; // outlives the company pointing at it
     std::unique_ptr<SalesUiCompany> company;
     std::function<void(TLISTE_VENTES&)> listScript;
     std::function<void(TEDIT_VENTE&)> entryScript;
@@ -149,11 +165,7 @@ TEST_F(LotSaleScreens, ALotSaleOfTwoLinesIsSavedOrLeavesNothing)
         SCOPED_TRACE(validated ? "Valider" : "Annuler");
         const Money before = balance();
         const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
-        listScript = [&](TLISTE_VENTES& l) {
-            l.FormShow();
-            l.AJOUTERClick();
-            l.cxButton4Click();
-        };
+        addThroughTheList();
         entryScript = [&](TEDIT_VENTE& e) {
             enterLots(e, {{"L1", "3"}, {"L2", "4"}});
             if (validated)
@@ -184,11 +196,7 @@ TEST_F(LotSaleScreens, ALotSaleOfTwoLinesIsSavedOrLeavesNothing)
 TEST_F(LotSaleScreens, TwoLotDeliveryNotesMergeIntoOneInvoice)
 {
     for (const LotInput note : {LotInput{"L1", "3"}, LotInput{"L2", "2"}}) {
-        listScript = [&](TLISTE_VENTES& l) {
-            l.FormShow();
-            l.AJOUTERClick();
-            l.cxButton4Click();
-        };
+        addThroughTheList();
         entryScript = [&](TEDIT_VENTE& e) {
             enterLots(e, {note});
             e.validerClick();
@@ -245,9 +253,7 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
             ":M, 1, 0, 0, 0, 1, 100, 19, 119, 119)",
             {{"ID", i.id}, {"N", QString::fromLatin1(i.number)}, {"M", i.depot}});
     company->dm().TR_VORTA.commitRetaining();
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir root;
     const QString folder = QDir(root.path()).filePath("a/b/pdf");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -273,11 +279,7 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
 // each line drew on.
 TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
 {
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         enterLots(e, {{"L2", "2"}});
         e.validerClick();
@@ -285,9 +287,7 @@ TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
     };
     ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
 
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir out;
     const QString pdf = QDir(out.path()).filePath("bl.pdf");
     company->preview = [&](const report::Document& d, QWidget*) { d.writePdf(pdf); };
@@ -309,11 +309,7 @@ TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
 // document's date in the title bar; any other key hides them again.
 TEST_F(LotSaleScreens, FunctionKeysShowTheLinesCostAndStock)
 {
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         auto* lotEntry = dynamic_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
         ASSERT_NE(lotEntry, nullptr);
@@ -348,11 +344,7 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
 {
     company->exec("UPDATE INVENTAIRE SET DATE_PEREMPTION = '2027-06-30' WHERE ID_INVENTAIRE = 802");
     company->dm().TR_VORTA.commitRetaining();
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         enterLots(e, {{"L2", "2"}, {"L1", "1"}});
         e.validerClick();
@@ -361,9 +353,7 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
     ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
     entryScript = {};
 
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir out;
     const struct
     {
@@ -407,9 +397,7 @@ TEST_F(LotSaleScreens, TheEntryPrintsTheDocumentAsTypedAndStoresNothing)
 {
     company->exec("UPDATE INVENTAIRE SET DATE_PEREMPTION = '2027-06-30' WHERE ID_INVENTAIRE = 802");
     company->dm().TR_VORTA.commitRetaining();
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir out;
     const struct
     {
@@ -432,11 +420,7 @@ TEST_F(LotSaleScreens, TheEntryPrintsTheDocumentAsTypedAndStoresNothing)
             d.writePdf(pdf);
             printed << vorta::test::pdfText(pdf);
         };
-        listScript = [&](TLISTE_VENTES& l) {
-            l.FormShow();
-            l.AJOUTERClick();
-            l.cxButton4Click();
-        };
+        addThroughTheList();
         entryScript = [&](TEDIT_VENTE& e) {
             auto* lot = qobject_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
             ASSERT_NE(lot, nullptr);
@@ -479,9 +463,7 @@ TEST_F(LotSaleScreens, TheListsMenusPrintTheirModelsAndTheGrid)
         "TOTAL_TVA, TOTAL_TTC, TOTAL_FACTURE) VALUES (601, 1, '0042', '2026-02-02', 1, 'SARL El Nour', "
         "1, 1, 0, 0, 0, 1, 100, 19, 119, 119)");
     company->dm().TR_VORTA.commitRetaining();
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QString printed;
     company->preview = [&](const report::Document& d, QWidget*) {
         QTemporaryDir out;
@@ -545,11 +527,7 @@ TEST_F(LotSaleScreens, TheProductListShowsTheLotsAndAddsNothing)
         canAdd = list->Ajouter->isEnabled();
         list->AjouterClick();
     };
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         enterLots(e, {{"L2", "2"}});
         e.cxButton3Click();
@@ -568,11 +546,7 @@ TEST_F(LotSaleScreens, TheProductListShowsTheLotsAndAddsNothing)
 // priced would otherwise stand under the other kind of sale.
 TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
 {
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         e.FormShow();
         // No line yet: the flag takes the click.
