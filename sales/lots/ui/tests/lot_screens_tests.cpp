@@ -191,6 +191,60 @@ TEST_F(LotSaleScreens, ALotSaleOfTwoLinesIsSavedOrLeavesNothing)
     }
 }
 
+// A quantity over what is left of its lot, the document's earlier line of that lot counted, is
+// refused on leaving QTE: the quantity goes back to 0 and the focus stays in QTE, so that the first
+// click on "Annuler" closes the entry, leaving nothing.
+TEST_F(LotSaleScreens, ALineOverItsLotIsRefusedAndItsQuantityCleared)
+{
+    const struct
+    {
+        const char* name;
+        QList<LotInput> lines; // the last one is refused
+    } cases[] = {
+        {"over the lot", {{"L2", "5"}}},
+        {"over the lot with the line before", {{"L2", "3"}, {"L2", "2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
+        addThroughTheList();
+        entryScript = [&](TEDIT_VENTE& e) {
+            e.FormShow();
+            typeInto(e.date_fact, "18/03/2026");
+            e.DATE_FACTExit();
+            choose(e.CODE_CLIENT, 1);
+            EXPECT_TRUE(e.CLIENTExit());
+            ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+            data::Dataset& s = dm().SORTIES();
+            for (int i = 0; i < c.lines.size(); ++i) {
+                ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF1", lotRow(e, c.lines[i].lot)));
+                ASSERT_TRUE(setCell(e, "QUANTITE", QString::fromLatin1(c.lines[i].quantity)));
+                e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+                if (i + 1 < c.lines.size()) {
+                    ui().confirmAnswers << true; // "Ajouter une nouvelle ligne?"
+                    EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+                }
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(ui().messages.contains("Quantité insuffisante en stock"))
+                << ui().messages.join(" | ").toStdString();
+            EXPECT_TRUE(s.isEditing());
+            EXPECT_DOUBLE_EQ(s.field("QUANTITE").asDouble(), 0);
+            EXPECT_EQ(e.DETAIL_VENTE->currentIndex().column(), e.lineColumn("QUANTITE"));
+            ui().messages.clear();
+            ui().confirmAnswers << true; // "Abandonner les modifications ?"
+            e.annulerClick();
+            EXPECT_EQ(e.result(), QDialog::Rejected) << ui().messages.join(" | ").toStdString();
+        };
+        ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+        EXPECT_EQ(stored("ENTETE_SORTIES"), headers);
+        EXPECT_EQ(stored("SORTIES"), lines);
+        EXPECT_DOUBLE_EQ(lotStock("L2"), 4);
+        ui().confirmAnswers.clear();
+        ui().messages.clear();
+    }
+}
+
 // Two lot delivery notes of one customer merged into one invoice from the delivery-note list: the
 // invoice carries the sum of their totals and their references.
 TEST_F(LotSaleScreens, TwoLotDeliveryNotesMergeIntoOneInvoice)
