@@ -263,22 +263,7 @@ void ExtractionSheetEntry::cancel()
 
 QStringList ExtractionSheetEntry::recalcul()
 {
-    QStringList shown;
-    const ExtractionSheet s = sheet();
-    db::Query q(m_dm.TR_VORTA,
-                QStringLiteral(
-                    "SELECT E.QUANTITE, (SELECT LIST(S.QUANTITE, '|') FROM SORTIES S JOIN NOMENCLATURES N "
-                    "ON N.ID_MATIERE = S.ID_ARTICLE AND N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
-                    "WHERE S.ID_FP = E.ID_ENTETE AND S.NATURE_SORTIE = 4) FROM ENTREES E "
-                    "WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE"));
-    q.bind(QStringLiteral("S"), s.id);
-    q.open();
-    while (q.next()) {
-        shown << Decimal::fromVariant(q.value(0)).value_or(Decimal()).toString();
-        if (!q.value(1).isNull())
-            for (const QString& p : q.value(1).toString().split(QLatin1Char('|')))
-                shown << Decimal::fromVariant(p).value_or(Decimal()).toString();
-    }
+    const QStringList shown = recalculQuantities(m_dm.TR_VORTA, sheet().id);
     for (const QString& text : shown)
         m_ui.inform(text);
     return shown;

@@ -596,4 +596,29 @@ void ExtractionRun::finish(const ExtractionSheet& sheet)
         {{QStringLiteral("S"), sheet.id}});
 }
 
+QStringList recalculQuantities(db::Transaction& tr, qint64 sheet)
+{
+    QStringList shown;
+    db::Query q(
+        tr,
+        QStringLiteral(
+            "SELECT E.ID_ENTREE, E.QUANTITE, S.QUANTITE FROM ENTREES E "
+            "LEFT JOIN NOMENCLATURES N ON N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
+            "LEFT JOIN SORTIES S ON S.ID_ARTICLE = N.ID_MATIERE AND S.ID_ENTETE = (SELECT FIRST 1 "
+            "C.ID_ENT_SORT FROM ENTETE_SORTIES C WHERE C.ID_FP = E.ID_ENTETE AND C.NATURE_SORTIE = 4 "
+            "ORDER BY C.ID_ENT_SORT) WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE, N.ID_NOM, S.ID_SORTIE"));
+    q.bind(QStringLiteral("S"), sheet);
+    q.open();
+    QVariant output;
+    while (q.next()) {
+        if (q.value(0) != output) {
+            output = q.value(0);
+            shown << Decimal::fromVariant(q.value(1)).value_or(Decimal()).toString();
+        }
+        if (!q.value(2).isNull())
+            shown << Decimal::fromVariant(q.value(2)).value_or(Decimal()).toString();
+    }
+    return shown;
+}
+
 } // namespace vorta::production

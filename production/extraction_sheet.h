@@ -22,6 +22,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -135,6 +136,10 @@ private:
     void writeOutputCosts(const ExtractionSheet& sheet);
     db::Transaction* m_tr;
 };
+
+// "Recalcul" of a stored sheet, which changes nothing: each output's quantity in the order entered,
+// each followed by the quantities of the consumption lines of its product's packaging.
+QStringList recalculQuantities(db::Transaction& tr, qint64 sheet);
 
 namespace extraction_texts {
 inline constexpr auto kNoStock = "Stock nulle pour cette matière première";

@@ -9,7 +9,10 @@
 #include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 
 namespace vorta::production::ui {
 
@@ -92,6 +95,13 @@ TF_PROD_EXT::TF_PROD_EXT(const ProductionScreenContext& context, Rights rights, 
                           PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
                                              [this] { VersExcel1Click(); })};
     buildList(setup);
+    if (type == kExtraction) {
+        Button1 = new QPushButton(QStringLiteral("Recalcul"), this);
+        Button1->setObjectName(QStringLiteral("Button1"));
+        Button1->setAutoDefault(false);
+        buttonRow()->insertWidget(buttonRow()->indexOf(cxButton4), Button1);
+        connect(Button1, &QPushButton::clicked, this, &TF_PROD_EXT::Button1Click);
+    }
 }
 
 TF_PROD_EXT::~TF_PROD_EXT() = default;
@@ -141,6 +151,40 @@ void TF_PROD_EXT::Fichedeconsommation1Click()
                                                 consumptionSheetLayout(false, false)},
                                                m_ctx.archiveFolder))
             widgets::showPrint(m_ctx, *doc, this);
+    });
+}
+
+void TF_PROD_EXT::Button1Click()
+{
+    guarded([&] {
+        data::Dataset& h = m_list->documents();
+        if (!documents::hasCurrentRow(h))
+            return;
+        h.fetchAll();
+        // The sheets are read from the list's rows as they stand: the focused sheet, its lines and the
+        // grids stay where they are.
+        const int key = h.field(QStringLiteral("ID_ENT_ENT")).index();
+        const int number = h.field(QStringLiteral("NUM_FACT")).index();
+        std::vector<std::pair<qint64, QString>> sheets;
+        for (int row = 0; row < h.recordCount(); ++row)
+            sheets.emplace_back(h.valueAt(row, key).toLongLong(), h.valueAt(row, number).toString());
+        QProgressDialog pr(QStringLiteral("Patientez SVP!"), QString::fromUtf8("Arrêter"), 0,
+                           int(sheets.size()), this);
+        pr.setObjectName(QStringLiteral("pr"));
+        pr.setWindowTitle(QString());
+        pr.setWindowModality(Qt::WindowModal);
+        pr.setMinimumDuration(0);
+        pr.setAutoReset(false);
+        pr.setValue(0);
+        for (std::size_t i = 0; i < sheets.size() && !pr.wasCanceled(); ++i) {
+            const QStringList quantities = recalculQuantities(m_dm.TR_VORTA, sheets[i].first);
+            if (!quantities.isEmpty())
+                m_ctx.ui->inform(
+                    QString::fromUtf8("N° Fiche %1\n%2").arg(sheets[i].second, quantities.join(u'\n')));
+            pr.setValue(int(i) + 1);
+            QApplication::processEvents();
+        }
+        pr.close();
     });
 }
 

@@ -9,6 +9,8 @@
 #include "ui_common/document_list_screen.h"
 
 #include <functional>
+
+class QPushButton;
 #include <memory>
 
 namespace vorta::production::ui {
@@ -23,6 +25,7 @@ public:
 
     ExtractionSheetList& list() { return *m_list; }
     widgets::DatasetGrid* consumptionGrid = nullptr;
+    QPushButton* Button1 = nullptr; // "Recalcul", on the extraction list only
 
     // Shows the entry screen of the sheet the list stands on (the test's hook; the screen's own
     // TFICHE_PROD_EXTRACTION / TFICHE_PROD_DERIVES by default). True when the sheet was stored.
@@ -31,6 +34,9 @@ public:
 public slots:
     void Imprimerlaselection1Click();
     void Fichedeconsommation1Click();
+    // "Recalcul": the quantities of every listed sheet, sheet by sheet, with their progress and a way
+    // to stop; nothing is changed.
+    void Button1Click();
 
 protected:
     void showEntry(bool isNew) override;

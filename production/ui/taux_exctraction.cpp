@@ -1,7 +1,9 @@
 #include "production/ui/taux_exctraction.h"
 
 #include "core/dm/tdm.h"
+#include "documents/document_data.h"
 #include "production/bill_of_materials.h"
+#include "production/ui/rounding_captions.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -50,7 +52,10 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
     cxGrid1->setColumns({GridColumn::plain(QStringLiteral("REF"), QStringLiteral("REF")),
-                         GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("MATIERES"))});
+                         GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("MATIERES")),
+                         GridColumn::lookup(QStringLiteral("ID_UNITE"), QStringLiteral("UNITE"),
+                                            documents::opened(dm.ds(QStringLiteral("UNITES"))),
+                                            QStringLiteral("ID_UNITE"), QStringLiteral("UNITE"))});
     materialsLayout->addWidget(cxGrid1);
     top->addWidget(materials, 3);
 
@@ -79,7 +84,8 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
          GridColumn::lookup(QStringLiteral("ID_PF"), QStringLiteral("PRODUITS FINIS"), products,
                             QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
          GridColumn::plain(QStringLiteral("TAUX"), rateCaption),
-         GridColumn::plain(QStringLiteral("ARRONDI"), QStringLiteral("AR."))});
+         GridColumn::lookup(QStringLiteral("ARRONDI"), QStringLiteral("AR."), rateRoundingCaptions(dm),
+                            QStringLiteral("CODE"), QStringLiteral("LIBELLE"))});
     cxGrid2->setEditTriggers(QAbstractItemView::AllEditTriggers);
     ratesLayout->addWidget(cxGrid2);
     auto* ratesNav = new QHBoxLayout;
@@ -98,7 +104,9 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
                          GridColumn::lookup(QStringLiteral("ID_MATIERE"), QStringLiteral("EMBALLAGE"), packs,
                                             QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
                          GridColumn::plain(QStringLiteral("QTE"), QStringLiteral("QTE")),
-                         GridColumn::plain(QStringLiteral("ARRONDI"), QStringLiteral("Arrondi"))});
+                         GridColumn::lookup(QStringLiteral("ARRONDI"), QStringLiteral("Arrondi"),
+                                            ratePackagingRoundingCaptions(dm), QStringLiteral("CODE"),
+                                            QStringLiteral("LIBELLE"))});
     cxGrid3->setEditTriggers(QAbstractItemView::AllEditTriggers);
     packagingLayout->addWidget(cxGrid3);
     auto* packagingNav = new QHBoxLayout;
@@ -162,6 +170,9 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
 TTAUX_EXCTRACTION::~TTAUX_EXCTRACTION()
 {
     disconnect(qApp, &QApplication::focusChanged, this, &TTAUX_EXCTRACTION::followFocus);
+    for (const char* name : {"ARRONDIS_TAUX", "ARRONDIS_TAUX_EMBALLAGES"})
+        if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
+            d->close();
 }
 
 void TTAUX_EXCTRACTION::followFocus(QWidget* old, QWidget* now)

@@ -14,6 +14,8 @@
 #include "ui_common/lookup_box.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,6 +54,8 @@ protected:
         c.login.userName = QStringLiteral("ALI");
         c.login.userId = 1;
         c.rights = [](int) { return Rights::all(); };
+        if (stopping.on)
+            c.ui = &stopping;
         c.run = [this](QDialog& d) {
             d.show();
             d.activateWindow();
@@ -115,11 +119,11 @@ protected:
         extSettle();
     }
     // The sheet as the user fills it: the material, the norm, 100 consumed, the focus moved on.
-    static void fillSheet(TFICHE_PROD_EXTRACTION& e)
+    static void fillSheet(TFICHE_PROD_EXTRACTION& e, const QString& quantity = QStringLiteral("100"))
     {
         extChoose(e.MP, 20);
         extChoose(e.NORME, 1);
-        extType(e.QTE_MP, QStringLiteral("100"));
+        extType(e.QTE_MP, quantity);
         extFocus(e.AUTRES);
         extType(e.AUTRES, QStringLiteral("500"));
         extFocus(e.DATE);
@@ -132,8 +136,39 @@ protected:
             .toString();
     }
 
+    // A sheet added from the extraction list and validated.
+    void addSheet(const QString& quantity)
+    {
+        steps = {{"TF_PROD_EXT",
+                  [](QDialog& d) {
+                      auto& list = static_cast<TF_PROD_EXT&>(d);
+                      QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+                      QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+                  }},
+                 {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
+                      auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
+                      fillSheet(e, quantity);
+                      QTest::mouseClick(e.cxButton1, Qt::LeftButton);
+                  }}};
+        runCommand("Fichedeproduction1Click");
+    }
+
+    // The user's answer to what is said, and a way to act while a box is up (the progress's "Arrêter").
+    struct StoppingUi : ScriptedInteraction
+    {
+        bool on = false;
+        std::function<void()> whenTold;
+        void inform(const QString& m, const QString& t = {}) override
+        {
+            ScriptedInteraction::inform(m, t);
+            if (whenTold)
+                whenTold();
+        }
+    };
+
     CommandTable commands;
     std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
+    StoppingUi stopping;
 };
 
 TEST_F(ExtractionScreens, AnExtractionSheetAddedFromTheListIsValidatedWithItsStock)
@@ -257,6 +292,99 @@ TEST_F(ExtractionScreens, TheRatesScreenKeepsWhatValiderStoresAndAnnulerDropsThe
         runCommand("auxdextraction1Click");
         EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION"), validate ? 3 : 2);
     }
+}
+
+TEST_F(ExtractionScreens, TheRatesScreenShowsTheUnitsAndWordsTheRoundingCodesItStores)
+{
+    exec("INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, QTE, ARRONDI, MAT_EMB) VALUES "
+         "(GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), 40, 21, 0.5, 4, 2)");
+    dm->TR_VORTA.commitRetaining();
+    QStringList offered;
+    steps = {{"TTAUX_EXCTRACTION", [&](QDialog& d) {
+                  auto& s = static_cast<TTAUX_EXCTRACTION&>(d);
+                  QAbstractItemModel& materials = *s.cxGrid1->model();
+                  EXPECT_EQ(materials.headerData(2, Qt::Horizontal).toString(), "UNITE");
+                  EXPECT_FALSE(materials.index(0, 2).data().toString().isEmpty());
+                  QAbstractItemModel& rates = *s.cxGrid2->model();
+                  EXPECT_EQ(rates.index(0, 3).data().toString(), "Arrondi -");
+                  // The cell's editor offers the five codes in words.
+                  QAbstractItemDelegate* delegate = s.cxGrid2->itemDelegateForIndex(rates.index(0, 3));
+                  std::unique_ptr<QWidget> editor(delegate->createEditor(
+                      s.cxGrid2->viewport(), QStyleOptionViewItem(), rates.index(0, 3)));
+                  auto* box = qobject_cast<QComboBox*>(editor.get());
+                  ASSERT_NE(box, nullptr);
+                  for (int i = 0; i < box->count(); ++i)
+                      offered << box->itemText(i);
+                  ASSERT_TRUE(rates.setData(rates.index(0, 3), 5));
+                  EXPECT_EQ(rates.index(0, 3).data().toString(), "Reste");
+                  // The packaging of the focused product (the gravel) words its code 4 its own way.
+                  EXPECT_EQ(s.cxGrid3->model()->index(0, 3).data().toString(), "Arrondi Math.");
+                  QTest::mouseClick(s.cxButton1, Qt::LeftButton);
+              }}};
+    runCommand("auxdextraction1Click");
+    for (const char* caption : {"Ne pas arrondi", "Arrondi +", "Arrondi -", "Arrondi +/-", "Reste"})
+        EXPECT_TRUE(offered.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(count("SELECT ARRONDI FROM TAUX_EXTRACTION WHERE ID_PF = 40"), 5);
+}
+
+TEST_F(ExtractionScreens, RecalculShowsEveryListedSheetsQuantitiesAndStopsWhenAsked)
+{
+    // Half a carton for every unit of gravel, from the materials depot.
+    exec("INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, QTE, ARRONDI, MAT_EMB) VALUES "
+         "(GEN_ID(NOMENCLATURES_ID_NOM_GEN, 1), 40, 21, 0.5, 1, 2)");
+    exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+         "VALEUR) VALUES (902, DATE '2026-01-01', 21, 2, 1000, 2, 2000)");
+    dm->TR_VORTA.commitRetaining();
+    addSheet(QStringLiteral("100"));
+    addSheet(QStringLiteral("50"));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE TYPE_PRODUCTION = 3"), 2);
+    const QString first = value("SELECT NUM_FACT FROM ENTETE_ENTREES WHERE TAUX_CHANGE = 100").toString();
+    const QString second = value("SELECT NUM_FACT FROM ENTETE_ENTREES WHERE TAUX_CHANGE = 50").toString();
+    auto sheetsShown = [](const QStringList& said) {
+        QStringList shown;
+        for (const QString& m : said)
+            if (m.startsWith(QString::fromUtf8("N° Fiche")))
+                shown << m;
+        return shown;
+    };
+    const int stored = count("SELECT COUNT(*) FROM SORTIES");
+
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        stopping.on = true;
+        stopping.messages.clear();
+        steps = {{"TF_PROD_EXT", [&](QDialog& d) {
+                      auto& list = static_cast<TF_PROD_EXT&>(d);
+                      ASSERT_NE(list.Button1, nullptr);
+                      stopping.whenTold = [&list, stop] {
+                          if (auto* pr = list.findChild<QProgressDialog*>(QStringLiteral("pr")); pr && stop)
+                              pr->cancel();
+                      };
+                      QTest::mouseClick(list.Button1, Qt::LeftButton);
+                      stopping.whenTold = {};
+                      QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+                  }}};
+        runCommand("Fichedeproduction1Click");
+        const QStringList shown = sheetsShown(stopping.messages);
+        if (stop) {
+            EXPECT_EQ(shown.size(), 1);
+            continue;
+        }
+        // Each output, then what its packaging took: 60 of gravel with 30 cartons, 40 of sand.
+        EXPECT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("N° Fiche %1\n60\n30\n40").arg(first)))
+            << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("N° Fiche %1\n30\n15\n20").arg(second)))
+            << shown.join(" | ").toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SORTIES"), stored);
+
+    stopping.on = false;
+    steps = {{"TF_PROD_DERIVES", [](QDialog& d) {
+                  EXPECT_EQ(static_cast<TF_PROD_EXT&>(d).Button1, nullptr);
+                  QTest::mouseClick(static_cast<TF_PROD_EXT&>(d).cxButton4, Qt::LeftButton);
+              }}};
+    runCommand("Fichesdeproduction1Click");
 }
 
 } // namespace vorta::production::ui::test
