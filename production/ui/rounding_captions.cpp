@@ -14,7 +14,8 @@ data::Dataset& codeCaptions(TDM& dm, const QString& name, const QStringList& cap
     if (!dm.hasDataset(name)) {
         QStringList lines;
         for (int code = 1; code <= captions.size(); ++code)
-            lines << QStringLiteral("%1select %2 as CODE, cast(:L%2 as varchar(20)) as LIBELLE from RDB$DATABASE")
+            lines << QStringLiteral(
+                         "%1select %2 as CODE, cast(:L%2 as varchar(20)) as LIBELLE from RDB$DATABASE")
                          .arg(code == 1 ? QString() : QStringLiteral("union all "))
                          .arg(code);
         dm.addDataset(name, TDM::On::Company, lines);
@@ -33,25 +34,27 @@ data::Dataset& codeCaptions(TDM& dm, const QString& name, const QStringList& cap
 data::Dataset& billRoundingCaptions(TDM& dm, BillPart part)
 {
     const bool materials = part == BillPart::Materials;
-    return codeCaptions(dm, materials ? QStringLiteral("ARRONDIS_MATIERES") : QStringLiteral("ARRONDIS_EMBALLAGES"),
-                        {QStringLiteral("Ne pas arrondi"),
-                         materials ? QStringLiteral("Arrondi Sup +") : QStringLiteral("Arrondi +"),
-                         materials ? QStringLiteral("Arrondi Inf -") : QStringLiteral("Arrondi -"),
-                         QStringLiteral("Arrondi + ou -")});
+    return codeCaptions(
+        dm, materials ? QStringLiteral("ARRONDIS_MATIERES") : QStringLiteral("ARRONDIS_EMBALLAGES"),
+        {QStringLiteral("Ne pas arrondi"),
+         materials ? QStringLiteral("Arrondi Sup +") : QStringLiteral("Arrondi +"),
+         materials ? QStringLiteral("Arrondi Inf -") : QStringLiteral("Arrondi -"),
+         QStringLiteral("Arrondi + ou -")});
 }
 
 data::Dataset& rateRoundingCaptions(TDM& dm)
 {
     return codeCaptions(dm, QStringLiteral("ARRONDIS_TAUX"),
-                        {QStringLiteral("Ne pas arrondi"), QStringLiteral("Arrondi +"), QStringLiteral("Arrondi -"),
-                         QStringLiteral("Arrondi +/-"), QStringLiteral("Reste")});
+                        {QStringLiteral("Ne pas arrondi"), QStringLiteral("Arrondi +"),
+                         QStringLiteral("Arrondi -"), QStringLiteral("Arrondi +/-"),
+                         QStringLiteral("Reste")});
 }
 
 data::Dataset& ratePackagingRoundingCaptions(TDM& dm)
 {
     return codeCaptions(dm, QStringLiteral("ARRONDIS_TAUX_EMBALLAGES"),
-                        {QStringLiteral("Ne pas arrondi"), QStringLiteral("Arrondi +"), QStringLiteral("Arrondi -"),
-                         QStringLiteral("Arrondi Math.")});
+                        {QStringLiteral("Ne pas arrondi"), QStringLiteral("Arrondi +"),
+                         QStringLiteral("Arrondi -"), QStringLiteral("Arrondi Math.")});
 }
 
 } // namespace vorta::production::ui

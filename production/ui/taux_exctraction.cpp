@@ -123,8 +123,11 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
 
     connect(&m_logic.materials(), &Dataset::currentChanged, this,
             [this] { guarded([this] { m_logic.materialFocused(); }); });
-    connect(&m_logic.norms(), &Dataset::currentChanged, this,
-            [this] { guarded([this] { m_logic.normFocused(); }); });
+    // A norm just appended is being named: leaving it for another row posts or drops it first.
+    connect(&m_logic.norms(), &Dataset::currentChanged, this, [this] {
+        if (!m_logic.norms().isEditing())
+            guarded([this] { m_logic.normFocused(); });
+    });
     connect(&m_logic.rates(), &Dataset::currentChanged, this, [this] {
         if (!m_logic.rates().isEditing())
             guarded([this] { m_logic.rateFocused(); });
@@ -177,8 +180,13 @@ TTAUX_EXCTRACTION::~TTAUX_EXCTRACTION()
 
 void TTAUX_EXCTRACTION::followFocus(QWidget* old, QWidget* now)
 {
-    // On the way to "Annuler" the row being typed is not posted: "Annuler" drops it.
+    // On the way to "Annuler" the row being typed is not posted: "Annuler" drops it. Nor on the way
+    // to a grid's "-", which drops that row rather than the stored one before it.
     if (!now || !isAncestorOf(now) || now == cxButton2)
+        return;
+    if ((now == normDelete && ratesWithin(old, cxGrid4)) ||
+        (now == rateDelete && ratesWithin(old, cxGrid2)) ||
+        (now == packagingDelete && ratesWithin(old, cxGrid3)))
         return;
     if (ratesWithin(old, cxGrid4) && !ratesWithin(now, cxGrid4))
         guarded([this] { m_logic.leaveNorms(); });

@@ -387,4 +387,75 @@ TEST_F(ExtractionScreens, RecalculShowsEveryListedSheetsQuantitiesAndStopsWhenAs
     runCommand("Fichesdeproduction1Click");
 }
 
+TEST_F(ExtractionScreens, ANormAddedWithPlusKeepsItsRatesAndIsOfferedToTheSheets)
+{
+    for (const bool thenRemoved : {true, false}) {
+        SCOPED_TRACE(thenRemoved);
+        steps = {{"TTAUX_EXCTRACTION", [&](QDialog& d) {
+                      auto& s = static_cast<TTAUX_EXCTRACTION&>(d);
+                      QTest::mouseClick(s.normAppend, Qt::LeftButton);
+                      QAbstractItemModel& norms = *s.cxGrid4->model();
+                      ASSERT_EQ(norms.rowCount(), 2);
+                      if (thenRemoved) {
+                          // "-" on the norm being named drops it alone: the other norm keeps its rates.
+                          QTest::mouseClick(s.normDelete, Qt::LeftButton);
+                          EXPECT_EQ(norms.rowCount(), 1);
+                          QTest::mouseClick(s.cxButton1, Qt::LeftButton);
+                          return;
+                      }
+                      ASSERT_TRUE(norms.setData(norms.index(1, 0), QStringLiteral("Concassage")));
+                      QTest::mouseClick(s.rateAppend, Qt::LeftButton);
+                      EXPECT_EQ(norms.rowCount(), 2);
+                      EXPECT_EQ(norms.index(1, 0).data().toString(), "Concassage");
+                      // The new norm has no rate yet: only the row being typed shows.
+                      EXPECT_EQ(s.cxGrid2->model()->rowCount(), 1);
+                      data::Dataset& rates = s.logic().rates();
+                      rates.field("ID_PF").setValue(40);
+                      rates.field("TAUX").set(Money::fromInt(100));
+                      QTest::mouseClick(s.cxButton1, Qt::LeftButton);
+                  }}};
+        runCommand("auxdextraction1Click");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION WHERE ID_NORME = 1"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM NORMES"), thenRemoved ? 1 : 2);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION T JOIN NORMES N ON N.ID_NORME = T.ID_NORME "
+                    "WHERE N.NORME = 'Concassage' AND T.ID_PF = 40"),
+              1);
+
+    QStringList offered;
+    steps = {{"TF_PROD_EXT",
+              [](QDialog& d) {
+                  auto& list = static_cast<TF_PROD_EXT&>(d);
+                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }},
+             {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
+                  auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
+                  for (int i = 0; i < e.NORME->count(); ++i)
+                      offered << e.NORME->itemText(i);
+                  QTest::mouseClick(e.Annuler, Qt::LeftButton);
+              }}};
+    runCommand("Fichedeproduction1Click");
+    EXPECT_TRUE(offered.contains("Concassage")) << offered.join(" | ").toStdString();
+
+    // "-" on a stored norm takes it with its rates, from the grids as they show them.
+    steps = {{"TTAUX_EXCTRACTION", [&](QDialog& d) {
+                  auto& s = static_cast<TTAUX_EXCTRACTION&>(d);
+                  s.cxGrid4->setFocus();
+                  s.cxGrid4->setCurrentIndex(s.cxGrid4->model()->index(1, 0));
+                  QApplication::processEvents();
+                  ASSERT_EQ(s.cxGrid2->model()->rowCount(), 1);
+                  s.cxGrid2->setFocus();
+                  s.cxGrid2->setCurrentIndex(s.cxGrid2->model()->index(0, 2));
+                  QApplication::processEvents();
+                  QTest::mouseClick(s.normDelete, Qt::LeftButton);
+                  EXPECT_EQ(s.cxGrid4->model()->rowCount(), 1);
+                  EXPECT_EQ(s.cxGrid2->model()->rowCount(), 2);
+                  QTest::mouseClick(s.cxButton1, Qt::LeftButton);
+              }}};
+    runCommand("auxdextraction1Click");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM NORMES"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION"), 2);
+}
+
 } // namespace vorta::production::ui::test
