@@ -6,6 +6,7 @@
 #include "documents/document_save.h"
 #include "documents/document_schema.h"
 #include "production/production_list.h"
+#include "production/production_sheet.h"
 
 namespace vorta::production {
 
@@ -249,14 +250,7 @@ void ExtractionSheetEntry::cancel()
     m_stay.giveUp();
     if (m_settings.isNew && !sheetId.isNull()) {
         // The list stored and committed the new sheet's consumption header with it: it goes too.
-        const QVariantMap key{{QStringLiteral("ID"), sheetId}};
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE IN (SELECT ID_ENT_SORT FROM "
-                                      "ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4)"),
-                       key);
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4"),
-                       key);
+        removeSheetConsumption(m_dm.TR_VORTA, sheetId, true);
         m_dm.TR_VORTA.commitRetaining();
     }
 }
