@@ -234,6 +234,19 @@ void ExtractionSheetEntry::finishSave()
 CheckResult ExtractionSheetEntry::save()
 {
     dateExit();
+    // An extraction never stores more than it consumed, however "Valider" was reached: an output still
+    // being typed goes through the grid's own check, and stored outputs are summed again.
+    if (!derived()) {
+        if (outputs().isActive() && outputs().isEditing()) {
+            const CheckResult typed = gridExit();
+            if (!typed.ok)
+                return typed;
+        } else if (const ExtractionSheet s = sheet(); ExtractionRun(m_dm.TR_VORTA).produced(s) > s.quantity) {
+            const QString refused = extractionText(extraction_texts::kTooMuchProduced);
+            m_ui.warn(refused);
+            return CheckResult::refused(EntryField::Lines, refused);
+        }
+    }
     if (!m_save->save(kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
     m_stay.saved();

@@ -545,12 +545,17 @@ void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
     }
 }
 
-QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
+Decimal ExtractionRun::produced(const ExtractionSheet& sheet)
 {
-    const Decimal produced = decimalOf(db::selectValue(
+    return decimalOf(db::selectValue(
         *m_tr,
         QStringLiteral("SELECT SUM(CAST(QUANTITE AS NUMERIC(18,6))) FROM ENTREES WHERE ID_ENTETE = :S"),
         {{QStringLiteral("S"), sheet.id}}));
+}
+
+QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
+{
+    const Decimal produced = this->produced(sheet);
     if (sheet.quantity < produced)
         return QString::fromUtf8(extraction_texts::kTooMuchProduced);
     if (!sheet.material)

@@ -126,6 +126,8 @@ public:
     // their sum (created at the material's average cost when missing), and so does the header's
     // quantity. Empty when accepted.
     QString acceptTypedOutputs(const ExtractionSheet& sheet);
+    // What the stored outputs add up to.
+    Decimal produced(const ExtractionSheet& sheet);
     // "Valider": the consumption dated and placed as the sheet, the totals of both headers.
     void finish(const ExtractionSheet& sheet);
 

@@ -458,4 +458,32 @@ TEST_F(ExtractionScreens, ANormAddedWithPlusKeepsItsRatesAndIsOfferedToTheSheets
     EXPECT_EQ(count("SELECT COUNT(*) FROM TAUX_EXTRACTION"), 2);
 }
 
+TEST_F(ExtractionScreens, ValiderRefusesOutputsTypedAboveTheQuantityConsumed)
+{
+    steps = {{"TF_PROD_EXT",
+              [](QDialog& d) {
+                  auto& list = static_cast<TF_PROD_EXT&>(d);
+                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }},
+             {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
+                  auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
+                  fillSheet(e);
+                  // The sand typed up to 90 while the grid still holds the line: 60 + 90 is above the 100.
+                  data::Dataset& outputs = e.entry().outputs();
+                  outputs.moveTo(1);
+                  outputs.edit();
+                  outputs.field("QUANTITE").setValue(90);
+                  ui.messages.clear();
+                  e.cxButton1Click();
+                  EXPECT_TRUE(e.isVisible());
+                  EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(extraction_texts::kTooMuchProduced)));
+                  QTest::mouseClick(e.Annuler, Qt::LeftButton);
+              }}};
+    runCommand("Fichedeproduction1Click");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 3"), 0);
+    EXPECT_EQ(stockOf(20, 2), "1000");
+    EXPECT_EQ(stockOf(41, 1), "0");
+}
+
 } // namespace vorta::production::ui::test
