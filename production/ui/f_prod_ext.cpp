@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace vorta::production::ui {
@@ -101,6 +101,11 @@ TF_PROD_EXT::TF_PROD_EXT(const ProductionScreenContext& context, Rights rights, 
         Button1->setAutoDefault(false);
         buttonRow()->insertWidget(buttonRow()->indexOf(cxButton4), Button1);
         connect(Button1, &QPushButton::clicked, this, &TF_PROD_EXT::Button1Click);
+        pr = new QProgressBar(this);
+        pr->setObjectName(QStringLiteral("pr"));
+        pr->setFormat(QStringLiteral("Patientez SVP! %v / %m"));
+        pr->hide();
+        buttonRow()->insertWidget(buttonRow()->indexOf(Button1), pr, 1);
     }
 }
 
@@ -168,23 +173,30 @@ void TF_PROD_EXT::Button1Click()
         std::vector<std::pair<qint64, QString>> sheets;
         for (int row = 0; row < h.recordCount(); ++row)
             sheets.emplace_back(h.valueAt(row, key).toLongLong(), h.valueAt(row, number).toString());
-        QProgressDialog pr(QStringLiteral("Patientez SVP!"), QString::fromUtf8("Arrêter"), 0,
-                           int(sheets.size()), this);
-        pr.setObjectName(QStringLiteral("pr"));
-        pr.setWindowTitle(QString());
-        pr.setWindowModality(Qt::WindowModal);
-        pr.setMinimumDuration(0);
-        pr.setAutoReset(false);
-        pr.setValue(0);
-        for (std::size_t i = 0; i < sheets.size() && !pr.wasCanceled(); ++i) {
+        pr->setRange(0, int(sheets.size()));
+        pr->setValue(0);
+        pr->show();
+        Button1->setEnabled(false);
+        struct Restore
+        {
+            TF_PROD_EXT* list;
+            ~Restore()
+            {
+                list->pr->hide();
+                list->Button1->setEnabled(true);
+            }
+        } restore{this};
+        // Each sheet's box says which sheet it shows and lets the user stop there ("Annuler").
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
             const QStringList quantities = recalculQuantities(m_dm.TR_VORTA, sheets[i].first);
-            if (!quantities.isEmpty())
-                m_ctx.ui->inform(
-                    QString::fromUtf8("N° Fiche %1\n%2").arg(sheets[i].second, quantities.join(u'\n')));
-            pr.setValue(int(i) + 1);
+            pr->setValue(int(i) + 1);
             QApplication::processEvents();
+            if (!quantities.isEmpty() &&
+                m_ctx.ui->choose(
+                    QString::fromUtf8("N° Fiche %1\n%2").arg(sheets[i].second, quantities.join(u'\n')),
+                    {QStringLiteral("Suivante")}, QStringLiteral("Recalcul")) != 0)
+                break;
         }
-        pr.close();
     });
 }
 

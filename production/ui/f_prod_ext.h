@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QProgressBar;
 class QPushButton;
 #include <memory>
 
@@ -26,6 +27,7 @@ public:
     ExtractionSheetList& list() { return *m_list; }
     widgets::DatasetGrid* consumptionGrid = nullptr;
     QPushButton* Button1 = nullptr; // "Recalcul", on the extraction list only
+    QProgressBar* pr = nullptr;     // its progress, shown while it runs
 
     // Shows the entry screen of the sheet the list stands on (the test's hook; the screen's own
     // TFICHE_PROD_EXTRACTION / TFICHE_PROD_DERIVES by default). True when the sheet was stored.

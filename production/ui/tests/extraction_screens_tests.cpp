@@ -15,7 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,8 +54,6 @@ protected:
         c.login.userName = QStringLiteral("ALI");
         c.login.userId = 1;
         c.rights = [](int) { return Rights::all(); };
-        if (stopping.on)
-            c.ui = &stopping;
         c.run = [this](QDialog& d) {
             d.show();
             d.activateWindow();
@@ -153,22 +151,8 @@ protected:
         runCommand("Fichedeproduction1Click");
     }
 
-    // The user's answer to what is said, and a way to act while a box is up (the progress's "Arrêter").
-    struct StoppingUi : ScriptedInteraction
-    {
-        bool on = false;
-        std::function<void()> whenTold;
-        void inform(const QString& m, const QString& t = {}) override
-        {
-            ScriptedInteraction::inform(m, t);
-            if (whenTold)
-                whenTold();
-        }
-    };
-
     CommandTable commands;
     std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
-    StoppingUi stopping;
 };
 
 TEST_F(ExtractionScreens, AnExtractionSheetAddedFromTheListIsValidatedWithItsStock)
@@ -351,21 +335,20 @@ TEST_F(ExtractionScreens, RecalculShowsEveryListedSheetsQuantitiesAndStopsWhenAs
 
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop);
-        stopping.on = true;
-        stopping.messages.clear();
+        ui.messages.clear();
+        // "Annuler" on the first sheet's box stops there.
+        ui.choiceAnswers = stop ? QList<int>{-1} : QList<int>{};
         steps = {{"TF_PROD_EXT", [&](QDialog& d) {
                       auto& list = static_cast<TF_PROD_EXT&>(d);
                       ASSERT_NE(list.Button1, nullptr);
-                      stopping.whenTold = [&list, stop] {
-                          if (auto* pr = list.findChild<QProgressDialog*>(QStringLiteral("pr")); pr && stop)
-                              pr->cancel();
-                      };
+                      EXPECT_FALSE(list.pr->isVisible());
                       QTest::mouseClick(list.Button1, Qt::LeftButton);
-                      stopping.whenTold = {};
+                      EXPECT_FALSE(list.pr->isVisible());
+                      EXPECT_TRUE(list.Button1->isEnabled());
                       QTest::mouseClick(list.cxButton4, Qt::LeftButton);
                   }}};
         runCommand("Fichedeproduction1Click");
-        const QStringList shown = sheetsShown(stopping.messages);
+        const QStringList shown = sheetsShown(ui.messages);
         if (stop) {
             EXPECT_EQ(shown.size(), 1);
             continue;
@@ -379,7 +362,6 @@ TEST_F(ExtractionScreens, RecalculShowsEveryListedSheetsQuantitiesAndStopsWhenAs
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM SORTIES"), stored);
 
-    stopping.on = false;
     steps = {{"TF_PROD_DERIVES", [](QDialog& d) {
                   EXPECT_EQ(static_cast<TF_PROD_EXT&>(d).Button1, nullptr);
                   QTest::mouseClick(static_cast<TF_PROD_EXT&>(d).cxButton4, Qt::LeftButton);
