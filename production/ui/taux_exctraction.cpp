@@ -87,6 +87,7 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
          GridColumn::lookup(QStringLiteral("ARRONDI"), QStringLiteral("AR."), rateRoundingCaptions(dm),
                             QStringLiteral("CODE"), QStringLiteral("LIBELLE"))});
     cxGrid2->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cxGrid2->setColumnWidth(3, 130); // the rounding in words
     ratesLayout->addWidget(cxGrid2);
     auto* ratesNav = new QHBoxLayout;
     rateAppend = ratesButton(QStringLiteral("+"), "rateAppend", rates, ratesNav);
@@ -108,6 +109,7 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
                                             ratePackagingRoundingCaptions(dm), QStringLiteral("CODE"),
                                             QStringLiteral("LIBELLE"))});
     cxGrid3->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cxGrid3->setColumnWidth(3, 130);
     packagingLayout->addWidget(cxGrid3);
     auto* packagingNav = new QHBoxLayout;
     packagingAppend = ratesButton(QStringLiteral("+"), "packagingAppend", packaging, packagingNav);
