@@ -134,8 +134,8 @@ protected:
             .toString();
     }
 
-    // A sheet added from the extraction list and validated.
-    void addSheet(const QString& quantity)
+    // "Ajouter" on the extraction list, the new sheet's screen handled by `onSheet`.
+    void addFromList(const std::function<void(TFICHE_PROD_EXTRACTION&)>& onSheet)
     {
         steps = {{"TF_PROD_EXT",
                   [](QDialog& d) {
@@ -143,12 +143,17 @@ protected:
                       QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
                       QTest::mouseClick(list.cxButton4, Qt::LeftButton);
                   }},
-                 {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
-                      auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
-                      fillSheet(e, quantity);
-                      QTest::mouseClick(e.cxButton1, Qt::LeftButton);
-                  }}};
+                 {"TFICHE_PROD_EXTRACTION",
+                  [onSheet](QDialog& d) { onSheet(static_cast<TFICHE_PROD_EXTRACTION&>(d)); }}};
         runCommand("Fichedeproduction1Click");
+    }
+    // A sheet added from the extraction list and validated.
+    void addSheet(const QString& quantity)
+    {
+        addFromList([&](TFICHE_PROD_EXTRACTION& e) {
+            fillSheet(e, quantity);
+            QTest::mouseClick(e.cxButton1, Qt::LeftButton);
+        });
     }
 
     CommandTable commands;
@@ -405,19 +410,11 @@ TEST_F(ExtractionScreens, ANormAddedWithPlusKeepsItsRatesAndIsOfferedToTheSheets
               1);
 
     QStringList offered;
-    steps = {{"TF_PROD_EXT",
-              [](QDialog& d) {
-                  auto& list = static_cast<TF_PROD_EXT&>(d);
-                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
-                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
-              }},
-             {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
-                  auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
-                  for (int i = 0; i < e.NORME->count(); ++i)
-                      offered << e.NORME->itemText(i);
-                  QTest::mouseClick(e.Annuler, Qt::LeftButton);
-              }}};
-    runCommand("Fichedeproduction1Click");
+    addFromList([&](TFICHE_PROD_EXTRACTION& e) {
+        for (int i = 0; i < e.NORME->count(); ++i)
+            offered << e.NORME->itemText(i);
+        QTest::mouseClick(e.Annuler, Qt::LeftButton);
+    });
     EXPECT_TRUE(offered.contains("Concassage")) << offered.join(" | ").toStdString();
 
     // "-" on a stored norm takes it with its rates, from the grids as they show them.
@@ -442,27 +439,19 @@ TEST_F(ExtractionScreens, ANormAddedWithPlusKeepsItsRatesAndIsOfferedToTheSheets
 
 TEST_F(ExtractionScreens, ValiderRefusesOutputsTypedAboveTheQuantityConsumed)
 {
-    steps = {{"TF_PROD_EXT",
-              [](QDialog& d) {
-                  auto& list = static_cast<TF_PROD_EXT&>(d);
-                  QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
-                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
-              }},
-             {"TFICHE_PROD_EXTRACTION", [&](QDialog& d) {
-                  auto& e = static_cast<TFICHE_PROD_EXTRACTION&>(d);
-                  fillSheet(e);
-                  // The sand typed up to 90 while the grid still holds the line: 60 + 90 is above the 100.
-                  data::Dataset& outputs = e.entry().outputs();
-                  outputs.moveTo(1);
-                  outputs.edit();
-                  outputs.field("QUANTITE").setValue(90);
-                  ui.messages.clear();
-                  e.cxButton1Click();
-                  EXPECT_TRUE(e.isVisible());
-                  EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(extraction_texts::kTooMuchProduced)));
-                  QTest::mouseClick(e.Annuler, Qt::LeftButton);
-              }}};
-    runCommand("Fichedeproduction1Click");
+    addFromList([&](TFICHE_PROD_EXTRACTION& e) {
+        fillSheet(e);
+        // The sand typed up to 90 while the grid still holds the line: 60 + 90 is above the 100.
+        data::Dataset& outputs = e.entry().outputs();
+        outputs.moveTo(1);
+        outputs.edit();
+        outputs.field("QUANTITE").setValue(90);
+        ui.messages.clear();
+        e.cxButton1Click();
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(extraction_texts::kTooMuchProduced)));
+        QTest::mouseClick(e.Annuler, Qt::LeftButton);
+    });
     EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 3"), 0);
     EXPECT_EQ(stockOf(20, 2), "1000");
     EXPECT_EQ(stockOf(41, 1), "0");
