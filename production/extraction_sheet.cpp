@@ -349,11 +349,12 @@ std::optional<qint64> ExtractionRun::consumptionHeader(const ExtractionSheet& sh
     return id;
 }
 
-void ExtractionRun::clear(const ExtractionSheet& sheet)
+std::vector<qint64> ExtractionRun::clear(const ExtractionSheet& sheet)
 {
     const QVariantMap id{{QStringLiteral("S"), sheet.id}};
-    removeSheetConsumption(*m_tr, sheet.id, false);
+    std::vector<qint64> kept = removeSheetConsumption(*m_tr, sheet.id, false);
     db::executeSql(*m_tr, QStringLiteral("DELETE FROM ENTREES WHERE ID_ENTETE = :S"), id);
+    return kept;
 }
 
 ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
@@ -375,8 +376,9 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
 
     // All or nothing: a line the depot cannot supply takes back what the run wrote before it.
     db::Savepoint point(*m_tr, QStringLiteral("EXTRACTION_RUN"));
-    clear(sheet);
-    result.consumptionHeader = *consumptionHeader(sheet, true);
+    // The sheet keeps its first consumption document, as consumptionHeader finds it.
+    const std::vector<qint64> kept = clear(sheet);
+    result.consumptionHeader = kept.empty() ? *consumptionHeader(sheet, true) : kept.front();
     const std::vector<RateRow> rates = rateRows(*m_tr, sheet);
     const std::vector<Decimal> quantities = sheet.variant == kDerivedProducts
                                                 ? derivedQuantities(sheet.quantity, rates)

@@ -117,8 +117,9 @@ public:
     // quantity above the stock, or a line the depot cannot supply, is refused with its message and
     // leaves the stored sheet as it was.
     ExtractionResult generate(const ExtractionSheet& sheet);
-    // The material changed: every output and consumption line of the sheet removed.
-    void clear(const ExtractionSheet& sheet);
+    // The material changed: every output and consumption line of the sheet removed. Returns the
+    // consumption documents left empty, oldest first.
+    std::vector<qint64> clear(const ExtractionSheet& sheet);
     // The other charges spread over the stored outputs by their value, their costs following.
     void spreadOtherCharges(const ExtractionSheet& sheet);
     // The outputs as typed by hand: refused with "Quantité produite plus que la quantité consommée" when

@@ -62,14 +62,16 @@ std::vector<qint64> sheetConsumptionHeaders(db::Transaction& tr, const QVariant&
     return headers;
 }
 
-void removeSheetConsumption(db::Transaction& tr, const QVariant& sheet, bool andHeaders)
+std::vector<qint64> removeSheetConsumption(db::Transaction& tr, const QVariant& sheet, bool andHeaders)
 {
-    for (const qint64 header : sheetConsumptionHeaders(tr, sheet)) {
+    const std::vector<qint64> headers = sheetConsumptionHeaders(tr, sheet);
+    for (const qint64 header : headers) {
         const QVariantMap key{{QStringLiteral("H"), header}};
         db::executeSql(tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :H"), key);
         if (andHeaders)
             db::executeSql(tr, QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :H"), key);
     }
+    return headers;
 }
 
 void openSheetConsumption(TDM& dm, const QVariant& sheet)

@@ -60,13 +60,14 @@ struct ProductionSheetSettings
     GenerateConsumption generate;
 };
 
-// ENTET_SORTIES opened on the consumption headers (kind 4) of `sheet`, whatever their date, standing on
-// the last; closeSheetConsumption closes it and puts the sales list's query lines back.
 // The consumption documents of `sheet` (kind 4 whose ID_FP is the sheet), oldest first.
 std::vector<qint64> sheetConsumptionHeaders(db::Transaction& tr, const QVariant& sheet);
-// The lines of those documents removed, and with `andHeaders` the documents too. The lines go by
-// their document's key: through a sub-select the server would read every exit line of the year.
-void removeSheetConsumption(db::Transaction& tr, const QVariant& sheet, bool andHeaders);
+// The lines of those documents removed, and with `andHeaders` the documents too; the documents found
+// are returned. The lines go by their document's key: through a sub-select the server would read
+// every exit line of the year.
+std::vector<qint64> removeSheetConsumption(db::Transaction& tr, const QVariant& sheet, bool andHeaders);
+// ENTET_SORTIES opened on the consumption headers (kind 4) of `sheet`, whatever their date, standing on
+// the last; closeSheetConsumption closes it and puts the sales list's query lines back.
 void openSheetConsumption(TDM& dm, const QVariant& sheet);
 void closeSheetConsumption(TDM& dm);
 // The finished and semi-finished products a sheet makes (articles of kind 4 or 6), opened.
