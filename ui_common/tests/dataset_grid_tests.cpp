@@ -165,6 +165,40 @@ TEST_F(GridMoves, ARowDeletedByTheDatasetIsNoMoveOfTheUser)
     EXPECT_EQ(ds().field("MARQUE").asString(), "ALPHA");
 }
 
+// The program moving the dataset (a line placed by a scan, a list's pick) takes the grid along: from a
+// cell of a hidden column it lands on the first shown column, so the arrows move on from there; with no
+// cell yet it keeps to the first column, where the entries place a new line's cell themselves.
+TEST_F(GridMoves, AProgramMoveStandsOnACellTheArrowsCanLeave)
+{
+    grid->setColumns({GridColumn::plain("ID_MARQUE", "N°"), GridColumn::plain("MARQUE", "Marque")});
+    grid->setColumnHidden(0, true);
+    struct Case
+    {
+        const char* what;
+        bool onHiddenCell;
+        int column; // where the grid stands once the dataset moved
+    };
+    const Case cases[] = {
+        {"from a hidden cell", true, 1},
+        {"without a cell", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds().first();
+        grid->setCurrentIndex(c.onHiddenCell ? model().index(0, 0) : QModelIndex());
+        ds().moveTo(2);
+        EXPECT_EQ(grid->currentIndex().row(), 2);
+        EXPECT_EQ(grid->currentIndex().column(), c.column);
+        if (c.onHiddenCell) {
+            grid->setFocus();
+            QTest::keyClick(grid.get(), Qt::Key_Up);
+            EXPECT_EQ(ds().recNo(), 1);
+            expectInStep();
+        }
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
 // A long heading is shown whole: the column starts as wide as its caption needs.
 TEST_F(GridMoves, AColumnIsAsWideAsItsHeading)
 {
