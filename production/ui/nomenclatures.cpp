@@ -17,8 +17,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace vorta::production::ui {
 
@@ -48,6 +50,34 @@ Dataset& billRoundingCaptions(TDM& dm, BillPart part)
              .arg(materials ? QStringLiteral("Arrondi Inf -") : QStringLiteral("Arrondi -")),
          QStringLiteral("union all select 4, 'Arrondi + ou -' from RDB$DATABASE")});
 }
+
+// The lookup cells of a bill row: the wheel over an open article list closes it and scrolls the rows,
+// as the wheel does over the grid, rather than picking the next article of the list without a word.
+class BillLookupDelegate : public widgets::LookupDelegate
+{
+public:
+    explicit BillLookupDelegate(DatasetGrid* grid) : widgets::LookupDelegate(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::Wheel) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            QWheelEvent copy(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
+                             wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                             wheel->inverted());
+            QApplication::sendEvent(m_grid->verticalScrollBar(), &copy);
+            return true;
+        }
+        return widgets::LookupDelegate::eventFilter(watched, event);
+    }
+
+private:
+    DatasetGrid* m_grid;
+};
 
 QPushButton* billsNavButton(const QString& text, const QString& tip, QWidget* parent, QLayout* layout)
 {
@@ -224,6 +254,11 @@ void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
          GridColumn::plain(QStringLiteral("TX_DECHET"), QStringLiteral("TX.DECHET")),
          GridColumn::plain(QStringLiteral("QTE_DECHET"), QStringLiteral("QTE.DECHET"))});
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    for (int column : {0, 1, 4}) {
+        QAbstractItemDelegate* plain = grid->itemDelegateForColumn(column);
+        grid->setItemDelegateForColumn(column, new BillLookupDelegate(grid));
+        delete plain;
+    }
     for (const auto& [column, width] :
          {std::pair{0, 80}, {1, 200}, {2, 70}, {3, 55}, {4, 125}, {5, 80}, {6, 85}})
         grid->setColumnWidth(column, width);
