@@ -402,6 +402,9 @@ void TNOMENCLATURES::billCellSubmitted(BillPart part)
         return;
     switch (step) {
     case BillsOfMaterials::EnterStep::Stay:
+        // A refusal's box may have taken the focus while the editor closed: typing goes on in the cell.
+        grid->setFocus();
+        grid->edit(grid->currentIndex());
         return;
     case BillsOfMaterials::EnterStep::NextColumn:
         grid->editNextColumn();

@@ -328,3 +328,30 @@ TEST_F(BillsScreen, TheWheelOverAnOpenArticleListNeverChangesTheRow)
 }
 
 } // namespace
+
+TEST_F(BillsScreen, AMaterialRefusedTwiceLeavesTheCursorTypingInItsCell)
+{
+    use = [&](TNOMENCLATURES& s) {
+        s.show();
+        QApplication::setActiveWindow(&s);
+        ASSERT_TRUE(dm->ds("PF").locate("ID_ART", 3));
+        s.materialsNav.append->click();
+        QAbstractItemModel* rows = s.cxGrid2->model();
+        const QModelIndex ref = rows->index(billRows(*dm, BillPart::Materials).recNo(), kRefColumn);
+        rows->setData(ref, kSugar);
+        EXPECT_TRUE(billRows(*dm, BillPart::Materials).field("ID_MATIERE").isNull());
+        // The warning's box took the focus away while the cell's editor closed: the window gets it back
+        // with no widget to hand it to.
+        s.cxGrid2->setCurrentIndex(ref);
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        s.billCellSubmitted(BillPart::Materials);
+        EXPECT_EQ(s.cxGrid2->currentIndex(), ref);
+        // An open editor of the cell holds the focus.
+        EXPECT_TRUE(s.cxGrid2->viewport()->isAncestorOf(QApplication::focusWidget()));
+        s.cxButton1->click();
+    };
+    open();
+    EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(kMaterialTwice)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_PRODUIT_FINI = 12 AND MAT_EMB = 1"), 1);
+}
