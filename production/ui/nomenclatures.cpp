@@ -7,6 +7,7 @@
 #include "production/ui/pf.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/heading.h"
+#include "ui_common/line_cell_delegate.h"
 #include "ui_common/show_print.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -65,11 +65,7 @@ protected:
         if (editor && event->type() == QEvent::Wheel) {
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            QWheelEvent copy(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
-                             wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                             wheel->inverted());
-            QApplication::sendEvent(m_grid->verticalScrollBar(), &copy);
+            widgets::scrollRowsByWheel(*m_grid, *static_cast<QWheelEvent*>(event));
             return true;
         }
         return widgets::LookupDelegate::eventFilter(watched, event);
