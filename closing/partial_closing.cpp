@@ -1,5 +1,6 @@
 #include "closing/partial_closing.h"
 
+#include "core/db/services.h"
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
 
@@ -151,7 +152,18 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
     db::TransactionOptions options;
     options.isolation = db::TransactionOptions::Snapshot;
     db::Transaction tr(year, options);
+    // Documents another workstation is showing or editing would go under it; the check is made again
+    // before the commit, for a workstation that opened the year meanwhile.
+    const auto alone = [&] {
+        if (const int others = db::otherAttachments(year); others > 0)
+            throw PartialClosingError(
+                QStringLiteral("%1 autre(s) poste(s) travaille(nt) en ce moment dans cet exercice ; "
+                               "fermez-le sur ces postes puis recommencez")
+                    .arg(others)
+                    .toStdString());
+    };
     try {
+        alone();
         const std::vector<QVariantMap> settings = partialRows(
             tr, QStringLiteral("SELECT FIRST 1 EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
         if (settings.empty() || settings.front().value(QStringLiteral("EXER_DU")).isNull() ||
@@ -364,6 +376,7 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
                     .toStdString());
         if (before.stock != after.stock)
             throw PartialClosingError("le stock de fin d'exercice ne serait plus le même après la clôture");
+        alone();
         tr.commit();
     } catch (const PartialClosingError& e) {
         if (tr.isActive())

@@ -46,7 +46,8 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// Purges `year` up to `request.upTo`. Throws PartialClosingError.
+// Purges `year` up to `request.upTo`. Throws PartialClosingError; refused while another workstation
+// works in the year (at the start, and again before the commit).
 PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& request);
 
 } // namespace vorta::closing

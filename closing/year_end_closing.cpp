@@ -1,5 +1,6 @@
 #include "closing/year_end_closing.h"
 
+#include "core/db/services.h"
 #include "core/db/write_mode.h"
 #include "core/procedures/company_database.h"
 #include "treasury/receivables.h"
@@ -618,13 +619,62 @@ QString closingStepName(ClosingStep step)
     return {};
 }
 
-int otherWorkstations(db::Database& database)
+namespace {
+
+QString openedElsewhere(int year, int others, bool meanwhile)
 {
-    db::Transaction tr(database);
-    return db::selectValue(tr,
-                           QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                          "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
-        .toInt();
+    return meanwhile ? QStringLiteral("l'exercice %1 a été ouvert sur %2 autre(s) poste(s) pendant la "
+                                      "clôture ; fermez-le sur ces postes puis relancez la clôture")
+                           .arg(year)
+                           .arg(others)
+                     : QStringLiteral("l'exercice %1 est ouvert sur %2 autre(s) poste(s) ; fermez-le sur "
+                                      "ces postes avant de rectifier ses soldes")
+                           .arg(year)
+                           .arg(others);
+}
+
+// True when the company database `year` is attached to has its settings row (a half-made one may lack
+// the table itself).
+bool finishedYear(db::Database& year)
+{
+    db::Transaction tr(year);
+    return db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                              "'PARAMETRES'"))
+                   .toInt() > 0 &&
+           db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM PARAMETRES")).toInt() > 0;
+}
+
+} // namespace
+
+bool giveMainDepotIfNone(db::Database& openYear)
+{
+    db::Transaction tr(openYear);
+    if (db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM MAGAZINS")).toInt() > 0)
+        return false;
+    try {
+        db::executeSql(
+            tr, QStringLiteral("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN, ADRESSE, A_I, I_F, RC, INITIAL, "
+                               "ACTIVITE, DIRECTION, INSPECTION, RECETTE, NIS, VAC) VALUES (1, "
+                               "'PRINCIPALE', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', 0)"));
+        // The depot's key drawn by hand: the next depot created must not draw it again.
+        db::selectValue(
+            tr, QStringLiteral("SELECT GEN_ID(MAGAZINS_ID_MAG_GEN, IIF(GEN_ID(MAGAZINS_ID_MAG_GEN, 0) "
+                               "< 1, 1 - GEN_ID(MAGAZINS_ID_MAG_GEN, 0), 0)) FROM RDB$DATABASE"));
+        // Without a depot no stock can be counted at the year's end; the opening inventory goes with
+        // the movements, or its quantities would be left out of the closing stock.
+        for (const char* table : {"ENTETE_SORTIES", "SORTIES", "ENTETE_ENTREES", "ENTREES", "INVENTAIRE"})
+            db::executeSql(tr, QStringLiteral("UPDATE %1 SET ID_MAGAZIN = 1").arg(QLatin1String(table)));
+        tr.commit();
+    } catch (const std::exception& e) {
+        if (tr.isActive())
+            tr.rollback();
+        throw ClosingError(
+            ClosingStep::Creation,
+            QStringLiteral("Clôture impossible : l'exercice ouvert n'a aucun dépôt et le dépôt "
+                           "« PRINCIPALE » n'a pas pu y être ajouté : %1\nRien n'a été modifié.")
+                .arg(QString::fromUtf8(e.what())));
+    }
+    return true;
 }
 
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
@@ -636,6 +686,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         if (request.beforeStep)
             request.beforeStep(s);
     };
+
+    giveMainDepotIfNone(openYear);
 
     // N is read in one snapshot and never written: the transaction is rolled back at the end.
     db::TransactionOptions snapshot;
@@ -657,6 +709,19 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     try {
         enter(ClosingStep::Creation);
         result.created = !db::Database::exists(request.nextYear);
+        if (!result.created) {
+            next.setParams(request.nextYear);
+            next.connect();
+            if (const int others = db::otherAttachments(next); others > 0)
+                throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
+            // The settings row goes in with the carried rows, in the closing's one transaction: a
+            // database without it is what a closing left when it failed and could not remove its
+            // database (another workstation attached to it then). It is made again.
+            if (!finishedYear(next)) {
+                next.drop();
+                result.created = true;
+            }
+        }
         if (result.created) {
             const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
             if (!script)
@@ -681,17 +746,6 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                 update.commit();
             if (synced)
                 db::setForcedWrites(request.nextYear, true);
-        } else {
-            next.setParams(request.nextYear);
-            next.connect();
-            if (const int others = otherWorkstations(next); others > 0)
-                throw std::runtime_error(
-                    QStringLiteral(
-                        "l'exercice %1 est ouvert sur %2 autre(s) poste(s) ; fermez-le sur ces postes "
-                        "avant de rectifier ses soldes")
-                        .arg(result.nextYear)
-                        .arg(others)
-                        .toStdString());
         }
         to.emplace(next);
         procedures::addBuiltInParties(*to);
@@ -973,6 +1027,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         }
 
         enter(ClosingStep::Commit);
+        // Nothing locks N+1 while it is carried: a workstation that opened it meanwhile would see its
+        // opening balances and stock change under its documents at the commit.
+        if (const int others = db::otherAttachments(next); others > 0)
+            throw std::runtime_error(openedElsewhere(result.nextYear, others, true).toStdString());
         to->commit();
     } catch (const std::exception& e) {
         const QString cause = QString::fromUtf8(e.what());

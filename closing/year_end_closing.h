@@ -1,14 +1,15 @@
 #pragma once
 // The year-end closing: the open year N carried into the database of N+1. The next year's database is
-// made from the program's scripts when it does not exist (its settings row copied from N with the new
-// year's dates), then the reference tables, the customers and suppliers chosen by the criteria with
-// their balances at N's last day as opening balances, the articles and the closing stock of every
-// depot as the opening inventory (both costing modes), the open invoices, the production data (norms,
-// extraction rates, product categories, bills of materials), the customers' catalogue prices and the
-// twelve periods are carried, each row's references remapped to the keys of N+1 (the settings' default
-// depots, payment mode and tax codes too).
+// made from the program's scripts when it does not exist or a failed closing left it without its
+// settings row (that row copied from N with the new year's dates), then the reference tables, the customers
+// and suppliers chosen by the criteria with their balances at N's last day as opening balances, the articles
+// and the closing stock of every depot as the opening inventory (both costing modes), the open invoices, the
+// production data (norms, extraction rates, product categories, bills of materials), the customers' catalogue
+// prices and the twelve periods are carried, each row's references remapped to the keys of N+1 (the settings'
+// default depots, payment mode and tax codes too).
 //
-// All or nothing: N is only read, and N+1 is written in one transaction committed at the very end. A
+// All or nothing: N is only read (but for a year without any depot, which gets its main depot
+// first), and N+1 is written in one transaction committed at the very end. A
 // failure at any step rolls it back and, when the closing made the database, drops it; the error
 // names the step in French. A rerun over an existing N+1 finds the carried rows again by their keys
 // and rewrites them, replaces the opening inventory, drops the open invoices it carried that were
@@ -100,13 +101,16 @@ private:
     ClosingStep m_step;
 };
 
-// The attachments to `database` other than this one (the engine's own workers left out): the
-// workstations working in it now.
-int otherWorkstations(db::Database& database);
+// A year without any depot gets depot 1 "PRINCIPALE" (its texts "-", no commune) and every movement,
+// its header and the opening inventory are put in it, committed; true when it had to. The closing
+// calls it first: it is the only write the closing makes in N. Throws ClosingError.
+bool giveMainDepotIfNone(db::Database& openYear);
 
 // Closes the year of `openYear` into `request.nextYear`. Throws ClosingError; a rerun over an N+1 that
 // another workstation has open is refused before anything is written (its opening balances and
-// inventory would change under that workstation's documents).
+// inventory would change under that workstation's documents), and so is a closing of an N+1 that
+// another workstation opened while it was being carried: nothing is committed then. Other
+// workstations may go on working in N: the closing carries what N holds when it starts.
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request);
 
 } // namespace vorta::closing

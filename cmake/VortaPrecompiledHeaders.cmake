@@ -69,6 +69,23 @@ function(vorta_precompile_headers dir)
     get_property(members GLOBAL PROPERTY vorta_pch_members_${key})
     get_property(headers GLOBAL PROPERTY vorta_pch_headers_${key})
     list(GET members 0 first)
+    # GCC refuses a header made with a macro the compile lacks ("not used because `X' not defined"), so
+    # the host is given only the macros every member's libraries bring.
+    get_property(shared GLOBAL PROPERTY vorta_pch_defs_${first})
+    foreach(target IN LISTS members)
+      get_property(defs GLOBAL PROPERTY vorta_pch_defs_${target})
+      set(kept "")
+      foreach(d IN LISTS shared)
+        if(d IN_LIST defs)
+          list(APPEND kept "${d}")
+        endif()
+      endforeach()
+      set(shared ${kept})
+    endforeach()
+    get_target_property(own ${first} COMPILE_DEFINITIONS)
+    if(NOT own)
+      set(own "")
+    endif()
     get_property(hosts GLOBAL PROPERTY vorta_pch_hosts)
     list(LENGTH hosts n)
     set(host vorta_pch_host_${n})
@@ -78,7 +95,7 @@ function(vorta_precompile_headers dir)
     set_target_properties(${host} PROPERTIES COMPILE_OPTIONS "" COMPILE_DEFINITIONS "" AUTOMOC OFF AUTOUIC OFF
                                              AUTORCC OFF UNITY_BUILD OFF)
     target_include_directories(${host} PRIVATE $<TARGET_PROPERTY:${first},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${host} PRIVATE $<TARGET_PROPERTY:${first},COMPILE_DEFINITIONS>)
+    target_compile_definitions(${host} PRIVATE ${own} ${shared})
     target_compile_options(${host} PRIVATE $<TARGET_PROPERTY:${first},COMPILE_OPTIONS>)
     target_precompile_headers(${host} PRIVATE ${headers})
     set_property(GLOBAL APPEND PROPERTY vorta_pch_hosts ${host})
@@ -145,23 +162,39 @@ endfunction()
 # of sources of each member (a test program of one source gains as much as one of ten), when the group
 # has three sources or more. Flags that change what a header means make another group: the target's
 # own options and macros (the test programs' debug level and optimisation) and every macro and option
-# its libraries bring (QT_WIDGETS_LIB changes what <QTest> declares). The host takes the first member's
-# include folders, macros and options as they come out with everything it links, and links nothing
-# itself, so a compile waits for one header's compile, not for a library. `out` is the group's key.
+# its libraries bring, but the QT_<module>_LIB macros that no header of the set reads: only <QTest>
+# reads QT_GUI_LIB, QT_WIDGETS_LIB and QT_NETWORK_LIB, so a test program linking Qt Sql and one that
+# does not still share a header. The host takes the first member's include folders and options as they
+# come out with everything it links, its own macros and those every member's libraries bring, and links
+# nothing itself, so a compile waits for one header's compile, not for a library. `out` is the group's
+# key.
 function(vorta_precompiled_header_group target headers closure out)
   if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
     # Qt Test names each program's own folders in two macros (for QFINDTESTDATA, which no test here
     # uses): left defined, they would give every test folder a header of its own.
     target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   endif()
+  set(read_lib_macros "")
+  if("Qt6::Test" IN_LIST closure OR "Qt::Test" IN_LIST closure)
+    set(read_lib_macros QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB)
+  endif()
   get_target_property(options ${target} COMPILE_OPTIONS)
   get_target_property(definitions ${target} COMPILE_DEFINITIONS)
   set(brought "")
+  set(all_defs "")
   foreach(t IN LISTS closure)
     if(TARGET ${t})
       get_target_property(d ${t} INTERFACE_COMPILE_DEFINITIONS)
       get_target_property(o ${t} INTERFACE_COMPILE_OPTIONS)
-      foreach(v IN LISTS d o)
+      foreach(v IN LISTS d)
+        if(v)
+          list(APPEND all_defs "${v}")
+          if(NOT v MATCHES "^QT_[A-Z0-9_]+_LIB$" OR v IN_LIST read_lib_macros)
+            list(APPEND brought "${v}")
+          endif()
+        endif()
+      endforeach()
+      foreach(v IN LISTS o)
         if(v)
           list(APPEND brought "${v}")
         endif()
@@ -170,6 +203,8 @@ function(vorta_precompiled_header_group target headers closure out)
   endforeach()
   list(REMOVE_DUPLICATES brought)
   list(SORT brought)
+  list(REMOVE_DUPLICATES all_defs)
+  set_property(GLOBAL PROPERTY vorta_pch_defs_${target} "${all_defs}")
   string(MD5 key "${headers}|${options}|${definitions}|${brought}")
   set(${out} ${key} PARENT_SCOPE)
 endfunction()

@@ -6,6 +6,7 @@
 #include "documents/document_save.h"
 #include "documents/document_schema.h"
 #include "production/production_list.h"
+#include "production/production_sheet.h"
 
 namespace vorta::production {
 
@@ -233,6 +234,19 @@ void ExtractionSheetEntry::finishSave()
 CheckResult ExtractionSheetEntry::save()
 {
     dateExit();
+    // An extraction never stores more than it consumed, however "Valider" was reached: an output still
+    // being typed goes through the grid's own check, and stored outputs are summed again.
+    if (!derived()) {
+        if (outputs().isActive() && outputs().isEditing()) {
+            const CheckResult typed = gridExit();
+            if (!typed.ok)
+                return typed;
+        } else if (const ExtractionSheet s = sheet(); ExtractionRun(m_dm.TR_VORTA).produced(s) > s.quantity) {
+            const QString refused = extractionText(extraction_texts::kTooMuchProduced);
+            m_ui.warn(refused);
+            return CheckResult::refused(EntryField::Lines, refused);
+        }
+    }
     if (!m_save->save(kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
     m_stay.saved();
@@ -249,36 +263,14 @@ void ExtractionSheetEntry::cancel()
     m_stay.giveUp();
     if (m_settings.isNew && !sheetId.isNull()) {
         // The list stored and committed the new sheet's consumption header with it: it goes too.
-        const QVariantMap key{{QStringLiteral("ID"), sheetId}};
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE IN (SELECT ID_ENT_SORT FROM "
-                                      "ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4)"),
-                       key);
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4"),
-                       key);
+        removeSheetConsumption(m_dm.TR_VORTA, sheetId, true);
         m_dm.TR_VORTA.commitRetaining();
     }
 }
 
 QStringList ExtractionSheetEntry::recalcul()
 {
-    QStringList shown;
-    const ExtractionSheet s = sheet();
-    db::Query q(m_dm.TR_VORTA,
-                QStringLiteral(
-                    "SELECT E.QUANTITE, (SELECT LIST(S.QUANTITE, '|') FROM SORTIES S JOIN NOMENCLATURES N "
-                    "ON N.ID_MATIERE = S.ID_ARTICLE AND N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
-                    "WHERE S.ID_FP = E.ID_ENTETE AND S.NATURE_SORTIE = 4) FROM ENTREES E "
-                    "WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE"));
-    q.bind(QStringLiteral("S"), s.id);
-    q.open();
-    while (q.next()) {
-        shown << Decimal::fromVariant(q.value(0)).value_or(Decimal()).toString();
-        if (!q.value(1).isNull())
-            for (const QString& p : q.value(1).toString().split(QLatin1Char('|')))
-                shown << Decimal::fromVariant(p).value_or(Decimal()).toString();
-    }
+    const QStringList shown = recalculQuantities(m_dm.TR_VORTA, sheet().id);
     for (const QString& text : shown)
         m_ui.inform(text);
     return shown;

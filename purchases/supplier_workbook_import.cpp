@@ -340,6 +340,7 @@ private:
     void step(const excel::Sheet& sheet, int index);
     QVariant truckId(const QString& registration);
     QVariant driverId(const QString& name);
+    QVariant depotOf(const SupplierWorkbookRow& row) const;
     void write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier);
     void checkCreditNotesStock(const excel::Sheet& sheet) const;
 
@@ -487,16 +488,24 @@ QVariant money(Money m)
     return QVariant::fromValue(m);
 }
 
+// A transport row files its document in the depot it names, else in the settings' purchase depot; the
+// other layouts always in the latter.
+QVariant Import::depotOf(const SupplierWorkbookRow& row) const
+{
+    if (m_request.layout == SupplierWorkbookLayout::Transport)
+        if (const auto it = m_depots.constFind(key(row.depot)); it != m_depots.constEnd())
+            return *it;
+    return m_defaultDepot;
+}
+
 void Import::write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier)
 {
     const bool transport = m_request.layout == SupplierWorkbookLayout::Transport;
-    QVariant depot = m_defaultDepot, mode = m_defaultMode;
-    if (transport) {
+    const QVariant depot = depotOf(row);
+    QVariant mode = m_defaultMode;
+    if (transport)
         if (const auto it = m_modes.constFind(key(row.paymentMode)); it != m_modes.constEnd())
             mode = *it;
-        if (const auto it = m_depots.constFind(key(row.depot)); it != m_depots.constEnd())
-            depot = *it;
-    }
 
     // The header's amounts as the purchase header's rules leave them after the assignments in the
     // layout's order: the discount, TTC, the net to pay set to TTC, then the stamp duty set to 0
@@ -658,6 +667,15 @@ void Import::step(const excel::Sheet& sheet, int index)
                                       .arg(where(sheet, row.sheetRow, dateColumn(m_request.layout)),
                                            QString::fromUtf8(documents::kOutsideFiscalYear),
                                            row.date.toString(QStringLiteral("dd/MM/yyyy"))));
+    // A purchase without a depot is one the entry screen never files and no stock report finds.
+    if (depotOf(row).isNull()) {
+        const QString named = row.depot.trimmed().isEmpty()
+                                  ? QStringLiteral("aucun dépôt n'est indiqué")
+                                  : QStringLiteral("le dépôt « %1 » n'existe pas").arg(row.depot);
+        throw WorkbookImportError(
+            QStringLiteral("%1 : %2 et le « Dépôt d'achat » n'est pas choisi dans « Paramètres ».")
+                .arg(where(sheet, row.sheetRow, 9), named));
+    }
     write(row, *article, *supplier);
     m_filed.insert(filed);
 }

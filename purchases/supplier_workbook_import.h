@@ -13,8 +13,9 @@
 // kind (by an earlier document or an earlier row), its quantity is 0, or its article or supplier is
 // unknown. Trucks and drivers the rows name are created once.
 //
-// The import is all or nothing: a cell that cannot be read, a rule that cannot be computed or a
-// document dated outside the fiscal year (as the purchase entry bounds it), or a credit note's stocked
+// The import is all or nothing: a cell that cannot be read, a rule that cannot be computed, a
+// document dated outside the fiscal year (as the purchase entry bounds it), a transport row whose depot
+// is unknown while the settings choose no purchase depot, or a credit note's stocked
 // line the depot cannot supply (at its date or later, once every row is written, as the entry's stock
 // guard judges a line) stops it with a French message naming the sheet, row and column, and a stopped import
 // (the progress answered "stop") keeps nothing either; otherwise everything is committed once at the end.

@@ -66,12 +66,8 @@ QString G50Prints::prepareRecap(const QString& periodText, const std::vector<G50
     m_recap = std::make_unique<report::MemoryDataSource>(
         QStringList{"LIBELLE", "IRG", "TLS", "TIMBRE", "TVA", "TOTAL"});
     for (const G50Return& r : returns) {
-        const qint64 type = r.integer("TYPE_G50");
-        const QString label = type == 1   ? QStringLiteral("G50 avec timbre")
-                              : type == 2 ? QStringLiteral("G50 sans timbre")
-                                          : QStringLiteral("G50 uniquement timbre");
         m_recap->appendRow(
-            {label,
+            {g50TypeLabel(r.integer("TYPE_G50")),
              QVariant::fromValue(r.amount("P1_IBS_ICBS_TOT_MT") + r.amount("P1_IRS_TOT_MT") +
                                  r.amount("P1_IRG_BIC_BNC_RA_TOT_MT") + r.amount("P1_IRG_TOT_MT")),
              QVariant::fromValue(r.amount("P2_TOTAL_MT_5")),
@@ -111,6 +107,13 @@ QString G50Prints::prepareRecovery(const QString& periodLabel, const QString& da
     m_runner.setParameter(QStringLiteral("NIN"), m_id.nin);
     m_runner.setParameter(QStringLiteral("DENOMINATION"), m_id.denomination);
     return QStringLiteral("RECUP_TVA");
+}
+
+QString g50TypeLabel(qint64 type)
+{
+    return type == 1   ? QStringLiteral("G50 avec timbre")
+           : type == 2 ? QStringLiteral("G50 sans timbre")
+                       : QStringLiteral("G50 uniquement timbre");
 }
 
 std::vector<G50Return> periodReturns(db::Transaction& tr, const G50Period& period)

@@ -43,6 +43,9 @@ private:
     std::unique_ptr<report::MemoryDataSource> m_return, m_recap, m_recovery;
 };
 
+// The recap's name of a variant: "G50 avec timbre" (1), "G50 sans timbre" (2), "G50 uniquement timbre".
+QString g50TypeLabel(qint64 type);
+
 // The returns of a period stored for each variant, in variant order.
 std::vector<G50Return> periodReturns(db::Transaction& tr, const G50Period& period);
 

@@ -52,7 +52,14 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
         button->click();
         return true;
     }
+    // A date box or an editable list holds its own line edit, which follows it in the focus chain and
+    // hands the focus back to it: the next control is the first one outside it.
+    QWidget* control = w;
+    if (QWidget* parent = w->parentWidget(); parent && parent->focusProxy() == w)
+        control = parent;
     for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain()) {
+        if (next == control || control->isAncestorOf(next))
+            continue;
         if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
             next->window() == w->window()) {
             next->setFocus(Qt::TabFocusReason);

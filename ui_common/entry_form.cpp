@@ -385,7 +385,7 @@ void EntryForm::setLineKeys(DatasetGrid& grid, const LineKeys& keys)
         QTimer::singleShot(0, &grid, [this, &grid] {
             if (m_closed || !grid.currentIndex().isValid())
                 return;
-            if (!grid.editNextColumn() && m_lineKeys.lastColumnEnter)
+            if (!enterNextColumn(grid) && m_lineKeys.lastColumnEnter)
                 m_lineKeys.lastColumnEnter();
         });
     });
@@ -427,11 +427,19 @@ bool EntryForm::lineKey(QKeyEvent* key)
     }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_lineKeys.enterThroughColumns &&
         m_keysGrid->currentIndex().isValid()) {
-        if (!m_keysGrid->editNextColumn() && m_lineKeys.lastColumnEnter)
+        if (!enterNextColumn(*m_keysGrid) && m_lineKeys.lastColumnEnter)
             m_lineKeys.lastColumnEnter();
         return true;
     }
     return false;
+}
+
+bool EntryForm::enterNextColumn(DatasetGrid& grid)
+{
+    if (!m_lineKeys.lastEnterColumn.isEmpty() && grid.columnsModel() &&
+        grid.currentIndex().column() == grid.columnsModel()->columnOf(m_lineKeys.lastEnterColumn))
+        return false;
+    return grid.editNextColumn();
 }
 
 // ------------------------------------------------------------------ keys, cancel and close

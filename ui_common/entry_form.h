@@ -123,6 +123,9 @@ protected:
         QString deleteQuestion; // empty: Delete is the grid's own
         bool escapeCancelsLine = false;
         bool enterThroughColumns = false;
+        // The column whose Enter ends the line as the last one's does, the columns after it being
+        // reached by a click only; empty: the last editable column.
+        QString lastEnterColumn;
         std::function<void()> lastColumnEnter;
         std::function<void()> appended; // a line was appended by the user (where the focus goes)
     };
@@ -194,6 +197,8 @@ private:
     bool isCancelControl(QWidget* w) const;
     bool reaches(QWidget* box, QWidget* w) const;
     bool lineKey(QKeyEvent* key);
+    // Enter's move to the next editable column of the line; false at the line's last Enter column.
+    bool enterNextColumn(DatasetGrid& grid);
     void noteUserInput(QObject* watched, QEvent* event);
 
     QObject* m_inputTap;

@@ -131,6 +131,8 @@ protected:
     // Escape closes the report as "Fermer" does.
     void escapePressed() override;
     void done(int r) override;
+    // The footers under every grid, summed again: a screen that reopens a further grid's rows itself.
+    void refreshFooter();
 
 private:
     QHBoxLayout* buildBoxes();
@@ -138,7 +140,6 @@ private:
     QHBoxLayout* buildButtons();
     QPushButton* makeButton(const ReportButton& b);
     void fillDepots();
-    void refreshFooter();
     void refreshChart();
     void refreshGroups();
     void placeBands();

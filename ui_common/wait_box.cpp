@@ -11,6 +11,9 @@ WaitBox::WaitBox(QWidget* parent, const QString& text)
           Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint))
 {
     m_box->setObjectName(QStringLiteral("WaitBox"));
+    // A message box shown without a button gets an "OK" of its own, which would close the box while
+    // the step goes on: a hidden one stands in its place.
+    m_box->addButton(QMessageBox::Ok)->hide();
     m_active = QApplication::activeWindow();
     m_box->setModal(false);
     // It only tells: the window being worked in keeps the keyboard.

@@ -261,12 +261,14 @@ void CompositionRoot::registerCommands()
                                  m_window->company());
         m_window->showYears(years.yearItems());
     };
-    // The cut-off day of a partial closing: TDU_AU with its "Au" date alone, on today.
+    // The cut-off day of a partial closing: TDU_AU with its "Au" date alone, on today; Escape gives up.
     closingHooks.chooseCutOff = [context](const QDate& preset) {
         files::TDU_AU dialog(*context.dm, context.parent);
         dialog.DU->hide();
+        dialog.DULabel->hide();
         dialog.AU->setDate(preset);
-        context.runModal ? context.runModal(dialog) : dialog.exec();
+        if ((context.runModal ? context.runModal(dialog) : dialog.exec()) != QDialog::Accepted)
+            return QDate();
         return dialog.AU->date();
     };
     closing::ui::registerClosingCommands(table, context, closingHooks);

@@ -102,6 +102,13 @@ QString seededOpenYear()
     db::executeSql(tr, QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_CLIENT = 12500.50 WHERE ID_CLIENT = 1"));
     db::executeSql(tr, QStringLiteral("UPDATE CLIENTS SET SOLDE_INI_FOURN = 3200 WHERE ID_CLIENT = 11"));
     db::executeSql(tr, QStringLiteral("UPDATE ARTICLES SET ID_CODE_TVA = 2 WHERE ID_ART = 3"));
+    // The depots' communes as rows of the company's list, so that the depots' references are carried.
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (1901, '1901', "
+                                  "'Sétif')"));
+    db::executeSql(tr,
+                   QStringLiteral("INSERT INTO COMMUNES (ID_COM, CODE_COM, COMMUNE) VALUES (1601, '1601', "
+                                  "'Alger Centre')"));
     db::executeSql(tr,
                    QStringLiteral("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, "
                                   "ID_MAGAZIN, QUANTITE, COUT, VALEUR) VALUES (3, :D, 3, 2, 20, 520, 10400)"),
@@ -307,6 +314,7 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
                                    Reference{"CAT_PROD", "ID_FAM_PROD", "ARTICLES", "ID_ART"},
                                    Reference{"NOMENCLATURES", "ID_PRODUIT_FINI", "CAT_PROD", "ID_CAT_PROD"},
                                    Reference{"NOMENCLATURES", "ID_MATIERE", "ARTICLES", "ID_ART"},
+                                   Reference{"MAGAZINS", "ID_COMMUNE", "COMMUNES", "ID_COM"},
                                    Reference{"PARAMETRES", "ID_DEFALUT_DEPOT", "MAGAZINS", "ID_MAG"},
                                    Reference{"PARAMETRES", "ID_DEPOT_ACHAT", "MAGAZINS", "ID_MAG"},
                                    Reference{"PARAMETRES", "ID_DEF_M_REGL", "REGLEMENTS", "ID_REGLEMENT"}}) {
@@ -323,6 +331,11 @@ TEST_F(YearEndClosing, CarriesBalancesStockAndReferencesIntoTheNextYear)
                                                      "F.ID_CLIENT = C.ID_FOURNISSEUR WHERE F.CODE = 'F0002'"))
                       .toInt(),
                   1);
+        EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT C.COMMUNE FROM MAGAZINS M JOIN COMMUNES C ON "
+                                                     "C.ID_COM = M.ID_COMMUNE WHERE M.ID_MAG = 1"))
+                      .toString()
+                      .toStdString(),
+                  "Sétif");
         EXPECT_EQ(
             db::selectValue(tr, QStringLiteral("SELECT C.PRIX FROM CATALOGUE C JOIN ARTICLES A ON A.ID_ART = "
                                                "C.ID_ART JOIN CLIENTS T ON T.ID_CLIENT = C.ID_TIER "
@@ -512,6 +525,81 @@ INSTANTIATE_TEST_SUITE_P(EachStep, YearEndClosingFailure,
                          [](const ::testing::TestParamInfo<closing::ClosingStep>& info) {
                              return "Step" + std::to_string(int(info.param));
                          });
+
+// A year without any depot gets its main depot, with every movement and the opening inventory, before
+// it is carried: its whole stock reaches the next year in that depot.
+TEST_F(YearEndClosing, AYearWithoutDepotGetsItsMainDepotFirst)
+{
+    std::map<QString, double> total;
+    for (const auto& [depotRef, stock] : *s_closingStock)
+        total[depotRef.section(QLatin1Char('/'), 1)] += stock.section(QLatin1Char('@'), 0, 0).toDouble();
+    {
+        db::Transaction tr(openYear);
+        db::executeSql(tr, QStringLiteral("DELETE FROM MAGAZINS"));
+        tr.commit();
+    }
+    closing::closeYear(openYear, request);
+    EXPECT_FALSE(closing::giveMainDepotIfNone(openYear)) << "a second depot was added";
+    {
+        db::Transaction tr(openYear);
+        EXPECT_EQ(
+            db::selectValue(tr, QStringLiteral("SELECT ID_MAG || ' ' || MAGAZIN || ' ' || ADRESSE || ' ' "
+                                               "|| NIS || ' ' || VAC || ' ' || COALESCE(ID_COMMUNE, 0) "
+                                               "FROM MAGAZINS"))
+                .toString()
+                .toStdString(),
+            "1 PRINCIPALE - - 0 0");
+        for (const char* table : {"ENTETE_SORTIES", "SORTIES", "ENTETE_ENTREES", "ENTREES", "INVENTAIRE"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(
+                db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_MAGAZIN IS DISTINCT "
+                                                   "FROM 1")
+                                        .arg(QLatin1String(table)))
+                    .toInt(),
+                0);
+        }
+        EXPECT_GE(
+            db::selectValue(tr, QStringLiteral("SELECT GEN_ID(MAGAZINS_ID_MAG_GEN, 0) FROM RDB$DATABASE"))
+                .toInt(),
+            1);
+    }
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    std::map<QString, double> carried;
+    for (const auto& [depotRef, stock] : stockByDepot(next, QDate(2027, 1, 1))) {
+        EXPECT_TRUE(depotRef.startsWith(QStringLiteral("PRINCIPALE/"))) << depotRef.toStdString();
+        carried[depotRef.section(QLatin1Char('/'), 1)] += stock.section(QLatin1Char('@'), 0, 0).toDouble();
+    }
+    EXPECT_EQ(carried, total);
+}
+
+// A next year's database left without its settings row (a failed closing that could not remove it) is
+// made again from the scripts rather than carried into as if it were whole.
+TEST_F(YearEndClosing, AnUnfinishedNextYearIsMadeAgain)
+{
+    copyClosedYear();
+    {
+        db::Database left;
+        left.setParams(request.nextYear);
+        left.connect();
+        db::Transaction tr(left);
+        db::executeSql(tr, QStringLiteral("DELETE FROM PARAMETRES"));
+        db::executeSql(tr, QStringLiteral("INSERT INTO UNITES (ID_UNITE, UNITE) VALUES (900, 'RESTE')"));
+        tr.commit();
+    }
+    const closing::YearEndResult again = closing::closeYear(openYear, request);
+    EXPECT_TRUE(again.created);
+    EXPECT_EQ(again.customers, s_result.customers);
+    EXPECT_EQ(again.inventoryRows, s_result.inventoryRows);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT EXERCICE FROM PARAMETRES")).toInt(), 2027);
+    EXPECT_EQ(
+        db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM UNITES WHERE UNITE = 'RESTE'")).toInt(), 0);
+}
 
 // A rerun over a next year that another workstation has open is refused before it writes anything.
 TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)

@@ -10,6 +10,7 @@
 #include "core/common/replacing_file.h"
 #include "core/common/user_interaction.h"
 #include "core/db/database_error.h"
+#include "core/db/services.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/company_database.h"
 #include "core/settings/dialog_folder.h"
@@ -226,14 +227,6 @@ void partialClosingCommand(const CommandContext& c, const CutOffChoice& chooseDa
                            "deviendront les soldes et le stock initiaux de l'exercice.")
                 .arg(QString::fromUtf8(kPartialClosingQuestion), day.toString(QStringLiteral("dd/MM/yyyy")))))
         return;
-    // Documents another workstation is showing or editing would go under it.
-    if (const int others = otherWorkstations(c.dm->VORTA); others > 0) {
-        c.ui->warn(
-            QStringLiteral("Clôture partielle impossible : %1 autre(s) poste(s) travaille(nt) en ce moment "
-                           "dans cet exercice. Fermez-le sur ces postes puis recommencez.")
-                .arg(others));
-        return;
-    }
     PartialClosingRequest request;
     request.upTo = day;
     request.lotCosting = documents::companySwitch(*c.dm, QStringLiteral("TAUX_IFU")) == 2;
@@ -243,7 +236,7 @@ void partialClosingCommand(const CommandContext& c, const CutOffChoice& chooseDa
         request.progress = [&wait](const QString& what) {
             if (QMessageBox* box = wait.box())
                 box->setText(QStringLiteral("%1\n%2...").arg(QString::fromUtf8(widgets::kWaitMessage), what));
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         try {
             done = closeUpTo(c.dm->VORTA, request);
@@ -313,7 +306,7 @@ void closeYearCommand(const CommandContext& c, const YearClosingHooks& hooks)
         return;
     // The closing reads the year as it stands when it starts; what the others save afterwards reaches
     // the new year only through a rerun.
-    if (const int others = otherWorkstations(c.dm->VORTA); others > 0)
+    if (const int others = db::otherAttachments(c.dm->VORTA); others > 0)
         if (!c.ui->confirm(
                 QStringLiteral("%1 autre(s) poste(s) travaille(nt) en ce moment dans l'exercice %2. La "
                                "clôture reporte ce qui est enregistré à son début ; ce qu'ils "
@@ -338,7 +331,9 @@ void closeYearCommand(const CommandContext& c, const YearClosingHooks& hooks)
         request.beforeStep = [&wait](ClosingStep step) {
             if (QMessageBox* box = wait.box())
                 box->setText(QStringLiteral("Patientez SVP!\n%1...").arg(closingStepName(step)));
-            QCoreApplication::processEvents();
+            // The box's new text is drawn; a click or key waits for the end, or it could start a
+            // second closing inside this one.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         try {
             done = closeYear(c.dm->VORTA, request);

@@ -85,8 +85,13 @@ TCRITERE_CLOTURE::TCRITERE_CLOTURE(TDM& dm, UserInteraction& ui, bool rerun, QWi
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setDefault(true);
     buttons->addWidget(cxButton1);
+    // The dialog has no caption bar: without this button only the keyboard could give the closing up.
+    annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    buttons->addWidget(annuler);
     outer->addLayout(buttons);
     connect(cxButton1, &QPushButton::clicked, this, &TCRITERE_CLOTURE::cxButton1Click);
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 ClosingCriteria TCRITERE_CLOTURE::criteria() const

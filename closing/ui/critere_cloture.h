@@ -28,6 +28,7 @@ public:
     QGroupBox* Produits = nullptr;
     QCheckBox* remplacer = nullptr;   // shown on a rerun only
     QPushButton* cxButton1 = nullptr; // "Fermer"
+    QPushButton* annuler = nullptr;   // "Annuler": the closing given up
 
 public slots:
     void cxButton1Click();

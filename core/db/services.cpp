@@ -234,15 +234,20 @@ void Services::restoreInto(const QString& backupFile, const QString& database, b
                      QStringLiteral("Restauration de %1 incomplète").arg(backupFile));
 }
 
-int Services::otherAttachments(const QString& database)
+int otherAttachments(Database& attached)
 {
-    Database d;
-    attachAs(d, m_server, database, m_user, m_password);
-    Transaction tr(d);
+    Transaction tr(attached);
     // The engine's own workers (garbage collector, cache writer) are no one's work.
     return selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
                                           "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
         .toInt();
+}
+
+int Services::otherAttachments(const QString& database)
+{
+    Database d;
+    attachAs(d, m_server, database, m_user, m_password);
+    return db::otherAttachments(d);
 }
 
 namespace {

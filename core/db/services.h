@@ -7,6 +7,12 @@
 
 namespace vorta::db {
 
+// The attachments of the database `attached` is connected to, other than that connection itself
+// (workstations, other attachments of this process), the engine's own workers left out. An account
+// other than the server's administrator sees only its own attachments, which are every workstation's
+// when they share the installation's account.
+int otherAttachments(Database& attached);
+
 class Services
 {
 public:

@@ -176,6 +176,11 @@ TEST(SupplierWorkbookCells, LayoutsReadTheirColumns)
     kestovia[12] = "x";
     const excel::Sheet k = importSheet({kestovia, kestovia, QVariantList{}, kestovia});
     EXPECT_EQ(supplierWorkbookRowCount(k, SupplierWorkbookLayout::Kestovia), 2); // a blank row ends the data
+    // A2 empty: no data at all, whatever follows.
+    EXPECT_EQ(supplierWorkbookRowCount(
+                  importSheet({QVariantList{}, transportRow("1", "F-1", "F0001", "CR30", 1, 1)}),
+                  SupplierWorkbookLayout::Transport),
+              0);
     const SupplierWorkbookRow r = readSupplierWorkbookRow(k, 1, SupplierWorkbookLayout::Kestovia);
     EXPECT_EQ(r.invoiceNumber, "5512");
     EXPECT_DOUBLE_EQ(r.vatRate.value_or(0), 19);
@@ -610,7 +615,8 @@ TEST_F(SupplierWorkbookImportTest, CreditNotesTheDepotCannotSupplyKeepNothing)
 }
 
 // Without a purchase depot in the settings the layouts that file into it say so before the workbook
-// is read (here, before finding it missing); the transport layout names its own depots.
+// is read (here, before finding it missing); the transport layout names its own depots, and stops at
+// a row whose depot it cannot find.
 TEST_F(SupplierWorkbookImportTest, LayoutsWithoutTheirPurchaseDepotSayWhatToSet)
 {
     exec("UPDATE PARAMETRES SET ID_DEPOT_ACHAT = NULL");
@@ -651,6 +657,33 @@ TEST_F(SupplierWorkbookImportTest, LayoutsWithoutTheirPurchaseDepotSayWhatToSet)
         }
     }
     EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    // A transport row whose depot is unknown or not given has no depot to fall back on: the import
+    // stops there, the rows before it kept neither.
+    const struct
+    {
+        const char* depot;
+        const char* message;
+    } depots[] = {
+        {"Dépôt Oran", "Feuille « Feuil1 », ligne 3, colonne I (9) : le dépôt « Dépôt Oran » n'existe pas et "
+                       "le « Dépôt d'achat » n'est pas choisi dans « Paramètres »."},
+        {"", "Feuille « Feuil1 », ligne 3, colonne I (9) : aucun dépôt n'est indiqué et le « Dépôt d'achat » "
+             "n'est pas choisi dans « Paramètres »."},
+    };
+    for (const auto& d : depots) {
+        SCOPED_TRACE(d.depot);
+        const excel::Sheet sheet = importSheet(
+            {transportRow("1", "D-1", "F0001", "CR30", 1, 10),
+             transportRow("2", "D-2", "F0001", "CR30", 1, 10, "00123-116-19", "Karim", "Espèces", d.depot),
+             transportRow("3", "D-3", "F0001", "CR30", 1, 10)});
+        try {
+            importSupplierSheet(*dm, sheet, request(SupplierWorkbookLayout::Transport));
+            ADD_FAILURE() << "the import went through";
+        } catch (const WorkbookImportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(d.message));
+        }
+        EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+        EXPECT_EQ(value("select count(*) from ENTREES").toInt(), 0);
+    }
     // A transport row naming a known depot goes in.
     EXPECT_EQ(importSupplierSheet(*dm, importSheet({transportRow("1", "P-2", "F0001", "CR30", 1, 10)}),
                                   request(SupplierWorkbookLayout::Transport))
@@ -696,6 +729,36 @@ TEST_F(SupplierWorkbookImportTest, XlsWorkbooksSavedByLibreOffice)
     EXPECT_EQ(importSupplierWorkbook(*dm, xls, request(SupplierWorkbookLayout::Transport)).documents, 1);
     EXPECT_EQ(committedHeader("XLS-1", "DATE_FACT").toString(), "2026-03-02");
     EXPECT_EQ(committedLine("XLS-1", "HT").toString(), "75.00");
+}
+
+// An Excel 97-2003 workbook (tests/data/transport.xls, made by make_transport_xls.py beside it) with
+// real date cells: read without any converter, each row a document filed as its cells say.
+TEST_F(SupplierWorkbookImportTest, XlsWorkbooksOfTheTransportLayout)
+{
+    const QString xls = qEnvironmentVariable("VORTA_SOURCE_DIR") + "/purchases/tests/data/transport.xls";
+    ASSERT_TRUE(QFile::exists(xls)) << xls.toStdString();
+    const SupplierWorkbookResult r =
+        importSupplierWorkbook(*dm, xls, request(SupplierWorkbookLayout::Transport));
+    EXPECT_EQ(r.documents, 2);
+    EXPECT_EQ(r.skipped(), 0);
+    const struct
+    {
+        const char* invoice;
+        const char* date;
+        int depot, mode, stock;
+        const char* ht;
+    } rows[] = {
+        {"XLS-1", "2026-03-02", 1, 2, 1, "75.00"},
+        {"XLS-2", "2026-03-09", 2, 1, 0, "125.00"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.invoice);
+        EXPECT_EQ(committedHeader(row.invoice, "DATE_FACT").toString(), row.date);
+        EXPECT_EQ(committedHeader(row.invoice, "ID_MAGAZIN").toInt(), row.depot);
+        EXPECT_EQ(committedHeader(row.invoice, "ID_REGLEMENT").toInt(), row.mode);
+        EXPECT_EQ(committedHeader(row.invoice, "STOCKER").toInt(), row.stock);
+        EXPECT_EQ(committedLine(row.invoice, "HT").toString(), row.ht);
+    }
 }
 
 } // namespace vorta::purchases::test

@@ -76,7 +76,7 @@ bool createLineArticle(widgets::Screen& entry, const PurchaseScreenContext& cont
         const std::unique_ptr<widgets::Screen> form =
             context.newArticleForm ? context.newArticleForm(context, rights, &entry) : nullptr;
         if (form) {
-            form->setTag(1);
+            form->setTag(values.lineMode);
             entry.showModal(*form);
         }
         if (articles.isEditing())

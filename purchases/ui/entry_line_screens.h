@@ -23,12 +23,13 @@ struct NewLineArticle
     int importation = 0;
     bool rates = false; // TAUX_TVA, TAUX_M1, TAUX_M2 below written
     double vat = 0, m1 = 0, m2 = 0;
+    int lineMode = 1; // the quick article form's tag: the lines it puts the article into (1 ENTREES)
 };
 
 // "Nouveau article": refused with the rights message without the articles' AJOUTER right; else the
-// article appended with `values`, the quick article form shown with tag 1 (it puts the article into
-// the line), what it left unsaved given up, and `articleList` (the lines' article picker) read again.
-// False when refused.
+// article appended with `values`, the quick article form shown with the tag `values.lineMode` (it puts
+// the article into the line), what it left unsaved given up, and `articleList` (the lines' article
+// picker) read again. False when refused.
 bool createLineArticle(widgets::Screen& entry, const PurchaseScreenContext& context,
                        const NewLineArticle& values, const QString& articleList);
 

@@ -6,6 +6,7 @@
 #include "documents/document_data.h"
 #include "documents/printing/print_run.h"
 #include "purchases/printing/supplier_order_prints.h"
+#include "purchases/ui/entry_line_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/file_choice.h"
@@ -263,12 +264,16 @@ void TEDIT_BC_F::buildWindow()
                          m_ctx.reports->contains(supplierOrderPrintCommands().front().layout));
     Annuler = new QPushButton(QStringLiteral("Annuler"), this);
     Annuler->setObjectName(QStringLiteral("Annuler"));
+    NouvelArticle = new QPushButton(QStringLiteral("Ajouter un nouveau article"), this);
+    NouvelArticle->setObjectName(QStringLiteral("NouvelArticle"));
     buttons->addStretch(1);
     buttons->addWidget(Valider);
     buttons->addWidget(Imprimer);
     buttons->addWidget(Annuler);
+    buttons->addWidget(NouvelArticle);
     connect(Valider, &QPushButton::clicked, this, &TEDIT_BC_F::ValiderClick);
     connect(Imprimer, &QPushButton::clicked, this, &TEDIT_BC_F::ImprimerClick);
+    connect(NouvelArticle, &QPushButton::clicked, this, &TEDIT_BC_F::NouvelArticleClick);
     connect(Annuler, &QPushButton::clicked, this, &TEDIT_BC_F::cancelEntry);
     addCancelControl(Annuler);
 
@@ -292,6 +297,9 @@ void TEDIT_BC_F::buildWindow()
     keys.append = true;
     keys.enterThroughColumns = true;
     keys.escapeCancelsLine = true;
+    // The line is done once its price is typed ("H.T." follows from it); the VAT rate after it is
+    // changed by a click.
+    keys.lastEnterColumn = QStringLiteral("P_U_6");
     keys.lastColumnEnter = [this] { lastColumnEnter(); };
     keys.appended = [this] { DETAIL_VENTE->focusColumn(QStringLiteral("ID_ART")); };
     setLineKeys(*DETAIL_VENTE, keys);
@@ -373,6 +381,27 @@ void TEDIT_BC_F::ImprimerClick()
                 supplierOrderPrint(m_dm, supplierOrderPrintCommands().front().layout, m_ctx.archiveFolder)))
             widgets::showPrint(m_ctx, *doc, this);
     });
+}
+
+void TEDIT_BC_F::NouvelArticleClick()
+{
+    // The article goes into a line, and a line needs its order's number, date and supplier.
+    bool ready = false;
+    guarded([&] {
+        m_binder->flush();
+        ready = followCheck(m_entry->gridEnter());
+    });
+    if (!ready)
+        return;
+    // Goods for resale, into an order line (the quick article form's mode 5).
+    NewLineArticle goods;
+    goods.lineMode = 5;
+    if (!createLineArticle(*this, m_ctx, goods, QStringLiteral("ARTICLES")))
+        return;
+    // The article is kept even if the order is given up afterwards.
+    guarded([&] { m_dm.TR_VORTA.commitRetaining(); });
+    DETAIL_VENTE->setFocus();
+    DETAIL_VENTE->focusColumn(QStringLiteral("ID_ART"));
 }
 
 void TEDIT_BC_F::cancelDocument()

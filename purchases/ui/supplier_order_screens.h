@@ -80,12 +80,16 @@ public:
     QPushButton* Valider = nullptr;
     QPushButton* Imprimer = nullptr;
     QPushButton* Annuler = nullptr;
+    QPushButton* NouvelArticle = nullptr; // "Ajouter un nouveau article"
 
 public slots:
     void FormShow() override;
     void ValiderClick();
     // "Imprimer": the order as it stands, model "BC_F", in the preview.
     void ImprimerClick();
+    // "Ajouter un nouveau article": the quick article form (the articles' AJOUTER right), whose
+    // article goes into the order's line being edited, kept by a commit.
+    void NouvelArticleClick();
 
 protected:
     void cancelDocument() override;

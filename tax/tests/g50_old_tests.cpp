@@ -1,5 +1,6 @@
 // The older G50 return: its record's totals as tables of cases (deductions, VAT to pay or credit
-// carried, the total to pay rounded to the even dinar), then its builders on the test company.
+// carried, the total to pay rounded to the even dinar), then its builders and its prints on the test
+// company.
 #include "core/report/report_project.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
@@ -7,6 +8,7 @@
 #include "core/testing/test_company.h"
 #include "tax/g50_a.h"
 #include "tax/g50_old.h"
+#include "tax/g50_old_prints.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -137,6 +139,49 @@ TEST(G50OldRecord, KeepsTheWithholdingAndOtherTaxTotals)
     EXPECT_THROW(r.set(QStringLiteral("MNT_E1L20"), QStringLiteral("douze")), std::invalid_argument);
     EXPECT_EQ(frenchMonthName(11), QStringLiteral("NOMVEMBRE"));
     EXPECT_TRUE(frenchMonthName(13).isEmpty());
+}
+
+// What the form's parameters carry: the period in "MOIS" or "TR", each VAT code's figures or empty
+// texts for a code the period has none of, no code at all on a stamp-only return.
+TEST(G50OldPrintParameters, PeriodAndVatCodes)
+{
+    G50OldFigures f;
+    procedures::VatCodeTurnover n;
+    n.code = QStringLiteral("N");
+    n.turnover = 1234567;
+    n.taxable = 1234560;
+    n.exempt = 7;
+    n.vat = 234566;
+    f.vat.push_back(n);
+    struct Case
+    {
+        const char* name;
+        G50Period period;
+        bool stampOnly;
+        const char *tr, *mois, *nCat, *nMnt;
+        bool hasR;
+    } cases[] = {
+        {"month", {"M", 5, 2026}, false, "", "M 5/2026", "1 234 567", "234 566", true},
+        {"quarter", {"T", 2, 2026}, false, "T 2/2026", "", "1 234 567", "234 566", true},
+        {"stamp only", {"M", 5, 2026}, true, "", "M 5/2026", nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap p = g50OldPrintParameters(f, {"N", "R"}, c.period, "caption", "BP 12", c.stampOnly);
+        EXPECT_EQ(p.value("TR").toString(), c.tr);
+        EXPECT_EQ(p.value("MOIS").toString(), c.mois);
+        EXPECT_EQ(p.value("periode").toString(), "caption");
+        EXPECT_EQ(p.value("BP").toString(), "BP 12");
+        EXPECT_EQ(p.contains("N_CAT"), c.nCat != nullptr);
+        if (c.nCat) {
+            EXPECT_EQ(p.value("N_CAT").toString(), c.nCat);
+            EXPECT_EQ(p.value("N_EXO").toString(), "7");
+            EXPECT_EQ(p.value("N_IMP").toString(), "1 234 560");
+            EXPECT_EQ(p.value("N_MNT").toString(), c.nMnt);
+        }
+        EXPECT_EQ(p.contains("R_MNT"), c.hasR);
+        EXPECT_EQ(p.value("R_MNT").toString(), "");
+    }
 }
 
 class G50OldBuild : public ::testing::Test
@@ -427,6 +472,80 @@ TEST_F(G50OldBuild, TheG50APrintsTheCommuneAndItsTotals)
     EXPECT_TRUE(text.contains("P1 Production 10 000 7 000 140"));
     EXPECT_TRUE(text.contains("TOTAL 6 000 600"));
     EXPECT_TRUE(text.contains("MONTANT TOTAL A PAYER : 740 DA"));
+}
+
+TEST_F(G50OldBuild, TheFormPrintsTheReturnItsTapAndEveryVatCode)
+{
+    document(1, QDate(2026, 2, 3), "10000", 71);
+    run("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, DATE_PIECE, QUANTITE, HT, "
+        "TAUX_TVA, TVA, TTC, ID_MAGAZIN, DESTOCKER, CESSION) VALUES (9601, :H, 1, 1, '2026-02-03', 1, 10000, "
+        "19, 1900, 11900, 1, 0, 0)",
+        {{"H", header}});
+    run("UPDATE ARTICLES SET ID_CODE_TVA = 1");
+    const G50Period quarter{"T", 1, 2026};
+    G50OldFigures figures;
+    G50OldReturn r = buildG50OldReturn(*tr, G50Type::WithoutStamp, quarter, company(), "1901", &figures);
+    r.setAmount("MNT_E1L20", m("500"));
+    r.set("DATE_G50", QDate(2026, 7, 12));
+    G50Identity id;
+    id.denomination = QStringLiteral("SARL DES HAUTS PLATEAUX");
+    id.commune = QStringLiteral("SETIF");
+    id.nif = QStringLiteral("000119000111");
+    id.bp = QStringLiteral("BP 44");
+    report::ReportRunner runner(
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports"))));
+    auto printed = [&](bool stampOnly) {
+        G50OldPrints prints(runner, id);
+        const QString path = vorta::test::tempRoot() + QStringLiteral("/g50old_%1.pdf").arg(int(stampOnly));
+        runner.renderToPdf(
+            prints.prepareReturn(r, figures, vatCodes(*tr), quarter, quarter.text(), stampOnly), path);
+        return vorta::test::pdfText(path).replace(QRegularExpression("[ \\t]+"), " ");
+    };
+    const QString text = printed(false);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("DECLARATION SERIE G N° 50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("DIRECTION : DIW SETIF (P)"));
+    EXPECT_TRUE(text.contains("Trimestre : T 1/2026"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Dénomination : SARL DES HAUTS PLATEAUX")));
+    EXPECT_TRUE(text.contains("A SETIF, le 12/07/2026")) << text.toStdString();
+    EXPECT_TRUE(text.contains("P1 Production 10 000 7 000 140"));
+    EXPECT_TRUE(text.contains("TOTAL TAP 10 000 7 000 140"));
+    EXPECT_TRUE(text.contains("[E1L20] 0.00 500")) << text.toStdString();
+    // Each VAT code of the company has its line, the one without sales left empty.
+    EXPECT_TRUE(text.contains("N 10 000 0 10 000 1 900")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("[\\n\\f]R\\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Précompte antérieur 4 321")));
+    EXPECT_TRUE(text.contains("PRECOMPTE A REPORTER (B - C) 2 421"));
+    EXPECT_TRUE(text.contains("MONTANT TOTAL A PAYER 640"));
+
+    // A stamp-only return prints neither the TAP nor the VAT lines.
+    const QString stamp = printed(true);
+    EXPECT_TRUE(stamp.contains(QString::fromUtf8("DECLARATION SERIE G N° 50")));
+    EXPECT_FALSE(stamp.contains("P1 Production"));
+    EXPECT_FALSE(stamp.contains("N 10 000"));
+}
+
+TEST_F(G50OldBuild, TheRecapListsEachVariantOfThePeriod)
+{
+    document(1, QDate(2026, 5, 3), "10000", 71, "150");
+    const G50Period may{"M", 5, 2026};
+    G50OldReturn without = buildG50OldReturn(*tr, G50Type::WithoutStamp, may, company(), "1901", nullptr);
+    without.setAmount("MNT_E1L20", m("500"));
+    storeG50OldReturn(*tr, without);
+    buildG50OldReturn(*tr, G50Type::StampOnly, may, company(), "1901", nullptr);
+    report::ReportRunner runner(
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports"))));
+    G50Identity id;
+    id.denomination = QStringLiteral("SARL DES HAUTS PLATEAUX");
+    G50OldPrints prints(runner, id);
+    const QString path = vorta::test::tempRoot() + QStringLiteral("/g50old_recap.pdf");
+    runner.renderToPdf(prints.prepareRecap(may.text(), periodOldReturns(*tr, may)), path);
+    const QString text = vorta::test::pdfText(path).replace(QRegularExpression("[ \\t]+"), " ");
+    EXPECT_TRUE(text.contains("RECAPITULATIF G50 : M 5/2026")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TAP")) << text.toStdString();
+    EXPECT_FALSE(text.contains("TLS"));
+    EXPECT_TRUE(text.contains("G50 sans timbre 500 140 0 0 640")) << text.toStdString();
+    EXPECT_TRUE(text.contains("G50 uniquement timbre 0 0 150 0 150"));
+    EXPECT_TRUE(text.contains("TOTAL 790"));
 }
 
 } // namespace

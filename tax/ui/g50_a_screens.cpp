@@ -5,6 +5,7 @@
 #include "core/report/data_source.h"
 #include "core/report/report_runner.h"
 #include "tax/ui/periode_g50.h"
+#include "ui_common/enter_moves_focus.h"
 #include "ui_common/show_print.h"
 
 #include <QFormLayout>
@@ -76,6 +77,8 @@ Tliste_hors_commune::Tliste_hors_commune(std::vector<OtherCommune> communes, QWi
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     resize(182, 326);
+    // The window manager cuts a title wider than the window.
+    setMinimumWidth(widgets::titleBarWidth(*this));
 }
 
 std::optional<OtherCommune> Tliste_hors_commune::current() const

@@ -51,6 +51,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // As "Fermer": nothing of the form is kept.
+    void escapePressed() override { accept(); }
 
 private:
     std::vector<G50TapRow> m_tap;

@@ -5,6 +5,7 @@
 #include "core/money/format.h"
 #include "core/report/report_runner.h"
 #include "core/settings/dialog_folder.h"
+#include "tax/g50_old_prints.h"
 #include "tax/g50_prints.h"
 #include "tax/ui/periode_g50.h"
 #include "ui_common/show_print.h"
@@ -623,9 +624,6 @@ void runG50OldBuilder(const TaxCommandDeps& deps, G50Type type)
     editor.periode->setText(period.text());
     if (c.run)
         editor.setModalRunner(c.run);
-    // The form's own layout and its recap are not part of the report project.
-    editor.BitBtn4->setEnabled(false);
-    editor.Button1->setEnabled(false);
     editor.setLists(oldListRows(recoveryLines(dm.TR_VORTA, period, false)),
                     oldListRows(recoveryLines(dm.TR_VORTA, period, true)));
     const G50Identity identity = readG50Identity(dm.TR_VORTA, dossier("DENOMINATION"), commune);
@@ -639,6 +637,27 @@ void runG50OldBuilder(const TaxCommandDeps& deps, G50Type type)
         const QString layout = prints.prepareRecovery(period.text(), statementDate,
                                                       recoveryLines(dm.TR_VORTA, period, omitted), omitted);
         widgets::showPrint(c, runner.preview(layout), &editor);
+    };
+    editor.onPrint = [&] {
+        if (!c.reports)
+            throw std::runtime_error("Le projet de rapports n'est pas chargé.");
+        report::ReportRunner runner(*c.reports);
+        G50OldPrints prints(runner, identity);
+        const QString layout = prints.prepareReturn(editor.record(), figures, vatCodes(dm.TR_VORTA), period,
+                                                    editor.periode->text(), stampOnly);
+        widgets::showPrint(c, runner.preview(layout), &editor);
+    };
+    editor.onRecap = [&] {
+        if (!c.reports)
+            throw std::runtime_error("Le projet de rapports n'est pas chargé.");
+        // The return on screen stands for its stored row: what is typed and not yet validated shows.
+        std::vector<G50OldReturn> returns = periodOldReturns(dm.TR_VORTA, period);
+        for (G50OldReturn& r : returns)
+            if (r.id() == editor.record().id())
+                r = editor.record();
+        report::ReportRunner runner(*c.reports);
+        G50OldPrints prints(runner, identity);
+        widgets::showPrint(c, runner.preview(prints.prepareRecap(period.text(), returns)), &editor);
     };
     editor.onRecovery = [&] { print(false); };
     editor.onOmitted = [&] { print(true); };

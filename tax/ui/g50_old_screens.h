@@ -82,6 +82,10 @@ public:
     void reload();
     void deleteCurrent();
 
+protected:
+    // As "X": each edited row is already stored.
+    void escapePressed() override { accept(); }
+
 private:
     void cellEdited(int row, int column);
     std::vector<G50OldReturn> m_rows;
@@ -99,6 +103,9 @@ public:
     QPushButton* cxButton2; // "Fermer"
     std::function<void()> onExcel;
     const std::vector<IrgsRow>& rows() const { return m_rows; }
+
+protected:
+    void escapePressed() override { accept(); }
 
 private:
     std::vector<IrgsRow> m_rows;

@@ -323,16 +323,21 @@ void TACHAT_VENTE::recompute()
     mnt_tr->setValue(valueOf(rules::transportAmount(Money::fromDouble(putr->value()), q)));
 }
 
+// A proposed price changes the amount shown beside it: the amounts always say what "Valider" writes.
 void TACHAT_VENTE::productLeft()
 {
-    if (keyOf(Fournisseur).isValid())
-        pua->setValue(valueOf(m_logic->lastPurchasePrice(keyOf(Produit), keyOf(Fournisseur))));
+    if (!keyOf(Fournisseur).isValid())
+        return;
+    pua->setValue(valueOf(m_logic->lastPurchasePrice(keyOf(Produit), keyOf(Fournisseur))));
+    recompute();
 }
 
 void TACHAT_VENTE::customerLeft()
 {
-    if (keyOf(Client).isValid())
-        puv->setValue(valueOf(m_logic->proposedSalePrice(keyOf(Client), keyOf(Produit), moneyOf(pua))));
+    if (!keyOf(Client).isValid())
+        return;
+    puv->setValue(valueOf(m_logic->proposedSalePrice(keyOf(Client), keyOf(Produit), moneyOf(pua))));
+    recompute();
 }
 
 // One route has a departure and an arrival: both boxes name it, and its price becomes the transport's.
@@ -403,7 +408,8 @@ DirectTrip TACHAT_VENTE::trip() const
     for (int row = 0; row < DEP_TR_CXGRID->rowCount(); ++row) {
         const QTableWidgetItem* label = DEP_TR_CXGRID->item(row, 0);
         const QTableWidgetItem* amount = DEP_TR_CXGRID->item(row, 1);
-        if (!label && !amount)
+        // The grid always offers one row more than was typed: a row left blank is no expense.
+        if ((!label || label->text().trimmed().isEmpty()) && (!amount || amount->text().trimmed().isEmpty()))
             continue;
         bool ok = false;
         const double value = amount ? amount->text()

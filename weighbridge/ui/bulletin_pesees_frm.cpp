@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace vorta::weighbridge::ui {
 
@@ -582,8 +583,15 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
         m_ui.status(QStringLiteral("Bulletin N° %1 enregistré").arg(saved->number));
         ResetTicketEntry();
         reloadList();
-        if (m_settings.printAfterSave)
+        if (!m_settings.printAfterSave)
+            return;
+        try {
             printStored(saved->id);
+        } catch (const std::exception& e) {
+            m_ui.warn(QStringLiteral("Le bulletin N° %1 est enregistré, mais n'a pas été imprimé :\n%2\n"
+                                     "Réimprimez-le avec « Imprimer ».")
+                          .arg(saved->number, QString::fromUtf8(e.what())));
+        }
     });
     UpdateTicketButtons();
 }

@@ -366,12 +366,14 @@ void TETAT_TR::toggleExpenses()
     if (details->isVisible()) {
         openTripExpenses(*context().dm, -1);
         details->setVisible(false);
+        refreshFooter();
         return;
     }
     // A purchase row's ID_ENT_SORT is -1: no expense.
     openTripExpenses(*context().dm,
                      dataset().isEmpty() ? QVariant(-1) : current(QStringLiteral("ID_ENT_SORT")));
     details->setVisible(true);
+    refreshFooter();
 }
 
 // ------------------------------------------------------------------ commands

@@ -13,6 +13,8 @@
 #include "weighbridge/ui/com_setup_vrk.h"
 #include "weighbridge/ui/weighbridge_boxes.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,7 +30,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <utility>
 
 namespace vorta::weighbridge::ui {
 
@@ -40,6 +45,11 @@ QString WeighbridgeScreenContext::comportIniPath() const
 }
 
 namespace {
+
+constexpr const char* kTicketNotPrinted =
+    "Le bon N° %1 est enregistré, mais son bulletin n'a pas été imprimé :\n%2\nRéimprimez-le avec "
+    "« Imprimer ».";
+constexpr const char* kCustomerByCode = "select ID_CLIENT from CLIENTS where CODE = :CODE";
 
 QString quarryWeightText(Money m)
 {
@@ -62,6 +72,7 @@ TVENTE_CARRIERE::TVENTE_CARRIERE(const WeighbridgeScreenContext& context, int ki
     loadLists();
     ResetSaleEntry();
     startScale();
+    connect(qApp, &QApplication::focusChanged, this, &TVENTE_CARRIERE::focusMoved);
 }
 
 TVENTE_CARRIERE::~TVENTE_CARRIERE()
@@ -268,9 +279,8 @@ void TVENTE_CARRIERE::buildWindow()
     connect(poids_brute, &QLineEdit::textChanged, this, &TVENTE_CARRIERE::weightsChanged);
     for (QComboBox* box : {matricule, chauffeur, client, DESTINATION, produit})
         widgets::pickOnPlus(*box, [this, box] { pickFromList(box); });
-    connect(code_client, &QLineEdit::returnPressed, this, [this] {
-        codeEntered(code_client, client, QStringLiteral("select ID_CLIENT from CLIENTS where CODE = :CODE"));
-    });
+    connect(code_client, &QLineEdit::returnPressed, this,
+            [this] { codeEntered(code_client, client, QString::fromLatin1(kCustomerByCode)); });
     connect(CODE_CHAUFFEUR, &QLineEdit::returnPressed, this, [this] {
         codeEntered(
             CODE_CHAUFFEUR, chauffeur,
@@ -283,13 +293,19 @@ void TVENTE_CARRIERE::buildWindow()
             QStringLiteral(
                 "select ID_DESTINATION from DESTINATION where cast(ID_DESTINATION as varchar(12)) = :CODE"));
     });
-    connect(REF, &QLineEdit::returnPressed, this, [this] {
-        codeEntered(REF, produit, QStringLiteral("select ID_ART from ARTICLES where REF = :CODE"));
-        if (!chosenKey(produit).isNull()) {
-            produitExit();
-            poids_brute->setFocus();
-        }
-    });
+    connect(REF, &QLineEdit::returnPressed, this, &TVENTE_CARRIERE::referenceEntered);
+    code_client->installEventFilter(this);
+    REF->installEventFilter(this);
+}
+
+void TVENTE_CARRIERE::referenceEntered()
+{
+    codeEntered(REF, produit, QStringLiteral("select ID_ART from ARTICLES where REF = :CODE"));
+    if (chosenKey(produit).isNull())
+        return;
+    produitExit();
+    poids_brute->setFocus();
+    m_focusPlaced = true;
 }
 
 void TVENTE_CARRIERE::pickFromList(QComboBox* box)
@@ -649,10 +665,17 @@ void TVENTE_CARRIERE::validerbtnClick()
             return;
         }
         m_ui.status(QStringLiteral("Bon N° %1 enregistré").arg(r.sale.number));
-        if (m_ctx.reports)
-            printTicket(quarryTicket(m_dm, *m_ctx.reports, r.sale.document));
+        // The load is saved: the entry is cleared before the ticket prints, so a printer that fails
+        // leaves nothing on the screen that a second "Valider" would save again.
         ResetSaleEntry();
         matricule->setFocus();
+        if (!m_ctx.reports)
+            return;
+        try {
+            printTicket(quarryTicket(m_dm, *m_ctx.reports, r.sale.document));
+        } catch (const std::exception& e) {
+            m_ui.warn(QString::fromUtf8(kTicketNotPrinted).arg(r.sale.number, QString::fromUtf8(e.what())));
+        }
     });
 }
 
@@ -681,8 +704,9 @@ void TVENTE_CARRIERE::Imprimer_bltinClick()
                 period)
                 .toString();
         bool ok = false;
-        const QString number =
-            m_ui.askText(QStringLiteral("Choisir N° de bon à imprimer\nN° de Bon"), last, &ok).trimmed();
+        const QString number = m_ui.askText(QStringLiteral("N° de Bon"), last, &ok, false,
+                                            QStringLiteral("Choisir N° de bon à imprimer"))
+                                   .trimmed();
         if (!ok || number.isEmpty())
             return;
         QVariantMap find = period;
@@ -723,6 +747,40 @@ void TVENTE_CARRIERE::Button2Click()
         printTicket(freeTicket(m_dm, *m_ctx.reports, t));
         ResetSaleEntry();
         matricule->setFocus();
+    });
+}
+
+void TVENTE_CARRIERE::focusMoved(QWidget* from, QWidget* to)
+{
+    // A box left empty for another box of the screen sends the operator back to it; a button (a
+    // weighing, "Annuler", "Fermer") may be pressed whatever the boxes hold.
+    if (m_callingBack || !from || !to || to->window() != this || !isVisible())
+        return;
+    if (!qobject_cast<QLineEdit*>(to) && !qobject_cast<QComboBox*>(to) &&
+        !qobject_cast<QAbstractSpinBox*>(to))
+        return;
+    const auto left = [&](QComboBox* box) { return from == box || from == box->lineEdit(); };
+    const auto into = [&](QComboBox* box) { return to == box || to == box->lineEdit(); };
+    QComboBox* back = nullptr;
+    const char* message = nullptr;
+    if ((left(client) || left(DESTINATION)) && !into(client) && chosenKey(client).isNull()) {
+        back = client;
+        message = kCustomerMissing;
+    } else if (left(produit) && !into(produit) && chosenKey(produit).isNull()) {
+        back = produit;
+        message = kProductMissing;
+    }
+    if (!back)
+        return;
+    // After the focus change has ended: a message box opened inside it would take the focus again.
+    // Until the operator is back in the box, the moves of the focus (the message's, ours) ask nothing.
+    m_callingBack = true;
+    QTimer::singleShot(0, this, [this, back, message] {
+        if (isVisible()) {
+            m_ui.warn(QString::fromUtf8(message));
+            back->setFocus();
+        }
+        m_callingBack = false;
     });
 }
 
@@ -789,12 +847,30 @@ void TVENTE_CARRIERE::ToggleMouvementClick()
 
 bool TVENTE_CARRIERE::enterPressed(QWidget* focus)
 {
-    for (QLineEdit* code : {code_client, CODE_CHAUFFEUR, code_destination, REF})
-        if (focus == code) {
-            emit code->returnPressed();
-            return false;
-        }
+    // A code box has already looked its code up (its returnPressed comes before the screen sees the
+    // key); one that put the focus where the operator goes next keeps it there.
+    if (std::exchange(m_focusPlaced, false))
+        return true;
     return Screen::enterPressed(focus);
+}
+
+bool TVENTE_CARRIERE::eventFilter(QObject* watched, QEvent* event)
+{
+    // A line edit keeps the down arrow for itself: the two code boxes take it as "look it up and go on".
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Down)
+        return Screen::eventFilter(watched, event);
+    if (watched == REF) {
+        referenceEntered();
+        m_focusPlaced = false;
+        return true;
+    }
+    if (watched == code_client) {
+        codeEntered(code_client, client, QString::fromLatin1(kCustomerByCode));
+        if (!chosenKey(client).isNull())
+            REF->setFocus();
+        return true;
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void TVENTE_CARRIERE::escapePressed()

@@ -101,6 +101,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void escapePressed() override;
     bool enterPressed(QWidget* focus) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -115,6 +116,10 @@ private:
     std::optional<Money> weightOf(const QLineEdit* box) const;
     void printTicket(const report::Document& ticket);
     void codeEntered(QLineEdit* code, QComboBox* box, const QString& sql);
+    // The article reference typed: the product, its price, and the focus on the gross weight.
+    void referenceEntered();
+    // Leaving the customer, destination or product box empty for another box.
+    void focusMoved(QWidget* from, QWidget* to);
     // "+" typed in a box: its master list as a picker, the box on the row chosen there.
     void pickFromList(QComboBox* box);
     // The route's transport price into the transport unit price.
@@ -126,6 +131,8 @@ private:
     std::unique_ptr<ScaleLink> m_link;
     QuarryAmounts m_amounts;
     QMap<qint64, int> m_weighingRows; // truck -> row of the weighing list
+    bool m_focusPlaced = false;       // the last code looked up moved the focus itself
+    bool m_callingBack = false;       // an empty box's message is on its way
 };
 
 } // namespace vorta::weighbridge::ui

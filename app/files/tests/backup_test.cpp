@@ -185,7 +185,8 @@ TEST_F(Backups, ARestoreWhileAnotherWorkstationHasTheYearOpenIsRefusedAndItsWork
     BackupService backups(env());
     CompanySession& s = companySession();
     s.open(id);
-    ASSERT_EQ(backups.backupYear(s, "2025", backupFolder()), Result::Done);
+    ASSERT_EQ(backups.backupYear(s, "2025", backupFolder()), Result::Done)
+        << ui.messages.join('\n').toStdString();
 
     db::Database other;
     other.setParams(embeddedParams(path));

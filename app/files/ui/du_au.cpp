@@ -36,7 +36,8 @@ TDU_AU::TDU_AU(TDM& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     LeLabel = new QLabel(QStringLiteral("Le"), this);
     cxButton1 = new QPushButton(QStringLiteral("Fermer"), this);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Du"), this), 0, 0);
+    DULabel = new QLabel(QStringLiteral("Du"), this);
+    grid->addWidget(DULabel, 0, 0);
     grid->addWidget(DU, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Au"), this), 1, 0);
     grid->addWidget(AU, 1, 1);

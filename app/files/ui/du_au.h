@@ -21,6 +21,7 @@ public:
     explicit TDU_AU(TDM& dm, QWidget* parent = nullptr);
 
     QDateEdit* DU = nullptr;
+    QLabel* DULabel = nullptr; // "Du"
     QDateEdit* AU = nullptr;
     QComboBox* DEPOT = nullptr; // hidden unless the report needs a depot
     QLabel* DEPOTLabel = nullptr;

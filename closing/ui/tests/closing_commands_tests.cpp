@@ -88,6 +88,16 @@ TEST_F(ClosingCommands, YearEndClosingFromItsCriteriaDialog)
     EXPECT_EQ(years, QStringList{QStringLiteral("2027")});
     EXPECT_FALSE(QFile::exists(nextPath));
     EXPECT_EQ(listedYears(), 0);
+    // So does "Annuler", a criterion chosen or not.
+    dialogs.then([](QDialog& d) {
+        auto& criteria = dynamic_cast<TCRITERE_CLOTURE&>(d);
+        QTest::mouseClick(criteria.findChild<QRadioButton*>(QStringLiteral("Produits_2")), Qt::LeftButton);
+        QTest::mouseClick(criteria.annuler, Qt::LeftButton);
+    });
+    closeYearCommand(context, hooks);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(QFile::exists(nextPath));
+    EXPECT_EQ(listedYears(), 0);
 
     // The customers not settled, everything else; "Fermer" goes on.
     dialogs.then([](QDialog& d) {
@@ -174,6 +184,37 @@ TEST_F(ClosingCommands, PartialClosingAfterItsConfirmation)
     partialClosingCommand(context, choose);
     EXPECT_EQ(ui.messages.last(), QString::fromUtf8(closing::kPartialClosingDone));
     EXPECT_EQ(inventoryDay(), answer);
+}
+
+// Another workstation in the year: the closing asks before it starts ("Non" makes nothing), the
+// partial closing refuses itself after its confirmation, nothing purged and no end message.
+TEST_F(ClosingCommands, AnotherWorkstationInTheYearIsToldOfOrWaitedFor)
+{
+    db::Database elsewhere;
+    elsewhere.setParams(test::embeddedParams(copies.company));
+    elsewhere.connect();
+
+    ui.confirmAnswers = {false};
+    closeYearCommand(context, hooks);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("1 autre(s) poste(s) travaille(nt)")))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(QFile::exists(nextPath));
+
+    const auto inventory = [this] {
+        return test::valueIn(copies.company, QStringLiteral("SELECT COUNT(*) || '/' || MAX(DATE_INVENTAIRE) "
+                                                            "FROM INVENTAIRE"))
+            .toString();
+    };
+    const QString before = inventory();
+    ui.messages.clear();
+    ui.confirmAnswers = {true};
+    partialClosingCommand(context, [](const QDate&) { return QDate(2026, 6, 30); });
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[1].contains(QStringLiteral("1 autre(s) poste(s)")))
+        << ui.messages[1].toStdString();
+    EXPECT_EQ(inventory().toStdString(), before.toStdString());
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include "core/testing/money_literals.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "core/testing/ui/previews.h"
 #include "core/testing/ui/typing.h"
 #include "documents/document_list.h"
+#include "masterdata/rights.h"
 #include "masterdata/rules.h"
 #include "masterdata/serial_numbers.h"
 #include "masterdata/ui/ajout_article.h"
@@ -619,11 +621,7 @@ TEST_F(PurchaseScreens, ThePrintsAndViewsOfTheListWork)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews; // the text of each document shown
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     struct Entry
     {
         int kind;
@@ -1066,11 +1064,7 @@ TEST_F(ImportFileScreen, ThePrintsShowTheFileAndTheWorkbookHoldsItsLines)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews;
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     struct Opened : excel::DesktopOpener
     {
         QStringList paths;
@@ -1568,11 +1562,7 @@ TEST_F(PurchaseScreens, TheOrderListPrintsAndFiltersItsOrders)
     context.reports = &project;
     QTemporaryDir dir;
     QStringList previews;
-    context.preview = [&](const report::Document& d, QWidget*) {
-        const QString pdf = dir.filePath(QString::number(previews.size()) + ".pdf");
-        d.writePdf(pdf);
-        previews << vorta::test::pdfText(pdf).simplified();
-    };
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     {
         TLISTE_BC_F list(context, Rights::all());
         list.resize(1366, 768);
@@ -1626,6 +1616,131 @@ TEST_F(PurchaseScreens, TheOrderListPrintsAndFiltersItsOrders)
     EXPECT_FALSE(again.isVisible());
 }
 
+// An order line typed with the keyboard: Enter goes from the reference to the quantity and the price,
+// and Enter on the price asks for another line (the amount before tax follows from the price); No
+// posts the line and sends the focus to "Valider".
+TEST_F(PurchaseScreens, AnOrderLineIsTypedWithEnterUpToItsPrice)
+{
+    purchases::installSupplierOrderRules(*dm);
+    dm->ds("ENTET_BC_F").open();
+    dm->CLIENTS().setParam("C", 0);
+    dm->CLIENTS().open();
+    dialogScript = [&](QDialog& d) {
+        auto* e = qobject_cast<TEDIT_BC_F*>(&d);
+        ASSERT_NE(e, nullptr);
+        choose(e->Fournisseur, 10);
+        choose(e->REGLEMENT, 1);
+        focus(e->DETAIL_VENTE);
+        e->DETAIL_VENTE->focusColumn("ID_ART");
+        key(e->DETAIL_VENTE, Qt::Key_F2);
+        type("CR30");
+        key(nullptr, Qt::Key_Return);
+        key(nullptr, Qt::Key_Return); // the designation, as chosen
+        EXPECT_EQ(e->DETAIL_VENTE->currentIndex().column(), e->DETAIL_VENTE->columnsModel()->columnOf("QTE"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type("4");
+        key(nullptr, Qt::Key_Return);
+        EXPECT_EQ(e->DETAIL_VENTE->currentIndex().column(),
+                  e->DETAIL_VENTE->columnsModel()->columnOf("P_U_6"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type("250");
+        ui.messages.clear();
+        ui.confirmAnswers << false;
+        key(nullptr, Qt::Key_Return);
+        EXPECT_EQ(ui.messages, QStringList{"Ajouter une nouvelle ligne?"});
+        EXPECT_FALSE(dm->ds("LIGNES_BC_F").isEditing());
+        QApplication::processEvents(); // the focus is placed once the question's event is done
+        EXPECT_EQ(QApplication::focusWidget(), e->Valider);
+        QTest::mouseClick(e->Valider, Qt::LeftButton);
+    };
+    TLISTE_BC_F list(context, Rights::all());
+    list.show();
+    QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+    QApplication::processEvents();
+    dm->TR_VORTA.rollbackRetaining();
+    EXPECT_EQ(value("SELECT CAST(QTE AS INTEGER) || ' x ' || CAST(HT AS VARCHAR(20)) FROM BC_F").toString(),
+              "4 x 1000.00");
+}
+
+// "Ajouter un nouveau article" of an order: the article typed in the quick form goes into the order's
+// line with its price, and stays whether the order is validated or given up; without the articles'
+// AJOUTER right the form does not open.
+TEST_F(PurchaseScreens, AnOrderLineTakesTheArticleCreatedFromTheOrder)
+{
+    purchases::installSupplierOrderRules(*dm);
+    masterdata::ui::giveMasterDataScreens(context);
+    dm->ds("ENTET_BC_F").open();
+    dm->ds("FAMILLES_ARTICLES").open();
+    dm->CLIENTS().setParam("C", 0);
+    dm->CLIENTS().open();
+    const struct
+    {
+        const char* ref;
+        bool mayAddArticles;
+        bool validate;
+        int orders, articles; // stored afterwards
+    } cases[] = {
+        {"PERC-1", true, true, 1, 1},
+        {"PERC-2", true, false, 1, 1},
+        {"PERC-3", false, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        context.rights = [&c](int screen) {
+            Rights r = Rights::all();
+            if (screen == masterdata::screens::Articles)
+                r.ajouter = c.mayAddArticles;
+            return r;
+        };
+        bool formShown = false;
+        dialogScript = [&](QDialog& d) {
+            if (auto* form = qobject_cast<masterdata::ui::TAJOUT_ARTICLE*>(&d)) {
+                formShown = true;
+                dm->ARTICLES().field("REF").setValue(c.ref);
+                dm->ARTICLES().field("DESIGNATION").setValue("Perceuse");
+                dm->ARTICLES().field("PRIX_V1").setValue(QVariant::fromValue(Money::fromInt(250)));
+                form->binder()->reload(true);
+                QTest::mouseClick(form->AJOUTER, Qt::LeftButton);
+                return;
+            }
+            auto* e = qobject_cast<TEDIT_BC_F*>(&d);
+            ASSERT_NE(e, nullptr) << d.objectName().toStdString();
+            choose(e->Fournisseur, 10);
+            choose(e->REGLEMENT, 1);
+            ui.messages.clear();
+            QTest::mouseClick(e->NouvelArticle, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(formShown, c.mayAddArticles);
+            data::Dataset& line = dm->ds("LIGNES_BC_F");
+            if (c.mayAddArticles) {
+                EXPECT_EQ(line.field("DESIGNATION").asString(), "Perceuse")
+                    << ui.messages.join(" | ").toStdString();
+                EXPECT_EQ(line.field("P_U_6").asMoney(), Money::fromInt(250));
+                EXPECT_EQ(line.field("HT").asMoney(), Money::fromInt(250));
+            } else {
+                EXPECT_EQ(ui.messages, QStringList{"Vous n'avez pas les autorisatins nécessaires"});
+            }
+            if (c.validate) {
+                QTest::mouseClick(e->Valider, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(e->Annuler, Qt::LeftButton);
+            }
+        };
+        TLISTE_BC_F list(context, Rights::all());
+        list.show();
+        QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+        QApplication::processEvents();
+        dm->TR_VORTA.rollbackRetaining(); // what was not committed is not kept
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ARTICLES WHERE REF = '%1'").arg(c.ref)).toInt(),
+                  c.articles);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTET_BC_F").toInt(), c.orders);
+    }
+    EXPECT_EQ(value("SELECT B.DESIGNATION || ' ' || CAST(B.HT AS VARCHAR(20)) FROM BC_F B JOIN ARTICLES A ON "
+                    "A.ID_ART = B.ID_ART WHERE A.REF = 'PERC-1'")
+                  .toString(),
+              "Perceuse 250.00");
+}
+
 // "Imôrter depuis Excel" of the purchase list's menu: the workbook named, the rows become
 // documents of the list, the end message says what was done.
 TEST_F(PurchaseScreens, AWorkbookIsImportedFromThePurchaseList)
@@ -1643,6 +1758,7 @@ TEST_F(PurchaseScreens, AWorkbookIsImportedFromThePurchaseList)
             w.writeNumber(r, 4, 1);
             w.writeText(r, 5, "00123-116-19");
             w.writeText(r, 6, "Karim");
+            w.writeText(r, 8, "Dépôt central");
             w.writeText(r, 9, "CR30");
             w.writeNumber(r, 11, quantity);
             w.writeNumber(r, 12, 100);

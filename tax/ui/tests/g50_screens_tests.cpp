@@ -2,9 +2,11 @@
 // boxes following, "Fermer" keeping or undoing.
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
+#include "core/report/report_project.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/scripted_interaction.h"
+#include "core/testing/ui/previews.h"
 #include "core/testing/ui/typing.h"
 #include "registry/tests/fake_http_server.h"
 #include "tax/ui/etat_104.h"
@@ -16,10 +18,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -227,6 +231,12 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
     context.ui = &ui;
     context.clock = &clock;
     context.programFolder = vorta::test::tempRoot();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    context.reports = &project;
+    QTemporaryDir dir;
+    QStringList previews; // the text of each document shown
+    context.preview = vorta::test::previewTexts(dir.path(), previews);
     context.run = [&](QDialog& d) {
         if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
             period->TYPE_PERIODE->setCurrentIndex(1); // "T"
@@ -236,11 +246,14 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         }
         if (auto* editor = qobject_cast<TG50*>(&d)) {
             seen << editor->periode->text();
-            EXPECT_FALSE(editor->BitBtn4->isEnabled());
+            EXPECT_TRUE(editor->BitBtn4->isEnabled());
             EXPECT_TRUE(editor->Button3->isEnabled());
             vorta::test::typeInto(editor->box("MNT_E1L20"), "1000.50");
             vorta::test::typeInto(editor->box("MNT_E1M10"), "2000");
             seen << editor->box("TOTAL_MNT_IRG")->text() << editor->findChild<QLineEdit*>("MNT_G50")->text();
+            // Both prints show what is typed, before "Valider".
+            editor->BitBtn4->click();
+            editor->Button1->click();
             vorta::test::typeInto(editor->box("MNT_E1L30"), "douze");
             seen << ui.messages.value(0);
             ui.confirmAnswers = {keep};
@@ -250,10 +263,14 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         }
         if (auto* list = qobject_cast<Tliste_g50*>(&d)) {
             seen << QString::number(list->grid->rowCount()) << list->grid->item(0, 1)->text();
+            QTest::keyClick(list, Qt::Key_Escape);
+            EXPECT_EQ(list->result(), QDialog::Accepted);
             return 1;
         }
         if (auto* irgs = qobject_cast<TIRGS*>(&d)) {
             seen << irgs->grid->item(0, 0)->text() << irgs->grid->item(0, 2)->text();
+            QTest::keyClick(irgs, Qt::Key_Escape);
+            EXPECT_EQ(irgs->result(), QDialog::Accepted);
             return 1;
         }
         return 0;
@@ -271,6 +288,12 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
         "0",        "1",     "2",     "FEVRIER",
         "1 000.50"};
     EXPECT_EQ(seen, expected);
+    ASSERT_GE(previews.size(), 2);
+    EXPECT_TRUE(previews[0].contains("DECLARATION SERIE G N° 50")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[0].contains("Trimestre : T 2/2026")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[0].contains("MONTANT TOTAL A PAYER 3 000")) << previews[0].toStdString();
+    EXPECT_TRUE(previews[1].contains("RECAPITULATIF G50 : T 2/2026")) << previews[1].toStdString();
+    EXPECT_TRUE(previews[1].contains("G50 sans timbre 3 001 0 0 0 3 000")) << previews[1].toStdString();
     EXPECT_EQ(
         vorta::test::committedValue(
             copies.company, "SELECT COUNT(*) FROM G50 WHERE M_T_G50 = 'T' AND PERIODE = 2 AND TYPE_G50 = 2")
@@ -322,12 +345,16 @@ TEST(G50AScreens, ThePickedCommuneShowsItsTapAndItsOwnDepotOnly)
         }
         if (auto* picker = qobject_cast<Tliste_hors_commune*>(&d)) {
             seen << picker->grid->item(0, 0)->text();
+            // Wide enough for its title "Ventes hors communes" to show whole.
+            EXPECT_GT(picker->width(), picker->fontMetrics().horizontalAdvance(picker->windowTitle()));
             picker->Button1->click();
             return 1;
         }
         if (auto* form = qobject_cast<TG50_A*>(&d)) {
             seen << form->COMMUNE->text() << form->NIF->text() << form->tapGrid->item(0, 4)->text();
-            form->BitBtn5->click();
+            // Escape closes the form as "Fermer" does.
+            QTest::keyClick(form, Qt::Key_Escape);
+            EXPECT_EQ(form->result(), QDialog::Accepted);
             return 1;
         }
         return 0;

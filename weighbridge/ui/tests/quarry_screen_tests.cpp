@@ -10,6 +10,7 @@
 #include "weighbridge/ui/com_setup_vrk.h"
 #include "weighbridge/ui/vente_carriere.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <stdexcept>
 
 namespace vorta::weighbridge::test {
 namespace {
@@ -67,6 +69,19 @@ protected:
     bool shows(TVENTE_CARRIERE& screen, const QString& reading)
     {
         return QTest::qWaitFor([&] { return screen.indicateur_panel->text() == reading; }, 10000);
+    }
+
+    // Weighs a load of cement for the customer on the truck's stored tare.
+    void weighCement(TVENTE_CARRIERE& screen)
+    {
+        ui::chooseKey(screen.matricule, kTruck);
+        screen.matriculeExit();
+        ui::chooseKey(screen.client, kCustomer);
+        ui::chooseKey(screen.produit, kCement);
+        screen.produitExit();
+        weight = 38500;
+        ASSERT_TRUE(shows(screen, "38500"));
+        screen.despeseeClick();
     }
 
     QTemporaryDir dir;
@@ -129,6 +144,68 @@ TEST_F(QuarryScreenTest, LoadWeighedOnTheScaleIsSavedNumberedAndPrinted)
     EXPECT_EQ(screen.poids_brute->text(), "0");
     EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
     EXPECT_EQ(screen.cxGrid1->rowCount(), 1) << "the weighing list keeps its rows";
+}
+
+TEST_F(QuarryScreenTest, PrinterThatFailsAfterTheSaveLeavesNothingToSaveTwice)
+{
+    ctx.printTicket = [](const report::Document&, int) {
+        throw std::runtime_error("Aucune imprimante par défaut n'est installée.");
+    };
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
+    screen.Encaisser->setText(QStringLiteral("5000"));
+
+    screen.validerbtnClick();
+    ASSERT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().startsWith(QString::fromUtf8("Le bon N° 00001 est enregistré")))
+        << ui.messages.last().toStdString();
+    EXPECT_TRUE(ui.messages.last().contains(QString::fromUtf8("Aucune imprimante")));
+    EXPECT_EQ(screen.Encaisser->text(), "0");
+    EXPECT_EQ(screen.poids_brute->text(), "0");
+    EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
+
+    // "Valider" once more saves nothing: the entry has no truck.
+    screen.validerbtnClick();
+    EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
+    EXPECT_EQ(committed("select count(*) from REGL_TIERS").toInt(), 1);
+}
+
+TEST_F(QuarryScreenTest, ReprintPicksASavedNoteByItsNumber)
+{
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
+    screen.validerbtnClick();
+    ASSERT_EQ(tickets.size(), 1) << ui.messages.join("\n").toStdString();
+
+    struct Case
+    {
+        QStringList answers; // empty: "Annuler"
+        int printed;         // tickets printed in all
+        const char* said;    // the last message, or null
+    } cases[] = {
+        {{}, 1, nullptr},
+        {{QStringLiteral("00001")}, 2, nullptr},
+        {{QStringLiteral("00077")}, 2, "Aucun bon N° 00077 dans l'exercice."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.join(",").toStdString());
+        ui.messages.clear();
+        ui.textAnswers = c.answers;
+        screen.Imprimer_bltinClick();
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.first(), QString::fromUtf8("N° de Bon"));
+        EXPECT_EQ(tickets.size(), c.printed);
+        if (c.said)
+            EXPECT_EQ(ui.messages.last(), QString::fromUtf8(c.said));
+    }
+    const QString text = vorta::test::pdfText(tickets[1]).simplified();
+    EXPECT_TRUE(text.contains("N° 00001")) << text.toStdString();
 }
 
 TEST_F(QuarryScreenTest, ReadingsThatGiveNoWeightAreRefused)
@@ -250,6 +327,93 @@ TEST_F(QuarryScreenTest, PlusInABoxPicksFromItsList)
     QTest::keyClick(screen.produit->lineEdit(), Qt::Key_Plus);
     EXPECT_EQ(ui::chosenKey(screen.produit).toInt(), kCement);
     EXPECT_EQ(screen.produit->currentText().count('+'), 0);
+}
+
+TEST_F(QuarryScreenTest, CodesTypedInTheirBoxesChooseTheirRow)
+{
+    const QString
+        reference =
+            value(QStringLiteral("select REF from ARTICLES where ID_ART = %1").arg(kCement)).toString(),
+        code =
+            value(QStringLiteral("select CODE from CLIENTS where ID_CLIENT = %1").arg(kCustomer)).toString();
+    ASSERT_FALSE(reference.isEmpty());
+    ASSERT_FALSE(code.isEmpty());
+    struct Case
+    {
+        const char* box;
+        QString typed;
+        Qt::Key key;
+        const char* chosenBox;
+        int chosen;            // 0: the box is emptied
+        const char* focusNext; // where the operator goes on
+    } cases[] = {
+        {"REF", reference, Qt::Key_Return, "produit", kCement, "poids_brute"},
+        {"REF", reference, Qt::Key_Down, "produit", kCement, "poids_brute"},
+        {"REF", QStringLiteral("NOPE"), Qt::Key_Return, "produit", 0, nullptr},
+        {"code_client", code, Qt::Key_Return, "client", kCustomer, nullptr},
+        {"code_client", code, Qt::Key_Down, "client", kCustomer, "REF"},
+        {"CODE_CHAUFFEUR", QString::number(kDriver), Qt::Key_Return, "chauffeur", kDriver, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() +
+                     (c.key == Qt::Key_Down ? " Down" : ""));
+        TVENTE_CARRIERE screen(ctx, 2);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        auto* box = screen.findChild<QLineEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, c.key);
+        auto* chosenBox = screen.findChild<QComboBox*>(QLatin1String(c.chosenBox));
+        EXPECT_EQ(ui::chosenKey(chosenBox).toInt(), c.chosen);
+        if (c.chosen == 0)
+            EXPECT_TRUE(box->text().isEmpty());
+        if (c.focusNext)
+            EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focusNext));
+        else if (c.key == Qt::Key_Return)
+            EXPECT_NE(screen.focusWidget(), box) << "Enter moves on as Tab does";
+        if (c.chosen == kCement)
+            EXPECT_EQ(screen.p_u->text(), QStringLiteral("750.00"));
+    }
+}
+
+TEST_F(QuarryScreenTest, CustomerAndProductBoxesLeftEmptyCallTheOperatorBack)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        bool customerChosen;
+        const char* message; // null: nothing said, the focus goes on
+        const char* focus;
+    } cases[] = {
+        {"client", "code_destination", false, quarry_texts::kCustomerMissing, "client"},
+        {"DESTINATION", "REF", false, quarry_texts::kCustomerMissing, "client"},
+        {"client", "produit", false, quarry_texts::kCustomerMissing, "client"}, // the product empty too
+        {"produit", "tare", true, quarry_texts::kProductMissing, "produit"},
+        {"client", "Annulerbtn", false, nullptr, "Annulerbtn"}, // a button may always be pressed
+        {"client", "code_destination", true, nullptr, "code_destination"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        TVENTE_CARRIERE screen(ctx, 2);
+        screen.show();
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        if (c.customerChosen)
+            ui::chooseKey(screen.client, kCustomer);
+        screen.findChild<QWidget*>(QLatin1String(c.from))->setFocus();
+        QApplication::processEvents();
+        ui.messages.clear();
+        screen.findChild<QWidget*>(QLatin1String(c.to))->setFocus();
+        QTest::qWait(50);
+        if (c.message)
+            EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
+        else
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(screen.focusWidget()->objectName(), QLatin1String(c.focus));
+    }
 }
 
 TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)

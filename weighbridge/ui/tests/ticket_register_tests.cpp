@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <stdexcept>
 
 namespace vorta::weighbridge::test {
 namespace {
@@ -113,6 +114,28 @@ TEST_F(TicketRegisterScreenTest, TicketWeighedSavedPrintedAndTransferred)
     EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(transfer_texts::kTransferred) + "00001"});
     EXPECT_EQ(cell(screen, 0, 0), "Oui");
     EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
+}
+
+TEST_F(TicketRegisterScreenTest, PrinterThatFailsAfterTheSaveSaysTheTicketIsSaved)
+{
+    ctx.printTicket = [](const report::Document&, int) {
+        throw std::runtime_error("Aucune imprimante par défaut n'est installée.");
+    };
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ui::chooseKey(screen.matricule, kTruck);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    weight = 38500;
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.despeseeClick();
+    ui.messages.clear();
+    screen.SpeedButton1Click();
+    EXPECT_EQ(committed("select NUM_BUL from BULLETIN_PESEES"), "00001");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QString::fromUtf8("Le bulletin N° 00001 est enregistré")))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull()) << "the entry is ready for the next truck";
+    EXPECT_TRUE(screen.despesee->isEnabled());
 }
 
 TEST_F(TicketRegisterScreenTest, FilterRowKeepsTheTicketsItsBoxesDescribe)

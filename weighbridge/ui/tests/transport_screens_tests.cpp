@@ -7,6 +7,7 @@
 #include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
 #include "core/testing/pdf_text.h"
+#include "ui_common/column_footer.h"
 #include "ui_common/dataset_grid.h"
 #include "weighbridge/tests/transport_fixture.h"
 #include "weighbridge/ui/achat_vente.h"
@@ -93,6 +94,17 @@ protected:
         box->setValue(v);
         emit box->editingFinished();
     }
+    // Ten tonnes bought from the supplier at 600 and sold to the customer at 800 by the first mode.
+    static void buyAndSellTen(TACHAT_VENTE& s)
+    {
+        choose(s.Fournisseur, 10);
+        choose(s.Produit, 1);
+        type(s.quantite, 10);
+        type(s.pua, 600);
+        choose(s.Client, 1);
+        type(s.puv, 800);
+        choose(s.REGL_CLIENT, 1);
+    }
 
     CommandTable table;
     std::function<void(QDialog&)> script;
@@ -114,14 +126,8 @@ TEST_F(TransportScreens, DirectPurchaseAndSaleFromItsScreen)
     script = [&](QDialog& d) {
         auto& s = static_cast<TACHAT_VENTE&>(d);
         EXPECT_EQ(s.DU->date(), QDate(2026, 4, 15));
-        choose(s.Fournisseur, 10);
-        choose(s.Produit, 1);
+        buyAndSellTen(s);
         s.num_fact->setText(QStringLiteral("FA-9"));
-        type(s.quantite, 10);
-        type(s.pua, 600);
-        choose(s.Client, 1);
-        type(s.puv, 800);
-        choose(s.REGL_CLIENT, 1);
         choose(s.destination, 1);
         EXPECT_EQ(s.depart->currentData().toInt(), 1);
         EXPECT_DOUBLE_EQ(s.mnt_tr->value(), 1500);
@@ -231,6 +237,63 @@ TEST_F(TransportScreens, TransportStatementDetailAndWorkbook)
     EXPECT_DOUBLE_EQ(sheet->cell(1, 8).toDouble(), 10);
     EXPECT_DOUBLE_EQ(sheet->cell(1, 10).toDouble(), 1500);
     EXPECT_DOUBLE_EQ(sheet->cell(1, 11).toDouble(), 350.5);
+}
+
+// The expenses as the operator leaves them in the grid: the row it offers after the last one, left
+// blank, is no expense; the statement's detail shows the trip's rows and their sum.
+TEST_F(TransportScreens, TripExpensesTypedAreTheOnesStatedAndSummed)
+{
+    script = [&](QDialog& d) {
+        auto& s = static_cast<TACHAT_VENTE&>(d);
+        buyAndSellTen(s);
+        type(s.putr, 150);
+        QTest::mouseClick(s.DEPENSES, Qt::LeftButton);
+        s.DEP_TR_CXGRID->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Gasoil")));
+        s.DEP_TR_CXGRID->setItem(0, 1, new QTableWidgetItem(QStringLiteral("100")));
+        s.DEP_TR_CXGRID->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Péage")));
+        s.DEP_TR_CXGRID->setItem(1, 1, new QTableWidgetItem(QStringLiteral("250.5")));
+        // An editor opened on the offered row and left empty leaves an empty cell behind.
+        s.DEP_TR_CXGRID->setItem(2, 0, new QTableWidgetItem(QString()));
+        QTest::mouseClick(s.DEPENSES, Qt::LeftButton);
+        EXPECT_TRUE(s.validate().saved) << ui.messages.join(" | ").toStdString();
+    };
+    run("AchatetVentedirect1Click");
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM DEPENSES_TR").toInt(), 2);
+    EXPECT_EQ(text("SELECT CAST(DEPENSES AS VARCHAR(20)) FROM ENTETE_SORTIES"), "350.50");
+
+    script = [&](QDialog& d) {
+        auto& s = static_cast<TETAT_TR&>(d);
+        ASSERT_EQ(s.dataset().recordCount(), 1);
+        QTest::mouseClick(s.button(QStringLiteral("DETAILS")), Qt::LeftButton);
+        ASSERT_EQ(s.extraGrid(0)->dataset().recordCount(), 2);
+        auto* footer = s.findChild<widgets::ColumnFooter*>(QStringLiteral("DEP_TR_CXGRID_footer"));
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->text(QStringLiteral("MNT_DEP_TR")), QStringLiteral("350.50"));
+    };
+    run("ETATDESTRANSPORTS1Click");
+}
+
+// A price the boxes propose (the supplier's last price, the customer's price) changes the amount beside
+// it, as typing it would.
+TEST_F(TransportScreens, ProposedPricesCarryTheirAmounts)
+{
+    DirectTrip earlier = tilesTrip();
+    earlier.date = QDate(2026, 4, 1);
+    ASSERT_TRUE(station->logic->save(earlier).saved) << ui.messages.join(" | ").toStdString();
+    script = [&](QDialog& d) {
+        auto& s = static_cast<TACHAT_VENTE&>(d);
+        type(s.quantite, 5);
+        type(s.pua, 999);
+        EXPECT_DOUBLE_EQ(s.mntachatht->value(), 4995);
+        choose(s.Fournisseur, 10);
+        choose(s.Produit, 1);
+        EXPECT_DOUBLE_EQ(s.pua->value(), 600) << "the supplier's last price";
+        EXPECT_DOUBLE_EQ(s.mntachatht->value(), 3000);
+        choose(s.Client, 1);
+        EXPECT_GT(s.puv->value(), 0);
+        EXPECT_DOUBLE_EQ(s.mntvteht->value(), s.puv->value() * 5);
+    };
+    run("AchatetVentedirect1Click");
 }
 
 } // namespace vorta::weighbridge::ui
