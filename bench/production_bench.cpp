@@ -5,8 +5,9 @@
 // articles, 5 depots), against bare inserts of the same 1,000 rows and their header in the same run.
 // Two sheets: bills drawing on materials spread over every article (1,000 different materials, each
 // card walked once for its average cost), and bills drawing on the 40 materials of one plant. Prints the
-// mean times and their ratios. Every run must write 1,000 lines and cost every product; the program
-// exits with 1 when one does not.
+// mean times and their ratios, and how much of the generation the materials' average-cost walks take
+// (timed alone afterwards). Every run must write 1,000 lines and cost every product; the program exits
+// with 1 when one does not.
 //
 // --stock_db=PATH keeps the filled database at PATH and reuses it (see stock_fixture.h). --tiny: the
 // stock database at 50 articles, a sheet of 5 products of 4 materials, one run of each.
@@ -44,12 +45,12 @@ struct Measure
 {
     const char* name;
     int normOffset;
-    double generateMs = 0, bareMs = 0;
-    int generates = 0, bares = 0;
+    double generateMs = 0, bareMs = 0, walkMs = 0;
+    int generates = 0, bares = 0, walks = 0;
     std::vector<ConsumptionLine> lastLines; // what the bare inserts write again
 };
-Measure g_measures[] = {{"materials spread over every article", 0, 0, 0, 0, 0, {}},
-                        {"the 40 materials of one plant", kShared, 0, 0, 0, 0, {}}};
+Measure g_measures[] = {{"materials spread over every article", 0, 0, 0, 0, 0, 0, 0, {}},
+                        {"the 40 materials of one plant", kShared, 0, 0, 0, 0, 0, 0, {}}};
 bool g_wrong = false;
 
 // The products and their bills: product p's norm takes 20 materials spread over the articles, 0.01 of
@@ -70,8 +71,18 @@ void billsOfMaterials(db::Transaction& tr)
     tr.commit();
     if (db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_PRODUIT_FINI >= :N"),
                         {{QStringLiteral("N"), kFirstNorm + kShared}})
-            .toInt() > 0)
-        return; // a kept database has them
+            .toInt() > 0) {
+        // A kept database has them, and the sheets and bare rows of the runs before: they go, so that the
+        // materials' cards are walked as long as in the first run, not longer at each run.
+        for (const QString& sql :
+             {QStringLiteral("DELETE FROM SORTIES WHERE UTILISATEUR = 'BENCH'"),
+              QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE UTILISATEUR = 'BENCH'"),
+              QStringLiteral("DELETE FROM ENTREES WHERE ID_ARTICLE >= %1").arg(kFirstProduct),
+              QStringLiteral("DELETE FROM ENTETE_ENTREES WHERE UTILISATEUR = 'BENCH'")})
+            raw(tr, sql);
+        tr.commit();
+        return;
+    }
     // The norms kFirstNorm + p draw on materials spread over every article; the norms kFirstNorm +
     // kShared + p on the 40 materials of one plant.
     raw(tr,
@@ -117,8 +128,8 @@ std::pair<ProductionSheet, std::vector<ProductLine>> storedSheet(db::Transaction
     db::executeSql(
         tr,
         QStringLiteral("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, "
-                       "ID_FOURN, ID_MAGAZIN, STOCKER, TYPE_PRODUCTION) "
-                       "VALUES (:H, 3, :N, :D, -1, :M, 1, 2)"),
+                       "ID_FOURN, ID_MAGAZIN, STOCKER, TYPE_PRODUCTION, UTILISATEUR) "
+                       "VALUES (:H, 3, :N, :D, -1, :M, 1, 2, 'BENCH')"),
         {{QStringLiteral("H"), s.id},
          {QStringLiteral("N"), s.number},
          {QStringLiteral("D"), s.date},
@@ -187,8 +198,8 @@ void BM_BareInserts(benchmark::State& state, Measure* m)
         db::executeSql(
             tr,
             QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
-                           "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, DESTOCKER, AJOUTER_CREANCE, CESSION) "
-                           "VALUES (:H, 4, '0', :D, -1, :M, 1, 1, 0)"),
+                           "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, DESTOCKER, AJOUTER_CREANCE, CESSION, "
+                           "UTILISATEUR) VALUES (:H, 4, '0', :D, -1, :M, 1, 1, 0, 'BENCH')"),
             {{QStringLiteral("H"), header},
              {QStringLiteral("D"), kAt},
              {QStringLiteral("M"), kMaterialsDepot}});
@@ -216,6 +227,29 @@ void BM_BareInserts(benchmark::State& state, Measure* m)
         tr.commitRetaining();
         m->bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++m->bares;
+    }
+}
+
+// What the generator spends on the materials' average costs and stock: the average-cost walk of every
+// distinct material of the sheet's bills in the materials depot at its date, alone, as one statement.
+void timeWalks(Measure& m)
+{
+    db::Transaction& tr = *bench().tr;
+    for (int i = 0; i < g_repetitions; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const QVariant walked = db::selectValue(
+            tr,
+            QStringLiteral("SELECT COUNT(P.P_PAMP) FROM (SELECT DISTINCT ID_MATIERE FROM NOMENCLATURES "
+                           "WHERE ID_PRODUIT_FINI BETWEEN :N1 AND :N2) M "
+                           "LEFT JOIN PAMP_STOCK_DEPOT(M.ID_MATIERE, :DEPOT, :D) P ON 1 = 1"),
+            {{QStringLiteral("N1"), kFirstNorm + m.normOffset},
+             {QStringLiteral("N2"), kFirstNorm + m.normOffset + g_products - 1},
+             {QStringLiteral("DEPOT"), kMaterialsDepot},
+             {QStringLiteral("D"), kAt}});
+        m.walkMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++m.walks;
+        if (walked.toInt() == 0)
+            g_wrong = true;
     }
 }
 
@@ -263,12 +297,17 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
+    for (Measure& m : g_measures)
+        timeWalks(m);
     for (const Measure& m : g_measures) {
         const double generate = m.generates ? m.generateMs / m.generates : 0;
         const double bare = m.bares ? m.bareMs / m.bares : 0;
+        const double walk = m.walks ? m.walkMs / m.walks : 0;
         std::printf("%d products of %d materials, %s: generated and saved %.1f ms, bare inserts %.1f ms, "
-                    "ratio %.2f\n",
-                    g_products, g_materials, m.name, generate, bare, bare > 0 ? generate / bare : 0.0);
+                    "ratio %.2f; of the generation, the materials' average-cost walks alone %.1f ms, the "
+                    "rest %.1f ms (%.2f times the bare inserts)\n",
+                    g_products, g_materials, m.name, generate, bare, bare > 0 ? generate / bare : 0.0, walk,
+                    generate - walk, bare > 0 ? (generate - walk) / bare : 0.0);
     }
     if (g_wrong) {
         std::fprintf(stderr, "a run did not write the whole consumption or cost a product\n");

@@ -11,6 +11,13 @@
 
 namespace vorta::widgets {
 
+void scrollRowsByWheel(QTableView& grid, const QWheelEvent& wheel)
+{
+    QWheelEvent copy(wheel.position(), wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(),
+                     wheel.buttons(), wheel.modifiers(), wheel.phase(), wheel.inverted());
+    QApplication::sendEvent(grid.verticalScrollBar(), &copy);
+}
+
 LineCellDelegate::LineCellDelegate(QTableView* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 QWidget* LineCellDelegate::track(QWidget* editor, const QModelIndex& index) const
@@ -99,11 +106,7 @@ bool LineCellDelegate::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Wheel) {
             // The wheel scrolls the lines; it never changes the value being typed.
             commitOpen(true);
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            QWheelEvent copy(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
-                             wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                             wheel->inverted());
-            QApplication::sendEvent(m_grid->verticalScrollBar(), &copy);
+            scrollRowsByWheel(*m_grid, *static_cast<QWheelEvent*>(event));
             return true;
         }
     }

@@ -10,8 +10,12 @@
 
 class QComboBox;
 class QTableView;
+class QWheelEvent;
 
 namespace vorta::widgets {
+
+// Hands a wheel turn over a cell editor on to the grid's rows, once the editor is closed.
+void scrollRowsByWheel(QTableView& grid, const QWheelEvent& wheel);
 
 class LineCellDelegate : public QStyledItemDelegate
 {

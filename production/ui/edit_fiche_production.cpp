@@ -356,9 +356,11 @@ void TEDIT_FICHE_PRODUCTION::hideCosts()
     for (QWidget* w : std::initializer_list<QWidget*>{COUT, VALEUR, AUTRES_CHARGES, COUT_DINARS, gridTitle,
                                                       DETAIL_VENTE, DETAIL_VENTEFooter})
         w->hide();
-    // The quantity leads to the recipe's quantity rather than past the hidden boxes to "Annuler", so
-    // that leaving it runs the generator.
+    // The quantity leads to the recipe's quantity, and that one to the charge per unit, rather than
+    // past the hidden boxes to "Annuler", so that leaving them by Enter or Tab runs the generator.
     routeEnter(QTE_PF, QTE_RECETTE);
+    setTabOrder(QTE_PF, QTE_RECETTE);
+    setTabOrder(QTE_RECETTE, cxDBTextEdit1);
     resize(width(), 150);
 }
 

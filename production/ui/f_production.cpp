@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
 
 namespace vorta::production::ui {
 
@@ -128,7 +129,16 @@ bool TF_PRODUCTION::superAdmin()
 void TF_PRODUCTION::showEntry(bool isNew)
 {
     if (m_ctx.sheetEntry) {
+        // Closing the consumption header at the end of the entry closes the articles with it (and the
+        // units with the articles): the list's product and consumption columns would show blank
+        // references and units until it is opened again.
+        std::vector<data::Dataset*> lookups;
+        for (data::Dataset* d : {&m_dm.ARTICLES(), &m_dm.ds(QStringLiteral("UNITES"))})
+            if (d->isActive())
+                lookups.push_back(d);
         m_ctx.sheetEntry(m_ctx, {&productionSchema(), isNew, m_list->type()}, this);
+        for (data::Dataset* d : lookups)
+            documents::opened(*d);
         return;
     }
     // Without the entry screen a new sheet, numbered and stored already, is given up at once.

@@ -8,6 +8,7 @@
 #include "production/ui/rounding_captions.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/heading.h"
+#include "ui_common/line_cell_delegate.h"
 #include "ui_common/show_print.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace vorta::production::ui {
 
@@ -30,6 +32,30 @@ using widgets::GridColumn;
 namespace {
 
 inline constexpr auto kConfirmBillRowDeletion = "Confirmer la suppression de la ligne...?";
+
+// The lookup cells of a bill row: the wheel over an open article list closes it and scrolls the rows,
+// as the wheel does over the grid, rather than picking the next article of the list without a word.
+class BillLookupDelegate : public widgets::LookupDelegate
+{
+public:
+    explicit BillLookupDelegate(DatasetGrid* grid) : widgets::LookupDelegate(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::Wheel) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            widgets::scrollRowsByWheel(*m_grid, *static_cast<QWheelEvent*>(event));
+            return true;
+        }
+        return widgets::LookupDelegate::eventFilter(watched, event);
+    }
+
+private:
+    DatasetGrid* m_grid;
+};
 
 QPushButton* billsNavButton(const QString& text, const QString& tip, QWidget* parent, QLayout* layout)
 {
@@ -205,6 +231,11 @@ void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
          GridColumn::plain(QStringLiteral("TX_DECHET"), QStringLiteral("TX.DECHET")),
          GridColumn::plain(QStringLiteral("QTE_DECHET"), QStringLiteral("QTE.DECHET"))});
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    for (int column : {0, 1, 4}) {
+        QAbstractItemDelegate* plain = grid->itemDelegateForColumn(column);
+        grid->setItemDelegateForColumn(column, new BillLookupDelegate(grid));
+        delete plain;
+    }
     for (const auto& [column, width] :
          {std::pair{0, 80}, {1, 200}, {2, 70}, {3, 55}, {4, 125}, {5, 80}, {6, 85}})
         grid->setColumnWidth(column, width);
@@ -348,6 +379,9 @@ void TNOMENCLATURES::billCellSubmitted(BillPart part)
         return;
     switch (step) {
     case BillsOfMaterials::EnterStep::Stay:
+        // A refusal's box may have taken the focus while the editor closed: typing goes on in the cell.
+        grid->setFocus();
+        grid->edit(grid->currentIndex());
         return;
     case BillsOfMaterials::EnterStep::NextColumn:
         grid->editNextColumn();

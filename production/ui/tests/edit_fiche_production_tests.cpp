@@ -310,4 +310,26 @@ TEST_F(ProductionSheetScreen, AClerkSeesNoCostsButTheConsumptionIsStillWritten)
     EXPECT_EQ(moneyFromVariant(committed("SELECT COUT_ACHAT FROM ENTREES WHERE NATURE_ENTREE = 3")), 200_m);
 }
 
+// On the clerk's short screen Tab out of the quantity runs the generator as Enter does: the boxes after
+// it are out of sight, and the next control in reach must not be "Annuler", whose way checks nothing.
+TEST_F(ProductionSheetScreen, TabOutOfAClerksQuantityWritesTheConsumption)
+{
+    int calls = 0;
+    generate = [&calls](const ProductionSheetEntry&) {
+        ++calls;
+        ConsumptionResult r;
+        r.outcome = ConsumptionOutcome::Written;
+        return r;
+    };
+    script = [&](TEDIT_FICHE_PRODUCTION& e) {
+        typeHeader(e);
+        key(e.QTE_PF, Qt::Key_Tab);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(e.Valider->isEnabled()) << ui.messages.join(" | ").toStdString();
+        EXPECT_NE(QApplication::focusWidget(), e.Annuler);
+        e.AnnulerClick();
+    };
+    showNewSheet(company::kClerkUser);
+}
+
 } // namespace vorta::production::ui::test

@@ -14,16 +14,20 @@
 #include "production/ui/nomenclatures.h"
 #include "production/ui/pf.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace vorta;
 using namespace vorta::production;
 using namespace vorta::production::ui;
 using data::Dataset;
+using widgets::DatasetGrid;
 
 namespace {
 
@@ -283,4 +287,71 @@ TEST_F(BillsScreen, WithoutModifierANewRowIsTypedButAStoredOneStaysAsItIs)
         1);
 }
 
+// The wheel over a row's open article list scrolls the rows: it never picks another article, in the
+// materials grid or the packaging grid.
+TEST_F(BillsScreen, TheWheelOverAnOpenArticleListNeverChangesTheRow)
+{
+    use = [&](TNOMENCLATURES& s) {
+        ASSERT_TRUE(dm->ds("PF").locate("ID_ART", 3));
+        for (const auto& [part, article] :
+             {std::pair{BillPart::Materials, kSugar}, std::pair{BillPart::Packaging, kCarton}}) {
+            SCOPED_TRACE(int(part));
+            DatasetGrid& grid = *(part == BillPart::Materials ? s.cxGrid2 : s.cxGrid3);
+            Dataset& rows = billRows(*dm, part);
+            ASSERT_EQ(rows.field("ID_MATIERE").value().toLongLong(), article);
+            for (int column : {kRefColumn, kRefColumn + 1}) {
+                const QModelIndex cell = grid.model()->index(0, column);
+                grid.setFocus();
+                grid.setCurrentIndex(cell);
+                grid.edit(cell);
+                auto* list = grid.viewport()->findChild<QComboBox*>();
+                ASSERT_NE(list, nullptr);
+                for (int delta : {120, -120, 120}) {
+                    QWheelEvent wheel(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(),
+                                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                      false);
+                    QApplication::sendEvent(list, &wheel);
+                }
+                // Leaving the cell keeps what the open list holds.
+                grid.setCurrentIndex(grid.model()->index(0, kQteColumn));
+                QApplication::processEvents();
+                EXPECT_EQ(rows.field("ID_MATIERE").value().toLongLong(), article);
+            }
+        }
+        s.cxButton1->click();
+    };
+    open();
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_PRODUIT_FINI = 12 AND ((ID_MATIERE = 102 AND "
+              "MAT_EMB = 1) OR (ID_MATIERE = 104 AND MAT_EMB = 2))"),
+        2);
+}
+
 } // namespace
+
+TEST_F(BillsScreen, AMaterialRefusedTwiceLeavesTheCursorTypingInItsCell)
+{
+    use = [&](TNOMENCLATURES& s) {
+        s.show();
+        QApplication::setActiveWindow(&s);
+        ASSERT_TRUE(dm->ds("PF").locate("ID_ART", 3));
+        s.materialsNav.append->click();
+        QAbstractItemModel* rows = s.cxGrid2->model();
+        const QModelIndex ref = rows->index(billRows(*dm, BillPart::Materials).recNo(), kRefColumn);
+        rows->setData(ref, kSugar);
+        EXPECT_TRUE(billRows(*dm, BillPart::Materials).field("ID_MATIERE").isNull());
+        // The warning's box took the focus away while the cell's editor closed: the window gets it back
+        // with no widget to hand it to.
+        s.cxGrid2->setCurrentIndex(ref);
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        s.billCellSubmitted(BillPart::Materials);
+        EXPECT_EQ(s.cxGrid2->currentIndex(), ref);
+        // An open editor of the cell holds the focus.
+        EXPECT_TRUE(s.cxGrid2->viewport()->isAncestorOf(QApplication::focusWidget()));
+        s.cxButton1->click();
+    };
+    open();
+    EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(kMaterialTwice)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_PRODUIT_FINI = 12 AND MAT_EMB = 1"), 1);
+}

@@ -9,6 +9,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "documents/document_life.h"
+#include "production/production_sheet.h"
 #include "production/ui/f_production.h"
 #include "production/ui/production_commands.h"
 #include "production/ui/production_report_screens.h"
@@ -54,8 +55,10 @@ protected:
         c.sheetEntry = [this](const widgets::ScreenContext&, const ProductionSheetOpening& opening,
                               QWidget*) {
             entries << QStringLiteral("%1/%2").arg(opening.isNew ? "new" : "change").arg(opening.variant);
-            // The entry screen's "Annuler".
+            // The entry screen's "Annuler", leaving as it leaves: its consumption header closed.
             documents::EntryStay(*dm, *opening.schema, opening.isNew).giveUp();
+            if (entryClosesConsumption)
+                closeSheetConsumption(*dm);
             return false;
         };
         c.run = [this](QDialog& d) {
@@ -106,6 +109,7 @@ protected:
         report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
     QTemporaryDir dir;
     QStringList printed, entries;
+    bool entryClosesConsumption = false;
     std::vector<std::pair<QString, std::function<void(QDialog&)>>> steps;
 };
 
@@ -153,6 +157,34 @@ TEST_F(ProductionScreens, EachMenuCommandOpensItsVariantsList)
         EXPECT_EQ(entries.join(",").toStdString(), c.entry);
         EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 3"), 2);
     }
+}
+
+// Leaving the entry closes the consumption header, and the data module's rules close the articles (and
+// the units) with it: the list still shows the references of the sheet's product and consumption.
+TEST_F(ProductionScreens, TheListKeepsItsReferencesAfterTheEntry)
+{
+    Sheet sheet{kTransformation, "1", QDate(2026, 3, 1), {{1, 10, m("100")}}, {{20, 4, m("50")}}};
+    sheet.locked = 0;
+    store(sheet);
+    entryClosesConsumption = true;
+    QStringList before, after;
+    steps = {{"TF_PRODUCTION", [&](QDialog& d) {
+                  auto& list = static_cast<TF_PRODUCTION&>(d);
+                  auto shown = [&] {
+                      return QStringList{list.linesGrid->model()->index(0, 0).data().toString(),
+                                         list.cxGridDBTableView3->model()->index(0, 0).data().toString()};
+                  };
+                  before = shown();
+                  QTest::mouseClick(list.MODIFIER, Qt::LeftButton);
+                  after = shown();
+                  QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+              }}};
+    run("Production2Click");
+    EXPECT_EQ(entries.join(",").toStdString(), "change/2");
+    ASSERT_EQ(before.size(), 2);
+    for (const QString& text : before)
+        EXPECT_FALSE(text.isEmpty()) << before.join("|").toStdString();
+    EXPECT_EQ(after.join("|").toStdString(), before.join("|").toStdString());
 }
 
 // "Fiche de consommation" prints the focused sheet's consumption in the layout of the company's costing
