@@ -403,7 +403,18 @@ void DatasetGrid::userMoved(const QModelIndex& current, const QModelIndex& previ
     if (!current.isValid() || current.row() == previous.row() || current.row() == m_ds.recNo())
         return;
     try {
-        m_ds.moveTo(current.row());
+        // A new row nothing was typed in (one the user or a line question appended) is given up when
+        // the user moves to another row: moving on would store it empty, a line of no article that
+        // every sum over the lines (a VAT footer first) would show as a blank row.
+        if (newRowUntouched()) {
+            const int left = m_newRow;
+            m_ds.cancel();
+            const int row = current.row() > left ? current.row() - 1 : current.row();
+            if (row >= 0 && row < m_ds.recordCount())
+                m_ds.moveTo(row);
+        } else {
+            m_ds.moveTo(current.row());
+        }
     } catch (const std::exception& e) {
         m_ui.warn(messageOf(e));
     }

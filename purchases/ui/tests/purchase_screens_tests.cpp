@@ -315,8 +315,9 @@ TEST_F(PurchaseScreens, TheExpiryOfALotIsTypedOnItsReceiptLine)
               expiry);
 }
 
-// Lot by lot, the keys walk a receipt line through its expiry before "H.T." ends it, and the line the
-// answer Yes leaves waiting, empty, is no rate of the VAT footer.
+// Lot by lot, the keys walk a receipt line through its expiry before "H.T." ends it; the line the
+// answer Yes leaves waiting, empty, is no rate of the VAT footer, nor stored when the user clicks back
+// on the line above.
 TEST_F(PurchaseScreens, TheKeysReachTheExpiryAndTheWaitingLineStaysOutOfTheFooter)
 {
     db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
@@ -350,10 +351,16 @@ TEST_F(PurchaseScreens, TheKeysReachTheExpiryAndTheWaitingLineStaysOutOfTheFoote
         ASSERT_EQ(ui.messages.count(QString::fromUtf8(widgets::entry_texts::kAddLine)), 1)
             << ui.messages.join(" | ").toStdString();
         ASSERT_TRUE(dm->ENTREES().isEditing());
+        const QRect above =
+            e.DETAIL_ACHAT->visualRect(e.DETAIL_ACHAT->model()->index(0, e.lineColumn("QUANTITE")));
+        QTest::mouseClick(e.DETAIL_ACHAT->viewport(), Qt::LeftButton, {}, above.center());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(e.DETAIL_ACHAT->model()->rowCount(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTREES").toInt(), 1);
         footerRows = e.PIED_FACT->model()->rowCount();
         if (footerRows > 0)
             footerRate = e.PIED_FACT->model()->index(0, 0).data().toString();
-        dm->ENTREES().cancel();
         QTest::mouseClick(e.cxButton5, Qt::LeftButton);
         QApplication::processEvents();
     };
