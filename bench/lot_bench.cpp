@@ -1,13 +1,14 @@
 // Lot sales. (1) Opening the lot picker of a depot holding 20,000 lots of 2,000 articles, moved by
-// 1,000,000 exit lines in the documents of 1,000 customers, against a hand-written query of the same
+// 1,000,000 exit lines in 200,000 documents, against a hand-written query of the same
 // rows (the lots' stock grouped from the movements of the depot up to the date) fetched whole through
 // the same connection; (2) saving a lot sale of 100 lines the way the entry screen does (each line
 // posted through the sales line rules, then "Valider" with the lot guard asking every line's lot again,
 // totals, numbering, balances, commit) against bare inserts of the same header and lines in one
 // transaction (the lines as the rules stored them in a first sale, by the lines' own insert
-// statement, on other lots). The year's documents are spread over 1,000 customers
-// (--customers=N). Each round runs both sides of a measure, the order turned every round; prints the
-// medians, their ratio and where the sale's time goes (its lines, then each step of the save).
+// statement, on other lots). The sale's customer holds the whole year's 200,000 documents, as a
+// counter customer may (--customers=N spreads them over N customers). Each round runs both sides of a
+// measure, the order turned every round; prints the medians, their ratio and where the sale's time goes (its
+// lines, then each step of the save).
 // --tiny: 200 lots, one round.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
@@ -39,10 +40,10 @@ constexpr int kLotsPerArticle = 10;
 constexpr int kExitsPerLot = 50;
 constexpr int kLinesPerHeader = 5;
 constexpr int kSaleLines = 100;
-// The exits' documents are spread over a customer base (--customers=N; 1: the sale's customer holds
-// every document of the year, as a counter customer may). The save's balance of the customer reads
-// its running rows, a row or a few per day, whatever it holds.
-int g_customers = 1000;
+// The exits' documents go to one customer, the sale's, or are spread over a customer base
+// (--customers=N). The save's balance of the customer reads its running rows, a row or a few per
+// day, whatever it holds.
+int g_customers = 1;
 const QDate kDate(2026, 12, 31);
 
 void raw(db::Transaction& tr, const QString& sql)

@@ -54,6 +54,21 @@ struct CheckResult
     static CheckResult refused(EntryField back, QString said = {}) { return {false, back, std::move(said)}; }
 };
 
+// How a family's screens say their messages: in a warning box or an information box.
+enum class Saying {
+    Warn,
+    Inform,
+};
+
+// A header field a step needs (the lines entered, most often), what is said when it is empty and the
+// box the user is sent back to.
+struct RequiredField
+{
+    const char* column;
+    const char* message; // UTF-8
+    EntryField back;
+};
+
 // A refusal said: `text` (UTF-8) warned, the focus sent back to `back`.
 inline CheckResult refuseSaying(UserInteraction& ui, EntryField back, const char* text)
 {

@@ -78,6 +78,23 @@ bool postOrDropLine(data::Dataset& lines, const QString& article, const std::fun
     return true;
 }
 
+CheckResult checkFilled(UserInteraction& ui, const data::Dataset& header,
+                        std::initializer_list<RequiredField> fields, Saying saying)
+{
+    for (const RequiredField& f : fields) {
+        const QVariant v = currentValue(header, QLatin1String(f.column));
+        if (!v.isNull() && !(v.userType() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+            continue;
+        const QString said = QString::fromUtf8(f.message);
+        if (saying == Saying::Inform)
+            ui.inform(said);
+        else
+            ui.warn(said);
+        return CheckResult::refused(f.back, said);
+    }
+    return CheckResult::accepted();
+}
+
 void enterLines(data::Dataset& lines)
 {
     if (lines.isEditing())

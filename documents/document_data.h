@@ -3,12 +3,14 @@
 // the fiscal year and the company switches, going back to a document after a reload, the message of
 // a failure, and putting back what the user typed.
 #include "core/dataset/dataset.h"
+#include "documents/check_result.h"
 
 #include <QDate>
 #include <QString>
 #include <QVariant>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace vorta {
@@ -54,6 +56,12 @@ QString failureMessage(const std::exception& e);
 // checks or posts it its own way (false: refused, the line stays in edit). With `article` empty every
 // line is posted. Nothing is done while no line is edited. False only when `post` refused the line.
 bool postOrDropLine(data::Dataset& lines, const QString& article, const std::function<bool()>& post = {});
+
+// The fields of the header's current row that a step needs, in their order: the first one left empty
+// (no value, or text of blanks only) is said and refused, the user sent back to its box; accepted
+// when every one is filled.
+CheckResult checkFilled(UserInteraction& ui, const data::Dataset& header,
+                        std::initializer_list<RequiredField> fields, Saying saying = Saying::Warn);
 
 // Entering a document's lines: the line being edited stays; otherwise the last line is focused, or
 // a first one appended to a document without lines.

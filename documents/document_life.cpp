@@ -5,6 +5,7 @@
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
+#include "documents/document_save.h"
 #include "documents/document_schema.h"
 
 namespace vorta::documents {
@@ -55,6 +56,19 @@ QDate firstDate(TDM& dm, const Clock& clock, const DocumentSchema& schema, int k
 bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date)
 {
     return inFiscalYear(dm, date, schema.life.yearRule);
+}
+
+CheckResult checkFamilyYear(TDM& dm, UserInteraction& ui, const DocumentSchema& schema, const QDate& date,
+                            EntryField back, Saying saying)
+{
+    if (inFamilyYear(dm, schema, date))
+        return CheckResult::accepted();
+    const QString said = QString::fromUtf8(kOutsideFiscalYear);
+    if (saying == Saying::Inform)
+        ui.inform(said);
+    else
+        ui.warn(said);
+    return CheckResult::refused(back, said);
 }
 
 void startNewDocument(TDM& dm, const DocumentSchema& schema, int kind)
@@ -183,6 +197,14 @@ void EntryStay::saved()
     if (m_point)
         m_point->release(); // committed: the rollback point went with the commit
     m_point.reset();
+}
+
+bool EntryStay::savedBy(DocumentSave& save, int kind, bool inserted)
+{
+    if (!save.save(kind, inserted))
+        return false;
+    saved();
+    return true;
 }
 
 } // namespace vorta::documents

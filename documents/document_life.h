@@ -4,6 +4,7 @@
 // or, for a change, what "Annuler" takes back (everything since the entry screen opened). A family
 // describes its own in its schema (DocumentSchema::life); the list starts new documents by it and
 // each entry screen's logic holds an EntryStay while the screen shows.
+#include "documents/check_result.h"
 #include "documents/fiscal_year.h"
 
 #include <QDate>
@@ -22,6 +23,7 @@ class Transaction;
 
 namespace vorta::documents {
 
+class DocumentSave;
 struct DocumentSchema;
 
 // The date a new document starts with.
@@ -59,6 +61,13 @@ std::optional<QDate> latestDocumentDate(db::Transaction& tr, const DocumentSchem
 // says it is required).
 bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date);
 
+// The fiscal-year check of every entry screen, on leaving a document's date box (and at "Valider" of
+// a family whose save refuses such a date): `date` by the family's rule. Outside the year "Date hors
+// exercice" is said and the check sends the user back to `back`, the date kept as typed. Where a family
+// only warns, its "Valider" goes on whatever this answered; where it refuses, its save stops on it.
+CheckResult checkFamilyYear(TDM& dm, UserInteraction& ui, const DocumentSchema& schema, const QDate& date,
+                            EntryField back = EntryField::Date, Saying saying = Saying::Warn);
+
 // After "Ajouter" appended the header and the family gave its values: the header stored as the family
 // stores a new one (NewHeader); a numbered one in the one numbering of documents (drawDocumentNumber),
 // stored and committed. The header is left in edit. Throws the database's refusal (the series kept by
@@ -95,6 +104,9 @@ public:
     void giveUp();
     // "Valider" committed the document: the rollback point went with the commit.
     void saved();
+    // "Valider" through the family's save (DocumentSave::save): the stay is saved when the save
+    // committed, and kept otherwise so that "Annuler" still undoes everything.
+    bool savedBy(DocumentSave& save, int kind, bool inserted);
     // The new document was given up and nothing of it is stored.
     bool givenUp() const { return m_givenUp; }
 

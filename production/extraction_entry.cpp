@@ -6,6 +6,7 @@
 #include "documents/document_save.h"
 #include "documents/document_schema.h"
 #include "production/production_list.h"
+#include "production/production_sheet.h"
 
 namespace vorta::production {
 
@@ -37,16 +38,6 @@ protected:
     }
     // A sheet without outputs is kept: the norm may have no rate yet, the consumption says what left.
     QString emptyLinesMessage() const override { return {}; }
-    void postPendingLine() override
-    {
-        Dataset& o = m_entry.outputs();
-        if (o.isActive() && o.isEditing()) {
-            if (o.field(QStringLiteral("ID_ARTICLE")).isNull())
-                o.cancel();
-            else
-                o.post();
-        }
-    }
 
 private:
     ExtractionSheetEntry& m_entry;
@@ -131,9 +122,9 @@ void ExtractionSheetEntry::readMaterial(const ExtractionSheet& s)
 
 CheckResult ExtractionSheetEntry::dateExit()
 {
-    if (!documents::inFamilyYear(m_dm, m_schema, header().field(QStringLiteral("DATE_FACT")).asDate()))
-        m_ui.inform(extractionText("Date hors exercice"));
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, m_schema,
+                                      header().field(QStringLiteral("DATE_FACT")).asDate(), EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 CheckResult ExtractionSheetEntry::materialExit()
@@ -232,10 +223,23 @@ void ExtractionSheetEntry::finishSave()
 
 CheckResult ExtractionSheetEntry::save()
 {
+    // A date outside the year is only a warning here: said again, then saved.
     dateExit();
-    if (!m_save->save(kProductionKind, m_settings.isNew))
+    // An extraction never stores more than it consumed, however "Valider" was reached: an output still
+    // being typed goes through the grid's own check, and stored outputs are summed again.
+    if (!derived()) {
+        if (outputs().isActive() && outputs().isEditing()) {
+            const CheckResult typed = gridExit();
+            if (!typed.ok)
+                return typed;
+        } else if (const ExtractionSheet s = sheet(); ExtractionRun(m_dm.TR_VORTA).produced(s) > s.quantity) {
+            const QString refused = extractionText(extraction_texts::kTooMuchProduced);
+            m_ui.warn(refused);
+            return CheckResult::refused(EntryField::Lines, refused);
+        }
+    }
+    if (!m_stay.savedBy(*m_save, kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
-    m_stay.saved();
     reopenLines();
     return {};
 }
@@ -249,36 +253,14 @@ void ExtractionSheetEntry::cancel()
     m_stay.giveUp();
     if (m_settings.isNew && !sheetId.isNull()) {
         // The list stored and committed the new sheet's consumption header with it: it goes too.
-        const QVariantMap key{{QStringLiteral("ID"), sheetId}};
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE IN (SELECT ID_ENT_SORT FROM "
-                                      "ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4)"),
-                       key);
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4"),
-                       key);
+        removeSheetConsumption(m_dm.TR_VORTA, sheetId, true);
         m_dm.TR_VORTA.commitRetaining();
     }
 }
 
 QStringList ExtractionSheetEntry::recalcul()
 {
-    QStringList shown;
-    const ExtractionSheet s = sheet();
-    db::Query q(m_dm.TR_VORTA,
-                QStringLiteral(
-                    "SELECT E.QUANTITE, (SELECT LIST(S.QUANTITE, '|') FROM SORTIES S JOIN NOMENCLATURES N "
-                    "ON N.ID_MATIERE = S.ID_ARTICLE AND N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
-                    "WHERE S.ID_FP = E.ID_ENTETE AND S.NATURE_SORTIE = 4) FROM ENTREES E "
-                    "WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE"));
-    q.bind(QStringLiteral("S"), s.id);
-    q.open();
-    while (q.next()) {
-        shown << Decimal::fromVariant(q.value(0)).value_or(Decimal()).toString();
-        if (!q.value(1).isNull())
-            for (const QString& p : q.value(1).toString().split(QLatin1Char('|')))
-                shown << Decimal::fromVariant(p).value_or(Decimal()).toString();
-    }
+    const QStringList shown = recalculQuantities(m_dm.TR_VORTA, sheet().id);
     for (const QString& text : shown)
         m_ui.inform(text);
     return shown;

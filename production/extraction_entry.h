@@ -55,7 +55,7 @@ public:
     // The sheet as stored (the header posted first when it is being edited).
     ExtractionSheet sheet();
 
-    // "Date hors exercice" (said only: the date stays as typed).
+    // "Date hors exercice", the focus back on the date as typed; "Valider" saves such a sheet all the same.
     documents::CheckResult dateExit();
     // "Stock nulle pour cette matière première" (focus back on the material); else the stock label,
     // the material's unit cost, and the outputs and consumption of another material cleared.

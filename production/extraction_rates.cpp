@@ -269,19 +269,33 @@ void ExtractionRates::removeRate()
 void ExtractionRates::removeNorm()
 {
     Dataset& n = norms();
+    if (n.isEditing() && n.state() == DatasetState::Insert) {
+        // A norm not stored yet has no rate: the rows shown are another norm's.
+        n.cancel();
+        return;
+    }
     if (!hasRow(n))
         return;
     leaveRates();
     leavePackaging();
     packaging().close();
-    Dataset& r = rates();
-    r.fetchAll();
+    // The rows go by the material and the norm, with the grids closed on them: a grid left on a row
+    // being taken away would write into it.
+    rates().close();
+    const QVariantMap pair{{QStringLiteral("M"), focusedMaterial()}, {QStringLiteral("N"), focusedNorm()}};
     std::vector<QVariant> products;
-    while (!r.isEmpty()) {
-        r.moveTo(r.recordCount() - 1);
-        products.push_back(r.field(QStringLiteral("ID_PF")).value());
-        r.remove();
+    {
+        db::Query q(m_dm.TR_VORTA,
+                    QStringLiteral("SELECT DISTINCT ID_PF FROM TAUX_EXTRACTION WHERE ID_MAT = :M "
+                                   "AND ID_NORME = :N AND ID_PF IS NOT NULL"));
+        for (auto it = pair.begin(); it != pair.end(); ++it)
+            q.bind(it.key(), it.value());
+        q.open();
+        while (q.next())
+            products.push_back(q.value(0));
     }
+    db::executeSql(m_dm.TR_VORTA,
+                   QStringLiteral("DELETE FROM TAUX_EXTRACTION WHERE ID_MAT = :M AND ID_NORME = :N"), pair);
     for (const QVariant& p : products)
         removePackagingOfUnusedProduct(p);
     n.remove();
@@ -303,10 +317,15 @@ void ExtractionRates::leaveNorms()
     Dataset& n = norms();
     if (!n.isActive() || !n.isEditing())
         return;
-    if (n.state() == DatasetState::Insert && n.field(QStringLiteral("NORME")).asString().trimmed().isEmpty())
+    const bool added = n.state() == DatasetState::Insert;
+    if (added && n.field(QStringLiteral("NORME")).asString().trimmed().isEmpty()) {
         n.cancel();
-    else
-        n.post();
+        return;
+    }
+    n.post();
+    // The rows shown are those of the norm now stored, so that a rate typed next is seen under it.
+    if (added)
+        materialFocused();
 }
 
 void ExtractionRates::save()

@@ -1,5 +1,7 @@
 #include "production/extraction_sheet.h"
 
+#include "production/production_sheet.h"
+
 #include "core/db/savepoint.h"
 #include "core/stock/stock_procedures.h"
 
@@ -74,16 +76,24 @@ struct PackagingRow
     std::optional<int> rounding;
 };
 
-std::vector<PackagingRow> packagingRows(db::Transaction& tr, int product)
+// The packaging of every product the material yields under the norm, by product, each in the order
+// its rows were entered.
+std::map<int, std::vector<PackagingRow>> packagingOfRates(db::Transaction& tr, const ExtractionSheet& sheet)
 {
-    db::Query q(tr, QStringLiteral("SELECT ID_MATIERE, QTE, ARRONDI FROM NOMENCLATURES WHERE "
-                                   "ID_PRODUIT_FINI = :P AND MAT_EMB = 2 AND ID_MATIERE IS NOT NULL "
-                                   "ORDER BY ID_NOM"));
-    q.bind(QStringLiteral("P"), product);
+    std::map<int, std::vector<PackagingRow>> rows;
+    if (!sheet.material || !sheet.norm)
+        return rows;
+    db::Query q(tr,
+                QStringLiteral("SELECT DISTINCT N.ID_PRODUIT_FINI, N.ID_NOM, N.ID_MATIERE, N.QTE, N.ARRONDI "
+                               "FROM TAUX_EXTRACTION T JOIN NOMENCLATURES N ON N.ID_PRODUIT_FINI = T.ID_PF "
+                               "AND N.MAT_EMB = 2 AND N.ID_MATIERE IS NOT NULL WHERE T.ID_MAT = :M AND "
+                               "T.ID_NORME = :N ORDER BY N.ID_NOM"));
+    q.bind(QStringLiteral("M"), *sheet.material);
+    q.bind(QStringLiteral("N"), *sheet.norm);
     q.open();
-    std::vector<PackagingRow> rows;
     while (q.next())
-        rows.push_back({q.value(0).toInt(), decimalOf(q.value(1)), storedInt(q.value(2))});
+        rows[q.value(0).toInt()].push_back(
+            {q.value(2).toInt(), decimalOf(q.value(3)), storedInt(q.value(4))});
     return rows;
 }
 
@@ -157,9 +167,8 @@ const QString kOutputInsert = QStringLiteral(
 
 // Writes `out` as a new output line of the sheet, its costs worked out: COUT_DINARS = HT + AUTRES and
 // the unit cost the stock carries = COUT_DINARS / quantity to cents.
-void insertOutputLine(db::Query& q, db::Transaction& tr, const ExtractionSheet& sheet, ExtractionOutput& out)
+void insertOutputLine(db::Query& q, const ExtractionSheet& sheet, ExtractionOutput& out)
 {
-    out.id = db::nextGeneratorValue(tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"));
     const Money total = out.ht + out.others;
     out.unitCost = unitOf(total, out.quantity);
     q.bind(QStringLiteral("ID"), out.id);
@@ -340,14 +349,12 @@ std::optional<qint64> ExtractionRun::consumptionHeader(const ExtractionSheet& sh
     return id;
 }
 
-void ExtractionRun::clear(const ExtractionSheet& sheet)
+std::vector<qint64> ExtractionRun::clear(const ExtractionSheet& sheet)
 {
     const QVariantMap id{{QStringLiteral("S"), sheet.id}};
-    db::executeSql(*m_tr,
-                   QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE IN (SELECT ID_ENT_SORT FROM "
-                                  "ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4)"),
-                   id);
+    std::vector<qint64> kept = removeSheetConsumption(*m_tr, sheet.id, false);
     db::executeSql(*m_tr, QStringLiteral("DELETE FROM ENTREES WHERE ID_ENTETE = :S"), id);
+    return kept;
 }
 
 ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
@@ -369,8 +376,9 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
 
     // All or nothing: a line the depot cannot supply takes back what the run wrote before it.
     db::Savepoint point(*m_tr, QStringLiteral("EXTRACTION_RUN"));
-    clear(sheet);
-    result.consumptionHeader = *consumptionHeader(sheet, true);
+    // The sheet keeps its first consumption document, as consumptionHeader finds it.
+    const std::vector<qint64> kept = clear(sheet);
+    result.consumptionHeader = kept.empty() ? *consumptionHeader(sheet, true) : kept.front();
     const std::vector<RateRow> rates = rateRows(*m_tr, sheet);
     const std::vector<Decimal> quantities = sheet.variant == kDerivedProducts
                                                 ? derivedQuantities(sheet.quantity, rates)
@@ -388,11 +396,17 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
     };
     std::map<int, Drawn> packaging;
     std::vector<int> packagingOrder;
+    const std::map<int, std::vector<PackagingRow>> packagingOf = packagingOfRates(*m_tr, sheet);
     for (std::size_t i = 0; i < rates.size(); ++i) {
         ExtractionOutput out;
         out.product = rates[i].product;
         out.quantity = quantities[i];
-        for (const PackagingRow& p : packagingRows(*m_tr, out.product)) {
+        const auto own = packagingOf.find(out.product);
+        if (own == packagingOf.end()) {
+            result.outputs.push_back(out);
+            continue;
+        }
+        for (const PackagingRow& p : own->second) {
             const Decimal need = roundedByRateCode(p.perUnit * out.quantity, p.rounding);
             auto [it, added] = packaging.try_emplace(p.article);
             if (added) {
@@ -445,9 +459,15 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
     }
     const std::vector<Money> others = spreadByValue(sheet.otherCharges, values);
     db::Query outputInsert(*m_tr, kOutputInsert);
+    // The lines' keys taken in one step, the last of them returned.
+    const qint64 lastId = result.outputs.empty()
+                              ? 0
+                              : db::nextGeneratorValue(*m_tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"),
+                                                       qint64(result.outputs.size()));
     for (std::size_t i = 0; i < result.outputs.size(); ++i) {
         result.outputs[i].others = others[i];
-        insertOutputLine(outputInsert, *m_tr, sheet, result.outputs[i]);
+        result.outputs[i].id = lastId - qint64(result.outputs.size() - 1 - i);
+        insertOutputLine(outputInsert, sheet, result.outputs[i]);
     }
 
     // The consumption: the material first, then each packaging article.
@@ -487,7 +507,8 @@ void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
 {
     // COUT_DINARS = HT + AUTRES, and the unit cost the stock carries = COUT_DINARS / quantity to cents.
     db::Query q(*m_tr,
-                QStringLiteral("SELECT ID_ENTREE, HT, AUTRES, QUANTITE FROM ENTREES WHERE ID_ENTETE = :S"));
+                QStringLiteral("SELECT ID_ENTREE, HT, AUTRES, QUANTITE, COUT_DINARS, COUT_ACHAT, P_U_DA, "
+                               "P_U_DA_AV_REM FROM ENTREES WHERE ID_ENTETE = :S"));
     q.bind(QStringLiteral("S"), sheet.id);
     q.open();
     struct Row
@@ -497,9 +518,20 @@ void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
         Decimal quantity;
     };
     std::vector<Row> rows;
-    while (q.next())
-        rows.push_back({q.value(0).toLongLong(), q.value(1).isNull() ? Money() : moneyFromVariant(q.value(1)),
-                        q.value(2).isNull() ? Money() : moneyFromVariant(q.value(2)), decimalOf(q.value(3))});
+    auto moneyOf = [](const QVariant& v) {
+        return v.isNull() ? std::optional<Money>() : moneyFromVariant(v);
+    };
+    while (q.next()) {
+        const Row r{q.value(0).toLongLong(), moneyOf(q.value(1)).value_or(Money()),
+                    moneyOf(q.value(2)).value_or(Money()), decimalOf(q.value(3))};
+        const Money total = r.ht + r.others;
+        // A line the run wrote already carries its costs: only lines typed since are written again.
+        if (moneyOf(q.value(4)) == total && moneyOf(q.value(5)) == unitOf(total, r.quantity) &&
+            moneyOf(q.value(6)) == unitOf(r.ht, r.quantity) &&
+            moneyOf(q.value(7)) == unitOf(r.ht, r.quantity))
+            continue;
+        rows.push_back(r);
+    }
     if (rows.empty())
         return;
     db::Query update(*m_tr,
@@ -515,12 +547,17 @@ void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
     }
 }
 
-QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
+Decimal ExtractionRun::produced(const ExtractionSheet& sheet)
 {
-    const Decimal produced = decimalOf(db::selectValue(
+    return decimalOf(db::selectValue(
         *m_tr,
         QStringLiteral("SELECT SUM(CAST(QUANTITE AS NUMERIC(18,6))) FROM ENTREES WHERE ID_ENTETE = :S"),
         {{QStringLiteral("S"), sheet.id}}));
+}
+
+QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
+{
+    const Decimal produced = this->produced(sheet);
     if (sheet.quantity < produced)
         return QString::fromUtf8(extraction_texts::kTooMuchProduced);
     if (!sheet.material)
@@ -563,30 +600,29 @@ void ExtractionRun::finish(const ExtractionSheet& sheet)
                          {QStringLiteral("D"), sheet.date},
                          {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}};
     // The consumption leaves the materials depot on the sheet's date, whatever was typed since the run.
-    db::executeSql(
-        *m_tr,
-        QStringLiteral("UPDATE ENTETE_SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_FP = :S "
-                       "AND NATURE_SORTIE = 4"),
-        id);
-    db::executeSql(
-        *m_tr,
-        QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE IN "
-                       "(SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4)"),
-        id);
+    for (const qint64 header : sheetConsumptionHeaders(*m_tr, sheet.id))
+        db::executeSql(
+            *m_tr,
+            QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE = :H AND "
+                           "(DATE_PIECE IS DISTINCT FROM :D OR ID_MAGAZIN IS DISTINCT FROM :M)"),
+            {{QStringLiteral("D"), sheet.date},
+             {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
+             {QStringLiteral("H"), header}});
     db::executeSql(*m_tr,
                    QStringLiteral("UPDATE ENTREES SET DATE_ENTREE = :D WHERE ID_ENTETE = :S AND "
                                   "DATE_ENTREE IS DISTINCT FROM :D"),
                    {{QStringLiteral("S"), sheet.id}, {QStringLiteral("D"), sheet.date}});
     db::executeSql(
         *m_tr,
-        QStringLiteral("UPDATE ENTETE_SORTIES H SET TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
+        QStringLiteral("UPDATE ENTETE_SORTIES H SET DATE_PIECE = :D, ID_MAGAZIN = :M, "
+                       "TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
                        "0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), TOTAL_HT = (SELECT "
                        "COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
                        "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
                        "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
                        "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
                        "NATURE_SORTIE = 4"),
-        {{QStringLiteral("S"), sheet.id}});
+        id);
     db::executeSql(
         *m_tr,
         QStringLiteral("UPDATE ENTETE_ENTREES SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM "
@@ -594,6 +630,30 @@ void ExtractionRun::finish(const ExtractionSheet& sheet)
                        "ENTREES WHERE ID_ENTETE = :S) + COALESCE(TOTAL_AUTRES_HT, 0) WHERE "
                        "ID_ENT_ENT = :S"),
         {{QStringLiteral("S"), sheet.id}});
+}
+
+QStringList recalculQuantities(db::Transaction& tr, qint64 sheet)
+{
+    QStringList shown;
+    const std::vector<qint64> consumption = sheetConsumptionHeaders(tr, sheet);
+    db::Query q(
+        tr, QStringLiteral("SELECT E.ID_ENTREE, E.QUANTITE, S.QUANTITE FROM ENTREES E "
+                           "LEFT JOIN NOMENCLATURES N ON N.ID_PRODUIT_FINI = E.ID_ARTICLE AND N.MAT_EMB = 2 "
+                           "LEFT JOIN SORTIES S ON S.ID_ENTETE = :C AND S.ID_ARTICLE = N.ID_MATIERE "
+                           "WHERE E.ID_ENTETE = :S ORDER BY E.ID_ENTREE, N.ID_NOM, S.ID_SORTIE"));
+    q.bind(QStringLiteral("S"), sheet);
+    q.bind(QStringLiteral("C"), consumption.empty() ? QVariant() : QVariant(consumption.front()));
+    q.open();
+    QVariant output;
+    while (q.next()) {
+        if (q.value(0) != output) {
+            output = q.value(0);
+            shown << Decimal::fromVariant(q.value(1)).value_or(Decimal()).toString();
+        }
+        if (!q.value(2).isNull())
+            shown << Decimal::fromVariant(q.value(2)).value_or(Decimal()).toString();
+    }
+    return shown;
 }
 
 } // namespace vorta::production

@@ -22,6 +22,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -116,8 +117,9 @@ public:
     // quantity above the stock, or a line the depot cannot supply, is refused with its message and
     // leaves the stored sheet as it was.
     ExtractionResult generate(const ExtractionSheet& sheet);
-    // The material changed: every output and consumption line of the sheet removed.
-    void clear(const ExtractionSheet& sheet);
+    // The material changed: every output and consumption line of the sheet removed. Returns the
+    // consumption documents left empty, oldest first.
+    std::vector<qint64> clear(const ExtractionSheet& sheet);
     // The other charges spread over the stored outputs by their value, their costs following.
     void spreadOtherCharges(const ExtractionSheet& sheet);
     // The outputs as typed by hand: refused with "Quantité produite plus que la quantité consommée" when
@@ -125,6 +127,8 @@ public:
     // their sum (created at the material's average cost when missing), and so does the header's
     // quantity. Empty when accepted.
     QString acceptTypedOutputs(const ExtractionSheet& sheet);
+    // What the stored outputs add up to.
+    Decimal produced(const ExtractionSheet& sheet);
     // "Valider": the consumption dated and placed as the sheet, the totals of both headers.
     void finish(const ExtractionSheet& sheet);
 
@@ -135,6 +139,10 @@ private:
     void writeOutputCosts(const ExtractionSheet& sheet);
     db::Transaction* m_tr;
 };
+
+// "Recalcul" of a stored sheet, which changes nothing: each output's quantity in the order entered,
+// each followed by the quantities of the consumption lines of its product's packaging.
+QStringList recalculQuantities(db::Transaction& tr, qint64 sheet);
 
 namespace extraction_texts {
 inline constexpr auto kNoStock = "Stock nulle pour cette matière première";

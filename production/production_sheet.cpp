@@ -50,6 +50,30 @@ constexpr const char* kConsumptionSlots[] = {select_slots::kPeriod, select_slots
                                              select_slots::kTrade, select_slots::kGridFilter};
 } // namespace
 
+std::vector<qint64> sheetConsumptionHeaders(db::Transaction& tr, const QVariant& sheet)
+{
+    std::vector<qint64> headers;
+    db::Query q(tr, QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
+                                   "NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT"));
+    q.bind(QStringLiteral("S"), sheet);
+    q.open();
+    while (q.next())
+        headers.push_back(q.value(0).toLongLong());
+    return headers;
+}
+
+std::vector<qint64> removeSheetConsumption(db::Transaction& tr, const QVariant& sheet, bool andHeaders)
+{
+    const std::vector<qint64> headers = sheetConsumptionHeaders(tr, sheet);
+    for (const qint64 header : headers) {
+        const QVariantMap key{{QStringLiteral("H"), header}};
+        db::executeSql(tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :H"), key);
+        if (andHeaders)
+            db::executeSql(tr, QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :H"), key);
+    }
+    return headers;
+}
+
 void openSheetConsumption(TDM& dm, const QVariant& sheet)
 {
     Dataset& h = dm.ENTET_SORTIES();
@@ -283,11 +307,9 @@ void ProductionSheetEntry::setMaterialsDepot(const QVariant& depot)
 
 CheckResult ProductionSheetEntry::dateExit()
 {
-    if (!documents::inFamilyYear(m_dm, m_schema, header().field(QStringLiteral("DATE_FACT")).asDate())) {
-        m_ui.inform(sheetText(sheet_texts::kOutsideYear));
-        return CheckResult::refused(EntryField::Date, sheetText(sheet_texts::kOutsideYear));
-    }
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, m_schema,
+                                      header().field(QStringLiteral("DATE_FACT")).asDate(), EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 CheckResult ProductionSheetEntry::finishedDepotExit()
@@ -763,9 +785,8 @@ CheckResult ProductionSheetEntry::save()
 {
     if (const CheckResult date = dateExit(); !date.ok)
         return date;
-    if (!m_save->save(kSheetEntryKind, m_settings.isNew))
+    if (!m_stay.savedBy(*m_save, kSheetEntryKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
-    m_stay.saved();
     return {};
 }
 
@@ -781,13 +802,7 @@ void ProductionSheetEntry::cancel()
     if (m_settings.isNew && !sheetId.isNull()) {
         // Whatever of its consumption reached a commit goes with the sheet.
         db::Transaction& tr = m_dm.TR_VORTA;
-        const QVariantMap key{{QStringLiteral("ID"), sheetId}};
-        db::executeSql(tr,
-                       QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE IN (SELECT ID_ENT_SORT FROM "
-                                      "ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4)"),
-                       key);
-        db::executeSql(
-            tr, QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_FP = :ID AND NATURE_SORTIE = 4"), key);
+        removeSheetConsumption(tr, sheetId, true);
         tr.commitRetaining();
     }
     h.close();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorta {
 class TDM;
@@ -59,6 +60,12 @@ struct ProductionSheetSettings
     GenerateConsumption generate;
 };
 
+// The consumption documents of `sheet` (kind 4 whose ID_FP is the sheet), oldest first.
+std::vector<qint64> sheetConsumptionHeaders(db::Transaction& tr, const QVariant& sheet);
+// The lines of those documents removed, and with `andHeaders` the documents too; the documents found
+// are returned. The lines go by their document's key: through a sub-select the server would read
+// every exit line of the year.
+std::vector<qint64> removeSheetConsumption(db::Transaction& tr, const QVariant& sheet, bool andHeaders);
 // ENTET_SORTIES opened on the consumption headers (kind 4) of `sheet`, whatever their date, standing on
 // the last; closeSheetConsumption closes it and puts the sales list's query lines back.
 void openSheetConsumption(TDM& dm, const QVariant& sheet);
@@ -167,7 +174,6 @@ private:
 
 // The texts of the entry.
 namespace sheet_texts {
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kDepotRequired = "DEPOT CHAMP OBLIGATOIRE";
 inline constexpr auto kProductRequired = "Champs produit fini obligatoire";
 inline constexpr auto kNormRequired = "Champs Normes obligatoire";

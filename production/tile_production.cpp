@@ -194,9 +194,9 @@ protected:
     QString emptyLinesMessage() const override { return tileText(tile_texts::kNoOutput); }
     void postPendingLine() override
     {
-        m_entry.postPending(m_entry.outputs());
+        documents::postOrDropLine(m_entry.outputs(), QStringLiteral("ID_ARTICLE"));
         if (m_entry.polishing())
-            m_entry.postPending(m_entry.inputs());
+            documents::postOrDropLine(m_entry.inputs(), QStringLiteral("ID_ARTICLE"));
     }
 
 private:
@@ -281,21 +281,9 @@ void TileSheetEntry::findConsumption()
 
 CheckResult TileSheetEntry::dateExit()
 {
-    if (!documents::inFamilyYear(m_dm, tileSchema(), header().field(QStringLiteral("DATE_FACT")).asDate())) {
-        m_ui.inform(tileText(tile_texts::kOutsideYear));
-        return CheckResult::refused(EntryField::Date, tileText(tile_texts::kOutsideYear));
-    }
-    return {};
-}
-
-void TileSheetEntry::postPending(Dataset& lines)
-{
-    if (!lines.isActive() || !lines.isEditing())
-        return;
-    if (lines.field(QStringLiteral("ID_ARTICLE")).isNull())
-        lines.cancel();
-    else
-        lines.post();
+    return documents::checkFamilyYear(m_dm, m_ui, tileSchema(),
+                                      header().field(QStringLiteral("DATE_FACT")).asDate(), EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 void TileSheetEntry::outputsEnter()
@@ -310,7 +298,7 @@ void TileSheetEntry::outputsEnter()
 
 void TileSheetEntry::outputsLeft()
 {
-    postPending(outputs());
+    documents::postOrDropLine(outputs(), QStringLiteral("ID_ARTICLE"));
 }
 
 void TileSheetEntry::inputsEnter()
@@ -328,7 +316,7 @@ void TileSheetEntry::inputsEnter()
 void TileSheetEntry::inputsLeft()
 {
     if (polishing())
-        postPending(inputs());
+        documents::postOrDropLine(inputs(), QStringLiteral("ID_ARTICLE"));
 }
 
 CheckResult TileSheetEntry::inputQuantityLeft()
@@ -542,9 +530,8 @@ CheckResult TileSheetEntry::save()
 {
     if (const CheckResult date = dateExit(); !date.ok)
         return date;
-    if (!m_save->save(kProductionKind, m_settings.isNew))
+    if (!m_stay.savedBy(*m_save, kProductionKind, m_settings.isNew))
         return CheckResult::refused(EntryField::None);
-    m_stay.saved();
     return {};
 }
 

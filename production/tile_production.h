@@ -123,7 +123,6 @@ public:
 private:
     class Save;
     void findConsumption();
-    void postPending(data::Dataset& lines);
     void checkOutputs();
     void finishConsumption();
     void checkConsumptionStock();
@@ -140,7 +139,6 @@ namespace tile_texts {
 inline constexpr auto kPressTitle = "Edition fiche de production prèsse";
 inline constexpr auto kPolishingTitle = "Edition fiche de production";
 inline constexpr auto kListTitle = "Fiches de production";
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kOutputDepotRequired = "Veuillez choisir le dépôt qui reçoit la production.";
 inline constexpr auto kInputDepotRequired = "Veuillez choisir le dépôt semi fini d'où sortent les carreaux.";
 inline constexpr auto kNoOutput = "La fiche n'a aucun produit.";

@@ -251,21 +251,15 @@ documents::CheckResult ImportFileEntry::depotExit()
 documents::CheckResult ImportFileEntry::fileDateExit()
 {
     const QDate d = m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_DOS")).asDate();
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
-        m_ui.inform(importText(kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::Date, importText(kOutsideYear));
-    }
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, importEntrySchema(), d, documents::EntryField::Date,
+                                      documents::Saying::Inform);
 }
 
 documents::CheckResult ImportFileEntry::d10DateExit()
 {
     const QDate d = m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).asDate();
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Year)) {
-        m_ui.inform(importText(kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::InvoiceDate, importText(kOutsideYear));
-    }
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, importEntrySchema(), d, documents::EntryField::InvoiceDate,
+                                      documents::Saying::Inform);
 }
 
 bool ImportFileEntry::hasLines() const

@@ -70,7 +70,6 @@ inline constexpr auto kTitle = "Edition importation";
 inline constexpr auto kD10DateRequired = "DATE D10 CHAMPS OBLIGATOIRE";
 inline constexpr auto kSupplierRequired = "Nom fournisseur obligatoire";
 inline constexpr auto kDepotRequired = "Dépôt obligatoire";
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kLinesNotEmpty = "Lignes articles n'est pas vide";
 inline constexpr auto kQuantityRequired = "Quantité doit avoir une valeur";
 inline constexpr auto kPriceRequired = "Prix unitaire doit avoir une valeur";

@@ -22,7 +22,8 @@ documents::DocumentSchema buildImportFileSchema()
     s.periodText = QStringLiteral("AND DATE_D10 BETWEEN :D1 AND :D2");
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
-    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Period, documents::NewHeader::Appended};
+    // One rule for the family: the entry checks a file's dates against the settings' year.
+    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Year, documents::NewHeader::Appended};
     return s;
 }
 

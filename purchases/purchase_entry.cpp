@@ -205,10 +205,10 @@ documents::CheckResult PurchaseEntry::invoiceDateExit()
         return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
     }
     const QDate d = date.asDate();
-    if (!documents::inFamilyYear(m_dm, purchaseSchema(), d)) {
-        m_ui.inform(text(kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::InvoiceDate);
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(
+            m_dm, m_ui, purchaseSchema(), d, documents::EntryField::InvoiceDate, documents::Saying::Inform);
+        !year.ok)
+        return year;
     if (!h.isEditing())
         h.edit();
     if (h.field(QStringLiteral("MOIS")).isNull())
@@ -265,16 +265,15 @@ documents::CheckResult PurchaseEntry::paymentModeExit()
 documents::CheckResult PurchaseEntry::gridEnter()
 {
     Dataset& h = m_dm.ENTET_ENTREES();
-    const std::pair<const char*, std::pair<const char*, documents::EntryField>> required[] = {
-        {"ID_FOURN", {kSupplierRequired, documents::EntryField::Supplier}},
-        {"NUM_FACT", {kInvoiceRequired, documents::EntryField::InvoiceNumber}},
-        {"DATE_FACT", {kDateRequired, documents::EntryField::InvoiceDate}},
-        {"ID_MAGAZIN", {kDepotRequired, documents::EntryField::Depot}}};
-    for (const auto& [column, said] : required)
-        if (h.field(QLatin1String(column)).asString().isEmpty()) {
-            m_ui.inform(text(said.first));
-            return documents::CheckResult::refused(said.second);
-        }
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"ID_FOURN", kSupplierRequired, documents::EntryField::Supplier},
+                                    {"NUM_FACT", kInvoiceRequired, documents::EntryField::InvoiceNumber},
+                                    {"DATE_FACT", kDateRequired, documents::EntryField::InvoiceDate},
+                                    {"ID_MAGAZIN", kDepotRequired, documents::EntryField::Depot}},
+                                   documents::Saying::Inform);
+        !filled.ok)
+        return filled;
     documents::enterLines(m_dm.ENTREES());
     return {};
 }
@@ -495,10 +494,7 @@ bool PurchaseEntry::save()
         return false;
     if (!postLine())
         return false;
-    const bool saved = m_save->save(kind(), m_inserted);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    return m_stay.savedBy(*m_save, kind(), m_inserted);
 }
 
 void PurchaseEntry::saveWithin()

@@ -314,9 +314,7 @@ documents::CheckResult SupplierOrderEntry::dateCheck()
     const QDate date = orderHeader(m_dm).field(QStringLiteral("DATE_BC")).asDate();
     if (!date.isValid())
         return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFamilyYear(m_dm, supplierOrderSchema(), date))
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, supplierOrderSchema(), date);
 }
 
 documents::CheckResult SupplierOrderEntry::supplierCheck()
@@ -351,12 +349,13 @@ void SupplierOrderEntry::stampDuty()
 documents::CheckResult SupplierOrderEntry::gridEnter()
 {
     Dataset& h = orderHeader(m_dm);
-    if (h.field(QStringLiteral("NUM_BC")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
-    if (h.field(QStringLiteral("DATE_BC")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (h.field(QStringLiteral("ID_TIER")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Supplier, kSupplierRequired);
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_BC", kNumberRequiredForLines, documents::EntryField::Number},
+                                    {"DATE_BC", kDateRequired, documents::EntryField::Date},
+                                    {"ID_TIER", kSupplierRequired, documents::EntryField::Supplier}});
+        !filled.ok)
+        return filled;
     documents::enterLines(documents::opened(orderLines(m_dm)));
     return {};
 }
@@ -383,9 +382,8 @@ documents::CheckResult SupplierOrderEntry::validate()
         m_lines.copyTotals();
         stampDuty();
     });
-    if (!save.save(0, isNew()))
+    if (!m_stay.savedBy(save, 0, isNew()))
         return documents::CheckResult::refused(documents::EntryField::None);
-    m_stay.saved();
     PIED_BC_F(m_dm).close();
     return {};
 }

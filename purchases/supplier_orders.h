@@ -34,7 +34,6 @@ inline constexpr auto kEntryTitle = "Edition Bon de commande fournisseur";
 inline constexpr auto kNumberRequired = "N° Facture obligatoire";
 inline constexpr auto kNumberRequiredForLines = "N° facture obligatoire";
 inline constexpr auto kDateRequired = "Date facture obligatoire";
-inline constexpr auto kDateOutsideYear = "Date hors exercice";
 inline constexpr auto kSupplierRequired = "Nom fournisseur obligatoire";
 inline constexpr auto kPaymentModeRequired = "Mode de règlement obligatoire";
 } // namespace supplier_order_texts

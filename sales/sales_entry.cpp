@@ -172,10 +172,9 @@ documents::CheckResult SalesEntry::dateExit()
         m_ui.warn(text(kDateRequired));
         return {false, documents::EntryField::Date};
     }
-    if (!documents::inFamilyYear(m_dm, salesSchema(), d)) {
-        m_ui.warn(text(kOutsideYear));
-        return {false, documents::EntryField::Date};
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(m_dm, m_ui, salesSchema(), d);
+        !year.ok)
+        return year;
     if (m_options.inserted) {
         const std::optional<QDate> last = procedures::lastSalesDate(m_dm.TR_VORTA, m_options.kind);
         if (last && d < *last)
@@ -339,22 +338,14 @@ documents::CheckResult SalesEntry::gridEnter(const std::function<void()>& workin
 {
     Dataset& h = header();
     Dataset& s = lines();
-    if (h.field(QStringLiteral("NUM_PIECE")).asString().trimmed().isEmpty()) {
-        m_ui.warn(text(kGridNumberRequired));
-        return {false, documents::EntryField::Number};
-    }
-    if (!h.field(QStringLiteral("DATE_PIECE")).asDate().isValid()) {
-        m_ui.warn(text(kDateRequired));
-        return {false, documents::EntryField::Date};
-    }
-    if (h.field(QStringLiteral("ID_CLIENT")).isNull()) {
-        m_ui.warn(text(kCustomerRequired));
-        return {false, documents::EntryField::CustomerCode};
-    }
-    if (h.field(QStringLiteral("ID_MAGAZIN")).isNull()) {
-        m_ui.warn(text(kDepotRequired));
-        return {false, documents::EntryField::Depot};
-    }
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_PIECE", kGridNumberRequired, documents::EntryField::Number},
+                                    {"DATE_PIECE", kDateRequired, documents::EntryField::Date},
+                                    {"ID_CLIENT", kCustomerRequired, documents::EntryField::CustomerCode},
+                                    {"ID_MAGAZIN", kDepotRequired, documents::EntryField::Depot}});
+        !filled.ok)
+        return filled;
     if (working)
         working();
 
@@ -428,10 +419,7 @@ void SalesEntry::cancel()
 
 bool SalesEntry::save()
 {
-    const bool saved = m_save.save(m_options.kind, m_options.inserted);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    return m_stay.savedBy(m_save, m_options.kind, m_options.inserted);
 }
 
 } // namespace vorta::sales

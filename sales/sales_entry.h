@@ -148,7 +148,6 @@ private:
 // Messages of the entry screen.
 namespace entry_texts {
 inline constexpr auto kDateRequired = "Date facture obligatoire";
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kEarlierDate =
     "Vous allez ajouter une facture à une date anterieur à celle de la dernière facture";
 inline constexpr auto kDateChanged =

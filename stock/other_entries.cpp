@@ -87,10 +87,12 @@ documents::CheckResult OtherEntryEntry::depotExit()
 
 documents::CheckResult OtherEntryEntry::gridEnter()
 {
-    if (header().field(QStringLiteral("ID_TYPE_AUTRES_ENTREES")).isNull()) {
-        m_ui.inform(QString::fromUtf8(entry_texts::kKindRequired));
-        return documents::CheckResult::refused(documents::EntryField::Kind);
-    }
+    if (const documents::CheckResult filled = documents::checkFilled(
+            m_ui, header(),
+            {{"ID_TYPE_AUTRES_ENTREES", entry_texts::kKindRequired, documents::EntryField::Kind}},
+            documents::Saying::Inform);
+        !filled.ok)
+        return filled;
     enterLines();
     return {};
 }

@@ -156,10 +156,10 @@ Dataset& OtherExitEntry::pickList() const
 documents::CheckResult OtherExitEntry::dateExit()
 {
     const QDate d = header().field(QStringLiteral("DATE_PIECE")).asDate();
-    if (!documents::inFamilyYear(m_dm, otherExitSchema(), d)) {
-        m_ui.inform(QString::fromUtf8(movement_texts::kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::Date);
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(
+            m_dm, m_ui, otherExitSchema(), d, documents::EntryField::Date, documents::Saying::Inform);
+        !year.ok)
+        return year;
     return {};
 }
 
@@ -173,18 +173,14 @@ documents::CheckResult OtherExitEntry::depotExit()
 documents::CheckResult OtherExitEntry::headerCheck()
 {
     Dataset& h = header();
-    if (h.field(QStringLiteral("NUM_PIECE")).asString().trimmed().isEmpty()) {
-        m_ui.inform(QString::fromUtf8(kNumberRequired));
-        return documents::CheckResult::refused(documents::EntryField::Number);
-    }
-    if (h.field(QStringLiteral("DATE_PIECE")).isNull()) {
-        m_ui.inform(QString::fromUtf8(kDateRequired));
-        return documents::CheckResult::refused(documents::EntryField::Date);
-    }
-    if (h.field(QStringLiteral("ID_AUTRES_SORTIES")).isNull()) {
-        m_ui.inform(QString::fromUtf8(kKindRequired));
-        return documents::CheckResult::refused(documents::EntryField::Kind);
-    }
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_PIECE", kNumberRequired, documents::EntryField::Number},
+                                    {"DATE_PIECE", kDateRequired, documents::EntryField::Date},
+                                    {"ID_AUTRES_SORTIES", kKindRequired, documents::EntryField::Kind}},
+                                   documents::Saying::Inform);
+        !filled.ok)
+        return filled;
     reopenPickList();
     return {};
 }

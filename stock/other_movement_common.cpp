@@ -126,10 +126,7 @@ std::optional<ArticleRow> OtherMovementEntry::scannedArticle(const QString& code
 bool OtherMovementEntry::save()
 {
     // A line appended and left without its article is no line: the save drops it instead of refusing it.
-    const bool saved = m_save->save(kOtherMovementKind, m_inserted);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    return m_stay.savedBy(*m_save, kOtherMovementKind, m_inserted);
 }
 
 void OtherMovementEntry::cancel()

@@ -87,7 +87,6 @@ protected:
 namespace movement_texts {
 inline constexpr auto kUnknownBarcode = "liste des produits est vide avec ce produit...!";
 inline constexpr auto kDepotRequired = "Dépôt obligatoire";
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kNoRight = "Vous n'avez pas les autorisatins nécessaires";
 } // namespace movement_texts
 

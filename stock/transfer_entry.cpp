@@ -191,9 +191,7 @@ documents::CheckResult TransferEntry::dateLeft()
     const QDate d = currentValue(header(), QStringLiteral("DATE_PIECE")).toDate();
     if (!d.isValid())
         return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFamilyYear(m_dm, transferSchema(), d))
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, transferSchema(), d);
 }
 
 documents::CheckResult TransferEntry::destinationLeft()
@@ -209,15 +207,14 @@ documents::CheckResult TransferEntry::destinationLeft()
 documents::CheckResult TransferEntry::linesEntered()
 {
     Dataset& h = header();
-    const QVariant number = currentValue(h, QStringLiteral("NUM_PIECE"));
-    if (number.isNull() || number.toString().trimmed().isEmpty())
-        return documents::refuseSaying(m_ui, documents::EntryField::Number, kNumberRequired);
-    if (currentValue(h, QStringLiteral("DATE_PIECE")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (currentValue(h, QStringLiteral("ID_MAGAZIN_1")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::SourceDepot, kSourceRequired);
-    if (currentValue(h, QStringLiteral("ID_MAGAZIN_2")).isNull())
-        return documents::refuseSaying(m_ui, documents::EntryField::DestinationDepot, kDestinationRequired);
+    if (const documents::CheckResult filled = documents::checkFilled(
+            m_ui, h,
+            {{"NUM_PIECE", kNumberRequired, documents::EntryField::Number},
+             {"DATE_PIECE", kDateRequired, documents::EntryField::Date},
+             {"ID_MAGAZIN_1", kSourceRequired, documents::EntryField::SourceDepot},
+             {"ID_MAGAZIN_2", kDestinationRequired, documents::EntryField::DestinationDepot}});
+        !filled.ok)
+        return filled;
 
     Dataset& list = productList();
     const bool byBatch = mode() == StockMode::EntryReference;
@@ -390,10 +387,8 @@ void TransferEntry::infos()
 
 bool TransferEntry::valider()
 {
-    const bool saved = TransferSave(m_dm, m_ui).save(kTransferKind, m_new);
-    if (saved)
-        m_stay.saved();
-    return saved;
+    TransferSave save(m_dm, m_ui);
+    return m_stay.savedBy(save, kTransferKind, m_new);
 }
 
 void TransferEntry::annuler()

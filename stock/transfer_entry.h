@@ -31,7 +31,6 @@ namespace vorta::stock {
 
 namespace transfer_texts {
 inline constexpr auto kDateRequired = "Date Bon obligatoire";
-inline constexpr auto kDateOutsideYear = "Date hors exercice";
 inline constexpr auto kSameDepots = "Dépôt de depart est le meme que dépôt destination";
 inline constexpr auto kNumberRequired = "N° Bon obligatoire";
 inline constexpr auto kSourceRequired = "Dépôt départ obligatoire";

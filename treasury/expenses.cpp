@@ -187,10 +187,11 @@ Dataset& TreasuryRowEntry::row() const
 documents::CheckResult TreasuryRowEntry::dateLeft()
 {
     const Field& date = row().field(m_schema.date);
-    if (!date.isNull() && !documents::inFamilyYear(m_dm, m_schema, date.asDate())) {
-        m_ui.warn(expenseText(kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::Date, expenseText(kOutsideYear));
-    }
+    if (!date.isNull())
+        if (const documents::CheckResult year =
+                documents::checkFamilyYear(m_dm, m_ui, m_schema, date.asDate());
+            !year.ok)
+            return year;
     return documents::CheckResult::accepted();
 }
 
@@ -202,9 +203,8 @@ documents::CheckResult TreasuryRowEntry::validate()
         return documents::CheckResult::refused(documents::EntryField::Account, expenseText(kAccountRequired));
     }
     Save save(m_dm, m_ui, m_schema);
-    if (!save.save(0, m_stay.isNew()))
+    if (!m_stay.savedBy(save, 0, m_stay.isNew()))
         return documents::CheckResult::refused(documents::EntryField::None);
-    m_stay.saved();
     return documents::CheckResult::accepted();
 }
 

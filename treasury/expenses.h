@@ -27,7 +27,6 @@
 namespace vorta::treasury {
 
 namespace expense_texts {
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kAccountRequired = "Compte obligatoire";
 inline constexpr auto kCashier = "Le Caissier";
 inline constexpr auto kFinanceManager = "Le D.F.C.";

@@ -88,9 +88,7 @@ documents::CheckResult FundTransferEntry::dateLeft()
     const data::Field& date = row().field(QStringLiteral("DATE_OPER"));
     if (date.isNull())
         return refuse(kDateRequired, documents::EntryField::Date);
-    if (!documents::inFiscalYear(m_dm, date.asDate(), documents::FiscalYearRule::Period))
-        return refuse(kOutsideYear, documents::EntryField::Date);
-    return documents::CheckResult::accepted();
+    return documents::checkFamilyYear(m_dm, m_ui, fundTransferSchema(), date.asDate());
 }
 
 documents::CheckResult FundTransferEntry::creditLeft()

@@ -15,7 +15,6 @@ namespace vorta::treasury {
 
 namespace fund_transfer_texts {
 inline constexpr auto kDateRequired = "CHAMPS DATE OBLIGATOIRE";
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kCreditRequired = "COMPTE A CREDITER OBLIGATOIRE";
 inline constexpr auto kDebitRequired = "COMPTE A DEBITER OBLIGATOIRE";
 inline constexpr auto kSameAccount = "COMPTE A DEBITER DOIT ETRE <> DU COMPTE A CREDITER";

@@ -203,10 +203,7 @@ void NoteEntry::linesLeft()
 bool NoteEntry::validate()
 {
     NoteSave save(m_dm, m_ui, m_kind, [this] { postPendingLine(); });
-    if (!save.save(0, isNew()))
-        return false;
-    m_stay.saved();
-    return true;
+    return m_stay.savedBy(save, 0, isNew());
 }
 
 void NoteEntry::cancel()

@@ -190,10 +190,7 @@ documents::CheckResult ServicePurchaseEntry::paymentModeLeft()
 bool ServicePurchaseEntry::validate()
 {
     ServiceSave save(m_dm, m_ui);
-    if (!save.save(kServicePurchase, isNew()))
-        return false;
-    m_stay.saved();
-    return true;
+    return m_stay.savedBy(save, kServicePurchase, isNew());
 }
 
 void ServicePurchaseEntry::cancel()

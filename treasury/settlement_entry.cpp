@@ -212,10 +212,9 @@ std::optional<Money> SettlementEntry::partyLeft(int kind)
 documents::CheckResult SettlementEntry::dateLeft()
 {
     const QDate d = rows().field(QStringLiteral("DATE_REGT")).asDate();
-    if (!documents::inFiscalYear(m_dm, d, documents::FiscalYearRule::Period)) {
-        m_ui.warn(text(kOutsideYear));
-        return documents::CheckResult::refused(documents::EntryField::Date);
-    }
+    if (const documents::CheckResult year = documents::checkFamilyYear(m_dm, m_ui, settlementSchema(), d);
+        !year.ok)
+        return year;
     return {};
 }
 

@@ -34,7 +34,6 @@ namespace settlement_texts {
 inline constexpr auto kAccountRequired = "Compte obligatoire";
 inline constexpr auto kPartyRequired = "Tier obligatoire";
 inline constexpr auto kAmountRequired = "Montant obligatoire";
-inline constexpr auto kOutsideYear = "Date hors exercice";
 inline constexpr auto kChequeCounted = "Ce chèque est déja comptabilisé...!";
 inline constexpr auto kMarkPaid = "Mettre les factures selectionées comme factures réglées?";
 } // namespace settlement_texts

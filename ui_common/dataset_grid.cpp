@@ -375,7 +375,18 @@ void DatasetGrid::followDataset()
         return;
     m_syncing = true;
     const int row = m_ds.isActive() ? m_ds.recNo() : -1;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    // A cell in a hidden column is no cell the arrows can leave: the grid stands on the first shown one
+    // (a line placed by the program, a scanned barcode, stood on one). Without a cell yet the grid keeps
+    // to its first column, as the entries' own placing of a new line's cell expects.
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (currentIndex().isValid() && isColumnHidden(column)) {
+        column = 0;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+    }
     if (row >= 0 && row < m_model->rowCount())
         setCurrentIndex(m_model->index(row, column));
     m_syncing = false;
@@ -403,15 +414,13 @@ void DatasetGrid::userMoved(const QModelIndex& current, const QModelIndex& previ
     if (!current.isValid() || current.row() == previous.row() || current.row() == m_ds.recNo())
         return;
     try {
-        // A new row nothing was typed in (one the user or a line question appended) is given up when
-        // the user moves to another row: moving on would store it empty, a line of no article that
-        // every sum over the lines (a VAT footer first) would show as a blank row.
+        // A new row left before anything was typed in it is given up: moving on would store it empty.
+        // New rows stand last, so the row the user went to keeps its place once it is gone.
         if (newRowUntouched()) {
-            const int left = m_newRow;
+            const int target = current.row();
             m_ds.cancel();
-            const int row = current.row() > left ? current.row() - 1 : current.row();
-            if (row >= 0 && row < m_ds.recordCount())
-                m_ds.moveTo(row);
+            if (target < m_ds.recordCount())
+                m_ds.moveTo(target);
         } else {
             m_ds.moveTo(current.row());
         }

@@ -323,7 +323,12 @@ void DocumentListScreen::openOn(const QDate& from, const QDate& to)
     DU->setDate(from);
     AU->setDate(to);
     applyRights();
-    guarded([&] { refreshFooters(); });
+    // The command opened the documents only: the lines shown are the first document's from the start,
+    // not only once the user moves to another row.
+    guarded([&] {
+        focusedRowChanged();
+        refreshFooters();
+    });
 }
 
 void DocumentListScreen::refreshFooters()

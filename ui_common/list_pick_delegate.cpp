@@ -2,9 +2,13 @@
 
 #include "core/money/format.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 namespace vorta::widgets {
 
@@ -64,8 +68,16 @@ QWidget* ListPickDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     data::Dataset& list = m_list();
     if (list.isActive() && (m_key.isEmpty() || list.findField(m_key))) {
         list.fetchAll();
-        for (int r = 0; r < list.recordCount(); ++r)
-            box->addItem(itemText(list, r), r);
+        int widest = 0;
+        const QFontMetrics metrics(box->font());
+        for (int r = 0; r < list.recordCount(); ++r) {
+            const QString text = itemText(list, r);
+            box->addItem(text, r);
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        // A choice is read whole (a lot's number, expiry, cost and stock), however narrow the cell.
+        box->view()->setMinimumWidth(widest + 4 * metrics.averageCharWidth() +
+                                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     if (box->count() == 0) {
         if (!m_emptyText.isEmpty())

@@ -4,6 +4,7 @@
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
 #include "documents/document_data.h"
+#include "documents/fiscal_year.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "sales/sales_common.h"
@@ -43,8 +44,7 @@ DirectPurchaseSale::DirectPurchaseSale(TDM& dm, UserInteraction& ui, const Clock
 
 bool DirectPurchaseSale::dateExit(const QDate& date)
 {
-    const QDate from = documents::fiscalYearStart(m_dm), to = documents::fiscalYearEnd(m_dm);
-    if (date.isValid() && from.isValid() && to.isValid() && date >= from && date <= to)
+    if (date.isValid() && documents::inFiscalYear(m_dm, date, documents::FiscalYearRule::Period))
         return true;
     m_ui.warn(QString::fromUtf8(direct_texts::kOutsideYear));
     return false;

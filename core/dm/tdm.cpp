@@ -283,7 +283,7 @@ void TDM::defineCompanyDatasets()
              {"select * from NOMENCLATURES", "where ID_PRODUIT_FINI = :ID_ART", "and MAT_EMB = 2"});
     editable("TAUX_EXTRACTION", "TAUX_EXTRACTION", "ID_TAUX",
              {"select * from TAUX_EXTRACTION", "where ID_MAT = :ID_MAT", "and id_norme = :id_norme",
-              "and TAUX is not null"});
+              "and TAUX is not null", "order by ID_TAUX"});
     editable("CAT_PROD", "CAT_PROD", "ID_CAT_PROD",
              {"select * from CAT_PROD", "where ID_FAM_PROD = :ID_FAM_PROD"});
     editable("normes", "NORMES", "ID_NORME", {"select * from NORMES"});

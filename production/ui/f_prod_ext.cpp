@@ -9,7 +9,10 @@
 #include "ui_common/grid_print.h"
 #include "ui_common/show_print.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace vorta::production::ui {
 
@@ -92,6 +95,18 @@ TF_PROD_EXT::TF_PROD_EXT(const ProductionScreenContext& context, Rights rights, 
                           PrintEntry::action(QStringLiteral("Vers Excel"), QStringLiteral("VersExcel1"),
                                              [this] { VersExcel1Click(); })};
     buildList(setup);
+    if (type == kExtraction) {
+        Button1 = new QPushButton(QStringLiteral("Recalcul"), this);
+        Button1->setObjectName(QStringLiteral("Button1"));
+        Button1->setAutoDefault(false);
+        buttonRow()->insertWidget(buttonRow()->indexOf(cxButton4), Button1);
+        connect(Button1, &QPushButton::clicked, this, &TF_PROD_EXT::Button1Click);
+        pr = new QProgressBar(this);
+        pr->setObjectName(QStringLiteral("pr"));
+        pr->setFormat(QStringLiteral("Patientez SVP! %v / %m"));
+        pr->hide();
+        buttonRow()->insertWidget(buttonRow()->indexOf(Button1), pr, 1);
+    }
 }
 
 TF_PROD_EXT::~TF_PROD_EXT() = default;
@@ -141,6 +156,47 @@ void TF_PROD_EXT::Fichedeconsommation1Click()
                                                 consumptionSheetLayout(false, false)},
                                                m_ctx.archiveFolder))
             widgets::showPrint(m_ctx, *doc, this);
+    });
+}
+
+void TF_PROD_EXT::Button1Click()
+{
+    guarded([&] {
+        data::Dataset& h = m_list->documents();
+        if (!documents::hasCurrentRow(h))
+            return;
+        h.fetchAll();
+        // The sheets are read from the list's rows as they stand: the focused sheet, its lines and the
+        // grids stay where they are.
+        const int key = h.field(QStringLiteral("ID_ENT_ENT")).index();
+        const int number = h.field(QStringLiteral("NUM_FACT")).index();
+        std::vector<std::pair<qint64, QString>> sheets;
+        for (int row = 0; row < h.recordCount(); ++row)
+            sheets.emplace_back(h.valueAt(row, key).toLongLong(), h.valueAt(row, number).toString());
+        pr->setRange(0, int(sheets.size()));
+        pr->setValue(0);
+        pr->show();
+        Button1->setEnabled(false);
+        struct Restore
+        {
+            TF_PROD_EXT* list;
+            ~Restore()
+            {
+                list->pr->hide();
+                list->Button1->setEnabled(true);
+            }
+        } restore{this};
+        // Each sheet's box says which sheet it shows and lets the user stop there ("Annuler").
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            const QStringList quantities = recalculQuantities(m_dm.TR_VORTA, sheets[i].first);
+            pr->setValue(int(i) + 1);
+            QApplication::processEvents();
+            if (!quantities.isEmpty() &&
+                m_ctx.ui->choose(
+                    QString::fromUtf8("N° Fiche %1\n%2").arg(sheets[i].second, quantities.join(u'\n')),
+                    {QStringLiteral("Suivante")}, QStringLiteral("Recalcul")) != 0)
+                break;
+        }
     });
 }
 

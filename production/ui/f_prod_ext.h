@@ -9,6 +9,9 @@
 #include "ui_common/document_list_screen.h"
 
 #include <functional>
+
+class QProgressBar;
+class QPushButton;
 #include <memory>
 
 namespace vorta::production::ui {
@@ -23,6 +26,8 @@ public:
 
     ExtractionSheetList& list() { return *m_list; }
     widgets::DatasetGrid* consumptionGrid = nullptr;
+    QPushButton* Button1 = nullptr; // "Recalcul", on the extraction list only
+    QProgressBar* pr = nullptr;     // its progress, shown while it runs
 
     // Shows the entry screen of the sheet the list stands on (the test's hook; the screen's own
     // TFICHE_PROD_EXTRACTION / TFICHE_PROD_DERIVES by default). True when the sheet was stored.
@@ -31,6 +36,9 @@ public:
 public slots:
     void Imprimerlaselection1Click();
     void Fichedeconsommation1Click();
+    // "Recalcul": the quantities of every listed sheet, sheet by sheet, with their progress and a way
+    // to stop; nothing is changed.
+    void Button1Click();
 
 protected:
     void showEntry(bool isNew) override;

@@ -5,6 +5,7 @@
 #include "core/report/report_runner.h"
 #include "core/settings/dialog_folder.h"
 #include "production/ui/pf.h"
+#include "production/ui/rounding_captions.h"
 #include "ui_common/grid_export.h"
 #include "ui_common/heading.h"
 #include "ui_common/show_print.h"
@@ -29,25 +30,6 @@ using widgets::GridColumn;
 namespace {
 
 inline constexpr auto kConfirmBillRowDeletion = "Confirmer la suppression de la ligne...?";
-
-// The captions of the rounding codes: the packaging grid words them more briefly.
-Dataset& billRoundingCaptions(TDM& dm, BillPart part)
-{
-    const QString name = part == BillPart::Materials ? QStringLiteral("ARRONDIS_MATIERES")
-                                                     : QStringLiteral("ARRONDIS_EMBALLAGES");
-    if (Dataset* d = dm.findDataset(name))
-        return *d;
-    const bool materials = part == BillPart::Materials;
-    return dm.addDataset(
-        name, TDM::On::Company,
-        {QStringLiteral(
-             "select 1 as CODE, cast('Ne pas arrondi' as varchar(20)) as LIBELLE from RDB$DATABASE"),
-         QStringLiteral("union all select 2, '%1' from RDB$DATABASE")
-             .arg(materials ? QStringLiteral("Arrondi Sup +") : QStringLiteral("Arrondi +")),
-         QStringLiteral("union all select 3, '%1' from RDB$DATABASE")
-             .arg(materials ? QStringLiteral("Arrondi Inf -") : QStringLiteral("Arrondi -")),
-         QStringLiteral("union all select 4, 'Arrondi + ou -' from RDB$DATABASE")});
-}
 
 QPushButton* billsNavButton(const QString& text, const QString& tip, QWidget* parent, QLayout* layout)
 {
@@ -185,8 +167,9 @@ TNOMENCLATURES::~TNOMENCLATURES()
 {
     // The articles list a look-up may have opened (FormClose), and the rounding captions.
     m_dm.ARTICLES().close();
-    for (BillPart part : {BillPart::Materials, BillPart::Packaging})
-        billRoundingCaptions(m_dm, part).close();
+    for (const char* name : {"ARRONDIS_MATIERES", "ARRONDIS_EMBALLAGES"})
+        if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
+            d->close();
 }
 
 void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
@@ -196,8 +179,6 @@ void TNOMENCLATURES::buildBillGrid(BillPart part, QWidget* box)
     Dataset& rows = billRows(dm, part);
     Dataset& picks = dm.ds(materials ? QStringLiteral("MATIERES") : QStringLiteral("EMBALLAGE"));
     Dataset& rounding = billRoundingCaptions(dm, part);
-    if (!rounding.isActive())
-        rounding.open();
     auto* boxLayout = new QVBoxLayout(box);
     auto* navLayout = new QHBoxLayout;
     Navigator& nav = navigatorOf(part);

@@ -1,7 +1,9 @@
 #include "production/ui/taux_exctraction.h"
 
 #include "core/dm/tdm.h"
+#include "documents/document_data.h"
 #include "production/bill_of_materials.h"
+#include "production/ui/rounding_captions.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -50,7 +52,10 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
     cxGrid1->setColumns({GridColumn::plain(QStringLiteral("REF"), QStringLiteral("REF")),
-                         GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("MATIERES"))});
+                         GridColumn::plain(QStringLiteral("DESIGNATION"), QStringLiteral("MATIERES")),
+                         GridColumn::lookup(QStringLiteral("ID_UNITE"), QStringLiteral("UNITE"),
+                                            documents::opened(dm.ds(QStringLiteral("UNITES"))),
+                                            QStringLiteral("ID_UNITE"), QStringLiteral("UNITE"))});
     materialsLayout->addWidget(cxGrid1);
     top->addWidget(materials, 3);
 
@@ -79,8 +84,10 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
          GridColumn::lookup(QStringLiteral("ID_PF"), QStringLiteral("PRODUITS FINIS"), products,
                             QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
          GridColumn::plain(QStringLiteral("TAUX"), rateCaption),
-         GridColumn::plain(QStringLiteral("ARRONDI"), QStringLiteral("AR."))});
+         GridColumn::lookup(QStringLiteral("ARRONDI"), QStringLiteral("AR."), rateRoundingCaptions(dm),
+                            QStringLiteral("CODE"), QStringLiteral("LIBELLE"))});
     cxGrid2->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cxGrid2->setColumnWidth(3, 130); // the rounding in words
     ratesLayout->addWidget(cxGrid2);
     auto* ratesNav = new QHBoxLayout;
     rateAppend = ratesButton(QStringLiteral("+"), "rateAppend", rates, ratesNav);
@@ -98,8 +105,11 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
                          GridColumn::lookup(QStringLiteral("ID_MATIERE"), QStringLiteral("EMBALLAGE"), packs,
                                             QStringLiteral("ID_ART"), QStringLiteral("DESIGNATION")),
                          GridColumn::plain(QStringLiteral("QTE"), QStringLiteral("QTE")),
-                         GridColumn::plain(QStringLiteral("ARRONDI"), QStringLiteral("Arrondi"))});
+                         GridColumn::lookup(QStringLiteral("ARRONDI"), QStringLiteral("Arrondi"),
+                                            ratePackagingRoundingCaptions(dm), QStringLiteral("CODE"),
+                                            QStringLiteral("LIBELLE"))});
     cxGrid3->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cxGrid3->setColumnWidth(3, 130);
     packagingLayout->addWidget(cxGrid3);
     auto* packagingNav = new QHBoxLayout;
     packagingAppend = ratesButton(QStringLiteral("+"), "packagingAppend", packaging, packagingNav);
@@ -115,8 +125,11 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
 
     connect(&m_logic.materials(), &Dataset::currentChanged, this,
             [this] { guarded([this] { m_logic.materialFocused(); }); });
-    connect(&m_logic.norms(), &Dataset::currentChanged, this,
-            [this] { guarded([this] { m_logic.normFocused(); }); });
+    // A norm just appended is being named: leaving it for another row posts or drops it first.
+    connect(&m_logic.norms(), &Dataset::currentChanged, this, [this] {
+        if (!m_logic.norms().isEditing())
+            guarded([this] { m_logic.normFocused(); });
+    });
     connect(&m_logic.rates(), &Dataset::currentChanged, this, [this] {
         if (!m_logic.rates().isEditing())
             guarded([this] { m_logic.rateFocused(); });
@@ -162,12 +175,20 @@ TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, cons
 TTAUX_EXCTRACTION::~TTAUX_EXCTRACTION()
 {
     disconnect(qApp, &QApplication::focusChanged, this, &TTAUX_EXCTRACTION::followFocus);
+    for (const char* name : {"ARRONDIS_TAUX", "ARRONDIS_TAUX_EMBALLAGES"})
+        if (Dataset* d = m_dm.findDataset(QLatin1String(name)))
+            d->close();
 }
 
 void TTAUX_EXCTRACTION::followFocus(QWidget* old, QWidget* now)
 {
-    // On the way to "Annuler" the row being typed is not posted: "Annuler" drops it.
+    // On the way to "Annuler" the row being typed is not posted: "Annuler" drops it. Nor on the way
+    // to a grid's "-", which drops that row rather than the stored one before it.
     if (!now || !isAncestorOf(now) || now == cxButton2)
+        return;
+    if ((now == normDelete && ratesWithin(old, cxGrid4)) ||
+        (now == rateDelete && ratesWithin(old, cxGrid2)) ||
+        (now == packagingDelete && ratesWithin(old, cxGrid3)))
         return;
     if (ratesWithin(old, cxGrid4) && !ratesWithin(now, cxGrid4))
         guarded([this] { m_logic.leaveNorms(); });

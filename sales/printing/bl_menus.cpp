@@ -11,6 +11,7 @@ namespace {
 
 using D = PrintDestination;
 using Entries = QList<PrintMenuEntry>;
+using namespace menu_entries;
 
 enum Steps { None = 0, H = 1, N = 2, L = 4 };
 
@@ -45,40 +46,6 @@ PrintMenuEntry item(const QString& caption, D destination, const PrintCommand& c
 PrintMenuEntry preview(const QString& caption, const PrintCommand& c, const QString& handler = {})
 {
     return item(caption, D::Preview, c, handler);
-}
-
-PrintMenuEntry submenu(const QString& caption, const Entries& entries = {})
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Submenu;
-    e.caption = caption;
-    e.entries = entries;
-    return e;
-}
-
-PrintMenuEntry separator()
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Separator;
-    return e;
-}
-
-PrintMenuEntry inert(const QString& caption)
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Inert;
-    e.caption = caption;
-    return e;
-}
-
-PrintMenuEntry action(const QString& caption, ListAction what, const QString& handler = {})
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Action;
-    e.caption = caption;
-    e.action = what;
-    e.handler = handler;
-    return e;
 }
 
 // ---- the commands

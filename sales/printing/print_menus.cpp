@@ -5,24 +5,9 @@
 
 namespace vorta::sales {
 
-namespace {
+namespace menu_entries {
 
-using Entries = QList<PrintMenuEntry>;
-using D = PrintDestination;
-
-PrintMenuEntry command(const QString& caption, D destination, const QString& layout = {},
-                       const QString& handler = {})
-{
-    PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Command;
-    e.caption = caption;
-    e.destination = destination;
-    e.command.layout = layout;
-    e.handler = handler;
-    return e;
-}
-
-PrintMenuEntry submenu(const QString& caption, const Entries& entries = {})
+PrintMenuEntry submenu(const QString& caption, const QList<PrintMenuEntry>& entries)
 {
     PrintMenuEntry e;
     e.kind = PrintMenuEntry::Submenu;
@@ -38,7 +23,15 @@ PrintMenuEntry separator()
     return e;
 }
 
-PrintMenuEntry action(const QString& caption, ListAction what, const QString& handler = {})
+PrintMenuEntry inert(const QString& caption)
+{
+    PrintMenuEntry e;
+    e.kind = PrintMenuEntry::Inert;
+    e.caption = caption;
+    return e;
+}
+
+PrintMenuEntry action(const QString& caption, ListAction what, const QString& handler)
 {
     PrintMenuEntry e;
     e.kind = PrintMenuEntry::Action;
@@ -48,11 +41,23 @@ PrintMenuEntry action(const QString& caption, ListAction what, const QString& ha
     return e;
 }
 
-PrintMenuEntry inert(const QString& caption)
+} // namespace menu_entries
+
+namespace {
+
+using Entries = QList<PrintMenuEntry>;
+using namespace menu_entries;
+using D = PrintDestination;
+
+PrintMenuEntry command(const QString& caption, D destination, const QString& layout = {},
+                       const QString& handler = {})
 {
     PrintMenuEntry e;
-    e.kind = PrintMenuEntry::Inert;
+    e.kind = PrintMenuEntry::Command;
     e.caption = caption;
+    e.destination = destination;
+    e.command.layout = layout;
+    e.handler = handler;
     return e;
 }
 

@@ -19,6 +19,7 @@ enum class ListAction {
     WeightsAndVolumes, // "Infos Poids et Volumes": total weight and volume of the current document
     VatRecap,          // "Recap ventes par taux tva": turnover and VAT per rate of the period
     DepotVatRecap,     // "Recap ventes par taux tva / dépôt": the same for the current document's depot
+    PrintGrid,         // "Imprimer la selection": the documents grid under the company's identity
 };
 
 struct PrintMenuEntry
@@ -39,6 +40,14 @@ struct PrintMenuEntry
     bool superAdminOnly = false; // shown only to a super-administrator
     QList<PrintMenuEntry> entries;
 };
+
+// The entries every list's menu is built of; each menu adds its own print commands.
+namespace menu_entries {
+PrintMenuEntry submenu(const QString& caption, const QList<PrintMenuEntry>& entries = {});
+PrintMenuEntry separator();
+PrintMenuEntry inert(const QString& caption); // "Feuille d'imputation"
+PrintMenuEntry action(const QString& caption, ListAction what, const QString& handler = {});
+} // namespace menu_entries
 
 struct PrintMenu
 {

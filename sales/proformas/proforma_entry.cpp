@@ -89,9 +89,7 @@ documents::CheckResult ProformaEntry::dateCheck()
     const QDate date = headerOf(m_dm).field(QStringLiteral("DATE_FACT")).asDate();
     if (!date.isValid())
         return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (!documents::inFamilyYear(m_dm, proformaSchema(), date))
-        return documents::refuseSaying(m_ui, documents::EntryField::Date, kDateOutsideYear);
-    return {};
+    return documents::checkFamilyYear(m_dm, m_ui, proformaSchema(), date);
 }
 
 documents::CheckResult ProformaEntry::customerCheck()
@@ -104,13 +102,13 @@ documents::CheckResult ProformaEntry::customerCheck()
 documents::CheckResult ProformaEntry::gridEnter()
 {
     Dataset& h = headerOf(m_dm);
-    using documents::refuseSaying;
-    if (h.field(QStringLiteral("NUM_FACT")).isNull())
-        return refuseSaying(m_ui, documents::EntryField::Number, kNumberRequiredForLines);
-    if (h.field(QStringLiteral("DATE_FACT")).isNull())
-        return refuseSaying(m_ui, documents::EntryField::Date, kDateRequired);
-    if (h.field(QStringLiteral("ID_CLIENT")).isNull())
-        return refuseSaying(m_ui, documents::EntryField::Customer, kCustomerRequired);
+    if (const documents::CheckResult filled =
+            documents::checkFilled(m_ui, h,
+                                   {{"NUM_FACT", kNumberRequiredForLines, documents::EntryField::Number},
+                                    {"DATE_FACT", kDateRequired, documents::EntryField::Date},
+                                    {"ID_CLIENT", kCustomerRequired, documents::EntryField::Customer}});
+        !filled.ok)
+        return filled;
     Dataset& articles = m_dm.ds(QStringLiteral("ARTICLES_PROFORMA"));
     articles.close();
     articles.setParam(QStringLiteral("D"), h.field(QStringLiteral("DATE_FACT")).value());
@@ -177,9 +175,8 @@ void ProformaEntry::paymentModeExit()
 bool ProformaEntry::validate()
 {
     ProformaSave save(m_dm, m_ui, [this] { m_lines.copyTotals(); });
-    if (!save.save(0, isNew()))
+    if (!m_stay.savedBy(save, 0, isNew()))
         return false;
-    m_stay.saved();
     rules::PIED_PROFORMA(m_dm).close();
     return true;
 }

@@ -25,7 +25,6 @@ namespace proforma_texts {
 inline constexpr auto kNumberRequired = "N° Facture obligatoire";
 inline constexpr auto kNumberRequiredForLines = "N° facture obligatoire";
 inline constexpr auto kDateRequired = "Date facture obligatoire";
-inline constexpr auto kDateOutsideYear = "Date hors exercice";
 inline constexpr auto kCustomerRequired = "Nom client obligatoire";
 } // namespace proforma_texts
 

@@ -504,7 +504,10 @@ void TEDIT_VENTE::cxButton3Click()
             m_ctx.productMultiPick(*this);
             return;
         }
-        TLISTE_PRODUITS multiPick(m_dm, m_ui, ProductMultiPick::SaleLines,
+        // A lot sale's lines take their lot's own cost and may draw on two lots of one article, as
+        // only the lot picker writes them: there the list shows the depot's lots to look at.
+        const bool lots = m_request.lotList != nullptr;
+        TLISTE_PRODUITS multiPick(m_dm, m_ui, lots ? ProductMultiPick::Nothing : ProductMultiPick::SaleLines,
                                   entryReferenceMode() ? &articleList() : nullptr, this);
         if (!entryReferenceMode()) {
             multiPick.pick().fill(articleList());

@@ -209,7 +209,8 @@ TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Da
     }
     // The grid of the mode shows; the other stays hidden.
     const bool byBatch =
-        m_pick->byBatch() && (tag == ProductMultiPick::SaleLines || tag == ProductMultiPick::TransferLines);
+        m_pick->byBatch() && (tag == ProductMultiPick::SaleLines || tag == ProductMultiPick::TransferLines ||
+                              tag == ProductMultiPick::Nothing);
     cxGrid1Filter->setVisible(!byBatch);
     cxGrid1->setVisible(!byBatch);
     cxGrid1Footer->setVisible(!byBatch);
@@ -225,6 +226,8 @@ TLISTE_PRODUITS::TLISTE_PRODUITS(TDM& dm, UserInteraction& ui, int tag, data::Da
     buttons->addWidget(Ajouter);
     buttons->addWidget(cxButton3);
     main->addLayout(buttons);
+    // Opened to look only: a command that closed the list as if it had added lines would mislead.
+    Ajouter->setEnabled(tag != ProductMultiPick::Nothing);
     connect(Ajouter, &QPushButton::clicked, this, &TLISTE_PRODUITS::AjouterClick);
     connect(cxButton3, &QPushButton::clicked, this, &TLISTE_PRODUITS::cxButton3Click);
     refreshFooters();

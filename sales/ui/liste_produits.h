@@ -1,9 +1,10 @@
 #pragma once
 // TLISTE_PRODUITS ("Liste des produits"): several articles chosen at once, each with its quantity,
 // appended as lines of the caller's document (the tag says which: 1 a sale, 2 a transfer, 3 a
-// purchase, 0 nothing). Its plain grid lists what the caller filled in; in a company keeping stock
-// by entry reference the sale and the transfer show the per-reference grid instead, where whole
-// batches are selected. The logic is ProductMultiPick's.
+// purchase, 0 nothing: the list is only looked at, "Ajouter à la facture" disabled). Its plain grid
+// lists what the caller filled in; in a company keeping stock by entry reference the sale, the
+// transfer and a look at the list show the per-reference grid instead, where whole batches are
+// selected. The logic is ProductMultiPick's.
 #include "sales/ui/product_multi_pick.h"
 #include "ui_common/screen.h"
 

@@ -5,6 +5,7 @@
 #include "core/report/ui/printing.h"
 #include "core/report/ui/report_preview_dialog.h"
 #include "core/settings/ini_file.h"
+#include "sales/printing/lot_print_menus.h"
 #include "sales/printing/print_menus.h"
 #include "sales/printing/sales_printer.h"
 #include "sales/sales_common.h"
@@ -152,7 +153,7 @@ void TLISTE_VENTES::buildWindow()
     setup.addFilters = [this] { addFilters(); };
     setup.addPanes = [this] { addListing(); };
     // The pick-up notes print at once, without a menu.
-    const std::optional<PrintMenu> printing = printMenu(m_kind);
+    const std::optional<PrintMenu> printing = listPrintMenu();
     if (printing && !printing->immediate) {
         setup.printMenuName = printing->name;
         setup.printEntries = printEntries(printing->entries);
@@ -264,6 +265,26 @@ void TLISTE_VENTES::addListing()
 
 // ------------------------------------------------------------------ print menus
 
+void showSalesDocument(const SalesScreenContext& context, widgets::Screen& screen,
+                       const report::Document& document, const QString& pdfName)
+{
+    if (context.preview) {
+        context.preview(document, &screen);
+        return;
+    }
+    // The run starts with its output options: preview, printer or a PDF file.
+    report::OutputHooks hooks;
+    hooks.run = [&screen](QDialog& d) { return screen.showModal(d); };
+    hooks.askPdfFile = [&context, pdfName](QWidget* p) { return widgets::askPdfFile(context, p, pdfName); };
+    report::showWithOutputOptions(document, &screen, hooks);
+}
+
+std::optional<PrintMenu> TLISTE_VENTES::listPrintMenu() const
+{
+    // A lot list prints from a menu of its own, over the same layouts.
+    return m_ctx.lotList ? lotListPrintMenu(m_kind) : printMenu(m_kind);
+}
+
 QList<widgets::DocumentListScreen::PrintEntry>
 TLISTE_VENTES::printEntries(const QList<PrintMenuEntry>& entries)
 {
@@ -324,19 +345,8 @@ void TLISTE_VENTES::runPrintEntry(const PrintMenuEntry& e)
             return;
         switch (e.destination) {
         case PrintDestination::Preview:
-            if (auto doc = m_printer->previewCurrent(*command)) {
-                if (m_ctx.preview)
-                    m_ctx.preview(*doc, this);
-                else { // the run starts with its output options: preview, printer or a PDF file
-                    const QString name = m_printer->currentPdfName(*command);
-                    report::OutputHooks hooks;
-                    hooks.run = [this](QDialog& d) { return showModal(d); };
-                    hooks.askPdfFile = [this, name](QWidget* p) {
-                        return widgets::askPdfFile(m_ctx, p, name);
-                    };
-                    report::showWithOutputOptions(*doc, this, hooks);
-                }
-            }
+            if (auto doc = m_printer->previewCurrent(*command))
+                showSalesDocument(m_ctx, *this, *doc, m_printer->currentPdfName(*command));
             break;
         case PrintDestination::Printer:
             m_printer->printSelection(*command, selectedDocumentRows());
@@ -545,7 +555,7 @@ void TLISTE_VENTES::doubleClicked(int column)
 
 void TLISTE_VENTES::print()
 {
-    const std::optional<PrintMenu> menu = printMenu(m_kind);
+    const std::optional<PrintMenu> menu = listPrintMenu();
     if (menu && menu->immediate) {
         // The pick-up notes print at once, to the preview.
         guarded([&] {

@@ -19,13 +19,22 @@ class QToolButton;
 namespace vorta::sales {
 enum class ListAction;
 struct PrintCommand;
+struct PrintMenu;
 struct PrintMenuEntry;
 class SalesPrinter;
 } // namespace vorta::sales
+namespace vorta::report {
+class Document;
+}
 
 namespace vorta::sales::ui {
 
 class TEDIT_VENTE;
+
+// A sales document laid out for the preview, shown as the sales screens show it: through the
+// context's preview, else the output options (preview, printer, or a PDF file first named `pdfName`).
+void showSalesDocument(const SalesScreenContext& context, widgets::Screen& screen,
+                       const report::Document& document, const QString& pdfName);
 
 class TLISTE_VENTES : public widgets::DocumentListScreen
 {
@@ -97,6 +106,8 @@ private:
     void addListing();
     void fillStatusPopup(QMenu* menu);
     QList<PrintEntry> printEntries(const QList<PrintMenuEntry>& entries);
+    // The print menu of the list's kind: the sales list's, or the lot sales list's on a lot context.
+    std::optional<PrintMenu> listPrintMenu() const;
     // The entries shown only to a super-administrator, marked for FormShow.
     void markSuperAdminEntries(const QList<PrintMenuEntry>& entries, const QStringList& path);
     void runPrintEntry(const PrintMenuEntry& entry);

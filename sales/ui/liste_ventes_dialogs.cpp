@@ -6,6 +6,8 @@
 #include "sales/printing/vat_recaps.h"
 #include "sales/sales_common.h"
 #include "sales/ui/small_dialogs.h"
+#include "ui_common/dataset_grid.h"
+#include "ui_common/grid_print.h"
 
 #include <QDateEdit>
 
@@ -55,6 +57,42 @@ void TLISTE_VENTES::runListDialog(ListAction action)
             TFACT_TAUX_TVA screen(m_ctx, recap, period, this);
             showModal(screen);
         }
+        return;
+    }
+    case ListAction::PrintGrid: {
+        if (!detail::hasCurrentRow(headers))
+            return;
+        // The depot, the payment mode (and on invoices the paid flag) are the list's own matters; the
+        // lock and cession pictures do not print. Only what this hid is shown again.
+        QStringList fields{QStringLiteral("ID_MAGAZIN"), QStringLiteral("ID_REGLEMENT"),
+                           QStringLiteral("LOCKED"), QStringLiteral("CESSION")};
+        if (m_kind == 1)
+            fields << QStringLiteral("REGLEE");
+        QList<int> hidden;
+        for (const QString& f : std::as_const(fields)) {
+            const int column = documentColumn(f);
+            if (column >= 0 && !VENTES->isColumnHidden(column)) {
+                VENTES->setColumnHidden(column, true);
+                hidden << column;
+            }
+        }
+        struct Restore
+        {
+            QTableView* grid;
+            const QList<int>& columns;
+            ~Restore()
+            {
+                for (int c : columns)
+                    grid->setColumnHidden(c, false);
+            }
+        } restore{VENTES, hidden};
+        widgets::GridPrintTitles titles;
+        titles.title = Label1->text();
+        titles.periodLine = QStringLiteral("Du %1 au %2")
+                                .arg(DU->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                     AU->date().toString(QStringLiteral("dd/MM/yyyy")));
+        titles.landscape = true;
+        widgets::printGrid(*VENTES, titles, m_ctx, this);
         return;
     }
     default:

@@ -318,6 +318,8 @@ QString SaleLines::columnLeft(const QString& field)
         const data::Field& q = s.field(QStringLiteral("QUANTITE"));
         if (!q.isNull() && !bringsStockBack(m_kind) && !stockAccepts()) {
             m_ui.warn(text(kShortStock));
+            if (m_clearRefused)
+                s.field(QStringLiteral("QUANTITE")).setValue(0);
             return QStringLiteral("QUANTITE");
         }
         if (q.isNull() || q.asDouble() < 0) {

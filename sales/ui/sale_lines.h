@@ -111,6 +111,10 @@ public:
     // The price right (rights row 42): without it the price columns are read-only.
     static QStringList priceColumns();
 
+    // A lot sale sets a quantity its lot refuses back to 0, so that the line no longer stands over
+    // the lot; the other sales keep the quantity typed, for the user to correct it.
+    void clearRefusedQuantity(bool on) { m_clearRefused = on; }
+
 private:
     bool stockAccepts();
     void showTotals(bool stampDuty);
@@ -120,6 +124,7 @@ private:
     int m_kind;
     rules::StockGuard* m_guard;
     TDM_REF_ENTREE* m_refModule;
+    bool m_clearRefused = false;
 };
 
 } // namespace vorta::sales::ui

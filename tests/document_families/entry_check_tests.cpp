@@ -219,6 +219,51 @@ const CheckedEntry kCheckedEntries[] = {
      [](FamilyFixture&, QDialog& d, bool ok) {
          fillDate(as<treasury::ui::TEDIT_REGLT_TIERS>(d).DATE_REGT, ok);
      }},
+    // Going to the lines asks the header fields the lines need, in the family's order: the first
+    // one missing is named and its box gets the focus.
+    {"Sales_LinesWithoutCustomer", [](FamilyFixture& f) { fromList(f, sales::salesKind(1).command); },
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<sales::ui::TEDIT_VENTE>(d);
+         return {e.TX_REM, e.DETAIL_VENTE, e.CODE_CLIENT};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         data::Dataset& h = f.dm->ENTET_SORTIES();
+         h.field("ID_MAGAZIN").setValue(1);
+         h.field("ID_CLIENT").setValue(ok ? QVariant(1) : QVariant());
+     }},
+    {"Purchases_LinesWithoutSupplier",
+     [](FamilyFixture& f) { fromList(f, purchases::purchaseKinds().at(purchases::kPurchase).command); },
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<purchases::ui::TEDIT_ACHAT>(d);
+         return {e.AUTRES, e.DETAIL_ACHAT, e.FOURNISSEUR};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         data::Dataset& h = f.dm->ENTET_ENTREES();
+         h.field("NUM_FACT").setValue(QStringLiteral("F-1"));
+         h.field("ID_MAGAZIN").setValue(1);
+         h.field("ID_FOURN").setValue(ok ? QVariant(10) : QVariant());
+     }},
+    {"Proformas_LinesWithoutCustomer",
+     [](FamilyFixture& f) { fromList(f, QStringLiteral("Proformas1Click")); },
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<sales::ui::TEDIT_PROFORMA>(d);
+         return {e.TX_REM, e.cxGrid1, e.Client};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         f.dm->ds("ENTET_PROFORMA").field("ID_CLIENT").setValue(ok ? QVariant(1) : QVariant());
+     },
+     [](FamilyFixture& f) { f.dm->ds("ENTET_PROFORMA").field("ID_CLIENT").setValue(1); }},
+    {"Transfers_LinesWithoutDestination",
+     [](FamilyFixture& f) { fromList(f, QStringLiteral("Bonsdetransfert1Click")); },
+     [](QDialog& d) -> CheckBoxes {
+         auto& e = as<stock::ui::TEDIT_TRANSFERT>(d);
+         return {e.CHAUFFEUR, e.DETAIL_VENTE, e.DEPOT_2};
+     },
+     [](FamilyFixture& f, QDialog&, bool ok) {
+         data::Dataset& h = f.dm->ds("ENTET_TRANSFERT");
+         h.field("ID_MAGAZIN_1").setValue(1);
+         h.field("ID_MAGAZIN_2").setValue(ok ? QVariant(2) : QVariant());
+     }},
     {"ProductionSheets_Date", openProductionSheet,
      [](QDialog& d) -> CheckBoxes {
          auto& e = as<production::ui::TEDIT_FICHE_PRODUCTION>(d);

@@ -11,6 +11,7 @@
 #include "production/tile_production.h"
 #include "production/ui/edit_fiche_production.h"
 #include "production/ui/tile_sheet_form.h"
+#include "purchases/import_file.h"
 #include "purchases/import_file_list.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
@@ -689,6 +690,36 @@ TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
     EXPECT_EQ(committed(headersSql()).toInt(), 1);
 }
 
+// The list opens standing on its first document with that document's lines shown, before the user
+// moves to any row.
+TEST_P(FamilyDocument, TheListOpensWithTheLinesOfItsFirstDocument)
+{
+    if (schema().linesDataset.isEmpty())
+        GTEST_SKIP() << "a family without lines";
+    const QVariant id = storeOne(1, 0);
+    dm->ds(schema().linesDataset).close();
+    bool shown = false;
+    onScreen = [&](QDialog& d) {
+        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        shown = true;
+        QApplication::processEvents();
+        // The tile sheets' lists show their documents only.
+        if (!list->linesGrid) {
+            list->cxButton4Click();
+            return;
+        }
+        data::Dataset& lines = list->linesGrid->dataset();
+        EXPECT_TRUE(lines.isActive());
+        EXPECT_EQ(lines.recordCount(), 1);
+        if (lines.isActive() && lines.recordCount() > 0)
+            EXPECT_EQ(lines.field(schema().lineHeaderKey).value(), id);
+        list->cxButton4Click();
+    };
+    run(GetParam().command);
+    EXPECT_TRUE(shown);
+}
+
 // A closed document (VEROUILLE 1, locked): "Modifier" shows no entry screen, "Supprimer" deletes
 // nothing, and a user without the VEROUILLER right cannot unlock it on the lock column. A family
 // without closing (proformas) keeps a locked document from both the same way, and its lock column
@@ -1158,6 +1189,44 @@ class HalfTypedLine : public FamilyDocuments, public ::testing::WithParamInterfa
 {
 protected:
     const Family& family() const override { return GetParam().saved.family; }
+
+    // A new document of the family filled with its line with an article, then `typing` on its lines,
+    // then "Valider": the document must be stored with that one line, of quantity 1.
+    void validatedAfter(const std::function<void(QDialog&, data::Dataset& lines)>& typing)
+    {
+        exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+        exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+        exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+        const HalfLineCase& c = GetParam();
+        if (c.prepare)
+            c.prepare(*this);
+        dm->TR_VORTA.commitRetaining();
+        const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
+        const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
+        bool validated = false;
+        onScreen = [&](QDialog& d) {
+            if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+                QApplication::processEvents();
+                list->AJOUTER->click();
+                return;
+            }
+            c.saved.fill(*this, d);
+            if (HasFatalFailure())
+                return;
+            typing(d, dm->ds(lines));
+            if (HasFatalFailure())
+                return;
+            c.saved.valider(d)->click();
+            QApplication::processEvents();
+            validated = true;
+            EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+        };
+        run(family().command);
+        EXPECT_TRUE(validated);
+        EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
+                  1.0);
+    }
 };
 
 } // namespace
@@ -1168,39 +1237,33 @@ protected:
 // "Valider" is stored by the same step: NewDocumentSaved.)
 TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
 {
-    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
-    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
-    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
-    const HalfLineCase& c = GetParam();
-    if (c.prepare)
-        c.prepare(*this);
-    dm->TR_VORTA.commitRetaining();
-    const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
-    const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
-    bool validated = false;
-    onScreen = [&](QDialog& d) {
-        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
-            QApplication::processEvents();
-            list->AJOUTER->click();
-            return;
-        }
-        c.saved.fill(*this, d);
-        if (HasFatalFailure())
-            return;
-        data::Dataset& l = dm->ds(lines);
+    validatedAfter([&](QDialog&, data::Dataset& l) {
         l.append(); // the line with its article goes through its rules first
         ASSERT_TRUE(l.isEditing());
-        l.field(QLatin1String(c.quantity)).setValue(2.0);
-        c.saved.valider(d)->click();
-        QApplication::processEvents();
-        validated = true;
-        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
-    };
-    run(family().command);
-    EXPECT_TRUE(validated);
-    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
-    EXPECT_EQ(committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(c.quantity, linesTable)).toDouble(),
-              1.0);
+        l.field(QLatin1String(GetParam().quantity)).setValue(2.0);
+    });
+}
+
+// The real line grid: a line with its article, Down on it (the line posted, a new one started), Up
+// before anything was typed in the new line, then "Valider". The new line is given up when the user
+// leaves it, neither stored empty nor refused for its missing article, and the document is stored
+// with its one real line.
+TEST_P(HalfTypedLine, ANewLineLeftUntouchedInTheGridIsGivenUp)
+{
+    validatedAfter([&](QDialog& d, data::Dataset& l) {
+        widgets::DatasetGrid* grid = nullptr;
+        for (auto* g : d.findChildren<widgets::DatasetGrid*>())
+            if (&g->dataset() == &l && g->isVisible())
+                grid = g;
+        ASSERT_NE(grid, nullptr);
+        QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_EQ(l.state(), data::DatasetState::Insert) << ui.messages.join(" | ").toStdString();
+        ASSERT_EQ(l.recordCount(), 2);
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(l.state(), data::DatasetState::Browse);
+        EXPECT_EQ(l.recordCount(), 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
@@ -1456,6 +1519,17 @@ const DatedFamily kDatedFamilies[] = {
          newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
          return !stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft().ok;
      }},
+    {"ImportFiles", documents::FiscalYearRule::Year,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "ENTET_ENTREES", "DATE_DOS", d, with(kYear, "NATURE_ENTREE", purchases::kImportNature));
+         return purchases::ImportFileEntry(*f.dm, f.ui, f.clock, true).fileDateExit().focus ==
+                documents::EntryField::Date;
+     }},
+    {"FundTransfers", documents::FiscalYearRule::Period,
+     [](FamilyFixture& f, const QDate& d) {
+         newHeader(f, "VIR_FONDS", "DATE_OPER", d, kYear);
+         return !treasury::FundTransferEntry(*f.dm, f.ui).dateLeft().ok;
+     }},
     {"OtherExits", documents::FiscalYearRule::Year,
      [](FamilyFixture& f, const QDate& d) {
          newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 10));
@@ -1655,30 +1729,10 @@ const DeclaredList kDeclaredLists[] = {
     {"LotSales",
      sales::lots::lotSalesKind(1).command,
      sales::lots::lotSalesKind(1).screenNumber,
-     {"L'etat des factures",
-      "L'etat des echeances",
-      "Racp. des ventes",
-      "Recap Ventes par type produits",
-      "Racp. des ventes /Dépôt",
-      "Recap ventes par taux tva",
-      "Recap ventes par taux tva / dépôt",
-      "Etat des articles sorties",
-      "Selection vers PDF",
-      "Imprimer selection",
-      "Imprimer une facture",
-      "Facture avec franchise",
-      "B.L.F 01",
-      "B.L.F 02",
-      "B.L.F 03",
-      "Fiche de consommation",
-      "Bon de sortie",
-      "Bon de commande",
-      "Bon de livraison",
-      "Bon d'enlèvement",
-      "Bon de récéption",
-      "Feuille d'imputation",
-      "Vers Excel",
-      "Infos Poids et Volumes"},
+     {"L'etat des factures", "Racp. des ventes", "Recap ventes par taux tva", "Selection vers PDF",
+      "Imprimer selection", "Imprimer une facture", "Bon de livraison", "Bon de commande", "Bon de sortie",
+      "Bon de chargement", "Fiche de consommation", "Imprimer la selection", "Feuille d'imputation",
+      "Vers Excel", "Infos Poids et Volumes"},
      "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
      "   "
      "REMISE : 0.00    NET A PAYER : 0.00"},

@@ -113,6 +113,41 @@ TEST_F(GridMoves, TheUserLeavingAnEditedRowPostsIt)
     }
 }
 
+// A new row nothing was typed in is given up when the user leaves it for another row: it is neither
+// stored empty nor kept, and the grid stands on the row the user went to.
+TEST_F(GridMoves, ANewRowLeftUntouchedIsGivenUp)
+{
+    struct Case
+    {
+        const char* what;
+        Qt::Key key; // the move: a key, or a click on row 0 when Key_unknown
+        int to;      // the row the user lands on
+    };
+    const Case cases[] = {
+        {"left with the arrow", Qt::Key_Up, 2},
+        {"left by a click", Qt::Key_unknown, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        ds().last();
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        ASSERT_EQ(ds().state(), data::DatasetState::Insert);
+        if (c.key != Qt::Key_unknown) {
+            QTest::keyClick(grid.get(), c.key);
+        } else {
+            const QRect cell = grid->visualRect(model().index(0, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        EXPECT_EQ(ds().state(), data::DatasetState::Browse);
+        EXPECT_EQ(ds().recordCount(), 3);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MARQUES"), 3);
+        EXPECT_EQ(ds().recNo(), c.to);
+        expectInStep();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
 TEST_F(GridMoves, ARowDeletedByTheDatasetIsNoMoveOfTheUser)
 {
     int entered = 0;
@@ -128,6 +163,40 @@ TEST_F(GridMoves, ARowDeletedByTheDatasetIsNoMoveOfTheUser)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(ds().field("MARQUE").asString(), "ALPHA");
+}
+
+// The program moving the dataset (a line placed by a scan, a list's pick) takes the grid along: from a
+// cell of a hidden column it lands on the first shown column, so the arrows move on from there; with no
+// cell yet it keeps to the first column, where the entries place a new line's cell themselves.
+TEST_F(GridMoves, AProgramMoveStandsOnACellTheArrowsCanLeave)
+{
+    grid->setColumns({GridColumn::plain("ID_MARQUE", "N°"), GridColumn::plain("MARQUE", "Marque")});
+    grid->setColumnHidden(0, true);
+    struct Case
+    {
+        const char* what;
+        bool onHiddenCell;
+        int column; // where the grid stands once the dataset moved
+    };
+    const Case cases[] = {
+        {"from a hidden cell", true, 1},
+        {"without a cell", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds().first();
+        grid->setCurrentIndex(c.onHiddenCell ? model().index(0, 0) : QModelIndex());
+        ds().moveTo(2);
+        EXPECT_EQ(grid->currentIndex().row(), 2);
+        EXPECT_EQ(grid->currentIndex().column(), c.column);
+        if (c.onHiddenCell) {
+            grid->setFocus();
+            QTest::keyClick(grid.get(), Qt::Key_Up);
+            EXPECT_EQ(ds().recNo(), 1);
+            expectInStep();
+        }
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }
 
 // A long heading is shown whole: the column starts as wide as its caption needs.

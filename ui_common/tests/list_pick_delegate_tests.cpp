@@ -4,6 +4,7 @@
 
 #include "ui_common/list_pick_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -122,4 +123,23 @@ TEST_F(ListPick, AnEmptyListSaysSoOnceTheCellIsOpen)
     EXPECT_EQ(told, 1);
     enter(QStringLiteral("X"));
     EXPECT_TRUE(picked.isEmpty());
+}
+
+// A narrow cell still drops down its choices whole: the list is as wide as its longest choice.
+TEST_F(ListPick, TheDropDownShowsEachChoiceWhole)
+{
+    exec("INSERT INTO MARQUES (ID_MARQUE, MARQUE) VALUES (1001, 'UNE MARQUE AU NOM BIEN PLUS LONG QUE SA "
+         "CELLULE')");
+    brands().open();
+    view.setColumnWidth(0, 60);
+    ListPickDelegate* d = picker();
+    QComboBox* box = open(QVariant());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 1);
+    box->showPopup();
+    QApplication::processEvents();
+    EXPECT_GE(box->view()->width(), QFontMetrics(box->font()).horizontalAdvance(box->itemText(0)));
+    box->hidePopup();
+    view.setItemDelegateForColumn(0, nullptr);
+    delete d;
 }

@@ -13,6 +13,7 @@
 #include "sales/lots/ui/edit_vente_lot.h"
 #include "sales/lots/ui/lot_sales_commands.h"
 #include "sales/ui/edit_vente.h"
+#include "sales/ui/liste_produits.h"
 #include "sales/ui/liste_ventes.h"
 #include "sales_ui_company.h"
 #include "screen_input.h"
@@ -22,6 +23,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -70,6 +72,8 @@ protected:
                     entryScript(*e);
                 return e->result();
             }
+            if (otherScript)
+                otherScript(d);
             return QDialog::Rejected;
         };
     }
@@ -89,6 +93,21 @@ protected:
     Money balance()
     {
         return procedures::customerBalance(dm().TR_VORTA, 1, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    }
+    // The program's own layouts, as the build delivers them.
+    void useProgramReports()
+    {
+        reports = report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+        company->reports = &reports;
+    }
+    // The list opens, "Ajouter" runs the entry script, then the list closes.
+    void addThroughTheList()
+    {
+        listScript = [](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
     }
     int stored(const char* table)
     {
@@ -129,9 +148,11 @@ protected:
         ASSERT_TRUE(e.cxGrid1Exit());
     }
 
+    report::ReportProject reports; // outlives the company pointing at it
     std::unique_ptr<SalesUiCompany> company;
     std::function<void(TLISTE_VENTES&)> listScript;
     std::function<void(TEDIT_VENTE&)> entryScript;
+    std::function<void(QDialog&)> otherScript; // the screens the entry opens
 };
 
 } // namespace
@@ -144,11 +165,7 @@ TEST_F(LotSaleScreens, ALotSaleOfTwoLinesIsSavedOrLeavesNothing)
         SCOPED_TRACE(validated ? "Valider" : "Annuler");
         const Money before = balance();
         const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
-        listScript = [&](TLISTE_VENTES& l) {
-            l.FormShow();
-            l.AJOUTERClick();
-            l.cxButton4Click();
-        };
+        addThroughTheList();
         entryScript = [&](TEDIT_VENTE& e) {
             enterLots(e, {{"L1", "3"}, {"L2", "4"}});
             if (validated)
@@ -174,16 +191,66 @@ TEST_F(LotSaleScreens, ALotSaleOfTwoLinesIsSavedOrLeavesNothing)
     }
 }
 
+// A quantity over what is left of its lot, the document's earlier line of that lot counted, is
+// refused on leaving QTE: the quantity goes back to 0 and the focus stays in QTE, so that the first
+// click on "Annuler" closes the entry, leaving nothing.
+TEST_F(LotSaleScreens, ALineOverItsLotIsRefusedAndItsQuantityCleared)
+{
+    const struct
+    {
+        const char* name;
+        QList<LotInput> lines; // the last one is refused
+    } cases[] = {
+        {"over the lot", {{"L2", "5"}}},
+        {"over the lot with the line before", {{"L2", "3"}, {"L2", "2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
+        addThroughTheList();
+        entryScript = [&](TEDIT_VENTE& e) {
+            e.FormShow();
+            typeInto(e.date_fact, "18/03/2026");
+            e.DATE_FACTExit();
+            choose(e.CODE_CLIENT, 1);
+            EXPECT_TRUE(e.CLIENTExit());
+            ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+            data::Dataset& s = dm().SORTIES();
+            for (int i = 0; i < c.lines.size(); ++i) {
+                ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF1", lotRow(e, c.lines[i].lot)));
+                ASSERT_TRUE(setCell(e, "QUANTITE", QString::fromLatin1(c.lines[i].quantity)));
+                e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+                if (i + 1 < c.lines.size()) {
+                    ui().confirmAnswers << true; // "Ajouter une nouvelle ligne?"
+                    EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+                }
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(ui().messages.contains("Quantité insuffisante en stock"))
+                << ui().messages.join(" | ").toStdString();
+            EXPECT_TRUE(s.isEditing());
+            EXPECT_DOUBLE_EQ(s.field("QUANTITE").asDouble(), 0);
+            EXPECT_EQ(e.DETAIL_VENTE->currentIndex().column(), e.lineColumn("QUANTITE"));
+            ui().messages.clear();
+            ui().confirmAnswers << true; // "Abandonner les modifications ?"
+            e.annulerClick();
+            EXPECT_EQ(e.result(), QDialog::Rejected) << ui().messages.join(" | ").toStdString();
+        };
+        ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+        EXPECT_EQ(stored("ENTETE_SORTIES"), headers);
+        EXPECT_EQ(stored("SORTIES"), lines);
+        EXPECT_DOUBLE_EQ(lotStock("L2"), 4);
+        ui().confirmAnswers.clear();
+        ui().messages.clear();
+    }
+}
+
 // Two lot delivery notes of one customer merged into one invoice from the delivery-note list: the
 // invoice carries the sum of their totals and their references.
 TEST_F(LotSaleScreens, TwoLotDeliveryNotesMergeIntoOneInvoice)
 {
     for (const LotInput note : {LotInput{"L1", "3"}, LotInput{"L2", "2"}}) {
-        listScript = [&](TLISTE_VENTES& l) {
-            l.FormShow();
-            l.AJOUTERClick();
-            l.cxButton4Click();
-        };
+        addThroughTheList();
         entryScript = [&](TEDIT_VENTE& e) {
             enterLots(e, {note});
             e.validerClick();
@@ -240,9 +307,7 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
             ":M, 1, 0, 0, 0, 1, 100, 19, 119, 119)",
             {{"ID", i.id}, {"N", QString::fromLatin1(i.number)}, {"M", i.depot}});
     company->dm().TR_VORTA.commitRetaining();
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir root;
     const QString folder = QDir(root.path()).filePath("a/b/pdf");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -250,7 +315,7 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
     listScript = [&](TLISTE_VENTES& l) {
         l.FormShow();
         l.VENTES->selectAll();
-        QAction* pdf = l.printAction({"Selection vers PDF", "Model 01", "Model 01"});
+        QAction* pdf = l.printAction({"Selection vers PDF", "Model 01"});
         ASSERT_NE(pdf, nullptr);
         pdf->trigger();
         l.cxButton4Click();
@@ -264,15 +329,11 @@ TEST_F(LotSaleScreens, SelectionToPdfKeepsEveryFileInTheFolder)
         EXPECT_TRUE(f.startsWith("a/b/pdf/") && f.count('/') == 3) << f.toStdString();
 }
 
-// A lot delivery note printed through the delivery-note list's "N° LOT" model: the page names the
-// lot each line drew on.
+// A lot delivery note printed through the delivery-note list's first model: the page names the lot
+// each line drew on.
 TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
 {
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         enterLots(e, {{"L2", "2"}});
         e.validerClick();
@@ -280,15 +341,13 @@ TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
     };
     ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
 
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir out;
     const QString pdf = QDir(out.path()).filePath("bl.pdf");
     company->preview = [&](const report::Document& d, QWidget*) { d.writePdf(pdf); };
     listScript = [&](TLISTE_VENTES& l) {
         l.FormShow();
-        QAction* lots = l.printAction({"Imprimer B.L.", "Bon de livraison M3", "Bon de livraison M3 N° LOT"});
+        QAction* lots = l.printAction({"Imprimer B.L.", "Bon de livraison M1"});
         ASSERT_NE(lots, nullptr);
         lots->trigger();
         l.cxButton4Click();
@@ -304,11 +363,7 @@ TEST_F(LotSaleScreens, TheLotModelPrintsEachLinesLot)
 // document's date in the title bar; any other key hides them again.
 TEST_F(LotSaleScreens, FunctionKeysShowTheLinesCostAndStock)
 {
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         auto* lotEntry = dynamic_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
         ASSERT_NE(lotEntry, nullptr);
@@ -343,11 +398,7 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
 {
     company->exec("UPDATE INVENTAIRE SET DATE_PEREMPTION = '2027-06-30' WHERE ID_INVENTAIRE = 802");
     company->dm().TR_VORTA.commitRetaining();
-    listScript = [&](TLISTE_VENTES& l) {
-        l.FormShow();
-        l.AJOUTERClick();
-        l.cxButton4Click();
-    };
+    addThroughTheList();
     entryScript = [&](TEDIT_VENTE& e) {
         enterLots(e, {{"L2", "2"}, {"L1", "1"}});
         e.validerClick();
@@ -356,17 +407,15 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
     ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
     entryScript = {};
 
-    const report::ReportProject project =
-        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
-    company->reports = &project;
+    useProgramReports();
     QTemporaryDir out;
     const struct
     {
         const char* name;
         QStringList path;
     } models[] = {
-        {"Model 01", {"Imprimer une facture", "Model 01", "Model 01"}},
-        {"Facture 1/2 P", {"Imprimer une facture", "Model 09", "Facture 1/2 P"}},
+        {"Model 01", {"Imprimer une facture", "Model 01"}},
+        {"Facture 1/2 P", {"Imprimer une facture", "Facture 1/2 P"}},
         {"Bon de livraison", {"Bon de livraison", "Bon de livraison 01"}},
     };
     for (const auto& m : models) {
@@ -391,5 +440,188 @@ TEST_F(LotSaleScreens, LotInvoicesPrintEachLinesLotAndExpiry)
         EXPECT_TRUE(text.contains("N° Lot")) << text.toStdString();
         EXPECT_TRUE(text.contains("L2") && text.contains("30/06/2027")) << text.toStdString();
         EXPECT_TRUE(text.contains("L1")) << text.toStdString();
+        // A heading wider than its column runs into the next one's ("PéremptionUnité").
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Péremption\\s")))) << text.toStdString();
     }
+}
+
+// "Imprimer" of the lot entry previews the document being typed, lines not yet validated included,
+// on each model of its kind's menu; printing stores nothing, so "Annuler" still leaves nothing.
+TEST_F(LotSaleScreens, TheEntryPrintsTheDocumentAsTypedAndStoresNothing)
+{
+    company->exec("UPDATE INVENTAIRE SET DATE_PEREMPTION = '2027-06-30' WHERE ID_INVENTAIRE = 802");
+    company->dm().TR_VORTA.commitRetaining();
+    useProgramReports();
+    QTemporaryDir out;
+    const struct
+    {
+        const char* command;
+        QStringList models;
+    } kinds[] = {
+        {"FacturesdeventesLot1Click",
+         {"Model sans logo", "Model 01", "Model 01 Listing", "Model 02", "Model 02 Listing",
+          "La facture sans remise", "La facture avec remise", "Facture 1/2 P", "Le bon de livraison"}},
+        {"BonsdelivraisonsLot1Click",
+         {"Le bon de livraison 01", "Le bon de livraison 02", "Le bon de livraison 03",
+          "Le bon de livraison 04"}},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
+        QStringList printed;
+        QString pdf;
+        company->preview = [&](const report::Document& d, QWidget*) {
+            d.writePdf(pdf);
+            printed << vorta::test::pdfText(pdf);
+        };
+        addThroughTheList();
+        entryScript = [&](TEDIT_VENTE& e) {
+            auto* lot = qobject_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
+            ASSERT_NE(lot, nullptr);
+            enterLots(e, {{"L2", "2"}, {"L1", "1"}});
+            for (const QString& model : k.models) {
+                QAction* a = lot->printAction({model});
+                ASSERT_NE(a, nullptr) << model.toStdString();
+                EXPECT_TRUE(a->isEnabled()) << model.toStdString();
+                pdf = QDir(out.path()).filePath(QString(model).replace('/', '_') + ".pdf");
+                a->trigger();
+            }
+            // The lines stay on the screen as they were typed.
+            EXPECT_EQ(dm().SORTIES().recordCount(), 2);
+            ui().confirmAnswers << true;
+            e.annulerClick();
+        };
+        ASSERT_TRUE(company->runMenuCommand(k.command));
+        ASSERT_EQ(printed.size(), k.models.size()) << ui().messages.join(" | ").toStdString();
+        for (int i = 0; i < printed.size(); ++i) {
+            SCOPED_TRACE(k.models[i].toStdString());
+            EXPECT_TRUE(printed[i].contains("L2") && printed[i].contains("30/06/2027") &&
+                        printed[i].contains("L1"))
+                << printed[i].toStdString();
+        }
+        EXPECT_EQ(stored("ENTETE_SORTIES"), headers);
+        EXPECT_EQ(stored("SORTIES"), lines);
+        EXPECT_DOUBLE_EQ(lotStock("L2"), 4);
+        ui().confirmAnswers.clear();
+    }
+}
+
+// Every command of the lot lists' menus has its layout in the program's report project, and "Imprimer
+// la selection" prints the documents grid without the depot and payment-mode columns, which the
+// list shows again afterwards.
+TEST_F(LotSaleScreens, TheListsMenusPrintTheirModelsAndTheGrid)
+{
+    company->exec(
+        "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+        "DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, F_POSE, REFACTION, CESSION, LOCKED, TOTAL_HT, "
+        "TOTAL_TVA, TOTAL_TTC, TOTAL_FACTURE) VALUES (601, 1, '0042', '2026-02-02', 1, 'SARL El Nour', "
+        "1, 1, 0, 0, 0, 1, 100, 19, 119, 119)");
+    company->dm().TR_VORTA.commitRetaining();
+    useProgramReports();
+    QString printed;
+    company->preview = [&](const report::Document& d, QWidget*) {
+        QTemporaryDir out;
+        const QString pdf = QDir(out.path()).filePath("grid.pdf");
+        d.writePdf(pdf);
+        printed = vorta::test::pdfText(pdf);
+    };
+    for (const char* command : {"FacturesdeventesLot1Click", "BonsdelivraisonsLot1Click"}) {
+        SCOPED_TRACE(command);
+        printed.clear();
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            QStringList disabled;
+            const std::function<void(const QMenu*, const QStringList&)> walk = [&](const QMenu* m,
+                                                                                   const QStringList& path) {
+                for (QAction* a : m->actions()) {
+                    if (a->isSeparator())
+                        continue;
+                    if (a->menu())
+                        walk(a->menu(), path + QStringList{a->text()});
+                    else if (!a->isEnabled())
+                        disabled << (path + QStringList{a->text()}).join(" > ");
+                }
+            };
+            walk(l.printPopup, {});
+            EXPECT_TRUE(disabled.isEmpty()) << disabled.join(" | ").toStdString();
+            const int depot = l.documentColumn("ID_MAGAZIN");
+            ASSERT_GE(depot, 0);
+            ASSERT_FALSE(l.VENTES->isColumnHidden(depot));
+            QAction* grid = l.printAction({"Imprimer la selection"});
+            ASSERT_NE(grid, nullptr);
+            grid->trigger();
+            EXPECT_FALSE(l.VENTES->isColumnHidden(depot));
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand(command));
+        if (QString(command).startsWith("Factures")) {
+            EXPECT_TRUE(printed.contains("0042")) << printed.toStdString();
+            EXPECT_FALSE(printed.contains("DEPOTS")) << printed.toStdString();
+            EXPECT_FALSE(printed.contains("M. Reg.")) << printed.toStdString();
+        } else {
+            EXPECT_TRUE(printed.isEmpty()) << "an empty list printed " << printed.toStdString();
+        }
+    }
+}
+
+// "Liste des produits" of the lot entry shows the depot's lots to look at: only the lot picker writes
+// a lot line (with its lot's cost, two lots of one article apart), so the list adds nothing.
+TEST_F(LotSaleScreens, TheProductListShowsTheLotsAndAddsNothing)
+{
+    QStringList shown;
+    bool canAdd = true;
+    otherScript = [&](QDialog& d) {
+        auto* list = qobject_cast<TLISTE_PRODUITS*>(&d);
+        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        ASSERT_NE(list->cxGrid2, nullptr);
+        EXPECT_TRUE(list->cxGrid2->isVisibleTo(list));
+        data::Dataset& lots = list->cxGrid2->dataset();
+        for (int r = 0; r < lots.recordCount(); ++r)
+            shown << lots.valueAt(r, lots.field("NUM_LOT").index()).toString();
+        canAdd = list->Ajouter->isEnabled();
+        list->AjouterClick();
+    };
+    addThroughTheList();
+    entryScript = [&](TEDIT_VENTE& e) {
+        enterLots(e, {{"L2", "2"}});
+        e.cxButton3Click();
+        EXPECT_EQ(dm().SORTIES().recordCount(), 1);
+        e.validerClick();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+    EXPECT_TRUE(shown.contains("L1") && shown.contains("L2")) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(canAdd);
+    EXPECT_EQ(stored("SORTIES"), 1);
+    EXPECT_DOUBLE_EQ(lotStock("L2"), 2);
+}
+
+// The cession and supply-and-fit flags change only while the document has no line: a line already
+// priced would otherwise stand under the other kind of sale.
+TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
+{
+    addThroughTheList();
+    entryScript = [&](TEDIT_VENTE& e) {
+        e.FormShow();
+        // No line yet: the flag takes the click.
+        e.cession->click();
+        EXPECT_EQ(dm().ENTET_SORTIES().field("CESSION").asInt(), 1);
+        e.cession->click();
+        EXPECT_EQ(dm().ENTET_SORTIES().field("CESSION").asInt(), 0);
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        enterLots(e, {{"L2", "2"}});
+        for (widgets::DbCheckBox* flag : {e.cession, e.fp}) {
+            SCOPED_TRACE(flag->objectName().toStdString());
+            ui().messages.clear();
+            const bool before = flag->isChecked();
+            flag->click();
+            EXPECT_EQ(ui().messages, QStringList{"Lignes articles n'est pas vide"});
+            EXPECT_EQ(flag->isChecked(), before);
+        }
+        EXPECT_EQ(dm().ENTET_SORTIES().field("CESSION").asInt(), 0);
+        EXPECT_EQ(dm().ENTET_SORTIES().field("F_POSE").asInt(), 0);
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
 }
