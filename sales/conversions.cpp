@@ -123,10 +123,11 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
         invoice = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
         db::executeSql(
             tr,
-            QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                           "ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, "
-                           "AJOUTER_CREANCE, F_POSE, CESSION, LOCKED, UTILISATEUR) VALUES (:ID, 1, :NUM, :D, "
-                           ":CLIENT, :NAME, :CONTRAT, :DEPOT, 1, 0, 0, 0, 0, 1, :USR)"),
+            QStringLiteral(
+                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                "ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, "
+                "AJOUTER_CREANCE, F_POSE, CESSION, REGLEE, LOCKED, UTILISATEUR) VALUES (:ID, 1, :NUM, "
+                ":D, :CLIENT, :NAME, :CONTRAT, :DEPOT, 1, 0, 0, 0, 0, 0, 1, :USR)"),
             {{QStringLiteral("ID"), invoice},
              {QStringLiteral("NUM"), number},
              {QStringLiteral("D"), date},

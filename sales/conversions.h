@@ -53,10 +53,11 @@ public:
     // customer name is the focused note's and that no stored invoice holds yet; their lines are
     // copied in display order, each note is marked as invoiced (FACTURE, ID_FACTURE, through the
     // header rules) and the invoice gets their summed totals, the last note's payment mode and the
-    // notes' references as observations. The invoice is dated today (company switch DATE_FACT = 1)
-    // or on the last invoice's date, numbered per kind or per depot of the focused note as a save
-    // numbers it. Says "Liste vide" without a selection, nothing for an empty list. Returns the new
-    // invoice's ID_ENT_SORT, or nothing when none was made (a failure is said in French).
+    // notes' references as observations; it is stored unpaid (REGLEE 0). The invoice is dated today
+    // (company switch DATE_FACT = 1) or on the last invoice's date, numbered per kind or per depot of
+    // the focused note as a save numbers it. Says "Liste vide" without a selection, nothing for an empty
+    // list. Returns the new invoice's ID_ENT_SORT, or nothing when none was made (a failure is said in
+    // French).
     std::optional<qint64> deliveryNotesToInvoice(const QList<int>& selectedRows);
 
     // "Transferer en avoir" (kind 5, ransfertenavoir1Click) and "Transferer en retour" (kind 7,

@@ -164,7 +164,8 @@ public:
     // The open cell editor's text goes into its cell and the editor closes.
     void commitOpenEditor();
     // Whether the current row is a new one, not posted yet, holding nothing but the values the
-    // dataset's defaults gave it. Appending from it keeps it instead of storing it empty.
+    // dataset's defaults gave it. Appending from it keeps it, and moving to another row gives it up,
+    // instead of storing it empty.
     bool newRowUntouched() const;
 
 protected:

@@ -59,6 +59,11 @@ Period fiscalYearPeriod(TDM& dm)
     return {p.field(QStringLiteral("EXER_DU")).asDate(), p.field(QStringLiteral("EXER_AU")).asDate()};
 }
 
+Period yearToDate(const Period& year, const QDate& today)
+{
+    return {year.du, year.du.isValid() && today < year.du ? year.du : today};
+}
+
 void runScreenCommand(TDM& dm, const ScreenCommand& command)
 {
     std::vector<data::Dataset*> opened;

@@ -68,6 +68,12 @@ struct Period
 };
 Period fiscalYearPeriod(TDM& dm);
 
+// The period from the year's first day to `today`, the one "up to today" screens start with. In a year
+// that has not begun (the next year's file opened after a year-end closing) today lies before the
+// year: nothing of the year is past yet, so the period is its first day alone rather than one that
+// ends before it starts. An invalid first day leaves today as it is.
+Period yearToDate(const Period& year, const QDate& today);
+
 // The pattern every screen command follows once its right is granted.
 struct ScreenCommand
 {

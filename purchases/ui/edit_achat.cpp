@@ -264,6 +264,11 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     plain("REMISE", taxes ? QStringLiteral("Taxes") : QStringLiteral("REMISE"));
     plain("P_U_DA", QStringLiteral("P.U."));
     plain("PRIX_VENTE", QStringLiteral("PRIX VENTE"));
+    // A company costing lot by lot sells from its lots, whose expiry the lot picker shows: it is typed
+    // on the receipt line that brings the lot in, before "H.T.", whose leaving ends the line, so that
+    // Enter and Tab reach it.
+    const int expiryColumn = int(columns.size());
+    plain("DATE_PEREMPTION", QStringLiteral("PEREMPTION"));
     plain("HT", QStringLiteral("H.T."));
     plain("TRANSPORT", QStringLiteral("TRANSP"));
     plain("AUTRES", QStringLiteral("AUTRES"));
@@ -271,11 +276,8 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     plain("COUT_ACHAT", QStringLiteral("COUT U."), false);
     plain("TAUX_TVA", QStringLiteral("TX TVA"));
     columns << GridColumn::check(QStringLiteral("INVESTISSEMENT"), QStringLiteral("INVEST"));
-    // A company costing lot by lot sells from its lots, whose expiry the lot picker shows: it is typed
-    // on the receipt line that brings the lot in.
-    plain("DATE_PEREMPTION", QStringLiteral("PEREMPTION"));
     DETAIL_ACHAT->setColumns(columns);
-    DETAIL_ACHAT->setColumnHidden(int(columns.size()) - 1, !byLot);
+    DETAIL_ACHAT->setColumnHidden(expiryColumn, !byLot);
     DETAIL_ACHAT->setColumnHidden(0, !byLot);
     DETAIL_ACHAT->setColumnHidden(3, !pallets);
     DETAIL_ACHAT->setColumnHidden(4, !pallets);

@@ -155,6 +155,9 @@ TEST_F(ConversionTest, SelectedNotesOfTheFocusedCustomerBecomeOneInvoiceAndAreMa
         EXPECT_EQ(headerValue(inv, flag).toInt(), 0) << flag;
     for (const char* flag : {"REFACTION", "LOCKED"})
         EXPECT_EQ(headerValue(inv, flag).toInt(), 1) << flag;
+    // Unpaid as any new invoice, not empty: the lists show "Non réglée" only for a stored 0.
+    EXPECT_FALSE(headerValue(inv, "REGLEE").isNull());
+    EXPECT_EQ(headerValue(inv, "REGLEE").toInt(), 0);
     EXPECT_EQ(show(headerValue(inv, "TOTAL_HT")), "1300.00");
     EXPECT_EQ(show(headerValue(inv, "TOTAL_TVA")), "247.00");
     EXPECT_EQ(show(headerValue(inv, "TIMBRE")), "3.57");

@@ -167,14 +167,17 @@ const char* statementLayoutName(AccountStatementScreen screen)
     return "RELEVE_COMPTE";
 }
 
-// A list's command: its description over the fiscal year's first day to today, its screen made with
-// `adjust` run on it, its filter and order put back when it closes.
+// A list's command: its description over the fiscal year's first day to today (see yearToDate), its screen
+// made with `adjust` run on it, its filter and order put back when it closes.
 void runBalanceList(const TreasuryScreenContext& context, QWidget* parent,
                     const std::function<ReportSetup(const QDate&, const QDate&)>& describe,
                     const std::function<void(ReportScreen&)>& adjust = {})
 {
     widgets::ReportCommand command;
-    command.describe = [&](const Period& year) { return describe(year.du, todayOf(context)); };
+    command.describe = [&](const Period& year) {
+        const Period period = yearToDate(year, todayOf(context));
+        return describe(period.du, period.au);
+    };
     command.make = [&](ReportSetup setup, QWidget* owner) {
         auto screen = std::make_unique<ReportScreen>(context, std::move(setup), owner);
         if (adjust)

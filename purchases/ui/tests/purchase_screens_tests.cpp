@@ -315,6 +315,63 @@ TEST_F(PurchaseScreens, TheExpiryOfALotIsTypedOnItsReceiptLine)
               expiry);
 }
 
+// Lot by lot, the keys walk a receipt line through its expiry before "H.T." ends it; the line the
+// answer Yes leaves waiting, empty, is no rate of the VAT footer, nor stored when the user clicks back
+// on the line above.
+TEST_F(PurchaseScreens, TheKeysReachTheExpiryAndTheWaitingLineStaysOutOfTheFooter)
+{
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    QList<int> walked;
+    int footerRows = -1;
+    QString footerRate;
+    entryScript = [&](TEDIT_ACHAT& e) {
+        typeHeader(e, 10, "F-9");
+        ui.confirmAnswers << true;
+        typeLine(e, value("SELECT REF FROM ARTICLES WHERE ID_ART = 1").toString(), "10", {});
+        const int expiry = e.lineColumn("DATE_PEREMPTION");
+        const int ht = e.lineColumn("HT");
+        type("500");
+        for (int i = 0; i < 8 && e.DETAIL_ACHAT->currentIndex().column() != expiry &&
+                        e.DETAIL_ACHAT->currentIndex().column() != ht;
+             ++i) {
+            key(nullptr, Qt::Key_Return);
+            walked << e.DETAIL_ACHAT->currentIndex().column();
+        }
+        ASSERT_EQ(e.DETAIL_ACHAT->currentIndex().column(), expiry) << ui.messages.join(" | ").toStdString();
+        type("30/06/2027");
+        key(nullptr, Qt::Key_Return);
+        EXPECT_EQ(e.DETAIL_ACHAT->currentIndex().column(), ht);
+        key(nullptr, Qt::Key_Return); // leaves "H.T.": Yes, another line
+        // From an open editor the move itself waits a turn, and the question one more.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(ui.messages.count(QString::fromUtf8(widgets::entry_texts::kAddLine)), 1)
+            << ui.messages.join(" | ").toStdString();
+        ASSERT_TRUE(dm->ENTREES().isEditing());
+        const QRect above =
+            e.DETAIL_ACHAT->visualRect(e.DETAIL_ACHAT->model()->index(0, e.lineColumn("QUANTITE")));
+        QTest::mouseClick(e.DETAIL_ACHAT->viewport(), Qt::LeftButton, {}, above.center());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(e.DETAIL_ACHAT->model()->rowCount(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTREES").toInt(), 1);
+        footerRows = e.PIED_FACT->model()->rowCount();
+        if (footerRows > 0)
+            footerRate = e.PIED_FACT->model()->index(0, 0).data().toString();
+        QTest::mouseClick(e.cxButton5, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    addPurchase();
+    EXPECT_EQ(footerRows, 1);
+    EXPECT_FALSE(footerRate.trimmed().isEmpty());
+    EXPECT_EQ(value("SELECT MAX(DATE_PEREMPTION) FROM ENTREES WHERE NATURE_ENTREE = 2").toDate(),
+              QDate(2027, 6, 30))
+        << ui.messages.join(" | ").toStdString();
+}
+
 // On a 1366 x 768 screen (the window 740 high with its title bar, the task bar below), the lines grid
 // of a new purchase shows at least ten lines.
 TEST_F(PurchaseScreens, TheLinesGridShowsTenLinesAt1366By768)

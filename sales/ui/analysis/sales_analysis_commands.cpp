@@ -60,7 +60,8 @@ std::function<void()> yearScreen(const SalesCommandDeps& deps, Describe describe
         if (!ctx.dm || !ctx.ui)
             return;
         const Period year = fiscalYearPeriod(*ctx.dm);
-        showScreen(deps, ctx, describe, {year.du, untilToday ? today(ctx) : year.au}, lists);
+        showScreen(deps, ctx, describe, {year.du, untilToday ? yearToDate(year, today(ctx)).au : year.au},
+                   lists);
     };
 }
 

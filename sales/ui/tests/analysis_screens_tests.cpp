@@ -193,6 +193,24 @@ TEST_F(SalesAnalysisScreens, OpenThroughTheirMenuCommands)
     company->runMenuCommand(QStringLiteral("Rotation1Click"));
 }
 
+// Opened before its year begins (the next year's file after a year-end closing), the quantities per
+// customer run on the year's first day alone rather than on a period ending before it starts.
+TEST_F(SalesAnalysisScreens, QuantitiesOfAYearNotBegunRunOnItsFirstDay)
+{
+    company->clock.set(QDateTime(QDate(2025, 12, 17), QTime(16, 0)));
+    for (const char* command : {"Sortiesclientsquantites1Click", "SortiesclientsquantitsPARD2PTS1Click"}) {
+        SCOPED_TRACE(command);
+        bool shown = false;
+        script = [&](ReportScreen& s) {
+            shown = true;
+            EXPECT_EQ(s.DU->date(), QDate(2026, 1, 1));
+            EXPECT_EQ(s.AU->date(), QDate(2026, 1, 1));
+        };
+        ASSERT_TRUE(company->runMenuCommand(QLatin1String(command)));
+        EXPECT_TRUE(shown);
+    }
+}
+
 // "Vers Excel" writes the grid the user sees: the invoice lines with their captions, the turnover per
 // customer and article of a period without sales as a sheet of captions alone, and the wholesale
 // sales of the tab shown.

@@ -280,6 +280,50 @@ TEST_F(BalanceScreens, TheListsFollowTheirRightsAndShowTheirRows)
     EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
 }
 
+// A year opened ahead of its start (the next year's file, made by a year-end closing, opened in
+// December): "up to today" would end before the year begins, so each list runs on the year's first
+// day alone, boxes and query alike, and shows the balances carried into the year.
+TEST_F(BalanceScreens, ListsOfAYearNotBegunRunOnItsFirstDay)
+{
+    company->clock.set(QDateTime(QDate(2025, 12, 17), QTime(16, 0)));
+    company->exec("UPDATE CLIENTS SET SOLDE_INI = 300 WHERE ID_CLIENT = 1");
+    company->exec(
+        "UPDATE CLIENTS SET MIXTE = 1, SOLDE_INI_CLIENT = 300, SOLDE_INI_FOURN = 0 WHERE ID_CLIENT = 1");
+    sale(1, kNour, QDate(2026, 1, 1), 200_m);
+    dm().TR_VORTA.commitRetaining();
+    struct Case
+    {
+        const char* command;
+        const char* screen;
+        const char* from;
+        const char* to;
+        const char* balance; // the customer's ECART
+    };
+    const Case cases[] = {
+        {"Etatdesreances1Click", "TETAT_CREANCES", "D1", "D2", "500.00"},
+        {"Etatdesdettes1Click", "TETAT_DETTES_LOCAL", "D1", "D2", nullptr},
+        {"Creancesdettes1Click", "Tcreances_dettes", "du", "au", "500.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        bool ran = false;
+        scripts[c.screen] = [&](widgets::ReportScreen& s) {
+            ran = true;
+            EXPECT_EQ(s.DU->date(), QDate(2026, 1, 1));
+            EXPECT_EQ(s.AU->date(), QDate(2026, 1, 1));
+            EXPECT_EQ(s.dataset().param(c.from).toDate(), QDate(2026, 1, 1));
+            EXPECT_EQ(s.dataset().param(c.to).toDate(), QDate(2026, 1, 1));
+            if (c.balance) {
+                ASSERT_TRUE(s.dataset().locate("ID_TIER", kNour));
+                EXPECT_EQ(s.current(QStringLiteral("ECART")).value<Money>(), m(c.balance));
+            }
+        };
+        ASSERT_TRUE(runMenu(c.command));
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_TRUE(company->ui.messages.isEmpty()) << company->ui.messages.join("|").toStdString();
+}
+
 // "Etat des comptes", then "Relevé" of the cash account over the year: the statement ends on the
 // account's balance, and its print names the account and the period.
 TEST_F(BalanceScreens, AnAccountsStatementEndsOnItsBalanceAndPrints)
