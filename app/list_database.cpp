@@ -37,6 +37,23 @@ void createListDatabase(TDM& dm, const QString& scriptFolder)
     }
 }
 
+// The embedded engine opens a database for one process only.
+void connectListDatabase(TDM& dm, const QString& path)
+{
+    try {
+        dm.GEST_DOS.connect();
+    } catch (const db::DatabaseError& e) {
+        // The engine's own words name neither the other program nor what to do about it.
+        if (e.category() == db::ErrorCategory::InUse)
+            throw e.withContext(
+                QStringLiteral("La base des dossiers %1 est déjà ouverte par un autre programme "
+                               "sur cet ordinateur : fermez-le puis relancez celui-ci. "
+                               "Réponse du moteur")
+                    .arg(path));
+        throw;
+    }
+}
+
 } // namespace
 
 void openListDatabase(TDM& dm, const PathBuilder& paths, const QString& scriptFolder)
@@ -50,7 +67,7 @@ void openListDatabase(TDM& dm, const PathBuilder& paths, const QString& scriptFo
             QDir().mkpath(paths.dataFolder());
             createListDatabase(dm, scriptFolder);
         } else {
-            dm.GEST_DOS.connect();
+            connectListDatabase(dm, path);
         }
     } else {
         try {

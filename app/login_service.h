@@ -18,6 +18,9 @@ public:
     void prepare();
     // False when start-up could not connect the list database (its failure was shown then).
     bool listConnected() const;
+    // Why start-up could not connect the list database, as it was shown then (empty when it could).
+    void setListFailure(const QString& text) { m_listFailure = text; }
+    QString listFailure() const { return m_listFailure; }
     QStringList userNames() { return m_store.userNames(); }
     bool hasUsers() { return m_store.hasUsers(); }
 
@@ -38,6 +41,7 @@ private:
     TDM& m_dm;
     LoginState& m_state;
     ListUserStore m_store;
+    QString m_listFailure;
 };
 
 } // namespace vorta

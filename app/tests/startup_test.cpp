@@ -3,14 +3,21 @@
 #include "app/list_database.h"
 #include "app/list_user_store.h"
 #include "app/main_menu.h"
+#include "app/tests/program_run.h"
 #include "core/dm/tdm.h"
 #include "core/settings/path_builder.h"
 #include "core/testing/db_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace vorta;
 
@@ -104,6 +111,83 @@ TEST_F(ListDatabaseAtStartUp, FailuresReadAsClassNameAndMessage)
         EXPECT_TRUE(failureText(e).startsWith("DatabaseError : ")) << failureText(e).toStdString();
     }
     EXPECT_FALSE(dm.GEST_DOS.isConnected());
+}
+
+namespace {
+
+// True when process `pid` holds a lock on the file `path`, as the embedded engine does on a database
+// it has attached; reading the kernel's table of locks takes none.
+bool lockedBy(qint64 pid, const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 19327 fe:00:10961019 0 EOF"
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[4] == QByteArray::number(pid) && f[5].endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The embedded engine opens a database for one process: a second program started on the same data
+// folder cannot read the users, and says why in words the user can act on.
+TEST_F(ListDatabaseAtStartUp, AListHeldByAnotherProgramOfThisComputerIsSaidToBeInUse)
+{
+    copyScript();
+    const PathBuilder paths(settings, scripts);
+    openListDatabase(dm, paths, scripts);
+    dm.GEST_DOS.disconnect();
+
+    const QString program = dir.filePath("other");
+    ASSERT_TRUE(test::layProgramFolder(program));
+    QProcess other;
+    ASSERT_TRUE(test::startProgram(other, program, settings.folder));
+    // Attached, the other program's engine holds a lock on the file.
+    QDeadlineTimer started(60000);
+    while (!lockedBy(other.processId(), paths.listDatabasePath()) && other.state() == QProcess::Running &&
+           !started.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(lockedBy(other.processId(), paths.listDatabasePath()))
+        << other.readAllStandardError().toStdString();
+    QString text;
+    db::ErrorCategory category = db::ErrorCategory::Other;
+    try {
+        openListDatabase(dm, paths, scripts);
+        ADD_FAILURE() << "connected beside the other program";
+    } catch (const db::DatabaseError& e) {
+        text = failureText(e);
+        category = e.category();
+    }
+    ASSERT_EQ(other.state(), QProcess::Running) << other.readAllStandardError().toStdString();
+
+    EXPECT_EQ(category, db::ErrorCategory::InUse) << text.toStdString();
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8("DatabaseError : La base des dossiers %1 est déjà ouverte par "
+                                          "un autre programme sur cet ordinateur")
+                            .arg(paths.listDatabasePath())))
+        << text.toStdString();
+    // The engine's reason follows, for the support.
+    EXPECT_TRUE(text.contains("already opened")) << text.toStdString();
+    EXPECT_FALSE(dm.GEST_DOS.isConnected());
+
+    // Once the other program has ended, the same start reads the list.
+    ::kill(pid_t(other.processId()), SIGTERM);
+    if (!other.waitForFinished(15000)) {
+        other.kill();
+        other.waitForFinished();
+    }
+    ASSERT_NO_THROW(openListDatabase(dm, paths, scripts));
+    EXPECT_TRUE(dm.GEST_DOS.isConnected());
 }
 
 TEST(MainMenu, EveryItemHasANameOfItsOwnAndACommand)

@@ -80,6 +80,11 @@ void TLOGIN::FormCreate()
 
 void TLOGIN::BitBtn1Click()
 {
+    // The reason the list is empty, rather than the bare "not connected" of the query.
+    if (!m_login.listConnected() && !m_login.listFailure().isEmpty()) {
+        m_ui.error(m_login.listFailure());
+        return;
+    }
     LoginResult result;
     try {
         result = m_tag == Login ? m_login.login(USER->currentText(), Password->text())

@@ -245,7 +245,8 @@ void TPRINCIPALE::FormCreate()
     try {
         openListDatabase(m_dm, *m_paths, m_programFolder);
     } catch (const std::exception& e) {
-        m_ui.error(failureText(e));
+        m_loginService.setListFailure(failureText(e));
+        m_ui.error(m_loginService.listFailure());
     }
 }
 

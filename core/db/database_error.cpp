@@ -39,6 +39,8 @@ QString categoryName(ErrorCategory c)
         return QStringLiteral("connection lost");
     case ErrorCategory::NotFound:
         return QStringLiteral("not found");
+    case ErrorCategory::InUse:
+        return QStringLiteral("in use");
     case ErrorCategory::Conversion:
         return QStringLiteral("conversion");
     case ErrorCategory::Syntax:
@@ -70,6 +72,9 @@ QString refusalReason(const DatabaseError& e)
         return QStringLiteral("la connexion à la base de données est perdue");
     case ErrorCategory::NotFound:
         return QStringLiteral("la base de données est introuvable ou ne peut pas être ouverte");
+    case ErrorCategory::InUse:
+        return QStringLiteral(
+            "la base de données est déjà ouverte par un autre programme sur cet ordinateur");
     default:
         break;
     }

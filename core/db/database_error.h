@@ -14,6 +14,8 @@ enum class ErrorCategory {
     LoginFailed,    // wrong account
     ConnectionLost, // network or server gone, database shut down
     NotFound,       // file or database does not exist / cannot be opened
+    InUse,          // another program of this computer holds the file: the embedded engine opens a
+                    // database for one process only
     Conversion,     // a value the server could not convert (e.g. a non-numeric number)
     Syntax,         // a statement the server could not prepare
 };

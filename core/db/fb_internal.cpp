@@ -61,6 +61,9 @@ ErrorCategory categorize(const ISC_STATUS* v)
         case isc_att_shutdown:
         case isc_conn_lost:
             return ErrorCategory::ConnectionLost;
+        case isc_already_opened:
+            // Comes after the generic I/O error ("lock" operation) that opens the vector.
+            return ErrorCategory::InUse;
         case isc_io_error:
         case isc_bad_db_format:
         case isc_unavailable:

@@ -281,6 +281,12 @@ bool Services::requireNoOtherAttachment(const QString& database)
         // is open to no one through it. Any other failure leaves the question open: no replacing.
         if (e.category() == ErrorCategory::NotFound)
             return false;
+        // Another program's engine has the file to itself: its work would go with the file given way.
+        if (e.category() == ErrorCategory::InUse)
+            throw DatabaseError(
+                ErrorCategory::LockConflict,
+                refusal(database, QStringLiteral("est encore ouverte par un autre programme sur "
+                                                 "cet ordinateur")));
         throw DatabaseError(
             ErrorCategory::LockConflict,
             refusal(database,

@@ -2,11 +2,15 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/write_limits.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace vorta;
 using namespace vorta::db;
@@ -29,6 +33,28 @@ void makeDatabase(const QString& path, int rows)
                     .arg(rows));
     q.executeRaw();
     tr.commit();
+}
+
+// True when process `pid` holds a lock on the file `path`, as the embedded engine does on a database
+// it has attached; reading the kernel's table of locks takes none.
+bool lockedBy(qint64 pid, const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 19327 fe:00:10961019 0 EOF"
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[4] == QByteArray::number(pid) && f[5].endsWith(inode))
+            return true;
+    }
+    return false;
 }
 
 QVariant scalar(const QString& path, const QString& sql)
@@ -175,6 +201,47 @@ TEST(Services, ARestoreOverADatabaseSomeoneHasOpenIsRefusedAndTheirWorkKept)
     Database after;
     after.setParams(test::embeddedParams(target));
     EXPECT_NO_THROW(after.connect());
+}
+
+// Another program of this computer (the engine's own query tool here) holds the database: this
+// program's engine cannot even look at it, and the file is not replaced under the other one.
+TEST(Services, ARestoreOverADatabaseAnotherProgramHoldsIsRefusedAndItsFileKept)
+{
+    const QString source = tmp("svc_src5.fdb"), fbk = tmp("svc5.fbk"), target = tmp("svc_target5.fdb");
+    makeDatabase(source, 50);
+    makeDatabase(target, 7);
+    Services svc({}, "SYSDBA", {});
+    svc.backup(source, fbk);
+
+    QProcess other;
+    other.start("isql-fb", {"-q", "-user", "SYSDBA", target});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QDeadlineTimer attached(30000);
+    while (!lockedBy(other.processId(), target) && other.state() == QProcess::Running &&
+           !attached.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(lockedBy(other.processId(), target)) << other.readAllStandardError().toStdString();
+    try {
+        svc.restore(fbk, target);
+        ADD_FAILURE() << "restored under another program";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::LockConflict);
+        EXPECT_EQ(
+            e.message(),
+            QString("Restauration refusée : la base %1 est encore ouverte par un autre programme sur cet "
+                    "ordinateur. Faites fermer ce dossier sur tous les postes puis recommencez ; la base "
+                    "n'a pas été modifiée.")
+                .arg(target));
+    }
+    other.write("INSERT INTO T VALUES (8, 'Saisi dans l''autre programme', 1);\nCOMMIT;\nQUIT;\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 8);
+    EXPECT_TRUE(QDir(test::tempRoot()).entryList({"svc_target5.fdb.*"}).isEmpty());
+
+    // The other program gone, the same restore goes through.
+    svc.restore(fbk, target);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 50);
 }
 
 // A backup that fails never costs the earlier backup of the same name: the engine writes beside it.
