@@ -47,8 +47,10 @@ Money unitOf(Money value, Decimal quantity)
     return (Decimal::fromMoney(value) / quantity).rounded(2).toMoney();
 }
 
+// The "+ 0" keep the optimizer on the ID_FP index: on the kind or in key order it walks every
+// consumption header, or every exit header, for the sheet's one.
 const QString kNoteSql = QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
-                                        "NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT");
+                                        "NATURE_SORTIE + 0 = 4 ORDER BY ID_ENT_SORT + 0");
 
 std::vector<RateRow> rateRows(db::Transaction& tr, const ExtractionSheet& sheet)
 {
@@ -621,7 +623,7 @@ void ExtractionRun::finish(const ExtractionSheet& sheet)
                        "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
                        "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
                        "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
-                       "NATURE_SORTIE = 4"),
+                       "NATURE_SORTIE + 0 = 4"),
         id);
     db::executeSql(
         *m_tr,
