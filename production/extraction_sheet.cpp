@@ -598,40 +598,12 @@ QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
 void ExtractionRun::finish(const ExtractionSheet& sheet)
 {
     writeOutputCosts(sheet);
-    const QVariantMap id{{QStringLiteral("S"), sheet.id},
-                         {QStringLiteral("D"), sheet.date},
-                         {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}};
-    // The consumption leaves the materials depot on the sheet's date, whatever was typed since the run.
-    for (const qint64 header : sheetConsumptionHeaders(*m_tr, sheet.id))
-        db::executeSql(
-            *m_tr,
-            QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE = :H AND "
-                           "(DATE_PIECE IS DISTINCT FROM :D OR ID_MAGAZIN IS DISTINCT FROM :M)"),
-            {{QStringLiteral("D"), sheet.date},
-             {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
-             {QStringLiteral("H"), header}});
-    db::executeSql(*m_tr,
-                   QStringLiteral("UPDATE ENTREES SET DATE_ENTREE = :D WHERE ID_ENTETE = :S AND "
-                                  "DATE_ENTREE IS DISTINCT FROM :D"),
-                   {{QStringLiteral("S"), sheet.id}, {QStringLiteral("D"), sheet.date}});
-    db::executeSql(
-        *m_tr,
-        QStringLiteral("UPDATE ENTETE_SORTIES H SET DATE_PIECE = :D, ID_MAGAZIN = :M, "
-                       "TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
-                       "0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), TOTAL_HT = (SELECT "
-                       "COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
-                       "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
-                       "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
-                       "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
-                       "NATURE_SORTIE + 0 = 4"),
-        id);
-    db::executeSql(
-        *m_tr,
-        QStringLiteral("UPDATE ENTETE_ENTREES SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM "
-                       "ENTREES WHERE ID_ENTETE = :S), TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM "
-                       "ENTREES WHERE ID_ENTETE = :S) + COALESCE(TOTAL_AUTRES_HT, 0) WHERE "
-                       "ID_ENT_ENT = :S"),
-        {{QStringLiteral("S"), sheet.id}});
+    // The dates, depots and totals in one call (see the procedure): one round trip instead of one per
+    // statement and per consumption document.
+    db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE EXTRACTION_VALIDER(:S, :D, :M)"),
+                   {{QStringLiteral("S"), sheet.id},
+                    {QStringLiteral("D"), sheet.date},
+                    {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}});
 }
 
 QStringList recalculQuantities(db::Transaction& tr, qint64 sheet)
