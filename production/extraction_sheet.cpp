@@ -47,8 +47,10 @@ Money unitOf(Money value, Decimal quantity)
     return (Decimal::fromMoney(value) / quantity).rounded(2).toMoney();
 }
 
+// The "+ 0" keep the optimizer on the ID_FP index: on the kind or in key order it walks every
+// consumption header, or every exit header, for the sheet's one.
 const QString kNoteSql = QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
-                                        "NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT");
+                                        "NATURE_SORTIE + 0 = 4 ORDER BY ID_ENT_SORT + 0");
 
 std::vector<RateRow> rateRows(db::Transaction& tr, const ExtractionSheet& sheet)
 {
@@ -102,26 +104,12 @@ std::optional<Money> averageCost(db::Transaction& tr, int article, int depot, co
     return stock::depotAverageCost(tr, article, depot, date);
 }
 
-Decimal stockOf(db::Transaction& tr, int article, int depot, const QDate& date)
-{
-    return decimalOf(db::selectValue(
-        tr, QStringLiteral("SELECT STOCK FROM EN_STOCK(:A, :M, :D)"),
-        {{QStringLiteral("A"), article}, {QStringLiteral("M"), depot}, {QStringLiteral("D"), date}}));
-}
-
-// What the sheet's own consumption takes of `article`: given back to the stock a new run sees.
-Decimal ownConsumption(db::Transaction& tr, const ExtractionSheet& sheet, int article)
-{
-    return decimalOf(db::selectValue(
-        tr,
-        QStringLiteral("SELECT SUM(S.QUANTITE) FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = "
-                       "S.ID_ENTETE WHERE H.ID_FP = :S AND H.NATURE_SORTIE = 4 AND S.ID_ARTICLE = :A AND "
-                       "S.DESTOCKER = 1 AND S.ID_MAGAZIN = :M AND S.DATE_PIECE <= :D"),
-        {{QStringLiteral("S"), sheet.id},
-         {QStringLiteral("A"), article},
-         {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
-         {QStringLiteral("D"), sheet.date}}));
-}
+// What the sheet :S's own consumption takes of article :A in depot :M up to :D: given back to the stock
+// a new run sees.
+const QString kOwnConsumptionSql =
+    QStringLiteral("SELECT SUM(S.QUANTITE) FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = "
+                   "S.ID_ENTETE WHERE H.ID_FP = :S AND H.NATURE_SORTIE = 4 AND S.ID_ARTICLE = :A AND "
+                   "S.DESTOCKER = 1 AND S.ID_MAGAZIN = :M AND S.DATE_PIECE <= :D");
 
 const QString kConsumptionInsert = QStringLiteral(
     "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_CLIENT, DATE_PIECE, "
@@ -315,8 +303,17 @@ Decimal materialStock(db::Transaction& tr, const ExtractionSheet& sheet)
 {
     if (!sheet.material || !sheet.materialsDepot)
         return {};
-    return stockOf(tr, *sheet.material, *sheet.materialsDepot, sheet.date) +
-           ownConsumption(tr, sheet, *sheet.material);
+    // The depot's stock and what the sheet's own consumption takes of it, read in one round trip.
+    db::Query q(tr, QStringLiteral("SELECT (SELECT STOCK FROM EN_STOCK(:A, :M, :D)), (%1) FROM RDB$DATABASE")
+                        .arg(kOwnConsumptionSql));
+    q.bind(QStringLiteral("A"), *sheet.material);
+    q.bind(QStringLiteral("M"), *sheet.materialsDepot);
+    q.bind(QStringLiteral("D"), sheet.date);
+    q.bind(QStringLiteral("S"), sheet.id);
+    q.open();
+    if (!q.next())
+        return {};
+    return decimalOf(q.value(0)) + decimalOf(q.value(1));
 }
 
 std::optional<Money> materialCost(db::Transaction& tr, const ExtractionSheet& sheet)
@@ -333,20 +330,26 @@ std::optional<qint64> ExtractionRun::consumptionHeader(const ExtractionSheet& sh
         return found.toLongLong();
     if (!create)
         return std::nullopt;
-    const qint64 id = db::nextGeneratorValue(*m_tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
-    db::executeSql(*m_tr,
-                   QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
-                                  "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, "
-                                  "F_POSE, REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, "
-                                  "TOTAL_TVA, TOTAL_TTC, TOTAL_CONSOMMATION) VALUES (:H, 4, :N, :D, -1, :M, "
-                                  ":S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0)"),
-                   {{QStringLiteral("H"), id},
-                    {QStringLiteral("N"), sheet.number},
-                    {QStringLiteral("D"), sheet.date},
-                    {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
-                    {QStringLiteral("S"), sheet.id},
-                    {QStringLiteral("U"), sheet.user}});
-    return id;
+    return createConsumptionHeader(sheet);
+}
+
+qint64 ExtractionRun::createConsumptionHeader(const ExtractionSheet& sheet)
+{
+    // The key taken and the header written in one round trip.
+    db::Query q(*m_tr,
+                QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
+                               "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, "
+                               "F_POSE, REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, "
+                               "TOTAL_TVA, TOTAL_TTC, TOTAL_CONSOMMATION) VALUES "
+                               "(GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, :D, -1, :M, :S, 1, 1, 0, "
+                               "0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
+    q.bind(QStringLiteral("N"), sheet.number);
+    q.bind(QStringLiteral("D"), sheet.date);
+    q.bind(QStringLiteral("M"), optionalInt(sheet.materialsDepot));
+    q.bind(QStringLiteral("S"), sheet.id);
+    q.bind(QStringLiteral("U"), sheet.user);
+    q.execute();
+    return q.value(0).toLongLong();
 }
 
 std::vector<qint64> ExtractionRun::clear(const ExtractionSheet& sheet)
@@ -378,7 +381,7 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
     db::Savepoint point(*m_tr, QStringLiteral("EXTRACTION_RUN"));
     // The sheet keeps its first consumption document, as consumptionHeader finds it.
     const std::vector<qint64> kept = clear(sheet);
-    result.consumptionHeader = kept.empty() ? *consumptionHeader(sheet, true) : kept.front();
+    result.consumptionHeader = kept.empty() ? createConsumptionHeader(sheet) : kept.front();
     const std::vector<RateRow> rates = rateRows(*m_tr, sheet);
     const std::vector<Decimal> quantities = sheet.variant == kDerivedProducts
                                                 ? derivedQuantities(sheet.quantity, rates)
@@ -392,6 +395,7 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
     {
         Decimal quantity;
         Money cost;
+        Decimal stock; // in the depot at the sheet's date, the sheet's own lines cleared
         std::size_t firstOutput = 0;
     };
     std::map<int, Drawn> packaging;
@@ -410,7 +414,18 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
             const Decimal need = roundedByRateCode(p.perUnit * out.quantity, p.rounding);
             auto [it, added] = packaging.try_emplace(p.article);
             if (added) {
-                it->second.cost = averageCost(*m_tr, p.article, depot, sheet.date).value_or(Money());
+                // Its average cost and its stock in the depot in one round trip: nothing is written
+                // before the stock is checked below.
+                db::Query q(*m_tr,
+                            QStringLiteral("SELECT (SELECT P_PAMP FROM PAMP_DEPOT(:A, :M, :D)), "
+                                           "(SELECT STOCK FROM EN_STOCK(:A, :M, :D)) FROM RDB$DATABASE"));
+                q.bind(QStringLiteral("A"), p.article);
+                q.bind(QStringLiteral("M"), depot);
+                q.bind(QStringLiteral("D"), sheet.date);
+                q.open();
+                q.next();
+                it->second.cost = q.value(0).isNull() ? Money() : moneyFromVariant(q.value(0));
+                it->second.stock = decimalOf(q.value(1));
                 it->second.firstOutput = i;
                 packagingOrder.push_back(p.article);
             }
@@ -422,7 +437,7 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
         result.outputs.push_back(out);
     }
     for (int article : packagingOrder)
-        if (stockOf(*m_tr, article, depot, sheet.date) < packaging[article].quantity) {
+        if (packaging[article].stock < packaging[article].quantity) {
             ExtractionResult refused;
             refused.outcome = ExtractionOutcome::ShortStock;
             refused.message = QString::fromUtf8(extraction_texts::kShortStock);
@@ -596,40 +611,12 @@ QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
 void ExtractionRun::finish(const ExtractionSheet& sheet)
 {
     writeOutputCosts(sheet);
-    const QVariantMap id{{QStringLiteral("S"), sheet.id},
-                         {QStringLiteral("D"), sheet.date},
-                         {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}};
-    // The consumption leaves the materials depot on the sheet's date, whatever was typed since the run.
-    for (const qint64 header : sheetConsumptionHeaders(*m_tr, sheet.id))
-        db::executeSql(
-            *m_tr,
-            QStringLiteral("UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :M WHERE ID_ENTETE = :H AND "
-                           "(DATE_PIECE IS DISTINCT FROM :D OR ID_MAGAZIN IS DISTINCT FROM :M)"),
-            {{QStringLiteral("D"), sheet.date},
-             {QStringLiteral("M"), optionalInt(sheet.materialsDepot)},
-             {QStringLiteral("H"), header}});
-    db::executeSql(*m_tr,
-                   QStringLiteral("UPDATE ENTREES SET DATE_ENTREE = :D WHERE ID_ENTETE = :S AND "
-                                  "DATE_ENTREE IS DISTINCT FROM :D"),
-                   {{QStringLiteral("S"), sheet.id}, {QStringLiteral("D"), sheet.date}});
-    db::executeSql(
-        *m_tr,
-        QStringLiteral("UPDATE ENTETE_SORTIES H SET DATE_PIECE = :D, ID_MAGAZIN = :M, "
-                       "TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), "
-                       "0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), TOTAL_HT = (SELECT "
-                       "COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
-                       "TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = "
-                       "H.ID_ENT_SORT), TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM "
-                       "SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) WHERE ID_FP = :S AND "
-                       "NATURE_SORTIE = 4"),
-        id);
-    db::executeSql(
-        *m_tr,
-        QStringLiteral("UPDATE ENTETE_ENTREES SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM "
-                       "ENTREES WHERE ID_ENTETE = :S), TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM "
-                       "ENTREES WHERE ID_ENTETE = :S) + COALESCE(TOTAL_AUTRES_HT, 0) WHERE "
-                       "ID_ENT_ENT = :S"),
-        {{QStringLiteral("S"), sheet.id}});
+    // The dates, depots and totals in one call (see the procedure): one round trip instead of one per
+    // statement and per consumption document.
+    db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE EXTRACTION_VALIDER(:S, :D, :M)"),
+                   {{QStringLiteral("S"), sheet.id},
+                    {QStringLiteral("D"), sheet.date},
+                    {QStringLiteral("M"), optionalInt(sheet.materialsDepot)}});
 }
 
 QStringList recalculQuantities(db::Transaction& tr, qint64 sheet)

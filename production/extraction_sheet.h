@@ -136,6 +136,8 @@ public:
     std::optional<qint64> consumptionHeader(const ExtractionSheet& sheet, bool create);
 
 private:
+    // A new consumption header for the sheet, numbered as the sheet; its key.
+    qint64 createConsumptionHeader(const ExtractionSheet& sheet);
     void writeOutputCosts(const ExtractionSheet& sheet);
     db::Transaction* m_tr;
 };

@@ -53,8 +53,10 @@ constexpr const char* kConsumptionSlots[] = {select_slots::kPeriod, select_slots
 std::vector<qint64> sheetConsumptionHeaders(db::Transaction& tr, const QVariant& sheet)
 {
     std::vector<qint64> headers;
+    // The "+ 0" keep the optimizer on the ID_FP index rather than walking every consumption header or
+    // every exit header in key order.
     db::Query q(tr, QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
-                                   "NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT"));
+                                   "NATURE_SORTIE + 0 = 4 ORDER BY ID_ENT_SORT + 0"));
     q.bind(QStringLiteral("S"), sheet);
     q.open();
     while (q.next())

@@ -84,5 +84,41 @@ BEGIN
     DO SUSPEND;
 END^
 
+
+-- EXTRACTION_VALIDER: "Valider" of an extraction or derived-product sheet ID_FICHE, in one call rather than
+-- one round trip per statement. The consumption (the kind-4 exits whose ID_FP is the sheet) leaves the
+-- materials depot ID_DEPOT on the sheet's date D, whatever was typed since the run, and so do the
+-- outputs' dates; then the totals of the consumption headers (their lines' HT) and of the sheet (its
+-- lines' HT, the other charges added to the TTC). Lines already dated and placed are not written again,
+-- so that their triggers do not run for nothing. The "+ 0" keep the optimizer on the ID_FP index rather
+-- than walking every consumption header.
+CREATE OR ALTER PROCEDURE EXTRACTION_VALIDER (
+    ID_FICHE INTEGER,
+    D DATE,
+    ID_DEPOT INTEGER)
+AS
+DECLARE VARIABLE CONSO INTEGER;
+BEGIN
+    FOR SELECT ID_ENT_SORT FROM ENTETE_SORTIES
+         WHERE ID_FP = :ID_FICHE AND NATURE_SORTIE + 0 = 4
+         ORDER BY ID_ENT_SORT + 0
+          INTO :CONSO
+    DO
+        UPDATE SORTIES SET DATE_PIECE = :D, ID_MAGAZIN = :ID_DEPOT
+         WHERE ID_ENTETE = :CONSO AND (DATE_PIECE IS DISTINCT FROM :D OR ID_MAGAZIN IS DISTINCT FROM :ID_DEPOT);
+    UPDATE ENTREES SET DATE_ENTREE = :D WHERE ID_ENTETE = :ID_FICHE AND DATE_ENTREE IS DISTINCT FROM :D;
+    UPDATE ENTETE_SORTIES H SET DATE_PIECE = :D, ID_MAGAZIN = :ID_DEPOT,
+           TOTAL_HT_AVANT_REMISE = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT),
+           TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT),
+           TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT),
+           TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(HT), 0) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT)
+     WHERE ID_FP = :ID_FICHE AND NATURE_SORTIE + 0 = 4;
+    UPDATE ENTETE_ENTREES
+       SET TOTAL_HT = (SELECT COALESCE(SUM(HT), 0) FROM ENTREES WHERE ID_ENTETE = :ID_FICHE),
+           TOTAL_TTC = (SELECT COALESCE(SUM(HT), 0) FROM ENTREES WHERE ID_ENTETE = :ID_FICHE)
+                       + COALESCE(TOTAL_AUTRES_HT, 0)
+     WHERE ID_ENT_ENT = :ID_FICHE;
+END^
+
 SET TERM ; ^
 COMMIT;
