@@ -566,6 +566,28 @@ TEST_F(MainWindowOnAFreshMachine, AListDatabaseThatCannotBeOpenedGivesOneMessage
     EXPECT_EQ(ui.messages.size(), 1);
 }
 
+TEST_F(MainWindowOnAFreshMachine, TheLoginsOkSaysAgainWhyTheListDatabaseCouldNotBeOpened)
+{
+    root.reset();
+    dm.GEST_DOS.disconnect();
+    QFile junk(data + "/vorta.fdb");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    ui.messages.clear();
+    start();
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QString why = ui.messages[0];
+    dialogs.then([](QDialog& d) {
+        auto& login = dynamic_cast<TLOGIN&>(d);
+        login.BitBtn1->click();
+        login.BitBtn2->click();
+    });
+    EXPECT_FALSE(window->FormShow());
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[1], why);
+}
+
 // "Locaux" and "Avoirs achats": the purchase list of the kind over the fiscal year, with the lookups
 // of the entry screen open while it is shown and closed afterwards.
 TEST_F(MainWindowOnAFreshMachine, PurchaseCommandsOpenTheListOfTheirKind)
