@@ -4,6 +4,7 @@
 #include "registry/http_session.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace vorta::registry {
 
@@ -28,6 +29,19 @@ QString extractNameAfterNif(const QString& html, const QString& nif)
     return m.hasMatch() ? htmlToPlainText(m.captured(1)) : QString();
 }
 
+HttpResponse postNifForm(const QString& nif, const NifServiceOptions& options)
+{
+    HttpSession http;
+    http.setTimeouts(options.connectTimeoutMs, options.responseTimeoutMs);
+    http.setCaFile(options.caFile);
+    http.setHeader("User-Agent", "Mozilla/5.0");
+    QString address = options.address.trimmed();
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return http.post(address + QStringLiteral("/nif.asp"), "nif=" + QUrl::toPercentEncoding(nif),
+                     "application/x-www-form-urlencoded");
+}
+
 NifLookup lookupDgiNif(const QString& input, const NifServiceOptions& options)
 {
     NifLookup r;
@@ -36,16 +50,7 @@ NifLookup lookupDgiNif(const QString& input, const NifServiceOptions& options)
         return r;
     }
     try {
-        HttpSession http;
-        http.setTimeouts(options.connectTimeoutMs, options.responseTimeoutMs);
-        http.setCaFile(options.caFile);
-        http.setHeader("User-Agent", "Mozilla/5.0");
-        QString address = options.address.trimmed();
-        while (address.endsWith(QLatin1Char('/')))
-            address.chop(1);
-        const HttpResponse reply =
-            http.post(address + QStringLiteral("/nif.asp"), "nif=" + r.normalizedNif.toLatin1(),
-                      "application/x-www-form-urlencoded");
+        const HttpResponse reply = postNifForm(r.normalizedNif, options);
         r.rawReply = reply.text();
         if (reply.status != 200) {
             r.message = QStringLiteral("Erreur DGI HTTP %1.").arg(reply.status);

@@ -2,6 +2,8 @@
 // The tax administration's tax-identifier (NIF) lookup: one form post of the NIF's digits, the
 // taxpayer's name read from the table cell after the one holding the NIF. Each lookup has its own
 // connection and no cookies; every outcome comes back in the result, nothing is thrown.
+#include "registry/http_session.h"
+
 #include <QString>
 
 namespace vorta::registry {
@@ -32,5 +34,10 @@ struct NifServiceOptions
 };
 
 NifLookup lookupDgiNif(const QString& input, const NifServiceOptions& options = {});
+
+// One post of the lookup form with `nif` as its field "nif", percent-encoded so that a "&", "=" or "+"
+// stays inside the field. Throws HttpError when the page cannot be reached (connection, name, TLS,
+// time-out); any status comes back in the response.
+HttpResponse postNifForm(const QString& nif, const NifServiceOptions& options);
 
 } // namespace vorta::registry

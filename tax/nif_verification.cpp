@@ -1,9 +1,6 @@
 #include "tax/nif_verification.h"
 
-#include "registry/http_session.h"
-
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace vorta::tax {
 
@@ -43,17 +40,7 @@ QString extractDgiName(const QString& html, const QString& nif)
 
 DgiNifAnswer queryDgiNifName(const QString& nif, const registry::NifServiceOptions& options)
 {
-    registry::HttpSession http;
-    http.setTimeouts(options.connectTimeoutMs, options.responseTimeoutMs);
-    http.setCaFile(options.caFile);
-    http.setHeader("User-Agent", "Mozilla/5.0");
-    QString address = options.address.trimmed();
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    // A form value: a stored "&" or "=" must not start another field of the form.
-    const registry::HttpResponse reply =
-        http.post(address + QStringLiteral("/nif.asp"), "nif=" + QUrl::toPercentEncoding(nif),
-                  "application/x-www-form-urlencoded");
+    const registry::HttpResponse reply = registry::postNifForm(nif, options);
     DgiNifAnswer a;
     a.rawReply = reply.text();
     if (reply.status != 200)
