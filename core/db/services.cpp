@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 
 using namespace Firebird;
@@ -53,7 +54,7 @@ bool isLocal(const QString& server)
 
 } // namespace
 
-QStringList Services::run(const QByteArray& start)
+QStringList Services::run(const QByteArray& start, const char* closing)
 {
     QStringList output;
     guarded([&] {
@@ -81,35 +82,45 @@ QStringList Services::run(const QByteArray& start)
             const unsigned char receive[] = {isc_info_svc_line};
             unsigned char buf[16384];
             bool done = false;
+            bool closed = closing == nullptr;
+            int idleQueries = 0;
             while (!done) {
                 // An error of the running backup or restore comes back here, as this call's status.
                 svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
                 const unsigned char* p = buf;
                 const unsigned char* end = buf + sizeof buf;
-                bool gotLine = false;
+                bool endOfOutput = false;
                 while (p < end && *p != isc_info_end) {
                     unsigned char item = *p++;
                     if (item == isc_info_svc_line) {
                         unsigned len = unsigned(isc_portable_integer(p, 2));
                         p += 2;
                         if (len == 0) {
-                            done = true;
+                            endOfOutput = true;
                         } else {
-                            gotLine = true;
+                            idleQueries = 0;
                             QString line =
                                 QString::fromUtf8(reinterpret_cast<const char*>(p), int(len)).trimmed();
+                            if (!closed && line.contains(QLatin1String(closing)))
+                                closed = true;
                             output << line;
                             if (m_progress)
                                 m_progress(line);
                         }
                         p += len;
-                    } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
-                        gotLine = true;
-                    } else {
+                    } else if (item != isc_info_truncated && item != isc_info_data_not_ready) {
                         break;
                     }
                 }
-                Q_UNUSED(gotLine);
+                // On a loaded machine the engine has been seen to answer an empty line before a
+                // backup's last lines: a run that has not said its closing line yet is asked again
+                // for a few seconds before it counts as stopped.
+                if (endOfOutput) {
+                    if (closed || ++idleQueries > 60)
+                        done = true;
+                    else
+                        QThread::msleep(50);
+                }
             }
             svc->detach(&st);
         } catch (...) {
@@ -121,6 +132,11 @@ QStringList Services::run(const QByteArray& start)
 }
 
 namespace {
+
+// The last line gbak and the validation write when they ran to the end.
+constexpr const char* kBackupClosing = "closing file, committing, and finishing";
+constexpr const char* kRestoreClosing = "adjusting the ONLINE and FORCED WRITES flags";
+constexpr const char* kValidationClosing = "Validation finished";
 
 // The engine does not always report a broken backup file as an error of the request: a truncated
 // file ends the restore early with a partial database and no status. Its verbose output is the
@@ -179,7 +195,7 @@ void Services::backup(const QString& database, const QString& backupFile)
         // The file is the server's: it cannot be moved from here, so the engine writes it in place.
         b.text(isc_spb_bkp_file, backupFile);
         b.flag(isc_spb_verbose);
-        requireCompleted(run(b.bytes), "closing file, committing, and finishing",
+        requireCompleted(run(b.bytes, kBackupClosing), kBackupClosing,
                          QStringLiteral("Sauvegarde de %1 incomplète").arg(database));
         return;
     }
@@ -193,7 +209,7 @@ void Services::backup(const QString& database, const QString& backupFile)
     }();
     b.text(isc_spb_bkp_file, out.temporaryPath());
     b.flag(isc_spb_verbose);
-    requireCompleted(run(b.bytes), "closing file, committing, and finishing",
+    requireCompleted(run(b.bytes, kBackupClosing), kBackupClosing,
                      QStringLiteral("Sauvegarde de %1 incomplète").arg(database));
     try {
         out.commit();
@@ -206,14 +222,14 @@ QStringList Services::validate(const QString& database)
 {
     StartBlock b(isc_action_svc_validate);
     b.text(isc_spb_dbname, database);
-    const QStringList output = run(b.bytes);
+    const QStringList output = run(b.bytes, kValidationClosing);
     // A sound relation ends with "is ok"; a broken one with "N ERRORS found" (or warnings).
     QStringList faults;
     for (const QString& l : output)
         if (l.contains(QStringLiteral("ERROR"), Qt::CaseInsensitive) ||
             l.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive))
             faults << l;
-    if (output.isEmpty() || !output.last().contains(QStringLiteral("Validation finished")))
+    if (output.isEmpty() || !output.last().contains(QLatin1String(kValidationClosing)))
         throw DatabaseError(
             ErrorCategory::Other,
             QStringLiteral("Validation de %1 incomplète (%2).")
@@ -230,7 +246,7 @@ void Services::restoreInto(const QString& backupFile, const QString& database, b
     if (pageSize > 0)
         b.integer(isc_spb_res_page_size, quint32(pageSize));
     b.flag(isc_spb_verbose);
-    requireCompleted(run(b.bytes), "adjusting the ONLINE and FORCED WRITES flags",
+    requireCompleted(run(b.bytes, kRestoreClosing), kRestoreClosing,
                      QStringLiteral("Restauration de %1 incomplète").arg(backupFile));
 }
 

@@ -47,8 +47,9 @@ public:
     int otherAttachments(const QString& database);
 
 private:
-    // Runs one service request and returns its output lines.
-    QStringList run(const QByteArray& spb);
+    // Runs one service request and returns its output lines. With `closing`, the line a complete run
+    // ends with, an end of output before that line is asked again for a few seconds first.
+    QStringList run(const QByteArray& spb, const char* closing = nullptr);
     // Throws DatabaseError (LockConflict, French message) when someone else has `database` attached;
     // false when the engine cannot open it as a database at all (nobody can have it attached).
     bool requireNoOtherAttachment(const QString& database);
