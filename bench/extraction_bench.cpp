@@ -208,21 +208,12 @@ void BM_BareInserts(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    g_tiny = tiny::takeFlag(argc, argv);
-    if (g_tiny) {
-        g_articles = 50;
-        g_entryDocuments = 100;
-        g_exitDocuments = 200;
-        g_transfers = 25;
-        g_repetitions = 1;
+    if (takeTiny(argc, argv))
         g_outputs = 4;
-    }
     QCoreApplication app(argc, argv);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--stock_db=", 11) == 0)
-            g_keptDatabase = QFileInfo(QString::fromLocal8Bit(argv[i] + 11)).absoluteFilePath();
-        else
+        if (!takeKeptDatabase(argv[i]))
             args.push_back(argv[i]);
     }
     int count = int(args.size());
@@ -230,10 +221,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    if (g_tiny && !g_keptDatabase.isEmpty()) {
-        std::fprintf(stderr, "--tiny and --stock_db do not go together\n");
+    if (tinyWithKeptDatabase())
         return 1;
-    }
     extractionRates(*bench().tr);
     // The save comes first: the bare inserts write again the rows it wrote.
     benchmark::RegisterBenchmark("BM_SaveExtractionSheet", BM_SaveExtractionSheet)

@@ -169,24 +169,15 @@ std::vector<std::string> disagreements(const Result& path, const Result& referen
 
 int main(int argc, char** argv)
 {
-    g_tiny = tiny::takeFlag(argc, argv);
-    if (g_tiny) {
-        g_articles = 50;
-        g_entryDocuments = 100;
-        g_exitDocuments = 200;
-        g_transfers = 25;
-        g_repetitions = 1;
-    }
+    takeTiny(argc, argv);
     QCoreApplication app(argc, argv);
     // The runs of the different queries are interleaved, so that a busy machine slows them alike; the
     // summary compares the fastest run of each.
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--stock_db=", 11) == 0)
-            g_keptDatabase = QFileInfo(QString::fromLocal8Bit(argv[i] + 11)).absoluteFilePath();
-        else if (std::strcmp(argv[i], "--zero_statistics") == 0)
+        if (std::strcmp(argv[i], "--zero_statistics") == 0)
             g_zeroStatistics = true;
-        else
+        else if (!takeKeptDatabase(argv[i]))
             args.push_back(argv[i]);
     }
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -195,11 +186,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    if (g_tiny && !g_keptDatabase.isEmpty()) {
-        // A kept tiny database would be taken for a full one by the next run.
-        std::fprintf(stderr, "--tiny and --stock_db do not go together\n");
+    if (tinyWithKeptDatabase())
         return 1;
-    }
     bench();
     // Warm the page cache once so that every measure reads the same memory-resident pages.
     runQuery(kHandWritten);

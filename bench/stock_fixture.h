@@ -4,6 +4,7 @@
 // transaction, the audit triggers switched off for the fill and the index statistics recomputed after
 // it, as a restore would. --stock_db=PATH (g_keptDatabase) keeps it and reuses it, with the stock view,
 // the procedures and the audit triggers of the current build installed again; --tiny sizes it down.
+#include "bench/tiny.h"
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/testing/db_fixture.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -36,6 +38,39 @@ struct BenchDb
 
 inline QString g_keptDatabase;        // --stock_db
 inline bool g_zeroStatistics = false; // --zero_statistics
+
+// Takes --tiny out of the arguments and sizes the database down for it; the caller sizes its own
+// measures.
+inline bool takeTiny(int& argc, char** argv)
+{
+    g_tiny = tiny::takeFlag(argc, argv);
+    if (g_tiny) {
+        g_articles = 50;
+        g_entryDocuments = 100;
+        g_exitDocuments = 200;
+        g_transfers = 25;
+        g_repetitions = 1;
+    }
+    return g_tiny;
+}
+
+// Whether `arg` is --stock_db=PATH, which it then takes as the kept database.
+inline bool takeKeptDatabase(const char* arg)
+{
+    if (std::strncmp(arg, "--stock_db=", 11) != 0)
+        return false;
+    g_keptDatabase = QFileInfo(QString::fromLocal8Bit(arg + 11)).absoluteFilePath();
+    return true;
+}
+
+// A kept tiny database would be taken for a full one by the next run.
+inline bool tinyWithKeptDatabase()
+{
+    if (!g_tiny || g_keptDatabase.isEmpty())
+        return false;
+    std::fprintf(stderr, "--tiny and --stock_db do not go together\n");
+    return true;
+}
 
 inline void raw(db::Transaction& tr, const QString& sql)
 {

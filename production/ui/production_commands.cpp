@@ -15,6 +15,13 @@ namespace vorta::production::ui {
 
 namespace {
 
+// The stock movements a list's entries opened, closed with the list.
+void closeStockMovements(TDM& dm)
+{
+    for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
+        d->close();
+}
+
 // The sheets of the variant over the fiscal year, the reference lists of the list's and the entry's
 // lookups open.
 void runSheetList(const ProductionCommandDeps& deps, int type)
@@ -34,8 +41,7 @@ void runSheetList(const ProductionCommandDeps& deps, int type)
     };
     command.cleanup = [](TDM& dm) {
         closeProductionSheets(dm);
-        for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
-            d->close();
+        closeStockMovements(dm);
     };
     widgets::runListCommand(c, command);
 }
@@ -55,8 +61,7 @@ void runTileList(const ProductionCommandDeps& deps, int stage)
     };
     command.cleanup = [](TDM& dm) {
         closeTileSheets(dm);
-        for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
-            d->close();
+        closeStockMovements(dm);
     };
     widgets::runListCommand(c, command);
 }
@@ -101,8 +106,7 @@ void runExtractionList(const ProductionCommandDeps& deps, int type)
     };
     command.cleanup = [](TDM& dm) {
         closeProductionSheets(dm);
-        for (data::Dataset* d : {&dm.ENTREES(), &dm.ENTET_SORTIES(), &dm.SORTIES()})
-            d->close();
+        closeStockMovements(dm);
     };
     widgets::runListCommand(c, command);
 }
