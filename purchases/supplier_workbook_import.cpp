@@ -338,6 +338,8 @@ public:
 private:
     void load();
     void step(const excel::Sheet& sheet, int index);
+    QVariant idOrCreated(const QString& text, QHash<QString, QVariant>& known, db::Query& create,
+                         const QString& parameter, int& created);
     QVariant truckId(const QString& registration);
     QVariant driverId(const QString& name);
     QVariant depotOf(const SupplierWorkbookRow& row) const;
@@ -453,34 +455,30 @@ void Import::load()
 }
 
 // A row without a registration or a driver's name names no truck or driver: none is created for it.
+QVariant Import::idOrCreated(const QString& text, QHash<QString, QVariant>& known, db::Query& create,
+                             const QString& parameter, int& created)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const QString k = key(text);
+    if (const auto it = known.constFind(k); it != known.constEnd())
+        return *it;
+    create.bind(parameter, text);
+    create.execute();
+    const QVariant id = create.value(0);
+    known.insert(k, id);
+    ++created;
+    return id;
+}
+
 QVariant Import::truckId(const QString& registration)
 {
-    if (registration.trimmed().isEmpty())
-        return {};
-    const QString k = key(registration);
-    if (const auto it = m_trucks.constFind(k); it != m_trucks.constEnd())
-        return *it;
-    m_newTruck->bind(QStringLiteral("M"), registration);
-    m_newTruck->execute();
-    const QVariant id = m_newTruck->value(0);
-    m_trucks.insert(k, id);
-    ++m_result.trucksCreated;
-    return id;
+    return idOrCreated(registration, m_trucks, *m_newTruck, QStringLiteral("M"), m_result.trucksCreated);
 }
 
 QVariant Import::driverId(const QString& name)
 {
-    if (name.trimmed().isEmpty())
-        return {};
-    const QString k = key(name);
-    if (const auto it = m_drivers.constFind(k); it != m_drivers.constEnd())
-        return *it;
-    m_newDriver->bind(QStringLiteral("N"), name);
-    m_newDriver->execute();
-    const QVariant id = m_newDriver->value(0);
-    m_drivers.insert(k, id);
-    ++m_result.driversCreated;
-    return id;
+    return idOrCreated(name, m_drivers, *m_newDriver, QStringLiteral("N"), m_result.driversCreated);
 }
 
 QVariant money(Money m)

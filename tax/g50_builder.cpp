@@ -211,6 +211,17 @@ Money carriedCredit(db::Transaction& tr, const G50Period& p, G50Type type, int f
 
 } // namespace
 
+std::vector<RecoveryLine> readRecoveryLines(db::Query& q)
+{
+    q.open();
+    std::vector<RecoveryLine> lines;
+    while (q.next())
+        lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                         q.value(6).toDate(), moneyFromVariant(q.value(7)), moneyFromVariant(q.value(8))});
+    return lines;
+}
+
 std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& period, bool omitted)
 {
     db::Query q(tr, QStringLiteral("SELECT MIN(C.DENOMINATION), MIN(C.I_F), MIN(C.NIN), MIN(C.ADRESSE1), "
@@ -220,13 +231,7 @@ std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& pe
                         .arg(QLatin1String(kRecoveryRows)));
     const auto [from, to] = recoveryDates(period, omitted);
     bindRecoveryWindow(q, period, from, to);
-    q.open();
-    std::vector<RecoveryLine> lines;
-    while (q.next())
-        lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                         q.value(6).toDate(), moneyFromVariant(q.value(7)), moneyFromVariant(q.value(8))});
-    return lines;
+    return readRecoveryLines(q);
 }
 
 QString stampLineLabel(Money rate)

@@ -124,6 +124,8 @@ struct RecoveryLine
     Money ttc; // the document all taxes included
     Money vat; // its deductible VAT
 };
+// Opens `q` and reads its rows as recovery lines; its columns are the struct's fields, in order.
+std::vector<RecoveryLine> readRecoveryLines(db::Query& q);
 // The documents whose VAT the period deducts, by date: those dated in the period, or (omitted) those
 // recorded for it and dated in the 23 months before it.
 std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& period, bool omitted);

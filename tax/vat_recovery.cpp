@@ -55,13 +55,7 @@ std::vector<RecoveryLine> recoveryStatement(db::Transaction& tr, const RecoveryM
     q.bind(QStringLiteral("A"), m.year);
     q.bind(QStringLiteral("F1"), from);
     q.bind(QStringLiteral("F2"), to);
-    q.open();
-    std::vector<RecoveryLine> lines;
-    while (q.next())
-        lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                         q.value(6).toDate(), moneyFromVariant(q.value(7)), moneyFromVariant(q.value(8))});
-    return lines;
+    return readRecoveryLines(q);
 }
 
 QString recoveryPeriodLabel(const G50Period& p)

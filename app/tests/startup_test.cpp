@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/stat.h>
 
 using namespace vorta;
 
@@ -113,32 +112,6 @@ TEST_F(ListDatabaseAtStartUp, FailuresReadAsClassNameAndMessage)
     EXPECT_FALSE(dm.GEST_DOS.isConnected());
 }
 
-namespace {
-
-// True when process `pid` holds a lock on the file `path`, as the embedded engine does on a database
-// it has attached; reading the kernel's table of locks takes none.
-bool lockedBy(qint64 pid, const QString& path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
-    // "1: FLOCK  ADVISORY  WRITE 19327 fe:00:10961019 0 EOF"
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() >= 6 && f[4] == QByteArray::number(pid) && f[5].endsWith(inode))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 // The embedded engine opens a database for one process: a second program started on the same data
 // folder cannot read the users, and says why in words the user can act on.
 TEST_F(ListDatabaseAtStartUp, AListHeldByAnotherProgramOfThisComputerIsSaidToBeInUse)
@@ -154,10 +127,10 @@ TEST_F(ListDatabaseAtStartUp, AListHeldByAnotherProgramOfThisComputerIsSaidToBeI
     ASSERT_TRUE(test::startProgram(other, program, settings.folder));
     // Attached, the other program's engine holds a lock on the file.
     QDeadlineTimer started(60000);
-    while (!lockedBy(other.processId(), paths.listDatabasePath()) && other.state() == QProcess::Running &&
-           !started.hasExpired())
+    while (!test::lockedBy(other.processId(), paths.listDatabasePath()) &&
+           other.state() == QProcess::Running && !started.hasExpired())
         QThread::msleep(20);
-    ASSERT_TRUE(lockedBy(other.processId(), paths.listDatabasePath()))
+    ASSERT_TRUE(test::lockedBy(other.processId(), paths.listDatabasePath()))
         << other.readAllStandardError().toStdString();
     QString text;
     db::ErrorCategory category = db::ErrorCategory::Other;

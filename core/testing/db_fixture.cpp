@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace vorta::test {
 
@@ -292,6 +293,28 @@ QVariant committedValue(const QString& path, const QString& sql)
     other.connect();
     db::Transaction tr(other);
     return db::selectValue(tr, sql);
+}
+
+// True when process `pid` holds a lock on the file `path`, as the embedded engine does on a database
+// it has attached; reading the kernel's table of locks takes none.
+bool lockedBy(qint64 pid, const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 19327 fe:00:10961019 0 EOF"
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[4] == QByteArray::number(pid) && f[5].endsWith(inode))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vorta::test

@@ -28,6 +28,10 @@ QString currentTestName();
 // templates and empty databases are made so, and every copy of them inherits it.
 void writeWithoutSync(const QString& path);
 
+// True when process `pid` holds a lock on the file `path`, as the embedded engine does on a database
+// it has attached; reading the kernel's table of locks takes none.
+bool lockedBy(qint64 pid, const QString& path);
+
 // Creates an empty database at `path` (removing an old file) and returns it connected, without
 // forced writes.
 std::unique_ptr<db::Database> createEmptyDatabase(const QString& path);

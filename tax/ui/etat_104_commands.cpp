@@ -4,17 +4,16 @@
 #include "core/excel/desktop_opener.h"
 #include "core/report/report_project.h"
 #include "core/report/report_runner.h"
-#include "core/settings/dialog_folder.h"
 #include "tax/etat_104.h"
 #include "tax/nif_verification.h"
 #include "tax/ui/etat_104.h"
 #include "tax/ui/tax_commands.h"
+#include "tax/ui/workbook_path.h"
 #include "ui_common/show_print.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QProgressDialog>
 
 namespace vorta::tax::ui {
@@ -45,16 +44,6 @@ Etat104Company readEtat104Company(TDM& dm)
         c.year = q.value(2).toInt();
     }
     return c;
-}
-
-QString askEtat104Workbook(const widgets::ScreenContext& c, QWidget* parent)
-{
-    QString path = c.askExcelFile ? c.askExcelFile(parent)
-                                  : QFileDialog::getSaveFileName(parent, QString(), fileDialogFolder(),
-                                                                 QStringLiteral("Excel files (*.xlsx)"));
-    if (!path.isEmpty() && !path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        path += QLatin1String(".xlsx");
-    return path;
 }
 
 void runEtat104(const TaxCommandDeps& deps, Etat104Kind kind)
@@ -115,7 +104,7 @@ void runEtat104(const TaxCommandDeps& deps, Etat104Kind kind)
         };
         screen.onExcel = [&] {
             try {
-                const QString path = askEtat104Workbook(c, &screen);
+                const QString path = askWorkbookPath(c, &screen);
                 if (!path.isEmpty())
                     exportEtat104Workbook(path, screen.rows(), company, opener);
             } catch (const std::exception& e) {
@@ -143,7 +132,7 @@ void runEtat104(const TaxCommandDeps& deps, Etat104Kind kind)
             screen.setBusy(false);
             try {
                 if (!v.errors.empty()) {
-                    const QString path = askEtat104Workbook(c, &screen);
+                    const QString path = askWorkbookPath(c, &screen);
                     if (!path.isEmpty())
                         exportNifErrorsWorkbook(path, v.errors, company, opener);
                 } else if (v.failure.isEmpty() && !v.stopped) {

@@ -4,14 +4,13 @@
 #include "core/excel/desktop_opener.h"
 #include "core/money/format.h"
 #include "core/report/report_runner.h"
-#include "core/settings/dialog_folder.h"
 #include "tax/g50_old_prints.h"
 #include "tax/g50_prints.h"
 #include "tax/ui/periode_g50.h"
+#include "tax/ui/workbook_path.h"
 #include "ui_common/show_print.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -662,13 +661,9 @@ void runG50OldBuilder(const TaxCommandDeps& deps, G50Type type)
     editor.onRecovery = [&] { print(false); };
     editor.onOmitted = [&] { print(true); };
     editor.onExcel = [&] {
-        QString path = c.askExcelFile ? c.askExcelFile(&editor)
-                                      : QFileDialog::getSaveFileName(&editor, QString(), fileDialogFolder(),
-                                                                     QStringLiteral("Excel files (*.xlsx)"));
+        const QString path = askWorkbookPath(c, &editor);
         if (path.isEmpty())
             return;
-        if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-            path += QLatin1String(".xlsx");
         excel::SystemDesktopOpener system;
         exportRecoveryWorkbook(path, recoveryLines(dm.TR_VORTA, period, false), identity, period.text(),
                                c.opener ? c.opener : &system);
@@ -712,15 +707,9 @@ void registerG50OldCommands(CommandTable& table, const TaxCommandDeps& deps)
                               return;
                           TIRGS screen(*c.dm, *c.ui, deps.parent);
                           screen.onExcel = [&] {
-                              QString path =
-                                  c.askExcelFile
-                                      ? c.askExcelFile(&screen)
-                                      : QFileDialog::getSaveFileName(&screen, QString(), fileDialogFolder(),
-                                                                     QStringLiteral("Excel files (*.xlsx)"));
+                              const QString path = askWorkbookPath(c, &screen);
                               if (path.isEmpty())
                                   return;
-                              if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-                                  path += QLatin1String(".xlsx");
                               excel::SystemDesktopOpener system;
                               exportIrgsWorkbook(path, screen.rows(), c.opener ? c.opener : &system);
                           };

@@ -13,6 +13,7 @@
 #include "tax/ui/g50_a_screens.h"
 #include "tax/ui/g50_old_screens.h"
 #include "tax/ui/periode_g50.h"
+#include "tax/ui/workbook_path.h"
 #include "tax/vat_recovery.h"
 #include "ui_common/show_print.h"
 
@@ -21,6 +22,16 @@
 #include <QLabel>
 
 namespace vorta::tax::ui {
+
+QString askWorkbookPath(const widgets::ScreenContext& c, QWidget* parent)
+{
+    QString path = c.askExcelFile ? c.askExcelFile(parent)
+                                  : QFileDialog::getSaveFileName(parent, QString(), fileDialogFolder(),
+                                                                 QStringLiteral("Excel files (*.xlsx)"));
+    if (!path.isEmpty() && !path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QLatin1String(".xlsx");
+    return path;
+}
 
 namespace {
 
@@ -126,28 +137,14 @@ void runG50Builder(const TaxCommandDeps& deps, G50Type type)
         });
     };
     editor.onExcel = [&] {
-        QString path = c.askExcelFile ? c.askExcelFile(&editor)
-                                      : QFileDialog::getSaveFileName(&editor, QString(), fileDialogFolder(),
-                                                                     QStringLiteral("Excel files (*.xlsx)"));
+        const QString path = askWorkbookPath(c, &editor);
         if (path.isEmpty())
             return;
-        if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-            path += QLatin1String(".xlsx");
         excel::SystemDesktopOpener system;
         exportRecoveryWorkbook(path, recoveryLines(dm.TR_VORTA, period, false), identity, period.text(),
                                c.opener ? c.opener : &system);
     };
     runDialog(c, editor);
-}
-
-QString askWorkbookPath(const widgets::ScreenContext& c, QWidget* parent)
-{
-    QString path = c.askExcelFile ? c.askExcelFile(parent)
-                                  : QFileDialog::getSaveFileName(parent, QString(), fileDialogFolder(),
-                                                                 QStringLiteral("Excel files (*.xlsx)"));
-    if (!path.isEmpty() && !path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        path += QLatin1String(".xlsx");
-    return path;
 }
 
 // "Etat récupération T.V.A.": the period, then the month pass and the omitted pass, each to a

@@ -10,7 +10,6 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace vorta;
 using namespace vorta::db;
@@ -33,28 +32,6 @@ void makeDatabase(const QString& path, int rows)
                     .arg(rows));
     q.executeRaw();
     tr.commit();
-}
-
-// True when process `pid` holds a lock on the file `path`, as the embedded engine does on a database
-// it has attached; reading the kernel's table of locks takes none.
-bool lockedBy(qint64 pid, const QString& path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
-    // "1: FLOCK  ADVISORY  WRITE 19327 fe:00:10961019 0 EOF"
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() >= 6 && f[4] == QByteArray::number(pid) && f[5].endsWith(inode))
-            return true;
-    }
-    return false;
 }
 
 QVariant scalar(const QString& path, const QString& sql)
@@ -217,10 +194,10 @@ TEST(Services, ARestoreOverADatabaseAnotherProgramHoldsIsRefusedAndItsFileKept)
     other.start("isql-fb", {"-q", "-user", "SYSDBA", target});
     ASSERT_TRUE(other.waitForStarted(10000));
     QDeadlineTimer attached(30000);
-    while (!lockedBy(other.processId(), target) && other.state() == QProcess::Running &&
+    while (!test::lockedBy(other.processId(), target) && other.state() == QProcess::Running &&
            !attached.hasExpired())
         QThread::msleep(20);
-    ASSERT_TRUE(lockedBy(other.processId(), target)) << other.readAllStandardError().toStdString();
+    ASSERT_TRUE(test::lockedBy(other.processId(), target)) << other.readAllStandardError().toStdString();
     try {
         svc.restore(fbk, target);
         ADD_FAILURE() << "restored under another program";
