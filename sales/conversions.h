@@ -38,10 +38,43 @@ inline constexpr auto kFailed = "Transfert impossible : %1\nRien n'a été enreg
 } // namespace conversion_texts
 
 // The number of a new sales document of `kind` as a save draws it: per kind, or per kind in `depot`
-// when the company numbers per depot (the depots' next numbers then filled), left-padded to five
-// digits; any other switch value leaves it "00000". The series stays locked until the transaction
-// ends. Throws data::ValidationError "Dépôt obligatoire" when numbering per depot without a depot.
-QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot);
+// when the company numbers per depot (the depots' next numbers then filled), left-padded with "0" to
+// `width` digits (0: as drawn); any other switch value leaves it "00000". The series stays locked
+// until the transaction ends. Throws data::ValidationError "Dépôt obligatoire" when numbering per
+// depot without a depot.
+QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot, int width = 5);
+
+// How a list's "Transferer en factures" makes its invoice of delivery notes. The sales list and the
+// lot sales list share every step and differ by these.
+struct NotesMerge
+{
+    // The invoice's date: as a save dates a new invoice (today when the company's DATE_FACT is 1, else
+    // the last invoice's date), or the latest date of the list's own kind (today without one).
+    enum class Dating { AsASave, LatestOfTheList };
+    Dating dating = Dating::AsASave;
+    int numberWidth = 5; // the invoice's number left-padded with "0"; 0: as drawn
+    // The notes taken are the focused note's customer's by its name, or by its key.
+    bool customerByKey = false;
+    // A focused note that an invoice holds already makes nothing, whatever else is selected.
+    bool focusedMustBeFree = false;
+    // The invoice and its lines carry the receivable, the notes and their lines only take the stock
+    // out (they give the receivable up). Otherwise the notes keep both and the invoice carries none.
+    bool invoiceCarriesReceivable = false;
+    // Lines of one article, lot and price before discount become one invoice line with their
+    // quantities and amounts summed; otherwise every line is copied.
+    bool sumEqualLines = false;
+    // The invoice's totals from its own lines per VAT rate, its payment mode the focused note's with
+    // its stamp duty; otherwise the notes' summed totals and the last note's payment mode.
+    bool totalsFromLines = false;
+    // The observations name every selected note (those not taken too); otherwise the notes taken.
+    bool nameEverySelected = false;
+    // Only the closing message is said, whatever was made (a failure excepted); otherwise "Liste vide"
+    // and the notes left out are said too.
+    bool onlyClosingMessage = false;
+};
+
+// The sales list's: its invoice carries neither stock nor receivable, the notes keep both.
+const NotesMerge& salesListMerge();
 
 class SalesConversions
 {
@@ -58,7 +91,9 @@ public:
     // the focused note as a save numbers it. Says "Liste vide" without a selection, nothing for an empty
     // list. Returns the new invoice's ID_ENT_SORT, or nothing when none was made (a failure is said in
     // French).
-    std::optional<qint64> deliveryNotesToInvoice(const QList<int>& selectedRows);
+    // `how`: the list's differences (see NotesMerge); the defaults above are the sales list's.
+    std::optional<qint64> deliveryNotesToInvoice(const QList<int>& selectedRows,
+                                                 const NotesMerge& how = salesListMerge());
 
     // "Transferer en avoir" (kind 5, ransfertenavoir1Click) and "Transferer en retour" (kind 7,
     // ransfererenretour1Click): a copy of the focused document with every column but its key (date,
@@ -69,6 +104,8 @@ public:
     std::optional<qint64> copyAs(int kind, bool mayAdd);
 
 private:
+    void totalInvoiceFromLines(qint64 invoice, const QVariant& mode);
+
     TDM& m_dm;
     UserInteraction& m_ui;
     const Clock& m_clock;

@@ -28,6 +28,24 @@ const std::vector<documents::DocumentKind>& lotSalesKinds()
     return kinds;
 }
 
+const NotesMerge& lotNotesMerge()
+{
+    static const NotesMerge merge = [] {
+        NotesMerge m;
+        m.dating = NotesMerge::Dating::LatestOfTheList;
+        m.numberWidth = 0;
+        m.customerByKey = true;
+        m.focusedMustBeFree = true;
+        m.invoiceCarriesReceivable = true;
+        m.sumEqualLines = true;
+        m.totalsFromLines = true;
+        m.nameEverySelected = true;
+        m.onlyClosingMessage = true;
+        return m;
+    }();
+    return merge;
+}
+
 const documents::DocumentKind& lotSalesKind(int nature)
 {
     for (const documents::DocumentKind& k : lotSalesKinds())

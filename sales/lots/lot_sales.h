@@ -3,6 +3,7 @@
 // the plain sales lists (every list, print and return reads them alike), entered lot by lot. Their
 // menu commands, rights rows (16 and 17), titles and captions.
 #include "documents/document_kind.h"
+#include "sales/conversions.h"
 
 #include <vector>
 
@@ -11,5 +12,14 @@ namespace vorta::sales::lots {
 // Kind 1 then kind 2.
 const std::vector<documents::DocumentKind>& lotSalesKinds();
 const documents::DocumentKind& lotSalesKind(int nature);
+
+// "Transferer en factures" of the lot delivery-note list: the selected notes of the focused note's
+// customer (by its key) that no invoice holds become one invoice, dated on the latest delivery note
+// (today without one), numbered as drawn without leading zeros. Lines of one article, lot and price
+// before discount are summed into one line. The stock leaves once, through the notes' lines, and the
+// receivable is carried once, by the invoice, whose totals come from its lines. Nothing is made when
+// the focused note is invoiced already; every selected note is named in the observations; only the
+// closing message is said.
+const NotesMerge& lotNotesMerge();
 
 } // namespace vorta::sales::lots

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace vorta::sales {
 enum class ListAction;
+struct NotesMerge;
 struct PrintCommand;
 struct PrintMenu;
 struct PrintMenuEntry;
@@ -99,6 +100,8 @@ protected:
     void refreshFooters() override;
     // The entry screen "Ajouter" and "Modifier" show on the list's current header.
     virtual std::unique_ptr<TEDIT_VENTE> makeEntry(const EntryRequest& request);
+    // How "Transferer en factures" makes its invoice.
+    virtual const NotesMerge& notesMerge() const;
 
 private:
     void buildWindow();

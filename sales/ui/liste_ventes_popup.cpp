@@ -54,9 +54,14 @@ void TLISTE_VENTES::ransfererenfactures1Click()
         if (VENTES->selectionModel())
             for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
                 rows << i.row();
-        SalesConversions(m_dm, m_ui, *m_ctx.clock, m_ctx.login).deliveryNotesToInvoice(rows);
+        SalesConversions(m_dm, m_ui, *m_ctx.clock, m_ctx.login).deliveryNotesToInvoice(rows, notesMerge());
         afterPopupCommand();
     });
+}
+
+const NotesMerge& TLISTE_VENTES::notesMerge() const
+{
+    return salesListMerge();
 }
 
 void TLISTE_VENTES::ransfertenavoir1Click()

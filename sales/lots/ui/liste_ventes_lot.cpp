@@ -1,5 +1,6 @@
 #include "sales/lots/ui/liste_ventes_lot.h"
 
+#include "sales/lots/lot_sales.h"
 #include "sales/lots/ui/edit_vente_lot.h"
 
 #include <stdexcept>
@@ -18,6 +19,11 @@ TLISTE_VENTES_LOT::TLISTE_VENTES_LOT(const sales::ui::SalesScreenContext& contex
 std::unique_ptr<sales::ui::TEDIT_VENTE> TLISTE_VENTES_LOT::makeEntry(const EntryRequest& request)
 {
     return std::make_unique<TEDIT_VENTE_LOT>(context(), request, this);
+}
+
+const NotesMerge& TLISTE_VENTES_LOT::notesMerge() const
+{
+    return lotNotesMerge();
 }
 
 } // namespace vorta::sales::lots::ui

@@ -17,6 +17,7 @@ public:
 
 protected:
     std::unique_ptr<sales::ui::TEDIT_VENTE> makeEntry(const EntryRequest& request) override;
+    const NotesMerge& notesMerge() const override;
 };
 
 } // namespace vorta::sales::lots::ui

@@ -259,6 +259,7 @@ TEST_F(LotSaleScreens, TwoLotDeliveryNotesMergeIntoOneInvoice)
         ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
     }
     ASSERT_EQ(stored("ENTETE_SORTIES"), 2);
+    const Money owed = balance();
     ui().messages.clear();
     listScript = [&](TLISTE_VENTES& l) {
         l.FormShow();
@@ -285,6 +286,10 @@ TEST_F(LotSaleScreens, TwoLotDeliveryNotesMergeIntoOneInvoice)
     EXPECT_EQ(q.value(7).toInt(), 2);
     EXPECT_TRUE(q.value(4).toString().contains("BL N° : ")) << q.value(4).toString().toStdString();
     EXPECT_FALSE(q.next());
+    // The customer owes what the notes made him owe, now through the invoice; the lots moved once.
+    EXPECT_EQ(balance(), owed);
+    EXPECT_DOUBLE_EQ(lotStock("L1"), 7);
+    EXPECT_DOUBLE_EQ(lotStock("L2"), 2);
 }
 
 // "Selection vers PDF" writes one file per document inside the folder chosen, whatever its number
