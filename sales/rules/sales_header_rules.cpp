@@ -364,11 +364,26 @@ void SalesHeaderRules::ENTET_SORTIESBeforeDelete()
     // Every line goes through its own clean-up (serial numbers, packaging rows).
     detail::reopenWith(lines(), QStringLiteral("ID"), document);
     detail::deleteAllRows(lines());
+    db::Transaction& tr = header().transaction();
+    const QVariantMap invoice{{QStringLiteral("ID"), document}};
+    // An invoice that carried the receivable of its delivery notes (the lot list's merge) hands it
+    // back to them: without it the customer would owe nothing for goods that left the stock.
+    if (f("AJOUTER_CREANCE").asInt() == 1) {
+        db::executeSql(tr,
+                       QStringLiteral("UPDATE SORTIES SET AJOUTER_CREANCE = 1 WHERE ID_ENTETE IN (SELECT "
+                                      "ID_ENT_SORT FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 2 AND "
+                                      "ID_FACTURE = :ID AND AJOUTER_CREANCE = 0)"),
+                       invoice);
+        db::executeSql(tr,
+                       QStringLiteral("UPDATE ENTETE_SORTIES SET AJOUTER_CREANCE = 1 WHERE NATURE_SORTIE = 2 "
+                                      "AND ID_FACTURE = :ID AND AJOUTER_CREANCE = 0"),
+                       invoice);
+    }
     // Delivery notes grouped into this invoice are free to be invoiced again.
-    db::executeSql(header().transaction(),
+    db::executeSql(tr,
                    QStringLiteral("UPDATE ENTETE_SORTIES SET ID_FACTURE = NULL, FACTURE = 0 "
                                   "WHERE NATURE_SORTIE = 2 AND ID_FACTURE = :ID"),
-                   {{QStringLiteral("ID"), document}});
+                   invoice);
 }
 
 void SalesHeaderRules::ENTET_AVOIR_VENTEBeforeDelete()

@@ -48,11 +48,12 @@ protected:
         for (const NoteLine& l : kNoteLines)
             writeLine(l);
         // Each note's totals are its lines', its net to pay what the customer owes for it.
-        exec("UPDATE ENTETE_SORTIES H SET TOTAL_HT = (SELECT SUM(HT) FROM SORTIES S WHERE S.ID_ENTETE = "
-             "H.ID_ENT_SORT), TOTAL_TVA = (SELECT SUM(TVA) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
-             "TOTAL_TTC = (SELECT SUM(TTC) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
-             "TOTAL_FACTURE = (SELECT SUM(TTC) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) "
-             "WHERE ID_ENT_SORT <> 450");
+        exec(
+            "UPDATE ENTETE_SORTIES H SET TOTAL_HT = (SELECT SUM(HT) FROM SORTIES S WHERE S.ID_ENTETE = "
+            "H.ID_ENT_SORT), TOTAL_TVA = (SELECT SUM(TVA) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
+            "TOTAL_TTC = (SELECT SUM(TTC) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT), "
+            "TOTAL_FACTURE = (SELECT SUM(TTC) FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT) "
+            "WHERE ID_ENT_SORT <> 450");
         dm->TR_VORTA.commitRetaining();
     }
 
@@ -67,23 +68,24 @@ protected:
     void writeLine(const NoteLine& l)
     {
         const Money ht = m(l.price) * l.quantity, vat = (ht * m(l.vatRate) / 100).rounded(2);
-        exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, DESIGNATION, REF_ENTREE, "
-             "QUANTITE, P_U_A_REM, PRIX_UNITAIRE, HT_AVANT_REMISE, HT, TAUX_TVA, TVA, TTC, CR_U, CONSOMATION, "
-             "DATE_PIECE, ID_MAGAZIN, ID_CLIENT, DESTOCKER, AJOUTER_CREANCE) SELECT :ID, ID_ENT_SORT, "
-             "NATURE_SORTIE, :A, :DES, :LOT, :Q, :P, :P, :HT, :HT, :R, :TVA, :TTC, 60, :CONSO, DATE_PIECE, "
-             "ID_MAGAZIN, ID_CLIENT, 1, 1 FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :H",
-             {{"ID", l.id},
-              {"H", l.note},
-              {"A", l.article},
-              {"DES", l.article == 3 ? "Ciment 50 kg" : "Carreau 30x30"},
-              {"LOT", *l.lot ? QVariant(QString::fromLatin1(l.lot)) : QVariant()},
-              {"Q", l.quantity},
-              {"P", QVariant::fromValue(m(l.price))},
-              {"HT", QVariant::fromValue(ht)},
-              {"R", QVariant::fromValue(m(l.vatRate))},
-              {"TVA", QVariant::fromValue(vat)},
-              {"TTC", QVariant::fromValue(ht + vat)},
-              {"CONSO", QVariant::fromValue(m("60") * l.quantity)}});
+        exec(
+            "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, DESIGNATION, REF_ENTREE, "
+            "QUANTITE, P_U_A_REM, PRIX_UNITAIRE, HT_AVANT_REMISE, HT, TAUX_TVA, TVA, TTC, CR_U, CONSOMATION, "
+            "DATE_PIECE, ID_MAGAZIN, ID_CLIENT, DESTOCKER, AJOUTER_CREANCE) SELECT :ID, ID_ENT_SORT, "
+            "NATURE_SORTIE, :A, :DES, :LOT, :Q, :P, :P, :HT, :HT, :R, :TVA, :TTC, 60, :CONSO, DATE_PIECE, "
+            "ID_MAGAZIN, ID_CLIENT, 1, 1 FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :H",
+            {{"ID", l.id},
+             {"H", l.note},
+             {"A", l.article},
+             {"DES", l.article == 3 ? "Ciment 50 kg" : "Carreau 30x30"},
+             {"LOT", *l.lot ? QVariant(QString::fromLatin1(l.lot)) : QVariant()},
+             {"Q", l.quantity},
+             {"P", QVariant::fromValue(m(l.price))},
+             {"HT", QVariant::fromValue(ht)},
+             {"R", QVariant::fromValue(m(l.vatRate))},
+             {"TVA", QVariant::fromValue(vat)},
+             {"TTC", QVariant::fromValue(ht + vat)},
+             {"CONSO", QVariant::fromValue(m("60") * l.quantity)}});
     }
 
     // The delivery-note list standing on `focused` merges the notes `selected` (in any order).
@@ -103,8 +105,9 @@ protected:
     // Switches the refusal of the test trigger on ("1") or off (NULL), for this attachment.
     void refuse(const QVariant& on)
     {
-        value("SELECT RDB$SET_CONTEXT('USER_SESSION', 'TEST_REFUSE', CAST(:V AS VARCHAR(1))) FROM RDB$DATABASE",
-              {{"V", on}});
+        value(
+            "SELECT RDB$SET_CONTEXT('USER_SESSION', 'TEST_REFUSE', CAST(:V AS VARCHAR(1))) FROM RDB$DATABASE",
+            {{"V", on}});
     }
     qint64 count(const QString& sql) { return value(sql).toLongLong(); }
     QString lines(const QVariant& document)
@@ -130,7 +133,10 @@ protected:
                      {{"L", QString::fromLatin1(lot)}})
             .toDouble();
     }
-    Money balance(int customer) { return procedures::customerBalance(dm->TR_VORTA, customer, kYearStart, kYearEnd); }
+    Money balance(int customer)
+    {
+        return procedures::customerBalance(dm->TR_VORTA, customer, kYearStart, kYearEnd);
+    }
 
     std::unique_ptr<SalesList> list;
 };
@@ -205,10 +211,22 @@ TEST_F(LotMergeTest, TheCustomersNotesBecomeOneInvoiceCarryingTheirReceivable)
     EXPECT_EQ(lotOut("L2"), outL2);
     EXPECT_EQ(balance(1), owed);
     EXPECT_EQ(balance(2), owedAtlas);
-    EXPECT_EQ(committedValue(QString("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1").arg(*id))
-                  .value<Money>(),
-              m("965.80"));
+    EXPECT_EQ(
+        committedValue(QString("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1").arg(*id))
+            .value<Money>(),
+        m("965.80"));
     EXPECT_EQ(list->documents().field("ID_ENT_SORT").asInt(), 401);
+
+    // Deleting the invoice gives the notes their receivable back, and they can be invoiced again.
+    list = openList(1);
+    ASSERT_TRUE(list->documents().locate("ID_ENT_SORT", inv));
+    list->documents().remove();
+    EXPECT_EQ(balance(1), owed);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT IN (401, 402) AND FACTURE = 0 AND "
+                    "ID_FACTURE IS NULL AND AJOUTER_CREANCE = 1"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SORTIES WHERE ID_ENTETE IN (401, 402) AND AJOUTER_CREANCE = 1"), 5);
+    EXPECT_EQ(headerValue(404, "ID_FACTURE").toInt(), 450);
 }
 
 // A cash sale's invoice bears the stamp duty of its total, and the invoice is numbered in the series
@@ -293,7 +311,8 @@ TEST_F(LotMergeTest, AFailureHalfWayLeavesNoHalfInvoice)
          "RDB$GET_CONTEXT('USER_SESSION', 'TEST_REFUSE') = '1') THEN EXCEPTION TEST_REFUSED; END");
     dm->TR_VORTA.commitRetaining();
     refuse("1");
-    const qint64 headers = count("SELECT COUNT(*) FROM ENTETE_SORTIES"), lines = count("SELECT COUNT(*) FROM SORTIES");
+    const qint64 headers = count("SELECT COUNT(*) FROM ENTETE_SORTIES"),
+                 lines = count("SELECT COUNT(*) FROM SORTIES");
     const Money owed = balance(1);
 
     EXPECT_FALSE(merge({401, 402}, 401));
