@@ -11,6 +11,7 @@
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
+#include "sales/save_sales_document.h"
 
 #include <algorithm>
 
@@ -207,7 +208,8 @@ void SalesConversions::totalInvoiceFromLines(qint64 invoice, const QVariant& mod
 }
 
 std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>& selectedRows,
-                                                               const NotesMerge& how)
+                                                               const NotesMerge& how,
+                                                               rules::StockGuard* guard)
 {
     Dataset& h = m_dm.ENTET_SORTIES();
     db::Transaction& tr = m_dm.TR_VORTA;
@@ -316,11 +318,23 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
             }
             h.edit();
             if (how.invoiceCarriesReceivable) {
-                // The note keeps its stock exit and hands its receivable to the invoice.
+                // The note keeps its stock exit and hands its receivable to the invoice. A note entered
+                // without taking its goods out of stock takes them out now, as far as the stock allows.
+                const bool takesStockNow =
+                    guard &&
+                    !db::selectValue(tr,
+                                     QStringLiteral("SELECT FIRST 1 1 FROM SORTIES WHERE ID_ENTETE = "
+                                                    ":ID AND COALESCE(DESTOCKER, 0) <> 1"),
+                                     {{QStringLiteral("ID"), note}})
+                         .isNull();
                 db::executeSql(tr,
                                QStringLiteral("UPDATE SORTIES SET DESTOCKER = 1, AJOUTER_CREANCE = 0 WHERE "
                                               "ID_ENTETE = :ID"),
                                {{QStringLiteral("ID"), note}});
+                if (takesStockNow)
+                    recheckStoredLines(m_dm, *guard, m_ui, note,
+                                       h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                                       h.field(QStringLiteral("ID_MAGAZIN")).value());
                 h.field(QStringLiteral("DESTOCKER")).setValue(1);
                 h.field(QStringLiteral("AJOUTER_CREANCE")).setValue(0);
             }

@@ -22,6 +22,9 @@
 namespace vorta {
 class TDM;
 }
+namespace vorta::rules {
+class StockGuard;
+}
 
 namespace vorta::sales {
 
@@ -91,9 +94,12 @@ public:
     // the focused note as a save numbers it. Says "Liste vide" without a selection, nothing for an empty
     // list. Returns the new invoice's ID_ENT_SORT, or nothing when none was made (a failure is said in
     // French).
-    // `how`: the list's differences (see NotesMerge); the defaults above are the sales list's.
+    // `how`: the list's differences (see NotesMerge); the defaults above are the sales list's. A note
+    // line that did not take stock out and now does is asked of `guard` (the line rules' guard) with
+    // its note's other lines; a refusal makes nothing.
     std::optional<qint64> deliveryNotesToInvoice(const QList<int>& selectedRows,
-                                                 const NotesMerge& how = salesListMerge());
+                                                 const NotesMerge& how = salesListMerge(),
+                                                 rules::StockGuard* guard = nullptr);
 
     // "Transferer en avoir" (kind 5, ransfertenavoir1Click) and "Transferer en retour" (kind 7,
     // ransfererenretour1Click): a copy of the focused document with every column but its key (date,

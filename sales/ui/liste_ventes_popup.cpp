@@ -54,7 +54,8 @@ void TLISTE_VENTES::ransfererenfactures1Click()
         if (VENTES->selectionModel())
             for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
                 rows << i.row();
-        SalesConversions(m_dm, m_ui, *m_ctx.clock, m_ctx.login).deliveryNotesToInvoice(rows, notesMerge());
+        SalesConversions(m_dm, m_ui, *m_ctx.clock, m_ctx.login)
+            .deliveryNotesToInvoice(rows, notesMerge(), m_ctx.stockGuard);
         afterPopupCommand();
     });
 }

@@ -2,8 +2,10 @@
 // (cement of lot L1 at 100.00 and tiles) and 402 (cement of L1 at 100.00 again, at 120.00, and of
 // lot L2 at 100.00), Atlas note 403, the latest; El Nour's note 404 is held by invoice 450 already.
 #include "core/procedures/balances.h"
+#include "core/testing/documents.h"
 #include "sales/conversions.h"
 #include "sales/lots/lot_sales.h"
+#include "sales/lots/lot_stock.h"
 #include "sales/tests/sales_fixture.h"
 
 namespace vorta::sales::lots::test {
@@ -89,7 +91,8 @@ protected:
     }
 
     // The delivery-note list standing on `focused` merges the notes `selected` (in any order).
-    std::optional<qint64> merge(std::initializer_list<int> selected, int focused)
+    std::optional<qint64> merge(std::initializer_list<int> selected, int focused,
+                                rules::StockGuard* guard = nullptr)
     {
         list = openList(2);
         data::Dataset& h = list->documents();
@@ -99,7 +102,7 @@ protected:
             if (auto row = h.find("ID_ENT_SORT", id))
                 rows << *row;
         EXPECT_TRUE(h.locate("ID_ENT_SORT", focused));
-        return SalesConversions(*dm, ui, clock, login).deliveryNotesToInvoice(rows, lotNotesMerge());
+        return SalesConversions(*dm, ui, clock, login).deliveryNotesToInvoice(rows, lotNotesMerge(), guard);
     }
 
     // Switches the refusal of the test trigger on ("1") or off (NULL), for this attachment.
@@ -260,6 +263,44 @@ TEST_F(LotMergeTest, TheInvoiceTakesThePaymentModeAndTheSalesSeries)
         EXPECT_EQ(ttc, m("466.00"));
         EXPECT_EQ(stamp.isZero(), c.mode == 1) << stamp.toString(2).toStdString();
         EXPECT_EQ(headerValue(*id, "TOTAL_FACTURE").value<Money>(), ttc + stamp);
+        list.reset();
+    }
+}
+
+// A note entered without taking its goods out of stock takes them out when it is invoiced, as far as
+// its lot holds them: lot L3 has 5 bags.
+TEST_F(LotMergeTest, ANoteThatLeftTheStockAloneTakesItOutWithinItsLot)
+{
+    vorta::test::StockDocuments(dm->TR_VORTA).inventory(3, 1, kYearStart, 5, m("500"), "L3");
+    writeHeader(405, 2, "0015", QDate(2026, 3, 5), 1, 1);
+    writeLine({4051, 405, 3, "L3", 1, "100", "19"});
+    exec("UPDATE SORTIES SET DESTOCKER = 0 WHERE ID_ENTETE = 405");
+    exec("UPDATE ENTETE_SORTIES SET DESTOCKER = 0 WHERE ID_ENT_SORT = 405");
+    dm->TR_VORTA.commitRetaining();
+    LotStockGuard guard(dm->TR_VORTA);
+    struct Case
+    {
+        const char* name;
+        double quantity;
+        bool merged;
+    };
+    for (const Case c : {Case{"over the lot", 6, false}, Case{"within the lot", 4, true}}) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE SORTIES SET QUANTITE = :Q WHERE ID_SORTIE = 4051", {{"Q", c.quantity}});
+        dm->TR_VORTA.commitRetaining();
+        ui.messages.clear();
+        const qint64 headers = count("SELECT COUNT(*) FROM ENTETE_SORTIES");
+        EXPECT_EQ(merge({405}, 405, &guard).has_value(), c.merged) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ENTETE_SORTIES"), headers + (c.merged ? 1 : 0));
+        EXPECT_EQ(lotOut("L3"), c.merged ? c.quantity : 0);
+        if (c.merged) {
+            EXPECT_EQ(ui.messages, QStringList{kInvoiced});
+        } else {
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_TRUE(ui.messages.last().contains("Quantité insuffisante en stock"))
+                << ui.messages.join(" | ").toStdString();
+            EXPECT_EQ(headerValue(405, "FACTURE").toInt(), 0);
+        }
         list.reset();
     }
 }
