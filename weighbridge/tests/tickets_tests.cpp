@@ -145,22 +145,24 @@ TEST_F(TicketTest, RefusedTicketsSayWhy)
     {
         std::function<void(TicketEntry&)> change;
         const char* message;
-        TicketBox box;
+        documents::EntryField box;
     } cases[] = {
-        {[](TicketEntry& e) { e.truck = {}; }, ticket_texts::kTruckRequired, TicketBox::Truck},
-        {[](TicketEntry& e) { e.party = {}; }, ticket_texts::kPartyRequired, TicketBox::Party},
-        {[](TicketEntry& e) { e.article = {}; }, ticket_texts::kProductRequired, TicketBox::Product},
-        {[](TicketEntry& e) { e.gross = 100; }, ticket_texts::kGrossBelowTare, TicketBox::Net},
+        {[](TicketEntry& e) { e.truck = {}; }, ticket_texts::kTruckRequired, documents::EntryField::Truck},
+        {[](TicketEntry& e) { e.party = {}; }, ticket_texts::kPartyRequired, documents::EntryField::Party},
+        {[](TicketEntry& e) { e.article = {}; }, ticket_texts::kProductRequired,
+         documents::EntryField::Product},
+        {[](TicketEntry& e) { e.gross = 100; }, ticket_texts::kGrossBelowTare,
+         documents::EntryField::Weights},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         TicketEntry e = ticket();
         c.change(e);
         ui.messages.clear();
-        TicketBox box = TicketBox::None;
+        documents::CheckResult checked;
         TicketRegister reg(*dm, ui, clock);
-        EXPECT_FALSE(reg.save(e, &box));
-        EXPECT_EQ(box, c.box);
+        EXPECT_FALSE(reg.save(e, &checked));
+        EXPECT_EQ(checked.focus, c.box);
         EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
     }
     EXPECT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 0);
