@@ -114,7 +114,8 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     BULLETIN_PESEE->setColumns(
         {GridColumn::state(QStringLiteral("IS_TRANSERED"), QStringLiteral("TRANS"), QStringLiteral("Oui"),
                            QStringLiteral("Non")),
-         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("🔒"), QString()),
+         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("Verouillé"),
+                           QString()),
          GridColumn::state(QStringLiteral("IS_AUTO"), QStringLiteral("AUTO"), QStringLiteral("A"),
                            QStringLiteral("M")),
          GridColumn::state(QStringLiteral("ACHAT_VENTE"), QStringLiteral("E/S"), QStringLiteral("V"),
