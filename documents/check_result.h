@@ -41,6 +41,8 @@ enum class EntryField {
     Product,  // a production sheet's product, its norm and its pallets
     Norm,
     Pallets,
+    Truck,   // a weighed load's truck
+    Weights, // a weighed load's tare and gross weight
 };
 
 struct CheckResult

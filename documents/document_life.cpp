@@ -76,6 +76,7 @@ void startNewDocument(TDM& dm, const DocumentSchema& schema, int kind)
     Dataset& h = dm.ds(schema.headerDataset);
     switch (schema.life.newHeader) {
     case NewHeader::Appended:
+    case NewHeader::Saved:
         return;
     case NewHeader::Stored:
         h.post();

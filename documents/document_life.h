@@ -43,6 +43,9 @@ enum class NewHeader {
     Numbered, // numbered at once and stored with its number, committed, so that the series is free again
               // while the user types (proformas, other entries and exits); the number a given-up document
               // had is drawn again by the next one
+    Saved,    // stored by "Valider" alone, inside the save's savepoint with its number, so that a refused
+              // save leaves nothing of it stored (weighbridge tickets, entered in the boxes of their
+              // register rather than through the header)
 };
 
 struct DocumentLife

@@ -315,12 +315,17 @@ void DocumentList::writeLocked(int value)
     m_dm.TR_VORTA.commitRetaining();
 }
 
+QString deleteQuestion(const DocumentSchema& schema)
+{
+    return schema.deleteQuestion.isEmpty() ? QString::fromUtf8(kConfirmDelete) : schema.deleteQuestion;
+}
+
 bool DocumentList::remove()
 {
     Dataset& h = documents();
     if (!hasCurrentRow(h) || isLocked(h))
         return false;
-    if (!m_ui.confirm(QString::fromUtf8(kConfirmDelete))) {
+    if (!m_ui.confirm(deleteQuestion(m_schema))) {
         deleteDeclined();
         return false;
     }
@@ -374,7 +379,11 @@ bool DocumentList::doubleClick(bool onLockColumn)
         return false;
     const qint64 locked = h.field(m_schema.locked).asInt();
     if (onLockColumn) {
-        if (m_schema.closed.isEmpty() || h.field(m_schema.closed).asInt() != 1 || userMayUnlockClosed()) {
+        const bool free =
+            m_schema.lockNeedsRight
+                ? userMayUnlockClosed()
+                : m_schema.closed.isEmpty() || h.field(m_schema.closed).asInt() != 1 || userMayUnlockClosed();
+        if (free) {
             writeLocked(locked == 1 ? 0 : 1);
             return true;
         }

@@ -36,6 +36,9 @@ inline constexpr auto kConfirmDelete = "Confirmer la suppression";
 inline constexpr auto kClosedDocument = "Document verouillé";
 } // namespace list_texts
 
+// What "Supprimer" asks of a document of the family.
+QString deleteQuestion(const DocumentSchema& schema);
+
 class DocumentList
 {
 public:
@@ -81,13 +84,14 @@ public:
     // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
     // on it, then locks it again (where the family has a lock) and commits.
     virtual bool modify(const std::function<void()>& showEntry);
-    // "Supprimer": only an unlocked document; asks "Confirmer la suppression". Yes deletes the document
+    // "Supprimer": only an unlocked document; asks deleteQuestion. Yes deletes the document
     // (with what deleteWith adds) and commits; No runs deleteDeclined (locks it again). False when
     // nothing was deleted. A failure deletes nothing and says why.
     virtual bool remove();
-    // Double click in a grid: on the lock column toggles the lock (a closed document only for a user
-    // with the VEROUILLER right, else "Document verouillé"); anywhere else an unlocked document is
-    // locked. True when the lock was written.
+    // Double click in a grid: on the lock column toggles the lock (a closed document, or any document
+    // of a family whose lock needs the right, only for a user with the VEROUILLER right, else "Document
+    // verouillé"); anywhere else, and on the lock column refused, an unlocked document is locked. True
+    // when the lock was written.
     bool doubleClick(bool onLockColumn);
     // The double click of a family whose lock anyone may toggle (no closing): on the lock column
     // only, with a document focused, the lock toggled and committed. True when the lock was written.

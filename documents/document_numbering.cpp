@@ -16,8 +16,8 @@ int inputValue(NumberInput input, int kind, int depot)
 
 } // namespace
 
-int drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int depot,
-               const procedures::SeriesLockPolicy& policy)
+qint64 drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int depot,
+                  const procedures::SeriesLockPolicy& policy)
 {
     Q_ASSERT(series.exists() && db::isSafeIdentifier(series.procedure));
     int keys[2] = {0, 0};
@@ -36,7 +36,7 @@ int drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int de
     if (!markers.isEmpty())
         sql += QLatin1Char('(') + markers.join(QStringLiteral(", ")) + QLatin1Char(')');
     const QVariant v = db::selectValue(tr, sql, params);
-    return v.isNull() || !v.isValid() ? 1 : int(v.toLongLong());
+    return v.isNull() || !v.isValid() ? 1 : v.toLongLong();
 }
 
 QString numberText(const Numbering& numbering, qint64 number)

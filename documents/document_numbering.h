@@ -20,8 +20,8 @@ namespace vorta::documents {
 // The next number of `series` for a document of `kind` in `depot` (1 when the procedure returns
 // nothing). Throws DatabaseError(LockConflict) with a French message while another workstation keeps
 // the series.
-int drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int depot = 0,
-               const procedures::SeriesLockPolicy& policy = {});
+qint64 drawNumber(db::Transaction& tr, const NumberSeries& series, int kind, int depot = 0,
+                  const procedures::SeriesLockPolicy& policy = {});
 
 // A drawn number as the family writes it: left-padded with "0" to the width, or plain.
 QString numberText(const Numbering& numbering, qint64 number);

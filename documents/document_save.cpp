@@ -183,9 +183,12 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
     const RowSnapshot typed(h);
+    // A family whose new document lives in its screen's boxes until "Valider" stores it inside the
+    // savepoint; any other header not stored yet is stored first, so that undoing a failed save keeps it.
+    const bool storedBySave =
+        m_schema.life.newHeader == NewHeader::Saved && h.state() == data::DatasetState::Insert;
     try {
-        // A header not stored yet is stored first, so that undoing a failed save keeps it.
-        if (h.state() == data::DatasetState::Insert)
+        if (!storedBySave && h.state() == data::DatasetState::Insert)
             h.post();
     } catch (const std::exception& e) {
         m_ui.error(QString::fromUtf8(kCannotSave).arg(failureMessage(e)));
@@ -196,6 +199,11 @@ bool DocumentSave::save(int kind, bool inserted)
     QString running;
     try {
         timed(QStringLiteral("prepare"));
+        if (storedBySave) {
+            running = QStringLiteral("store");
+            h.post();
+            timed(running);
+        }
         for (const Step& step : steps(kind, inserted)) {
             running = step.name;
             step.run();
@@ -213,7 +221,13 @@ bool DocumentSave::save(int kind, bool inserted)
         savepoint.release();
         saveFailed();
         h.cancel();
-        h.edit();
+        if (storedBySave) {
+            // The row the save stored went with the savepoint: the list forgets it and the document
+            // is new again, as typed.
+            reloadKeepingDocument(h, m_schema.key, QVariant());
+            h.append();
+        } else
+            h.edit();
         typed.restore(h);
         m_ui.error(QString::fromUtf8(kNotSaved).arg(why));
         return false;

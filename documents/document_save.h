@@ -1,7 +1,8 @@
 #pragma once
 // "Valider" of an entry screen, as named steps over a family's schema. In order: the line being
 // edited is posted (dropped without its article), a document without lines is refused (unless the family
-// stores them), a header not stored yet is stored, a savepoint is taken, the family's steps run (re-checking
+// stores them), a header not stored yet is stored (after the savepoint, for a family whose new document
+// "Valider" alone stores: NewHeader::Saved), a savepoint is taken, the family's steps run (re-checking
 // the stock, totals, the lock, the number while the document is unnumbered, what the family adds), and the
 // transaction is committed (commit retaining of TR_VORTA). Any failure inside rolls back to the savepoint -
 // the header, its number, whatever the steps wrote and the series lock go back to what they were - puts the

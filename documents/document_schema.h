@@ -59,8 +59,11 @@ struct DocumentSchema
     QString kind;                                 // NATURE_SORTIE; empty for a family of one kind
     QString locked = QStringLiteral("LOCKED");    // 1: locked against change in the list; empty: no lock
     QString closed = QStringLiteral("VEROUILLE"); // 1: closed by the locking of older documents; empty: none
-    QString party;                                // ID_CLIENT
-    QString depot;                                // ID_MAGAZIN
+    // The lock column toggles for a user with the VEROUILLER right only, on every document rather than
+    // on the closed ones alone (a family without closing whose lock the right keeps).
+    bool lockNeedsRight = false;
+    QString party; // ID_CLIENT
+    QString depot; // ID_MAGAZIN
 
     // ---- lines
     QString linesDataset, linesTable;
@@ -81,6 +84,9 @@ struct DocumentSchema
     // The grid filter's slot and its text when no filter is set.
     QString gridFilterSlot = QStringLiteral("GRID_FILTER");
     QString noGridFilter;
+
+    // What "Supprimer" asks before deleting; empty: "Confirmer la suppression".
+    QString deleteQuestion;
 
     Numbering numbering;
     // How a new document starts (its date, when it is stored and numbered) and its date's fiscal-year rule.

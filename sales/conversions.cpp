@@ -406,7 +406,7 @@ std::optional<qint64> SalesConversions::copyAs(int kind, bool mayAdd)
     qint64 copy = 0;
     db::Savepoint savepoint(tr, QStringLiteral("SALES_COPY_AS"));
     try {
-        const int number = documents::drawNumber(tr, salesSchema().numbering.perKind, kind);
+        const qint64 number = documents::drawNumber(tr, salesSchema().numbering.perKind, kind);
         // The number is left out of the copy itself: the copy would otherwise carry the source's kind,
         // depot and number at once, which the unique number index refuses.
         documents::RowCopy header{QStringLiteral("ENTETE_SORTIES"),

@@ -147,7 +147,7 @@ bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)
         return true;
     }
     db::Transaction& tr = m_dm.TR_VORTA;
-    const int number = documents::drawNumber(tr, settlementSchema().numbering.perKind, d.kind);
+    const int number = int(documents::drawNumber(tr, settlementSchema().numbering.perKind, d.kind));
     const QVariant account =
         d.paymentMode.isNull()
             ? QVariant()

@@ -3,8 +3,10 @@
 #include "core/dataset/dataset.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
-#include "core/procedures/numbering.h"
 #include "documents/document_data.h"
+#include "documents/document_list.h"
+#include "documents/document_numbering.h"
+#include "documents/document_save.h"
 #include "weighbridge/quarry_arithmetic.h"
 
 namespace vorta::weighbridge {
@@ -30,7 +32,79 @@ const QStringList kTicketListLines{
     "order by R.DATE_BRUTE, R.ID_BUL"};
 constexpr int kTicketFilterLine = 12;
 
+// The family's save: a new ticket stored, locked and numbered, a modified one locked and posted, in the
+// save's one savepoint.
+class TicketSave : public documents::DocumentSave
+{
+public:
+    using DocumentSave::DocumentSave;
+    SavedTicket ticket;
+
+protected:
+    std::vector<Step> steps(int kind, bool inserted) override
+    {
+        if (inserted)
+            return {lockStep(), numberStep(kind)};
+        return {lockStep(), postStep()};
+    }
+    QString emptyLinesMessage() const override { return {}; }
+    void saved() override
+    {
+        ticket.id = header().field(m_schema.key).value().toLongLong();
+        ticket.number = header().field(m_schema.number).asString();
+    }
+};
+
+// The family's list, over the one ticket the register acts on.
+class TicketList : public documents::DocumentList
+{
+public:
+    TicketList(TDM& dm, UserInteraction& ui, const Clock& clock, documents::ListUser user)
+        : DocumentList(dm, ui, clock, ticketSchema(), 0, user)
+    {
+    }
+    void lockAgain() { writeLocked(1); }
+
+protected:
+    // A ticket whose deletion is declined stays as it was.
+    void deleteDeclined() override {}
+};
+
+documents::DocumentSchema makeTicketSchema()
+{
+    documents::DocumentSchema s;
+    s.name = QStringLiteral("TICKETS");
+    s.headerDataset = QString::fromLatin1(kTicketDataset);
+    s.headerTable = QStringLiteral("BULLETIN_PESEES");
+    s.key = QStringLiteral("ID_BUL");
+    s.number = QStringLiteral("NUM_BUL");
+    s.date = QStringLiteral("DATE_BRUTE");
+    s.closed.clear();
+    s.lockNeedsRight = true;
+    s.party = QStringLiteral("ID_CLIENT");
+    s.deleteQuestion = QString::fromUtf8(ticket_texts::kConfirmDelete);
+    s.numbering.perKind = {QStringLiteral("NUM_BUL_PESEES"), {}, QString::fromLatin1(kTicketSeries), {}};
+    s.numbering.width = 5;
+    s.life.newHeader = documents::NewHeader::Saved;
+    return s;
+}
+
 } // namespace
+
+const documents::DocumentSchema& ticketSchema()
+{
+    static const documents::DocumentSchema schema = makeTicketSchema();
+    return schema;
+}
+
+data::Dataset& openTicket(TDM& dm, const QVariant& id)
+{
+    data::Dataset& d = dm.ds(QString::fromLatin1(kTicketDataset));
+    if (d.isEditing())
+        d.cancel();
+    documents::reopenWith(d, QStringLiteral("ID_BUL"), id);
+    return d;
+}
 
 data::Dataset& openTicketList(TDM& dm, const QDate& from, const QDate& to)
 {
@@ -52,114 +126,91 @@ data::Dataset& openTicketList(TDM& dm, const QDate& from, const QDate& to)
 
 QString nextTicketNumber(std::optional<qint64> highest)
 {
-    return procedures::padNumber(highest.value_or(0) + 1, 5);
+    return documents::numberText(ticketSchema().numbering, highest.value_or(0) + 1);
 }
 
-TicketRegister::TicketRegister(TDM& dm, UserInteraction& ui, const Clock& clock)
-    : m_dm(dm), m_ui(ui), m_clock(clock)
+TicketRegister::TicketRegister(TDM& dm, UserInteraction& ui, const Clock& clock, qint64 userId)
+    : m_dm(dm), m_ui(ui), m_clock(clock), m_userId(userId)
 {
 }
 
-std::optional<SavedTicket> TicketRegister::save(const TicketEntry& e, TicketBox* focus)
+documents::CheckResult TicketRegister::check(const TicketEntry& e)
 {
-    const auto refuse = [&](const char* text, TicketBox box) -> std::optional<SavedTicket> {
-        m_ui.warn(QString::fromUtf8(text));
-        if (focus)
-            *focus = box;
-        return std::nullopt;
-    };
+    using documents::EntryField;
     if (e.truck.isNull())
-        return refuse(ticket_texts::kTruckRequired, TicketBox::Truck);
+        return documents::refuseSaying(m_ui, EntryField::Truck, ticket_texts::kTruckRequired);
     if (e.party.isNull())
-        return refuse(ticket_texts::kPartyRequired, TicketBox::Party);
+        return documents::refuseSaying(m_ui, EntryField::Party, ticket_texts::kPartyRequired);
     if (e.article.isNull())
-        return refuse(ticket_texts::kProductRequired, TicketBox::Product);
+        return documents::refuseSaying(m_ui, EntryField::Product, ticket_texts::kProductRequired);
     if (e.gross - e.tare < 0)
-        return refuse(ticket_texts::kGrossBelowTare, TicketBox::Net);
+        return documents::refuseSaying(m_ui, EntryField::Weights, ticket_texts::kGrossBelowTare);
+    return documents::CheckResult::accepted();
+}
 
-    db::Transaction& tr = m_dm.TR_VORTA;
-    db::Savepoint savepoint(tr, QStringLiteral("TICKET_SAVE"));
-    SavedTicket saved;
-    try {
-        const auto money = [](Money m) { return QVariant::fromValue(m); };
-        QVariantMap p{{QStringLiteral("TRUCK"), e.truck},
-                      {QStringLiteral("PARTY"), e.party},
-                      {QStringLiteral("ART"), e.article},
-                      {QStringLiteral("DRIVER"), e.driver},
-                      {QStringLiteral("DEST"), e.destination},
-                      {QStringLiteral("PU"), money(e.unitPrice)},
-                      {QStringLiteral("PR_TR"), money(e.transportPrice)},
-                      {QStringLiteral("FLAT"), e.flatPrice ? 1 : 0},
-                      {QStringLiteral("FLAT_TR"), e.flatTransport ? 1 : 0},
-                      {QStringLiteral("AV"), e.purchase ? 0 : 1},
-                      {QStringLiteral("TARED"), e.tareWeighed ? 1 : 0},
-                      {QStringLiteral("WEIGHTED"), e.grossWeighed ? 1 : 0},
-                      {QStringLiteral("AUTO"), e.automatic ? 1 : 0}};
-        if (!e.id) {
-            // The series stays locked until the commit below: a second workstation saving meanwhile
-            // waits, then reads the number stored here.
-            procedures::lockSeries(tr, QString::fromLatin1(kTicketSeries));
-            saved.number = nextTicketNumber(procedures::highestTicketDigits(tr));
-            saved.id = db::nextGeneratorValue(tr, QStringLiteral("BULLETIN_PESEES_ID_BUL_GEN"));
-            const Money net = netWeight(Money::fromInt(e.tare), Money::fromInt(e.gross));
-            const TicketAmounts a =
-                ticketAmounts({net, e.unitPrice, e.flatPrice, e.transportPrice, e.flatTransport, e.unite});
-            const QDateTime now = m_clock.now();
-            p.insert({{QStringLiteral("ID"), saved.id},
-                      {QStringLiteral("NUM"), saved.number},
-                      {QStringLiteral("CARRIER"), e.carrier},
-                      {QStringLiteral("TARE"), money(Money::fromInt(e.tare))},
-                      {QStringLiteral("BRUTE"), money(Money::fromInt(e.gross))},
-                      {QStringLiteral("NET"), money(net)},
-                      {QStringLiteral("NOW"), now},
-                      {QStringLiteral("MNT_TR"), money(a.transportAmount)}});
-            db::executeSql(
-                tr,
-                QStringLiteral(
-                    "insert into BULLETIN_PESEES (ID_BUL, NUM_BUL, IS_TRANSERED, IS_PU_FORFAIT, "
-                    "IS_PU_TR_FORFAIT, "
-                    "ID_CAMION, ID_CLIENT, ID_TRANSPORTEUR, ID_ARTICLE, ID_CHAUFFEUR, ID_DESTINATION, TARE, "
-                    "BRUTE, "
-                    "NET, DATE_TARE, DATE_BRUTE, P_U, PR_TR, MONTANT_TR, LOCKED, ACHAT_VENTE, IS_TARED, "
-                    "IS_WEIGHTED, IS_AUTO) values (:ID, :NUM, 0, :FLAT, :FLAT_TR, :TRUCK, :PARTY, :CARRIER, "
-                    ":ART, "
-                    ":DRIVER, :DEST, :TARE, :BRUTE, :NET, :NOW, :NOW, :PU, :PR_TR, :MNT_TR, 1, :AV, :TARED, "
-                    ":WEIGHTED, :AUTO)"),
-                p);
-        } else {
-            saved.id = *e.id;
-            // The weights, their dates, the number and the carrier stay as first saved.
-            db::Query stored(tr,
-                             QStringLiteral("select NET, NUM_BUL from BULLETIN_PESEES where ID_BUL = :ID"));
-            stored.bind(QStringLiteral("ID"), saved.id);
-            stored.open();
-            if (!stored.next())
-                throw std::runtime_error("Ce bulletin n'existe plus : un autre poste l'a supprimé.");
-            saved.number = stored.value(1).toString();
-            const TicketAmounts a = ticketAmounts({moneyFromVariant(stored.value(0)), e.unitPrice,
-                                                   e.flatPrice, e.transportPrice, e.flatTransport, e.unite});
-            p.insert(
-                {{QStringLiteral("ID"), saved.id}, {QStringLiteral("MNT_TR"), money(a.transportAmount)}});
-            db::executeSql(
-                tr,
-                QStringLiteral("update BULLETIN_PESEES set IS_TRANSERED = 0, IS_PU_FORFAIT = :FLAT, "
-                               "IS_PU_TR_FORFAIT = :FLAT_TR, ID_CAMION = :TRUCK, ID_CLIENT = :PARTY, "
-                               "ID_ARTICLE = :ART, ID_CHAUFFEUR = :DRIVER, ID_DESTINATION = :DEST, "
-                               "P_U = :PU, PR_TR = :PR_TR, MONTANT_TR = :MNT_TR, LOCKED = 1, "
-                               "ACHAT_VENTE = :AV, IS_TARED = :TARED, IS_WEIGHTED = :WEIGHTED, "
-                               "IS_AUTO = :AUTO where ID_BUL = :ID"),
-                p);
+std::optional<SavedTicket> TicketRegister::save(const TicketEntry& e, documents::CheckResult* result)
+{
+    const documents::CheckResult checked = check(e);
+    if (result)
+        *result = checked;
+    if (!checked.ok)
+        return std::nullopt;
+
+    data::Dataset& h = openTicket(m_dm, e.id ? QVariant(*e.id) : QVariant());
+    const auto set = [&](const char* column, const QVariant& v) {
+        h.field(QLatin1String(column)).setValue(v);
+    };
+    const auto setMoney = [&](const char* column, Money m) { h.field(QLatin1String(column)).set(m); };
+    Money net;
+    if (e.id) {
+        if (!documents::hasCurrentRow(h)) {
+            m_ui.error(QString::fromUtf8(documents::save_texts::kNotSaved)
+                           .arg(QString::fromUtf8(ticket_texts::kTicketGone)));
+            return std::nullopt;
         }
-        tr.commitRetaining();
-        savepoint.release();
-    } catch (const std::exception& ex) {
-        const QString why = documents::failureMessage(ex);
-        savepoint.rollback();
-        savepoint.release();
-        m_ui.error(QString::fromUtf8(ticket_texts::kSaveFailed).arg(why));
+        // The weights, their dates, the number and the carrier stay as first saved.
+        net = h.field(QStringLiteral("NET")).asMoney();
+        h.edit();
+    } else {
+        net = netWeight(Money::fromInt(e.tare), Money::fromInt(e.gross));
+        h.append();
+        const QDateTime now = m_clock.now();
+        set("NUM_BUL", ticketSchema().numbering.unnumbered);
+        set("ID_TRANSPORTEUR", e.carrier);
+        setMoney("TARE", Money::fromInt(e.tare));
+        setMoney("BRUTE", Money::fromInt(e.gross));
+        setMoney("NET", net);
+        set("DATE_TARE", now);
+        set("DATE_BRUTE", now);
+    }
+    const TicketAmounts a =
+        ticketAmounts({net, e.unitPrice, e.flatPrice, e.transportPrice, e.flatTransport, e.unite});
+    // A modified ticket may be transferred again.
+    set("IS_TRANSERED", 0);
+    set("IS_PU_FORFAIT", e.flatPrice ? 1 : 0);
+    set("IS_PU_TR_FORFAIT", e.flatTransport ? 1 : 0);
+    set("ID_CAMION", e.truck);
+    set("ID_CLIENT", e.party);
+    set("ID_ARTICLE", e.article);
+    // Without a driver or a destination chosen the ticket keeps the one it has.
+    if (!e.driver.isNull() || !e.id)
+        set("ID_CHAUFFEUR", e.driver);
+    if (!e.destination.isNull() || !e.id)
+        set("ID_DESTINATION", e.destination);
+    setMoney("P_U", e.unitPrice);
+    setMoney("PR_TR", e.transportPrice);
+    setMoney("MONTANT_TR", a.transportAmount);
+    set("ACHAT_VENTE", e.purchase ? 0 : 1);
+    set("IS_TARED", e.tareWeighed ? 1 : 0);
+    set("IS_WEIGHTED", e.grossWeighed ? 1 : 0);
+    set("IS_AUTO", e.automatic ? 1 : 0);
+
+    TicketSave save(m_dm, m_ui, ticketSchema());
+    if (!save.save(0, !e.id)) {
+        h.cancel();
         return std::nullopt;
     }
-    return saved;
+    return save.ticket;
 }
 
 bool TicketRegister::isUnlocked(qint64 id)
@@ -173,29 +224,27 @@ bool TicketRegister::isUnlocked(qint64 id)
 
 bool TicketRegister::remove(qint64 id)
 {
-    if (!isUnlocked(id) || !m_ui.confirm(QString::fromUtf8(ticket_texts::kConfirmDelete)))
-        return false;
-    db::executeSql(
-        m_dm.TR_VORTA,
-        QStringLiteral("delete from BULLETIN_PESEES where ID_BUL = :ID and coalesce(LOCKED, 0) = 0"),
-        {{QStringLiteral("ID"), id}});
-    m_dm.TR_VORTA.commitRetaining();
-    return true;
+    openTicket(m_dm, id);
+    TicketList list(m_dm, m_ui, m_clock, {m_userId, false});
+    return list.remove();
 }
 
 void TicketRegister::lockClicked(qint64 id, bool onLockColumn, bool mayUnlock)
 {
-    const bool unlocked = isUnlocked(id);
-    int lock = 1;
-    if (onLockColumn && mayUnlock)
-        lock = unlocked ? 1 : 0;
-    else if (onLockColumn)
-        m_ui.warn(QString::fromUtf8(ticket_texts::kLocked));
-    if (!unlocked && lock == 1)
+    openTicket(m_dm, id);
+    TicketList list(m_dm, m_ui, m_clock, {m_userId, mayUnlock});
+    list.doubleClick(onLockColumn);
+}
+
+void TicketRegister::changeGivenUp(qint64 id)
+{
+    // The tare a weighing wrote to the truck goes with the change.
+    m_dm.TR_VORTA.rollbackRetaining();
+    data::Dataset& h = openTicket(m_dm, id);
+    if (!documents::hasCurrentRow(h))
         return;
-    db::executeSql(m_dm.TR_VORTA, QStringLiteral("update BULLETIN_PESEES set LOCKED = :L where ID_BUL = :ID"),
-                   {{QStringLiteral("L"), lock}, {QStringLiteral("ID"), id}});
-    m_dm.TR_VORTA.commitRetaining();
+    TicketList list(m_dm, m_ui, m_clock, {m_userId, false});
+    list.lockAgain();
 }
 
 } // namespace vorta::weighbridge

@@ -1,10 +1,12 @@
 #pragma once
-// The weighbridge tickets (BULLETIN_PESEES): saving a new or modified ticket, numbering a new one
-// under the series lock so that two workstations never share a number, deleting and locking. Each
-// operation commits (commit retaining of TR_VORTA) or leaves nothing.
+// The weighbridge tickets (BULLETIN_PESEES), a document family of their own: saving a new or modified
+// ticket through the family's save (one savepoint, the number drawn under the series lock so that two
+// workstations never share one), deleting and locking through the family's list. Each operation
+// commits (commit retaining of TR_VORTA) or leaves nothing.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
+#include "documents/check_result.h"
 
 #include <QDate>
 #include <QVariant>
@@ -16,6 +18,9 @@ class TDM;
 namespace vorta::data {
 class Dataset;
 }
+namespace vorta::documents {
+struct DocumentSchema;
+}
 
 namespace vorta::weighbridge {
 
@@ -25,12 +30,12 @@ inline constexpr auto kPartyRequired = "Choisir le Client/Fournisseur...!";
 inline constexpr auto kProductRequired = "Choisir le produit...!";
 inline constexpr auto kGrossBelowTare = "Erreur valeurs entre Brure et Tare...!";
 inline constexpr auto kConfirmDelete = "Confirmer la supprression...?";
+inline constexpr auto kTicketGone = "Ce bulletin n'existe plus : un autre poste l'a supprimé.";
 inline constexpr auto kLocked = "Document verouillé";
 inline constexpr auto kChangeTare = "Voulez vous changer le tare...?";
 inline constexpr auto kChangeGross = "Voulez vous changer le poids brute...?";
 inline constexpr auto kUndoTare = "Voullez vous annuler la modification du tare...?";
 inline constexpr auto kUndoGross = "Voullez vous annuler la modification du brute...?";
-inline constexpr auto kSaveFailed = "Le bulletin n'a pas été enregistré : %1\nRien n'a été enregistré.";
 } // namespace ticket_texts
 
 // The register's list: the tickets weighed from `from` to `to` (whole days) with the truck, driver,
@@ -40,8 +45,16 @@ inline constexpr auto kTicketList = "BULLETIN_PESEES_LISTE";
 inline constexpr auto kTicketFilterSlot = "TICKET_FILTER";
 data::Dataset& openTicketList(TDM& dm, const QDate& from, const QDate& to);
 
-// The series of the ticket numbers in VERROU_SERIES.
+// The series of the ticket numbers in VERROU_SERIES, and the data module's dataset of one ticket.
 inline constexpr auto kTicketSeries = "BULLETIN_PESEES.NUM_BUL";
+inline constexpr auto kTicketDataset = "BULLETIN_PESEES";
+
+// The family: the data module's ticket dataset BULLETIN_PESEES (one ticket, parameter ID_BUL) as its
+// header, no lines, one series numbered by NUM_BUL_PESEES, five digits left-padded; a new ticket is
+// stored by "Valider" alone; its lock column needs the VEROUILLER right; no closing, no date check.
+const documents::DocumentSchema& ticketSchema();
+// The ticket dataset opened on ticket `id` (no row for a null id: a new ticket is appended to it).
+data::Dataset& openTicket(TDM& dm, const QVariant& id);
 
 struct TicketEntry
 {
@@ -57,8 +70,6 @@ struct TicketEntry
     int unite = 1000;
 };
 
-enum class TicketBox { None, Truck, Party, Product, Net };
-
 struct SavedTicket
 {
     qint64 id = 0;
@@ -66,21 +77,28 @@ struct SavedTicket
 };
 
 // The number after `highest` (the highest number the tickets' digits make, empty without any):
-// highest + 1, left-padded with "0" to five digits.
+// highest + 1, left-padded with "0" to five digits, as the family's series numbers.
 QString nextTicketNumber(std::optional<qint64> highest);
 
 class TicketRegister
 {
 public:
-    TicketRegister(TDM& dm, UserInteraction& ui, const Clock& clock);
+    // `userId`: the logged-in user, whose VEROUILLER right the lock column reads again; -1: the
+    // right passed to lockClicked.
+    TicketRegister(TDM& dm, UserInteraction& ui, const Clock& clock, qint64 userId = -1);
 
-    // "Valider". A refusal says why and names the box in `focus`.
-    std::optional<SavedTicket> save(const TicketEntry& entry, TicketBox* focus = nullptr);
+    // What "Valider" checks first, in order; a refusal is said and names the box to go back to.
+    documents::CheckResult check(const TicketEntry& entry);
+    // "Valider": checked, then saved. A refusal or a failure says why; `result` gets the check's answer.
+    std::optional<SavedTicket> save(const TicketEntry& entry, documents::CheckResult* result = nullptr);
     // "Supprimer": an unlocked ticket, after confirmation. True when deleted.
     bool remove(qint64 id);
     // Double click on the list: on the lock column a user who may unlock switches the lock, anyone
     // else is told "Document verouillé"; an unlocked ticket is locked in every other case.
     void lockClicked(qint64 id, bool onLockColumn, bool mayUnlock);
+    // "Annuller" of a modification: what the entry wrote since the last commit is undone, and the
+    // ticket is locked again and committed.
+    void changeGivenUp(qint64 id);
     // "Modifier" may open the ticket: it is not locked.
     bool isUnlocked(qint64 id);
 
@@ -88,6 +106,7 @@ private:
     TDM& m_dm;
     UserInteraction& m_ui;
     const Clock& m_clock;
+    qint64 m_userId;
 };
 
 } // namespace vorta::weighbridge

@@ -300,8 +300,9 @@ void TDM::defineCompanyDatasets()
     editable("DESTINATION", "DESTINATION", "ID_DESTINATION", {"select * from DESTINATION"});
     editable("EMPLACEMENTS", "EMPLACEMENTS", "ID_EMPL", {"select * from EMPLACEMENTS"}, KeyMoment::OnPost);
     editable("FRAUDEURS", "FRAUDEURS", "ID_FRAUD", {"select * from FRAUDEURS"});
-    editable("BULLETIN_PESEES", "BULLETIN_PESEES", "ID_BUL", {"select * from BULLETIN_PESEES"},
-             KeyMoment::OnPost);
+    // One weighbridge ticket, the one the register saves, deletes or locks.
+    editable("BULLETIN_PESEES", "BULLETIN_PESEES", "ID_BUL",
+             {"select * from BULLETIN_PESEES", "where ID_BUL = :ID_BUL"}, KeyMoment::OnPost);
     editable("DEP_TR", "DEPENSES_TR", "ID_DEP_TR", {"select * from DEPENSES_TR"}, KeyMoment::OnPost);
 
     // Tax returns and settings.

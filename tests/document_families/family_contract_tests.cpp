@@ -46,6 +46,8 @@
 #include "treasury/ui/service_purchase_screens.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/lookup_box.h"
+#include "weighbridge/tickets.h"
+#include "weighbridge/ui/bulletin_pesees_frm.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -382,6 +384,26 @@ const Family kExtractionFamilies[] = {
      "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
 };
 
+// Weighbridge tickets of one load each (tare 10, gross 30), numbered as the register numbers them.
+void storeTickets(db::Transaction& tr, int count, int first)
+{
+    for (int n = 1; n <= count; ++n)
+        db::executeSql(
+            tr,
+            "INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL, ID_CAMION, ID_CLIENT, ID_ARTICLE, TARE, "
+            "BRUTE, NET, DATE_TARE, DATE_BRUTE, LOCKED, ACHAT_VENTE, IS_TARED, IS_WEIGHTED, "
+            "IS_AUTO, IS_TRANSERED) VALUES (GEN_ID(BULLETIN_PESEES_ID_BUL_GEN, 1), :N, 1, 1, 1, "
+            "10, 30, 20, :D, :D, 1, 1, 1, 1, 1, 0)",
+            {{"D", QDateTime(QDate(2026, 2, 1).addDays(n % 28), QTime(8, 0))},
+             {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))}});
+}
+
+// The weighbridge tickets: their register lists and enters them on one screen, so the cases of an
+// entry screen of its own (a new document given up or saved, a change relocked on return, the lines
+// shown) are not theirs, and neither is the fiscal-year check (a ticket is dated when it is weighed).
+const Family kTickets{
+    "WeighbridgeTickets", QStringLiteral("Bacule1Click"), weighbridge::ticketSchema, 0, storeTickets, ""};
+
 const Family kEditedFamilies[] = {
     kListFamilies[0],       kListFamilies[1],       kListFamilies[2], kListFamilies[3],  kListFamilies[4],
     kListFamilies[5],       kListFamilies[6],       kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
@@ -421,6 +443,8 @@ const Family kFooterFamilies[] = {
     kListFamilies[11],
     kExtractionFamilies[0],
     kExtractionFamilies[1],
+    // Not the weighbridge tickets: their register stands on the last ticket weighed, so its list has
+    // fetched every row before the footer shows.
 };
 
 const Family kNumberedFamilies[] = {
@@ -443,7 +467,71 @@ const Family kNumberedFamilies[] = {
     kListFamilies[10],
     kExtractionFamilies[0],
     kExtractionFamilies[1],
+    kTickets,
 };
+
+// The families whose list keeps a locked document from change and deletion: those with a list screen
+// and the weighbridge tickets.
+const Family kLockedFamilies[] = {
+    kListFamilies[0],  kListFamilies[1],  kListFamilies[2], kListFamilies[3], kListFamilies[4],
+    kListFamilies[5],  kListFamilies[6],  kListFamilies[7], kListFamilies[8], kListFamilies[9],
+    kListFamilies[10], kListFamilies[11], kTickets,
+};
+
+// The families whose list deletes a free document: those with an entry screen and the tickets.
+const Family kDeletedFamilies[] = {
+    kEditedFamilies[0],  kEditedFamilies[1],  kEditedFamilies[2],
+    kEditedFamilies[3],  kEditedFamilies[4],  kEditedFamilies[5],
+    kEditedFamilies[6],  kEditedFamilies[7],  kEditedFamilies[8],
+    kEditedFamilies[9],  kEditedFamilies[10], kEditedFamilies[11],
+    kEditedFamilies[12], kEditedFamilies[13], kEditedFamilies[14],
+    kEditedFamilies[15], kEditedFamilies[16], kTickets,
+};
+
+// A family's list as the cases drive it: a list screen of its own, or the weighbridge tickets' register,
+// whose list and entry share one screen.
+struct ListDriver
+{
+    data::Dataset* documents = nullptr;
+    QLabel* footer = nullptr;
+    QAbstractButton* modify = nullptr;
+    QAbstractButton* remove = nullptr;
+    std::function<int(const QString& field)> column;
+    std::function<void(int column)> doubleClick;
+    std::function<void()> close;
+
+    explicit operator bool() const { return documents != nullptr; }
+};
+
+ListDriver listOf(QDialog& d)
+{
+    if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d))
+        return {&list->documentsGrid->dataset(),
+                list->documentsFooter,
+                list->MODIFIER,
+                list->SUPPRIMER,
+                [list](const QString& field) { return list->documentColumn(field); },
+                [list](int column) { list->documentsDblClick(column); },
+                [list] { list->cxButton4Click(); }};
+    if (auto* reg = qobject_cast<weighbridge::ui::TBULLETIN_PESEES_FRM*>(&d)) {
+        widgets::DatasetGrid* grid = reg->BULLETIN_PESEE;
+        return {&grid->dataset(),
+                reg->footer,
+                reg->MODIFIERBtn,
+                reg->SUPPRIMERbtn,
+                [grid](const QString& field) {
+                    for (int c = 0; c < grid->columnsModel()->columnCount(); ++c)
+                        if (grid->columnsModel()->column(c).field == field)
+                            return c;
+                    return -1;
+                },
+                [grid](int column) {
+                    emit grid->doubleClicked(grid->model()->index(grid->dataset().recNo(), column));
+                },
+                [reg] { reg->cxButton5Click(); }};
+    }
+    return {};
+}
 
 class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
 {
@@ -467,11 +555,11 @@ TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFet
     QString footer;
     int fetched = -1;
     onScreen = [&](QDialog& d) {
-        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
-        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        const ListDriver list = listOf(d);
+        ASSERT_TRUE(list) << d.objectName().toStdString();
         QApplication::processEvents();
-        footer = list->documentsFooter->text();
-        fetched = list->documentsGrid->dataset().recordCount();
+        footer = list.footer->text();
+        fetched = list.documents->recordCount();
     };
     run(family.command);
     EXPECT_LT(fetched, count) << "the list is expected to open on its first rows only";
@@ -605,6 +693,11 @@ class SeriesNumbering : public FamilyDocument
 {
 };
 
+// The families whose list locks documents, through their list screen or register.
+class LockedDocument : public FamilyDocument
+{
+};
+
 // How the user leaves the entry screen of a new document without saving it.
 enum class GivenUpBy { Cancel, Escape };
 
@@ -724,31 +817,32 @@ TEST_P(FamilyDocument, TheListOpensWithTheLinesOfItsFirstDocument)
 // nothing, and a user without the VEROUILLER right cannot unlock it on the lock column. A family
 // without closing (proformas) keeps a locked document from both the same way, and its lock column
 // frees it for anyone.
-TEST_P(FamilyDocument, AClosedDocumentIsNeitherChangedNorDeleted)
+TEST_P(LockedDocument, AClosedDocumentIsNeitherChangedNorDeleted)
 {
     db::executeSql(dm->T_GEST_DOS, "UPDATE USERS SET VEROUILLER = 0");
     dm->T_GEST_DOS.commitRetaining();
     const QVariant id = storeOne(1, 1);
     bool entryShown = false;
     onScreen = [&](QDialog& d) {
-        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
+        const ListDriver list = listOf(d);
         if (!list) {
             entryShown = true;
             d.reject();
             return;
         }
         QApplication::processEvents();
-        ASSERT_TRUE(list->documentsGrid->dataset().locate(schema().key, id));
-        list->MODIFIER->click();
-        list->SUPPRIMER->click();
-        const int lockColumn = list->documentColumn(schema().locked);
+        ASSERT_TRUE(list.documents->locate(schema().key, id));
+        list.modify->click();
+        list.remove->click();
+        const int lockColumn = list.column(schema().locked);
         ASSERT_GE(lockColumn, 0);
-        list->documentsDblClick(lockColumn);
+        list.doubleClick(lockColumn);
     };
     run(GetParam().command);
     EXPECT_FALSE(entryShown);
-    EXPECT_FALSE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)));
-    const bool closes = !schema().closed.isEmpty();
+    EXPECT_FALSE(ui.messages.contains(documents::deleteQuestion(schema())));
+    // A family whose lock needs the right keeps every locked document as the others keep a closed one.
+    const bool closes = !schema().closed.isEmpty() || schema().lockNeedsRight;
     EXPECT_EQ(ui.messages.contains(QString::fromUtf8(documents::list_texts::kClosedDocument)), closes)
         << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(committedOf(schema().locked, id).toInt(), closes ? 1 : 0);
@@ -762,15 +856,15 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
     const auto& [family, yes] = GetParam();
     const QVariant id = storeOne(0, 0);
     onScreen = [&](QDialog& d) {
-        auto* list = qobject_cast<widgets::DocumentListScreen*>(&d);
-        ASSERT_NE(list, nullptr) << d.objectName().toStdString();
+        const ListDriver list = listOf(d);
+        ASSERT_TRUE(list) << d.objectName().toStdString();
         QApplication::processEvents();
-        ASSERT_TRUE(list->documentsGrid->dataset().locate(schema().key, id));
+        ASSERT_TRUE(list.documents->locate(schema().key, id));
         ui.confirmAnswers = {yes};
-        list->SUPPRIMER->click();
+        list.remove->click();
     };
     run(family.command);
-    EXPECT_TRUE(ui.messages.contains(QString::fromUtf8(documents::list_texts::kConfirmDelete)))
+    EXPECT_TRUE(ui.messages.contains(documents::deleteQuestion(schema())))
         << ui.messages.join(" | ").toStdString();
     const Counts left = stored(yes ? 0 : 1);
     EXPECT_EQ(own(), left);
@@ -778,7 +872,7 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
-                         ::testing::Combine(::testing::ValuesIn(kEditedFamilies), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kDeletedFamilies), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_Yes" : "_No");
@@ -825,6 +919,7 @@ TEST_P(SeriesNumbering, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kListFamilies), familyName);
 INSTANTIATE_TEST_SUITE_P(Families, SeriesNumbering, ::testing::ValuesIn(kNumberedFamilies), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, LockedDocument, ::testing::ValuesIn(kLockedFamilies), familyName);
 
 namespace {
 

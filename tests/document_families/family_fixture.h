@@ -25,9 +25,12 @@
 #include "treasury/settlement_rules.h"
 #include "treasury/ui/treasury_commands.h"
 #include "ui_common/document_list_screen.h"
+#include "weighbridge/ui/weighbridge_commands.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +67,18 @@ public:
             commands, {[this] { return screens<production::ui::ProductionScreenContext>(); }});
         treasury::ui::registerTreasuryCommands(
             commands, {[this] { return screens<treasury::ui::TreasuryScreenContext>(); }, nullptr});
+        // The ticket register reads a scale on TCP; nothing answers there, and it waits without a word.
+        const QString comportIni = scaleFolder.filePath(QStringLiteral("Comport.ini"));
+        QFile comport(comportIni);
+        if (comport.open(QIODevice::WriteOnly))
+            comport.write("[COM Port]\nTCP=1\nHost=127.0.0.1\nPort=1\nImprimer=0\n");
+        comport.close();
+        weighbridge::ui::registerWeighbridgeCommands(
+            commands, {[this, comportIni] {
+                auto c = screens<weighbridge::ui::WeighbridgeScreenContext>();
+                c.comportIni = comportIni;
+                return c;
+            }});
     }
     void TearDown() override
     {
@@ -129,6 +144,7 @@ public:
         db::executeSql(dm->TR_VORTA, sql, params);
     }
 
+    QTemporaryDir scaleFolder;
     CompanyCopies copies;
     FixedClock clock{QDate(2026, 3, 14)};
     ScriptedInteraction ui;

@@ -105,6 +105,44 @@ TEST_F(TicketTest, TwoWorkstationsNeverShareANumber)
     EXPECT_EQ(s->number, "00002");
 }
 
+// A save the series refuses (another workstation keeps it past the waiting) says why and leaves no
+// ticket stored, not even an unnumbered one for a later commit to keep; the next save numbers the one
+// ticket stored.
+TEST_F(TicketTest, ASaveRefusedByTheSeriesLeavesNothingStored)
+{
+    auto other = vorta::test::openDataModule(copies);
+    procedures::lockSeries(other->TR_VORTA, QString::fromLatin1(kTicketSeries));
+    TicketRegister reg(*dm, ui, clock);
+    EXPECT_FALSE(reg.save(ticket()));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().startsWith("Enregistrement impossible"))
+        << ui.messages.last().toStdString();
+    EXPECT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 0);
+    other->TR_VORTA.rollback();
+
+    dm->TR_VORTA.commitRetaining();
+    const auto s = reg.save(ticket());
+    ASSERT_TRUE(s) << ui.messages.join("\n").toStdString();
+    EXPECT_EQ(s->number, "00001");
+    EXPECT_EQ(committed("select count(*) || ' ' || max(NUM_BUL) from BULLETIN_PESEES").toString(), "1 00001");
+}
+
+// "Annuller" of a modification: the tare a weighing wrote to the truck meanwhile is undone, and the
+// ticket is locked again for every workstation.
+TEST_F(TicketTest, AChangeGivenUpLocksTheTicketAgain)
+{
+    const qint64 id = saved(ticket());
+    exec("update BULLETIN_PESEES set LOCKED = 0 where ID_BUL = :ID", {{"ID", id}});
+    dm->TR_VORTA.commitRetaining();
+    exec("update CAMION set TARE = 9999 where ID_CAMION = :T", {{"T", kTruck}});
+    TicketRegister(*dm, ui, clock).changeGivenUp(id);
+    EXPECT_EQ(
+        committed(QStringLiteral("select LOCKED from BULLETIN_PESEES where ID_BUL = %1").arg(id)).toInt(), 1);
+    EXPECT_EQ(moneyFromVariant(
+                  committed(QStringLiteral("select TARE from CAMION where ID_CAMION = %1").arg(kTruck))),
+              m("14500"));
+}
+
 TEST_F(TicketTest, SavedTicketKeepsItsWeighingAndTransport)
 {
     struct Case
@@ -145,22 +183,24 @@ TEST_F(TicketTest, RefusedTicketsSayWhy)
     {
         std::function<void(TicketEntry&)> change;
         const char* message;
-        TicketBox box;
+        documents::EntryField box;
     } cases[] = {
-        {[](TicketEntry& e) { e.truck = {}; }, ticket_texts::kTruckRequired, TicketBox::Truck},
-        {[](TicketEntry& e) { e.party = {}; }, ticket_texts::kPartyRequired, TicketBox::Party},
-        {[](TicketEntry& e) { e.article = {}; }, ticket_texts::kProductRequired, TicketBox::Product},
-        {[](TicketEntry& e) { e.gross = 100; }, ticket_texts::kGrossBelowTare, TicketBox::Net},
+        {[](TicketEntry& e) { e.truck = {}; }, ticket_texts::kTruckRequired, documents::EntryField::Truck},
+        {[](TicketEntry& e) { e.party = {}; }, ticket_texts::kPartyRequired, documents::EntryField::Party},
+        {[](TicketEntry& e) { e.article = {}; }, ticket_texts::kProductRequired,
+         documents::EntryField::Product},
+        {[](TicketEntry& e) { e.gross = 100; }, ticket_texts::kGrossBelowTare,
+         documents::EntryField::Weights},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         TicketEntry e = ticket();
         c.change(e);
         ui.messages.clear();
-        TicketBox box = TicketBox::None;
+        documents::CheckResult checked;
         TicketRegister reg(*dm, ui, clock);
-        EXPECT_FALSE(reg.save(e, &box));
-        EXPECT_EQ(box, c.box);
+        EXPECT_FALSE(reg.save(e, &checked));
+        EXPECT_EQ(checked.focus, c.box);
         EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
     }
     EXPECT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 0);

@@ -114,7 +114,8 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     BULLETIN_PESEE->setColumns(
         {GridColumn::state(QStringLiteral("IS_TRANSERED"), QStringLiteral("TRANS"), QStringLiteral("Oui"),
                            QStringLiteral("Non")),
-         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("🔒"), QString()),
+         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("Verouillé"),
+                           QString()),
          GridColumn::state(QStringLiteral("IS_AUTO"), QStringLiteral("AUTO"), QStringLiteral("A"),
                            QStringLiteral("M")),
          GridColumn::state(QStringLiteral("ACHAT_VENTE"), QStringLiteral("E/S"), QStringLiteral("V"),
@@ -522,7 +523,7 @@ void TBULLETIN_PESEES_FRM::SUPPRIMERbtnClick()
     if (!id)
         return;
     guarded([&] {
-        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId);
         if (reg.remove(*id))
             reloadList();
     });
@@ -531,8 +532,13 @@ void TBULLETIN_PESEES_FRM::SUPPRIMERbtnClick()
 void TBULLETIN_PESEES_FRM::AnnulerBtnClick()
 {
     guarded([&] {
-        // The tare written to a truck for this ticket goes with it.
-        m_dm.TR_VORTA.rollbackRetaining();
+        // The tare written to a truck for this ticket goes with it; a ticket being modified is locked
+        // again, as every document left after "Modifier".
+        if (m_editing && m_editedTicket) {
+            TicketRegister(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId).changeGivenUp(*m_editedTicket);
+            reloadList();
+        } else
+            m_dm.TR_VORTA.rollbackRetaining();
     });
     ResetTicketEntry();
     UpdateTicketButtons();
@@ -566,16 +572,17 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
         e.transportPrice = Money::parse(pu_tr->text()).value_or(Money());
         e.flatTransport = Tr_forfait->isChecked();
         e.unite = m_settings.unite;
-        TicketBox box = TicketBox::None;
-        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
-        const std::optional<SavedTicket> saved = reg.save(e, &box);
+        using documents::EntryField;
+        documents::CheckResult checked;
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId);
+        const std::optional<SavedTicket> saved = reg.save(e, &checked);
         if (!saved) {
-            if (box == TicketBox::Net)
+            if (checked.focus == EntryField::Weights)
                 poids_net->setText(QStringLiteral("0"));
-            QComboBox* focus = box == TicketBox::Truck     ? matricule
-                               : box == TicketBox::Party   ? client
-                               : box == TicketBox::Product ? produit
-                                                           : nullptr;
+            QComboBox* focus = checked.focus == EntryField::Truck     ? matricule
+                               : checked.focus == EntryField::Party   ? client
+                               : checked.focus == EntryField::Product ? produit
+                                                                      : nullptr;
             if (focus)
                 focus->setFocus();
             return;
@@ -634,7 +641,7 @@ void TBULLETIN_PESEES_FRM::listDoubleClicked(const QModelIndex& at)
         return;
     const bool onLock = BULLETIN_PESEE->columnsModel()->column(at.column()).field == QLatin1String("LOCKED");
     guarded([&] {
-        TicketRegister reg(m_dm, m_ui, *m_ctx.clock);
+        TicketRegister reg(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId);
         reg.lockClicked(*id, onLock, m_ctx.login.verouiller);
         reloadList();
     });
