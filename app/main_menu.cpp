@@ -109,9 +109,9 @@ std::vector<MenuNode> buildTree()
     tree.push_back(sub("Transport2", "Transport",
                        {item("Destinations", "Destinations1Click"), item("Camions", "Camions1Click"),
                         item("Chauffeurs", "Chauffeurs1Click"),
-                        item("Rénumérations chauffeurs", "Rnumrationschauffeurs1Click"),
-                        item("Soldes des chauffeurs", "Soldesdeschauffeurs1Click"),
-                        item("Etat Camions", "Etatscamions1Click"),
+                        hidden(item("Rénumérations chauffeurs", "Rnumrationschauffeurs1Click")),
+                        hidden(item("Soldes des chauffeurs", "Soldesdeschauffeurs1Click")),
+                        hidden(item("Etat Camions", "Etatscamions1Click")),
                         item("Etat des transport", "ETATDESTRANSPORTS1Click")},
                        true));
     tree.push_back(sub(
@@ -382,8 +382,11 @@ MenuState companyMenuState(const CompanyState& company)
     s.hidden.insert(QStringLiteral("Outils2"));
     s.hidden.insert(QStringLiteral("Quitter1"));
     s.hidden.insert(QStringLiteral("Dossiers1"));
-    // The consignment documents' menu stays hidden with a company open too: nothing shows it.
-    s.hidden.insert(QStringLiteral("Consignations2"));
+    // The consignment documents' menu stays hidden with a company open too: nothing shows it. So do
+    // the drivers' pay, their balances and the trucks' state of the transport menu.
+    for (const char* name :
+         {"Consignations2", "Rnumrationschauffeurs1", "Soldesdeschauffeurs1", "Etatscamions1"})
+        s.hidden.insert(QString::fromLatin1(name));
     const QStringList shown = productionMenus(company.typeProduction);
     for (const QString& m : kProductionMenus)
         if (!shown.contains(m))
