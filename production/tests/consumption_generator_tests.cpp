@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -205,6 +206,19 @@ protected:
                            Decimal::fromVariant(q.value(6)).value_or(Decimal()), moneyFromVariant(q.value(7)),
                            moneyFromVariant(q.value(8)), q.value(9).toLongLong()});
         return out;
+    }
+    // `check` once for each run, on a sheet of its own (the biscuit-factory formulas of type 2) that goes
+    // with what the run wrote.
+    void forEachRun(const std::function<void(const ProductionSheet&)>& check)
+    {
+        for (const ConsumptionRun run :
+             {ConsumptionRun::AverageCost, ConsumptionRun::EntryLots, ConsumptionRun::BiscuitFactory}) {
+            SCOPED_TRACE(int(run));
+            db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
+            ProductionSheet s = sheet(run);
+            s.productionType = 2;
+            check(s);
+        }
     }
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
@@ -572,12 +586,7 @@ TEST_F(ConsumptionTest, EachProductLineHasItsOwnConsumption)
     material(11, "100");
     vorta::test::addArticle(tr(), kProduct + 1, QStringLiteral("PF2"), 4);
     bill({11, "2"});
-    for (const ConsumptionRun run :
-         {ConsumptionRun::AverageCost, ConsumptionRun::EntryLots, ConsumptionRun::BiscuitFactory}) {
-        SCOPED_TRACE(int(run));
-        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
-        ProductionSheet s = sheet(run);
-        s.productionType = 2;
+    forEachRun([&](const ProductionSheet& s) {
         const ProductLine a = product(s, "5");
         const ProductLine b = product(s, "7", "1", 1, nullptr, nullptr, kProduct + 1);
         const std::vector<ConsumptionResult> r = ConsumptionGenerator(tr()).generate(s, {a, b});
@@ -592,7 +601,7 @@ TEST_F(ConsumptionTest, EachProductLineHasItsOwnConsumption)
         EXPECT_EQ(r[0].consumptionHeader, r[1].consumptionHeader);
         EXPECT_EQ(r[0].unitCost, m("20"));
         EXPECT_EQ(r[1].unitCost, m("20"));
-    }
+    });
 }
 
 // Each consumption line carries its material's unit, family and stock setting as the article holds
@@ -612,12 +621,7 @@ TEST_F(ConsumptionTest, EveryLineCarriesItsMaterialsUnitFamilyAndStockSetting)
         int material;
         QVariant unit, family, stockSetting;
     } expected[] = {{11, 3, 8, 1}, {12, {}, {}, 0}, {99, {}, {}, {}}};
-    for (const ConsumptionRun run :
-         {ConsumptionRun::AverageCost, ConsumptionRun::EntryLots, ConsumptionRun::BiscuitFactory}) {
-        SCOPED_TRACE(int(run));
-        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
-        ProductionSheet s = sheet(run);
-        s.productionType = 2;
+    forEachRun([&](const ProductionSheet& s) {
         ASSERT_EQ(ConsumptionGenerator(tr()).generate(s, product(s, "5")).outcome,
                   ConsumptionOutcome::Written);
         db::Query q(tr(),
@@ -642,7 +646,7 @@ TEST_F(ConsumptionTest, EveryLineCarriesItsMaterialsUnitFamilyAndStockSetting)
             }
         }
         EXPECT_TRUE(seen.count(11) && seen.count(12));
-    }
+    });
 }
 
 // A material twice in one bill: two lines, the second drawing on what the first left.
