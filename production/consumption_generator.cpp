@@ -73,6 +73,7 @@ struct BillNeedRow
     QString ref, designation;
     bool articleFound = false;
     std::optional<int> gestionStock;
+    QVariant unit, family; // ID_UNITE, ID_FAMILLE: null when the article is missing
     std::optional<Money> lastPurchasePrice;
     std::optional<Money> averageCost;
     Decimal stock;
@@ -83,11 +84,12 @@ struct BillNeedRow
 std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
 {
     db::Query q(
-        tr, QStringLiteral(
-                "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
-                "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT "
-                "FROM NOMENCLATURES N LEFT JOIN ARTICLES A ON A.ID_ART = N.ID_MATIERE "
-                "WHERE N.ID_PRODUIT_FINI = :NORME ORDER BY N.ID_NOM + 0"));
+        tr,
+        QStringLiteral(
+            "SELECT N.ID_MATIERE, N.MAT_EMB, N.QTE, N.TX_DECHET, N.QTE_DECHET, N.ARRONDI, N.PROD_STRICT, "
+            "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, A.ID_UNITE, A.ID_FAMILLE "
+            "FROM NOMENCLATURES N LEFT JOIN ARTICLES A ON A.ID_ART = N.ID_MATIERE "
+            "WHERE N.ID_PRODUIT_FINI = :NORME ORDER BY N.ID_NOM + 0"));
     q.bind(QStringLiteral("NORME"), norm);
     q.open();
     std::vector<BillNeedRow> rows;
@@ -105,6 +107,8 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
         r.designation = q.value(9).toString();
         r.gestionStock = consumptionInt(q.value(10));
         r.lastPurchasePrice = storedMoney(q.value(11));
+        r.unit = q.value(12);
+        r.family = q.value(13);
         rows.push_back(r);
     }
     return rows;
@@ -133,7 +137,7 @@ std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::
     db::Query q(
         tr, QStringLiteral("SELECT S.ID_MAT, S.NATURE, S.QTE, S.TX_DECHET, S.QTE_DECHET, S.ARRONDI, "
                            "A.ID_ART, A.REF, A.DESIGNATION, A.GESTION_STOCK, A.DERNIER_P_ACHAT, S.P_PAMP, "
-                           "S.STOCK FROM STOCK_NOMENCLATURE(:P, :D, :M, :NORME) S "
+                           "S.STOCK, A.ID_UNITE, A.ID_FAMILLE FROM STOCK_NOMENCLATURE(:P, :D, :M, :NORME) S "
                            "LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_MAT"));
     q.bind(QStringLiteral("P"), product);
     q.bind(QStringLiteral("D"), date);
@@ -158,6 +162,8 @@ std::vector<BillNeedRow> productNeedRows(db::Transaction& tr, int product, std::
         r.lastPurchasePrice = storedMoney(q.value(10));
         r.averageCost = storedMoney(q.value(11));
         r.stock = storedDecimal(q.value(12));
+        r.unit = q.value(13);
+        r.family = q.value(14);
         rows.push_back(r);
     }
     return rows;
@@ -174,13 +180,15 @@ struct StoredConsumptionLine
     bool movesStock = false; // DESTOCKER 1 in the materials depot by the sheet's date: counted in EN_STOCK
 };
 
+// The "+ 0" keeps the optimizer on the product line's index (ID_LFP): the header's would read every line
+// of the sheet for each of its products.
 std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, qint64 header,
                                                           qint64 productLine, int depot, const QDate& date)
 {
     db::Query q(
         tr, QStringLiteral("SELECT ID_SORTIE, ID_ARTICLE, REF_ENTREE, QUANTITE, QUANTITE_NECESSAIRE, CR_U, "
                            "IIF(DESTOCKER = 1 AND ID_MAGAZIN = :M AND DATE_PIECE <= :D, 1, 0) "
-                           "FROM SORTIES WHERE ID_ENTETE = :H AND ID_LFP = :P"));
+                           "FROM SORTIES WHERE ID_ENTETE + 0 = :H AND ID_LFP = :P"));
     q.bind(QStringLiteral("H"), header);
     q.bind(QStringLiteral("P"), productLine);
     q.bind(QStringLiteral("M"), depot);
@@ -336,12 +344,18 @@ QVariant doubleColumn(Decimal d)
 }
 
 // Writes the planned lines: each one onto the stored line of the same material (and lot) and rank, or
-// as a new line. Returns the stored lines the plan did not use.
-std::vector<StoredConsumptionLine>
-writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
-                      const ConsumptionHeaderRow& header, std::vector<PlannedConsumptionLine>& plan,
-                      const std::vector<StoredConsumptionLine>& stored, bool lotKeys)
+// as a new line, with its article's unit, family and stock management as the bill's rows read them.
+// Returns the stored lines the plan did not use.
+std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet,
+                                                         const ProductLine& product,
+                                                         const ConsumptionHeaderRow& header,
+                                                         std::vector<PlannedConsumptionLine>& plan,
+                                                         const std::vector<StoredConsumptionLine>& stored,
+                                                         bool lotKeys, const std::vector<BillNeedRow>& rows)
 {
+    std::map<int, const BillNeedRow*> articleOf;
+    for (const BillNeedRow& r : rows)
+        articleOf.emplace(r.material, &r);
     std::map<std::pair<int, QString>, std::vector<const StoredConsumptionLine*>> byKey;
     for (const StoredConsumptionLine& l : stored)
         byKey[{l.material, lotKeys ? l.lot : QString()}].push_back(&l);
@@ -387,9 +401,9 @@ writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet, const P
         {"SENS", "'+'"},
         {"QTE_SENS", "1"},
         {"DISTANCE", "1"},
-        {"ID_UNITE", "(SELECT ID_UNITE FROM ARTICLES WHERE ID_ART = :A)"},
-        {"ID_FAMILLE", "(SELECT ID_FAMILLE FROM ARTICLES WHERE ID_ART = :A)"},
-        {"GEST_STOCK", "(SELECT GESTION_STOCK FROM ARTICLES WHERE ID_ART = :A)"},
+        {"ID_UNITE", ":UNITE"},
+        {"ID_FAMILLE", ":FAMILLE"},
+        {"GEST_STOCK", ":GEST"},
     };
     static const auto [kConsumptionUpdate, kConsumptionInsert] = [] {
         QStringList sets, columns, values;
@@ -426,6 +440,13 @@ writeConsumptionLines(db::Transaction& tr, const ProductionSheet& sheet, const P
             q.bind(QStringLiteral("ID"), l.id);
         q.bind(QStringLiteral("H"), header.id);
         q.bind(QStringLiteral("A"), l.material);
+        const auto article = articleOf.find(l.material);
+        const bool known = article != articleOf.end() && article->second->articleFound;
+        q.bind(QStringLiteral("UNITE"), known ? article->second->unit : QVariant());
+        q.bind(QStringLiteral("FAMILLE"), known ? article->second->family : QVariant());
+        q.bind(QStringLiteral("GEST"), known && article->second->gestionStock
+                                           ? QVariant(*article->second->gestionStock)
+                                           : QVariant());
         q.bind(QStringLiteral("CLIENT"), header.client);
         q.bind(QStringLiteral("D"), sheet.date);
         q.bind(QStringLiteral("DESTOCKER"), header.destocker);
@@ -757,7 +778,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             planLine(l);
             progress(++done);
         }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false, rows);
         countTaken(m_figures, sheet, header, plan, stored, leftOver);
         break;
     }
@@ -796,7 +817,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             }
             progress(++done);
         }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, true);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, true, rows);
         // A lot line of a material of the bill that this run did not walk would keep taking stock the
         // product no longer draws on: it goes.
         std::vector<StoredConsumptionLine> stale;
@@ -868,7 +889,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             planLine(l, quantitySet);
             progress(++done);
         }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false, rows);
         if (stopped) {
             result.outcome = ConsumptionOutcome::Stopped;
             result.message = shortMaterialsMessage();

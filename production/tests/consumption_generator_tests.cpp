@@ -11,8 +11,11 @@
 #include "core/db/savepoint.h"
 
 #include <QDate>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 // Readable values in the failures.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -203,6 +206,19 @@ protected:
                            Decimal::fromVariant(q.value(6)).value_or(Decimal()), moneyFromVariant(q.value(7)),
                            moneyFromVariant(q.value(8)), q.value(9).toLongLong()});
         return out;
+    }
+    // `check` once for each run, on a sheet of its own (the biscuit-factory formulas of type 2) that goes
+    // with what the run wrote.
+    void forEachRun(const std::function<void(const ProductionSheet&)>& check)
+    {
+        for (const ConsumptionRun run :
+             {ConsumptionRun::AverageCost, ConsumptionRun::EntryLots, ConsumptionRun::BiscuitFactory}) {
+            SCOPED_TRACE(int(run));
+            db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
+            ProductionSheet s = sheet(run);
+            s.productionType = 2;
+            check(s);
+        }
     }
     QVariant value(const QString& sql, const QVariantMap& params = {})
     {
@@ -570,12 +586,7 @@ TEST_F(ConsumptionTest, EachProductLineHasItsOwnConsumption)
     material(11, "100");
     vorta::test::addArticle(tr(), kProduct + 1, QStringLiteral("PF2"), 4);
     bill({11, "2"});
-    for (const ConsumptionRun run :
-         {ConsumptionRun::AverageCost, ConsumptionRun::EntryLots, ConsumptionRun::BiscuitFactory}) {
-        SCOPED_TRACE(int(run));
-        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
-        ProductionSheet s = sheet(run);
-        s.productionType = 2;
+    forEachRun([&](const ProductionSheet& s) {
         const ProductLine a = product(s, "5");
         const ProductLine b = product(s, "7", "1", 1, nullptr, nullptr, kProduct + 1);
         const std::vector<ConsumptionResult> r = ConsumptionGenerator(tr()).generate(s, {a, b});
@@ -590,7 +601,52 @@ TEST_F(ConsumptionTest, EachProductLineHasItsOwnConsumption)
         EXPECT_EQ(r[0].consumptionHeader, r[1].consumptionHeader);
         EXPECT_EQ(r[0].unitCost, m("20"));
         EXPECT_EQ(r[1].unitCost, m("20"));
-    }
+    });
+}
+
+// Each consumption line carries its material's unit, family and stock setting as the article holds
+// them, in every run; a material missing from the articles leaves them empty.
+TEST_F(ConsumptionTest, EveryLineCarriesItsMaterialsUnitFamilyAndStockSetting)
+{
+    material(11, "100", "10", {{"ID_UNITE", 3}, {"ID_FAMILLE", 8}});
+    material(12, "100", "10");
+    vorta::test::setRow(tr(), QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"), 12,
+                        {{"GESTION_STOCK", 0}});
+    inventory(99, kMaterials, QDate(2026, 1, 1), 100, m("10"));
+    bill({11, "2"});
+    bill({12, "1", 2});
+    bill({99, "1", 1, "0", nullptr, 1, 0});
+    const struct
+    {
+        int material;
+        QVariant unit, family, stockSetting;
+    } expected[] = {{11, 3, 8, 1}, {12, {}, {}, 0}, {99, {}, {}, {}}};
+    forEachRun([&](const ProductionSheet& s) {
+        ASSERT_EQ(ConsumptionGenerator(tr()).generate(s, product(s, "5")).outcome,
+                  ConsumptionOutcome::Written);
+        db::Query q(tr(),
+                    QStringLiteral("SELECT L.ID_ARTICLE, L.ID_UNITE, L.ID_FAMILLE, L.GEST_STOCK "
+                                   "FROM SORTIES L JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = L.ID_ENTETE "
+                                   "WHERE H.ID_FP = :S ORDER BY L.ID_SORTIE"));
+        q.bind(QStringLiteral("S"), s.id);
+        q.open();
+        std::set<int> seen;
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            SCOPED_TRACE(id);
+            seen.insert(id);
+            const auto e = std::find_if(std::begin(expected), std::end(expected),
+                                        [&](const auto& x) { return x.material == id; });
+            ASSERT_NE(e, std::end(expected));
+            for (int column = 1; column <= 3; ++column) {
+                const QVariant want = column == 1 ? e->unit : column == 2 ? e->family : e->stockSetting;
+                EXPECT_EQ(q.value(column).isNull(), want.isNull()) << column;
+                if (!want.isNull())
+                    EXPECT_EQ(q.value(column).toInt(), want.toInt()) << column;
+            }
+        }
+        EXPECT_TRUE(seen.count(11) && seen.count(12));
+    });
 }
 
 // A material twice in one bill: two lines, the second drawing on what the first left.
