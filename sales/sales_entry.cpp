@@ -38,6 +38,8 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
     m_numberAtOpen = h.field(QStringLiteral("NUM_PIECE")).value();
     m_entryReference = m_options.lotList || (m_options.refModule && entryReferenceMode(m_dm));
+    if (m_options.numberWidth)
+        m_save.setNumberWidth(*m_options.numberWidth);
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
     if (m_options.kind == 3 && h.state() == DatasetState::Insert)
         counterSaleSetUp();

@@ -195,6 +195,7 @@ void SalesList::add(const EntryScreen& showEntry)
 {
     EntryRequest r = requestFor(salesKind(kind()), true);
     r.lotList = m_options.lotList;
+    r.numberWidth = m_options.numberWidth;
     DocumentList::add([&] { showEntry(r); });
 }
 

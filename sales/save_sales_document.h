@@ -52,7 +52,8 @@ public:
     void headerTotals();
 
     // The numbering step: a new number for the current header, drawn in the series of its kind or of
-    // its kind and depot (company switch NUM_FACT_MAGAZIN), left-padded to five digits, and, when
+    // its kind and depot (company switch NUM_FACT_MAGAZIN), left-padded to five digits (or to the
+    // width set by setNumberWidth), and, when
     // numbering per depot, the next number of every depot in `TDM::num_fact_magazin`. Only while
     // NUM_PIECE is "00000"; with another switch value the number stays "00000". Throws
     // data::ValidationError with the French reason ("Numérotation impossible...") and leaves NUM_PIECE

@@ -9,6 +9,9 @@
 
 namespace vorta::sales::lots {
 
+// The width, in digits padded with "0", of the number of a document the lot sales lists add.
+inline constexpr int kLotNumberWidth = 4;
+
 // Kind 1 then kind 2.
 const std::vector<documents::DocumentKind>& lotSalesKinds();
 const documents::DocumentKind& lotSalesKind(int nature);

@@ -46,7 +46,13 @@ QString amount(const Money& m)
 } // namespace
 
 TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent)
-    : DocumentListScreen(context, rights, parent), m_ctx(context), m_kind(kind)
+    : TLISTE_VENTES(context, kind, rights, Shape{}, parent)
+{
+}
+
+TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, Shape shape,
+                             QWidget* parent)
+    : DocumentListScreen(context, rights, parent), m_ctx(context), m_kind(kind), m_shape(std::move(shape))
 {
     setObjectName(QStringLiteral("LISTE_VENTES"));
     setTag(kind);
@@ -55,6 +61,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
     options.programDir = context.programFolder;
     options.entryReference = context.dmRef;
     options.lotList = context.lotList;
+    options.numberWidth = m_shape.numberWidth;
     m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
     if (context.reports) {
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
@@ -148,8 +155,10 @@ void TLISTE_VENTES::buildWindow()
         g.horizontalHeader()->resizeSection(1, 280);
     };
 
-    setup.layoutFile = kLayoutFile;
-    setup.layoutSection = kDocumentsSection;
+    if (m_shape.keepsLayout) {
+        setup.layoutFile = kLayoutFile;
+        setup.layoutSection = kDocumentsSection;
+    }
     setup.addFilters = [this] { addFilters(); };
     setup.addPanes = [this] { addListing(); };
     // The pick-up notes print at once, without a menu.
@@ -174,7 +183,11 @@ void TLISTE_VENTES::buildWindow()
         markSuperAdminEntries(printing->entries, {});
     // The documents grid's popup (invoices and delivery notes) and the lines listing's popup (every
     // list) hold the same commands: status, conversions, cash settlement, the delivery-note mention.
-    if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
+    if (m_shape.popup) {
+        AdvPopupMenu2 = new QMenu(this);
+        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
+        fillPopup(AdvPopupMenu2, *m_shape.popup);
+    } else if (k.gridPopup == QLatin1String("AdvPopupMenu2")) {
         AdvPopupMenu2 = new QMenu(this);
         AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
         fillStatusPopup(AdvPopupMenu2);
@@ -188,7 +201,10 @@ void TLISTE_VENTES::buildWindow()
     if (AdvPopupMenu2)
         setPopup(*VENTES, AdvPopupMenu2);
     listingPopup = new QMenu(this);
-    fillStatusPopup(listingPopup);
+    if (m_shape.popup)
+        fillPopup(listingPopup, *m_shape.popup);
+    else
+        fillStatusPopup(listingPopup);
     setPopup(*cxGridDBTableView1, listingPopup);
 
     connect(TP_VENTE, &QComboBox::activated, this, &TLISTE_VENTES::TP_VENTEClick);
@@ -414,6 +430,12 @@ void TLISTE_VENTES::fillStatusPopup(QMenu* menu)
         cash->setVisible(true);
     }
     m_classeActions << classee;
+}
+
+void TLISTE_VENTES::fillPopup(QMenu* menu, const QList<PopupCommand>& commands)
+{
+    for (const PopupCommand& c : commands)
+        menu->addAction(c.caption, this, c.run)->setObjectName(c.name);
 }
 
 void TLISTE_VENTES::FormShow()

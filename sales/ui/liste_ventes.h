@@ -41,6 +41,24 @@ class TLISTE_VENTES : public widgets::DocumentListScreen
 {
     Q_OBJECT
 public:
+    // A command of the documents grid's popup: its caption, its action's name and its handler.
+    struct PopupCommand
+    {
+        QString caption;
+        QString name;
+        void (TLISTE_VENTES::*run)() = nullptr;
+    };
+    // What a list built on this one has of its own, fixed when the window is built.
+    struct Shape
+    {
+        // The commands of the documents grid's popup and of the lines listing's, in this order; none:
+        // the sales list's own, by kind.
+        std::optional<QList<PopupCommand>> popup;
+        // The documents grid's layout read from and stored in the lists' ini file.
+        bool keepsLayout = true;
+        std::optional<int> numberWidth; // of the documents it adds (EntryRequest::numberWidth)
+    };
+
     // `rights`: the flags of the list's rights row (the buttons follow them).
     TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, QWidget* parent = nullptr);
     ~TLISTE_VENTES() override;
@@ -87,6 +105,8 @@ public slots:
     void SOanged();
 
 protected:
+    TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights rights, Shape shape, QWidget* parent);
+
     void periodChanged(const QDate& from, const QDate& to) override;
     void filterChanged(const std::vector<data::FilterCondition>& conditions) override;
     void addDocument() override;
@@ -108,6 +128,7 @@ private:
     void addFilters();
     void addListing();
     void fillStatusPopup(QMenu* menu);
+    void fillPopup(QMenu* menu, const QList<PopupCommand>& commands);
     QList<PrintEntry> printEntries(const QList<PrintMenuEntry>& entries);
     // The print menu of the list's kind: the sales list's, or the lot sales list's on a lot context.
     std::optional<PrintMenu> listPrintMenu() const;
@@ -131,6 +152,7 @@ private:
 
     SalesScreenContext m_ctx;
     int m_kind;
+    Shape m_shape;
     std::unique_ptr<SalesList> m_list;
     std::unique_ptr<SalesPrinter> m_printer;
     std::vector<data::FilterCondition> m_listingFilter;

@@ -7,9 +7,33 @@
 
 namespace vorta::sales::lots::ui {
 
+namespace {
+
+using List = sales::ui::TLISTE_VENTES;
+
+// The popup holds the two conversions only. An invoice is never merged: invoices taken as notes
+// would bill their goods a second time and lose their own receivable to the new invoice.
+List::Shape lotListShape(int kind)
+{
+    List::Shape shape;
+    QList<List::PopupCommand> popup;
+    if (kind == 2)
+        popup << List::PopupCommand{QStringLiteral("Transferer en factures"),
+                                    QStringLiteral("ransfererenfactures1"), &List::ransfererenfactures1Click};
+    popup << List::PopupCommand{QStringLiteral("Transferer en avoir"), QStringLiteral("ransfrerenavoir1"),
+                                &List::ransfertenavoir1Click};
+    shape.popup = popup;
+    // The sales lists' stored layout is theirs: this list always shows its grid as built.
+    shape.keepsLayout = false;
+    shape.numberWidth = kLotNumberWidth;
+    return shape;
+}
+
+} // namespace
+
 TLISTE_VENTES_LOT::TLISTE_VENTES_LOT(const sales::ui::SalesScreenContext& context, int kind, Rights rights,
                                      QWidget* parent)
-    : TLISTE_VENTES(context, kind, rights, parent)
+    : TLISTE_VENTES(context, kind, rights, lotListShape(kind), parent)
 {
     if (!context.lotList)
         throw std::invalid_argument("TLISTE_VENTES_LOT without its lot list");

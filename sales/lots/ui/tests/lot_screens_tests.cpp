@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -629,4 +630,148 @@ TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
         e.annulerClick();
     };
     ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+}
+
+// The documents grid's popup holds the two conversions of the lot lists, the lines listing's the
+// same: the merge on the delivery notes only, since invoices taken as notes would be billed twice.
+TEST_F(LotSaleScreens, ThePopupHoldsTheConversionsOfItsKind)
+{
+    const struct
+    {
+        const char* command;
+        QStringList popup;
+    } cases[] = {
+        {"FacturesdeventesLot1Click", {"Transferer en avoir"}},
+        {"BonsdelivraisonsLot1Click", {"Transferer en factures", "Transferer en avoir"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            for (QMenu* menu : {l.AdvPopupMenu2, l.listingPopup}) {
+                ASSERT_NE(menu, nullptr);
+                QStringList shown;
+                for (QAction* a : menu->actions())
+                    if (a->isVisible() && !a->isSeparator())
+                        shown << a->text() + (a->isEnabled() ? "" : " (off)");
+                EXPECT_EQ(shown.join(" | ").toStdString(), c.popup.join(" | ").toStdString());
+            }
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand(c.command));
+    }
+}
+
+// A document added through a lot list is numbered as it is validated, padded to four digits, or kept
+// whole from 10000 on; until then the entry shows the number of a document not numbered yet. Its
+// copy into a credit note is numbered in the credit notes' series as drawn, and so is the invoice of
+// merged delivery notes.
+TEST_F(LotSaleScreens, TheListsNumberTheirDocumentsOnFourDigits)
+{
+    const struct
+    {
+        const char* command;
+        int kind;
+        const char* before; // the number of a document of the kind stored already
+        const char* number;
+    } cases[] = {
+        {"FacturesdeventesLot1Click", 1, nullptr, "0001"},
+        {"FacturesdeventesLot1Click", 1, "0122", "0123"},
+        {"FacturesdeventesLot1Click", 1, "9999", "10000"},
+        {"BonsdelivraisonsLot1Click", 2, nullptr, "0001"},
+    };
+    int id = 700;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.number);
+        if (c.before) {
+            company->exec(QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
+                                         "DATE_PIECE, ID_CLIENT, DENOMINATION, ID_MAGAZIN, LOCKED) VALUES "
+                                         "(%1, %2, '%3', '2026-02-02', 1, 'SARL El Nour', 1, 1)")
+                              .arg(++id)
+                              .arg(c.kind)
+                              .arg(QLatin1String(c.before)));
+            dm().TR_VORTA.commitRetaining();
+        }
+        QString shown;
+        addThroughTheList();
+        entryScript = [&](TEDIT_VENTE& e) {
+            enterLots(e, {{"L1", "1"}});
+            shown = e.NUM_FACT->text();
+            e.validerClick();
+            EXPECT_EQ(e.result(), QDialog::Accepted) << ui().messages.join(" | ").toStdString();
+        };
+        ASSERT_TRUE(company->runMenuCommand(c.command));
+        EXPECT_EQ(shown.toStdString(), "00000");
+        EXPECT_EQ(value("SELECT FIRST 1 NUM_PIECE FROM ENTETE_SORTIES WHERE NATURE_SORTIE = :K ORDER BY "
+                        "ID_ENT_SORT DESC",
+                        {{"K", c.kind}})
+                      .toString()
+                      .trimmed()
+                      .toStdString(),
+                  c.number);
+    }
+
+    // The popup's conversions, on the list's newest document.
+    const struct
+    {
+        const char* command;
+        const char* action;
+        int kind;
+        const char* number;
+    } conversions[] = {
+        {"FacturesdeventesLot1Click", "ransfrerenavoir1", 5, "1"},
+        {"BonsdelivraisonsLot1Click", "ransfererenfactures1", 1, "10001"},
+    };
+    entryScript = {};
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.action);
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.VENTES->selectRow(0);
+            auto* a = l.AdvPopupMenu2->findChild<QAction*>(QString::fromLatin1(c.action));
+            if (!a)
+                for (QAction* each : l.AdvPopupMenu2->actions())
+                    if (each->objectName() == QLatin1String(c.action))
+                        a = each;
+            ASSERT_NE(a, nullptr);
+            a->trigger();
+            l.cxButton4Click();
+        };
+        ui().messages.clear();
+        ASSERT_TRUE(company->runMenuCommand(c.command));
+        EXPECT_EQ(value("SELECT FIRST 1 NUM_PIECE FROM ENTETE_SORTIES WHERE NATURE_SORTIE = :K ORDER BY "
+                        "ID_ENT_SORT DESC",
+                        {{"K", c.kind}})
+                      .toString()
+                      .trimmed()
+                      .toStdString(),
+                  c.number)
+            << ui().messages.join(" | ").toStdString();
+    }
+}
+
+// The lot lists keep no layout of their grid: what the sales lists stored is neither shown nor
+// written over, whatever the user changed in the grid.
+TEST_F(LotSaleScreens, TheListsKeepNoGridLayout)
+{
+    const QString file = QDir(company->programFolder.path()).filePath("ventes.ini");
+    const QByteArray stored("[VENTES]\nDENOMINATION=12,300,0\n");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+    }
+    for (const char* command : {"FacturesdeventesLot1Click", "BonsdelivraisonsLot1Click"}) {
+        SCOPED_TRACE(command);
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            EXPECT_FALSE(l.VENTES->isColumnHidden(l.documentColumn("DENOMINATION")));
+            l.VENTES->setColumnHidden(l.documentColumn("TIMBRE"), true);
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand(command));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), stored);
+    }
 }
