@@ -233,7 +233,8 @@ void TLISTE_VENTES::addFilters()
     SpeedButton3->setText(QStringLiteral("Lignes"));
     SpeedButton3->setCheckable(true);
     topBar()->addWidget(SpeedButton3);
-    addWeighingButtons();
+    if (m_shape.weighing)
+        addWeighingButtons();
     // Enter goes round the period and the two filters.
     addToEnterRound(TP_VENTE);
     addToEnterRound(gros);

@@ -57,6 +57,8 @@ public:
         // The documents grid's layout read from and stored in the lists' ini file.
         bool keepsLayout = true;
         std::optional<int> numberWidth; // of the documents it adds (EntryRequest::numberWidth)
+        // The quarry-sale button and the delivery notes' weighing tickets (addWeighingButtons).
+        bool weighing = true;
     };
 
     // `rights`: the flags of the list's rights row (the buttons follow them).

@@ -26,6 +26,8 @@ List::Shape lotListShape(int kind)
     // The sales lists' stored layout is theirs: this list always shows its grid as built.
     shape.keepsLayout = false;
     shape.numberWidth = kLotNumberWidth;
+    // Weighed loads are sold article by article, never from a lot.
+    shape.weighing = false;
     return shape;
 }
 
@@ -43,6 +45,12 @@ TLISTE_VENTES_LOT::TLISTE_VENTES_LOT(const sales::ui::SalesScreenContext& contex
 std::unique_ptr<sales::ui::TEDIT_VENTE> TLISTE_VENTES_LOT::makeEntry(const EntryRequest& request)
 {
     return std::make_unique<TEDIT_VENTE_LOT>(context(), request, this);
+}
+
+void TLISTE_VENTES_LOT::doubleClicked(int column)
+{
+    if (column >= 0 && column == documentColumn(QStringLiteral("LOCKED")))
+        TLISTE_VENTES::doubleClicked(column);
 }
 
 const NotesMerge& TLISTE_VENTES_LOT::notesMerge() const

@@ -634,6 +634,7 @@ TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
 
 // The documents grid's popup holds the two conversions of the lot lists, the lines listing's the
 // same: the merge on the delivery notes only, since invoices taken as notes would be billed twice.
+// No list offers the quarry sale or the weighing tickets.
 TEST_F(LotSaleScreens, ThePopupHoldsTheConversionsOfItsKind)
 {
     const struct
@@ -656,6 +657,9 @@ TEST_F(LotSaleScreens, ThePopupHoldsTheConversionsOfItsKind)
                         shown << a->text() + (a->isEnabled() ? "" : " (off)");
                 EXPECT_EQ(shown.join(" | ").toStdString(), c.popup.join(" | ").toStdString());
             }
+            EXPECT_EQ(l.BPESEE, nullptr);
+            EXPECT_EQ(l.imp_bon, nullptr);
+            EXPECT_EQ(l.imp_bon_a4, nullptr);
             l.cxButton4Click();
         };
         ASSERT_TRUE(company->runMenuCommand(c.command));
@@ -774,4 +778,38 @@ TEST_F(LotSaleScreens, TheListsKeepNoGridLayout)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), stored);
     }
+}
+
+// A double click switches the lock of the document when it is made on the lock column, and changes
+// nothing elsewhere.
+TEST_F(LotSaleScreens, ADoubleClickSwitchesTheLockOnItsColumnOnly)
+{
+    company->exec(
+        "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+        "DENOMINATION, ID_MAGAZIN, F_POSE, REFACTION, CESSION, LOCKED) VALUES (610, 2, '0042', '2026-02-02', "
+        "1, 'SARL El Nour', 1, 0, 0, 0, 0)");
+    dm().TR_VORTA.commitRetaining();
+    const struct
+    {
+        const char* column;
+        int locked;
+    } clicks[] = {{"DENOMINATION", 0}, {"NUM_PIECE", 0}, {"LOCKED", 1}, {"TOTAL_FACTURE", 1}, {"LOCKED", 0}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.column);
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.VENTESDblClick(l.documentColumn(QString::fromLatin1(c.column)));
+            l.cxButton4Click();
+        };
+        ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+        EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 610").toInt(), c.locked);
+    }
+    // The lines listing's double click is not on the lock column.
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.VENTESDblClick(-1);
+        l.cxButton4Click();
+    };
+    ASSERT_TRUE(company->runMenuCommand("BonsdelivraisonsLot1Click"));
+    EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 610").toInt(), 0);
 }
