@@ -1,6 +1,7 @@
 #include "sales/lots/lot_sales.h"
 
 #include "sales/sales_kind.h"
+#include "sales/sales_schema.h"
 
 #include <stdexcept>
 
@@ -26,6 +27,16 @@ const std::vector<documents::DocumentKind>& lotSalesKinds()
         lotKind(2, "BonsdelivraisonsLot1Click", "Bons de livraisons"),
     };
     return kinds;
+}
+
+const documents::DocumentSchema& lotSalesSchema()
+{
+    static const documents::DocumentSchema schema = [] {
+        documents::DocumentSchema s = salesSchema();
+        s.numbering.width = kLotNumberWidth;
+        return s;
+    }();
+    return schema;
 }
 
 const NotesMerge& lotNotesMerge()

@@ -3,6 +3,7 @@
 // the plain sales lists (every list, print and return reads them alike), entered lot by lot. Their
 // menu commands, rights rows (16 and 17), titles and captions.
 #include "documents/document_kind.h"
+#include "documents/document_schema.h"
 #include "sales/conversions.h"
 
 #include <vector>
@@ -11,6 +12,8 @@ namespace vorta::sales::lots {
 
 // The width, in digits padded with "0", of the number of a document the lot sales lists add.
 inline constexpr int kLotNumberWidth = 4;
+// The sales documents' schema as the lot sales lists number what they add (kLotNumberWidth).
+const documents::DocumentSchema& lotSalesSchema();
 
 // Kind 1 then kind 2.
 const std::vector<documents::DocumentKind>& lotSalesKinds();

@@ -310,7 +310,7 @@ const Family kListFamilies[] = {
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "TIMBRE : 0.00    NET A PAYER : 1 785.00    REMISE : 0.00"},
     // The lot sales invoices: the sales invoices listed and entered lot by lot.
-    {"LotSales", sales::lots::lotSalesKind(1).command, sales::salesSchema, 1, storeSales,
+    {"LotSales", sales::lots::lotSalesKind(1).command, sales::lots::lotSalesSchema, 1, storeSales,
      "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
      "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
      false},

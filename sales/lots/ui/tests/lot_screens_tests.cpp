@@ -684,6 +684,15 @@ TEST_F(LotSaleScreens, TheListsNumberTheirDocumentsOnFourDigits)
         {"FacturesdeventesLot1Click", 1, "9999", "10000"},
         {"BonsdelivraisonsLot1Click", 2, nullptr, "0001"},
     };
+    // The number of the kind's document stored last.
+    const auto newestNumber = [this](int kind) {
+        return value("SELECT FIRST 1 NUM_PIECE FROM ENTETE_SORTIES WHERE NATURE_SORTIE = :K ORDER BY "
+                     "ID_ENT_SORT DESC",
+                     {{"K", kind}})
+            .toString()
+            .trimmed()
+            .toStdString();
+    };
     int id = 700;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.number);
@@ -706,13 +715,7 @@ TEST_F(LotSaleScreens, TheListsNumberTheirDocumentsOnFourDigits)
         };
         ASSERT_TRUE(company->runMenuCommand(c.command));
         EXPECT_EQ(shown.toStdString(), "00000");
-        EXPECT_EQ(value("SELECT FIRST 1 NUM_PIECE FROM ENTETE_SORTIES WHERE NATURE_SORTIE = :K ORDER BY "
-                        "ID_ENT_SORT DESC",
-                        {{"K", c.kind}})
-                      .toString()
-                      .trimmed()
-                      .toStdString(),
-                  c.number);
+        EXPECT_EQ(newestNumber(c.kind), c.number);
     }
 
     // The popup's conversions, on the list's newest document.
@@ -732,25 +735,17 @@ TEST_F(LotSaleScreens, TheListsNumberTheirDocumentsOnFourDigits)
         listScript = [&](TLISTE_VENTES& l) {
             l.FormShow();
             l.VENTES->selectRow(0);
-            auto* a = l.AdvPopupMenu2->findChild<QAction*>(QString::fromLatin1(c.action));
-            if (!a)
-                for (QAction* each : l.AdvPopupMenu2->actions())
-                    if (each->objectName() == QLatin1String(c.action))
-                        a = each;
+            QAction* a = nullptr;
+            for (QAction* each : l.AdvPopupMenu2->actions())
+                if (each->objectName() == QLatin1String(c.action))
+                    a = each;
             ASSERT_NE(a, nullptr);
             a->trigger();
             l.cxButton4Click();
         };
         ui().messages.clear();
         ASSERT_TRUE(company->runMenuCommand(c.command));
-        EXPECT_EQ(value("SELECT FIRST 1 NUM_PIECE FROM ENTETE_SORTIES WHERE NATURE_SORTIE = :K ORDER BY "
-                        "ID_ENT_SORT DESC",
-                        {{"K", c.kind}})
-                      .toString()
-                      .trimmed()
-                      .toStdString(),
-                  c.number)
-            << ui().messages.join(" | ").toStdString();
+        EXPECT_EQ(newestNumber(c.kind), c.number) << ui().messages.join(" | ").toStdString();
     }
 }
 
