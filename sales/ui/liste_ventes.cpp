@@ -122,6 +122,11 @@ void TLISTE_VENTES::buildWindow()
                                   "ID_REGLEMENT", "LIBELLE")
             << GridColumn::plain("INFO_REGLEMENT", QStringLiteral("INFO_REGLEMENT"))
             << GridColumn::plain("UTILISATEUR", QStringLiteral("UTILISATEUR"));
+    if (!m_shape.documentFields.isEmpty())
+        columns.erase(
+            std::remove_if(columns.begin(), columns.end(),
+                           [&](const GridColumn& c) { return !m_shape.documentFields.contains(c.field); }),
+            columns.end());
     setup.documents.prepare = [](DatasetGrid& g) {
         const auto column = [&g](const char* field) {
             return g.columnsModel()->columnOf(QLatin1String(field));

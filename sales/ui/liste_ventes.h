@@ -59,6 +59,8 @@ public:
         std::optional<int> numberWidth; // of the documents it adds (EntryRequest::numberWidth)
         // The quarry-sale button and the delivery notes' weighing tickets (addWeighingButtons).
         bool weighing = true;
+        // The documents grid's columns kept, by their fields, in the sales list's order; empty: all.
+        QStringList documentFields;
     };
 
     // `rights`: the flags of the list's rights row (the buttons follow them).

@@ -28,6 +28,21 @@ List::Shape lotListShape(int kind)
     shape.numberWidth = kLotNumberWidth;
     // Weighed loads are sold article by article, never from a lot.
     shape.weighing = false;
+    shape.documentFields = {"LOCKED",
+                            "CESSION",
+                            "REGLEE",
+                            "NUM_PIECE",
+                            "DATE_PIECE",
+                            "DENOMINATION",
+                            "TOTAL_CONSOMMATION",
+                            "TOTAL_HT",
+                            "TOTAL_TVA",
+                            "TOTAL_TTC",
+                            "TIMBRE",
+                            "REMISE",
+                            "TOTAL_FACTURE",
+                            "ID_MAGAZIN",
+                            "ID_REGLEMENT"};
     return shape;
 }
 

@@ -634,7 +634,8 @@ TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
 
 // The documents grid's popup holds the two conversions of the lot lists, the lines listing's the
 // same: the merge on the delivery notes only, since invoices taken as notes would be billed twice.
-// No list offers the quarry sale or the weighing tickets.
+// No list offers the quarry sale or the weighing tickets. The documents grid shows the lot lists'
+// columns.
 TEST_F(LotSaleScreens, ThePopupHoldsTheConversionsOfItsKind)
 {
     const struct
@@ -657,6 +658,15 @@ TEST_F(LotSaleScreens, ThePopupHoldsTheConversionsOfItsKind)
                         shown << a->text() + (a->isEnabled() ? "" : " (off)");
                 EXPECT_EQ(shown.join(" | ").toStdString(), c.popup.join(" | ").toStdString());
             }
+            // The grid's columns (the screens' user sees the cost of sales).
+            QStringList fields;
+            for (int column = 0; column < l.VENTES->model()->columnCount(); ++column)
+                if (!l.VENTES->isColumnHidden(column))
+                    fields << l.VENTES->columnsModel()->column(column).field;
+            EXPECT_EQ(fields.join(" ").toStdString(),
+                      "LOCKED CESSION REGLEE NUM_PIECE DATE_PIECE DENOMINATION TOTAL_CONSOMMATION TOTAL_HT "
+                      "TOTAL_TVA "
+                      "TOTAL_TTC TIMBRE REMISE TOTAL_FACTURE ID_MAGAZIN ID_REGLEMENT");
             EXPECT_EQ(l.BPESEE, nullptr);
             EXPECT_EQ(l.imp_bon, nullptr);
             EXPECT_EQ(l.imp_bon_a4, nullptr);
