@@ -232,8 +232,8 @@ std::vector<MenuNode> buildTree()
              item("Restaurer", "Restaurer1Click"),
              item("Cloturer exercice", "Cloturerexercice1Click"),
              item("Journal d'audit...", "AuditLog1Click"),
-             item("Exporter", "Exporter1Click"),
-             item("Importer", "Import1Click"),
+             hidden(item("Exporter", "Exporter1Click")),
+             hidden(item("Importer", "Import1Click")),
              item("Stock initial local (classeur)", "exeClick"),
              item("Stock initial importé (classeur)", "Button1Click")},
             true));
@@ -383,9 +383,10 @@ MenuState companyMenuState(const CompanyState& company)
     s.hidden.insert(QStringLiteral("Quitter1"));
     s.hidden.insert(QStringLiteral("Dossiers1"));
     // The consignment documents' menu stays hidden with a company open too: nothing shows it. So do
-    // the drivers' pay, their balances and the trucks' state of the transport menu.
-    for (const char* name :
-         {"Consignations2", "Rnumrationschauffeurs1", "Soldesdeschauffeurs1", "Etatscamions1"})
+    // the drivers' pay, their balances and the trucks' state of the transport menu, and the tables'
+    // export and import of the tools menu.
+    for (const char* name : {"Consignations2", "Rnumrationschauffeurs1", "Soldesdeschauffeurs1",
+                             "Etatscamions1", "Exporter1", "Import1"})
         s.hidden.insert(QString::fromLatin1(name));
     const QStringList shown = productionMenus(company.typeProduction);
     for (const QString& m : kProductionMenus)

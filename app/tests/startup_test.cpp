@@ -249,8 +249,9 @@ TEST(MainMenu, StateWithoutAndWithACompanyFile)
         for (const char* shown : {"Tables1", "vEN1", "Stock1", "Etats1", "Outils1", "Paremtres1", "Fermer1",
                                   "Transport2", "ETATDESTRANSPORTS1"})
             EXPECT_FALSE(open.hidden.contains(shown)) << shown;
-        for (const char* gone : {"Outils2", "Quitter1", "Dossiers1", "Consignations2",
-                                 "Rnumrationschauffeurs1", "Soldesdeschauffeurs1", "Etatscamions1"})
+        for (const char* gone :
+             {"Outils2", "Quitter1", "Dossiers1", "Consignations2", "Rnumrationschauffeurs1",
+              "Soldesdeschauffeurs1", "Etatscamions1", "Exporter1", "Import1"})
             EXPECT_TRUE(open.hidden.contains(gone)) << gone;
         EXPECT_TRUE(open.disabled.isEmpty());
     }
