@@ -912,6 +912,39 @@ TEST_F(MainWindowOnAFreshMachine, TablesFileAndToolsCommandsCheckTheirRightAndOp
     EXPECT_FALSE(window->isVisible());
 }
 
+// Closing the main window ends the program's event loop, even when a window comes up before the loop
+// has got to its end (a step still running puts up its waiting box over the main window): nothing is
+// left running without a window, holding the company's database, which is released as the program
+// ends.
+TEST_F(MainWindowOnAFreshMachine, ClosingTheMainWindowEndsTheEventLoopWhateverComesUpAfter)
+{
+    openCompanyAsFirstAdministrator();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QTimer::singleShot(0, window, [this] {
+        window->close();
+        WaitBox wait(window);
+    });
+    // Only there for a program that does not end: the test then fails instead of waiting for ever.
+    bool leftRunning = false;
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [&leftRunning] {
+        leftRunning = true;
+        QCoreApplication::exit(1);
+    });
+    stillRunning.start(30000);
+    const int code = QCoreApplication::exec();
+    stillRunning.stop();
+
+    EXPECT_FALSE(leftRunning) << "the event loop went on after the main window had closed";
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(window->isVisible());
+    root.reset();
+    EXPECT_FALSE(dm.VORTA.isConnected());
+}
+
 // "Changer mot de passe": the logged-in user's own name, which cannot be changed; a wrong old password
 // is refused, and the new one is stored only as its hash.
 TEST_F(MainWindowOnAFreshMachine, ChangingTheOwnPasswordChecksTheOldOneAndStoresAHash)

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace vorta {
@@ -476,6 +478,19 @@ void TPRINCIPALE::cH1Click()
 void TPRINCIPALE::Quitter1Click()
 {
     close();
+}
+
+void TPRINCIPALE::closeEvent(QCloseEvent* e)
+{
+    QMainWindow::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    // Left to the last window closing, the end would be a request a window shown before the event loop
+    // gets to it withdraws (a step still running telling its result): the program would stay without a
+    // window, holding the company's database. A window driven without an event loop (commands run
+    // straight, as in tests) has none to end.
+    if (thread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void TPRINCIPALE::Fermer1Click()

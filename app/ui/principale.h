@@ -111,6 +111,11 @@ public:
     // failed, with the failure shown.
     bool openCompany(qint64 idDos);
 
+protected:
+    // The main window closed ends the program: its event loops end then, whatever window comes up
+    // afterwards.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void FormCreate();
     void buildWindow();
