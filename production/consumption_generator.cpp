@@ -316,25 +316,12 @@ ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const Producti
         return *found;
     }
     ConsumptionHeaderRow h;
-    h.id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
+    h.id = insertConsumptionHeader(tr, sheet.id, sheet.number, sheet.date, sheet.materialsDepot, sheet.user);
     h.client = -1;
     h.destocker = 1;
     h.ajouterCreance = 1;
     h.fPose = 0;
     h.cession = 0;
-    db::Query q(
-        tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                           "ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, REGLEE, "
-                           "CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
-                           "TOTAL_CONSOMMATION) VALUES (:H, 4, :N, :D, -1, :M, :S, 1, 1, 0, 0, 0, :U, "
-                           "0, 0, 0, 0, 0)"));
-    q.bind(QStringLiteral("H"), h.id);
-    q.bind(QStringLiteral("N"), sheet.number);
-    q.bind(QStringLiteral("D"), sheet.date);
-    q.bind(QStringLiteral("M"), sheet.materialsDepot);
-    q.bind(QStringLiteral("S"), sheet.id);
-    q.bind(QStringLiteral("U"), sheet.user);
-    q.execute();
     return h;
 }
 
@@ -643,6 +630,25 @@ void countTaken(std::map<std::tuple<int, int, QDate>, MaterialFigures>& figuresO
 }
 
 } // namespace
+
+qint64 insertConsumptionHeader(db::Transaction& tr, const QVariant& sheet, const QString& number,
+                               const QDate& date, const QVariant& depot, const QString& user)
+{
+    // The key taken and the header written in one round trip.
+    db::Query q(
+        tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                           "ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, REGLEE, "
+                           "CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
+                           "TOTAL_CONSOMMATION) VALUES (GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, "
+                           ":D, -1, :M, :S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
+    q.bind(QStringLiteral("N"), number);
+    q.bind(QStringLiteral("D"), date);
+    q.bind(QStringLiteral("M"), depot);
+    q.bind(QStringLiteral("S"), sheet);
+    q.bind(QStringLiteral("U"), user);
+    q.execute();
+    return q.value(0).toLongLong();
+}
 
 QString shortMaterialsMessage()
 {

@@ -133,6 +133,11 @@ struct MaterialFigures
     Decimal taken;
 };
 
+// A new consumption document (kind 4, ID_FP the sheet `sheet`) as a sheet's generated exit starts: no
+// customer, its lines taken out of stock, its totals nil. Returns its key.
+qint64 insertConsumptionHeader(db::Transaction& tr, const QVariant& sheet, const QString& number,
+                               const QDate& date, const QVariant& depot, const QString& user);
+
 class ConsumptionGenerator
 {
 public:

@@ -335,21 +335,8 @@ std::optional<qint64> ExtractionRun::consumptionHeader(const ExtractionSheet& sh
 
 qint64 ExtractionRun::createConsumptionHeader(const ExtractionSheet& sheet)
 {
-    // The key taken and the header written in one round trip.
-    db::Query q(*m_tr,
-                QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, "
-                               "DATE_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, "
-                               "F_POSE, REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, "
-                               "TOTAL_TVA, TOTAL_TTC, TOTAL_CONSOMMATION) VALUES "
-                               "(GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, :D, -1, :M, :S, 1, 1, 0, "
-                               "0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
-    q.bind(QStringLiteral("N"), sheet.number);
-    q.bind(QStringLiteral("D"), sheet.date);
-    q.bind(QStringLiteral("M"), optionalInt(sheet.materialsDepot));
-    q.bind(QStringLiteral("S"), sheet.id);
-    q.bind(QStringLiteral("U"), sheet.user);
-    q.execute();
-    return q.value(0).toLongLong();
+    return insertConsumptionHeader(*m_tr, sheet.id, sheet.number, sheet.date,
+                                   optionalInt(sheet.materialsDepot), sheet.user);
 }
 
 std::vector<qint64> ExtractionRun::clear(const ExtractionSheet& sheet)

@@ -127,6 +127,19 @@ protected:
         window = &root->window();
     }
 
+    // The main window started on a list database file that holds no database (8 KB of junk).
+    void startOnAListDatabaseThatIsNoDatabase()
+    {
+        root.reset();
+        dm.GEST_DOS.disconnect();
+        QFile junk(data + "/vorta.fdb");
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write(QByteArray(8192, 'x'));
+        junk.close();
+        ui.messages.clear();
+        start();
+    }
+
     static constexpr auto kPassword = "Première clé 7";
 
     void scriptFirstAdministratorAndLogin()
@@ -550,14 +563,7 @@ TEST_F(MainWindowOnAFreshMachine, CancellingTheLoginEndsTheProgram)
 
 TEST_F(MainWindowOnAFreshMachine, AListDatabaseThatCannotBeOpenedGivesOneMessageAndTheLogin)
 {
-    root.reset();
-    dm.GEST_DOS.disconnect();
-    QFile junk(data + "/vorta.fdb");
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    junk.write(QByteArray(8192, 'x'));
-    junk.close();
-    ui.messages.clear();
-    start();
+    ASSERT_NO_FATAL_FAILURE(startOnAListDatabaseThatIsNoDatabase());
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith("DatabaseError : ")) << ui.messages[0].toStdString();
     dialogs.then([](QDialog& d) { dynamic_cast<TLOGIN&>(d).BitBtn2->click(); });
@@ -568,14 +574,7 @@ TEST_F(MainWindowOnAFreshMachine, AListDatabaseThatCannotBeOpenedGivesOneMessage
 
 TEST_F(MainWindowOnAFreshMachine, TheLoginsOkSaysAgainWhyTheListDatabaseCouldNotBeOpened)
 {
-    root.reset();
-    dm.GEST_DOS.disconnect();
-    QFile junk(data + "/vorta.fdb");
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    junk.write(QByteArray(8192, 'x'));
-    junk.close();
-    ui.messages.clear();
-    start();
+    ASSERT_NO_FATAL_FAILURE(startOnAListDatabaseThatIsNoDatabase());
     ASSERT_EQ(ui.messages.size(), 1);
     const QString why = ui.messages[0];
     dialogs.then([](QDialog& d) {

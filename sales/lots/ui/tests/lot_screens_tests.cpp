@@ -127,8 +127,8 @@ protected:
         return -1;
     }
 
-    // Date, customer and one line per lot picked in the lot picker, as a user types them.
-    void enterLots(TEDIT_VENTE& e, const QList<LotInput>& lines)
+    // The entry's date and customer typed, then the lines grid entered.
+    void enterHeader(TEDIT_VENTE& e)
     {
         e.FormShow();
         typeInto(e.date_fact, "18/03/2026");
@@ -136,6 +136,12 @@ protected:
         choose(e.CODE_CLIENT, 1);
         EXPECT_TRUE(e.CLIENTExit());
         ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+    }
+
+    // Date, customer and one line per lot picked in the lot picker, as a user types them.
+    void enterLots(TEDIT_VENTE& e, const QList<LotInput>& lines)
+    {
+        ASSERT_NO_FATAL_FAILURE(enterHeader(e));
         for (int i = 0; i < lines.size(); ++i) {
             const int row = lotRow(e, lines[i].lot);
             ASSERT_GE(row, 0) << lines[i].lot;
@@ -210,12 +216,7 @@ TEST_F(LotSaleScreens, ALineOverItsLotIsRefusedAndItsQuantityCleared)
         const int headers = stored("ENTETE_SORTIES"), lines = stored("SORTIES");
         addThroughTheList();
         entryScript = [&](TEDIT_VENTE& e) {
-            e.FormShow();
-            typeInto(e.date_fact, "18/03/2026");
-            e.DATE_FACTExit();
-            choose(e.CODE_CLIENT, 1);
-            EXPECT_TRUE(e.CLIENTExit());
-            ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+            ASSERT_NO_FATAL_FAILURE(enterHeader(e));
             data::Dataset& s = dm().SORTIES();
             for (int i = 0; i < c.lines.size(); ++i) {
                 ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF1", lotRow(e, c.lines[i].lot)));
@@ -373,12 +374,7 @@ TEST_F(LotSaleScreens, FunctionKeysShowTheLinesCostAndStock)
     entryScript = [&](TEDIT_VENTE& e) {
         auto* lotEntry = dynamic_cast<lots::ui::TEDIT_VENTE_LOT*>(&e);
         ASSERT_NE(lotEntry, nullptr);
-        e.FormShow();
-        typeInto(e.date_fact, "18/03/2026");
-        e.DATE_FACTExit();
-        choose(e.CODE_CLIENT, 1);
-        EXPECT_TRUE(e.CLIENTExit());
-        ASSERT_TRUE(e.cxGrid1Enter()) << ui().messages.join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(enterHeader(e));
         ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF1", lotRow(e, "L2")));
         EXPECT_FALSE(lotEntry->COUT->isVisibleTo(&e));
         EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_F1));
