@@ -2,7 +2,8 @@
 // 20 materials (the average-cost run: needs from the bills, every material's stock and average cost in
 // the materials depot at the sheet's date, the stock check, the 1,000 consumption lines written, each
 // product's cost, the commit), on the 1,000,000-line stock database of the stock benchmarks (5,000
-// articles, 5 depots), against bare inserts of the same 1,000 rows and their header in the same run.
+// articles, 5 depots), against bare inserts of the same 1,000 rows (every column the generation gave a
+// value, with that value) and their header in the same run.
 // Two sheets: bills drawing on materials spread over every article (1,000 different materials, each
 // card walked once for its average cost), and bills drawing on the 40 materials of one plant. Prints the
 // mean times and their ratios, and how much of the generation the materials' average-cost walks take
@@ -188,10 +189,61 @@ void BM_GenerateAndSave(benchmark::State& state, Measure* m)
     }
 }
 
-// The same header and lines written by hand, one prepared insert a line, and committed.
+// The rows the last generation wrote (its consumption lines), column by column: every column one of
+// them holds a value in, the key left out.
+struct WrittenRows
+{
+    QStringList columns;
+    std::vector<std::vector<QVariant>> values;
+};
+
+WrittenRows writtenRows(db::Transaction& tr, const std::vector<ConsumptionLine>& lines)
+{
+    WrittenRows out;
+    std::vector<std::vector<QVariant>> all;
+    std::vector<QString> names;
+    for (const ConsumptionLine& l : lines) {
+        db::Query q(tr, QStringLiteral("SELECT * FROM SORTIES WHERE ID_SORTIE = :ID"));
+        q.bind(QStringLiteral("ID"), l.id);
+        q.open();
+        if (!q.next())
+            continue;
+        if (names.empty())
+            for (const db::ColumnInfo& c : q.columns())
+                names.push_back(c.name);
+        all.push_back(q.row());
+    }
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (names[c] == QLatin1String("ID_SORTIE"))
+            continue;
+        if (std::none_of(all.begin(), all.end(),
+                         [c](const std::vector<QVariant>& r) { return !r[c].isNull(); }))
+            continue;
+        out.columns << names[c];
+    }
+    for (const std::vector<QVariant>& r : all) {
+        std::vector<QVariant> row;
+        for (const QString& column : out.columns)
+            row.push_back(r[std::size_t(std::find(names.begin(), names.end(), column) - names.begin())]);
+        out.values.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The same rows written by hand: a header, then each line the generation wrote, with the value it gave
+// every column, through one prepared insert a line; and committed.
 void BM_BareInserts(benchmark::State& state, Measure* m)
 {
     db::Transaction& tr = *bench().tr;
+    const WrittenRows rows = writtenRows(tr, m->lastLines);
+    QStringList params;
+    for (int i = 0; i < rows.columns.size(); ++i)
+        params << QStringLiteral(":C%1").arg(i);
+    const int headerColumn = int(rows.columns.indexOf(QStringLiteral("ID_ENTETE")));
+    const QString insert =
+        QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, %1) VALUES "
+                       "(GEN_ID(SORTIES_ID_SORTIE_GEN, 1), %2)")
+            .arg(rows.columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const qint64 header = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
@@ -203,31 +255,17 @@ void BM_BareInserts(benchmark::State& state, Measure* m)
             {{QStringLiteral("H"), header},
              {QStringLiteral("D"), kAt},
              {QStringLiteral("M"), kMaterialsDepot}});
-        db::Query ins(tr,
-                      QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, "
-                                     "ID_CLIENT, DATE_PIECE, DESTOCKER, ID_MAGAZIN, QUANTITE, "
-                                     "QUANTITE_NECESSAIRE, DECHETS, STOCK, DESIGNATION, CR_U, PRIX_UNITAIRE, "
-                                     "P_U_A_REM, HT, CONSOMATION, UTILISATEUR) VALUES "
-                                     "(GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, :A, -1, :D, 1, :M, :Q, :N, "
-                                     ":W, :S, :DES, :C, :C, :C, :HT, :HT, 'BENCH')"));
-        for (const ConsumptionLine& l : m->lastLines) {
-            ins.bind(QStringLiteral("H"), header);
-            ins.bind(QStringLiteral("A"), l.material);
-            ins.bind(QStringLiteral("D"), kAt);
-            ins.bind(QStringLiteral("M"), kMaterialsDepot);
-            ins.bind(QStringLiteral("Q"), l.quantity.toDouble());
-            ins.bind(QStringLiteral("N"), l.needed.toDouble());
-            ins.bind(QStringLiteral("W"), l.waste.toDouble());
-            ins.bind(QStringLiteral("S"), l.stock.toDouble());
-            ins.bind(QStringLiteral("DES"), l.designation);
-            ins.bind(QStringLiteral("C"), QVariant::fromValue(l.unitCost));
-            ins.bind(QStringLiteral("HT"), QVariant::fromValue(l.ht));
+        db::Query ins(tr, insert);
+        for (const std::vector<QVariant>& row : rows.values) {
+            for (int i = 0; i < rows.columns.size(); ++i)
+                ins.bind(params[i].mid(1), i == headerColumn ? QVariant(header) : row[std::size_t(i)]);
             ins.execute();
         }
         tr.commitRetaining();
         m->bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++m->bares;
     }
+    state.counters["columns"] = double(rows.columns.size());
 }
 
 // What the generator spends on the materials' average costs and stock: the average-cost walk of every

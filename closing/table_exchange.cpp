@@ -77,7 +77,7 @@ const QStringList& importTableOrder()
 
 const QStringList& derivedTables()
 {
-    static const QStringList tables{"SOLDES_CUMULS", "STOCK_CUMULS", "VERROU_SERIES"};
+    static const QStringList tables{"LIGNES_SANS_ENTETE", "SOLDES_CUMULS", "STOCK_CUMULS", "VERROU_SERIES"};
     return tables;
 }
 

@@ -28,9 +28,9 @@ public:
 // every other table of the program follows in name order.
 const QStringList& importTableOrder();
 
-// Tables the database keeps itself from the others (the running stock quantities and customer
-// balances written by the documents' triggers, the numbering locks): the import leaves their files aside,
-// since the rows it inserts make them again.
+// Tables the database keeps itself from the others (the running stock quantities, the count of lines
+// without their header and the running customer balances, written by the documents' triggers, and the
+// numbering locks): the import leaves their files aside, since the rows it inserts make them again.
 const QStringList& derivedTables();
 
 // One literal of an INSERT statement as the file spells it.

@@ -407,6 +407,8 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
                              values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ID_SORTIE")};
     }();
 
+    // One statement of each kind for the whole plan, bound again line by line.
+    std::optional<db::Query> update, insert;
     for (PlannedConsumptionLine& p : plan) {
         ConsumptionLine& l = p.line;
         const auto found = byKey.find({l.material, lotKeys ? l.refEntree : QString()});
@@ -422,7 +424,10 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
                 l.ht = costOfQuantity(l.unitCost, l.quantity);
             }
         }
-        db::Query q(tr, match ? kConsumptionUpdate : kConsumptionInsert);
+        std::optional<db::Query>& statement = match ? update : insert;
+        if (!statement)
+            statement.emplace(tr, match ? kConsumptionUpdate : kConsumptionInsert);
+        db::Query& q = *statement;
         if (match)
             q.bind(QStringLiteral("ID"), l.id);
         q.bind(QStringLiteral("H"), header.id);

@@ -724,7 +724,16 @@ TEST_F(ConsumptionTest, CommittedSheetMovesStockAndCostsTheProduct)
 // A movement of a material before a sheet's consumption is generated.
 struct MaterialMove
 {
-    enum Kind { Purchase, Sale, CancelledSale, CustomerReturn, TransferIn, PurchaseElsewhere } kind;
+    enum Kind {
+        Purchase,
+        Sale,
+        CancelledSale,
+        CustomerReturn,
+        TransferIn,
+        PurchaseElsewhere,
+        PurchaseWithoutHeader, // a purchase whose document header was removed before its line
+        SaleWithoutHeader,
+    } kind;
     QDate date;
     double quantity;
     const char* cost;
@@ -777,6 +786,12 @@ TEST_F(ConsumptionTest, ConsumptionIsCostedAtTheDepotCardsAverageOfTheSheetsDate
          "100",
          {{M::Sale, mar.addDays(9), 50, "10"}, {M::Purchase, mar.addDays(9), 50, "30"}},
          "16.67"},
+        {"lines whose document header is gone do not count",
+         "100",
+         {{M::PurchaseWithoutHeader, mar.addDays(1), 100, "40"},
+          {M::SaleWithoutHeader, mar.addDays(2), 100, "10"},
+          {M::Purchase, mar.addDays(3), 100, "20"}},
+         "15"},
     };
     // The card's own answer: its rows in their order, the last of the latest date and highest key kept.
     auto cardAverage = [this](int article, const QDate& at) -> std::optional<Money> {
@@ -819,6 +834,20 @@ TEST_F(ConsumptionTest, ConsumptionIsCostedAtTheDepotCardsAverageOfTheSheetsDate
             switch (mv.kind) {
             case M::Purchase:
                 purchase(mv.date, mv.quantity, m(mv.cost), article, kMaterials, number);
+                break;
+            case M::PurchaseWithoutHeader:
+                db::executeSql(
+                    tr(),
+                    "DELETE FROM ENTETE_ENTREES WHERE ID_ENT_ENT = (SELECT ID_ENTETE FROM ENTREES "
+                    "WHERE ID_ENTREE = :L)",
+                    {{"L", purchase(mv.date, mv.quantity, m(mv.cost), article, kMaterials, number)}});
+                break;
+            case M::SaleWithoutHeader:
+                db::executeSql(
+                    tr(),
+                    "DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = (SELECT ID_ENTETE FROM SORTIES "
+                    "WHERE ID_SORTIE = :L)",
+                    {{"L", sale({1, number, mv.date, article, kMaterials, mv.quantity, m(mv.cost), 1})}});
                 break;
             case M::PurchaseElsewhere:
                 purchase(mv.date, mv.quantity, m(mv.cost), article, kProducts, number);

@@ -43,14 +43,14 @@ TEST(AuditLog, EveryChangeIsRecordedWithTheProgramUser)
     EXPECT_EQ(db::selectValue(
                   tr, "SELECT COUNT(*) FROM RDB$TRIGGERS T WHERE T.RDB$TRIGGER_NAME STARTING WITH 'AUD_' "
                       "AND T.RDB$RELATION_NAME IN ('AUDIT_LOG', 'VERROU_SERIES', 'STOCK_CUMULS', "
-                      "'SOLDES_CUMULS')")
+                      "'SOLDES_CUMULS', 'LIGNES_SANS_ENTETE')")
                   .toInt(),
               0);
     EXPECT_EQ(db::selectValue(
                   tr,
                   "SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
                   "AND R.RDB$VIEW_BLR IS NULL AND R.RDB$RELATION_NAME NOT IN ('AUDIT_LOG', 'VERROU_SERIES', "
-                  "'STOCK_CUMULS', 'SOLDES_CUMULS') AND NOT EXISTS "
+                  "'STOCK_CUMULS', 'SOLDES_CUMULS', 'LIGNES_SANS_ENTETE') AND NOT EXISTS "
                   "(SELECT 1 FROM RDB$TRIGGERS T WHERE T.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
                   "AND T.RDB$TRIGGER_NAME STARTING WITH 'AUD_')")
                   .toInt(),

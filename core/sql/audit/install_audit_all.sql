@@ -2,8 +2,9 @@
 -- for every insert, update and delete, with the program's user given to the connection by
 -- SP_SET_APP_CONTEXT when the company file is opened. Re-runnable: run it again after columns or
 -- tables were added and the triggers follow. The numbering locks (VERROU_SERIES), the running stock
--- quantities (STOCK_CUMULS) and the running customer balances (SOLDES_CUMULS), both written by triggers
--- of audited tables, are not business data and stay out.
+-- quantities (STOCK_CUMULS), the count of lines without their header (LIGNES_SANS_ENTETE) and the running
+-- customer balances (SOLDES_CUMULS), all written by triggers of audited tables, are not business data and
+-- stay out.
 
 SET TERM ^ ;
 
@@ -40,7 +41,8 @@ BEGIN
       FROM RDB$RELATIONS R
       WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
         AND R.RDB$RELATION_TYPE IN (0)
-        AND TRIM(R.RDB$RELATION_NAME) NOT IN ('AUDIT_LOG', 'VERROU_SERIES', 'STOCK_CUMULS', 'SOLDES_CUMULS')
+        AND TRIM(R.RDB$RELATION_NAME) NOT IN ('AUDIT_LOG', 'VERROU_SERIES', 'STOCK_CUMULS', 'SOLDES_CUMULS',
+                                                  'LIGNES_SANS_ENTETE')
       ORDER BY 1
       INTO :TBL
   DO BEGIN

@@ -653,8 +653,9 @@ TEST_F(StockDbTest, ServerChecksByEntryReference)
 }
 
 // The running quantities (STOCK_CUMULS) always add up to what the movement view counts, pair by pair,
-// whatever is written: lines changed in every column that counts, headers added after their lines or
-// removed before them, transfer flags switched, lines without a date, a fold and a rebuild.
+// and the count of lines without their header (LIGNES_SANS_ENTETE) is the number of such lines, whatever
+// is written: lines changed in every column that counts, headers added after their lines or removed
+// before them, transfer flags switched, lines without a date, a fold and a rebuild.
 TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
 {
     addArticle(2, QStringLiteral("A2"));
@@ -673,6 +674,26 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
             out << QStringLiteral("%1/%2/%3: %4")
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                             q.value(3).toString());
+        return out.join(QStringLiteral("; ")).toStdString();
+    };
+    // Pairs whose count of lines without their header is not the number of those lines.
+    const auto miscounted = [&] {
+        db::Query q(
+            tr(), QStringLiteral("SELECT A, D, SUM(N) FROM ("
+                                 " SELECT ID_ARTICLE AS A, ID_MAGAZIN AS D, N FROM LIGNES_SANS_ENTETE"
+                                 " UNION ALL SELECT S.ID_ARTICLE, S.ID_MAGAZIN, -1 FROM SORTIES S"
+                                 " WHERE S.ID_ARTICLE IS NOT NULL AND S.ID_MAGAZIN IS NOT NULL AND NOT EXISTS"
+                                 " (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE)"
+                                 " UNION ALL SELECT E.ID_ARTICLE, E.ID_MAGAZIN, -1 FROM ENTREES E"
+                                 " WHERE E.ID_ARTICLE IS NOT NULL AND E.ID_MAGAZIN IS NOT NULL"
+                                 " AND COALESCE(E.NATURE_ENTREE, 0) <> 4 AND NOT EXISTS"
+                                 " (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE))"
+                                 " GROUP BY A, D HAVING SUM(N) <> 0"));
+        q.open();
+        QStringList out;
+        while (q.next())
+            out << QStringLiteral("%1/%2: %3")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         return out.join(QStringLiteral("; ")).toStdString();
     };
     const auto value = [&](const QString& sql) { return db::selectValue(tr(), sql); };
@@ -750,6 +771,17 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
              .arg(entryLine)},
         {"an entry header removed: its credit note still counts",
          QStringLiteral("DELETE FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(entryHeader.toString())},
+        {"the entry without its header turned credit note, which needs none",
+         QStringLiteral("UPDATE ENTREES SET NATURE_ENTREE = 4 WHERE ID_ENTREE = %1").arg(entryLine)},
+        {"and back",
+         QStringLiteral("UPDATE ENTREES SET NATURE_ENTREE = 3 WHERE ID_ENTREE = %1").arg(entryLine)},
+        {"the entry moved to another depot",
+         QStringLiteral("UPDATE ENTREES SET ID_MAGAZIN = 2 WHERE ID_ENTREE = %1").arg(entryLine)},
+        {"an entry header stored after its lines",
+         QStringLiteral(
+             "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_MAGAZIN) "
+             "VALUES (%1, 3, 'F9', '2026-02-03', 1)")
+             .arg(entryHeader.toString())},
         {"a credit note not stocked",
          QStringLiteral("UPDATE ENTREES SET STOCKER = 0 WHERE ID_ENTREE = %1").arg(credit)},
         {"the not-stocked entry stocked", QStringLiteral("UPDATE ENTREES SET STOCKER = 1 WHERE STOCKER = 0")},
@@ -773,6 +805,7 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
         if (!w.then.isEmpty())
             db::executeSql(tr(), w.then);
         EXPECT_EQ(apart(), "");
+        EXPECT_EQ(miscounted(), "");
     }
     // Folded, a pair keeps one row per entry reference.
     db::executeSql(tr(), QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(1, 2)"));
@@ -785,4 +818,11 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
             .toInt(),
         1);
     EXPECT_EQ(apart(), "");
+    // A line left without its header and its count lost (a load with the triggers off): the rebuild
+    // counts it again from the lines.
+    db::executeSql(tr(), QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 999999"));
+    db::executeSql(tr(), QStringLiteral("DELETE FROM LIGNES_SANS_ENTETE"));
+    EXPECT_EQ(miscounted(), "1/1: -1");
+    db::executeSql(tr(), QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL"));
+    EXPECT_EQ(miscounted(), "");
 }

@@ -58,6 +58,21 @@ BEGIN
             QTE        NUMERIC(18,6) NOT NULL)';
 END^
 
+-- The stock lines of an article and depot whose document header is missing (lines of an exit or of an
+-- entry other than a purchase credit note count in stock only with their header), as rows whose sum per
+-- pair is their number: the triggers of 31_stock_cumuls.sql insert +1 or -1 as a line or a header is
+-- written, so the average-cost walk of a pair without any reads its lines without looking up each one's
+-- header. Writers only ever insert, as for STOCK_CUMULS. A file made before the table gets its rows
+-- from its lines at the end of 31_stock_cumuls.sql.
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LIGNES_SANS_ENTETE')) THEN
+        EXECUTE STATEMENT 'CREATE TABLE LIGNES_SANS_ENTETE (
+            ID_ARTICLE INTEGER NOT NULL,
+            ID_MAGAZIN INTEGER NOT NULL,
+            N          INTEGER NOT NULL)';
+END^
+
 -- The register's modifications of a third party and the date of the last one taken into account,
 -- which older files lacked until the register lookup first needed them.
 EXECUTE BLOCK AS
@@ -181,6 +196,12 @@ EXECUTE BLOCK AS
 BEGIN
     IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_STOCK_CUMULS')) THEN
         EXECUTE STATEMENT 'CREATE INDEX IDX_STOCK_CUMULS ON STOCK_CUMULS (ID_ARTICLE, ID_MAGAZIN)';
+END^
+
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_LIGNES_SANS_ENTETE')) THEN
+        EXECUTE STATEMENT 'CREATE INDEX IDX_LIGNES_SANS_ENTETE ON LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN)';
 END^
 
 -- A document's lines in their order (databases created before these indexes).

@@ -492,9 +492,12 @@ END^
 -- its stock at the date as VIEW_MOUVEMENTS counts it (STOCK_D). The card's running average is worked out
 -- as CALCUL_STOCK_DEPOT works it out for a whole depot (the same rows, order and arithmetic as
 -- CALCUL_FICHE_STOCK), but over the pair's own rows only: each line table is reached through its
--- (article, depot, date) index and each header by its key, and only the six figures the walk needs
--- travel, no label or party. A generated consumption asks it for every material of a sheet, so it costs
--- a few index probes and the pair's rows, never the article's rows of every depot.
+-- (article, depot, date) index and only the six figures the walk needs travel, no label or party. A
+-- generated consumption asks it for every material of a sheet, so it costs a few index probes and the
+-- pair's rows, never the article's rows of every depot. An exit line, or an entry line other than a
+-- purchase credit note, counts only with its header; the header of each one is looked up only when the
+-- pair has lines without theirs (LIGNES_SANS_ENTETE), which a pair seldom has: the look-ups were half of
+-- the walk. Transfer lines are read with their header, whose flags they count by.
 CREATE OR ALTER PROCEDURE PAMP_STOCK_DEPOT (ID_ARTICLE INTEGER, ID_MAGAZIN INTEGER, D DATE)
 RETURNS (P_PAMP NUMERIC(18,2), STOCK_D NUMERIC(18,6))
 AS
@@ -511,7 +514,10 @@ DECLARE VARIABLE VALEUR_ENTREE NUMERIC(18,2);
 DECLARE VARIABLE PAMP NUMERIC(18,2) = 0;
 DECLARE VARIABLE BEST_DT DATE;
 DECLARE VARIABLE BEST_ID INTEGER;
+DECLARE VARIABLE SANS_ORPHELIN SMALLINT;
 BEGIN
+    SANS_ORPHELIN = IIF(COALESCE((SELECT SUM(O.N) FROM LIGNES_SANS_ENTETE O
+                                  WHERE O.ID_ARTICLE = :ID_ARTICLE AND O.ID_MAGAZIN = :ID_MAGAZIN), 0) = 0, 1, 0);
     P_PAMP = NULL;
     STOCK_D = 0;
     FOR SELECT X.DATE_OPER, X.OPER, X.ID_ES, X.COLONNE, X.QUANTITE, X.COUT
@@ -530,9 +536,9 @@ BEGIN
             SELECT E.DATE_ENTREE, IIF(E.NATURE_ENTREE IN (1, 2, 3, 10), 1, NULL), E.ID_ENTREE, 2,
                    IIF(E.NATURE_ENTREE IS NULL, 0, 2), COALESCE(E.QUANTITE, 0), COALESCE(E.COUT_ACHAT, 0)
               FROM ENTREES E
-              JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = E.ID_ENTETE
              WHERE E.ID_ARTICLE = :ID_ARTICLE AND E.ID_MAGAZIN = :ID_MAGAZIN AND E.DATE_ENTREE <= :D
                AND E.STOCKER = 1 AND COALESCE(E.NATURE_ENTREE, 0) <> 4
+               AND (:SANS_ORPHELIN = 1 OR EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE))
             UNION ALL
             SELECT S.DATE_PIECE,
                    CASE
@@ -547,9 +553,9 @@ BEGIN
                    CASE WHEN S.NATURE_SORTIE IN (5, 7) THEN 2 WHEN S.NATURE_SORTIE IS NOT NULL THEN 3 ELSE 0 END,
                    CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), COALESCE(S.CR_U, 0)
               FROM SORTIES S
-              JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
              WHERE S.ID_ARTICLE = :ID_ARTICLE AND S.ID_MAGAZIN = :ID_MAGAZIN AND S.DATE_PIECE <= :D
                AND S.DESTOCKER = 1
+               AND (:SANS_ORPHELIN = 1 OR EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE))
             UNION ALL
             SELECT L.DATE_PIECE, 1, L.ID_LIGNE, 4, 2, CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)),
                    COALESCE(L.PAMP, 0)

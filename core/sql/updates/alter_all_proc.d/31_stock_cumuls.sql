@@ -286,6 +286,85 @@ BEGIN
 END^
 
 -- ----------------------------------------------------------------------------------------------------
+-- Lines without their header (LIGNES_SANS_ENTETE): an exit line, or an entry line other than a purchase
+-- credit note, with an article and a depot counts +1 for its pair while its header is missing. A line
+-- written or moved and a header stored, removed or given another key insert the change; nothing is
+-- rewritten. Like the running quantities, a line added to a document while another workstation removes
+-- that document's header is seen by neither; the saves write their header, so the two collide first.
+-- ----------------------------------------------------------------------------------------------------
+CREATE OR ALTER TRIGGER STK_CUMUL_ORPH_SORTIES FOR SORTIES ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 11
+AS
+BEGIN
+    IF (UPDATING AND NEW.ID_ARTICLE IS NOT DISTINCT FROM OLD.ID_ARTICLE
+        AND NEW.ID_MAGAZIN IS NOT DISTINCT FROM OLD.ID_MAGAZIN
+        AND NEW.ID_ENTETE IS NOT DISTINCT FROM OLD.ID_ENTETE) THEN
+        EXIT;
+    IF (NOT INSERTING AND OLD.ID_ARTICLE IS NOT NULL AND OLD.ID_MAGAZIN IS NOT NULL
+        AND NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = OLD.ID_ENTETE)) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N) VALUES (OLD.ID_ARTICLE, OLD.ID_MAGAZIN, -1);
+    IF (NOT DELETING AND NEW.ID_ARTICLE IS NOT NULL AND NEW.ID_MAGAZIN IS NOT NULL
+        AND NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = NEW.ID_ENTETE)) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N) VALUES (NEW.ID_ARTICLE, NEW.ID_MAGAZIN, 1);
+END^
+
+CREATE OR ALTER TRIGGER STK_CUMUL_ORPH_ENTREES FOR ENTREES ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 11
+AS
+BEGIN
+    IF (UPDATING AND NEW.ID_ARTICLE IS NOT DISTINCT FROM OLD.ID_ARTICLE
+        AND NEW.ID_MAGAZIN IS NOT DISTINCT FROM OLD.ID_MAGAZIN
+        AND NEW.ID_ENTETE IS NOT DISTINCT FROM OLD.ID_ENTETE
+        AND NEW.NATURE_ENTREE IS NOT DISTINCT FROM OLD.NATURE_ENTREE) THEN
+        EXIT;
+    IF (NOT INSERTING AND OLD.ID_ARTICLE IS NOT NULL AND OLD.ID_MAGAZIN IS NOT NULL
+        AND COALESCE(OLD.NATURE_ENTREE, 0) <> 4
+        AND NOT EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = OLD.ID_ENTETE)) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N) VALUES (OLD.ID_ARTICLE, OLD.ID_MAGAZIN, -1);
+    IF (NOT DELETING AND NEW.ID_ARTICLE IS NOT NULL AND NEW.ID_MAGAZIN IS NOT NULL
+        AND COALESCE(NEW.NATURE_ENTREE, 0) <> 4
+        AND NOT EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = NEW.ID_ENTETE)) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N) VALUES (NEW.ID_ARTICLE, NEW.ID_MAGAZIN, 1);
+END^
+
+-- A header gone leaves its lines without one (+1 each), a header stored gives its lines one (-1 each).
+CREATE OR ALTER TRIGGER STK_CUMUL_ORPH_ENTETE_SORTIES FOR ENTETE_SORTIES ACTIVE AFTER INSERT OR UPDATE OR DELETE
+POSITION 11
+AS
+BEGIN
+    IF (UPDATING AND NEW.ID_ENT_SORT IS NOT DISTINCT FROM OLD.ID_ENT_SORT) THEN
+        EXIT;
+    IF (NOT INSERTING) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N)
+        SELECT S.ID_ARTICLE, S.ID_MAGAZIN, COUNT(*) FROM SORTIES S
+         WHERE S.ID_ENTETE = OLD.ID_ENT_SORT AND S.ID_ARTICLE IS NOT NULL AND S.ID_MAGAZIN IS NOT NULL
+         GROUP BY S.ID_ARTICLE, S.ID_MAGAZIN;
+    IF (NOT DELETING) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N)
+        SELECT S.ID_ARTICLE, S.ID_MAGAZIN, -COUNT(*) FROM SORTIES S
+         WHERE S.ID_ENTETE = NEW.ID_ENT_SORT AND S.ID_ARTICLE IS NOT NULL AND S.ID_MAGAZIN IS NOT NULL
+         GROUP BY S.ID_ARTICLE, S.ID_MAGAZIN;
+END^
+
+CREATE OR ALTER TRIGGER STK_CUMUL_ORPH_ENTETE_ENTREES FOR ENTETE_ENTREES ACTIVE AFTER INSERT OR UPDATE OR DELETE
+POSITION 11
+AS
+BEGIN
+    IF (UPDATING AND NEW.ID_ENT_ENT IS NOT DISTINCT FROM OLD.ID_ENT_ENT) THEN
+        EXIT;
+    IF (NOT INSERTING) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N)
+        SELECT E.ID_ARTICLE, E.ID_MAGAZIN, COUNT(*) FROM ENTREES E
+         WHERE E.ID_ENTETE = OLD.ID_ENT_ENT AND E.ID_ARTICLE IS NOT NULL AND E.ID_MAGAZIN IS NOT NULL
+           AND COALESCE(E.NATURE_ENTREE, 0) <> 4
+         GROUP BY E.ID_ARTICLE, E.ID_MAGAZIN;
+    IF (NOT DELETING) THEN
+        INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N)
+        SELECT E.ID_ARTICLE, E.ID_MAGAZIN, -COUNT(*) FROM ENTREES E
+         WHERE E.ID_ENTETE = NEW.ID_ENT_ENT AND E.ID_ARTICLE IS NOT NULL AND E.ID_MAGAZIN IS NOT NULL
+           AND COALESCE(E.NATURE_ENTREE, 0) <> 4
+         GROUP BY E.ID_ARTICLE, E.ID_MAGAZIN;
+END^
+
+-- ----------------------------------------------------------------------------------------------------
 -- The movements of one article in one depot dated after D, in the shape of VIEW_MOUVEMENTS (QTE the
 -- signed quantity). Each branch reads its table's (article, depot, date) index from D on; the plans are
 -- written out because a company database has no index statistics until a restore, and without them the
@@ -425,13 +504,34 @@ BEGIN
         EXECUTE PROCEDURE STOCK_CUMULS_TASSER(NEW.CLE1, NEW.CLE2);
 END^
 
+-- The lines without their header counted again from the lines, pair by pair, as the rebuild below does
+-- for the quantities: a row is added where the count and the lines differ.
+CREATE OR ALTER PROCEDURE LIGNES_SANS_ENTETE_RECALCUL
+AS
+BEGIN
+    INSERT INTO LIGNES_SANS_ENTETE (ID_ARTICLE, ID_MAGAZIN, N)
+    SELECT A, D, SUM(N) FROM (
+        SELECT S.ID_ARTICLE AS A, S.ID_MAGAZIN AS D, 1 AS N FROM SORTIES S
+         WHERE S.ID_ARTICLE IS NOT NULL AND S.ID_MAGAZIN IS NOT NULL
+           AND NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE)
+        UNION ALL
+        SELECT E.ID_ARTICLE, E.ID_MAGAZIN, 1 FROM ENTREES E
+         WHERE E.ID_ARTICLE IS NOT NULL AND E.ID_MAGAZIN IS NOT NULL AND COALESCE(E.NATURE_ENTREE, 0) <> 4
+           AND NOT EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE)
+        UNION ALL
+        SELECT O.ID_ARTICLE, O.ID_MAGAZIN, -O.N FROM LIGNES_SANS_ENTETE O)
+     GROUP BY A, D
+    HAVING SUM(N) <> 0;
+END^
+
 -- Every pair brought back to what its movements add up to (the upgrade below, and after a bulk load with
--- the triggers off): a row is added where the rows and the movements differ, nothing is rewritten
--- where they agree. Run it while nobody writes stock: a line committed while it reads could be counted
--- twice.
+-- the triggers off), and its count of lines without their header with it: a row is added where the rows
+-- and the movements differ, nothing is rewritten where they agree. Run it while nobody writes stock: a
+-- line committed while it reads could be counted twice.
 CREATE OR ALTER PROCEDURE STOCK_CUMULS_RECALCUL
 AS
 BEGIN
+    EXECUTE PROCEDURE LIGNES_SANS_ENTETE_RECALCUL;
     INSERT INTO STOCK_CUMULS (ID_ARTICLE, ID_MAGAZIN, REF_ENTREE, QTE)
     SELECT A, D, R, SUM(Q) FROM (
         SELECT M.ID_ARTICLE AS A, M.ID_MAGAZIN AS D, NULLIF(M.REF_ENTREE, '') AS R, M.QTE_INI + M.QTE_ENT - M.QTE_SRT AS Q
@@ -446,7 +546,7 @@ END^
 SET TERM ; ^
 COMMIT;
 
--- A company file made before the running quantities gets its rows from its movements; on any other the
--- rows already agree and nothing is written.
+-- A company file made before the running quantities (or the count of lines without their header) gets
+-- its rows from its movements; on any other the rows already agree and nothing is written.
 EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL;
 COMMIT;
