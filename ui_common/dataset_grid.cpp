@@ -206,6 +206,11 @@ bool ColumnsModel::setData(const QModelIndex& index, const QVariant& value, int 
         }
         if (role != Qt::EditRole)
             return false;
+        // An editor left as it opened stores nothing: storing would run the field's rules again, and
+        // a rule that clears a neighbour (the waste rate and quantity) would undo what the user typed.
+        if (c.kind == GridColumn::Kind::Plain && value.userType() == QMetaType::QString &&
+            value.toString() == data(index, Qt::EditRole).toString())
+            return true;
         QVariant v = value;
         if (c.kind == GridColumn::Kind::Plain && v.userType() == QMetaType::QString) {
             const QString t = v.toString();

@@ -5,6 +5,7 @@
 #include "ui_common/dataset_grid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace vorta;
@@ -197,6 +198,41 @@ TEST_F(GridMoves, AProgramMoveStandsOnACellTheArrowsCanLeave)
         }
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+// A cell editor left as it opened (the user went through the cell without typing) stores nothing: the
+// row is not put in edit and the field's rules do not run again; a changed text is stored as ever.
+TEST_F(GridMoves, AnEditorLeftAsItOpenedStoresNothing)
+{
+    int runs = 0;
+    ds().field("MARQUE").onChange.add([&](data::Field&) { ++runs; });
+    struct Case
+    {
+        const char* what;
+        const char* typed; // nullptr: the editor is left with the text it opened with
+        int runs;
+    };
+    const Case cases[] = {{"left untouched", nullptr, 0}, {"typed in", "ALPHA BIS", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runs = 0;
+        ds().first();
+        const QModelIndex cell = model().index(0, 0);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = grid->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "ALPHA");
+        if (c.typed)
+            editor->setText(QString::fromLatin1(c.typed));
+        emit grid->itemDelegate()->commitData(editor);
+        emit grid->itemDelegate()->closeEditor(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(ds().state(), c.typed ? data::DatasetState::Edit : data::DatasetState::Browse);
+        if (c.typed)
+            ds().cancel();
+    }
 }
 
 // A long heading is shown whole: the column starts as wide as its caption needs.

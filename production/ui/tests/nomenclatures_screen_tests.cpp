@@ -34,7 +34,7 @@ namespace {
 constexpr qint64 kFlour = 101, kSugar = 102, kCarton = 104;
 constexpr qint64 kStandard = 10, kCementNorm = 12;
 // Screen columns of a bill grid.
-constexpr int kRefColumn = 0, kQteColumn = 2, kRoundingColumn = 4;
+constexpr int kRefColumn = 0, kQteColumn = 2, kRoundingColumn = 4, kWasteRateColumn = 5, kWasteQtyColumn = 6;
 
 class BillsScreen : public ::testing::Test
 {
@@ -176,6 +176,48 @@ TEST_F(BillsScreen, ARowLeftWithoutAnArticleIsNotStored)
     };
     open();
     EXPECT_EQ(count("SELECT COUNT(*) FROM NOMENCLATURES"), 2);
+}
+
+// The waste is a rate or a quantity: typing one clears the other, but going through the other's cell
+// without typing (Tab opens its editor on "0") keeps what was typed.
+TEST_F(BillsScreen, TheWasteTypedIsKeptWhenTheOtherWasteCellIsPassedThrough)
+{
+    struct Case
+    {
+        const char* what;
+        const char* quantityTyped; // nullptr: the quantity's editor left as it opened
+        const char* rate;
+        const char* quantity;
+    };
+    const Case cases[] = {
+        {"the quantity passed through", nullptr, "10", "0"},
+        {"a quantity typed after the rate", "2", "0", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM NOMENCLATURES WHERE ID_MATIERE = 101");
+        exec("DELETE FROM CAT_PROD WHERE LIBELLE = 'Nouvelle'");
+        dm->TR_VORTA.commitRetaining();
+        use = [&](TNOMENCLATURES& s) {
+            typeNewNorm(s);
+            QAbstractItemModel* rows = s.cxGrid2->model();
+            const int row = billRows(*dm, BillPart::Materials).recNo();
+            ASSERT_TRUE(rows->setData(rows->index(row, kWasteRateColumn), "10"));
+            const QModelIndex quantity = rows->index(row, kWasteQtyColumn);
+            ASSERT_TRUE(rows->setData(quantity, c.quantityTyped ? QVariant(QString::fromLatin1(c.quantityTyped))
+                                                                : quantity.data(Qt::EditRole)));
+            s.cxButton1->click();
+        };
+        open();
+        dm->TR_VORTA.rollbackRetaining();
+        EXPECT_EQ(db::selectValue(dm->TR_VORTA,
+                                  "SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_MATIERE = 101 AND TX_DECHET = :R "
+                                  "AND QTE_DECHET = :Q",
+                                  {{"R", c.rate}, {"Q", c.quantity}})
+                      .toLongLong(),
+                  1);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
 }
 
 TEST_F(BillsScreen, AnnulerAndEscapeLeaveNothing)
