@@ -204,18 +204,20 @@ TEST_F(BillsScreen, TheWasteTypedIsKeptWhenTheOtherWasteCellIsPassedThrough)
             const int row = billRows(*dm, BillPart::Materials).recNo();
             ASSERT_TRUE(rows->setData(rows->index(row, kWasteRateColumn), "10"));
             const QModelIndex quantity = rows->index(row, kWasteQtyColumn);
-            ASSERT_TRUE(rows->setData(quantity, c.quantityTyped ? QVariant(QString::fromLatin1(c.quantityTyped))
-                                                                : quantity.data(Qt::EditRole)));
+            ASSERT_TRUE(rows->setData(quantity, c.quantityTyped
+                                                    ? QVariant(QString::fromLatin1(c.quantityTyped))
+                                                    : quantity.data(Qt::EditRole)));
             s.cxButton1->click();
         };
         open();
         dm->TR_VORTA.rollbackRetaining();
-        EXPECT_EQ(db::selectValue(dm->TR_VORTA,
-                                  "SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_MATIERE = 101 AND TX_DECHET = :R "
-                                  "AND QTE_DECHET = :Q",
-                                  {{"R", c.rate}, {"Q", c.quantity}})
-                      .toLongLong(),
-                  1);
+        EXPECT_EQ(
+            db::selectValue(dm->TR_VORTA,
+                            "SELECT COUNT(*) FROM NOMENCLATURES WHERE ID_MATIERE = 101 AND TX_DECHET = :R "
+                            "AND QTE_DECHET = :Q",
+                            {{"R", c.rate}, {"Q", c.quantity}})
+                .toLongLong(),
+            1);
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
 }
