@@ -116,11 +116,11 @@ std::vector<BillNeedRow> normNeedRows(db::Transaction& tr, int norm)
 
 // A material's average cost (PAMP_DEPOT's figure) and stock in the depot at the date, both from one walk
 // of the pair's own rows up to the date (PAMP_STOCK_DEPOT): the stock is what the running totals less
-// the later movements give, the figure the stock guards read.
-std::pair<std::optional<Money>, Decimal> materialFigures(db::Transaction& tr, int material, int depot,
+// the later movements give, the figure the stock guards read. `q` is the walk's statement, prepared once
+// for every material of a run.
+std::pair<std::optional<Money>, Decimal> materialFigures(db::Query& q, int material, int depot,
                                                          const QDate& date)
 {
-    db::Query q(tr, QStringLiteral("SELECT P_PAMP, STOCK_D FROM PAMP_STOCK_DEPOT(:A, :M, :D)"));
     q.bind(QStringLiteral("A"), material);
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("D"), date);
@@ -702,8 +702,11 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             const auto key = std::make_tuple(r.material, sheet.materialsDepot, sheet.date);
             auto figures = m_figures.find(key);
             if (figures == m_figures.end()) {
+                if (!m_walk)
+                    m_walk = std::make_unique<db::Query>(
+                        *m_tr, QStringLiteral("SELECT P_PAMP, STOCK_D FROM PAMP_STOCK_DEPOT(:A, :M, :D)"));
                 const auto [cost, stock] =
-                    materialFigures(*m_tr, r.material, sheet.materialsDepot, sheet.date);
+                    materialFigures(*m_walk, r.material, sheet.materialsDepot, sheet.date);
                 figures = m_figures.emplace(key, MaterialFigures{cost, stock, Decimal()}).first;
             }
             r.averageCost = figures->second.cost;

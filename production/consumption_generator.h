@@ -25,6 +25,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -164,6 +165,7 @@ private:
     db::Transaction* m_tr;
     ConsumptionProgress m_progress;
     std::map<std::tuple<int, int, QDate>, MaterialFigures> m_figures; // by material, depot and date
+    std::unique_ptr<db::Query> m_walk;                                // a material's figures, prepared once
 };
 
 } // namespace vorta::production
