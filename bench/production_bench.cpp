@@ -74,13 +74,18 @@ void billsOfMaterials(db::Transaction& tr)
                         {{QStringLiteral("N"), kFirstNorm + kShared}})
             .toInt() > 0) {
         // A kept database has them, and the sheets and bare rows of the runs before: they go, so that the
-        // materials' cards are walked as long as in the first run, not longer at each run.
+        // materials' cards are walked as long as in the first run, not longer at each run. The rows gone
+        // are then read through once, which has the engine collect them now: otherwise the first
+        // generation measured would do that work in its walks, over the very cards it reads.
         for (const QString& sql :
              {QStringLiteral("DELETE FROM SORTIES WHERE UTILISATEUR = 'BENCH'"),
               QStringLiteral("DELETE FROM ENTETE_SORTIES WHERE UTILISATEUR = 'BENCH'"),
               QStringLiteral("DELETE FROM ENTREES WHERE ID_ARTICLE >= %1").arg(kFirstProduct),
               QStringLiteral("DELETE FROM ENTETE_ENTREES WHERE UTILISATEUR = 'BENCH'")})
             raw(tr, sql);
+        tr.commit();
+        for (const char* table : {"SORTIES", "ENTETE_SORTIES", "ENTREES", "ENTETE_ENTREES"})
+            db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         tr.commit();
         return;
     }
