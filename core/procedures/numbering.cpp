@@ -154,19 +154,6 @@ std::optional<QDate> lastEntryDate(Transaction& tr, int nature)
                                                 {{QStringLiteral("N"), nature}}));
 }
 
-std::optional<qint64> highestTicketDigits(Transaction& tr)
-{
-    // Digits beyond eighteen would not fit a BIGINT; such a ticket number cannot come from the screen,
-    // which writes five or more digits.
-    const QVariant v =
-        db::selectValue(tr, QStringLiteral("SELECT MAX(CAST(D.OPARAM AS BIGINT)) FROM BULLETIN_PESEES B "
-                                           "LEFT JOIN GET_DIGIT_ONLY(B.NUM_BUL) D ON 1 = 1 "
-                                           "WHERE D.OPARAM <> '' AND CHAR_LENGTH(D.OPARAM) <= 18"));
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
 QString digitsOnly(Transaction& tr, const QString& text)
 {
     return db::selectValue(tr, QStringLiteral("SELECT OPARAM FROM GET_DIGIT_ONLY(:T)"),

@@ -51,9 +51,6 @@ QString padNumber(qint64 number, int width = 5);
 std::optional<QDate> lastSalesDate(db::Transaction& tr, int nature);
 std::optional<QDate> lastEntryDate(db::Transaction& tr, int nature);
 
-// The highest whole number formed by the digits of the weighbridge ticket numbers (num_bul); empty
-// when no ticket has a digit. The weighbridge screen adds 1.
-std::optional<qint64> highestTicketDigits(db::Transaction& tr);
 // The digits of a text, in order (GET_DIGIT_ONLY).
 QString digitsOnly(db::Transaction& tr, const QString& text);
 

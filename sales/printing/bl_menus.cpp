@@ -144,14 +144,6 @@ PrintCommand missionOrder()
     return c;
 }
 
-PrintCommand weighingTicket(const QString& layout)
-{
-    PrintCommand c = withParameters(plain(layout), netWeight);
-    c.reopenLines = false;
-    c.needsDocument = false;
-    return c;
-}
-
 // ---- lists and recaps of the period
 
 void periodTexts(TDM& dm, ReportParameters& p)

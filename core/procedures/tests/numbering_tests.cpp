@@ -236,13 +236,16 @@ TEST_F(DocumentNumbering, NumberChecksOfTheEntryScreens)
 
 TEST_F(DocumentNumbering, WeighbridgeTicketsAreNumberedFromTheirDigits)
 {
-    EXPECT_FALSE(highestTicketDigits(*tr).has_value());
+    const auto nextTicket = [&] {
+        return db::selectValue(*tr, "SELECT NUM FROM NUM_BUL_PESEES").toLongLong();
+    };
+    EXPECT_EQ(nextTicket(), 1);
     const char* numbers[] = {"00012", "BP-00020/A", "XX", nullptr};
     int id = 0;
     for (const char* n : numbers)
         exec("INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL) VALUES (:ID, :N)",
              {{"ID", ++id}, {"N", n ? QVariant(QString::fromLatin1(n)) : QVariant()}});
-    EXPECT_EQ(highestTicketDigits(*tr), 20);
+    EXPECT_EQ(nextTicket(), 21);
     EXPECT_EQ(digitsOnly(*tr, QString::fromUtf8("N° 0042-B7")), "00427");
     EXPECT_EQ(digitsOnly(*tr, "abc"), "");
 }
