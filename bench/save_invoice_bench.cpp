@@ -134,9 +134,8 @@ void fill(db::Database& database)
             "EXECUTE BLOCK AS DECLARE I VARCHAR(63); BEGIN "
             "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :I "
             "DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || I || '\"'; END"));
-    raw(tr, stock_fixture::fillTriggers("ACTIVE"));
     tr.commit();
-    stock_fixture::runningQuantitiesAfterFill(tr);
+    stock_fixture::afterFill(tr);
 }
 
 // The guard the rules and "Valider" ask, timed: its share of the save.

@@ -1,9 +1,10 @@
 #pragma once
 // The 1,000,000-line stock database of the stock benchmarks (5,000 articles, 5 depots): built from the
 // program's scripts (the test fixture's template) and filled server-side by EXECUTE BLOCK loops in one
-// transaction, the audit triggers switched off for the fill and the index statistics recomputed after
-// it, as a restore would. --stock_db=PATH (g_keptDatabase) keeps it and reuses it, with the stock view,
-// the procedures and the audit triggers of the current build installed again; --tiny sizes it down.
+// transaction, the audit triggers switched off for the fill and on again after it, and the index
+// statistics recomputed after it, as a restore would. --stock_db=PATH (g_keptDatabase) keeps it and reuses
+// it, with the stock view, the procedures and the audit triggers of the current build installed again; --tiny
+// sizes it down.
 #include "bench/tiny.h"
 #include "core/db/database.h"
 #include "core/db/script.h"
@@ -91,18 +92,20 @@ inline QString switchTriggers(const QStringList& prefixes, const char* state)
 }
 
 // The triggers a bulk fill switches off: the audit trail, the running stock quantities and the
-// running customer balances, which are then made from the documents at once
-// (runningQuantitiesAfterFill), as the upgrade makes them for an older company file, rather than a
-// row per write that the first saves would fold.
+// running customer balances, which are then made from the documents at once (afterFill), as the
+// upgrade makes them for an older company file, rather than a row per write that the first saves
+// would fold.
 inline QString fillTriggers(const char* state)
 {
     return switchTriggers(
         {QStringLiteral("AUD_"), QStringLiteral("STK_CUMUL_"), QStringLiteral("SLD_CUMUL_")}, state);
 }
 
-inline void runningQuantitiesAfterFill(db::Transaction& tr)
+// Every trigger of the fill on again, as in any company database (a write measured on a fresh fill
+// pays the audit trail as on a kept one), and the running quantities and balances made.
+inline void afterFill(db::Transaction& tr)
 {
-    raw(tr, switchTriggers({QStringLiteral("STK_CUMUL_"), QStringLiteral("SLD_CUMUL_")}, "ACTIVE"));
+    raw(tr, fillTriggers("ACTIVE"));
     tr.commit();
     raw(tr, QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_RECALCUL"));
     raw(tr, QStringLiteral("EXECUTE PROCEDURE SOLDES_CUMULS_RECALCUL"));
@@ -215,7 +218,7 @@ inline void fill(db::Database& database)
             .arg(g_articles)
             .arg(g_transfers));
     tr.commit();
-    runningQuantitiesAfterFill(tr);
+    afterFill(tr);
     if (g_zeroStatistics)
         return;
 

@@ -87,7 +87,7 @@ void fill(db::Transaction& tr)
                 .arg(g_exitLines)
                 .arg(g_articles));
     tr.commit();
-    stock_fixture::runningQuantitiesAfterFill(tr);
+    stock_fixture::afterFill(tr);
 }
 
 // The company database to measure: the kept one, or a copy of the test company filled here (moved
