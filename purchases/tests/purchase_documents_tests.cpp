@@ -257,6 +257,49 @@ TEST_F(RecostTest, AverageCostReachesDeliveryNotesNotCounterSales)
     EXPECT_DOUBLE_EQ(costOf(noteLine), 600);
 }
 
+// A sheet making two products in another depot from one material: each output takes the consumption
+// that names it, keeps its own charges, and costs the rest over its own quantity.
+TEST_F(RecostTest, EachProductionOutputTakesItsOwnConsumptionAndKeepsItsCharges)
+{
+    exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_FOURN, ID_MAGAZIN) "
+         "VALUES (700, 3, '00001', '2026-03-10', -1, 2)");
+    const QString output =
+        QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, ID_ARTICLE, ID_MAGAZIN, "
+                       "DATE_ENTREE, QUANTITE, STOCKER, TAUX_TVA, TRANSPORT, AUTRES, AUTRES_CHARGES, HT, "
+                       "COUT_DINARS, COUT_ACHAT) VALUES (%1)");
+    exec(output.arg("701, 700, 3, 3, 2, '2026-03-10', 7, 1, 19, 0, 0, 100, 1200, 1300, 185.71"));
+    exec(output.arg("702, 700, 3, 2, 2, '2026-03-10', 8, 1, 19, 50, NULL, NULL, 1800, 1850, 231.25"));
+    exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+         "ID_MAGAZIN, ID_FP, DESTOCKER) VALUES (710, 4, '00001', '2026-03-10', -1, 1, 700, 1)");
+    const QString consumption =
+        QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_MAGAZIN, "
+                       "DATE_PIECE, QUANTITE, DESTOCKER, ID_FP, ID_LFP, CR_U, CONSOMATION) VALUES (%1)");
+    exec(consumption.arg("711, 710, 4, 1, 1, '2026-03-10', 2, 1, 700, 701, 600, 1200"));
+    exec(consumption.arg("712, 710, 4, 1, 1, '2026-03-10', 3, 1, 700, 702, 600, 1800"));
+    // 100 at 600 on hand and 100 bought at 900: the average is 750.
+    vorta::test::EntryLine purchase{2, "F1", QDate(2026, 3, 1), 1, 1, 100, m("900"), 1, "F1", 900};
+    docs().entry(purchase);
+    recostLaterExits(dm->TR_VORTA, 900, QDate(2026, 3, 1), false);
+    ASSERT_DOUBLE_EQ(number("SELECT P_PAMP FROM PAMP_DEPOT(1, 1, '2026-03-01')"), 750);
+
+    struct Output
+    {
+        int line;
+        const char* figures; // HT/COUT_DINARS/TVA/TTC/COUT_ACHAT
+    } outputs[] = {{701, "1500.00/1600.00/285.00/1785.00/228.57"},
+                   {702, "2250.00/2300.00/427.50/2677.50/287.50"}};
+    for (const Output& o : outputs)
+        EXPECT_EQ(value("SELECT CAST(HT AS VARCHAR(20)) || '/' || CAST(COUT_DINARS AS VARCHAR(20)) || '/' || "
+                        "CAST(TVA AS VARCHAR(20)) || '/' || CAST(TTC AS VARCHAR(20)) || '/' || "
+                        "CAST(COUT_ACHAT AS VARCHAR(20)) FROM ENTREES WHERE ID_ENTREE = :ID",
+                        {{"ID", o.line}})
+                      .toString()
+                      .toStdString(),
+                  o.figures)
+            << o.line;
+    EXPECT_DOUBLE_EQ(number("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 710"), 3750);
+}
+
 TEST_F(RecostTest, LotCostingTouchesOnlyTheLot)
 {
     auto d = docs();

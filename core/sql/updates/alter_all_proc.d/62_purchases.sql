@@ -9,7 +9,8 @@
 -- cost COUT, and the cost of every line of the article in the depot from D follows its unit cost.
 -- The consumption documents and the sales documents holding the article get their cost total again,
 -- and the production outputs fed by those consumptions their cost, amounts and unit cost (an output
--- of quantity 0 gets a unit cost of 0). Documents without the article keep their figures, which these
+-- of quantity 0 gets a unit cost of 0): each output its own consumption plus its own charges over its
+-- quantity, as the production sheet costs it. Documents without the article keep their figures, which these
 -- updates would only rewrite with the same values. Counter sales, credit notes, returns, cessions and
 -- other exits keep their costs.
 SET TERM ^ ;
@@ -56,15 +57,23 @@ BEGIN
           INTO :ID
     DO
     BEGIN
-        UPDATE ENTREES SET COUT_DINARS = (SELECT SUM(S.CONSOMATION) FROM SORTIES S WHERE S.ID_FP = :ID)
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D AND ID_MAGAZIN = :ID_MAGAZIN;
-        UPDATE ENTREES SET HT = COUT_DINARS
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D AND ID_MAGAZIN = :ID_MAGAZIN;
-        UPDATE ENTREES SET TVA = HT * TAUX_TVA / 100
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D AND ID_MAGAZIN = :ID_MAGAZIN;
-        UPDATE ENTREES SET TTC = HT + TVA,
-                           COUT_ACHAT = CASE WHEN QUANTITE <> 0 THEN COUT_DINARS / QUANTITE ELSE 0 END
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D AND ID_MAGAZIN = :ID_MAGAZIN;
+        -- Each output of the sheet, in whichever depot it entered, takes as H.T. the consumption lines
+        -- that name it (ID_LFP), and keeps its charges in the value it enters stock at. An output no
+        -- consumption line names keeps its figures.
+        UPDATE ENTREES E
+           SET HT = (SELECT SUM(S.CONSOMATION) FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4)
+         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D
+           AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4);
+        UPDATE ENTREES E
+           SET COUT_DINARS = HT + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0) + COALESCE(AUTRES_CHARGES, 0),
+               TVA = HT * COALESCE(TAUX_TVA, 0) / 100
+         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D
+           AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4);
+        UPDATE ENTREES E
+           SET TTC = HT + TVA,
+               COUT_ACHAT = CASE WHEN QUANTITE <> 0 THEN COUT_DINARS / QUANTITE ELSE 0 END
+         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D
+           AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4);
     END
 
     IF (PAR_REF = 1) THEN
