@@ -57,16 +57,9 @@ void DocumentSave::numberDocument(int kind)
     data::Field& number = h.field(m_schema.number);
     if (number.asString().trimmed() != n.unnumbered)
         return;
-    DocumentSchema padded;
-    const DocumentSchema* schema = &m_schema;
-    if (numberWidth() != n.width) {
-        padded = m_schema;
-        padded.numbering.width = numberWidth();
-        schema = &padded;
-    }
     try {
         const QVariant depot = m_schema.depot.isEmpty() ? QVariant() : h.field(m_schema.depot).value();
-        number.setValue(drawDocumentNumber(m_dm, *schema, kind, depot, [&] { numberedInDepot(kind); }));
+        number.setValue(drawDocumentNumber(m_dm, m_schema, kind, depot, [&] { numberedInDepot(kind); }));
     } catch (const std::exception& e) {
         // The series lock's own message already says that numbering is impossible.
         const QString why = failureMessage(e);

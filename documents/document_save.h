@@ -59,9 +59,6 @@ public:
     // reason ("Numérotation impossible...") and leaves the number as it was; the series stays locked
     // until the transaction ends.
     void numberDocument(int kind);
-    // New numbers padded with "0" to `width` digits (0: as drawn) in place of the family's width.
-    void setNumberWidth(int width) { m_numberWidth = width; }
-    int numberWidth() const { return m_numberWidth.value_or(m_schema.numbering.width); }
 
     // The step that failed in the last save; empty when it was committed or stopped before the steps.
     QString failedStep() const { return m_failedStep; }
@@ -113,7 +110,6 @@ private:
 
     QString m_failedStep;
     std::vector<StepTime> m_stepTimes;
-    std::optional<int> m_numberWidth;
 };
 
 // The texts of the save.

@@ -32,14 +32,13 @@ SalesEntry::SalesEntry(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLo
                        EntryOptions options)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_login(std::move(login)), m_options(std::move(options)),
       m_control(dm, ui, m_options.portal ? *m_options.portal : static_cast<RegisterPortal&>(m_noPortal)),
-      m_save(dm, ui, clock, m_login, m_options.stockGuard), m_stay(dm, salesSchema(), m_options.inserted)
+      m_save(dm, ui, clock, m_login, m_options.stockGuard, m_options.schema),
+      m_stay(dm, salesSchema(), m_options.inserted)
 {
     Dataset& h = header();
     m_dateAtOpen = h.field(QStringLiteral("DATE_PIECE")).asDate();
     m_numberAtOpen = h.field(QStringLiteral("NUM_PIECE")).value();
     m_entryReference = m_options.lotList || (m_options.refModule && entryReferenceMode(m_dm));
-    if (m_options.numberWidth)
-        m_save.setNumberWidth(*m_options.numberWidth);
     lines().defineField(QStringLiteral("QUANTITE")).setDisplayFormat(QString());
     if (m_options.kind == 3 && h.state() == DatasetState::Insert)
         counterSaleSetUp();

@@ -53,7 +53,7 @@ struct EntryOptions
     // A lot sale: the lots the lines pick from, read again on the document's depot and date each
     // time the grid is entered (as the per-reference list is). Null: the lists above.
     data::Dataset* lotList = nullptr;
-    std::optional<int> numberWidth; // of a new document's number (EntryRequest::numberWidth)
+    const documents::DocumentSchema* schema = nullptr; // as the list numbers (EntryRequest::schema)
     CounterSaleEditors editors;
 };
 

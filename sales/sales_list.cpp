@@ -94,7 +94,8 @@ using documents::reopenWith;
 
 SalesList::SalesList(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login,
                      SalesListOptions options)
-    : DocumentList(dm, ui, clock, salesSchema(), options.kind, {login.userId, login.verouiller}),
+    : DocumentList(dm, ui, clock, options.schema ? *options.schema : salesSchema(), options.kind,
+                   {login.userId, login.verouiller}),
       m_login(std::move(login)), m_options(std::move(options))
 {
     if (m_options.programDir.isEmpty())
@@ -195,7 +196,7 @@ void SalesList::add(const EntryScreen& showEntry)
 {
     EntryRequest r = requestFor(salesKind(kind()), true);
     r.lotList = m_options.lotList;
-    r.numberWidth = m_options.numberWidth;
+    r.schema = m_options.schema;
     DocumentList::add([&] { showEntry(r); });
 }
 
@@ -203,6 +204,7 @@ bool SalesList::modify(const EntryScreen& showEntry)
 {
     EntryRequest r = requestFor(salesKind(kind()), false);
     r.lotList = m_options.lotList;
+    r.schema = m_options.schema;
     return DocumentList::modify([&] { showEntry(r); });
 }
 

@@ -43,9 +43,9 @@ struct EntryRequest
     // A lot sale: the lots its lines are picked from (see lotListText of sales/lots). The lines are
     // then picked and checked lot by lot, whatever the company's costing mode. Null: a plain sale.
     data::Dataset* lotList = nullptr;
-    // A new document's number as its save draws it: padded with "0" to this many digits (0: as
-    // drawn); none: as the sales documents are numbered.
-    std::optional<int> numberWidth;
+    // The sales documents' schema as the list numbers the documents it adds (lotSalesSchema of
+    // sales/lots: four digits); null: salesSchema().
+    const documents::DocumentSchema* schema = nullptr;
 };
 // Shows the entry screen modally on the current header of `ENTET_SORTIES`; returns when it closes.
 using EntryScreen = std::function<void(const EntryRequest&)>;
@@ -60,7 +60,7 @@ struct SalesListOptions
     // The lot list of a lot sales list, handed to the entry screen and opened for a document being
     // changed. Null: a plain sales list.
     data::Dataset* lotList = nullptr;
-    std::optional<int> numberWidth; // of the documents it adds (EntryRequest::numberWidth)
+    const documents::DocumentSchema* schema = nullptr; // of the documents it lists (EntryRequest::schema)
 };
 
 class SalesList : public documents::DocumentList

@@ -34,8 +34,9 @@ Dataset& sumSorties(TDM& dm)
 } // namespace
 
 SaveSalesDocument::SaveSalesDocument(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login,
-                                     rules::StockGuard* stockGuard)
-    : DocumentSave(dm, ui, salesSchema()), m_clock(clock), m_login(std::move(login)), m_guard(stockGuard)
+                                     rules::StockGuard* stockGuard, const documents::DocumentSchema* schema)
+    : DocumentSave(dm, ui, schema ? *schema : salesSchema()), m_clock(clock), m_login(std::move(login)),
+      m_guard(stockGuard)
 {
 }
 

@@ -33,8 +33,9 @@ class SaveSalesDocument : public documents::DocumentSave
 {
 public:
     // `stockGuard`: the guard the line rules use (null: lines are not tested, as the rules then do).
+    // `schema`: the sales documents' schema as the list saving them numbers them (null: salesSchema()).
     SaveSalesDocument(TDM& dm, UserInteraction& ui, const Clock& clock, SalesLogin login,
-                      rules::StockGuard* stockGuard);
+                      rules::StockGuard* stockGuard, const documents::DocumentSchema* schema = nullptr);
 
     // Saves the current document of kind `kind` (the list's kind); `inserted` for a document added
     // by "Ajouter". A pending line is posted first (through its rules). Without lines says "Liste
@@ -52,13 +53,12 @@ public:
     void headerTotals();
 
     // The numbering step: a new number for the current header, drawn in the series of its kind or of
-    // its kind and depot (company switch NUM_FACT_MAGAZIN), left-padded to five digits (or to the
-    // width set by setNumberWidth), and, when
-    // numbering per depot, the next number of every depot in `TDM::num_fact_magazin`. Only while
-    // NUM_PIECE is "00000"; with another switch value the number stays "00000". Throws
-    // data::ValidationError with the French reason ("Numérotation impossible...") and leaves NUM_PIECE
-    // as it was; the series stays locked until the transaction ends, so the number is stored and
-    // committed in that same transaction.
+    // its kind and depot (company switch NUM_FACT_MAGAZIN), left-padded to the schema's width (five
+    // digits for the sales documents), and, when numbering per depot, the next number of every depot
+    // in `TDM::num_fact_magazin`. Only while NUM_PIECE is "00000"; with another switch value the number
+    // stays "00000". Throws data::ValidationError with the French reason ("Numérotation impossible...")
+    // and leaves NUM_PIECE as it was; the series stays locked until the transaction ends, so the number
+    // is stored and committed in that same transaction.
     using DocumentSave::numberDocument;
 
     // The line being edited settled (documents::postOrDropLine): dropped without an article, posted

@@ -41,7 +41,7 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     options.stockGuard = context.stockGuard;
     options.refModule = context.dmRef;
     options.lotList = request.lotList;
-    options.numberWidth = request.numberWidth;
+    options.schema = request.schema;
     options.editors.paymentModes =
         context.paymentModesEditor ? context.paymentModesEditor
                                    : std::function<void()>([this] { pick(MasterList::CounterPaymentModes); });

@@ -61,7 +61,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
     options.programDir = context.programFolder;
     options.entryReference = context.dmRef;
     options.lotList = context.lotList;
-    options.numberWidth = m_shape.numberWidth;
+    options.schema = m_shape.schema;
     m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
     if (context.reports) {
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);

@@ -56,7 +56,7 @@ public:
         std::optional<QList<PopupCommand>> popup;
         // The documents grid's layout read from and stored in the lists' ini file.
         bool keepsLayout = true;
-        std::optional<int> numberWidth; // of the documents it adds (EntryRequest::numberWidth)
+        const documents::DocumentSchema* schema = nullptr; // of its documents (SalesListOptions::schema)
         // The quarry-sale button and the delivery notes' weighing tickets (addWeighingButtons).
         bool weighing = true;
         // The documents grid's columns kept, by their fields, in the sales list's order; empty: all.

@@ -25,7 +25,7 @@ List::Shape lotListShape(int kind)
     shape.popup = popup;
     // The sales lists' stored layout is theirs: this list always shows its grid as built.
     shape.keepsLayout = false;
-    shape.numberWidth = kLotNumberWidth;
+    shape.schema = &lotSalesSchema();
     // Weighed loads are sold article by article, never from a lot.
     shape.weighing = false;
     shape.documentFields = {"LOCKED",
