@@ -181,13 +181,7 @@ void SalesConversions::totalInvoiceFromLines(qint64 invoice, const QVariant& mod
     sums.next();
     const Money otherTaxes = sums.value(0).value<Money>(), consumption = sums.value(1).value<Money>();
     // Only a payment mode that bears stamp duty gives the invoice one, as the invoice's own save does.
-    const bool stamped =
-        !mode.isNull() &&
-        db::selectValue(tr, QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), mode}})
-                .toLongLong() == 1;
-    const Money stamp =
-        stamped && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money();
+    const Money stamp = rules::StampDuty(m_dm, &m_ui).ofPaymentMode(mode, ttc);
     const auto money = [](Money v) { return QVariant::fromValue(v); };
     db::executeSql(
         tr,

@@ -317,14 +317,12 @@ documents::CheckResult EntrySettlement::paymentModeExit()
         m_ui.warn(text(kModeRequired));
         return documents::CheckResult::refused(documents::EntryField::PaymentMode);
     }
-    const bool bearsDuty =
-        locateMode() &&
-        currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("TIMBRE")).toLongLong() == 1;
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE"))
-        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money());
+        .set(rules::StampDuty(m_dm, &m_ui)
+                 .ofPaymentMode(h.field(QStringLiteral("ID_REGLEMENT")).value(), ttc));
     return {};
 }
 

@@ -49,6 +49,18 @@ Money toMoney(const QVariant& v)
 
 } // namespace
 
+Money StampDuty::ofPaymentMode(const QVariant& mode, Money ttc) const
+{
+    if (mode.isNull() || !mode.isValid() || ttc.isZero())
+        return Money();
+    const bool bearsDuty =
+        db::selectValue(m_dm.TR_VORTA,
+                        QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
+                        {{QStringLiteral("ID"), mode}})
+            .toLongLong() == 1;
+    return bearsDuty ? F_calcul_timbre(ttc) : Money();
+}
+
 Money StampDuty::F_calcul_timbre(Money amount) const
 {
     const qint64 scales =

@@ -4,6 +4,8 @@
 // year's settings row.
 #include "core/money/money.h"
 
+#include <QVariant>
+
 namespace vorta {
 class TDM;
 class UserInteraction;
@@ -45,6 +47,11 @@ public:
     // the duty comes to 0. A failure to look for the table (list database not connected) is thrown to
     // the caller.
     Money F_calcul_timbre(Money amount) const;
+
+    // The duty of a document of total `ttc` paid by `mode` (an ID_REGLEMENT): F_calcul_timbre(ttc) when
+    // that payment mode bears the duty (REGLEMENTS.TIMBRE = 1, read in TR_VORTA) and `ttc` is not zero;
+    // 0 otherwise, and for no mode or an unknown one.
+    Money ofPaymentMode(const QVariant& mode, Money ttc) const;
 
     // The stamp-duty columns of the current settings row.
     StampSettings settings() const;

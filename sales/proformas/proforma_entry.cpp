@@ -158,18 +158,12 @@ void ProformaEntry::gridExit()
 void ProformaEntry::paymentModeExit()
 {
     Dataset& h = headerOf(m_dm);
-    const QVariant mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
-    const bool stamped =
-        !mode.isNull() &&
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), mode}})
-                .toLongLong() == 1;
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE"))
-        .set(stamped && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money());
+        .set(rules::StampDuty(m_dm, &m_ui)
+                 .ofPaymentMode(h.field(QStringLiteral("ID_REGLEMENT")).value(), ttc));
 }
 
 bool ProformaEntry::validate()

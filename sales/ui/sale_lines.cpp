@@ -356,14 +356,9 @@ void SaleLines::showTotals(bool stampDuty)
     if (!stampDuty)
         return;
     // The duty follows the document's own payment mode, as the save computes it.
-    const bool bearsDuty =
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_REGLEMENT")).value()}})
-            .toLongLong() == 1;
-    const Money ttc = ht + vat;
     h.field(QStringLiteral("TIMBRE"))
-        .set(bearsDuty && !ttc.isZero() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money());
+        .set(rules::StampDuty(m_dm, &m_ui)
+                 .ofPaymentMode(h.field(QStringLiteral("ID_REGLEMENT")).value(), ht + vat));
 }
 
 bool SaleLines::postAndShowTotals(bool stampDuty, bool backToEdit)
