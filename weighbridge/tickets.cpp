@@ -124,11 +124,6 @@ data::Dataset& openTicketList(TDM& dm, const QDate& from, const QDate& to)
     return d;
 }
 
-QString nextTicketNumber(std::optional<qint64> highest)
-{
-    return documents::numberText(ticketSchema().numbering, highest.value_or(0) + 1);
-}
-
 TicketRegister::TicketRegister(TDM& dm, UserInteraction& ui, const Clock& clock, qint64 userId)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_userId(userId)
 {

@@ -76,10 +76,6 @@ struct SavedTicket
     QString number;
 };
 
-// The number after `highest` (the highest number the tickets' digits make, empty without any):
-// highest + 1, left-padded with "0" to five digits, as the family's series numbers.
-QString nextTicketNumber(std::optional<qint64> highest);
-
 class TicketRegister
 {
 public:

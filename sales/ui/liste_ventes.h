@@ -57,6 +57,8 @@ public:
         // The documents grid's layout read from and stored in the lists' ini file.
         bool keepsLayout = true;
         const documents::DocumentSchema* schema = nullptr; // of its documents (SalesListOptions::schema)
+        // How "Transferer en factures" makes its invoice; null: salesListMerge().
+        const NotesMerge* merge = nullptr;
         // The quarry-sale button and the delivery notes' weighing tickets (addWeighingButtons).
         bool weighing = true;
         // The documents grid's columns kept, by their fields, in the sales list's order; empty: all.
@@ -124,8 +126,6 @@ protected:
     void refreshFooters() override;
     // The entry screen "Ajouter" and "Modifier" show on the list's current header.
     virtual std::unique_ptr<TEDIT_VENTE> makeEntry(const EntryRequest& request);
-    // How "Transferer en factures" makes its invoice.
-    virtual const NotesMerge& notesMerge() const;
 
 private:
     void buildWindow();

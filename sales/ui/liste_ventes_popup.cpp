@@ -55,14 +55,10 @@ void TLISTE_VENTES::ransfererenfactures1Click()
             for (const QModelIndex& i : VENTES->selectionModel()->selectedRows())
                 rows << i.row();
         SalesConversions(m_dm, m_ui, *m_ctx.clock, m_ctx.login)
-            .deliveryNotesToInvoice(rows, notesMerge(), m_ctx.stockGuard);
+            .deliveryNotesToInvoice(rows, m_shape.merge ? *m_shape.merge : salesListMerge(),
+                                    m_ctx.stockGuard);
         afterPopupCommand();
     });
-}
-
-const NotesMerge& TLISTE_VENTES::notesMerge() const
-{
-    return salesListMerge();
 }
 
 void TLISTE_VENTES::ransfertenavoir1Click()

@@ -1,5 +1,6 @@
 // The ticket register's saves and the transfer of tickets into documents, on the test company.
 #include "core/procedures/numbering.h"
+#include "documents/document_numbering.h"
 #include "weighbridge/ticket_transfer.h"
 #include "weighbridge/tickets.h"
 #include "weighbridge_fixture.h"
@@ -9,11 +10,13 @@
 namespace vorta::weighbridge::test {
 namespace {
 
-TEST(TicketNumber, NextAfterTheHighest)
+// A drawn ticket number as the register writes it: left-padded with "0" to five digits.
+TEST(TicketNumber, WrittenOnFiveDigitsOrMore)
 {
-    EXPECT_EQ(nextTicketNumber(std::nullopt), "00001");
-    EXPECT_EQ(nextTicketNumber(123), "00124");
-    EXPECT_EQ(nextTicketNumber(123456), "123457");
+    const auto written = [](qint64 drawn) { return documents::numberText(ticketSchema().numbering, drawn); };
+    EXPECT_EQ(written(1), "00001");
+    EXPECT_EQ(written(124), "00124");
+    EXPECT_EQ(written(123457), "123457");
 }
 
 class TicketTest : public WeighbridgeTest

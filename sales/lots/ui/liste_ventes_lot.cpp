@@ -26,6 +26,7 @@ List::Shape lotListShape(int kind)
     // The sales lists' stored layout is theirs: this list always shows its grid as built.
     shape.keepsLayout = false;
     shape.schema = &lotSalesSchema();
+    shape.merge = &lotNotesMerge();
     // Weighed loads are sold article by article, never from a lot.
     shape.weighing = false;
     shape.documentFields = {"LOCKED",
@@ -66,11 +67,6 @@ void TLISTE_VENTES_LOT::doubleClicked(int column)
 {
     if (column >= 0 && column == documentColumn(QStringLiteral("LOCKED")))
         TLISTE_VENTES::doubleClicked(column);
-}
-
-const NotesMerge& TLISTE_VENTES_LOT::notesMerge() const
-{
-    return lotNotesMerge();
 }
 
 } // namespace vorta::sales::lots::ui

@@ -18,7 +18,6 @@ public:
 
 protected:
     std::unique_ptr<sales::ui::TEDIT_VENTE> makeEntry(const EntryRequest& request) override;
-    const NotesMerge& notesMerge() const override;
     // Only a double click on the lock column changes the document: it switches its lock.
     void doubleClicked(int column) override;
 };
