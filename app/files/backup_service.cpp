@@ -42,6 +42,37 @@ QString summary(const char* heading, const QStringList& failures)
 
 BackupService::BackupService(FilesEnv env) : m_env(std::move(env)) {}
 
+void BackupService::recordRestore(const QString& databasePath, const QString& backupFile) const
+{
+    // The restored file holds nothing of what was entered after its backup: its audit trail says who
+    // put it back, from which file, so that the gap can be told from a loss.
+    try {
+        db::Database restored;
+        db::ConnectionParams params = m_env.dm.VORTA.params();
+        params.database = m_env.paths.connectionString(databasePath);
+        restored.setParams(params);
+        restored.connect();
+        db::Transaction tr(restored);
+        tr.start();
+        db::executeSql(
+            tr,
+            QStringLiteral("INSERT INTO AUDIT_LOG (EVENT_TS, TABLE_NAME, OP, ROW_PK, APP_USERNAME, "
+                           "APP_USER_ID, CHANGES) VALUES (:TS, 'RESTAURATION', 'R', :FICHIER, :NOM, "
+                           ":ID, :TEXTE)"),
+            {{QStringLiteral("TS"), m_env.clock.now()},
+             {QStringLiteral("FICHIER"), QFileInfo(backupFile).fileName().left(255)},
+             {QStringLiteral("NOM"), m_env.login.userName.left(64)},
+             {QStringLiteral("ID"), m_env.login.userId},
+             {QStringLiteral("TEXTE"), QStringLiteral("Restauration de la sauvegarde ") + backupFile}});
+        tr.commit();
+        restored.disconnect();
+    } catch (const std::exception& e) {
+        // The data are back whatever the trail says: the restore stands, the user hears what is missing.
+        m_env.ui.warn(QStringLiteral("La restauration n'a pas pu être inscrite au journal d'audit : ") +
+                      failureMessage(e));
+    }
+}
+
 db::Services BackupService::services() const
 {
     db::Services s = servicesFor(m_env.paths, m_env.dm.account());
@@ -98,13 +129,14 @@ bool BackupService::autoBackup(const ClosedCompany& closed)
 BackupService::Result BackupService::restoreAutoBackup(const QString& code, int defaultYear,
                                                        const QString& backupFile)
 {
-    if (backupFile.isEmpty())
+    if (backupFile.isEmpty() || !requireSuperAdmin(m_env))
         return Result::Refused;
     try {
         const QString target = m_env.paths.companyDatabasePath(code, QString::number(defaultYear));
         if (m_env.dm.VORTA.isConnected())
             m_env.dm.VORTA.disconnect();
         services().restore(backupFile, target, kRestorePageSize);
+        recordRestore(target, backupFile);
     } catch (const std::exception& e) {
         m_env.ui.warn(failureText(e));
         return Result::Failed;
@@ -138,6 +170,8 @@ QString settingsYear(TDM& dm, const QString& fallback)
 BackupService::Result BackupService::backupYear(CompanySession& session, const QString& selectedYear,
                                                 const QString& chosenFolder)
 {
+    if (!requireSuperAdmin(m_env))
+        return Result::Refused;
     const QString year = selectedYear.trimmed();
     if (year.isEmpty() || !session.isOpen()) {
         m_env.ui.warn(QString::fromUtf8(kSelectYearToBackupMessage));
@@ -171,7 +205,7 @@ BackupService::Result BackupService::backupYear(CompanySession& session, const Q
 BackupService::Result BackupService::restoreYear(CompanySession& session, const QString& selectedYear,
                                                  const QString& chosenFolder)
 {
-    if (!m_env.ui.confirm(QString::fromUtf8(kConfirmRestoreMessage)))
+    if (!requireSuperAdmin(m_env) || !m_env.ui.confirm(QString::fromUtf8(kConfirmRestoreMessage)))
         return Result::Refused;
     const QString year = selectedYear.trimmed();
     if (year.isEmpty() || !session.isOpen()) {
@@ -196,6 +230,7 @@ BackupService::Result BackupService::restoreYear(CompanySession& session, const 
         disconnected = true;
         services().restore(working, session.databasePath(year));
         QFile::remove(working);
+        recordRestore(session.databasePath(year), final);
         session.switchYear(year);
     } catch (const std::exception& e) {
         if (!working.isEmpty())
@@ -236,6 +271,8 @@ std::vector<SavedCompany> BackupService::companiesToSave()
 bool BackupService::backupAll(const QString& folder, const std::vector<SavedCompany>& rows)
 {
     TDM& dm = m_env.dm;
+    if (!requireSuperAdmin(m_env))
+        return false;
     QStringList failures;
     auto fail = [&](const std::exception& e) {
         const QString text = failureText(e);
@@ -420,6 +457,8 @@ qint64 BackupService::restoreCompanyRow(const QString& code)
 bool BackupService::restoreAll(const QString& folder, const std::vector<SavedCompany>& rows)
 {
     TDM& dm = m_env.dm;
+    if (!requireSuperAdmin(m_env))
+        return false;
     if (findNoCase(folder, QStringLiteral("dos.txt")).isEmpty()) {
         m_env.ui.warn(QString::fromUtf8(kWrongBackupFolderMessage));
         return false;
@@ -473,6 +512,7 @@ bool BackupService::restoreAll(const QString& folder, const std::vector<SavedCom
                         dm.VORTA.disconnect();
                     engine.restore(copy, target);
                     QFile::remove(copy);
+                    recordRestore(target, file.absoluteFilePath());
                     if (exists.isNull()) {
                         db::executeSql(
                             list,

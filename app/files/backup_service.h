@@ -31,8 +31,6 @@ inline constexpr auto kYearRestoreDoneMessage = "Restautaion des données avec s
 inline constexpr auto kRestoreDoneMessage = "Restauration des données avec succes ";
 inline constexpr auto kWrongBackupFolderMessage = "Erreur chemin de sauvegarde";
 inline constexpr auto kCompanyArchiveMissingMessage = "Archive non trouvé pour le dossier : ";
-inline constexpr auto kNoPermissionMessage =
-    "Vous n'avez pas la permession pour faire cette tâche, merci de contacter votre administrateur...!";
 inline constexpr auto kBackupFailuresMessage = "Sauvegarde terminée avec des erreurs :";
 inline constexpr auto kRestoreFailuresMessage = "Restauration terminée avec des erreurs :";
 inline constexpr auto kSavedCodesFile = "DOS.TXT";
@@ -98,6 +96,8 @@ private:
     QString workingFile(const QString& prefix, const QString& code, const QString& year) const;
     bool databaseExists(const QString& path) const;
     qint64 restoreCompanyRow(const QString& code);
+    // Writes into the restored database's audit trail who restored it and from which backup.
+    void recordRestore(const QString& databasePath, const QString& backupFile) const;
 
     FilesEnv m_env;
     // The saved list's LISTE_DOS rows by code, read by readBackupFolder.

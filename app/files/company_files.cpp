@@ -87,10 +87,7 @@ ManagerRights CompanyFiles::rights()
 
 bool CompanyFiles::requireSuperAdmin(const char* refusal)
 {
-    if (isSuperAdmin(m_env.dm, m_env.login))
-        return true;
-    m_env.ui.warn(QString::fromUtf8(refusal));
-    return false;
+    return files::requireSuperAdmin(m_env, refusal);
 }
 
 // ------------------------------------------------------------------ list
@@ -495,10 +492,8 @@ bool CompanyFiles::deleteCurrent(bool reauthenticated)
     const qint64 idDos = d.field(kIdDos).asInt();
     const QString code = d.field(kCodeDos).asString().trimmed();
     const QString name = d.field(kDenomination).asString();
-    if (!isSuperAdmin(dm, m_env.login)) {
-        m_env.ui.warn(QString::fromUtf8(kNoRightDeleteMessage));
+    if (!requireSuperAdmin(kNoRightDeleteMessage))
         return false;
-    }
     if (!m_env.ui.confirm(QString::fromUtf8(kConfirmDeleteMessage) + u'\n' + name))
         return false;
 
@@ -632,6 +627,8 @@ std::vector<YearFailure> CompanyFiles::updateDatabases()
 {
     TDM& dm = m_env.dm;
     std::vector<YearFailure> failures;
+    if (!requireSuperAdmin())
+        return failures;
     openList();
     Dataset& d = dm.DOSSIERS();
     if (d.isEmpty()) {

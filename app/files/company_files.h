@@ -128,12 +128,15 @@ public:
     // failing year is reported and the next one goes on. The failures, in order.
     std::vector<YearFailure> updateDatabases();
 
+    // The check of the commands reserved to super-administrators (the restores, the fiscal-year rows,
+    // the upgrades), whatever road reaches them: false with `refusal` said to anyone else.
+    bool requireSuperAdmin(const char* refusal = kNoPermissionMessage);
+
 private:
     void filterOn(const QString& column, const QString& text);
     bool createCompany();
     void createFirstYear(const QString& code, int year, const QString& databasePath);
     void grantEveryUser(qint64 idDos);
-    bool requireSuperAdmin(const char* refusal);
     bool codeInUse(const QString& code);
     void reopenOn(qint64 idDos);
     std::vector<std::pair<qint64, QString>> yearsOf(qint64 idDos);

@@ -1,11 +1,21 @@
 #include "app/files/files_env.h"
 
+#include "core/commands/rights.h"
+#include "core/common/user_interaction.h"
 #include "core/db/services.h"
 #include "core/dm/tdm.h"
 
 #include <QDir>
 
 namespace vorta::files {
+
+bool requireSuperAdmin(const FilesEnv& env, const char* refusal)
+{
+    if (isSuperAdmin(env.dm, env.login))
+        return true;
+    env.ui.warn(QString::fromUtf8(refusal));
+    return false;
+}
 
 db::Services servicesFor(const PathBuilder& paths, const DbAccount& account)
 {

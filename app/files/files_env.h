@@ -19,6 +19,11 @@ class Services;
 
 namespace vorta::files {
 
+// The refusal of the backups, restores, upgrades and fiscal-year rows to anyone but a
+// super-administrator, in the menu as in the company-file manager's popup.
+inline constexpr auto kNoPermissionMessage =
+    "Vous n'avez pas la permession pour faire cette tâche, merci de contacter votre administrateur...!";
+
 struct FilesEnv
 {
     TDM& dm;
@@ -28,6 +33,10 @@ struct FilesEnv
     UserInteraction& ui;
     QString programFolder; // the database scripts beside the program
 };
+
+// True for a super-administrator; anyone else is told `refusal` and gets false. Every road to a task
+// reserved to them asks here, so that a popup or a button refuses as the menu does.
+bool requireSuperAdmin(const FilesEnv& env, const char* refusal = kNoPermissionMessage);
 
 // The backup and restore services of the installation: the embedded engine when the databases are
 // local, otherwise the server of the settings, with the installation's account.

@@ -78,7 +78,12 @@ TableDigests tableDigests(const QString& path)
             tables << t.value(0).toString();
         t.close();
         for (const QString& table : tables) {
-            db::Query q(tr, QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+            // A restore writes into the restored file's audit trail who put it back: that row is the
+            // restore's own, not one of the rows it brought back.
+            const QString only = table == QLatin1String("AUDIT_LOG")
+                                     ? QStringLiteral(" WHERE TABLE_NAME IS DISTINCT FROM 'RESTAURATION'")
+                                     : QString();
+            db::Query q(tr, QStringLiteral("SELECT * FROM \"%1\"").arg(table) + only);
             q.open();
             qint64 rows = 0;
             QByteArray sum(32, '\0');

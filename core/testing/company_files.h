@@ -24,7 +24,8 @@ qint64 addCompanyFile(db::Transaction& list, const QVariantMap& row, const QList
 // Lets `user` open company file `file` (USERS_DOSSIERS) and commits (retaining).
 void linkUserToCompanyFile(db::Transaction& list, qint64 user, qint64 file);
 
-// Rows and an order-free digest of every user table of a database: equal maps mean equal contents.
+// Rows and an order-free digest of every user table of a database: equal maps mean equal contents
+// (the audit rows a restore writes of itself left out).
 using TableDigests = std::map<QString, std::pair<qint64, QByteArray>>;
 TableDigests tableDigests(const QString& path);
 

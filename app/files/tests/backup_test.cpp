@@ -76,6 +76,12 @@ TEST_F(Backups, AutomaticBackupOnClosingIsNamedAfterTheMinuteInTheOpenYearsFolde
                            "ID_CLIENT = 100")
                   .toString(),
               "Client de 2025");
+    // Its audit trail says who put it back and from which file.
+    EXPECT_EQ(companyValue(paths->companyDatabasePath("001", "2026"),
+                           "SELECT APP_USERNAME || ' ' || ROW_PK FROM AUDIT_LOG WHERE TABLE_NAME = "
+                           "'RESTAURATION' AND OP = 'R'")
+                  .toString(),
+              "ADMIN Le_14_03_2026_09_05.FBK");
 
     // A database that cannot be saved: the company is closed all the same, with the message.
     EXPECT_FALSE(backups.autoBackup({"001", "2019", paths->companyDatabasePath("001", "2019")}));

@@ -6,6 +6,7 @@
 #include "app/files/ui/gest_dos.h"
 #include "app/files/ui/sauv_rest_all.h"
 #include "app/ui/dialog_runner.h"
+#include "core/db/services.h"
 #include "core/report/report_runner.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
@@ -111,6 +112,54 @@ TEST_F(Screens, ManagerFiltersAsYouTypeAndPrintsTheList)
     EXPECT_EQ(tag, 2);
     pick.BitBtn5Click();
     EXPECT_EQ(tag, 1);
+}
+
+// The popup of the company list holds tasks of the super-administrator: a clerk who may open the list
+// is refused each of them as the menu refuses its backups and restores, and nothing is touched.
+TEST_F(Screens, ThePopupsRestoreYearsAndUpgradeAreRefusedToAClerk)
+{
+    const qint64 id = addCompany("001", "SARL Atlas", {2026});
+    const QString database = paths->companyDatabasePath("001", "2026");
+    const QString backup = root.filePath("Le_14_03_2026_09_05.FBK");
+    files::servicesFor(*paths, dm->account()).backup(database, backup);
+    {
+        db::Database company;
+        company.setParams(dm->VORTA.params());
+        company.setDatabaseName(database);
+        company.connect();
+        db::Transaction tr(company);
+        tr.start();
+        db::executeSql(tr,
+                       "UPDATE CLIENTS SET DENOMINATION = 'Saisi après la sauvegarde' WHERE ID_CLIENT = 100");
+        tr.commit();
+    }
+    login.userId = addUser("ALI");
+    login.userName = "ALI";
+    linkUser(login.userId, id);
+
+    for (int mode : {int(TGEST_DOS::Manage), int(TGEST_DOS::ChooseForThirdParties)}) {
+        SCOPED_TRACE(mode);
+        TGEST_DOS manager(env(), hooks(), mode);
+        const struct
+        {
+            const char* item;
+            std::function<void()> run;
+        } roads[] = {
+            {"Restaurer l'Auto  Sauvegarde", [&] { manager.RestaurerlAutoSauvegarde1Click(); }},
+            {"Restaurer l'Auto  Sauvegarde (fichier choisi)", [&] { manager.restoreAutoBackup(backup); }},
+            {"Exercices", [&] { manager.Exercices1Click(); }},
+            {"Mettre à jour la base de données", [&] { manager.Mettrejourlabasededonnes1Click(); }},
+        };
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.item);
+            ui.messages.clear();
+            road.run();
+            EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(files::kNoPermissionMessage)});
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(',').toStdString();
+    EXPECT_EQ(companyValue(database, "SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 100").toString(),
+              QString::fromUtf8("Saisi après la sauvegarde"));
 }
 
 TEST_F(Screens, IdentityFormSavesWhatIsTypedAndShowsTheCostingMethodAgain)

@@ -349,6 +349,8 @@ void TGEST_DOS::riparcode2Click()
 
 void TGEST_DOS::Exercices1Click()
 {
+    if (!m_files.requireSuperAdmin())
+        return;
     Texercices years(m_env.dm, m_env.ui, this);
     m_hooks.dialogs.run(years);
 }
@@ -367,7 +369,7 @@ void TGEST_DOS::Mettrejourlabasededonnes1Click()
 void TGEST_DOS::RestaurerlAutoSauvegarde1Click()
 {
     vorta::data::Dataset& d = m_env.dm.DOSSIERS();
-    if (!d.isActive() || d.isEmpty())
+    if (!d.isActive() || d.isEmpty() || !m_files.requireSuperAdmin())
         return;
     QString folder;
     try {
