@@ -8,6 +8,7 @@
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "sales/sales_common.h"
+#include "sales/sales_kind.h"
 #include "sales/sales_schema.h"
 #include "sales/save_sales_document.h"
 
@@ -301,6 +302,12 @@ DirectTripSaved DirectPurchaseSale::save(const DirectTrip& trip)
     const bool product = chosen(trip.product);
     const bool purchase = product && chosen(trip.supplier);
     const bool sale = product && chosen(trip.customer);
+    auto mayAdd = [this](int screen) { return (m_rights ? m_rights(screen) : rightsOf(m_dm, screen)).ajouter; };
+    if ((purchase && !mayAdd(purchases::kPurchaseScreen)) ||
+        (sale && !mayAdd(sales::salesKind(trip.saleKind).listRightsRow))) {
+        m_ui.inform(QString::fromUtf8(kNoRightsMessage));
+        return out;
+    }
     db::Savepoint point(m_dm.TR_VORTA, QStringLiteral("DIRECT_PURCHASE_SALE"));
     try {
         if (purchase)

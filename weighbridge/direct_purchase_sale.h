@@ -8,6 +8,7 @@
 //
 // Works on the data module's ENTET_ENTREES / ENTREES and ENTET_SORTIES / SORTIES with the purchase,
 // entry-line and sales rules installed; the screen's choices come in a DirectTrip.
+#include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
@@ -87,7 +88,11 @@ public:
     // the year, the stock, a number that cannot be drawn, a database error) writes nothing, says why in
     // French and leaves the driver and truck rows added since the last save as they were. Without a
     // product nothing is written and what is pending is committed.
+    // A purchase needs the right to add local purchases, the sale the right to add documents of its
+    // kind: without it "Valider" writes nothing and says so as the menu does.
     DirectTripSaved save(const DirectTrip& trip);
+    // Whose rights "Valider" asks (the data module's ROLES when none is set).
+    void setRights(RightsLookup rights) { m_rights = std::move(rights); }
 
     // "Fermer": everything not committed since the last save goes (drivers and trucks added).
     void close();
@@ -104,6 +109,7 @@ private:
     const Clock& m_clock;
     QString m_user;
     rules::StockGuard* m_guard;
+    RightsLookup m_rights;
 };
 
 namespace direct_texts {

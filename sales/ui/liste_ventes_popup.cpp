@@ -2,6 +2,7 @@
 // paid or unpaid, the conversions into an invoice, a credit note or a return, and the cash
 // settlement of the list. The logic is in sales/conversions and sales/status_commands.
 #include "sales/conversions.h"
+#include "sales/sales_kind.h"
 #include "sales/status_commands.h"
 #include "sales/ui/liste_ventes.h"
 
@@ -49,6 +50,11 @@ void TLISTE_VENTES::Rglerlesfacturesenspce1Click()
 void TLISTE_VENTES::ransfererenfactures1Click()
 {
     guarded([&] {
+        // The merge writes an invoice: it needs the right to add one, as the invoices' list asks.
+        if (!rightsFor(salesKind(1).listRightsRow).ajouter) {
+            m_ui.inform(QString::fromUtf8(conversion_texts::kNoRights));
+            return;
+        }
         // The rows the user selected, whatever row has the focus.
         QList<int> rows;
         if (VENTES->selectionModel())

@@ -46,6 +46,8 @@ struct Workstation
         dm->MAGAZINS().open();
         dm->DOSSIERS().open();
         logic = std::make_unique<DirectPurchaseSale>(*dm, ui, clock, QStringLiteral("ALI"), guard.get());
+        // The workstation's user may add purchases and sales; the screen's tests refuse them.
+        logic->setRights([](int) { return Rights::all(); });
     }
 
     std::unique_ptr<TDM> dm;

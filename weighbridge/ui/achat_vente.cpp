@@ -124,6 +124,9 @@ TACHAT_VENTE::TACHAT_VENTE(const widgets::ScreenContext& context, QWidget* paren
 {
     setObjectName(QStringLiteral("TACHAT_VENTE"));
     setWindowTitle(QStringLiteral("Achat vente direct"));
+    if (context.rights)
+        setRightsLookup(context.rights);
+    m_logic->setRights([this](int screen) { return rightsFor(screen); });
     build();
     fillLists();
     FormShow();

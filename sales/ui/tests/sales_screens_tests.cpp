@@ -431,6 +431,24 @@ TEST_F(SalesScreens, AUserWithoutTheInvoicesRightIsRefusedAndTheButtonsFollowThe
     EXPECT_TRUE(company->runMenuCommand("Bonsdelivraison1Click"));
     EXPECT_EQ(listsShown, 1);
     EXPECT_TRUE(ui().messages.isEmpty());
+
+    // Nor may a note be turned into the invoice this user may not add.
+    company->exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                  "DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, TIMBRE, REMISE, "
+                  "TOTAL_FACTURE, LOCKED, F_POSE, REFACTION, CESSION, REGLEE) VALUES (9001, 2, '00001', "
+                  "'2026-03-18', 1, 'SARL El Nour', 1, 1, 100, 19, 119, 0, 0, 119, 0, 0, 0, 0, 0)");
+    dm().TR_VORTA.commitRetaining();
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.VENTES->selectAll();
+        ASSERT_EQ(l.VENTES->selectionModel()->selectedRows().size(), 1);
+        l.ransfererenfactures1Click();
+        l.cxButton4Click();
+    };
+    EXPECT_TRUE(company->runMenuCommand("Bonsdelivraison1Click"));
+    EXPECT_EQ(ui().messages, QStringList{kNoRights});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1").toInt(), 0);
+    EXPECT_EQ(value("SELECT FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 9001").toInt(), 0);
 }
 
 namespace {

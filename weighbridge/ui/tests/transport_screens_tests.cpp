@@ -162,6 +162,38 @@ TEST_F(TransportScreens, DirectPurchaseAndSaleFromItsScreen)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM CHAUFFEURS").toInt(), 0);
 }
 
+// The screen writes a local purchase and a sale: a user who may not add one of them is refused the
+// whole trip, in the menu's words, and nothing is written.
+TEST_F(TransportScreens, DirectPurchaseAndSaleNeedsTheRightToAddWhatItWrites)
+{
+    const struct
+    {
+        const char* refused;
+        int screen;
+        int saleKind; // index of "Facture" / "B. L."
+    } cases[] = {{"local purchases", 11, 0}, {"invoices", 16, 0}, {"delivery notes", 17, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        Rights allButAdding = Rights::all();
+        allButAdding.ajouter = false;
+        DirectTripSaved saved;
+        script = [&](QDialog& d) {
+            auto& s = static_cast<TACHAT_VENTE&>(d);
+            s.setRightsLookup([&](int screen) { return screen == c.screen ? allButAdding : Rights::all(); });
+            buyAndSellTen(s);
+            s.fact_bl->setCurrentIndex(c.saleKind);
+            ui.messages.clear();
+            saved = s.validate();
+            EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(kNoRightsMessage)});
+            QTest::mouseClick(s.FERMER, Qt::LeftButton);
+        };
+        run("AchatetVentedirect1Click");
+        EXPECT_FALSE(saved.saved);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTETE_ENTREES").toInt(), 0);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 0);
+    }
+}
+
 // Rows typed into the pay list are committed when it closes; its print carries the company's identity,
 // the rows and their total.
 TEST_F(TransportScreens, PayListIsCommittedOnClosingAndPrinted)
