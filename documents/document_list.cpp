@@ -1,5 +1,6 @@
 #include "documents/document_list.h"
 
+#include "core/commands/rights.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
@@ -363,12 +364,23 @@ bool DocumentList::userMayUnlockClosed()
     return m_user.mayUnlockClosed;
 }
 
+bool DocumentList::unlockAllowed()
+{
+    if (!m_mayUnlock || m_mayUnlock())
+        return true;
+    m_ui.warn(QString::fromUtf8(kNoRightsMessage));
+    return false;
+}
+
 bool DocumentList::toggleLock(bool onLockColumn)
 {
     Dataset& h = documents();
     if (!onLockColumn || !hasLock() || !hasCurrentRow(h))
         return false;
-    writeLocked(h.field(m_schema.locked).asInt() == 0 ? 1 : 0);
+    const bool locked = h.field(m_schema.locked).asInt() != 0;
+    if (locked && !unlockAllowed())
+        return false;
+    writeLocked(locked ? 0 : 1);
     return true;
 }
 
@@ -383,11 +395,12 @@ bool DocumentList::doubleClick(bool onLockColumn)
             m_schema.lockNeedsRight
                 ? userMayUnlockClosed()
                 : m_schema.closed.isEmpty() || h.field(m_schema.closed).asInt() != 1 || userMayUnlockClosed();
-        if (free) {
+        if (!free)
+            m_ui.warn(QString::fromUtf8(kClosedDocument));
+        else if (locked == 0 || unlockAllowed()) {
             writeLocked(locked == 1 ? 0 : 1);
             return true;
         }
-        m_ui.warn(QString::fromUtf8(kClosedDocument));
     }
     if (locked == 0) {
         writeLocked(1);

@@ -96,6 +96,10 @@ public:
     // The double click of a family whose lock anyone may toggle (no closing): on the lock column
     // only, with a document focused, the lock toggled and committed. True when the lock was written.
     bool toggleLock(bool onLockColumn);
+    // Whether the user may free a document for change (the list screen's right to change documents),
+    // asked at every double click that would unlock one; refused, the document stays locked and the
+    // user hears the common refusal. Unset: anyone with the list may.
+    void setMayUnlock(std::function<bool()> mayUnlock) { m_mayUnlock = std::move(mayUnlock); }
     // The document "Ajouter" appended, from the moment it is started until the list is back on its
     // first document; null otherwise.
     QVariant addedDocument() const { return m_added; }
@@ -138,6 +142,8 @@ protected:
     // The header posted with its lines' rules quiet.
     void postQuietLines(data::Dataset& header);
     bool userMayUnlockClosed();
+    // False, with the refusal said, when the user may not free documents.
+    bool unlockAllowed();
     // Refuses a filter value longer than its text column, with the column's limit.
     static void checkFilterValues(const data::Dataset& d,
                                   const std::vector<data::FilterCondition>& conditions);
@@ -150,6 +156,7 @@ private:
     const DocumentSchema& m_schema;
     int m_kind;
     ListUser m_user;
+    std::function<bool()> m_mayUnlock;
     QDate m_from, m_to;
     QVariant m_added;
 };

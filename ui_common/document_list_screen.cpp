@@ -67,6 +67,9 @@ void DocumentListScreen::setDocumentList(documents::DocumentList& list, bool fil
 {
     m_list = &list;
     m_listFiltersQuery = filtersQuery;
+    // Freeing a document is the first step of changing it: it takes the right to change, as the
+    // rights stand at the moment of the double click.
+    list.setMayUnlock([this] { return rights().modifier; });
 }
 
 void DocumentListScreen::periodChanged(const QDate& from, const QDate& to)

@@ -302,7 +302,9 @@ DirectTripSaved DirectPurchaseSale::save(const DirectTrip& trip)
     const bool product = chosen(trip.product);
     const bool purchase = product && chosen(trip.supplier);
     const bool sale = product && chosen(trip.customer);
-    auto mayAdd = [this](int screen) { return (m_rights ? m_rights(screen) : rightsOf(m_dm, screen)).ajouter; };
+    auto mayAdd = [this](int screen) {
+        return (m_rights ? m_rights(screen) : rightsOf(m_dm, screen)).ajouter;
+    };
     if ((purchase && !mayAdd(purchases::kPurchaseScreen)) ||
         (sale && !mayAdd(sales::salesKind(trip.saleKind).listRightsRow))) {
         m_ui.inform(QString::fromUtf8(kNoRightsMessage));

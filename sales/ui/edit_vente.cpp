@@ -394,6 +394,7 @@ void TEDIT_VENTE::FormShow()
 {
     guarded([&] {
         const EntryDisplay display = m_entry->show();
+        m_pricesEditable = display.pricesEditable;
         // Without right 42 ("Modifier prix de ventes") the prices are shown, not typed.
         if (!display.pricesEditable)
             for (const QString& c : SaleLines::priceColumns())

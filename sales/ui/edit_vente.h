@@ -208,6 +208,7 @@ private:
     QStringList m_columnNames;      // grid columns by their names (DETAIL_VENTEREF, QUANTITE...)
     bool m_pickersReadOnly = false; // "Liste des produits" used: the plain pickers stay read-only
     bool m_settingColumn = false;
+    bool m_pricesEditable = true; // rights row 42 as FormShow read it
     bool m_emptyListTold = false; // the empty article list was explained (until the list is read again)
     int m_move = 0;
     data::Event<data::Dataset&>::Id m_linePosted = 0, m_lineDeleted = 0;

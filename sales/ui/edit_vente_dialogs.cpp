@@ -93,6 +93,11 @@ void TEDIT_VENTE::wantedTotal()
     Dataset& s = m_dm.SORTIES();
     if (!s.isActive() || s.recNo() < 0)
         return;
+    // The wanted total rewrites the line's price: the same right as typing it.
+    if (!m_pricesEditable) {
+        m_ui.warn(QString::fromUtf8(kNoRightsMessage));
+        return;
+    }
     commitOpenEditor();
     if (s.field(QStringLiteral("QUANTITE")).asDouble() < 0) {
         m_ui.warn(QString::fromUtf8(extra_texts::kPositiveQuantity));

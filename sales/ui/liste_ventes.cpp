@@ -63,6 +63,7 @@ TLISTE_VENTES::TLISTE_VENTES(const SalesScreenContext& context, int kind, Rights
     options.lotList = context.lotList;
     options.schema = m_shape.schema;
     m_list = std::make_unique<SalesList>(m_dm, m_ui, *context.clock, context.login, options);
+    m_list->setMayUnlock([this] { return Screen::rights().modifier; });
     if (context.reports) {
         m_printer = std::make_unique<SalesPrinter>(m_dm, *context.reports, context.archiveFolder, m_ui);
         m_printer->setPrinterOutput(report::printOnDefaultPrinter);

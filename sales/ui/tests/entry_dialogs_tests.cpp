@@ -304,6 +304,31 @@ TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWa
     EXPECT_EQ(money(value("SELECT TOTAL_TTC FROM ENTETE_SORTIES")), "6000.02");
 }
 
+// The wanted total rewrites a line's price: a seller without the sale-price right (row 42) may no
+// more reach it by Ctrl than by typing into the price.
+TEST_F(SalesDialogs, WithoutTheSalePriceRightCtrlLeavesThePriceAsItIs)
+{
+    db::executeSql(dm().T_GEST_DOS, "UPDATE ROLES SET MODIFIER = 0 WHERE ID_TABLE = 42 AND ID_USER = :U",
+                   {{"U", SalesUiCompany::kCashier}});
+    dm().T_GEST_DOS.commitRetaining();
+    company->loginAs(SalesUiCompany::kCashier);
+    QStringList dialogs;
+    dialogScript = [&](QDialog& d) { dialogs << d.objectName(); };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kCement, "4"}});
+        data::Dataset& s = dm().SORTIES();
+        ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
+        ui().messages.clear();
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("QUANTITE", Qt::Key_Control));
+        EXPECT_EQ(ui().messages, QStringList{QString::fromUtf8(kNoRightsMessage)});
+        EXPECT_EQ(s.field("P_U_A_REM").asMoney().toString(2), "750.00");
+        e.validerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(',').toStdString();
+    EXPECT_EQ(money(value("SELECT P_U_A_REM FROM SORTIES WHERE ID_ARTICLE = 3")), "750.00");
+}
+
 TEST(WantedTotalPrice, SharesTheDifferenceOverTheQuantityBeforeTax)
 {
     struct Case

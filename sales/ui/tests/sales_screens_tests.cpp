@@ -449,6 +449,20 @@ TEST_F(SalesScreens, AUserWithoutTheInvoicesRightIsRefusedAndTheButtonsFollowThe
     EXPECT_EQ(ui().messages, QStringList{kNoRights});
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1").toInt(), 0);
     EXPECT_EQ(value("SELECT FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 9001").toInt(), 0);
+
+    // Nor free a note for change: the double click on its lock keeps it locked, at every try.
+    company->exec("UPDATE ENTETE_SORTIES SET LOCKED = 1 WHERE ID_ENT_SORT = 9001");
+    dm().TR_VORTA.commitRetaining();
+    ui().messages.clear();
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        l.VENTESDblClick(l.documentColumn("LOCKED"));
+        l.VENTESDblClick(l.documentColumn("LOCKED"));
+        l.cxButton4Click();
+    };
+    EXPECT_TRUE(company->runMenuCommand("Bonsdelivraison1Click"));
+    EXPECT_EQ(ui().messages, (QStringList{kNoRights, kNoRights}));
+    EXPECT_EQ(value("SELECT LOCKED FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 9001").toInt(), 1);
 }
 
 namespace {
