@@ -6,6 +6,7 @@
 
 #include "masterdata/rights.h"
 #include "masterdata/ui/articles.h"
+#include "masterdata/ui/comptes.h"
 #include "masterdata/ui/familles_articles.h"
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/reference_list.h"
@@ -205,4 +206,46 @@ TEST_F(PlusNewRow, ArticlesListOpensOnlyWithItsOpeningRight)
     EXPECT_TRUE(pickArticle(p));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(dm->ARTICLES().isActive());
+}
+
+// A list reached by "+" is its menu's list under the same rights: refused without OUVRIR; with it
+// alone, the treasury accounts open read-only and their deletion does nothing.
+TEST_F(PlusNewRow, AListReachedByPlusHasTheRightsOfItsMenu)
+{
+    db::executeSql(
+        dm->TR_VORTA,
+        "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (1, '531', 'Caisse', 1)");
+    dm->TR_VORTA.commitRetaining();
+    const int accounts = 1;
+    Rights openOnly;
+    openOnly.ouvrir = openOnly.found = true;
+    const struct
+    {
+        const char* user;
+        Rights rights;
+        bool shown;
+    } cases[] = {{"no treasury-accounts row", Rights{}, false}, {"OUVRIR alone", openOnly, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        shownLists = 0;
+        ui.messages.clear();
+        PickerContext p;
+        p.dm = dm.get();
+        p.ui = &ui;
+        p.rights = [&c](int screen) { return screen == screens::Comptes ? c.rights : Rights::all(); };
+        p.run = showing([&](ReferenceListScreen& list) {
+            auto& comptes = static_cast<TCOMPTES&>(list);
+            EXPECT_EQ(list.dataset().state(), data::DatasetState::Browse);
+            EXPECT_FALSE(comptes.cxButton2->isVisible());
+            EXPECT_FALSE(list.cxGrid1->columnsModel()->isColumnEditable("NOM_CPTE"));
+            EXPECT_FALSE(list.navDelete->isVisible());
+            comptes.cxButton2Click();
+            list.navDeleteClick();
+            list.cxLabel1Click();
+        });
+        EXPECT_EQ(pickReference(p, ReferenceList::Comptes), c.shown);
+        EXPECT_EQ(shownLists, c.shown ? 1 : 0);
+        EXPECT_EQ(ui.messages, c.shown ? QStringList{} : QStringList{QString::fromUtf8(kNoRightsMessage)});
+        EXPECT_EQ(db::selectValue(dm->TR_VORTA, "SELECT COUNT(*) FROM COMPTES_TRESORIE").toInt(), accounts);
+    }
 }

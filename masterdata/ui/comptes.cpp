@@ -22,7 +22,10 @@ TCOMPTES::TCOMPTES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
                 GridColumn::plain("SOLDE_INI", "SOLDE INI"), GridColumn::check("REG_V_C", "CAISSE")});
     addNavigator();
     setAppending(true);
+    // The treasury accounts follow the rights of their screen, opened from the menu or from "+".
+    governByRights({"CPTE", "NOM_CPTE", "NUM_CPTE", "SOLDE_INI", "REG_V_C"});
     cxButton2 = widgets::namedButton("cxButton2", QStringLiteral("Supprimer"), this);
+    cxButton2->setVisible(rights.supprimer);
     cxButton1 = widgets::namedButton("cxButton1", QStringLiteral("Fermer"), this);
     for (QPushButton* b : {cxButton2, cxButton1})
         m_buttons->insertWidget(m_buttons->count() - 1, b);
@@ -34,7 +37,8 @@ TCOMPTES::TCOMPTES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
 void TCOMPTES::cxButton2Click()
 {
     data::Dataset& d = dataset();
-    if (!d.isActive() || d.isEmpty() || !m_ui.confirm(QString::fromUtf8(kConfirmDeletion)))
+    if (!Screen::rights().supprimer || !d.isActive() || d.isEmpty() ||
+        !m_ui.confirm(QString::fromUtf8(kConfirmDeletion)))
         return;
     guarded([&] {
         d.remove();
@@ -49,7 +53,7 @@ void TCOMPTES::cxGrid1DBTableView1EditKeyDown(const QString& field)
         return;
     if (!guarded([this] { dataset().checkBrowseMode(); }))
         return;
-    if (!m_ui.confirm(QString::fromUtf8(kAskNewLine)))
+    if (!Screen::rights().ajouter || !m_ui.confirm(QString::fromUtf8(kAskNewLine)))
         return;
     if (guarded([this] { dataset().append(); }))
         cxGrid1->focusColumn("CPTE");

@@ -37,6 +37,10 @@ TMAGAZINS::TMAGAZINS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
                 GridColumn::check("VAC", "MAG VTE CPTE")});
     addNavigator();
     setAppending(true);
+    // The depots follow the rights of their screen, opened from the menu or from "+".
+    governByRights({"ID_COMMUNE", "DIRECTION", "INSPECTION", "RECETTE", "MAGAZIN", "TELEPHONE", "FAX",
+                    "PORTABLE", "EMAIL", "ADRESSE", "ACTIVITE", "A_I", "I_F", "NIS", "RC", "NIN", "BP",
+                    "INITIAL", "VAC"});
     announceSaves(QString::fromUtf8(kDepotSaved));
 }
 

@@ -142,8 +142,10 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
         e = {"REGLEMENTS", screens::ModesReglement};
         break;
     }
+    // A list reached by "+" is the list of its menu, under the same rights: refused without OUVRIR,
+    // its buttons and cells by the other flags.
     const Rights r = e.screen ? rightsOfScreen(c, e.screen) : Rights::all();
-    if ((list == ReferenceList::Magazins || list == ReferenceList::ModesReglement) && refused(c, r))
+    if (e.screen && refused(c, r))
         return false;
     data::Dataset& ds = c.dm->ds(QLatin1String(e.dataset));
     if (!ds.isActive())

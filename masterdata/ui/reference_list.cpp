@@ -254,7 +254,7 @@ void ReferenceListScreen::navAppendClick()
 
 void ReferenceListScreen::navDeleteClick()
 {
-    if (!m_ds.isActive() || m_ds.isEmpty())
+    if (!m_ds.isActive() || m_ds.isEmpty() || (!m_governed.isEmpty() && !m_rights.supprimer))
         return;
     if (!m_ui.confirm(QString::fromUtf8(kConfirmDeletion)))
         return;
@@ -263,6 +263,8 @@ void ReferenceListScreen::navDeleteClick()
 
 void ReferenceListScreen::navEditClick()
 {
+    if (!m_governed.isEmpty() && !m_rights.modifier)
+        return;
     guarded([this] { m_ds.edit(); });
 }
 

@@ -211,6 +211,12 @@ TEST_F(SalesScreens, ACounterSaleWithoutItsModeAccountOrDepotOpensEachListOnTheC
     company->exec("UPDATE COMPTES_TRESORIE SET REG_V_C = 0");
     company->exec("UPDATE MAGAZINS SET VAC = 0");
     dm().TR_VORTA.commitRetaining();
+    // The treasury accounts' list is opened under its own rights row: the cashier is given it.
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (101, :U, 24, 1, 1, 1, 1, 1)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company->loginAs(SalesUiCompany::kCashier);
     QStringList opened;
     const auto entries = company->run;
     company->run = [&, entries](QDialog& d) -> int {
