@@ -303,6 +303,8 @@ void CompositionRoot::makeRegisterClient()
     env.runModal = [&dialogs](QDialog& d) { return dialogs.run(d); };
     env.clock = &m_services.clock;
     env.programFolder = m_services.programFolder;
+    TPRINCIPALE* window = m_window.get();
+    env.isSuperAdmin = [&dm, window] { return isSuperAdmin(dm, window->login()); };
     m_registerDialogs = std::make_unique<registry::ui::WidgetRegisterDialogs>(env, m_window.get());
     masterdata::RegisterLookupEnv lookup;
     lookup.ui = &m_services.ui;

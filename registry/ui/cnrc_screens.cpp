@@ -178,6 +178,10 @@ void TCNRC_PARAMETRES_FRM::FormShow()
     edtPassword->clear();
     edtNifUrl->clear();
     rgBloc1Wilaya->setChecked(true);
+    m_passwordStored = false;
+    const bool replaceable = mayReplacePassword();
+    edtPassword->setEnabled(replaceable);
+    chkAfficher->setEnabled(replaceable);
     if (!databaseReady())
         return;
     try {
@@ -186,13 +190,15 @@ void TCNRC_PARAMETRES_FRM::FormShow()
             loadCnrcSettings(m_env.list, m_env.listTr, defaultLoginUrl(), protector);
         edtLoginUrl->setText(load.settings.loginUrl);
         edtUser->setText(load.settings.user);
-        edtPassword->setText(load.settings.password);
+        // The stored password never comes back on screen: the box only takes a new one.
+        m_passwordStored = !load.settings.password.isEmpty();
         edtNifUrl->setText(load.settings.nifAddress);
         (load.settings.order == PairFirstBlock::Secondaire ? rgBloc1Secondaire : rgBloc1Wilaya)
             ->setChecked(true);
     } catch (const std::exception& e) {
         m_env.ui->warn(QString::fromStdString(e.what()));
     }
+    edtPassword->setPlaceholderText(m_passwordStored ? QString::fromUtf8(kStoredPasswordKept) : QString());
 }
 
 void TCNRC_PARAMETRES_FRM::btnValiderClick()
@@ -205,8 +211,13 @@ void TCNRC_PARAMETRES_FRM::btnValiderClick()
             box->setFocus();
             return;
         }
-    if (edtPassword->text().isEmpty()) {
-        m_env.ui->warn(QStringLiteral("Saisir mot de passe CNRC."));
+    if (!edtPassword->text().isEmpty() && !mayReplacePassword()) {
+        m_env.ui->warn(QString::fromUtf8(kPasswordForSuperAdmin));
+        return;
+    }
+    if (edtPassword->text().isEmpty() && !m_passwordStored) {
+        m_env.ui->warn(mayReplacePassword() ? QStringLiteral("Saisir mot de passe CNRC.")
+                                            : QString::fromUtf8(kPasswordForSuperAdmin));
         edtPassword->setFocus();
         return;
     }
@@ -214,9 +225,13 @@ void TCNRC_PARAMETRES_FRM::btnValiderClick()
         return;
     try {
         PasswordProtector protector(m_env.keyFile);
+        QString password = edtPassword->text();
+        if (password.isEmpty())
+            password =
+                loadCnrcSettings(m_env.list, m_env.listTr, defaultLoginUrl(), protector).settings.password;
         saveCnrcSettings(
             *m_env.listTr,
-            {edtLoginUrl->text(), edtUser->text(), edtPassword->text(),
+            {edtLoginUrl->text(), edtUser->text(), password,
              rgBloc1Secondaire->isChecked() ? PairFirstBlock::Secondaire : PairFirstBlock::Wilaya,
              edtNifUrl->text()},
             protector);

@@ -25,6 +25,10 @@ class QRadioButton;
 
 namespace vorta::registry::ui {
 
+inline constexpr auto kStoredPasswordKept = "(mot de passe enregistré : laisser vide pour le garder)";
+inline constexpr auto kPasswordForSuperAdmin =
+    "Seul le super administrateur peut remplacer le mot de passe CNRC.";
+
 class BatchProgress;
 
 // Where the screens find the list database, the key of the protected password and the services.
@@ -45,6 +49,9 @@ struct RegistryEnv
     std::function<QString(QWidget*, const QString& proposed)> askOutputFile;
     // The browser of the proof images; found on the machine when empty.
     std::optional<QString> browser;
+    // Whether the logged-in user is a super-administrator, the one who may replace the portal
+    // password; nobody when empty.
+    std::function<bool()> isSuperAdmin;
 };
 
 class TCNRC_PARAMETRES_FRM : public QDialog
@@ -71,7 +78,9 @@ protected:
 
 private:
     bool databaseReady();
+    bool mayReplacePassword() const { return m_env.isSuperAdmin && m_env.isSuperAdmin(); }
     RegistryEnv m_env;
+    bool m_passwordStored = false; // the list database holds one: an empty box keeps it
 };
 
 class TCNRC_VERIFIER_FRM : public QDialog

@@ -40,6 +40,7 @@ TEST(SingleRegisterCheck, AsksForTheSettingsOnceThenShowsTheExchange)
     env.listTr = &tr;
     env.ui = &ui;
     env.keyFile = dir.filePath(kPortalKeyFileName);
+    env.isSuperAdmin = [] { return true; };
     env.runModal = [&](QDialog& d) {
         auto* settings = qobject_cast<TCNRC_PARAMETRES_FRM*>(&d);
         EXPECT_TRUE(settings);
@@ -128,6 +129,7 @@ TEST(RegisterWorkbookScreen, RefusesMissingInputsThenChecksTheWorkbook)
     env.listTr = &tr;
     env.ui = &ui;
     env.keyFile = dir.filePath(kPortalKeyFileName);
+    env.isSuperAdmin = [] { return true; };
     env.browser = QString(); // no proof images in this run
     saveCnrcSettings(
         tr,
@@ -193,6 +195,7 @@ struct ListWithPortalAccount
         env.listTr = &tr;
         env.ui = &ui;
         env.keyFile = dir.filePath(kPortalKeyFileName);
+        env.isSuperAdmin = [] { return true; };
         saveCnrcSettings(tr,
                          {portal.loginUrl(), registry::testing::FakePortal::kUser,
                           registry::testing::FakePortal::kPassword, PairFirstBlock::Wilaya, nifAddress},
@@ -251,4 +254,46 @@ TEST(CheckScreens, TheTaxIdPageAddressComesFromTheSettings)
     EXPECT_EQ(setup.nifPage.requests().size(), 1);
     EXPECT_EQ(nif.memNifResult->toPlainText(),
               "DGI_NIF_TROUVE : OUI\nNIF_NORMALISE : 000116012345678\nNOM_DGI : SARL ATLAS & FILS");
+}
+
+// The portal password is a secret: the settings never show the stored one, an empty box keeps it, and
+// only a super-administrator replaces it.
+TEST(CheckScreens, TheStoredPortalPasswordIsNeverShownAndOnlyTheSuperAdministratorReplacesIt)
+{
+    ListWithPortalAccount setup("portal_password_hidden");
+    auto storedPassword = [&] {
+        return loadCnrcSettings(&setup.list, &setup.tr, defaultLoginUrl(),
+                                PasswordProtector(setup.env.keyFile))
+            .settings.password;
+    };
+    for (bool super : {true, false}) {
+        SCOPED_TRACE(super ? "super-administrator" : "clerk");
+        setup.env.isSuperAdmin = [super] { return super; };
+        TCNRC_PARAMETRES_FRM settings(setup.env);
+        settings.show();
+        EXPECT_EQ(settings.edtPassword->text(), "");
+        settings.chkAfficher->setChecked(true);
+        EXPECT_FALSE(settings.edtPassword->text().contains(registry::testing::FakePortal::kPassword));
+        EXPECT_EQ(settings.edtPassword->isEnabled(), super);
+        // "Valider" with the box left empty keeps the stored password.
+        settings.edtUser->setText("autre");
+        setup.ui.messages.clear();
+        QTest::mouseClick(settings.btnValider, Qt::LeftButton);
+        EXPECT_EQ(settings.result(), QDialog::Accepted) << setup.ui.messages.join('|').toStdString();
+        EXPECT_EQ(storedPassword(), registry::testing::FakePortal::kPassword);
+    }
+    // A clerk's typed password is refused (the box is disabled; a value set behind it is refused all
+    // the same), a super-administrator's replaces the stored one.
+    for (bool super : {false, true}) {
+        SCOPED_TRACE(super ? "super-administrator" : "clerk");
+        setup.env.isSuperAdmin = [super] { return super; };
+        TCNRC_PARAMETRES_FRM settings(setup.env);
+        settings.show();
+        settings.edtPassword->setText("nouveau");
+        setup.ui.messages.clear();
+        QTest::mouseClick(settings.btnValider, Qt::LeftButton);
+        EXPECT_EQ(storedPassword(), super ? "nouveau" : registry::testing::FakePortal::kPassword);
+        EXPECT_EQ(setup.ui.messages,
+                  super ? QStringList{} : QStringList{QString::fromUtf8(kPasswordForSuperAdmin)});
+    }
 }
