@@ -39,6 +39,9 @@ void CompanySession::connectYear(const QString& fdbName)
     m_dm.VORTA.connect();
     if (!m_dm.TR_VORTA.isActive())
         m_dm.TR_VORTA.start();
+    // The context belongs to the attachment: given first, so that what opening the file repairs is
+    // written to the audit trail under the user who opened it.
+    passUserToDatabase();
     data::Dataset& params = m_dm.PARAMETRES();
     params.close();
     params.open();
@@ -104,7 +107,6 @@ const CompanyState& CompanySession::open(qint64 idDos)
         fillCompanyIdentity();
         m_dm.TR_VORTA.commitRetaining();
         m_state = st;
-        passUserToDatabase();
     } catch (...) {
         m_state.reset();
         try {
@@ -250,7 +252,6 @@ void CompanySession::switchYear(const QString& fdbName)
         // Stay on the year that was open rather than leave the company without a database.
         try {
             connectYear(previous);
-            passUserToDatabase();
         } catch (...) {
             m_state.reset();
             try {
@@ -262,8 +263,6 @@ void CompanySession::switchYear(const QString& fdbName)
         throw;
     }
     m_state->fdbName = fdbName.trimmed();
-    // The context belongs to the attachment, so a new connection needs it again.
-    passUserToDatabase();
 }
 
 void CompanySession::close()

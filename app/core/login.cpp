@@ -49,6 +49,11 @@ LoginResult checkLogin(UserStore& store, const QString& userName, const QString&
         result.message = QString::fromUtf8(kBlockedUserMessage);
         return result;
     }
+    if (isPasswordHash(result.user->passwordHash) && !isReadablePasswordHash(result.user->passwordHash)) {
+        result.status = LoginStatus::DamagedAccount;
+        result.message = QString::fromUtf8(kDamagedAccountMessage).arg(result.user->name);
+        return result;
+    }
     if (!verifyUserPassword(store, *result.user, password, &result.warning)) {
         result.status = LoginStatus::WrongPassword;
         result.message = QString::fromUtf8(kWrongPasswordMessage);

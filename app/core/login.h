@@ -32,8 +32,11 @@ inline constexpr auto kUnknownUserMessage = "erreur nom d'utilisateur";
 inline constexpr auto kBlockedUserMessage =
     "Utilisateur bloqué veuillez contacter votre administrateur réseau";
 inline constexpr auto kWrongPasswordMessage = "Erreur mot de passe";
+inline constexpr auto kDamagedAccountMessage =
+    "Le compte « %1 » est endommagé (empreinte du mot de passe illisible) : veuillez contacter votre "
+    "administrateur réseau";
 
-enum class LoginStatus { Accepted, UnknownUser, Blocked, WrongPassword };
+enum class LoginStatus { Accepted, UnknownUser, Blocked, WrongPassword, DamagedAccount };
 
 struct LoginResult
 {
@@ -56,7 +59,8 @@ struct LoginResult
 bool verifyUserPassword(UserStore& store, const UserAccount& user, const QString& typed,
                         QString* upgradeWarning = nullptr);
 
-// The login of `userName` with `password`: unknown name, blocked user, wrong password, or accepted.
+// The login of `userName` with `password`: unknown name, blocked user, a stored hash that is not of a
+// readable form (damaged account: refused without computing it), wrong password, or accepted.
 // Errors of the store's lookup are not caught.
 LoginResult checkLogin(UserStore& store, const QString& userName, const QString& password);
 

@@ -84,20 +84,49 @@ QString hashPassword(const QString& password)
            u'$' + QString::fromLatin1(key.toBase64());
 }
 
-bool verifyPasswordHash(const QString& password, const QString& stored)
+namespace {
+
+struct StoredHash
+{
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+// The stored text's parts when they are of a form this program writes: a count and sizes it could
+// have chosen. Anything else (a damaged or forged row) is refused before any work is spent on it.
+std::optional<StoredHash> parseStoredHash(const QString& stored)
 {
     if (stored.isEmpty() || !isPasswordHash(stored))
-        return false;
+        return std::nullopt;
     const QStringList parts = stored.split(u'$', Qt::KeepEmptyParts);
     if (parts.size() != 4)
-        return false;
+        return std::nullopt;
     const auto iterations = parseIterations(parts[1]);
     const auto salt = decodeBase64(parts[2]);
-    const auto expected = decodeBase64(parts[3]);
-    if (!iterations || !salt || !expected || salt->isEmpty() || expected->isEmpty())
+    const auto key = decodeBase64(parts[3]);
+    if (!iterations || !salt || !key || salt->isEmpty() || key->isEmpty())
+        return std::nullopt;
+    if (*iterations > kMaxPasswordHashIterations || salt->size() > kMaxPasswordHashBytes ||
+        key->size() > kMaxPasswordHashBytes)
+        return std::nullopt;
+    return StoredHash{*iterations, *salt, *key};
+}
+
+} // namespace
+
+bool isReadablePasswordHash(const QString& stored)
+{
+    return parseStoredHash(stored).has_value();
+}
+
+bool verifyPasswordHash(const QString& password, const QString& stored)
+{
+    const std::optional<StoredHash> h = parseStoredHash(stored);
+    if (!h)
         return false;
-    const QByteArray actual = pbkdf2HmacSha256(password.toUtf8(), *salt, *iterations, int(expected->size()));
-    return constantTimeEqual(actual, *expected);
+    const QByteArray actual = pbkdf2HmacSha256(password.toUtf8(), h->salt, h->iterations, int(h->key.size()));
+    return constantTimeEqual(actual, h->key);
 }
 
 } // namespace vorta

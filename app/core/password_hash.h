@@ -26,10 +26,18 @@ bool isPasswordHash(const QString& text);
 // 32-byte key, 90 characters.
 QString hashPassword(const QString& password);
 
+// The most a stored hash may ask of the login: beyond these it is a damaged account, not a password to
+// spend minutes on.
+inline constexpr int kMaxPasswordHashIterations = 10'000'000;
+inline constexpr int kMaxPasswordHashBytes = 64; // salt and key
+
+// True when `stored` is a hash of the form hashPassword writes, within the bounds above.
+bool isReadablePasswordHash(const QString& stored);
+
 // True when `password` matches `stored`, using the iteration count, salt and key length the stored
 // text gives. A malformed stored text (wrong prefix, not four fields, count not a positive integer,
-// bad Base64, empty salt or key) never matches. The key comparison takes the same time wherever the
-// first difference lies.
+// bad Base64, empty salt or key, a count or a size beyond the bounds above) never matches and costs no
+// work. The key comparison takes the same time wherever the first difference lies.
 bool verifyPasswordHash(const QString& password, const QString& stored);
 
 } // namespace vorta

@@ -74,6 +74,12 @@ TEST_F(OpeningACompanyFile, PreparesTheDatabaseOfTheDefaultYear)
         "FROM (SELECT * FROM CLIENTS ORDER BY ID_CLIENT)";
     EXPECT_EQ(committedValue("2026", parties).toString(),
               QString::fromUtf8("-1:F0000:Fournissuer production:0|0:C0000:Client comptoire:1"));
+    // What the opening wrote is in the audit trail under the user who opened the file.
+    EXPECT_EQ(committedValue("2026", "SELECT LIST(DISTINCT COALESCE(APP_USERNAME, '?')) FROM AUDIT_LOG WHERE "
+                                     "TABLE_NAME = 'CLIENTS' AND OP = 'I' AND (CHANGES CONTAINING "
+                                     "'Client comptoire' OR CHANGES CONTAINING 'Fournissuer production')")
+                  .toString(),
+              "D'ALI");
     EXPECT_EQ(committedValue("2026", "SELECT LIST(MOIS, ',') FROM (SELECT MOIS FROM PERIODES ORDER BY CODE)")
                   .toString(),
               "JANVIER,FEVRIER,MARS,AVRIL,MAI,JUIN,JUILLET,AOUT,SEPTEMBRE,OCTOBRE,NOMVEMBRE,DECEMBRE");

@@ -59,6 +59,12 @@ protected:
         // Hash and a stale legacy value: the hash alone decides.
         m_store.add({5, QStringLiteral("MIXTE"), QStringLiteral("ancien"),
                      quickHash(QStringLiteral("nouveau")), false});
+        // A row whose count would hold the login for hours: a damaged account, refused at once.
+        m_store.add({6,
+                     QStringLiteral("ENDOMMAGE"),
+                     {},
+                     QStringLiteral("pbkdf2-sha256$2000000000$AQIDBAUGBwgJCgsM$ea8CTuOflSuPeF/VnIQh/8aLysc="),
+                     false});
     }
     MemoryUserStore m_store;
 };
@@ -85,6 +91,9 @@ TEST_F(LoginTest, OutcomesAndMessages)
         {"MIXTE", "ancien", LoginStatus::WrongPassword, "Erreur mot de passe"},
         {"MIXTE", "nouveau", LoginStatus::Accepted, ""},
         {"ANCIEN", "Vieux", LoginStatus::WrongPassword, "Erreur mot de passe"},
+        {"ENDOMMAGE", "x", LoginStatus::DamagedAccount,
+         "Le compte « ENDOMMAGE » est endommagé (empreinte du mot de passe illisible) : veuillez contacter "
+         "votre administrateur réseau"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.password);

@@ -102,6 +102,11 @@ TEST(PasswordHash, MalformedStoredHashNeverMatches)
         "pbkdf2-sha256$abc$AQIDBAUGBwgJCgsM$ea8CTuOflSuPeF/VnIQh/8aLysc=",
         "pbkdf2-sha256$$AQIDBAUGBwgJCgsM$ea8CTuOflSuPeF/VnIQh/8aLysc=",
         "pbkdf2-sha256$99999999999$AQIDBAUGBwgJCgsM$ea8CTuOflSuPeF/VnIQh/8aLysc=",
+        // Beyond what the program ever writes: refused before any work.
+        "pbkdf2-sha256$10000001$AQIDBAUGBwgJCgsM$ea8CTuOflSuPeF/VnIQh/8aLysc=",
+        "pbkdf2-sha256$10000$"
+        "AQIDBAUGBwgJCgsMAQIDBAUGBwgJCgsMAQIDBAUGBwgJCgsMAQIDBAUGBwgJCgsMAQIDBAUGBwgJCgsMAQID"
+        "BAUG$ea8CTuOflSuPeF/VnIQh/8aLysc=",
         "pbkdf2-sha256$10000$$",
         "pbkdf2-sha256$10000$AQIDBAUGBwgJCgsM$",
         "pbkdf2-sha256$10000$$ea8CTuOflSuPeF/VnIQh/8aLysc=",
@@ -113,6 +118,7 @@ TEST(PasswordHash, MalformedStoredHashNeverMatches)
     for (const char* stored : malformed) {
         SCOPED_TRACE(stored);
         EXPECT_FALSE(verifyPasswordHash(QStringLiteral("Été2024!"), QString::fromUtf8(stored)));
+        EXPECT_FALSE(isReadablePasswordHash(QString::fromUtf8(stored)));
     }
 }
 
