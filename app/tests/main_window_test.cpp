@@ -1029,6 +1029,30 @@ TEST_F(MainWindowOnAFreshMachine, CommandsRefuseAUserWithoutTheirRight)
             EXPECT_FALSE(dm.ds(name).isActive()) << name;
     }
 
+    // Every other command of the menu that asks a right the cashier lacks is refused the same way:
+    // one French message, no window, no dataset left open.
+    int swept = 0;
+    for (const QString& name : window->commands().names()) {
+        const Command* c = window->commands().find(name);
+        const bool refused = c->check == CommandCheck::SuperAdmin ||
+                             (c->check == CommandCheck::Screen && c->screen != 1 && c->screen != 8);
+        if (!refused)
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ++swept;
+        const qsizetype shown = dialogs.shown.size();
+        ui.messages.clear();
+        window->runMenuCommand(name);
+        ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(" | ").toStdString();
+        EXPECT_TRUE(ui.messages.first() == QString::fromUtf8(kNoRightsMessage) ||
+                    ui.messages.first() == c->refusal)
+            << ui.messages.first().toStdString();
+        EXPECT_EQ(dialogs.shown.size(), shown);
+        for (const char* ds : {"ARTICLES", "MAGAZINS", "ENTET_SORTIES", "ENTET_ENTREES", "REGLEMENTS"})
+            EXPECT_FALSE(dm.ds(ds).isActive()) << ds;
+    }
+    EXPECT_GT(swept, 50);
+
     // The customers open, with the cashier's rights on the list: looking only.
     ui.messages.clear();
     dialogs.then([](QDialog& d) {
