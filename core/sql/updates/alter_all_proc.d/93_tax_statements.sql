@@ -85,8 +85,9 @@ BEGIN
     END
 END^
 
--- The état 104 of D1..D2: one row per customer with sales documents in the period, by name; credit
--- notes (kind 5) less invoices (kind 1) that are not cessions. The joined address is cut to the
+-- The état 104 of D1..D2: one row per customer with sales documents in the period, by name; its
+-- invoices (kind 1) less its credit notes (kind 5), cessions of assets set apart on both sides: the
+-- credit note of a cession gives back no sale, as the G50's cancelled VAT counts it. The joined address is cut to the
 -- column's 128 characters, as two full address lines would not fit. An empty address line reads as
 -- an empty text here; the customers' cards are left as they are.
 CREATE OR ALTER PROCEDURE ETAT_104_LIGNES (
@@ -119,8 +120,10 @@ BEGIN
                    SUBSTRING(COALESCE(C.ADRESSE1, '') || ' ' || COALESCE(C.ADRESSE2, '') FROM 1 FOR 128)),
                C.REF_RC, C.DATE_RC, C.I_F, C.NIS, C.AI, S.AV, S.TVAAV, S.CA, S.TVACA, C.SERVICE_GESTION
           FROM (SELECT H.ID_CLIENT AS ID_CLIENT,
-                       SUM(IIF(H.NATURE_SORTIE = 5, COALESCE(H.TOTAL_HT, 0), 0)) AS AV,
-                       SUM(IIF(H.NATURE_SORTIE = 5, COALESCE(H.TOTAL_TVA, 0), 0)) AS TVAAV,
+                       SUM(IIF(H.NATURE_SORTIE = 5 AND COALESCE(H.CESSION, 0) = 0,
+                               COALESCE(H.TOTAL_HT, 0), 0)) AS AV,
+                       SUM(IIF(H.NATURE_SORTIE = 5 AND COALESCE(H.CESSION, 0) = 0,
+                               COALESCE(H.TOTAL_TVA, 0), 0)) AS TVAAV,
                        SUM(IIF(H.NATURE_SORTIE = 1 AND COALESCE(H.CESSION, 0) = 0,
                                COALESCE(H.TOTAL_HT, 0), 0)) AS CA,
                        SUM(IIF(H.NATURE_SORTIE = 1 AND COALESCE(H.CESSION, 0) = 0,
