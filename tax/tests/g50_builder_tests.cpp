@@ -125,16 +125,17 @@ protected:
                   {"I", invest}});
     }
 
-    void expense(const QDate& date, int month, const char* vat, int invest = 0)
+    void expense(const QDate& date, int month, const char* vat, int invest = 0, const char* state = "Ok")
     {
         exec(
-            "INSERT INTO DEPENSES (ID_DEP, DATE_DEP, DATE_FACT, MONTANT_TVA, MOIS, ANNEE, IS_INVESTISSEMENT) "
-            "VALUES (:ID, :D, :D, :TVA, :M, 2026, :I)",
+            "INSERT INTO DEPENSES (ID_DEP, DATE_DEP, DATE_FACT, MONTANT_TVA, MOIS, ANNEE, IS_INVESTISSEMENT, "
+            "ETAT) VALUES (:ID, :D, :D, :TVA, :M, 2026, :I, :E)",
             {{"ID", ++m_header},
              {"D", date},
              {"TVA", QVariant::fromValue(m(vat))},
              {"M", month},
-             {"I", invest}});
+             {"I", invest},
+             {"E", QString::fromUtf8(state)}});
     }
 
     // A month of documents: March 2026, with documents of February and April around it.
@@ -291,13 +292,14 @@ TEST_F(G50Build, TheVatLinesAgreeWithTheDocumentsSummedByHand)
 
 // The deductions of a return are the VAT-recovery statements of its period, for a month and a quarter:
 // the invoice date chooses between the period's purchases and the omitted VAT, not the day the goods
-// entered, and an expense of an investment is an investment.
+// entered, an expense of an investment is an investment and a cancelled expense deducts nothing.
 TEST_F(G50Build, TheDeductionsAreTheRecoveryStatementsOfThePeriod)
 {
     writeMarch();
     purchase(QDate(2026, 2, 25), 3, {{"500", 0}}, QDate(2026, 3, 2)); // February's invoice, in late
     purchase(QDate(2026, 3, 3), 3, {{"40", 0}}, QDate(2026, 2, 26));  // March's, its goods earlier
     expense(QDate(2026, 3, 20), 3, "60", 1);
+    expense(QDate(2026, 3, 21), 3, "70", 0, "Annulé"); // a cancelled expense deducts nothing
     struct Case
     {
         G50Period period;

@@ -5,9 +5,10 @@
 
 -- RECUP_TVA: one row per purchase document (and investment flag) whose VAT is deducted, from the five
 -- sources the G50 deducts: purchase invoices (kind 2, by line), services (kind 5), import files (kind 1,
--- dated by their D10), the invoices joined to an import file and the expenses. MOIS and ANNEE are the
--- declaration that deducts the VAT, as the documents record it. HT is the document all taxes included
--- (the statements caption it "T.T.C.").
+-- dated by their D10), the invoices joined to an import file and the expenses (a cancelled one, as
+-- the accounting journal has it, deducts nothing; one of an investment is an investment). MOIS and
+-- ANNEE are the declaration that deducts the VAT, as the documents record it. HT is the document all
+-- taxes included (the statements caption it "T.T.C.").
 CREATE OR ALTER VIEW RECUP_TVA (
     DENOMINATION, ADRESSE, RC, AI, NIF, NIN, NUM_FACT, DATE_FACT, HT, TVA, MOIS, ANNEE, INVEST)
 AS
@@ -37,7 +38,7 @@ SELECT C.DENOMINATION, C.ADRESSE1, C.REF_RC, C.AI, C.I_F, C.NIN, R.NUM, R.DATE_D
         SELECT D.ID_TIERS, D.NUM_FACT, D.DATE_FACT, D.MOIS, D.ANNEE,
                IIF(COALESCE(D.IS_INVESTISSEMENT, 0) = 1, 1, 0), COALESCE(D.MONTANT, 0),
                COALESCE(D.MONTANT_TVA, 0)
-          FROM DEPENSES D) R
+          FROM DEPENSES D WHERE COALESCE(D.ETAT, '') <> 'Annulé') R
   LEFT JOIN CLIENTS C ON C.ID_CLIENT = R.PARTY;
 
 SET TERM ^ ;
