@@ -137,11 +137,11 @@ void BM_HandWrittenAggregates(benchmark::State& state)
         const Money purchases = moneyFromVariant(db::selectValue(
             *g_tr, "SELECT SUM(L.TVA) FROM ENTETE_ENTREES H JOIN ENTREES L ON L.ID_ENTETE = H.ID_ENT_ENT "
                    "WHERE H.NATURE_ENTREE = 2 AND H.MOIS = 3 AND H.ANNEE = 2026 AND L.INVESTISSEMENT = 0 "
-                   "AND L.DATE_ENTREE BETWEEN '2026-03-01' AND '2026-03-31'"));
+                   "AND H.DATE_FACT BETWEEN '2026-03-01' AND '2026-03-31'"));
         const Money omitted = moneyFromVariant(db::selectValue(
             *g_tr, "SELECT SUM(L.TVA) FROM ENTETE_ENTREES H JOIN ENTREES L ON L.ID_ENTETE = H.ID_ENT_ENT "
                    "WHERE H.NATURE_ENTREE = 2 AND H.MOIS = 3 AND H.ANNEE = 2026 "
-                   "AND L.DATE_ENTREE BETWEEN '2024-04-01' AND '2026-02-28'"));
+                   "AND H.DATE_FACT BETWEEN '2024-04-01' AND '2026-02-28'"));
         g_bare.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++g_bare.runs;
         const bool agree = g_built.amount("P3_TIMBRE_L3_CA") == band3 &&

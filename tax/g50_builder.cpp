@@ -103,76 +103,6 @@ void readVat(db::Transaction& tr, const QVariantMap& dates, G50Figures& f)
         dates));
 }
 
-// The deductible VAT of the five sources, one row per document line or document: recorded for months
-// :M1..:M2 of year :A (their own MOIS and ANNEE) and dated from :F1 to :F2. DOC tells the documents
-// apart, PARTY is the supplier, TTC what the document costs all taxes included.
-const char* const kRecoveryRows =
-    "SELECT 'A' || H.ID_ENT_ENT AS DOC, H.ID_FOURN AS PARTY, H.NUM_FACT AS NUM, H.DATE_FACT AS DATE_DOC,"
-    "  L.DATE_ENTREE AS DATE_SEL,"
-    "  COALESCE(L.HT, 0) + COALESCE(L.TVA, 0) AS TTC,"
-    "  CASE WHEN COALESCE(L.INVESTISSEMENT, 0) = 1 THEN 0 ELSE COALESCE(L.TVA, 0) END AS ACHAT,"
-    "  CASE WHEN COALESCE(L.INVESTISSEMENT, 0) = 1 THEN COALESCE(L.TVA, 0) ELSE 0 END AS INVEST"
-    "  FROM ENTETE_ENTREES H JOIN ENTREES L ON L.ID_ENTETE = H.ID_ENT_ENT"
-    "  WHERE H.NATURE_ENTREE = 2 AND H.MOIS BETWEEN :M1 AND :M2 AND H.ANNEE = :A"
-    "  AND L.DATE_ENTREE BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'S' || H.ID_ENT_ENT, H.ID_FOURN, H.NUM_FACT, H.DATE_FACT, H.DATE_FACT, "
-    "COALESCE(H.TOTAL_TTC, 0),"
-    "  COALESCE(H.TOTAL_TVA, 0), 0 FROM ENTETE_ENTREES H"
-    "  WHERE H.NATURE_ENTREE = 5 AND H.MOIS BETWEEN :M1 AND :M2 AND H.ANNEE = :A"
-    "  AND H.DATE_FACT BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'I' || H.ID_ENT_ENT, H.ID_FOURN, H.NUM_FACT, H.DATE_D10, H.DATE_D10, "
-    "COALESCE(H.TOTAL_TTC, 0),"
-    "  CASE WHEN COALESCE(H.INVESTISSMENT, 0) = 1 THEN 0 ELSE COALESCE(H.TOTAL_TVA, 0) END,"
-    "  CASE WHEN COALESCE(H.INVESTISSMENT, 0) = 1 THEN COALESCE(H.TOTAL_TVA, 0) ELSE 0 END"
-    "  FROM ENTETE_ENTREES H WHERE H.NATURE_ENTREE = 1 AND H.MOIS BETWEEN :M1 AND :M2 AND H.ANNEE = :A"
-    "  AND H.DATE_D10 BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'J' || J.ID_FACT, J.ID_FOURN, J.NUM_FACT, J.DATE_FACT, J.DATE_FACT, COALESCE(J.TTC, "
-    "0),"
-    "  COALESCE(J.TVA, 0), 0 FROM FACT_DD_JOINTE J"
-    "  WHERE J.MOIS BETWEEN :M1 AND :M2 AND J.ANNEE = :A AND J.DATE_FACT BETWEEN :F1 AND :F2"
-    " UNION ALL SELECT 'D' || D.ID_DEP, D.ID_TIERS, D.NUM_FACT, D.DATE_FACT, D.DATE_FACT, "
-    "COALESCE(D.MONTANT, 0),"
-    "  COALESCE(D.MONTANT_TVA, 0), 0 FROM DEPENSES D"
-    "  WHERE D.MOIS BETWEEN :M1 AND :M2 AND D.ANNEE = :A AND D.DATE_FACT BETWEEN :F1 AND :F2";
-
-void bindRecoveryWindow(db::Query& q, const G50Period& p, const QDate& from, const QDate& to)
-{
-    q.bind(QStringLiteral("M1"), p.firstMonth());
-    q.bind(QStringLiteral("M2"), p.lastMonth());
-    q.bind(QStringLiteral("A"), p.year);
-    q.bind(QStringLiteral("F1"), from);
-    q.bind(QStringLiteral("F2"), to);
-}
-
-// The documents' dates a list of the period takes: its own months, or the 23 months before them.
-std::pair<QDate, QDate> recoveryDates(const G50Period& p, bool omitted)
-{
-    const QDate first(p.year, p.firstMonth(), 1);
-    if (!omitted)
-        return {first, QDate(p.year, p.lastMonth(), 1).addMonths(1).addDays(-1)};
-    return {QDate(p.year, p.lastMonth(), 1).addMonths(-23), first.addDays(-1)};
-}
-
-// The period's purchases and investments and the omitted VAT, in one pass over the 23 months before
-// the period and the period itself.
-void readDeductibleVat(db::Transaction& tr, const G50Period& p, G50Figures& f)
-{
-    db::Query q(tr, QStringLiteral(
-                        "SELECT SUM(IIF(DATE_SEL >= :D1, ACHAT, 0)), SUM(IIF(DATE_SEL >= :D1, INVEST, 0)), "
-                        "SUM(IIF(DATE_SEL < :D1, ACHAT + INVEST, 0)) FROM (%1)")
-                        .arg(QLatin1String(kRecoveryRows)));
-    const QDate oldest = recoveryDates(p, true).first;
-    const auto [first, last] = recoveryDates(p, false);
-    bindRecoveryWindow(q, p, oldest, last);
-    q.bind(QStringLiteral("D1"), first);
-    q.open();
-    if (!q.next())
-        return;
-    f.purchaseVat = moneyFromVariant(q.value(0));
-    f.investmentVat = moneyFromVariant(q.value(1));
-    f.omittedVat = moneyFromVariant(q.value(2));
-}
-
 QString safeCodeLine(const QString& code, const QString& column, const char* what)
 {
     if (!db::isSafeIdentifier(code) || !g50Column(column))
@@ -211,29 +141,6 @@ Money carriedCredit(db::Transaction& tr, const G50Period& p, G50Type type, int f
 
 } // namespace
 
-std::vector<RecoveryLine> readRecoveryLines(db::Query& q)
-{
-    q.open();
-    std::vector<RecoveryLine> lines;
-    while (q.next())
-        lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                         q.value(6).toDate(), moneyFromVariant(q.value(7)), moneyFromVariant(q.value(8))});
-    return lines;
-}
-
-std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& period, bool omitted)
-{
-    db::Query q(tr, QStringLiteral("SELECT MIN(C.DENOMINATION), MIN(C.I_F), MIN(C.NIN), MIN(C.ADRESSE1), "
-                                   "MIN(C.REF_RC), R.NUM, R.DATE_DOC, SUM(R.TTC), SUM(R.ACHAT + R.INVEST) "
-                                   "FROM (%1) R LEFT JOIN CLIENTS C ON C.ID_CLIENT = R.PARTY "
-                                   "GROUP BY R.DOC, R.NUM, R.DATE_DOC ORDER BY R.DATE_DOC, R.DOC")
-                        .arg(QLatin1String(kRecoveryRows)));
-    const auto [from, to] = recoveryDates(period, omitted);
-    bindRecoveryWindow(q, period, from, to);
-    return readRecoveryLines(q);
-}
-
 QString stampLineLabel(Money rate)
 {
     QString number = rate.toString(2);
@@ -250,8 +157,10 @@ G50Figures readG50Figures(db::Transaction& tr, const G50Period& period)
     readStampBands(tr, dates, f);
     readTls(tr, dates, f);
     readVat(tr, dates, f);
-    // Omitted VAT: recorded for this period on invoices of the 23 months before it.
-    readDeductibleVat(tr, period, f);
+    const RecoveryTotals deducted = recoveryTotals(tr, returnMonths(period));
+    f.purchaseVat = deducted.purchases;
+    f.investmentVat = deducted.investments;
+    f.omittedVat = deducted.omitted;
     return f;
 }
 

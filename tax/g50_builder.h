@@ -9,6 +9,7 @@
 #include "tax/g50_period.h"
 #include "tax/g50_return.h"
 #include "tax/payroll_irg.h"
+#include "tax/vat_recovery.h"
 
 #include <QDate>
 #include <QString>
@@ -61,9 +62,10 @@ struct G50Figures
     std::vector<TlsFigure> tls;
     std::vector<VatFigure> vat; // ordered by code
     Money cancelledVat;         // VAT of the customer credit notes
-    Money purchaseVat;          // deductible VAT of purchases, services, imports, joined invoices, expenses
-    Money investmentVat;        // of investment purchases and imports
-    Money omittedVat;           // recorded for the period on documents dated up to 23 months before it
+    // Deductible VAT of purchases, services, imports, joined invoices and expenses (recoveryTotals):
+    Money purchaseVat;   // invoiced in the period, investments left out
+    Money investmentVat; // of investments invoiced in the period
+    Money omittedVat;    // declared in the period on invoices of the 23 months before it
 };
 
 // The figures of `period` from the company database.
@@ -115,20 +117,6 @@ void fillG50Return(G50Return& r, const G50BuildInput& in, db::Transaction& tr);
 // The codes of CODE_TLS and CODE_TVA.
 QStringList tlsCodes(db::Transaction& tr);
 QStringList vatCodes(db::Transaction& tr);
-
-// One document of the VAT-recovery list of a period.
-struct RecoveryLine
-{
-    QString denomination, nif, nin, address, rc, number;
-    QDate date;
-    Money ttc; // the document all taxes included
-    Money vat; // its deductible VAT
-};
-// Opens `q` and reads its rows as recovery lines; its columns are the struct's fields, in order.
-std::vector<RecoveryLine> readRecoveryLines(db::Query& q);
-// The documents whose VAT the period deducts, by date: those dated in the period, or (omitted) those
-// recorded for it and dated in the 23 months before it.
-std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& period, bool omitted);
 
 // The label of a stamp line: "TIMBRE SUR VENTES TAUX : 1,5 %".
 QString stampLineLabel(Money rate);

@@ -302,11 +302,11 @@ G50OldFigures readG50OldFigures(db::Transaction& tr, const G50Period& period, in
         f.stamp = moneyFromVariant(s.value(0));
         f.stampBase = moneyFromVariant(s.value(1));
     }
-    // The recoverable and the omitted VAT are those of the 2025 return's single pass over the sources.
-    const G50Figures recovery = readG50Figures(tr, period);
-    f.purchaseVat = recovery.purchaseVat;
-    f.investmentVat = recovery.investmentVat;
-    f.omittedVat = recovery.omittedVat;
+    // The recoverable and the omitted VAT are those the 2025 return and the recovery statement deduct.
+    const RecoveryTotals deducted = recoveryTotals(tr, returnMonths(period));
+    f.purchaseVat = deducted.purchases;
+    f.investmentVat = deducted.investments;
+    f.omittedVat = deducted.omitted;
     return f;
 }
 

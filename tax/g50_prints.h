@@ -49,7 +49,8 @@ QString g50TypeLabel(qint64 type);
 // The returns of a period stored for each variant, in variant order.
 std::vector<G50Return> periodReturns(db::Transaction& tr, const G50Period& period);
 
-// Writes the VAT-recovery list of the period into the workbook `path`: seven heading rows (the
+// Writes a VAT-recovery list (a return's: every document it deducts, recoveryDeclared) into the
+// workbook `path`: seven heading rows (the
 // company's name in bold, its address, tax numbers, post box and the period), an empty row, the
 // column captions and the lines with their sums; then opens it with `opener` (none: left unopened).
 void exportRecoveryWorkbook(const QString& path, const std::vector<RecoveryLine>& lines,

@@ -260,10 +260,15 @@ void G50Return::recalcPage3()
     {
         const RunningPage running(m_running, 3);
         for (const char* family : {"TIMBRE", "AUTRES"}) {
+            // A stamp line declares the duty its band's documents charged: each was worked out on its
+            // own payment by the stamp-duty rules (their rate, minimum and maximum), so the band's rate
+            // times its turnover is not what was collected. The other taxes are their rate times base.
+            const bool charged = qstrcmp(family, "TIMBRE") == 0;
             Money total;
             for (const char* l : {"L1", "L2", "L3"}) {
                 const QString line = QStringLiteral("P3_%1_%2").arg(family, l);
-                const Money mt = rateAmount(amount(line + "_TX"), amount(line + "_CA"));
+                const Money mt =
+                    charged ? amount(line + "_MT") : rateAmount(amount(line + "_TX"), amount(line + "_CA"));
                 setAmount(line + "_MT", mt);
                 total += mt;
             }

@@ -4,12 +4,29 @@ namespace vorta::tax {
 
 namespace {
 
-// Furthest back a late deduction may go, in months before the period's last month.
-constexpr int kOmittedMonths = 23;
+enum Pass { kMonthPass = 1, kOmittedPass = 2 };
 
-int monthIndex(int year, int month)
+void bindMonths(db::Query& q, const RecoveryMonths& m)
 {
-    return year * 12 + month - 1;
+    q.bind(QStringLiteral("M1"), m.m1);
+    q.bind(QStringLiteral("M2"), m.m2);
+    q.bind(QStringLiteral("A"), m.year);
+}
+
+std::vector<RecoveryLine> readLines(db::Transaction& tr, const RecoveryMonths& m, const QString& passes)
+{
+    db::Query q(tr, QStringLiteral("SELECT DENOMINATION, NIF, NIN, ADRESSE, RC, NUM_FACT, DATE_FACT, HT, TVA "
+                                   "FROM RECUP_TVA_PERIODE(:M1, :M2, :A) WHERE PASSE IN (%1) "
+                                   "ORDER BY DATE_FACT, NUM_FACT")
+                        .arg(passes));
+    bindMonths(q, m);
+    q.open();
+    std::vector<RecoveryLine> lines;
+    while (q.next())
+        lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                         q.value(6).toDate(), moneyFromVariant(q.value(7)), moneyFromVariant(q.value(8))});
+    return lines;
 }
 
 } // namespace
@@ -18,44 +35,43 @@ RecoveryMonths recoveryMonths(const G50Period& p)
 {
     if (p.type == QLatin1String("A"))
         return {1, 12, p.year};
-    if (p.monthly())
-        return {p.number, p.number, p.year};
-    return {3 * p.number - 2, 3 * p.number, p.year};
+    return returnMonths(p);
 }
 
-RecoveryPass recoveryPass(const QDate& invoice, const RecoveryMonths& m)
+RecoveryMonths returnMonths(const G50Period& p)
 {
-    if (!invoice.isValid())
-        return RecoveryPass::None;
-    const int d = monthIndex(m.year, m.m2) - monthIndex(invoice.year(), invoice.month());
-    if (d >= 0 && d <= m.m2 - m.m1)
-        return RecoveryPass::Month;
-    if (d > m.m2 - m.m1 && d <= kOmittedMonths)
-        return RecoveryPass::Omitted;
-    return RecoveryPass::None;
-}
-
-std::pair<QDate, QDate> recoveryInvoiceDates(const RecoveryMonths& m, bool omitted)
-{
-    const QDate first(m.year, m.m1, 1);
-    const QDate lastMonth(m.year, m.m2, 1);
-    if (!omitted)
-        return {first, lastMonth.addMonths(1).addDays(-1)};
-    return {lastMonth.addMonths(-kOmittedMonths), first.addDays(-1)};
+    return {p.firstMonth(), p.lastMonth(), p.year};
 }
 
 std::vector<RecoveryLine> recoveryStatement(db::Transaction& tr, const RecoveryMonths& m, bool omitted)
 {
-    db::Query q(tr, QStringLiteral("SELECT DENOMINATION, NIF, NIN, ADRESSE, RC, NUM_FACT, DATE_FACT, HT, TVA "
-                                   "FROM RECUP_TVA WHERE MOIS BETWEEN :M1 AND :M2 AND ANNEE = :A "
-                                   "AND DATE_FACT BETWEEN :F1 AND :F2 ORDER BY DATE_FACT, NUM_FACT"));
-    const auto [from, to] = recoveryInvoiceDates(m, omitted);
-    q.bind(QStringLiteral("M1"), m.m1);
-    q.bind(QStringLiteral("M2"), m.m2);
-    q.bind(QStringLiteral("A"), m.year);
-    q.bind(QStringLiteral("F1"), from);
-    q.bind(QStringLiteral("F2"), to);
-    return readRecoveryLines(q);
+    return readLines(tr, m, QString::number(omitted ? kOmittedPass : kMonthPass));
+}
+
+std::vector<RecoveryLine> recoveryDeclared(db::Transaction& tr, const RecoveryMonths& m)
+{
+    return readLines(tr, m, QStringLiteral("%1, %2").arg(kMonthPass).arg(kOmittedPass));
+}
+
+std::vector<RecoveryLine> recoveryLines(db::Transaction& tr, const G50Period& period, bool omitted)
+{
+    return recoveryStatement(tr, returnMonths(period), omitted);
+}
+
+RecoveryTotals recoveryTotals(db::Transaction& tr, const RecoveryMonths& m)
+{
+    db::Query q(tr, QStringLiteral("SELECT SUM(IIF(PASSE = 1 AND INVEST <> 1, TVA, 0)), "
+                                   "SUM(IIF(PASSE = 1 AND INVEST = 1, TVA, 0)), SUM(IIF(PASSE = 2, TVA, 0)) "
+                                   "FROM RECUP_TVA_PERIODE(:M1, :M2, :A)"));
+    bindMonths(q, m);
+    q.open();
+    RecoveryTotals t;
+    if (q.next()) {
+        t.purchases = moneyFromVariant(q.value(0));
+        t.investments = moneyFromVariant(q.value(1));
+        t.omitted = moneyFromVariant(q.value(2));
+    }
+    return t;
 }
 
 QString recoveryPeriodLabel(const G50Period& p)

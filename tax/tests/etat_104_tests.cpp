@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vorta::tax {
@@ -136,6 +137,29 @@ TEST_F(Etat104Fixture, TheVariantsListCustomersWithSalesLessCreditNotes)
     const Etat104Row gamma = year(Etat104Kind::All)[1];
     EXPECT_EQ(std::make_tuple(gamma.ca, gamma.av, gamma.tvaca, gamma.tvaav),
               std::make_tuple(m("2000"), m("300"), m("380"), m("57")));
+}
+
+// A customer's line is its invoices less its credit notes: a cession is set apart whether it is the
+// invoice or the credit note that gives an asset back, and the documents that are no invoice (a delivery
+// note, its invoice already counted, a counter sale, a cession invoice of its own kind) count nothing.
+TEST_F(Etat104Fixture, ACustomersLineIsItsInvoicesLessItsCreditNotes)
+{
+    customer(505, "EPSILON SPA", "5 rue E", {}, 0, "000516012345678");
+    const QDate d(2026, 6, 3);
+    sale(505, 1, d, "4000", "760");
+    sale(505, 1, d, "1000", "190", 1); // the cession of an asset
+    sale(505, 5, d, "1000", "190", 1); // and its credit note: neither is a sale
+    sale(505, 5, d, "250", "47.50");
+    sale(505, 2, d, "4000", "760"); // the delivery note the invoice carries
+    sale(505, 3, d, "80", "15.20");
+    sale(505, 6, d, "700", "133");
+    const std::vector<Etat104Row> rows = year(Etat104Kind::All);
+    const auto epsilon =
+        std::find_if(rows.begin(), rows.end(), [](const Etat104Row& r) { return r.customer == 505; });
+    ASSERT_NE(epsilon, rows.end());
+    EXPECT_EQ(std::make_tuple(epsilon->ca, epsilon->av, epsilon->tvaca, epsilon->tvaav),
+              std::make_tuple(m("4000"), m("250"), m("760"), m("47.50")));
+    EXPECT_EQ(std::make_tuple(epsilon->ht, epsilon->tva), std::make_tuple(m("3750"), m("712.50")));
 }
 
 TEST_F(Etat104Fixture, BuildingItLeavesTheCustomersAsTheyWere)

@@ -8,6 +8,7 @@
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "tax/g50_builder.h"
+#include "tax/g50_old.h"
 #include "tax/g50_session.h"
 
 #include <gtest/gtest.h>
@@ -101,9 +102,13 @@ protected:
               {"TLS", tls}});
     }
 
-    // A purchase (kind 2) recorded for `month` with lines of (VAT, investment flag).
-    void purchase(const QDate& date, int month, std::initializer_list<std::pair<const char*, int>> lines)
+    // A purchase (kind 2) invoiced on `date`, recorded for `month`, with lines of (VAT, investment flag)
+    // whose goods entered on `entered` (the invoice date when not given).
+    void purchase(const QDate& date, int month, std::initializer_list<std::pair<const char*, int>> lines,
+                  QDate entered = {})
     {
+        if (!entered.isValid())
+            entered = date;
         const int id = ++m_header;
         exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_FOURN, "
              "ID_MAGAZIN, "
@@ -115,16 +120,22 @@ protected:
                  "QUANTITE, TVA, INVESTISSEMENT, STOCKER) VALUES (:ID, :H, 2, :D, 2, 1, 1, :TVA, :I, 0)",
                  {{"ID", ++m_line},
                   {"H", id},
-                  {"D", date},
+                  {"D", entered},
                   {"TVA", QVariant::fromValue(m(vat))},
                   {"I", invest}});
     }
 
-    void expense(const QDate& date, int month, const char* vat)
+    void expense(const QDate& date, int month, const char* vat, int invest = 0, const char* state = "Ok")
     {
-        exec("INSERT INTO DEPENSES (ID_DEP, DATE_DEP, DATE_FACT, MONTANT_TVA, MOIS, ANNEE) "
-             "VALUES (:ID, :D, :D, :TVA, :M, 2026)",
-             {{"ID", ++m_header}, {"D", date}, {"TVA", QVariant::fromValue(m(vat))}, {"M", month}});
+        exec(
+            "INSERT INTO DEPENSES (ID_DEP, DATE_DEP, DATE_FACT, MONTANT_TVA, MOIS, ANNEE, IS_INVESTISSEMENT, "
+            "ETAT) VALUES (:ID, :D, :D, :TVA, :M, 2026, :I, :E)",
+            {{"ID", ++m_header},
+             {"D", date},
+             {"TVA", QVariant::fromValue(m(vat))},
+             {"M", month},
+             {"I", invest},
+             {"E", QString::fromUtf8(state)}});
     }
 
     // A month of documents: March 2026, with documents of February and April around it.
@@ -194,10 +205,10 @@ TEST_F(G50Build, AMonthOfDocumentsGivesItsFigures)
         {"P3_TIMBRE_L1_MT", "300.00"},
         {"P3_TIMBRE_L2_CA", "130000.01"},
         {"P3_TIMBRE_L2_TX", "1.5"},
-        {"P3_TIMBRE_L2_MT", "1950.00"},
+        {"P3_TIMBRE_L2_MT", "1800.00"}, // charged 300 + 1 500, not 1.5 % of the band's turnover
         {"P3_TIMBRE_L3_CA", "100005.01"},
-        {"P3_TIMBRE_L3_MT", "2000.10"},
-        {"P3_TIMBRE_TOT_MT", "4250.10"},
+        {"P3_TIMBRE_L3_MT", "2000.00"},
+        {"P3_TIMBRE_TOT_MT", "4100.00"},
         // E3B22 at 19 %: 25 210.08 + 25 210.09 + 84 033.62 + 12 345.67 = 146 799.46
         {"P4_A_E3B22_CATOT", "146790"},
         {"P4_A_E3B22_CAIMP", "146790"},
@@ -226,7 +237,7 @@ TEST_F(G50Build, AMonthOfDocumentsGivesItsFigures)
         {"P1_IRG_E1L20_BASE", "250000"},
         {"P1_IRG_E1L20_MT", "31000"},
         {"P1_IRG_TOT_MT", "31000"},
-        {"MONTANT_A_PAYER", "71005.10"},
+        {"MONTANT_A_PAYER", "70855.00"},
     };
     for (const auto& [column, amount] : expected) {
         SCOPED_TRACE(column);
@@ -277,6 +288,71 @@ TEST_F(G50Build, TheVatLinesAgreeWithTheDocumentsSummedByHand)
                                "AND '2026-03-31'"));
     EXPECT_EQ(r.amount("P3_TIMBRE_L1_CA") + r.amount("P3_TIMBRE_L2_CA") + r.amount("P3_TIMBRE_L3_CA"),
               stamps);
+}
+
+// The deductions of a return are the VAT-recovery statements of its period, for a month and a quarter:
+// the invoice date chooses between the period's purchases and the omitted VAT, not the day the goods
+// entered, an expense of an investment is an investment and a cancelled expense deducts nothing.
+TEST_F(G50Build, TheDeductionsAreTheRecoveryStatementsOfThePeriod)
+{
+    writeMarch();
+    purchase(QDate(2026, 2, 25), 3, {{"500", 0}}, QDate(2026, 3, 2)); // February's invoice, in late
+    purchase(QDate(2026, 3, 3), 3, {{"40", 0}}, QDate(2026, 2, 26));  // March's, its goods earlier
+    expense(QDate(2026, 3, 20), 3, "60", 1);
+    expense(QDate(2026, 3, 21), 3, "70", 0, "Annulé"); // a cancelled expense deducts nothing
+    struct Case
+    {
+        G50Period period;
+        const char *purchases, *investments, *omitted; // E3B92, E3B93, E3B96
+        const char *monthList, *omittedList;           // the statements' VAT
+    };
+    const Case cases[] = {
+        {{"M", 2, 2026}, "999", "0", "0", "999", "0"},
+        // 1 900.40 + 95.10 + 40; 380 + 60; 150.50 + 500
+        {kMarch, "2036", "440", "651", "2475.50", "650.50"},
+        // February's 999 and 500 join the quarter's own invoices; only November's is late
+        {{"T", 1, 2026}, "3535", "440", "151", "3974.50", "150.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period.text().toStdString());
+        G50Return r;
+        fillG50Return(r, input(c.period), *tr);
+        EXPECT_EQ(r.amount("P4_B_E3B92_MT"), m(c.purchases));
+        EXPECT_EQ(r.amount("P4_B_E3B93_MT"), m(c.investments));
+        EXPECT_EQ(r.amount("P4_B_E3B96_MT"), m(c.omitted));
+        const auto vat = [&](bool omitted) {
+            Money sum;
+            for (const RecoveryLine& l : recoveryLines(*tr, c.period, omitted))
+                sum += l.vat;
+            return sum;
+        };
+        EXPECT_EQ(vat(false), m(c.monthList));
+        EXPECT_EQ(vat(true), m(c.omittedList));
+        // The older return deducts the same.
+        const G50OldFigures old = readG50OldFigures(*tr, c.period, 0);
+        EXPECT_EQ(old.purchaseVat + old.investmentVat, m(c.monthList));
+        EXPECT_EQ(old.omittedVat, m(c.omittedList));
+    }
+}
+
+// A stamp line declares the duty its band's invoices charged: one invoice of 109 956 charged 1 099.56
+// under the company's stamp rules, which the band's 2 % of its turnover would make 2 199.12.
+TEST_F(G50Build, TheStampLinesDeclareTheDutyCharged)
+{
+    sale(1, QDate(2026, 5, 6), {{1, "92400", "19"}}, "1099.56"); // TTC 109 956
+    sale(1, QDate(2026, 5, 7), {{1, "8403.36", "19"}}, "100");   // TTC 9 999.99, charged 1 %
+    const G50Return r = build({"M", 5, 2026});
+    EXPECT_EQ(r.amount("P3_TIMBRE_L3_CA"), m("109956"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_L3_TX"), m("2"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_L3_MT"), m("1099.56"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_L1_MT"), m("100"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_L2_CA"), m("0"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_L2_MT"), m("0"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_TOT_MT"), m("1199.56"));
+    // The period's documents charged what the sales recap of the period sums.
+    EXPECT_EQ(
+        r.amount("P3_TIMBRE_TOT_MT"),
+        moneyFromVariant(value("SELECT TIMBRE FROM RECAP_FACTURE_VENTE('2026-05-01', '2026-05-31', 1)")));
 }
 
 TEST_F(G50Build, TheCreditCarriedComesFromTheNearestEarlierReturn)
@@ -335,12 +411,12 @@ TEST_F(G50Build, TheVariantsFillTheirOwnPages)
 
     payrollCalls.clear();
     const G50Return stampOnly = build(kMarch, G50Type::StampOnly);
-    EXPECT_EQ(stampOnly.amount("P3_TIMBRE_TOT_MT"), m("4250.10"));
+    EXPECT_EQ(stampOnly.amount("P3_TIMBRE_TOT_MT"), m("4100"));
     EXPECT_TRUE(stampOnly.isEmpty("P4_A_E3B22_CATOT"));
     EXPECT_TRUE(stampOnly.isEmpty("P4_B_E3B92_MT"));
     EXPECT_TRUE(stampOnly.isEmpty("P1_IRG_E1L20_MT"));
     EXPECT_TRUE(payrollCalls.isEmpty());
-    EXPECT_EQ(stampOnly.amount("MONTANT_A_PAYER"), m("4250.10"));
+    EXPECT_EQ(stampOnly.amount("MONTANT_A_PAYER"), m("4100"));
 }
 
 TEST_F(G50Build, ARebuildReplacesWhatItFillsAndKeepsWhatTheUserEntered)
@@ -361,7 +437,7 @@ TEST_F(G50Build, ARebuildReplacesWhatItFillsAndKeepsWhatTheUserEntered)
     EXPECT_EQ(again.amount("P4_C_E3B97_MT"), m("500"));
     EXPECT_EQ(again.amount("P4_A_E3B33_TX"), m("19"));
     EXPECT_EQ(again.amount("P4_B_E3B92_MT"), m("1996"));
-    EXPECT_EQ(again.amount("MONTANT_A_PAYER"), m("71005.10") + m("10000") + m("500"));
+    EXPECT_EQ(again.amount("MONTANT_A_PAYER"), m("70855") + m("10000") + m("500"));
 }
 
 TEST_F(G50Build, APayrollFailureStopsTheBuildInFrench)

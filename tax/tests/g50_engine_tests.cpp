@@ -137,22 +137,25 @@ const EngineCase kEngineCases[] = {
       {"P2_TOTAL_BASE_5", "900"},
       {"P2_TOTAL_MT_5", "30"},
       {"MONTANT_A_PAYER", "30"}}},
-    {"page3_stamp_lines_at_their_rate",
+    {"page3_stamp_lines_declare_the_duty_charged",
      {{"P3_TIMBRE_L1_CA", "29999.99"},
       {"P3_TIMBRE_L1_TX", "1"},
+      {"P3_TIMBRE_L1_MT", "300"},
       {"P3_TIMBRE_L2_CA", "30000.01"},
       {"P3_TIMBRE_L2_TX", "1.5"},
+      {"P3_TIMBRE_L2_MT", "450"},
       {"P3_TIMBRE_L3_CA", "100000.33"},
       {"P3_TIMBRE_L3_TX", "2"},
+      {"P3_TIMBRE_L3_MT", "1000.01"},
       {"P3_AUTRES_L1_CA", "1000"},
       {"P3_AUTRES_L1_TX", "2.5"}},
      {{"P3_TIMBRE_L1_MT", "300"},
       {"P3_TIMBRE_L2_MT", "450"},
-      {"P3_TIMBRE_L3_MT", "2000.01"},
-      {"P3_TIMBRE_TOT_MT", "2750.01"},
+      {"P3_TIMBRE_L3_MT", "1000.01"},
+      {"P3_TIMBRE_TOT_MT", "1750.01"},
       {"P3_AUTRES_L1_MT", "25"},
       {"P3_AUTRES_TOT_MT", "25"},
-      {"MONTANT_A_PAYER", "2775.01"}}},
+      {"MONTANT_A_PAYER", "1775.01"}}},
     {"a_month_with_a_carried_credit_and_every_page",
      {{"P1_IRG_E1L20_BASE", "250000"},
       {"P1_IRG_E1L20_MT", "31000"},
@@ -160,6 +163,7 @@ const EngineCase kEngineCases[] = {
       {"P2_M_AUTRES_BASE", "1500000"},
       {"P3_TIMBRE_L1_CA", "120000"},
       {"P3_TIMBRE_L1_TX", "1"},
+      {"P3_TIMBRE_L1_MT", "1200"},
       {"P4_A_E3B22_CATOT", "1500000"},
       {"P4_A_E3B22_CAIMP", "1500000"},
       {"P4_A_E3B22_TX", "19"},
@@ -204,10 +208,16 @@ TEST(G50Totals, ATypedComputedAmountReturnsToItsRule)
     r.setAmount("P4_A_E3B11_TX", m("19"));
     r.setAmount("P4_A_E3B11_DRT", m("1"));
     EXPECT_EQ(r.amount("P4_A_E3B11_DRT"), m("190"));
+    r.setAmount("P3_AUTRES_L1_CA", m("1000"));
+    r.setAmount("P3_AUTRES_L1_TX", m("1"));
+    r.setAmount("P3_AUTRES_L1_MT", m("77"));
+    EXPECT_EQ(r.amount("P3_AUTRES_L1_MT"), m("10"));
+    // A stamp line's amount is the duty charged, not its band's rate times its turnover: it stays.
     r.setAmount("P3_TIMBRE_L1_CA", m("1000"));
     r.setAmount("P3_TIMBRE_L1_TX", m("1"));
-    r.setAmount("P3_TIMBRE_L1_MT", m("77"));
-    EXPECT_EQ(r.amount("P3_TIMBRE_L1_MT"), m("10"));
+    r.setAmount("P3_TIMBRE_L1_MT", m("7.77"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_L1_MT"), m("7.77"));
+    EXPECT_EQ(r.amount("P3_TIMBRE_TOT_MT"), m("7.77"));
 }
 
 TEST(G50Totals, AnEqualValueIsNotWrittenAndATenThousandthIs)

@@ -6,58 +6,13 @@
 #include "core/testing/test_company.h"
 #include "tax/vat_recovery.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vorta::tax {
 namespace {
 
 using vorta::test::m;
-
-struct PassCase
-{
-    const char* what;
-    const char* type;
-    int number, year;
-    QDate invoice;
-    RecoveryPass pass;
-};
-
-TEST(OmittedVatMonthRule, TheInvoiceDateChoosesThePass)
-{
-    const PassCase cases[] = {
-        {"March: an invoice of March", "M", 3, 2026, QDate(2026, 3, 31), RecoveryPass::Month},
-        {"March: 10 January is two months back", "M", 3, 2026, QDate(2026, 1, 10), RecoveryPass::Omitted},
-        {"March: the previous March is twelve back", "M", 3, 2026, QDate(2025, 3, 1), RecoveryPass::Omitted},
-        {"March: 23 months back is still taken", "M", 3, 2026, QDate(2024, 4, 30), RecoveryPass::Omitted},
-        {"March: 24 months back is not", "M", 3, 2026, QDate(2024, 3, 31), RecoveryPass::None},
-        {"March: a later month", "M", 3, 2026, QDate(2026, 4, 1), RecoveryPass::None},
-        {"quarter 2: 30 March declared in May", "T", 2, 2026, QDate(2026, 3, 30), RecoveryPass::Omitted},
-        {"quarter 2: 2 April declared in June", "T", 2, 2026, QDate(2026, 4, 2), RecoveryPass::Month},
-        {"quarter 2: the next year", "T", 2, 2026, QDate(2027, 5, 1), RecoveryPass::None},
-        {"year: the previous December", "A", 1, 2026, QDate(2025, 12, 31), RecoveryPass::Omitted},
-        {"year: 23 months before December", "A", 1, 2026, QDate(2025, 1, 1), RecoveryPass::Omitted},
-        {"year: 24 months before December", "A", 1, 2026, QDate(2024, 12, 31), RecoveryPass::None},
-        {"year: its own November", "A", 1, 2026, QDate(2026, 11, 5), RecoveryPass::Month},
-        {"January: the previous December", "M", 1, 2026, QDate(2025, 12, 31), RecoveryPass::Omitted},
-        {"January: February two years back", "M", 1, 2026, QDate(2024, 2, 1), RecoveryPass::Omitted},
-        {"January: January two years back", "M", 1, 2026, QDate(2024, 1, 31), RecoveryPass::None},
-        {"quarter 1: October of the year before", "T", 1, 2026, QDate(2025, 10, 1), RecoveryPass::Omitted},
-        {"quarter 1: April two years back", "T", 1, 2026, QDate(2024, 4, 1), RecoveryPass::Omitted},
-        {"quarter 1: March two years back", "T", 1, 2026, QDate(2024, 3, 31), RecoveryPass::None},
-    };
-    for (const PassCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const RecoveryMonths months =
-            recoveryMonths(G50Period{QString::fromLatin1(c.type), c.number, c.year});
-        EXPECT_EQ(recoveryPass(c.invoice, months), c.pass);
-        // The dates the statement's query takes follow the same rule.
-        for (const bool omitted : {false, true}) {
-            const auto [from, to] = recoveryInvoiceDates(months, omitted);
-            const bool inside = c.invoice >= from && c.invoice <= to;
-            EXPECT_EQ(inside, c.pass == (omitted ? RecoveryPass::Omitted : RecoveryPass::Month));
-        }
-    }
-}
 
 TEST(OmittedVatMonthRule, ThePeriodTypeGivesTheMonths)
 {
@@ -109,6 +64,66 @@ protected:
     std::unique_ptr<db::Transaction> tr;
     int m_id = 9000;
 };
+
+enum class Pass { None, Month, Omitted };
+
+struct PassCase
+{
+    const char* what;
+    const char* type;
+    int number, year;
+    QDate invoice;
+    int declared; // the document's "Récupération T.V.A." month, in the period
+    Pass pass;
+};
+
+// Which pass lists an invoice declared in a period, read from the procedure every deduction reads.
+TEST_F(RecupTvaView, TheInvoiceDateChoosesThePass)
+{
+    const PassCase cases[] = {
+        {"March: an invoice of March", "M", 3, 2026, QDate(2026, 3, 31), 3, Pass::Month},
+        {"March: 10 January is two months back", "M", 3, 2026, QDate(2026, 1, 10), 3, Pass::Omitted},
+        {"March: the previous March is twelve back", "M", 3, 2026, QDate(2025, 3, 1), 3, Pass::Omitted},
+        {"March: 23 months back is still taken", "M", 3, 2026, QDate(2024, 4, 30), 3, Pass::Omitted},
+        {"March: 24 months back is not", "M", 3, 2026, QDate(2024, 3, 31), 3, Pass::None},
+        {"March: a later month", "M", 3, 2026, QDate(2026, 4, 1), 3, Pass::None},
+        {"quarter 2: 30 March declared in May", "T", 2, 2026, QDate(2026, 3, 30), 5, Pass::Omitted},
+        {"quarter 2: 2 April declared in June", "T", 2, 2026, QDate(2026, 4, 2), 6, Pass::Month},
+        {"quarter 2: the next year", "T", 2, 2026, QDate(2027, 5, 1), 5, Pass::None},
+        {"year: the previous December", "A", 1, 2026, QDate(2025, 12, 31), 1, Pass::Omitted},
+        {"year: 23 months before December", "A", 1, 2026, QDate(2025, 1, 1), 12, Pass::Omitted},
+        {"year: 24 months before December", "A", 1, 2026, QDate(2024, 12, 31), 12, Pass::None},
+        {"year: its own November", "A", 1, 2026, QDate(2026, 11, 5), 12, Pass::Month},
+        {"January: the previous December", "M", 1, 2026, QDate(2025, 12, 31), 1, Pass::Omitted},
+        {"January: February two years back", "M", 1, 2026, QDate(2024, 2, 1), 1, Pass::Omitted},
+        {"January: January two years back", "M", 1, 2026, QDate(2024, 1, 31), 1, Pass::None},
+        {"quarter 1: October of the year before", "T", 1, 2026, QDate(2025, 10, 1), 2, Pass::Omitted},
+        {"quarter 1: April two years back", "T", 1, 2026, QDate(2024, 4, 1), 3, Pass::Omitted},
+        {"quarter 1: March two years back", "T", 1, 2026, QDate(2024, 3, 31), 1, Pass::None},
+    };
+    int n = 0;
+    for (const PassCase& c : cases)
+        purchaseInvoice(QStringLiteral("C%1").arg(++n), c.invoice, c.declared, c.year, "1");
+    n = 0;
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = QStringLiteral("C%1").arg(++n);
+        const RecoveryMonths months =
+            recoveryMonths(G50Period{QString::fromLatin1(c.type), c.number, c.year});
+        const auto lists = [&](bool omitted) {
+            const std::vector<RecoveryLine> lines = recoveryStatement(*tr, months, omitted);
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const RecoveryLine& l) { return l.number == number; });
+        };
+        EXPECT_EQ(lists(false), c.pass == Pass::Month);
+        EXPECT_EQ(lists(true), c.pass == Pass::Omitted);
+        // Both passes together are what the declaration deducts.
+        const std::vector<RecoveryLine> declared = recoveryDeclared(*tr, months);
+        EXPECT_EQ(std::any_of(declared.begin(), declared.end(),
+                              [&](const RecoveryLine& l) { return l.number == number; }),
+                  c.pass != Pass::None);
+    }
+}
 
 TEST_F(RecupTvaView, BothPassesReadTheDocumentsDeclaredInThePeriod)
 {

@@ -665,8 +665,8 @@ void runG50OldBuilder(const TaxCommandDeps& deps, G50Type type)
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;
-        exportRecoveryWorkbook(path, recoveryLines(dm.TR_VORTA, period, false), identity, period.text(),
-                               c.opener ? c.opener : &system);
+        exportRecoveryWorkbook(path, recoveryDeclared(dm.TR_VORTA, returnMonths(period)), identity,
+                               period.text(), c.opener ? c.opener : &system);
     };
     runScreen(c, editor);
 }

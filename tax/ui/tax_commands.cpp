@@ -141,8 +141,8 @@ void runG50Builder(const TaxCommandDeps& deps, G50Type type)
         if (path.isEmpty())
             return;
         excel::SystemDesktopOpener system;
-        exportRecoveryWorkbook(path, recoveryLines(dm.TR_VORTA, period, false), identity, period.text(),
-                               c.opener ? c.opener : &system);
+        exportRecoveryWorkbook(path, recoveryDeclared(dm.TR_VORTA, returnMonths(period)), identity,
+                               period.text(), c.opener ? c.opener : &system);
     };
     runDialog(c, editor);
 }

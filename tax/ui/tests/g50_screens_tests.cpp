@@ -116,10 +116,13 @@ TEST_F(G50Editor, TypedBoxesRecalculateTheirPage)
     type("P4_B_E3B92_MT", "5 000");
     EXPECT_EQ(shown("P4_C_E3B99_PREC_RPT"), "4 977");
     EXPECT_EQ(shown("MONTANT_A_PAYER"), "100");
+    // A stamp line's amount is the duty the documents charged: typed, it is kept and totalled.
     type("P3_TIMBRE_L2_CA", "30000.01");
     EXPECT_EQ(shown("P3_TIMBRE_L2_TX"), "1.50");
-    EXPECT_EQ(shown("P3_TIMBRE_L2_MT"), "450");
-    EXPECT_EQ(session->record().amount("P3_TIMBRE_L2_MT"), Money::fromInt(450));
+    type("P3_TIMBRE_L2_MT", "300");
+    EXPECT_EQ(shown("P3_TIMBRE_L2_MT"), "300");
+    EXPECT_EQ(shown("P3_TIMBRE_TOT_MT"), "300");
+    EXPECT_EQ(session->record().amount("P3_TIMBRE_L2_MT"), Money::fromInt(300));
 }
 
 TEST_F(G50Editor, AnUnchangedBoxLeftKeepsItsDecimals)
@@ -472,6 +475,79 @@ TEST(Etat104Command, ShowsTheYearAndWritesTheUnrecognisedNifs)
 
 // "Etat récupération T.V.A." from its command: March's pass to a workbook, the omitted pass asked too,
 // an empty pass asks nothing.
+// The "Excel" workbook of either return holds every document the return deducts, its period's invoices
+// and those declared late in it, by invoice date; a document declared for the period but invoiced after
+// it is deducted by neither and is not listed.
+TEST(G50Workbook, HoldsWhatTheReturnDeducts)
+{
+    const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("g50_workbook");
+    std::unique_ptr<TDM> dm = vorta::test::openDataModule(copies);
+    dm->setCurrentUserId(vorta::test::company::kCashier);
+    dm->DOSSIERS().open();
+    dm->PARAMETRES().open();
+    db::executeSql(dm->TR_VORTA, "UPDATE CODE_TVA SET CODE = IIF(ID_TVA = 1, 'E3B22', 'E3B21')");
+    const char* const documents[][2] = {
+        {"FS-1", "2026-03-04"}, {"FS-2", "2025-12-20"}, {"FS-3", "2026-04-02"}};
+    int id = 96000;
+    for (const auto& [number, date] : documents)
+        db::executeSql(
+            dm->TR_VORTA,
+            "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_FOURN, "
+            "ID_MAGAZIN, MOIS, ANNEE, TOTAL_TTC, TOTAL_TVA) VALUES (:ID, 5, :N, :D, 10, 1, 3, 2026, "
+            "1190, 190)",
+            {{"ID", ++id}, {"N", number}, {"D", QDate::fromString(date, Qt::ISODate)}});
+    dm->TR_VORTA.commitRetaining();
+    ScriptedInteraction ui;
+    ui.confirmAnswers = {true, true};
+    FixedClock clock(QDate(2026, 4, 2));
+    widgets::ScreenContext context;
+    context.dm = dm.get();
+    context.ui = &ui;
+    context.clock = &clock;
+    context.programFolder = vorta::test::tempRoot();
+    QStringList books;
+    context.askExcelFile = [&](QWidget*) {
+        books << vorta::test::tempRoot() + QStringLiteral("/g50_book_%1.xlsx").arg(books.size());
+        return books.last();
+    };
+    struct NoOpen : excel::DesktopOpener
+    {
+        void open(const QString&) override {}
+    } noOpen;
+    context.opener = &noOpen;
+    context.run = [&](QDialog& d) {
+        if (auto* period = qobject_cast<TPERIODE_G50*>(&d)) {
+            period->TYPE_PERIODE->setCurrentText("M");
+            period->TYPE_PERIODEExit();
+            period->MP->setCurrentIndex(2);
+            return 1;
+        }
+        if (auto* editor = qobject_cast<TG50_2025*>(&d)) {
+            editor->ExcelButton->click();
+            return 1;
+        }
+        if (auto* editor = qobject_cast<TG50*>(&d)) {
+            editor->Button3->click();
+            return 1;
+        }
+        return 0;
+    };
+    CommandTable table;
+    registerTaxCommands(table, {[&] { return context; }, nullptr});
+    for (const char* name : {"SrieG503Click", "SrieG50avectimbre1Click"}) {
+        SCOPED_TRACE(name);
+        books.clear();
+        table.find(name)->handler();
+        ASSERT_EQ(books.size(), 1);
+        const excel::Sheet sheet = *excel::WorkbookReader(books[0]).sheet(0);
+        EXPECT_EQ(sheet.cell(9, 6).toString(), "FS-2");
+        EXPECT_EQ(sheet.cell(10, 6).toString(), "FS-1");
+        EXPECT_FALSE(sheet.cell(11, 6).isValid());
+        EXPECT_DOUBLE_EQ(sheet.cell(11, 8).toDouble(), 380);
+    }
+    dm.reset();
+}
+
 TEST(VatRecoveryCommand, EachPassWithDocumentsGoesToItsWorkbook)
 {
     const vorta::test::CompanyCopies copies = vorta::test::freshTestCompany("recup_command");

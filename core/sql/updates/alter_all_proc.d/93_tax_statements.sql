@@ -4,10 +4,11 @@
 -- ====================================================================================================
 
 -- RECUP_TVA: one row per purchase document (and investment flag) whose VAT is deducted, from the five
--- sources the G50 reads: purchase invoices (kind 2, by line), services (kind 5), import files (kind 1,
--- dated by their D10), the invoices joined to an import file and the expenses. MOIS and ANNEE are the
--- declaration that deducts the VAT, as the documents record it. HT is the document all taxes included
--- (the statements caption it "T.T.C.").
+-- sources the G50 deducts: purchase invoices (kind 2, by line), services (kind 5), import files (kind 1,
+-- dated by their D10), the invoices joined to an import file and the expenses (a cancelled one, as
+-- the accounting journal has it, deducts nothing; one of an investment is an investment). MOIS and
+-- ANNEE are the declaration that deducts the VAT, as the documents record it. HT is the document all
+-- taxes included (the statements caption it "T.T.C.").
 CREATE OR ALTER VIEW RECUP_TVA (
     DENOMINATION, ADRESSE, RC, AI, NIF, NIN, NUM_FACT, DATE_FACT, HT, TVA, MOIS, ANNEE, INVEST)
 AS
@@ -34,15 +35,60 @@ SELECT C.DENOMINATION, C.ADRESSE1, C.REF_RC, C.AI, C.I_F, C.NIN, R.NUM, R.DATE_D
                COALESCE(J.TVA, 0)
           FROM FACT_DD_JOINTE J
         UNION ALL
-        SELECT D.ID_TIERS, D.NUM_FACT, D.DATE_FACT, D.MOIS, D.ANNEE, 0, COALESCE(D.MONTANT, 0),
+        SELECT D.ID_TIERS, D.NUM_FACT, D.DATE_FACT, D.MOIS, D.ANNEE,
+               IIF(COALESCE(D.IS_INVESTISSEMENT, 0) = 1, 1, 0), COALESCE(D.MONTANT, 0),
                COALESCE(D.MONTANT_TVA, 0)
-          FROM DEPENSES D) R
+          FROM DEPENSES D WHERE COALESCE(D.ETAT, '') <> 'Annulé') R
   LEFT JOIN CLIENTS C ON C.ID_CLIENT = R.PARTY;
 
 SET TERM ^ ;
 
--- The état 104 of D1..D2: one row per customer with sales documents in the period, by name; credit
--- notes (kind 5) less invoices (kind 1) that are not cessions. The joined address is cut to the
+-- What one declaration of months M1..M2 of year A deducts: the rows of RECUP_TVA recorded for it (the
+-- "Récupération T.V.A." month and year of the document, its invoice's month unless the user moved it
+-- to a later declaration), each with the pass that deducts it, chosen by the invoice date alone: 1 when
+-- the invoice is of the period's own months, 2 (omitted VAT, a late deduction) when it is of the months
+-- before them and at most 23 months before the last one, the furthest back the law lets a forgotten
+-- deduction be made up. A row recorded for the period but invoiced after it, or earlier still, is
+-- deducted by neither and is not given. The G50 returns' deductions, their recovery lists and workbook
+-- and the "Etat récupération T.V.A." all read this procedure.
+CREATE OR ALTER PROCEDURE RECUP_TVA_PERIODE (
+    M1 SMALLINT,
+    M2 SMALLINT,
+    A SMALLINT)
+RETURNS (
+    PASSE SMALLINT,
+    DENOMINATION VARCHAR(128),
+    ADRESSE VARCHAR(128),
+    RC VARCHAR(25),
+    AI VARCHAR(20),
+    NIF VARCHAR(20),
+    NIN VARCHAR(20),
+    NUM_FACT VARCHAR(20),
+    DATE_FACT DATE,
+    HT NUMERIC(18,2),
+    TVA NUMERIC(18,2),
+    INVEST INTEGER)
+AS
+DECLARE D INTEGER;
+BEGIN
+    FOR SELECT R.DENOMINATION, R.ADRESSE, R.RC, R.AI, R.NIF, R.NIN, R.NUM_FACT, R.DATE_FACT, R.HT, R.TVA,
+               R.INVEST,
+               (:A * 12 + :M2) - (EXTRACT(YEAR FROM R.DATE_FACT) * 12 + EXTRACT(MONTH FROM R.DATE_FACT))
+          FROM RECUP_TVA R
+         WHERE R.MOIS BETWEEN :M1 AND :M2 AND R.ANNEE = :A AND R.DATE_FACT IS NOT NULL
+          INTO :DENOMINATION, :ADRESSE, :RC, :AI, :NIF, :NIN, :NUM_FACT, :DATE_FACT, :HT, :TVA, :INVEST, :D
+    DO BEGIN
+        PASSE = CASE WHEN D >= 0 AND D <= :M2 - :M1 THEN 1
+                     WHEN D > :M2 - :M1 AND D <= 23 THEN 2
+                     ELSE 0 END;
+        IF (PASSE > 0) THEN
+            SUSPEND;
+    END
+END^
+
+-- The état 104 of D1..D2: one row per customer with sales documents in the period, by name; its
+-- invoices (kind 1) less its credit notes (kind 5), cessions of assets set apart on both sides: the
+-- credit note of a cession gives back no sale, as the G50's cancelled VAT counts it. The joined address is cut to the
 -- column's 128 characters, as two full address lines would not fit. An empty address line reads as
 -- an empty text here; the customers' cards are left as they are.
 CREATE OR ALTER PROCEDURE ETAT_104_LIGNES (
@@ -75,8 +121,10 @@ BEGIN
                    SUBSTRING(COALESCE(C.ADRESSE1, '') || ' ' || COALESCE(C.ADRESSE2, '') FROM 1 FOR 128)),
                C.REF_RC, C.DATE_RC, C.I_F, C.NIS, C.AI, S.AV, S.TVAAV, S.CA, S.TVACA, C.SERVICE_GESTION
           FROM (SELECT H.ID_CLIENT AS ID_CLIENT,
-                       SUM(IIF(H.NATURE_SORTIE = 5, COALESCE(H.TOTAL_HT, 0), 0)) AS AV,
-                       SUM(IIF(H.NATURE_SORTIE = 5, COALESCE(H.TOTAL_TVA, 0), 0)) AS TVAAV,
+                       SUM(IIF(H.NATURE_SORTIE = 5 AND COALESCE(H.CESSION, 0) = 0,
+                               COALESCE(H.TOTAL_HT, 0), 0)) AS AV,
+                       SUM(IIF(H.NATURE_SORTIE = 5 AND COALESCE(H.CESSION, 0) = 0,
+                               COALESCE(H.TOTAL_TVA, 0), 0)) AS TVAAV,
                        SUM(IIF(H.NATURE_SORTIE = 1 AND COALESCE(H.CESSION, 0) = 0,
                                COALESCE(H.TOTAL_HT, 0), 0)) AS CA,
                        SUM(IIF(H.NATURE_SORTIE = 1 AND COALESCE(H.CESSION, 0) = 0,
