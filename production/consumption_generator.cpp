@@ -42,9 +42,10 @@ Money costOfQuantity(Money unitCost, Decimal quantity)
     return (Decimal::fromMoney(unitCost) * quantity).toMoney();
 }
 
-// The bill rows' rounding codes of a generated quantity.
+// The bill rows' rounding codes of a generated quantity, on its normalised value.
 Decimal roundedByBillMode(Decimal quantity, std::optional<int> mode)
 {
+    quantity = quantity.normalised();
     switch (mode.value_or(1)) {
     case 2: // up to the next whole number when there is a fraction
         return quantity.hasFraction() ? quantity.wholePart() + Decimal::fromInt(1) : quantity;
@@ -570,17 +571,23 @@ struct ConsumptionInputs
     Decimal quantity;  // Q
     int batches = 1;   // N
     Decimal perRecipe; // R
-    Decimal ration;
+    // The weight ratio as the product's weight over its recipe's, kept apart: its quotient (2 / 3 is
+    // 0.666666666667) would leave a residue on every need it scales.
+    Decimal productWeight = Decimal::fromInt(1);
+    Decimal recipeWeight = Decimal::fromInt(1);
 };
 
 // The need of a bill row with its waste, as the stock check counts it: packaging per product, raw
-// material per batch and scaled by weight.
+// material per batch and scaled by weight. One division, the last, and the quotient normalised: a need
+// that is a whole number (3 x 2 / 3) is that number, not 2.000000000001 that the rounding codes would take
+// up to 3 or the stock check find short of a stock of 2.
 Decimal computedQuantity(const BillNeedRow& r, const ConsumptionInputs& in)
 {
-    const Decimal perProduct = in.quantity * r.q / in.perRecipe;
     if (r.matEmb == 2)
-        return perProduct;
-    return perProduct * Decimal::fromInt(in.batches) * in.ration;
+        return (in.quantity * r.q / in.perRecipe).normalised();
+    return (in.quantity * r.q * Decimal::fromInt(in.batches) * in.productWeight /
+            (in.perRecipe * in.recipeWeight))
+        .normalised();
 }
 
 Decimal needWithWaste(const BillNeedRow& r, Decimal computed)
@@ -688,7 +695,6 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     in.batches = product.batches.value_or(1);
     in.perRecipe =
         product.perRecipe && !product.perRecipe->isZero() ? *product.perRecipe : Decimal::fromInt(1);
-    in.ration = Decimal::fromInt(1);
 
     const bool biscuit = sheet.run == ConsumptionRun::BiscuitFactory;
     std::vector<BillNeedRow> rows;
@@ -728,8 +734,10 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             Decimal recipeWeight;
             for (const BillNeedRow& r : rows)
                 recipeWeight += r.q;
-            if (!recipeWeight.isZero())
-                in.ration = article.weight / recipeWeight;
+            if (!recipeWeight.isZero()) {
+                in.productWeight = article.weight;
+                in.recipeWeight = recipeWeight;
+            }
         }
     }
 

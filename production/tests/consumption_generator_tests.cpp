@@ -509,6 +509,54 @@ TEST_F(ConsumptionTest, AProductMadeByWeightScalesItsRecipe)
     }
 }
 
+// A need that is a whole number in decimal is that whole number for the rounding codes and the stock
+// check, whatever quotient of the recipe, the batches or the product's weight gave it: 3 x 2 / 3 is 2, not
+// 2.000000000001 rounded up to 3 or short of a stock of 2; 30 x 1 / 3 is 10, not 9.999999999999 rounded
+// down to 9.
+TEST_F(ConsumptionTest, AWholeNeedStaysWholeUnderTheRoundingCodesAndTheStockCheck)
+{
+    const struct
+    {
+        const char* name;
+        ConsumptionRun run;
+        const char* weight; // POIDS of a product scaled by weight; null: not by weight
+        const char* quantity;
+        const char* perRecipe;
+        int batches;
+        const char* q;
+        int rounding;
+        const char* stock;
+        const char* line;
+    } cases[] = {
+        {"weight 2 of a recipe of 3, rounded up", ConsumptionRun::AverageCost, "2", "1", "1", 1, "3", 2, "2",
+         "2"},
+        {"weight 1 of a recipe of 3, rounded down", ConsumptionRun::AverageCost, "1", "10", "1", 1, "3", 3,
+         "100", "10"},
+        {"a third of a recipe in 3 batches, rounded down", ConsumptionRun::AverageCost, nullptr, "1", "3", 3,
+         "1", 3, "100", "1"},
+        {"weight 2 of a recipe of 3, by lot", ConsumptionRun::EntryLots, "2", "1", "1", 1, "3", 2, "2", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
+        if (c.weight)
+            vorta::test::setRow(tr(), QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"), kProduct,
+                                {{"PROD_POIDS", 1}, {"POIDS", QVariant::fromValue(m(c.weight))}});
+        material(11);
+        inventory(11, kMaterials, QDate(2026, 1, 1), dec(c.stock).toDouble(), m("10"), QStringLiteral("L1"));
+        BillLine row{11, c.q};
+        row.rounding = c.rounding;
+        bill(row);
+        const ProductionSheet s = sheet(c.run);
+        const ConsumptionResult r =
+            ConsumptionGenerator(tr()).generate(s, product(s, c.quantity, c.perRecipe, c.batches));
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written) << r.message.toStdString();
+        const std::vector<Stored> lines = stored(s);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].quantity, dec(c.line));
+    }
+}
+
 TEST_F(ConsumptionTest, EveryShortMaterialIsListedAndNothingIsWritten)
 {
     material(11, "1");
