@@ -514,27 +514,12 @@ ProductWeight productWeight(db::Transaction& tr, int article)
     return {q.value(0).toInt() == 1, storedDecimal(q.value(1))};
 }
 
-// Sets the product line's cost: its unit cost U is what the stock values the product at, the
-// consumption plus the line's other charges spread over its quantity.
+// Sets the product line's cost: its unit cost is what the stock values the product at, the
+// consumption plus the line's other charges spread over its quantity. The figures are those of
+// COUTS_PRODUITS_FICHE, the rule by which "Recalculer PAMP" costs the sheet again after a purchase.
 void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
                       int batches, Decimal perRecipe, Decimal quantity, ConsumptionResult& result)
 {
-    db::Query read(tr,
-                   QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
-    read.bind(QStringLiteral("P"), product.id);
-    read.open();
-    Money transport, others, vatRate;
-    if (read.next()) {
-        transport = moneyFromVariant(read.value(0));
-        others = moneyFromVariant(read.value(1));
-        vatRate = moneyFromVariant(read.value(2));
-    }
-    read.close();
-
-    const Money ht = result.consumed;
-    const Money value = ht + transport + others + result.otherCharges;
-    const Money unitCost = (Decimal::fromMoney(value) / quantity).toMoney().rounded(2);
-    const Money vat = (Decimal::fromMoney(ht) * ratePercent(vatRate)).toMoney().rounded(2);
     const Money otherTaxes =
         product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, quantity) : Money();
     if (sheet.run == ConsumptionRun::EntryLots)
@@ -544,24 +529,21 @@ void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const P
         tr,
         QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R, "
                        "AUTRES_CHARGES = :CHARGES, AUTRES_TAXES = :TAXES, TAUX_REMISE = 0, REMISE = 0, "
-                       "REMISES = 0, P_U_DA_AV_REM = :U, P_U_DA = :U, HT_AVANT_REMISE = :HT, HT = :HT, "
-                       "TVA = :TVA, TTC = :TTC, COUT_DINARS = :VALUE, COUT_ACHAT = :U%1 "
-                       "WHERE ID_ENTREE = :P")
+                       "REMISES = 0%1 WHERE ID_ENTREE = :P")
             .arg(sheet.run == ConsumptionRun::EntryLots ? QStringLiteral(", REF_ENTREE = :LOT") : QString()));
     q.bind(QStringLiteral("N"), batches);
     q.bind(QStringLiteral("R"), QVariant::fromValue(perRecipe.toDouble()));
     q.bind(QStringLiteral("CHARGES"), QVariant::fromValue(result.otherCharges));
     q.bind(QStringLiteral("TAXES"), QVariant::fromValue(otherTaxes));
-    q.bind(QStringLiteral("U"), QVariant::fromValue(unitCost));
-    q.bind(QStringLiteral("HT"), QVariant::fromValue(ht));
-    q.bind(QStringLiteral("TVA"), QVariant::fromValue(vat));
-    q.bind(QStringLiteral("TTC"), QVariant::fromValue(ht + vat));
-    q.bind(QStringLiteral("VALUE"), QVariant::fromValue(value));
     q.bind(QStringLiteral("P"), product.id);
     if (sheet.run == ConsumptionRun::EntryLots)
         q.bind(QStringLiteral("LOT"), result.productLot);
     q.execute();
-    result.unitCost = unitCost;
+    db::executeSql(tr, QStringLiteral("EXECUTE PROCEDURE COUTS_PRODUITS_FICHE(:S)"),
+                   {{QStringLiteral("S"), sheet.id}});
+    result.unitCost = moneyFromVariant(
+        db::selectValue(tr, QStringLiteral("SELECT COUT_ACHAT FROM ENTREES WHERE ID_ENTREE = :P"),
+                        {{QStringLiteral("P"), product.id}}));
 }
 
 // ------------------------------------------------------------------ the runs

@@ -764,6 +764,41 @@ TEST_F(ConsumptionTest, CommittedSheetMovesStockAndCostsTheProduct)
               m("500"));
 }
 
+// The product enters stock at what its consumption lines are worth as stored, to the cent, plus its
+// charges: two lines of 0.1 at 10.05 are stored at 1.01 each, so the product is worth 2.02 and not the
+// 2.01 that the lines' unrounded values add up to.
+TEST_F(ConsumptionTest, TheProductIsWorthItsStoredConsumptionAndItsCharges)
+{
+    material(11, "100", "10.05");
+    material(12, "100", "10.05");
+    bill({11, "0.1"});
+    bill({12, "0.1"});
+    for (const ConsumptionRun run : {ConsumptionRun::AverageCost, ConsumptionRun::BiscuitFactory}) {
+        SCOPED_TRACE(int(run));
+        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
+        ProductionSheet s = sheet(run);
+        s.productionType = 2;
+        if (run == ConsumptionRun::BiscuitFactory)
+            db::executeSql(tr(),
+                           QStringLiteral("UPDATE NOMENCLATURES SET ID_PRODUIT_FINI = :P, ID_NORME = :N"),
+                           {{"P", kProduct}, {"N", kNorm}});
+        const ProductLine p = product(s, "1", "1", 1, "0.5");
+        const ConsumptionResult r = ConsumptionGenerator(tr()).generate(s, p);
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written) << r.message.toStdString();
+        const Money consumed = moneyFromVariant(
+            value("SELECT SUM(L.CONSOMATION) FROM SORTIES L JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = "
+                  "L.ID_ENTETE WHERE H.ID_FP = :S",
+                  {{"S", s.id}}));
+        EXPECT_EQ(consumed, m("2.02"));
+        const Money charges =
+            moneyFromVariant(value("SELECT AUTRES_CHARGES FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}}));
+        EXPECT_EQ(
+            moneyFromVariant(value("SELECT COUT_DINARS FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}})),
+            consumed + charges);
+        EXPECT_EQ(r.unitCost, (consumed + charges).rounded(2));
+    }
+}
+
 // ------------------------------------------------------------------ lot run
 
 // Lots L1 (2 January, 6 at 10.00) and L2 (5 January, 8 at 12.00) in the materials depot.

@@ -1808,12 +1808,12 @@ END^
 --   output claims, is shared by quantity on an extraction and by the articles' volume keys on derived
 --   products (the material's VOLUME the base, the product's VOLUME x QTE_RECETTE its weight; a base of 0
 --   falls back on the weights' sum); a packaging line no bill claims stays with the output it names;
--- - every other sheet (transformation, biscuit factory, tile polishing): each output takes the lines that
---   name it (ID_LFP); the lines naming none of its outputs are shared by the value each output carried
---   before apart from its own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value
---   yet). A sheet without consumption, and an output that nothing reaches, keeps its figures.
+-- - every other sheet (transformation, biscuit factory, tiles): each output takes the lines that name it
+--   (ID_LFP); the lines naming none of its outputs are shared by the value each output carried before
+--   apart from its own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet).
+--   When some line names an output, an output that nothing reaches keeps its figures.
 -- Every share is taken to cents and the last output takes what the roundings left, so the shares add up to
--- the consumption. Then H.T. = the shares, COUT_DINARS = H.T. + transport + other costs + other charges
+-- the consumption (nothing consumed: the outputs are worth their charges). Then H.T. = the shares, COUT_DINARS = H.T. + transport + other costs + other charges
 -- (AUTRES, AUTRES_CHARGES: kept as the sheet spread them), the VAT on H.T., and the unit cost the stock
 -- carries COUT_DINARS / quantity to cents (0 without a quantity). Ratios are taken in floating point: the
 -- product of two scaled amounts would not fit the 18 digits of a NUMERIC.
@@ -1846,8 +1846,7 @@ BEGIN
     SELECT TYPE_PRODUCTION, ID_DEVISES FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :ID_FICHE
       INTO :TYPE_FICHE, :MATIERE;
     SELECT COUNT(*) FROM ENTREES WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3 INTO :NB;
-    IF (NB = 0 OR NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
-                               WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4)) THEN
+    IF (NB = 0) THEN
         EXIT;
 
     IF (TYPE_FICHE IN (3, 7)) THEN
@@ -1967,6 +1966,13 @@ BEGIN
            AND NOT EXISTS (SELECT 1 FROM ENTREES E WHERE E.ID_ENTREE = S.ID_LFP AND E.ID_ENTETE = :ID_FICHE
                                                      AND E.NATURE_ENTREE = 3)
           INTO :RESTE_FICHE, :NB_RESTE;
+        -- A sheet none of whose lines names an output (nothing consumed yet, or lines that name none)
+        -- reaches every output; otherwise an output nothing names keeps its figures.
+        IF (NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
+                          JOIN ENTREES E ON E.ID_ENTREE = S.ID_LFP
+                         WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4 AND E.ID_ENTETE = :ID_FICHE
+                           AND E.NATURE_ENTREE = 3)) THEN
+            NB_RESTE = NB_RESTE + 1;
         SELECT COALESCE(SUM(MAXVALUE(COALESCE(COUT_DINARS, 0) - COALESCE(AUTRES_CHARGES, 0), 0)), 0),
                COALESCE(SUM(COALESCE(HT, 0)), 0), COALESCE(SUM(COALESCE(QUANTITE, 0)), 0)
           FROM ENTREES WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3
