@@ -1799,9 +1799,9 @@ BEGIN
 END^
 
 -- COUTS_PRODUITS_FICHE: the outputs of production sheet ID_FICHE (its ENTREES of kind 3) costed from the
--- sheet's consumption (the lines of its kind-4 exit headers, at their cost CONSOMATION), the one rule the
--- sheet applies when it is generated or saved and every re-costing applies after it, so that the outputs'
--- stock value is always the consumption plus their own charges:
+-- sheet's consumption (the lines of its kind-4 exit headers, at their cost CONSOMATION, their H.T. while
+-- they have none), the one rule the sheet applies when it is generated or saved and every re-costing
+-- applies after it, so that the outputs' stock value is always the consumption plus their own charges:
 -- - extraction (TYPE_PRODUCTION 3) and derived products (7): each packaging line is shared by the outputs
 --   whose product's packaging lists its article, by their need (packaging per unit x quantity, rounded by
 --   the row's code, as the sheet draws it), into the output's DD; the material (ID_DEVISES), with what no
@@ -1812,11 +1812,12 @@ END^
 --   (ID_LFP); the lines naming none of its outputs are shared by the value each output carried before
 --   apart from its own charges (COUT_DINARS, else HT, else the quantity while the sheet has no value yet).
 --   When some line names an output, an output that nothing reaches keeps its figures.
--- Every share is taken to cents and the last output takes what the roundings left, so the shares add up to
--- the consumption (nothing consumed: the outputs are worth their charges). Then H.T. = the shares, COUT_DINARS = H.T. + transport + other costs + other charges
--- (AUTRES, AUTRES_CHARGES: kept as the sheet spread them), the VAT on H.T., and the unit cost the stock
--- carries COUT_DINARS / quantity to cents (0 without a quantity). Ratios are taken in floating point: the
--- product of two scaled amounts would not fit the 18 digits of a NUMERIC.
+-- Every share is taken to cents and the last output takes what the roundings left, so the shares add up
+-- to the consumption (nothing consumed: the outputs are worth their charges). Then H.T. = the shares,
+-- COUT_DINARS = H.T. + transport + other costs + other charges (AUTRES, AUTRES_CHARGES: kept as the sheet
+-- spread them), the VAT on H.T., and the unit cost the stock carries COUT_DINARS / quantity to cents (0
+-- without a quantity). Ratios are taken in floating point: the product of two scaled amounts would not
+-- fit the 18 digits of a NUMERIC.
 CREATE OR ALTER PROCEDURE COUTS_PRODUITS_FICHE (ID_FICHE INTEGER)
 AS
 DECLARE VARIABLE TYPE_FICHE SMALLINT;
@@ -1853,7 +1854,7 @@ BEGIN
     BEGIN
         UPDATE ENTREES SET DD = 0 WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3;
         RESTE_FICHE = 0;
-        FOR SELECT S.ID_ARTICLE, COALESCE(S.CONSOMATION, 0), S.ID_LFP
+        FOR SELECT S.ID_ARTICLE, COALESCE(S.CONSOMATION, S.HT, 0), S.ID_LFP
               FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
              WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
              ORDER BY S.ID_SORTIE
@@ -1960,7 +1961,7 @@ BEGIN
     ELSE
     BEGIN
         -- What names none of the sheet's outputs, shared by what each carried before.
-        SELECT COALESCE(SUM(COALESCE(S.CONSOMATION, 0)), 0), COUNT(*)
+        SELECT COALESCE(SUM(COALESCE(S.CONSOMATION, S.HT, 0)), 0), COUNT(*)
           FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
          WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
            AND NOT EXISTS (SELECT 1 FROM ENTREES E WHERE E.ID_ENTREE = S.ID_LFP AND E.ID_ENTETE = :ID_FICHE
@@ -2000,7 +2001,7 @@ BEGIN
             RESTE = RESTE - PART;
             VALEUR = NULL;
             NOMME = 0;
-            SELECT SUM(COALESCE(S.CONSOMATION, 0)), COUNT(*)
+            SELECT SUM(COALESCE(S.CONSOMATION, S.HT, 0)), COUNT(*)
               FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
              WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4 AND S.ID_LFP = :LIGNE
               INTO :VALEUR, :NOMME;
