@@ -42,9 +42,10 @@ Money costOfQuantity(Money unitCost, Decimal quantity)
     return (Decimal::fromMoney(unitCost) * quantity).toMoney();
 }
 
-// The bill rows' rounding codes of a generated quantity.
+// The bill rows' rounding codes of a generated quantity, on its normalised value.
 Decimal roundedByBillMode(Decimal quantity, std::optional<int> mode)
 {
+    quantity = quantity.normalised();
     switch (mode.value_or(1)) {
     case 2: // up to the next whole number when there is a fraction
         return quantity.hasFraction() ? quantity.wholePart() + Decimal::fromInt(1) : quantity;
@@ -513,27 +514,12 @@ ProductWeight productWeight(db::Transaction& tr, int article)
     return {q.value(0).toInt() == 1, storedDecimal(q.value(1))};
 }
 
-// Sets the product line's cost: its unit cost U is what the stock values the product at, the
-// consumption plus the line's other charges spread over its quantity.
+// Sets the product line's cost: its unit cost is what the stock values the product at, the
+// consumption plus the line's other charges spread over its quantity. The figures are those of
+// COUTS_PRODUITS_FICHE, the rule by which "Recalculer PAMP" costs the sheet again after a purchase.
 void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const ProductLine& product,
                       int batches, Decimal perRecipe, Decimal quantity, ConsumptionResult& result)
 {
-    db::Query read(tr,
-                   QStringLiteral("SELECT TRANSPORT, AUTRES, TAUX_TVA FROM ENTREES WHERE ID_ENTREE = :P"));
-    read.bind(QStringLiteral("P"), product.id);
-    read.open();
-    Money transport, others, vatRate;
-    if (read.next()) {
-        transport = moneyFromVariant(read.value(0));
-        others = moneyFromVariant(read.value(1));
-        vatRate = moneyFromVariant(read.value(2));
-    }
-    read.close();
-
-    const Money ht = result.consumed;
-    const Money value = ht + transport + others + result.otherCharges;
-    const Money unitCost = (Decimal::fromMoney(value) / quantity).toMoney().rounded(2);
-    const Money vat = (Decimal::fromMoney(ht) * ratePercent(vatRate)).toMoney().rounded(2);
     const Money otherTaxes =
         product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, quantity) : Money();
     if (sheet.run == ConsumptionRun::EntryLots)
@@ -543,24 +529,21 @@ void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const P
         tr,
         QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R, "
                        "AUTRES_CHARGES = :CHARGES, AUTRES_TAXES = :TAXES, TAUX_REMISE = 0, REMISE = 0, "
-                       "REMISES = 0, P_U_DA_AV_REM = :U, P_U_DA = :U, HT_AVANT_REMISE = :HT, HT = :HT, "
-                       "TVA = :TVA, TTC = :TTC, COUT_DINARS = :VALUE, COUT_ACHAT = :U%1 "
-                       "WHERE ID_ENTREE = :P")
+                       "REMISES = 0%1 WHERE ID_ENTREE = :P")
             .arg(sheet.run == ConsumptionRun::EntryLots ? QStringLiteral(", REF_ENTREE = :LOT") : QString()));
     q.bind(QStringLiteral("N"), batches);
     q.bind(QStringLiteral("R"), QVariant::fromValue(perRecipe.toDouble()));
     q.bind(QStringLiteral("CHARGES"), QVariant::fromValue(result.otherCharges));
     q.bind(QStringLiteral("TAXES"), QVariant::fromValue(otherTaxes));
-    q.bind(QStringLiteral("U"), QVariant::fromValue(unitCost));
-    q.bind(QStringLiteral("HT"), QVariant::fromValue(ht));
-    q.bind(QStringLiteral("TVA"), QVariant::fromValue(vat));
-    q.bind(QStringLiteral("TTC"), QVariant::fromValue(ht + vat));
-    q.bind(QStringLiteral("VALUE"), QVariant::fromValue(value));
     q.bind(QStringLiteral("P"), product.id);
     if (sheet.run == ConsumptionRun::EntryLots)
         q.bind(QStringLiteral("LOT"), result.productLot);
     q.execute();
-    result.unitCost = unitCost;
+    db::executeSql(tr, QStringLiteral("EXECUTE PROCEDURE COUTS_PRODUITS_FICHE(:S)"),
+                   {{QStringLiteral("S"), sheet.id}});
+    result.unitCost = moneyFromVariant(
+        db::selectValue(tr, QStringLiteral("SELECT COUT_ACHAT FROM ENTREES WHERE ID_ENTREE = :P"),
+                        {{QStringLiteral("P"), product.id}}));
 }
 
 // ------------------------------------------------------------------ the runs
@@ -570,17 +553,23 @@ struct ConsumptionInputs
     Decimal quantity;  // Q
     int batches = 1;   // N
     Decimal perRecipe; // R
-    Decimal ration;
+    // The weight ratio as the product's weight over its recipe's, kept apart: its quotient (2 / 3 is
+    // 0.666666666667) would leave a residue on every need it scales.
+    Decimal productWeight = Decimal::fromInt(1);
+    Decimal recipeWeight = Decimal::fromInt(1);
 };
 
 // The need of a bill row with its waste, as the stock check counts it: packaging per product, raw
-// material per batch and scaled by weight.
+// material per batch and scaled by weight. One division, the last, and the quotient normalised: a need
+// that is a whole number (3 x 2 / 3) is that number, not 2.000000000001 that the rounding codes would take
+// up to 3 or the stock check find short of a stock of 2.
 Decimal computedQuantity(const BillNeedRow& r, const ConsumptionInputs& in)
 {
-    const Decimal perProduct = in.quantity * r.q / in.perRecipe;
     if (r.matEmb == 2)
-        return perProduct;
-    return perProduct * Decimal::fromInt(in.batches) * in.ration;
+        return (in.quantity * r.q / in.perRecipe).normalised();
+    return (in.quantity * r.q * Decimal::fromInt(in.batches) * in.productWeight /
+            (in.perRecipe * in.recipeWeight))
+        .normalised();
 }
 
 Decimal needWithWaste(const BillNeedRow& r, Decimal computed)
@@ -688,7 +677,6 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     in.batches = product.batches.value_or(1);
     in.perRecipe =
         product.perRecipe && !product.perRecipe->isZero() ? *product.perRecipe : Decimal::fromInt(1);
-    in.ration = Decimal::fromInt(1);
 
     const bool biscuit = sheet.run == ConsumptionRun::BiscuitFactory;
     std::vector<BillNeedRow> rows;
@@ -728,8 +716,10 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
             Decimal recipeWeight;
             for (const BillNeedRow& r : rows)
                 recipeWeight += r.q;
-            if (!recipeWeight.isZero())
-                in.ration = article.weight / recipeWeight;
+            if (!recipeWeight.isZero()) {
+                in.productWeight = article.weight;
+                in.recipeWeight = recipeWeight;
+            }
         }
     }
 

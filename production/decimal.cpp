@@ -221,6 +221,22 @@ QString Decimal::toString() const
     return out;
 }
 
+Decimal Decimal::normalised() const
+{
+    // Fifteen significant digits, ties to even as a double's shortest text rounds them.
+    constexpr int kSignificant = 15;
+    Int128 magnitude = m_raw < 0 ? -m_raw : m_raw;
+    int digits = 0;
+    while (magnitude != 0) {
+        magnitude /= 10;
+        ++digits;
+    }
+    if (digits <= kSignificant)
+        return *this;
+    const Int128 unit = decimalPow10(digits - kSignificant);
+    return Decimal(decimalDivHalfEven(m_raw, unit) * unit);
+}
+
 Decimal Decimal::wholePart() const
 {
     return Decimal((m_raw / kDecimalScale) * kDecimalScale);

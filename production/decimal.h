@@ -43,6 +43,10 @@ public:
     // Plain text without trailing zeros ("4.2", "-3", "0.000001").
     QString toString() const;
 
+    // The value of 15 significant digits nearest to this one, as a double computed to it would be read
+    // back (fromDouble): 2.99999999999999996 is 3. The rounding codes and the stock checks work on it.
+    Decimal normalised() const;
+
     // Whole part toward zero, and what is left of it (same sign as the value).
     Decimal wholePart() const;
     Decimal fraction() const { return *this - wholePart(); }

@@ -39,14 +39,6 @@ Money valueOf(Money unitCost, Decimal quantity)
     return (Decimal::fromMoney(unitCost) * quantity).rounded(2).toMoney();
 }
 
-// HT / q to cents; 0 without a quantity.
-Money unitOf(Money value, Decimal quantity)
-{
-    if (quantity.isZero())
-        return Money();
-    return (Decimal::fromMoney(value) / quantity).rounded(2).toMoney();
-}
-
 // The "+ 0" keep the optimizer on the ID_FP index: on the kind or in key order it walks every
 // consumption header, or every exit header, for the sheet's one.
 const QString kNoteSql = QStringLiteral("SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
@@ -150,45 +142,40 @@ const QString kOutputInsert = QStringLiteral(
     "QTE_SENS, TAUX_TVA, TVA, TAUX_REMISE, REMISE, REMISES, TRANSPORT, DD, HT, HT_AVANT_REMISE, TTC, "
     "VALEUR_DA, AUTRES, COUT_DINARS, COUT_ACHAT, P_U_DA, P_U_DA_AV_REM) "
     "SELECT :ID, :H, -1, 3, :D, A.ID_ART, 1, 0, :M, :Q, :U, A.ID_UNITE, A.ID_FAMILLE, A.GESTION_STOCK, "
-    "A.VOLUME, '+', 1, 0, 0, 0, 0, 0, 0, :DD, :HT, :HT, :HT, :HT, :AUTRES, :TOTAL, :COUT, :PU, :PU "
+    "A.VOLUME, '+', 1, 0, 0, 0, 0, 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0 "
     "FROM ARTICLES A WHERE A.ID_ART = :A");
 
-// Writes `out` as a new output line of the sheet, its costs worked out: COUT_DINARS = HT + AUTRES and
-// the unit cost the stock carries = COUT_DINARS / quantity to cents.
-void insertOutputLine(db::Query& q, const ExtractionSheet& sheet, ExtractionOutput& out)
+// Writes `out` as a new output line of the sheet, its costs left to COUTS_PRODUITS_FICHE.
+void insertOutputLine(db::Query& q, const ExtractionSheet& sheet, const ExtractionOutput& out)
 {
-    const Money total = out.ht + out.others;
-    out.unitCost = unitOf(total, out.quantity);
     q.bind(QStringLiteral("ID"), out.id);
     q.bind(QStringLiteral("H"), sheet.id);
     q.bind(QStringLiteral("D"), sheet.date);
     q.bind(QStringLiteral("M"), optionalInt(sheet.productsDepot));
     q.bind(QStringLiteral("Q"), out.quantity.toDouble());
     q.bind(QStringLiteral("U"), sheet.user);
-    q.bind(QStringLiteral("DD"), out.packaging.isZero() ? QVariant() : moneyValue(out.packaging));
-    q.bind(QStringLiteral("HT"), moneyValue(out.ht));
-    q.bind(QStringLiteral("AUTRES"), moneyValue(out.others));
-    q.bind(QStringLiteral("TOTAL"), moneyValue(total));
-    q.bind(QStringLiteral("COUT"), moneyValue(out.unitCost));
-    q.bind(QStringLiteral("PU"), moneyValue(unitOf(out.ht, out.quantity)));
     q.bind(QStringLiteral("A"), out.product);
     q.execute();
 }
 
-struct ArticleKeys
+// The costs the sheet's outputs were given, into `outputs` (in the order of their keys).
+void readOutputCosts(db::Transaction& tr, const ExtractionSheet& sheet,
+                     std::vector<ExtractionOutput>& outputs)
 {
-    Decimal volume;
-    Decimal perRecipe;
-};
-
-ArticleKeys articleKeys(db::Transaction& tr, int article)
-{
-    db::Query q(tr, QStringLiteral("SELECT VOLUME, QTE_RECETTE FROM ARTICLES WHERE ID_ART = :A"));
-    q.bind(QStringLiteral("A"), article);
+    db::Query q(tr, QStringLiteral("SELECT ID_ENTREE, DD, HT, AUTRES, COUT_ACHAT FROM ENTREES "
+                                   "WHERE ID_ENTETE = :S ORDER BY ID_ENTREE"));
+    q.bind(QStringLiteral("S"), sheet.id);
     q.open();
-    if (!q.next())
-        return {};
-    return {decimalOf(q.value(0)), decimalOf(q.value(1))};
+    auto moneyOf = [](const QVariant& v) { return v.isNull() ? Money() : moneyFromVariant(v); };
+    while (q.next())
+        for (ExtractionOutput& o : outputs)
+            if (o.id == q.value(0).toLongLong()) {
+                o.packaging = moneyOf(q.value(1));
+                o.ht = moneyOf(q.value(2));
+                o.material = o.ht - o.packaging;
+                o.others = moneyOf(q.value(3));
+                o.unitCost = moneyOf(q.value(4));
+            }
 }
 
 } // namespace
@@ -249,27 +236,6 @@ std::vector<Money> spreadByValue(Money total, const std::vector<Money>& values)
     }
     // The last line takes the cents the roundings left, so that the stock carries the whole charge.
     shares.back() = total - given;
-    return shares;
-}
-
-std::vector<Money> divideByVolumeKeys(Money value, Decimal base, const std::vector<Decimal>& weights)
-{
-    std::vector<Money> shares(weights.size());
-    if (weights.empty())
-        return shares;
-    Decimal divisor = base;
-    if (divisor <= Decimal()) {
-        divisor = Decimal();
-        for (Decimal w : weights)
-            divisor += w;
-    }
-    Money given;
-    if (divisor > Decimal())
-        for (std::size_t i = 0; i + 1 < weights.size(); ++i) {
-            shares[i] = (Decimal::fromMoney(value) * weights[i] / divisor).rounded(2).toMoney();
-            given = given + shares[i];
-        }
-    shares.back() = value - given;
     return shares;
 }
 
@@ -417,9 +383,6 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
                 packagingOrder.push_back(p.article);
             }
             it->second.quantity += need;
-            // The line is valued at what it draws, so the outputs' packaging adds up to the
-            // consumption's value.
-            out.packaging = out.packaging + valueOf(it->second.cost, need);
         }
         result.outputs.push_back(out);
     }
@@ -431,43 +394,13 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
             return refused; // the savepoint takes the cleared lines back
         }
 
-    // Material shares: by quantity on an extraction (every unit of output carries the material's unit
-    // cost, the outputs adding up to the quantity consumed), by volume keys on derived products.
-    std::vector<Money> shares;
-    if (sheet.variant == kDerivedProducts) {
-        std::vector<Decimal> weights;
-        for (const ExtractionOutput& o : result.outputs) {
-            const ArticleKeys k = articleKeys(*m_tr, o.product);
-            weights.push_back(k.volume * k.perRecipe);
-        }
-        shares =
-            divideByVolumeKeys(result.materialValue, articleKeys(*m_tr, *sheet.material).volume, weights);
-    } else if (!result.outputs.empty()) {
-        // The material line's value is the sum of the shares but for its rounding to cents; the last
-        // output absorbs the difference.
-        Money given;
-        for (std::size_t i = 0; i + 1 < result.outputs.size(); ++i) {
-            shares.push_back(valueOf(cost, result.outputs[i].quantity));
-            given = given + shares.back();
-        }
-        shares.push_back(result.materialValue - given);
-    }
-    std::vector<Money> values;
-    for (std::size_t i = 0; i < result.outputs.size(); ++i) {
-        ExtractionOutput& o = result.outputs[i];
-        o.material = shares[i];
-        o.ht = o.packaging + o.material;
-        values.push_back(o.ht);
-    }
-    const std::vector<Money> others = spreadByValue(sheet.otherCharges, values);
-    db::Query outputInsert(*m_tr, kOutputInsert);
     // The lines' keys taken in one step, the last of them returned.
+    db::Query outputInsert(*m_tr, kOutputInsert);
     const qint64 lastId = result.outputs.empty()
                               ? 0
                               : db::nextGeneratorValue(*m_tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"),
                                                        qint64(result.outputs.size()));
     for (std::size_t i = 0; i < result.outputs.size(); ++i) {
-        result.outputs[i].others = others[i];
         result.outputs[i].id = lastId - qint64(result.outputs.size() - 1 - i);
         insertOutputLine(outputInsert, sheet, result.outputs[i]);
     }
@@ -482,6 +415,14 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
         insertConsumptionLine(consumptionInsert, sheet, result.consumptionHeader, article, d.quantity, d.cost,
                               result.outputs[d.firstOutput].id);
     }
+
+    // The outputs costed from that consumption by the rule every re-costing applies after the sheet
+    // (material by quantity or volume keys, each packaging line by the needs of its products), then the
+    // other charges spread by the values found.
+    writeOutputCosts(sheet);
+    if (!sheet.otherCharges.isZero())
+        spreadOtherCharges(sheet);
+    readOutputCosts(*m_tr, sheet, result.outputs);
     point.release();
     return result;
 }
@@ -507,46 +448,10 @@ void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet)
 
 void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)
 {
-    // COUT_DINARS = HT + AUTRES, and the unit cost the stock carries = COUT_DINARS / quantity to cents.
-    db::Query q(*m_tr,
-                QStringLiteral("SELECT ID_ENTREE, HT, AUTRES, QUANTITE, COUT_DINARS, COUT_ACHAT, P_U_DA, "
-                               "P_U_DA_AV_REM FROM ENTREES WHERE ID_ENTETE = :S"));
-    q.bind(QStringLiteral("S"), sheet.id);
-    q.open();
-    struct Row
-    {
-        qint64 id;
-        Money ht, others;
-        Decimal quantity;
-    };
-    std::vector<Row> rows;
-    auto moneyOf = [](const QVariant& v) {
-        return v.isNull() ? std::optional<Money>() : moneyFromVariant(v);
-    };
-    while (q.next()) {
-        const Row r{q.value(0).toLongLong(), moneyOf(q.value(1)).value_or(Money()),
-                    moneyOf(q.value(2)).value_or(Money()), decimalOf(q.value(3))};
-        const Money total = r.ht + r.others;
-        // A line the run wrote already carries its costs: only lines typed since are written again.
-        if (moneyOf(q.value(4)) == total && moneyOf(q.value(5)) == unitOf(total, r.quantity) &&
-            moneyOf(q.value(6)) == unitOf(r.ht, r.quantity) &&
-            moneyOf(q.value(7)) == unitOf(r.ht, r.quantity))
-            continue;
-        rows.push_back(r);
-    }
-    if (rows.empty())
-        return;
-    db::Query update(*m_tr,
-                     QStringLiteral("UPDATE ENTREES SET COUT_DINARS = :T, COUT_ACHAT = :U, P_U_DA = :P, "
-                                    "P_U_DA_AV_REM = :P WHERE ID_ENTREE = :ID"));
-    for (const Row& r : rows) {
-        const Money total = r.ht + r.others;
-        update.bind(QStringLiteral("T"), moneyValue(total));
-        update.bind(QStringLiteral("U"), moneyValue(unitOf(total, r.quantity)));
-        update.bind(QStringLiteral("P"), moneyValue(unitOf(r.ht, r.quantity)));
-        update.bind(QStringLiteral("ID"), r.id);
-        update.execute();
-    }
+    // One rule for the sheet and for the re-costing of its consumption after a purchase: the procedure
+    // shares the consumption out over the outputs and derives their values and unit costs.
+    db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE COUTS_PRODUITS_FICHE(:S)"),
+                   {{QStringLiteral("S"), sheet.id}});
 }
 
 Decimal ExtractionRun::produced(const ExtractionSheet& sheet)

@@ -11,7 +11,9 @@
 // - derived products: TAUX is the quantity of product per unit of material, every row rounded (nothing
 //   need add up); the material's value is divided by the articles' volume keys (the material's VOLUME
 //   the base, the product's VOLUME x QTE_RECETTE its weight), the last product taking the rest.
-// The other charges are spread over the outputs by value in both.
+// The outputs are costed from the consumption by the procedure COUTS_PRODUITS_FICHE, the rule "Recalculer
+// PAMP" applies again after a purchase dated before the sheet; the other charges are spread over the
+// outputs by value in both.
 //
 // The sheet is stored like every production sheet: its ENTREES lines, one ENTETE_SORTIES of kind 4
 // (ID_FP = the sheet) whose SORTIES hold the material and the packaging. The run works in the caller's
@@ -52,11 +54,6 @@ std::vector<Decimal> derivedQuantities(Decimal quantity, const std::vector<RateR
 // to its value, the last line taking what the others left so that the shares add up to `total`. All
 // zero when the values add up to 0.
 std::vector<Money> spreadByValue(Money total, const std::vector<Money>& values);
-
-// `value` divided by volume keys: line i < N gets value x weight(i) / base, the last line the rest.
-// A base of 0 (or below) falls back on the sum of the weights; when that is 0 too the last line takes
-// everything.
-std::vector<Money> divideByVolumeKeys(Money value, Decimal base, const std::vector<Decimal>& weights);
 
 // The stored sheet as a run reads it.
 struct ExtractionSheet

@@ -727,11 +727,15 @@ void ProductionSheetEntry::finishSave()
         p.edit();
     p.field(QStringLiteral("DATE_ENTREE")).setValue(sheetHeader.field(QStringLiteral("DATE_FACT")).value());
     p.field(QStringLiteral("ID_MAGAZIN")).setValue(sheetHeader.field(QStringLiteral("ID_MAGAZIN")).value());
-    // The product's cost from the consumption as it is stored, whatever the grid showed last.
+    // The product's cost from the consumption as it is stored, whatever the grid showed last, by the rule
+    // "Recalculer PAMP" costs the sheet again with after a purchase.
     const Money consumed = moneyFromVariant(
         db::selectValue(tr, QStringLiteral("SELECT COALESCE(SUM(HT), 0) FROM SORTIES WHERE ID_ENTETE = :ID"),
                         {{QStringLiteral("ID"), id}}));
     writeProductCost(consumed);
+    db::executeSql(tr, QStringLiteral("EXECUTE PROCEDURE COUTS_PRODUITS_FICHE(:S)"),
+                   {{QStringLiteral("S"), sheetId}});
+    p.refresh();
 }
 
 void ProductionSheetEntry::checkCompulsoryStock()

@@ -509,6 +509,54 @@ TEST_F(ConsumptionTest, AProductMadeByWeightScalesItsRecipe)
     }
 }
 
+// A need that is a whole number in decimal is that whole number for the rounding codes and the stock
+// check, whatever quotient of the recipe, the batches or the product's weight gave it: 3 x 2 / 3 is 2, not
+// 2.000000000001 rounded up to 3 or short of a stock of 2; 30 x 1 / 3 is 10, not 9.999999999999 rounded
+// down to 9.
+TEST_F(ConsumptionTest, AWholeNeedStaysWholeUnderTheRoundingCodesAndTheStockCheck)
+{
+    const struct
+    {
+        const char* name;
+        ConsumptionRun run;
+        const char* weight; // POIDS of a product scaled by weight; null: not by weight
+        const char* quantity;
+        const char* perRecipe;
+        int batches;
+        const char* q;
+        int rounding;
+        const char* stock;
+        const char* line;
+    } cases[] = {
+        {"weight 2 of a recipe of 3, rounded up", ConsumptionRun::AverageCost, "2", "1", "1", 1, "3", 2, "2",
+         "2"},
+        {"weight 1 of a recipe of 3, rounded down", ConsumptionRun::AverageCost, "1", "10", "1", 1, "3", 3,
+         "100", "10"},
+        {"a third of a recipe in 3 batches, rounded down", ConsumptionRun::AverageCost, nullptr, "1", "3", 3,
+         "1", 3, "100", "1"},
+        {"weight 2 of a recipe of 3, by lot", ConsumptionRun::EntryLots, "2", "1", "1", 1, "3", 2, "2", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
+        if (c.weight)
+            vorta::test::setRow(tr(), QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"), kProduct,
+                                {{"PROD_POIDS", 1}, {"POIDS", QVariant::fromValue(m(c.weight))}});
+        material(11);
+        inventory(11, kMaterials, QDate(2026, 1, 1), dec(c.stock).toDouble(), m("10"), QStringLiteral("L1"));
+        BillLine row{11, c.q};
+        row.rounding = c.rounding;
+        bill(row);
+        const ProductionSheet s = sheet(c.run);
+        const ConsumptionResult r =
+            ConsumptionGenerator(tr()).generate(s, product(s, c.quantity, c.perRecipe, c.batches));
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written) << r.message.toStdString();
+        const std::vector<Stored> lines = stored(s);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].quantity, dec(c.line));
+    }
+}
+
 TEST_F(ConsumptionTest, EveryShortMaterialIsListedAndNothingIsWritten)
 {
     material(11, "1");
@@ -714,6 +762,41 @@ TEST_F(ConsumptionTest, CommittedSheetMovesStockAndCostsTheProduct)
     EXPECT_EQ(moneyFromVariant(
                   value("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES WHERE ID_FP = :S", {{"S", s.id}})),
               m("500"));
+}
+
+// The product enters stock at what its consumption lines are worth as stored, to the cent, plus its
+// charges: two lines of 0.1 at 10.05 are stored at 1.01 each, so the product is worth 2.02 and not the
+// 2.01 that the lines' unrounded values add up to.
+TEST_F(ConsumptionTest, TheProductIsWorthItsStoredConsumptionAndItsCharges)
+{
+    material(11, "100", "10.05");
+    material(12, "100", "10.05");
+    bill({11, "0.1"});
+    bill({12, "0.1"});
+    for (const ConsumptionRun run : {ConsumptionRun::AverageCost, ConsumptionRun::BiscuitFactory}) {
+        SCOPED_TRACE(int(run));
+        db::Savepoint point(tr(), QStringLiteral("CASE_POINT"));
+        ProductionSheet s = sheet(run);
+        s.productionType = 2;
+        if (run == ConsumptionRun::BiscuitFactory)
+            db::executeSql(tr(),
+                           QStringLiteral("UPDATE NOMENCLATURES SET ID_PRODUIT_FINI = :P, ID_NORME = :N"),
+                           {{"P", kProduct}, {"N", kNorm}});
+        const ProductLine p = product(s, "1", "1", 1, "0.5");
+        const ConsumptionResult r = ConsumptionGenerator(tr()).generate(s, p);
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written) << r.message.toStdString();
+        const Money consumed = moneyFromVariant(
+            value("SELECT SUM(L.CONSOMATION) FROM SORTIES L JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = "
+                  "L.ID_ENTETE WHERE H.ID_FP = :S",
+                  {{"S", s.id}}));
+        EXPECT_EQ(consumed, m("2.02"));
+        const Money charges =
+            moneyFromVariant(value("SELECT AUTRES_CHARGES FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}}));
+        EXPECT_EQ(
+            moneyFromVariant(value("SELECT COUT_DINARS FROM ENTREES WHERE ID_ENTREE = :P", {{"P", p.id}})),
+            consumed + charges);
+        EXPECT_EQ(r.unitCost, (consumed + charges).rounded(2));
+    }
 }
 
 // ------------------------------------------------------------------ lot run

@@ -68,3 +68,27 @@ TEST(DecimalQuantity, RoundsToWholeNumbers)
         EXPECT_EQ(dec(c.value).roundedHalfEven(), dec(c.halfEven));
     }
 }
+
+// A computed quantity keeps fifteen significant digits, as a double read back does: the residue of a
+// quotient beyond them goes, the digits within them stay.
+TEST(DecimalQuantity, NormalisesToFifteenSignificantDigits)
+{
+    const struct
+    {
+        const char* value;
+        const char* normalised;
+    } cases[] = {
+        {"9999.999999999999", "10000"},
+        {"2000.000000000004", "2000"},
+        {"-2999.999999999999", "-3000"},
+        {"3333.333333333333", "3333.33333333333"},
+        {"2.000000000004", "2.000000000004"},
+        {"0.000000000001", "0.000000000001"},
+        {"4.2", "4.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(dec(c.value).normalised().toString(), QString::fromLatin1(c.normalised));
+        EXPECT_EQ(dec(c.value).normalised(), Decimal::fromDouble(dec(c.value).toDouble()));
+    }
+}

@@ -8,6 +8,9 @@
 #include "production/extraction_rates.h"
 #include "production/extraction_sheet.h"
 #include "production/tests/production_fixture.h"
+#include "purchases/recost.h"
+
+#include "core/testing/documents.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -119,34 +122,6 @@ TEST(ExtractionSplit, OtherChargesAreSpreadByValueAndAddUpToTheCharge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(extAmounts(spreadByValue(c.total, c.values)), c.expected);
-    }
-}
-
-TEST(ExtractionSplit, VolumeKeysDivideTheMaterialTheLastTakingTheRest)
-{
-    struct Case
-    {
-        const char* name;
-        const char* base;
-        std::vector<Decimal> weights;
-        QStringList expected;
-    } cases[] = {
-        {"the last takes the rest, not its weight",
-         "100",
-         {extDec("30"), extDec("50")},
-         {"3000.00", "7000.00"}},
-        {"a single product takes the whole value", "100", {extDec("5")}, {"10000.00"}},
-        {"three products",
-         "90",
-         {extDec("30"), extDec("30"), extDec("30")},
-         {"3333.33", "3333.33", "3333.34"}},
-        {"no base: by the weights", "0", {extDec("1"), extDec("3")}, {"2500.00", "7500.00"}},
-        {"no base nor weight: all on the last", "0", {extDec("0"), extDec("0")}, {"0.00", "10000.00"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(extAmounts(divideByVolumeKeys(Money::fromInt(10000), extDec(c.base), c.weights)),
-                  c.expected);
     }
 }
 
@@ -358,6 +333,116 @@ TEST_F(ExtractionRunTest, DerivedProductsShareTheMaterialByVolumeKeys)
         run.finish(s);
         EXPECT_EQ(outputRows(s.id), c.expected);
         EXPECT_EQ(stockText(20, 2), "800");
+    }
+}
+
+// The material's value (200 x 50 = 10,000) divided by the volume keys: line i < N takes value x its
+// weight / the material's volume, the last the rest; without a volume the weights' sum divides.
+TEST_F(ExtractionRunTest, VolumeKeysDivideTheMaterialTheLastTakingTheRest)
+{
+    struct Case
+    {
+        const char* name;
+        const char* base;
+        std::vector<const char*> weights; // VOLUME of products 40, 41, 42 (QTE_RECETTE 1)
+        QStringList expected;             // their H.T.
+    } cases[] = {
+        {"the last takes the rest, not its weight", "100", {"30", "50"}, {"3000.00", "7000.00"}},
+        {"a single product takes the whole value", "100", {"5"}, {"10000.00"}},
+        {"three products", "90", {"30", "30", "30"}, {"3333.33", "3333.33", "3333.34"}},
+        {"no base: by the weights", "0", {"1", "3"}, {"2500.00", "7500.00"}},
+        {"no base nor weight: all on the last", "0", {"0", "0"}, {"0.00", "10000.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Savepoint point(dm->TR_VORTA, "VOLUME_CASE");
+        exec("UPDATE ARTICLES SET VOLUME = :V WHERE ID_ART = 20", {{"V", QString::fromLatin1(c.base)}});
+        int product = 40;
+        for (const char* w : c.weights) {
+            exec("UPDATE ARTICLES SET VOLUME = :V, QTE_RECETTE = 1 WHERE ID_ART = :P",
+                 {{"V", QString::fromLatin1(w)}, {"P", product}});
+            rate(product++, "0.5", 1);
+        }
+        const ExtractionSheet s = sheet(kDerivedProducts, 200);
+        ExtractionRun run(dm->TR_VORTA);
+        ASSERT_EQ(run.generate(s).outcome, ExtractionOutcome::Written);
+        db::Query q(dm->TR_VORTA, "SELECT HT FROM ENTREES WHERE ID_ENTETE = :S ORDER BY ID_ENTREE");
+        q.bind("S", s.id);
+        q.open();
+        QStringList ht;
+        while (q.next())
+            ht << moneyFromVariant(q.value(0)).toString(2);
+        EXPECT_EQ(ht, c.expected);
+    }
+}
+
+// A purchase of the material dated before a saved sheet, then "Recalculer PAMP": every output takes its
+// share of the new consumption (the material by quantity or by volume keys, the packaging by its own need)
+// and keeps its charges, as the sheet costs them, so that the outputs are still worth the consumption and
+// the charges. Argile was 1,000 at 50.00; 1,000 more at 70.00 on 1 February make it 60.00.
+TEST_F(ExtractionRunTest, RecostingAfterABackDatedPurchaseSharesTheNewConsumptionAsTheSheetDoes)
+{
+    struct Case
+    {
+        const char* name;
+        int variant;
+        double quantity;
+        const char* charges;
+        std::vector<std::tuple<int, const char*, int>> rates;
+        std::vector<std::pair<int, double>> packaging; // product, cartons per unit (rounded up)
+        QStringList before, after;
+    } cases[] = {
+        {"extraction",
+         kExtraction,
+         100,
+         "1000",
+         {{40, "60", 3}, {41, "30", 2}, {42, "10", 1}},
+         {{40, 0.1}, {41, 0.05}},
+         {"40 x60 dd 12.00 ht 3012.00 autres 600.48 cout 3612.48 u 60.21",
+          "41 x30 dd 4.00 ht 1504.00 autres 299.84 cout 1803.84 u 60.13",
+          "42 x10 dd - ht 500.00 autres 99.68 cout 599.68 u 59.97"},
+         {"40 x60 dd 12.00 ht 3612.00 autres 600.48 cout 4212.48 u 70.21",
+          "41 x30 dd 4.00 ht 1804.00 autres 299.84 cout 2103.84 u 70.13",
+          "42 x10 dd - ht 600.00 autres 99.68 cout 699.68 u 69.97"}},
+        {"derived products",
+         kDerivedProducts,
+         200,
+         "0",
+         {{40, "0.35", 3}, {41, "0.6", 1}},
+         {{41, 0.05}},
+         {"40 x70 dd - ht 3000.00 autres 0.00 cout 3000.00 u 42.86",
+          "41 x120 dd 12.00 ht 7012.00 autres 0.00 cout 7012.00 u 58.43"},
+         {"40 x70 dd - ht 3600.00 autres 0.00 cout 3600.00 u 51.43",
+          "41 x120 dd 12.00 ht 8412.00 autres 0.00 cout 8412.00 u 70.10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Savepoint point(dm->TR_VORTA, "RECOST_CASE");
+        for (const auto& [product, taux, rounding] : c.rates)
+            rate(product, taux, rounding);
+        for (const auto& [product, perUnit] : c.packaging)
+            packaging(product, perUnit, 2);
+        const ExtractionSheet s = sheet(c.variant, c.quantity, c.charges);
+        ExtractionRun run(dm->TR_VORTA);
+        ASSERT_EQ(run.generate(s).outcome, ExtractionOutcome::Written);
+        run.finish(s);
+        EXPECT_EQ(outputRows(s.id), c.before);
+
+        vorta::test::StockDocuments docs(dm->TR_VORTA);
+        const int line = docs.purchase(QDate(2026, 2, 1), 1000, Money::fromInt(70), 20, 2);
+        const QVariant header = value("SELECT ID_ENTETE FROM ENTREES WHERE ID_ENTREE = :L", {{"L", line}});
+        vorta::purchases::recostLaterExits(dm->TR_VORTA, header, QDate(2026, 2, 1), false);
+        EXPECT_EQ(outputRows(s.id), c.after);
+        // The outputs enter stock at what the sheet consumed plus its charges.
+        EXPECT_EQ(moneyFromVariant(
+                      value("SELECT SUM(COUT_DINARS) FROM ENTREES WHERE ID_ENTETE = :S", {{"S", s.id}})),
+                  moneyFromVariant(value("SELECT SUM(S.CONSOMATION) FROM SORTIES S JOIN ENTETE_SORTIES H ON "
+                                         "H.ID_ENT_SORT = S.ID_ENTETE WHERE H.ID_FP = :S",
+                                         {{"S", s.id}})) +
+                      *Money::parse(QString::fromLatin1(c.charges)));
+        // Re-costing again changes nothing.
+        vorta::purchases::recostLaterExits(dm->TR_VORTA, header, QDate(2026, 2, 1), false);
+        EXPECT_EQ(outputRows(s.id), c.after);
     }
 }
 

@@ -188,11 +188,13 @@ documents::DocumentPrint importFilesPrint(TDM& dm, const QString& du, const QStr
 
 QString importCostSheetStatement()
 {
-    // An invoice whose two suppliers differ is listed once for each of them.
+    // Each attached invoice once, under the supplier who invoiced it (its fiscal supplier when that one
+    // is missing): joined on either supplier, an invoice naming two of them would be counted twice in
+    // the file's landed cost.
     return QStringLiteral(
         "select F.NUM_FACT, F.DATE_FACT, C.DENOMINATION, F.MNT_HT, F.TVA, F.TIMBRE, F.TTC "
-        "from FACT_DD_JOINTE F left join CLIENTS C on (C.ID_CLIENT = F.ID_FOURN_FISCAL) or "
-        "(C.ID_CLIENT = F.ID_FOURN) where F.ID_DD = :ID_ENT_ENT "
+        "from FACT_DD_JOINTE F left join CLIENTS C on C.ID_CLIENT = coalesce(F.ID_FOURN, F.ID_FOURN_FISCAL) "
+        "where F.ID_DD = :ID_ENT_ENT "
         "union "
         "select H.NUM_D10, H.DATE_D10, C.DENOMINATION, H.CV_DINARS, cast(0 as numeric(18, 2)), "
         "cast(0 as numeric(18, 2)), H.CV_DINARS "

@@ -131,15 +131,16 @@ TEST_F(ImportFileListTest, ADeclinedDeletionLocksTheFileAndAConfirmedOneTakesIts
     closeImportFiles(*dm);
 }
 
-// The sheet lists each attached invoice once per supplier it names, the file's customs value, and
-// rows that would be identical only once.
-TEST_F(ImportFileListTest, TheCostSheetListsTheInvoicesPerSupplierAndTheFileItself)
+// The sheet lists each attached invoice once, under the supplier who invoiced it (whatever its fiscal
+// supplier), the file's customs value, and rows that would be identical only once.
+TEST_F(ImportFileListTest, TheCostSheetListsEachInvoiceOnceAndTheFileItself)
 {
     const int file = storeFile("D-77", QDate(2026, 3, 10), QDate(2026, 3, 10));
-    attach(file, "TR-1", 10, 11, "1000");       // two suppliers: twice
+    attach(file, "TR-1", 10, 11, "1000");       // two suppliers: once, under the invoicing one
     attach(file, "TR-2", 11, 11, "250");        // the same one twice: once
     attach(file, "TR-3", 10, QVariant(), "80"); // no fiscal supplier: once
     attach(file, "TR-3", 10, QVariant(), "80"); // an identical row: once
+    attach(file, "TR-4", QVariant(), 11, "40"); // only a fiscal supplier: under it
     const int other = storeFile("D-78", QDate(2026, 3, 11), QDate(2026, 3, 11));
     attach(other, "AUTRE", 10, QVariant(), "999"); // another file's
     auto files = list(QDate(2026, 1, 1), QDate(2026, 12, 31));
@@ -155,9 +156,9 @@ TEST_F(ImportFileListTest, TheCostSheetListsTheInvoicesPerSupplierAndTheFileItse
                          formatNumber(moneyFromVariant(q.fieldValue("TTC")), "0.00"));
     rows.sort();
     EXPECT_EQ(rows.join(" | ").toStdString(),
-              "D-77 SARL Argiles des Bibans 150000.00 | TR-1 Cimenterie de Ain Touta 1000.00 | "
-              "TR-1 SARL Argiles des Bibans 1000.00 | TR-2 Cimenterie de Ain Touta 250.00 | "
-              "TR-3 SARL Argiles des Bibans 80.00");
+              "D-77 SARL Argiles des Bibans 150000.00 | TR-1 SARL Argiles des Bibans 1000.00 | "
+              "TR-2 Cimenterie de Ain Touta 250.00 | TR-3 SARL Argiles des Bibans 80.00 | "
+              "TR-4 Cimenterie de Ain Touta 40.00");
 
     report::ReportProject project =
         report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath(QStringLiteral("reports")));
@@ -171,11 +172,11 @@ TEST_F(ImportFileListTest, TheCostSheetListsTheInvoicesPerSupplierAndTheFileItse
     const QString text = vorta::test::pdfText(pdf).simplified();
     EXPECT_TRUE(text.contains("FICHE CALCUL DE COUT")) << text.toStdString();
     EXPECT_TRUE(text.contains("D.D. N° D-77 du 10/03/2026")) << text.toStdString();
-    EXPECT_EQ(text.count("TR-1"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("TR-1"), 1) << text.toStdString();
     EXPECT_EQ(text.count("TR-3"), 1) << text.toStdString();
     EXPECT_FALSE(text.contains("AUTRE ")) << text.toStdString();
-    // 150 000 + 2 x 1 000 + 250 + 80
-    EXPECT_TRUE(text.contains("152 330.00")) << text.toStdString();
+    // 150 000 + 1 000 + 250 + 80 + 40
+    EXPECT_TRUE(text.contains("151 370.00")) << text.toStdString();
     closeImportFiles(*dm);
 }
 

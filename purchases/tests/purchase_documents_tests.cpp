@@ -300,6 +300,39 @@ TEST_F(RecostTest, EachProductionOutputTakesItsOwnConsumptionAndKeepsItsCharges)
     EXPECT_DOUBLE_EQ(number("SELECT TOTAL_CONSOMMATION FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 710"), 3750);
 }
 
+// A tile polishing sheet (TYPE_PRODUCTION 5): its consumption names no output, so the three grades it put
+// into stock share the new consumption by their quantities, the last taking the cents.
+TEST_F(RecostTest, TilePolishingOutputsShareTheirConsumptionByQuantity)
+{
+    exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, DATE_FACT, ID_FOURN, ID_MAGAZIN, "
+         "TYPE_PRODUCTION) VALUES (800, 3, '2', '2026-03-10', -1, 2, 5)");
+    const QString output =
+        QStringLiteral("INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, ID_ARTICLE, "
+                       "ID_MAGAZIN, DATE_ENTREE, QUANTITE, STOCKER, REF_ENTREE) VALUES (%1)");
+    exec(output.arg("801, 800, 3, 3, 2, '2026-03-10', 2, 1, '1ER CHOIX'"));
+    exec(output.arg("802, 800, 3, 3, 2, '2026-03-10', 0.5, 1, '2EME CHOIX'"));
+    exec(output.arg("803, 800, 3, 3, 2, '2026-03-10', 0.5, 1, 'CASSE'"));
+    exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+         "ID_MAGAZIN, ID_FP, DESTOCKER) VALUES (810, 4, '2', '2026-03-10', -1, 1, 800, 1)");
+    exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_MAGAZIN, DATE_PIECE, "
+         "QUANTITE, DESTOCKER, CR_U, CONSOMATION, REF_ENTREE) "
+         "VALUES (811, 810, 4, 1, 1, '2026-03-10', 3, 1, 600, 1800, 'SEMI FINI')");
+    vorta::test::EntryLine purchase{2, "F1", QDate(2026, 3, 1), 1, 1, 100, m("900"), 1, "F1", 900};
+    docs().entry(purchase);
+    recostLaterExits(dm->TR_VORTA, 900, QDate(2026, 3, 1), false);
+
+    // 3 at 750.00: 2,250.00 over 2, 0.5 and 0.5.
+    for (const auto& [line, figures] : std::vector<std::pair<int, const char*>>{
+             {801, "1500.00/1500.00/750.00"}, {802, "375.00/375.00/750.00"}, {803, "375.00/375.00/750.00"}})
+        EXPECT_EQ(value("SELECT CAST(HT AS VARCHAR(20)) || '/' || CAST(COUT_DINARS AS VARCHAR(20)) || '/' || "
+                        "CAST(COUT_ACHAT AS VARCHAR(20)) FROM ENTREES WHERE ID_ENTREE = :ID",
+                        {{"ID", line}})
+                      .toString()
+                      .toStdString(),
+                  figures)
+            << line;
+}
+
 TEST_F(RecostTest, LotCostingTouchesOnlyTheLot)
 {
     auto d = docs();

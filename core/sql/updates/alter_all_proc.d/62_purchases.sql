@@ -9,8 +9,8 @@
 -- cost COUT, and the cost of every line of the article in the depot from D follows its unit cost.
 -- The consumption documents and the sales documents holding the article get their cost total again,
 -- and the production outputs fed by those consumptions their cost, amounts and unit cost (an output
--- of quantity 0 gets a unit cost of 0): each output its own consumption plus its own charges over its
--- quantity, as the production sheet costs it. Documents without the article keep their figures, which these
+-- of quantity 0 gets a unit cost of 0): each output its share of the consumption plus its own charges
+-- over its quantity, by the rule the sheet itself costs them with (COUTS_PRODUITS_FICHE). Documents without the article keep their figures, which these
 -- updates would only rewrite with the same values. Counter sales, credit notes, returns, cessions and
 -- other exits keep their costs.
 SET TERM ^ ;
@@ -51,30 +51,15 @@ BEGIN
            SET TOTAL_CONSOMMATION = (SELECT SUM(S.CONSOMATION) FROM SORTIES S WHERE S.ID_ENTETE = :ID)
          WHERE ID_ENT_SORT = :ID AND DATE_PIECE >= :D AND ID_MAGAZIN = :ID_MAGAZIN;
 
-    FOR SELECT DISTINCT ID_FP FROM SORTIES
-         WHERE NATURE_SORTIE = 4 AND ID_ARTICLE = :ID_ARTICLE AND DATE_PIECE >= :D AND ID_MAGAZIN = :ID_MAGAZIN
-           AND ID_FP IS NOT NULL
+    FOR SELECT DISTINCT H.ID_FP FROM SORTIES S JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE
+         WHERE S.NATURE_SORTIE = 4 AND S.ID_ARTICLE = :ID_ARTICLE AND S.DATE_PIECE >= :D
+           AND S.ID_MAGAZIN = :ID_MAGAZIN AND H.ID_FP IS NOT NULL
           INTO :ID
     DO
-    BEGIN
-        -- Each output of the sheet, in whichever depot it entered, takes as H.T. the consumption lines
-        -- that name it (ID_LFP), and keeps its charges in the value it enters stock at. An output no
-        -- consumption line names keeps its figures.
-        UPDATE ENTREES E
-           SET HT = (SELECT SUM(S.CONSOMATION) FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4)
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D
-           AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4);
-        UPDATE ENTREES E
-           SET COUT_DINARS = HT + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0) + COALESCE(AUTRES_CHARGES, 0),
-               TVA = HT * COALESCE(TAUX_TVA, 0) / 100
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D
-           AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4);
-        UPDATE ENTREES E
-           SET TTC = HT + TVA,
-               COUT_ACHAT = CASE WHEN QUANTITE <> 0 THEN COUT_DINARS / QUANTITE ELSE 0 END
-         WHERE ID_ENTETE = :ID AND NATURE_ENTREE = 3 AND DATE_ENTREE >= :D
-           AND EXISTS (SELECT 1 FROM SORTIES S WHERE S.ID_LFP = E.ID_ENTREE AND S.NATURE_SORTIE = 4);
-    END
+        -- Each output of the sheet, in whichever depot it entered, takes its share of the new
+        -- consumption and keeps its charges, as the sheet costs it (production, extraction, derived
+        -- products, tiles alike).
+        EXECUTE PROCEDURE COUTS_PRODUITS_FICHE(:ID);
 
     IF (PAR_REF = 1) THEN
     BEGIN
