@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -79,7 +80,8 @@ QVariant EntrySettlement::modeAccount()
 {
     if (!locateMode())
         return {};
-    return currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_COMPTE"));
+    return rules::paymentModeAccount(m_dm.TR_VORTA, header().field(QStringLiteral("ID_REGLEMENT")).value())
+        .value_or(QVariant());
 }
 
 QString EntrySettlement::label(const QString& customerShown) const
@@ -173,7 +175,9 @@ void EntrySettlement::settledClicked(bool ticked, const QString& customerShown)
         m_ui.warn(text(kModeNotListed));
         return;
     }
-    const QVariant account = currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_COMPTE"));
+    const QVariant account =
+        rules::paymentModeAccount(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value())
+            .value_or(QVariant());
     if (account.isNull()) {
         m_ui.warn(text(kModeWithoutAccountShort));
         return;
