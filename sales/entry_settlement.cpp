@@ -69,19 +69,14 @@ QVariant EntrySettlement::paymentRow()
     return id;
 }
 
-bool EntrySettlement::locateMode()
+std::optional<QVariant> EntrySettlement::modeAccountRow()
 {
-    const QVariant mode = header().field(QStringLiteral("ID_REGLEMENT")).value();
-    Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
-    return !mode.isNull() && modes.locate(QStringLiteral("ID_REGLEMENT"), mode);
+    return rules::paymentModeAccount(m_dm.TR_VORTA, header().field(QStringLiteral("ID_REGLEMENT")).value());
 }
 
 QVariant EntrySettlement::modeAccount()
 {
-    if (!locateMode())
-        return {};
-    return rules::paymentModeAccount(m_dm.TR_VORTA, header().field(QStringLiteral("ID_REGLEMENT")).value())
-        .value_or(QVariant());
+    return modeAccountRow().value_or(QVariant());
 }
 
 QString EntrySettlement::label(const QString& customerShown) const
@@ -171,13 +166,12 @@ void EntrySettlement::collectedAmountExit(const QString& customerShown)
 void EntrySettlement::settledClicked(bool ticked, const QString& customerShown)
 {
     Dataset& h = header();
-    if (!locateMode()) {
+    const std::optional<QVariant> modeRow = modeAccountRow();
+    if (!modeRow) {
         m_ui.warn(text(kModeNotListed));
         return;
     }
-    const QVariant account =
-        rules::paymentModeAccount(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value())
-            .value_or(QVariant());
+    const QVariant account = *modeRow;
     if (account.isNull()) {
         m_ui.warn(text(kModeWithoutAccountShort));
         return;
