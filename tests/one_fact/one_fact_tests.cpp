@@ -8,11 +8,16 @@
 #include "masterdata/catalogue.h"
 #include "sales/conversions.h"
 #include "sales/entry_settlement.h"
+#include "sales/lots/lot_sales.h"
+#include "sales/printing/bl_prints.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_list.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/tests/sales_fixture.h"
 #include "sales/ui/sale_lines.h"
+#include "stock/entry_document_rules.h"
+#include "stock/other_exits.h"
+#include "stock/other_movement_prints.h"
 #include "weighbridge/direct_purchase_sale.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/ticket_transfer.h"
@@ -39,6 +44,7 @@ public:
     using SalesTest::dm;
     using SalesTest::exec;
     using SalesTest::fill;
+    using SalesTest::guard;
     using SalesTest::headerValue;
     using SalesTest::login;
     using SalesTest::openList;
@@ -51,6 +57,9 @@ protected:
     {
         SalesTest::SetUp();
         proformaRules();
+        stock::installEntryDocumentRules(*dm, {&clock, [] { return QStringLiteral("ALI"); }});
+        stock::ensureOtherMovementQueries(*dm);
+        exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
         // Stored out of key order: the catalogue's rule, not the order of the rows, decides.
         exec("INSERT INTO CATALOGUE (ID_CAT, ID_TIER, ID_ART, PRIX) VALUES (2, 1, 3, 800)");
         exec("INSERT INTO CATALOGUE (ID_CAT, ID_TIER, ID_ART, PRIX) VALUES (1, 1, 3, 820)");
@@ -65,6 +74,26 @@ protected:
     void proformaRules() { rules::installProformaRules(*dm); }
 
 public:
+    // A delivery note of 2 sacks at 1000 paid by `mode`, saved, then made into an invoice by `how`:
+    // the invoice's stored totals.
+    std::pair<Money, Money> mergedNote(int mode, const NotesMerge& how)
+    {
+        auto notes = openList(2);
+        const QVariant note =
+            addAndSave(*notes, kListedCustomer, QDate(2026, 4, 15), mode, {{kCement, 2, "1000", "9"}});
+        data::Dataset& h = dm->ENTET_SORTIES();
+        h.fetchAll();
+        const std::optional<int> row = h.find("ID_ENT_SORT", note);
+        EXPECT_TRUE(row.has_value());
+        if (!row)
+            return {};
+        h.moveTo(*row);
+        const std::optional<qint64> invoice =
+            SalesConversions(*dm, ui, clock, login).deliveryNotesToInvoice({*row}, how, guard.get());
+        EXPECT_TRUE(invoice.has_value()) << ui.messages.join("\n").toStdString();
+        return invoice ? storedSale(*invoice) : std::pair<Money, Money>{};
+    }
+
     // The stored totals of a sales document: its TOTAL_TTC and its TIMBRE.
     std::pair<Money, Money> storedSale(const QVariant& id)
     {
@@ -91,6 +120,27 @@ TEST_F(OneFactTest, EveryRoadPricesACustomersArticleByTheOneCatalogueRule)
          [](OneFactTest& t, int customer) {
              weighbridge::DirectPurchaseSale screen(*t.dm, t.ui, t.clock, QStringLiteral("ALI"), nullptr);
              return screen.proposedSalePrice(customer, kCement, Money());
+         }},
+        {"autres sorties",
+         [](OneFactTest& t, int customer) {
+             data::Dataset& h = t.dm->ENTET_SORTIES();
+             h.close();
+             h.setParam("NATURE_SORTIE", 10);
+             h.setParam("D1", QDate(2026, 1, 1));
+             h.setParam("D2", QDate(2026, 12, 31));
+             h.open();
+             stock::OtherExitList list(*t.dm, t.ui, t.clock, documents::ListUser{7, false});
+             Money price;
+             list.add([&] {
+                 stock::OtherExitEntry e(*t.dm, t.ui, t.clock, true, t.guard.get(), nullptr);
+                 h.field("ID_AUTRES_SORTIES").setValue(1);
+                 h.field("ID_CLIENT").setValue(customer);
+                 EXPECT_TRUE(e.gridEnter().ok);
+                 EXPECT_TRUE(e.fillFromPick(QStringLiteral("CIM"), {}, 50, false));
+                 price = t.dm->SORTIES().field("P_U_A_REM").asMoney();
+                 e.cancel();
+             });
+             return price;
          }},
         {"saisie des ventes",
          [](OneFactTest& t, int customer) {
@@ -160,21 +210,19 @@ TEST_F(OneFactTest, EveryRoadGivesADocumentTheStampDutyOfItsPaymentMode)
              return figures;
          }},
         {"fusion des B.L. en facture",
+         [](OneFactTest& t, int mode) { return t.mergedNote(mode, salesListMerge()); }},
+        {"fusion des B.L. d'une vente par lots",
+         [](OneFactTest& t, int mode) { return t.mergedNote(mode, lots::lotNotesMerge()); }},
+        {"facture fiscale imprimée d'un B.L.",
          [](OneFactTest& t, int mode) {
+             // The fiscal invoice prices the note's lines at the articles' fiscal prices.
+             t.exec("UPDATE ARTICLES SET P_U_F = 1000, TX_TVA_F = 9 WHERE ID_ART = 3");
              auto notes = t.openList(2);
              const QVariant note =
                  t.addAndSave(*notes, kListedCustomer, QDate(2026, 4, 15), mode, {{kCement, 2, "1000", "9"}});
-             data::Dataset& h = t.dm->ENTET_SORTIES();
-             h.fetchAll();
-             const std::optional<int> row = h.find("ID_ENT_SORT", note);
-             EXPECT_TRUE(row.has_value());
-             if (!row)
-                 return std::pair<Money, Money>{};
-             h.moveTo(*row);
-             const std::optional<qint64> invoice =
-                 SalesConversions(*t.dm, t.ui, t.clock, t.login).deliveryNotesToInvoice({*row});
-             EXPECT_TRUE(invoice.has_value()) << t.ui.messages.join("\n").toStdString();
-             return invoice ? t.storedSale(*invoice) : std::pair<Money, Money>{};
+             EXPECT_TRUE(t.dm->ENTET_SORTIES().locate("ID_ENT_SORT", note));
+             const FiscalInvoice f = fiscalInvoice(*t.dm);
+             return std::pair{f.ttc, f.stampDuty};
          }},
         {"proforma",
          [](OneFactTest& t, int mode) {
