@@ -14,6 +14,7 @@
 #include "sales/proformas/proforma_list.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/tests/sales_fixture.h"
+#include "sales/ui/product_multi_pick.h"
 #include "sales/ui/sale_lines.h"
 #include "stock/entry_document_rules.h"
 #include "stock/other_exits.h"
@@ -155,6 +156,26 @@ TEST_F(OneFactTest, EveryRoadPricesACustomersArticleByTheOneCatalogueRule)
                  ui::SaleLines lines(*t.dm, t.ui, 1, nullptr);
                  EXPECT_TRUE(lines.fillFromPick(ui::PickedArticle{kCement, QStringLiteral("CIM"), 50}));
                  price = t.dm->SORTIES().field("P_U_A_REM").asMoney();
+                 e.cancel();
+             });
+             return price;
+         }},
+        {"choix de plusieurs produits d'une vente",
+         [](OneFactTest& t, int customer) {
+             Money price;
+             auto list = t.openList(1);
+             t.addDocument(*list, [&](SalesEntry& e) {
+                 data::Dataset& h = t.dm->ENTET_SORTIES();
+                 h.field("DATE_PIECE").setValue(QDate(2026, 4, 15));
+                 h.field("ID_CLIENT").setValue(customer);
+                 e.customerExit();
+                 ui::ProductMultiPick pick(*t.dm, t.ui, ui::ProductMultiPick::SaleLines);
+                 pick.addRow(
+                     ui::ProductPickRow{kCement, QStringLiteral("CIM"), QStringLiteral("Ciment 50 kg"), 50});
+                 EXPECT_TRUE(pick.setQuantity(0, 2.0));
+                 EXPECT_EQ(pick.AjouterClick().appended, 1) << t.ui.messages.join("\n").toStdString();
+                 price = moneyFromVariant(t.value("SELECT P_U_A_REM FROM SORTIES WHERE ID_ENTETE = :H",
+                                                  {{"H", h.field("ID_ENT_SORT").value()}}));
                  e.cancel();
              });
              return price;
