@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/rules/amounts.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "core/stock/stock_guard.h"
 #include "documents/document_data.h"
@@ -246,10 +247,7 @@ documents::CheckResult PurchaseEntry::paymentModeExit()
         return documents::CheckResult::refused(documents::EntryField::PaymentMode);
     }
     const bool bears =
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), h.field(QStringLiteral("ID_REGLEMENT")).value()}})
-            .toInt() == 1;
+        vorta::rules::paymentModeBearsStamp(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value());
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     const Money stamp = bears && !ttc.isZero()
                             ? vorta::rules::StampDuty(m_dm, &m_ui)

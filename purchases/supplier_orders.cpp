@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
@@ -66,10 +67,7 @@ std::optional<Money> optionalAmount(const QVariant& v)
 
 bool paymentModeStamped(db::Transaction& tr, const QVariant& mode)
 {
-    return !mode.isNull() && mode.isValid() &&
-           db::selectValue(tr, QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
-                           {{QStringLiteral("ID"), mode}})
-                   .toLongLong() == 1;
+    return vorta::rules::paymentModeBearsStamp(tr, mode);
 }
 
 class SupplierOrderRules : public QObject

@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -68,18 +69,14 @@ QVariant EntrySettlement::paymentRow()
     return id;
 }
 
-bool EntrySettlement::locateMode()
+std::optional<QVariant> EntrySettlement::modeAccountRow()
 {
-    const QVariant mode = header().field(QStringLiteral("ID_REGLEMENT")).value();
-    Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
-    return !mode.isNull() && modes.locate(QStringLiteral("ID_REGLEMENT"), mode);
+    return rules::paymentModeAccount(m_dm.TR_VORTA, header().field(QStringLiteral("ID_REGLEMENT")).value());
 }
 
 QVariant EntrySettlement::modeAccount()
 {
-    if (!locateMode())
-        return {};
-    return currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_COMPTE"));
+    return modeAccountRow().value_or(QVariant());
 }
 
 QString EntrySettlement::label(const QString& customerShown) const
@@ -169,11 +166,12 @@ void EntrySettlement::collectedAmountExit(const QString& customerShown)
 void EntrySettlement::settledClicked(bool ticked, const QString& customerShown)
 {
     Dataset& h = header();
-    if (!locateMode()) {
+    const std::optional<QVariant> modeRow = modeAccountRow();
+    if (!modeRow) {
         m_ui.warn(text(kModeNotListed));
         return;
     }
-    const QVariant account = currentValue(m_dm.ds(QStringLiteral("REGLEMENTS")), QStringLiteral("ID_COMPTE"));
+    const QVariant account = *modeRow;
     if (account.isNull()) {
         m_ui.warn(text(kModeWithoutAccountShort));
         return;

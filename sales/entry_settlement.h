@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace vorta {
 class TDM;
@@ -101,8 +102,9 @@ private:
     // REGLT_TIERS reopened on customer payments of the fiscal year, on the document's row when
     // there is one; true when found.
     bool openOnPaymentRow();
-    // The current mode's row located in REGLEMENTS; false when the document's mode is not listed.
-    bool locateMode();
+    // The treasury account of the document's payment mode (NULL when it names none); empty when the
+    // mode is not listed.
+    std::optional<QVariant> modeAccountRow();
     QVariant modeAccount();
     QString label(const QString& customerShown) const;
     QDateTime moment() const;

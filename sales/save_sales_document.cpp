@@ -62,14 +62,9 @@ void SaveSalesDocument::headerTotals()
     const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
     sums.close();
 
-    Dataset& modes = detail::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
-    const QVariant mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
-    const bool bearsDuty = !mode.isNull() && modes.locate(QStringLiteral("ID_REGLEMENT"), mode) &&
-                           currentValue(modes, QStringLiteral("TIMBRE")).toLongLong() == 1;
     // The duty's base is the total including tax alone, without the other taxes.
-    Money duty;
-    if (bearsDuty && !(ttc + otherTaxes).isZero())
-        duty = rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc);
+    const Money duty =
+        rules::StampDuty(m_dm, &m_ui).ofPaymentMode(h.field(QStringLiteral("ID_REGLEMENT")).value(), ttc);
     h.field(QStringLiteral("TIMBRE")).set(duty);
     h.field(QStringLiteral("TOTAL_FACTURE"))
         .set(ttc + otherTaxes + duty - h.field(QStringLiteral("REMISE")).asMoney());

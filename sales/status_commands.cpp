@@ -3,6 +3,7 @@
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
+#include "core/rules/payment_mode.h"
 #include "sales/sales_common.h"
 
 namespace vorta::sales {
@@ -75,17 +76,9 @@ void SalesStatusCommands::writeSettlement(const QVariant& existing)
          QStringLiteral(" REF N° ") + h.field(QStringLiteral("NUM_PIECE")).asString())
             .left(64);
     // The account of the document's payment mode; an unknown mode leaves the settlement's as it is.
-    bool modeFound = false;
-    QVariant account;
-    {
-        db::Query q(tr, QStringLiteral("SELECT ID_COMPTE FROM REGLEMENTS WHERE ID_REGLEMENT = :M"));
-        q.bind(QStringLiteral("M"), f("ID_REGLEMENT"));
-        q.open();
-        if (q.next()) {
-            modeFound = true;
-            account = q.value(0);
-        }
-    }
+    const std::optional<QVariant> modeAccount = rules::paymentModeAccount(tr, f("ID_REGLEMENT"));
+    const bool modeFound = modeAccount.has_value();
+    const QVariant account = modeAccount.value_or(QVariant());
     QVariantMap params{
         {QStringLiteral("DOC"), f("ID_ENT_SORT")},
         {QStringLiteral("D"), date},

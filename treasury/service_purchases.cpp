@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/report/dataset_source.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
@@ -174,11 +175,7 @@ documents::CheckResult ServicePurchaseEntry::paymentModeLeft()
     }
     if (!h.isEditing())
         return {};
-    const bool stamped =
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), mode}})
-            .toLongLong() == 1;
+    const bool stamped = rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode);
     const Money base =
         h.field(QStringLiteral("TOTAL_HT")).asMoney() + h.field(QStringLiteral("TOTAL_TVA")).asMoney();
     const bool taxed = !h.field(QStringLiteral("TOTAL_TTC")).asMoney().isZero();

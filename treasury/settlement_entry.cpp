@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
+#include "core/rules/payment_mode.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
 #include "documents/document_save.h"
@@ -148,11 +149,7 @@ bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)
     }
     db::Transaction& tr = m_dm.TR_VORTA;
     const int number = int(documents::drawNumber(tr, settlementSchema().numbering.perKind, d.kind));
-    const QVariant account =
-        d.paymentMode.isNull()
-            ? QVariant()
-            : db::selectValue(tr, QStringLiteral("SELECT ID_COMPTE FROM REGLEMENTS WHERE ID_REGLEMENT = :M"),
-                              {{QStringLiteral("M"), d.paymentMode}});
+    const QVariant account = rules::paymentModeAccount(tr, d.paymentMode).value_or(QVariant());
     r.append();
     r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(d.document);
     r.field(QStringLiteral("TYPE_REGT")).setValue(d.kind);

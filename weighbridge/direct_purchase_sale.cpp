@@ -5,6 +5,7 @@
 #include "core/rules/amounts.h"
 #include "documents/document_data.h"
 #include "documents/fiscal_year.h"
+#include "masterdata/catalogue.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_schema.h"
 #include "sales/sales_common.h"
@@ -69,13 +70,8 @@ Money DirectPurchaseSale::proposedSalePrice(const QVariant& customer, const QVar
     if (!chosen(customer) || !chosen(product))
         return {};
     db::Transaction& tr = m_dm.TR_VORTA;
-    const QVariant listed = db::selectValue(
-        tr,
-        QStringLiteral("SELECT FIRST 1 PRIX FROM CATALOGUE WHERE ID_TIER = :T AND ID_ART = :A "
-                       "ORDER BY ID_CAT"),
-        {{QStringLiteral("T"), customer}, {QStringLiteral("A"), product}});
-    if (!listed.isNull())
-        return moneyFromVariant(listed);
+    if (const std::optional<Money> listed = masterdata::cataloguePrice(tr, customer, product))
+        return *listed;
     db::Query q(tr, QStringLiteral("SELECT TAUX_M1, MARGE1, PRIX_V1 FROM ARTICLES WHERE ID_ART = :A"));
     q.bind(QStringLiteral("A"), product);
     q.open();

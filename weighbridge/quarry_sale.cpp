@@ -4,11 +4,24 @@
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
+#include "core/rules/payment_mode.h"
 #include "documents/document_data.h"
+#include "masterdata/catalogue.h"
 #include "sales/entry_settlement.h"
 #include "weighbridge/quarry_arithmetic.h"
 
 namespace vorta::weighbridge {
+
+Money quarryUnitPrice(db::Transaction& tr, const QVariant& customer, const QVariant& article)
+{
+    if (article.isNull() || !article.isValid())
+        return {};
+    if (const std::optional<Money> listed = masterdata::cataloguePrice(tr, customer, article))
+        return *listed;
+    return moneyFromVariant(db::selectValue(tr,
+                                            QStringLiteral("SELECT PRIX_V1 FROM ARTICLES WHERE ID_ART = :A"),
+                                            {{QStringLiteral("A"), article}}));
+}
 
 namespace {
 
@@ -131,11 +144,7 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
 qint64 QuarrySale::writeSettlement(const QuarrySaleEntry& e, const WrittenSale& sale, const QDateTime& moment)
 {
     db::Transaction& tr = m_dm.TR_VORTA;
-    QVariant account;
-    if (!e.paymentMode.isNull())
-        account =
-            db::selectValue(tr, QStringLiteral("select ID_COMPTE from REGLEMENTS where ID_REGLEMENT = :ID"),
-                            {{QStringLiteral("ID"), e.paymentMode}});
+    QVariant account = rules::paymentModeAccount(tr, e.paymentMode).value_or(QVariant());
     if (account.isNull()) {
         m_ui.warn(QString::fromUtf8(sales::settlement_texts::kModeWithoutAccount));
         const std::optional<int> chosen = m_chooseAccount ? m_chooseAccount() : std::nullopt;

@@ -17,6 +17,9 @@
 namespace vorta {
 class TDM;
 }
+namespace vorta::db {
+class Transaction;
+}
 
 namespace vorta::weighbridge {
 
@@ -42,6 +45,11 @@ inline constexpr auto kConfirmTare = "Voullez vous tarrer ce camion...?";
 inline constexpr auto kCustomerMissing = "Client obligatoire";
 inline constexpr auto kProductMissing = "Produit obligatoire";
 } // namespace quarry_texts
+
+// The unit price the quarry sale proposes once the product is chosen: the customer's catalogue price
+// of the article (masterdata::cataloguePrice, the rule every sale reads), else the article's sale
+// price PRIX_V1 (0 when it has none). No customer: PRIX_V1.
+Money quarryUnitPrice(db::Transaction& tr, const QVariant& customer, const QVariant& article);
 
 // What the screen holds when "Valider" is pressed.
 struct QuarrySaleEntry

@@ -4,6 +4,7 @@
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "documents/document_numbering.h"
@@ -282,14 +283,8 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
     sums.open();
     sums.next();
     const Money ttc = moneyFromVariant(sums.value(3));
-    const bool bearsStamp =
-        !mode.isNull() &&
-        db::selectValue(tr,
-                        QStringLiteral("select coalesce(TIMBRE, 0) from REGLEMENTS where ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), mode}})
-                .toInt() == 1;
-    const Money stamp =
-        bearsStamp && ttc != Money() ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(ttc) : Money();
+    const bool bearsStamp = rules::paymentModeBearsStamp(tr, mode);
+    const Money stamp = rules::StampDuty(m_dm, &m_ui).ofPaymentMode(mode, ttc);
     const QDate monthOf = periodStart.isValid() ? periodStart : date;
     db::executeSql(
         tr,

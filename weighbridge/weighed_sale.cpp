@@ -4,6 +4,7 @@
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
 #include "core/rules/amounts.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "core/stock/stock_procedures.h"
 #include "documents/document_data.h"
@@ -154,14 +155,8 @@ WrittenSale writeWeighedSale(TDM& dm, UserInteraction* ui, const WeighedSale& s,
     const Money costs = moneyFromVariant(sums.value(3));
     w.ttc = w.ht + w.vat;
     // The stamp duty of the amount the document stores, as the header's rule gives it.
-    const bool modeBearsStamp =
-        !s.paymentMode.isNull() &&
-        db::selectValue(tr,
-                        QStringLiteral("select coalesce(TIMBRE, 0) from REGLEMENTS where ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), s.paymentMode}})
-                .toInt() == 1;
-    if (modeBearsStamp && w.ttc != Money())
-        w.stamp = rules::StampDuty(dm, ui).F_calcul_timbre(w.ttc);
+    const bool modeBearsStamp = rules::paymentModeBearsStamp(tr, s.paymentMode);
+    w.stamp = rules::StampDuty(dm, ui).ofPaymentMode(s.paymentMode, w.ttc);
     w.total = w.ttc + w.stamp - s.discount;
 
     QVariantMap depotIdentity;

@@ -1,5 +1,7 @@
 #include "core/rules/stamp_duty.h"
 
+#include "core/rules/payment_mode.h"
+
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
 
@@ -51,14 +53,9 @@ Money toMoney(const QVariant& v)
 
 Money StampDuty::ofPaymentMode(const QVariant& mode, Money ttc) const
 {
-    if (mode.isNull() || !mode.isValid() || ttc.isZero())
+    if (ttc.isZero())
         return Money();
-    const bool bearsDuty =
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), mode}})
-            .toLongLong() == 1;
-    return bearsDuty ? F_calcul_timbre(ttc) : Money();
+    return paymentModeBearsStamp(m_dm.TR_VORTA, mode) ? F_calcul_timbre(ttc) : Money();
 }
 
 Money StampDuty::F_calcul_timbre(Money amount) const

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "purchases/attached_invoices.h"
@@ -278,13 +279,7 @@ private:
     StampRule stampRule() const
     {
         StampRule s;
-        const QVariant mode = field("ID_REGLEMENT").value();
-        if (!mode.isNull())
-            s.modeBearsStamp =
-                db::selectValue(m_dm.TR_VORTA,
-                                QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                                {{QStringLiteral("ID"), mode}})
-                    .toInt() == 1;
+        s.modeBearsStamp = vorta::rules::paymentModeBearsStamp(m_dm.TR_VORTA, field("ID_REGLEMENT").value());
         s.duty = [this](Money amount) { return m_stamp.F_calcul_timbre(amount); };
         return s;
     }

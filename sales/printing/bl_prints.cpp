@@ -165,11 +165,7 @@ FiscalInvoice fiscalInvoice(TDM& dm)
         f.ttc += l.ttc;
         f.lines << l;
     }
-    const QVariant bears =
-        db::selectValue(dm.TR_VORTA, QStringLiteral("SELECT TIMBRE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), headerValue(dm, "ID_REGLEMENT")}});
-    if (bears.toInt() == 1 && !f.ttc.isZero())
-        f.stampDuty = rules::StampDuty(dm).F_calcul_timbre(f.ttc);
+    f.stampDuty = rules::StampDuty(dm).ofPaymentMode(headerValue(dm, "ID_REGLEMENT"), f.ttc);
     f.total = f.ttc + f.stampDuty;
     return f;
 }

@@ -3,6 +3,7 @@
 // of the fields TAUX_REMISE and REMISE. Arithmetic lives in amounts.h, the stamp duty in stamp_duty.h.
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "sales/rules/sales_common.h"
 #include "sales/rules/sales_rules.h"
@@ -149,14 +150,10 @@ void SalesHeaderRules::ENTET_SORTIESTOTAL_TTCChange()
     f("POIDS").set(sumOf(sums, "POIDS"));
 
     // Only a payment mode that carries stamp duty recomputes it; another leaves the duty as it is.
-    Dataset& modes = reference("REGLEMENTS");
-    if (!f("ID_REGLEMENT").isNull() &&
-        modes.locate(QStringLiteral("ID_REGLEMENT"), f("ID_REGLEMENT").value()) &&
-        currentValue(modes, QStringLiteral("TIMBRE")).toLongLong() == 1) {
-        const Money ttc = f("TOTAL_TTC").asMoney();
+    const QVariant mode = f("ID_REGLEMENT").value();
+    if (rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode))
         // The duty's base is the total including tax alone, other taxes left out.
-        f("TIMBRE").set(ttc.isZero() ? Money() : m_stamp.F_calcul_timbre(ttc));
-    }
+        f("TIMBRE").set(m_stamp.ofPaymentMode(mode, f("TOTAL_TTC").asMoney()));
     netToPayStep();
     sums.close();
 }

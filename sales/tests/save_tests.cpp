@@ -67,6 +67,32 @@ TEST_F(SavingASalesDocument, AnInvoiceAtTwoVatRatesIsNumberedTotalledAndCommitte
     EXPECT_EQ(show(headerValue(second, "TOTAL_FACTURE")), "119.00");
 }
 
+// The duty is the payment mode's on the amount including tax: a document of other taxes alone (its
+// TTC 0) bears none, as the header's own rule shows it while the document is typed.
+TEST_F(SavingASalesDocument, ADocumentOfOtherTaxesAloneBearsNoStampDuty)
+{
+    auto list = openList(1);
+    QVariant id;
+    addDocument(*list, [&](SalesEntry& e) {
+        ASSERT_TRUE(fill(e, 1, QDate(2026, 3, 10), 2, {}));
+        data::Dataset& s = dm->SORTIES();
+        s.append();
+        s.field("ID_ARTICLE").setValue(2);
+        s.field("TAUX_TVA").set(m("19"));
+        s.field("AUTRE_TAXE_U").set(m("10"));
+        s.field("QUANTITE").setValue(3.0);
+        s.field("P_U_A_REM").set(Money());
+        ASSERT_TRUE(e.gridExit());
+        ASSERT_TRUE(e.save()) << ui.messages.join(" | ").toStdString();
+        id = dm->ENTET_SORTIES().field("ID_ENT_SORT").value();
+    });
+    ASSERT_TRUE(id.isValid());
+    EXPECT_EQ(show(headerValue(id, "TOTAL_TTC")), "0.00");
+    EXPECT_EQ(show(headerValue(id, "AUTRES_TAXES")), "30.00");
+    EXPECT_EQ(show(headerValue(id, "TIMBRE")), "0.00");
+    EXPECT_EQ(show(headerValue(id, "TOTAL_FACTURE")), "30.00");
+}
+
 TEST_F(SavingASalesDocument, UnderFranchiseTheDocumentCarriesNoVat)
 {
     auto list = openList(1);

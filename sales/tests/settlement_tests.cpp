@@ -1,5 +1,6 @@
 // How a document is paid from its entry screen: the one payment row the collected amount, "Réglée"
 // and "Règlement" keep, and the stamp duty the payment mode brings.
+#include "core/rules/payment_mode.h"
 #include "sales/entry_settlement.h"
 #include "sales_fixture.h"
 
@@ -165,6 +166,24 @@ TEST_F(EntrySettlementTest, TheSettledBoxChecksTheModeAndItsAccountBeforeAnythin
             EXPECT_EQ(h.field("REGLEE").asInt(), 1); // the box keeps what the user gave it
             EXPECT_EQ(paymentRow(h.field("ID_ENT_SORT").value()).count, 0);
         }
+    });
+}
+
+// The mode's account is read from the modes as they stand, not from the list the entry read when it
+// opened: a mode moved to the bank since then pays into the bank.
+TEST_F(EntrySettlementTest, TheSettledBoxPaysIntoTheAccountTheModeNamesNow)
+{
+    exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (2, '512', 'Banque', 0)");
+    dm->ds("COMPTES").reopen();
+    onDocument(1, 2, [&](SalesEntry&, data::Dataset& h) {
+        exec("UPDATE REGLEMENTS SET ID_COMPTE = 2 WHERE ID_REGLEMENT = 2");
+        dm->TR_VORTA.commitRetaining();
+        ASSERT_EQ(rules::paymentModeAccount(dm->TR_VORTA, 2).value_or(QVariant()).toInt(), 2);
+        EntrySettlement settlement(*dm, ui, clock);
+        ui.confirmAnswers = {true};
+        settlement.settledClicked(true, "SARL El Nour");
+        EXPECT_EQ(paymentRow(h.field("ID_ENT_SORT").value()).account.toInt(), 2)
+            << ui.messages.join(" | ").toStdString();
     });
 }
 

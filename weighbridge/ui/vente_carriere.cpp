@@ -4,6 +4,7 @@
 #include "core/money/format.h"
 #include "core/report/report_error.h"
 #include "core/report/ui/printing.h"
+#include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "ui_common/lookup_box.h"
@@ -491,19 +492,7 @@ void TVENTE_CARRIERE::produitExit()
     if (article.isNull())
         return;
     guarded([&] {
-        const QVariant party = chosenKey(client);
-        // The customer's catalogue price wins over the article's sale price.
-        QVariant price;
-        if (!party.isNull())
-            price = db::selectValue(
-                m_dm.TR_VORTA,
-                QStringLiteral("select first 1 PRIX from CATALOGUE where ID_TIER = :T and ID_ART = :A"),
-                {{QStringLiteral("T"), party}, {QStringLiteral("A"), article}});
-        if (price.isNull())
-            price = db::selectValue(m_dm.TR_VORTA,
-                                    QStringLiteral("select PRIX_V1 from ARTICLES where ID_ART = :A"),
-                                    {{QStringLiteral("A"), article}});
-        p_u->setText(moneyFromVariant(price).toString(2));
+        p_u->setText(quarryUnitPrice(m_dm.TR_VORTA, chosenKey(client), article).toString(2));
         RecalcSaleAmounts();
     });
 }
@@ -528,12 +517,7 @@ void TVENTE_CARRIERE::RecalcSaleAmounts()
     load.transportUnitPrice = boxMoney(pu_tr);
     load.unite = m_settings.unite;
     const QVariant mode = chosenKey(reglement);
-    load.stampDuty =
-        !mode.isNull() &&
-        db::selectValue(m_dm.TR_VORTA,
-                        QStringLiteral("select coalesce(TIMBRE, 0) from REGLEMENTS where ID_REGLEMENT = :ID"),
-                        {{QStringLiteral("ID"), mode}})
-                .toInt() == 1;
+    load.stampDuty = rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode);
     rules::StampDuty stamp(m_dm, &m_ui);
     m_amounts = quarryAmounts(load, [&](Money amount) { return stamp.F_calcul_timbre(amount); });
     const QString q = formatNumber(m_amounts.quantity, QStringLiteral("0.####"));

@@ -234,18 +234,9 @@ void ProformaRules::totalTtcChange()
             header().transaction(),
             QStringLiteral("select sum(AUTRES_TAXES) from LIGNES_PROFORMA where ID_ENTET = :ID"),
             {{QStringLiteral("ID"), h("ID_PROF").value()}})));
-    h("TIMBRE").set(Money());
-    // A proforma without a payment mode, or with one that names no row, bears no stamp duty.
-    bool stamped = false;
-    if (!h("ID_REGLEMENT").isNull())
-        stamped = db::selectValue(header().transaction(),
-                                  QStringLiteral("select TIMBRE from REGLEMENTS where ID_REGLEMENT = :ID"),
-                                  {{QStringLiteral("ID"), h("ID_REGLEMENT").value()}})
-                      .toLongLong() == 1;
-    const Money ttc = h("TOTAL_TTC").asMoney();
-    if (stamped)
-        // The duty's base is the total including tax alone, other taxes left out.
-        h("TIMBRE").set(ttc.isZero() ? Money() : m_stamp.F_calcul_timbre(ttc));
+    // A proforma without a payment mode, or with one that names no row, bears no stamp duty; the
+    // duty's base is the total including tax alone, other taxes left out.
+    h("TIMBRE").set(m_stamp.ofPaymentMode(h("ID_REGLEMENT").value(), h("TOTAL_TTC").asMoney()));
     netToPayStep();
 }
 

@@ -3,6 +3,7 @@
 #include "core/dataset/dataset.h"
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
+#include "masterdata/catalogue.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/tests/fake_scales.h"
@@ -144,6 +145,24 @@ TEST_F(QuarryScreenTest, LoadWeighedOnTheScaleIsSavedNumberedAndPrinted)
     EXPECT_EQ(screen.poids_brute->text(), "0");
     EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
     EXPECT_EQ(screen.cxGrid1->rowCount(), 1) << "the weighing list keeps its rows";
+}
+
+// A customer with two catalogue rows for the product is offered the price every other sale gives
+// him (the catalogue's rule), whatever order the rows were stored in.
+TEST_F(QuarryScreenTest, ProductChosenTakesTheCustomersCataloguePriceAsEverySaleDoes)
+{
+    exec("insert into CATALOGUE (ID_CAT, ID_TIER, ID_ART, PRIX) values (2, 1, 3, 800)");
+    exec("insert into CATALOGUE (ID_CAT, ID_TIER, ID_ART, PRIX) values (1, 1, 3, 820)");
+    dm->TR_VORTA.commitRetaining();
+    const std::optional<Money> listed = masterdata::cataloguePrice(dm->TR_VORTA, kCustomer, kCement);
+    ASSERT_TRUE(listed.has_value());
+
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.produitExit();
+    EXPECT_EQ(screen.p_u->text(), listed->toString(2));
+    EXPECT_EQ(quarryUnitPrice(dm->TR_VORTA, kCustomer, kCement), *listed);
 }
 
 TEST_F(QuarryScreenTest, PrinterThatFailsAfterTheSaveLeavesNothingToSaveTwice)
