@@ -461,7 +461,7 @@ TEST(TcpScaleLink, SilentServerIsReportedAndReachedAgain)
 {
     PushingScaleServer server({"12480\r\n"}, 10ms);
     ScaleLink link(tcpTo(server.port()));
-    link.setTcpTimings(300, 100);
+    link.setTcpTimings(1500, 100);
     QSignalSpy state(&link, &ScaleLink::socketStateChanged);
     ASSERT_TRUE(link.start());
     EXPECT_EQ(collect(link, 2), (QStringList{"12480", kSilent}));

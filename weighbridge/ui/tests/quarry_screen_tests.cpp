@@ -465,6 +465,29 @@ TEST_F(QuarryScreenTest, WeightsComeWholeFromTheServerAndNoneOnceItIsGone)
     }
 }
 
+TEST_F(QuarryScreenTest, DisconnectedSerialScaleLeavesNoWeightToTake)
+{
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ASSERT_TRUE(shows(screen, "14500"));
+    weight = 38500;
+    screen.connect_btnClick();
+    EXPECT_EQ(screen.connect_btn->text(), "Connecter");
+    ASSERT_TRUE(shows(screen, QString::fromUtf8(kScaleNotAnswering)))
+        << "the last answer is no longer what the bridge holds";
+    ui.messages.clear();
+    screen.perpeseeClick();
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(kScaleSilent)});
+    EXPECT_EQ(screen.tare->text(), "14500");
+
+    screen.connect_btnClick();
+    EXPECT_EQ(screen.connect_btn->text(), QString::fromUtf8("Déconnecter"));
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.perpeseeClick();
+    EXPECT_EQ(screen.tare->text(), "38500");
+}
+
 TEST_F(QuarryScreenTest, ReadingBeyondTheScaleIsNoWeight)
 {
     testing::PushingScaleServer server({"99999999999999\r\n"}, 10ms);
