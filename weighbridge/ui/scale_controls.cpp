@@ -39,9 +39,9 @@ bool ScaleControls::startLink(QString* error)
     if (m_ctx.tcpTimings)
         m_link->setTcpTimings(m_ctx.tcpTimings->first, m_ctx.tcpTimings->second);
     connect(m_link.get(), &ScaleLink::reading, this, &ScaleControls::show, Qt::QueuedConnection);
-    // The server is reached by the link alone: nothing to connect or configure by hand.
+    // The server is reached by the link alone: nothing to connect by hand. The setup stays offered,
+    // as the server's address and port are chosen there too.
     m_connect->setVisible(!m_settings.tcp);
-    m_configure->setVisible(!m_settings.tcp);
     const bool started = m_link->start(error);
     if (!m_settings.tcp)
         m_connect->setText(started ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));

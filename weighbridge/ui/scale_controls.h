@@ -1,8 +1,8 @@
 #pragma once
 // What both weighing screens do with their scale: the link started from "Comport.ini", its reading
-// kept as the weight the weighing buttons take and shown on the indicator, the connect and configure
-// buttons shown for the serial mode only, and the setup dialog's choice applied at once (a change of
-// mode starts the link again in the new mode).
+// kept as the weight the weighing buttons take and shown on the indicator, the connect button shown
+// for the serial mode only, and the setup dialog's choice applied at once (a new server, or a change
+// of mode, starts the link again).
 #include "weighbridge/scale_link.h"
 #include "weighbridge/ui/com_setup_vrk.h"
 #include "weighbridge/ui/weighbridge_screens.h"

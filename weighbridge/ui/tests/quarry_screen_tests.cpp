@@ -432,7 +432,7 @@ TEST_F(QuarryScreenTest, WeightsComeWholeFromTheServerAndNoneOnceItIsGone)
     TVENTE_CARRIERE screen(ctx, 2);
     EXPECT_TRUE(screen.scaleLink()->isTcp());
     EXPECT_TRUE(screen.connect_btn->isHidden());
-    EXPECT_TRUE(screen.Configurerbtn->isHidden());
+    EXPECT_FALSE(screen.Configurerbtn->isHidden()) << "the server is chosen in the setup";
     ui::chooseKey(screen.matricule, kTruck);
     screen.matriculeExit();
     ui::chooseKey(screen.client, kCustomer);
