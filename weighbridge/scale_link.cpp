@@ -233,7 +233,7 @@ void ScaleWorker::connectSocket()
             const QSignalBlocker quiet(m_socket);
             m_socket->abort();
         }
-        m_socket->connectToHost(m_settings.host, quint16(m_settings.tcpPort));
+        reachServer();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &ScaleWorker::socketReadable);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
@@ -248,6 +248,13 @@ void ScaleWorker::connectSocket()
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         serverLost(QStringLiteral("Erreur connexion avec serveur pont bascule : la connexion a été fermée"));
     });
+    reachServer();
+}
+
+void ScaleWorker::reachServer()
+{
+    // A host that drops the attempt answers nothing for minutes: the silence ends the attempt too.
+    m_silenceTimer->start();
     m_socket->connectToHost(m_settings.host, quint16(m_settings.tcpPort));
 }
 
@@ -267,8 +274,9 @@ void ScaleWorker::serverLost(const QString& error)
         return;
     m_pushed.reset();
     m_silenceTimer->stop();
-    hand(ScaleReading::notAnswering());
+    // The state first: whoever waits on the reading finds the reason already given.
     emit m_link.socketStateChanged(false, error);
+    hand(ScaleReading::notAnswering());
     m_reconnectTimer->start();
 }
 

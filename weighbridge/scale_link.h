@@ -99,6 +99,7 @@ public slots:
 private:
     void pollOnce();
     void readAnswer();
+    void reachServer();
     void socketReadable();
     // The server went away, refused or fell silent: said once, then tried again after a pause.
     void serverLost(const QString& error);
