@@ -426,8 +426,9 @@ TEST_F(QuarryScreenTest, CustomerAndProductBoxesLeftEmptyCallTheOperatorBack)
 TEST_F(QuarryScreenTest, WeightsComeWholeFromTheServerAndNoneOnceItIsGone)
 {
     // The server pushes 24 500 in two pieces with a pause between, then goes away.
-    testing::PushingScaleServer server({"24", "500\r\n"}, 400ms, true);
-    writeServerIni(server.port());
+    auto server =
+        std::make_unique<testing::PushingScaleServer>(std::vector<QByteArray>{"24", "500\r\n"}, 400ms);
+    writeServerIni(server->port());
     ctx.tcpTimings = std::pair{60000, 60000};
     TVENTE_CARRIERE screen(ctx, 2);
     EXPECT_TRUE(screen.scaleLink()->isTcp());
@@ -442,6 +443,7 @@ TEST_F(QuarryScreenTest, WeightsComeWholeFromTheServerAndNoneOnceItIsGone)
     screen.perpeseeClick();
     EXPECT_EQ(screen.tare->text(), "24500");
 
+    server.reset();
     ASSERT_TRUE(shows(screen, QString::fromUtf8(kScaleNotAnswering)));
     struct Case
     {
