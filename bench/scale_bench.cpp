@@ -125,7 +125,7 @@ Figures runScreen(TDM& dm, UserInteraction& ui, const Clock& clock, const QStrin
     weighbridge::ui::TVENTE_CARRIERE screen(ctx, 2);
     // What the screen shows, as the user sees it.
     QObject::connect(screen.scaleLink(), &weighbridge::ScaleLink::reading, &screen,
-                     [&](const QString& text) { count(fig, last, text); });
+                     [&](const weighbridge::ScaleReading& reading) { count(fig, last, reading.text()); });
     screen.show();
     // The window laid out and painted once before the user starts working.
     QElapsedTimer warmUp;

@@ -2,6 +2,7 @@
 
 #include "weighbridge/scale_reading.h"
 
+#include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtSerialPort/QSerialPort>
@@ -9,10 +10,6 @@
 namespace vorta::weighbridge {
 
 namespace {
-
-// A pushed piece that no line end follows is shown once the server has been quiet this long, for
-// servers that end their readings with nothing.
-constexpr int kQuietFlushMs = 200;
 
 QString portError(const QString& device, const QSerialPort& port)
 {
@@ -25,7 +22,14 @@ QString portError(const QString& device, const QSerialPort& port)
 ScaleLink::ScaleLink(const ScaleSettings& settings, int answerWait, QObject* parent)
     : QObject(parent), m_settings(settings), m_answerWait(answerWait)
 {
+    qRegisterMetaType<ScaleReading>();
     m_thread.setObjectName(QStringLiteral("scale-link"));
+}
+
+void ScaleLink::setTcpTimings(int silenceMs, int reconnectMs)
+{
+    m_silenceMs = silenceMs;
+    m_reconnectMs = reconnectMs;
 }
 
 ScaleLink::~ScaleLink()
@@ -42,7 +46,7 @@ bool ScaleLink::start(QString* error)
 {
     if (m_worker)
         return true;
-    m_worker = new detail::ScaleWorker(*this, m_settings, m_answerWait);
+    m_worker = new detail::ScaleWorker(*this, m_settings, m_answerWait, m_silenceMs, m_reconnectMs);
     m_worker->moveToThread(&m_thread);
     m_thread.start();
     if (m_settings.tcp) {
@@ -110,8 +114,10 @@ bool ScaleLink::applySerialPortSettings(const SerialPortSettings& settings, QStr
 
 namespace detail {
 
-ScaleWorker::ScaleWorker(ScaleLink& link, const ScaleSettings& settings, int answerWait)
-    : m_link(link), m_settings(settings), m_answerWait(answerWait)
+ScaleWorker::ScaleWorker(ScaleLink& link, const ScaleSettings& settings, int answerWait, int silenceMs,
+                         int reconnectMs)
+    : m_link(link), m_settings(settings), m_answerWait(answerWait), m_silenceMs(silenceMs),
+      m_reconnectMs(reconnectMs)
 {
 }
 
@@ -140,9 +146,13 @@ void ScaleWorker::closePort()
 {
     if (m_answerTimer)
         m_answerTimer->stop();
+    const bool wasOpen = m_port && m_port->isOpen();
     if (m_port)
         m_port->close();
     m_link.m_portOpen = false;
+    // The last answer is no longer the weight on the bridge.
+    if (wasOpen && !m_stopping)
+        hand(ScaleReading::notAnswering());
 }
 
 bool ScaleWorker::reconfigure(const SerialPortSettings& settings, QString* error)
@@ -188,7 +198,7 @@ void ScaleWorker::readAnswer()
     if (m_stopping)
         return;
     if (m_port && m_port->isOpen())
-        hand(cleanSerialAnswer(m_port->readAll()));
+        hand(ScaleReading(cleanSerialAnswer(m_port->readAll())));
     m_pollTimer->start();
 }
 
@@ -197,53 +207,83 @@ void ScaleWorker::connectSocket()
     if (m_socket || m_stopping)
         return;
     m_socket = new QTcpSocket(this);
-    m_quietTimer = new QTimer(this);
-    m_quietTimer->setSingleShot(true);
-    m_quietTimer->setInterval(kQuietFlushMs);
-    connect(m_quietTimer, &QTimer::timeout, this, &ScaleWorker::flushPending);
-    connect(m_socket, &QTcpSocket::readyRead, this, &ScaleWorker::socketReadable);
-    connect(m_socket, &QTcpSocket::connected, this, [this] { emit m_link.socketStateChanged(true, {}); });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (!m_stopping)
-            emit m_link.socketStateChanged(false,
-                                           QStringLiteral("Erreur connexion avec serveur pont bascule : %1")
-                                               .arg(m_socket->errorString()));
+    m_silenceTimer = new QTimer(this);
+    m_silenceTimer->setSingleShot(true);
+    m_silenceTimer->setInterval(m_silenceMs);
+    // A server whose computer went down never closes its end: silence is the only sign of it.
+    connect(m_silenceTimer, &QTimer::timeout, this, [this] {
+        if (m_stopping)
+            return;
+        {
+            const QSignalBlocker quiet(m_socket);
+            m_socket->abort();
+        }
+        serverLost(
+            QStringLiteral("Erreur connexion avec serveur pont bascule : aucune pesée reçue depuis %1 s")
+                .arg(m_silenceMs / 1000.0));
     });
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setSingleShot(true);
+    m_reconnectTimer->setInterval(m_reconnectMs);
+    connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (m_stopping)
+            return;
+        // What is left of the lost connection goes without being reported as a second loss.
+        {
+            const QSignalBlocker quiet(m_socket);
+            m_socket->abort();
+        }
+        reachServer();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &ScaleWorker::socketReadable);
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_pushed.reset();
+        m_silenceTimer->start();
+        emit m_link.socketStateChanged(true, {});
+    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        serverLost(
+            QStringLiteral("Erreur connexion avec serveur pont bascule : %1").arg(m_socket->errorString()));
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        serverLost(QStringLiteral("Erreur connexion avec serveur pont bascule : la connexion a été fermée"));
+    });
+    reachServer();
+}
+
+void ScaleWorker::reachServer()
+{
+    // A host that drops the attempt answers nothing for minutes: the silence ends the attempt too.
+    m_silenceTimer->start();
     m_socket->connectToHost(m_settings.host, quint16(m_settings.tcpPort));
 }
 
 void ScaleWorker::socketReadable()
 {
-    m_pending += m_socket->readAll();
-    // A reading ends at a line end; a reading split over several pieces is shown once whole.
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < m_pending.size(); ++i) {
-        const char c = m_pending.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        if (i > start)
-            hand(QString::fromLatin1(m_pending.mid(start, i - start)));
-        start = i + 1;
-    }
-    m_pending.remove(0, start);
-    if (m_pending.isEmpty())
-        m_quietTimer->stop();
-    else
-        m_quietTimer->start();
+    const QStringList readings = m_pushed.feed(m_socket->readAll());
+    for (const QString& text : readings)
+        hand(ScaleReading(text));
+    if (!readings.isEmpty())
+        m_silenceTimer->start();
 }
 
-void ScaleWorker::flushPending()
+void ScaleWorker::serverLost(const QString& error)
 {
-    if (m_pending.isEmpty() || m_stopping)
+    // A server that goes away raises an error and a disconnection: one loss, one report, one retry.
+    if (m_stopping || m_reconnectTimer->isActive())
         return;
-    hand(QString::fromLatin1(m_pending));
-    m_pending.clear();
+    m_pushed.reset();
+    m_silenceTimer->stop();
+    // The state first: whoever waits on the reading finds the reason already given.
+    emit m_link.socketStateChanged(false, error);
+    hand(ScaleReading::notAnswering());
+    m_reconnectTimer->start();
 }
 
-void ScaleWorker::hand(const QString& text)
+void ScaleWorker::hand(const ScaleReading& reading)
 {
     const quint64 sequence = ++m_link.m_sequence;
-    emit m_link.reading(text, sequence);
+    emit m_link.reading(reading, sequence);
 }
 
 void ScaleWorker::shutDown()
@@ -253,8 +293,10 @@ void ScaleWorker::shutDown()
     m_pollTimer = nullptr;
     delete m_answerTimer;
     m_answerTimer = nullptr;
-    delete m_quietTimer;
-    m_quietTimer = nullptr;
+    delete m_silenceTimer;
+    m_silenceTimer = nullptr;
+    delete m_reconnectTimer;
+    m_reconnectTimer = nullptr;
     if (m_port) {
         m_port->close();
         delete m_port;

@@ -4,6 +4,7 @@
 // thread through a queued signal, so a weighing screen never waits for the scale. The link stops
 // (thread joined, port closed) in stop() and in its destructor, whichever comes first: a screen that
 // owns it can be closed by any means without the polling outliving it.
+#include "weighbridge/scale_reading.h"
 #include "weighbridge/scale_settings.h"
 
 #include <QObject>
@@ -30,12 +31,19 @@ public:
     explicit ScaleLink(const ScaleSettings& settings, int answerWait = 100, QObject* parent = nullptr);
     ~ScaleLink() override;
 
+    // TCP mode, before start(): how long the server may push no whole reading before the link says the
+    // scale is not answering, and the pause before each new attempt to reach a server that went away
+    // or was not there.
+    void setTcpTimings(int silenceMs, int reconnectMs);
+
     bool isTcp() const { return m_settings.tcp; }
     const ScaleSettings& settings() const { return m_settings; }
 
     // Starts the thread. Serial mode: opens the port (true when it opened; the reason in `error`
     // otherwise) and polls every `Interval` ms, reading nothing while the port is closed. TCP mode:
-    // connects to Host:Port (the answer comes later through socketStateChanged) and returns true.
+    // connects to Host:Port (the answer comes later through socketStateChanged) and returns true; a
+    // server that cannot be reached, goes away or falls silent is reported as a reading that is not
+    // answering, and reached again every reconnect pause until the link stops.
     bool start(QString* error = nullptr);
     // Stops polling, closes the port or the socket and joins the thread. Safe to call twice.
     void stop();
@@ -51,8 +59,9 @@ public:
     quint64 readingsHanded() const { return m_sequence.load(); }
 
 signals:
-    // One reading: the cleaned serial answer, or the text a scale server pushed. Queued.
-    void reading(const QString& text, quint64 sequence);
+    // One reading: the cleaned serial answer, a whole reading a scale server pushed, or the scale not
+    // answering (the serial port closed, the server gone or silent). Queued.
+    void reading(const vorta::weighbridge::ScaleReading& reading, quint64 sequence);
     void socketStateChanged(bool connected, const QString& error);
 
 private:
@@ -60,6 +69,8 @@ private:
 
     ScaleSettings m_settings;
     int m_answerWait;
+    int m_silenceMs = 5000;
+    int m_reconnectMs = 2000;
     QThread m_thread;
     detail::ScaleWorker* m_worker = nullptr; // lives in m_thread, deleted when it finishes
     std::atomic<bool> m_portOpen{false};
@@ -73,7 +84,8 @@ class ScaleWorker : public QObject
 {
     Q_OBJECT
 public:
-    ScaleWorker(ScaleLink& link, const ScaleSettings& settings, int answerWait);
+    ScaleWorker(ScaleLink& link, const ScaleSettings& settings, int answerWait, int silenceMs,
+                int reconnectMs);
     ~ScaleWorker() override;
 
 public slots:
@@ -87,19 +99,24 @@ public slots:
 private:
     void pollOnce();
     void readAnswer();
+    void reachServer();
     void socketReadable();
-    void flushPending();
-    void hand(const QString& text);
+    // The server went away, refused or fell silent: said once, then tried again after a pause.
+    void serverLost(const QString& error);
+    void hand(const ScaleReading& reading);
 
     ScaleLink& m_link;
     ScaleSettings m_settings;
     int m_answerWait;
+    int m_silenceMs;
+    int m_reconnectMs;
     QSerialPort* m_port = nullptr;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_pollTimer = nullptr;
     QTimer* m_answerTimer = nullptr;
-    QTimer* m_quietTimer = nullptr;
-    QByteArray m_pending; // pushed text not yet ended by a line end
+    QTimer* m_silenceTimer = nullptr;
+    QTimer* m_reconnectTimer = nullptr;
+    PushedReadings m_pushed;
     bool m_stopping = false;
 };
 

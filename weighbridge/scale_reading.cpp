@@ -20,6 +20,9 @@ QString trimBlanksAndControls(const QString& text)
     return text.mid(first, last - first);
 }
 
+constexpr char kStx = '\x02';
+constexpr char kEtx = '\x03';
+
 } // namespace
 
 QString cleanSerialAnswer(const QByteArray& answer)
@@ -43,21 +46,81 @@ QString cleanSerialAnswer(const QByteArray& answer)
     return trimBlanksAndControls(trimmed.mid(1));
 }
 
+ParsedWeight parseWeight(const QString& text, bool whole)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^([+-]?)0*([0-9]*?)([0-9])$"));
+    static const QRegularExpression decimalNumber(QStringLiteral("^([+-]?)0*([0-9]*?)([0-9])(\\.[0-9]*)?$"));
+    const QString t = whole ? text : text.trimmed();
+    if (t.isEmpty())
+        return {std::nullopt, WeightProblem::Empty};
+    if (t.size() > kMaxReadingLength)
+        return {std::nullopt, WeightProblem::NotANumber};
+    const auto match = (whole ? wholeNumber : decimalNumber).match(t);
+    if (!match.hasMatch())
+        return {std::nullopt, WeightProblem::NotANumber};
+    // Leading zeros aside, the digits before the point say whether the number is within the range,
+    // before it is turned into a number that a longer one would overflow.
+    const QString integral = match.captured(2) + match.captured(3);
+    const auto digits = QString::number(kScaleCapacity).size();
+    if (integral.size() > digits || (integral.size() == digits && integral.toLongLong() > kScaleCapacity))
+        return {std::nullopt, WeightProblem::OutOfRange};
+    const std::optional<Money> weight = Money::parse(t);
+    if (!weight)
+        return {std::nullopt, WeightProblem::NotANumber};
+    return {weight, WeightProblem::None};
+}
+
 std::optional<qint64> wholeWeight(const QString& reading)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]{1,15}$"));
-    if (!whole.match(reading).hasMatch())
+    if (!parseWeight(reading, true).weight)
         return std::nullopt;
     return reading.toLongLong();
 }
 
 std::optional<Money> decimalWeight(const QString& reading)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]{1,14}(\\.[0-9]*)?$"));
-    const QString text = reading.trimmed();
-    if (!decimal.match(text).hasMatch())
-        return std::nullopt;
-    return Money::parse(text);
+    return parseWeight(reading, false).weight;
+}
+
+QString outOfRangeMessage(const QString& text)
+{
+    return QString::fromUtf8("Le poids lu (%1) dépasse la portée de la balance (%2 au plus)...!")
+        .arg(text, QStringLiteral("999 999"));
+}
+
+QString ScaleReading::caption() const
+{
+    return m_answering ? m_text : QString::fromUtf8(kScaleNotAnswering);
+}
+
+QStringList PushedReadings::feed(const QByteArray& bytes)
+{
+    QStringList readings;
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n' || c == kEtx) {
+            if (!m_overrun && !m_pending.isEmpty())
+                readings << QString::fromLatin1(m_pending);
+            m_pending.clear();
+            m_overrun = false;
+        } else if (c == kStx) {
+            m_pending.clear();
+            m_overrun = false;
+        } else if (m_overrun) {
+            continue;
+        } else if (m_pending.size() >= kMaxReadingLength) {
+            m_pending.clear();
+            m_overrun = true;
+        } else {
+            m_pending.append(c);
+        }
+    }
+    return readings;
+}
+
+void PushedReadings::reset()
+{
+    m_pending.clear();
+    m_overrun = false;
 }
 
 Money weightToQuantity(Money netWeight, int unite)

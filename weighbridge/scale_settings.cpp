@@ -55,21 +55,50 @@ ScaleSettings loadScaleSettings(const QString& iniPath)
     return s;
 }
 
-bool saveSerialPortSettings(const QString& iniPath, const SerialPortSettings& settings, QString* error)
+namespace {
+
+bool saved(IniFile& ini, const QString& iniPath, QString* error)
 {
-    IniFile ini(iniPath);
-    ini.writeString(kComSection, QStringLiteral("Port"), settings.port);
-    ini.writeInteger(kComSection, QStringLiteral("BaudRate"), settings.baudRateIndex);
-    ini.writeInteger(kComSection, QStringLiteral("DataBits"), settings.dataBitsIndex);
-    ini.writeInteger(kComSection, QStringLiteral("Parity"), settings.parityIndex);
-    ini.writeInteger(kComSection, QStringLiteral("FlowControl"), settings.flowControlIndex);
-    ini.writeInteger(kComSection, QStringLiteral("StopBits"), settings.stopBitsIndex);
     if (ini.save())
         return true;
     if (error)
         *error = QStringLiteral("Impossible d'enregistrer les paramètres de la balance dans %1 : %2")
                      .arg(QDir::toNativeSeparators(iniPath), ini.errorString());
     return false;
+}
+
+void writeSerialPort(IniFile& ini, const SerialPortSettings& settings)
+{
+    ini.writeString(kComSection, QStringLiteral("Port"), settings.port);
+    ini.writeInteger(kComSection, QStringLiteral("BaudRate"), settings.baudRateIndex);
+    ini.writeInteger(kComSection, QStringLiteral("DataBits"), settings.dataBitsIndex);
+    ini.writeInteger(kComSection, QStringLiteral("Parity"), settings.parityIndex);
+    ini.writeInteger(kComSection, QStringLiteral("FlowControl"), settings.flowControlIndex);
+    ini.writeInteger(kComSection, QStringLiteral("StopBits"), settings.stopBitsIndex);
+}
+
+} // namespace
+
+bool saveScaleConnection(const QString& iniPath, const ScaleSettings& settings, QString* error)
+{
+    IniFile ini(iniPath);
+    if (settings.tcp) {
+        ini.writeInteger(kComSection, QStringLiteral("TCP"), 1);
+        ini.writeString(kComSection, QStringLiteral("Host"), settings.host);
+        ini.writeInteger(kComSection, QStringLiteral("Port"), settings.tcpPort);
+    } else {
+        writeSerialPort(ini, settings.serial);
+        if (ini.hasKey(kComSection, QStringLiteral("TCP")))
+            ini.writeInteger(kComSection, QStringLiteral("TCP"), 0);
+    }
+    return saved(ini, iniPath, error);
+}
+
+bool saveSerialPortSettings(const QString& iniPath, const SerialPortSettings& settings, QString* error)
+{
+    IniFile ini(iniPath);
+    writeSerialPort(ini, settings);
+    return saved(ini, iniPath, error);
 }
 
 QStringList baudRateChoices()

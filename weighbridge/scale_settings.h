@@ -46,6 +46,12 @@ SerialPortSettings loadSerialPortSettings(const QString& iniPath);
 bool saveSerialPortSettings(const QString& iniPath, const SerialPortSettings& settings,
                             QString* error = nullptr);
 
+// The setup dialog's choice of link. Serial: the six port keys as saveSerialPortSettings writes them,
+// and `TCP` set to 0 when the file had it (a file that never named the mode is left without it).
+// Scale server: `TCP`=1, `Host` and the server's port in `Port`; the serial keys are left as they were
+// but for `Port`, which the two modes share. False with a French reason when the file cannot be written.
+bool saveScaleConnection(const QString& iniPath, const ScaleSettings& settings, QString* error = nullptr);
+
 // The lists of the setup dialog, in the order of the stored positions.
 QStringList baudRateChoices();    // "Custom", "110", ... "256000"
 QStringList dataBitsChoices();    // "5" .. "8"

@@ -67,14 +67,17 @@ void PseudoTerminalScale::run()
     }
 }
 
-PushingScaleServer::PushingScaleServer(std::vector<QByteArray> pieces, std::chrono::milliseconds pause)
-    : m_pieces(std::move(pieces)), m_pause(pause)
+PushingScaleServer::PushingScaleServer(std::vector<QByteArray> pieces, std::chrono::milliseconds pause,
+                                       bool dieAfter, quint16 port)
+    : m_pieces(std::move(pieces)), m_pause(pause), m_dieAfter(dieAfter)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listener, 1) != 0)
         throw std::runtime_error("no loopback listener");
@@ -88,7 +91,8 @@ PushingScaleServer::~PushingScaleServer()
 {
     m_stop = true;
     m_thread.join();
-    ::close(m_listener);
+    if (m_listener >= 0)
+        ::close(m_listener);
 }
 
 void PushingScaleServer::run()
@@ -110,6 +114,13 @@ void PushingScaleServer::run()
         const auto until = std::chrono::steady_clock::now() + m_pause;
         while (!m_stop && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (m_dieAfter) {
+        ::close(client);
+        ::close(m_listener);
+        m_listener = -1;
+        m_done = true;
+        return;
     }
     m_done = true;
     while (!m_stop)

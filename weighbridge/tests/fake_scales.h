@@ -51,11 +51,14 @@ private:
 };
 
 // A scale server on 127.0.0.1 that, once a client connects, writes each of `pieces` in turn, waiting
-// `pause` between two, then keeps the connection open until destroyed.
+// `pause` between two, then keeps the connection open until destroyed, or, with `dieAfter`, goes away
+// at once: the connection and the listener closed, as a server whose program ended. `port` 0: any
+// free port; else that one (a server coming back where an earlier one died).
 class PushingScaleServer
 {
 public:
-    PushingScaleServer(std::vector<QByteArray> pieces, std::chrono::milliseconds pause);
+    PushingScaleServer(std::vector<QByteArray> pieces, std::chrono::milliseconds pause, bool dieAfter = false,
+                       quint16 port = 0);
     ~PushingScaleServer();
 
     quint16 port() const { return m_port; }
@@ -66,6 +69,7 @@ private:
 
     std::vector<QByteArray> m_pieces;
     std::chrono::milliseconds m_pause;
+    bool m_dieAfter;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};

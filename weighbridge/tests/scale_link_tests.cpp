@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -60,6 +61,94 @@ TEST(ScaleAnswer, WeightsReadFromTheReading)
         EXPECT_EQ(wholeWeight(QString::fromLatin1(c.reading)), c.whole);
         EXPECT_EQ(decimalWeight(QString::fromLatin1(c.reading)), c.decimal);
     }
+}
+
+TEST(ScaleAnswer, WeightsBeyondTheScaleAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        WeightProblem whole, decimal;
+    } cases[] = {
+        {"999999", WeightProblem::None, WeightProblem::None},
+        {"-999999", WeightProblem::None, WeightProblem::None},
+        {"0000012480", WeightProblem::None, WeightProblem::None}, // leading zeros of a fixed width
+        {"999999.99", WeightProblem::NotANumber, WeightProblem::None},
+        {"1000000", WeightProblem::OutOfRange, WeightProblem::OutOfRange},
+        {"-1000000", WeightProblem::OutOfRange, WeightProblem::OutOfRange},
+        {"1248012480", WeightProblem::OutOfRange, WeightProblem::OutOfRange}, // two readings run together
+        {"99999999999999", WeightProblem::OutOfRange, WeightProblem::OutOfRange},
+        {"999999999999999", WeightProblem::OutOfRange, WeightProblem::OutOfRange},
+        {"99999999999999999999999", WeightProblem::OutOfRange, WeightProblem::OutOfRange},
+        {"", WeightProblem::Empty, WeightProblem::Empty},
+        {"012340 kg", WeightProblem::NotANumber, WeightProblem::NotANumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(parseWeight(text, true).problem, c.whole);
+        EXPECT_EQ(parseWeight(text, false).problem, c.decimal);
+        EXPECT_EQ(wholeWeight(text).has_value(), c.whole == WeightProblem::None);
+        EXPECT_EQ(decimalWeight(text).has_value(), c.decimal == WeightProblem::None);
+    }
+    EXPECT_EQ(wholeWeight("0000012480"), 12480);
+    EXPECT_EQ(decimalWeight("-999999"), Money::fromInt(-999999));
+    EXPECT_EQ(
+        outOfRangeMessage("1248012480"),
+        QString::fromUtf8("Le poids lu (1248012480) dépasse la portée de la balance (999 999 au plus)...!"));
+    // A reading of a scale that is not answering gives no weight, whatever it said last.
+    EXPECT_EQ(ScaleReading::notAnswering().decimal().problem, WeightProblem::Empty);
+    EXPECT_EQ(ScaleReading::notAnswering().caption(), QString::fromUtf8("Balance ne répond pas"));
+}
+
+TEST(PushedReadingsFraming, ReadingsEndAtTheirEndOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<QByteArray> pieces;
+        QStringList readings;
+    } cases[] = {
+        {"one at a time", {"12480\r\n", "12490\r\n"}, {"12480", "12490"}},
+        {"split anywhere", {"2", "4", "5", "00", "\r", "\n"}, {"24500"}},
+        {"two in one piece", {"12480\r\n12490\n"}, {"12480", "12490"}},
+        {"no end yet", {"12480", "12480"}, {}},
+        {"blank lines", {"\r\n\r\n\n"}, {}},
+        {"ETX ends, STX starts",
+         {"\x02"
+          "S 12480\x03"},
+         {"S 12480"}},
+        {"a fragment before STX",
+         {"124", "\x02"
+                 "38500\x03"},
+         {"38500"}},
+        {"too long for a reading", {QByteArray(40, '1') + "\r\n12480\r\n"}, {"12480"}},
+        {"as long as a reading may be",
+         {QByteArray(kMaxReadingLength, '1') + "\n"},
+         {QString(kMaxReadingLength, '1')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PushedReadings framer;
+        QStringList readings;
+        for (const QByteArray& piece : c.pieces)
+            readings << framer.feed(piece);
+        EXPECT_EQ(readings.join(" | ").toStdString(), c.readings.join(" | ").toStdString());
+    }
+}
+
+TEST(PushedReadingsFraming, EndlessTextNeverGrowsTheBuffer)
+{
+    PushedReadings framer;
+    const QByteArray chunk(64 * 1024, '7');
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_TRUE(framer.feed(chunk).isEmpty());
+        ASSERT_LE(framer.pendingSize(), kMaxReadingLength);
+    }
+    EXPECT_EQ(framer.feed("\n12480\n"), QStringList{"12480"}) << "readings again after the next end";
+    framer.feed("245");
+    framer.reset();
+    EXPECT_EQ(framer.feed("00\n"), QStringList{"00"}) << "a frame cut by a lost connection is gone";
 }
 
 TEST(ScaleAnswer, QuantityIsTheNetOverTheDivisor)
@@ -185,17 +274,38 @@ ScaleSettings fastSerial(const QString& device)
     return s;
 }
 
+// A reading as the tests name it: its text, or "<silent>" when the scale is not answering.
+constexpr auto kSilent = "<silent>";
+QString named(const ScaleReading& r)
+{
+    return r.answering() ? r.text() : QString::fromLatin1(kSilent);
+}
+
+// The first `count` readings the link hands, in order, from a spy made before they could come.
+QList<ScaleReading> collectFrom(QSignalSpy& spy, int count)
+{
+    while (spy.count() < count)
+        if (!spy.wait(10000))
+            break;
+    QList<ScaleReading> readings;
+    for (int i = 0; i < spy.count() && i < count; ++i)
+        readings << spy.at(i).at(0).value<ScaleReading>();
+    return readings;
+}
+
+QStringList names(const QList<ScaleReading>& readings)
+{
+    QStringList n;
+    for (const ScaleReading& r : readings)
+        n << named(r);
+    return n;
+}
+
 // The first `count` readings the link hands, in order.
 QStringList collect(ScaleLink& link, int count)
 {
     QSignalSpy spy(&link, &ScaleLink::reading);
-    while (spy.count() < count)
-        if (!spy.wait(10000))
-            break;
-    QStringList texts;
-    for (int i = 0; i < spy.count() && i < count; ++i)
-        texts << spy.at(i).at(0).toString();
-    return texts;
+    return names(collectFrom(spy, count));
 }
 
 TEST(SerialScaleLink, AnswersShownAsTheScaleGivesThem)
@@ -280,19 +390,108 @@ TEST(SerialScaleLink, DestroyedWhilePollingStopsItsThread)
     EXPECT_TRUE(again.start());
 }
 
-TEST(TcpScaleLink, PushedReadingsShownWholeAndInOrder)
+ScaleSettings tcpTo(quint16 port)
 {
-    PushingScaleServer server({"12480\r\n", "124", "90\r\n", "-20\r\n", "777"}, 30ms);
     ScaleSettings s;
     s.tcp = true;
-    s.tcpPort = server.port();
-    ScaleLink link(s);
-    QSignalSpy connected(&link, &ScaleLink::socketStateChanged);
+    s.tcpPort = port;
+    return s;
+}
+
+TEST(TcpScaleLink, OnlyWholeReadingsAreHanded)
+{
+    // Each server pushes its pieces `pause` apart, then goes away: the last reading handed says the
+    // scale no longer answers. No fragment, no readings run together, ever shows as a weight.
+    std::vector<QByteArray> endless(64, QByteArray(1024, '1'));
+    endless.push_back("\r\n777\r\n");
+    struct Case
+    {
+        const char* name;
+        std::vector<QByteArray> pieces;
+        std::chrono::milliseconds pause;
+        QStringList handed;
+    } cases[] = {
+        {"whole and in order",
+         {"12480\r\n", "124", "90\r\n", "-20\r\n", "777"},
+         30ms,
+         {"12480", "12490", "-20", kSilent}},
+        {"line ends of every kind",
+         {"12480\r\n\r\n", "12490\n", "-20\r"},
+         30ms,
+         {"12480", "12490", "-20", kSilent}},
+        {"split by a long pause", {"24", "500\r\n"}, 400ms, {"24500", kSilent}},
+        {"glued without line ends", {"12480", "12480"}, 30ms, {kSilent}},
+        {"endless without a line end", endless, 1ms, {"777", kSilent}},
+        {"cut by the server dying", {"38500\r\n", "24"}, 30ms, {"38500", kSilent}},
+        {"fifteen digits", {"999999999999999\r\n"}, 30ms, {"999999999999999", kSilent}},
+        {"framed by STX and ETX",
+         {"\x02"
+          "12480\x03",
+          "\x02"
+          "124",
+          "\x02"
+          "38500\x03"},
+         30ms,
+         {"12480", "38500", kSilent}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PushingScaleServer server(c.pieces, c.pause, true);
+        ScaleLink link(tcpTo(server.port()));
+        link.setTcpTimings(60000, 60000);
+        QSignalSpy spy(&link, &ScaleLink::reading);
+        ASSERT_TRUE(link.start());
+        const QList<ScaleReading> handed = collectFrom(spy, int(c.handed.size()));
+        EXPECT_EQ(names(handed).join(" | ").toStdString(), c.handed.join(" | ").toStdString());
+        for (const ScaleReading& r : handed) {
+            if (!r.answering()) {
+                EXPECT_FALSE(r.decimal().weight) << "no weight while the scale is gone";
+                EXPECT_EQ(r.caption(), QString::fromUtf8(kScaleNotAnswering));
+            } else if (r.text().size() > 6) {
+                EXPECT_EQ(r.decimal().problem, WeightProblem::OutOfRange);
+                EXPECT_FALSE(r.whole().weight);
+            }
+        }
+        link.stop();
+        EXPECT_EQ(link.readingsHanded(), quint64(c.handed.size())) << "nothing handed after the loss";
+    }
+}
+
+TEST(TcpScaleLink, SilentServerIsReportedAndReachedAgain)
+{
+    PushingScaleServer server({"12480\r\n"}, 10ms);
+    ScaleLink link(tcpTo(server.port()));
+    link.setTcpTimings(1500, 100);
+    QSignalSpy state(&link, &ScaleLink::socketStateChanged);
     ASSERT_TRUE(link.start());
-    EXPECT_EQ(collect(link, 4), (QStringList{"12480", "12490", "-20", "777"}));
-    ASSERT_GE(connected.count(), 1);
-    EXPECT_TRUE(connected.at(0).at(0).toBool());
-    EXPECT_EQ(link.readingsHanded(), 4u);
+    EXPECT_EQ(collect(link, 2), (QStringList{"12480", kSilent}));
+    ASSERT_GE(state.count(), 2);
+    EXPECT_TRUE(state.at(0).at(0).toBool());
+    EXPECT_FALSE(state.at(1).at(0).toBool());
+    EXPECT_TRUE(state.at(1).at(1).toString().startsWith("Erreur connexion avec serveur pont bascule"));
+    // Reached again after the pause (the listener's queue takes the connection).
+    while (state.count() < 3)
+        ASSERT_TRUE(state.wait(10000));
+    EXPECT_TRUE(state.at(2).at(0).toBool());
+}
+
+TEST(TcpScaleLink, ServerThatDiesAndComesBackIsReadAgain)
+{
+    auto first = std::make_unique<PushingScaleServer>(std::vector<QByteArray>{"12480\r\n"}, 10ms, true);
+    const quint16 port = first->port();
+    ScaleLink link(tcpTo(port));
+    link.setTcpTimings(60000, 100);
+    QSignalSpy spy(&link, &ScaleLink::reading);
+    ASSERT_TRUE(link.start());
+    EXPECT_EQ(names(collectFrom(spy, 2)), (QStringList{"12480", kSilent}));
+    first.reset();
+    // Attempts are refused while no server listens; each refusal is no reading, nor is it a weight.
+    PushingScaleServer second({"14500\r\n"}, 10ms, false, port);
+    const bool readAgain = QTest::qWaitFor(
+        [&] { return !spy.isEmpty() && named(spy.last().at(0).value<ScaleReading>()) == "14500"; }, 20000);
+    ASSERT_TRUE(readAgain) << names(collectFrom(spy, int(spy.count()))).join(", ").toStdString();
+    for (int i = 2; i < spy.count() - 1; ++i)
+        EXPECT_FALSE(spy.at(i).at(0).value<ScaleReading>().answering());
 }
 
 TEST(TcpScaleLink, NoServerIsReportedWithoutStoppingTheLink)

@@ -55,26 +55,8 @@ TBULLETIN_PESEES_FRM::TBULLETIN_PESEES_FRM(const WeighbridgeScreenContext& conte
     ToggleMouvementClick();
     ResetTicketEntry();
     reloadList();
-    m_settings = loadScaleSettings(context.comportIniPath());
-    m_link = std::make_unique<ScaleLink>(m_settings, context.answerWait);
-    connect(m_link.get(), &ScaleLink::reading, this, &TBULLETIN_PESEES_FRM::showReading,
-            Qt::QueuedConnection);
-    if (m_settings.tcp) {
-        connect_btn->hide();
-        Configurerbtn->hide();
-        m_link->start();
-    } else {
-        QString error;
-        const bool opened = m_link->start(&error);
-        connect_btn->setText(opened ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
-        if (!opened) {
-            m_ui.warn(error);
-            guarded([&] {
-                if (const auto chosen = EditComPort(context.comportIniPath(), modalRunner(), this))
-                    m_link->applySerialPortSettings(*chosen);
-            });
-        }
-    }
+    m_scale = new ScaleControls(m_ctx, indicateur_panel, connect_btn, Configurerbtn, modalRunner(), this);
+    m_scale->start();
     UpdateTicketButtons();
 }
 
@@ -209,13 +191,7 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     };
     auto* scale = new QVBoxLayout;
     entry->addLayout(scale, 2);
-    indicateur_panel = new QLabel(QStringLiteral("0"), this);
-    indicateur_panel->setObjectName(QStringLiteral("indicateur_panel"));
-    indicateur_panel->setAlignment(Qt::AlignCenter);
-    // A fixed size: a new reading repaints the panel alone, never lays the window out again.
-    indicateur_panel->setFixedSize(300, 60);
-    indicateur_panel->setStyleSheet(
-        QStringLiteral("QLabel { background: black; color: #30ff30; font-size: 30px; font-weight: bold; }"));
+    indicateur_panel = makeIndicator(this, 300, 60, 30);
     scale->addWidget(indicateur_panel, 0, Qt::AlignHCenter);
     auto* link = new QHBoxLayout;
     connect_btn = button(QStringLiteral("Connecter"), "connect_btn");
@@ -264,22 +240,8 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     connect(SpeedButton3, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::SpeedButton3Click);
     connect(cxButton5, &QPushButton::clicked, this, &TBULLETIN_PESEES_FRM::cxButton5Click);
     connect(ToggleMouvement, &QCheckBox::toggled, this, &TBULLETIN_PESEES_FRM::ToggleMouvementClick);
-    connect(connect_btn, &QPushButton::clicked, this, [this] {
-        QString error;
-        const bool open = m_link->setPortOpen(!m_link->isPortOpen(), &error);
-        connect_btn->setText(open ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
-        if (!open && !error.isEmpty())
-            m_ui.warn(error);
-    });
-    connect(Configurerbtn, &QPushButton::clicked, this, [this] {
-        guarded([&] {
-            if (const auto chosen = EditComPort(m_ctx.comportIniPath(), modalRunner(), this)) {
-                QString error;
-                if (!m_link->applySerialPortSettings(*chosen, &error))
-                    m_ui.warn(error);
-            }
-        });
-    });
+    connect(connect_btn, &QPushButton::clicked, this, [this] { m_scale->toggleConnection(); });
+    connect(Configurerbtn, &QPushButton::clicked, this, [this] { m_scale->configure(); });
     connect(poids_tare, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
     connect(poids_brute, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
     connect(matricule, &QComboBox::activated, this, &TBULLETIN_PESEES_FRM::truckChosen);
@@ -329,9 +291,21 @@ void TBULLETIN_PESEES_FRM::FormShow()
     matricule->setFocus();
 }
 
-void TBULLETIN_PESEES_FRM::showReading(const QString& text)
+std::optional<qint64> TBULLETIN_PESEES_FRM::readingWeight()
 {
-    indicateur_panel->setText(text);
+    // A reading that is no whole number is passed over in silence, as the operator waits for the
+    // scale to settle; a scale that is gone or a number it cannot weigh is said.
+    const ScaleReading& reading = m_scale->reading();
+    if (!reading.answering()) {
+        m_ui.warn(QString::fromUtf8(kScaleSilent));
+        return std::nullopt;
+    }
+    const ParsedWeight w = reading.whole();
+    if (w.problem == WeightProblem::OutOfRange)
+        m_ui.warn(outOfRangeMessage(reading.text()));
+    if (!w.weight)
+        return std::nullopt;
+    return w.weight->units() / Money::kScale;
 }
 
 void TBULLETIN_PESEES_FRM::reloadList()
@@ -409,12 +383,13 @@ void TBULLETIN_PESEES_FRM::weightsChanged()
 
 void TBULLETIN_PESEES_FRM::perpeseeClick()
 {
-    if (!wholeWeight(indicateur_panel->text()))
+    const std::optional<qint64> weight = readingWeight();
+    if (!weight)
         return;
     if (poids_tare->text() != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeTare)))
         return;
     m_previousTare = poids_tare->text();
-    poids_tare->setText(indicateur_panel->text());
+    poids_tare->setText(QString::number(*weight));
     m_tareWeighed = true;
     date_tare->setDateTime(m_ctx.clock->now());
     UpdateTicketButtons();
@@ -425,7 +400,7 @@ void TBULLETIN_PESEES_FRM::perpeseeClick()
             db::executeSql(
                 m_dm.TR_VORTA,
                 QStringLiteral("update CAMION set TARE = :T, DATE_TARE = :D where ID_CAMION = :ID"),
-                {{QStringLiteral("T"), QVariant::fromValue(Money::fromInt(*wholeWeight(poids_tare->text())))},
+                {{QStringLiteral("T"), QVariant::fromValue(Money::fromInt(*weight))},
                  {QStringLiteral("D"), m_ctx.clock->today()},
                  {QStringLiteral("ID"), truck}});
         });
@@ -433,12 +408,13 @@ void TBULLETIN_PESEES_FRM::perpeseeClick()
 
 void TBULLETIN_PESEES_FRM::despeseeClick()
 {
-    if (!wholeWeight(indicateur_panel->text()))
+    const std::optional<qint64> weight = readingWeight();
+    if (!weight)
         return;
     if (poids_brute->text() != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeGross)))
         return;
     m_previousGross = poids_brute->text();
-    poids_brute->setText(indicateur_panel->text());
+    poids_brute->setText(QString::number(*weight));
     m_grossWeighed = true;
     UpdateTicketButtons();
 }
@@ -558,8 +534,10 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
         e.carrier = chosenKey(Transporteur);
         const auto tare = wholeWeight(poids_tare->text()), gross = wholeWeight(poids_brute->text());
         if (!tare || !gross) {
-            m_ui.warn(QStringLiteral("« %1 » n'est pas un poids entier.")
-                          .arg(!tare ? poids_tare->text() : poids_brute->text()));
+            const QString typed = !tare ? poids_tare->text() : poids_brute->text();
+            m_ui.warn(parseWeight(typed, true).problem == WeightProblem::OutOfRange
+                          ? outOfRangeMessage(typed)
+                          : QStringLiteral("« %1 » n'est pas un poids entier.").arg(typed));
             return;
         }
         e.tare = *tare;
@@ -571,7 +549,7 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
         e.flatPrice = mnt_forfait->isChecked();
         e.transportPrice = Money::parse(pu_tr->text()).value_or(Money());
         e.flatTransport = Tr_forfait->isChecked();
-        e.unite = m_settings.unite;
+        e.unite = m_scale->settings().unite;
         using documents::EntryField;
         documents::CheckResult checked;
         TicketRegister reg(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId);
@@ -590,7 +568,7 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
         m_ui.status(QStringLiteral("Bulletin N° %1 enregistré").arg(saved->number));
         ResetTicketEntry();
         reloadList();
-        if (!m_settings.printAfterSave)
+        if (!m_scale->settings().printAfterSave)
             return;
         try {
             printStored(saved->id);
@@ -609,9 +587,9 @@ void TBULLETIN_PESEES_FRM::printStored(qint64 ticket)
         return;
     const report::Document doc = freeTicket(m_dm, *m_ctx.reports, storedTicket(m_dm, ticket));
     if (m_ctx.printTicket)
-        m_ctx.printTicket(doc, m_settings.copies);
+        m_ctx.printTicket(doc, m_scale->settings().copies);
     else
-        for (int i = 0; i < m_settings.copies; ++i)
+        for (int i = 0; i < m_scale->settings().copies; ++i)
             report::printOnDefaultPrinter(doc);
 }
 
@@ -627,7 +605,7 @@ void TBULLETIN_PESEES_FRM::Button1Click()
     if (!id)
         return;
     guarded([&] {
-        TicketTransfer transfer(m_dm, m_ui, *m_ctx.clock, m_ctx.login, m_settings.unite);
+        TicketTransfer transfer(m_dm, m_ui, *m_ctx.clock, m_ctx.login, m_scale->settings().unite);
         if (transfer.transfer(*id, DU->date()))
             reloadList();
     });
@@ -681,8 +659,8 @@ void TBULLETIN_PESEES_FRM::UpdateTicketButtons()
 
 void TBULLETIN_PESEES_FRM::stopScale()
 {
-    if (m_link)
-        m_link->stop();
+    if (m_scale)
+        m_scale->stop();
 }
 
 void TBULLETIN_PESEES_FRM::cxButton5Click()

@@ -3,6 +3,7 @@
 // period, takes tare and gross from the live scale reading (or typed after "Ajouter"), saves, modifies,
 // deletes, locks and prints tickets, and transfers a ticket into a delivery note or a purchase receipt.
 #include "weighbridge/scale_link.h"
+#include "weighbridge/ui/scale_controls.h"
 #include "weighbridge/ui/weighbridge_screens.h"
 
 #include "ui_common/screen.h"
@@ -33,7 +34,7 @@ public:
                          QWidget* parent = nullptr);
     ~TBULLETIN_PESEES_FRM() override;
 
-    ScaleLink* scaleLink() const { return m_link.get(); }
+    ScaleLink* scaleLink() const { return m_scale->link(); }
     // The ticket of the list's current row, if any.
     std::optional<qint64> currentTicket() const;
 
@@ -91,7 +92,6 @@ public slots:
     void ToggleMouvementClick();
     void ResetTicketEntry();
     void UpdateTicketButtons();
-    void showReading(const QString& text);
 
 protected:
     void done(int result) override;
@@ -99,6 +99,9 @@ protected:
     void escapePressed() override;
 
 private:
+    // The last reading's whole weight for a weighing button; empty (and said when the scale is gone
+    // or the number beyond its range) when it gives none.
+    std::optional<qint64> readingWeight();
     void buildWindow();
     void loadParties();
     void stopScale();
@@ -108,8 +111,7 @@ private:
     void listDoubleClicked(const QModelIndex& at);
 
     WeighbridgeScreenContext m_ctx;
-    ScaleSettings m_settings;
-    std::unique_ptr<ScaleLink> m_link;
+    ScaleControls* m_scale = nullptr; // the link, its reading and its buttons
     bool m_tareWeighed = false, m_grossWeighed = false, m_auto = true, m_editing = false, m_adding = false;
     std::optional<qint64> m_editedTicket;
     QString m_previousTare = QStringLiteral("0"), m_previousGross = QStringLiteral("0");

@@ -5,12 +5,23 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 namespace vorta::weighbridge::ui {
+
+namespace {
+
+enum Mode {
+    SerialMode = 0,
+    ServerMode = 1,
+};
+
+} // namespace
 
 QStringList serialPortChoices()
 {
@@ -27,13 +38,20 @@ TComSetupVrk::TComSetupVrk(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TComSetupVrk"));
     setWindowTitle(QStringLiteral("Setup"));
-    auto* group = new QGroupBox(QStringLiteral(" Settings "), this);
-    auto* form = new QFormLayout(group);
+
+    auto* mode = new QFormLayout;
+    Liaison = new QComboBox(this);
+    Liaison->setObjectName(QStringLiteral("Liaison"));
+    Liaison->addItems({QString::fromUtf8("Port série"), QStringLiteral("Serveur TCP")});
+    mode->addRow(new QLabel(QStringLiteral("Liaison"), this), Liaison);
+
+    m_serial = new QGroupBox(QStringLiteral(" Settings "), this);
+    auto* form = new QFormLayout(m_serial);
     auto combo = [&](const QString& label, const QStringList& items, const char* name) {
-        auto* box = new QComboBox(group);
+        auto* box = new QComboBox(m_serial);
         box->setObjectName(QLatin1String(name));
         box->addItems(items);
-        form->addRow(new QLabel(label, group), box);
+        form->addRow(new QLabel(label, m_serial), box);
         return box;
     };
     Combo1 = combo(QStringLiteral("Port"), serialPortChoices(), "Combo1");
@@ -44,19 +62,43 @@ TComSetupVrk::TComSetupVrk(QWidget* parent) : QDialog(parent)
     Combo5 = combo(QStringLiteral("Parity"), parityChoices(), "Combo5");
     Combo6 = combo(QStringLiteral("Flow control"), flowControlChoices(), "Combo6");
 
+    m_server = new QGroupBox(QStringLiteral(" Serveur pont bascule "), this);
+    auto* server = new QFormLayout(m_server);
+    Host = new QLineEdit(m_server);
+    Host->setObjectName(QStringLiteral("Host"));
+    server->addRow(new QLabel(QStringLiteral("Adresse du serveur"), m_server), Host);
+    TcpPort = new QSpinBox(m_server);
+    TcpPort->setObjectName(QStringLiteral("TcpPort"));
+    TcpPort->setRange(1, 65535);
+    server->addRow(new QLabel(QStringLiteral("Port TCP"), m_server), TcpPort);
+
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    ok->setDefault(true);
+    OK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setDefault(true);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Liaison, &QComboBox::currentIndexChanged, this, &TComSetupVrk::modeChanged);
+    connect(Host, &QLineEdit::textChanged, this, &TComSetupVrk::modeChanged);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
+    layout->addLayout(mode);
+    layout->addWidget(m_serial);
+    layout->addWidget(m_server);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    setConnection(ScaleSettings{});
+}
+
+void TComSetupVrk::modeChanged()
+{
+    const bool server = Liaison->currentIndex() == ServerMode;
+    m_serial->setEnabled(!server);
+    m_server->setEnabled(server);
+    // A server with no address cannot be reached: nothing to save.
+    OK->setEnabled(!server || !Host->text().trimmed().isEmpty());
 }
 
 void TComSetupVrk::setSettings(const SerialPortSettings& s)
@@ -86,19 +128,40 @@ SerialPortSettings TComSetupVrk::settings() const
     return s;
 }
 
-std::optional<SerialPortSettings> EditComPort(const QString& iniPath, const DialogRunner& run,
-                                              QWidget* parent)
+void TComSetupVrk::setConnection(const ScaleSettings& s)
+{
+    SerialPortSettings serial = s.serial;
+    // In server mode `Port` holds the server's port, no device: the list offers its first one.
+    if (s.tcp)
+        serial.port = Combo1->itemText(0);
+    setSettings(serial);
+    Host->setText(s.host);
+    TcpPort->setValue(s.tcpPort);
+    Liaison->setCurrentIndex(s.tcp ? ServerMode : SerialMode);
+    modeChanged();
+}
+
+ScaleSettings TComSetupVrk::connection() const
+{
+    ScaleSettings s;
+    s.tcp = Liaison->currentIndex() == ServerMode;
+    s.serial = settings();
+    s.host = Host->text().trimmed();
+    s.tcpPort = TcpPort->value();
+    return s;
+}
+
+std::optional<ScaleSettings> EditComPort(const QString& iniPath, const DialogRunner& run, QWidget* parent)
 {
     TComSetupVrk dialog(parent);
-    dialog.setSettings(loadSerialPortSettings(iniPath));
+    dialog.setConnection(loadScaleSettings(iniPath));
     const int result = run ? run(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return std::nullopt;
-    const SerialPortSettings chosen = dialog.settings();
     QString error;
-    if (!saveSerialPortSettings(iniPath, chosen, &error))
+    if (!saveScaleConnection(iniPath, dialog.connection(), &error))
         throw std::runtime_error(error.toStdString());
-    return chosen;
+    return loadScaleSettings(iniPath);
 }
 
 } // namespace vorta::weighbridge::ui

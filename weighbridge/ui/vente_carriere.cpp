@@ -71,8 +71,9 @@ TVENTE_CARRIERE::TVENTE_CARRIERE(const WeighbridgeScreenContext& context, int ki
         setRightsLookup(context.rights);
     buildWindow();
     loadLists();
+    m_scale = new ScaleControls(m_ctx, indicateur_panel, connect_btn, Configurerbtn, modalRunner(), this);
     ResetSaleEntry();
-    startScale();
+    m_scale->start();
     connect(qApp, &QApplication::focusChanged, this, &TVENTE_CARRIERE::focusMoved);
 }
 
@@ -206,13 +207,7 @@ void TVENTE_CARRIERE::buildWindow()
 
     auto* scale = new QVBoxLayout;
     body->addLayout(scale, 2);
-    indicateur_panel = new QLabel(QStringLiteral("0"), this);
-    indicateur_panel->setObjectName(QStringLiteral("indicateur_panel"));
-    indicateur_panel->setAlignment(Qt::AlignCenter);
-    // A fixed size: a new reading repaints the panel alone, never lays the window out again.
-    indicateur_panel->setFixedSize(320, 70);
-    indicateur_panel->setStyleSheet(
-        QStringLiteral("QLabel { background: black; color: #30ff30; font-size: 34px; font-weight: bold; }"));
+    indicateur_panel = makeIndicator(this, 320, 70, 34);
     scale->addWidget(indicateur_panel, 0, Qt::AlignHCenter);
     auto button = [&](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -402,35 +397,10 @@ void TVENTE_CARRIERE::loadParties()
         {{QStringLiteral("C"), ToggleMouvement->isChecked() ? 0 : 1}});
 }
 
-void TVENTE_CARRIERE::startScale()
-{
-    m_settings = loadScaleSettings(m_ctx.comportIniPath());
-    m_link = std::make_unique<ScaleLink>(m_settings, m_ctx.answerWait);
-    connect(m_link.get(), &ScaleLink::reading, this, &TVENTE_CARRIERE::showReading, Qt::QueuedConnection);
-    if (m_settings.tcp) {
-        Configurerbtn->hide();
-        connect_btn->hide();
-        m_link->start();
-        return;
-    }
-    QString error;
-    const bool opened = m_link->start(&error);
-    connect_btn->setText(opened ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
-    if (!opened) {
-        m_ui.warn(error);
-        ConfigurerbtnClick();
-    }
-}
-
 void TVENTE_CARRIERE::stopScale()
 {
-    if (m_link)
-        m_link->stop();
-}
-
-void TVENTE_CARRIERE::showReading(const QString& text)
-{
-    indicateur_panel->setText(text);
+    if (m_scale)
+        m_scale->stop();
 }
 
 void TVENTE_CARRIERE::FormShow()
@@ -445,9 +415,40 @@ Money TVENTE_CARRIERE::boxMoney(const QLineEdit* box) const
     return Money::parse(box->text().trimmed()).value_or(Money());
 }
 
-std::optional<Money> TVENTE_CARRIERE::weightOf(const QLineEdit* box) const
+void TVENTE_CARRIERE::setTare(Money weight)
 {
-    return decimalWeight(box->text());
+    m_tare = weight;
+    tare->setText(quarryWeightText(weight));
+}
+
+void TVENTE_CARRIERE::setGross(Money weight)
+{
+    m_gross = weight;
+    poids_brute->setText(quarryWeightText(weight));
+}
+
+std::optional<Money> TVENTE_CARRIERE::readingWeight(QString* refusal) const
+{
+    const ScaleReading& reading = m_scale->reading();
+    if (!reading.answering()) {
+        *refusal = QString::fromUtf8(kScaleSilent);
+        return std::nullopt;
+    }
+    const ParsedWeight w = reading.decimal();
+    switch (w.problem) {
+    case WeightProblem::None:
+        return w.weight;
+    case WeightProblem::Empty:
+        refusal->clear();
+        break;
+    case WeightProblem::NotANumber:
+        *refusal = QString::fromUtf8(kNotStableWait);
+        break;
+    case WeightProblem::OutOfRange:
+        *refusal = outOfRangeMessage(reading.text());
+        break;
+    }
+    return std::nullopt;
 }
 
 void TVENTE_CARRIERE::noteWeighing(const QVariant& truck)
@@ -479,7 +480,7 @@ void TVENTE_CARRIERE::matriculeExit()
         q.open();
         if (!q.next())
             return;
-        tare->setText(quarryWeightText(moneyFromVariant(q.value(0))));
+        setTare(moneyFromVariant(q.value(0)));
         date_tare->setDate(q.value(1).toDate().isValid() ? q.value(1).toDate() : date_tare->minimumDate());
         if (!m_weighingRows.contains(truck.toLongLong()))
             noteWeighing(truck);
@@ -499,8 +500,7 @@ void TVENTE_CARRIERE::produitExit()
 
 void TVENTE_CARRIERE::weightsChanged()
 {
-    const std::optional<Money> t = weightOf(tare), g = weightOf(poids_brute);
-    const Money net = t && g ? netWeight(*t, *g) : Money();
+    const Money net = netWeight(m_tare, m_gross);
     poids_net->setText(quarryWeightText(net));
     RecalcSaleAmounts();
     if (net > Money())
@@ -510,12 +510,12 @@ void TVENTE_CARRIERE::weightsChanged()
 void TVENTE_CARRIERE::RecalcSaleAmounts()
 {
     QuarryLoad load;
-    load.tare = weightOf(tare).value_or(Money());
-    load.gross = weightOf(poids_brute).value_or(Money());
+    load.tare = m_tare;
+    load.gross = m_gross;
     load.unitPrice = boxMoney(p_u);
     load.discount = boxMoney(remise);
     load.transportUnitPrice = boxMoney(pu_tr);
-    load.unite = m_settings.unite;
+    load.unite = scaleSettings().unite;
     const QVariant mode = chosenKey(reglement);
     load.stampDuty = rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode);
     rules::StampDuty stamp(m_dm, &m_ui);
@@ -541,10 +541,10 @@ void TVENTE_CARRIERE::Button1Click()
     }
     if (!m_ui.confirm(QString::fromUtf8(kConfirmTare)))
         return;
-    const QString reading = indicateur_panel->text();
-    const std::optional<Money> weight = decimalWeight(reading);
+    QString refusal;
+    const std::optional<Money> weight = readingWeight(&refusal);
     if (!weight) {
-        m_ui.warn(QString::fromUtf8(reading.isEmpty() ? kNotStable : kNotStableWait));
+        m_ui.warn(refusal.isEmpty() ? QString::fromUtf8(kNotStable) : refusal);
         return;
     }
     guarded([&] {
@@ -556,7 +556,7 @@ void TVENTE_CARRIERE::Button1Click()
                         {QStringLiteral("D"), today},
                         {QStringLiteral("ID"), truck}});
         m_dm.TR_VORTA.commitRetaining();
-        tare->setText(reading);
+        setTare(*weight);
         date_tare->setDate(today);
         noteWeighing(truck);
     });
@@ -569,14 +569,14 @@ void TVENTE_CARRIERE::perpeseeClick()
         matricule->setFocus();
         return;
     }
-    const QString reading = indicateur_panel->text();
-    if (reading.isEmpty())
-        return;
-    if (!decimalWeight(reading)) {
-        m_ui.warn(QString::fromUtf8(kNotStableWait));
+    QString refusal;
+    const std::optional<Money> weight = readingWeight(&refusal);
+    if (!weight) {
+        if (!refusal.isEmpty())
+            m_ui.warn(refusal);
         return;
     }
-    tare->setText(reading);
+    setTare(*weight);
     date_tare->setDate(m_ctx.clock->today());
     noteWeighing(chosenKey(matricule));
 }
@@ -592,12 +592,13 @@ void TVENTE_CARRIERE::despeseeClick()
         matricule->setFocus();
         return;
     }
-    const QString reading = indicateur_panel->text();
-    if (!reading.isEmpty() && !decimalWeight(reading)) {
-        m_ui.warn(QString::fromUtf8(kNotStableWait));
+    QString refusal;
+    const std::optional<Money> weight = readingWeight(&refusal);
+    if (!weight && !refusal.isEmpty()) {
+        m_ui.warn(refusal);
         return;
     }
-    poids_brute->setText(reading.isEmpty() ? QStringLiteral("0") : reading);
+    setGross(weight.value_or(Money()));
     poids_brute->setFocus();
 }
 
@@ -613,14 +614,14 @@ void TVENTE_CARRIERE::validerbtnClick()
         e.customer = chosenKey(client);
         e.article = chosenKey(produit);
         e.paymentMode = chosenKey(reglement);
-        e.tare = weightOf(tare).value_or(Money());
-        e.gross = weightOf(poids_brute).value_or(Money());
+        e.tare = m_tare;
+        e.gross = m_gross;
         e.tareDate = date_tare->date() == date_tare->minimumDate() ? QDate() : date_tare->date();
         e.unitPrice = boxMoney(p_u);
         e.discount = boxMoney(remise);
         e.transportUnitPrice = boxMoney(pu_tr);
         e.collected = boxMoney(Encaisser);
-        e.unite = m_settings.unite;
+        e.unite = scaleSettings().unite;
         QuarrySale sale(m_dm, m_ui, *m_ctx.clock, m_ctx.login, [this]() -> std::optional<int> {
             if (m_ctx.chooseAccount)
                 return m_ctx.chooseAccount(this);
@@ -721,12 +722,10 @@ void TVENTE_CARRIERE::Button2Click()
         t.party = client->currentText();
         t.registration = matricule->currentText();
         t.product = produit->currentText();
-        const auto whole = [](const std::optional<Money>& w) {
-            return w ? w->rounded(0).units() / Money::kScale : 0;
-        };
-        t.gross = whole(weightOf(poids_brute));
-        t.tare = whole(weightOf(tare));
-        t.net = whole(weightOf(poids_net));
+        const auto whole = [](Money w) { return w.rounded(0).units() / Money::kScale; };
+        t.gross = whole(m_gross);
+        t.tare = whole(m_tare);
+        t.net = whole(netWeight(m_tare, m_gross));
         t.moment = m_ctx.clock->now();
         printTicket(freeTicket(m_dm, *m_ctx.reports, t));
         ResetSaleEntry();
@@ -777,9 +776,9 @@ void TVENTE_CARRIERE::ResetSaleEntry()
     for (QLineEdit* box : {CODE_CHAUFFEUR, code_client, code_destination, REF})
         box->clear();
     tare->blockSignals(true);
-    tare->setText(QStringLiteral("0"));
+    setTare(Money());
     tare->blockSignals(false);
-    poids_brute->setText(QStringLiteral("0"));
+    setGross(Money());
     date_tare->setDate(date_tare->minimumDate());
     for (QLineEdit* box : {Qte, p_u, montant, remise, Timbre, pu_tr, qte_tr, montant_tr})
         box->setText(QStringLiteral("0"));
@@ -802,26 +801,12 @@ void TVENTE_CARRIERE::FermerbtnClick()
 
 void TVENTE_CARRIERE::connect_btnClick()
 {
-    QString error;
-    const bool open = m_link->setPortOpen(!m_link->isPortOpen(), &error);
-    connect_btn->setText(open ? QStringLiteral("Déconnecter") : QStringLiteral("Connecter"));
-    if (!open && !error.isEmpty())
-        m_ui.warn(error);
+    m_scale->toggleConnection();
 }
 
 void TVENTE_CARRIERE::ConfigurerbtnClick()
 {
-    guarded([&] {
-        const auto chosen = EditComPort(m_ctx.comportIniPath(), modalRunner(), this);
-        if (!chosen)
-            return;
-        m_settings.serial = *chosen;
-        QString error;
-        if (!m_link->applySerialPortSettings(*chosen, &error))
-            m_ui.warn(error);
-        connect_btn->setText(m_link->isPortOpen() ? QStringLiteral("Déconnecter")
-                                                  : QStringLiteral("Connecter"));
-    });
+    m_scale->configure();
 }
 
 void TVENTE_CARRIERE::ToggleMouvementClick()

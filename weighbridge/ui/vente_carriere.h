@@ -6,6 +6,7 @@
 // stops it before the screen goes.
 #include "weighbridge/quarry_arithmetic.h"
 #include "weighbridge/scale_link.h"
+#include "weighbridge/ui/scale_controls.h"
 #include "weighbridge/ui/weighbridge_boxes.h"
 #include "weighbridge/ui/weighbridge_screens.h"
 
@@ -31,8 +32,8 @@ public:
     TVENTE_CARRIERE(const WeighbridgeScreenContext& context, int kind, QWidget* parent = nullptr);
     ~TVENTE_CARRIERE() override;
 
-    ScaleLink* scaleLink() const { return m_link.get(); }
-    const ScaleSettings& scaleSettings() const { return m_settings; }
+    ScaleLink* scaleLink() const { return m_scale->link(); }
+    const ScaleSettings& scaleSettings() const { return m_scale->settings(); }
 
     // Controls (named as the users and the tests know them).
     QLineEdit* numero = nullptr;
@@ -93,9 +94,6 @@ public slots:
     void RecalcSaleAmounts();
     void ResetSaleEntry();
 
-    // A reading of the scale: the caption of indicateur_panel.
-    void showReading(const QString& text);
-
 protected:
     void done(int result) override;
     void closeEvent(QCloseEvent* e) override;
@@ -107,13 +105,17 @@ private:
     void buildWindow();
     void loadLists();
     void loadParties();
-    void startScale();
     // Stops the polling and closes the port; the screen may go afterwards.
     void stopScale();
     void weightsChanged();
     void noteWeighing(const QVariant& truck);
     Money boxMoney(const QLineEdit* box) const;
-    std::optional<Money> weightOf(const QLineEdit* box) const;
+    // The tare and gross boxes show the weights the screen holds.
+    void setTare(Money weight);
+    void setGross(Money weight);
+    // The reading's weight for a weighing button, or the French reason it gives none (empty when the
+    // scale gave no stable weight: what then happens is each button's own).
+    std::optional<Money> readingWeight(QString* refusal) const;
     void printTicket(const report::Document& ticket);
     void codeEntered(QLineEdit* code, QComboBox* box, const QString& sql);
     // The article reference typed: the product, its price, and the focus on the gross weight.
@@ -127,8 +129,8 @@ private:
 
     WeighbridgeScreenContext m_ctx;
     int m_kind;
-    ScaleSettings m_settings;
-    std::unique_ptr<ScaleLink> m_link;
+    ScaleControls* m_scale = nullptr; // the link, its reading and its buttons
+    Money m_tare, m_gross;            // as the tare and gross boxes show them
     QuarryAmounts m_amounts;
     QMap<qint64, int> m_weighingRows; // truck -> row of the weighing list
     bool m_focusPlaced = false;       // the last code looked up moved the focus itself

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace vorta::weighbridge::ui {
@@ -57,6 +58,44 @@ QLineEdit* makeNumberBox(QWidget* parent, const char* name, bool readOnly)
     box->setReadOnly(readOnly);
     box->setAlignment(Qt::AlignRight);
     return box;
+}
+
+namespace {
+
+QString indicatorStyle(bool answering, int fontPx)
+{
+    // The state in words is longer than a weight: smaller, so that it fits the panel.
+    return answering ? QStringLiteral("QLabel { background: black; color: #30ff30; font-size: %1px; "
+                                      "font-weight: bold; }")
+                           .arg(fontPx)
+                     : QStringLiteral("QLabel { background: black; color: #ff4040; font-size: %1px; "
+                                      "font-weight: bold; }")
+                           .arg(fontPx * 3 / 5);
+}
+
+} // namespace
+
+QLabel* makeIndicator(QWidget* parent, int width, int height, int fontPx)
+{
+    auto* panel = new QLabel(QStringLiteral("0"), parent);
+    panel->setObjectName(QStringLiteral("indicateur_panel"));
+    panel->setAlignment(Qt::AlignCenter);
+    // A fixed size: a new reading repaints the panel alone, never lays the window out again.
+    panel->setFixedSize(width, height);
+    panel->setProperty("fontPx", fontPx);
+    panel->setProperty("answering", true);
+    panel->setStyleSheet(indicatorStyle(true, fontPx));
+    return panel;
+}
+
+void showOnIndicator(QLabel* panel, const ScaleReading& reading)
+{
+    // The style sheet is set again only when the state changes: readings come several times a second.
+    if (panel->property("answering").toBool() != reading.answering()) {
+        panel->setProperty("answering", reading.answering());
+        panel->setStyleSheet(indicatorStyle(reading.answering(), panel->property("fontPx").toInt()));
+    }
+    panel->setText(reading.caption());
 }
 
 } // namespace vorta::weighbridge::ui

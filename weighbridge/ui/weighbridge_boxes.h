@@ -2,11 +2,13 @@
 // The pick boxes of the weighing screens: editable combo boxes of (key, text) items read from a
 // statement, with completion on any part of the text.
 #include "core/db/database.h"
+#include "weighbridge/scale_reading.h"
 
 #include <QVariant>
 #include <QVariantMap>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -20,5 +22,10 @@ void chooseKey(QComboBox* box, const QVariant& key);
 void fillKeyBox(QComboBox* box, db::Transaction& tr, const QString& sql, const QVariantMap& params = {});
 QComboBox* makeLookupBox(QWidget* parent, const char* name);
 QLineEdit* makeNumberBox(QWidget* parent, const char* name, bool readOnly = false);
+
+// The scale's indicator panel (indicateur_panel), green digits of `fontPx` on black.
+QLabel* makeIndicator(QWidget* parent, int width, int height, int fontPx);
+// A reading on the indicator: its text, or, in red, that the scale is not answering.
+void showOnIndicator(QLabel* panel, const ScaleReading& reading);
 
 } // namespace vorta::weighbridge::ui

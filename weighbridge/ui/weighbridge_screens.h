@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ struct WeighbridgeScreenContext : widgets::ScreenContext
     QString comportIni;
     // Pause between a request to the serial scale and the read of its answer.
     int answerWait = 100;
+    // A scale server's silence before the screens say it is not answering, and the pause before each
+    // new attempt to reach it (milliseconds); empty: the link's own.
+    std::optional<std::pair<int, int>> tcpTimings;
     // Sends a laid-out ticket to the printer `copies` times; empty: the system's default printer.
     std::function<void(const report::Document& ticket, int copies)> printTicket;
     // The treasury-account list when a payment mode names no account: the account chosen, or none.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,12 @@ protected:
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QStringLiteral("[COM Port]\nPort=%1\nInterval=20\nChartoSend=$\n").arg(port).toUtf8());
+    }
+    void writeServerIni(quint16 port)
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[COM Port]\nTCP=1\nHost=127.0.0.1\nPort=%1\n").arg(port).toUtf8());
     }
     // Waits until the screen shows `reading` from the scale.
     bool shows(TVENTE_CARRIERE& screen, const QString& reading)
@@ -435,6 +442,116 @@ TEST_F(QuarryScreenTest, CustomerAndProductBoxesLeftEmptyCallTheOperatorBack)
     }
 }
 
+TEST_F(QuarryScreenTest, WeightsComeWholeFromTheServerAndNoneOnceItIsGone)
+{
+    // The server pushes 24 500 in two pieces with a pause between, then goes away.
+    auto server =
+        std::make_unique<testing::PushingScaleServer>(std::vector<QByteArray>{"24", "500\r\n"}, 400ms);
+    writeServerIni(server->port());
+    ctx.tcpTimings = std::pair{60000, 60000};
+    TVENTE_CARRIERE screen(ctx, 2);
+    EXPECT_TRUE(screen.scaleLink()->isTcp());
+    EXPECT_TRUE(screen.connect_btn->isHidden());
+    EXPECT_FALSE(screen.Configurerbtn->isHidden()) << "the server is chosen in the setup";
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.produitExit();
+    ASSERT_TRUE(shows(screen, "24500")) << screen.indicateur_panel->text().toStdString();
+    screen.perpeseeClick();
+    EXPECT_EQ(screen.tare->text(), "24500");
+
+    server.reset();
+    ASSERT_TRUE(shows(screen, QString::fromUtf8(kScaleNotAnswering)));
+    struct Case
+    {
+        const char* button;
+        std::function<void(TVENTE_CARRIERE&)> press;
+    } cases[] = {
+        {"Tarrer", [](TVENTE_CARRIERE& s) { s.Button1Click(); }},
+        {"Tare", [](TVENTE_CARRIERE& s) { s.perpeseeClick(); }},
+        {"Brute", [](TVENTE_CARRIERE& s) { s.despeseeClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ui.messages.clear();
+        c.press(screen);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last(), QString::fromUtf8(kScaleSilent));
+        EXPECT_EQ(screen.tare->text(), "24500");
+        EXPECT_EQ(screen.poids_brute->text(), "0");
+        EXPECT_EQ(money("select TARE from CAMION where ID_CAMION = 1"), m("14500"))
+            << "the truck's tare stays";
+    }
+}
+
+TEST_F(QuarryScreenTest, DisconnectedSerialScaleLeavesNoWeightToTake)
+{
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ASSERT_TRUE(shows(screen, "14500"));
+    weight = 38500;
+    screen.connect_btnClick();
+    EXPECT_EQ(screen.connect_btn->text(), "Connecter");
+    ASSERT_TRUE(shows(screen, QString::fromUtf8(kScaleNotAnswering)))
+        << "the last answer is no longer what the bridge holds";
+    ui.messages.clear();
+    screen.perpeseeClick();
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(kScaleSilent)});
+    EXPECT_EQ(screen.tare->text(), "14500");
+
+    screen.connect_btnClick();
+    EXPECT_EQ(screen.connect_btn->text(), QString::fromUtf8("Déconnecter"));
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.perpeseeClick();
+    EXPECT_EQ(screen.tare->text(), "38500");
+}
+
+TEST_F(QuarryScreenTest, ReadingBeyondTheScaleIsNoWeight)
+{
+    testing::PushingScaleServer server({"99999999999999\r\n"}, 10ms);
+    writeServerIni(server.port());
+    ctx.tcpTimings = std::pair{60000, 60000};
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    ui::chooseKey(screen.produit, kCement);
+    ASSERT_TRUE(shows(screen, "99999999999999"));
+    const QString refused = outOfRangeMessage(QStringLiteral("99999999999999"));
+    for (auto press :
+         {&TVENTE_CARRIERE::Button1Click, &TVENTE_CARRIERE::perpeseeClick, &TVENTE_CARRIERE::despeseeClick}) {
+        ui.messages.clear();
+        (screen.*press)();
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last(), refused);
+    }
+    EXPECT_EQ(screen.tare->text(), "14500");
+    EXPECT_EQ(screen.poids_brute->text(), "0");
+    EXPECT_EQ(money("select TARE from CAMION where ID_CAMION = 1"), m("14500"));
+}
+
+TEST_F(QuarryScreenTest, SetupChoosingTheServerReadsItAtOnce)
+{
+    testing::PushingScaleServer server({"31250\r\n"}, 10ms);
+    ctx.run = [&](QDialog& d) {
+        auto& setup = static_cast<ui::TComSetupVrk&>(d);
+        setup.Liaison->setCurrentIndex(1);
+        setup.Host->setText(QStringLiteral("127.0.0.1"));
+        setup.TcpPort->setValue(server.port());
+        return int(QDialog::Accepted);
+    };
+    TVENTE_CARRIERE screen(ctx, 2);
+    ASSERT_TRUE(shows(screen, "14500")) << "the serial scale first";
+    screen.ConfigurerbtnClick();
+    EXPECT_TRUE(screen.scaleLink()->isTcp());
+    EXPECT_TRUE(screen.scaleSettings().tcp);
+    EXPECT_TRUE(screen.connect_btn->isHidden());
+    ASSERT_TRUE(shows(screen, "31250"));
+    EXPECT_TRUE(loadScaleSettings(ini).tcp);
+}
+
 TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)
 {
     QTemporaryDir dir;
@@ -454,7 +571,63 @@ TEST(ComSetup, DialogWritesTheSixPortKeysOnOk)
               "[COM Port]\nPort=/dev/ttyUSB0\nBaudRate=9\nDataBits=3\nParity=0\nFlowControl=0\nStopBits=0\n");
     f.close();
     EXPECT_FALSE(ui::EditComPort(ini, [](QDialog&) { return int(QDialog::Rejected); }));
-    EXPECT_EQ(loadSerialPortSettings(ini), *chosen) << "Cancel changes nothing";
+    EXPECT_EQ(loadSerialPortSettings(ini), chosen->serial) << "Cancel changes nothing";
+}
+
+TEST(ComSetup, DialogOffersTheScaleServer)
+{
+    QTemporaryDir dir;
+    const QString ini = comportIniPath(dir.path());
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[COM Port]\nPort=/dev/ttyUSB0\nInterval=250\nCopie=2\n");
+    }
+    // The server chosen with the dialog's own widgets, as the user fills them.
+    const auto server = [](QDialog& d) {
+        auto& setup = static_cast<ui::TComSetupVrk&>(d);
+        EXPECT_EQ(setup.Liaison->currentText(), QString::fromUtf8("Port série"));
+        EXPECT_FALSE(setup.Host->isEnabled());
+        setup.Liaison->setCurrentIndex(setup.Liaison->findText(QStringLiteral("Serveur TCP")));
+        EXPECT_TRUE(setup.Host->isEnabled());
+        EXPECT_FALSE(setup.Combo1->isEnabled());
+        setup.Host->clear();
+        EXPECT_FALSE(setup.OK->isEnabled()) << "a server needs an address";
+        QTest::keyClicks(setup.Host, QStringLiteral("10.0.0.9"));
+        EXPECT_TRUE(setup.OK->isEnabled());
+        setup.TcpPort->setValue(6001);
+        return int(QDialog::Accepted);
+    };
+    const auto chosen = ui::EditComPort(ini, server);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->tcp);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "[COM Port]\nPort=6001\nInterval=250\nCopie=2\nTCP=1\nHost=10.0.0.9\n");
+    f.close();
+    const ScaleSettings read = loadScaleSettings(ini);
+    EXPECT_TRUE(read.tcp);
+    EXPECT_EQ(read.host, "10.0.0.9");
+    EXPECT_EQ(read.tcpPort, 6001);
+    EXPECT_EQ(read.interval, 250) << "the keys edited by hand stay";
+
+    // Opened again, the dialog shows the server; back to the serial port, the file says so.
+    const auto serial = [](QDialog& d) {
+        auto& setup = static_cast<ui::TComSetupVrk&>(d);
+        EXPECT_EQ(setup.Liaison->currentText(), QStringLiteral("Serveur TCP"));
+        EXPECT_EQ(setup.Host->text(), "10.0.0.9");
+        EXPECT_EQ(setup.TcpPort->value(), 6001);
+        setup.Liaison->setCurrentIndex(0);
+        setup.Combo1->setEditText(QStringLiteral("/dev/ttyS1"));
+        return int(QDialog::Accepted);
+    };
+    const auto back = ui::EditComPort(ini, serial);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->tcp);
+    EXPECT_EQ(back->serial.port, "/dev/ttyS1");
+    EXPECT_FALSE(loadScaleSettings(ini).tcp);
+    EXPECT_EQ(loadScaleSettings(ini).host, "10.0.0.9") << "the server is kept for the next time";
 }
 
 } // namespace

@@ -116,6 +116,44 @@ TEST_F(TicketRegisterScreenTest, TicketWeighedSavedPrintedAndTransferred)
     EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
 }
 
+TEST_F(TicketRegisterScreenTest, WeightBeyondTheScaleIsNeverStored)
+{
+    // Fifteen digits from the scale server, then typed after "Ajouter": refused both ways, in French.
+    testing::PushingScaleServer server({"999999999999999\r\n"}, 10ms);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[COM Port]\nTCP=1\nPort=%1\n").arg(server.port()).toUtf8());
+    }
+    ctx.tcpTimings = std::pair{60000, 60000};
+    const QString refused = outOfRangeMessage(QStringLiteral("999999999999999"));
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ui::chooseKey(screen.matricule, kTruck);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    ASSERT_TRUE(shows(screen, "999999999999999"));
+    ui.messages.clear();
+    screen.despeseeClick();
+    EXPECT_EQ(ui.messages, QStringList{refused});
+    EXPECT_EQ(screen.poids_brute->text(), "0");
+    EXPECT_TRUE(screen.despesee->isEnabled()) << "the gross weight is still to be taken";
+    ui.messages.clear();
+    screen.perpeseeClick();
+    EXPECT_EQ(ui.messages, QStringList{refused});
+    EXPECT_EQ(money("select TARE from CAMION where ID_CAMION = 1"), m("14500")) << "the truck's tare stays";
+
+    screen.ajouterBtnClick();
+    ui::chooseKey(screen.matricule, kTruck);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.poids_tare->setText(QStringLiteral("14500"));
+    screen.poids_brute->setText(QStringLiteral("999999999999999"));
+    ui.messages.clear();
+    screen.SpeedButton1Click();
+    EXPECT_EQ(ui.messages, QStringList{refused});
+    EXPECT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 0);
+}
+
 TEST_F(TicketRegisterScreenTest, PrinterThatFailsAfterTheSaveSaysTheTicketIsSaved)
 {
     ctx.printTicket = [](const report::Document&, int) {
