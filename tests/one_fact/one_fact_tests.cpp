@@ -323,9 +323,9 @@ TEST_F(OneFactTest, EveryRoadGivesADocumentTheStampDutyOfItsPaymentMode)
              trip.quantity = 2;
              trip.salePrice = m("1000");
              trip.saleKind = 2;
-             const weighbridge::DirectTripSaved r =
-                 weighbridge::DirectPurchaseSale(*t.dm, t.ui, t.clock, QStringLiteral("ALI"), nullptr)
-                     .save(trip);
+             weighbridge::DirectPurchaseSale logic(*t.dm, t.ui, t.clock, QStringLiteral("ALI"), nullptr);
+             logic.setRights([](int) { return Rights::all(); });
+             const weighbridge::DirectTripSaved r = logic.save(trip);
              EXPECT_TRUE(r.saved) << t.ui.messages.join("\n").toStdString();
              return t.storedSale(r.sale);
          }},
