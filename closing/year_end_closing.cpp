@@ -644,7 +644,59 @@ bool finishedYear(db::Database& year)
            db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM PARAMETRES")).toInt() > 0;
 }
 
+// True when one of the document tables of the company database `year` is attached to has a row.
+bool holdsDocuments(db::Database& year)
+{
+    db::Transaction tr(year);
+    for (const char* table :
+         {"ENTETE_SORTIES", "ENTETE_ENTREES", "DEPENSES", "RECETTES", "REGL_TIERS", "VIR_FONDS",
+          "ENTETE_TRANSFERT", "PROFORMA", "ENTET_BC_C", "ENTET_BC_F", "NOTES_DEPENSES", "NOTES_RECETTES"}) {
+        if (db::selectValue(tr,
+                            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
+                            {{QStringLiteral("T"), QLatin1String(table)}})
+                .toInt() == 0)
+            continue;
+        if (!db::selectValue(tr, QStringLiteral("SELECT FIRST 1 1 FROM %1").arg(QLatin1String(table)))
+                 .isNull())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+namespace {
+
+// A failure to tell is said, never taken for an absent year: the creation would then fail on the file
+// that is there, and nothing of that year may be touched.
+bool nextYearThere(const YearEndRequest& request)
+{
+    try {
+        return (request.nextYearPresence
+                    ? request.nextYearPresence(request.nextYear)
+                    : db::Database::presence(request.nextYear)) == db::Database::Presence::Present;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            QStringLiteral("la base du nouvel exercice (%1) n'a pas pu être ouverte pour savoir si elle "
+                           "existe déjà : %2 ; vérifiez que le serveur répond et qu'aucun autre programme "
+                           "ne tient ce fichier, puis relancez la clôture")
+                .arg(request.nextYear.database, db::failureReason(e))
+                .toStdString());
+    }
+}
+
+} // namespace
+
+bool nextYearExists(const YearEndRequest& request)
+{
+    try {
+        return nextYearThere(request);
+    } catch (const std::exception& e) {
+        throw ClosingError(ClosingStep::Creation,
+                           QStringLiteral("Clôture impossible : %1.\nRien n'a été modifié.")
+                               .arg(QString::fromUtf8(e.what())));
+    }
+}
 
 bool giveMainDepotIfNone(db::Database& openYear)
 {
@@ -704,11 +756,14 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     result.nextYear = year + 1;
 
     db::Database next;
+    // Only the database this run made may be dropped when it fails: a file that was there before
+    // (found, or made meanwhile by another closing) is somebody's year.
+    bool madeHere = false;
     std::optional<db::Transaction> to;
     std::optional<db::Transaction> listTr;
     try {
         enter(ClosingStep::Creation);
-        result.created = !db::Database::exists(request.nextYear);
+        result.created = !nextYearThere(request);
         if (!result.created) {
             next.setParams(request.nextYear);
             next.connect();
@@ -716,8 +771,15 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                 throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
             // The settings row goes in with the carried rows, in the closing's one transaction: a
             // database without it is what a closing left when it failed and could not remove its
-            // database (another workstation attached to it then). It is made again.
+            // database (another workstation attached to it then). It is made again, unless it holds
+            // documents: then it is something else, and it stays as it is.
             if (!finishedYear(next)) {
+                if (holdsDocuments(next))
+                    throw std::runtime_error(
+                        QStringLiteral("la base de l'exercice %1 n'a pas de paramètres mais contient des "
+                                       "pièces ; la clôture ne la modifie pas")
+                            .arg(result.nextYear)
+                            .toStdString());
                 next.drop();
                 result.created = true;
             }
@@ -727,6 +789,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             if (!script)
                 throw std::runtime_error("Fichier sql pour création exercice manquant...!");
             procedures::createEmptyCompanyDatabase(next, request.nextYear, request.forcedWrites);
+            madeHere = true;
             // The scripts' commits unsynced; a database that syncs its writes gets the switch back
             // before the carried rows go in.
             const bool synced = db::forcedWrites(next);
@@ -1042,7 +1105,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             if (to && to->isActive())
                 to->rollback();
             to.reset();
-            if (result.created) {
+            if (madeHere) {
                 next.drop();
                 fate = QStringLiteral("la base du nouvel exercice a été supprimée");
             } else {
@@ -1051,10 +1114,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                 fate = QStringLiteral("le nouvel exercice est resté tel qu'il était");
             }
         } catch (const std::exception& dropFailure) {
-            fate =
-                QStringLiteral("la base du nouvel exercice n'a pas pu être supprimée (%1) : ne l'ouvrez pas, "
-                               "supprimez-la puis recommencez la clôture")
-                    .arg(QString::fromUtf8(dropFailure.what()));
+            // What the failed run left has no settings row: the next run makes it again.
+            fate = QStringLiteral("la base inachevée du nouvel exercice est restée (%1) : ne l'ouvrez pas, "
+                                  "relancez la clôture, qui la refera")
+                       .arg(QString::fromUtf8(dropFailure.what()));
         }
         if (from.isActive())
             from.rollback();

@@ -601,6 +601,44 @@ TEST_F(YearEndClosing, AnUnfinishedNextYearIsMadeAgain)
         db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM UNITES WHERE UNITE = 'RESTE'")).toInt(), 0);
 }
 
+// A next year without its settings row but with documents is no leftover of a failed closing: it
+// stays as it is, and the closing says why.
+TEST_F(YearEndClosing, ANextYearWithDocumentsButNoSettingsIsLeftAlone)
+{
+    copyClosedYear();
+    QString existing;
+    {
+        db::Database left;
+        left.setParams(request.nextYear);
+        left.connect();
+        {
+            db::Transaction tr(left);
+            db::executeSql(tr, QStringLiteral("DELETE FROM PARAMETRES"));
+            writeSalesHeader(tr, {.id = 81,
+                                  .kind = 1,
+                                  .depot = 1,
+                                  .number = QStringLiteral("00001"),
+                                  .date = QDate(2027, 1, 15),
+                                  .customer = 2,
+                                  .total = Money::fromInt(5950)});
+            tr.commit();
+        }
+        existing = contentsOf(left);
+    }
+    try {
+        closing::closeYear(openYear, request);
+        ADD_FAILURE() << "the closing made the year again";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("contient des pièces"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("supprim"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    EXPECT_EQ(contentsOf(next).toStdString(), existing.toStdString());
+}
+
 // A rerun over a next year that another workstation has open is refused before it writes anything.
 TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
 {
@@ -616,6 +654,71 @@ TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
         EXPECT_TRUE(e.message().contains(QStringLiteral("autre(s) poste(s)"))) << e.message().toStdString();
     }
     EXPECT_EQ(contentsOf(elsewhere).toStdString(), existing.toStdString());
+}
+
+// The closing drops only a database it made itself: a next year it could not reach for a moment (a
+// server connection lost once, the file held by another program) is neither taken for absent nor
+// touched, and a try once it can be reached carries into it as into any existing next year.
+TEST_F(YearEndClosing, ANextYearItCannotReachIsLeftWhole)
+{
+    copyClosedYear();
+    {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        db::Transaction tr(next);
+        writeSalesHeader(tr, {.id = 81,
+                              .kind = 1,
+                              .depot = 1,
+                              .number = QStringLiteral("00001"),
+                              .date = QDate(2027, 1, 15),
+                              .customer = 2,
+                              .total = Money::fromInt(5950)});
+        tr.commit();
+    }
+    const QString whole = [&] {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        return contentsOf(next);
+    }();
+    int checks = 0;
+    closing::YearEndRequest r = request;
+    r.nextYearPresence = [&checks](const db::ConnectionParams& params) {
+        if (checks++ == 0)
+            throw db::DatabaseError(db::ErrorCategory::ConnectionLost,
+                                    QStringLiteral("Unable to complete network request to host"));
+        return db::Database::presence(params);
+    };
+    try {
+        closing::closeYear(openYear, r);
+        ADD_FAILURE() << "the closing went on without knowing whether 2027 was there";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("n'a pas pu être ouverte pour savoir si elle existe")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("supprim"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(nextPath)) << "the next year was dropped";
+    {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        EXPECT_EQ(contentsOf(next).toStdString(), whole.toStdString());
+    }
+    EXPECT_EQ(contentsOf(openYear).toStdString(), s_before->toStdString());
+
+    const closing::YearEndResult again = closing::closeYear(openYear, r);
+    EXPECT_FALSE(again.created);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    EXPECT_EQ(
+        db::selectValue(tr, QStringLiteral("SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 81"))
+            .toString(),
+        QStringLiteral("00001"));
 }
 
 // A year whose closing fails after its database was made leaves no database behind.
