@@ -266,6 +266,136 @@ bool nonZero(const QVariant& v)
     return !v.isNull() && !v.value<Money>().isZero();
 }
 
+// The customers' criterion: 0 all (the built-in parties too), 1 those with a row in the receivables at
+// the year's end, 2 those whose balance there is not zero.
+bool customerCarried(int criterion, qint64 id, const QHash<qint64, QVariant>& receivable)
+{
+    if (criterion == 0)
+        return true;
+    return id > 0 && receivable.contains(id) && (criterion == 1 || nonZero(receivable.value(id)));
+}
+
+// The articles with an opening stock, an entry or an exit in the year, and their stock at `last`.
+QHash<qint64, double> articleStock(db::Transaction& from, const QDate& last)
+{
+    QHash<qint64, double> stock;
+    for (const QVariantMap& row :
+         rowsOf(from,
+                QStringLiteral("SELECT ID_ART, SUM(STOCK) AS STOCK FROM INVENTAIRES(:D) "
+                               "WHERE ID_ART IS NOT NULL AND (ST_INI <> 0 OR ST_ENT <> 0 OR ST_SRT <> 0) "
+                               "GROUP BY ID_ART"),
+                {{QStringLiteral("D"), last}}))
+        stock.insert(row.value(QStringLiteral("ID_ART")).toLongLong(),
+                     row.value(QStringLiteral("STOCK")).toDouble());
+    return stock;
+}
+
+// The articles' criterion: 0 all, 1 those with movements, 2 those in stock at the year's end; the first
+// found again in N+1 by their reference, the others by their designation.
+bool articleCarried(int criterion, qint64 id, const QHash<qint64, double>& stock)
+{
+    if (criterion == 0)
+        return true;
+    return stock.contains(id) && (criterion == 1 || stock.value(id) != 0);
+}
+
+QString articleKey(int criterion)
+{
+    return criterion == 0 ? QStringLiteral("REF") : QStringLiteral("DESIGNATION");
+}
+
+// The customers and articles the criteria carry that lack the key they are found again by in N+1: one
+// without it would be left out, several blank ones merged into one, and with them a balance or a stock
+// (and the prices, the bills of materials and every later run that finds them by it). The closing is
+// refused before anything is made, naming them, for the user to give them their codes. Read in a
+// transaction of its own, before the main depot is given.
+void refuseRowsWithoutKey(db::Database& openYear, const ClosingCriteria& criteria)
+{
+    db::Transaction tr(openYear);
+    const auto listed = [](const std::vector<QVariantMap>& rows, const QString& label) {
+        constexpr int kShown = 20;
+        QStringList lines;
+        for (const QVariantMap& row : rows) {
+            if (lines.size() == kShown) {
+                lines << QStringLiteral("  … et %1 autre(s)").arg(rows.size() - kShown);
+                break;
+            }
+            lines << QStringLiteral("  - %1 (n° %2)")
+                         .arg(row.value(label).toString().trimmed(),
+                              row.value(QStringLiteral("ID")).toString());
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    std::optional<std::pair<QDate, QDate>> year;
+    const auto period = [&] {
+        if (!year) {
+            const std::vector<QVariantMap> settings = rowsOf(
+                tr, QStringLiteral("SELECT FIRST 1 EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
+            year.emplace(
+                settings.empty() ? QDate() : settings.front().value(QStringLiteral("EXER_DU")).toDate(),
+                settings.empty() ? QDate() : settings.front().value(QStringLiteral("EXER_AU")).toDate());
+        }
+        return *year;
+    };
+    QStringList parts;
+    ClosingStep step = ClosingStep::Customers;
+    if (criteria.customers != 3) {
+        std::vector<QVariantMap> keyless = rowsOf(
+            tr, QStringLiteral("SELECT ID_CLIENT AS ID, DENOMINATION FROM CLIENTS WHERE (CLIENT = 1 OR "
+                               "MIXTE = 1) AND COALESCE(TRIM(CODE), '') = '' ORDER BY ID_CLIENT"));
+        if (!keyless.empty() && criteria.customers != 0) {
+            QHash<qint64, QVariant> receivable;
+            for (const treasury::PartyBalance& b : treasury::receivables(tr, period().first, period().second))
+                receivable.insert(b.party, QVariant::fromValue(b.balance));
+            std::erase_if(keyless, [&](const QVariantMap& row) {
+                return !customerCarried(criteria.customers, row.value(QStringLiteral("ID")).toLongLong(),
+                                        receivable);
+            });
+        }
+        if (!keyless.empty())
+            parts << QStringLiteral(
+                         "ces clients n'ont pas de code, alors que c'est par son code qu'un client "
+                         "est retrouvé dans le nouvel exercice (son solde d'ouverture, ses prix, "
+                         "chaque nouvelle clôture) :\n%1")
+                         .arg(listed(keyless, QStringLiteral("DENOMINATION")));
+    }
+    if (criteria.articles != 3) {
+        const QString key = articleKey(criteria.articles);
+        const bool byReference = key == QLatin1String("REF");
+        std::vector<QVariantMap> keyless = rowsOf(
+            tr, QStringLiteral("SELECT ID_ART AS ID, %1 AS NAME FROM ARTICLES WHERE COALESCE(TRIM(%2), "
+                               "'') = '' ORDER BY ID_ART")
+                    .arg(byReference ? QStringLiteral("DESIGNATION") : QStringLiteral("REF"), key));
+        if (!keyless.empty() && criteria.articles != 0) {
+            const QHash<qint64, double> stock = articleStock(tr, period().second);
+            std::erase_if(keyless, [&](const QVariantMap& row) {
+                return !articleCarried(criteria.articles, row.value(QStringLiteral("ID")).toLongLong(),
+                                       stock);
+            });
+        }
+        if (!keyless.empty()) {
+            if (parts.isEmpty())
+                step = ClosingStep::Articles;
+            parts << (byReference
+                          ? QStringLiteral(
+                                "ces produits n'ont pas de référence, alors que c'est par sa référence "
+                                "qu'un produit est retrouvé dans le nouvel exercice (son stock "
+                                "initial, ses prix, ses nomenclatures, chaque nouvelle clôture) :\n%1")
+                          : QStringLiteral(
+                                "ces produits n'ont pas de désignation, alors que c'est par sa "
+                                "désignation qu'un produit avec mouvements ou en stock est retrouvé "
+                                "dans le nouvel exercice (son stock initial, chaque nouvelle "
+                                "clôture) :\n%1"))
+                         .arg(listed(keyless, QStringLiteral("NAME")));
+        }
+    }
+    tr.rollback();
+    if (!parts.isEmpty())
+        throw ClosingError(step, QStringLiteral("Clôture impossible : %1\nComplétez-les puis relancez la "
+                                                "clôture. Rien n'a été modifié.")
+                                     .arg(parts.join(QStringLiteral("\n"))));
+}
+
 void writeSettings(db::Transaction& from, db::Transaction& to, int nextYear)
 {
     const QStringList target = tableColumns(to, QStringLiteral("PARAMETRES"));
@@ -739,6 +869,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             request.beforeStep(s);
     };
 
+    refuseRowsWithoutKey(openYear, request.criteria);
     giveMainDepotIfNone(openYear);
 
     // N is read in one snapshot and never written: the transaction is rolled back at the end.
@@ -857,10 +988,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             customers.targetFilter = customers.sourceFilter;
             const int criterion = request.criteria.customers;
             result.customers = carrier.carry(customers, [&](const QVariantMap& row) {
-                const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
-                if (criterion == 0)
-                    return true;
-                return id > 0 && receivable.contains(id) && (criterion == 1 || nonZero(receivable.value(id)));
+                return customerCarried(criterion, row.value(QStringLiteral("ID_CLIENT")).toLongLong(),
+                                       receivable);
             });
         }
         for (const treasury::PartyBalance& b : receivables)
@@ -913,21 +1042,12 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 
         enter(ClosingStep::Articles);
         if (request.criteria.articles != 3) {
-            QHash<qint64, double> stock; // articles with an opening stock, an entry or an exit in N
-            for (const QVariantMap& row :
-                 rowsOf(from,
-                        QStringLiteral(
-                            "SELECT ID_ART, SUM(STOCK) AS STOCK FROM INVENTAIRES(:D) "
-                            "WHERE ID_ART IS NOT NULL AND (ST_INI <> 0 OR ST_ENT <> 0 OR ST_SRT <> 0) "
-                            "GROUP BY ID_ART"),
-                        {{QStringLiteral("D"), last}}))
-                stock.insert(row.value(QStringLiteral("ID_ART")).toLongLong(),
-                             row.value(QStringLiteral("STOCK")).toDouble());
+            const QHash<qint64, double> stock = articleStock(from, last);
             const int criterion = request.criteria.articles;
             CarriedTable articles{QStringLiteral("ARTICLES"),
                                   QStringLiteral("ID_ART"),
                                   QStringLiteral("ARTICLES_ID_ART_GEN"),
-                                  {criterion == 0 ? QStringLiteral("REF") : QStringLiteral("DESIGNATION")}};
+                                  {articleKey(criterion)}};
             articles.remaps = {{QStringLiteral("ID_UNITE"), QStringLiteral("UNITES")},
                                {QStringLiteral("ID_FAMILLE"), QStringLiteral("FAMILLES")},
                                {QStringLiteral("ID_MARQUE"), QStringLiteral("MARQUES")},
@@ -935,10 +1055,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                                {QStringLiteral("ID_CODE_TAP"), QStringLiteral("CODE_TAP")},
                                {QStringLiteral("ID_DEFAULT_EMPLACEMENT"), QStringLiteral("EMPLACEMENTS")}};
             result.articles = carrier.carry(articles, [&](const QVariantMap& row) {
-                const qint64 id = row.value(QStringLiteral("ID_ART")).toLongLong();
-                if (criterion == 0)
-                    return true;
-                return stock.contains(id) && (criterion == 1 || stock.value(id) != 0);
+                return articleCarried(criterion, row.value(QStringLiteral("ID_ART")).toLongLong(), stock);
             });
         }
 

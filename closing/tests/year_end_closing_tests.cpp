@@ -639,6 +639,91 @@ TEST_F(YearEndClosing, ANextYearWithDocumentsButNoSettingsIsLeftAlone)
     EXPECT_EQ(contentsOf(next).toStdString(), existing.toStdString());
 }
 
+// A customer is found again in the next year by its code and an article by its key (its reference,
+// or its designation when only those with movements or in stock are carried): one without it would be
+// left out, or merged with another one without it, its balance or stock with it. The closing is
+// refused before anything is made, naming each of them; those the criteria do not carry do not count.
+TEST_F(YearEndClosing, CustomersAndArticlesWithoutTheirKeyAreNamedAndNothingIsMade)
+{
+    struct Case
+    {
+        const char* name;
+        const char* sql;
+        closing::ClosingCriteria criteria;
+        QStringList named; // empty: the closing goes through
+    };
+    const Case cases[] = {
+        {"a customer without code",
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE, SOLDE_INI_CLIENT) VALUES "
+         "(30, NULL, 'SNC Sans Code', 1, 0, 800)",
+         {},
+         {"SNC Sans Code"}},
+        {"two customers of blank codes",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (31, '', 'EURL Vide', 1, "
+         "0); "
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (32, '  ', 'SARL Blanc', "
+         "0, 1); "
+         "END",
+         {},
+         {"EURL Vide", "SARL Blanc"}},
+        {"an article without reference",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION) VALUES (40, NULL, 'Carreau sans référence'); "
+         "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+         "VALEUR) VALUES (40, '2026-01-01', 40, 1, 12, 300, 3600); END",
+         {},
+         {"Carreau sans référence"}},
+        {"an article carried by designation has none",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (41, 'SD1', '', 0, "
+         "1); "
+         "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+         "VALEUR) VALUES (41, '2026-01-01', 41, 1, 5, 300, 1500); END",
+         {0, 0, 1},
+         {"SD1"}},
+        {"customers not carried",
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES "
+         "(33, NULL, 'SNC Sans Code', 1, 0)",
+         {3, 0, 0},
+         {}},
+        {"an article without movement, carried only with movements",
+         "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION) VALUES (42, NULL, 'Jamais vendu')",
+         {0, 0, 1},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openYear.disconnect();
+        QFile::remove(openPath);
+        QFile::remove(nextPath);
+        ASSERT_TRUE(QFile::copy(*s_openTemplate, openPath));
+        openYear.connect();
+        {
+            db::Transaction tr(openYear);
+            db::executeSql(tr, QString::fromUtf8(c.sql));
+            tr.commit();
+        }
+        closing::YearEndRequest r = request;
+        r.criteria = c.criteria;
+        if (c.named.isEmpty()) {
+            EXPECT_NO_THROW(closing::closeYear(openYear, r));
+            EXPECT_TRUE(QFileInfo::exists(nextPath));
+            continue;
+        }
+        try {
+            closing::closeYear(openYear, r);
+            ADD_FAILURE() << "the closing went through";
+        } catch (const closing::ClosingError& e) {
+            for (const QString& name : c.named)
+                EXPECT_TRUE(e.message().contains(name)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Rien n'a été modifié")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(nextPath));
+    }
+}
+
 // A rerun over a next year that another workstation has open is refused before it writes anything.
 TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
 {
