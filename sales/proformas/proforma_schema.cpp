@@ -17,7 +17,8 @@ documents::DocumentSchema buildSchema()
     s.date = QStringLiteral("DATE_FACT");
     s.party = QStringLiteral("ID_CLIENT");
     s.depot = QStringLiteral("ID_MAG");
-    s.closed.clear(); // proformas are never closed by the locking of older documents
+    s.closed.clear();              // proformas are never closed by the locking of older documents
+    s.carriedIntoNextYear = false; // the closing carries no proforma or order
     s.linesDataset = QStringLiteral("LIGNES_PROFORMA");
     s.linesTable = QStringLiteral("LIGNES_PROFORMA");
     s.lineKey = QStringLiteral("ID_L_PROF");
