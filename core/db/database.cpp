@@ -309,9 +309,13 @@ namespace {
 
 // The engine says "Error while trying to open file" followed by the system's own code: ENOENT (a
 // missing file or folder) on Unix, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND on Windows. A remote
-// server passes its system's code on unchanged.
+// server sends that code as its system's own text instead.
 bool fileNotFound(const ISC_STATUS* v)
 {
+    static const QStringList missingTexts{QString::fromLocal8Bit(std::strerror(ENOENT)),
+                                          QStringLiteral("No such file or directory"),
+                                          QStringLiteral("The system cannot find the file specified."),
+                                          QStringLiteral("The system cannot find the path specified.")};
     bool openFailed = false;
     for (const ISC_STATUS* p = v; *p != isc_arg_end;) {
         const ISC_STATUS type = *p++;
@@ -322,9 +326,14 @@ bool fileNotFound(const ISC_STATUS* v)
         const ISC_STATUS value = *p++;
         if (type == isc_arg_gds && (value == isc_io_error || value == isc_io_open_err))
             openFailed = true;
-        if (openFailed && type == isc_arg_unix && value == ENOENT)
+        if (!openFailed)
+            continue;
+        if (type == isc_arg_unix && value == ENOENT)
             return true;
-        if (openFailed && type == isc_arg_win32 && (value == 2 || value == 3))
+        if (type == isc_arg_win32 && (value == 2 || value == 3))
+            return true;
+        if (type == isc_arg_interpreted &&
+            missingTexts.contains(QString::fromLocal8Bit(reinterpret_cast<const char*>(value)).trimmed()))
             return true;
     }
     return false;
