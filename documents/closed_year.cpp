@@ -46,8 +46,14 @@ void tellSavedInClosedYear(TDM& dm, UserInteraction& ui)
         ui.warn(said + QLatin1Char('\n') + QString::fromUtf8(kCloseAgainLater).arg(*next - 1));
         return;
     }
-    if (ui.confirm(said + QLatin1Char('\n') + QString::fromUtf8(kCloseAgain).arg(*next - 1)))
+    if (!ui.confirm(said + QLatin1Char('\n') + QString::fromUtf8(kCloseAgain).arg(*next - 1)))
+        return;
+    // The document is saved whatever becomes of the closing.
+    try {
         dm.closeYearAgain();
+    } catch (const std::exception& e) {
+        ui.warn(failureMessage(e));
+    }
 }
 
 } // namespace vorta::documents
