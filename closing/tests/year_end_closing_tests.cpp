@@ -5,9 +5,12 @@
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <map>
@@ -804,6 +807,48 @@ TEST_F(YearEndClosing, ANextYearItCannotReachIsLeftWhole)
         db::selectValue(tr, QStringLiteral("SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 81"))
             .toString(),
         QStringLiteral("00001"));
+}
+
+// The embedded engine opens a file for one program: a next year another program holds is no absent
+// year either, and the closing says what to look at, the file whole.
+TEST_F(YearEndClosing, ANextYearHeldByAnotherProgramIsLeftWhole)
+{
+    copyClosedYear();
+    const QString whole = [&] {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        return contentsOf(next);
+    }();
+    QProcess other;
+    other.start(QStringLiteral("isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), nextPath});
+    ASSERT_TRUE(other.waitForStarted()) << "isql-fb (firebird3.0-utils) is needed";
+    other.write("SELECT COUNT(*) FROM PARAMETRES;\n");
+    QDeadlineTimer attached(60000);
+    while (!lockedBy(other.processId(), nextPath) && other.state() == QProcess::Running &&
+           !attached.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(lockedBy(other.processId(), nextPath)) << other.readAllStandardError().toStdString();
+    try {
+        closing::closeYear(openYear, request);
+        ADD_FAILURE() << "the closing went on beside the other program";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("n'a pas pu être ouverte pour savoir si elle existe")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("supprim"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    other.closeWriteChannel();
+    if (!other.waitForFinished(30000))
+        other.kill();
+    other.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(nextPath));
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    EXPECT_EQ(contentsOf(next).toStdString(), whole.toStdString());
 }
 
 // A year whose closing fails after its database was made leaves no database behind.
