@@ -793,10 +793,6 @@ bool holdsDocuments(db::Database& year)
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // A failure to tell is said, never taken for an absent year: the creation would then fail on the file
 // that is there, and nothing of that year may be touched.
 bool nextYearThere(const YearEndRequest& request)
@@ -890,6 +886,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     // Only the database this run made may be dropped when it fails: a file that was there before
     // (found, or made meanwhile by another closing) is somebody's year.
     bool madeHere = false;
+    bool leftoverDropped = false; // an unfinished next year without documents, made again
     std::optional<db::Transaction> to;
     std::optional<db::Transaction> listTr;
     try {
@@ -912,6 +909,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                             .arg(result.nextYear)
                             .toStdString());
                 next.drop();
+                leftoverDropped = true;
                 result.created = true;
             }
         }
@@ -1228,7 +1226,10 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             } else {
                 if (next.isConnected())
                     next.disconnect();
-                fate = QStringLiteral("le nouvel exercice est resté tel qu'il était");
+                fate = leftoverDropped
+                           ? QStringLiteral("la base inachevée qu'une clôture précédente avait laissée, sans "
+                                            "pièce, a été retirée")
+                           : QStringLiteral("le nouvel exercice est resté tel qu'il était");
             }
         } catch (const std::exception& dropFailure) {
             // What the failed run left has no settings row: the next run makes it again.
