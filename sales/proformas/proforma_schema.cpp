@@ -12,13 +12,13 @@ documents::DocumentSchema buildSchema()
     s.name = QStringLiteral("PROFORMA");
     s.headerDataset = QStringLiteral("ENTET_PROFORMA");
     s.headerTable = QStringLiteral("PROFORMA");
+    s.carriedIntoNextYear = false; // the closing carries no proforma or order
     s.key = QStringLiteral("ID_PROF");
     s.number = QStringLiteral("NUM_FACT");
     s.date = QStringLiteral("DATE_FACT");
     s.party = QStringLiteral("ID_CLIENT");
     s.depot = QStringLiteral("ID_MAG");
-    s.closed.clear();              // proformas are never closed by the locking of older documents
-    s.carriedIntoNextYear = false; // the closing carries no proforma or order
+    s.closed.clear(); // proformas are never closed by the locking of older documents
     s.linesDataset = QStringLiteral("LIGNES_PROFORMA");
     s.linesTable = QStringLiteral("LIGNES_PROFORMA");
     s.lineKey = QStringLiteral("ID_L_PROF");
