@@ -266,6 +266,136 @@ bool nonZero(const QVariant& v)
     return !v.isNull() && !v.value<Money>().isZero();
 }
 
+// The customers' criterion: 0 all (the built-in parties too), 1 those with a row in the receivables at
+// the year's end, 2 those whose balance there is not zero.
+bool customerCarried(int criterion, qint64 id, const QHash<qint64, QVariant>& receivable)
+{
+    if (criterion == 0)
+        return true;
+    return id > 0 && receivable.contains(id) && (criterion == 1 || nonZero(receivable.value(id)));
+}
+
+// The articles with an opening stock, an entry or an exit in the year, and their stock at `last`.
+QHash<qint64, double> articleStock(db::Transaction& from, const QDate& last)
+{
+    QHash<qint64, double> stock;
+    for (const QVariantMap& row :
+         rowsOf(from,
+                QStringLiteral("SELECT ID_ART, SUM(STOCK) AS STOCK FROM INVENTAIRES(:D) "
+                               "WHERE ID_ART IS NOT NULL AND (ST_INI <> 0 OR ST_ENT <> 0 OR ST_SRT <> 0) "
+                               "GROUP BY ID_ART"),
+                {{QStringLiteral("D"), last}}))
+        stock.insert(row.value(QStringLiteral("ID_ART")).toLongLong(),
+                     row.value(QStringLiteral("STOCK")).toDouble());
+    return stock;
+}
+
+// The articles' criterion: 0 all, 1 those with movements, 2 those in stock at the year's end; the first
+// found again in N+1 by their reference, the others by their designation.
+bool articleCarried(int criterion, qint64 id, const QHash<qint64, double>& stock)
+{
+    if (criterion == 0)
+        return true;
+    return stock.contains(id) && (criterion == 1 || stock.value(id) != 0);
+}
+
+QString articleKey(int criterion)
+{
+    return criterion == 0 ? QStringLiteral("REF") : QStringLiteral("DESIGNATION");
+}
+
+// The customers and articles the criteria carry that lack the key they are found again by in N+1: one
+// without it would be left out, several blank ones merged into one, and with them a balance or a stock
+// (and the prices, the bills of materials and every later run that finds them by it). The closing is
+// refused before anything is made, naming them, for the user to give them their codes. Read in a
+// transaction of its own, before the main depot is given.
+void refuseRowsWithoutKey(db::Database& openYear, const ClosingCriteria& criteria)
+{
+    db::Transaction tr(openYear);
+    const auto listed = [](const std::vector<QVariantMap>& rows, const QString& label) {
+        constexpr int kShown = 20;
+        QStringList lines;
+        for (const QVariantMap& row : rows) {
+            if (lines.size() == kShown) {
+                lines << QStringLiteral("  … et %1 autre(s)").arg(rows.size() - kShown);
+                break;
+            }
+            lines << QStringLiteral("  - %1 (n° %2)")
+                         .arg(row.value(label).toString().trimmed(),
+                              row.value(QStringLiteral("ID")).toString());
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    std::optional<std::pair<QDate, QDate>> year;
+    const auto period = [&] {
+        if (!year) {
+            const std::vector<QVariantMap> settings = rowsOf(
+                tr, QStringLiteral("SELECT FIRST 1 EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
+            year.emplace(
+                settings.empty() ? QDate() : settings.front().value(QStringLiteral("EXER_DU")).toDate(),
+                settings.empty() ? QDate() : settings.front().value(QStringLiteral("EXER_AU")).toDate());
+        }
+        return *year;
+    };
+    QStringList parts;
+    ClosingStep step = ClosingStep::Customers;
+    if (criteria.customers != 3) {
+        std::vector<QVariantMap> keyless = rowsOf(
+            tr, QStringLiteral("SELECT ID_CLIENT AS ID, DENOMINATION FROM CLIENTS WHERE (CLIENT = 1 OR "
+                               "MIXTE = 1) AND COALESCE(TRIM(CODE), '') = '' ORDER BY ID_CLIENT"));
+        if (!keyless.empty() && criteria.customers != 0) {
+            QHash<qint64, QVariant> receivable;
+            for (const treasury::PartyBalance& b : treasury::receivables(tr, period().first, period().second))
+                receivable.insert(b.party, QVariant::fromValue(b.balance));
+            std::erase_if(keyless, [&](const QVariantMap& row) {
+                return !customerCarried(criteria.customers, row.value(QStringLiteral("ID")).toLongLong(),
+                                        receivable);
+            });
+        }
+        if (!keyless.empty())
+            parts << QStringLiteral(
+                         "ces clients n'ont pas de code, alors que c'est par son code qu'un client "
+                         "est retrouvé dans le nouvel exercice (son solde d'ouverture, ses prix, "
+                         "chaque nouvelle clôture) :\n%1")
+                         .arg(listed(keyless, QStringLiteral("DENOMINATION")));
+    }
+    if (criteria.articles != 3) {
+        const QString key = articleKey(criteria.articles);
+        const bool byReference = key == QLatin1String("REF");
+        std::vector<QVariantMap> keyless = rowsOf(
+            tr, QStringLiteral("SELECT ID_ART AS ID, %1 AS NAME FROM ARTICLES WHERE COALESCE(TRIM(%2), "
+                               "'') = '' ORDER BY ID_ART")
+                    .arg(byReference ? QStringLiteral("DESIGNATION") : QStringLiteral("REF"), key));
+        if (!keyless.empty() && criteria.articles != 0) {
+            const QHash<qint64, double> stock = articleStock(tr, period().second);
+            std::erase_if(keyless, [&](const QVariantMap& row) {
+                return !articleCarried(criteria.articles, row.value(QStringLiteral("ID")).toLongLong(),
+                                       stock);
+            });
+        }
+        if (!keyless.empty()) {
+            if (parts.isEmpty())
+                step = ClosingStep::Articles;
+            parts << (byReference
+                          ? QStringLiteral(
+                                "ces produits n'ont pas de référence, alors que c'est par sa référence "
+                                "qu'un produit est retrouvé dans le nouvel exercice (son stock "
+                                "initial, ses prix, ses nomenclatures, chaque nouvelle clôture) :\n%1")
+                          : QStringLiteral(
+                                "ces produits n'ont pas de désignation, alors que c'est par sa "
+                                "désignation qu'un produit avec mouvements ou en stock est retrouvé "
+                                "dans le nouvel exercice (son stock initial, chaque nouvelle "
+                                "clôture) :\n%1"))
+                         .arg(listed(keyless, QStringLiteral("NAME")));
+        }
+    }
+    tr.rollback();
+    if (!parts.isEmpty())
+        throw ClosingError(step, QStringLiteral("Clôture impossible : %1\nComplétez-les puis relancez la "
+                                                "clôture. Rien n'a été modifié.")
+                                     .arg(parts.join(QStringLiteral("\n"))));
+}
+
 void writeSettings(db::Transaction& from, db::Transaction& to, int nextYear)
 {
     const QStringList target = tableColumns(to, QStringLiteral("PARAMETRES"));
@@ -644,7 +774,55 @@ bool finishedYear(db::Database& year)
            db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM PARAMETRES")).toInt() > 0;
 }
 
+// True when one of the document tables of the company database `year` is attached to has a row.
+bool holdsDocuments(db::Database& year)
+{
+    db::Transaction tr(year);
+    for (const char* table :
+         {"ENTETE_SORTIES", "ENTETE_ENTREES", "DEPENSES", "RECETTES", "REGL_TIERS", "VIR_FONDS",
+          "ENTETE_TRANSFERT", "PROFORMA", "ENTET_BC_C", "ENTET_BC_F", "NOTES_DEPENSES", "NOTES_RECETTES"}) {
+        if (db::selectValue(tr,
+                            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
+                            {{QStringLiteral("T"), QLatin1String(table)}})
+                .toInt() == 0)
+            continue;
+        if (!db::selectValue(tr, QStringLiteral("SELECT FIRST 1 1 FROM %1").arg(QLatin1String(table)))
+                 .isNull())
+            return true;
+    }
+    return false;
+}
+
+// A failure to tell is said, never taken for an absent year: the creation would then fail on the file
+// that is there, and nothing of that year may be touched.
+bool nextYearThere(const YearEndRequest& request)
+{
+    try {
+        return (request.nextYearPresence
+                    ? request.nextYearPresence(request.nextYear)
+                    : db::Database::presence(request.nextYear)) == db::Database::Presence::Present;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            QStringLiteral("la base du nouvel exercice (%1) n'a pas pu être ouverte pour savoir si elle "
+                           "existe déjà : %2 ; vérifiez que le serveur répond et qu'aucun autre programme "
+                           "ne tient ce fichier, puis relancez la clôture")
+                .arg(request.nextYear.database, db::failureReason(e))
+                .toStdString());
+    }
+}
+
 } // namespace
+
+bool nextYearExists(const YearEndRequest& request)
+{
+    try {
+        return nextYearThere(request);
+    } catch (const std::exception& e) {
+        throw ClosingError(ClosingStep::Creation,
+                           QStringLiteral("Clôture impossible : %1.\nRien n'a été modifié.")
+                               .arg(QString::fromUtf8(e.what())));
+    }
+}
 
 bool giveMainDepotIfNone(db::Database& openYear)
 {
@@ -687,6 +865,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             request.beforeStep(s);
     };
 
+    refuseRowsWithoutKey(openYear, request.criteria);
     giveMainDepotIfNone(openYear);
 
     // N is read in one snapshot and never written: the transaction is rolled back at the end.
@@ -704,11 +883,15 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     result.nextYear = year + 1;
 
     db::Database next;
+    // Only the database this run made may be dropped when it fails: a file that was there before
+    // (found, or made meanwhile by another closing) is somebody's year.
+    bool madeHere = false;
+    bool leftoverDropped = false; // an unfinished next year without documents, made again
     std::optional<db::Transaction> to;
     std::optional<db::Transaction> listTr;
     try {
         enter(ClosingStep::Creation);
-        result.created = !db::Database::exists(request.nextYear);
+        result.created = !nextYearThere(request);
         if (!result.created) {
             next.setParams(request.nextYear);
             next.connect();
@@ -716,9 +899,17 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                 throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
             // The settings row goes in with the carried rows, in the closing's one transaction: a
             // database without it is what a closing left when it failed and could not remove its
-            // database (another workstation attached to it then). It is made again.
+            // database (another workstation attached to it then). It is made again, unless it holds
+            // documents: then it is something else, and it stays as it is.
             if (!finishedYear(next)) {
+                if (holdsDocuments(next))
+                    throw std::runtime_error(
+                        QStringLiteral("la base de l'exercice %1 n'a pas de paramètres mais contient des "
+                                       "pièces ; la clôture ne la modifie pas")
+                            .arg(result.nextYear)
+                            .toStdString());
                 next.drop();
+                leftoverDropped = true;
                 result.created = true;
             }
         }
@@ -727,6 +918,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             if (!script)
                 throw std::runtime_error("Fichier sql pour création exercice manquant...!");
             procedures::createEmptyCompanyDatabase(next, request.nextYear, request.forcedWrites);
+            madeHere = true;
             // The scripts' commits unsynced; a database that syncs its writes gets the switch back
             // before the carried rows go in.
             const bool synced = db::forcedWrites(next);
@@ -794,10 +986,8 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             customers.targetFilter = customers.sourceFilter;
             const int criterion = request.criteria.customers;
             result.customers = carrier.carry(customers, [&](const QVariantMap& row) {
-                const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
-                if (criterion == 0)
-                    return true;
-                return id > 0 && receivable.contains(id) && (criterion == 1 || nonZero(receivable.value(id)));
+                return customerCarried(criterion, row.value(QStringLiteral("ID_CLIENT")).toLongLong(),
+                                       receivable);
             });
         }
         for (const treasury::PartyBalance& b : receivables)
@@ -850,21 +1040,12 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 
         enter(ClosingStep::Articles);
         if (request.criteria.articles != 3) {
-            QHash<qint64, double> stock; // articles with an opening stock, an entry or an exit in N
-            for (const QVariantMap& row :
-                 rowsOf(from,
-                        QStringLiteral(
-                            "SELECT ID_ART, SUM(STOCK) AS STOCK FROM INVENTAIRES(:D) "
-                            "WHERE ID_ART IS NOT NULL AND (ST_INI <> 0 OR ST_ENT <> 0 OR ST_SRT <> 0) "
-                            "GROUP BY ID_ART"),
-                        {{QStringLiteral("D"), last}}))
-                stock.insert(row.value(QStringLiteral("ID_ART")).toLongLong(),
-                             row.value(QStringLiteral("STOCK")).toDouble());
+            const QHash<qint64, double> stock = articleStock(from, last);
             const int criterion = request.criteria.articles;
             CarriedTable articles{QStringLiteral("ARTICLES"),
                                   QStringLiteral("ID_ART"),
                                   QStringLiteral("ARTICLES_ID_ART_GEN"),
-                                  {criterion == 0 ? QStringLiteral("REF") : QStringLiteral("DESIGNATION")}};
+                                  {articleKey(criterion)}};
             articles.remaps = {{QStringLiteral("ID_UNITE"), QStringLiteral("UNITES")},
                                {QStringLiteral("ID_FAMILLE"), QStringLiteral("FAMILLES")},
                                {QStringLiteral("ID_MARQUE"), QStringLiteral("MARQUES")},
@@ -872,10 +1053,7 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                                {QStringLiteral("ID_CODE_TAP"), QStringLiteral("CODE_TAP")},
                                {QStringLiteral("ID_DEFAULT_EMPLACEMENT"), QStringLiteral("EMPLACEMENTS")}};
             result.articles = carrier.carry(articles, [&](const QVariantMap& row) {
-                const qint64 id = row.value(QStringLiteral("ID_ART")).toLongLong();
-                if (criterion == 0)
-                    return true;
-                return stock.contains(id) && (criterion == 1 || stock.value(id) != 0);
+                return articleCarried(criterion, row.value(QStringLiteral("ID_ART")).toLongLong(), stock);
             });
         }
 
@@ -1042,19 +1220,22 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             if (to && to->isActive())
                 to->rollback();
             to.reset();
-            if (result.created) {
+            if (madeHere) {
                 next.drop();
                 fate = QStringLiteral("la base du nouvel exercice a été supprimée");
             } else {
                 if (next.isConnected())
                     next.disconnect();
-                fate = QStringLiteral("le nouvel exercice est resté tel qu'il était");
+                fate = leftoverDropped
+                           ? QStringLiteral("la base inachevée qu'une clôture précédente avait laissée, sans "
+                                            "pièce, a été retirée")
+                           : QStringLiteral("le nouvel exercice est resté tel qu'il était");
             }
         } catch (const std::exception& dropFailure) {
-            fate =
-                QStringLiteral("la base du nouvel exercice n'a pas pu être supprimée (%1) : ne l'ouvrez pas, "
-                               "supprimez-la puis recommencez la clôture")
-                    .arg(QString::fromUtf8(dropFailure.what()));
+            // What the failed run left has no settings row: the next run makes it again.
+            fate = QStringLiteral("la base inachevée du nouvel exercice est restée (%1) : ne l'ouvrez pas, "
+                                  "relancez la clôture, qui la refera")
+                       .arg(QString::fromUtf8(dropFailure.what()));
         }
         if (from.isActive())
             from.rollback();

@@ -77,6 +77,9 @@ struct YearEndRequest
     // Hears each step before it runs (a waiting box's text); what it throws stops the closing as a
     // failure of that step would.
     std::function<void(ClosingStep)> beforeStep;
+    // Whether the database of N+1 is there (db::Database::presence when empty): a test makes it fail as
+    // a server that drops one connection, or a file another program holds, would.
+    std::function<db::Database::Presence(const db::ConnectionParams&)> nextYearPresence;
 };
 
 struct YearEndResult
@@ -100,6 +103,11 @@ public:
 private:
     ClosingStep m_step;
 };
+
+// True when the database of N+1 is there, false only when the engine (or the server) found no file
+// at its path. Any other failure to reach it throws ClosingError in French: the closing never takes a
+// year it could not reach for an absent one.
+bool nextYearExists(const YearEndRequest& request);
 
 // A year without any depot gets depot 1 "PRINCIPALE" (its texts "-", no commune) and every movement,
 // its header and the opening inventory are put in it, committed; true when it had to. The closing

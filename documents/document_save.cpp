@@ -2,6 +2,7 @@
 
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
+#include "documents/closed_year.h"
 #include "documents/document_data.h"
 #include "documents/document_kind.h"
 #include "documents/document_numbering.h"
@@ -238,6 +239,8 @@ bool DocumentSave::save(int kind, bool inserted)
     if (!m_schema.linesDataset.isEmpty())
         reopenWith(lines(), m_schema.linesParam, currentValue(h, m_schema.key));
     timed(QStringLiteral("reload"));
+    if (m_schema.carriedIntoNextYear)
+        tellSavedInClosedYear(m_dm, m_ui);
     return true;
 }
 

@@ -92,6 +92,10 @@ struct DocumentSchema
     // How a new document starts (its date, when it is stored and numbered) and its date's fiscal-year rule.
     DocumentLife life;
     const KindTable* kinds = nullptr; // the family's kinds; null for a family of one kind
+    // Its documents make the figures the year-end closing carries into the next year (balances, stock,
+    // open invoices, treasury): saved in a year already closed, they put the next year out of step.
+    // False for proformas and orders, which the closing leaves behind.
+    bool carriedIntoNextYear = true;
 };
 
 } // namespace vorta::documents

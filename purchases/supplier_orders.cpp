@@ -26,6 +26,7 @@ documents::DocumentSchema buildSupplierOrderSchema()
     s.name = QStringLiteral("SUPPLIER_ORDER");
     s.headerDataset = QStringLiteral("ENTET_BC_F");
     s.headerTable = QStringLiteral("ENTET_BC_F");
+    s.carriedIntoNextYear = false; // the closing carries no proforma or order
     s.key = QStringLiteral("ID_ENT_BD_F");
     s.number = QStringLiteral("NUM_BC");
     s.date = QStringLiteral("DATE_BC");

@@ -159,7 +159,11 @@ CompositionRoot::CompositionRoot(const Services& services) : m_services(services
     registerCommands();
 }
 
-CompositionRoot::~CompositionRoot() = default;
+CompositionRoot::~CompositionRoot()
+{
+    // The data module may outlive the window the closing is run from.
+    m_services.dm.closeYearAgain = {};
+}
 
 void CompositionRoot::installRules()
 {
@@ -272,6 +276,10 @@ void CompositionRoot::registerCommands()
         return dialog.AU->date();
     };
     closing::ui::registerClosingCommands(table, context, closingHooks);
+    // A document saved in a year already closed offers the closing again, as its menu item runs it.
+    m_services.dm.closeYearAgain = [window = m_window.get()] {
+        window->runMenuCommand(QStringLiteral("Cloturerexercice1Click"));
+    };
     tax::ui::registerTaxCommands(table, {bomContext, m_window.get(), [this] {
                                              registry::NifServiceOptions options;
                                              const QString stored = registry::loadNifServiceAddress(

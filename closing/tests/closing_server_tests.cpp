@@ -85,9 +85,12 @@ TEST_F(ClosingOnTheServer, TheNextYearIsRewrittenOnlyWhenNoOtherWorkstationHasIt
 {
     auto inOpenYear = soak::connect(server, openPath);
     EXPECT_EQ(db::otherAttachments(*openYear), 1);
+    // The server says so of a file it does not find, in its own words: the closing makes it.
+    EXPECT_EQ(db::Database::presence(request.nextYear), db::Database::Presence::Absent);
     const closing::YearEndResult first = closing::closeYear(*openYear, request);
     EXPECT_TRUE(first.created);
     ASSERT_TRUE(db::Database::exists(request.nextYear));
+    EXPECT_EQ(db::Database::presence(request.nextYear), db::Database::Presence::Present);
     const QString carried = carriedDesignation();
     EXPECT_FALSE(carried.isEmpty());
 

@@ -5,9 +5,12 @@
 #include "treasury/receivables.h"
 #include "treasury/treasury_balances.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <map>
@@ -601,6 +604,129 @@ TEST_F(YearEndClosing, AnUnfinishedNextYearIsMadeAgain)
         db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM UNITES WHERE UNITE = 'RESTE'")).toInt(), 0);
 }
 
+// A next year without its settings row but with documents is no leftover of a failed closing: it
+// stays as it is, and the closing says why.
+TEST_F(YearEndClosing, ANextYearWithDocumentsButNoSettingsIsLeftAlone)
+{
+    copyClosedYear();
+    QString existing;
+    {
+        db::Database left;
+        left.setParams(request.nextYear);
+        left.connect();
+        {
+            db::Transaction tr(left);
+            db::executeSql(tr, QStringLiteral("DELETE FROM PARAMETRES"));
+            writeSalesHeader(tr, {.id = 81,
+                                  .kind = 1,
+                                  .depot = 1,
+                                  .number = QStringLiteral("00001"),
+                                  .date = QDate(2027, 1, 15),
+                                  .customer = 2,
+                                  .total = Money::fromInt(5950)});
+            tr.commit();
+        }
+        existing = contentsOf(left);
+    }
+    try {
+        closing::closeYear(openYear, request);
+        ADD_FAILURE() << "the closing made the year again";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("contient des pièces"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("supprim"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    EXPECT_EQ(contentsOf(next).toStdString(), existing.toStdString());
+}
+
+// A customer is found again in the next year by its code and an article by its key (its reference,
+// or its designation when only those with movements or in stock are carried): one without it would be
+// left out, or merged with another one without it, its balance or stock with it. The closing is
+// refused before anything is made, naming each of them; those the criteria do not carry do not count.
+TEST_F(YearEndClosing, CustomersAndArticlesWithoutTheirKeyAreNamedAndNothingIsMade)
+{
+    struct Case
+    {
+        const char* name;
+        const char* sql;
+        closing::ClosingCriteria criteria;
+        QStringList named; // empty: the closing goes through
+    };
+    const Case cases[] = {
+        {"a customer without code",
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE, SOLDE_INI_CLIENT) VALUES "
+         "(30, NULL, 'SNC Sans Code', 1, 0, 800)",
+         {},
+         {"SNC Sans Code"}},
+        {"two customers of blank codes",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (31, '', 'EURL Vide', 1, "
+         "0); "
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES (32, '  ', 'SARL Blanc', "
+         "0, 1); "
+         "END",
+         {},
+         {"EURL Vide", "SARL Blanc"}},
+        {"an article without reference",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION) VALUES (40, NULL, 'Carreau sans référence'); "
+         "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+         "VALEUR) VALUES (40, '2026-01-01', 40, 1, 12, 300, 3600); END",
+         {},
+         {"Carreau sans référence"}},
+        {"an article carried by designation has none",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (41, 'SD1', '', 0, "
+         "1); "
+         "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+         "VALEUR) VALUES (41, '2026-01-01', 41, 1, 5, 300, 1500); END",
+         {0, 0, 1},
+         {"SD1"}},
+        {"customers not carried",
+         "INSERT INTO CLIENTS (ID_CLIENT, CODE, DENOMINATION, CLIENT, MIXTE) VALUES "
+         "(33, NULL, 'SNC Sans Code', 1, 0)",
+         {3, 0, 0},
+         {}},
+        {"an article without movement, carried only with movements",
+         "INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION) VALUES (42, NULL, 'Jamais vendu')",
+         {0, 0, 1},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openYear.disconnect();
+        QFile::remove(openPath);
+        QFile::remove(nextPath);
+        ASSERT_TRUE(QFile::copy(*s_openTemplate, openPath));
+        openYear.connect();
+        {
+            db::Transaction tr(openYear);
+            db::executeSql(tr, QString::fromUtf8(c.sql));
+            tr.commit();
+        }
+        closing::YearEndRequest r = request;
+        r.criteria = c.criteria;
+        if (c.named.isEmpty()) {
+            EXPECT_NO_THROW(closing::closeYear(openYear, r));
+            EXPECT_TRUE(QFileInfo::exists(nextPath));
+            continue;
+        }
+        try {
+            closing::closeYear(openYear, r);
+            ADD_FAILURE() << "the closing went through";
+        } catch (const closing::ClosingError& e) {
+            for (const QString& name : c.named)
+                EXPECT_TRUE(e.message().contains(name)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Rien n'a été modifié")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(nextPath));
+    }
+}
+
 // A rerun over a next year that another workstation has open is refused before it writes anything.
 TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
 {
@@ -616,6 +742,113 @@ TEST_F(YearEndClosing, ARerunWaitsForTheNextYearToBeLeftElsewhere)
         EXPECT_TRUE(e.message().contains(QStringLiteral("autre(s) poste(s)"))) << e.message().toStdString();
     }
     EXPECT_EQ(contentsOf(elsewhere).toStdString(), existing.toStdString());
+}
+
+// The closing drops only a database it made itself: a next year it could not reach for a moment (a
+// server connection lost once, the file held by another program) is neither taken for absent nor
+// touched, and a try once it can be reached carries into it as into any existing next year.
+TEST_F(YearEndClosing, ANextYearItCannotReachIsLeftWhole)
+{
+    copyClosedYear();
+    {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        db::Transaction tr(next);
+        writeSalesHeader(tr, {.id = 81,
+                              .kind = 1,
+                              .depot = 1,
+                              .number = QStringLiteral("00001"),
+                              .date = QDate(2027, 1, 15),
+                              .customer = 2,
+                              .total = Money::fromInt(5950)});
+        tr.commit();
+    }
+    const QString whole = [&] {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        return contentsOf(next);
+    }();
+    int checks = 0;
+    closing::YearEndRequest r = request;
+    r.nextYearPresence = [&checks](const db::ConnectionParams& params) {
+        if (checks++ == 0)
+            throw db::DatabaseError(db::ErrorCategory::ConnectionLost,
+                                    QStringLiteral("Unable to complete network request to host"));
+        return db::Database::presence(params);
+    };
+    try {
+        closing::closeYear(openYear, r);
+        ADD_FAILURE() << "the closing went on without knowing whether 2027 was there";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("n'a pas pu être ouverte pour savoir si elle existe")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("supprim"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(nextPath)) << "the next year was dropped";
+    {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        EXPECT_EQ(contentsOf(next).toStdString(), whole.toStdString());
+    }
+    EXPECT_EQ(contentsOf(openYear).toStdString(), s_before->toStdString());
+
+    const closing::YearEndResult again = closing::closeYear(openYear, r);
+    EXPECT_FALSE(again.created);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    EXPECT_EQ(
+        db::selectValue(tr, QStringLiteral("SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 81"))
+            .toString(),
+        QStringLiteral("00001"));
+}
+
+// The embedded engine opens a file for one program: a next year another program holds is no absent
+// year either, and the closing says what to look at, the file whole.
+TEST_F(YearEndClosing, ANextYearHeldByAnotherProgramIsLeftWhole)
+{
+    copyClosedYear();
+    const QString whole = [&] {
+        db::Database next;
+        next.setParams(request.nextYear);
+        next.connect();
+        return contentsOf(next);
+    }();
+    QProcess other;
+    other.start(QStringLiteral("isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), nextPath});
+    ASSERT_TRUE(other.waitForStarted()) << "isql-fb (firebird3.0-utils) is needed";
+    other.write("SELECT COUNT(*) FROM PARAMETRES;\n");
+    QDeadlineTimer attached(60000);
+    while (!lockedBy(other.processId(), nextPath) && other.state() == QProcess::Running &&
+           !attached.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(lockedBy(other.processId(), nextPath)) << other.readAllStandardError().toStdString();
+    try {
+        closing::closeYear(openYear, request);
+        ADD_FAILURE() << "the closing went on beside the other program";
+    } catch (const closing::ClosingError& e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("n'a pas pu être ouverte pour savoir si elle existe")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("supprim"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    other.closeWriteChannel();
+    if (!other.waitForFinished(30000))
+        other.kill();
+    other.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(nextPath));
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    EXPECT_EQ(contentsOf(next).toStdString(), whole.toStdString());
 }
 
 // A year whose closing fails after its database was made leaves no database behind.

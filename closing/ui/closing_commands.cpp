@@ -301,7 +301,13 @@ void closeYearCommand(const CommandContext& c, const YearClosingHooks& hooks)
     request.lotCosting = documents::companySwitch(*c.dm, QStringLiteral("TAUX_IFU")) == 2;
     request.list = &c.dm->GEST_DOS;
     request.companyId = hooks.companyId();
-    const bool rerun = db::Database::exists(request.nextYear);
+    bool rerun = false;
+    try {
+        rerun = nextYearExists(request);
+    } catch (const ClosingError& e) {
+        c.ui->warn(e.message());
+        return;
+    }
     if (rerun && !c.ui->confirm(QString::fromUtf8(kYearClosedQuestion)))
         return;
     // The closing reads the year as it stands when it starts; what the others save afterwards reaches

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -302,6 +303,74 @@ bool Database::exists(const ConnectionParams& params)
     } catch (...) {
         return false;
     }
+}
+
+namespace {
+
+// The engine says "Error while trying to open file" followed by the system's own code: ENOENT (a
+// missing file or folder) on Unix, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND on Windows. A remote
+// server sends that code as its system's own text instead.
+bool fileNotFound(const ISC_STATUS* v)
+{
+    static const QStringList missingTexts{QString::fromLocal8Bit(std::strerror(ENOENT)),
+                                          QStringLiteral("No such file or directory"),
+                                          QStringLiteral("The system cannot find the file specified."),
+                                          QStringLiteral("The system cannot find the path specified.")};
+    bool openFailed = false;
+    for (const ISC_STATUS* p = v; *p != isc_arg_end;) {
+        const ISC_STATUS type = *p++;
+        if (type == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        const ISC_STATUS value = *p++;
+        if (type == isc_arg_gds && (value == isc_io_error || value == isc_io_open_err))
+            openFailed = true;
+        if (!openFailed)
+            continue;
+        if (type == isc_arg_unix && value == ENOENT)
+            return true;
+        if (type == isc_arg_win32 && (value == 2 || value == 3))
+            return true;
+        if (type == isc_arg_interpreted &&
+            missingTexts.contains(QString::fromLocal8Bit(reinterpret_cast<const char*>(value)).trimmed()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Database::Presence Database::presence(const ConnectionParams& params)
+{
+    if (params.database.isEmpty())
+        throw DatabaseError(ErrorCategory::NotFound,
+                            QStringLiteral("Aucun fichier de base de données n'est indiqué."));
+    return guarded([&] {
+        Status st;
+        IXpbBuilder* dpb = newDpb(st, params);
+        IProvider* prov = detail::master()->getDispatcher();
+        IAttachment* att = nullptr;
+        try {
+            att = prov->attachDatabase(&st, params.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                       dpb->getBuffer(&st));
+        } catch (const FbException& e) {
+            dpb->dispose();
+            prov->release();
+            if (fileNotFound(e.getStatus()->getErrors()))
+                return Presence::Absent;
+            throw;
+        }
+        dpb->dispose();
+        prov->release();
+        try {
+            att->detach(&st);
+        } catch (...) {
+            att->release();
+            throw;
+        }
+        return Presence::Present;
+    });
 }
 
 void Database::registerTransaction(Transaction* t)

@@ -78,6 +78,12 @@ public:
     // True when the database can be attached with these parameters; any failure gives false
     // and no attachment stays open.
     static bool exists(const ConnectionParams& params);
+    // Whether a database is at `params`: Present when it attaches, Absent only when the engine (or the
+    // server, for a remote path) found no file there. Any other failure to attach - the file held by
+    // another program, the server unreachable or gone, a refused account - throws its DatabaseError, for
+    // the file may well be there then. No attachment stays open.
+    enum class Presence { Present, Absent };
+    static Presence presence(const ConnectionParams& params);
 
     // Called before detaching (the data module rolls back its default transaction there).
     void setBeforeDisconnect(std::function<void()> hook) { m_beforeDisconnect = std::move(hook); }

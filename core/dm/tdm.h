@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 
 #include <QObject>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -131,6 +132,11 @@ signals:
     void companyDisconnecting();
 
 public:
+    // The year-end closing of the open year run again, as the main window runs its menu command (its
+    // right checked, its criteria asked). A document saved in a year already closed offers it; empty
+    // where the program gives no closing (tools, tests that do not ask for it).
+    std::function<void()> closeYearAgain;
+
     // The next sales number per depot (filled by the saving and conversion commands).
     struct DepotNumber
     {

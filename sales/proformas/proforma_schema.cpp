@@ -12,6 +12,7 @@ documents::DocumentSchema buildSchema()
     s.name = QStringLiteral("PROFORMA");
     s.headerDataset = QStringLiteral("ENTET_PROFORMA");
     s.headerTable = QStringLiteral("PROFORMA");
+    s.carriedIntoNextYear = false; // the closing carries no proforma or order
     s.key = QStringLiteral("ID_PROF");
     s.number = QStringLiteral("NUM_FACT");
     s.date = QStringLiteral("DATE_FACT");

@@ -5,6 +5,7 @@
 #include "core/db/database_error.h"
 #include "ui_common/entry_form.h"
 
+#include "documents/closed_year.h"
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
 #include "production/production_list.h"
@@ -1123,6 +1124,35 @@ class NewDocumentSaved : public FamilyDocuments, public ::testing::WithParamInte
 {
 protected:
     const Family& family() const override { return GetParam().family; }
+
+    // "Ajouter" on the list, the least the document needs, "Valider"; `focused` gets the document the
+    // list stands on after "Ajouter".
+    void addAndValidate(QVariant& focused)
+    {
+        exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
+        exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
+        exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
+        addBankAccount(dm->TR_VORTA);
+        dm->TR_VORTA.commitRetaining();
+        onScreen = [&](QDialog& d) {
+            if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+                QApplication::processEvents();
+                list->AJOUTER->click();
+                QApplication::processEvents();
+                data::Dataset& h = list->documentsGrid->dataset();
+                if (h.isActive() && !h.isEmpty())
+                    focused = h.field(schema().key).value();
+                return;
+            }
+            GetParam().fill(*this, d);
+            if (HasFatalFailure())
+                return;
+            GetParam().valider(d)->click();
+            QApplication::processEvents();
+            EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
+        };
+        run(family().command);
+    }
 };
 
 } // namespace
@@ -1131,30 +1161,8 @@ protected:
 // numbered once (the first number of its series, the next one still free), and the list on it.
 TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
 {
-    exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
-    exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
-    exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
-    addBankAccount(dm->TR_VORTA);
-    dm->TR_VORTA.commitRetaining();
     QVariant focused;
-    onScreen = [&](QDialog& d) {
-        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
-            QApplication::processEvents();
-            list->AJOUTER->click();
-            QApplication::processEvents();
-            data::Dataset& h = list->documentsGrid->dataset();
-            if (h.isActive() && !h.isEmpty())
-                focused = h.field(schema().key).value();
-            return;
-        }
-        GetParam().fill(*this, d);
-        if (HasFatalFailure())
-            return;
-        GetParam().valider(d)->click();
-        QApplication::processEvents();
-        EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
-    };
-    run(family().command);
+    addAndValidate(focused);
     EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
     const QVariant id =
         committed(QStringLiteral("SELECT MAX(%1) FROM %2").arg(schema().key, headersOfFamily()));
@@ -1162,6 +1170,31 @@ TEST_P(NewDocumentSaved, OneDocumentIsStoredNumberedOnceAndTheListStandsOnIt)
     EXPECT_EQ(focused, id);
     EXPECT_EQ(documents::drawNumber(dm->TR_VORTA, schema().numbering.perKind, family().kind), 2);
     dm->TR_VORTA.rollbackRetaining();
+}
+
+// Saved in a year already closed into the next one (the company's year list holds 2027), a document of
+// a family the closing carries says that 2027's opening figures no longer follow and offers the closing
+// again, once; a proforma, which the closing leaves behind, says nothing.
+TEST_P(NewDocumentSaved, InAYearClosedIntoTheNextSaysSoAndOffersTheClosingAgain)
+{
+    db::executeSql(
+        dm->T_GEST_DOS,
+        "INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) VALUES (NEXT VALUE FOR "
+        "EXER_ID_EXER_GEN, :D, 2027, '2027')",
+        {{"D", company::kFile}});
+    dm->T_GEST_DOS.commitRetaining();
+    int offered = 0;
+    dm->closeYearAgain = [&] { ++offered; };
+    QVariant focused;
+    addAndValidate(focused);
+    dm->closeYearAgain = {};
+    EXPECT_EQ(committedCounts(), stored(1)) << ui.messages.join(" | ").toStdString();
+    const QString said =
+        QString::fromUtf8(documents::closed_year_texts::kSavedInClosedYear).arg(2026).arg(2027) +
+        QLatin1Char('\n') + QString::fromUtf8(documents::closed_year_texts::kCloseAgain).arg(2026);
+    const int expected = schema().carriedIntoNextYear ? 1 : 0;
+    EXPECT_EQ(ui.messages.count(said), expected) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(offered, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedFamilies),

@@ -143,6 +143,21 @@ TEST_F(ClosingCommands, YearEndClosingFromItsCriteriaDialog)
     EXPECT_EQ(refreshed, 2);
 }
 
+// A next year the program cannot reach (its server does not answer) is not taken for an absent one:
+// the command says why it cannot close and shows no criteria.
+TEST_F(ClosingCommands, ANextYearItCannotReachIsSaidBeforeAnythingIsAsked)
+{
+    hooks.yearDatabase = [this](const QString&) {
+        return test::embeddedParams(QStringLiteral("127.0.0.1/1:") + nextPath);
+    };
+    closeYearCommand(context, hooks);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(
+        QStringLiteral("Clôture impossible : la base du nouvel exercice (127.0.0.1/1:")))
+        << ui.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u' ').toStdString();
+}
+
 TEST_F(ClosingCommands, ClosingsAreForSuperAdministrators)
 {
     hooks.chooseCutOff = [](const QDate&) { return QDate(); };

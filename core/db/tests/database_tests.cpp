@@ -271,6 +271,36 @@ TEST_F(DatabaseTest, ExistsIsFalseForMissingFilesAndLeavesNothingOpen)
     EXPECT_NO_THROW(again.drop());
 }
 
+// Absent is said only of a file the engine did not find; a server that does not answer tells nothing
+// of the file, and says so.
+TEST_F(DatabaseTest, PresenceIsAbsentOnlyForAFileNotFound)
+{
+    EXPECT_EQ(Database::presence(test::embeddedParams(path)), Database::Presence::Present);
+    EXPECT_EQ(Database::presence(test::embeddedParams(path + ".missing")), Database::Presence::Absent);
+    EXPECT_EQ(Database::presence(test::embeddedParams("/no/such/folder/x.fdb")), Database::Presence::Absent);
+    EXPECT_THROW(Database::presence(test::embeddedParams("")), DatabaseError);
+    try {
+        Database::presence(test::embeddedParams("127.0.0.1/1:" + path));
+        ADD_FAILURE() << "an unreachable server said something of the file";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.category(), ErrorCategory::ConnectionLost) << e.message().toStdString();
+    }
+    // A file that is no database is there all the same.
+    const QString junk = path + ".junk";
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    EXPECT_THROW(Database::presence(test::embeddedParams(junk)), DatabaseError);
+    QFile::remove(junk);
+    db->disconnect();
+    Database again;
+    again.setParams(test::embeddedParams(path));
+    again.connect();
+    EXPECT_NO_THROW(again.drop());
+}
+
 // A new file syncs every page write until its owner says otherwise, and keeps what it was told.
 TEST(DatabaseCreation, ForcedWritesUnlessTheHeaderSaysOtherwise)
 {
