@@ -520,8 +520,8 @@ BEGIN
 END^
 
 -- One article month by month: stock value carried from its opening inventory, purchases, credit
--- notes, sales (kinds 1 and 2, without the lines of an invoice made of delivery notes, which neither
--- take stock out nor carry the receivable) with their cost, and sales credit notes.
+-- notes, sales (VENTES_LIGNES of kinds 1 and 2, as this card has always counted them) with their cost,
+-- and sales credit notes.
 CREATE OR ALTER PROCEDURE VENTES_MENSUEL_PRODUIT (ID_ART INTEGER)
 RETURNS (
     CODE_MOIS SMALLINT, MOIS VARCHAR(20), VAL_STK_INI NUMERIC(18,2), ACHAT_IMPO NUMERIC(18,2),
@@ -545,8 +545,7 @@ BEGIN
                             SUM(IIF(NATURE_SORTIE IN (1, 2), HT, 0)) AS VT,
                             SUM(IIF(NATURE_SORTIE IN (1, 2), CONSOMATION, 0)) AS COUT,
                             SUM(IIF(NATURE_SORTIE = 5, HT, 0)) AS AVV
-                       FROM SORTIES WHERE ID_ARTICLE = :ID_ART AND NATURE_SORTIE IN (1, 2, 5)
-                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
+                       FROM VENTES_LIGNES WHERE ID_ARTICLE = :ID_ART AND NATURE_SORTIE IN (1, 2, 5)
                       GROUP BY 1) S ON S.MOIS_N = P.CODE_MOIS
          ORDER BY P.CODE_MOIS
           INTO :CODE_MOIS, :MOIS, :ACHAT_IMPO, :ACHAT_LOC, :AVOIR_ACHAT, :TOTAL_VENTE, :COUT, :AVOIR_VENTE
@@ -573,8 +572,7 @@ BEGIN
                SUBSTRING(F.FAMILLE FROM 1 FOR 64), S.Q, S.PRIX_UNITAIRE, S.HT
           FROM (SELECT ID_ARTICLE, ID_MAGAZIN, PRIX_UNITAIRE, SUM(CAST(QUANTITE AS NUMERIC(18,6))) AS Q,
                        SUM(HT) AS HT
-                  FROM SORTIES WHERE NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2
-                   AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
+                  FROM VENTES_LIGNES WHERE NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2
                  GROUP BY ID_ARTICLE, ID_MAGAZIN, PRIX_UNITAIRE) S
           JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
