@@ -233,9 +233,9 @@ QString handWrittenCrossTab(const QString& figure)
                "  AND S.DATE_PIECE + 0 BETWEEN %1)) "
                "SELECT C.DENOMINATION, X.COL, X.V FROM "
                "(SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL, "
-               " CAST(SUM(IIF(S.DESTOCKER = 1, IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * %2, 0)) AS "
-               "NUMERIC(18,2)) AS V "
-               " FROM SORTIES S JOIN K ON K.ID_ART = S.ID_ARTICLE + 0 WHERE S.DATE_PIECE BETWEEN %1 GROUP BY "
+               " CAST(SUM(IIF(S.DESTOCKER = 1, S.SENS * %2, 0)) AS NUMERIC(18,2)) AS V "
+               " FROM VENTES_LIGNES S JOIN K ON K.ID_ART = S.ID_ARTICLE + 0 WHERE S.DATE_PIECE BETWEEN %1 "
+               "GROUP BY "
                "1, 2) X "
                "JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT")
         .arg(period, figure);
@@ -249,49 +249,50 @@ std::vector<Measure> measures()
          QStringLiteral(
              "SELECT CODE_MOIS, ID_REGLEMENT, HT, AVOIRS, CONSOMMATIONS, MARGE, TVA, TTC, TIMBRE, REMISE, "
              "VENTES FROM VENTES_MENSUEL_MR"),
-         QStringLiteral(
-             "SELECT EXTRACT(MONTH FROM H.DATE_PIECE), H.ID_REGLEMENT, "
-             "SUM(IIF(H.NATURE_SORTIE = 5, 0, H.TOTAL_HT)), SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, 0)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_CONSOMMATION, H.TOTAL_CONSOMMATION)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_HT + H.TOTAL_CONSOMMATION, "
-             "        H.TOTAL_HT - H.TOTAL_CONSOMMATION)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TVA, H.TOTAL_TVA)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_TTC, H.TOTAL_TTC)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TIMBRE, H.TIMBRE)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.REMISE, H.REMISE)), "
-             "SUM(IIF(H.NATURE_SORTIE = 5, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
-             "FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2, 3, 5, 6) GROUP BY 1, 2")},
+         QStringLiteral("SELECT EXTRACT(MONTH FROM H.DATE_PIECE), H.ID_REGLEMENT, "
+                        "SUM(IIF(H.SENS = -1, 0, H.TOTAL_HT)), SUM(IIF(H.SENS = -1, H.TOTAL_HT, 0)), "
+                        "SUM(IIF(H.SENS = -1, -H.TOTAL_CONSOMMATION, H.TOTAL_CONSOMMATION)), "
+                        "SUM(IIF(H.SENS = -1, -H.TOTAL_HT + H.TOTAL_CONSOMMATION, "
+                        "        H.TOTAL_HT - H.TOTAL_CONSOMMATION)), "
+                        "SUM(IIF(H.SENS = -1, -H.TOTAL_TVA, H.TOTAL_TVA)), "
+                        "SUM(IIF(H.SENS = -1, -H.TOTAL_TTC, H.TOTAL_TTC)), "
+                        "SUM(IIF(H.SENS = -1, -H.TIMBRE, H.TIMBRE)), "
+                        "SUM(IIF(H.SENS = -1, -H.REMISE, H.REMISE)), "
+                        "SUM(IIF(H.SENS = -1, -H.TOTAL_FACTURE, H.TOTAL_FACTURE)) "
+                        "FROM VENTES_ENTETES H GROUP BY 1, 2")},
         {"VENTES_WILAYA", QStringLiteral("SELECT WILAYA, NBRE, MONTANT FROM VENTES_WILAYA"),
-         QStringLiteral("SELECT C.WILAYA, COUNT(*), SUM(H.TOTAL_FACTURE) FROM ENTETE_SORTIES H "
+         QStringLiteral("SELECT C.WILAYA, COUNT(*), SUM(H.SENS * H.TOTAL_FACTURE) FROM VENTES_ENTETES H "
                         "JOIN CLIENTS C ON C.ID_CLIENT = H.ID_CLIENT GROUP BY C.WILAYA")},
         {"VENTES_WILAYA_PRODUITS",
          QStringLiteral("SELECT WILAYA, ID_ART, MONTANT FROM VENTES_WILAYA_PRODUITS"),
-         QStringLiteral("SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.QUANTITE) FROM SORTIES S "
+         QStringLiteral("SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.SENS * S.QUANTITE) FROM VENTES_LIGNES S "
                         "JOIN CLIENTS C ON C.ID_CLIENT = S.ID_CLIENT GROUP BY 1, 2")},
         {"CLIENTS_TRANCHES",
          QStringLiteral("SELECT ID_CLIENT, MONTANT FROM CLIENTS_TRANCHES(%1, 0, 1000000)").arg(kYear),
-         QStringLiteral("SELECT H.ID_CLIENT, SUM(H.TOTAL_FACTURE) FROM ENTETE_SORTIES H "
+         QStringLiteral("SELECT H.ID_CLIENT, SUM(H.SENS * H.TOTAL_FACTURE) FROM VENTES_ENTETES H "
                         "WHERE H.DATE_PIECE BETWEEN %1 GROUP BY 1 "
-                        "HAVING SUM(H.TOTAL_FACTURE) BETWEEN 0 AND 1000000 AND SUM(H.TOTAL_FACTURE) <> 0")
+                        "HAVING SUM(H.SENS * H.TOTAL_FACTURE) BETWEEN 0 AND 1000000 "
+                        "AND SUM(H.SENS * H.TOTAL_FACTURE) <> 0")
              .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND ")))},
         {"RORATION", QStringLiteral("SELECT ID_CLIENT, DENOMINATION, DTE, NBRE, CA, P100CA FROM RORATION"),
          QStringLiteral("SELECT X.ID_CLIENT, X.DENOMINATION, X.DTE, X.NBRE, X.CA, "
                         "CAST(X.CA / T.TCA * 100 AS NUMERIC(18,2)) FROM "
-                        "(SELECT SUM(IIF(NATURE_SORTIE = 5, -TOTAL_HT, TOTAL_HT)) AS TCA FROM ENTETE_SORTIES "
+                        "(SELECT SUM(SENS * TOTAL_HT) AS TCA FROM VENTES_ENTETES "
                         " WHERE NATURE_SORTIE IN (1, 2, 5)) T CROSS JOIN "
                         "(SELECT H.ID_CLIENT, H.DENOMINATION, MAX(H.DATE_PIECE) AS DTE, COUNT(*) AS NBRE, "
-                        " SUM(H.TOTAL_HT) AS CA FROM ENTETE_SORTIES H WHERE H.NATURE_SORTIE IN (1, 2) "
+                        " SUM(H.TOTAL_HT) AS CA FROM VENTES_ENTETES H WHERE H.NATURE_SORTIE IN (1, 2) "
                         " GROUP BY 1, 2) X")},
         {"CAPROD_CACLIENT",
          QStringLiteral("SELECT ID_CLIENT, ID_ARTICLE, QTE, CACP, CAP, P100CA FROM CAPROD_CACLIENT(%1)")
              .arg(kYear),
-         QStringLiteral(
-             "SELECT X.ID_CLIENT, X.ID_ARTICLE, X.QTE, X.CACP, P.CAP, "
-             "CAST(X.CACP / P.CAP * 100 AS NUMERIC(18,2)) FROM "
-             "(SELECT S.ID_CLIENT, S.ID_ARTICLE, SUM(S.QUANTITE) AS QTE, SUM(S.HT) AS CACP FROM SORTIES S "
-             " WHERE S.NATURE_SORTIE IN (1, 2) AND S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
-             "JOIN (SELECT S.ID_ARTICLE, SUM(S.HT) AS CAP FROM SORTIES S WHERE S.NATURE_SORTIE IN (1, 2) "
-             " GROUP BY 1) P ON P.ID_ARTICLE = X.ID_ARTICLE")
+         QStringLiteral("SELECT X.ID_CLIENT, X.ID_ARTICLE, X.QTE, X.CACP, P.CAP, "
+                        "CAST(X.CACP / P.CAP * 100 AS NUMERIC(18,2)) FROM "
+                        "(SELECT S.ID_CLIENT, S.ID_ARTICLE, SUM(S.QUANTITE) AS QTE, SUM(S.HT) AS CACP FROM "
+                        "VENTES_LIGNES S "
+                        " WHERE S.NATURE_SORTIE IN (1, 2) AND S.DATE_PIECE BETWEEN %1 GROUP BY 1, 2) X "
+                        "JOIN (SELECT S.ID_ARTICLE, SUM(S.HT) AS CAP FROM VENTES_LIGNES S WHERE "
+                        "S.NATURE_SORTIE IN (1, 2) "
+                        " GROUP BY 1) P ON P.ID_ARTICLE = X.ID_ARTICLE")
              .arg(QString(kYear).replace(QStringLiteral(", "), QStringLiteral(" AND ")))},
         // The pivot's ten columns against the plain sums per customer and family (every family, as a
         // hand-written report would read them before laying out the first ten), unpivoted below.

@@ -1,5 +1,7 @@
 #include "production/consumption_generator.h"
 
+#include "core/common/clock.h"
+
 #include <QMetaType>
 #include <algorithm>
 #include <map>
@@ -307,11 +309,15 @@ ConsumptionHeaderRow ensureConsumptionHeader(db::Transaction& tr, const Producti
     if (found) {
         db::executeSql(
             tr,
-            QStringLiteral("UPDATE ENTETE_SORTIES SET ID_MAGAZIN = :M, DATE_PIECE = :D, NUM_PIECE = :N "
+            QStringLiteral("UPDATE ENTETE_SORTIES SET ID_MAGAZIN = :M, NUM_PIECE = :N, "
+                           "DATETIME_PIECE = IIF(DATE_PIECE IS DISTINCT FROM :D OR DATETIME_PIECE IS NULL, "
+                           ":DT, DATETIME_PIECE), DATE_PIECE = :D "
                            "WHERE ID_ENT_SORT = :H AND (ID_MAGAZIN IS DISTINCT FROM :M OR "
-                           "DATE_PIECE IS DISTINCT FROM :D OR NUM_PIECE IS DISTINCT FROM :N)"),
+                           "DATE_PIECE IS DISTINCT FROM :D OR NUM_PIECE IS DISTINCT FROM :N OR "
+                           "DATETIME_PIECE IS NULL)"),
             {{QStringLiteral("M"), sheet.materialsDepot},
              {QStringLiteral("D"), sheet.date},
+             {QStringLiteral("DT"), documentMoment(sheet.date, SystemClock())},
              {QStringLiteral("N"), sheet.number},
              {QStringLiteral("H"), found->id}});
         return *found;
@@ -630,13 +636,16 @@ qint64 insertConsumptionHeader(db::Transaction& tr, const QVariant& sheet, const
 {
     // The key taken and the header written in one round trip.
     db::Query q(
-        tr, QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                           "ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, REGLEE, "
-                           "CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
-                           "TOTAL_CONSOMMATION) VALUES (GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, "
-                           ":D, -1, :M, :S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
+        tr,
+        QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                       "DATETIME_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, "
+                       "REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
+                       "TOTAL_CONSOMMATION) VALUES (GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, "
+                       ":D, :DT, -1, :M, :S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
     q.bind(QStringLiteral("N"), number);
     q.bind(QStringLiteral("D"), date);
+    // The sheet's generated exit has no customer and no screen clock reaches it: the workstation's.
+    q.bind(QStringLiteral("DT"), documentMoment(date, SystemClock()));
     q.bind(QStringLiteral("M"), depot);
     q.bind(QStringLiteral("S"), sheet);
     q.bind(QStringLiteral("U"), user);

@@ -1,5 +1,6 @@
 #include "production/production_sheet.h"
 
+#include "core/common/clock.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
@@ -273,6 +274,9 @@ void ProductionSheetEntry::ensureConsumption()
         h.field(QStringLiteral("NUM_PIECE")).setValue(sheet.field(QStringLiteral("NUM_FACT")).value());
         h.field(QStringLiteral("ID_FP")).setValue(sheet.field(m_schema.key).value());
         h.field(QStringLiteral("DATE_PIECE")).setValue(sheet.field(QStringLiteral("DATE_FACT")).value());
+        // No screen clock reaches the sheet's exit, which has no customer: the workstation's.
+        h.field(QStringLiteral("DATETIME_PIECE"))
+            .setValue(documentMoment(sheet.field(QStringLiteral("DATE_FACT")).asDate(), SystemClock()));
         h.field(QStringLiteral("NATURE_SORTIE")).setValue(kSheetConsumptionKind);
         h.field(QStringLiteral("ID_CLIENT")).setValue(-1);
         if (!m_materialsDepot.isNull())

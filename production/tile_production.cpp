@@ -1,5 +1,6 @@
 #include "production/tile_production.h"
 
+#include "core/common/clock.h"
 #include "core/db/database.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
@@ -270,6 +271,9 @@ void TileSheetEntry::findConsumption()
         c.field(QStringLiteral("NUM_PIECE")).setValue(QString());
         c.field(QStringLiteral("ID_FP")).setValue(sheet);
         c.field(QStringLiteral("DATE_PIECE")).setValue(header().field(QStringLiteral("DATE_FACT")).value());
+        // No screen clock reaches the sheet's exit, which has no customer: the workstation's.
+        c.field(QStringLiteral("DATETIME_PIECE"))
+            .setValue(documentMoment(header().field(QStringLiteral("DATE_FACT")).asDate(), SystemClock()));
         c.field(QStringLiteral("NATURE_SORTIE")).setValue(kConsumptionKind);
         c.field(QStringLiteral("ID_CLIENT")).setValue(kProductionSupplier);
         c.field(QStringLiteral("ID_MAGAZIN")).setValue(QVariant());

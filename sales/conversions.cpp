@@ -279,12 +279,13 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
             tr,
             QStringLiteral(
                 "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                "ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, "
+                "DATETIME_PIECE, ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, "
                 "AJOUTER_CREANCE, F_POSE, CESSION, REGLEE, LOCKED, UTILISATEUR) VALUES (:ID, 1, :NUM, "
-                ":D, :CLIENT, :NAME, :CONTRAT, :DEPOT, 1, 0, :DUE, 0, 0, 0, 1, :USR)"),
+                ":D, :DT, :CLIENT, :NAME, :CONTRAT, :DEPOT, 1, 0, :DUE, 0, 0, 0, 1, :USR)"),
             {{QStringLiteral("ID"), invoice},
              {QStringLiteral("NUM"), number},
              {QStringLiteral("D"), date},
+             {QStringLiteral("DT"), documentMoment(date, m_clock)},
              {QStringLiteral("CLIENT"), customer},
              {QStringLiteral("NAME"), customerName},
              {QStringLiteral("CONTRAT"), contract},
@@ -403,12 +404,16 @@ std::optional<qint64> SalesConversions::copyAs(int kind, bool mayAdd)
         const qint64 number = documents::drawNumber(tr, salesSchema().numbering.perKind, kind);
         // The number is left out of the copy itself: the copy would otherwise carry the source's kind,
         // depot and number at once, which the unique number index refuses.
-        documents::RowCopy header{QStringLiteral("ENTETE_SORTIES"),
-                                  QStringLiteral("ID_ENT_SORT"),
-                                  QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"),
-                                  {QStringLiteral("NUM_PIECE")},
-                                  {{QStringLiteral("NATURE_SORTIE"), kind},
-                                   {QStringLiteral("NUM_PIECE"), QString::number(number)}}};
+        documents::RowCopy header{
+            QStringLiteral("ENTETE_SORTIES"),
+            QStringLiteral("ID_ENT_SORT"),
+            QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"),
+            {QStringLiteral("NUM_PIECE")},
+            {{QStringLiteral("NATURE_SORTIE"), kind},
+             {QStringLiteral("NUM_PIECE"), QString::number(number)},
+             // Entered now, on the source's day: not at the source's own moment.
+             {QStringLiteral("DATETIME_PIECE"),
+              documentMoment(h.field(QStringLiteral("DATE_PIECE")).asDate(), m_clock)}}};
         copy = documents::copyRow(tr, header, source);
         documents::RowCopy lineCopy = kLineCopy;
         lineCopy.leftOut = {QStringLiteral("DESIGNATION")};

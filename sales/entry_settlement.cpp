@@ -88,9 +88,7 @@ QString EntrySettlement::label(const QString& customerShown) const
 
 QDateTime EntrySettlement::moment() const
 {
-    const QTime now = m_clock.now().time();
-    return QDateTime(header().field(QStringLiteral("DATE_PIECE")).asDate(),
-                     QTime(now.hour(), now.minute(), now.second()));
+    return documentMoment(header().field(QStringLiteral("DATE_PIECE")).asDate(), m_clock);
 }
 
 void EntrySettlement::writeRow(bool append, Money amount, const QString& customerShown, bool withLabel)

@@ -174,8 +174,7 @@ void SaveSalesDocument::counterSaleSettlement()
     db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant document = h.field(QStringLiteral("ID_ENT_SORT")).value();
     const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
-    const QTime now = m_clock.now().time();
-    const QDateTime moment(date, QTime(now.hour(), now.minute(), now.second()));
+    const QDateTime moment = documentMoment(date, m_clock);
     const QVariant customer = h.field(QStringLiteral("ID_CLIENT")).value();
     QString name = h.field(QStringLiteral("DENOMINATION")).asString();
     if (name.isEmpty())
@@ -290,10 +289,8 @@ std::vector<documents::DocumentSave::Step> SaveSalesDocument::steps(int kind, bo
                        if (h.field(QStringLiteral("ENCAISSE")).isNull())
                            h.field(QStringLiteral("ENCAISSE")).set(Money());
                        headerTotals();
-                       const QTime now = m_clock.now().time();
                        h.field(QStringLiteral("DATETIME_PIECE"))
-                           .setValue(QDateTime(h.field(QStringLiteral("DATE_PIECE")).asDate(),
-                                               QTime(now.hour(), now.minute(), now.second())));
+                           .setValue(documentMoment(h.field(QStringLiteral("DATE_PIECE")).asDate(), m_clock));
                    }});
     out.push_back(lockStep());
     // A counter sale is cashed at once.

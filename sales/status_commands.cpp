@@ -92,8 +92,7 @@ void SalesStatusCommands::writeSettlement(const QVariant& existing)
         "DENOMINATION = (SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :T), MONTANT = :M, "
         "LIBELLE = :LIB, AVANCE = 0, ETAT = 'Ok', LOCKED = 1");
     // The balances at a moment count a settlement by its DATETIME_PIECE, a new one as a rewritten one.
-    const QTime now = m_clock.now().time();
-    params.insert(QStringLiteral("DT"), QDateTime(date, QTime(now.hour(), now.minute(), now.second())));
+    params.insert(QStringLiteral("DT"), documentMoment(date, m_clock));
     if (!existing.isNull()) {
         params.insert(QStringLiteral("ID"), existing);
         QString sql =

@@ -85,8 +85,8 @@ void OtherExitList::prepareNewDocument(Dataset& h)
 class OtherExitEntry::Save : public documents::DocumentSave
 {
 public:
-    Save(TDM& dm, UserInteraction& ui, rules::StockGuard* guard)
-        : DocumentSave(dm, ui, otherExitSchema()), m_guard(guard)
+    Save(TDM& dm, UserInteraction& ui, const Clock& clock, rules::StockGuard* guard)
+        : DocumentSave(dm, ui, otherExitSchema()), m_clock(clock), m_guard(guard)
     {
     }
 
@@ -94,6 +94,12 @@ protected:
     std::vector<Step> steps(int, bool) override
     {
         return {lockStep(),
+                {QStringLiteral("moment"),
+                 [this] {
+                     Dataset& h = header();
+                     h.field(QStringLiteral("DATETIME_PIECE"))
+                         .setValue(documentMoment(h.field(QStringLiteral("DATE_PIECE")).asDate(), m_clock));
+                 }},
                 postStep(),
                 {QStringLiteral("lines"), [this] { restampLines(); }},
                 {QStringLiteral("stock"), [this] { recheckStock(); }}};
@@ -130,6 +136,7 @@ private:
                                   h.field(QStringLiteral("ID_MAGAZIN")).value());
     }
 
+    const Clock& m_clock;
     rules::StockGuard* m_guard;
 };
 
@@ -140,7 +147,7 @@ OtherExitEntry::OtherExitEntry(TDM& dm, UserInteraction& ui, const Clock& clock,
     : OtherMovementEntry(dm, ui, otherExitSchema(), inserted), m_clock(clock), m_guard(stockGuard),
       m_refModule(refModule)
 {
-    m_save = std::make_unique<Save>(dm, ui, stockGuard);
+    m_save = std::make_unique<Save>(dm, ui, clock, stockGuard);
     m_entryReference = m_refModule && entryReferenceMode(m_dm);
 }
 

@@ -67,15 +67,16 @@ void ensureStockAnalysisQueries(TDM& dm)
            {"MOYEN_P_U", "TOTAL_HT"});
     ensure(dm, "VENTES_MENSUEL_PRODUIT", {"SELECT * FROM VENTES_MENSUEL_PRODUIT(:ID_ART)"},
            variation + QStringList{"TOTAL_VENTE", "CA", "MARGE"});
-    ensure(
-        dm, "CA_PAR_MREGL",
-        {"select cast(substring(coalesce(R.LIBELLE, '') from 1 for 32) as varchar(32)) as MODE_REGLEMENT,",
-         "sum(H.TOTAL_HT) as HT, sum(H.TOTAL_TVA) as TVA, sum(H.TOTAL_TTC) as TTC, sum(H.TIMBRE) as TIMBRE,",
-         "sum(H.REMISE) as REMISE, sum(H.TOTAL_FACTURE) as TOTAL",
-         "from ENTETE_SORTIES H left join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT",
-         "where H.DATE_PIECE between :d1 and :d2 and H.AJOUTER_CREANCE = 1",
-         "group by H.ID_REGLEMENT, R.LIBELLE"},
-        {"HT", "TVA", "TTC", "TIMBRE", "REMISE", "TOTAL"});
+    ensure(dm, "CA_PAR_MREGL",
+           {"select cast(substring(coalesce(R.LIBELLE, '') from 1 for 32) as varchar(32)) as MODE_REGLEMENT,",
+            "sum(H.SENS * H.TOTAL_HT) as HT, sum(H.SENS * H.TOTAL_TVA) as TVA, sum(H.SENS * H.TOTAL_TTC) as "
+            "TTC,",
+            "sum(H.SENS * H.TIMBRE) as TIMBRE, sum(H.SENS * H.REMISE) as REMISE,",
+            "sum(H.SENS * H.TOTAL_FACTURE) as TOTAL",
+            // The net sales (the sales rule, VENTES_ENTETES), whoever carries their receivable.
+            "from VENTES_ENTETES H left join REGLEMENTS R on R.ID_REGLEMENT = H.ID_REGLEMENT",
+            "where H.DATE_PIECE between :d1 and :d2", "group by H.ID_REGLEMENT, R.LIBELLE"},
+           {"HT", "TVA", "TTC", "TIMBRE", "REMISE", "TOTAL"});
     // The articles of the monthly sales of a product are those of the stock status at a date.
     ensureStockStatusQueries(dm);
     for (const char* journal :

@@ -84,13 +84,16 @@ std::optional<qint64> TransferConversion::toDeliveryNote(const ConversionRequest
         db::executeSql(
             tr,
             QStringLiteral(
-                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
-                "DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, AJOUTER_CREANCE, F_POSE, CESSION, "
-                "LOCKED, IMP, UTILISATEUR) VALUES (:ID, 2, :NUM, :D, :CLIENT, :NAME, :CONTRAT, :DEPOT, 1, 0, "
-                "0, 0, 0, 1, 0, :USR)"),
+                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                "DATETIME_PIECE, "
+                "ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, AJOUTER_CREANCE, "
+                "F_POSE, "
+                "CESSION, LOCKED, IMP, UTILISATEUR) VALUES (:ID, 2, :NUM, :D, :DT, :CLIENT, :NAME, :CONTRAT, "
+                ":DEPOT, 1, 0, 0, 0, 0, 1, 0, :USR)"),
             {{QStringLiteral("ID"), note},
              {QStringLiteral("NUM"), number},
              {QStringLiteral("D"), today},
+             {QStringLiteral("DT"), documentMoment(today, m_clock)},
              {QStringLiteral("CLIENT"), customer},
              {QStringLiteral("NAME"), name},
              {QStringLiteral("CONTRAT"), contract},

@@ -277,9 +277,8 @@ std::vector<documents::DocumentSave::Step> SettlementEntry::SettlementSave::step
              Dataset& r = header();
              if (!r.isEditing())
                  r.edit();
-             const QTime now = m_entry.m_clock.now().time();
              r.field(QStringLiteral("DATETIME_PIECE"))
-                 .setValue(QDateTime(m_entry.rowDate(), QTime(now.hour(), now.minute(), now.second())));
+                 .setValue(documentMoment(m_entry.rowDate(), m_entry.m_clock));
              r.field(QStringLiteral("DENOMINATION"))
                  .setValue(db::selectValue(
                      m_dm.TR_VORTA, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),

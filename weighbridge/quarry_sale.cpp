@@ -66,11 +66,10 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
     db::Transaction& tr = m_dm.TR_VORTA;
     db::Savepoint savepoint(tr, QStringLiteral("QUARRY_SALE"));
     try {
-        const QDateTime now = m_clock.now();
         WeighedSale s;
         s.kind = e.kind;
         s.date = e.date;
-        s.moment = QDateTime(e.date, QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        s.moment = documentMoment(e.date, m_clock);
         s.customer = e.customer.toInt();
         s.paymentMode = e.paymentMode;
         s.depot = depot;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace vorta;
 using namespace vorta::accounting;
@@ -68,10 +69,12 @@ protected:
         test::insertRow(*tr, "COMPTES_TRESORIE", {{"ID_CPTE", 8}, {"CPTE", "512001"}, {"NOM_CPTE", "BNA"}});
     }
 
-    // An exit document with one line per (article, amount excluding tax).
+    // An exit document with one line per (article, amount excluding tax), each line costing half its
+    // amount unless `cost` is given.
     void writeSale(int id, int kind, const char* number, const QDate& day, int customer,
                    const QVariant& depot, const QList<std::pair<int, Money>>& lines, const Money& vat,
-                   const QVariant& stamp, const Money& total, const QVariant& payment = {})
+                   const QVariant& stamp, const Money& total, const QVariant& payment = {},
+                   std::optional<Money> cost = {})
     {
         test::insertRow(*tr, "ENTETE_SORTIES",
                         {{"ID_ENT_SORT", id},
@@ -98,7 +101,7 @@ protected:
                              {"DATE_PIECE", day},
                              {"QUANTITE", 1.0},
                              {"HT", money(ht)},
-                             {"CONSOMATION", money(ht / 2)}});
+                             {"CONSOMATION", money(cost ? *cost : ht / 2)}});
     }
 
     void writeSettlement(int id, int number, int kind, int party, int account, const Money& amount,
@@ -180,7 +183,10 @@ protected:
     {
         writeSale(9001, 1, "00017", QDate(2026, 3, 14), 1, 1, {{1, 1000_m}, {2, 500_m}}, 285_m, QVariant(),
                   1785_m, QStringLiteral("CHQ 1234567"));
-        writeSale(9002, 5, "00003", QDate(2026, 3, 20), 2, 2, {{3, -1500_m}}, -135_m, money(0_m), -1635_m);
+        // A credit note stores its amounts as a sale does; the journal writes them negative. Its line's
+        // cost is the one the consumption journals' cases read.
+        writeSale(9002, 5, "00003", QDate(2026, 3, 20), 2, 2, {{3, 1500_m}}, 135_m, money(0_m), 1635_m, {},
+                  -750_m);
         // Without a depot: in no sales journal.
         writeSale(9003, 2, "00018", QDate(2026, 3, 21), 1, QVariant(), {{1, 700_m}}, 133_m, QVariant(),
                   833_m);
@@ -398,6 +404,22 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = QLatin1Char('_');
         return name.toStdString();
     });
+
+// Each sale once: a delivery note and the invoice made from it are one sale (the note's), and a
+// production sheet's consumption or an other exit is none.
+TEST_F(JournalFiles, TheSalesJournalCountsEachSaleOnceAndNoConsumption)
+{
+    writeSale(9011, 2, "00031", QDate(2026, 3, 10), 1, 1, {{1, 1000_m}}, 190_m, QVariant(), 1190_m);
+    writeSale(9012, 1, "00032", QDate(2026, 3, 12), 1, 1, {{1, 1000_m}}, 190_m, QVariant(), 1190_m);
+    test::setRow(*tr, "ENTETE_SORTIES", "ID_ENT_SORT", 9011, {{"FACTURE", 1}, {"ID_FACTURE", 9012}});
+    writeSale(9013, 4, "00001", QDate(2026, 3, 13), -1, 1, {{3, 55000_m}}, 0_m, QVariant(), 0_m);
+    writeSale(9014, 10, "00001", QDate(2026, 3, 13), 1, 1, {{3, 700_m}}, 0_m, QVariant(), 0_m);
+    ASSERT_EQ(run(Journal::Sales), JournalOutcome::Written);
+    const QList<QByteArray> got = lines(QStringLiteral("C01_2026_VTE.txt"));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got.front().startsWith("9011        00031       ")) << got.front().toStdString();
+    EXPECT_EQ(got.front().mid(68, 18), QByteArray("100000") + spaces(12));
+}
 
 // With no document in the period nothing is asked and no file is made, an earlier one kept as it was.
 TEST_F(JournalFiles, AnEmptySourceWritesNoFile)

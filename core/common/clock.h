@@ -31,4 +31,13 @@ private:
     QDateTime m_now;
 };
 
+// The moment of a document or settlement (DATETIME_PIECE): its day `day` at the clock's time of day,
+// to the second. The balances at a moment place every document and settlement by it, so each writer of
+// one, entered by hand or made from other documents, stamps it through here.
+inline QDateTime documentMoment(const QDate& day, const Clock& clock)
+{
+    const QTime now = clock.now().time();
+    return QDateTime(day, QTime(now.hour(), now.minute(), now.second()));
+}
+
 } // namespace vorta

@@ -53,7 +53,10 @@ Money customerBalanceExcluding(Transaction& tr, int customer, int document, cons
 NoteBalance deliveryNoteBalance(Transaction& tr, int note, int customer, const QDateTime& moment,
                                 std::optional<QDate> yearStart)
 {
-    QVariantMap params{{QStringLiteral("NOTE"), note}, {kId, customer}, {kD, momentParam(moment, "D")}};
+    // Without a moment the note's own row places it.
+    QVariantMap params{{QStringLiteral("NOTE"), note},
+                       {kId, customer},
+                       {kD, moment.isNull() ? QVariant() : momentParam(moment, "D")}};
     params.insert(QStringLiteral("DU"), yearStart ? dateParam(*yearStart, "DU") : QVariant());
     const auto row = detail::firstRow(
         tr, QStringLiteral("SELECT SOLDE_ANT, VERSEMENT, SOLDE FROM SOLDE_CLIENT_BON(:NOTE, :ID, :D, :DU)"),
@@ -70,7 +73,10 @@ NoteBalance deliveryNoteBalance(Transaction& tr, int note, int customer, const Q
 SettlementBalance settlementBalance(Transaction& tr, int settlement, int customer, const QDateTime& moment,
                                     std::optional<Money> amountPaid)
 {
-    QVariantMap params{{QStringLiteral("R"), settlement}, {kId, customer}, {kD, momentParam(moment, "D")}};
+    // Without a moment the settlement's own row places it.
+    QVariantMap params{{QStringLiteral("R"), settlement},
+                       {kId, customer},
+                       {kD, moment.isNull() ? QVariant() : momentParam(moment, "D")}};
     params.insert(QStringLiteral("MNT"), amountPaid ? QVariant::fromValue(*amountPaid) : QVariant());
     const auto row = detail::firstRow(
         tr, QStringLiteral("SELECT SOLDE_ANT, SOLDE FROM SOLDE_CLIENT_REGLT(:R, :ID, :D, :MNT)"), params);

@@ -21,7 +21,8 @@ void foldCustomerBalance(db::Transaction& tr, int customer);
 Money customerBalanceExcluding(db::Transaction& tr, int customer, int document, const QDate& d1,
                                const QDate& d2);
 
-// SOLDE_CLIENT_BON: around a delivery note entered at `moment`.
+// SOLDE_CLIENT_BON: around a delivery note entered at `moment` (null: the note's own DATETIME_PIECE, or
+// the start of its day when it has none). Rows without their moment count from the start of their day.
 struct NoteBalance
 {
     Money before; // SOLDE_ANT: what was entered strictly before the note
@@ -33,7 +34,8 @@ struct NoteBalance
 NoteBalance deliveryNoteBalance(db::Transaction& tr, int note, int customer, const QDateTime& moment,
                                 std::optional<QDate> yearStart = std::nullopt);
 
-// SOLDE_CLIENT_REGLT: around a settlement entered at `moment`; `amount` empty counts as zero.
+// SOLDE_CLIENT_REGLT: around a settlement entered at `moment` (null: the settlement's own, as for a
+// note); `amount` empty counts as zero.
 struct SettlementBalance
 {
     Money before; // SOLDE_ANT

@@ -457,6 +457,12 @@ TEST_F(ConsumptionTest, AverageCostRunWritesTheLinesOfTheBill)
                       0);
             continue;
         }
+        // The generated exit is stamped on the sheet's day, as every exit document is.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_FP = :S AND "
+                        "CAST(DATETIME_PIECE AS DATE) = DATE_PIECE",
+                        {{"S", s.id}})
+                      .toInt(),
+                  1);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].quantity, dec(c.lineQuantity));
         EXPECT_EQ(lines[0].needed, dec(c.needed));

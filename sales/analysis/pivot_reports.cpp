@@ -113,17 +113,19 @@ void ensurePivotQueries(TDM& dm)
         {QStringLiteral("HT")});
     exempt.defineField(QStringLiteral("NUM_ORD")).setDisplayLabel(QString::fromUtf8("N°"));
 
-    // The sales of the period per article: invoices and delivery notes that took their goods out.
-    ensure(dm, QStringLiteral("LISTE_VENTE_PRODUITS_CUMUL"),
-           {QStringLiteral("select A.REF, A.DESIGNATION as PRODUIT, F.FAMILLE,"),
-            QStringLiteral("sum(S.QUANTITE) as QTE, sum(S.HT) as HT, sum(S.TVA) as TVA, sum(S.TTC) as TTC"),
-            QStringLiteral("from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
-            QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE"),
-            QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.NATURE_SORTIE in (1, 2)"),
-            QStringLiteral("and S.DESTOCKER = 1"),
-            QStringLiteral("group by A.ID_ART, A.REF, A.DESIGNATION, F.FAMILLE"),
-            QStringLiteral("order by A.REF, A.DESIGNATION")},
-           {QStringLiteral("HT"), QStringLiteral("TVA"), QStringLiteral("TTC")});
+    // The net sales of the period per article (VENTES_LIGNES times SENS) that moved goods, as the
+    // cross-tabs count them.
+    ensure(
+        dm, QStringLiteral("LISTE_VENTE_PRODUITS_CUMUL"),
+        {QStringLiteral("select A.REF, A.DESIGNATION as PRODUIT, F.FAMILLE,"),
+         QStringLiteral("sum(S.SENS * S.QUANTITE) as QTE, sum(S.SENS * S.HT) as HT, sum(S.SENS * S.TVA) as "
+                        "TVA, sum(S.SENS * S.TTC) as TTC"),
+         QStringLiteral("from VENTES_LIGNES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE"),
+         QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = A.ID_FAMILLE"),
+         QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.DESTOCKER = 1"),
+         QStringLiteral("group by A.ID_ART, A.REF, A.DESIGNATION, F.FAMILLE"),
+         QStringLiteral("order by A.REF, A.DESIGNATION")},
+        {QStringLiteral("HT"), QStringLiteral("TVA"), QStringLiteral("TTC")});
 }
 
 QString articlePivotDataset(ArticlePivot pivot)

@@ -58,7 +58,6 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
     db::Savepoint savepoint(tr, QStringLiteral("PROFORMA_TO_NOTE"));
     try {
         const QDate date = procedures::lastSalesDate(tr, kDeliveryNote).value_or(m_clock.today());
-        const QTime now = m_clock.now().time();
         // The customer's balance before the note.
         const QDate yearStart = documents::fiscalYearStart(m_dm);
         const Money before =
@@ -79,8 +78,7 @@ std::optional<qint64> ProformaConversion::toDeliveryNote()
             {{QStringLiteral("ID"), note},
              {QStringLiteral("NUM"), number},
              {QStringLiteral("D"), date},
-             // The balances at a moment place a document by its DATETIME_PIECE: the note's day at this time.
-             {QStringLiteral("DT"), QDateTime(date, QTime(now.hour(), now.minute(), now.second()))},
+             {QStringLiteral("DT"), documentMoment(date, m_clock)},
              {QStringLiteral("CLIENT"), customer},
              {QStringLiteral("USR"), m_login.userName},
              {QStringLiteral("NAME"), name},

@@ -40,6 +40,7 @@ struct Doc
     std::vector<Line> lines;
     int addToReceivable = 1;
     const char* name = nullptr; // header DENOMINATION; nullptr: the customer's
+    int invoicedBy = 0;         // a note invoiced by the n-th document written after 100 (FACTURE 1)
 };
 
 class SalesAnalysisTest : public ::testing::Test
@@ -79,6 +80,9 @@ protected:
               {"TVA", QVariant::fromValue(tva)},
               {"CONS", QVariant::fromValue(m(d.consumption))},
               {"AC", d.addToReceivable}});
+        if (d.invoicedBy)
+            exec("UPDATE ENTETE_SORTIES SET FACTURE = 1, ID_FACTURE = :F WHERE ID_ENT_SORT = :ID",
+                 {{"F", 100 + d.invoicedBy}, {"ID", header}});
         for (const Line& l : d.lines) {
             const Money lht = m(l.ht);
             const Money ltva = (lht * std::int64_t(19) / std::int64_t(100)).rounded(2);
@@ -232,19 +236,29 @@ TEST_F(SalesAnalysisTest, MonthlyRecapByPaymentModeSetsCreditNotesApart)
         {"documents without payment mode keep their amounts under an empty mode",
          {{.kind = 1, .payment = QVariant(), .ht = "200", .consumption = "50"}},
          {"Mars | - | 200.00 | 0.00 | 50.00 | 150.00 | 238.00 | 238.00"}},
-        {"counter sales and cession invoices are sales; a production consumption, a return and an other "
-         "exit are none",
+        {"counter sales and cession invoices are sales, a customer return nets them as a credit note does; a "
+         "production consumption and an other exit are none",
          {{.kind = 3, .payment = 2, .ht = "100", .consumption = "40"},
           {.kind = 6, .payment = 2, .ht = "300", .consumption = "300"},
           {.kind = 4, .payment = 2, .ht = "700", .consumption = "700"},
           {.kind = 7, .payment = 2, .ht = "50", .consumption = "20"},
           {.kind = 10, .payment = 2, .ht = "900", .consumption = "900"},
           {.kind = 10, .date = QDate(2026, 4, 2), .payment = 1, .ht = "80", .consumption = "80"}},
-         {"Mars | Espèces | 400.00 | 0.00 | 340.00 | 60.00 | 476.00 | 476.00"}},
+         {"Mars | Espèces | 400.00 | 50.00 | 320.00 | 30.00 | 416.50 | 416.50"}},
+        {"a delivery note and the invoice made from it are one sale, in the note's month",
+         {{.kind = 2, .payment = 1, .ht = "300", .consumption = "100", .invoicedBy = 2},
+          {.kind = 1,
+           .date = QDate(2026, 4, 2),
+           .payment = 1,
+           .ht = "300",
+           .consumption = "100",
+           .addToReceivable = 0}},
+         {"Mars | A terme | 300.00 | 0.00 | 100.00 | 200.00 | 357.00 | 357.00"}},
     };
     for (const Case& c : cases) {
         exec("DELETE FROM SORTIES");
         exec("DELETE FROM ENTETE_SORTIES");
+        m_headers = 100;
         for (const Doc& d : c.docs)
             write(d);
         EXPECT_EQ(rows(openMonthlyByPaymentMode(*dm),
@@ -280,12 +294,13 @@ TEST_F(SalesAnalysisTest, SalesByWilayaCountDocumentsAndProductQuantities)
 TEST_F(SalesAnalysisTest, CustomerBandsIncludeBothBoundsAndNeverAZeroTotal)
 {
     // Totals including tax: El Nour 119 000.00 (two documents), Atlas 595 000.00; the counter customer's
-    // sale and its credit note sum to 0.
+    // sale and its credit note sum to 0, and a production consumption is no sale.
     write({.kind = 1, .customer = 1, .ht = "60000"});
     write({.kind = 2, .date = QDate(2026, 6, 1), .customer = 1, .ht = "40000"});
     write({.kind = 1, .customer = 2, .ht = "500000"});
     write({.kind = 3, .customer = 0, .ht = "1000"});
-    write({.kind = 4, .customer = 0, .ht = "-1000"});
+    write({.kind = 5, .customer = 0, .ht = "1000"});
+    write({.kind = 4, .customer = 1, .ht = "55000"});
     write({.kind = 1, .date = QDate(2025, 12, 30), .customer = 2, .ht = "1"}); // outside the period
 
     struct Case

@@ -380,6 +380,9 @@ TEST_F(ConversionTest, ADocumentIsCopiedIntoACreditNoteOrAReturn)
         EXPECT_EQ(ui.messages, QStringList{kCopied});
         EXPECT_EQ(headerValue(*id, "NATURE_SORTIE").toInt(), c.kind);
         EXPECT_EQ(headerValue(*id, "NUM_PIECE").toString(), c.number);
+        // Entered now, on the source's day.
+        EXPECT_EQ(headerValue(*id, "DATETIME_PIECE").toDateTime(),
+                  QDateTime(headerValue(c.source, "DATE_PIECE").toDate(), QTime(14, 30, 25)));
         // Everything else as in the source: its date, customer, amounts, flags and observations.
         for (const char* column : {"DATE_PIECE", "ID_CLIENT", "DENOMINATION", "ID_MAGAZIN", "ID_REGLEMENT",
                                    "TOTAL_HT", "TOTAL_TVA", "TIMBRE", "TOTAL_FACTURE", "REGLEE", "CLASSE",

@@ -150,6 +150,26 @@ TEST_F(SalesPivots, CustomersByArticleNetReturnsAndTotalEveryStatisticalArticle)
     }
 }
 
+// A production sheet's consumption and an other exit take goods out of stock but sell nothing; a
+// delivery note and the invoice made from it are one sale.
+TEST_F(SalesPivots, OnlySalesCountAndAnInvoicedNoteOnce)
+{
+    const QDate mar20(2026, 3, 20);
+    addLine({4, mar20, 1, 1, 5, "5000"});  // consumption of a production sheet
+    addLine({10, mar20, 1, 1, 2, "2000"}); // other exit
+    addLine({2, mar20, 1, 4, 3, "300"});   // a note of 3 sand bags ...
+    const int note = key;
+    addLine({1, mar20, 1, 4, 3, "300", 0}); // ... and the invoice made from it
+    exec("UPDATE ENTETE_SORTIES SET FACTURE = 1, ID_FACTURE = :F WHERE ID_ENT_SORT = :N",
+         {{"F", key}, {"N", note}});
+    // March's statistical articles: the tiles, then the sand.
+    const QStringList fields{"MNT1", "MNT2", "MNT41"};
+    EXPECT_EQ(rows(ArticlePivot::Quantities, QDate(2026, 3, 1), QDate(2026, 3, 31), fields),
+              QStringList{"SARL El Nour: MNT1=7.00 MNT2=3.00 MNT41=10.00"});
+    EXPECT_EQ(rows(ArticlePivot::Values, QDate(2026, 3, 1), QDate(2026, 3, 31), fields),
+              QStringList{"SARL El Nour: MNT1=7000.00 MNT2=300.00 MNT41=7300.00"});
+}
+
 TEST_F(SalesPivots, HeadingsNameTheNumberedColumnsOfThePeriod)
 {
     const QStringList codes = periodArticleCodes(*dm, yearStart, yearEnd);
@@ -214,9 +234,9 @@ TEST_F(SalesPivots, WorkbooksCarryTheCompanyHeaderTheirTitlesOnTheNinthRowAndASu
         {SalesWorkbook::Exempt,
          QString::fromUtf8("Etat des ventes en Exonération du : 01/01/2026 au : 31/12/2026"),
          QString::fromUtf8("N°"), 8, 4500, 1},
-        // Tiles 10 (the invoice of delivered goods is not counted twice), cement 5 + 4 + 2, the
-        // laying service, the sand.
-        {SalesWorkbook::Cumulated, "Liste des tiers", "REF", 4, 19750, 4},
+        // Tiles 10 less the 3 brought back (the invoice of delivered goods is not counted twice),
+        // cement 5 + 4 + 2, the laying service, the sand.
+        {SalesWorkbook::Cumulated, "Liste des tiers", "REF", 4, 16750, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(salesWorkbookDataset(c.which).toStdString());

@@ -133,6 +133,11 @@ TEST_F(OtherExits, TakeStockOutAtTheDepotsAverageCostAndAreLockedWhenValidated)
                   .toString(),
               "6500.00/1/-1/1");
     EXPECT_EQ(committed("SELECT ID_AUTRES_SORTIES FROM SORTIES").toInt(), 1);
+    // Its moment: its day at the clock's time, as every exit document's.
+    EXPECT_EQ(
+        committed("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE DATETIME_PIECE = DATE_PIECE + TIME '10:00:00'")
+            .toInt(),
+        1);
 }
 
 TEST_F(OtherExits, ALineTheStockCannotSupplyIsRefusedAndNothingIsCommitted)

@@ -250,6 +250,28 @@ TEST_F(StockAnalysisTest, DashboardGivesEachDayOfTheWeek)
                                  "2026-03-15|79000.00|0.00"}));
 }
 
+// The sales by payment mode are the sales rule's: a credit note nets the invoice, and a production
+// sheet's consumption, which adds nothing to a customer, sells nothing.
+TEST_F(StockAnalysisTest, SalesByPaymentModeNetCreditNotesAndLeaveConsumptionOut)
+{
+    int id = 910;
+    for (const auto& [kind, total] : {std::pair{1, 1190_m}, std::pair{5, 119_m}, std::pair{4, 5000_m}}) {
+        vorta::test::SalesHeader h;
+        h.id = ++id;
+        h.kind = kind;
+        h.date = QDate(2026, 3, 10);
+        h.total = total;
+        vorta::test::writeSalesHeader(dm->TR_VORTA, h);
+    }
+    data::Dataset& byMode = dm->ds("CA_PAR_MREGL");
+    byMode.setParam("d1", QDate(2026, 1, 1));
+    byMode.setParam("d2", QDate(2026, 12, 31));
+    byMode.open();
+    ASSERT_EQ(byMode.recordCount(), 1);
+    EXPECT_EQ(byMode.field("TOTAL").asMoney(), 1071_m);
+    byMode.close();
+}
+
 // The inventory and consumption layouts print their titles, parameters and totals.
 TEST_F(StockAnalysisTest, LayoutsPrintTitlesParametersAndTotals)
 {

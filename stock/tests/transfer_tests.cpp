@@ -185,6 +185,11 @@ TEST_F(TransferTest, ConversionSumsLinesByArticleCostAndUnit)
                            .arg(*note))
             .toString(),
         "00001/2/11750.00/1");
+    // Stamped as a save stamps: the note's day at the clock's time.
+    EXPECT_EQ(
+        committedValue(QString("SELECT DATETIME_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1").arg(*note))
+            .toDateTime(),
+        QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
 
     // Nothing to convert: said, and nothing written.
     ui.messages.clear();

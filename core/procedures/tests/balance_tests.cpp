@@ -321,3 +321,29 @@ TEST_F(CustomerBalance, AnInvalidDateIsRefused)
 {
     EXPECT_THROW(customerBalance(*tr, 1, QDate(), d2), db::DatabaseError);
 }
+
+// A document or settlement stored without its moment (a row of an older version, or of a tool that
+// did not stamp it) still counts in the balances at a moment, as of the start of its day: the receipt's
+// and the note's balances agree with the customer's balance.
+TEST_F(CustomerBalance, ARowWithoutItsMomentCountsFromTheStartOfItsDay)
+{
+    customer(1, money("300.00"));
+    const QDate day(2025, 6, 1);
+    const QDateTime at(day, QTime(15, 0));
+    sale(1, 1, "00001", QDate(2025, 5, 20), 1, "500.00"); // no moment, an earlier day
+    sale(1, 1, "00002", day, 1, "70.00");                 // no moment, the same day
+    settlement(1, 1, "40.00", QDate(2025, 5, 25));        // no moment
+    sale(1, 1, "00003", QDate(2025, 6, 2), 1, "999.00");  // no moment, a later day
+    const int own = settlement(1, 1, "100.00", day, {}, at);
+    const SettlementBalance b = settlementBalance(*tr, own, 1, at, dinars("100.00"));
+    EXPECT_EQ(b.before, dinars("830.00")); // 300 + 500 + 70 - 40
+    EXPECT_EQ(b.after, dinars("730.00"));
+    // Asked without the receipt's moment, the receipt's own row gives it.
+    EXPECT_EQ(settlementBalance(*tr, own, 1, QDateTime(), dinars("100.00")).before, dinars("830.00"));
+
+    const int note = sale(2, 1, "00004", day, 1, "200.00", 1, at);
+    EXPECT_EQ(deliveryNoteBalance(*tr, note, 1, at).before, dinars("830.00"));
+    // A note without its moment stands at the start of its day: what the days before it hold.
+    const int unstamped = sale(2, 1, "00005", QDate(2025, 6, 3), 1, "10.00");
+    EXPECT_EQ(deliveryNoteBalance(*tr, unstamped, 1, QDateTime()).before, dinars("1929.00"));
+}

@@ -163,6 +163,10 @@ TEST_F(LotMergeTest, TheCustomersNotesBecomeOneInvoiceCarryingTheirReceivable)
     EXPECT_EQ(headerValue(inv, "NATURE_SORTIE").toInt(), 1);
     EXPECT_EQ(headerValue(inv, "NUM_PIECE").toString(), "8");
     EXPECT_EQ(headerValue(inv, "DATE_PIECE").toDate(), QDate(2026, 3, 6));
+    // Stamped as a save stamps: its day at the time of the merge, so that the balances at a moment
+    // (the receipts', the notes') count the receivable it carries.
+    EXPECT_EQ(headerValue(inv, "DATETIME_PIECE").toDateTime(),
+              QDateTime(QDate(2026, 3, 6), QTime(14, 30, 25)));
     EXPECT_EQ(headerValue(inv, "ID_CLIENT").toInt(), 1);
     EXPECT_EQ(headerValue(inv, "DENOMINATION").toString(), "SARL El Nour");
     EXPECT_EQ(headerValue(inv, "ID_MAGAZIN").toInt(), 1);

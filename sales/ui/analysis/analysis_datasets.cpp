@@ -27,9 +27,14 @@ data::Dataset& ensure(TDM& dm, const char* name, const QStringList& lines, const
     return ds;
 }
 
-// The lines of an invoice made of delivery notes neither take stock out nor carry the receivable (the
-// notes' lines did both): they are the same sale, counted once with the notes.
-const char* const kCountedOnce = "and (coalesce(S.DESTOCKER, 1) <> 0 or coalesce(S.AJOUTER_CREANCE, 1) <> 0)";
+// What is a sale and its sign: the lines of VENTES_LIGNES times SENS (15_sales_rule.sql).
+QString signedSum(const char* column, const char* as)
+{
+    return QStringLiteral("sum(S.SENS * coalesce(S.%1, 0)) as %2")
+        .arg(QLatin1String(column), QLatin1String(as));
+}
+
+const char* const kSignedMargin = "sum(S.SENS * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0))) as MARGE";
 
 // Sales less returns of the exit lines S, each sum and each value counted as 0 when empty: kinds 1
 // and 2 count, credit notes (5) and returns (7) are taken off.
@@ -59,8 +64,7 @@ QStringList quantityLines(bool depot, const QString& extra)
     return l;
 }
 
-// Sales by article (and family, and depot) over a period: invoices, delivery notes and counter sales
-// less credit notes and returns, by the lines' dates.
+// Net sales by article (and family, and depot) over a period, by the lines' dates.
 QStringList salesByArticle(bool family, bool depot)
 {
     QStringList l{QStringLiteral("select")};
@@ -68,21 +72,14 @@ QStringList salesByArticle(bool family, bool depot)
         l << QStringLiteral(
             "coalesce(S.ID_FAMILLE, A.ID_FAMILLE) as ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,");
     l << QStringLiteral("A.ID_ART, A.REF, A.DESIGNATION, U.UNITE,");
-    const auto signedSum = [](const char* column, const char* as) {
-        return QStringLiteral("sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.%1, 0)) as %2")
-            .arg(QLatin1String(column), QLatin1String(as));
-    };
     l << signedSum("QUANTITE", "QTE") + ',' << signedSum("HT", "HT") + ',' << signedSum("TVA", "TVA") + ','
       << signedSum("TTC", "TTC") + ',' << signedSum("CONSOMATION", "CONSOMMATION") + ','
-      << QStringLiteral(
-             "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0)))"
-             " as MARGE");
-    l << QStringLiteral("from SORTIES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE")
+      << QString::fromLatin1(kSignedMargin);
+    l << QStringLiteral("from VENTES_LIGNES S join ARTICLES A on A.ID_ART = S.ID_ARTICLE")
       << QStringLiteral("left join UNITES U on U.ID_UNITE = A.ID_UNITE");
     if (family)
         l << QStringLiteral("left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)");
-    l << QStringLiteral("where S.DATE_PIECE between :DU and :AU and S.NATURE_SORTIE in (1, 2, 3, 5, 7)")
-      << QString::fromLatin1(kCountedOnce);
+    l << QStringLiteral("where S.DATE_PIECE between :DU and :AU");
     if (depot)
         l << QStringLiteral("and S.ID_MAGAZIN = :ID_MAGAZIN");
     l << (family ? QStringLiteral("group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE, A.ID_ART, "
@@ -157,16 +154,12 @@ void ensureSalesReportDatasets(TDM& dm)
     ensure(dm, "ventes_produit_famille_depot", salesByArticle(true, true), byArticle, {"QTE"});
     ensure(dm, "VENTES_FAMILLES",
            {"select coalesce(S.ID_FAMILLE, A.ID_FAMILLE) as ID_FAMILLE, coalesce(F.FAMILLE, '') as FAMILLE,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.QUANTITE, 0)) as QTE,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.HT, 0)) as HT,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.TVA, 0)) as TVA,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.TTC, 0)) as TTC,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * coalesce(S.CONSOMATION, 0)) as CONSOMMATION,",
-            "sum(iif(S.NATURE_SORTIE in (5, 7), -1, 1) * (coalesce(S.HT, 0) - coalesce(S.CONSOMATION, 0))) "
-            "as MARGE",
-            "from SORTIES S left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
+            signedSum("QUANTITE", "QTE") + ',', signedSum("HT", "HT") + ',', signedSum("TVA", "TVA") + ',',
+            signedSum("TTC", "TTC") + ',', signedSum("CONSOMATION", "CONSOMMATION") + ',',
+            QString::fromLatin1(kSignedMargin),
+            "from VENTES_LIGNES S left join ARTICLES A on A.ID_ART = S.ID_ARTICLE",
             "left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)",
-            "where S.DATE_PIECE between :du and :au and S.NATURE_SORTIE in (1, 2, 3, 5, 7)", kCountedOnce,
+            "where S.DATE_PIECE between :du and :au",
             "group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE", "order by 2"},
            byArticle, {"QTE"});
     // The recap of the period: the day-by-day figures of the dashboard.

@@ -323,8 +323,8 @@ TEST_F(SalesAnalysisScreens, PrintsReadBackFromPdf)
     }
 }
 
-// The customers by turnover band follow their amount boxes, both bounds included: El Nour's documents
-// come to 13 000.00 (the invoice and the return), Atlas's to 3 000.00.
+// The customers by turnover band follow their amount boxes, both bounds included: El Nour's sales
+// come to 7 000.00 (the invoice less the return), Atlas's to 3 000.00.
 TEST_F(SalesAnalysisScreens, TurnoverBandsFollowTheirAmountBoxes)
 {
     struct Case
@@ -333,8 +333,8 @@ TEST_F(SalesAnalysisScreens, TurnoverBandsFollowTheirAmountBoxes)
         QStringList customers;
     };
     const Case cases[] = {{0, 1000000, {"EURL Atlas", "SARL El Nour"}},
-                          {3000, 12999.99, {"EURL Atlas"}},
-                          {3000.01, 13000, {"SARL El Nour"}}};
+                          {3000, 6999.99, {"EURL Atlas"}},
+                          {3000.01, 7000, {"SARL El Nour"}}};
     script = [&](ReportScreen& s) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.from);

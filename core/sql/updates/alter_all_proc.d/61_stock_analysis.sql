@@ -444,10 +444,8 @@ BEGIN
     END
 END^
 
--- Sales of kinds 1 and 2 and credit notes (kind 5) month by month; the sums other than HT, the
--- credit notes and the costs stay empty for a month without a sales document. An invoice made of
--- delivery notes (it neither takes stock out nor carries the receivable: its notes do) is left out,
--- so that each sale counts once.
+-- Sales and their credit notes and returns (VENTES_ENTETES, by SENS) month by month; the sums other
+-- than HT, the credit notes and the costs stay empty for a month without a sale.
 CREATE OR ALTER PROCEDURE BALANCE_VENTES_MENSUEL
 RETURNS (
     CODE_MOIS SMALLINT, MOIS VARCHAR(20), AVOIR NUMERIC(18,2), HT NUMERIC(18,2), TVA NUMERIC(18,2),
@@ -463,12 +461,11 @@ BEGIN
           LEFT JOIN (SELECT EXTRACT(MONTH FROM DATE_PIECE) AS MOIS_N, SUM(TOTAL_HT) AS HT, SUM(TOTAL_TVA) AS TVA,
                             SUM(TOTAL_TTC) AS TTC, SUM(TIMBRE) AS TIMBRE, SUM(REMISE) AS REMISE,
                             SUM(TOTAL_FACTURE) AS T_FACT, SUM(TOTAL_CONSOMMATION) AS CONS
-                       FROM ENTETE_SORTIES WHERE NATURE_SORTIE IN (1, 2)
-                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
+                       FROM VENTES_ENTETES WHERE SENS = 1
                       GROUP BY 1) V ON V.MOIS_N = P.CODE_MOIS
           LEFT JOIN (SELECT EXTRACT(MONTH FROM DATE_PIECE) AS MOIS_N, SUM(TOTAL_HT) AS HT,
                             SUM(TOTAL_CONSOMMATION) AS CONS
-                       FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 5
+                       FROM VENTES_ENTETES WHERE SENS = -1
                       GROUP BY 1) A ON A.MOIS_N = P.CODE_MOIS
           LEFT JOIN (SELECT EXTRACT(MONTH FROM DATE_REGT) AS MOIS_N, SUM(MONTANT) AS MONTANT
                        FROM REGL_TIERS WHERE TYPE_REGT = 1
@@ -523,8 +520,8 @@ BEGIN
 END^
 
 -- One article month by month: stock value carried from its opening inventory, purchases, credit
--- notes, sales (kinds 1 and 2, without the lines of an invoice made of delivery notes, which neither
--- take stock out nor carry the receivable) with their cost, and sales credit notes.
+-- notes, sales (VENTES_LIGNES of kinds 1 and 2, as this card has always counted them) with their cost,
+-- and sales credit notes.
 CREATE OR ALTER PROCEDURE VENTES_MENSUEL_PRODUIT (ID_ART INTEGER)
 RETURNS (
     CODE_MOIS SMALLINT, MOIS VARCHAR(20), VAL_STK_INI NUMERIC(18,2), ACHAT_IMPO NUMERIC(18,2),
@@ -548,8 +545,7 @@ BEGIN
                             SUM(IIF(NATURE_SORTIE IN (1, 2), HT, 0)) AS VT,
                             SUM(IIF(NATURE_SORTIE IN (1, 2), CONSOMATION, 0)) AS COUT,
                             SUM(IIF(NATURE_SORTIE = 5, HT, 0)) AS AVV
-                       FROM SORTIES WHERE ID_ARTICLE = :ID_ART AND NATURE_SORTIE IN (1, 2, 5)
-                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
+                       FROM VENTES_LIGNES WHERE ID_ARTICLE = :ID_ART AND NATURE_SORTIE IN (1, 2, 5)
                       GROUP BY 1) S ON S.MOIS_N = P.CODE_MOIS
          ORDER BY P.CODE_MOIS
           INTO :CODE_MOIS, :MOIS, :ACHAT_IMPO, :ACHAT_LOC, :AVOIR_ACHAT, :TOTAL_VENTE, :COUT, :AVOIR_VENTE
@@ -576,8 +572,7 @@ BEGIN
                SUBSTRING(F.FAMILLE FROM 1 FOR 64), S.Q, S.PRIX_UNITAIRE, S.HT
           FROM (SELECT ID_ARTICLE, ID_MAGAZIN, PRIX_UNITAIRE, SUM(CAST(QUANTITE AS NUMERIC(18,6))) AS Q,
                        SUM(HT) AS HT
-                  FROM SORTIES WHERE NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2
-                   AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
+                  FROM VENTES_LIGNES WHERE NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2
                  GROUP BY ID_ARTICLE, ID_MAGAZIN, PRIX_UNITAIRE) S
           JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
           LEFT JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
@@ -665,10 +660,9 @@ END^
 -- the raw materials and packaging (kinds 2 and 5) and of the finished products (kind 4), the
 -- movements valued at the costs they carry (VIEW_MOUVEMENTS), in every depot. ACHATS: the day's
 -- purchases (import files at their stock value, local purchases before tax) less the purchase credit
--- notes; VENTES: the day's invoices, delivery notes and counter sales before tax less the credit
--- notes and returns (an invoice made of delivery notes, which neither takes stock out nor carries the
--- receivable, is its notes' sale, counted once with them); CREACES: what the day added to the customers' receivables (documents adding to
--- receivables, less credit notes and returns, less the customers' payments); DETTES: what it added
+-- notes; VENTES: the day's net sales before tax (VENTES_ENTETES times SENS); CREACES: what the day
+-- added to the customers' receivables (documents adding to receivables, less credit notes and
+-- returns, less the customers' payments: the balance's own count, AJOUTER_CREANCE = 1); DETTES: what it added
 -- to the debts to suppliers (local purchases adding to debts, less credit notes, less the payments to
 -- suppliers). The flows of a week add up to the week's change, hence the footer sums.
 CREATE OR ALTER PROCEDURE DASHBOARD_01 (DU DATE, AU DATE)
@@ -691,7 +685,7 @@ BEGIN
             UNION ALL
             SELECT J + 1 FROM JOURS WHERE J < :AU)
         SELECT J.J, COALESCE(MV.MP, 0), COALESCE(MV.PF, 0), COALESCE(EN.ACH, 0), COALESCE(SO.VT, 0),
-               COALESCE(SO.CR, 0) - COALESCE(RC.MONTANT, 0), COALESCE(EN.DT, 0) - COALESCE(RF.MONTANT, 0)
+               COALESCE(SC.CR, 0) - COALESCE(RC.MONTANT, 0), COALESCE(EN.DT, 0) - COALESCE(RF.MONTANT, 0)
           FROM JOURS J
           LEFT JOIN (SELECT M.DATE_OPER AS J, SUM(IIF(A.MATIERE IN (2, 5), M.V, 0)) AS MP,
                             SUM(IIF(A.MATIERE = 4, M.V, 0)) AS PF
@@ -713,15 +707,16 @@ BEGIN
                                FROM ENTETE_ENTREES WHERE NATURE_ENTREE IN (1, 2, 4)) H
                       WHERE H.D BETWEEN :DU AND :AU
                       GROUP BY H.D) EN ON EN.J = J.J
+          LEFT JOIN (SELECT DATE_PIECE AS J, SUM(SENS * COALESCE(TOTAL_HT, 0)) AS VT
+                       FROM VENTES_ENTETES
+                      WHERE DATE_PIECE BETWEEN :DU AND :AU
+                      GROUP BY DATE_PIECE) SO ON SO.J = J.J
           LEFT JOIN (SELECT DATE_PIECE AS J,
-                            SUM(CASE WHEN NATURE_SORTIE IN (1, 2, 3) THEN COALESCE(TOTAL_HT, 0)
-                                     WHEN NATURE_SORTIE IN (5, 7) THEN -COALESCE(TOTAL_HT, 0) ELSE 0 END) AS VT,
-                            SUM(IIF(AJOUTER_CREANCE = 1,
-                                    IIF(NATURE_SORTIE IN (5, 7), -1, 1) * COALESCE(TOTAL_FACTURE, 0), 0)) AS CR
+                            SUM(IIF(NATURE_SORTIE IN (5, 7), -1, 1) * COALESCE(TOTAL_FACTURE, 0)) AS CR
                        FROM ENTETE_SORTIES
                       WHERE DATE_PIECE BETWEEN :DU AND :AU AND NATURE_SORTIE IN (1, 2, 3, 5, 6, 7)
-                        AND (COALESCE(DESTOCKER, 1) <> 0 OR COALESCE(AJOUTER_CREANCE, 1) <> 0)
-                      GROUP BY DATE_PIECE) SO ON SO.J = J.J
+                        AND AJOUTER_CREANCE = 1
+                      GROUP BY DATE_PIECE) SC ON SC.J = J.J
           LEFT JOIN (SELECT DATE_REGT AS J, SUM(MONTANT) AS MONTANT FROM REGL_TIERS
                       WHERE TYPE_REGT IN (1, 2) AND DATE_REGT BETWEEN :DU AND :AU GROUP BY DATE_REGT) RC
                  ON RC.J = J.J

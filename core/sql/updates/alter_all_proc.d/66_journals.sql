@@ -3,8 +3,10 @@
 -- the period once, in the order of their group, and reach each group's header and third party by
 -- their keys, so that a year's journal reads each line once and comes out in document order.
 
--- Sales: one row per exit document (any kind), date of its lines, customer of the lines and sales
--- account of their articles; the document's own amounts are repeated on each of its rows.
+-- Sales: one row per sales document (VENTES_LIGNES: a delivery note and the invoice made from it once,
+-- no production consumption or other exit), date of its lines, customer of the lines and sales
+-- account of their articles; the document's own amounts are repeated on each of its rows. Credit
+-- notes and returns are written negative (SENS), so that the file's totals are the net sales.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE COMPA_VENTES (
     DU DATE,
@@ -30,13 +32,15 @@ AS
 BEGIN
     -- The left joins keep the grouped lines as the driving stream, so the rows come in its order.
     FOR SELECT G.ID_ENTETE, H.NUM_PIECE, H.INFO_REGLEMENT, G.DATE_PIECE, G.ID_CLIENT, G.CPTE_VENTE, G.CA,
-               H.TOTAL_TVA * 100, H.TIMBRE * 100, H.REMISE * 100, H.AUTRES_TAXES * 100, H.TOTAL_FACTURE * 100,
+               G.SENS * H.TOTAL_TVA * 100, G.SENS * H.TIMBRE * 100, G.SENS * H.REMISE * 100,
+               G.SENS * H.AUTRES_TAXES * 100, G.SENS * H.TOTAL_FACTURE * 100,
                C.CPTE, C.CODE, C.DENOMINATION, H.ID_MAGAZIN
-          FROM (SELECT S.ID_ENTETE, S.DATE_PIECE, S.ID_CLIENT, A.CPTE_VENTE, SUM(S.HT) * 100 AS CA
-                  FROM SORTIES S
+          FROM (SELECT S.ID_ENTETE, S.DATE_PIECE, S.ID_CLIENT, A.CPTE_VENTE, S.SENS,
+                       SUM(S.SENS * S.HT) * 100 AS CA
+                  FROM VENTES_LIGNES S
                   LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
                  WHERE S.DATE_PIECE BETWEEN :DU AND :AU
-                 GROUP BY S.ID_ENTETE, S.DATE_PIECE, S.ID_CLIENT, A.CPTE_VENTE) G
+                 GROUP BY S.ID_ENTETE, S.DATE_PIECE, S.ID_CLIENT, A.CPTE_VENTE, S.SENS) G
           LEFT JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = G.ID_ENTETE
           LEFT JOIN CLIENTS C ON C.ID_CLIENT = G.ID_CLIENT
           INTO :ID_ENTET_SORTIE, :NUM_FACT, :INFO_REGLEMENT, :DATE_FACT, :ID_CLIENT, :CPTE_CA, :CA, :TVA, :TIMBRE,

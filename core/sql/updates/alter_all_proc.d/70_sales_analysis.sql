@@ -9,16 +9,14 @@
 -- the (kind, date) indexes; where an index would be walked for every row of another table, or walked
 -- in key order to group, its column is read as "+ 0", so that the plans hold without statistics too.
 -- Every statement is CREATE OR ALTER, so the file can run again over an upgraded database.
--- An invoice made of delivery notes neither takes stock out nor carries the receivable (its notes
--- did both): it and its lines are left out of the sums of sales, so that a sale counts once.
+-- What counts as a sale, and with which sign, is VENTES_ENTETES / VENTES_LIGNES (15_sales_rule.sql):
+-- every sum of sales here reads them and multiplies by SENS.
 SET TERM ^ ;
 
--- Per month and payment mode of the sales headers (invoices, delivery notes, counter sales, cession
--- invoices: kinds 1, 2, 3, 6) and of the credit notes (kind 5), these apart: a production consumption
--- (4), a customer return (7) or an other exit (10) sells nothing. The consumptions, taxes, stamp duty,
--- totals and discounts are those of the sales less those of the credit notes; the margin is the sales
--- less the credit notes and the consumptions. Headers without a payment mode make one row per month
--- with an empty mode and their own amounts.
+-- Per month and payment mode of the sales, the credit notes and customer returns (AVOIRS) apart: the
+-- consumptions, taxes, stamp duty, totals and discounts are those of the sales less those of the
+-- credit notes and returns; the margin is the sales less the credit notes and the consumptions.
+-- Headers without a payment mode make one row per month with an empty mode and their own amounts.
 CREATE OR ALTER PROCEDURE VENTES_MENSUEL_MR
 RETURNS (
     CODE_MOIS SMALLINT,
@@ -39,17 +37,16 @@ BEGIN
     FOR SELECT X.CODE_MOIS, M.MOIS, X.ID_REGLEMENT, R.LIBELLE, X.HT, X.AVOIRS, X.CONS, X.TVA, X.TTC, X.TIMBRE,
                X.REMISE, X.VENTES
           FROM (SELECT EXTRACT(MONTH FROM H.DATE_PIECE) AS CODE_MOIS, H.ID_REGLEMENT,
-                       SUM(IIF(H.NATURE_SORTIE = 5, 0, COALESCE(H.TOTAL_HT, 0))) AS HT,
-                       SUM(IIF(H.NATURE_SORTIE = 5, COALESCE(H.TOTAL_HT, 0), 0)) AS AVOIRS,
-                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_CONSOMMATION, 0)) AS CONS,
-                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_TVA, 0)) AS TVA,
-                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_TTC, 0)) AS TTC,
-                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TIMBRE, 0)) AS TIMBRE,
-                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.REMISE, 0)) AS REMISE,
-                       SUM(IIF(H.NATURE_SORTIE = 5, -1, 1) * COALESCE(H.TOTAL_FACTURE, 0)) AS VENTES
-                  FROM ENTETE_SORTIES H
-                 WHERE H.DATE_PIECE IS NOT NULL AND H.NATURE_SORTIE IN (1, 2, 3, 5, 6)
-                   AND (COALESCE(H.DESTOCKER, 1) <> 0 OR COALESCE(H.AJOUTER_CREANCE, 1) <> 0)
+                       SUM(IIF(H.SENS = 1, COALESCE(H.TOTAL_HT, 0), 0)) AS HT,
+                       SUM(IIF(H.SENS = 1, 0, COALESCE(H.TOTAL_HT, 0))) AS AVOIRS,
+                       SUM(H.SENS * COALESCE(H.TOTAL_CONSOMMATION, 0)) AS CONS,
+                       SUM(H.SENS * COALESCE(H.TOTAL_TVA, 0)) AS TVA,
+                       SUM(H.SENS * COALESCE(H.TOTAL_TTC, 0)) AS TTC,
+                       SUM(H.SENS * COALESCE(H.TIMBRE, 0)) AS TIMBRE,
+                       SUM(H.SENS * COALESCE(H.REMISE, 0)) AS REMISE,
+                       SUM(H.SENS * COALESCE(H.TOTAL_FACTURE, 0)) AS VENTES
+                  FROM VENTES_ENTETES H
+                 WHERE H.DATE_PIECE IS NOT NULL
                  GROUP BY 1, 2) X
           LEFT JOIN REGLEMENTS R ON R.ID_REGLEMENT = X.ID_REGLEMENT
           LEFT JOIN MOIS_EXERCICE M ON M.CODE_MOIS = X.CODE_MOIS
@@ -62,7 +59,7 @@ BEGIN
     END
 END^
 
--- Per wilaya of the customers: the number of their documents (every kind) and the sum of their totals.
+-- Per wilaya of the customers: the number of their sales documents and their net total.
 CREATE OR ALTER PROCEDURE VENTES_WILAYA
 RETURNS (
     NBRE INTEGER,
@@ -71,8 +68,8 @@ RETURNS (
 AS
 BEGIN
     FOR SELECT CAST(SUM(X.N) AS INTEGER), C.WILAYA, SUM(X.M)
-          FROM (SELECT H.ID_CLIENT + 0 AS ID_CLIENT, COUNT(*) AS N, SUM(H.TOTAL_FACTURE) AS M
-                  FROM ENTETE_SORTIES H
+          FROM (SELECT H.ID_CLIENT + 0 AS ID_CLIENT, COUNT(*) AS N, SUM(H.SENS * H.TOTAL_FACTURE) AS M
+                  FROM VENTES_ENTETES H
                  GROUP BY 1) X
           JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
          GROUP BY C.WILAYA
@@ -81,7 +78,7 @@ BEGIN
     DO SUSPEND;
 END^
 
--- Per wilaya of the lines' customers and article: the quantity of the lines (every kind). The lines are
+-- Per wilaya of the lines' customers and article: the net quantity sold. The lines are
 -- grouped once with their customer's wilaya; the articles are joined to the groups, which come in wilaya
 -- and article order.
 CREATE OR ALTER PROCEDURE VENTES_WILAYA_PRODUITS
@@ -94,8 +91,8 @@ RETURNS (
 AS
 BEGIN
     FOR SELECT X.ID_ARTICLE, X.WILAYA, A.REF, A.DESIGNATION, X.Q
-          FROM (SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.QUANTITE) AS Q
-                  FROM SORTIES S
+          FROM (SELECT C.WILAYA, S.ID_ARTICLE, SUM(S.SENS * S.QUANTITE) AS Q
+                  FROM VENTES_LIGNES S
                   -- Hashed: the customers are few, read once; a look-up per line, or the lines walked
                   -- customer after customer through their index, costs more.
                   JOIN CLIENTS C ON C.ID_CLIENT + 0 = S.ID_CLIENT + 0
@@ -105,8 +102,8 @@ BEGIN
     DO SUSPEND;
 END^
 
--- The customers whose documents (every kind) dated DU..AU sum to MT1..MT2, both included, and not to 0,
--- smallest first.
+-- The customers whose net sales dated DU..AU sum to MT1..MT2, both included, and not to 0, smallest
+-- first.
 CREATE OR ALTER PROCEDURE CLIENTS_TRANCHES (
     DU DATE,
     AU DATE,
@@ -119,8 +116,8 @@ RETURNS (
 AS
 BEGIN
     FOR SELECT X.ID_CLIENT, C.DENOMINATION, X.M
-          FROM (SELECT H.ID_CLIENT + 0 AS ID_CLIENT, SUM(H.TOTAL_FACTURE) AS M
-                  FROM ENTETE_SORTIES H
+          FROM (SELECT H.ID_CLIENT + 0 AS ID_CLIENT, SUM(H.SENS * H.TOTAL_FACTURE) AS M
+                  FROM VENTES_ENTETES H
                  WHERE H.DATE_PIECE BETWEEN :DU AND :AU
                  GROUP BY 1) X
           LEFT JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
@@ -130,9 +127,11 @@ BEGIN
     DO SUSPEND;
 END^
 
--- Customer rotation over the whole year: per customer and name stored on its invoices and delivery
--- notes, the latest date, the number of documents, their turnover and its share of the year's
--- turnover (invoices and delivery notes less credit notes). The category says how recent the latest
+-- Customer rotation over the whole year, on the sales of VENTES_ENTETES narrowed to the invoices and
+-- delivery notes (kinds 1 and 2: the report follows the customers served on account, counter sales
+-- and cession invoices apart): per customer and name stored on them, the latest date, the number of
+-- documents, their turnover and its share of the year's turnover (those sales less the credit notes,
+-- kind 5). The category says how recent the latest
 -- document is, counted in calendar months back from today (the session's "VORTA_TODAY" when the
 -- program sets it, else the server's date): 2 this month, 1 up to two months back, 0 older. Months
 -- are counted across the turn of the year, and a document dated after today counts as recent (1).
@@ -156,16 +155,11 @@ DECLARE VARIABLE THIS_MONTH INTEGER;
 BEGIN
     TODAY = COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'VORTA_TODAY') AS DATE), CURRENT_DATE);
     THIS_MONTH = EXTRACT(YEAR FROM TODAY) * 12 + EXTRACT(MONTH FROM TODAY);
-    SELECT COALESCE(SUM(IIF(H.NATURE_SORTIE IN (1, 2), H.TOTAL_HT, NULL)), 0)
-           - COALESCE(SUM(IIF(H.NATURE_SORTIE = 5, H.TOTAL_HT, NULL)), 0)
-      FROM ENTETE_SORTIES H
-     WHERE H.NATURE_SORTIE + 0 IN (1, 2, 5)
-       AND (COALESCE(H.DESTOCKER, 1) <> 0 OR COALESCE(H.AJOUTER_CREANCE, 1) <> 0)
+    SELECT COALESCE(SUM(H.SENS * H.TOTAL_HT), 0) FROM VENTES_ENTETES H WHERE H.NATURE_SORTIE IN (1, 2, 5)
       INTO :TCA;
     FOR SELECT H.ID_CLIENT, H.DENOMINATION, MAX(H.DATE_PIECE), COUNT(*), SUM(H.TOTAL_HT)
-          FROM ENTETE_SORTIES H
-         WHERE H.NATURE_SORTIE + 0 IN (1, 2)
-           AND (COALESCE(H.DESTOCKER, 1) <> 0 OR COALESCE(H.AJOUTER_CREANCE, 1) <> 0)
+          FROM VENTES_ENTETES H
+         WHERE H.NATURE_SORTIE IN (1, 2)
          GROUP BY H.ID_CLIENT, H.DENOMINATION
          ORDER BY 3 DESC
           INTO :ID_CLIENT, :DENOMINATION, :DTE, :NBRE, :CAC
@@ -179,8 +173,9 @@ BEGIN
     END
 END^
 
--- Per customer and article of the invoice and delivery-note lines dated DU..AU: quantity and turnover,
--- with the article's turnover over the whole year and the customer's share of it. One pass over the
+-- Per customer and article of the invoice and delivery-note lines (VENTES_LIGNES of kinds 1 and 2:
+-- the share of an article's sales on account, counter sales and credit notes apart) dated DU..AU:
+-- quantity and turnover, with the article's turnover over the whole year and the customer's share of it. One pass over the
 -- year's lines gives both: the period's sums are conditional, the article's total a window over the
 -- groups.
 CREATE OR ALTER PROCEDURE CAPROD_CACLIENT (
@@ -204,9 +199,8 @@ BEGIN
                        SUM(IIF(S.DATE_PIECE BETWEEN :DU AND :AU, CAST(S.QUANTITE AS NUMERIC(18,6)), NULL)) AS QTE,
                        COUNT(IIF(S.DATE_PIECE BETWEEN :DU AND :AU, 1, NULL)) AS N,
                        SUM(SUM(S.HT)) OVER (PARTITION BY S.ID_ARTICLE) AS CAP
-                  FROM SORTIES S
-                 WHERE S.NATURE_SORTIE + 0 IN (1, 2)
-                   AND (COALESCE(S.DESTOCKER, 1) <> 0 OR COALESCE(S.AJOUTER_CREANCE, 1) <> 0)
+                  FROM VENTES_LIGNES S
+                 WHERE S.NATURE_SORTIE IN (1, 2)
                  GROUP BY S.ID_CLIENT, S.ID_ARTICLE) X
           LEFT JOIN CLIENTS C ON C.ID_CLIENT = X.ID_CLIENT
           LEFT JOIN ARTICLES A ON A.ID_ART = X.ID_ARTICLE
@@ -218,7 +212,8 @@ BEGIN
     END
 END^
 
--- The families (of the articles) sold on invoices (kind 1) dated DU..AU, the ten first in ascending
+-- The families (of the articles) sold on invoices (kind 1 only: the family columns of this report
+-- are those of the invoiced goods, delivery notes and counter sales apart) dated DU..AU, the ten first in ascending
 -- family id, numbered from 1: the columns of ETAT_VENTES and their names. A family id that no row of
 -- FAMILLES holds keeps its place, with an empty name.
 CREATE OR ALTER PROCEDURE INVOICED_FAMILIES (

@@ -3,8 +3,9 @@
 -- in ascending article id (the order of the screens' heading query), the 41st the customer's total
 -- over every statistical article of the period, also those past the fortieth column.
 --
--- An exit is a line that takes goods out of stock (DESTOCKER = 1); credit notes and returns (kinds 5
--- and 7) bring them back and are netted out. The statistical articles of the period are numbered first
+-- The amounts are the customer's net sales (VENTES_LIGNES, times SENS) that moved goods (DESTOCKER = 1:
+-- the cross-tab shows the goods that left, and came back): a production consumption or an other exit
+-- is no sale, credit notes and returns are netted out. The statistical articles of the period are numbered first
 -- (each found at its first line of the period through its own index, as the heading query does, so
 -- the year's lines are not sorted for it); the period's lines are then grouped once per customer and
 -- column number (every article past the fortieth in one last group), turned into columns per
@@ -72,9 +73,8 @@ BEGIN
                              WHERE S.ID_ARTICLE = A.ID_ART AND S.DATE_PIECE + 0 BETWEEN :DU AND :AU)),
          Y AS (
              SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL,
-                    SUM(IIF(S.DESTOCKER = 1,
-                            IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * COALESCE(CAST(S.QUANTITE AS NUMERIC(18,6)), 0), 0)) AS V
-               FROM SORTIES S
+                    SUM(IIF(S.DESTOCKER = 1, S.SENS * COALESCE(CAST(S.QUANTITE AS NUMERIC(18,6)), 0), 0)) AS V
+               FROM VENTES_LIGNES S
                JOIN K ON K.ID_ART = S.ID_ARTICLE + 0
               WHERE S.DATE_PIECE BETWEEN :DU AND :AU
               GROUP BY 1, 2)
@@ -194,9 +194,8 @@ BEGIN
                              WHERE S.ID_ARTICLE = A.ID_ART AND S.DATE_PIECE + 0 BETWEEN :DU AND :AU)),
          Y AS (
              SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL,
-                    SUM(IIF(S.DESTOCKER = 1,
-                            IIF(S.NATURE_SORTIE IN (5, 7), -1, 1) * COALESCE(S.HT, 0), 0)) AS V
-               FROM SORTIES S
+                    SUM(IIF(S.DESTOCKER = 1, S.SENS * COALESCE(S.HT, 0), 0)) AS V
+               FROM VENTES_LIGNES S
                JOIN K ON K.ID_ART = S.ID_ARTICLE + 0
               WHERE S.DATE_PIECE BETWEEN :DU AND :AU
               GROUP BY 1, 2)
