@@ -1,5 +1,6 @@
 #include "closing/year_end_closing.h"
 
+#include "closing/tests/mixed_parties.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
 #include "treasury/receivables.h"
@@ -599,6 +600,42 @@ TEST_F(YearEndClosing, AnUnfinishedNextYearIsMadeAgain)
     EXPECT_EQ(db::selectValue(tr, QStringLiteral("SELECT EXERCICE FROM PARAMETRES")).toInt(), 2027);
     EXPECT_EQ(
         db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM UNITES WHERE UNITE = 'RESTE'")).toInt(), 0);
+}
+
+// A party that is both customer and supplier opens the next year with both of its balances, on
+// whichever side it was entered, and is a row of the next year's receivables and payables.
+TEST_F(YearEndClosing, CarriesBothBalancesOfAPartyThatIsBoth)
+{
+    std::vector<MixedParty> parties;
+    {
+        db::Transaction tr(openYear);
+        parties = addMixedParties(tr);
+        for (const MixedParty& p : parties) {
+            SCOPED_TRACE(p.code.toStdString());
+            ASSERT_EQ(sidesOf(tr, p.code, QDate(2026, 1, 1), QDate(2026, 12, 31)),
+                      std::pair(p.owed, p.owing));
+        }
+        tr.commit();
+    }
+    copyClosedYear();
+    closing::closeYear(openYear, request);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    const QDate first(2027, 1, 1), last(2027, 12, 31);
+    std::map<QString, Money> owed, owing;
+    for (const treasury::PartyBalance& b : treasury::receivables(tr, first, last))
+        owed[b.code] = b.balance;
+    for (const treasury::PartyBalance& b : treasury::payables(tr, first, last))
+        owing[b.code] = b.balance;
+    for (const MixedParty& p : parties) {
+        SCOPED_TRACE(p.code.toStdString());
+        EXPECT_EQ(sidesOf(tr, p.code, first, last), std::pair(p.owed, p.owing));
+        EXPECT_EQ(owed[p.code], p.owed);
+        EXPECT_EQ(owing[p.code], p.owing);
+        EXPECT_EQ(owed.count(p.code), 1u);
+    }
 }
 
 // A rerun over a next year that another workstation has open is refused before it writes anything.

@@ -37,7 +37,7 @@ BEGIN
 END^
 SET TERM ; ^
 
--- Customer statement. Opening lines dated the day before D1: the initial balance (customers only) and
+-- Customer statement. Opening lines dated the day before D1: the opening balance as a customer and
 -- one total per kind of what is dated before D1; then every document and settlement of the period.
 -- Sales count with AJOUTER_CREANCE = 1 and in every kind the customer's balance (SOLDE_CLIENT) counts,
 -- cession invoices (kind 6) and the other exits (kinds 4 and 10, "AUTRES SORTIES") included, so that
@@ -67,10 +67,10 @@ BEGIN
     FOR SELECT L.NUM, L.DATE_OPER, L.LIBELLE, L.VENTE, L.REGLT, L.TP_OP
           FROM (SELECT CAST(0 AS SMALLINT) AS SEQ, 0 AS NUM, :VEILLE AS DATE_OPER,
                        CAST('SOLDE DEBUT DE L''EXERCICE' AS VARCHAR(64)) AS LIBELLE,
-                       CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS VENTE, CAST(0 AS NUMERIC(18,2)) AS REGLT,
+                       O.INI_CLIENT AS VENTE, CAST(0 AS NUMERIC(18,2)) AS REGLT,
                        CAST(1 AS SMALLINT) AS TP_OP, 0 AS ID_ROW
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0 AND C.CLIENT = 1
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_CLIENT <> 0
                 UNION ALL
                 SELECT CAST(CASE A.NATURE_SORTIE WHEN 3 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 6 THEN 4
                                                  WHEN 5 THEN 5 WHEN 7 THEN 6 ELSE 7 END AS SMALLINT),
@@ -143,10 +143,11 @@ BEGIN
 END^
 SET TERM ; ^
 
--- Supplier statement. Opening lines dated the day before D1: the initial balance (suppliers only) and
--- one total per kind of what is dated before D1; then the purchases, the invoices attached to import
--- files (the period's only: they have no total before it), the purchase credit notes and the
--- settlements of the period. Purchases count with AJOUTER_DETTES = 1. On one day the lines without a
+-- Supplier statement. Opening lines dated the day before D1: the opening balance as a supplier and
+-- one total per kind of what is dated before D1; then the purchases, the import files (by their value
+-- in dinars), the invoices attached to import files, the purchase credit notes and the settlements of
+-- the period: what the supplier's balance SOLDE_FOURN counts, so that the statement's balance at any
+-- date is that balance. Entry documents count with AJOUTER_DETTES = 1. On one day the lines without a
 -- payment come first, then the payments and credit notes from the smallest amount up.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE RELEVE_FOURNISSEUR (
@@ -170,23 +171,32 @@ BEGIN
     VEILLE = DATEADD(-1 DAY TO D1);
     FOR SELECT L.NUM, L.DATE_OPER, L.LIBELLE, L.ACHAT, L.REGLT, L.TP_OP
           FROM (SELECT CAST(0 AS SMALLINT) AS SEQ, CAST('0' AS VARCHAR(12)) AS NUM, :VEILLE AS DATE_OPER,
-                       CAST('SOLDE INITIAL' AS VARCHAR(64)) AS LIBELLE, CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS ACHAT,
+                       CAST('SOLDE INITIAL' AS VARCHAR(64)) AS LIBELLE, O.INI_FOURN AS ACHAT,
                        CAST(0 AS NUMERIC(18,2)) AS REGLT, CAST(1 AS SMALLINT) AS TP_OP, 0 AS ID_ROW
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0 AND C.CLIENT = 0
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_FOURN <> 0
                 UNION ALL
-                SELECT CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 1 ELSE 2 END AS SMALLINT), CAST('0' AS VARCHAR(12)),
-                       :VEILLE,
+                SELECT CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 1 WHEN 1 THEN 5 ELSE 2 END AS SMALLINT),
+                       CAST('0' AS VARCHAR(12)), :VEILLE,
                        CAST(CASE A.NATURE_ENTREE WHEN 2 THEN CAST('TOTAL FACTURE D''ACHAT ANT.' AS VARCHAR(40))
+                                                 WHEN 1 THEN CAST('TOTAL DOSSIERS IMPORTATION ANT.' AS VARCHAR(40))
                                                  ELSE CAST('TOTAL FACTURE D''AVOIR ANR' AS VARCHAR(40)) END AS VARCHAR(64)),
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN A.MONTANT ELSE 0 END AS NUMERIC(18,2)),
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 0 ELSE A.MONTANT END AS NUMERIC(18,2)),
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 1 ELSE 2 END AS SMALLINT), 0
-                  FROM (SELECT H.NATURE_ENTREE, COALESCE(SUM(H.NET_A_PAYER), 0) AS MONTANT
+                       CAST(CASE A.NATURE_ENTREE WHEN 4 THEN 0 ELSE A.MONTANT END AS NUMERIC(18,2)),
+                       CAST(CASE A.NATURE_ENTREE WHEN 4 THEN A.MONTANT ELSE 0 END AS NUMERIC(18,2)),
+                       CAST(CASE A.NATURE_ENTREE WHEN 4 THEN 2 ELSE 1 END AS SMALLINT), 0
+                  FROM (SELECT H.NATURE_ENTREE,
+                               COALESCE(SUM(IIF(H.NATURE_ENTREE = 1, H.CV_DINARS, H.NET_A_PAYER)), 0) AS MONTANT
                           FROM ENTETE_ENTREES H
-                         WHERE H.ID_FOURN = :ID AND H.AJOUTER_DETTES = 1 AND H.NATURE_ENTREE + 0 IN (2, 4)
+                         WHERE H.ID_FOURN = :ID AND H.AJOUTER_DETTES = 1 AND H.NATURE_ENTREE + 0 IN (1, 2, 4)
                            AND H.DATE_FACT + 0 < :D1
                          GROUP BY H.NATURE_ENTREE) A
+                UNION ALL
+                SELECT CAST(6 AS SMALLINT), CAST('0' AS VARCHAR(12)), :VEILLE,
+                       CAST('TOTAL FACTURES JOINTES ANT.' AS VARCHAR(64)), CAST(SUM(COALESCE(J.TTC, 0)) AS NUMERIC(18,2)),
+                       CAST(0 AS NUMERIC(18,2)), CAST(1 AS SMALLINT), 0
+                  FROM FACT_DD_JOINTE J
+                 WHERE J.ID_FOURN = :ID AND J.DATE_FACT + 0 < :D1
+                HAVING COUNT(*) > 0
                 UNION ALL
                 SELECT CAST(CASE A.TYPE_REGT WHEN 0 THEN 3 ELSE 4 END AS SMALLINT), CAST('0' AS VARCHAR(12)), :VEILLE,
                        CAST(CASE A.TYPE_REGT WHEN 0 THEN CAST('TOTAL BON REGL FOURN ANT' AS VARCHAR(40)) ELSE CAST('TOTAL AVOIRS COM FOURN ANT' AS VARCHAR(40)) END
@@ -207,6 +217,14 @@ BEGIN
                        CAST(CASE H.NATURE_ENTREE WHEN 2 THEN 1 ELSE 2 END AS SMALLINT), H.ID_ENT_ENT
                   FROM ENTETE_ENTREES H
                  WHERE H.ID_FOURN = :ID AND H.AJOUTER_DETTES = 1 AND H.NATURE_ENTREE + 0 IN (2, 4)
+                   AND H.DATE_FACT + 0 BETWEEN :D1 AND :D2
+                UNION ALL
+                SELECT CAST(10 AS SMALLINT), CAST(COALESCE(H.NUM_DOS, H.NUM_FACT, '') AS VARCHAR(12)), H.DATE_FACT,
+                       CAST('DOSSIER IMPORTATION N° :' || COALESCE(H.NUM_DOS, H.NUM_FACT, '') AS VARCHAR(64)),
+                       CAST(COALESCE(H.CV_DINARS, 0) AS NUMERIC(18,2)), CAST(0 AS NUMERIC(18,2)), CAST(1 AS SMALLINT),
+                       H.ID_ENT_ENT
+                  FROM ENTETE_ENTREES H
+                 WHERE H.ID_FOURN = :ID AND H.AJOUTER_DETTES = 1 AND H.NATURE_ENTREE + 0 = 1
                    AND H.DATE_FACT + 0 BETWEEN :D1 AND :D2
                 UNION ALL
                 SELECT CAST(12 AS SMALLINT), CAST(SUBSTRING(COALESCE(J.NUM_FACT, '') FROM 1 FOR 12) AS VARCHAR(12)),
@@ -273,12 +291,12 @@ BEGIN
           FROM (SELECT CAST('' AS VARCHAR(12)) AS NUM, DATEADD(-1 DAY TO :D1) AS DATE_OPER,
                        CAST('SOLDE INITIAL : ' AS VARCHAR(64)) AS LIBELLE, CAST(' ' AS VARCHAR(128)) AS PRODUIT,
                        CAST(0 AS NUMERIC(18,6)) AS QTE, CAST(0 AS NUMERIC(18,6)) AS FRX, CAST(0 AS NUMERIC(18,2)) AS PU,
-                       CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
+                       O.INI_CLIENT AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
                        CAST(0 AS SMALLINT) AS NAT, CAST(NULL AS VARCHAR(64)) AS MATRICULE,
                        CAST(NULL AS VARCHAR(64)) AS CHAUFFEUR, CAST(NULL AS NUMERIC(18,2)) AS MONTANT,
                        CAST(NULL AS VARCHAR(64)) AS UNITE, 0 AS ID_ROW
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_CLIENT <> 0
                 UNION ALL
                 SELECT CAST(COALESCE(H.NUM_PIECE, '') AS VARCHAR(12)), COALESCE(S.DATE_PIECE, H.DATE_PIECE),
                        CAST(CASE H.NATURE_SORTIE WHEN 1 THEN CAST('FACTURE N° : ' AS VARCHAR(40)) WHEN 2 THEN CAST('B.L. N° : ' AS VARCHAR(40))
@@ -374,11 +392,11 @@ BEGIN
           FROM (SELECT CAST('' AS VARCHAR(12)) AS NUM, CAST(0 AS SMALLINT) AS PLACE, :D1 AS DATE_OPER,
                        CAST('SOLDE INITIAL : ' AS VARCHAR(64)) AS LIBELLE, CAST(' ' AS VARCHAR(128)) AS PRODUIT,
                        CAST(0 AS NUMERIC(18,6)) AS QTE, CAST(0 AS NUMERIC(18,6)) AS FRX, CAST(0 AS NUMERIC(18,2)) AS PU,
-                       CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
+                       O.INI_FOURN AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
                        CAST(2 AS SMALLINT) AS NAT, CAST(NULL AS NUMERIC(18,2)) AS MONTANT,
                        CAST(NULL AS VARCHAR(64)) AS UNITE
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_FOURN <> 0
                 UNION
                 SELECT CAST(COALESCE(H.NUM_FACT, '') AS VARCHAR(12)), CAST(1 AS SMALLINT),
                        COALESCE(E.DATE_ENTREE, H.DATE_FACT),
