@@ -827,8 +827,9 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
                     const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
                     if (criterion == 0)
                         return true;
-                    return row.value(QStringLiteral("MIXTE")).toInt() == 0 && payable.contains(id) &&
-                           (criterion == 1 || nonZero(payable.value(id)));
+                    // A party that is both and is no row of the receivables (bought from only) was
+                    // not carried with the customers: its debt goes with it here.
+                    return payable.contains(id) && (criterion == 1 || nonZero(payable.value(id)));
                 },
                 [](QVariantMap& values, const QVariantMap& row) {
                     if (row.value(QStringLiteral("MIXTE")).toInt() == 1 &&

@@ -64,9 +64,13 @@ inline std::vector<MixedParty> addMixedParties(db::Transaction& tr)
     purchase(4824, 4802, late, 30);
     // Entered as a supplier, owing nothing, owed 90 as a customer, no document.
     party(4803, "M4803", 0, 0, 90, 0);
+    // Entered as a customer, bought from only.
+    party(4804, "M4804", 1, 0, 0, 0);
+    purchase(4841, 4804, late, 75);
     return {{QStringLiteral("M4801"), Money::fromInt(1300), Money::fromInt(420)},
             {QStringLiteral("M4802"), Money::fromInt(560), Money::fromInt(280)},
-            {QStringLiteral("M4803"), Money::fromInt(90), Money()}};
+            {QStringLiteral("M4803"), Money::fromInt(90), Money()},
+            {QStringLiteral("M4804"), Money(), Money::fromInt(75)}};
 }
 
 // Each side's balance of the party `code` at `last`, as the balances of the year read them.

@@ -189,7 +189,9 @@ TEST_F(PartialClosing, KeepsBothBalancesOfAPartyThatIsBoth)
     for (const MixedParty& p : parties) {
         SCOPED_TRACE(p.code.toStdString());
         EXPECT_EQ(sidesOf(tr, p.code, QDate(2026, 1, 1), QDate(2026, 12, 31)), std::pair(p.owed, p.owing));
-        EXPECT_EQ(before.receivables.count(p.code), 1u);
+        // each side that owes something is in the figures compared
+        EXPECT_EQ(before.receivables.count(p.code), p.owed.isZero() ? 0u : 1u);
+        EXPECT_EQ(before.payables.count(p.code), p.owing.isZero() ? 0u : 1u);
     }
 }
 

@@ -634,7 +634,30 @@ TEST_F(YearEndClosing, CarriesBothBalancesOfAPartyThatIsBoth)
         EXPECT_EQ(sidesOf(tr, p.code, first, last), std::pair(p.owed, p.owing));
         EXPECT_EQ(owed[p.code], p.owed);
         EXPECT_EQ(owing[p.code], p.owing);
-        EXPECT_EQ(owed.count(p.code), 1u);
+    }
+}
+
+// Carrying only the parties with movements, a party that is both reaches the next year by either of its
+// lists: one bought from only is carried with the suppliers, its debt with it.
+TEST_F(YearEndClosing, APartyThatIsBothIsCarriedByEitherOfItsLists)
+{
+    std::vector<MixedParty> parties;
+    {
+        db::Transaction tr(openYear);
+        parties = addMixedParties(tr);
+        tr.commit();
+    }
+    request.criteria.customers = 1;
+    request.criteria.suppliers = 2;
+    copyClosedYear();
+    closing::closeYear(openYear, request);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    for (const MixedParty& p : parties) {
+        SCOPED_TRACE(p.code.toStdString());
+        EXPECT_EQ(sidesOf(tr, p.code, QDate(2027, 1, 1), QDate(2027, 12, 31)), std::pair(p.owed, p.owing));
     }
 }
 
