@@ -4,6 +4,7 @@
 // its own opening balance only, whichever side the party was entered as.
 #include "company_db.h"
 
+#include <QMap>
 #include <QStringList>
 #include <functional>
 
@@ -196,4 +197,50 @@ TEST_F(PartyBalances, AnOpeningBalanceOnTheOtherSideListsTheParty)
     const QVariantMap p{{"D1", kYearStart}, {"D2", kYearEnd}};
     EXPECT_EQ(amount("SELECT SOLDE_INI FROM ETAT_CREANCES(:D1, :D2) WHERE ID_TIER = 1", p), "60.00");
     EXPECT_EQ(amount("SELECT SOLDE_INI FROM ETAT_DETTES_LOCALES(:D1, :D2) WHERE ID_TIER = 2", p), "35.00");
+}
+
+// A supplier's statement ends every day on his balance at that day, whatever the mix of purchases,
+// import files, attached invoices, credit notes and settlements, before the period and in it.
+TEST_F(PartyBalances, SupplierStatementBalanceIsTheSupplierBalanceAtEveryDate)
+{
+    party(1, 0, true, "640.00", "90.00");
+    party(2, 0, false, "0");
+    for (int day = 0; day < 31; ++day) {
+        const QDate d = kYearStart.addDays(45 + day);
+        switch (day % 4) {
+        case 0:
+            entry(2, 1, d, "1000.00");
+            break;
+        case 1: {
+            const int file = entry(1, 1, d, "700.00", "2100.00");
+            attached(file, 1, d.addDays(2), "115.50");
+            break;
+        }
+        case 2:
+            entry(4, 1, d, "60.00");
+            break;
+        default:
+            exec("UPDATE ENTETE_ENTREES SET AJOUTER_DETTES = 0 WHERE ID_ENT_ENT = :ID",
+                 {{"ID", entry(2, 1, d, "999.00")}}); // kept out of the debt
+        }
+        entry(2, 2, d, "333.00"); // another supplier's
+        if (day % 3 == 0)
+            settlement(0, 1, "410.25", d);
+        if (day % 5 == 0)
+            settlement(3, 1, "25.00", d);
+        if (day % 7 == 0)
+            settlement(1, 1, "77.00", d); // a customer payment of the same party
+    }
+    db::Query q(*tr, QStringLiteral("SELECT DATE_OPER, SOLDE FROM RELEVE_FOURNISSEUR(1, :D1, :D2)"));
+    q.bind(QStringLiteral("D1"), QDate(2025, 2, 20));
+    q.bind(QStringLiteral("D2"), QDate(2025, 3, 20));
+    q.open();
+    QMap<QDate, Money> lastOfDay;
+    while (q.next())
+        lastOfDay[q.value(0).toDate()] = q.value(1).value<Money>();
+    ASSERT_GT(lastOfDay.size(), 20);
+    for (auto it = lastOfDay.cbegin(); it != lastOfDay.cend(); ++it) {
+        SCOPED_TRACE(it.key().toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(it.value().toString(), amount("SELECT SOLDE FROM SOLDE_FOURN(1, :D)", {{"D", it.key()}}));
+    }
 }
