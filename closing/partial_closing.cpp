@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QVariantMap>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -72,6 +73,19 @@ Money balanceOf(const std::map<qint64, Money>& balances, qint64 key)
 {
     const auto it = balances.find(key);
     return it == balances.end() ? Money() : it->second;
+}
+
+// Every party with a row in the receivables or the payables of any of `figures`.
+QSet<qint64> partiesOf(std::initializer_list<const YearEndFigures*> figures)
+{
+    QSet<qint64> parties;
+    for (const YearEndFigures* f : figures)
+        for (const auto* side : {&f->receivable, &f->payable})
+            for (const auto& [party, balance] : *side) {
+                Q_UNUSED(balance);
+                parties.insert(party);
+            }
+    return parties;
 }
 
 // The documents purged, children first: a header table with its key and date, the tables whose rows
@@ -297,37 +311,14 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
         }
 
         // What the purged rows brought to each balance moves into its opening balance: the difference
-        // of the balances at the year's end before and after the purge. The receivables and payables
-        // read SOLDE_INI on the party's own side and the combined list SOLDE_INI_CLIENT and
-        // SOLDE_INI_FOURN (falling back to SOLDE_INI on that side), so each moves by its side's share.
+        // of the balances at the year's end before and after the purge, on each side of the party.
         tell(QStringLiteral("Soldes initiaux"));
         const YearEndFigures purged = figuresAt(tr, first, last, request.lotCosting);
-        QSet<qint64> parties;
-        for (const auto* side : {&before.receivable, &before.payable, &purged.receivable, &purged.payable})
-            for (const auto& [party, balance] : *side) {
-                Q_UNUSED(balance);
-                parties.insert(party);
-            }
-        for (qint64 party : std::as_const(parties)) {
-            const Money owed = balanceOf(before.receivable, party) - balanceOf(purged.receivable, party);
-            const Money owing = balanceOf(before.payable, party) - balanceOf(purged.payable, party);
-            if (owed.isZero() && owing.isZero())
-                continue;
-            db::executeSql(
-                tr,
-                QStringLiteral(
-                    "UPDATE CLIENTS SET "
-                    "SOLDE_INI = COALESCE(SOLDE_INI, 0) + IIF(CLIENT = 1, CAST(:R AS NUMERIC(18,2)), "
-                    "CAST(:P AS NUMERIC(18,2))), "
-                    "SOLDE_INI_CLIENT = COALESCE(SOLDE_INI_CLIENT, IIF(CLIENT = 1, SOLDE_INI, NULL), 0) + "
-                    "CAST(:R AS NUMERIC(18,2)), "
-                    "SOLDE_INI_FOURN = COALESCE(SOLDE_INI_FOURN, IIF(CLIENT = 0, SOLDE_INI, NULL), 0) + "
-                    "CAST(:P AS NUMERIC(18,2)) "
-                    "WHERE ID_CLIENT = :ID"),
-                {{QStringLiteral("R"), QVariant::fromValue(owed)},
-                 {QStringLiteral("P"), QVariant::fromValue(owing)},
-                 {QStringLiteral("ID"), party}});
-        }
+        const QSet<qint64> parties = partiesOf({&before, &purged});
+        for (qint64 party : std::as_const(parties))
+            treasury::shiftOpeningBalances(
+                tr, party, balanceOf(before.receivable, party) - balanceOf(purged.receivable, party),
+                balanceOf(before.payable, party) - balanceOf(purged.payable, party));
         for (const auto& [account, balance] : before.treasury) {
             const Money moved = balance - balanceOf(purged.treasury, account);
             if (!moved.isZero())
@@ -348,21 +339,19 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
                     return key;
             return std::nullopt;
         };
-        QSet<qint64> customers, suppliers, accounts;
-        for (const QVariantMap& row :
-             partialRows(tr, QStringLiteral("SELECT ID_CLIENT, CLIENT FROM CLIENTS")))
-            (row.value(QStringLiteral("CLIENT")).toInt() == 1 ? customers : suppliers)
-                .insert(row.value(QStringLiteral("ID_CLIENT")).toLongLong());
+        // Both sides of every party listed before or after: a party that is both has two balances.
+        const QSet<qint64> listed = partiesOf({&before, &after});
+        QSet<qint64> accounts;
         for (const auto& [account, balance] : before.treasury) {
             Q_UNUSED(balance);
             accounts.insert(account);
         }
-        if (const auto c = differs(before.receivable, after.receivable, customers))
+        if (const auto c = differs(before.receivable, after.receivable, listed))
             throw PartialClosingError(
                 QStringLiteral("le solde du client n° %1 ne serait plus le même après la clôture")
                     .arg(*c)
                     .toStdString());
-        if (const auto s = differs(before.payable, after.payable, suppliers))
+        if (const auto s = differs(before.payable, after.payable, listed))
             throw PartialClosingError(
                 QStringLiteral("le solde du fournisseur n° %1 ne serait plus le même après la "
                                "clôture")

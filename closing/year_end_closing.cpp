@@ -993,10 +993,9 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
         for (const treasury::PartyBalance& b : receivables)
             db::executeSql(
                 *to,
-                // The receivables read SOLDE_INI of a customer, the combined list SOLDE_INI_CLIENT.
-                QStringLiteral(
-                    "UPDATE CLIENTS SET SOLDE_INI_CLIENT = :E, SOLDE_INI = IIF(CLIENT = 1, "
-                    "CAST(:E AS NUMERIC(18,2)), SOLDE_INI) WHERE CODE = :C AND (CLIENT = 1 OR MIXTE = 1)"),
+                QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE = :C AND (CLIENT = 1 OR MIXTE = 1)")
+                    .arg(treasury::openingBalanceAssignment(treasury::PartySide::Customer,
+                                                            QStringLiteral("E"))),
                 {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
 
         enter(ClosingStep::Suppliers);
@@ -1008,22 +1007,32 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
             CarriedTable suppliers = parties;
             suppliers.sourceFilter = QStringLiteral("(CLIENT = 0 OR MIXTE = 1) AND ID_CLIENT > 0");
             suppliers.targetFilter = QStringLiteral("CLIENT = 0 OR MIXTE = 1");
+            // A party that is both keeps the customer balance written above: in SOLDE_INI_CLIENT, and in
+            // SOLDE_INI too when it was entered as a customer.
             suppliers.kept = {QStringLiteral("SOLDE_INI_CLIENT")};
             const int criterion = request.criteria.suppliers;
-            result.suppliers = carrier.carry(suppliers, [&](const QVariantMap& row) {
-                const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
-                if (criterion == 0)
-                    return true;
-                return row.value(QStringLiteral("MIXTE")).toInt() == 0 && payable.contains(id) &&
-                       (criterion == 1 || nonZero(payable.value(id)));
-            });
+            result.suppliers = carrier.carry(
+                suppliers,
+                [&](const QVariantMap& row) {
+                    const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+                    if (criterion == 0)
+                        return true;
+                    // A party that is both and is no row of the receivables (bought from only) was
+                    // not carried with the customers: its debt goes with it here.
+                    return payable.contains(id) && (criterion == 1 || nonZero(payable.value(id)));
+                },
+                [](QVariantMap& values, const QVariantMap& row) {
+                    if (row.value(QStringLiteral("MIXTE")).toInt() == 1 &&
+                        row.value(QStringLiteral("CLIENT")).toInt() == 1)
+                        values.remove(QStringLiteral("SOLDE_INI"));
+                });
         }
         for (const treasury::PartyBalance& b : payables)
             db::executeSql(
                 *to,
-                QStringLiteral(
-                    "UPDATE CLIENTS SET SOLDE_INI_FOURN = :E, SOLDE_INI = IIF(CLIENT = 0, "
-                    "CAST(:E AS NUMERIC(18,2)), SOLDE_INI) WHERE CODE = :C AND (CLIENT = 0 OR MIXTE = 1)"),
+                QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE = :C AND (CLIENT = 0 OR MIXTE = 1)")
+                    .arg(treasury::openingBalanceAssignment(treasury::PartySide::Supplier,
+                                                            QStringLiteral("E"))),
                 {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
         carrier.carry(CarriedTable{QStringLiteral("CAMION"),
                                    QStringLiteral("ID_CAMION"),

@@ -5,6 +5,7 @@
 #include "core/dm/tdm.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace vorta::treasury {
 
@@ -132,6 +133,36 @@ Dataset& openReceivablesAndPayables(TDM& dm, const QDate& d1, const QDate& d2)
     ensureReceivableDatasets(dm);
     return reopenOver(dm.ds(QLatin1String(kCombinedDataset)), QStringLiteral("du"), QStringLiteral("au"), d1,
                       d2);
+}
+
+QString openingBalanceAssignment(PartySide side, const QString& parameter)
+{
+    const bool customer = side == PartySide::Customer;
+    return QStringLiteral("%1 = :%2, SOLDE_INI = IIF(CLIENT = %3, CAST(:%2 AS NUMERIC(18,2)), SOLDE_INI)")
+        .arg(customer ? QLatin1String("SOLDE_INI_CLIENT") : QLatin1String("SOLDE_INI_FOURN"), parameter,
+             customer ? QLatin1String("1") : QLatin1String("0"));
+}
+
+void shiftOpeningBalances(db::Transaction& tr, qint64 party, const Money& owed, const Money& owing)
+{
+    if (owed.isZero() && owing.isZero())
+        return;
+    db::Query q(tr, QStringLiteral("SELECT INI_CLIENT, INI_FOURN FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID"));
+    q.bind(QStringLiteral("ID"), party);
+    q.open();
+    if (!q.next())
+        return;
+    const Money customer = moneyAt(q, 0), supplier = moneyAt(q, 1);
+    q.close();
+    // One side at a time: SOLDE_INI may hold either.
+    for (const auto& [side, value] :
+         {std::pair{PartySide::Customer, customer + owed}, std::pair{PartySide::Supplier, supplier + owing}})
+        if (value != (side == PartySide::Customer ? customer : supplier))
+            db::executeSql(
+                tr,
+                QStringLiteral("UPDATE CLIENTS SET %1 WHERE ID_CLIENT = :ID")
+                    .arg(openingBalanceAssignment(side, QStringLiteral("E"))),
+                {{QStringLiteral("E"), QVariant::fromValue(value)}, {QStringLiteral("ID"), party}});
 }
 
 void restoreBalanceList(Dataset& list)

@@ -57,6 +57,17 @@ std::vector<PartyBalance> payables(db::Transaction& tr, const QDate& d1, const Q
 // ETAT_DETTE_CREANCES(D1, D2).
 std::vector<MixedBalance> receivablesAndPayables(db::Transaction& tr, const QDate& d1, const QDate& d2);
 
+// A party's two sides: what it owes as a customer, what it is owed as a supplier.
+enum class PartySide { Customer, Supplier };
+// The SET list of an UPDATE of CLIENTS that makes the parameter `parameter` (a name, without its colon)
+// the row's opening balance on `side`, in the columns the balances read it from (the view
+// SOLDES_OUVERTURE): SOLDE_INI when the party was entered as that side, and always that side's own column
+// (SOLDE_INI_CLIENT or SOLDE_INI_FOURN), which holds it for the other side of a party that is both.
+QString openingBalanceAssignment(PartySide side, const QString& parameter);
+// Adds `owed` to the customer side's opening balance of party `party` and `owing` to its supplier
+// side's, each side read and written where the balances read it. Nothing is written for a zero.
+void shiftOpeningBalances(db::Transaction& tr, qint64 party, const Money& owed, const Money& owing);
+
 // The three lists' datasets of the data module, made on first use: ETAT_CREANCES (with the customer's
 // phone and rotation bounds beside each row), ETAT_DETTES_LOCALES and creance_dette, parameters D1 and
 // D2 (du and au for the combined list), each with the grid filter's and the order's slots.

@@ -1,5 +1,6 @@
 #include "closing/partial_closing.h"
 
+#include "closing/tests/mixed_parties.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/documents.h"
 #include "core/testing/test_company.h"
@@ -166,6 +167,32 @@ TEST_F(PartialClosing, KeepsEveryBalanceAndStockAfterTheDate)
     EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM NUM_SERIES WHERE NUM_SERIE STARTING WITH 'SN-IN-'"), 6);
     EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM INVENTAIRE WHERE DATE_INVENTAIRE <> '2026-06-30'"), 0);
     EXPECT_GT(done.inventoryRows, 0);
+}
+
+// A party that is both customer and supplier keeps both of its balances: what it owed and was owed up
+// to the date moves into the opening balance of each side, whichever side it was entered as.
+TEST_F(PartialClosing, KeepsBothBalancesOfAPartyThatIsBoth)
+{
+    std::vector<MixedParty> parties;
+    {
+        db::Transaction tr(year);
+        parties = addMixedParties(tr);
+        tr.commit();
+    }
+    const PartialClosingFigures before = partialClosingFiguresOf(year);
+    closing::closeUpTo(year, {QDate(2026, 6, 30)});
+    EXPECT_EQ(partialClosingFiguresOf(year), before);
+    db::Transaction tr(year);
+    EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM ENTETE_ENTREES WHERE ID_FOURN IN (4801, 4802) AND "
+                            "DATE_FACT <= '2026-06-30'"),
+              0);
+    for (const MixedParty& p : parties) {
+        SCOPED_TRACE(p.code.toStdString());
+        EXPECT_EQ(sidesOf(tr, p.code, QDate(2026, 1, 1), QDate(2026, 12, 31)), std::pair(p.owed, p.owing));
+        // each side that owes something is in the figures compared
+        EXPECT_EQ(before.receivables.count(p.code), p.owed.isZero() ? 0u : 1u);
+        EXPECT_EQ(before.payables.count(p.code), p.owing.isZero() ? 0u : 1u);
+    }
 }
 
 TEST_F(PartialClosing, LeavesTheYearAsItWasWhenItCannotGoThrough)

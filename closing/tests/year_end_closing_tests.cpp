@@ -1,5 +1,6 @@
 #include "closing/year_end_closing.h"
 
+#include "closing/tests/mixed_parties.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
 #include "treasury/receivables.h"
@@ -724,6 +725,65 @@ TEST_F(YearEndClosing, CustomersAndArticlesWithoutTheirKeyAreNamedAndNothingIsMa
                 << e.message().toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(nextPath));
+    }
+}
+
+// A party that is both customer and supplier opens the next year with both of its balances, on
+// whichever side it was entered, and is a row of the next year's receivables and payables.
+TEST_F(YearEndClosing, CarriesBothBalancesOfAPartyThatIsBoth)
+{
+    std::vector<MixedParty> parties;
+    {
+        db::Transaction tr(openYear);
+        parties = addMixedParties(tr);
+        for (const MixedParty& p : parties) {
+            SCOPED_TRACE(p.code.toStdString());
+            ASSERT_EQ(sidesOf(tr, p.code, QDate(2026, 1, 1), QDate(2026, 12, 31)),
+                      std::pair(p.owed, p.owing));
+        }
+        tr.commit();
+    }
+    copyClosedYear();
+    closing::closeYear(openYear, request);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    const QDate first(2027, 1, 1), last(2027, 12, 31);
+    std::map<QString, Money> owed, owing;
+    for (const treasury::PartyBalance& b : treasury::receivables(tr, first, last))
+        owed[b.code] = b.balance;
+    for (const treasury::PartyBalance& b : treasury::payables(tr, first, last))
+        owing[b.code] = b.balance;
+    for (const MixedParty& p : parties) {
+        SCOPED_TRACE(p.code.toStdString());
+        EXPECT_EQ(sidesOf(tr, p.code, first, last), std::pair(p.owed, p.owing));
+        EXPECT_EQ(owed[p.code], p.owed);
+        EXPECT_EQ(owing[p.code], p.owing);
+    }
+}
+
+// Carrying only the parties with movements, a party that is both reaches the next year by either of its
+// lists: one bought from only is carried with the suppliers, its debt with it.
+TEST_F(YearEndClosing, APartyThatIsBothIsCarriedByEitherOfItsLists)
+{
+    std::vector<MixedParty> parties;
+    {
+        db::Transaction tr(openYear);
+        parties = addMixedParties(tr);
+        tr.commit();
+    }
+    request.criteria.customers = 1;
+    request.criteria.suppliers = 2;
+    copyClosedYear();
+    closing::closeYear(openYear, request);
+    db::Database next;
+    next.setParams(request.nextYear);
+    next.connect();
+    db::Transaction tr(next);
+    for (const MixedParty& p : parties) {
+        SCOPED_TRACE(p.code.toStdString());
+        EXPECT_EQ(sidesOf(tr, p.code, QDate(2027, 1, 1), QDate(2027, 12, 31)), std::pair(p.owed, p.owing));
     }
 }
 

@@ -312,7 +312,7 @@ TEST_F(Statements, SimpleStatementsListEachOperationWithItsRunningBalance)
              t.paid(0, 10, "100.00", QDate(2025, 2, 3), 1);
              t.paid(3, 10, "10.00", QDate(2025, 2, 4), 1);
              const int d10 = t.entry(1, 20, "I-9", QDate(2025, 2, 5), "9999.00");
-             t.attached(d10, 10, "FJ-1", QDate(2025, 2, 6), "11.00"); // before the period: left out
+             t.attached(d10, 10, "FJ-1", QDate(2025, 2, 6), "11.00"); // before the period: in its total
              t.attached(d10, 10, "FJ-2", d, "25.00");
              t.entry(4, 10, "AV-2", d.addDays(1), "15.00");
              t.paid(3, 10, "5.00", d.addDays(2), 2);
@@ -322,12 +322,29 @@ TEST_F(Statements, SimpleStatementsListEachOperationWithItsRunningBalance)
          10,
          {u("2025-02-28|SOLDE INITIAL|0|50.00|0.00|50.00|1"),
           u("2025-02-28|TOTAL FACTURE D'ACHAT ANT.|0|400.00|0.00|450.00|1"),
-          u("2025-02-28|TOTAL AVOIRS COM FOURN ANT|0|0.00|10.00|440.00|2"),
-          u("2025-02-28|TOTAL FACTURE D'AVOIR ANR|0|0.00|40.00|400.00|2"),
-          u("2025-02-28|TOTAL BON REGL FOURN ANT|0|0.00|100.00|300.00|2"),
-          u("2025-03-10|FACTURE JOINTE DOS IMPORT. N° :D10-I-9|FJ-2|25.00|0.00|325.00|1"),
-          u("2025-03-11|FACTURE D'AVOIR N° :AV-2|AV-2|0.00|15.00|310.00|2"),
-          u("2025-03-12|AVOIR COM FOURN N° :2|2|0.00|5.00|305.00|2")}},
+          u("2025-02-28|TOTAL FACTURES JOINTES ANT.|0|11.00|0.00|461.00|1"),
+          u("2025-02-28|TOTAL AVOIRS COM FOURN ANT|0|0.00|10.00|451.00|2"),
+          u("2025-02-28|TOTAL FACTURE D'AVOIR ANR|0|0.00|40.00|411.00|2"),
+          u("2025-02-28|TOTAL BON REGL FOURN ANT|0|0.00|100.00|311.00|2"),
+          u("2025-03-10|FACTURE JOINTE DOS IMPORT. N° :D10-I-9|FJ-2|25.00|0.00|336.00|1"),
+          u("2025-03-11|FACTURE D'AVOIR N° :AV-2|AV-2|0.00|15.00|321.00|2"),
+          u("2025-03-12|AVOIR COM FOURN N° :2|2|0.00|5.00|316.00|2")}},
+        {"a supplier's import files, by their value in dinars, before and in the period",
+         [d](Statements& t) {
+             t.customer(10, QVariant(), 0);
+             const int before = t.entry(1, 10, "I-1", QDate(2025, 2, 1), "900.00");
+             t.exec("UPDATE ENTETE_ENTREES SET CV_DINARS = 1200, NUM_DOS = '00007' WHERE ID_ENT_ENT = :ID",
+                    {{"ID", before}});
+             const int in = t.entry(1, 10, "I-2", d, "100.00");
+             t.exec("UPDATE ENTETE_ENTREES SET CV_DINARS = 2500, NUM_DOS = '00008' WHERE ID_ENT_ENT = :ID",
+                    {{"ID", in}});
+             t.paid(0, 10, "1000.00", d, 3);
+         },
+         "RELEVE_FOURNISSEUR",
+         10,
+         {u("2025-02-28|TOTAL DOSSIERS IMPORTATION ANT.|0|1200.00|0.00|1200.00|1"),
+          u("2025-03-10|DOSSIER IMPORTATION N° :00008|00008|2500.00|0.00|3700.00|1"),
+          u("2025-03-10|BON REGL FOURN N° :3|3|0.00|1000.00|2700.00|2")}},
     };
     for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.name);

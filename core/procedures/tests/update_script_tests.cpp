@@ -141,7 +141,7 @@ TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
     QRegularExpression re("CREATE OR ALTER PROCEDURE (\\w+)");
     for (auto it = re.globalMatch(stubs); it.hasNext();)
         names.insert(it.next().captured(1));
-    EXPECT_EQ(names.size(), 214u);
+    EXPECT_EQ(names.size(), 216u);
 
     auto stubDb = test::createEmptyDatabase(QDir(test::tempRoot()).absoluteFilePath("stubs_only.fdb"));
     ProcedureSet stubSet;

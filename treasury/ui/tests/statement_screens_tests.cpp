@@ -195,7 +195,7 @@ TEST_F(StatementScreens, EachOpenerShowsItsScreenWithItsButtons)
          [&] { showSupplierDetailedStatement(company->context(), request()); },
          {"cxButton2=Imprimer", "cxButton1=Selection", "SpeedButton1=Exc", "cxButton5=Fermer"},
          true,
-         4,
+         3, // the purchase's line and total, the settlements; no opening line: it owes nothing as a supplier
          "releve_fournisseur_detail"},
         {"TSORTIES_CLIENT",
          "Liste des produits à commander",
@@ -326,19 +326,19 @@ TEST_F(StatementScreens, CombinedDetailedStatementPrintsTotalsAndWritesOneWorkbo
     EXPECT_EQ(t.customerPayments, 380_m);
     EXPECT_EQ(t.purchases, 1500_m);
     EXPECT_EQ(t.supplierPayments, 1200_m);
-    // The customer's 500 + 1000 - 400 before the period, less the supplier's balance then (his opening
-    // balance of 500, which the supplier balance counts too).
-    EXPECT_EQ(t.balanceBefore, 1100_m - 500_m);
-    EXPECT_EQ(t.balance, 3000_m - (500_m + 1500_m - 1200_m));
+    // The customer's 500 + 1000 - 400 before the period, less the supplier's balance then: nothing, his
+    // opening balance of 500 being what he owes as a customer only.
+    EXPECT_EQ(t.balanceBefore, 1100_m);
+    EXPECT_EQ(t.balance, 3000_m - (1500_m - 1200_m));
 
     script = [&](widgets::ReportScreen& s) {
-        EXPECT_EQ(s.extraGrid(0)->dataset().recordCount(), 4);
+        EXPECT_EQ(s.extraGrid(0)->dataset().recordCount(), 3);
         buttonOf(s, "cxButton2")->click();
         const QString text = lastPrintText();
         EXPECT_TRUE(text.contains(QStringLiteral("Relevé fournisseur détaillé"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("TOTAL FACTURE N0 : 00102"))) << text.toStdString();
         const QString plain = plainSpaces(text);
-        for (const Money& figure : {2280_m, 380_m, 1500_m, 1200_m, 600_m, 2200_m})
+        for (const Money& figure : {2280_m, 380_m, 1500_m, 1200_m, 1100_m, 2700_m})
             EXPECT_TRUE(plain.contains(plainSpaces(formatNumber(figure, QStringLiteral("#,0.00")))))
                 << figure.toString().toStdString() << "\n"
                 << text.toStdString();
@@ -350,7 +350,7 @@ TEST_F(StatementScreens, CombinedDetailedStatementPrintsTotalsAndWritesOneWorkbo
         const excel::Sheet customer = reader.sheet(0).value_or(excel::Sheet{});
         const excel::Sheet supplier = reader.sheet(1).value_or(excel::Sheet{});
         EXPECT_EQ(customer.rowCount(), 1 + s.dataset().recordCount());
-        EXPECT_EQ(supplier.rowCount(), 1 + 4);
+        EXPECT_EQ(supplier.rowCount(), 1 + 3);
         EXPECT_EQ(supplier.cell(0, 1), QVariant(QStringLiteral("NUM PIECES")));
     };
     showCombinedDetailedStatement(company->context(), request());

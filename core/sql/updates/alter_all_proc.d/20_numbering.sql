@@ -279,15 +279,18 @@ END^
 SET TERM ; ^
 
 -- ---------------------------------------------------------------------------------------------------
--- Customer and supplier balances. Sales documents count only with AJOUTER_CREANCE = 1; credit notes
--- (kind 5) and customer returns (kind 7) lower the receivable, every other kind raises it. Settlements
--- of third party -1 (the production supplier) never count. Every empty sum is 0. The sums over a
--- period read the third party's own rows through its index; the period's date and the settlement kinds
--- are written "+ 0" so that the optimizer does not add the date or kind index, which over a fiscal year
--- selects nearly every row and costs more than the third party's rows themselves.
+-- Customer and supplier balances. The sums by date are those of MOUVEMENTS_TIERS, what each side's
+-- balance counts; those by the moment a document or settlement was entered read the tables. Sales
+-- documents count only with AJOUTER_CREANCE = 1; credit notes (kind 5) and customer returns (kind 7)
+-- lower the receivable, every other kind raises it. Settlements of third party -1 (the production
+-- supplier) never count. Every empty sum is 0. The sums over a period read the third party's own rows
+-- through its index; the period's date and the settlement kinds are written "+ 0" so that the
+-- optimizer does not add the date or kind index, which over a fiscal year selects nearly every row and
+-- costs more than the third party's rows themselves.
 -- ---------------------------------------------------------------------------------------------------
 
--- Opening balance of a third party: its SOLDE_INI, 0 when empty or when the third party is unknown.
+-- Opening balance of a third party: its SOLDE_INI (that of the side it was entered as), 0 when empty or
+-- when the third party is unknown. The balances read each side's own in SOLDES_OUVERTURE.
 SET TERM ^ ;
 ALTER PROCEDURE SOLDE_INI_TIERS (
     ID INTEGER)
@@ -311,10 +314,8 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
-      FROM ENTETE_SORTIES
-     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE + 0 IS NOT NULL
-       AND DATE_PIECE + 0 BETWEEN :D1 AND :D2
+    SELECT COALESCE(SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 1 AND DATE_OPER BETWEEN :D1 AND :D2
       INTO :CREANCE;
     SUSPEND;
 END^
@@ -331,11 +332,9 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
-      FROM ENTETE_SORTIES
-     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE + 0 IS NOT NULL
-       AND DATE_PIECE + 0 BETWEEN :D1 AND :D2
-       AND (NATURE_SORTIE IN (5, 7) OR ID_ENT_SORT <> :ID_PIECE)
+    SELECT COALESCE(SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 1 AND DATE_OPER BETWEEN :D1 AND :D2
+       AND (GENRE = 2 OR ID_PIECE <> :ID_PIECE)
       INTO :CREANCE;
     SUSPEND;
 END^
@@ -350,9 +349,8 @@ RETURNS (
     CREANCE NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
-      FROM ENTETE_SORTIES
-     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL AND DATE_PIECE < :D
+    SELECT COALESCE(SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 1 AND DATE_OPER < :D
       INTO :CREANCE;
     SUSPEND;
 END^
@@ -407,9 +405,8 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(MONTANT), 0)
-      FROM REGL_TIERS
-     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT + 0 IN (1, 2) AND DATE_REGT + 0 BETWEEN :D1 AND :D2
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 2 AND DATE_OPER BETWEEN :D1 AND :D2
       INTO :REGLEMENT;
     SUSPEND;
 END^
@@ -443,9 +440,8 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(MONTANT), 0)
-      FROM REGL_TIERS
-     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2) AND DATE_REGT < :D
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 2 AND DATE_OPER < :D
       INTO :REGLEMENT;
     SUSPEND;
 END^
@@ -507,7 +503,8 @@ BEGIN
     SOLDE = 0;
     IF (EXISTS (SELECT 1 FROM CLIENTS WHERE ID_CLIENT = :ID_CLIENT)) THEN
     BEGIN
-        SELECT SOLDE_INI FROM SOLDE_INI_TIERS(:ID_CLIENT) INTO :INI;
+        INI = 0;
+        SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
         SELECT CREANCE FROM TL_VTES_CLIENT_SF_CTE_PCE(:ID_CLIENT, :ID_PIECE, :D1, :D2) INTO :CREANCE;
         SELECT REGLEMENT FROM TOTAL_REGLT_CLIENT(:ID_CLIENT, :D1, :D2) INTO :REGLEMENT;
         SOLDE = INI + CREANCE - REGLEMENT;
@@ -551,7 +548,8 @@ BEGIN
       FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID_ENT_SORT
       INTO :MNT_BON, :CLIENT_BON, :MOMENT_BON;
     D = COALESCE(D, MOMENT_BON);
-    SELECT SOLDE_INI FROM SOLDE_INI_TIERS(:ID_CLIENT) INTO :INI;
+    INI = 0;
+    SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
     SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
       FROM ENTETE_SORTIES
      WHERE ID_CLIENT = :ID_CLIENT AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL
@@ -587,7 +585,8 @@ DECLARE VARIABLE REGLEMENTS NUMERIC(18,2);
 BEGIN
     IF (D IS NULL) THEN
         SELECT COALESCE(DATETIME_PIECE, CAST(DATE_REGT AS TIMESTAMP)) FROM REGL_TIERS WHERE ID_REGL = :ID_RGLT INTO :D;
-    SELECT SOLDE_INI FROM SOLDE_INI_TIERS(:ID_CLIENT) INTO :INI;
+    INI = 0;
+    SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
     SELECT CREANCE FROM TOTAL_VENTES_CLIENT_RGLT(:ID_CLIENT, :D) INTO :VENTES;
     SELECT REGLEMENT FROM TOTAL_REGLT_CLIENT_RGLT(:ID_CLIENT, :ID_RGLT, :D) INTO :REGLEMENTS;
     SOLDE_ANT = INI + VENTES - REGLEMENTS;
@@ -642,9 +641,8 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(MONTANT), 0)
-      FROM REGL_TIERS
-     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (0, 3) AND DATE_REGT BETWEEN :D1 AND :D2
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 0 AND ORIGINE = 2 AND DATE_OPER BETWEEN :D1 AND :D2
       INTO :REGLEMENT;
     SUSPEND;
 END^
@@ -658,9 +656,8 @@ RETURNS (
     REGLEMENT NUMERIC(18,2))
 AS
 BEGIN
-    SELECT COALESCE(SUM(MONTANT), 0)
-      FROM REGL_TIERS
-     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (0, 3) AND DATE_REGT < :D
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 0 AND ORIGINE = 2 AND DATE_OPER < :D
       INTO :REGLEMENT;
     SUSPEND;
 END^

@@ -1,7 +1,6 @@
 -- Running customer balances. SOLDES_CUMULS holds, per third party and day, rows whose sum is what the
--- customer's balance SOLDE_CLIENT counts on that day: the net sales that carry the receivable
--- (AJOUTER_CREANCE = 1; credit notes and customer returns lowering it) less the customer payments and
--- commercial credit notes (settlement kinds 1 and 2, never those of the production supplier -1). The
+-- customer's balance SOLDE_CLIENT counts on that day: the customer side of MOUVEMENTS_TIERS (the net
+-- sales that carry the receivable less the customer payments and commercial credit notes). The
 -- triggers below insert the change each header or settlement write brings; nothing else writes the
 -- table but the fold of a customer's days (SOLDES_CUMULS_TASSER, run by the sales save for its
 -- customer) and the rebuild at the end of this script. Writers only ever insert, so two workstations
@@ -136,23 +135,15 @@ AS
 BEGIN
     INSERT INTO SOLDES_CUMULS (ID_TIER, DATE_OPER, MONTANT)
     SELECT T, D, SUM(M) FROM (
-        SELECT H.ID_CLIENT AS T, H.DATE_PIECE AS D,
-               CAST(IIF(H.NATURE_SORTIE IN (5, 7), -1, 1) * COALESCE(H.TOTAL_FACTURE, 0) AS NUMERIC(18,2)) AS M
-          FROM ENTETE_SORTIES H
-         WHERE H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE IS NOT NULL AND H.ID_CLIENT IS NOT NULL
-           AND H.DATE_PIECE IS NOT NULL
-        UNION ALL
-        SELECT R.ID_TIER, R.DATE_REGT, CAST(-COALESCE(R.MONTANT, 0) AS NUMERIC(18,2))
-          FROM REGL_TIERS R
-         WHERE R.ID_TIER IS NOT NULL AND R.ID_TIER <> -1 AND R.TYPE_REGT IN (1, 2) AND R.DATE_REGT IS NOT NULL
+        SELECT V.ID_TIER AS T, V.DATE_OPER AS D, V.MONTANT AS M FROM MOUVEMENTS_TIERS V WHERE V.SENS = 1
         UNION ALL
         SELECT C.ID_TIER, C.DATE_OPER, -C.MONTANT FROM SOLDES_CUMULS C)
      GROUP BY T, D
     HAVING SUM(M) <> 0;
 END^
 
--- Balance of a customer over a period: opening balance + net sales - settlements, read from the
--- running rows of its days.
+-- Balance of a customer over a period: its opening balance as a customer + net sales - settlements,
+-- read from the running rows of its days.
 CREATE OR ALTER PROCEDURE SOLDE_CLIENT (
     ID_CLIENT INTEGER,
     D1 DATE,
@@ -166,7 +157,8 @@ BEGIN
     SOLDE = 0;
     IF (EXISTS (SELECT 1 FROM CLIENTS WHERE ID_CLIENT = :ID_CLIENT)) THEN
     BEGIN
-        SELECT SOLDE_INI FROM SOLDE_INI_TIERS(:ID_CLIENT) INTO :INI;
+        INI = 0;
+        SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
         SELECT COALESCE(SUM(C.MONTANT), 0) FROM SOLDES_CUMULS C
          WHERE C.ID_TIER = :ID_CLIENT AND C.DATE_OPER BETWEEN :D1 AND :D2
           INTO :MOUVEMENTS;

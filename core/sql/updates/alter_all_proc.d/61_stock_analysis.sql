@@ -355,93 +355,44 @@ END^
 -- ====================================================================================================
 -- Period reports over the documents
 -- ====================================================================================================
--- Suppliers with an opening balance, a local purchase adding to debts or a payment; their balance
--- before the period, the period's purchases (and their number), credit notes and payments.
+-- The balance of the suppliers and of the customers: one row per party of that side (those of the
+-- payables and of the receivables) with its balance before the period, the period's documents raising it
+-- (TOTAL_ACHATS: local purchases, import files and the invoices attached to them; TOTAL_VENTES: every
+-- sale carrying the receivable) and their number (local purchases; invoices and delivery notes), those
+-- lowering it (purchase credit notes; credit notes and customer returns), the settlements of every kind
+-- of that side and its balance, as SOLDES_TIERS gives them, so that SOLDE is the party's SOLDE_FOURN or
+-- SOLDE_CLIENT. An invoice made of delivery notes does not carry the receivable, its notes do, so that
+-- the sale is counted once.
 CREATE OR ALTER PROCEDURE BALANCE_FOURNISSEURS_LOC (D1 DATE, D2 DATE)
 RETURNS (
     ID_F INTEGER, NOM_FOURN VARCHAR(128), ROTATION INTEGER, SOLDE_INI NUMERIC(18,2),
     TOTAL_ACHATS NUMERIC(18,2), TOTAL_AVOIRS NUMERIC(18,2), TOTAL_REGLEMENT NUMERIC(18,2), SOLDE NUMERIC(18,2))
 AS
-DECLARE VARIABLE INI NUMERIC(18,2);
-DECLARE VARIABLE ACH_ANT NUMERIC(18,2);
-DECLARE VARIABLE AV_ANT NUMERIC(18,2);
-DECLARE VARIABLE RG_ANT NUMERIC(18,2);
 BEGIN
-    FOR SELECT C.ID_CLIENT, C.DENOMINATION, COALESCE(C.SOLDE_INI, 0),
-               COALESCE(H.ACH_ANT, 0), COALESCE(H.AV_ANT, 0), COALESCE(H.ACH, 0), COALESCE(H.NB, 0),
-               COALESCE(H.AV, 0), COALESCE(R.ANT, 0), COALESCE(R.PER, 0)
-          FROM CLIENTS C
-          LEFT JOIN (SELECT ID_FOURN,
-                            SUM(IIF(NATURE_ENTREE = 2 AND DATE_FACT < :D1, NET_A_PAYER, 0)) AS ACH_ANT,
-                            SUM(IIF(NATURE_ENTREE = 4 AND DATE_FACT < :D1, NET_A_PAYER, 0)) AS AV_ANT,
-                            SUM(IIF(NATURE_ENTREE = 2 AND DATE_FACT BETWEEN :D1 AND :D2, NET_A_PAYER, 0)) AS ACH,
-                            SUM(IIF(NATURE_ENTREE = 2 AND DATE_FACT BETWEEN :D1 AND :D2, 1, 0)) AS NB,
-                            SUM(IIF(NATURE_ENTREE = 4 AND DATE_FACT BETWEEN :D1 AND :D2, NET_A_PAYER, 0)) AS AV
-                       FROM ENTETE_ENTREES
-                      WHERE NATURE_ENTREE IN (2, 4) AND ID_FOURN > 0
-                      GROUP BY ID_FOURN) H ON H.ID_FOURN = C.ID_CLIENT
-          LEFT JOIN (SELECT ID_TIER, SUM(IIF(DATE_REGT < :D1, MONTANT, 0)) AS ANT,
-                            SUM(IIF(DATE_REGT BETWEEN :D1 AND :D2, MONTANT, 0)) AS PER
-                       FROM REGL_TIERS WHERE TYPE_REGT = 0 AND ID_TIER > 0 GROUP BY ID_TIER) R
-                 ON R.ID_TIER = C.ID_CLIENT
-         WHERE (C.CLIENT = 0 AND COALESCE(C.SOLDE_INI, 0) <> 0)
-            OR EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE E.ID_FOURN = C.ID_CLIENT AND E.NATURE_ENTREE = 2
-                          AND E.AJOUTER_DETTES = 1 AND C.ID_CLIENT > 0)
-            OR (R.ID_TIER IS NOT NULL)
+    FOR SELECT S.ID_TIER, C.DENOMINATION, S.ROTATION, S.SOLDE_INI, S.DOCUMENTS, S.AVOIRS, S.REGLEMENTS, S.SOLDE
+          FROM SOLDES_TIERS(:D1, :D2) S
+          LEFT JOIN CLIENTS C ON C.ID_CLIENT = S.ID_TIER
+         WHERE S.SENS = 0 AND S.ID_TIER > 0
          ORDER BY C.DENOMINATION
-          INTO :ID_F, :NOM_FOURN, :INI, :ACH_ANT, :AV_ANT, :TOTAL_ACHATS, :ROTATION, :TOTAL_AVOIRS, :RG_ANT,
-               :TOTAL_REGLEMENT
-    DO BEGIN
-        SOLDE_INI = INI + ACH_ANT - AV_ANT - RG_ANT;
-        SOLDE = SOLDE_INI + TOTAL_ACHATS - TOTAL_AVOIRS - TOTAL_REGLEMENT;
+          INTO :ID_F, :NOM_FOURN, :ROTATION, :SOLDE_INI, :TOTAL_ACHATS, :TOTAL_AVOIRS, :TOTAL_REGLEMENT, :SOLDE
+    DO
         SUSPEND;
-    END
 END^
 
--- Customers with an opening balance, a document adding to receivables or a payment. Sales are the
--- invoices and delivery notes (kinds 1 and 2), credit notes the kinds 5 and 7, each counted only when
--- it carries the receivable (AJOUTER_CREANCE = 1), as the customer's balance SOLDE_CLIENT counts them:
--- an invoice made of delivery notes does not, its notes do, so that the sale is counted once.
--- ROTATION counts the period's sales documents.
 CREATE OR ALTER PROCEDURE BALANCE_CLIENTS (D1 DATE, D2 DATE)
 RETURNS (
     ID_C INTEGER, NOM_CLIENT VARCHAR(128), ROTATION INTEGER, SOLDE_INI NUMERIC(18,2),
     TOTAL_VENTES NUMERIC(18,2), TOTAL_AVOIRS NUMERIC(18,2), TOTAL_REGLEMENT NUMERIC(18,2), SOLDE NUMERIC(18,2))
 AS
-DECLARE VARIABLE INI NUMERIC(18,2);
-DECLARE VARIABLE VT_ANT NUMERIC(18,2);
-DECLARE VARIABLE AV_ANT NUMERIC(18,2);
-DECLARE VARIABLE RG_ANT NUMERIC(18,2);
 BEGIN
-    FOR SELECT C.ID_CLIENT, C.DENOMINATION, COALESCE(C.SOLDE_INI, 0),
-               COALESCE(H.VT_ANT, 0), COALESCE(H.AV_ANT, 0), COALESCE(H.VT, 0), COALESCE(H.NB, 0),
-               COALESCE(H.AV, 0), COALESCE(R.ANT, 0), COALESCE(R.PER, 0)
-          FROM CLIENTS C
-          LEFT JOIN (SELECT ID_CLIENT,
-                            SUM(IIF(NATURE_SORTIE IN (1, 2) AND DATE_PIECE < :D1, TOTAL_FACTURE, 0)) AS VT_ANT,
-                            SUM(IIF(NATURE_SORTIE IN (5, 7) AND DATE_PIECE < :D1, TOTAL_FACTURE, 0)) AS AV_ANT,
-                            SUM(IIF(NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2, TOTAL_FACTURE, 0)) AS VT,
-                            SUM(IIF(NATURE_SORTIE IN (1, 2) AND DATE_PIECE BETWEEN :D1 AND :D2, 1, 0)) AS NB,
-                            SUM(IIF(NATURE_SORTIE IN (5, 7) AND DATE_PIECE BETWEEN :D1 AND :D2, TOTAL_FACTURE, 0)) AS AV
-                       FROM ENTETE_SORTIES
-                      WHERE ID_CLIENT > 0 AND AJOUTER_CREANCE = 1
-                      GROUP BY ID_CLIENT) H ON H.ID_CLIENT = C.ID_CLIENT
-          LEFT JOIN (SELECT ID_TIER, SUM(IIF(DATE_REGT < :D1, MONTANT, 0)) AS ANT,
-                            SUM(IIF(DATE_REGT BETWEEN :D1 AND :D2, MONTANT, 0)) AS PER
-                       FROM REGL_TIERS WHERE TYPE_REGT = 1 AND ID_TIER > 0 GROUP BY ID_TIER) R
-                 ON R.ID_TIER = C.ID_CLIENT
-         WHERE (C.CLIENT = 1 AND COALESCE(C.SOLDE_INI, 0) <> 0)
-            OR EXISTS (SELECT 1 FROM ENTETE_SORTIES E WHERE E.ID_CLIENT = C.ID_CLIENT AND E.AJOUTER_CREANCE = 1
-                          AND C.ID_CLIENT > 0)
-            OR (R.ID_TIER IS NOT NULL)
+    FOR SELECT S.ID_TIER, C.DENOMINATION, S.ROTATION, S.SOLDE_INI, S.DOCUMENTS, S.AVOIRS, S.REGLEMENTS, S.SOLDE
+          FROM SOLDES_TIERS(:D1, :D2) S
+          LEFT JOIN CLIENTS C ON C.ID_CLIENT = S.ID_TIER
+         WHERE S.SENS = 1 AND S.ID_TIER > 0
          ORDER BY C.DENOMINATION
-          INTO :ID_C, :NOM_CLIENT, :INI, :VT_ANT, :AV_ANT, :TOTAL_VENTES, :ROTATION, :TOTAL_AVOIRS, :RG_ANT,
-               :TOTAL_REGLEMENT
-    DO BEGIN
-        SOLDE_INI = INI + VT_ANT - AV_ANT - RG_ANT;
-        SOLDE = SOLDE_INI + TOTAL_VENTES - TOTAL_AVOIRS - TOTAL_REGLEMENT;
+          INTO :ID_C, :NOM_CLIENT, :ROTATION, :SOLDE_INI, :TOTAL_VENTES, :TOTAL_AVOIRS, :TOTAL_REGLEMENT, :SOLDE
+    DO
         SUSPEND;
-    END
 END^
 
 -- Sales and their credit notes and returns (VENTES_ENTETES, by SENS) month by month; the sums other

@@ -37,13 +37,12 @@ BEGIN
 END^
 SET TERM ; ^
 
--- Customer statement. Opening lines dated the day before D1: the initial balance (customers only) and
+-- Customer statement. Opening lines dated the day before D1: the opening balance as a customer and
 -- one total per kind of what is dated before D1; then every document and settlement of the period.
--- Sales count with AJOUTER_CREANCE = 1 and in every kind the customer's balance (SOLDE_CLIENT) counts,
--- cession invoices (kind 6) and the other exits (kinds 4 and 10, "AUTRES SORTIES") included, so that
--- the statement's balance at any date is that balance.
--- Settlements count whatever their state, as every balance reads them. On one day the debit lines come
--- before the credit lines, each kind by its number.
+-- The lines are the customer side of MOUVEMENTS_TIERS, what the customer's balance SOLDE_CLIENT counts
+-- (sales carrying the receivable in every kind, cession invoices and the other exits, "AUTRES
+-- SORTIES", included; settlements whatever their state), so that the statement's balance at any date
+-- is that balance. On one day the debit lines come before the credit lines, each kind by its number.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE RELEVE_CLIENT (
     ID INTEGER,
@@ -67,70 +66,61 @@ BEGIN
     FOR SELECT L.NUM, L.DATE_OPER, L.LIBELLE, L.VENTE, L.REGLT, L.TP_OP
           FROM (SELECT CAST(0 AS SMALLINT) AS SEQ, 0 AS NUM, :VEILLE AS DATE_OPER,
                        CAST('SOLDE DEBUT DE L''EXERCICE' AS VARCHAR(64)) AS LIBELLE,
-                       CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS VENTE, CAST(0 AS NUMERIC(18,2)) AS REGLT,
+                       O.INI_CLIENT AS VENTE, CAST(0 AS NUMERIC(18,2)) AS REGLT,
                        CAST(1 AS SMALLINT) AS TP_OP, 0 AS ID_ROW
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0 AND C.CLIENT = 1
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_CLIENT <> 0
                 UNION ALL
-                SELECT CAST(CASE A.NATURE_SORTIE WHEN 3 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 6 THEN 4
-                                                 WHEN 5 THEN 5 WHEN 7 THEN 6 ELSE 7 END AS SMALLINT),
+                SELECT CAST(CASE WHEN A.ORIGINE = 2 THEN IIF(A.NATURE = 1, 31, 32)
+                                 ELSE CASE A.NATURE WHEN 3 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 6 THEN 4
+                                                    WHEN 5 THEN 5 WHEN 7 THEN 6 ELSE 7 END END AS SMALLINT),
                        0, :VEILLE,
-                       CAST(CASE A.NATURE_SORTIE WHEN 3 THEN CAST('TOTAL TICKETS ANT.' AS VARCHAR(40))
-                                                 WHEN 1 THEN CAST('TOTAL FACTURE DE VENTE ANT.' AS VARCHAR(40))
-                                                 WHEN 2 THEN CAST('TOTAL B.L. ANT.' AS VARCHAR(40))
-                                                 WHEN 6 THEN CAST('TOTAL FACTURE DE CESSION ANT.' AS VARCHAR(40))
-                                                 WHEN 5 THEN CAST('TOTAL FACTURE D''AVOIR ANT.' AS VARCHAR(40))
-                                                 WHEN 7 THEN CAST('TOTAL BONS RETOUR ANT.' AS VARCHAR(40))
-                                                 ELSE CAST('TOTAL AUTRES SORTIES ANT.' AS VARCHAR(40)) END AS VARCHAR(64)),
-                       CAST(CASE WHEN A.NATURE_SORTIE IN (5, 7) THEN 0 ELSE A.MONTANT END AS NUMERIC(18,2)),
-                       CAST(CASE WHEN A.NATURE_SORTIE IN (5, 7) THEN A.MONTANT ELSE 0 END AS NUMERIC(18,2)),
-                       CAST(CASE WHEN A.NATURE_SORTIE IN (5, 7) THEN 2 ELSE 1 END AS SMALLINT), 0
-                  FROM (SELECT H.NATURE_SORTIE, COALESCE(SUM(H.TOTAL_FACTURE), 0) AS MONTANT
-                          FROM ENTETE_SORTIES H
-                         WHERE H.ID_CLIENT = :ID AND H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE + 0 IS NOT NULL
-                           AND H.DATE_PIECE + 0 < :D1
-                         GROUP BY H.NATURE_SORTIE) A
+                       CAST(CASE WHEN A.ORIGINE = 2 THEN IIF(A.NATURE = 1, CAST('TOTAL BON REGL CLIENT ANT.' AS VARCHAR(40)),
+                                                             CAST('TOTAL AVOIR COM CLIENT ANT.' AS VARCHAR(40)))
+                                 ELSE CASE A.NATURE WHEN 3 THEN CAST('TOTAL TICKETS ANT.' AS VARCHAR(40))
+                                                    WHEN 1 THEN CAST('TOTAL FACTURE DE VENTE ANT.' AS VARCHAR(40))
+                                                    WHEN 2 THEN CAST('TOTAL B.L. ANT.' AS VARCHAR(40))
+                                                    WHEN 6 THEN CAST('TOTAL FACTURE DE CESSION ANT.' AS VARCHAR(40))
+                                                    WHEN 5 THEN CAST('TOTAL FACTURE D''AVOIR ANT.' AS VARCHAR(40))
+                                                    WHEN 7 THEN CAST('TOTAL BONS RETOUR ANT.' AS VARCHAR(40))
+                                                    ELSE CAST('TOTAL AUTRES SORTIES ANT.' AS VARCHAR(40)) END END
+                            AS VARCHAR(64)),
+                       CAST(IIF(A.GENRE = 1, A.MONTANT, 0) AS NUMERIC(18,2)),
+                       CAST(IIF(A.GENRE = 1, 0, -A.MONTANT) AS NUMERIC(18,2)),
+                       CAST(IIF(A.GENRE = 1, 1, 2) AS SMALLINT), 0
+                  FROM (SELECT V.ORIGINE, V.NATURE, V.GENRE, SUM(V.MONTANT) AS MONTANT
+                          FROM MOUVEMENTS_TIERS V
+                         WHERE V.ID_TIER = :ID AND V.SENS = 1 AND V.DATE_OPER < :D1
+                         GROUP BY V.ORIGINE, V.NATURE, V.GENRE) A
                 UNION ALL
-                SELECT CAST(CASE H.NATURE_SORTIE WHEN 1 THEN 11 WHEN 2 THEN 12 WHEN 3 THEN 13 WHEN 6 THEN 14
-                                                 WHEN 5 THEN 15 WHEN 7 THEN 16 ELSE 17 END AS SMALLINT),
-                       CASE WHEN TRIM(H.NUM_PIECE) SIMILAR TO '[0-9]+'
+                SELECT CAST(CASE WHEN V.ORIGINE = 2 THEN IIF(V.NATURE = 1, 21, 22)
+                                 ELSE CASE V.NATURE WHEN 1 THEN 11 WHEN 2 THEN 12 WHEN 3 THEN 13 WHEN 6 THEN 14
+                                                    WHEN 5 THEN 15 WHEN 7 THEN 16 ELSE 17 END END AS SMALLINT),
+                       CASE WHEN V.ORIGINE = 2 THEN COALESCE(R.NUM_PIECE, 0)
+                            WHEN TRIM(H.NUM_PIECE) SIMILAR TO '[0-9]+'
                                   AND CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(H.NUM_PIECE))) <= 9
                             THEN CAST(TRIM(H.NUM_PIECE) AS INTEGER)
                             ELSE (SELECT N.NUM FROM RELEVE_NUMERO(H.NUM_PIECE) N) END,
-                       H.DATE_PIECE,
-                       CAST(CASE H.NATURE_SORTIE WHEN 1 THEN CAST('FACTURE DE VENTE N° :' AS VARCHAR(40))
-                                                 WHEN 2 THEN CAST('BON DE LIVRAISON N° :' AS VARCHAR(40))
-                                                 WHEN 3 THEN CAST('TICKET DE CAISSE N° :' AS VARCHAR(40))
-                                                 WHEN 6 THEN CAST('FACTURE DE CESSION N° :' AS VARCHAR(40))
-                                                 WHEN 5 THEN CAST('FACTURE D''AVOIR N° :' AS VARCHAR(40))
-                                                 WHEN 7 THEN CAST('BON DE RETOUR N° :' AS VARCHAR(40))
-                                                 ELSE CAST('BON DE SORTIE N° :' AS VARCHAR(40)) END || COALESCE(H.NUM_PIECE, '') AS VARCHAR(64)),
-                       CAST(CASE WHEN H.NATURE_SORTIE IN (5, 7) THEN 0 ELSE COALESCE(H.TOTAL_FACTURE, 0) END AS NUMERIC(18,2)),
-                       CAST(CASE WHEN H.NATURE_SORTIE IN (5, 7) THEN COALESCE(H.TOTAL_FACTURE, 0) ELSE 0 END AS NUMERIC(18,2)),
-                       CAST(CASE WHEN H.NATURE_SORTIE IN (5, 7) THEN 2 ELSE 1 END AS SMALLINT), H.ID_ENT_SORT
-                  FROM ENTETE_SORTIES H
-                 WHERE H.ID_CLIENT = :ID AND H.AJOUTER_CREANCE = 1 AND H.NATURE_SORTIE + 0 IS NOT NULL
-                   AND H.DATE_PIECE + 0 BETWEEN :D1 AND :D2
-                UNION ALL
-                SELECT CAST(CASE R.TYPE_REGT WHEN 1 THEN 21 ELSE 22 END AS SMALLINT),
-                       COALESCE(R.NUM_PIECE, 0), R.DATE_REGT,
-                       CAST(CASE R.TYPE_REGT WHEN 1 THEN CAST('BON REGL CLIENT N° :' AS VARCHAR(40)) ELSE CAST('AVOIR COM. CLIENT N° :' AS VARCHAR(40)) END
-                            || COALESCE(CAST(R.NUM_PIECE AS VARCHAR(16)), '') AS VARCHAR(64)),
-                       CAST(0 AS NUMERIC(18,2)), CAST(COALESCE(R.MONTANT, 0) AS NUMERIC(18,2)), CAST(2 AS SMALLINT),
-                       R.ID_REGL
-                  FROM REGL_TIERS R
-                 WHERE R.ID_TIER = :ID AND R.ID_TIER <> -1 AND R.TYPE_REGT + 0 IN (1, 2)
-                   AND R.DATE_REGT + 0 BETWEEN :D1 AND :D2
-                UNION ALL
-                SELECT CAST(CASE A.TYPE_REGT WHEN 1 THEN 31 ELSE 32 END AS SMALLINT), 0, :VEILLE,
-                       CAST(CASE A.TYPE_REGT WHEN 1 THEN CAST('TOTAL BON REGL CLIENT ANT.' AS VARCHAR(40)) ELSE CAST('TOTAL AVOIR COM CLIENT ANT.' AS VARCHAR(40)) END
-                            AS VARCHAR(64)),
-                       CAST(0 AS NUMERIC(18,2)), CAST(A.MONTANT AS NUMERIC(18,2)), CAST(2 AS SMALLINT), 0
-                  FROM (SELECT R.TYPE_REGT, COALESCE(SUM(R.MONTANT), 0) AS MONTANT
-                          FROM REGL_TIERS R
-                         WHERE R.ID_TIER = :ID AND R.ID_TIER <> -1 AND R.TYPE_REGT + 0 IN (1, 2)
-                           AND R.DATE_REGT + 0 < :D1
-                         GROUP BY R.TYPE_REGT) A) L
+                       V.DATE_OPER,
+                       CAST(CASE WHEN V.ORIGINE = 2
+                                 THEN IIF(V.NATURE = 1, CAST('BON REGL CLIENT N° :' AS VARCHAR(40)),
+                                          CAST('AVOIR COM. CLIENT N° :' AS VARCHAR(40)))
+                                      || COALESCE(CAST(R.NUM_PIECE AS VARCHAR(16)), '')
+                                 ELSE CASE V.NATURE WHEN 1 THEN CAST('FACTURE DE VENTE N° :' AS VARCHAR(40))
+                                                    WHEN 2 THEN CAST('BON DE LIVRAISON N° :' AS VARCHAR(40))
+                                                    WHEN 3 THEN CAST('TICKET DE CAISSE N° :' AS VARCHAR(40))
+                                                    WHEN 6 THEN CAST('FACTURE DE CESSION N° :' AS VARCHAR(40))
+                                                    WHEN 5 THEN CAST('FACTURE D''AVOIR N° :' AS VARCHAR(40))
+                                                    WHEN 7 THEN CAST('BON DE RETOUR N° :' AS VARCHAR(40))
+                                                    ELSE CAST('BON DE SORTIE N° :' AS VARCHAR(40)) END
+                                      || COALESCE(H.NUM_PIECE, '') END AS VARCHAR(64)),
+                       CAST(IIF(V.GENRE = 1, V.MONTANT, 0) AS NUMERIC(18,2)),
+                       CAST(IIF(V.GENRE = 1, 0, -V.MONTANT) AS NUMERIC(18,2)),
+                       CAST(IIF(V.GENRE = 1, 1, 2) AS SMALLINT), V.ID_PIECE
+                  FROM MOUVEMENTS_TIERS V
+                  LEFT JOIN ENTETE_SORTIES H ON V.ORIGINE = 1 AND H.ID_ENT_SORT = V.ID_PIECE
+                  LEFT JOIN REGL_TIERS R ON V.ORIGINE = 2 AND R.ID_REGL = V.ID_PIECE
+                 WHERE V.ID_TIER = :ID AND V.SENS = 1 AND V.DATE_OPER BETWEEN :D1 AND :D2) L
          ORDER BY L.DATE_OPER, L.TP_OP, L.NUM, L.SEQ, L.ID_ROW
           INTO :NUM, :DATE_OPER, :LIBELLE, :VENTE, :REGLT, :TP_OP
     DO
@@ -143,11 +133,12 @@ BEGIN
 END^
 SET TERM ; ^
 
--- Supplier statement. Opening lines dated the day before D1: the initial balance (suppliers only) and
--- one total per kind of what is dated before D1; then the purchases, the invoices attached to import
--- files (the period's only: they have no total before it), the purchase credit notes and the
--- settlements of the period. Purchases count with AJOUTER_DETTES = 1. On one day the lines without a
--- payment come first, then the payments and credit notes from the smallest amount up.
+-- Supplier statement. Opening lines dated the day before D1: the opening balance as a supplier and
+-- one total per kind of what is dated before D1; then the purchases, the import files (by their value
+-- in dinars), the invoices attached to import files, the purchase credit notes and the settlements of
+-- the period. The lines are the supplier side of MOUVEMENTS_TIERS, what the supplier's balance
+-- SOLDE_FOURN counts, so that the statement's balance at any date is that balance. On one day the
+-- lines without a payment come first, then the payments and credit notes from the smallest amount up.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE RELEVE_FOURNISSEUR (
     ID INTEGER,
@@ -170,63 +161,58 @@ BEGIN
     VEILLE = DATEADD(-1 DAY TO D1);
     FOR SELECT L.NUM, L.DATE_OPER, L.LIBELLE, L.ACHAT, L.REGLT, L.TP_OP
           FROM (SELECT CAST(0 AS SMALLINT) AS SEQ, CAST('0' AS VARCHAR(12)) AS NUM, :VEILLE AS DATE_OPER,
-                       CAST('SOLDE INITIAL' AS VARCHAR(64)) AS LIBELLE, CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS ACHAT,
+                       CAST('SOLDE INITIAL' AS VARCHAR(64)) AS LIBELLE, O.INI_FOURN AS ACHAT,
                        CAST(0 AS NUMERIC(18,2)) AS REGLT, CAST(1 AS SMALLINT) AS TP_OP, 0 AS ID_ROW
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0 AND C.CLIENT = 0
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_FOURN <> 0
                 UNION ALL
-                SELECT CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 1 ELSE 2 END AS SMALLINT), CAST('0' AS VARCHAR(12)),
-                       :VEILLE,
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN CAST('TOTAL FACTURE D''ACHAT ANT.' AS VARCHAR(40))
-                                                 ELSE CAST('TOTAL FACTURE D''AVOIR ANR' AS VARCHAR(40)) END AS VARCHAR(64)),
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN A.MONTANT ELSE 0 END AS NUMERIC(18,2)),
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 0 ELSE A.MONTANT END AS NUMERIC(18,2)),
-                       CAST(CASE A.NATURE_ENTREE WHEN 2 THEN 1 ELSE 2 END AS SMALLINT), 0
-                  FROM (SELECT H.NATURE_ENTREE, COALESCE(SUM(H.NET_A_PAYER), 0) AS MONTANT
-                          FROM ENTETE_ENTREES H
-                         WHERE H.ID_FOURN = :ID AND H.AJOUTER_DETTES = 1 AND H.NATURE_ENTREE + 0 IN (2, 4)
-                           AND H.DATE_FACT + 0 < :D1
-                         GROUP BY H.NATURE_ENTREE) A
-                UNION ALL
-                SELECT CAST(CASE A.TYPE_REGT WHEN 0 THEN 3 ELSE 4 END AS SMALLINT), CAST('0' AS VARCHAR(12)), :VEILLE,
-                       CAST(CASE A.TYPE_REGT WHEN 0 THEN CAST('TOTAL BON REGL FOURN ANT' AS VARCHAR(40)) ELSE CAST('TOTAL AVOIRS COM FOURN ANT' AS VARCHAR(40)) END
+                SELECT CAST(CASE A.ORIGINE WHEN 2 THEN IIF(A.NATURE = 0, 3, 4) WHEN 4 THEN 6
+                                           ELSE CASE A.NATURE WHEN 2 THEN 1 WHEN 1 THEN 5 ELSE 2 END END AS SMALLINT),
+                       CAST('0' AS VARCHAR(12)), :VEILLE,
+                       CAST(CASE A.ORIGINE
+                                 WHEN 2 THEN IIF(A.NATURE = 0, CAST('TOTAL BON REGL FOURN ANT' AS VARCHAR(40)),
+                                                 CAST('TOTAL AVOIRS COM FOURN ANT' AS VARCHAR(40)))
+                                 WHEN 4 THEN CAST('TOTAL FACTURES JOINTES ANT.' AS VARCHAR(40))
+                                 ELSE CASE A.NATURE WHEN 2 THEN CAST('TOTAL FACTURE D''ACHAT ANT.' AS VARCHAR(40))
+                                                    WHEN 1 THEN CAST('TOTAL DOSSIERS IMPORTATION ANT.' AS VARCHAR(40))
+                                                    ELSE CAST('TOTAL FACTURE D''AVOIR ANR' AS VARCHAR(40)) END END
                             AS VARCHAR(64)),
-                       CAST(0 AS NUMERIC(18,2)), CAST(A.MONTANT AS NUMERIC(18,2)), CAST(2 AS SMALLINT), 0
-                  FROM (SELECT R.TYPE_REGT, COALESCE(SUM(R.MONTANT), 0) AS MONTANT
-                          FROM REGL_TIERS R
-                         WHERE R.ID_TIER = :ID AND R.ID_TIER <> -1 AND R.TYPE_REGT + 0 IN (0, 3)
-                           AND R.DATE_REGT + 0 < :D1
-                         GROUP BY R.TYPE_REGT) A
+                       CAST(IIF(A.GENRE = 1, A.MONTANT, 0) AS NUMERIC(18,2)),
+                       CAST(IIF(A.GENRE = 1, 0, -A.MONTANT) AS NUMERIC(18,2)),
+                       CAST(IIF(A.GENRE = 1, 1, 2) AS SMALLINT), 0
+                  FROM (SELECT V.ORIGINE, V.NATURE, V.GENRE, SUM(V.MONTANT) AS MONTANT
+                          FROM MOUVEMENTS_TIERS V
+                         WHERE V.ID_TIER = :ID AND V.SENS = 0 AND V.DATE_OPER < :D1
+                         GROUP BY V.ORIGINE, V.NATURE, V.GENRE) A
                 UNION ALL
-                SELECT CAST(CASE H.NATURE_ENTREE WHEN 2 THEN 11 ELSE 13 END AS SMALLINT),
-                       CAST(COALESCE(H.NUM_FACT, '') AS VARCHAR(12)), H.DATE_FACT,
-                       CAST(CASE H.NATURE_ENTREE WHEN 2 THEN CAST('FACTURE D''ACHAT N° :' AS VARCHAR(40)) ELSE CAST('FACTURE D''AVOIR N° :' AS VARCHAR(40)) END
-                            || COALESCE(H.NUM_FACT, '') AS VARCHAR(64)),
-                       CAST(CASE H.NATURE_ENTREE WHEN 2 THEN COALESCE(H.NET_A_PAYER, 0) ELSE 0 END AS NUMERIC(18,2)),
-                       CAST(CASE H.NATURE_ENTREE WHEN 2 THEN 0 ELSE COALESCE(H.NET_A_PAYER, 0) END AS NUMERIC(18,2)),
-                       CAST(CASE H.NATURE_ENTREE WHEN 2 THEN 1 ELSE 2 END AS SMALLINT), H.ID_ENT_ENT
-                  FROM ENTETE_ENTREES H
-                 WHERE H.ID_FOURN = :ID AND H.AJOUTER_DETTES = 1 AND H.NATURE_ENTREE + 0 IN (2, 4)
-                   AND H.DATE_FACT + 0 BETWEEN :D1 AND :D2
-                UNION ALL
-                SELECT CAST(12 AS SMALLINT), CAST(SUBSTRING(COALESCE(J.NUM_FACT, '') FROM 1 FOR 12) AS VARCHAR(12)),
-                       J.DATE_FACT,
-                       CAST('FACTURE JOINTE DOS IMPORT. N° :' || COALESCE(D.NUM_D10, '') AS VARCHAR(64)),
-                       CAST(COALESCE(J.TTC, 0) AS NUMERIC(18,2)), CAST(0 AS NUMERIC(18,2)), CAST(1 AS SMALLINT),
-                       J.ID_FACT
-                  FROM FACT_DD_JOINTE J
+                SELECT CAST(CASE V.ORIGINE WHEN 2 THEN IIF(V.NATURE = 0, 21, 22) WHEN 4 THEN 12
+                                           ELSE CASE V.NATURE WHEN 2 THEN 11 WHEN 1 THEN 10 ELSE 13 END END AS SMALLINT),
+                       CAST(CASE V.ORIGINE WHEN 2 THEN CAST(COALESCE(R.NUM_PIECE, 0) AS VARCHAR(12))
+                                           WHEN 4 THEN SUBSTRING(COALESCE(J.NUM_FACT, '') FROM 1 FOR 12)
+                                           ELSE IIF(V.NATURE = 1, COALESCE(H.NUM_DOS, H.NUM_FACT, ''),
+                                                    COALESCE(H.NUM_FACT, '')) END AS VARCHAR(12)),
+                       V.DATE_OPER,
+                       CAST(CASE V.ORIGINE
+                                 WHEN 2 THEN IIF(V.NATURE = 0, CAST('BON REGL FOURN N° :' AS VARCHAR(40)),
+                                                 CAST('AVOIR COM FOURN N° :' AS VARCHAR(40)))
+                                             || COALESCE(CAST(R.NUM_PIECE AS VARCHAR(12)), '')
+                                 WHEN 4 THEN CAST('FACTURE JOINTE DOS IMPORT. N° :' AS VARCHAR(40))
+                                             || COALESCE(D.NUM_D10, '')
+                                 ELSE CASE V.NATURE WHEN 2 THEN CAST('FACTURE D''ACHAT N° :' AS VARCHAR(40))
+                                                                || COALESCE(H.NUM_FACT, '')
+                                                    WHEN 1 THEN CAST('DOSSIER IMPORTATION N° :' AS VARCHAR(40))
+                                                                || COALESCE(H.NUM_DOS, H.NUM_FACT, '')
+                                                    ELSE CAST('FACTURE D''AVOIR N° :' AS VARCHAR(40))
+                                                         || COALESCE(H.NUM_FACT, '') END END AS VARCHAR(64)),
+                       CAST(IIF(V.GENRE = 1, V.MONTANT, 0) AS NUMERIC(18,2)),
+                       CAST(IIF(V.GENRE = 1, 0, -V.MONTANT) AS NUMERIC(18,2)),
+                       CAST(IIF(V.GENRE = 1, 1, 2) AS SMALLINT), V.ID_PIECE
+                  FROM MOUVEMENTS_TIERS V
+                  LEFT JOIN ENTETE_ENTREES H ON V.ORIGINE = 3 AND H.ID_ENT_ENT = V.ID_PIECE
+                  LEFT JOIN FACT_DD_JOINTE J ON V.ORIGINE = 4 AND J.ID_FACT = V.ID_PIECE
                   LEFT JOIN ENTETE_ENTREES D ON D.ID_ENT_ENT = J.ID_DD
-                 WHERE J.ID_FOURN = :ID AND J.DATE_FACT + 0 BETWEEN :D1 AND :D2
-                UNION ALL
-                SELECT CAST(CASE R.TYPE_REGT WHEN 0 THEN 21 ELSE 22 END AS SMALLINT),
-                       CAST(COALESCE(R.NUM_PIECE, 0) AS VARCHAR(12)), R.DATE_REGT,
-                       CAST(CASE R.TYPE_REGT WHEN 0 THEN CAST('BON REGL FOURN N° :' AS VARCHAR(40)) ELSE CAST('AVOIR COM FOURN N° :' AS VARCHAR(40)) END
-                            || COALESCE(CAST(R.NUM_PIECE AS VARCHAR(12)), '') AS VARCHAR(64)),
-                       CAST(0 AS NUMERIC(18,2)), CAST(COALESCE(R.MONTANT, 0) AS NUMERIC(18,2)), CAST(2 AS SMALLINT),
-                       R.ID_REGL
-                  FROM REGL_TIERS R
-                 WHERE R.ID_TIER = :ID AND R.ID_TIER <> -1 AND R.TYPE_REGT + 0 IN (0, 3)
-                   AND R.DATE_REGT + 0 BETWEEN :D1 AND :D2) L
+                  LEFT JOIN REGL_TIERS R ON V.ORIGINE = 2 AND R.ID_REGL = V.ID_PIECE
+                 WHERE V.ID_TIER = :ID AND V.SENS = 0 AND V.DATE_OPER BETWEEN :D1 AND :D2) L
          ORDER BY L.DATE_OPER, L.REGLT, L.NUM, L.SEQ, L.ID_ROW
           INTO :NUM, :DATE_OPER, :LIBELLE, :ACHAT, :REGLT, :TP_OP
     DO
@@ -273,12 +259,12 @@ BEGIN
           FROM (SELECT CAST('' AS VARCHAR(12)) AS NUM, DATEADD(-1 DAY TO :D1) AS DATE_OPER,
                        CAST('SOLDE INITIAL : ' AS VARCHAR(64)) AS LIBELLE, CAST(' ' AS VARCHAR(128)) AS PRODUIT,
                        CAST(0 AS NUMERIC(18,6)) AS QTE, CAST(0 AS NUMERIC(18,6)) AS FRX, CAST(0 AS NUMERIC(18,2)) AS PU,
-                       CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
+                       O.INI_CLIENT AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
                        CAST(0 AS SMALLINT) AS NAT, CAST(NULL AS VARCHAR(64)) AS MATRICULE,
                        CAST(NULL AS VARCHAR(64)) AS CHAUFFEUR, CAST(NULL AS NUMERIC(18,2)) AS MONTANT,
                        CAST(NULL AS VARCHAR(64)) AS UNITE, 0 AS ID_ROW
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_CLIENT <> 0
                 UNION ALL
                 SELECT CAST(COALESCE(H.NUM_PIECE, '') AS VARCHAR(12)), COALESCE(S.DATE_PIECE, H.DATE_PIECE),
                        CAST(CASE H.NATURE_SORTIE WHEN 1 THEN CAST('FACTURE N° : ' AS VARCHAR(40)) WHEN 2 THEN CAST('B.L. N° : ' AS VARCHAR(40))
@@ -374,11 +360,11 @@ BEGIN
           FROM (SELECT CAST('' AS VARCHAR(12)) AS NUM, CAST(0 AS SMALLINT) AS PLACE, :D1 AS DATE_OPER,
                        CAST('SOLDE INITIAL : ' AS VARCHAR(64)) AS LIBELLE, CAST(' ' AS VARCHAR(128)) AS PRODUIT,
                        CAST(0 AS NUMERIC(18,6)) AS QTE, CAST(0 AS NUMERIC(18,6)) AS FRX, CAST(0 AS NUMERIC(18,2)) AS PU,
-                       CAST(C.SOLDE_INI AS NUMERIC(18,2)) AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
+                       O.INI_FOURN AS TTC, CAST(0 AS NUMERIC(18,2)) AS RGT,
                        CAST(2 AS SMALLINT) AS NAT, CAST(NULL AS NUMERIC(18,2)) AS MONTANT,
                        CAST(NULL AS VARCHAR(64)) AS UNITE
-                  FROM CLIENTS C
-                 WHERE C.ID_CLIENT = :ID AND C.SOLDE_INI IS NOT NULL AND C.SOLDE_INI <> 0
+                  FROM SOLDES_OUVERTURE O
+                 WHERE O.ID_TIER = :ID AND O.INI_FOURN <> 0
                 UNION
                 SELECT CAST(COALESCE(H.NUM_FACT, '') AS VARCHAR(12)), CAST(1 AS SMALLINT),
                        COALESCE(E.DATE_ENTREE, H.DATE_FACT),

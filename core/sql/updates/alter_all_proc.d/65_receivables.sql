@@ -1,15 +1,15 @@
 -- Receivables, payables and the treasury accounts' balances and statements.
 --
--- The receivables and payables read each table once, grouped by third party, rather than calling a
--- balance procedure per party: the lists run over every customer of the year. Their figures are those
--- of SOLDE_CLIENT and SOLDE_FOURN (same documents, same signs, every state counted), so a row's balance
--- is the party's balance at the period's last day.
+-- The receivables, the payables and the combined list are SOLDES_TIERS in their own columns: each side
+-- of a party from its own opening balance and its own movements (MOUVEMENTS_TIERS), so that a row's
+-- balance is the party's SOLDE_CLIENT or SOLDE_FOURN at the period's last day.
 
--- One row per customer: the opening balance at D1 (its SOLDE_INI and everything dated before D1), the
--- net sales and the settlements (customer payments and commercial credit notes) from D1 to D2, the
--- closing balance, and the number of its invoices and delivery notes dated in the period. The customers
--- listed are those with an opening balance, a sale adding to the receivables or a settlement, whatever
--- its date.
+-- One row per customer: the opening balance at D1 (its opening balance as a customer and everything
+-- dated before D1), the net sales and the settlements (customer payments and commercial credit notes)
+-- from D1 to D2, the closing balance, and the number of its invoices and delivery notes dated in the
+-- period. The customers listed are those with an opening balance as a customer, a sale adding to the
+-- receivables or a customer settlement, whatever its date; a party that is both is listed on its
+-- customer side whichever side it was entered as.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE ETAT_CREANCES (
     D1 DATE,
@@ -24,44 +24,15 @@ RETURNS (
     ECART NUMERIC(18,2),
     ROTATION INTEGER)
 AS
-DECLARE VARIABLE INI NUMERIC(18,2);
-DECLARE VARIABLE VENTES_ANT NUMERIC(18,2);
-DECLARE VARIABLE REGL_ANT NUMERIC(18,2);
 BEGIN
-    FOR SELECT M.ID, C.CODE, C.DENOMINATION, COALESCE(C.SOLDE_INI, 0),
-               COALESCE(SUM(M.VENTES_ANT), 0), COALESCE(SUM(M.VENTES), 0),
-               COALESCE(SUM(M.REGL_ANT), 0), COALESCE(SUM(M.REGL), 0), COALESCE(SUM(M.ROT), 0)
-          FROM (SELECT S.ID_CLIENT AS ID,
-                       SUM(IIF(S.DATE_PIECE < :D1, IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE,
-                                                       S.TOTAL_FACTURE), 0)) AS VENTES_ANT,
-                       SUM(IIF(S.DATE_PIECE BETWEEN :D1 AND :D2,
-                               IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE, S.TOTAL_FACTURE), 0)) AS VENTES,
-                       CAST(0 AS NUMERIC(18,2)) AS REGL_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL,
-                       SUM(IIF(S.DATE_PIECE BETWEEN :D1 AND :D2 AND S.NATURE_SORTIE IN (1, 2), 1, 0)) AS ROT
-                  FROM ENTETE_SORTIES S
-                 WHERE S.ID_CLIENT > 0 AND S.AJOUTER_CREANCE = 1 AND S.NATURE_SORTIE IS NOT NULL
-                 GROUP BY S.ID_CLIENT
-                UNION ALL
-                SELECT R.ID_TIER, 0, 0,
-                       SUM(IIF(R.DATE_REGT < :D1, R.MONTANT, 0)),
-                       SUM(IIF(R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0)), 0
-                  FROM REGL_TIERS R
-                 WHERE R.ID_TIER > 0 AND R.TYPE_REGT IN (1, 2)
-                 GROUP BY R.ID_TIER
-                UNION ALL
-                SELECT K.ID_CLIENT, 0, 0, 0, 0, 0
-                  FROM CLIENTS K
-                 WHERE K.CLIENT = 1 AND K.SOLDE_INI <> 0) M
-          LEFT JOIN CLIENTS C ON C.ID_CLIENT = M.ID
-         GROUP BY M.ID, C.CODE, C.DENOMINATION, C.SOLDE_INI
-          INTO :ID_TIER, :CODE_TIERS, :DENOMINATION, :INI, :VENTES_ANT, :CREANCE, :REGL_ANT, :REGLEMENT,
-               :ROTATION
+    FOR SELECT S.ID_TIER, C.CODE, C.DENOMINATION, S.SOLDE_INI, S.DOCUMENTS - S.AVOIRS, S.REGLEMENTS, S.SOLDE,
+               S.ROTATION
+          FROM SOLDES_TIERS(:D1, :D2) S
+          LEFT JOIN CLIENTS C ON C.ID_CLIENT = S.ID_TIER
+         WHERE S.SENS = 1 AND S.ID_TIER > 0
+          INTO :ID_TIER, :CODE_TIERS, :DENOMINATION, :SOLDE_INI, :CREANCE, :REGLEMENT, :ECART, :ROTATION
     DO
-    BEGIN
-        SOLDE_INI = INI + VENTES_ANT - REGL_ANT;
-        ECART = SOLDE_INI + CREANCE - REGLEMENT;
         SUSPEND;
-    END
 END^
 SET TERM ; ^
 
@@ -84,60 +55,22 @@ RETURNS (
     ECART NUMERIC(18,2),
     ROTATION INTEGER)
 AS
-DECLARE VARIABLE INI NUMERIC(18,2);
-DECLARE VARIABLE ACHATS_ANT NUMERIC(18,2);
-DECLARE VARIABLE REGL_ANT NUMERIC(18,2);
 BEGIN
-    FOR SELECT M.ID, C.CODE, C.DENOMINATION, COALESCE(C.SOLDE_INI, 0),
-               COALESCE(SUM(M.ACHATS_ANT), 0), COALESCE(SUM(M.ACHATS), 0),
-               COALESCE(SUM(M.REGL_ANT), 0), COALESCE(SUM(M.REGL), 0), COALESCE(SUM(M.ROT), 0)
-          FROM (SELECT E.ID_FOURN AS ID,
-                       SUM(IIF(E.DATE_FACT < :D1, DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
-                                                         4, -COALESCE(E.NET_A_PAYER, 0),
-                                                         COALESCE(E.NET_A_PAYER, 0)), 0)) AS ACHATS_ANT,
-                       SUM(IIF(E.DATE_FACT BETWEEN :D1 AND :D2,
-                               DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
-                                      4, -COALESCE(E.NET_A_PAYER, 0), COALESCE(E.NET_A_PAYER, 0)), 0)) AS ACHATS,
-                       CAST(0 AS NUMERIC(18,2)) AS REGL_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL,
-                       SUM(IIF(E.DATE_FACT BETWEEN :D1 AND :D2 AND E.NATURE_ENTREE = 2, 1, 0)) AS ROT
-                  FROM ENTETE_ENTREES E
-                 WHERE E.ID_FOURN > 0 AND E.AJOUTER_DETTES = 1 AND E.NATURE_ENTREE IN (1, 2, 4)
-                 GROUP BY E.ID_FOURN
-                UNION ALL
-                SELECT F.ID_FOURN, SUM(IIF(F.DATE_FACT < :D1, F.TTC, 0)),
-                       SUM(IIF(F.DATE_FACT BETWEEN :D1 AND :D2, F.TTC, 0)), 0, 0, 0
-                  FROM FACT_DD_JOINTE F
-                 WHERE F.ID_FOURN IS NOT NULL
-                 GROUP BY F.ID_FOURN
-                UNION ALL
-                SELECT R.ID_TIER, 0, 0,
-                       SUM(IIF(R.DATE_REGT < :D1, R.MONTANT, 0)),
-                       SUM(IIF(R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0)), 0
-                  FROM REGL_TIERS R
-                 WHERE R.ID_TIER > 0 AND R.TYPE_REGT IN (0, 3)
-                 GROUP BY R.ID_TIER
-                UNION ALL
-                SELECT K.ID_CLIENT, 0, 0, 0, 0, 0
-                  FROM CLIENTS K
-                 WHERE K.CLIENT = 0 AND K.SOLDE_INI <> 0) M
-          LEFT JOIN CLIENTS C ON C.ID_CLIENT = M.ID
-         GROUP BY M.ID, C.CODE, C.DENOMINATION, C.SOLDE_INI
-          INTO :ID_TIER, :CODE_TIERS, :DENOMINATION, :INI, :ACHATS_ANT, :ACHATS, :REGL_ANT, :REGLEMENT,
-               :ROTATION
+    FOR SELECT S.ID_TIER, C.CODE, C.DENOMINATION, S.SOLDE_INI, S.DOCUMENTS - S.AVOIRS, S.REGLEMENTS, S.SOLDE,
+               S.ROTATION
+          FROM SOLDES_TIERS(:D1, :D2) S
+          LEFT JOIN CLIENTS C ON C.ID_CLIENT = S.ID_TIER
+         WHERE S.SENS = 0 AND S.ID_TIER > 0
+          INTO :ID_TIER, :CODE_TIERS, :DENOMINATION, :SOLDE_INI, :ACHATS, :REGLEMENT, :ECART, :ROTATION
     DO
-    BEGIN
-        SOLDE_INI = INI + ACHATS_ANT - REGL_ANT;
-        ECART = SOLDE_INI + ACHATS - REGLEMENT;
         SUSPEND;
-    END
 END^
 SET TERM ; ^
 
 -- One row per third party that is both customer and supplier (MIXTE = 1): its customer side as in
 -- ETAT_CREANCES, its supplier side as in ETAT_DETTES_LOCALES, and the customer side's balance less the
--- supplier side's (positive: the party owes the company on balance). Each side starts from the party's
--- opening balance of that side (SOLDE_INI_CLIENT, SOLDE_INI_FOURN), or from SOLDE_INI for the side the
--- party was entered as when that one is empty.
+-- supplier side's (positive: the party owes the company on balance). A side without an opening balance
+-- or a movement is all zeros.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE ETAT_DETTE_CREANCES (
     D1 DATE,
@@ -155,74 +88,26 @@ RETURNS (
     ECART_CLIENT NUMERIC(18,2),
     ECART NUMERIC(18,2))
 AS
-DECLARE VARIABLE INI_C NUMERIC(18,2);
-DECLARE VARIABLE INI_F NUMERIC(18,2);
-DECLARE VARIABLE VENTES_ANT NUMERIC(18,2);
-DECLARE VARIABLE REGL_C_ANT NUMERIC(18,2);
-DECLARE VARIABLE ACHATS_ANT NUMERIC(18,2);
-DECLARE VARIABLE REGL_F_ANT NUMERIC(18,2);
 BEGIN
-    FOR SELECT K.ID_CLIENT, K.DENOMINATION,
-               COALESCE(K.SOLDE_INI_CLIENT, IIF(K.CLIENT = 1, K.SOLDE_INI, NULL), 0),
-               COALESCE(K.SOLDE_INI_FOURN, IIF(K.CLIENT = 0, K.SOLDE_INI, NULL), 0),
-               COALESCE(SUM(M.VENTES_ANT), 0), COALESCE(SUM(M.VENTES), 0),
-               COALESCE(SUM(M.REGL_C_ANT), 0), COALESCE(SUM(M.REGL_C), 0),
-               COALESCE(SUM(M.ACHATS_ANT), 0), COALESCE(SUM(M.ACHATS), 0),
-               COALESCE(SUM(M.REGL_F_ANT), 0), COALESCE(SUM(M.REGL_F), 0)
-          FROM CLIENTS K
-          LEFT JOIN (
-                SELECT S.ID_CLIENT AS ID,
-                       SUM(IIF(S.DATE_PIECE < :D1, IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE,
-                                                       S.TOTAL_FACTURE), 0)) AS VENTES_ANT,
-                       SUM(IIF(S.DATE_PIECE BETWEEN :D1 AND :D2,
-                               IIF(S.NATURE_SORTIE IN (5, 7), -S.TOTAL_FACTURE, S.TOTAL_FACTURE), 0)) AS VENTES,
-                       CAST(0 AS NUMERIC(18,2)) AS REGL_C_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL_C,
-                       CAST(0 AS NUMERIC(18,2)) AS ACHATS_ANT, CAST(0 AS NUMERIC(18,2)) AS ACHATS,
-                       CAST(0 AS NUMERIC(18,2)) AS REGL_F_ANT, CAST(0 AS NUMERIC(18,2)) AS REGL_F
-                  FROM ENTETE_SORTIES S
-                 WHERE S.AJOUTER_CREANCE = 1 AND S.NATURE_SORTIE IS NOT NULL
-                   AND S.ID_CLIENT IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
-                 GROUP BY S.ID_CLIENT
+    -- The parties' rows and the balances are summed in one pass: a selectable procedure joined to the
+    -- right of a table would run once per party.
+    FOR SELECT M.ID, K.DENOMINATION, SUM(M.INI_F), SUM(M.ACH), SUM(M.RG_F), SUM(M.ECART_F), SUM(M.INI_C),
+               SUM(M.VT), SUM(M.RG_C), SUM(M.ECART_C)
+          FROM (SELECT S.ID_TIER AS ID,
+                       IIF(S.SENS = 0, S.SOLDE_INI, 0) AS INI_F, IIF(S.SENS = 0, S.DOCUMENTS - S.AVOIRS, 0) AS ACH,
+                       IIF(S.SENS = 0, S.REGLEMENTS, 0) AS RG_F, IIF(S.SENS = 0, S.SOLDE, 0) AS ECART_F,
+                       IIF(S.SENS = 1, S.SOLDE_INI, 0) AS INI_C, IIF(S.SENS = 1, S.DOCUMENTS - S.AVOIRS, 0) AS VT,
+                       IIF(S.SENS = 1, S.REGLEMENTS, 0) AS RG_C, IIF(S.SENS = 1, S.SOLDE, 0) AS ECART_C
+                  FROM SOLDES_TIERS(:D1, :D2) S
                 UNION ALL
-                SELECT R.ID_TIER, 0, 0,
-                       SUM(IIF(R.TYPE_REGT IN (1, 2) AND R.DATE_REGT < :D1, R.MONTANT, 0)),
-                       SUM(IIF(R.TYPE_REGT IN (1, 2) AND R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0)),
-                       0, 0,
-                       SUM(IIF(R.TYPE_REGT IN (0, 3) AND R.DATE_REGT < :D1, R.MONTANT, 0)),
-                       SUM(IIF(R.TYPE_REGT IN (0, 3) AND R.DATE_REGT BETWEEN :D1 AND :D2, R.MONTANT, 0))
-                  FROM REGL_TIERS R
-                 WHERE R.ID_TIER > 0 AND R.TYPE_REGT IN (0, 1, 2, 3)
-                   AND R.ID_TIER IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
-                 GROUP BY R.ID_TIER
-                UNION ALL
-                SELECT E.ID_FOURN, 0, 0, 0, 0,
-                       SUM(IIF(E.DATE_FACT < :D1, DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
-                                                         4, -COALESCE(E.NET_A_PAYER, 0),
-                                                         COALESCE(E.NET_A_PAYER, 0)), 0)),
-                       SUM(IIF(E.DATE_FACT BETWEEN :D1 AND :D2,
-                               DECODE(E.NATURE_ENTREE, 1, COALESCE(E.CV_DINARS, 0),
-                                      4, -COALESCE(E.NET_A_PAYER, 0), COALESCE(E.NET_A_PAYER, 0)), 0)),
-                       0, 0
-                  FROM ENTETE_ENTREES E
-                 WHERE E.AJOUTER_DETTES = 1 AND E.NATURE_ENTREE IN (1, 2, 4)
-                   AND E.ID_FOURN IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
-                 GROUP BY E.ID_FOURN
-                UNION ALL
-                SELECT F.ID_FOURN, 0, 0, 0, 0, SUM(IIF(F.DATE_FACT < :D1, F.TTC, 0)),
-                       SUM(IIF(F.DATE_FACT BETWEEN :D1 AND :D2, F.TTC, 0)), 0, 0
-                  FROM FACT_DD_JOINTE F
-                 WHERE F.ID_FOURN IN (SELECT ID_CLIENT FROM CLIENTS WHERE MIXTE = 1)
-                 GROUP BY F.ID_FOURN) M ON M.ID = K.ID_CLIENT
-         WHERE K.MIXTE = 1
-         GROUP BY K.ID_CLIENT, K.DENOMINATION, K.SOLDE_INI_CLIENT, K.SOLDE_INI_FOURN, K.CLIENT, K.SOLDE_INI
-          INTO :ID_TIER, :DENOMINATION, :INI_C, :INI_F, :VENTES_ANT, :CREANCE, :REGL_C_ANT,
-               :REGLEMENT_CLIENT, :ACHATS_ANT, :ACHATS, :REGL_F_ANT, :REGLEMENT_FOURN
+                SELECT P.ID_CLIENT, 0, 0, 0, 0, 0, 0, 0, 0 FROM CLIENTS P WHERE P.MIXTE = 1) M
+          JOIN CLIENTS K ON K.ID_CLIENT = M.ID
+         WHERE K.MIXTE = 1 AND K.ID_CLIENT > 0
+         GROUP BY M.ID, K.DENOMINATION
+          INTO :ID_TIER, :DENOMINATION, :SOLDE_INI_FOURN, :ACHATS, :REGLEMENT_FOURN, :ECART_FOURN,
+               :SOLDE_INI_CLIENT, :CREANCE, :REGLEMENT_CLIENT, :ECART_CLIENT
     DO
     BEGIN
-        SOLDE_INI_CLIENT = INI_C + VENTES_ANT - REGL_C_ANT;
-        ECART_CLIENT = SOLDE_INI_CLIENT + CREANCE - REGLEMENT_CLIENT;
-        SOLDE_INI_FOURN = INI_F + ACHATS_ANT - REGL_F_ANT;
-        ECART_FOURN = SOLDE_INI_FOURN + ACHATS - REGLEMENT_FOURN;
         ECART = ECART_CLIENT - ECART_FOURN;
         SUSPEND;
     END
