@@ -1,0 +1,653 @@
+#include "tests/business_year/business_year.h"
+
+#include "core/common/clock.h"
+#include "core/dm/tdm.h"
+#include "core/rules/stock_module_guard.h"
+#include "core/stock/stock_guard.h"
+#include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/rows.h"
+#include "core/testing/scripted_interaction.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/purchase_list.h"
+#include "purchases/purchase_schema.h"
+#include "purchases/rules/purchase_rules.h"
+#include "sales/conversions.h"
+#include "sales/rules/sales_rules.h"
+#include "sales/sales_entry.h"
+#include "sales/sales_list.h"
+#include "stock/entry_document_rules.h"
+#include "treasury/settlement_entry.h"
+#include "treasury/settlement_schema.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <random>
+
+namespace vorta::test {
+
+std::vector<int> BusinessYear::customerSide() const
+{
+    std::vector<int> all = customers;
+    all.insert(all.end(), mixed.begin(), mixed.end());
+    return all;
+}
+
+std::vector<int> BusinessYear::supplierSide() const
+{
+    std::vector<int> all = suppliers;
+    all.insert(all.end(), mixed.begin(), mixed.end());
+    return all;
+}
+
+namespace {
+
+// The clerk who types the year.
+constexpr int kClerk = 7;
+constexpr const char* kClerkName = "ALI";
+
+// Master keys of the year, clear of the test company's own rows and of the drawn keys.
+constexpr int kFirstCustomer = 100;
+constexpr int kFirstSupplier = 200;
+constexpr int kFirstMixed = 300;
+constexpr int kFirstArticle = 100;
+
+struct Line
+{
+    int article;
+    double quantity;
+    Money price;
+};
+
+struct Article
+{
+    int id;
+    Money cost, price;
+    int vatRate;
+};
+
+// One workstation typing the year in date order: the data module with the sales, entry-document and
+// purchase rules, the stock module's exit guard, a clock set to the day being typed.
+class YearWriter
+{
+public:
+    YearWriter(BusinessYear& year, unsigned seed, int size)
+        : m_year(year), m_random(seed), m_size(std::max(1, size))
+    {
+        dm = openDataModule(year.copies);
+        m_exitGuard = std::make_unique<stock::StockGuard>(dm->TR_VORTA, stock::StockMode::AverageCost);
+        m_guard = std::make_unique<rules::StockModuleGuard>(*m_exitGuard);
+        m_salesDeps.clock = &m_clock;
+        m_salesDeps.userName = [] { return QString::fromLatin1(kClerkName); };
+        m_salesDeps.stockGuard = m_guard.get();
+        m_salesDeps.ui = &m_ui;
+        rules::installSalesLineRules(*dm, m_salesDeps);
+        rules::installSalesHeaderRules(*dm, m_salesDeps);
+        stock::installEntryDocumentRules(*dm, {&m_clock, [] { return QString::fromLatin1(kClerkName); }});
+        purchases::rules::installPurchaseRules(*dm);
+        dm->setCurrentUserId(kClerk);
+        for (const char* name : {"REGLEMENTS", "UNITES", "DEVISES", "COMPTES"})
+            dm->ds(name).open();
+        dm->PARAMETRES().open();
+        dm->MAGAZINS().open();
+        dm->DOSSIERS().open();
+        m_login.userName = kClerkName;
+        m_login.userId = kClerk;
+    }
+
+    void run()
+    {
+        masterData();
+        openingInventory();
+        for (QDate day = m_year.from.addDays(1); day <= m_year.to; day = day.addDays(1)) {
+            if (day.dayOfWeek() == 5) // Friday, the weekly day off
+                continue;
+            m_day = day;
+            // The month opens with the supplies; the rest of the days are the counter and the customers.
+            if (day.day() <= 3 || pick(100) < 15)
+                localPurchase();
+            for (int i = 0; i < m_size; ++i)
+                businessEvent();
+        }
+    }
+
+private:
+    // ------------------------------------------------------------------ master data (plain rows)
+
+    void masterData()
+    {
+        db::Transaction& tr = dm->TR_VORTA;
+        const int customers = 4 + m_size, suppliers = 3 + m_size / 2, mixed = 2 + m_size / 2;
+        for (int i = 0; i < customers; ++i) {
+            const int id = kFirstCustomer + i;
+            const Money opening = Money::fromInt(pick(5) == 0 ? 0 : 1000 * (1 + pick(40)));
+            addParty(tr, id, QStringLiteral("C1%1").arg(i, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("Client %1").arg(i), 1,
+                     {{"SOLDE_INI", QVariant::fromValue(opening)},
+                      {"SOLDE_INI_CLIENT", QVariant::fromValue(opening)},
+                      {"RC_AGR", "REGISTRE"},
+                      {"REF_RC", QStringLiteral("16/00-10%1B20").arg(i, 5, 10, QLatin1Char('0'))},
+                      {"I_F", QStringLiteral("0992%1").arg(i, 11, 10, QLatin1Char('0'))}});
+            m_year.customers.push_back(id);
+        }
+        for (int i = 0; i < suppliers; ++i) {
+            const int id = kFirstSupplier + i;
+            const Money opening = Money::fromInt(2000 * (1 + pick(30)));
+            addParty(tr, id, QStringLiteral("F2%1").arg(i, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("Fournisseur %1").arg(i), 0,
+                     {{"SOLDE_INI", QVariant::fromValue(opening)},
+                      {"SOLDE_INI_FOURN", QVariant::fromValue(opening)},
+                      {"RC_AGR", "REGISTRE"},
+                      {"REF_RC", QStringLiteral("19/00-20%1B18").arg(i, 5, 10, QLatin1Char('0'))}});
+            m_year.suppliers.push_back(id);
+        }
+        // Third parties that buy from the company and sell to it: an opening balance on each side.
+        // The customer's side is the one the third party's form edits first, as the program keeps it.
+        for (int i = 0; i < mixed; ++i) {
+            const int id = kFirstMixed + i;
+            const Money asCustomer = Money::fromInt(1500 * (1 + pick(20)));
+            const Money asSupplier = Money::fromInt(800 * (1 + pick(20)));
+            addParty(tr, id, QStringLiteral("M3%1").arg(i, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("Client et fournisseur %1").arg(i), 1,
+                     {{"MIXTE", 1},
+                      {"SOLDE_INI", QVariant::fromValue(asCustomer)},
+                      {"SOLDE_INI_CLIENT", QVariant::fromValue(asCustomer)},
+                      {"SOLDE_INI_FOURN", QVariant::fromValue(asSupplier)},
+                      {"RC_AGR", "REGISTRE"},
+                      {"REF_RC", QStringLiteral("31/00-30%1B17").arg(i, 5, 10, QLatin1Char('0'))}});
+            m_year.mixed.push_back(id);
+        }
+        // The test company's tile and cement, and goods for resale at both VAT rates.
+        m_articles.push_back({1, Money::fromInt(600), Money::fromInt(1000), 19});
+        m_articles.push_back({3, Money::fromInt(500), Money::fromInt(750), 9});
+        const int goods = 4 + m_size;
+        for (int i = 0; i < goods; ++i) {
+            const int id = kFirstArticle + i;
+            const int rate = i % 3 == 2 ? 9 : 19;
+            const Money cost = Money::fromInt(100 + 50 * pick(30));
+            const Money price = cost + cost * std::int64_t(30 + pick(30)) / 100;
+            addArticle(tr, id, QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0')), 3, 1,
+                       {{"ID_UNITE", 1},
+                        {"ID_FAMILLE", 1},
+                        {"TAUX_TVA", rate},
+                        {"CONDITIONNEMENT", 0},
+                        {"PRIX_V1", QVariant::fromValue(price.rounded(2))},
+                        {"PRIX_V2", QVariant::fromValue(price.rounded(2))}});
+            m_articles.push_back({id, cost, price.rounded(2), rate});
+        }
+        for (const Article& a : m_articles)
+            m_year.articles.push_back(a.id);
+        m_year.depots = {1, 2};
+        tr.commitRetaining();
+    }
+
+    // The stock counted on the first day, in both depots.
+    void openingInventory()
+    {
+        db::Transaction& tr = dm->TR_VORTA;
+        int key = 100;
+        for (const Article& a : m_articles) {
+            if (a.id == 1 || a.id == 3) // the test company's own opening lines
+                continue;
+            for (int depot : m_year.depots) {
+                const double quantity = 20 + pick(80);
+                insertRow(tr, "INVENTAIRE",
+                          {{"ID_INVENTAIRE", key++},
+                           {"DATE_INVENTAIRE", m_year.from},
+                           {"ID_ARTICLE", a.id},
+                           {"ID_MAGAZIN", depot},
+                           {"QUANTITE", quantity},
+                           {"COUT", QVariant::fromValue(a.cost)},
+                           {"VALEUR", QVariant::fromValue(a.cost * quantity)}});
+            }
+        }
+        db::Query(tr, QStringLiteral("ALTER SEQUENCE INVENTAIRE_ID_INVENTAIRE_GEN RESTART WITH %1").arg(key))
+            .executeRaw();
+        tr.commitRetaining();
+        count("opening inventory", key - 100);
+    }
+
+    // ------------------------------------------------------------------ one day's business
+
+    void businessEvent()
+    {
+        struct Family
+        {
+            int weight;
+            void (YearWriter::*step)();
+        };
+        static const Family families[] = {
+            {22, &YearWriter::invoice},
+            {18, &YearWriter::deliveryNote},
+            {16, &YearWriter::counterSale},
+            {4, &YearWriter::creditNote},
+            {3, &YearWriter::customerReturn},
+            {5, &YearWriter::notesToInvoice},
+            {3, &YearWriter::invoiceToCreditNote},
+            {14, &YearWriter::customerPayment},
+            {2, &YearWriter::customerCommercialCredit},
+            {8, &YearWriter::supplierPayment},
+            {2, &YearWriter::supplierCommercialCredit},
+            {3, &YearWriter::purchaseCreditNote},
+        };
+        int total = 0;
+        for (const Family& f : families)
+            total += f.weight;
+        int roll = pick(total);
+        for (const Family& f : families) {
+            if (roll < f.weight) {
+                (this->*f.step)();
+                return;
+            }
+            roll -= f.weight;
+        }
+    }
+
+    // ------------------------------------------------------------------ sales
+
+    void invoice() { sale(1, anyCustomer(), 1 + pick(2), someLines(1 + pick(4))); }
+    void deliveryNote() { sale(2, anyCustomer(), 1 + pick(2), someLines(1 + pick(3))); }
+    void counterSale() { sale(3, 0, 2, someLines(1 + pick(3))); }
+    void creditNote() { sale(5, anyCustomer(), 1, someLines(1, 3)); }
+    void customerReturn() { sale(7, anyCustomer(), 1, someLines(1, 3)); }
+
+    // Every delivery note of a customer not yet invoiced, "Transferer en factures" from the notes' list.
+    void notesToInvoice()
+    {
+        const int customer = anyCustomer();
+        const QList<qint64> notes = keys(
+            "SELECT ID_ENT_SORT FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 2 AND ID_CLIENT = :C "
+            "AND COALESCE(FACTURE, 0) = 0 AND ID_FACTURE IS NULL AND DATE_PIECE <= :D ORDER BY ID_ENT_SORT",
+            {{"C", customer}, {"D", m_day}});
+        if (notes.isEmpty())
+            return;
+        setTime();
+        auto list = salesList(2);
+        data::Dataset& h = dm->ENTET_SORTIES();
+        h.fetchAll();
+        QList<int> rows;
+        for (qint64 id : notes)
+            if (auto row = h.find("ID_ENT_SORT", id))
+                rows << *row;
+        if (rows.isEmpty() || !list->documents().locate("ID_ENT_SORT", notes.last()))
+            return;
+        sales::SalesConversions conversions(*dm, m_ui, m_clock, m_login);
+        if (conversions.deliveryNotesToInvoice(rows, sales::salesListMerge(), m_guard.get()))
+            count("delivery notes invoiced");
+    }
+
+    // "Transferer en avoir" of a recent invoice.
+    void invoiceToCreditNote()
+    {
+        const QList<qint64> invoices = keys(
+            "SELECT FIRST 5 ID_ENT_SORT FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 1 AND DATE_PIECE <= :D "
+            "ORDER BY DATE_PIECE DESC, ID_ENT_SORT DESC",
+            {{"D", m_day}});
+        if (invoices.isEmpty())
+            return;
+        setTime();
+        auto list = salesList(1);
+        if (!list->documents().locate("ID_ENT_SORT", invoices[pick(int(invoices.size()))]))
+            return;
+        sales::SalesConversions conversions(*dm, m_ui, m_clock, m_login);
+        if (conversions.copyAs(5, true))
+            count("invoices turned into credit notes");
+    }
+
+    // A sales document typed in the list of `kind` as the entry screen's boxes and grid take it.
+    void sale(int kind, int customer, int mode, const std::vector<Line>& lines)
+    {
+        setTime();
+        auto list = salesList(kind);
+        bool saved = false;
+        list->add([&](const sales::EntryRequest& r) {
+            sales::EntryOptions eo;
+            eo.kind = r.kind;
+            eo.inserted = r.inserted;
+            eo.stockGuard = m_guard.get();
+            sales::SalesEntry e(*dm, m_ui, m_clock, m_login, eo);
+            e.show();
+            if (fillSale(e, kind, customer, mode, lines))
+                saved = e.save();
+            if (!saved)
+                e.cancel();
+            e.close();
+        });
+        count(saved ? salesFamily(kind) : QStringLiteral("sales refused"));
+    }
+
+    bool fillSale(sales::SalesEntry& e, int kind, int customer, int mode, const std::vector<Line>& lines)
+    {
+        data::Dataset& h = dm->ENTET_SORTIES();
+        h.field("DATE_PIECE").setValue(m_day);
+        if (!e.dateExit().ok)
+            return false;
+        if (kind != 3) {
+            h.field("ID_CLIENT").setValue(customer);
+            e.customerExit();
+            h.field("ID_REGLEMENT").setValue(mode);
+        }
+        if (!e.gridEnter().ok)
+            return false;
+        data::Dataset& sl = dm->SORTIES();
+        try {
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (i > 0) {
+                    sl.post();
+                    sl.append();
+                } else if (!sl.isEditing()) {
+                    sl.append();
+                }
+                const Article& a = article(lines[i].article);
+                sl.field("ID_ARTICLE").setValue(a.id);
+                sl.field("TAUX_TVA").set(Money::fromInt(a.vatRate));
+                sl.field("QUANTITE").setValue(lines[i].quantity);
+                sl.field("P_U_A_REM").set(lines[i].price);
+            }
+        } catch (const data::ValidationError& err) {
+            m_ui.messages << err.message();
+            return false;
+        }
+        return e.gridExit();
+    }
+
+    // What the sales menu command does before it shows the list of a kind.
+    std::unique_ptr<sales::SalesList> salesList(int kind)
+    {
+        data::Dataset& h = dm->ENTET_SORTIES();
+        h.close();
+        h.setSqlLine(5, "and ID_ENT_SORT is not null");
+        h.setParam("NATURE_SORTIE", kind);
+        h.setParam("D1", m_year.from);
+        h.setParam("D2", m_year.to);
+        data::Dataset& clients = dm->CLIENTS();
+        clients.close();
+        clients.setSqlLine(1, kind == 3 ? "WHERE ((CLIENT = :C) or (MIXTE = 1))"
+                                        : "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+        clients.setParam("C", 1);
+        clients.open();
+        h.open();
+        return std::make_unique<sales::SalesList>(*dm, m_ui, m_clock, m_login,
+                                                  sales::SalesListOptions{kind, m_programDir.path()});
+    }
+
+    static QString salesFamily(int kind)
+    {
+        switch (kind) {
+        case 1:
+            return QStringLiteral("invoices");
+        case 2:
+            return QStringLiteral("delivery notes");
+        case 3:
+            return QStringLiteral("counter sales");
+        case 5:
+            return QStringLiteral("credit notes");
+        case 7:
+            return QStringLiteral("customer returns");
+        }
+        return QStringLiteral("sales of kind %1").arg(kind);
+    }
+
+    // ------------------------------------------------------------------ purchases
+
+    // A supplier's invoice for the goods running short, sometimes from a third party that is also a
+    // customer.
+    void localPurchase()
+    {
+        const int supplier = anySupplier();
+        std::vector<Line> lines;
+        const int n = 2 + pick(4);
+        for (int i = 0; i < n; ++i) {
+            const Article& a = m_articles[pick(int(m_articles.size()))];
+            lines.push_back({a.id, double(20 + pick(60)), a.cost + Money::fromInt(pick(20) - 10)});
+        }
+        purchase(purchases::kPurchase, supplier, 1 + pick(2), lines);
+    }
+
+    void purchaseCreditNote()
+    {
+        const Article& a = m_articles[pick(int(m_articles.size()))];
+        purchase(purchases::kCreditNote, anySupplier(), 1, {{a.id, double(1 + pick(3)), a.cost}});
+    }
+
+    void purchase(int kind, int supplier, int mode, const std::vector<Line>& lines)
+    {
+        setTime();
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", kind);
+        h.setParam("D1", m_year.from);
+        h.setParam("D2", m_year.to);
+        h.setSqlLine(2, "AND DATE_FACT BETWEEN :D1 AND :D2");
+        h.open();
+        data::Dataset& clients = dm->CLIENTS();
+        clients.close();
+        clients.setSqlLine(1, "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+        clients.setParam("C", 0);
+        clients.open();
+        purchases::PurchaseList list(*dm, m_ui, m_clock, kind, documents::ListUser{kClerk, false});
+        bool saved = false;
+        const int number = ++m_invoiceNumber;
+        list.add([&] {
+            purchases::PurchaseEntry entry(*dm, m_ui, m_clock, nullptr, true);
+            if (!h.isEditing())
+                h.edit();
+            h.field("ID_FOURN").setValue(supplier);
+            h.field("NUM_FACT").setValue(QStringLiteral("FA-%1").arg(number, 5, 10, QLatin1Char('0')));
+            h.field("DATE_FACT").setValue(m_day);
+            h.field("ID_REGLEMENT").setValue(mode);
+            h.field("ID_MAGAZIN").setValue(m_year.depots[pick(int(m_year.depots.size()))]);
+            if (entry.supplierExit().ok && entry.invoiceDateExit().ok && entry.gridEnter().ok) {
+                data::Dataset& s = dm->ENTREES();
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    if (!s.isEditing())
+                        s.append();
+                    s.field("ID_ARTICLE").setValue(lines[i].article);
+                    s.field("QUANTITE").setValue(lines[i].quantity);
+                    s.field("P_U_DA_AV_REM").set(lines[i].price);
+                    s.field("TAUX_REMISE").set(Money());
+                    if (i + 1 < lines.size())
+                        entry.lineDone(true);
+                }
+                entry.gridExit();
+                if (entry.paymentModeExit().ok)
+                    saved = entry.save();
+            }
+            if (!saved)
+                entry.cancel();
+        });
+        count(saved ? (kind == purchases::kPurchase ? QStringLiteral("local purchases")
+                                                    : QStringLiteral("purchase credit notes"))
+                    : QStringLiteral("purchases refused"));
+    }
+
+    // ------------------------------------------------------------------ settlements
+
+    void customerPayment() { settlement(treasury::settlement_kinds::CustomerPayment, anyCustomer()); }
+    void customerCommercialCredit()
+    {
+        settlement(treasury::settlement_kinds::CustomerCreditNote, anyCustomer());
+    }
+    void supplierPayment() { settlement(treasury::settlement_kinds::SupplierPayment, anySupplier()); }
+    void supplierCommercialCredit()
+    {
+        settlement(treasury::settlement_kinds::SupplierCreditNote, anySupplier());
+    }
+
+    // "Ajouter" of a settlement list: a payment of part of what the third party owes or is owed, by
+    // cash or cheque, one in twelve cancelled afterwards.
+    void settlement(int kind, int party)
+    {
+        setTime();
+        treasury::SettlementEntry entry(*dm, m_ui, m_clock);
+        entry.openFor(kind, m_year.from, m_year.to);
+        entry.appendNew(kind);
+        data::Dataset& r = entry.rows();
+        r.field("ID_TIER").setValue(party);
+        entry.partyLeft(kind);
+        r.field("ID_CPTE").setValue(1);
+        const Money amount = Money::fromInt(500 * (1 + pick(40)));
+        r.field("MONTANT").set(amount);
+        r.field("LIBELLE").setValue(QStringLiteral("Règlement %1").arg(party));
+        if (pick(3) == 0) {
+            r.field("NUM_CHEQUE").setValue(QStringLiteral("%1").arg(7000000 + m_cheque++));
+            r.field("DATE_CHEQUE").setValue(m_day);
+        }
+        const bool cancelled = pick(12) == 0;
+        if (cancelled)
+            r.field("ETAT").setValue(QString::fromUtf8("Annulé"));
+        const documents::CheckResult done =
+            entry.validate({kind, treasury::SettlementOrigin::List, true, kind == 0});
+        if (!done.ok) {
+            entry.cancel({kind, treasury::SettlementOrigin::List, true, kind == 0});
+            count(QStringLiteral("settlements refused"));
+            return;
+        }
+        count(cancelled ? QStringLiteral("settlements cancelled") : QStringLiteral("settlements"));
+    }
+
+    // ------------------------------------------------------------------ helpers
+
+    const Article& article(int id) const
+    {
+        for (const Article& a : m_articles)
+            if (a.id == id)
+                return a;
+        throw std::logic_error("business year: unknown article");
+    }
+
+    // `n` lines of distinct articles at their catalogue price; `most` caps each quantity.
+    std::vector<Line> someLines(int n, int most = 8)
+    {
+        std::vector<Line> lines;
+        std::vector<int> taken;
+        for (int i = 0; i < n; ++i) {
+            const Article& a = m_articles[pick(int(m_articles.size()))];
+            if (std::find(taken.begin(), taken.end(), a.id) != taken.end())
+                continue;
+            taken.push_back(a.id);
+            lines.push_back({a.id, double(1 + pick(most)), a.price});
+        }
+        return lines;
+    }
+
+    int anyCustomer()
+    {
+        const std::vector<int> all = m_year.customerSide();
+        return all[pick(int(all.size()))];
+    }
+    int anySupplier()
+    {
+        const std::vector<int> all = m_year.supplierSide();
+        return all[pick(int(all.size()))];
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    // The day being typed, at a time of the working day that grows with each document.
+    void setTime()
+    {
+        m_seconds = m_day == m_lastDay ? m_seconds + 37 + pick(300) : 8 * 3600 + pick(1800);
+        m_lastDay = m_day;
+        m_clock.set(QDateTime(m_day, QTime(0, 0).addSecs(std::min(m_seconds, 86399))));
+    }
+
+    QList<qint64> keys(const char* sql, const QVariantMap& params)
+    {
+        QList<qint64> out;
+        db::Query q(dm->TR_VORTA, QString::fromUtf8(sql));
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bind(it.key(), it.value());
+        q.open();
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    }
+
+    void count(const QString& family, int n = 1) { m_year.documents[family] += n; }
+
+public:
+    std::unique_ptr<TDM> dm;
+
+private:
+    BusinessYear& m_year;
+    std::mt19937 m_random;
+    int m_size;
+    FixedClock m_clock{QDate(2026, 1, 2)};
+    ScriptedInteraction m_ui;
+    std::unique_ptr<stock::StockGuard> m_exitGuard;
+    std::unique_ptr<rules::StockModuleGuard> m_guard;
+    rules::SalesRulesDeps m_salesDeps;
+    sales::SalesLogin m_login;
+    QTemporaryDir m_programDir;
+    std::vector<Article> m_articles;
+    QDate m_day, m_lastDay;
+    int m_seconds = 0;
+    int m_invoiceNumber = 0;
+    int m_cheque = 0;
+};
+
+} // namespace
+
+const std::vector<QString>& businessYearFamilies()
+{
+    static const std::vector<QString> families{"opening inventory",
+                                               "invoices",
+                                               "delivery notes",
+                                               "counter sales",
+                                               "credit notes",
+                                               "customer returns",
+                                               "delivery notes invoiced",
+                                               "invoices turned into credit notes",
+                                               "local purchases",
+                                               "purchase credit notes",
+                                               "settlements",
+                                               "settlements cancelled"};
+    return families;
+}
+
+BusinessYear generateBusinessYear(unsigned seed, int size, const QString& name)
+{
+    BusinessYear year;
+    year.copies = freshTestCompany(name);
+    year.from = QDate(2026, 1, 1);
+    year.to = QDate(2026, 12, 31);
+    {
+        YearWriter writer(year, seed, size);
+        writer.run();
+        writer.dm->TR_VORTA.commit();
+    }
+    return year;
+}
+
+BusinessYear businessYearCopy(unsigned seed, int size, const QString& name)
+{
+    struct Built
+    {
+        unsigned seed;
+        int size;
+        BusinessYear year; // its company database the program's template of the year
+    };
+    static std::vector<Built> built;
+    auto known = std::find_if(built.begin(), built.end(),
+                              [&](const Built& b) { return b.seed == seed && b.size == size; });
+    if (known == built.end()) {
+        BusinessYear year;
+        const QString path = buildOnce(
+            QStringLiteral("business_year_%1_%2.fdb").arg(seed).arg(size), [&](const QString& target) {
+                year = generateBusinessYear(seed, size, QStringLiteral("year"));
+                if (!QFile::copy(year.copies.company, target))
+                    throw std::runtime_error("business year: cannot keep the year");
+            });
+        year.copies.company = path;
+        built.push_back({seed, size, year});
+        known = built.end() - 1;
+    }
+    BusinessYear copy = known->year;
+    copy.copies = {freshCopy(known->year.copies.company, name + QStringLiteral("_company")),
+                   freshCopy(testListTemplate(), name + QStringLiteral("_list"))};
+    return copy;
+}
+
+} // namespace vorta::test
