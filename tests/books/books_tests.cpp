@@ -3,18 +3,27 @@
 // the function its screen calls, or the procedure its report reads) and the keys it runs over; the
 // suite runs every row over a generated year of business (tests/business_year), for two seeds.
 // A broken row names the fact, the key, both places and both figures.
+#include "closing/partial_closing.h"
+#include "closing/year_end_closing.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
 #include "core/testing/data_module.h"
+#include "core/testing/db_fixture.h"
+#include "core/testing/test_company.h"
 #include "stock/stock_reports.h"
+#include "tax/g50_builder.h"
+#include "tax/vat_recovery.h"
 #include "tests/business_year/business_year.h"
 #include "treasury/receivables.h"
 #include "treasury/statements.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace vorta {
@@ -29,11 +38,16 @@ constexpr unsigned kSeeds[] = {20261, 20262};
 // What a check runs over: a third party or an article in a depot, at a date.
 struct Key
 {
-    int id = 0;    // third party or article
+    int id = 0;    // third party or article; the month or quarter of a period
     int depot = 0; // for stock facts
     QDate date;
+    bool quarter = false; // a period: the quarter `id` rather than the month
     QString text() const
     {
+        if (!date.isValid())
+            return QStringLiteral("%1 %2")
+                .arg(quarter ? QStringLiteral("trimestre") : QStringLiteral("mois"))
+                .arg(id);
         QString s = QStringLiteral("%1").arg(id);
         if (depot)
             s += QStringLiteral(" dépôt %1").arg(depot);
@@ -41,13 +55,92 @@ struct Key
     }
 };
 
-// The books of one copy of the year: the data module on it and the year's description.
+// The books of one seed's year: the data module on a copy of it and, made when a check first needs
+// them, the next year's database after the year-end closing and a copy of the year closed in part up
+// to kPartialClosing. Every check only reads them, so they are made once per seed for the program.
+constexpr int kPartialMonth = 6;
+
 struct Books
 {
     BusinessYear year;
     std::unique_ptr<TDM> dm;
+    std::unique_ptr<db::Database> next, partial;
+    std::unique_ptr<db::Transaction> nextTr, partialTr;
+
     db::Transaction& tr() { return dm->TR_VORTA; }
+    QDate partialClosing() const { return QDate(year.from.year(), kPartialMonth, 30); }
+    QDate nextYearStart() const { return year.to.addDays(1); }
+
+    // The year-end closing, as the closing screen runs it, into a database of N+1 of its own.
+    db::Transaction& nextYear()
+    {
+        if (!nextTr) {
+            const QString path = ownFile(QStringLiteral("next"));
+            db::Database open;
+            open.setParams(test::embeddedParams(year.copies.company));
+            open.connect();
+            closing::YearEndRequest request;
+            request.nextYear = test::embeddedParams(path);
+            request.programFolder = test::runtimeDir();
+            request.company = {QString::fromLatin1(test::company::kCode),
+                               QString::fromUtf8(test::company::kName)};
+            request.forcedWrites = false;
+            closing::closeYear(open, request);
+            open.disconnect();
+            next = std::make_unique<db::Database>();
+            next->setParams(test::embeddedParams(path));
+            next->connect();
+            nextTr = std::make_unique<db::Transaction>(*next);
+        }
+        return *nextTr;
+    }
+
+    // The partial closing up to the end of June, on a copy of the year.
+    db::Transaction& partiallyClosed()
+    {
+        if (!partialTr) {
+            const QString path = ownFile(QStringLiteral("partial"));
+            if (!QFile::copy(year.copies.company, path))
+                throw std::runtime_error("books: cannot copy the year");
+            partial = std::make_unique<db::Database>();
+            partial->setParams(test::embeddedParams(path));
+            partial->connect();
+            closing::closeUpTo(*partial, {partialClosing(), false, {}});
+            partialTr = std::make_unique<db::Transaction>(*partial);
+        }
+        return *partialTr;
+    }
+
+private:
+    // A file of the test folder that lives as long as the program (the copies a test makes go with it).
+    QString ownFile(const QString& what) const
+    {
+        return QDir(test::tempRoot())
+            .absoluteFilePath(
+                QStringLiteral("books_%1_%2.fdb").arg(what, QFileInfo(year.copies.company).baseName()));
+    }
 };
+
+// The books of a seed, made on first use and kept for the program.
+Books& booksOf(unsigned seed)
+{
+    static std::map<unsigned, std::unique_ptr<Books>> all;
+    std::unique_ptr<Books>& b = all[seed];
+    if (!b) {
+        b = std::make_unique<Books>();
+        b->year = test::businessYearCopy(seed, kSize, QStringLiteral("books_%1").arg(seed));
+        // Kept beyond the test that first needs it.
+        const QString kept =
+            QDir(test::tempRoot()).absoluteFilePath(QStringLiteral("books_year_%1.fdb").arg(seed));
+        const QString keptList =
+            QDir(test::tempRoot()).absoluteFilePath(QStringLiteral("books_list_%1.fdb").arg(seed));
+        if (!QFile::copy(b->year.copies.company, kept) || !QFile::copy(b->year.copies.list, keptList))
+            throw std::runtime_error("books: cannot keep the year");
+        b->year.copies = {kept, keptList};
+        b->dm = test::openDataModule(b->year.copies);
+    }
+    return *b;
+}
 
 // A figure and where it was read; no value when the place has no row for the key.
 using Reader = std::function<std::optional<Money>(Books&, const Key&)>;
@@ -88,6 +181,64 @@ std::vector<Key> customersAtDates(const BusinessYear& y)
 std::vector<Key> suppliersAtDates(const BusinessYear& y)
 {
     return partiesAtDates(y.supplierSide(), y);
+}
+
+std::vector<Key> atYearEnd(const std::vector<int>& parties, const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int p : parties)
+        keys.push_back({p, 0, y.to});
+    return keys;
+}
+
+std::vector<Key> customersAtYearEnd(const BusinessYear& y)
+{
+    return atYearEnd(y.customerSide(), y);
+}
+
+std::vector<Key> suppliersAtYearEnd(const BusinessYear& y)
+{
+    return atYearEnd(y.supplierSide(), y);
+}
+
+// The dates after the partial closing's day.
+std::vector<Key> afterPartialClosing(const std::vector<int>& parties, const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int p : parties)
+        for (const QDate& d : {QDate(y.from.year(), 9, 30), y.to})
+            keys.push_back({p, 0, d});
+    return keys;
+}
+
+std::vector<Key> customersAfterPartialClosing(const BusinessYear& y)
+{
+    return afterPartialClosing(y.customerSide(), y);
+}
+
+std::vector<Key> suppliersAfterPartialClosing(const BusinessYear& y)
+{
+    return afterPartialClosing(y.supplierSide(), y);
+}
+
+std::vector<Key> stockAtYearEnd(const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int a : y.articles)
+        for (int depot : y.depots)
+            keys.push_back({a, depot, y.to});
+    return keys;
+}
+
+// Every month and every quarter of the year.
+std::vector<Key> periods(const BusinessYear&)
+{
+    std::vector<Key> keys;
+    for (int m = 1; m <= 12; ++m)
+        keys.push_back({m, 0, {}, false});
+    for (int q = 1; q <= 4; ++q)
+        keys.push_back({q, 0, {}, true});
+    return keys;
 }
 
 std::vector<Key> stockAtDates(const BusinessYear& y)
@@ -200,6 +351,123 @@ std::optional<Money> statusCost(Books& b, const Key& k)
     return statusColumn(b, k, "COUT");
 }
 
+// ---- after the closings
+
+// The third party of N+1 carried from `party` of N (the closing finds them again by their code).
+std::optional<int> counterpart(Books& b, db::Transaction& next, const char* table, const char* key,
+                               const char* by, int id)
+{
+    const QVariant code =
+        db::selectValue(b.tr(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(by, table, key),
+                        {{QStringLiteral("ID"), id}});
+    const QVariant there = db::selectValue(
+        next, QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 = :C ORDER BY %1").arg(key, table, by),
+        {{QStringLiteral("C"), code}});
+    if (there.isNull())
+        return std::nullopt;
+    return there.toInt();
+}
+
+// What the next year's customer balance opens with: SOLDE_CLIENT on its first day.
+std::optional<Money> nextYearCustomerOpening(Books& b, const Key& k)
+{
+    db::Transaction& next = b.nextYear();
+    const auto id = counterpart(b, next, "CLIENTS", "ID_CLIENT", "CODE", k.id);
+    if (!id)
+        return std::nullopt;
+    return procedures::customerBalance(next, *id, b.nextYearStart(), b.nextYearStart());
+}
+
+std::optional<Money> nextYearSupplierOpening(Books& b, const Key& k)
+{
+    db::Transaction& next = b.nextYear();
+    const auto id = counterpart(b, next, "CLIENTS", "ID_CLIENT", "CODE", k.id);
+    if (!id)
+        return std::nullopt;
+    return procedures::supplierBalance(next, *id, b.nextYearStart());
+}
+
+std::optional<Money> partialCustomerBalance(Books& b, const Key& k)
+{
+    return procedures::customerBalance(b.partiallyClosed(), k.id, b.year.from, k.date);
+}
+
+std::optional<Money> partialSupplierBalance(Books& b, const Key& k)
+{
+    return procedures::supplierBalance(b.partiallyClosed(), k.id, k.date);
+}
+
+// The next year's opening stock of the article in the depot, as its stock status on the first day
+// reads it (the depot and the article found again by their name and reference).
+std::optional<Money> nextYearStatusColumn(Books& b, const Key& k, const char* column)
+{
+    db::Transaction& next = b.nextYear();
+    const auto depot = counterpart(b, next, "MAGAZINS", "ID_MAG", "MAGAZIN", k.depot);
+    const auto article = counterpart(b, next, "ARTICLES", "ID_ART", "REF", k.id);
+    if (!depot || !article)
+        return std::nullopt;
+    const QVariant v = db::selectValue(
+        next, QStringLiteral("SELECT %1 FROM ETAT_STOCK_DEPOT(:M, :D) WHERE ID_ARTICLE = :A").arg(column),
+        {{QStringLiteral("M"), *depot},
+         {QStringLiteral("D"), b.nextYearStart()},
+         {QStringLiteral("A"), *article}});
+    if (v.isNull())
+        return std::nullopt;
+    return moneyFromVariant(v);
+}
+
+std::optional<Money> nextYearStock(Books& b, const Key& k)
+{
+    return nextYearStatusColumn(b, k, "STOCK");
+}
+
+std::optional<Money> nextYearCost(Books& b, const Key& k)
+{
+    return nextYearStatusColumn(b, k, "COUT");
+}
+
+// ---- the VAT of purchases
+
+tax::G50Period periodOf(Books& b, const Key& k)
+{
+    tax::G50Period p;
+    p.type = k.quarter ? QStringLiteral("T") : QStringLiteral("M");
+    p.number = k.id;
+    p.year = b.year.from.year();
+    return p;
+}
+
+// The G50's deductible VAT of the period: purchases and investments of its own months.
+std::optional<Money> g50PurchaseVat(Books& b, const Key& k)
+{
+    const tax::G50Figures f = tax::readG50Figures(b.tr(), periodOf(b, k));
+    return f.purchaseVat + f.investmentVat;
+}
+
+std::optional<Money> g50OmittedVat(Books& b, const Key& k)
+{
+    return tax::readG50Figures(b.tr(), periodOf(b, k)).omittedVat;
+}
+
+Money recoveryVat(Books& b, const Key& k, bool omitted)
+{
+    Money sum;
+    for (const tax::RecoveryLine& l :
+         tax::recoveryStatement(b.tr(), tax::recoveryMonths(periodOf(b, k)), omitted))
+        sum += l.vat;
+    return sum;
+}
+
+std::optional<Money> recoveryPeriodVat(Books& b, const Key& k)
+{
+    return recoveryVat(b, k, false);
+}
+
+std::optional<Money> recoveryOmittedVat(Books& b, const Key& k)
+{
+    return recoveryVat(b, k, true);
+}
+
 // ------------------------------------------------------------------ the table
 
 const std::vector<Check>& checks()
@@ -223,6 +491,38 @@ const std::vector<Check>& checks()
          suppliersAtDates},
         {"stock", {"fiche de stock", cardStock}, {"état du stock du dépôt", statusStock}, stockAtDates},
         {"coût moyen", {"fiche de stock", cardAverage}, {"état du stock du dépôt", statusCost}, stockAtDates},
+        {"solde client",
+         {"SOLDE_CLIENT", customerBalance},
+         {"solde d'ouverture de l'exercice suivant", nextYearCustomerOpening},
+         customersAtYearEnd},
+        {"solde fournisseur",
+         {"SOLDE_FOURN", supplierBalance},
+         {"solde d'ouverture de l'exercice suivant", nextYearSupplierOpening},
+         suppliersAtYearEnd},
+        {"solde client",
+         {"SOLDE_CLIENT", customerBalance},
+         {"SOLDE_CLIENT après la clôture partielle", partialCustomerBalance},
+         customersAfterPartialClosing},
+        {"solde fournisseur",
+         {"SOLDE_FOURN", supplierBalance},
+         {"SOLDE_FOURN après la clôture partielle", partialSupplierBalance},
+         suppliersAfterPartialClosing},
+        {"stock",
+         {"état du stock du dépôt", statusStock},
+         {"stock d'ouverture de l'exercice suivant", nextYearStock},
+         stockAtYearEnd},
+        {"coût moyen",
+         {"état du stock du dépôt", statusCost},
+         {"coût d'ouverture de l'exercice suivant", nextYearCost},
+         stockAtYearEnd},
+        {"TVA déductible",
+         {"G50 (achats et investissements)", g50PurchaseVat},
+         {"état de récupération de TVA", recoveryPeriodVat},
+         periods},
+        {"TVA omise",
+         {"G50 (TVA omise)", g50OmittedVat},
+         {"état de récupération de TVA (omises)", recoveryOmittedVat},
+         periods},
     };
     return table;
 }
@@ -246,9 +546,7 @@ TEST_P(TheBooks, Agree)
 {
     const Case c = GetParam();
     const Check& check = checks()[c.check];
-    Books books;
-    books.year = test::businessYearCopy(c.seed, kSize, QStringLiteral("books_%1").arg(c.seed));
-    books.dm = test::openDataModule(books.year.copies);
+    Books& books = booksOf(c.seed);
     int failures = 0;
     for (const Key& key : check.keys(books.year)) {
         const std::optional<Money> a = check.first.read(books, key);
