@@ -95,9 +95,12 @@ struct Books
         return *nextTr;
     }
 
-    // The partial closing up to the end of June, on a copy of the year.
+    // The partial closing up to the end of June, on a copy of the year; a closing refused says why to
+    // every check that reads it.
     db::Transaction& partiallyClosed()
     {
+        if (!partialFailure.isEmpty())
+            throw std::runtime_error(partialFailure.toStdString());
         if (!partialTr) {
             const QString path = ownFile(QStringLiteral("partial"));
             if (!QFile::copy(year.copies.company, path))
@@ -105,11 +108,21 @@ struct Books
             partial = std::make_unique<db::Database>();
             partial->setParams(test::embeddedParams(path));
             partial->connect();
-            closing::closeUpTo(*partial, {partialClosing(), false, {}});
+            try {
+                closing::closeUpTo(*partial, {partialClosing(), false, {}});
+            } catch (const closing::PartialClosingError& e) {
+                partialFailure =
+                    QStringLiteral("clôture partielle au %1 : %2")
+                        .arg(partialClosing().toString(QStringLiteral("dd/MM/yyyy")), e.message());
+                if (!qEnvironmentVariable("BOOKS_KEEP").isEmpty())
+                    QFile::copy(year.copies.company, qEnvironmentVariable("BOOKS_KEEP"));
+                throw;
+            }
             partialTr = std::make_unique<db::Transaction>(*partial);
         }
         return *partialTr;
     }
+    QString partialFailure;
 
 private:
     // A file of the test folder that lives as long as the program (the copies a test makes go with it).

@@ -8,6 +8,9 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/rows.h"
 #include "core/testing/scripted_interaction.h"
+#include "documents/document_list.h"
+#include "purchases/attached_invoices.h"
+#include "purchases/import_file.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_schema.h"
@@ -107,6 +110,8 @@ public:
             // The month opens with the supplies; the rest of the days are the counter and the customers.
             if (day.day() <= 3 || pick(100) < 15)
                 localPurchase();
+            if (pick(100) < 5)
+                importFile();
             for (int i = 0; i < m_size; ++i)
                 businessEvent();
         }
@@ -405,6 +410,119 @@ private:
         purchase(purchases::kPurchase, supplier, 1 + pick(2), lines);
     }
 
+    // A customs file: goods from abroad that enter stock on the day of their D10, invoiced by the
+    // foreign supplier some days before; the transit and the transport invoiced by two other suppliers
+    // and attached to the file, their charges spread over its lines.
+    void importFile()
+    {
+        setTime();
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", purchases::kImportNature);
+        h.setParam("D1", m_year.from);
+        h.setParam("D2", m_year.to);
+        h.setSqlLine(2, purchases::importEntrySchema().periodText);
+        h.open();
+        openSuppliers();
+        documents::DocumentList list(*dm, m_ui, m_clock, purchases::importEntrySchema(),
+                                     purchases::kImportNature, documents::ListUser{kClerk, false});
+        const std::vector<int> suppliers = m_year.suppliers;
+        const int foreign = suppliers[pick(int(suppliers.size()))];
+        int transit = suppliers[pick(int(suppliers.size()))];
+        int carrier = suppliers[pick(int(suppliers.size()))];
+        while (carrier == transit && suppliers.size() > 1)
+            carrier = suppliers[pick(int(suppliers.size()))];
+        const QDate invoiceDate = std::max(m_year.from, m_day.addDays(-(3 + pick(25))));
+        const int number = ++m_importNumber;
+        struct ImportLine
+        {
+            int article;
+            double quantity, price; // price in currency
+        };
+        std::vector<ImportLine> lines;
+        double amount = 0;
+        for (int i = 0, n = 2 + pick(3); i < n; ++i) {
+            const Article& a = m_articles[pick(int(m_articles.size()))];
+            const double price = double(1 + pick(6));
+            const double quantity = double(10 + pick(40));
+            lines.push_back({a.id, quantity, price});
+            amount += price * quantity;
+        }
+        bool saved = false;
+        list.add([&] {
+            purchases::ImportFileEntry e(*dm, m_ui, m_clock, true);
+            if (!h.isEditing())
+                h.edit();
+            h.field("ID_FOURN").setValue(foreign);
+            h.field("ID_MAGAZIN").setValue(1);
+            h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+            h.field("NUM_D10").setValue(QStringLiteral("D10-%1").arg(number));
+            h.field("DATE_D10").setValue(m_day);
+            h.field("DATE_DOS").setValue(m_day);
+            h.field("DATE_FACT").setValue(invoiceDate);
+            h.field("NUM_FACT").setValue(QStringLiteral("EXP-%1").arg(number));
+            h.field("TAUX_CHANGE").setValue(140.0 + pick(20));
+            e.exchangeRateExit();
+            h.field("MONTANT_DEVISE").set(Money::fromDouble(amount));
+            e.amountExit();
+            h.field("TOTAL_DD_HT").set(Money::fromInt(1000 * (1 + pick(20))));
+            if (!e.supplierExit().ok || !e.d10DateExit().ok || !e.fileDateExit().ok)
+                return;
+            e.gridEnter();
+            data::Dataset& s = dm->ENTREES();
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (!s.isEditing())
+                    s.append();
+                s.field("ID_ARTICLE").setValue(lines[i].article);
+                s.field("QUANTITE").setValue(lines[i].quantity);
+                e.priceOrQuantityLeft(true);
+                s.field("P_U_DEVISE_N").setValue(lines[i].price);
+                e.priceOrQuantityLeft(false);
+                if (!e.chargesLeft() && i + 1 == lines.size())
+                    s.cancel();
+            }
+            e.gridExit();
+            purchases::AttachedInvoices attached(*dm, m_ui);
+            attached.open();
+            const struct
+            {
+                int supplier;
+                const char* kind;
+            } invoices[] = {{transit, "TRANSIT"}, {carrier, "TRANSPORT"}};
+            for (const auto& inv : invoices) {
+                if (!attached.add())
+                    break;
+                data::Dataset& a = attached.invoices();
+                a.field("ID_FOURN").setValue(inv.supplier);
+                a.field("ID_FOURN_FISCAL").setValue(inv.supplier);
+                a.field("NUM_FACT")
+                    .setValue(QStringLiteral("%1-%2").arg(QLatin1String(inv.kind)).arg(number));
+                a.field("DATE_FACT").setValue(m_day);
+                a.field("TYPE_FACT").setValue(QLatin1String(inv.kind));
+                const Money ht = Money::fromInt(2000 + 500 * pick(20));
+                a.field("MNT_HT").set(ht);
+                a.field("TVA").set((ht * std::int64_t(19) / 100).rounded(2));
+                attached.post();
+            }
+            attached.writeHeaderTotals();
+            attached.close();
+            e.spreadCharges();
+            saved = e.save();
+            if (!saved)
+                e.cancel();
+        });
+        count(saved ? QStringLiteral("import files") : QStringLiteral("import files refused"));
+    }
+
+    void openSuppliers()
+    {
+        data::Dataset& clients = dm->CLIENTS();
+        clients.close();
+        clients.setSqlLine(1, "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+        clients.setParam("C", 0);
+        clients.open();
+    }
+
     void purchaseCreditNote()
     {
         const Article& a = m_articles[pick(int(m_articles.size()))];
@@ -585,6 +703,7 @@ private:
     QDate m_day, m_lastDay;
     int m_seconds = 0;
     int m_invoiceNumber = 0;
+    int m_importNumber = 0;
     int m_cheque = 0;
 };
 
