@@ -11,6 +11,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
 #include "stock/stock_reports.h"
+#include "tax/etat_104.h"
 #include "tax/g50_builder.h"
 #include "tax/vat_recovery.h"
 #include "tests/business_year/business_year.h"
@@ -42,6 +43,7 @@ struct Key
     int depot = 0; // for stock facts
     QDate date;
     bool quarter = false; // a period: the quarter `id` rather than the month
+    int rate = 0;         // a VAT rate of a period's turnover
     QString text() const
     {
         if (!date.isValid())
@@ -251,6 +253,31 @@ std::vector<Key> periods(const BusinessYear&)
         keys.push_back({m, 0, {}, false});
     for (int q = 1; q <= 4; ++q)
         keys.push_back({q, 0, {}, true});
+    return keys;
+}
+
+std::vector<Key> months(const BusinessYear&)
+{
+    std::vector<Key> keys;
+    for (int m = 1; m <= 12; ++m)
+        keys.push_back({m, 0, {}, false});
+    return keys;
+}
+
+std::vector<Key> monthsByRate(const BusinessYear&)
+{
+    std::vector<Key> keys;
+    for (int m = 1; m <= 12; ++m)
+        for (int rate : {9, 19})
+            keys.push_back({m, 0, {}, false, rate});
+    return keys;
+}
+
+std::vector<Key> customersOverTheYear(const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int c : y.customerSide())
+        keys.push_back({c, 0, y.to});
     return keys;
 }
 
@@ -481,6 +508,115 @@ std::optional<Money> recoveryOmittedVat(Books& b, const Key& k)
     return recoveryVat(b, k, true);
 }
 
+// ---- sales turnover
+
+std::pair<QDate, QDate> datesOf(Books& b, const Key& k)
+{
+    const int first = k.quarter ? 3 * k.id - 2 : k.id;
+    const int last = k.quarter ? 3 * k.id : k.id;
+    return {QDate(b.year.from.year(), first, 1), QDate(b.year.from.year(), last, 1).addMonths(1).addDays(-1)};
+}
+
+// The return writes its turnovers in whole tens of dinars toward zero; the figure it is compared
+// with is given the same shape.
+Money tensTowardZero(Money m)
+{
+    const std::int64_t tens = 10 * Money::kScale;
+    return Money::fromUnits(m.units() / tens * tens);
+}
+
+std::optional<Money> g50Turnover(Books& b, const Key& k)
+{
+    for (const tax::VatFigure& v : tax::readG50Figures(b.tr(), periodOf(b, k)).vat)
+        if (v.rate == Money::fromInt(k.rate))
+            return v.total;
+    return std::nullopt;
+}
+
+// The recap of the invoices per VAT rate of the sales list's prints (RECAP_VENTE_TVA of kind 1).
+std::optional<Money> invoiceRecapTurnover(Books& b, const Key& k)
+{
+    const auto [d1, d2] = datesOf(b, k);
+    const QVariant v = db::selectValue(
+        b.tr(), QStringLiteral("SELECT HT FROM RECAP_VENTE_TVA(1, :D1, :D2) WHERE TAUX_TVA = :R"),
+        {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}, {QStringLiteral("R"), k.rate}});
+    if (v.isNull())
+        return std::nullopt;
+    return tensTowardZero(moneyFromVariant(v));
+}
+
+// The G50's stamp duty on sales of the month and the invoices' recap's (RECAP_FACTURE_VENTE of kind 1).
+std::optional<Money> g50StampDuty(Books& b, const Key& k)
+{
+    Money sum;
+    for (const tax::StampBand& band : tax::readG50Figures(b.tr(), periodOf(b, k)).stampBands)
+        sum += band.stamp;
+    return sum;
+}
+
+std::optional<Money> invoiceRecapStampDuty(Books& b, const Key& k)
+{
+    const auto [d1, d2] = datesOf(b, k);
+    return moneyFromVariant(
+        db::selectValue(b.tr(), QStringLiteral("SELECT TIMBRE FROM RECAP_FACTURE_VENTE(:D1, :D2, 1)"),
+                        {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
+}
+
+// The recap per VAT rate of the sales list (FACT_TAUX_TVA: every sales document of the period).
+std::optional<Money> vatRecapTurnover(Books& b, const Key& k)
+{
+    const auto [d1, d2] = datesOf(b, k);
+    return moneyFromVariant(db::selectValue(b.tr(),
+                                            QStringLiteral("SELECT SUM(CA) FROM FACT_TAUX_TVA(:D1, :D2)"),
+                                            {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
+}
+
+// The sales journal of the accounting export (COMPA_VENTES, in hundredths of a dinar).
+std::optional<Money> salesJournalTurnover(Books& b, const Key& k)
+{
+    const auto [d1, d2] = datesOf(b, k);
+    return moneyFromVariant(db::selectValue(b.tr(),
+                                            QStringLiteral("SELECT SUM(CA) FROM COMPA_VENTES(:D1, :D2)"),
+                                            {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}})) /
+           std::int64_t(100);
+}
+
+// The customer's row of the état 104 of the year: invoices less credit notes before tax.
+std::optional<Money> etat104Row(Books& b, const Key& k)
+{
+    for (const tax::Etat104Row& r : tax::readEtat104(b.tr(), tax::Etat104Kind::All, b.year.from, k.date))
+        if (r.customer == k.id)
+            return r.ht;
+    return std::nullopt;
+}
+
+// The customer's documents of a kind as the sales list of that kind lists them over the year, their
+// amounts before tax summed.
+Money listedTotal(Books& b, int kind, int customer, const QDate& to)
+{
+    data::Dataset& h = b.dm->ENTET_SORTIES();
+    h.close();
+    h.setParam(QStringLiteral("NATURE_SORTIE"), kind);
+    h.setParam(QStringLiteral("D1"), b.year.from);
+    h.setParam(QStringLiteral("D2"), to);
+    h.setSqlLine(5, QStringLiteral("and ID_CLIENT = %1").arg(customer));
+    h.open();
+    h.fetchAll();
+    Money sum;
+    for (h.first(); !h.eof(); h.next())
+        sum += h.field(QStringLiteral("TOTAL_HT")).asMoney();
+    h.close();
+    return sum;
+}
+
+std::optional<Money> listedInvoicesLessCreditNotes(Books& b, const Key& k)
+{
+    const Money net = listedTotal(b, 1, k.id, k.date) - listedTotal(b, 5, k.id, k.date);
+    if (net.isZero())
+        return std::nullopt;
+    return net;
+}
+
 // ------------------------------------------------------------------ the table
 
 const std::vector<Check>& checks()
@@ -532,6 +668,22 @@ const std::vector<Check>& checks()
          {"G50 (achats et investissements)", g50PurchaseVat},
          {"état de récupération de TVA", recoveryPeriodVat},
          periods},
+        {"chiffre d'affaires des factures",
+         {"G50", g50Turnover},
+         {"récapitulatif des factures par taux", invoiceRecapTurnover},
+         monthsByRate},
+        {"droit de timbre des factures",
+         {"G50", g50StampDuty},
+         {"récapitulatif des factures", invoiceRecapStampDuty},
+         months},
+        {"chiffre d'affaires des ventes",
+         {"récapitulatif par taux de TVA", vatRecapTurnover},
+         {"journal des ventes", salesJournalTurnover},
+         months},
+        {"ventes nettes du client",
+         {"état 104", etat104Row},
+         {"listes des factures et des avoirs", listedInvoicesLessCreditNotes},
+         customersOverTheYear},
         {"TVA omise",
          {"G50 (TVA omise)", g50OmittedVat},
          {"état de récupération de TVA (omises)", recoveryOmittedVat},
@@ -560,12 +712,14 @@ TEST_P(TheBooks, Agree)
     const Case c = GetParam();
     const Check& check = checks()[c.check];
     Books& books = booksOf(c.seed);
-    int failures = 0;
+    int failures = 0, figures = 0;
     for (const Key& key : check.keys(books.year)) {
         const std::optional<Money> a = check.first.read(books, key);
         const std::optional<Money> b = check.second.read(books, key);
         // A place without a row for the key shows nothing where the other shows zero.
         const Money zero;
+        if (!a.value_or(zero).isZero())
+            ++figures;
         if (a.value_or(zero) == b.value_or(zero))
             continue;
         if (++failures > 8)
@@ -574,6 +728,9 @@ TEST_P(TheBooks, Agree)
                       << " = " << show(a).toStdString() << ", " << check.second.name << " = "
                       << show(b).toStdString();
     }
+    // A check over figures that are all zero would hold whatever the places computed.
+    EXPECT_GT(figures, 0) << check.fact << " : " << check.first.name
+                          << " ne montre aucun montant sur l'année";
     if (failures > 8)
         ADD_FAILURE() << check.fact << " : " << failures << " désaccords en tout entre " << check.first.name
                       << " et " << check.second.name;

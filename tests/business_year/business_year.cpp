@@ -176,11 +176,15 @@ private:
                        {{"ID_UNITE", 1},
                         {"ID_FAMILLE", 1},
                         {"TAUX_TVA", rate},
+                        {"ID_CODE_TVA", rate == 19 ? 1 : 2},
                         {"CONDITIONNEMENT", 0},
                         {"PRIX_V1", QVariant::fromValue(price.rounded(2))},
                         {"PRIX_V2", QVariant::fromValue(price.rounded(2))}});
             m_articles.push_back({id, cost, price.rounded(2), rate});
         }
+        // The tile and the cement get the VAT code of their rate, as the article form gives it.
+        setRow(tr, "ARTICLES", "ID_ART", 1, {{"ID_CODE_TVA", 1}});
+        setRow(tr, "ARTICLES", "ID_ART", 3, {{"ID_CODE_TVA", 2}});
         for (const Article& a : m_articles)
             m_year.articles.push_back(a.id);
         m_year.depots = {1, 2};
@@ -407,7 +411,12 @@ private:
             const Article& a = m_articles[pick(int(m_articles.size()))];
             lines.push_back({a.id, double(20 + pick(60)), a.cost + Money::fromInt(pick(20) - 10)});
         }
-        purchase(purchases::kPurchase, supplier, 1 + pick(2), lines);
+        // Now and then an invoice found late: dated weeks ago, declared in this month's return.
+        const QDate late = m_day.addDays(-(30 + pick(40)));
+        if (pick(6) == 0 && late >= m_year.from)
+            purchase(purchases::kPurchase, supplier, 1 + pick(2), lines, late);
+        else
+            purchase(purchases::kPurchase, supplier, 1 + pick(2), lines);
     }
 
     // A customs file: goods from abroad that enter stock on the day of their D10, invoiced by the
@@ -529,8 +538,11 @@ private:
         purchase(purchases::kCreditNote, anySupplier(), 1, {{a.id, double(1 + pick(3)), a.cost}});
     }
 
-    void purchase(int kind, int supplier, int mode, const std::vector<Line>& lines)
+    // A purchase of `kind` typed in its list; `invoiceDate` before the day typed makes it a late
+    // invoice, recorded for the return of the day's month.
+    void purchase(int kind, int supplier, int mode, const std::vector<Line>& lines, QDate invoiceDate = {})
     {
+        const bool late = invoiceDate.isValid() && invoiceDate < m_day;
         setTime();
         data::Dataset& h = dm->ENTET_ENTREES();
         h.close();
@@ -553,7 +565,11 @@ private:
                 h.edit();
             h.field("ID_FOURN").setValue(supplier);
             h.field("NUM_FACT").setValue(QStringLiteral("FA-%1").arg(number, 5, 10, QLatin1Char('0')));
-            h.field("DATE_FACT").setValue(m_day);
+            h.field("DATE_FACT").setValue(late ? invoiceDate : m_day);
+            if (late) {
+                h.field("MOIS").setValue(m_day.month());
+                h.field("ANNEE").setValue(m_day.year());
+            }
             h.field("ID_REGLEMENT").setValue(mode);
             h.field("ID_MAGAZIN").setValue(m_year.depots[pick(int(m_year.depots.size()))]);
             if (entry.supplierExit().ok && entry.invoiceDateExit().ok && entry.gridEnter().ok) {
@@ -575,8 +591,9 @@ private:
             if (!saved)
                 entry.cancel();
         });
-        count(saved ? (kind == purchases::kPurchase ? QStringLiteral("local purchases")
-                                                    : QStringLiteral("purchase credit notes"))
+        count(saved ? (kind == purchases::kCreditNote ? QStringLiteral("purchase credit notes")
+                       : late                         ? QStringLiteral("late purchases")
+                                                      : QStringLiteral("local purchases"))
                     : QStringLiteral("purchases refused"));
     }
 
