@@ -17,6 +17,7 @@
 #include "tests/business_year/business_year.h"
 #include "treasury/receivables.h"
 #include "treasury/statements.h"
+#include "treasury/treasury_balances.h"
 
 #include <QDate>
 #include <QDir>
@@ -278,6 +279,14 @@ std::vector<Key> customersOverTheYear(const BusinessYear& y)
     std::vector<Key> keys;
     for (int c : y.customerSide())
         keys.push_back({c, 0, y.to});
+    return keys;
+}
+
+std::vector<Key> accountsAtYearEnd(const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int a : y.accounts)
+        keys.push_back({a, 0, y.to});
     return keys;
 }
 
@@ -617,6 +626,27 @@ std::optional<Money> listedInvoicesLessCreditNotes(Books& b, const Key& k)
     return net;
 }
 
+// ---- treasury
+
+// The treasury balances screen's balance of the account (ETAT_TRESORERIE, all dates).
+std::optional<Money> treasuryBalance(Books& b, const Key& k)
+{
+    for (const treasury::AccountBalance& a : treasury::treasuryBalances(b.tr()))
+        if (a.account == k.id)
+            return a.balance.value_or(Money());
+    return std::nullopt;
+}
+
+// The account's statement over the year with its opening totals, its last running balance.
+std::optional<Money> accountStatementEnd(Books& b, const Key& k)
+{
+    const auto lines = treasury::accountStatement(b.tr(), treasury::AccountStatementKind::WithOpening, k.id,
+                                                  b.year.from, k.date);
+    if (lines.empty())
+        return std::nullopt;
+    return lines.back().balance.value_or(Money());
+}
+
 // ------------------------------------------------------------------ the table
 
 const std::vector<Check>& checks()
@@ -684,6 +714,10 @@ const std::vector<Check>& checks()
          {"état 104", etat104Row},
          {"listes des factures et des avoirs", listedInvoicesLessCreditNotes},
          customersOverTheYear},
+        {"solde du compte de trésorerie",
+         {"état de trésorerie", treasuryBalance},
+         {"relevé du compte", accountStatementEnd},
+         accountsAtYearEnd},
         {"TVA omise",
          {"G50 (TVA omise)", g50OmittedVat},
          {"état de récupération de TVA (omises)", recoveryOmittedVat},

@@ -20,6 +20,8 @@
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "stock/entry_document_rules.h"
+#include "treasury/expenses.h"
+#include "treasury/fund_transfers.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
 
@@ -89,6 +91,7 @@ public:
         rules::installSalesHeaderRules(*dm, m_salesDeps);
         stock::installEntryDocumentRules(*dm, {&m_clock, [] { return QString::fromLatin1(kClerkName); }});
         purchases::rules::installPurchaseRules(*dm);
+        treasury::installExpenseRules(*dm, [] { return QString::fromLatin1(kClerkName); });
         dm->setCurrentUserId(kClerk);
         for (const char* name : {"REGLEMENTS", "UNITES", "DEVISES", "COMPTES"})
             dm->ds(name).open();
@@ -188,6 +191,26 @@ private:
         for (const Article& a : m_articles)
             m_year.articles.push_back(a.id);
         m_year.depots = {1, 2};
+        // The cash box and a bank account, both with what they held on the first day; the families of
+        // the expenses and receipts.
+        setRow(tr, "COMPTES_TRESORIE", "ID_CPTE", 1,
+               {{"SOLDE_INI", QVariant::fromValue(Money::fromInt(150000))}});
+        insertRow(tr, "COMPTES_TRESORIE",
+                  {{"ID_CPTE", 2},
+                   {"CPTE", "512"},
+                   {"NOM_CPTE", "Banque BNA"},
+                   {"NUM_CPTE", "00100234000123456789"},
+                   {"SOLDE_INI", QVariant::fromValue(Money::fromInt(2500000))},
+                   {"REG_V_C", 0}});
+        insertRow(tr, "FAMILLES_CHARGES",
+                  {{"ID_FAM", 1}, {"FAMILLE", QString::fromUtf8("Electricité")}, {"CPTE", "626"}});
+        insertRow(tr, "FAMILLES_CHARGES", {{"ID_FAM", 2}, {"FAMILLE", "Loyers"}, {"CPTE", "613"}});
+        insertRow(tr, "FAMILLES_RECETTES",
+                  {{"ID_FAM_REC", 1}, {"FAMILLE", "Produits divers"}, {"CPTE", "758"}});
+        m_year.accounts = {1, 2};
+        for (const char* generator : {"COMPTES_TRESORIE_ID_CPTE_GEN", "FAMILLES_CHARGES_ID_FAM_GEN"})
+            db::Query(tr, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 10").arg(QLatin1String(generator)))
+                .executeRaw();
         tr.commitRetaining();
     }
 
@@ -239,6 +262,9 @@ private:
             {8, &YearWriter::supplierPayment},
             {2, &YearWriter::supplierCommercialCredit},
             {3, &YearWriter::purchaseCreditNote},
+            {4, &YearWriter::expense},
+            {3, &YearWriter::receipt},
+            {2, &YearWriter::fundTransfer},
         };
         int total = 0;
         for (const Family& f : families)
@@ -621,11 +647,12 @@ private:
         data::Dataset& r = entry.rows();
         r.field("ID_TIER").setValue(party);
         entry.partyLeft(kind);
-        r.field("ID_CPTE").setValue(1);
+        const bool cheque = pick(3) == 0;
+        r.field("ID_CPTE").setValue(cheque ? 2 : 1);
         const Money amount = Money::fromInt(500 * (1 + pick(40)));
         r.field("MONTANT").set(amount);
         r.field("LIBELLE").setValue(QStringLiteral("Règlement %1").arg(party));
-        if (pick(3) == 0) {
+        if (cheque) {
             r.field("NUM_CHEQUE").setValue(QStringLiteral("%1").arg(7000000 + m_cheque++));
             r.field("DATE_CHEQUE").setValue(m_day);
         }
@@ -640,6 +667,92 @@ private:
             return;
         }
         count(cancelled ? QStringLiteral("settlements cancelled") : QStringLiteral("settlements"));
+    }
+
+    // ------------------------------------------------------------------ treasury
+
+    // "Dépenses": a bill paid from the cash box or the bank, its VAT declared in the month paid; one in
+    // ten cancelled.
+    void expense()
+    {
+        setTime();
+        treasury::ExpenseList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        list.setPeriod(m_year.from, m_year.to);
+        bool saved = false;
+        const bool cancelled = pick(10) == 0;
+        list.add([&] {
+            treasury::TreasuryRowEntry e(*dm, m_ui, treasury::TreasuryRow::Expense, true);
+            data::Dataset& r = e.row();
+            r.field("DATE_DEP").setValue(m_day);
+            if (!e.dateLeft().ok)
+                return;
+            r.field("ID_CPTE").setValue(1 + pick(2));
+            r.field("ID_CHARGE").setValue(1 + pick(2));
+            r.field("LIB_DEP").setValue(QStringLiteral("Facture du %1").arg(m_day.toString(Qt::ISODate)));
+            r.field("ID_TIERS").setValue(anySupplier());
+            r.field("NUM_FACT").setValue(QStringLiteral("DP-%1").arg(++m_expenseNumber));
+            r.field("DATE_FACT").setValue(m_day);
+            r.field("MOIS").setValue(m_day.month());
+            r.field("ANNEE").setValue(m_day.year());
+            const Money ht = Money::fromInt(1000 + 250 * pick(40));
+            r.field("MONTANT_HT").set(ht);
+            r.field("MONTANT_TVA").set((ht * std::int64_t(19) / 100).rounded(2));
+            if (cancelled)
+                r.field("ETAT").setValue(QString::fromUtf8("Annulé"));
+            saved = e.validate().ok;
+            if (!saved)
+                e.cancel();
+        });
+        count(saved ? (cancelled ? QStringLiteral("expenses cancelled") : QStringLiteral("expenses"))
+                    : QStringLiteral("expenses refused"));
+    }
+
+    // "Recettes": money in that is no customer's payment.
+    void receipt()
+    {
+        setTime();
+        treasury::ReceiptList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        list.setPeriod(m_year.from, m_year.to);
+        bool saved = false;
+        list.add([&] {
+            treasury::TreasuryRowEntry e(*dm, m_ui, treasury::TreasuryRow::Receipt, true);
+            data::Dataset& r = e.row();
+            r.field("DATE_REC").setValue(m_day);
+            if (!e.dateLeft().ok)
+                return;
+            r.field("ID_CPTE").setValue(1 + pick(2));
+            r.field("ID_TYPE_REC").setValue(1);
+            r.field("LIB_REC").setValue(QStringLiteral("Recette diverse"));
+            r.field("MONTANT").set(Money::fromInt(500 + 100 * pick(50)));
+            saved = e.validate().ok;
+            if (!saved)
+                e.cancel();
+        });
+        count(saved ? QStringLiteral("receipts") : QStringLiteral("receipts refused"));
+    }
+
+    // "Virement de fonds": the cash taken to the bank, or cash drawn from it.
+    void fundTransfer()
+    {
+        setTime();
+        treasury::FundTransferList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        list.setPeriod(m_year.from, m_year.to);
+        bool saved = false;
+        const bool toBank = pick(3) != 0;
+        list.add([&] {
+            treasury::FundTransferEntry e(*dm, m_ui);
+            data::Dataset& r = e.row();
+            r.field("DATE_OPER").setValue(m_day);
+            r.field("ID_COMPTE_CREDIT").setValue(toBank ? 1 : 2);
+            r.field("ID_COMPTE_DEBIT").setValue(toBank ? 2 : 1);
+            r.field("LIBELLE").setValue(toBank ? QStringLiteral("Versement en banque")
+                                               : QStringLiteral("Retrait pour la caisse"));
+            r.field("MONTANT").set(Money::fromInt(5000 * (1 + pick(10))));
+            saved = e.validate().ok;
+            if (!saved)
+                e.cancel();
+        });
+        count(saved ? QStringLiteral("fund transfers") : QStringLiteral("fund transfers refused"));
     }
 
     // ------------------------------------------------------------------ helpers
@@ -721,6 +834,7 @@ private:
     int m_seconds = 0;
     int m_invoiceNumber = 0;
     int m_importNumber = 0;
+    int m_expenseNumber = 0;
     int m_cheque = 0;
 };
 
@@ -739,7 +853,11 @@ const std::vector<QString>& businessYearFamilies()
                                                "local purchases",
                                                "purchase credit notes",
                                                "settlements",
-                                               "settlements cancelled"};
+                                               "settlements cancelled",
+                                               "expenses",
+                                               "expenses cancelled",
+                                               "receipts",
+                                               "fund transfers"};
     return families;
 }
 

@@ -23,6 +23,7 @@ struct BusinessYear
     std::vector<int> customers, suppliers, mixed; // mixed: customer and supplier, openings on both sides
     std::vector<int> articles;                    // stocked articles
     std::vector<int> depots;
+    std::vector<int> accounts;        // treasury accounts
     std::map<QString, int> documents; // how many documents each family wrote, by family name
 
     // Every third party with a customer side (customers and mixed), and with a supplier side.
