@@ -20,6 +20,12 @@
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "stock/entry_document_rules.h"
+#include "stock/other_entries.h"
+#include "stock/other_exits.h"
+#include "stock/other_movement_prints.h"
+#include "stock/transfer_entry.h"
+#include "stock/transfer_list.h"
+#include "stock/transfer_rules.h"
 #include "treasury/expenses.h"
 #include "treasury/fund_transfers.h"
 #include "treasury/settlement_entry.h"
@@ -68,6 +74,7 @@ struct Line
 struct Article
 {
     int id;
+    QString ref;
     Money cost, price;
     int vatRate;
 };
@@ -92,6 +99,8 @@ public:
         stock::installEntryDocumentRules(*dm, {&m_clock, [] { return QString::fromLatin1(kClerkName); }});
         purchases::rules::installPurchaseRules(*dm);
         treasury::installExpenseRules(*dm, [] { return QString::fromLatin1(kClerkName); });
+        stock::installTransferRules(*dm);
+        stock::ensureOtherMovementQueries(*dm);
         dm->setCurrentUserId(kClerk);
         for (const char* name : {"REGLEMENTS", "UNITES", "DEVISES", "COMPTES"})
             dm->ds(name).open();
@@ -167,15 +176,16 @@ private:
             m_year.mixed.push_back(id);
         }
         // The test company's tile and cement, and goods for resale at both VAT rates.
-        m_articles.push_back({1, Money::fromInt(600), Money::fromInt(1000), 19});
-        m_articles.push_back({3, Money::fromInt(500), Money::fromInt(750), 9});
+        m_articles.push_back({1, "CR30", Money::fromInt(600), Money::fromInt(1000), 19});
+        m_articles.push_back({3, "CIM", Money::fromInt(500), Money::fromInt(750), 9});
         const int goods = 4 + m_size;
         for (int i = 0; i < goods; ++i) {
             const int id = kFirstArticle + i;
             const int rate = i % 3 == 2 ? 9 : 19;
             const Money cost = Money::fromInt(100 + 50 * pick(30));
             const Money price = cost + cost * std::int64_t(30 + pick(30)) / 100;
-            addArticle(tr, id, QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0')), 3, 1,
+            const QString ref = QStringLiteral("ART%1").arg(i, 3, 10, QLatin1Char('0'));
+            addArticle(tr, id, ref, 3, 1,
                        {{"ID_UNITE", 1},
                         {"ID_FAMILLE", 1},
                         {"TAUX_TVA", rate},
@@ -183,7 +193,7 @@ private:
                         {"CONDITIONNEMENT", 0},
                         {"PRIX_V1", QVariant::fromValue(price.rounded(2))},
                         {"PRIX_V2", QVariant::fromValue(price.rounded(2))}});
-            m_articles.push_back({id, cost, price.rounded(2), rate});
+            m_articles.push_back({id, ref, cost, price.rounded(2), rate});
         }
         // The tile and the cement get the VAT code of their rate, as the article form gives it.
         setRow(tr, "ARTICLES", "ID_ART", 1, {{"ID_CODE_TVA", 1}});
@@ -208,6 +218,8 @@ private:
         insertRow(tr, "FAMILLES_RECETTES",
                   {{"ID_FAM_REC", 1}, {"FAMILLE", "Produits divers"}, {"CPTE", "758"}});
         m_year.accounts = {1, 2};
+        insertRow(tr, "TYPE_AUTRES_SORTIES", {{"ID_TYPE", 1}, {"LIBELLE", "Casse"}});
+        insertRow(tr, "TYPE_AUTRES_ENTREES", {{"ID_TYPE", 1}, {"LIBELLE", "Don"}});
         for (const char* generator : {"COMPTES_TRESORIE_ID_CPTE_GEN", "FAMILLES_CHARGES_ID_FAM_GEN"})
             db::Query(tr, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 10").arg(QLatin1String(generator)))
                 .executeRaw();
@@ -265,6 +277,9 @@ private:
             {4, &YearWriter::expense},
             {3, &YearWriter::receipt},
             {2, &YearWriter::fundTransfer},
+            {3, &YearWriter::transfer},
+            {2, &YearWriter::otherExit},
+            {1, &YearWriter::otherEntry},
         };
         int total = 0;
         for (const Family& f : families)
@@ -755,6 +770,128 @@ private:
         count(saved ? QStringLiteral("fund transfers") : QStringLiteral("fund transfers refused"));
     }
 
+    // ------------------------------------------------------------------ stock documents
+
+    // A transfer of a few articles from one depot to the other.
+    void transfer()
+    {
+        setTime();
+        const int from = m_year.depots[pick(int(m_year.depots.size()))];
+        const int to = from == m_year.depots.front() ? m_year.depots.back() : m_year.depots.front();
+        data::Dataset& h = dm->ds("ENTET_TRANSFERT");
+        h.close();
+        h.setParam("DU", m_year.from);
+        h.setParam("AU", m_year.to);
+        h.open();
+        stock::TransferList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        bool saved = false;
+        const std::vector<Line> lines = someLines(1 + pick(3), 5);
+        list.add([&] {
+            stock::TransferEntry e(*dm, nullptr, m_ui, true);
+            data::Dataset& th = e.header();
+            th.field("DATE_PIECE").setValue(m_day);
+            th.field("ID_MAGAZIN_1").setValue(from);
+            th.field("ID_MAGAZIN_2").setValue(to);
+            if (e.dateLeft().ok && e.destinationLeft().ok && e.linesEntered().ok) {
+                bool typed = true;
+                for (const Line& l : lines) {
+                    data::Dataset& tl = e.lines();
+                    if (!tl.isEditing())
+                        tl.append();
+                    data::Dataset& products = e.productList();
+                    products.fetchAll();
+                    if (!products.locate("ID_ARTICLE", l.article)) {
+                        typed = false;
+                        break;
+                    }
+                    e.pickArticle(products.recNo());
+                    tl.field("QUANTITE").setValue(l.quantity);
+                    if (!e.quantityLeft()) {
+                        typed = false;
+                        break;
+                    }
+                }
+                if (typed)
+                    saved = e.valider();
+            }
+            if (!saved)
+                e.annuler();
+            e.closing();
+        });
+        count(saved ? QStringLiteral("transfers") : QStringLiteral("transfers refused"));
+    }
+
+    // "Bons de sorties": breakage taken out of a depot.
+    void otherExit()
+    {
+        setTime();
+        data::Dataset& h = dm->ENTET_SORTIES();
+        h.close();
+        h.setSqlLine(5, "and ID_ENT_SORT is not null");
+        h.setParam("NATURE_SORTIE", 10);
+        h.setParam("D1", m_year.from);
+        h.setParam("D2", m_year.to);
+        h.open();
+        stock::OtherExitList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        const Article& a = m_articles[pick(int(m_articles.size()))];
+        bool saved = false;
+        list.add([&] {
+            stock::OtherExitEntry e(*dm, m_ui, m_clock, true, m_guard.get(), nullptr);
+            data::Dataset& eh = dm->ENTET_SORTIES();
+            eh.field("DATE_PIECE").setValue(m_day);
+            eh.field("ID_AUTRES_SORTIES").setValue(1);
+            eh.field("REPRESENTANT").setValue("Atelier");
+            if (e.dateExit().ok && e.gridEnter().ok) {
+                const double inStock = stockOf(a.id, eh.field("ID_MAGAZIN").asInt());
+                if (inStock >= 1 && e.fillFromPick(a.ref, {}, inStock, false)) {
+                    dm->SORTIES().field("QUANTITE").setValue(double(1 + pick(int(std::min(inStock, 3.0)))));
+                    if (e.quantityExit().ok && e.gridExit())
+                        saved = e.save();
+                }
+            }
+            if (!saved)
+                e.cancel();
+        });
+        count(saved ? QStringLiteral("other exits") : QStringLiteral("other exits refused"));
+    }
+
+    // "Bons d'entrees": goods given to the company.
+    void otherEntry()
+    {
+        setTime();
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", 10);
+        h.setSlot("ORDER", "order by ENTETE_ENTREES.DATE_FACT desc");
+        h.setParam("D1", m_year.from);
+        h.setParam("D2", m_year.to);
+        h.setSqlLine(2, "AND DATE_FACT BETWEEN :D1 AND :D2");
+        h.open();
+        stock::OtherEntryList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        const Article& a = m_articles[pick(int(m_articles.size()))];
+        bool saved = false;
+        list.add([&] {
+            stock::OtherEntryEntry e(*dm, m_ui, true);
+            data::Dataset& eh = dm->ENTET_ENTREES();
+            eh.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+            if (e.gridEnter().ok && e.pickArticle(a.id)) {
+                dm->ENTREES().field("QUANTITE").setValue(double(1 + pick(5)));
+                if (e.gridExit())
+                    saved = e.save();
+            }
+            if (!saved)
+                e.cancel();
+        });
+        count(saved ? QStringLiteral("other entries") : QStringLiteral("other entries refused"));
+    }
+
+    double stockOf(int article, int depot)
+    {
+        return db::selectValue(dm->TR_VORTA, QStringLiteral("SELECT STOCK FROM EN_STOCK(:A, :M, :D)"),
+                               {{"A", article}, {"M", depot}, {"D", m_day}})
+            .toDouble();
+    }
+
     // ------------------------------------------------------------------ helpers
 
     const Article& article(int id) const
@@ -857,7 +994,10 @@ const std::vector<QString>& businessYearFamilies()
                                                "expenses",
                                                "expenses cancelled",
                                                "receipts",
-                                               "fund transfers"};
+                                               "fund transfers",
+                                               "transfers",
+                                               "other exits",
+                                               "other entries"};
     return families;
 }
 
