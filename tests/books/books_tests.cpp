@@ -10,6 +10,7 @@
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
+#include "production/production_reports.h"
 #include "stock/stock_reports.h"
 #include "tax/etat_104.h"
 #include "tax/g50_builder.h"
@@ -117,8 +118,6 @@ struct Books
                 partialFailure =
                     QStringLiteral("clôture partielle au %1 : %2")
                         .arg(partialClosing().toString(QStringLiteral("dd/MM/yyyy")), e.message());
-                if (!qEnvironmentVariable("BOOKS_KEEP").isEmpty())
-                    QFile::copy(year.copies.company, qEnvironmentVariable("BOOKS_KEEP"));
                 throw;
             }
             partialTr = std::make_unique<db::Transaction>(*partial);
@@ -154,6 +153,10 @@ Books& booksOf(unsigned seed)
             throw std::runtime_error("books: cannot keep the year");
         b->year.copies = {kept, keptList};
         b->dm = test::openDataModule(b->year.copies);
+        // BOOKS_KEEP=<folder> keeps each seed's year there, to look into a broken check afterwards.
+        if (const QString folder = qEnvironmentVariable("BOOKS_KEEP"); !folder.isEmpty())
+            QFile::copy(kept,
+                        QDir(folder).absoluteFilePath(QStringLiteral("business_year_%1.fdb").arg(seed)));
     }
     return *b;
 }
@@ -171,6 +174,9 @@ struct Check
     const char* fact;
     Place first, second;
     std::function<std::vector<Key>(const BusinessYear&)> keys;
+    // How far the two figures may stand apart for a key, where one of them is a product of amounts
+    // rounded by a rule (a unit cost kept in cents); none: not a centime.
+    std::function<Money(Books&, const Key&)> tolerance = {};
 };
 
 // ------------------------------------------------------------------ the keys
@@ -287,6 +293,14 @@ std::vector<Key> accountsAtYearEnd(const BusinessYear& y)
     std::vector<Key> keys;
     for (int a : y.accounts)
         keys.push_back({a, 0, y.to});
+    return keys;
+}
+
+std::vector<Key> productionSheets(const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int sheet : y.sheets)
+        keys.push_back({sheet, 0, y.to});
     return keys;
 }
 
@@ -647,6 +661,68 @@ std::optional<Money> accountStatementEnd(Books& b, const Key& k)
     return lines.back().balance.value_or(Money());
 }
 
+// ---- production
+
+// The sheet's output lines as the production report lists them (IMP_FICHE_PRODUCTION).
+data::Dataset& sheetOutputs(Books& b, const Key& k)
+{
+    production::ensureProductionQueries(*b.dm);
+    data::Dataset& d = b.dm->ds(QStringLiteral("IMP_FICHE_PRODUCTION"));
+    d.close();
+    d.setParam(QStringLiteral("D1"), b.year.from);
+    d.setParam(QStringLiteral("D2"), b.year.to);
+    d.open();
+    d.fetchAll();
+    return d;
+}
+
+Money sumOverSheet(Books& b, const Key& k, const std::function<Money(data::Dataset&)>& value)
+{
+    data::Dataset& d = sheetOutputs(b, k);
+    Money sum;
+    for (d.first(); !d.eof(); d.next())
+        if (d.field(QStringLiteral("ID_ENT_ENT")).asInt() == k.id)
+            sum += value(d);
+    return sum;
+}
+
+// What the outputs brought into stock: their quantity at the unit cost stock takes them in at.
+std::optional<Money> sheetOutputsValue(Books& b, const Key& k)
+{
+    return sumOverSheet(b, k, [](data::Dataset& d) {
+        return (d.field(QStringLiteral("COUT_ACHAT")).asMoney() *
+                d.field(QStringLiteral("QUANTITE")).asDouble())
+            .rounded(2);
+    });
+}
+
+// What the sheet consumed, as its consumption document totals it, and the charges its outputs carry.
+std::optional<Money> sheetConsumptionAndCharges(Books& b, const Key& k)
+{
+    const Money consumed = moneyFromVariant(db::selectValue(
+        b.tr(),
+        QStringLiteral(
+            "SELECT SUM(TOTAL_CONSOMMATION) FROM ENTETE_SORTIES WHERE ID_FP = :S AND NATURE_SORTIE = 4"),
+        {{QStringLiteral("S"), k.id}}));
+    const Money charges = moneyFromVariant(db::selectValue(
+        b.tr(),
+        QStringLiteral(
+            "SELECT SUM(COALESCE(AUTRES_CHARGES, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)) "
+            "FROM ENTREES WHERE ID_ENTETE = :S"),
+        {{QStringLiteral("S"), k.id}}));
+    return consumed + charges;
+}
+
+// A unit cost kept in cents moves each output's value by half a centime a unit at most.
+Money unitCostRounding(Books& b, const Key& k)
+{
+    const double units =
+        db::selectValue(b.tr(), QStringLiteral("SELECT SUM(QUANTITE) FROM ENTREES WHERE ID_ENTETE = :S"),
+                        {{QStringLiteral("S"), k.id}})
+            .toDouble();
+    return Money::fromDouble(units * 0.005 + 0.01);
+}
+
 // ------------------------------------------------------------------ the table
 
 const std::vector<Check>& checks()
@@ -718,6 +794,11 @@ const std::vector<Check>& checks()
          {"état de trésorerie", treasuryBalance},
          {"relevé du compte", accountStatementEnd},
          accountsAtYearEnd},
+        {"valeur de la production",
+         {"entrées en stock de la fiche", sheetOutputsValue},
+         {"consommation et charges de la fiche", sheetConsumptionAndCharges},
+         productionSheets,
+         unitCostRounding},
         {"TVA omise",
          {"G50 (TVA omise)", g50OmittedVat},
          {"état de récupération de TVA (omises)", recoveryOmittedVat},
@@ -754,7 +835,9 @@ TEST_P(TheBooks, Agree)
         const Money zero;
         if (!a.value_or(zero).isZero())
             ++figures;
-        if (a.value_or(zero) == b.value_or(zero))
+        const Money gap = a.value_or(zero) - b.value_or(zero);
+        const Money allowed = check.tolerance ? check.tolerance(books, key) : Money();
+        if (gap <= allowed && -gap <= allowed)
             continue;
         if (++failures > 8)
             continue; // the first ones say enough

@@ -9,6 +9,8 @@
 #include "core/testing/rows.h"
 #include "core/testing/scripted_interaction.h"
 #include "documents/document_list.h"
+#include "production/production_list.h"
+#include "production/production_sheet.h"
 #include "purchases/attached_invoices.h"
 #include "purchases/import_file.h"
 #include "purchases/purchase_entry.h"
@@ -218,12 +220,75 @@ private:
         insertRow(tr, "FAMILLES_RECETTES",
                   {{"ID_FAM_REC", 1}, {"FAMILLE", "Produits divers"}, {"CPTE", "758"}});
         m_year.accounts = {1, 2};
+        productionData();
         insertRow(tr, "TYPE_AUTRES_SORTIES", {{"ID_TYPE", 1}, {"LIBELLE", "Casse"}});
         insertRow(tr, "TYPE_AUTRES_ENTREES", {{"ID_TYPE", 1}, {"LIBELLE", "Don"}});
         for (const char* generator : {"COMPTES_TRESORIE_ID_CPTE_GEN", "FAMILLES_CHARGES_ID_FAM_GEN"})
             db::Query(tr, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 10").arg(QLatin1String(generator)))
                 .executeRaw();
         tr.commitRetaining();
+        // The screens read the settings the workshop's depots were written into.
+        dm->PARAMETRES().close();
+        dm->PARAMETRES().open();
+    }
+
+    // The workshop: two products made by the norm "Standard" from three raw materials, the materials
+    // and the products kept in depot 1 (the settings' production depots).
+    void productionData()
+    {
+        db::Transaction& tr = dm->TR_VORTA;
+        setRow(tr, "PARAMETRES", "ID_PARAM", 1, {{"ID_DEPOT_PF", 1}, {"ID_DEPOT_MT", 1}});
+        const struct
+        {
+            int id;
+            const char* ref;
+            int cost;
+        } materials[] = {{150, "ARG", 40}, {151, "SAB", 15}, {152, "EMAIL", 220}};
+        for (const auto& mt : materials) {
+            addArticle(tr, mt.id, QString::fromLatin1(mt.ref), 2, 1,
+                       {{"ID_UNITE", 1},
+                        {"ID_FAMILLE", 1},
+                        {"TAUX_TVA", 19},
+                        {"ID_CODE_TVA", 1},
+                        {"CONDITIONNEMENT", 0}});
+            m_materials.push_back({mt.id, QString::fromLatin1(mt.ref), Money::fromInt(mt.cost), {}, 19});
+        }
+        for (int product : {160, 161}) {
+            addArticle(tr, product, QStringLiteral("PF%1").arg(product), 4, 1,
+                       {{"ID_UNITE", 1},
+                        {"ID_FAMILLE", 1},
+                        {"TAUX_TVA", 19},
+                        {"ID_CODE_TVA", 1},
+                        {"CONDITIONNEMENT", 0}});
+            m_products.push_back(product);
+        }
+        // Each product's norm "Standard" and its bill: what one unit takes (the bills screen keys its
+        // rows by the norm).
+        int key = 100;
+        for (size_t i = 0; i < m_products.size(); ++i) {
+            const int norm = int(i) + 1;
+            insertRow(tr, "CAT_PROD",
+                      {{"ID_CAT_PROD", norm}, {"ID_FAM_PROD", m_products[i]}, {"LIBELLE", "Standard"}});
+            const double more = 0.5 * double(i);
+            for (const auto& [material, quantity] :
+                 std::vector<std::pair<int, double>>{{150, 2.5 + more}, {151, 1.2}, {152, 0.3 + more / 5}})
+                insertRow(tr, "NOMENCLATURES",
+                          {{"ID_NOM", key++},
+                           {"ID_PRODUIT_FINI", norm},
+                           {"ID_MATIERE", material},
+                           {"MAT_EMB", 1},
+                           {"QTE", quantity},
+                           {"TX_DECHET", QVariant::fromValue(Money())},
+                           {"ARRONDI", 0},
+                           {"PROD_STRICT", 0}});
+        }
+        db::Query(tr, QStringLiteral("ALTER SEQUENCE CAT_PROD_ID_CAT_PROD_GEN RESTART WITH 10")).executeRaw();
+        db::Query(tr, QStringLiteral("ALTER SEQUENCE NOMENCLATURES_ID_NOM_GEN RESTART WITH %1").arg(key))
+            .executeRaw();
+        for (const Article& mt : m_materials)
+            m_year.articles.push_back(mt.id);
+        for (int product : m_products)
+            m_year.articles.push_back(product);
     }
 
     // The stock counted on the first day, in both depots.
@@ -231,11 +296,13 @@ private:
     {
         db::Transaction& tr = dm->TR_VORTA;
         int key = 100;
-        for (const Article& a : m_articles) {
+        std::vector<Article> counted = m_articles;
+        counted.insert(counted.end(), m_materials.begin(), m_materials.end());
+        for (const Article& a : counted) {
             if (a.id == 1 || a.id == 3) // the test company's own opening lines
                 continue;
             for (int depot : m_year.depots) {
-                const double quantity = 20 + pick(80);
+                const double quantity = a.price.isZero() ? 3000 + pick(2000) : 20 + pick(80);
                 insertRow(tr, "INVENTAIRE",
                           {{"ID_INVENTAIRE", key++},
                            {"DATE_INVENTAIRE", m_year.from},
@@ -280,6 +347,7 @@ private:
             {3, &YearWriter::transfer},
             {2, &YearWriter::otherExit},
             {1, &YearWriter::otherEntry},
+            {3, &YearWriter::productionSheet},
         };
         int total = 0;
         for (const Family& f : families)
@@ -626,6 +694,9 @@ private:
                         entry.lineDone(true);
                 }
                 entry.gridExit();
+                // A late invoice changes the average cost of what went out since: "Recalculer PAMP".
+                if (late)
+                    entry.recost();
                 if (entry.paymentModeExit().ok)
                     saved = entry.save();
             }
@@ -885,6 +956,65 @@ private:
         count(saved ? QStringLiteral("other entries") : QStringLiteral("other entries refused"));
     }
 
+    // ------------------------------------------------------------------ production
+
+    // A transformation sheet: a batch of one product by the norm, its consumption generated from the
+    // bill at the materials' average cost, its charges on top.
+    void productionSheet()
+    {
+        setTime();
+        production::openProductionSheets(*dm, production::kTransformation, m_year.from, m_year.to);
+        production::ProductionList list(*dm, m_ui, m_clock, production::kTransformation,
+                                        documents::ListUser{kClerk, false});
+        const int which = pick(int(m_products.size()));
+        const int product = m_products[size_t(which)];
+        QVariant sheet;
+        const double quantity = double(10 + pick(40));
+        bool saved = false;
+        m_ui.messages.clear();
+        list.add([&] {
+            production::ProductionSheetSettings settings;
+            settings.isNew = true;
+            settings.variant = production::kTransformation;
+            settings.userName = QString::fromLatin1(kClerkName);
+            settings.stockGuard = m_guard.get();
+            settings.generate = production::programConsumption(*dm);
+            production::ProductionSheetEntry e(*dm, m_ui, production::productionSchema(), settings);
+            data::Dataset& p = e.product();
+            if (!e.dateExit().ok)
+                return;
+            if (!p.isEditing())
+                p.edit();
+            p.field("ID_ARTICLE").setValue(product);
+            if (!e.productExit().ok)
+                return;
+            p.field("ID_NORME").setValue(which + 1);
+            e.normExit();
+            e.quantityEnter();
+            if (!p.isEditing())
+                p.edit();
+            p.field("QUANTITE").setValue(quantity);
+            if (!p.isEditing())
+                p.edit();
+            p.field("AUTRES_CHARGES").set(Money::fromInt(100 * (1 + pick(20))));
+            if (e.quantityExit().ok || e.canValidate()) {
+                e.chargesExit();
+                e.gridEnter();
+                sheet = e.header().field("ID_ENT_ENT").value();
+                if (e.gridExit())
+                    saved = e.save().ok;
+            }
+            if (!saved)
+                e.cancel();
+        });
+        production::closeProductionSheets(*dm);
+        if (saved)
+            m_year.sheets.push_back(sheet.toInt());
+        if (!saved && qEnvironmentVariableIsSet("YEAR_DEBUG"))
+            qWarning("production refused: %s", qPrintable(m_ui.messages.join(" | ")));
+        count(saved ? QStringLiteral("production sheets") : QStringLiteral("production sheets refused"));
+    }
+
     double stockOf(int article, int depot)
     {
         return db::selectValue(dm->TR_VORTA, QStringLiteral("SELECT STOCK FROM EN_STOCK(:A, :M, :D)"),
@@ -967,6 +1097,8 @@ private:
     sales::SalesLogin m_login;
     QTemporaryDir m_programDir;
     std::vector<Article> m_articles;
+    std::vector<Article> m_materials;
+    std::vector<int> m_products;
     QDate m_day, m_lastDay;
     int m_seconds = 0;
     int m_invoiceNumber = 0;
@@ -997,7 +1129,8 @@ const std::vector<QString>& businessYearFamilies()
                                                "fund transfers",
                                                "transfers",
                                                "other exits",
-                                               "other entries"};
+                                               "other entries",
+                                               "production sheets"};
     return families;
 }
 

@@ -24,6 +24,7 @@ struct BusinessYear
     std::vector<int> articles;                    // stocked articles
     std::vector<int> depots;
     std::vector<int> accounts;        // treasury accounts
+    std::vector<int> sheets;          // production sheets (ENTETE_ENTREES of kind 3)
     std::map<QString, int> documents; // how many documents each family wrote, by family name
 
     // Every third party with a customer side (customers and mixed), and with a supplier side.
