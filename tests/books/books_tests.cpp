@@ -604,6 +604,16 @@ std::optional<Money> salesJournalTurnover(Books& b, const Key& k)
            std::int64_t(100);
 }
 
+// The customers-by-articles cross-tab in values of the sales analysis (VENTES_CLIENTS_PRODUITS_VAL),
+// its customers' totals summed: the net sales of the statistical articles, which every article is here.
+std::optional<Money> salesPivotTurnover(Books& b, const Key& k)
+{
+    const auto [d1, d2] = datesOf(b, k);
+    return moneyFromVariant(db::selectValue(
+        b.tr(), QStringLiteral("SELECT SUM(MNT41) FROM VENTES_CLIENTS_PRODUITS_VAL(:D1, :D2)"),
+        {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
+}
+
 // The customer's row of the état 104 of the year: invoices less credit notes before tax.
 std::optional<Money> etat104Row(Books& b, const Key& k)
 {
@@ -784,6 +794,10 @@ const std::vector<Check>& checks()
          months},
         {"chiffre d'affaires des ventes",
          {"récapitulatif par taux de TVA", vatRecapTurnover},
+         {"journal des ventes", salesJournalTurnover},
+         months},
+        {"chiffre d'affaires des ventes",
+         {"tableau croisé des ventes par client et article", salesPivotTurnover},
          {"journal des ventes", salesJournalTurnover},
          months},
         {"ventes nettes du client",

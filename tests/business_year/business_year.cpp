@@ -192,14 +192,15 @@ private:
                         {"ID_FAMILLE", 1},
                         {"TAUX_TVA", rate},
                         {"ID_CODE_TVA", rate == 19 ? 1 : 2},
+                        {"STATISTIQUE", 1},
                         {"CONDITIONNEMENT", 0},
                         {"PRIX_V1", QVariant::fromValue(price.rounded(2))},
                         {"PRIX_V2", QVariant::fromValue(price.rounded(2))}});
             m_articles.push_back({id, ref, cost, price.rounded(2), rate});
         }
         // The tile and the cement get the VAT code of their rate, as the article form gives it.
-        setRow(tr, "ARTICLES", "ID_ART", 1, {{"ID_CODE_TVA", 1}});
-        setRow(tr, "ARTICLES", "ID_ART", 3, {{"ID_CODE_TVA", 2}});
+        setRow(tr, "ARTICLES", "ID_ART", 1, {{"ID_CODE_TVA", 1}, {"STATISTIQUE", 1}});
+        setRow(tr, "ARTICLES", "ID_ART", 3, {{"ID_CODE_TVA", 2}, {"STATISTIQUE", 1}});
         for (const Article& a : m_articles)
             m_year.articles.push_back(a.id);
         m_year.depots = {1, 2};
