@@ -21,6 +21,7 @@
 #include "treasury/treasury_balances.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <functional>
@@ -343,6 +344,14 @@ std::optional<Money> supplierStatement(Books& b, const Key& k)
 std::optional<Money> customerBalance(Books& b, const Key& k)
 {
     return procedures::customerBalance(b.tr(), k.id, b.year.from, k.date);
+}
+
+// The balance the "Model 02" receipt prints (SOLDE_CLIENT_REGLT) for a settlement of nothing taken at
+// the last moment of the day.
+std::optional<Money> model02Balance(Books& b, const Key& k)
+{
+    return procedures::settlementBalance(b.tr(), 0, k.id, QDateTime(k.date, QTime(23, 59, 59)), Money())
+        .after;
 }
 
 std::optional<Money> supplierBalance(Books& b, const Key& k)
@@ -745,6 +754,10 @@ const std::vector<Check>& checks()
         {"solde client",
          {"SOLDE_CLIENT", customerBalance},
          {"état des créances", receivablesRow},
+         customersAtDates},
+        {"solde client",
+         {"SOLDE_CLIENT", customerBalance},
+         {"reçu de paiement \"Model 02\"", model02Balance},
          customersAtDates},
         {"solde fournisseur",
          {"relevé fournisseur", supplierStatement},

@@ -18,6 +18,7 @@
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
 #include "sales/conversions.h"
+#include "sales/lots/lot_sales.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
@@ -251,6 +252,7 @@ private:
                         {"ID_FAMILLE", 1},
                         {"TAUX_TVA", 19},
                         {"ID_CODE_TVA", 1},
+                        {"STATISTIQUE", 1},
                         {"CONDITIONNEMENT", 0}});
             m_materials.push_back({mt.id, QString::fromLatin1(mt.ref), Money::fromInt(mt.cost), {}, 19});
         }
@@ -260,6 +262,7 @@ private:
                         {"ID_FAMILLE", 1},
                         {"TAUX_TVA", 19},
                         {"ID_CODE_TVA", 1},
+                        {"STATISTIQUE", 1},
                         {"CONDITIONNEMENT", 0}});
             m_products.push_back(product);
         }
@@ -335,7 +338,8 @@ private:
             {16, &YearWriter::counterSale},
             {4, &YearWriter::creditNote},
             {3, &YearWriter::customerReturn},
-            {5, &YearWriter::notesToInvoice},
+            {4, &YearWriter::notesToInvoice},
+            {2, &YearWriter::lotNotesToInvoice},
             {3, &YearWriter::invoiceToCreditNote},
             {14, &YearWriter::customerPayment},
             {2, &YearWriter::customerCommercialCredit},
@@ -372,7 +376,11 @@ private:
     void customerReturn() { sale(7, anyCustomer(), 1, someLines(1, 3)); }
 
     // Every delivery note of a customer not yet invoiced, "Transferer en factures" from the notes' list.
-    void notesToInvoice()
+    void notesToInvoice() { invoiceNotes(sales::salesListMerge(), "delivery notes invoiced"); }
+    // The same from the lot delivery-note list: the invoice carries the receivable, the notes give it up.
+    void lotNotesToInvoice() { invoiceNotes(sales::lots::lotNotesMerge(), "lot merges"); }
+
+    void invoiceNotes(const sales::NotesMerge& how, const char* family)
     {
         const int customer = anyCustomer();
         const QList<qint64> notes = keys(
@@ -392,8 +400,8 @@ private:
         if (rows.isEmpty() || !list->documents().locate("ID_ENT_SORT", notes.last()))
             return;
         sales::SalesConversions conversions(*dm, m_ui, m_clock, m_login);
-        if (conversions.deliveryNotesToInvoice(rows, sales::salesListMerge(), m_guard.get()))
-            count("delivery notes invoiced");
+        if (conversions.deliveryNotesToInvoice(rows, how, m_guard.get()))
+            count(family);
     }
 
     // "Transferer en avoir" of a recent invoice.
@@ -1119,6 +1127,7 @@ const std::vector<QString>& businessYearFamilies()
                                                "credit notes",
                                                "customer returns",
                                                "delivery notes invoiced",
+                                               "lot merges",
                                                "invoices turned into credit notes",
                                                "local purchases",
                                                "purchase credit notes",
