@@ -623,6 +623,15 @@ std::optional<Money> salesPivotTurnover(Books& b, const Key& k)
         {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
 }
 
+// The monthly recap of the sales by payment mode (VENTES_MENSUEL_MR), its modes summed: the sales less
+// the credit notes before tax.
+std::optional<Money> monthlyRecapNetSales(Books& b, const Key& k)
+{
+    return moneyFromVariant(db::selectValue(
+        b.tr(), QStringLiteral("SELECT SUM(HT - AVOIRS) FROM VENTES_MENSUEL_MR WHERE CODE_MOIS = :M"),
+        {{QStringLiteral("M"), k.id}}));
+}
+
 // The customer's row of the état 104 of the year: invoices less credit notes before tax.
 std::optional<Money> etat104Row(Books& b, const Key& k)
 {
@@ -808,6 +817,10 @@ const std::vector<Check>& checks()
         {"chiffre d'affaires des ventes",
          {"récapitulatif par taux de TVA", vatRecapTurnover},
          {"journal des ventes", salesJournalTurnover},
+         months},
+        {"ventes nettes des avoirs",
+         {"récapitulatif mensuel par mode de paiement", monthlyRecapNetSales},
+         {"tableau croisé des ventes par client et article", salesPivotTurnover},
          months},
         {"chiffre d'affaires des ventes",
          {"tableau croisé des ventes par client et article", salesPivotTurnover},
