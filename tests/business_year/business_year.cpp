@@ -33,6 +33,9 @@
 #include "treasury/fund_transfers.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
+#include "weighbridge/quarry_sale.h"
+#include "weighbridge/ticket_transfer.h"
+#include "weighbridge/tickets.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -223,6 +226,14 @@ private:
                   {{"ID_FAM_REC", 1}, {"FAMILLE", "Produits divers"}, {"CPTE", "758"}});
         m_year.accounts = {1, 2};
         productionData();
+        // The weighbridge's truck, driver and route.
+        insertRow(tr, "CAMION", {{"ID_CAMION", 1}, {"MATRICULE", "999-111-16"}, {"TARE", 9000}});
+        insertRow(tr, "CHAUFFEURS", {{"ID_CHAUFFEUR", 1}, {"NOM", "Karim"}});
+        insertRow(tr, "DESTINATION",
+                  {{"ID_DESTINATION", 1},
+                   {"DEPRAT", QString::fromUtf8("Carrière")},
+                   {"ARRIVE", QString::fromUtf8("Sétif")},
+                   {"PU_TR", QVariant::fromValue(Money::fromInt(1) / 2)}});
         insertRow(tr, "TYPE_AUTRES_SORTIES", {{"ID_TYPE", 1}, {"LIBELLE", "Casse"}});
         insertRow(tr, "TYPE_AUTRES_ENTREES", {{"ID_TYPE", 1}, {"LIBELLE", "Don"}});
         for (const char* generator : {"COMPTES_TRESORIE_ID_CPTE_GEN", "FAMILLES_CHARGES_ID_FAM_GEN"})
@@ -239,7 +250,8 @@ private:
     void productionData()
     {
         db::Transaction& tr = dm->TR_VORTA;
-        setRow(tr, "PARAMETRES", "ID_PARAM", 1, {{"ID_DEPOT_PF", 1}, {"ID_DEPOT_MT", 1}});
+        setRow(tr, "PARAMETRES", "ID_PARAM", 1,
+               {{"ID_DEPOT_PF", 1}, {"ID_DEPOT_MT", 1}, {"ID_DEPOT_ACHAT", 1}});
         const struct
         {
             int id;
@@ -353,6 +365,8 @@ private:
             {2, &YearWriter::otherExit},
             {1, &YearWriter::otherEntry},
             {3, &YearWriter::productionSheet},
+            {4, &YearWriter::weighedTicket},
+            {3, &YearWriter::quarrySale},
         };
         int total = 0;
         for (const Family& f : families)
@@ -965,6 +979,64 @@ private:
         count(saved ? QStringLiteral("other entries") : QStringLiteral("other entries refused"));
     }
 
+    // ------------------------------------------------------------------ weighbridge
+
+    // A truck of cement weighed on the bridge, empty then loaded ("Valider" of the ticket register), and
+    // "Transfert" of the ticket: a sale into a delivery note, a purchase into a local purchase receipt.
+    void weighedTicket()
+    {
+        setTime();
+        weighbridge::TicketEntry e;
+        e.purchase = pick(3) == 0;
+        e.truck = 1;
+        e.party = e.purchase ? anySupplier() : anyCustomer();
+        e.article = 3;
+        e.driver = 1;
+        e.destination = 1;
+        e.tare = 9000 + 10 * pick(50);
+        e.gross = e.tare + 2000 + 500 * pick(12);
+        e.tareWeighed = e.grossWeighed = true;
+        e.unitPrice = Money::fromInt(e.purchase ? 480 : 760);
+        e.transportPrice = Money::fromInt(1) / 2;
+        weighbridge::TicketRegister tickets(*dm, m_ui, m_clock, kClerk);
+        const auto saved = tickets.save(e);
+        if (!saved) {
+            count(QStringLiteral("weighbridge tickets refused"));
+            return;
+        }
+        weighbridge::TicketTransfer transfer(*dm, m_ui, m_clock, m_login, 1000);
+        const auto done = transfer.transfer(saved->id, m_year.from);
+        count(!done        ? QStringLiteral("weighbridge tickets not transferred")
+              : e.purchase ? QStringLiteral("weighbridge tickets into receipts")
+                           : QStringLiteral("weighbridge tickets into delivery notes"));
+    }
+
+    // "Valider" of the quarry sale screen: a truck loaded with cement at the catalogue price, sold on
+    // a delivery note or an invoice, the money collected in cash for some.
+    void quarrySale()
+    {
+        setTime();
+        weighbridge::QuarrySaleEntry e;
+        e.kind = pick(2) == 0 ? 1 : 2;
+        e.date = m_day;
+        e.truck = 1;
+        e.driver = 1;
+        e.customer = anyCustomer();
+        e.article = 3;
+        e.tare = Money::fromInt(9000 + 10 * pick(50));
+        e.gross = e.tare + Money::fromInt(2000 + 500 * pick(10));
+        e.tareDate = m_day;
+        e.unitPrice = Money::fromInt(750);
+        e.transportUnitPrice = Money::fromInt(1) / 2;
+        e.paymentMode = 1; // "A terme"
+        if (pick(2) == 0) {
+            e.paymentMode = 2; // "Espèces", part of it collected
+            e.collected = Money::fromInt(1000 * (1 + pick(3)));
+        }
+        weighbridge::QuarrySale sale(*dm, m_ui, m_clock, m_login, [] { return std::optional<int>(1); });
+        count(sale.save(e).saved ? QStringLiteral("quarry sales") : QStringLiteral("quarry sales refused"));
+    }
+
     // ------------------------------------------------------------------ production
 
     // A transformation sheet: a batch of one product by the norm, its consumption generated from the
@@ -1140,6 +1212,9 @@ const std::vector<QString>& businessYearFamilies()
                                                "transfers",
                                                "other exits",
                                                "other entries",
+                                               "weighbridge tickets into delivery notes",
+                                               "weighbridge tickets into receipts",
+                                               "quarry sales",
                                                "production sheets"};
     return families;
 }
