@@ -19,6 +19,10 @@
 #include "purchases/rules/purchase_rules.h"
 #include "sales/conversions.h"
 #include "sales/lots/lot_sales.h"
+#include "sales/proformas/proforma_conversion.h"
+#include "sales/proformas/proforma_entry.h"
+#include "sales/proformas/proforma_list.h"
+#include "sales/proformas/rules/proforma_rules.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
@@ -104,6 +108,7 @@ public:
         rules::installSalesHeaderRules(*dm, m_salesDeps);
         stock::installEntryDocumentRules(*dm, {&m_clock, [] { return QString::fromLatin1(kClerkName); }});
         purchases::rules::installPurchaseRules(*dm);
+        rules::installProformaRules(*dm);
         treasury::installExpenseRules(*dm, [] { return QString::fromLatin1(kClerkName); });
         stock::installTransferRules(*dm);
         stock::ensureOtherMovementQueries(*dm);
@@ -353,6 +358,7 @@ private:
             {4, &YearWriter::notesToInvoice},
             {2, &YearWriter::lotNotesToInvoice},
             {3, &YearWriter::invoiceToCreditNote},
+            {3, &YearWriter::proformaToNote},
             {14, &YearWriter::customerPayment},
             {2, &YearWriter::customerCommercialCredit},
             {8, &YearWriter::supplierPayment},
@@ -416,6 +422,54 @@ private:
         sales::SalesConversions conversions(*dm, m_ui, m_clock, m_login);
         if (conversions.deliveryNotesToInvoice(rows, how, m_guard.get()))
             count(family);
+    }
+
+    // A proforma typed on its entry screen ("Ajouter", the lines picked by reference at the catalogue
+    // price, "Valider"), then "Transfert en B.L." from the proforma list.
+    void proformaToNote()
+    {
+        setTime();
+        data::Dataset& h = dm->ds("ENTET_PROFORMA");
+        h.close();
+        h.setSqlLine(1, "WHERE DATE_FACT is not null");
+        h.open();
+        sales::ProformaList list(*dm, m_ui, m_clock, m_programDir.path());
+        const std::vector<Line> wanted = someLines(1 + pick(3), 4);
+        const int customer = anyCustomer();
+        QVariant id;
+        bool validated = false;
+        list.add([&] {
+            sales::ProformaEntry e(*dm, m_ui);
+            data::Dataset& lines = dm->ds("LIGNES_PROFORMA");
+            h.field("ID_CLIENT").setValue(customer);
+            h.field("ID_REGLEMENT").setValue(1);
+            if (e.gridEnter().ok) {
+                bool picked = true;
+                for (size_t i = 0; i < wanted.size() && picked; ++i) {
+                    if (i > 0)
+                        lines.append();
+                    picked = e.pickByRef(article(wanted[i].article).ref, wanted[i].price);
+                    if (picked) {
+                        lines.field("QTE").setValue(wanted[i].quantity);
+                        e.lineDone();
+                    }
+                }
+                e.gridExit();
+                e.paymentModeExit();
+                id = h.field("ID_PROF").value();
+                validated = picked && e.validate();
+            }
+            if (!validated)
+                e.cancel();
+        });
+        if (!validated || !h.locate("ID_PROF", id)) {
+            count(QStringLiteral("proformas refused"));
+            return;
+        }
+        count(QStringLiteral("proformas"));
+        sales::ProformaConversion conversion(*dm, m_ui, m_clock, m_login, m_guard.get());
+        count(conversion.toDeliveryNote() ? QStringLiteral("proformas turned into delivery notes")
+                                          : QStringLiteral("proformas not turned"));
     }
 
     // "Transferer en avoir" of a recent invoice.
@@ -1201,6 +1255,7 @@ const std::vector<QString>& businessYearFamilies()
                                                "delivery notes invoiced",
                                                "lot merges",
                                                "invoices turned into credit notes",
+                                               "proformas turned into delivery notes",
                                                "local purchases",
                                                "purchase credit notes",
                                                "settlements",
