@@ -9,6 +9,8 @@
 #include "core/testing/rows.h"
 #include "core/testing/scripted_interaction.h"
 #include "documents/document_list.h"
+#include "production/extraction_entry.h"
+#include "production/extraction_list.h"
 #include "production/production_list.h"
 #include "production/production_sheet.h"
 #include "purchases/attached_invoices.h"
@@ -45,6 +47,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <random>
+#include <tuple>
 
 namespace vorta::test {
 
@@ -66,6 +69,7 @@ namespace {
 
 // The clerk who types the year.
 constexpr int kClerk = 7;
+constexpr int kQuarryMaterial = 155; // "Tout-venant", split by the quarry's sheets
 constexpr const char* kClerkName = "ALI";
 
 // Master keys of the year, clear of the test company's own rows and of the drawn keys.
@@ -135,6 +139,8 @@ public:
                 localPurchase();
             if (pick(100) < 5)
                 importFile();
+            if (day.day() == 15)
+                lateMaterialPurchase();
             for (int i = 0; i < m_size; ++i)
                 businessEvent();
         }
@@ -306,6 +312,53 @@ private:
         db::Query(tr, QStringLiteral("ALTER SEQUENCE CAT_PROD_ID_CAT_PROD_GEN RESTART WITH 10")).executeRaw();
         db::Query(tr, QStringLiteral("ALTER SEQUENCE NOMENCLATURES_ID_NOM_GEN RESTART WITH %1").arg(key))
             .executeRaw();
+        // The quarry: a raw material split by extraction into two gravels, and by derivation into the
+        // gravels and a sand weighed by volume keys (norm 1 "Standard" and norm 2 "Dérivés").
+        addArticle(tr, kQuarryMaterial, QStringLiteral("TV"), 2, 1,
+                   {{"ID_UNITE", 1},
+                    {"ID_FAMILLE", 1},
+                    {"TAUX_TVA", 19},
+                    {"ID_CODE_TVA", 1},
+                    {"STATISTIQUE", 1},
+                    {"VOLUME", 100},
+                    {"CONDITIONNEMENT", 0}});
+        m_materials.push_back({kQuarryMaterial, QStringLiteral("TV"), Money::fromInt(30), {}, 19});
+        const struct
+        {
+            int id;
+            const char* ref;
+            int volume, recipe;
+        } gravels[] = {{170, "G38", 30, 1}, {171, "G815", 50, 1}, {172, "SABLE", 10, 2}};
+        for (const auto& g : gravels) {
+            addArticle(tr, g.id, QString::fromLatin1(g.ref), 4, 1,
+                       {{"ID_UNITE", 1},
+                        {"ID_FAMILLE", 1},
+                        {"TAUX_TVA", 19},
+                        {"ID_CODE_TVA", 1},
+                        {"STATISTIQUE", 1},
+                        {"VOLUME", g.volume},
+                        {"QTE_RECETTE", g.recipe},
+                        {"CONDITIONNEMENT", 0}});
+            m_year.articles.push_back(g.id);
+        }
+        insertRow(tr, "NORMES", {{"ID_NORME", 1}, {"NORME", "Standard"}});
+        insertRow(tr, "NORMES", {{"ID_NORME", 2}, {"NORME", QString::fromUtf8("Dérivés")}});
+        int rate = 100;
+        for (const auto& [norm, product, taux, rounding] :
+             std::vector<std::tuple<int, int, const char*, int>>{{1, 170, "60", 3},
+                                                                 {1, 171, "40", 1},
+                                                                 {2, 170, "0.5", 1},
+                                                                 {2, 171, "0.3", 1},
+                                                                 {2, 172, "0.2", 1}})
+            insertRow(tr, "TAUX_EXTRACTION",
+                      {{"ID_TAUX", rate++},
+                       {"ID_MAT", kQuarryMaterial},
+                       {"ID_NORME", norm},
+                       {"ID_PF", product},
+                       {"TAUX", QString::fromLatin1(taux)},
+                       {"ARRONDI", rounding}});
+        db::Query(tr, QStringLiteral("ALTER SEQUENCE TAUX_EXTRACTION_ID_TAUX_GEN RESTART WITH %1").arg(rate))
+            .executeRaw();
         for (const Article& mt : m_materials)
             m_year.articles.push_back(mt.id);
         for (int product : m_products)
@@ -371,6 +424,8 @@ private:
             {2, &YearWriter::otherExit},
             {1, &YearWriter::otherEntry},
             {3, &YearWriter::productionSheet},
+            {2, &YearWriter::extraction},
+            {2, &YearWriter::derivedProducts},
             {4, &YearWriter::weighedTicket},
             {3, &YearWriter::quarrySale},
         };
@@ -597,12 +652,28 @@ private:
             const Article& a = m_articles[pick(int(m_articles.size()))];
             lines.push_back({a.id, double(20 + pick(60)), a.cost + Money::fromInt(pick(20) - 10)});
         }
+        // The workshop's and the quarry's raw materials, at a price that moves their average cost.
+        if (pick(4) == 0) {
+            const Article& mt = m_materials[pick(int(m_materials.size()))];
+            lines.push_back({mt.id, double(300 + 100 * pick(10)), mt.cost + Money::fromInt(pick(11) - 5)});
+        }
         // Now and then an invoice found late: dated weeks ago, declared in this month's return.
         const QDate late = m_day.addDays(-(30 + pick(40)));
         if (pick(6) == 0 && late >= m_year.from)
             purchase(purchases::kPurchase, supplier, 1 + pick(2), lines, late);
         else
             purchase(purchases::kPurchase, supplier, 1 + pick(2), lines);
+    }
+
+    // A supplier's invoice for raw material found in the middle of the month, dated three weeks back:
+    // the sheets that consumed the material since are re-costed by "Recalculer PAMP".
+    void lateMaterialPurchase()
+    {
+        const Article& mt = m_materials[pick(int(m_materials.size()))];
+        const QDate late = m_day.addDays(-21);
+        if (late >= m_year.from)
+            purchase(purchases::kPurchase, anySupplier(), 1,
+                     {{mt.id, double(500 + 100 * pick(10)), mt.cost + Money::fromInt(3 + pick(8))}}, late);
     }
 
     // A customs file: goods from abroad that enter stock on the day of their D10, invoiced by the
@@ -1033,6 +1104,45 @@ private:
         count(saved ? QStringLiteral("other entries") : QStringLiteral("other entries refused"));
     }
 
+    // An extraction sheet (`variant` kExtraction) or a derived-product sheet (kDerivedProducts) added
+    // from its list: the quarry's raw material and its norm, the quantity consumed (the outputs generated
+    // from the rates), the run's other charges, "Valider".
+    void extractionSheet(int variant)
+    {
+        setTime();
+        production::openProductionSheets(*dm, variant, m_year.from, m_year.to);
+        production::ExtractionSheetList list(*dm, m_ui, m_clock, variant, documents::ListUser{kClerk, false});
+        QVariant sheet;
+        bool saved = false;
+        list.add([&] {
+            data::Dataset& h = dm->ENTET_ENTREES();
+            production::ExtractionSheetEntry entry(*dm, m_ui, production::productionSchema(),
+                                                   {true, variant, QString::fromLatin1(kClerkName)});
+            h.field("ID_DEVISES").setValue(kQuarryMaterial);
+            h.field("ID_TYPE_AUTRES_ENTREES").setValue(variant == production::kExtraction ? 1 : 2);
+            if (entry.materialExit().ok) {
+                h.field("TAUX_CHANGE").setValue(double(40 + 10 * pick(10)));
+                if (entry.quantityExit().ok) {
+                    h.field("TOTAL_AUTRES_HT").set(Money::fromInt(50 * (1 + pick(10))));
+                    entry.chargesExit();
+                    sheet = h.field("ID_ENT_ENT").value();
+                    saved = entry.save().ok;
+                }
+            }
+            if (!saved)
+                entry.cancel();
+        });
+        production::closeProductionSheets(*dm);
+        const bool extraction = variant == production::kExtraction;
+        if (saved)
+            m_year.sheets.push_back(sheet.toInt());
+        count(saved ? (extraction ? QStringLiteral("extraction sheets")
+                                  : QStringLiteral("derived-product sheets"))
+                    : QStringLiteral("extraction sheets refused"));
+    }
+    void extraction() { extractionSheet(production::kExtraction); }
+    void derivedProducts() { extractionSheet(production::kDerivedProducts); }
+
     // ------------------------------------------------------------------ weighbridge
 
     // A truck of cement weighed on the bridge, empty then loaded ("Valider" of the ticket register), and
@@ -1267,6 +1377,8 @@ const std::vector<QString>& businessYearFamilies()
                                                "transfers",
                                                "other exits",
                                                "other entries",
+                                               "extraction sheets",
+                                               "derived-product sheets",
                                                "weighbridge tickets into delivery notes",
                                                "weighbridge tickets into receipts",
                                                "quarry sales",
