@@ -309,6 +309,20 @@ private:
                            {"ARRONDI", 0},
                            {"PROD_STRICT", 0}});
         }
+        // The biscuit factory's bills: the product's own rows for its norm.
+        for (size_t i = 0; i < m_products.size(); ++i)
+            for (const auto& [material, quantity] :
+                 std::vector<std::pair<int, double>>{{150, 2.0}, {152, 0.4}})
+                insertRow(tr, "NOMENCLATURES",
+                          {{"ID_NOM", key++},
+                           {"ID_PRODUIT_FINI", m_products[i]},
+                           {"ID_NORME", int(i) + 1},
+                           {"ID_MATIERE", material},
+                           {"MAT_EMB", 1},
+                           {"QTE", quantity},
+                           {"TX_DECHET", QVariant::fromValue(Money())},
+                           {"ARRONDI", 0},
+                           {"PROD_STRICT", 0}});
         db::Query(tr, QStringLiteral("ALTER SEQUENCE CAT_PROD_ID_CAT_PROD_GEN RESTART WITH 10")).executeRaw();
         db::Query(tr, QStringLiteral("ALTER SEQUENCE NOMENCLATURES_ID_NOM_GEN RESTART WITH %1").arg(key))
             .executeRaw();
@@ -423,7 +437,8 @@ private:
             {3, &YearWriter::transfer},
             {2, &YearWriter::otherExit},
             {1, &YearWriter::otherEntry},
-            {3, &YearWriter::productionSheet},
+            {3, &YearWriter::transformation},
+            {2, &YearWriter::biscuitFactory},
             {2, &YearWriter::extraction},
             {2, &YearWriter::derivedProducts},
             {4, &YearWriter::weighedTicket},
@@ -1205,12 +1220,11 @@ private:
 
     // A transformation sheet: a batch of one product by the norm, its consumption generated from the
     // bill at the materials' average cost, its charges on top.
-    void productionSheet()
+    void productionSheet(int variant)
     {
         setTime();
-        production::openProductionSheets(*dm, production::kTransformation, m_year.from, m_year.to);
-        production::ProductionList list(*dm, m_ui, m_clock, production::kTransformation,
-                                        documents::ListUser{kClerk, false});
+        production::openProductionSheets(*dm, variant, m_year.from, m_year.to);
+        production::ProductionList list(*dm, m_ui, m_clock, variant, documents::ListUser{kClerk, false});
         const int which = pick(int(m_products.size()));
         const int product = m_products[size_t(which)];
         QVariant sheet;
@@ -1220,7 +1234,7 @@ private:
         list.add([&] {
             production::ProductionSheetSettings settings;
             settings.isNew = true;
-            settings.variant = production::kTransformation;
+            settings.variant = variant;
             settings.userName = QString::fromLatin1(kClerkName);
             settings.stockGuard = m_guard.get();
             settings.generate = production::programConsumption(*dm);
@@ -1257,8 +1271,12 @@ private:
             m_year.sheets.push_back(sheet.toInt());
         if (!saved && qEnvironmentVariableIsSet("YEAR_DEBUG"))
             qWarning("production refused: %s", qPrintable(m_ui.messages.join(" | ")));
-        count(saved ? QStringLiteral("production sheets") : QStringLiteral("production sheets refused"));
+        count(!saved                                   ? QStringLiteral("production sheets refused")
+              : variant == production::kBiscuitFactory ? QStringLiteral("biscuit-factory sheets")
+                                                       : QStringLiteral("production sheets"));
     }
+    void transformation() { productionSheet(production::kTransformation); }
+    void biscuitFactory() { productionSheet(production::kBiscuitFactory); }
 
     double stockOf(int article, int depot)
     {
@@ -1377,6 +1395,7 @@ const std::vector<QString>& businessYearFamilies()
                                                "transfers",
                                                "other exits",
                                                "other entries",
+                                               "biscuit-factory sheets",
                                                "extraction sheets",
                                                "derived-product sheets",
                                                "weighbridge tickets into delivery notes",
