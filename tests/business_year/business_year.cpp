@@ -13,6 +13,7 @@
 #include "production/extraction_list.h"
 #include "production/production_list.h"
 #include "production/production_sheet.h"
+#include "production/tile_production.h"
 #include "purchases/attached_invoices.h"
 #include "purchases/import_file.h"
 #include "purchases/purchase_entry.h"
@@ -45,6 +46,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <tuple>
@@ -441,6 +443,8 @@ private:
             {2, &YearWriter::biscuitFactory},
             {2, &YearWriter::extraction},
             {2, &YearWriter::derivedProducts},
+            {2, &YearWriter::tilePress},
+            {2, &YearWriter::tilePolishing},
             {4, &YearWriter::weighedTicket},
             {3, &YearWriter::quarrySale},
         };
@@ -684,11 +688,14 @@ private:
     // the sheets that consumed the material since are re-costed by "Recalculer PAMP".
     void lateMaterialPurchase()
     {
-        const Article& mt = m_materials[pick(int(m_materials.size()))];
         const QDate late = m_day.addDays(-21);
-        if (late >= m_year.from)
-            purchase(purchases::kPurchase, anySupplier(), 1,
-                     {{mt.id, double(500 + 100 * pick(10)), mt.cost + Money::fromInt(3 + pick(8))}}, late);
+        if (late < m_year.from)
+            return;
+        std::vector<Line> lines;
+        for (const Article* mt :
+             {&article(kQuarryMaterial), static_cast<const Article*>(&m_materials[pick(3)])})
+            lines.push_back({mt->id, double(500 + 100 * pick(10)), mt->cost + Money::fromInt(3 + pick(8))});
+        purchase(purchases::kPurchase, anySupplier(), 1, lines, late);
     }
 
     // A customs file: goods from abroad that enter stock on the day of their D10, invoiced by the
@@ -928,7 +935,7 @@ private:
         treasury::ExpenseList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
         list.setPeriod(m_year.from, m_year.to);
         bool saved = false;
-        const bool cancelled = pick(10) == 0;
+        const bool cancelled = m_expenseNumber % 10 == 4;
         list.add([&] {
             treasury::TreasuryRowEntry e(*dm, m_ui, treasury::TreasuryRow::Expense, true);
             data::Dataset& r = e.row();
@@ -1158,6 +1165,84 @@ private:
     void extraction() { extractionSheet(production::kExtraction); }
     void derivedProducts() { extractionSheet(production::kDerivedProducts); }
 
+    // The tile plant: a press sheet puts semi-finished tiles into depot 2, a polishing sheet takes some
+    // of them out and puts the graded tiles into depot 1, each added from its list and validated.
+    void tileSheet(int stage)
+    {
+        const bool polishing = stage == production::kTilePolishing;
+        const double semi = polishing ? std::floor(m_semiFinished * (0.5 + 0.1 * pick(5))) : 0;
+        if (polishing && semi < 10)
+            return;
+        setTime();
+        production::openTileSheets(*dm, stage, m_year.from, m_year.to);
+        production::TileSheetList list(*dm, m_ui, m_clock, stage, documents::ListUser{kClerk, false});
+        QVariant sheet;
+        bool saved = false;
+        const double made = double(40 + 10 * pick(5));
+        list.add([&] {
+            production::TileSheetEntry e(*dm, m_ui, {stage, true, m_guard.get()});
+            try {
+                data::Dataset& h = e.header();
+                if (!h.isEditing())
+                    h.edit();
+                h.field("ID_MAGAZIN").setValue(polishing ? 1 : 2);
+                e.outputsEnter();
+                data::Dataset& out = e.outputs();
+                if (!polishing) {
+                    out.field("ID_ARTICLE").setValue(1);
+                    out.field("QUANTITE").setValue(made);
+                } else {
+                    const double broken = std::floor(semi / 20), second = std::floor(semi / 8);
+                    const std::vector<std::pair<const char*, double>> grades{
+                        {production::tile_grades::kFirstChoice, semi - broken - second},
+                        {production::tile_grades::kSecondChoice, second},
+                        {production::tile_grades::kBroken, broken}};
+                    bool first = true;
+                    for (const auto& [grade, quantity] : grades) {
+                        if (quantity <= 0)
+                            continue;
+                        if (!first)
+                            out.append();
+                        first = false;
+                        out.field("ID_ARTICLE").setValue(1);
+                        out.field("QUANTITE").setValue(quantity);
+                        out.field("REF_ENTREE").setValue(QString::fromUtf8(grade));
+                    }
+                }
+                e.outputsLeft();
+                if (polishing) {
+                    data::Dataset& c = e.consumption();
+                    c.edit();
+                    c.field("ID_MAGAZIN").setValue(2);
+                    e.inputsEnter();
+                    data::Dataset& in = e.inputs();
+                    in.field("ID_ARTICLE").setValue(1);
+                    in.field("QUANTITE").setValue(semi);
+                    in.field("REF_ENTREE")
+                        .setValue(QString::fromUtf8(production::tile_grades::kSemiFinished));
+                    e.inputsLeft();
+                }
+                sheet = h.field("ID_ENT_ENT").value();
+                saved = e.save().ok;
+            } catch (const std::exception& refused) {
+                m_ui.messages << QString::fromUtf8(refused.what());
+            }
+            if (!saved)
+                e.cancel();
+        });
+        production::closeTileSheets(*dm);
+        if (saved) {
+            m_semiFinished += polishing ? -semi : made;
+            if (polishing)
+                m_year.sheets.push_back(sheet.toInt());
+        }
+        count(!saved      ? QStringLiteral("tile sheets refused")
+              : polishing ? QStringLiteral("tile polishing sheets")
+                          : QStringLiteral("tile press sheets"));
+    }
+    void tilePress() { tileSheet(production::kTilePress); }
+    void tilePolishing() { tileSheet(production::kTilePolishing); }
+
     // ------------------------------------------------------------------ weighbridge
 
     // A truck of cement weighed on the bridge, empty then loaded ("Valider" of the ticket register), and
@@ -1289,9 +1374,10 @@ private:
 
     const Article& article(int id) const
     {
-        for (const Article& a : m_articles)
-            if (a.id == id)
-                return a;
+        for (const std::vector<Article>* all : {&m_articles, &m_materials})
+            for (const Article& a : *all)
+                if (a.id == id)
+                    return a;
         throw std::logic_error("business year: unknown article");
     }
 
@@ -1364,6 +1450,7 @@ private:
     std::vector<int> m_products;
     QDate m_day, m_lastDay;
     int m_seconds = 0;
+    double m_semiFinished = 0; // the tiles the press put into depot 2 not polished yet
     int m_invoiceNumber = 0;
     int m_importNumber = 0;
     int m_expenseNumber = 0;
@@ -1397,6 +1484,8 @@ const std::vector<QString>& businessYearFamilies()
                                                "other entries",
                                                "biscuit-factory sheets",
                                                "extraction sheets",
+                                               "tile press sheets",
+                                               "tile polishing sheets",
                                                "derived-product sheets",
                                                "weighbridge tickets into delivery notes",
                                                "weighbridge tickets into receipts",
