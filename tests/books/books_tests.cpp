@@ -297,6 +297,15 @@ std::vector<Key> accountsAtYearEnd(const BusinessYear& y)
     return keys;
 }
 
+std::vector<Key> accountsAtMonthEnds(const BusinessYear& y)
+{
+    std::vector<Key> keys;
+    for (int a : y.accounts)
+        for (int m = 1; m <= 12; ++m)
+            keys.push_back({a, 0, QDate(y.from.year(), m, 1).addMonths(1).addDays(-1)});
+    return keys;
+}
+
 std::vector<Key> productionSheets(const BusinessYear& y)
 {
     std::vector<Key> keys;
@@ -692,6 +701,39 @@ std::optional<Money> accountStatementEnd(Books& b, const Key& k)
 // ---- production
 
 // The sheet's output lines as the production report lists them (IMP_FICHE_PRODUCTION).
+// What left the account in the month of the key's date, as its statement of the month (RELEVE_COMPTE_SANS)
+// lists it.
+std::optional<Money> accountStatementOut(Books& b, const Key& k)
+{
+    Money out;
+    for (const treasury::AccountStatementLine& l :
+         treasury::accountStatement(b.tr(), treasury::AccountStatementKind::Plain, k.id,
+                                    QDate(k.date.year(), k.date.month(), 1), k.date))
+        out += l.out.value_or(Money());
+    return out;
+}
+
+// The same from the accounting journals of the month (in hundredths of a dinar): the supplier
+// settlements of the settlements' journal (COMPA_REGL_TIERS), the expenses' (COMPA_DEPENSES) and the
+// fund transfers credited to the account (COMPA_VIREMENT).
+std::optional<Money> journalsOut(Books& b, const Key& k)
+{
+    const QVariantMap p{{QStringLiteral("D1"), QDate(k.date.year(), k.date.month(), 1)},
+                        {QStringLiteral("D2"), k.date},
+                        {QStringLiteral("A"), k.id}};
+    const auto sum = [&](const char* sql) {
+        return moneyFromVariant(db::selectValue(b.tr(), QString::fromUtf8(sql), p));
+    };
+    const Money cents =
+        sum("SELECT COALESCE(SUM(J.MONTANT), 0) FROM COMPA_REGL_TIERS(:D1, :D2) J WHERE J.TYPE_REG = 0 "
+            "AND J.CPTE_TRESOR = (SELECT CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :A)") +
+        sum("SELECT COALESCE(SUM(J.MONTANT), 0) FROM COMPA_DEPENSES(:D1, :D2) J "
+            "WHERE J.CPTE_TRESOR = (SELECT CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :A)") +
+        sum("SELECT COALESCE(SUM(J.MONTANT), 0) FROM COMPA_VIREMENT(:D1, :D2) J "
+            "WHERE J.CPTE_CREDIT = (SELECT CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :A)");
+    return cents / 100;
+}
+
 data::Dataset& sheetOutputs(Books& b, const Key& k)
 {
     production::ensureProductionQueries(*b.dm);
@@ -834,6 +876,10 @@ const std::vector<Check>& checks()
          {"état de trésorerie", treasuryBalance},
          {"relevé du compte", accountStatementEnd},
          accountsAtYearEnd},
+        {"sorties du compte de trésorerie",
+         {"relevé du compte du mois", accountStatementOut},
+         {"journaux des règlements, des dépenses et des virements", journalsOut},
+         accountsAtMonthEnds},
         {"valeur de la production",
          {"entrées en stock de la fiche", sheetOutputsValue},
          {"consommation et charges de la fiche", sheetConsumptionAndCharges},
