@@ -424,6 +424,7 @@ private:
             {16, &YearWriter::counterSale},
             {4, &YearWriter::creditNote},
             {3, &YearWriter::customerReturn},
+            {2, &YearWriter::cession},
             {4, &YearWriter::notesToInvoice},
             {2, &YearWriter::lotNotesToInvoice},
             {3, &YearWriter::invoiceToCreditNote},
@@ -468,6 +469,7 @@ private:
     void counterSale() { sale(3, 0, 2, someLines(1 + pick(3))); }
     void creditNote() { sale(5, anyCustomer(), 1, someLines(1, 3)); }
     void customerReturn() { sale(7, anyCustomer(), 1, someLines(1, 3)); }
+    void cession() { sale(6, anyCustomer(), 1 + pick(2), someLines(1 + pick(2))); }
 
     // Every delivery note of a customer not yet invoiced, "Transferer en factures" from the notes' list.
     void notesToInvoice() { invoiceNotes(sales::salesListMerge(), "delivery notes invoiced"); }
@@ -652,6 +654,8 @@ private:
             return QStringLiteral("counter sales");
         case 5:
             return QStringLiteral("credit notes");
+        case 6:
+            return QStringLiteral("cessions");
         case 7:
             return QStringLiteral("customer returns");
         }
@@ -1467,6 +1471,7 @@ const std::vector<QString>& businessYearFamilies()
                                                "counter sales",
                                                "credit notes",
                                                "customer returns",
+                                               "cessions",
                                                "delivery notes invoiced",
                                                "lot merges",
                                                "invoices turned into credit notes",
