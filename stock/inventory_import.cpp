@@ -409,13 +409,13 @@ ImportResult importArticlesAndStock(TDM& dm, const QString& path, const ImportCo
                              columns.value,         columns.quantity,       columns.kind,
                              columns.purchasePrice, columns.wholesalePrice, columns.retailPrice,
                              columns.vatRate,       columns.entryReference};
-    for (const auto& [row, column] : sheet.formulasWithoutValue)
-        if (row + 1 >= first && row + 1 <= columns.lastRow && used.contains(column + 1))
-            throw ImportError(
-                QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le "
-                               "résultat : ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis "
-                               "recommencez.")
-                    .arg(cellName(row + 1, column + 1)));
+    QList<int> fromZero;
+    for (const int column : used)
+        if (column > 0)
+            fromZero << column - 1;
+    if (const QString refusal = sheet.formulaWithoutValueRefusal(first - 1, columns.lastRow - 1, fromZero);
+        !refusal.isEmpty())
+        throw ImportError(refusal);
 
     Dataset& inventory = documents::opened(dm.ds(QStringLiteral("INVENTAIRE")));
     inventory.checkBrowseMode(); // the row the user was typing belongs to the inventory, not the import
