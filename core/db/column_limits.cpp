@@ -110,8 +110,8 @@ QString ColumnLimits::refusal(const QString& table, const QString& column, const
     if (l.kind == ColumnLimit::Other)
         return {};
     const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
-                        type == QMetaType::LongLong || type == QMetaType::Short ||
-                        type == QMetaType::UInt || type == QMetaType::ULongLong;
+                        type == QMetaType::LongLong || type == QMetaType::Short || type == QMetaType::UInt ||
+                        type == QMetaType::ULongLong;
     if (!number)
         return {};
     const double d = value.toDouble();

@@ -16,9 +16,9 @@ struct ColumnLimit
 {
     enum Kind { Text, Whole, Decimal, Float, Other };
     Kind kind = Other;
-    int length = 0;         // Text: characters
-    double largest = 0;     // Whole, Decimal: the largest magnitude stored
-    int scale = 0;          // Decimal: digits after the point
+    int length = 0;     // Text: characters
+    double largest = 0; // Whole, Decimal: the largest magnitude stored
+    int scale = 0;      // Decimal: digits after the point
 };
 
 class ColumnLimits
