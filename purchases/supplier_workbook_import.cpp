@@ -2,6 +2,7 @@
 
 #include "core/db/column_limits.h"
 #include "core/db/database.h"
+#include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/excel/excel_dates.h"
@@ -842,6 +843,13 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
         } catch (const MoneyRangeError& e) {
             throw WorkbookImportError(
                 QStringLiteral("Feuille « %1 », ligne %2 : %3").arg(sheet.name).arg(i + 1).arg(e.message()));
+        } catch (const db::DatabaseError& e) {
+            // The server's own words are English and name no cell: the row is named, the reason French.
+            throw WorkbookImportError(QStringLiteral("Feuille « %1 », ligne %2 : la ligne n'a pas pu être "
+                                                     "enregistrée, %3")
+                                          .arg(sheet.name)
+                                          .arg(i + 1)
+                                          .arg(db::refusalReason(e)));
         }
         if (m_request.progress && !m_request.progress(i, total)) {
             SupplierWorkbookResult stopped;
@@ -852,11 +860,17 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
     checkCreditNotesStock(sheet);
     // What the last line of each article was bought at, as a purchase line posted in the entry
     // screen leaves it.
-    db::Query last(m_tr, QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"));
-    for (auto it = m_lastPrices.constBegin(); it != m_lastPrices.constEnd(); ++it) {
-        last.bind(QStringLiteral("P"), it.value());
-        last.bind(QStringLiteral("A"), it.key());
-        last.execute();
+    try {
+        db::Query last(m_tr, QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"));
+        for (auto it = m_lastPrices.constBegin(); it != m_lastPrices.constEnd(); ++it) {
+            last.bind(QStringLiteral("P"), it.value());
+            last.bind(QStringLiteral("A"), it.key());
+            last.execute();
+        }
+    } catch (const db::DatabaseError& e) {
+        throw WorkbookImportError(
+            QStringLiteral("Le dernier prix d'achat des articles importés n'a pas pu être enregistré, %1")
+                .arg(db::refusalReason(e)));
     }
     savepoint.release();
     m_tr.commitRetaining();

@@ -209,11 +209,16 @@ void openingStockCommand(const CommandContext& c, OpeningStockOrigin origin,
     try {
         BusyCursor busy;
         const OpeningStockResult done = importOpeningStock(c.dm->VORTA, workbook, request);
-        c.ui->inform(
+        QString said =
             QStringLiteral("Stock initial importé dans le dépôt %1 au %2 : %3 lignes, %4 articles créés.")
                 .arg(names[depot], request.date.toString(QStringLiteral("dd/MM/yyyy")))
                 .arg(done.inventoryRows)
-                .arg(done.articlesCreated));
+                .arg(done.articlesCreated);
+        if (origin == OpeningStockOrigin::Imported)
+            said += QStringLiteral("\nL'inventaire d'ouverture a été vidé avant l'importation (%1 lignes "
+                                   "remplacées).")
+                        .arg(done.rowsReplaced);
+        c.ui->inform(said);
     } catch (const OpeningStockError& e) {
         c.ui->warn(e.message());
     } catch (const db::DatabaseError& e) {

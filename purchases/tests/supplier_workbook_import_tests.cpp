@@ -872,4 +872,31 @@ TEST_F(SupplierWorkbookImportTest, ATransportDocumentEntersStockOnceAtTheImport)
     }
 }
 
+// The database refusing a write (here another workstation holding the article the import prices) is
+// told in French, without the server's English, and nothing is kept.
+TEST_F(SupplierWorkbookImportTest, ADatabaseRefusalIsToldInFrenchAndKeepsNothing)
+{
+    db::Database other;
+    other.setParams(vorta::test::embeddedParams(copies.company));
+    other.connect();
+    {
+        db::Transaction holding(other);
+        db::executeSql(holding,
+                       QStringLiteral("UPDATE ARTICLES SET DESIGNATION = DESIGNATION WHERE ID_ART = 1"));
+        try {
+            importSupplierWorkbook(*dm,
+                                   workbook(importSheet({transportRow("1", "LK-1", "F0001", "CR30", 2, 10)})),
+                                   request(SupplierWorkbookLayout::Transport));
+            ADD_FAILURE() << "the import went through";
+        } catch (const WorkbookImportError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("en cours de modification sur un autre poste")))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("lock"))) << e.message().toStdString();
+        }
+        holding.rollback();
+    }
+    other.disconnect();
+    EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+}
+
 } // namespace vorta::purchases::test
