@@ -1,5 +1,6 @@
 #include "closing/opening_stock_import.h"
 
+#include "core/db/column_limits.h"
 #include "core/excel/excel_error.h"
 #include "core/excel/workbook_reader.h"
 #include "core/money/money.h"
@@ -99,13 +100,28 @@ OpeningStockResult importOpeningStock(db::Database& database, const QString& pat
         throw OpeningStockError(QStringLiteral(
             "Importation refusée, rien n'a été importé : le classeur n'a pas de feuille « Feuil1 »."));
 
+    // A formula without its result would read as an empty cell: a 0 stored as the stock.
+    if (const QString refusal = sheet->formulaWithoutValueRefusal(
+            kFirstRow - 1, lastRow - 1, {kDesignationColumn, kQuantityColumn, kCostColumn});
+        !refusal.isEmpty())
+        throw OpeningStockError(
+            QStringLiteral("Importation refusée, rien n'a été importé : %1").arg(refusal));
+
     db::Transaction tr(database);
     if (db::selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM MAGAZINS WHERE ID_MAG = :M"),
                         {{"M", request.depot}})
             .toLongLong() == 0)
         throw OpeningStockError(QStringLiteral("Importation refusée : le dépôt choisi n'existe pas."));
+    const db::ColumnLimits limits(tr, {QStringLiteral("ARTICLES"), QStringLiteral("INVENTAIRE")});
 
     OpeningStockResult result;
+    // The imported goods' stock replaces the whole opening inventory, in this transaction: a workbook
+    // refused further down leaves the inventory as it was.
+    if (imported) {
+        db::Query all(tr, QStringLiteral("DELETE FROM INVENTAIRE"));
+        all.execute();
+        result.rowsReplaced = int(all.rowsAffected());
+    }
     QSet<qint64> cleared;
     for (int row = kFirstRow; row <= lastRow; ++row) {
         const QString designation = sheet->cell(row - 1, kDesignationColumn).toString().trimmed();
@@ -113,6 +129,14 @@ OpeningStockResult importOpeningStock(db::Database& database, const QString& pat
             ++result.rowsSkipped;
             continue;
         }
+        for (const char* table : {"ARTICLES", "INVENTAIRE"})
+            if (const QString why =
+                    limits.refusal(QLatin1String(table), QStringLiteral("DESIGNATION"), designation);
+                !why.isEmpty())
+                throw OpeningStockError(
+                    QStringLiteral(
+                        "Importation refusée, rien n'a été importé : la désignation de la cellule %1 : %2.")
+                        .arg(cellName(kDesignationColumn, row), why));
         const double quantity = numberIn(*sheet, row, kQuantityColumn);
         const std::optional<Money> cost = Money::tryFromDouble(numberIn(*sheet, row, kCostColumn));
         if (!cost)
@@ -139,7 +163,7 @@ OpeningStockResult importOpeningStock(db::Database& database, const QString& pat
             article = FoundArticle{id, ref, {}, {}};
             ++result.articlesCreated;
         }
-        if (!cleared.contains(article->id)) {
+        if (!imported && !cleared.contains(article->id)) {
             // What an earlier run of the same import wrote for this article goes, so that a second run
             // replaces the stock instead of adding it again; rows entered otherwise stay.
             db::Query gone(tr,

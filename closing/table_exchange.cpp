@@ -84,6 +84,7 @@ const QStringList& derivedTables()
 namespace {
 
 constexpr int kStatementShown = 200;
+const QString kAuditTable = QStringLiteral("AUDIT_LOG");
 
 QString shownStatement(const QString& text)
 {
@@ -114,7 +115,10 @@ QString shownStatement(const QString& text)
 class InsertScriptReader
 {
 public:
-    InsertScriptReader(const QString& text, const QString& fileName) : m_s(text), m_file(fileName) {}
+    InsertScriptReader(const QString& text, const QString& fileName, int firstLine = 1)
+        : m_s(text), m_file(fileName), m_line(firstLine), m_startLine(firstLine)
+    {
+    }
 
     std::vector<InsertStatement> statements()
     {
@@ -131,9 +135,9 @@ private:
     const QString& m_s;
     QString m_file;
     qsizetype m_pos = 0;
-    int m_line = 1;
+    int m_line;
     qsizetype m_start = 0;
-    int m_startLine = 1;
+    int m_startLine;
 
     bool atEnd() const { return m_pos >= m_s.size(); }
     QChar at(qsizetype k = 0) const { return m_pos + k < m_s.size() ? m_s[m_pos + k] : QChar(); }
@@ -386,6 +390,173 @@ private:
     }
 };
 
+// The last line of every file the export writes, with the number of rows above it: a file that does
+// not end so was cut (a disk full, a copy stopped) and would import as a success with rows missing.
+QString endLine(const QString& table, qint64 rows)
+{
+    return QStringLiteral("-- Fin de la table %1 : %2 ligne(s).").arg(table).arg(rows);
+}
+
+// A statement longer than this is no row the export writes (the largest texts of the schema are
+// memos): the reader stops there rather than hold a broken file's rest in memory.
+constexpr qsizetype kMaxStatementBytes = qsizetype(16) << 20;
+constexpr qint64 kReadBlock = qint64(1) << 20;
+constexpr qsizetype kDropBlank = 1 << 16;
+
+// Reads a file one statement at a time, so that what the import holds is one statement and one
+// block, whatever the file's size. Statements end at a ";" outside quotes and comments; the bytes of
+// UTF-8 text never take the values of these ASCII signs, so the bytes can be cut before decoding.
+class ScriptFileReader
+{
+public:
+    ScriptFileReader(QFile& file, const QString& fileName) : m_file(file), m_name(fileName) {}
+
+    // The next statement; false at the end of the file (what follows the last ";" being only blank
+    // and comments). Throws TableExchangeError as parseInsertScript does.
+    bool next(InsertStatement& out)
+    {
+        for (;;) {
+            while (m_scan < m_pending.size()) {
+                if (!step())
+                    break; // needs the byte after to decide
+                if (!m_inStatement && m_state == State::Normal && m_scan >= kDropBlank)
+                    dropBlank();
+                if (m_ended) {
+                    m_ended = false;
+                    const QByteArray bytes = m_pending.left(m_scan);
+                    m_pending.remove(0, m_scan);
+                    m_scan = 0;
+                    const QString text = QString::fromUtf8(bytes);
+                    std::vector<InsertStatement> st = InsertScriptReader(text, m_name, m_line).statements();
+                    m_line += int(bytes.count('\n'));
+                    if (st.size() != 1)
+                        refuseStatement(m_name, m_line, QStringLiteral("instruction vide"), text);
+                    out = std::move(st.front());
+                    return true;
+                }
+            }
+            if (m_scan > kMaxStatementBytes)
+                refuseStatement(m_name, m_line,
+                                QStringLiteral("instruction de plus de %1 Mo, qu'aucune exportation n'écrit")
+                                    .arg(kMaxStatementBytes >> 20),
+                                QString::fromUtf8(m_pending.left(kStatementShown * 4)));
+            if (!fill())
+                return finish();
+        }
+    }
+
+    // The text after the last statement (blank and comments), once next() said false.
+    const QString& tail() const { return m_tail; }
+
+private:
+    enum class State { Normal, Single, Double, LineComment, BlockComment };
+
+    bool fill()
+    {
+        if (m_file.atEnd())
+            return false;
+        const QByteArray block = m_file.read(kReadBlock);
+        if (block.isEmpty())
+            return false;
+        m_pending += block;
+        return true;
+    }
+
+    // One byte at m_scan; false when the byte after it is needed and not read yet.
+    bool step()
+    {
+        const char c = m_pending.at(m_scan);
+        const bool more = m_scan + 1 < m_pending.size();
+        const char n = more ? m_pending.at(m_scan + 1) : '\0';
+        const bool needNext = !more && !m_file.atEnd();
+        switch (m_state) {
+        case State::Normal:
+            if ((c == '-' || c == '/') && needNext)
+                return false;
+            if (c == '\'')
+                m_state = State::Single;
+            else if (c == '"')
+                m_state = State::Double;
+            else if (c == '-' && n == '-')
+                m_state = State::LineComment;
+            else if (c == '/' && n == '*') {
+                m_state = State::BlockComment;
+                ++m_scan;
+            } else if (c == ';')
+                m_ended = true;
+            if (!m_ended && m_state == State::Normal && !QChar::isSpace(uchar(c)))
+                m_inStatement = true;
+            else if (m_state == State::Single || m_state == State::Double)
+                m_inStatement = true;
+            if (m_ended)
+                m_inStatement = false;
+            break;
+        case State::Single:
+            if (c == '\'')
+                m_state = State::Normal;
+            break;
+        case State::Double:
+            if (c == '"')
+                m_state = State::Normal;
+            break;
+        case State::LineComment:
+            if (c == '\n')
+                m_state = State::Normal;
+            break;
+        case State::BlockComment:
+            if (c == '*' && needNext)
+                return false;
+            if (c == '*' && n == '/') {
+                m_state = State::Normal;
+                ++m_scan;
+            }
+            break;
+        }
+        ++m_scan;
+        return true;
+    }
+
+    // Blank and comments before a statement go as they are read; only their last line is kept, which
+    // may be the end line of the file.
+    void dropBlank()
+    {
+        const QByteArray gone = m_pending.left(m_scan);
+        m_line += int(gone.count('\n'));
+        QList<QByteArray> lines = gone.split('\n');
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        if (!lines.isEmpty())
+            m_lastBlankLine = lines.last();
+        m_pending.remove(0, m_scan);
+        m_scan = 0;
+    }
+
+    // The end of the file: what is left must be blank and comments (a statement cut short is refused
+    // by the statement reader, naming its line).
+    bool finish()
+    {
+        if (!m_inStatement && !m_lastBlankLine.isEmpty() && m_pending.trimmed().isEmpty())
+            m_pending.prepend(m_lastBlankLine + '\n');
+        m_tail = QString::fromUtf8(m_pending);
+        m_pending.clear();
+        m_scan = 0;
+        if (!InsertScriptReader(m_tail, m_name, m_line).statements().empty())
+            refuseStatement(m_name, m_line, QStringLiteral("instruction vide"), m_tail);
+        return false;
+    }
+
+    QFile& m_file;
+    QString m_name;
+    QByteArray m_pending;
+    qsizetype m_scan = 0;
+    int m_line = 1;
+    State m_state = State::Normal;
+    bool m_ended = false;
+    bool m_inStatement = false; // a statement's first sign is read, its ";" not yet
+    QByteArray m_lastBlankLine;
+    QString m_tail;
+};
+
 struct CatalogueColumn
 {
     QString name;
@@ -617,6 +788,7 @@ ExchangeSummary exportTables(db::Database& database, const QString& folder)
         ReplacingFile file(fileOf(folder, name));
         QIODevice& out = file.device();
         QByteArray buffer;
+        qint64 rows = 0;
         try {
             db::Query q(tr, select);
             q.open();
@@ -629,6 +801,7 @@ ExchangeSummary exportTables(db::Database& database, const QString& folder)
                 }
                 buffer += ");\n";
                 ++summary.rows;
+                ++rows;
                 if (buffer.size() > (1 << 20)) {
                     out.write(buffer);
                     buffer.clear();
@@ -639,12 +812,18 @@ ExchangeSummary exportTables(db::Database& database, const QString& folder)
             throw TableExchangeError(
                 QStringLiteral("La table %1 n'a pas pu être lue : %2").arg(name, db::refusalReason(e)));
         }
+        buffer += endLine(name, rows).toUtf8() + '\n';
         out.write(buffer);
         file.commit();
         ++summary.tables;
     }
     tr.commit();
     return summary;
+}
+
+bool folderHoldsAuditTrail(const QString& folder)
+{
+    return QFileInfo::exists(fileOf(folder, kAuditTable));
 }
 
 ExchangeSummary importTables(db::Database& database, const QString& folder)
@@ -657,8 +836,12 @@ ExchangeSummary importTables(db::Database& database, const QString& folder)
         if (tables.count(t))
             order << t;
     for (const auto& [name, table] : tables)
-        if (!order.contains(name) && !derivedTables().contains(name))
+        if (!order.contains(name) && !derivedTables().contains(name) && name != kAuditTable)
             order << name;
+    // The audit trail last: its file replaces what the database had and what the rows brought in
+    // have just written into it, so that the trail is the exported company's own.
+    if (tables.count(kAuditTable))
+        order << kAuditTable;
     // Every file of the fixed order is needed before a row is written.
     for (const QString& t : importTableOrder())
         if (tables.count(t) && !QFileInfo::exists(fileOf(folder, t)))
@@ -680,12 +863,17 @@ ExchangeSummary importTables(db::Database& database, const QString& folder)
                 QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 ne peut pas "
                                "être lu : %2.")
                     .arg(QDir::toNativeSeparators(path), f.errorString()));
-        const QString text = QString::fromUtf8(f.readAll());
-        f.close();
-        const std::vector<InsertStatement> statements = parseInsertScript(text, fileName);
+        if (name == kAuditTable) {
+            db::executeSql(tr, QStringLiteral("DELETE FROM AUDIT_LOG"));
+            summary.auditTrailReplaced = true;
+        }
+        ScriptFileReader reader(f, fileName);
         // One prepared statement per list of columns the file uses (the export writes one per table).
         std::map<QString, std::unique_ptr<db::Query>> prepared;
-        for (const InsertStatement& st : statements) {
+        qint64 statements = 0;
+        InsertStatement st;
+        while (reader.next(st)) {
+            ++statements;
             if (st.table != name) {
                 const bool programTable = tables.count(st.table) && !derivedTables().contains(st.table);
                 refuseStatement(fileName, st.line,
@@ -751,6 +939,16 @@ ExchangeSummary importTables(db::Database& database, const QString& folder)
             }
             ++summary.rows;
         }
+        f.close();
+        QStringList tail = reader.tail().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        while (!tail.isEmpty() && tail.last().trimmed().isEmpty())
+            tail.removeLast();
+        const QString expectedEnd = endLine(name, statements);
+        if (tail.isEmpty() || tail.last().trimmed() != expectedEnd)
+            throw TableExchangeError(
+                QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 ne se termine pas "
+                               "comme une exportation se termine (« %2 ») : il a été coupé ou modifié.")
+                    .arg(QDir::toNativeSeparators(path), expectedEnd));
         ++summary.tables;
     }
     try {

@@ -63,16 +63,24 @@ struct ExchangeSummary
 {
     int tables = 0;
     qint64 rows = 0;
+    bool auditTrailReplaced = false; // the folder held the audit trail (AUDIT_LOG.sql)
 };
 
+// Whether `folder` holds an audit trail, which an import puts in place of the database's own.
+bool folderHoldsAuditTrail(const QString& folder);
+
 // Writes `folder`/TABLE.sql for every table of the database (not the views, not the system tables),
-// read in one snapshot so that the files agree with each other. Each file is written whole or not at
-// all. Throws TableExchangeError (or FileWriteError) on the first table it cannot read or write.
+// read in one snapshot so that the files agree with each other, each ended by a comment line telling
+// its number of rows. Each file is written whole or not at all. Throws TableExchangeError (or FileWriteError)
+// on the first table it cannot read or write.
 ExchangeSummary exportTables(db::Database& database, const QString& folder);
 
 // Reads the files of `folder` into the tables of `database` in one transaction and commits it; the
-// generators that draw a table's keys are moved past the keys brought in. Throws TableExchangeError
-// with nothing written when a file of the import order is missing or a statement cannot run.
+// generators that draw a table's keys are moved past the keys brought in. The audit trail's file, when
+// the folder has one, replaces the database's trail (the rows it had and those the import's own writes
+// added). Each file is read one statement at a time and must end with the line the export ends it
+// with, telling its number of rows. Throws TableExchangeError with nothing written when a file of the
+// import order is missing, a file does not end as an export ends, or a statement cannot run.
 ExchangeSummary importTables(db::Database& database, const QString& folder);
 
 } // namespace vorta::closing

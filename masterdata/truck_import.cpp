@@ -1,5 +1,7 @@
 #include "masterdata/truck_import.h"
 
+#include <limits>
+
 #include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
@@ -164,13 +166,10 @@ TruckImportResult importTrucks(TDM& dm, const QString& path)
         throw TruckImportError(
             QStringLiteral("La mémoire manque pour lire le classeur : aucun camion n'a été importé."));
     }
-    for (const auto& [row, column] : sheet.formulasWithoutValue)
-        if (row >= 1 && (column == kRegistrationColumn || column == kTareColumn || column == kTareDateColumn))
-            throw TruckImportError(
-                QStringLiteral(
-                    "La cellule %1 contient une formule dont le classeur ne garde pas le résultat : "
-                    "ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis recommencez.")
-                    .arg(excel::cellName(row, column)));
+    if (const QString refusal = sheet.formulaWithoutValueRefusal(
+            1, std::numeric_limits<int>::max(), {kRegistrationColumn, kTareColumn, kTareDateColumn});
+        !refusal.isEmpty())
+        throw TruckImportError(refusal);
 
     data::Dataset& trucks = documents::opened(dm.ds(QStringLiteral("CAMIONS")));
     // A row the user was typing is the list's, not the import's.

@@ -1,6 +1,8 @@
 #include "purchases/supplier_workbook_import.h"
 
+#include "core/db/column_limits.h"
 #include "core/db/database.h"
+#include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/excel/excel_dates.h"
@@ -52,6 +54,9 @@ std::optional<double> importCellNumber(const QVariant& cell)
         return 0.0;
     switch (cell.typeId()) {
     case QMetaType::Double:
+        // A NaN or an infinity stored in the workbook is no quantity, amount or switch of any kind.
+        if (!std::isfinite(cell.toDouble()))
+            return std::nullopt;
         return cell.toDouble();
     case QMetaType::Bool:
         return cell.toBool() ? 1.0 : 0.0;
@@ -133,6 +138,27 @@ int dateColumn(SupplierWorkbookLayout layout)
         return 4;
     }
     return 1;
+}
+
+// The columns a layout reads, from 0.
+QList<int> layoutColumns(SupplierWorkbookLayout layout)
+{
+    QList<int> fromOne;
+    switch (layout) {
+    case SupplierWorkbookLayout::Transport:
+        fromOne = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19};
+        break;
+    case SupplierWorkbookLayout::Dormane:
+        fromOne = {1, 2, 7, 8, 11, 13, 14, 15, 16, 17, 18, 21};
+        break;
+    case SupplierWorkbookLayout::Kestovia:
+        fromOne = {2, 3, 4, 5, 7, 8, 10, 11, 12, 13};
+        break;
+    }
+    QList<int> columns;
+    for (const int c : fromOne)
+        columns << c - 1;
+    return columns;
 }
 
 class RowReader
@@ -345,6 +371,7 @@ private:
     QVariant depotOf(const SupplierWorkbookRow& row) const;
     void write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier);
     void checkCreditNotesStock(const excel::Sheet& sheet) const;
+    void checkLimits(const excel::Sheet& sheet, const SupplierWorkbookRow& row) const;
 
     TDM& m_dm;
     db::Transaction& m_tr;
@@ -362,10 +389,14 @@ private:
     QVariant m_defaultDepot, m_defaultMode;
     bool m_taxMode = false;
     std::unique_ptr<db::Query> m_header, m_line, m_newTruck, m_newDriver;
+    std::unique_ptr<db::ColumnLimits> m_limits;
 };
 
 void Import::load()
 {
+    m_limits = std::make_unique<db::ColumnLimits>(
+        m_tr, QStringList{QStringLiteral("ENTETE_ENTREES"), QStringLiteral("ENTREES"),
+                          QStringLiteral("CAMION"), QStringLiteral("CHAUFFEURS")});
     const bool byName = m_request.layout == SupplierWorkbookLayout::Kestovia;
     db::Query a(m_tr,
                 QStringLiteral("SELECT ID_ART, REF, DESIGNATION, TAUX_TVA, ID_UNITE, ID_FAMILLE, CPTE_ACHAT, "
@@ -584,8 +615,9 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
     l.bind(QStringLiteral("DATE"), row.date);
     l.bind(QStringLiteral("SUPPLIER"), supplier.id);
     l.bind(QStringLiteral("DEPOT"), depot);
-    // The transport layout's line is written unstocked, whatever its header says.
-    const int stocker = transport ? 0 : 1;
+    // The line takes its header's stock switch, as the entry's "Valider" copies it onto every line: a
+    // document marked to be stocked enters stock once, here, and a later "Valider" changes nothing.
+    const int stocker = transport ? row.stock : 1;
     l.bind(QStringLiteral("STOCKER"), stocker);
     l.bind(QStringLiteral("USER_NAME"), m_request.userName);
     l.bind(QStringLiteral("SENS"), creditNote ? QStringLiteral("-") : QStringLiteral("+"));
@@ -674,8 +706,67 @@ void Import::step(const excel::Sheet& sheet, int index)
             QStringLiteral("%1 : %2 et le « Dépôt d'achat » n'est pas choisi dans « Paramètres ».")
                 .arg(where(sheet, row.sheetRow, 9), named));
     }
+    checkLimits(sheet, row);
     write(row, *article, *supplier);
     m_filed.insert(filed);
+}
+
+// Each value a row writes, against the column that stores it, so that the user hears which cell is
+// wrong rather than the engine's refusal of the whole statement.
+void Import::checkLimits(const excel::Sheet& sheet, const SupplierWorkbookRow& row) const
+{
+    struct Written
+    {
+        int column; // of the sheet, from 1
+        const char* table;
+        const char* field;
+        QVariant value;
+    };
+    std::vector<Written> written;
+    switch (m_request.layout) {
+    case SupplierWorkbookLayout::Transport:
+        written = {
+            {1, "ENTETE_ENTREES", "NUM_DOS", row.fileNumber},
+            {2, "ENTETE_ENTREES", "NUM_FACT", row.invoiceNumber},
+            {2, "ENTREES", "REF_ENTREE", m_request.kind == 2 ? QVariant(row.invoiceNumber) : QVariant()},
+            {5, "ENTETE_ENTREES", "STOCKER", row.stock},
+            {6, "CAMION", "MATRICULE", row.truck},
+            {7, "CHAUFFEURS", "NOM", row.driver},
+            {12, "ENTREES", "QUANTITE", row.quantity},
+            {18, "ENTETE_ENTREES", "MOIS", row.month},
+            {19, "ENTETE_ENTREES", "ANNEE", row.year}};
+        break;
+    case SupplierWorkbookLayout::Dormane:
+        written = {
+            {1, "ENTETE_ENTREES", "NUM_FACT", row.invoiceNumber},
+            {1, "ENTREES", "REF_ENTREE", m_request.kind == 2 ? QVariant(row.invoiceNumber) : QVariant()},
+            {18, "CAMION", "MATRICULE", row.truck},
+            {17, "CHAUFFEURS", "NOM", row.driver},
+            {8, "ENTREES", "QUANTITE", row.quantity},
+            {14, "ENTREES", "TAUX_TVA", row.vatRate ? QVariant(*row.vatRate) : QVariant()}};
+        break;
+    case SupplierWorkbookLayout::Kestovia:
+        written = {
+            {2, "ENTETE_ENTREES", "NUM_FACT", row.invoiceNumber},
+            {2, "ENTREES", "REF_ENTREE", m_request.kind == 2 ? QVariant(row.invoiceNumber) : QVariant()},
+            {7, "CAMION", "MATRICULE", row.truck},
+            {5, "CHAUFFEURS", "NOM", row.driver},
+            {8, "ENTREES", "QUANTITE", row.quantity},
+            {11, "ENTREES", "TAUX_TVA", row.vatRate ? QVariant(*row.vatRate) : QVariant()}};
+        break;
+    }
+    for (const Written& w : written) {
+        // A truck or a driver already known is not written again.
+        if (QLatin1String(w.table) == QLatin1String("CAMION") && m_trucks.contains(key(w.value.toString())))
+            continue;
+        if (QLatin1String(w.table) == QLatin1String("CHAUFFEURS") &&
+            m_drivers.contains(key(w.value.toString())))
+            continue;
+        const QString why = m_limits->refusal(QLatin1String(w.table), QLatin1String(w.field), w.value);
+        if (!why.isEmpty())
+            throw WorkbookImportError(
+                QStringLiteral("%1 : %2.").arg(where(sheet, row.sheetRow, w.column), why));
+    }
 }
 
 // A purchase credit note gives goods back to the supplier: the entry screen refuses a stocked line the
@@ -738,6 +829,12 @@ void Import::checkCreditNotesStock(const excel::Sheet& sheet) const
 SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
 {
     const int total = supplierWorkbookRowCount(sheet, m_request.layout);
+    // A formula without its result reads as an empty cell: a quantity of 0 would skip its row, an
+    // empty counting cell would end the data early. The row under the data is looked at too.
+    if (const QString refusal =
+            sheet.formulaWithoutValueRefusal(1, total + 1, layoutColumns(m_request.layout));
+        !refusal.isEmpty())
+        throw WorkbookImportError(refusal);
     db::Savepoint savepoint(m_tr, QStringLiteral("SUPPLIER_WORKBOOK"));
     load();
     for (int i = 1; i <= total; ++i) {
@@ -746,6 +843,13 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
         } catch (const MoneyRangeError& e) {
             throw WorkbookImportError(
                 QStringLiteral("Feuille « %1 », ligne %2 : %3").arg(sheet.name).arg(i + 1).arg(e.message()));
+        } catch (const db::DatabaseError& e) {
+            // The server's own words are English and name no cell: the row is named, the reason French.
+            throw WorkbookImportError(QStringLiteral("Feuille « %1 », ligne %2 : la ligne n'a pas pu être "
+                                                     "enregistrée, %3")
+                                          .arg(sheet.name)
+                                          .arg(i + 1)
+                                          .arg(db::refusalReason(e)));
         }
         if (m_request.progress && !m_request.progress(i, total)) {
             SupplierWorkbookResult stopped;
@@ -756,11 +860,17 @@ SupplierWorkbookResult Import::run(const excel::Sheet& sheet)
     checkCreditNotesStock(sheet);
     // What the last line of each article was bought at, as a purchase line posted in the entry
     // screen leaves it.
-    db::Query last(m_tr, QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"));
-    for (auto it = m_lastPrices.constBegin(); it != m_lastPrices.constEnd(); ++it) {
-        last.bind(QStringLiteral("P"), it.value());
-        last.bind(QStringLiteral("A"), it.key());
-        last.execute();
+    try {
+        db::Query last(m_tr, QStringLiteral("UPDATE ARTICLES SET DERNIER_P_ACHAT = :P WHERE ID_ART = :A"));
+        for (auto it = m_lastPrices.constBegin(); it != m_lastPrices.constEnd(); ++it) {
+            last.bind(QStringLiteral("P"), it.value());
+            last.bind(QStringLiteral("A"), it.key());
+            last.execute();
+        }
+    } catch (const db::DatabaseError& e) {
+        throw WorkbookImportError(
+            QStringLiteral("Le dernier prix d'achat des articles importés n'a pas pu être enregistré, %1")
+                .arg(db::refusalReason(e)));
     }
     savepoint.release();
     m_tr.commitRetaining();

@@ -11,9 +11,12 @@
 // Row 1 holds the titles; the data end at the first row whose counting column is empty. A row is
 // skipped (and counted) when its supplier invoice number is already filed for the supplier in this
 // kind (by an earlier document or an earlier row), its quantity is 0, or its article or supplier is
-// unknown. Trucks and drivers the rows name are created once.
+// unknown. Trucks and drivers the rows name are created once. A transport row's stock switch holds
+// for its document's line too: a document marked to be stocked enters stock at the import.
 //
-// The import is all or nothing: a cell that cannot be read, a rule that cannot be computed, a
+// The import is all or nothing: a cell that cannot be read (a text, NaN or an infinity where a number is
+// expected, a formula whose result the workbook does not keep), a value its column cannot hold (a
+// text too long, a number too large), a rule that cannot be computed, a
 // document dated outside the fiscal year (as the purchase entry bounds it), a transport row whose depot
 // is unknown while the settings choose no purchase depot, or a credit note's stocked
 // line the depot cannot supply (at its date or later, once every row is written, as the entry's stock

@@ -1,5 +1,6 @@
 #include "stock/inventory_import.h"
 
+#include "core/db/column_limits.h"
 #include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
@@ -155,6 +156,41 @@ struct RowValues
     int kind = 3;
 };
 
+// The texts and the kind a row writes, against the columns that store them: the engine would refuse
+// the row in English, naming neither the cell nor the column.
+void checkLimits(const db::ColumnLimits& limits, const excel::Sheet& sheet, int row, const RowValues& v,
+                 const ImportColumns& c)
+{
+    struct Written
+    {
+        int column;
+        const char* caption;
+        const char* table;
+        const char* field;
+        QVariant value;
+    };
+    const Written written[] = {
+        {c.reference, "Ref", "ARTICLES", "REF", v.reference},
+        {c.designation, "Designation", "ARTICLES", "DESIGNATION", v.designation},
+        {c.depot, "Dépôt", "MAGAZINS", "MAGAZIN", v.depot},
+        {c.unit, "Unité", "UNITES", "UNITE", v.unit},
+        {c.family, "Famille", "FAMILLES", "FAMILLE", v.family},
+        {c.kind, "Type article", "ARTICLES", "MATIERE", v.kind},
+    };
+    for (const Written& w : written) {
+        if (w.column <= 0)
+            continue;
+        const QString why = limits.refusal(QLatin1String(w.table), QLatin1String(w.field), w.value);
+        if (!why.isEmpty())
+            throw RowRefused{
+                QStringLiteral(
+                    "la cellule %1 de la feuille « %2 » (ligne %3, colonne « %4 ») : %5 : corrigez "
+                    "le classeur et recommencez.")
+                    .arg(cellName(row, w.column), sheet.name, QString::number(row),
+                         QString::fromUtf8(w.caption), why)};
+    }
+}
+
 RowValues readRow(const SheetRow& row, const ImportColumns& c)
 {
     RowValues v;
@@ -243,6 +279,8 @@ public:
         NamedRows units(m_dm, "UNITES", "ID_UNITE", "UNITE");
         NamedRows families(m_dm, "FAMILLES_ARTICLES", "ID_FAMILLE", "FAMILLE");
         loadArticles();
+        const db::ColumnLimits limits(m_dm.TR_VORTA, {QStringLiteral("ARTICLES"), QStringLiteral("MAGAZINS"),
+                                                      QStringLiteral("UNITES"), QStringLiteral("FAMILLES")});
         const QDate yearStart = documents::fiscalYearStart(m_dm);
         Dataset& articles = documents::opened(m_dm.ARTICLES());
         Dataset& inventory = documents::opened(m_dm.ds(QStringLiteral("INVENTAIRE")));
@@ -261,6 +299,11 @@ public:
             if (v.designation.trimmed().isEmpty() || v.reference.trimmed().isEmpty()) {
                 ++result.rowsSkipped;
             } else {
+                try {
+                    checkLimits(limits, sheet, r, v, m_columns);
+                } catch (const RowRefused& refused) {
+                    throw ImportError(refused.message);
+                }
                 try {
                     QVariant depot = m_columns.defaultDepot, unit, family;
                     if (!v.depot.isEmpty())
@@ -409,13 +452,13 @@ ImportResult importArticlesAndStock(TDM& dm, const QString& path, const ImportCo
                              columns.value,         columns.quantity,       columns.kind,
                              columns.purchasePrice, columns.wholesalePrice, columns.retailPrice,
                              columns.vatRate,       columns.entryReference};
-    for (const auto& [row, column] : sheet.formulasWithoutValue)
-        if (row + 1 >= first && row + 1 <= columns.lastRow && used.contains(column + 1))
-            throw ImportError(
-                QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le "
-                               "résultat : ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis "
-                               "recommencez.")
-                    .arg(cellName(row + 1, column + 1)));
+    QList<int> fromZero;
+    for (const int column : used)
+        if (column > 0)
+            fromZero << column - 1;
+    if (const QString refusal = sheet.formulaWithoutValueRefusal(first - 1, columns.lastRow - 1, fromZero);
+        !refusal.isEmpty())
+        throw ImportError(refusal);
 
     Dataset& inventory = documents::opened(dm.ds(QStringLiteral("INVENTAIRE")));
     inventory.checkBrowseMode(); // the row the user was typing belongs to the inventory, not the import

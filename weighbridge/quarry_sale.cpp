@@ -1,5 +1,7 @@
 #include "weighbridge/quarry_sale.h"
 
+#include "core/db/column_limits.h"
+
 #include "core/dataset/field.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
@@ -64,6 +66,19 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
     }
 
     db::Transaction& tr = m_dm.TR_VORTA;
+    // The delivery note keeps the truck's registration in a column shorter than the truck's own: a
+    // longer one is told here, in French, rather than refused by the engine when the note is written.
+    const QVariant registration =
+        db::selectValue(tr, QStringLiteral("select MATRICULE from CAMION where ID_CAMION = :ID"),
+                        {{QStringLiteral("ID"), e.truck}});
+    if (const QString why =
+            db::ColumnLimits(tr, {QStringLiteral("ENTETE_SORTIES")})
+                .refusal(QStringLiteral("ENTETE_SORTIES"), QStringLiteral("MATRICULE"), registration);
+        !why.isEmpty()) {
+        m_ui.warn(QString::fromUtf8(quarry_texts::kRegistrationTooLong).arg(why));
+        r.focus = QuarryBox::Truck;
+        return r;
+    }
     db::Savepoint savepoint(tr, QStringLiteral("QUARRY_SALE"));
     try {
         WeighedSale s;

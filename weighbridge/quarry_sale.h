@@ -36,6 +36,8 @@ inline constexpr auto kNoSalesDepot =
     "Choisissez le « Dépôt de vente » dans « Paramètres ».\nRien n'a été enregistré.";
 inline constexpr auto kNoAccount =
     "Compte obligatoire : le montant encaissé n'a pas de compte de trésorerie.";
+inline constexpr auto kRegistrationTooLong =
+    "Matricule du camion : %1 sur le bon de livraison. Raccourcissez-le dans la fiche du camion.";
 inline constexpr auto kSaveFailed = "Le bon n'a pas été enregistré : %1\nRien n'a été enregistré.";
 inline constexpr auto kNotStable = "Balance n'est pas stable...!";
 inline constexpr auto kNotStableWait = "Balance n'est pas stable veuillez patientez...!";

@@ -5,8 +5,10 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/money_literals.h"
 #include "core/testing/test_company.h"
+#include "core/testing/user_workbook.h"
 
 #include <QDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -119,19 +121,65 @@ TEST_F(OpeningStockImport, LocalRowsGoIntoTheChosenDepotAtTheYearsStartAndASecon
     EXPECT_EQ(count("SELECT COUNT(*) FROM INVENTAIRE WHERE ID_MAGAZIN = 1"), depotOneRows);
 }
 
-TEST_F(OpeningStockImport, ImportedRowsKeepTheLocalOnes)
+TEST_F(OpeningStockImport, ImportedRowsReplaceTheWholeOpeningInventory)
 {
     closing::importOpeningStock(database, workbookOf(QStringLiteral("local"), kTyped), local);
+    EXPECT_GT(count("SELECT COUNT(*) FROM INVENTAIRE WHERE ID_MAGAZIN = 1"), 0);
+    const qint64 before = count("SELECT COUNT(*) FROM INVENTAIRE");
     closing::OpeningStockRequest imported = local;
     imported.origin = closing::OpeningStockOrigin::Imported;
     const QList<TypedRow> rows{{3, QStringLiteral("Carreau 30x30"), 2, 700},
                                {150, QStringLiteral("Colle"), 5, 90}};
-    closing::importOpeningStock(database, workbookOf(QStringLiteral("imported"), rows), imported);
-    const QStringList got = depotRows();
-    EXPECT_TRUE(got.contains("CR30|Carreau 30x30|12.5|610.00|7625.00|0|2026-01-01"));
-    EXPECT_TRUE(got.contains("CR30|Carreau 30x30|2|700.00|1400.00|1|2026-01-01"));
-    EXPECT_TRUE(got.contains("IM150|Colle|5|90.00|450.00|1|2026-01-01"));
-    EXPECT_EQ(got.size(), 6);
+    const closing::OpeningStockResult r =
+        closing::importOpeningStock(database, workbookOf(QStringLiteral("imported"), rows), imported);
+    EXPECT_EQ(r.rowsReplaced, before);
+    EXPECT_EQ(depotRows(), (QStringList{"CR30|Carreau 30x30|2|700.00|1400.00|1|2026-01-01",
+                                        "IM150|Colle|5|90.00|450.00|1|2026-01-01"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM INVENTAIRE"), 2) << "the other depots' rows stayed";
+}
+
+// An imported goods' workbook refused at a row leaves the opening inventory as it was, although the
+// import empties it first; the workbooks as another program writes them.
+TEST_F(OpeningStockImport, ARefusedImportedWorkbookLeavesTheInventoryAsItWas)
+{
+    const struct
+    {
+        const char* label;
+        QVariantList row5; // C, D, E of row 5
+        const char* said;
+    } cases[] = {
+        {"formula_quantity",
+         {QStringLiteral("Colle"), QStringLiteral("=F5*2"), 90.0},
+         "La cellule D5 contient une formule dont le classeur ne garde pas le résultat"},
+        {"designation_over_128",
+         {QString(129, QLatin1Char('x')), 5.0, 90.0},
+         "la désignation de la cellule C5 : « xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx… » a 129 caractères, "
+         "la "
+         "zone en accepte 128."},
+        {"nan_cost", {QStringLiteral("Colle"), 5.0, std::nan("")}, "la cellule E5 ne contient pas un nombre"},
+    };
+    closing::importOpeningStock(database, workbookOf(QStringLiteral("local"), kTyped), local);
+    closing::OpeningStockRequest imported = local;
+    imported.origin = closing::OpeningStockOrigin::Imported;
+    const QStringList inventory = depotRows();
+    const qint64 articles = count("SELECT COUNT(*) FROM ARTICLES");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QList<QVariantList> rows(5);
+        rows[3] = {QVariant(), QVariant(), QStringLiteral("Article neuf"), 3.0, 10.0};
+        rows[4] = QVariantList{QVariant(), QVariant()} + c.row5;
+        const QString path =
+            QDir(tempRoot()).filePath(QString::fromLatin1(c.label) + QStringLiteral(".xlsx"));
+        writeCellsWorkbook(path, QStringLiteral("Feuil1"), rows);
+        try {
+            closing::importOpeningStock(database, path, imported);
+            ADD_FAILURE() << "the workbook was imported";
+        } catch (const closing::OpeningStockError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.said))) << e.message().toStdString();
+        }
+        EXPECT_EQ(depotRows(), inventory);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES"), articles);
+    }
 }
 
 // A workbook refused at any row writes nothing, not even the articles of the rows before.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -169,11 +170,12 @@ TEST(TableExchange, ExportThenImportIntoAnEmptyCompanyBringsEveryRowBack)
     const QStringList stock = rowsOf(source, kStockSums);
     EXPECT_FALSE(stock.isEmpty());
     EXPECT_EQ(rowsOf(target, kStockSums), stock);
-    // The audit trail keeps its old rows, beside those of the import itself.
+    // The audit trail is the exported company's: its rows, without those the import's own writes made.
     const QStringList oldAudit = rowsOf(source, kAuditRows);
     const QStringList newAudit = rowsOf(target, kAuditRows);
     for (const QString& row : oldAudit)
         EXPECT_TRUE(newAudit.contains(row)) << row.toStdString();
+    EXPECT_EQ(newAudit, oldAudit);
 
     EXPECT_EQ(valueIn(target, "SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 7001").toString(),
               kArabicName);
@@ -322,6 +324,150 @@ TEST(TableExchange, ReaderTakesCommentsQuotedNamesAndLinesOfOneStatement)
     EXPECT_EQ(read[0].values[1].text, QStringLiteral("a;b\n'c"));
     EXPECT_EQ(read[1].line, 8);
     EXPECT_EQ(read[1].values[0].text, QStringLiteral("+2.5e3"));
+}
+
+// A file cut or changed at its end, as a full disk or a stopped copy leaves it: the import refuses
+// the folder whole rather than report a success with rows missing.
+struct CutFile
+{
+    const char* label;
+    std::function<QByteArray(const QByteArray&)> cut; // the file's new bytes from its exported ones
+};
+
+QList<QByteArray> linesOf(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray joined(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + '\n';
+    return out;
+}
+
+const CutFile kCutFiles[] = {
+    {"after_the_first_statement", [](const QByteArray& b) { return joined(linesOf(b).mid(0, 1)); }},
+    {"end_line_lost", [](const QByteArray& b) { return joined(linesOf(b).mid(0, linesOf(b).size() - 1)); }},
+    {"a_row_removed",
+     [](const QByteArray& b) {
+         QList<QByteArray> l = linesOf(b);
+         l.removeAt(1);
+         return joined(l);
+     }},
+    {"emptied", [](const QByteArray&) { return QByteArray(); }},
+};
+
+class CutImport : public ::testing::TestWithParam<CutFile>
+{
+};
+
+TEST_P(CutImport, IsRefusedWholeSayingTheFileIsCut)
+{
+    const QString folder = copyOfExport(QString::fromLatin1(GetParam().label));
+    const QString clients = QDir(folder).filePath(QStringLiteral("CLIENTS.sql"));
+    QFile f(clients);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray exported = f.readAll();
+    f.close();
+    ASSERT_GE(linesOf(exported).size(), 3);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(GetParam().cut(exported));
+    f.close();
+    const QString target = freshCompanyCopy(QStringLiteral("cut"));
+    const TableDigests before = tableDigests(target);
+    try {
+        Attached b(target);
+        closing::importTables(b.d, folder);
+        ADD_FAILURE() << "the cut folder was imported";
+    } catch (const closing::TableExchangeError& e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("CLIENTS.sql ne se termine pas comme une exportation")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(tableDigests(target), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableExchange, CutImport, ::testing::ValuesIn(kCutFiles),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Texts holding a NUL character (pasted from another program) come back whole, the characters after
+// it included.
+TEST(TableExchange, TextsWithANulCharacterComeBackWhole)
+{
+    const QString withNul = QStringLiteral("avant") + QChar(0) + QStringLiteral("après");
+    const QString source = freshCopy(companyWithDocuments(), QStringLiteral("nul_source"));
+    {
+        Attached a(source);
+        db::Transaction tr(a.d);
+        addParty(tr, 7201, QStringLiteral("C7201"), withNul, 1);
+        insertRow(tr, QStringLiteral("PROFORMA"),
+                  {{QStringLiteral("ID_PROF"), 7201},
+                   {QStringLiteral("NUM_FACT"), 2},
+                   {QStringLiteral("DATE_FACT"), QDate(2026, 2, 3)},
+                   {QStringLiteral("ID_CLIENT"), 7201},
+                   {QStringLiteral("OBS"), withNul}});
+        tr.commit();
+    }
+    ASSERT_EQ(valueIn(source, "SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 7201").toString(), withNul);
+    const QString folder = folderFor(QStringLiteral("nul"));
+    {
+        Attached a(source);
+        closing::exportTables(a.d, folder);
+    }
+    const QString target = freshCompanyCopy(QStringLiteral("nul_target"));
+    {
+        Attached b(target);
+        closing::importTables(b.d, folder);
+    }
+    EXPECT_EQ(valueIn(target, "SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 7201").toString(), withNul);
+    EXPECT_EQ(valueIn(target, "SELECT OBS FROM PROFORMA WHERE ID_PROF = 7201").toString(), withNul);
+}
+
+// The memory the import takes while it reads a file does not grow with the file: a file of 64 Mo
+// (an export whose rows are padded with comments) is read holding less than half of it, the engine's
+// own caches included.
+TEST(TableExchange, AFileIsReadWithoutHoldingItWhole)
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+    const auto kilobytes = [](const char* field) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+        return qint64(-1);
+    };
+    const QString folder = copyOfExport(QStringLiteral("padded"));
+    const QString file = QDir(folder).filePath(QStringLiteral("VIR_FONDS.sql"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray exported = f.readAll();
+    f.close();
+    const qint64 size = qint64(64) << 20;
+    {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray padding = "-- " + QByteArray(1021, 'x') + "\n";
+        for (qint64 written = 0; written < size; written += padding.size())
+            f.write(padding);
+        f.write(exported);
+        f.close();
+    }
+    const QString target = freshCompanyCopy(QStringLiteral("padded"));
+    Attached b(target);
+    clearRefs.write("5");
+    clearRefs.close();
+    const qint64 before = kilobytes("VmRSS:");
+    closing::importTables(b.d, folder);
+    const qint64 peak = kilobytes("VmHWM:");
+    ASSERT_GT(before, 0);
+    EXPECT_LT((peak - before) * 1024, size / 2) << "the import held " << (peak - before) / 1024 << " Mo";
 }
 
 } // namespace

@@ -102,14 +102,19 @@ void importTablesCommand(const CommandContext& c, const FolderChoice& chooseFold
         c.ui->warn(QStringLiteral("Le dossier %1 n'existe pas.").arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    if (!c.ui->confirm(
-            QStringLiteral("Importer les tables des fichiers SQL du dossier %1 dans la base de données "
-                           "ouverte ?")
-                .arg(QDir::toNativeSeparators(folder))))
+    QString question =
+        QStringLiteral("Importer les tables des fichiers SQL du dossier %1 dans la base de données "
+                       "ouverte ?")
+            .arg(QDir::toNativeSeparators(folder));
+    if (folderHoldsAuditTrail(folder))
+        question += QStringLiteral("\nLe journal d'audit du dossier remplacera celui de la base de données "
+                                   "ouverte.");
+    if (!c.ui->confirm(question))
         return;
+    ExchangeSummary summary;
     try {
         BusyCursor busy;
-        importTables(c.dm->VORTA, folder);
+        summary = importTables(c.dm->VORTA, folder);
     } catch (const TableExchangeError& e) {
         c.ui->warn(e.message());
         return;
@@ -118,7 +123,10 @@ void importTablesCommand(const CommandContext& c, const FolderChoice& chooseFold
             QStringLiteral("Importation refusée, rien n'a été importé : %1").arg(db::refusalReason(e)));
         return;
     }
-    c.ui->inform(QStringLiteral("Fin importation..."));
+    c.ui->inform(
+        summary.auditTrailReplaced
+            ? QStringLiteral("Fin importation...\nLe journal d'audit est désormais celui du dossier.")
+            : QStringLiteral("Fin importation..."));
 }
 
 void cleanUpStockCommand(const CommandContext& c)
@@ -201,11 +209,16 @@ void openingStockCommand(const CommandContext& c, OpeningStockOrigin origin,
     try {
         BusyCursor busy;
         const OpeningStockResult done = importOpeningStock(c.dm->VORTA, workbook, request);
-        c.ui->inform(
+        QString said =
             QStringLiteral("Stock initial importé dans le dépôt %1 au %2 : %3 lignes, %4 articles créés.")
                 .arg(names[depot], request.date.toString(QStringLiteral("dd/MM/yyyy")))
                 .arg(done.inventoryRows)
-                .arg(done.articlesCreated));
+                .arg(done.articlesCreated);
+        if (origin == OpeningStockOrigin::Imported)
+            said += QStringLiteral("\nL'inventaire d'ouverture a été vidé avant l'importation (%1 lignes "
+                                   "remplacées).")
+                        .arg(done.rowsReplaced);
+        c.ui->inform(said);
     } catch (const OpeningStockError& e) {
         c.ui->warn(e.message());
     } catch (const db::DatabaseError& e) {

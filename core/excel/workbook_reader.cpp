@@ -881,6 +881,22 @@ qint64 Sheet::cellCount() const
     return n;
 }
 
+QString cellName(int row, int column); // workbook_writer.h, whose cell formats would clash with ours
+
+QString Sheet::formulaWithoutValueRefusal(int firstRow, int lastRow, const QList<int>& columns) const
+{
+    const QPair<int, int>* first = nullptr;
+    for (const QPair<int, int>& f : formulasWithoutValue)
+        if (f.first >= firstRow && f.first <= lastRow && columns.contains(f.second) && (!first || *first > f))
+            first = &f;
+    if (!first)
+        return {};
+    return QStringLiteral("La cellule %1 contient une formule dont le classeur ne garde pas le résultat "
+                          "(feuille « %2 ») : ouvrez-le dans Excel ou LibreOffice, enregistrez-le, puis "
+                          "recommencez.")
+        .arg(cellName(first->first, first->second), name);
+}
+
 WorkbookReader::WorkbookReader(const QString& path) : d(std::make_unique<Impl>())
 {
     d->path = path;

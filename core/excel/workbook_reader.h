@@ -123,6 +123,10 @@ struct Sheet
     QVariant cell(int row, int column) const;
     // The cells holding a value, in every row.
     qint64 cellCount() const;
+    // Why the sheet cannot be imported when a cell of rows firstRow..lastRow and of one of `columns`
+    // (all from 0) holds a formula without its result, in French, naming the first such cell: that
+    // cell would read as empty, as 0. Empty when there is none.
+    QString formulaWithoutValueRefusal(int firstRow, int lastRow, const QList<int>& columns) const;
 };
 
 class WorkbookReader

@@ -3,10 +3,12 @@
 #include "core/excel/tests/excel_test_support.h"
 #include "core/excel/workbook_reader.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <string>
 
@@ -48,6 +50,47 @@ QString letter(int column)
 int userWorkbookFormulaRow(const UserWorkbook& w)
 {
     return w.firstRow + int(w.rows.size());
+}
+
+void writeCellsWorkbook(const QString& path, const QString& sheetName, const QList<QVariantList>& rows)
+{
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    ASSERT_NE(book, nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QVariant& v = rows[r][c];
+            const auto row = lxw_row_t(r);
+            const auto column = lxw_col_t(c);
+            if (!v.isValid())
+                continue;
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
+                worksheet_write_number(sheet, row, column, v.toDouble(), nullptr);
+            } else if (v.typeId() == QMetaType::QDate) {
+                const QDate d = v.toDate();
+                lxw_datetime when = {d.year(), d.month(), d.day(), 0, 0, 0};
+                worksheet_write_datetime(sheet, row, column, &when, date);
+            } else if (v.toString().startsWith(QLatin1Char('='))) {
+                worksheet_write_formula(sheet, row, column, v.toString().toUtf8().constData(), nullptr);
+            } else {
+                worksheet_write_string(sheet, row, column, v.toString().toUtf8().constData(), nullptr);
+            }
+        }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    // libxlsxwriter puts a 0 beside each formula for Excel to replace; a program that computes nothing
+    // leaves the result out, which is what the readers must meet.
+    std::string xml = part(path, "xl/worksheets/sheet1.xml");
+    for (std::size_t at = xml.find("</f><v>0</v>"); at != std::string::npos;
+         at = xml.find("</f><v>0</v>", at))
+        xml.erase(at + 4, 8);
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, xml.data(), xml.size(), 0);
+    ASSERT_GE(zip_file_add(z, "xl/worksheets/sheet1.xml", src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(z), 0);
 }
 
 void writeUserWorkbook(const QString& path, const UserWorkbook& w)

@@ -4,6 +4,7 @@
 // on the second sheet and a defined name. expectUserWorkbookKept checks a copy kept all of them.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace vorta::test {
 
@@ -29,6 +30,12 @@ int userWorkbookFormulaRow(const UserWorkbook& workbook);
 // The style table may have gained styles at the end of its cell styles, for cells given the text
 // format; the others stay as they were.
 void expectUserWorkbookKept(const QString& source, const QString& copy, const UserWorkbook& workbook);
+
+// A workbook of plain cells as another program writes it (libxlsxwriter), `rows` from the sheet's first
+// row and column: a double as a number (NaN and the infinities as that library spells them), a QDate
+// as a date cell, a text starting with "=" as a formula whose result the workbook does not keep (as a
+// program that computes no formula writes it), another text as a text; an invalid value leaves no cell.
+void writeCellsWorkbook(const QString& path, const QString& sheetName, const QList<QVariantList>& rows);
 
 // Whether a cell ("K4") of the first sheet of a workbook is shown with the text number format "@".
 bool hasTextFormat(const QString& workbook, const QString& cell);

@@ -7,6 +7,10 @@
 #include "core/excel/excel_error.h"
 #include "core/excel/workbook_editor.h"
 #include "core/excel/workbook_writer.h"
+#include "core/testing/user_workbook.h"
+
+#include <cmath>
+#include <gmock/gmock.h>
 
 #include <QFile>
 #include <QProcess>
@@ -326,7 +330,7 @@ TEST_F(SupplierWorkbookImportTest, TransportRowsBecomeDocumentsAndSkipsAreCounte
     EXPECT_EQ(committedHeader("FA-1", "ANNEE").toInt(), 2026);
     EXPECT_EQ(committedHeader("FA-1", "DATE_SAISIE").toString(), "2026-03-14");
     EXPECT_EQ(committedLine("FA-1", "ID_ARTICLE").toInt(), 1);
-    EXPECT_EQ(committedLine("FA-1", "STOCKER").toInt(), 0); // the transport layout's lines are not stocked
+    EXPECT_EQ(committedLine("FA-1", "STOCKER").toInt(), 1); // the line takes its header's stock switch
     EXPECT_EQ(committedLine("FA-1", "QUANTITE").toDouble(), 10);
     EXPECT_EQ(committedLine("FA-1", "P_U_DA").toString(), "600.00");
     EXPECT_EQ(committedLine("FA-1", "HT").toString(), "6000.00");
@@ -759,6 +763,140 @@ TEST_F(SupplierWorkbookImportTest, XlsWorkbooksOfTheTransportLayout)
         EXPECT_EQ(committedHeader(row.invoice, "STOCKER").toInt(), row.stock);
         EXPECT_EQ(committedLine(row.invoice, "HT").toString(), row.ht);
     }
+}
+
+} // namespace vorta::purchases::test
+
+namespace vorta::purchases::test {
+
+// A transport workbook as another program writes it, one cell of its second row spoiled: a value its
+// column cannot hold, a NaN, or a formula whose result the workbook does not keep. The import stops on
+// that cell, says in French which one and why, and keeps nothing (no document, no truck).
+struct OutsideValueCase
+{
+    const char* name;
+    int column; // from 1
+    QVariant value;
+    const char* said;
+};
+
+const OutsideValueCase kOutsideValues[] = {
+    {"invoice_number_over_12", 2, "FA-0123456789",
+     "Feuille « Feuil1 », ligne 3, colonne B (2) : « FA-0123456789 » a 13 caractères, la zone en accepte "
+     "12."},
+    {"file_number_over_12", 1, "DOSSIER-00001",
+     "Feuille « Feuil1 », ligne 3, colonne A (1) : « DOSSIER-00001 » a 13 caractères, la zone en accepte "
+     "12."},
+    {"long_truck_name", 6, QString(130, QLatin1Char('T')),
+     "Feuille « Feuil1 », ligne 3, colonne F (6) : « TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT… » a 130 "
+     "caractères, la zone en accepte 128."},
+    {"long_driver_name", 7, QString(129, QLatin1Char('D')), "colonne G (7) : « DDDD"},
+    {"huge_quantity", 12, 1e14,
+     "Feuille « Feuil1 », ligne 3, colonne L (12) : 100 000 000 000 000 dépasse ce que la zone peut contenir "
+     "(au plus 9 223 372 036 854)."},
+    {"year_99999", 19, 99999.0,
+     "Feuille « Feuil1 », ligne 3, colonne S (19) : 99 999 dépasse ce que la zone peut contenir (au plus "
+     "32 767)."},
+    {"nan_stock_switch", 5, std::nan(""),
+     "Feuille « Feuil1 », ligne 3, colonne E (5) : « nan » n'est pas un nombre."},
+    {"nan_month", 18, std::nan(""),
+     "Feuille « Feuil1 », ligne 3, colonne R (18) : « nan » n'est pas un nombre."},
+    {"formula_quantity", 12, "=M3*2",
+     "La cellule L3 contient une formule dont le classeur ne garde pas le résultat (feuille « Feuil1 »)"},
+    {"formula_counting_cell", 1, "=B3",
+     "La cellule A3 contient une formule dont le classeur ne garde pas le résultat (feuille « Feuil1 »)"},
+};
+
+class OutsideValues : public SupplierWorkbookImportTest,
+                      public ::testing::WithParamInterface<OutsideValueCase>
+{
+};
+
+TEST_P(OutsideValues, StopTheImportNamingTheCell)
+{
+    const OutsideValueCase& c = GetParam();
+    QList<QVariantList> rows = {
+        {"titre"},
+        transportRow("101", "FA-1", "F0001", "CR30", 10, 600, "T-NEUF", "Chauffeur neuf"),
+        transportRow("102", "FA-2", "F0001", "CR30", 4, 600, "T-NEUF-2", "Autre")};
+    rows[2][c.column - 1] = c.value;
+    const QString path = dir.filePath("dehors.xlsx");
+    vorta::test::writeCellsWorkbook(path, "Feuil1", rows);
+    const int trucks = committed("select count(*) from CAMION").toInt();
+    try {
+        importSupplierWorkbook(*dm, path, request(SupplierWorkbookLayout::Transport));
+        ADD_FAILURE() << "the workbook was imported";
+    } catch (const WorkbookImportError& e) {
+        EXPECT_THAT(e.message().toStdString(), ::testing::HasSubstr(c.said));
+    }
+    EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from CAMION").toInt(), trucks);
+}
+
+INSTANTIATE_TEST_SUITE_P(SupplierWorkbookImport, OutsideValues, ::testing::ValuesIn(kOutsideValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A transport document's stock switch holds for its line: marked "Stocker", the goods enter stock at
+// the import, and "Valider" on the document afterwards leaves the stock as it is; unmarked, neither
+// the import nor "Valider" stocks them.
+TEST_F(SupplierWorkbookImportTest, ATransportDocumentEntersStockOnceAtTheImport)
+{
+    const struct
+    {
+        const char* invoice;
+        double stockSwitch;
+        double stocked; // the quantity the document adds to the stock
+    } cases[] = {{"STK-1", 1, 10}, {"STK-0", 0, 0}};
+    const QString stockSql =
+        "select coalesce(sum(QTE), 0) from STOCK_CUMULS where ID_ARTICLE = 1 and ID_MAGAZIN = 1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invoice);
+        QVariantList row = transportRow(c.invoice, c.invoice, "F0001", "CR30", 10, 600);
+        row[4] = c.stockSwitch;
+        const double before = committed(stockSql).toDouble();
+        importSupplierWorkbook(*dm, workbook(importSheet({row})), request(SupplierWorkbookLayout::Transport));
+        EXPECT_EQ(committedLine(c.invoice, "STOCKER").toInt(), int(c.stockSwitch));
+        EXPECT_DOUBLE_EQ(committed(stockSql).toDouble(), before + c.stocked);
+
+        // "Valider" on the unlocked document.
+        exec(QStringLiteral("update ENTETE_ENTREES set LOCKED = 0 where NUM_FACT = '%1'").arg(c.invoice));
+        dm->TR_VORTA.commitRetaining();
+        auto documents = list(2);
+        ASSERT_TRUE(dm->ENTET_ENTREES().locate("NUM_FACT", c.invoice));
+        EXPECT_TRUE(documents->modify([&] {
+            PurchaseEntry entry(*dm, ui, clock, nullptr, false);
+            EXPECT_TRUE(entry.save());
+        }));
+        EXPECT_EQ(committedLine(c.invoice, "STOCKER").toInt(), int(c.stockSwitch));
+        EXPECT_DOUBLE_EQ(committed(stockSql).toDouble(), before + c.stocked);
+    }
+}
+
+// The database refusing a write (here another workstation holding the article the import prices) is
+// told in French, without the server's English, and nothing is kept.
+TEST_F(SupplierWorkbookImportTest, ADatabaseRefusalIsToldInFrenchAndKeepsNothing)
+{
+    db::Database other;
+    other.setParams(vorta::test::embeddedParams(copies.company));
+    other.connect();
+    {
+        db::Transaction holding(other);
+        db::executeSql(holding,
+                       QStringLiteral("UPDATE ARTICLES SET DESIGNATION = DESIGNATION WHERE ID_ART = 1"));
+        try {
+            importSupplierWorkbook(*dm,
+                                   workbook(importSheet({transportRow("1", "LK-1", "F0001", "CR30", 2, 10)})),
+                                   request(SupplierWorkbookLayout::Transport));
+            ADD_FAILURE() << "the import went through";
+        } catch (const WorkbookImportError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("en cours de modification sur un autre poste")))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("lock"))) << e.message().toStdString();
+        }
+        holding.rollback();
+    }
+    other.disconnect();
+    EXPECT_EQ(value("select count(*) from ENTETE_ENTREES").toInt(), 0);
 }
 
 } // namespace vorta::purchases::test

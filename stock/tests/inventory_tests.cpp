@@ -578,6 +578,24 @@ INSTANTIATE_TEST_SUITE_P(
             "la cellule L3 de la feuille « Feuil1 » (ligne 3, colonne « Pu Detail ») contient « 1e300 », "
             "un montant hors des limites (plus ou moins 922 337 203 685 477,58) : corrigez le classeur et "
             "recommencez."},
+        UnholdableCase{"designation_over_128", "B",
+                       " t=\"inlineStr\"><is><t>" + std::string(129, 'D') + "</t></is>",
+                       "la cellule B3 de la feuille « Feuil1 » (ligne 3, colonne « Designation ») : « "
+                       "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD… » a 129 "
+                       "caractères, la zone en accepte 128 : corrigez le classeur et recommencez."},
+        UnholdableCase{"reference_over_20", "A",
+                       " t=\"inlineStr\"><is><t>" + std::string(21, 'R') + "</t></is>",
+                       "la cellule A3 de la feuille « Feuil1 » (ligne 3, colonne « Ref ») : « "
+                       "RRRRRRRRRRRRRRRRRRRRR » a 21 "
+                       "caractères, la zone en accepte 20 : corrigez le classeur et recommencez."},
+        UnholdableCase{"unit_over_64", "E", " t=\"inlineStr\"><is><t>" + std::string(65, 'U') + "</t></is>",
+                       "la cellule E3 de la feuille « Feuil1 » (ligne 3, colonne « Unité ») : « "
+                       "UUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUU… » a 65 "
+                       "caractères, la zone en accepte 64 : corrigez le classeur et recommencez."},
+        UnholdableCase{
+            "kind_40000", "I", "><v>40000</v>",
+            "la cellule I3 de la feuille « Feuil1 » (ligne 3, colonne « Type article ») : 40 000 dépasse ce "
+            "que la zone peut contenir (au plus 32 767) : corrigez le classeur et recommencez."},
         UnholdableCase{
             "kind_infinite", "I", "><v>-INF</v>",
             "la cellule I3 de la feuille « Feuil1 » (ligne 3, colonne « Type article ») contient -inf, un "
@@ -610,10 +628,11 @@ TEST_F(InventoryTest, ARowTheDatabaseRefusesIsToldInFrenchByItsNumber)
         importArticlesAndStock(*dm, file("stock.xlsx"), allColumns(9));
         ADD_FAILURE() << "a reference longer than the column was stored";
     } catch (const ImportError& e) {
+        // Checked against the column before the database sees it: the cell and the length are named.
         EXPECT_EQ(e.message(),
-                  QString::fromUtf8("la ligne 9 de la feuille « Feuil1 » n'a pas pu être enregistrée : un "
-                                    "texte est plus long que sa colonne ne l'accepte. Rien n'a été "
-                                    "importé."));
+                  QString::fromUtf8("la cellule A9 de la feuille « Feuil1 » (ligne 9, colonne « Ref ») : "
+                                    "« ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ » a 30 caractères, la zone en accepte "
+                                    "20 : corrigez le classeur et recommencez."));
     }
     EXPECT_EQ(count("ARTICLES"), articles);
     EXPECT_EQ(count("INVENTAIRE"), 2);

@@ -208,6 +208,28 @@ TEST_F(QuarrySaleTest, RefusalsWriteNothing)
     }
 }
 
+// A truck recorded with a registration longer than the delivery note keeps: told by the truck box, in
+// French, with nothing written.
+TEST_F(QuarrySaleTest, ARegistrationLongerThanTheNoteKeepsIsTold)
+{
+    const QString registration = QStringLiteral("00123-116-19 REMORQUE 00456-116-19 AB");
+    exec(QStringLiteral("update CAMION set MATRICULE = '%1' where ID_CAMION = %2")
+             .arg(registration)
+             .arg(kTruck));
+    ui.messages.clear();
+    QuarrySale sale(*dm, ui, clock, login);
+    const QuarrySaveResult r = sale.save(load());
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.focus, QuarryBox::Truck);
+    EXPECT_EQ(
+        ui.messages,
+        QStringList{QStringLiteral("Matricule du camion : « %1 » a %2 caractères, la zone en accepte 32 sur "
+                                   "le bon de livraison. Raccourcissez-le dans la fiche du camion.")
+                        .arg(registration)
+                        .arg(registration.size())});
+    EXPECT_EQ(value("select count(*) from ENTETE_SORTIES").toInt(), 0);
+}
+
 TEST_F(QuarrySaleTest, TicketShowsTheNetAndTheTotalOfCustomersWhoSeeIt)
 {
     dm->DOSSIERS().open();
