@@ -135,9 +135,14 @@ TEST(ProcedureScripts, EachProcedureHasOneBody)
     ASSERT_GT(all.size(), 200u);
     for (const auto& [name, defs] : all) {
         QStringList files;
-        for (const Definition& d : defs)
+        for (const Definition& d : defs) {
+            // The schema parts of the upgrade come before no stub pass of their own: a procedure there
+            // would have no stub and no place in the index.
+            EXPECT_FALSE(d.file.contains(QLatin1String("/schema.d/")))
+                << name.toStdString() << " in " << d.file.toStdString();
             if (d.file != kDeclaredUnwritten)
                 files << d.file;
+        }
         EXPECT_LE(files.size(), 1) << name.toStdString() << " is defined in "
                                    << files.join(", ").toStdString();
     }
