@@ -371,6 +371,42 @@ TEST(UpdatePasses, BringAnOlderYearUpToDate)
     old->disconnect();
 }
 
+// A 2025 G50 table made before most of its columns joined the form: the update gives it every column of
+// the table's one definition, as a new company database has them.
+TEST(UpdatePasses, AnOlderG50TableGetsTheColumnsOfItsDefinition)
+{
+    QString script = readFile(QDir(test::runtimeDir()).absoluteFilePath("creer_dossier.sql"));
+    const QRegularExpression table("CREATE TABLE G50_2025 \\(.*?\\n\\);",
+                                   QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(table.match(script).hasMatch());
+    script.replace(
+        table, "CREATE TABLE G50_2025 (ID_G50_2025 BIGINT NOT NULL, TYPE_G50 SMALLINT, M_T_G50 VARCHAR(3), "
+               "MOIS SMALLINT, CONSTRAINT PK_G50_2025 PRIMARY KEY (ID_G50_2025));");
+    const QString path = QDir(test::tempRoot()).absoluteFilePath("older_g50.fdb");
+    auto old = test::createEmptyDatabase(path);
+    db::Transaction tr(*old);
+    db::ScriptRunner(tr).run(script, "ancien creer_dossier.sql");
+    tr.commitRetaining();
+    ASSERT_EQ(columns(tr, "G50_2025").size(), 4);
+
+    const UpdateReport report = runUpdateScripts(tr, UpdateScripts::load(test::runtimeDir()));
+    EXPECT_TRUE(report.passes[3].ran);
+    EXPECT_FALSE(report.passes[3].failure.has_value())
+        << (report.passes[3].failure ? report.passes[3].failure->what() : "");
+    db::Database fresh;
+    fresh.setParams(test::embeddedParams(test::freshCompanyCopy("g50_reference")));
+    fresh.connect();
+    {
+        db::Transaction ref(fresh);
+        const QStringList expected = columns(ref, "G50_2025");
+        EXPECT_GT(expected.size(), 200);
+        EXPECT_EQ(columns(tr, "G50_2025"), expected);
+    }
+    fresh.disconnect();
+    tr.commit();
+    old->disconnect();
+}
+
 TEST(UpdatePasses, AFailingScriptNamesItsStatementAndTheNextPassesStillRun)
 {
     const QString folder = QDir(test::tempRoot()).absoluteFilePath("broken_scripts");
