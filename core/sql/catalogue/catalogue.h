@@ -55,7 +55,7 @@ struct Call
 std::map<QString, std::vector<Call>> callers(const std::map<QString, Procedure>& procedures,
                                              const std::vector<SourceText>& sources);
 
-// docs/procedures.md: each procedure's file and line, its signature and its callers.
+// docs/procedures.md: each procedure's file and line, its signature and the files that call it.
 QString indexMarkdown(const std::map<QString, Procedure>& procedures,
                       const std::map<QString, std::vector<Call>>& calls);
 
