@@ -20,11 +20,11 @@ namespace {
 // include files of its own layer and of the layers listed before it. core/testing is test support:
 // only the tests include it. Folders named here before they exist hold nothing yet.
 const std::vector<QString> kLayers = {
-    "core/money",   "core/common",     "core/db",    "core/dataset", "core/excel",    "core/report",
-    "core/dm",      "core/procedures", "core/stock", "core/rules",   "core/settings", "core/commands",
-    "core/testing", "documents",       "ui_common",  "registry",     "masterdata",    "sales/rules",
-    "sales",        "sales/lots",      "stock",      "purchases",    "production",    "weighbridge",
-    "treasury",     "accounting",      "tax",        "closing",      "app",
+    "core/sql",      "core/money",   "core/common",     "core/db",    "core/dataset", "core/excel",
+    "core/report",   "core/dm",      "core/procedures", "core/stock", "core/rules",   "core/settings",
+    "core/commands", "core/testing", "documents",       "ui_common",  "registry",     "masterdata",
+    "sales/rules",   "sales",        "sales/lots",      "stock",      "purchases",    "production",
+    "weighbridge",   "treasury",     "accounting",      "tax",        "closing",      "app",
 };
 
 const QString kTestSupport = "core/testing";

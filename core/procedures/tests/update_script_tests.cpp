@@ -130,32 +130,78 @@ TEST_F(UpdateScriptsTest, TheUpdateReplacesAnOlderRecosting)
     }
 }
 
-// Every procedure of the catalogue is created by the stub pass; a stub must have the parameters and results
-// of the body that replaces it, since the other bodies are compiled against the stub.
+namespace {
+
+// The part of the assembled upgrade that came from `name` (each part opens with a "-- ---- <name>" line).
+QString partOf(const QString& script, const QString& name)
+{
+    const QString mark = QStringLiteral("-- ---- %1\n").arg(name);
+    const qsizetype start = script.indexOf(mark);
+    if (start < 0)
+        return QString();
+    const qsizetype end = script.indexOf(QStringLiteral("\n-- ---- "), start + mark.size());
+    return script.mid(start + mark.size(), end < 0 ? -1 : end - start - mark.size());
+}
+
+// Every procedure of the upgrade's body files and of its hand file of declared ones, by name.
+std::set<QString> namesWritten(bool declared)
+{
+    static const QRegularExpression comments("--[^\n]*|/\\*.*?\\*/",
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression head(
+        "\\b(?:CREATE\\s+OR\\s+ALTER|RECREATE|CREATE|ALTER)\\s+PROCEDURE\\s+(\\w+)",
+        QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(QDir(sourceDir()).absoluteFilePath("core/sql/updates/alter_all_proc.d"));
+    std::set<QString> names;
+    for (const QString& file : dir.entryList({"*.sql"}, QDir::Files)) {
+        if ((file == "11_declared_unwritten.sql") != declared)
+            continue;
+        const QString text = readFile(dir.absoluteFilePath(file)).remove(comments);
+        for (auto it = head.globalMatch(text); it.hasNext();)
+            names.insert(it.next().captured(1).toUpper());
+    }
+    return names;
+}
+
+} // namespace
+
+// Every procedure of the upgrade is created by the stub pass, which the build derives from the bodies, or
+// by the hand file of those not written yet; a stub must have the parameters and results of the body
+// that replaces it, since the other bodies are compiled against the stub.
 TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
 {
-    const QString stubsFile =
-        QDir(sourceDir()).absoluteFilePath("core/sql/updates/alter_all_proc.d/10_stubs.sql");
-    const QString stubs = readFile(stubsFile);
-    std::set<QString> names;
+    const QString script = readFile(QDir(test::runtimeDir()).absoluteFilePath("alter_all_proc.sql"));
+    const QString stubs = partOf(script, "10_stubs.sql");
+    const QString declared = partOf(script, "11_declared_unwritten.sql");
+    ASSERT_FALSE(stubs.isEmpty());
+    ASSERT_FALSE(declared.isEmpty());
+    std::set<QString> stubbed;
     QRegularExpression re("CREATE OR ALTER PROCEDURE (\\w+)");
     for (auto it = re.globalMatch(stubs); it.hasNext();)
-        names.insert(it.next().captured(1));
-    EXPECT_EQ(names.size(), 216u);
+        stubbed.insert(it.next().captured(1));
+    const std::set<QString> written = namesWritten(false);
+    const std::set<QString> unwritten = namesWritten(true);
+    EXPECT_EQ(stubbed, written);
+    EXPECT_FALSE(unwritten.empty());
+    for (const QString& name : unwritten)
+        EXPECT_FALSE(written.count(name)) << name.toStdString() << " is declared unwritten and has a body";
 
     auto stubDb = test::createEmptyDatabase(QDir(test::tempRoot()).absoluteFilePath("stubs_only.fdb"));
     ProcedureSet stubSet;
     {
         db::Transaction st(*stubDb);
-        db::ScriptRunner(st).run(stubs, "10_stubs.sql");
+        db::ScriptRunner(st).run(stubs + "\n" + declared, "10_stubs.sql");
         stubSet = procedureSet(st, false);
         st.commit();
     }
     stubDb->disconnect();
     const ProcedureSet installed = procedureSet(*tr, false);
+    std::set<QString> names = written;
+    names.insert(unwritten.begin(), unwritten.end());
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(installed.count(name)) << "missing from the company database";
+        ASSERT_TRUE(stubSet.count(name)) << "missing from the stub pass";
         EXPECT_EQ(stubSet.at(name), installed.at(name));
     }
 }
@@ -321,6 +367,42 @@ TEST(UpdatePasses, BringAnOlderYearUpToDate)
     EXPECT_FALSE(second.passes[1].ran);
     EXPECT_FALSE(second.passes[2].ran);
     EXPECT_EQ(db::selectValue(tr, "SELECT CODE_DOSSIER FROM PARAMETRES").toString(), "007");
+    tr.commit();
+    old->disconnect();
+}
+
+// A 2025 G50 table made before most of its columns joined the form: the update gives it every column of
+// the table's one definition, as a new company database has them.
+TEST(UpdatePasses, AnOlderG50TableGetsTheColumnsOfItsDefinition)
+{
+    QString script = readFile(QDir(test::runtimeDir()).absoluteFilePath("creer_dossier.sql"));
+    const QRegularExpression table("CREATE TABLE G50_2025 \\(.*?\\n\\);",
+                                   QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(table.match(script).hasMatch());
+    script.replace(
+        table, "CREATE TABLE G50_2025 (ID_G50_2025 BIGINT NOT NULL, TYPE_G50 SMALLINT, M_T_G50 VARCHAR(3), "
+               "MOIS SMALLINT, CONSTRAINT PK_G50_2025 PRIMARY KEY (ID_G50_2025));");
+    const QString path = QDir(test::tempRoot()).absoluteFilePath("older_g50.fdb");
+    auto old = test::createEmptyDatabase(path);
+    db::Transaction tr(*old);
+    db::ScriptRunner(tr).run(script, "ancien creer_dossier.sql");
+    tr.commitRetaining();
+    ASSERT_EQ(columns(tr, "G50_2025").size(), 4);
+
+    const UpdateReport report = runUpdateScripts(tr, UpdateScripts::load(test::runtimeDir()));
+    EXPECT_TRUE(report.passes[3].ran);
+    EXPECT_FALSE(report.passes[3].failure.has_value())
+        << (report.passes[3].failure ? report.passes[3].failure->what() : "");
+    db::Database fresh;
+    fresh.setParams(test::embeddedParams(test::freshCompanyCopy("g50_reference")));
+    fresh.connect();
+    {
+        db::Transaction ref(fresh);
+        const QStringList expected = columns(ref, "G50_2025");
+        EXPECT_GT(expected.size(), 200);
+        EXPECT_EQ(columns(tr, "G50_2025"), expected);
+    }
+    fresh.disconnect();
     tr.commit();
     old->disconnect();
 }

@@ -1,0 +1,384 @@
+-- ---------------------------------------------------------------------------------------------------
+-- Customer and supplier balances. The sums by date are those of MOUVEMENTS_TIERS, what each side's
+-- balance counts; those by the moment a document or settlement was entered read the tables. Sales
+-- documents count only with AJOUTER_CREANCE = 1; credit notes (kind 5) and customer returns (kind 7)
+-- lower the receivable, every other kind raises it. Settlements of third party -1 (the production
+-- supplier) never count. Every empty sum is 0. The sums over a period read the third party's own rows
+-- through its index; the period's date and the settlement kinds are written "+ 0" so that the
+-- optimizer does not add the date or kind index, which over a fiscal year selects nearly every row and
+-- costs more than the third party's rows themselves.
+-- ---------------------------------------------------------------------------------------------------
+
+-- Opening balance of a third party: its SOLDE_INI (that of the side it was entered as), 0 when empty or
+-- when the third party is unknown. The balances read each side's own in SOLDES_OUVERTURE.
+SET TERM ^ ;
+ALTER PROCEDURE SOLDE_INI_TIERS (
+    ID INTEGER)
+RETURNS (
+    SOLDE_INI NUMERIC(18,2))
+AS
+BEGIN
+    SOLDE_INI = 0;
+    SELECT COALESCE(SOLDE_INI, 0) FROM CLIENTS WHERE ID_CLIENT = :ID INTO :SOLDE_INI;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Net sales of a customer dated from D1 to D2.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_VENTES_CLIENT (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    CREANCE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 1 AND DATE_OPER BETWEEN :D1 AND :D2
+      INTO :CREANCE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- The same, leaving out the sale ID_PIECE itself.
+SET TERM ^ ;
+ALTER PROCEDURE TL_VTES_CLIENT_SF_CTE_PCE (
+    ID INTEGER,
+    ID_PIECE INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    CREANCE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 1 AND DATE_OPER BETWEEN :D1 AND :D2
+       AND (GENRE = 2 OR ID_PIECE <> :ID_PIECE)
+      INTO :CREANCE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Net sales dated before D.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_VENTES_CLIENT_ANT (
+    ID INTEGER,
+    D DATE)
+RETURNS (
+    CREANCE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 1 AND DATE_OPER < :D
+      INTO :CREANCE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Net sales entered strictly before the moment D (a document is never before itself). A document or
+-- settlement without its moment (DATETIME_PIECE: a row of an older version, or written by a tool)
+-- stands at the start of its day, so that no balance leaves it out.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_VENTES_CLIENT_BON (
+    ID INTEGER,
+    D TIMESTAMP)
+RETURNS (
+    CREANCE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
+      FROM ENTETE_SORTIES
+     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL
+       AND COALESCE(DATETIME_PIECE, CAST(DATE_PIECE AS TIMESTAMP)) < :D
+      INTO :CREANCE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Net sales entered up to the moment D of a settlement (a counter sale and its settlement share one
+-- moment, and the sale must count in the balance the settlement is printed with).
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_VENTES_CLIENT_RGLT (
+    ID INTEGER,
+    D TIMESTAMP)
+RETURNS (
+    CREANCE NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
+      FROM ENTETE_SORTIES
+     WHERE ID_CLIENT = :ID AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL
+       AND COALESCE(DATETIME_PIECE, CAST(DATE_PIECE AS TIMESTAMP)) <= :D
+      INTO :CREANCE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Customer payments and commercial credit notes (kinds 1 and 2) dated from D1 to D2, whatever their state.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_REGLT_CLIENT (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 2 AND DATE_OPER BETWEEN :D1 AND :D2
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- The same, leaving out the settlements entered with the document ID_PIECE.
+SET TERM ^ ;
+ALTER PROCEDURE TL_RGLT_CLIENT_SF_CTE_PCE (
+    ID INTEGER,
+    ID_PIECE INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0)
+      FROM REGL_TIERS
+     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT + 0 IN (1, 2) AND DATE_REGT + 0 BETWEEN :D1 AND :D2
+       AND (ID_ENTET_PIECE IS NULL OR ID_ENTET_PIECE <> :ID_PIECE)
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_REGLT_CLIENT_ANT (
+    ID INTEGER,
+    D DATE)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 1 AND ORIGINE = 2 AND DATE_OPER < :D
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Settlements entered before the moment D, except those entered with the document ID_ENT_SORT.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_REGLT_CLIENT_BON (
+    ID INTEGER,
+    ID_ENT_SORT INTEGER,
+    D TIMESTAMP)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0)
+      FROM REGL_TIERS
+     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2) AND COALESCE(DATETIME_PIECE, CAST(DATE_REGT AS TIMESTAMP)) < :D
+       AND (ID_ENTET_PIECE IS NULL OR ID_ENTET_PIECE <> :ID_ENT_SORT)
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Settlements entered up to the moment D, except the settlement ID_RGLT itself.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_REGLT_CLIENT_RGLT (
+    ID INTEGER,
+    ID_RGLT INTEGER,
+    D TIMESTAMP)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0)
+      FROM REGL_TIERS
+     WHERE ID_TIER = :ID AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2) AND COALESCE(DATETIME_PIECE, CAST(DATE_REGT AS TIMESTAMP)) <= :D
+       AND ID_REGL <> :ID_RGLT
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- The same balance without the document ID_PIECE's own amount (the balance printed before it); its
+-- settlement still counts.
+SET TERM ^ ;
+ALTER PROCEDURE SOLDE_CLIENT_SAUF_CETTE (
+    ID_CLIENT INTEGER,
+    ID_PIECE INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    SOLDE NUMERIC(18,2))
+AS
+DECLARE VARIABLE INI NUMERIC(18,2);
+DECLARE VARIABLE CREANCE NUMERIC(18,2);
+DECLARE VARIABLE REGLEMENT NUMERIC(18,2);
+BEGIN
+    SOLDE = 0;
+    IF (EXISTS (SELECT 1 FROM CLIENTS WHERE ID_CLIENT = :ID_CLIENT)) THEN
+    BEGIN
+        INI = 0;
+        SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
+        SELECT CREANCE FROM TL_VTES_CLIENT_SF_CTE_PCE(:ID_CLIENT, :ID_PIECE, :D1, :D2) INTO :CREANCE;
+        SELECT REGLEMENT FROM TOTAL_REGLT_CLIENT(:ID_CLIENT, :D1, :D2) INTO :REGLEMENT;
+        SOLDE = INI + CREANCE - REGLEMENT;
+    END
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Balance around a delivery note: before it (documents and settlements entered strictly earlier), the
+-- amount cashed with it, and after it. VERSEMENT sums every customer settlement entered with the note:
+-- a note may carry more than one, and a supplier settlement whose ID_ENTET_PIECE holds an entry header
+-- key of the same value is not the note's. DU, when given, is the first day of the fiscal year:
+-- documents and settlements dated before it are already in the opening balance.
+SET TERM ^ ;
+ALTER PROCEDURE SOLDE_CLIENT_BON (
+    ID_ENT_SORT INTEGER,
+    ID_CLIENT INTEGER,
+    D TIMESTAMP,
+    DU DATE = NULL)
+RETURNS (
+    SOLDE_ANT NUMERIC(18,2),
+    VERSEMENT NUMERIC(18,2),
+    SOLDE NUMERIC(18,2))
+AS
+DECLARE VARIABLE MNT_BON NUMERIC(18,2);
+DECLARE VARIABLE CLIENT_BON INTEGER;
+DECLARE VARIABLE MOMENT_BON TIMESTAMP;
+DECLARE VARIABLE INI NUMERIC(18,2);
+DECLARE VARIABLE VENTES NUMERIC(18,2);
+DECLARE VARIABLE REGLEMENTS NUMERIC(18,2);
+BEGIN
+    SELECT COALESCE(SUM(MONTANT), 0)
+      FROM REGL_TIERS
+     WHERE ID_ENTET_PIECE = :ID_ENT_SORT AND TYPE_REGT IN (1, 2)
+      INTO :VERSEMENT;
+    MNT_BON = 0;
+    CLIENT_BON = ID_CLIENT;
+    MOMENT_BON = D;
+    SELECT COALESCE(TOTAL_FACTURE, 0), COALESCE(ID_CLIENT, :ID_CLIENT), COALESCE(DATETIME_PIECE, :D,
+                                                                                  CAST(DATE_PIECE AS TIMESTAMP))
+      FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID_ENT_SORT
+      INTO :MNT_BON, :CLIENT_BON, :MOMENT_BON;
+    D = COALESCE(D, MOMENT_BON);
+    INI = 0;
+    SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
+    SELECT COALESCE(SUM(CASE WHEN NATURE_SORTIE IN (5, 7) THEN -TOTAL_FACTURE ELSE TOTAL_FACTURE END), 0)
+      FROM ENTETE_SORTIES
+     WHERE ID_CLIENT = :ID_CLIENT AND AJOUTER_CREANCE = 1 AND NATURE_SORTIE IS NOT NULL
+       AND COALESCE(DATETIME_PIECE, CAST(DATE_PIECE AS TIMESTAMP)) < :D AND (:DU IS NULL OR DATE_PIECE >= :DU)
+      INTO :VENTES;
+    SELECT COALESCE(SUM(MONTANT), 0)
+      FROM REGL_TIERS
+     WHERE ID_TIER = :CLIENT_BON AND ID_TIER <> -1 AND TYPE_REGT IN (1, 2)
+       AND (ID_ENTET_PIECE IS NULL OR ID_ENTET_PIECE <> :ID_ENT_SORT)
+       AND COALESCE(DATETIME_PIECE, CAST(DATE_REGT AS TIMESTAMP)) < :MOMENT_BON AND (:DU IS NULL OR DATE_REGT >= :DU)
+      INTO :REGLEMENTS;
+    SOLDE_ANT = INI + VENTES - REGLEMENTS;
+    SOLDE = SOLDE_ANT + MNT_BON - VERSEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Balance around a settlement: before it (sales and the other settlements entered up to its moment D)
+-- and after it (less its amount).
+SET TERM ^ ;
+ALTER PROCEDURE SOLDE_CLIENT_REGLT (
+    ID_RGLT INTEGER,
+    ID_CLIENT INTEGER,
+    D TIMESTAMP,
+    MNT_RGLT NUMERIC(18,2))
+RETURNS (
+    SOLDE_ANT NUMERIC(18,2),
+    SOLDE NUMERIC(18,2))
+AS
+DECLARE VARIABLE INI NUMERIC(18,2);
+DECLARE VARIABLE VENTES NUMERIC(18,2);
+DECLARE VARIABLE REGLEMENTS NUMERIC(18,2);
+BEGIN
+    IF (D IS NULL) THEN
+        SELECT COALESCE(DATETIME_PIECE, CAST(DATE_REGT AS TIMESTAMP)) FROM REGL_TIERS WHERE ID_REGL = :ID_RGLT INTO :D;
+    INI = 0;
+    SELECT INI_CLIENT FROM SOLDES_OUVERTURE WHERE ID_TIER = :ID_CLIENT INTO :INI;
+    SELECT CREANCE FROM TOTAL_VENTES_CLIENT_RGLT(:ID_CLIENT, :D) INTO :VENTES;
+    SELECT REGLEMENT FROM TOTAL_REGLT_CLIENT_RGLT(:ID_CLIENT, :ID_RGLT, :D) INTO :REGLEMENTS;
+    SOLDE_ANT = INI + VENTES - REGLEMENTS;
+    SOLDE = SOLDE_ANT - COALESCE(MNT_RGLT, 0);
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Net local purchases of a supplier dated from D1 to D2: purchases (kind 2) less purchase credit notes
+-- (kind 4), both counted only with AJOUTER_DETTES = 1.
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_ACHAT_LOCAL (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    DETTES NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(CASE WHEN NATURE_ENTREE = 4 THEN -NET_A_PAYER ELSE NET_A_PAYER END), 0)
+      FROM ENTETE_ENTREES
+     WHERE ID_FOURN = :ID AND AJOUTER_DETTES = 1 AND NATURE_ENTREE IN (2, 4)
+       AND DATE_FACT BETWEEN :D1 AND :D2
+      INTO :DETTES;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_ACHAT_LOCAL_ANT (
+    ID INTEGER,
+    D DATE)
+RETURNS (
+    DETTES NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(SUM(CASE WHEN NATURE_ENTREE = 4 THEN -NET_A_PAYER ELSE NET_A_PAYER END), 0)
+      FROM ENTETE_ENTREES
+     WHERE ID_FOURN = :ID AND AJOUTER_DETTES = 1 AND NATURE_ENTREE IN (2, 4) AND DATE_FACT < :D
+      INTO :DETTES;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Supplier payments and supplier commercial credit notes (kinds 0 and 3).
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_REGLT_FOURNISSEUR (
+    ID INTEGER,
+    D1 DATE,
+    D2 DATE)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 0 AND ORIGINE = 2 AND DATE_OPER BETWEEN :D1 AND :D2
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE TOTAL_REGLT_FOURNISSEUR_ANT (
+    ID INTEGER,
+    D DATE)
+RETURNS (
+    REGLEMENT NUMERIC(18,2))
+AS
+BEGIN
+    SELECT COALESCE(-SUM(MONTANT), 0) FROM MOUVEMENTS_TIERS
+     WHERE ID_TIER = :ID AND SENS = 0 AND ORIGINE = 2 AND DATE_OPER < :D
+      INTO :REGLEMENT;
+    SUSPEND;
+END^
+SET TERM ; ^

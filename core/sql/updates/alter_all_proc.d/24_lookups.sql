@@ -1,0 +1,119 @@
+-- ---------------------------------------------------------------------------------------------------
+-- Small lookups and maintenance procedures
+-- ---------------------------------------------------------------------------------------------------
+
+-- Stamp duty of the company database: 1 % of the amount, not below 5, not above 2500.
+SET TERM ^ ;
+ALTER PROCEDURE CALCUL_TIMBRE (
+    TTC NUMERIC(18,2))
+RETURNS (
+    TIMBRE NUMERIC(18,2))
+AS
+BEGIN
+    -- Multiplied rather than divided: an exact division keeps only the scale of its operands and truncates.
+    TIMBRE = CAST(COALESCE(TTC, 0) * 0.01 AS NUMERIC(18,2));
+    IF (TIMBRE < 5) THEN TIMBRE = 5;
+    IF (TIMBRE > 2500) THEN TIMBRE = 2500;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE FAMILLE_ID_ART (
+    ID INTEGER)
+RETURNS (
+    FAMILLE VARCHAR(128))
+AS
+BEGIN
+    SELECT F.FAMILLE FROM ARTICLES A JOIN FAMILLES F ON F.ID_FAMILLE = A.ID_FAMILLE
+     WHERE A.ID_ART = :ID INTO :FAMILLE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE UNITE_ID_ART (
+    ID INTEGER)
+RETURNS (
+    UNITE VARCHAR(64))
+AS
+BEGIN
+    SELECT U.UNITE FROM ARTICLES A JOIN UNITES U ON U.ID_UNITE = A.ID_UNITE
+     WHERE A.ID_ART = :ID INTO :UNITE;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE T_M_P_V (
+    ID INTEGER)
+RETURNS (
+    TAUX_M1 NUMERIC(18,2),
+    MARGE1 NUMERIC(18,2),
+    PRIX_V1 NUMERIC(18,2),
+    TAUX_TVA NUMERIC(18,2))
+AS
+BEGIN
+    SELECT TAUX_M1, MARGE1, PRIX_V1, TAUX_TVA FROM ARTICLES WHERE ID_ART = :ID
+      INTO :TAUX_M1, :MARGE1, :PRIX_V1, :TAUX_TVA;
+    SUSPEND;
+END^
+SET TERM ; ^
+
+-- Lines whose header no longer exists.
+SET TERM ^ ;
+ALTER PROCEDURE NETOYER_ENTREES
+AS
+BEGIN
+    DELETE FROM ENTREES E
+     WHERE E.ID_ENTETE IS NULL
+        OR NOT EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE);
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+ALTER PROCEDURE NETOYER_SORTIES
+AS
+BEGIN
+    DELETE FROM SORTIES S
+     WHERE S.ID_ENTETE IS NULL
+        OR NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE);
+END^
+SET TERM ; ^
+
+-- Every exit header's cost of goods = the sum of its lines' costs.
+SET TERM ^ ;
+ALTER PROCEDURE UPT_ENT_SRT_TL_CONS
+AS
+BEGIN
+    UPDATE ENTETE_SORTIES H
+       SET TOTAL_CONSOMMATION = (SELECT COALESCE(SUM(S.CONSOMATION), 0) FROM SORTIES S
+                                  WHERE S.ID_ENTETE = H.ID_ENT_SORT);
+END^
+SET TERM ; ^
+
+-- A customer's purchases by product: the distinct (article, day, unit price, quantity) of its exit lines.
+SET TERM ^ ;
+ALTER PROCEDURE VENTE_CLIENT_PRODUITS (
+    ID INTEGER,
+    DU DATE,
+    AU DATE)
+RETURNS (
+    ID_ART INTEGER,
+    DATE_PIECE DATE,
+    REF VARCHAR(20),
+    DESIGNATION VARCHAR(128),
+    PU NUMERIC(18,2),
+    QTE NUMERIC(18,6))
+AS
+BEGIN
+    FOR SELECT DISTINCT S.ID_ARTICLE, S.DATE_PIECE, A.REF, A.DESIGNATION, S.PRIX_UNITAIRE,
+               CAST(S.QUANTITE AS NUMERIC(18,6))
+          FROM SORTIES S
+          LEFT JOIN ARTICLES A ON A.ID_ART = S.ID_ARTICLE
+         WHERE S.ID_CLIENT = :ID AND S.DATE_PIECE BETWEEN :DU AND :AU
+          INTO :ID_ART, :DATE_PIECE, :REF, :DESIGNATION, :PU, :QTE
+    DO
+        SUSPEND;
+END^
+SET TERM ; ^
