@@ -59,31 +59,33 @@ protected:
     void header(int id, int kind, const char* number, const QDate& date, int customer, const char* ht,
                 const char* tva, const char* ttc, const char* stamp, const char* total)
     {
-        exec(QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                            "ID_CLIENT, ID_MAGAZIN, CESSION, DESTOCKER, AJOUTER_CREANCE, TOTAL_HT, TOTAL_TVA, "
-                            "TOTAL_TTC, TIMBRE, REMISE, TOTAL_FACTURE) VALUES (:ID, :K, :N, :D, :C, 1, 0, 1, "
-                            "1, %1, %2, %3, %4, 0, %5)")
-                 .arg(ht, tva, ttc, stamp, total),
-             {{"ID", id}, {"K", kind}, {"N", QString::fromLatin1(number)}, {"D", date}, {"C", customer}});
+        exec(
+            QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
+                           "ID_CLIENT, ID_MAGAZIN, CESSION, DESTOCKER, AJOUTER_CREANCE, TOTAL_HT, TOTAL_TVA, "
+                           "TOTAL_TTC, TIMBRE, REMISE, TOTAL_FACTURE) VALUES (:ID, :K, :N, :D, :C, 1, 0, 1, "
+                           "1, %1, %2, %3, %4, 0, %5)")
+                .arg(ht, tva, ttc, stamp, total),
+            {{"ID", id}, {"K", kind}, {"N", QString::fromLatin1(number)}, {"D", date}, {"C", customer}});
     }
 
     void line(int id, int header, int kind, const QDate& date, int customer, int article, double quantity,
               const char* ht, const char* rate, const char* tva, const char* ttc, const char* cost,
               int destocker = 1)
     {
-        exec(QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, "
-                            "ID_ARTICLE, ID_MAGAZIN, QUANTITE, HT, TAUX_TVA, TVA, TTC, CONSOMATION, "
-                            "DESTOCKER, CESSION, GROS, F_P) VALUES (:ID, :H, :K, :D, :C, :A, 1, :Q, %1, %2, "
-                            "%3, %4, %5, :DES, 0, 0, 0)")
-                 .arg(ht, rate, tva, ttc, cost),
-             {{"ID", id},
-              {"H", header},
-              {"K", kind},
-              {"D", date},
-              {"C", customer},
-              {"A", article},
-              {"Q", quantity},
-              {"DES", destocker}});
+        exec(
+            QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, "
+                           "ID_ARTICLE, ID_MAGAZIN, QUANTITE, HT, TAUX_TVA, TVA, TTC, CONSOMATION, "
+                           "DESTOCKER, CESSION, GROS, F_P) VALUES (:ID, :H, :K, :D, :C, :A, 1, :Q, %1, %2, "
+                           "%3, %4, %5, :DES, 0, 0, 0)")
+                .arg(ht, rate, tva, ttc, cost),
+            {{"ID", id},
+             {"H", header},
+             {"K", kind},
+             {"D", date},
+             {"C", customer},
+             {"A", article},
+             {"Q", quantity},
+             {"DES", destocker}});
     }
 
     // The rows of a statement whose one column is the row written out.
@@ -116,12 +118,15 @@ struct Case
 TEST_F(RecapProcedures, TheSalesRecapsCountEachSaleOnceAndNetTheCreditNotes)
 {
     const Case cases[] = {
-        {"turnover of March", "SELECT HT || '|' || TVA || '|' || TTC FROM CHIFRRE_AFFAIRES('2026-03-01', '2026-03-31')",
+        {"turnover of March",
+         "SELECT HT || '|' || TVA || '|' || TTC FROM CHIFRRE_AFFAIRES('2026-03-01', '2026-03-31')",
          {"13500.00|2115.00|15615.00"}},
         {"turnover of a month without sales",
-         "SELECT HT || '|' || TVA || '|' || TTC FROM CHIFRRE_AFFAIRES('2026-05-01', '2026-05-31')", {"0.00|0.00|0.00"}},
+         "SELECT HT || '|' || TVA || '|' || TTC FROM CHIFRRE_AFFAIRES('2026-05-01', '2026-05-31')",
+         {"0.00|0.00|0.00"}},
         {"by kind: the invoice made from B1 is left out, the credit note is negative",
-         "SELECT NATURE_SORTIE || '|' || NBRE || '|' || HT || '|' || TVA || '|' || TTC || '|' || TOTAL_FACTURE "
+         "SELECT NATURE_SORTIE || '|' || NBRE || '|' || HT || '|' || TVA || '|' || TTC || '|' || "
+         "TOTAL_FACTURE "
          "FROM RECAP_VENTE('2026-03-01', '2026-03-31')",
          {"1|1|13000.00|2170.00|15170.00|15170.00", "2|1|1500.00|135.00|1635.00|1635.00",
           "5|1|-1000.00|-190.00|-1190.00|-1190.00"}},
@@ -134,22 +139,28 @@ TEST_F(RecapProcedures, TheSalesRecapsCountEachSaleOnceAndNetTheCreditNotes)
          "FROM RECAP_FACTURE_VENTE_JOUR('2026-03-12')",
          {"0|-1000.00|-190.00|-1190.00|0.00|-1190.00"}},
         {"2 April: the counter sale and its stamp duty",
-         "SELECT NBRE || '|' || HT || '|' || TIMBRE || '|' || TOTAL_FACTURE FROM RECAP_FACTURE_VENTE_JOUR('2026-04-02')",
+         "SELECT NBRE || '|' || HT || '|' || TIMBRE || '|' || TOTAL_FACTURE FROM "
+         "RECAP_FACTURE_VENTE_JOUR('2026-04-02')",
          {"1|1000.00|11.90|1201.90"}},
         {"the documents of 10 March",
-         "SELECT ID_ENT_SORT || '|' || NUM_PIECE || '|' || DENOMINATION || '|' || HT || '|' || TVA || '|' || TTC "
+         "SELECT ID_ENT_SORT || '|' || NUM_PIECE || '|' || DENOMINATION || '|' || HT || '|' || TVA || '|' || "
+         "TTC "
          "|| '|' || TOTAL_FACTURE FROM VENTE_JOUR('2026-03-10')",
          {"102|B1|EURL Atlas|1500.00|135.00|1635.00|1635.00",
           "101|F1|SARL El Nour|13000.00|2170.00|15170.00|15170.00"}},
         {"the documents of 12 March",
-         "SELECT NUM_PIECE || '|' || HT FROM VENTE_JOUR('2026-03-12')", {"A1|-1000.00"}},
+         "SELECT NUM_PIECE || '|' || HT FROM VENTE_JOUR('2026-03-12')",
+         {"A1|-1000.00"}},
         {"by VAT rate, with TTC",
-         "SELECT TAUX_TVA || '|' || HT || '|' || TVA || '|' || TTC FROM RECAP_VENTE_TAUX_TVA('2026-03-01', '2026-03-31')",
+         "SELECT TAUX_TVA || '|' || HT || '|' || TVA || '|' || TTC FROM RECAP_VENTE_TAUX_TVA('2026-03-01', "
+         "'2026-03-31')",
          {"9.00|4500.00|405.00|4905.00", "19.00|9000.00|1710.00|10710.00"}},
-        {"by VAT rate", "SELECT TAUX_TVA || '|' || HT || '|' || TVA FROM CA_TVA('2026-03-01', '2026-03-31')",
+        {"by VAT rate",
+         "SELECT TAUX_TVA || '|' || HT || '|' || TVA FROM CA_TVA('2026-03-01', '2026-03-31')",
          {"9.00|4500.00|405.00", "19.00|9000.00|1710.00"}},
         {"by month",
-         "SELECT CODE_MOIS || '|' || MOIS || '|' || HT || '|' || TVA || '|' || TTC FROM CHIFRRE_AFFAIRES_MOIS "
+         "SELECT CODE_MOIS || '|' || MOIS || '|' || HT || '|' || TVA || '|' || TTC FROM "
+         "CHIFRRE_AFFAIRES_MOIS "
          "WHERE CODE_MOIS IN (2, 3, 4)",
          {"2|Février|0.00|0.00|0.00", "3|Mars|13500.00|2115.00|15615.00", "4|Avril|1000.00|190.00|1190.00"}},
         {"twelve months", "SELECT COUNT(*) FROM CHIFRRE_AFFAIRES_MOIS", {"12"}},
@@ -170,16 +181,19 @@ TEST_F(RecapProcedures, SalesByArticleFamilyAndDocument)
 {
     const Case cases[] = {
         {"by article",
-         "SELECT ID_ART || '|' || REF || '|' || DESIGNATION || '|' || QTE || '|' || HT || '|' || CONSOMMATION || "
+         "SELECT ID_ART || '|' || REF || '|' || DESIGNATION || '|' || QTE || '|' || HT || '|' || "
+         "CONSOMMATION || "
          "'|' || MARGE FROM VENTE_PRODUIT('2026-03-01', '2026-03-31')",
          {"3|CIM|Ciment 50 kg|6.000000|4500.00|3000.00|1500.00",
           "1|CR30|Carreau 30x30|9.000000|9000.00|5400.00|3600.00"}},
         {"by family",
-         "SELECT ID_FAMILLE || '|' || FAMILLE || '|' || QTE || '|' || HT || '|' || CONSOMMATION || '|' || MARGE "
+         "SELECT ID_FAMILLE || '|' || FAMILLE || '|' || QTE || '|' || HT || '|' || CONSOMMATION || '|' || "
+         "MARGE "
          "FROM VENTE_FAM_PRODUIT('2026-03-01', '2026-03-31')",
          {"1|MATERIAUX|15.000000|13500.00|8400.00|5100.00"}},
         {"by document",
-         "SELECT ID_ENT_SORT || '|' || NUM_PIECE || '|' || DATE_PIECE || '|' || DENOMINATION || '|' || ART1 || "
+         "SELECT ID_ENT_SORT || '|' || NUM_PIECE || '|' || DATE_PIECE || '|' || DENOMINATION || '|' || ART1 "
+         "|| "
          "'|' || ART2 || '|' || ART3 || '|' || ART10 || '|' || TOTAL_FACTURE "
          "FROM RECAP_VENTES('2026-03-01', '2026-03-31')",
          {"102|B1|2026-03-10|EURL Atlas|2.000000|0.000000|0.000000|0.000000|1635.00",
@@ -201,11 +215,13 @@ TEST_F(RecapProcedures, TheWholesaleListsShowTheInvoicedSalesOfTheCompaniesUnder
     exec("UPDATE CLIENTS SET PARTICULIER = 1 WHERE ID_CLIENT = 0");
     const Case cases[] = {
         {"by family",
-         "SELECT ID_CLIENT || '|' || DENOMINATION || '|' || ID_FAMILLE || '|' || FAMILLES || '|' || QUANTITES || "
+         "SELECT ID_CLIENT || '|' || DENOMINATION || '|' || ID_FAMILLE || '|' || FAMILLES || '|' || "
+         "QUANTITES || "
          "'|' || MONTANTS || '|' || NUM_FACTS FROM ETAT_VENTES_DCP_FAMILLES('2026-03-01', '2026-03-31')",
          {"2|EURL Atlas|1|MATERIAUX|2.00|1500.00|F2", "1|SARL El Nour|1|MATERIAUX|13.00|12000.00|F1"}},
         {"by article",
-         "SELECT ID_CLIENT || '|' || ID_ARTICLE || '|' || PRODUITS || '|' || QUANTITES || '|' || MONTANTS || '|' "
+         "SELECT ID_CLIENT || '|' || ID_ARTICLE || '|' || PRODUITS || '|' || QUANTITES || '|' || MONTANTS || "
+         "'|' "
          "|| NUM_FACTS FROM ETAT_VENTES_DCP_PRODUITS('2026-03-01', '2026-03-31')",
          {"2|3|Ciment 50 kg|2.00|1500.00|F2", "1|1|Carreau 30x30|9.00|9000.00|F1",
           "1|3|Ciment 50 kg|4.00|3000.00|F1"}},
@@ -214,7 +230,8 @@ TEST_F(RecapProcedures, TheWholesaleListsShowTheInvoicedSalesOfTheCompaniesUnder
          "WHERE ID_CLIENT = 1",
          {"Cité 20 Août Bordj|34/00-0011223B19"}},
         // The recap table is the dashboard's: its sales of each day are the net sales before tax.
-        {"the recap table", "SELECT DATE_OP || '|' || VENTES FROM DASHBOARD('2026-03-10', '2026-03-12')",
+        {"the recap table",
+         "SELECT DATE_OP || '|' || VENTES FROM DASHBOARD('2026-03-10', '2026-03-12')",
          {"2026-03-10|14500.00", "2026-03-11|2000.00", "2026-03-12|-1000.00"}},
     };
     for (const Case& c : cases) {
@@ -240,7 +257,8 @@ TEST_F(RecapProcedures, TheConsumptionByArticleKindAndOrigin)
          {"Ciment 50 kg|500.00|6.000000|3000.00"}},
         {"packaging", "SELECT ARTICLE FROM CONSOMMATION(5, '2026-03-10', '2026-03-11')", {}},
         {"imported",
-         "SELECT ARTICLE || '|' || COUT || '|' || QTE || '|' || VALEUR FROM CONSOMMATION_IMPORT('2026-03-10', "
+         "SELECT ARTICLE || '|' || COUT || '|' || QTE || '|' || VALEUR FROM "
+         "CONSOMMATION_IMPORT('2026-03-10', "
          "'2026-03-11')",
          {"Ciment 50 kg|500.00|6.000000|3000.00"}},
         {"local",
@@ -261,9 +279,11 @@ TEST_F(RecapProcedures, TheConsumptionByArticleKindAndOrigin)
 // whole recipe, 25 / 6 x parts x 4.
 TEST_F(RecapProcedures, DirectProductionByWeight)
 {
-    exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (60, 'CART', 'Carton', "
+    exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, MATIERE, GESTION_STOCK) VALUES (60, 'CART', "
+         "'Carton', "
          "5, 1)");
-    exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, VALEUR) "
+    exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+         "VALEUR) "
          "VALUES (3, '2026-01-01', 60, 1, 40, 10, 400)");
     exec("INSERT INTO NOMENCLATURES (ID_NOM, ID_PRODUIT_FINI, ID_MATIERE, MAT_EMB, QTE, QTE_DECHET) VALUES "
          "(1, 50, 3, 1, 2, 1)");
@@ -273,17 +293,23 @@ TEST_F(RecapProcedures, DirectProductionByWeight)
          "(3, 50, 60, 2, 1, 0)");
     const Case cases[] = {
         {"per line",
-         "SELECT ID_MAT || '|' || QTE_NOM || '|' || SUM_QTE || '|' || EN_STK || '|' || COUT || '|' || IS_POIDS || "
+         "SELECT ID_MAT || '|' || QTE_NOM || '|' || SUM_QTE || '|' || EN_STK || '|' || COUT || '|' || "
+         "IS_POIDS || "
          "'|' || QTE FROM PROD_DIR_STOCK(1, '2026-02-01', 50, 25)",
          {"3|2.000000|5.000000|50.000000|500.00|1.000000|5.000000",
           "1|3.000000|5.000000|100.000000|600.00|1.000000|6.666667",
           "60|1.000000|5.000000|40.000000|10.00|0.000000|40.000000"}},
-        {"products the stock allows", "SELECT QTE || '|' || COUT FROM POD_DIR_STOCK(1, '2026-02-01', 50, 25)",
+        {"products the stock allows",
+         "SELECT QTE || '|' || COUT FROM POD_DIR_STOCK(1, '2026-02-01', 50, 25)",
          {"5.000000|14010.00"}},
-        {"the same", "SELECT QTE || '|' || COUT FROM QTE_POD_DIR_STOCK(1, '2026-02-01', 50, 25)",
+        {"the same",
+         "SELECT QTE || '|' || COUT FROM QTE_POD_DIR_STOCK(1, '2026-02-01', 50, 25)",
          {"5.000000|14010.00"}},
-        {"another depot holds nothing", "SELECT QTE || '' FROM POD_DIR_STOCK(2, '2026-02-01', 50, 25)", {"0.000000"}},
-        {"a product without recipe", "SELECT QTE || '|' || COUT FROM POD_DIR_STOCK(1, '2026-02-01', 99, 25)",
+        {"another depot holds nothing",
+         "SELECT QTE || '' FROM POD_DIR_STOCK(2, '2026-02-01', 50, 25)",
+         {"0.000000"}},
+        {"a product without recipe",
+         "SELECT QTE || '|' || COUT FROM POD_DIR_STOCK(1, '2026-02-01', 99, 25)",
          {"0.000000|0.00"}},
         {"consumed by four products",
          "SELECT ID_MAT || '|' || SUM_QTE || '|' || QTE_CONS || '|' || CONS FROM CONS_POD_DIR_STOCK(1, "
