@@ -173,7 +173,8 @@ TEST(ProcedureScripts, NoCallerReadsAStub)
         if (std::all_of(defs.begin(), defs.end(),
                         [&name = name](const Definition& d) { return refusesNamingItself(name, d.body); }))
             unwritten << name;
-    ASSERT_FALSE(unwritten.isEmpty());
+    if (unwritten.isEmpty())
+        return; // every procedure has its body (EveryProcedureHasItsBody)
     const QRegularExpression call(
         QStringLiteral("\\b(?:FROM|JOIN|PROCEDURE)\\s+(%1)\\b").arg(unwritten.join(QLatin1Char('|'))),
         QRegularExpression::CaseInsensitiveOption);
@@ -182,4 +183,16 @@ TEST(ProcedureScripts, NoCallerReadsAStub)
         EXPECT_FALSE(m.hasMatch()) << file.toStdString() << " reads " << m.captured(1).toStdString()
                                    << ", which has no body";
     }
+}
+
+// Every procedure the stub pass declares is written somewhere in the scripts: the upgrade leaves no
+// procedure that refuses to run.
+TEST(ProcedureScripts, EveryProcedureHasItsBody)
+{
+    QStringList unwritten;
+    for (const auto& [name, defs] : definitions())
+        if (std::all_of(defs.begin(), defs.end(),
+                        [&name = name](const Definition& d) { return refusesNamingItself(name, d.body); }))
+            unwritten << name;
+    EXPECT_TRUE(unwritten.isEmpty()) << unwritten.join(", ").toStdString();
 }

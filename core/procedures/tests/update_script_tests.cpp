@@ -206,14 +206,34 @@ TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
     }
 }
 
+// The upgraded company database carries no procedure that refuses to run: every stub of the first
+// pass is replaced by its body.
+TEST_F(UpdateScriptsTest, EveryProcedureOfTheCompanyDatabaseHasItsBody)
+{
+    QStringList stubs;
+    db::Query q(*tr, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                     "WHERE RDB$PROCEDURE_SOURCE CONTAINING 'PROCEDURE_NON_DISPONIBLE' ORDER BY 1");
+    q.open();
+    while (q.next())
+        stubs << q.value(0).toString();
+    EXPECT_TRUE(stubs.isEmpty()) << stubs.join(", ").toStdString();
+}
+
 // A procedure whose body is not written yet fails with its own name, selected or executed, instead of
-// answering one empty row that a report would show as "nothing to report".
+// answering one empty row that a report would show as "nothing to report": every stub of the first
+// pass, run alone on an empty database.
 TEST_F(UpdateScriptsTest, AProcedureWithoutItsBodyRefusesToRunAndNamesItself)
 {
+    const QString stubsFile =
+        QDir(sourceDir()).absoluteFilePath("core/sql/updates/alter_all_proc.d/10_stubs.sql");
+    auto stubDb = test::createEmptyDatabase(QDir(test::tempRoot()).absoluteFilePath("stubs_run.fdb"));
+    db::Transaction st(*stubDb);
+    db::ScriptRunner(st).run(readFile(stubsFile), "10_stubs.sql");
+    st.commitRetaining();
     std::vector<std::pair<QString, int>> stubs; // name, procedure type (1 selectable)
     {
-        db::Query q(*tr, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES "
-                         "WHERE RDB$PROCEDURE_SOURCE CONTAINING 'PROCEDURE_NON_DISPONIBLE' ORDER BY 1");
+        db::Query q(st, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES "
+                        "WHERE RDB$PROCEDURE_SOURCE CONTAINING 'PROCEDURE_NON_DISPONIBLE' ORDER BY 1");
         q.open();
         while (q.next())
             stubs.emplace_back(q.value(0).toString(), q.value(1).toInt());
@@ -221,7 +241,7 @@ TEST_F(UpdateScriptsTest, AProcedureWithoutItsBodyRefusesToRunAndNamesItself)
     ASSERT_FALSE(stubs.empty());
     for (const auto& [name, type] : stubs) {
         SCOPED_TRACE(name.toStdString());
-        const int inputs = db::selectValue(*tr,
+        const int inputs = db::selectValue(st,
                                            "SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS "
                                            "WHERE RDB$PROCEDURE_NAME = :P AND RDB$PARAMETER_TYPE = 0",
                                            {{"P", name}})
@@ -230,12 +250,23 @@ TEST_F(UpdateScriptsTest, AProcedureWithoutItsBodyRefusesToRunAndNamesItself)
         for (int i = 0; i < inputs; ++i)
             nulls << "NULL";
         const QString arguments = inputs > 0 ? "(" + nulls.join(", ") + ")" : QString();
+        // A stub without outputs is selectable by its SUSPEND but can only be executed.
+        const int outputs = db::selectValue(st,
+                                            "SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS "
+                                            "WHERE RDB$PROCEDURE_NAME = :P AND RDB$PARAMETER_TYPE = 1",
+                                            {{"P", name}})
+                                .toInt();
+        const bool selected = type == 1 && outputs > 0;
         const QString sql =
-            type == 1 ? "SELECT * FROM " + name + arguments : "EXECUTE PROCEDURE " + name + arguments;
+            selected ? "SELECT * FROM " + name + arguments : "EXECUTE PROCEDURE " + name + arguments;
         try {
-            db::Query q(*tr, sql);
-            q.open();
-            q.next();
+            if (selected) {
+                db::Query q(st, sql);
+                q.open();
+                q.next();
+            } else {
+                db::executeSql(st, sql);
+            }
             ADD_FAILURE() << "answered without an error";
         } catch (const db::DatabaseError& e) {
             EXPECT_EQ(e.category(), db::ErrorCategory::UserException);

@@ -122,30 +122,13 @@ void ensureSalesReportDatasets(TDM& dm)
         ensure(dm, qPrintable(QStringLiteral("clients_quantites_details") + suffix), print, money, {"QTE"});
     }
 
-    // The wholesale sales of the period: the invoices of customers who are not private persons, by
-    // customer and family (resp. article), with the invoices' numbers.
-    for (const bool byFamily : {true, false}) {
-        QStringList l{
-            QStringLiteral("select C.ID_CLIENT, C.DENOMINATION,"),
-            QStringLiteral("trim(coalesce(C.ADRESSE1, '') || ' ' || coalesce(C.ADRESSE2, '')) as ADRESSE,"),
-            QStringLiteral("C.WILAYA, C.REF_RC as R_C,")};
-        l << (byFamily ? QStringLiteral("F.ID_FAMILLE, F.FAMILLE as FAMILLES,")
-                       : QStringLiteral("A.ID_ART as ID_ARTICLE, A.DESIGNATION as PRODUITS,"));
-        l << QStringLiteral("cast(sum(coalesce(S.QUANTITE, 0)) as numeric(18,2)) as QUANTITES,")
-          << QStringLiteral("cast(sum(coalesce(S.HT, 0)) as numeric(18,2)) as MONTANTS,")
-          << QStringLiteral("list(distinct H.NUM_PIECE, ', ') as NUM_FACTS")
-          << QStringLiteral("from SORTIES S join ENTETE_SORTIES H on H.ID_ENT_SORT = S.ID_ENTETE")
-          << QStringLiteral("join CLIENTS C on C.ID_CLIENT = H.ID_CLIENT")
-          << QStringLiteral("join ARTICLES A on A.ID_ART = S.ID_ARTICLE");
-        if (byFamily)
-            l << QStringLiteral(
-                "left join FAMILLES F on F.ID_FAMILLE = coalesce(S.ID_FAMILLE, A.ID_FAMILLE)");
-        l << QStringLiteral("where H.NATURE_SORTIE = 1 and H.DATE_PIECE between :DU and :AU")
-          << QStringLiteral("and coalesce(C.PARTICULIER, 0) = 0")
-          << QStringLiteral("group by 1, 2, 3, 4, 5, 6, 7") << QStringLiteral("order by C.DENOMINATION");
-        ensure(dm, byFamily ? "ETAT_VENTES_DCP_FAMILLES" : "ETAT_VENTES_DCP_PRODUITS", l,
+    // The wholesale sales of the period by customer and family (resp. article), with the invoices'
+    // numbers: the procedures' rows.
+    for (const char* name : {"ETAT_VENTES_DCP_FAMILLES", "ETAT_VENTES_DCP_PRODUITS"})
+        ensure(dm, name,
+               {QStringLiteral("select * from %1(:DU, :AU)").arg(QLatin1String(name)),
+                QStringLiteral("order by DENOMINATION")},
                {"QUANTITES", "MONTANTS"});
-    }
 
     const QStringList byArticle{"HT", "TVA", "TTC", "CONSOMMATION", "MARGE"};
     ensure(dm, "VENTES_PRODUITS", salesByArticle(false, false), byArticle, {"QTE"});
@@ -163,7 +146,7 @@ void ensureSalesReportDatasets(TDM& dm)
             "group by coalesce(S.ID_FAMILLE, A.ID_FAMILLE), F.FAMILLE", "order by 2"},
            byArticle, {"QTE"});
     // The recap of the period: the day-by-day figures of the dashboard.
-    ensure(dm, "DASHBOARD", {"select * from DASHBOARD_01(:DU, :AU)"},
+    ensure(dm, "DASHBOARD", {"select * from DASHBOARD(:DU, :AU)"},
            {"CAPITAM_MP", "CAPITAM_PF", "ACHATS", "VENTES", "CREACES", "DETTES"});
 }
 
