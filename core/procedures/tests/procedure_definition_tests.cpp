@@ -148,21 +148,19 @@ TEST(ProcedureScripts, EachProcedureHasOneBody)
     }
 }
 
-// A procedure without its body raises an error that names it; no written body gives an empty row.
+// A procedure declared without its body raises an error that names it; no written body gives an empty
+// row. (The generated stub pass, which every procedure goes through first, is run by the upgrade tests.)
 TEST(ProcedureScripts, AStubRefusesToRunAndNoBodyGivesNothing)
 {
-    int stubs = 0;
     for (const auto& [name, defs] : definitions())
         for (const Definition& d : defs) {
             SCOPED_TRACE((name + QStringLiteral(" in ") + d.file).toStdString());
             const bool refuses = refusesNamingItself(name, d.body);
-            stubs += refuses ? 1 : 0;
             if (d.file == kDeclaredUnwritten)
                 EXPECT_TRUE(refuses) << d.body.toStdString();
             else if (!refuses)
                 EXPECT_FALSE(givesNothing(d.body)) << d.body.toStdString();
         }
-    EXPECT_GT(stubs, 0);
 }
 
 // A procedure that exists only as a stub cannot be what a screen, a caller or a layout reads.

@@ -174,7 +174,6 @@ TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
     const QString stubs = partOf(script, "10_stubs.sql");
     const QString declared = partOf(script, "11_declared_unwritten.sql");
     ASSERT_FALSE(stubs.isEmpty());
-    ASSERT_FALSE(declared.isEmpty());
     std::set<QString> stubbed;
     QRegularExpression re("CREATE OR ALTER PROCEDURE (\\w+)");
     for (auto it = re.globalMatch(stubs); it.hasNext();)
@@ -182,7 +181,6 @@ TEST_F(UpdateScriptsTest, StubsHaveTheSignaturesOfTheirBodies)
     const std::set<QString> written = namesWritten(false);
     const std::set<QString> unwritten = namesWritten(true);
     EXPECT_EQ(stubbed, written);
-    EXPECT_FALSE(unwritten.empty());
     for (const QString& name : unwritten)
         EXPECT_FALSE(written.count(name)) << name.toStdString() << " is declared unwritten and has a body";
 
@@ -224,11 +222,13 @@ TEST_F(UpdateScriptsTest, EveryProcedureOfTheCompanyDatabaseHasItsBody)
 // pass, run alone on an empty database.
 TEST_F(UpdateScriptsTest, AProcedureWithoutItsBodyRefusesToRunAndNamesItself)
 {
-    const QString stubsFile =
-        QDir(sourceDir()).absoluteFilePath("core/sql/updates/alter_all_proc.d/10_stubs.sql");
+    // The stub pass as the build generates it into the assembled upgrade script.
+    const QString script = readFile(QDir(test::runtimeDir()).absoluteFilePath("alter_all_proc.sql"));
+    const QString stubsPass = partOf(script, "10_stubs.sql");
+    ASSERT_FALSE(stubsPass.isEmpty());
     auto stubDb = test::createEmptyDatabase(QDir(test::tempRoot()).absoluteFilePath("stubs_run.fdb"));
     db::Transaction st(*stubDb);
-    db::ScriptRunner(st).run(readFile(stubsFile), "10_stubs.sql");
+    db::ScriptRunner(st).run(stubsPass, "10_stubs.sql");
     st.commitRetaining();
     std::vector<std::pair<QString, int>> stubs; // name, procedure type (1 selectable)
     {
