@@ -291,7 +291,16 @@ bool Services::requireNoOtherAttachment(const QString& database)
 {
     int others = 0;
     try {
-        others = otherAttachments(database);
+        try {
+            others = otherAttachments(database);
+        } catch (const DatabaseError& e) {
+            // Offline: a restore stopped in its long step (the program killed, a power cut) left it so,
+            // and nobody could open the company since. Brought back online, it is counted as any other.
+            if (e.gdsCode() != isc_shutdown)
+                throw;
+            setOffline(database, Offline::No);
+            others = otherAttachments(database);
+        }
     } catch (const DatabaseError& e) {
         // A file the engine cannot open as a database (the broken one a restore is meant to replace)
         // is open to no one through it. Any other failure leaves the question open: no replacing.

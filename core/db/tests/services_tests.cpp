@@ -228,6 +228,27 @@ TEST(Services, NothingCommittedWhileARestoreReadsTheBackupIsLost)
     EXPECT_TRUE(QDir(test::tempRoot()).entryList({"svc_target6.fdb.*"}).isEmpty());
 }
 
+// A restore stopped while it read the backup (the program killed) leaves the database offline, and
+// nobody can open the company: the next restore over it goes through.
+TEST(Services, ARestoreOverADatabaseAStoppedRestoreLeftOfflineGoesThrough)
+{
+    const QString source = tmp("svc_src7.fdb"), fbk = tmp("svc7.fbk"), target = tmp("svc_target7.fdb");
+    makeDatabase(source, 50);
+    makeDatabase(target, 7);
+    Services svc({}, "SYSDBA", {});
+    svc.backup(source, fbk);
+    QProcess gfix;
+    gfix.start("gfix", {"-user", "SYSDBA", "-shut", "full", "-force", "0", target});
+    ASSERT_TRUE(gfix.waitForFinished(30000));
+    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    Database offline;
+    offline.setParams(test::embeddedParams(target));
+    ASSERT_THROW(offline.connect(), DatabaseError);
+
+    svc.restore(fbk, target);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 50);
+}
+
 // Another program of this computer (the engine's own query tool here) holds the database: this
 // program's engine cannot even look at it, and the file is not replaced under the other one.
 TEST(Services, ARestoreOverADatabaseAnotherProgramHoldsIsRefusedAndItsFileKept)
