@@ -1,6 +1,7 @@
 #include "documents/document_life.h"
 
 #include "core/common/clock.h"
+#include "core/db/database_error.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
@@ -89,10 +90,75 @@ void startNewDocument(TDM& dm, const DocumentSchema& schema, int kind)
         // The commit ends the series' lock: a second workstation drawing meanwhile waited for it and
         // reads the stored number.
         dm.TR_VORTA.commitRetaining();
+        // Held until the document is saved or given up: another workstation opening the list meanwhile
+        // does not take it for an empty document a stopped program left (emptyNumberedDocuments).
+        Q_ASSERT(db::isSafeIdentifier(schema.headerTable) && db::isSafeIdentifier(schema.key));
+        db::selectValue(
+            dm.TR_VORTA,
+            QStringLiteral("SELECT %2 FROM %1 WHERE %2 = :ID WITH LOCK").arg(schema.headerTable, schema.key),
+            {{QStringLiteral("ID"), h.field(schema.key).value()}});
         h.edit();
         return;
     }
     }
+}
+
+std::vector<EmptyDocument> emptyNumberedDocuments(TDM& dm, const DocumentSchema& schema, int kind)
+{
+    std::vector<EmptyDocument> found;
+    if (schema.life.newHeader != NewHeader::Numbered)
+        return found;
+    const bool withLines = !schema.linesTable.isEmpty();
+    if (!withLines && schema.life.amount.isEmpty())
+        return found;
+    // The schema's names are the only text pasted into the statements.
+    for (const QString& name : {schema.headerTable, schema.key, schema.number, schema.kind, schema.linesTable,
+                                schema.lineHeaderKey, schema.life.amount})
+        Q_ASSERT(name.isEmpty() || db::isSafeIdentifier(name));
+    QString sql = QStringLiteral("SELECT H.%1, H.%2 FROM %3 H WHERE 1 = 1")
+                      .arg(schema.key, schema.number, schema.headerTable);
+    QVariantMap params;
+    if (!schema.kind.isEmpty()) {
+        sql += QStringLiteral(" AND H.%1 = :K").arg(schema.kind);
+        params.insert(QStringLiteral("K"), kind);
+    }
+    // Not by the lock: some families store their new document locked from "Ajouter" on.
+    if (withLines) {
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 L WHERE L.%2 = H.%3)")
+                   .arg(schema.linesTable, schema.lineHeaderKey, schema.key);
+    } else {
+        sql += QStringLiteral(" AND COALESCE(H.%1, 0) = 0").arg(schema.life.amount);
+    }
+    sql += QStringLiteral(" ORDER BY H.%1").arg(schema.key);
+    std::vector<EmptyDocument> stored;
+    {
+        db::Query q(dm.TR_VORTA, sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bind(it.key(), it.value());
+        q.open();
+        while (q.next())
+            stored.push_back({q.value(0), q.value(1).toString().trimmed()});
+    }
+    if (stored.empty())
+        return found;
+    // A row the workstation typing it holds refuses the lock at once (no waiting): that document
+    // is being typed. The probe's locks go with its rollback.
+    db::Transaction probe(dm.VORTA);
+    probe.start();
+    for (const EmptyDocument& d : stored) {
+        try {
+            db::selectValue(probe,
+                            QStringLiteral("SELECT %2 FROM %1 WHERE %2 = :ID WITH LOCK")
+                                .arg(schema.headerTable, schema.key),
+                            {{QStringLiteral("ID"), d.id}});
+            found.push_back(d);
+        } catch (const db::DatabaseError& e) {
+            if (e.category() != db::ErrorCategory::LockConflict)
+                throw;
+        }
+    }
+    probe.rollback();
+    return found;
 }
 
 bool removeStoredDocument(TDM& dm, const DocumentSchema& schema, const QVariant& id)

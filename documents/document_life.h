@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorta {
 class Clock;
@@ -53,6 +54,9 @@ struct DocumentLife
     FirstDate firstDate = FirstDate::Today;
     FiscalYearRule yearRule = FiscalYearRule::Period; // the entry's date check
     NewHeader newHeader = NewHeader::Appended;
+    // A family without lines numbered at once: its header's amount, null or 0 as long as nothing was
+    // typed (for a family with lines, a stored document without any line is empty).
+    QString amount = {};
 };
 
 // The date a new document of `kind` starts with, by the family's rule.
@@ -76,6 +80,20 @@ CheckResult checkFamilyYear(TDM& dm, UserInteraction& ui, const DocumentSchema& 
 // stored and committed. The header is left in edit. Throws the database's refusal (the series kept by
 // another workstation) with nothing stored.
 void startNewDocument(TDM& dm, const DocumentSchema& schema, int kind);
+
+// A document "Ajouter" numbered and stored, which nothing was typed into since.
+struct EmptyDocument
+{
+    QVariant id;
+    QString number;
+};
+
+// The documents of `kind` that "Ajouter" numbered and committed (NewHeader::Numbered) and that stayed
+// empty: no line (no amount, for a family without lines), left by a
+// program stopped while one was typed (killed, a power cut). One that a workstation is typing right
+// now is not among them: its row is held from "Ajouter" on (holdNewDocument). Oldest number first;
+// none for the other families.
+std::vector<EmptyDocument> emptyNumberedDocuments(TDM& dm, const DocumentSchema& schema, int kind);
 
 // A given-up new document `id` that is still stored (committed before, or written since): its lines
 // deleted through the lines dataset (their rules take what goes with them) and its header through the

@@ -215,6 +215,26 @@ void DocumentList::add(const std::function<void()>& showEntry)
     documentFocused();
 }
 
+int DocumentList::offerToRemoveEmptyDocuments()
+{
+    const std::vector<EmptyDocument> left = emptyNumberedDocuments(m_dm, m_schema, m_kind);
+    if (left.empty())
+        return 0;
+    QStringList numbers;
+    for (const EmptyDocument& d : left)
+        numbers << d.number;
+    if (!m_ui.confirm(
+            QString::fromUtf8(list_texts::kEmptyDocumentsLeft).arg(numbers.join(QStringLiteral(", ")))))
+        return 0;
+    int removed = 0;
+    for (const EmptyDocument& d : left)
+        if (removeStoredDocument(m_dm, m_schema, d.id))
+            ++removed;
+    reloadKeepingDocument(documents(), m_schema.key, QVariant());
+    documentFocused();
+    return removed;
+}
+
 void DocumentList::removeUnsavedNewDocument()
 {
     if (m_added.isNull())

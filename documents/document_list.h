@@ -34,6 +34,10 @@ struct ListUser
 namespace list_texts {
 inline constexpr auto kConfirmDelete = "Confirmer la suppression";
 inline constexpr auto kClosedDocument = "Document verouillé";
+// Followed by the numbers of the documents.
+inline constexpr auto kEmptyDocumentsLeft =
+    "Des documents ont été ajoutés puis laissés vides (le programme a été arrêté pendant leur saisie) : "
+    "N° %1.\nLes supprimer ? Leurs numéros seront repris par les prochains documents.";
 } // namespace list_texts
 
 // What "Supprimer" asks of a document of the family.
@@ -103,6 +107,11 @@ public:
     // The document "Ajouter" appended, from the moment it is started until the list is back on its
     // first document; null otherwise.
     QVariant addedDocument() const { return m_added; }
+
+    // At the list's opening: the empty documents a stopped program left (emptyNumberedDocuments) are
+    // offered for removal; Yes removes them as "Annuler" does (their numbers drawn again by the next
+    // documents) and reads the list again, No keeps them. The number of documents removed.
+    int offerToRemoveEmptyDocuments();
 
     // "Fermer": the grid filter back to its neutral text.
     virtual void close();

@@ -92,7 +92,8 @@ documents::DocumentSchema buildReceiptSchema()
         treasuryRowSchema("RECEIPT", "RECETTES", "ID_REC", "NUM_REC", "DATE_REC", "D1", "D2", "NUM_REC");
     // Numbered as it is added and committed at once: the series is free again while the user types,
     // and a given-up receipt's number goes to the next one.
-    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Period, documents::NewHeader::Numbered};
+    s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Period, documents::NewHeader::Numbered,
+              QStringLiteral("MONTANT")};
     return s;
 }
 

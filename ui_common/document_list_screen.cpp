@@ -328,6 +328,9 @@ void DocumentListScreen::openOn(const QDate& from, const QDate& to)
     applyRights();
     // The command opened the documents only: the lines shown are the first document's from the start,
     // not only once the user moves to another row.
+    // Before anything is shown: what a program stopped while typing left empty.
+    if (m_list)
+        guarded([&] { m_list->offerToRemoveEmptyDocuments(); });
     guarded([&] {
         focusedRowChanged();
         refreshFooters();

@@ -1,5 +1,6 @@
 #include "core/common/replacing_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,30 @@ struct ReplacingFile::Private
     }
 };
 
+namespace {
+
+// The temporary files a killed write of `name` left in `folder` (the program, or the engine writing a
+// backup, stopped before its rename). One still written by another writer of the same target (a second
+// workstation on a shared folder, a backup the engine is writing) is younger than this: it is left.
+constexpr qint64 kStaleTemporarySeconds = 3600;
+
+void removeStaleTemporaries(const QString& folder, const QString& name)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList left =
+        QDir(folder).entryInfoList({QStringLiteral(".~") + name + QStringLiteral(".*")},
+                                   QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& f : left) {
+        // The name's own characters may be wildcards of the pattern: only an exact prefix is ours.
+        if (!f.fileName().startsWith(QStringLiteral(".~") + name + u'.'))
+            continue;
+        if (f.lastModified().secsTo(now) > kStaleTemporarySeconds)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+} // namespace
+
 ReplacingFile::ReplacingFile(const QString& target, Temporary temporary) : d(std::make_unique<Private>())
 {
     d->target = target;
@@ -279,6 +304,7 @@ void ReplacingFile::commit()
     if (::rename(temp.constData(), encoded(d->target).constData()) != 0)
         d->fail(errno);
     d->finished = true;
+    removeStaleTemporaries(d->folder, QFileInfo(d->target).fileName());
     // The rename itself on the disk as well; a folder that cannot be synced still holds the file.
     const int folder = ::open(encoded(d->folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -291,7 +291,16 @@ bool Services::requireNoOtherAttachment(const QString& database)
 {
     int others = 0;
     try {
-        others = otherAttachments(database);
+        try {
+            others = otherAttachments(database);
+        } catch (const DatabaseError& e) {
+            // Offline: a restore stopped in its long step (the program killed, a power cut) left it so,
+            // and nobody could open the company since. Brought back online, it is counted as any other.
+            if (e.gdsCode() != isc_shutdown)
+                throw;
+            setOffline(database, Offline::No);
+            others = otherAttachments(database);
+        }
     } catch (const DatabaseError& e) {
         // A file the engine cannot open as a database (the broken one a restore is meant to replace)
         // is open to no one through it. Any other failure leaves the question open: no replacing.
@@ -313,19 +322,66 @@ bool Services::requireNoOtherAttachment(const QString& database)
     return true;
 }
 
-void Services::setOffline(const QString& database, bool offline)
+void Services::setOffline(const QString& database, Offline mode)
 {
     StartBlock b(isc_action_svc_properties);
     b.text(isc_spb_dbname, database);
-    if (offline) {
-        // Full shutdown, waiting for no one: it fails at once when anyone is attached, and from then
-        // on nobody may attach until the file is replaced.
-        b.byte(isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full);
-        b.integer(isc_spb_prp_attachments_shutdown, 0);
-    } else {
+    if (mode == Offline::No) {
         b.byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal);
+    } else {
+        // Waiting for no one: it fails at once when anyone is attached. From then on nobody may attach
+        // (full), or only one attachment of the administrator or the owner (single).
+        b.byte(isc_spb_prp_shutdown_mode,
+               mode == Offline::Full ? isc_spb_prp_sm_full : isc_spb_prp_sm_single);
+        b.integer(isc_spb_prp_attachments_shutdown, 0);
     }
     run(b.bytes);
+}
+
+namespace {
+
+// Brings a database this restore took offline back online when the restore stops before its swap.
+class OfflineGuard
+{
+public:
+    OfflineGuard() = default;
+    OfflineGuard(const OfflineGuard&) = delete;
+    OfflineGuard& operator=(const OfflineGuard&) = delete;
+    ~OfflineGuard()
+    {
+        if (m_online) {
+            try {
+                m_online();
+            } catch (const DatabaseError&) {
+            }
+        }
+    }
+    void set(std::function<void()> online) { m_online = std::move(online); }
+    void release() { m_online = nullptr; }
+
+private:
+    std::function<void()> m_online;
+};
+
+} // namespace
+
+void Services::takeOffline(const QString& database, Offline mode)
+{
+    try {
+        setOffline(database, mode);
+    } catch (const DatabaseError& e) {
+        // Someone attached since the count: the restore stops before touching anything.
+        int others = 0;
+        try {
+            others = otherAttachments(database);
+        } catch (const DatabaseError&) {
+        }
+        throw DatabaseError(ErrorCategory::LockConflict,
+                            refusal(database, others > 0
+                                                  ? openedBy(others)
+                                                  : QStringLiteral("n'a pas pu être mise hors ligne (%1)")
+                                                        .arg(e.serverMessage().trimmed())));
+    }
 }
 
 void Services::restore(const QString& backupFile, const QString& database, int pageSize)
@@ -333,47 +389,31 @@ void Services::restore(const QString& backupFile, const QString& database, int p
     if (isLocal(m_server) && !QFileInfo::exists(backupFile))
         throw DatabaseError(ErrorCategory::NotFound,
                             QStringLiteral("Le fichier de sauvegarde %1 est introuvable.").arg(backupFile));
-    // Work committed by another attachment after the swap would go to the file given way and be lost
-    // with it: the restore waits for everybody to leave.
+    // Work committed by another attachment while the backup is read would go to the file given way
+    // and be lost with it: the restore waits for everybody to leave, and the database stays closed
+    // to everybody from before the long step (reading the backup: minutes on a real company) until
+    // it is replaced.
     const bool attachable =
         (!isLocal(m_server) || QFileInfo::exists(database)) && requireNoOtherAttachment(database);
     const QString temp = database + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
                          QStringLiteral(".tmp");
-    try {
-        restoreInto(backupFile, temp, false, pageSize);
-    } catch (...) {
-        if (isLocal(m_server))
-            QFile::remove(temp);
-        throw;
-    }
     if (isLocal(m_server)) {
-        // The whole backup was read: only now does the old database give way, taken offline first so
-        // that no one attaches to it between the check above and the swap.
-        bool offline = false;
+        OfflineGuard online;
         if (attachable) {
-            try {
-                setOffline(database, true);
-                offline = true;
-            } catch (const DatabaseError& e) {
-                QFile::remove(temp);
-                throw DatabaseError(ErrorCategory::LockConflict,
-                                    refusal(database, QStringLiteral("n'a pas pu être mise hors ligne (%1)")
-                                                          .arg(e.serverMessage().trimmed())));
-            }
+            takeOffline(database, Offline::Full);
+            online.set([&] { setOffline(database, Offline::No); });
         }
-        const auto backOnline = [&] {
-            if (offline) {
-                try {
-                    setOffline(database, false);
-                } catch (const DatabaseError&) {
-                }
-            }
-        };
+        try {
+            restoreInto(backupFile, temp, false, pageSize);
+        } catch (...) {
+            QFile::remove(temp);
+            throw;
+        }
+        // The whole backup was read: only now does the old database, still offline, give way.
         QFile::remove(database + QStringLiteral(".old"));
         bool hadOld = QFileInfo::exists(database);
         if (hadOld && !QFile::rename(database, database + QStringLiteral(".old"))) {
             QFile::remove(temp);
-            backOnline();
             throw DatabaseError(
                 ErrorCategory::Other,
                 QStringLiteral("La base %1 est en cours d'utilisation : restauration impossible.")
@@ -383,22 +423,49 @@ void Services::restore(const QString& backupFile, const QString& database, int p
             if (hadOld)
                 QFile::rename(database + QStringLiteral(".old"), database);
             QFile::remove(temp);
-            backOnline();
             throw DatabaseError(ErrorCategory::Other,
                                 QStringLiteral("Impossible de remplacer la base %1.").arg(database));
         }
+        // The restored file is online; the old one, offline, goes.
+        online.release();
         QFile::remove(database + QStringLiteral(".old"));
         return;
     }
-    // On a distant server the files cannot be swapped from here: the backup has been proved whole
-    // by the first restore, which is dropped, and the real restore replaces the database (the engine
-    // refuses to drop a database someone has attached).
+    // On a distant server the files cannot be swapped from here. The database is put in single-user
+    // maintenance and this restore holds its one attachment throughout, so that no workstation
+    // attaches meanwhile; the backup is proved whole by a first restore beside it, which is dropped;
+    // then the old database is dropped through that same attachment and the backup restored in its
+    // place.
+    Database held;
+    OfflineGuard online;
+    if (attachable) {
+        takeOffline(database, Offline::Single);
+        online.set([&] {
+            if (held.isConnected())
+                held.disconnect();
+            setOffline(database, Offline::No);
+        });
+        try {
+            attachAs(held, m_server, database, m_user, m_password);
+        } catch (const DatabaseError& e) {
+            // A workstation took the one attachment first: its work stays in the database.
+            throw DatabaseError(ErrorCategory::LockConflict,
+                                refusal(database, QStringLiteral("est encore ouverte par une autre connexion "
+                                                                 "(un autre poste ou une autre fenêtre du "
+                                                                 "programme) : %1")
+                                                      .arg(e.serverMessage().trimmed())));
+        }
+    }
+    restoreInto(backupFile, temp, false, pageSize);
     {
         Database t;
         attachAs(t, m_server, temp, m_user, m_password);
         t.drop();
     }
-    requireNoOtherAttachment(database);
+    if (attachable) {
+        held.drop();
+        online.release();
+    }
     restoreInto(backupFile, database, true, pageSize);
 }
 

@@ -32,8 +32,10 @@ public:
     // the target; only when that succeeded whole is the target replaced, so a broken or truncated
     // backup leaves the existing database as it was. A database someone else has attached (another
     // workstation, another attachment of this process) is not replaced: DatabaseError of category
-    // LockConflict, with a French message saying so; the target is taken offline for the moment of
-    // the swap. Throws DatabaseError on any failure.
+    // LockConflict, with a French message saying so. From that check until the target is replaced
+    // nobody can attach to it (offline here; single-user maintenance held by the restore on a
+    // distant server), so nothing can be committed to the database given way. Throws DatabaseError
+    // on any failure.
     void restore(const QString& backupFile, const QString& database, int pageSize = 0);
 
     // The engine's online validation of `database` (pages, records, indices; other attachments may
@@ -53,7 +55,10 @@ private:
     // Throws DatabaseError (LockConflict, French message) when someone else has `database` attached;
     // false when the engine cannot open it as a database at all (nobody can have it attached).
     bool requireNoOtherAttachment(const QString& database);
-    void setOffline(const QString& database, bool offline);
+    enum class Offline { No, Full, Single };
+    void setOffline(const QString& database, Offline mode);
+    // setOffline, a failure told as the refusal of the restore (LockConflict, French message).
+    void takeOffline(const QString& database, Offline mode);
     void restoreInto(const QString& backupFile, const QString& database, bool replace, int pageSize);
     QString m_server;
     QString m_user;

@@ -6,6 +6,7 @@
 #include "ui_common/entry_form.h"
 
 #include "documents/closed_year.h"
+#include "documents/document_list.h"
 #include "documents/document_numbering.h"
 #include "documents/fiscal_year.h"
 #include "production/production_list.h"
@@ -877,6 +878,87 @@ INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
                          [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_Yes" : "_No");
+                         });
+
+namespace {
+
+// The families with an entry screen, and the receipts, whose list adds a document through theirs.
+std::vector<Family> numberedAtAdd()
+{
+    std::vector<Family> all(std::begin(kEditedFamilies), std::end(kEditedFamilies));
+    all.push_back(
+        {"Receipts", QStringLiteral("Recettes1Click"), treasury::receiptSchema, 0, storeReceipts, ""});
+    std::vector<Family> numbered;
+    for (const Family& f : all)
+        if (f.schema().life.newHeader == documents::NewHeader::Numbered)
+            numbered.push_back(f);
+    return numbered;
+}
+
+// Answer to the offer to remove the empty documents left.
+class EmptyDocumentLeft : public FamilyDocuments,
+                          public ::testing::WithParamInterface<std::tuple<Family, bool>>
+{
+protected:
+    const Family& family() const override { return std::get<0>(GetParam()); }
+};
+
+} // namespace
+
+// The program stops (killed, a power cut) while a new document of a family numbered at "Ajouter" is
+// typed: what "Ajouter" committed stays, numbered and empty. A second workstation opening the list
+// meanwhile is not offered the document being typed; the next opening once the program is gone offers
+// to remove it: "Oui" removes it as "Annuler" would, "Non" keeps it.
+TEST_P(EmptyDocumentLeft, TheNextOpeningOfTheListOffersToRemoveIt)
+{
+    const auto& [family, yes] = GetParam();
+    const Counts before = committedCounts();
+    QVariant id;
+    QString number;
+    std::size_t offeredElsewhere = 1;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        ASSERT_NE(qobject_cast<widgets::EntryForm*>(&d), nullptr) << d.objectName().toStdString();
+        data::Dataset& h = dm->ds(schema().headerDataset);
+        id = h.field(schema().key).value();
+        number = h.field(schema().number).asString().trimmed();
+        auto second = openDataModule(copies);
+        offeredElsewhere = documents::emptyNumberedDocuments(*second, schema(), family.kind).size();
+        // The program stops here: nothing after what "Ajouter" committed runs.
+        throw Cancelled();
+    };
+    run(family.command);
+    // What it had not committed goes with it.
+    dm->TR_VORTA.rollbackRetaining();
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(offeredElsewhere, 0u) << "the document being typed was offered to another workstation";
+    ASSERT_EQ(committedCounts().headers, before.headers + 1);
+
+    ui.messages.clear();
+    ui.confirmAnswers = {yes};
+    bool shown = false;
+    onScreen = [&](QDialog&) { shown = true; };
+    run(family.command);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(
+        ui.messages.contains(QString::fromUtf8(documents::list_texts::kEmptyDocumentsLeft).arg(number)))
+        << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedCounts().headers, before.headers + (yes ? 0 : 1));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                            .arg(schema().headerTable, schema().key, id.toString()))
+                  .toInt(),
+              yes ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, EmptyDocumentLeft,
+                         ::testing::Combine(::testing::ValuesIn(numberedAtAdd()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Oui" : "_Non");
                          });
 
 // Two workstations on the company numbering a new document of the same kind at once: while the first

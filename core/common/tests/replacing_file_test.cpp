@@ -1,6 +1,7 @@
 #include "core/common/replacing_file.h"
 #include "core/testing/write_limits.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +125,32 @@ TEST_F(ReplacingFiles, AWriteThatDoesNotFinishLeavesTheEarlierFileAsItWas)
         EXPECT_EQ(contentOf(target), "bonne version");
         EXPECT_EQ(entries(dir.path()), QStringList{"journal.txt"});
     }
+}
+
+// A write killed before its rename leaves its temporary file beside the target; the next write of
+// that target clears it. One another writer of the same target is still filling is left, and so are
+// those of other targets.
+TEST_F(ReplacingFiles, TheNextWriteOfATargetRemovesWhatAKilledWriteOfItLeft)
+{
+    const QString target = path("journal.xlsx");
+    writeFile(target, "ancien");
+    const QString killed = path(".~journal.xlsx.k1ll3d"), live = path(".~journal.xlsx.l1v3"),
+                  other = path(".~autre.xlsx.k1ll3d");
+    for (const QString& p : {killed, live, other})
+        writeFile(p, "à moitié écrit");
+    const QDateTime hoursAgo = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    for (const QString& p : {killed, other}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hoursAgo, QFileDevice::FileModificationTime));
+    }
+
+    writeFileWhole(target, "nouveau");
+
+    EXPECT_EQ(contentOf(target), "nouveau");
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(live));
+    EXPECT_TRUE(QFile::exists(other));
 }
 
 TEST_F(ReplacingFiles, AFolderThatTakesNoFileIsToldBeforeAnythingIsWritten)

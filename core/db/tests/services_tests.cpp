@@ -180,6 +180,75 @@ TEST(Services, ARestoreOverADatabaseSomeoneHasOpenIsRefusedAndTheirWorkKept)
     EXPECT_NO_THROW(after.connect());
 }
 
+// A workstation that opens the company while the backup is being read (minutes on a real company),
+// saves a document and leaves before the swap: its document must not go with the file given way.
+// Either it could not attach during the restore, or the restore is refused and the document stays.
+TEST(Services, NothingCommittedWhileARestoreReadsTheBackupIsLost)
+{
+    const QString source = tmp("svc_src6.fdb"), fbk = tmp("svc6.fbk"), target = tmp("svc_target6.fdb");
+    makeDatabase(source, 2000);
+    makeDatabase(target, 7);
+    Services svc({}, "SYSDBA", {});
+    svc.backup(source, fbk);
+
+    bool tried = false, committed = false;
+    svc.setProgress([&](const QString&) {
+        if (tried)
+            return;
+        tried = true;
+        try {
+            Database workstation;
+            workstation.setParams(test::embeddedParams(target));
+            workstation.connect();
+            Transaction tr(workstation);
+            executeSql(tr, "INSERT INTO T VALUES (9001, 'Saisi pendant la restauration', 1)");
+            tr.commit();
+            committed = true;
+            workstation.disconnect();
+        } catch (const DatabaseError&) {
+        }
+    });
+    bool restored = false;
+    QString refusal;
+    try {
+        svc.restore(fbk, target);
+        restored = true;
+    } catch (const DatabaseError& e) {
+        refusal = e.message();
+    }
+    ASSERT_TRUE(tried);
+    if (committed) {
+        EXPECT_FALSE(restored) << "the document saved during the restore went with the old file";
+        EXPECT_TRUE(refusal.startsWith("Restauration refusée")) << refusal.toStdString();
+        EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T WHERE ID = 9001").toInt(), 1);
+    } else {
+        EXPECT_TRUE(restored) << refusal.toStdString();
+        EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 2000);
+    }
+    EXPECT_TRUE(QDir(test::tempRoot()).entryList({"svc_target6.fdb.*"}).isEmpty());
+}
+
+// A restore stopped while it read the backup (the program killed) leaves the database offline, and
+// nobody can open the company: the next restore over it goes through.
+TEST(Services, ARestoreOverADatabaseAStoppedRestoreLeftOfflineGoesThrough)
+{
+    const QString source = tmp("svc_src7.fdb"), fbk = tmp("svc7.fbk"), target = tmp("svc_target7.fdb");
+    makeDatabase(source, 50);
+    makeDatabase(target, 7);
+    Services svc({}, "SYSDBA", {});
+    svc.backup(source, fbk);
+    QProcess gfix;
+    gfix.start("gfix", {"-user", "SYSDBA", "-shut", "full", "-force", "0", target});
+    ASSERT_TRUE(gfix.waitForFinished(30000));
+    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    Database offline;
+    offline.setParams(test::embeddedParams(target));
+    ASSERT_THROW(offline.connect(), DatabaseError);
+
+    svc.restore(fbk, target);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM T").toInt(), 50);
+}
+
 // Another program of this computer (the engine's own query tool here) holds the database: this
 // program's engine cannot even look at it, and the file is not replaced under the other one.
 TEST(Services, ARestoreOverADatabaseAnotherProgramHoldsIsRefusedAndItsFileKept)
