@@ -1,7 +1,7 @@
 // The sales cross-tabs and their workbooks on the test company: customers down, statistical
-// articles across (returns netted, lines that took nothing out of stock left out, the total over
-// every statistical article), the headings naming the numbered columns, and the two workbooks
-// read back with the project's reader.
+// articles across (returns and credit notes netted, lines that took nothing out of stock left out of
+// the quantities, the total over every statistical article), the headings naming the numbered
+// columns, and the two workbooks read back with the project's reader.
 #include "core/db/database.h"
 #include "core/excel/workbook_reader.h"
 #include "core/testing/data_module.h"
@@ -53,7 +53,7 @@ protected:
                  {1, feb1, 2, 3, 2, "1500", 1, 0}, // ... 2 more, VAT-exempt
                  {1, feb1, 2, 2, 2, "1000"},       // ... the laying service, not statistical
                  {1, feb1, 2, 4, 1, "500"},        // ... sand, without origin code
-                 {1, apr1, 2, 1, 6, "6000", 0},    // ... an invoice of delivered goods
+                 {1, apr1, 2, 1, 6, "6000", 0},    // ... an invoice that took nothing out of stock
              })
             addLine(l);
     }
@@ -126,7 +126,7 @@ TEST_F(SalesPivots, CustomersByArticleNetReturnsAndTotalEveryStatisticalArticle)
     };
     const Case cases[] = {
         // Articles 1, 3 and 4 head the columns; the laying service is not statistical; the invoice
-        // of delivered goods took nothing out of stock.
+        // that took nothing out of stock has no quantity, but its value is sold.
         {ArticlePivot::Quantities,
          yearStart,
          yearEnd,
@@ -135,7 +135,7 @@ TEST_F(SalesPivots, CustomersByArticleNetReturnsAndTotalEveryStatisticalArticle)
         {ArticlePivot::Values,
          yearStart,
          yearEnd,
-         {"EURL Atlas: MNT1=0.00 MNT2=4500.00 MNT3=500.00 MNT4=- MNT41=5000.00",
+         {"EURL Atlas: MNT1=6000.00 MNT2=4500.00 MNT3=500.00 MNT4=- MNT41=11000.00",
           "SARL El Nour: MNT1=7000.00 MNT2=3750.00 MNT3=- MNT4=- MNT41=10750.00"}},
         // March alone: the tiles are the only column.
         {ArticlePivot::Quantities,
@@ -168,6 +168,19 @@ TEST_F(SalesPivots, OnlySalesCountAndAnInvoicedNoteOnce)
               QStringList{"SARL El Nour: MNT1=7.00 MNT2=3.00 MNT41=10.00"});
     EXPECT_EQ(rows(ArticlePivot::Values, QDate(2026, 3, 1), QDate(2026, 3, 31), fields),
               QStringList{"SARL El Nour: MNT1=7000.00 MNT2=300.00 MNT41=7300.00"});
+}
+
+// A credit note of a price brings no goods back: it leaves the quantities as they are and nets the
+// values, as it nets the sales journal.
+TEST_F(SalesPivots, APriceCreditNoteNetsTheValuesAndLeavesTheQuantities)
+{
+    addLine({5, QDate(2026, 3, 20), 1, 1, 10, "1000", 0}); // 100 off the price of each of the 10 tiles
+    const QStringList fields{"MNT1", "MNT41"};
+    const QDate d1(2026, 3, 1), d2(2026, 3, 31);
+    EXPECT_EQ(rows(ArticlePivot::Quantities, d1, d2, fields),
+              QStringList{"SARL El Nour: MNT1=7.00 MNT41=7.00"});
+    EXPECT_EQ(rows(ArticlePivot::Values, d1, d2, fields),
+              QStringList{"SARL El Nour: MNT1=6000.00 MNT41=6000.00"});
 }
 
 TEST_F(SalesPivots, HeadingsNameTheNumberedColumnsOfThePeriod)

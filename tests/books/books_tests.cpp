@@ -603,13 +603,17 @@ std::optional<Money> invoiceRecapStampDuty(Books& b, const Key& k)
                         {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
 }
 
-// The recap per VAT rate of the sales list (FACT_TAUX_TVA: every sales document of the period).
+// The recap per VAT rate of the sales list (FACT_TAUX_TVA). It lists every exit document of the
+// period whatever its kind, amounts as stored; its sales are the rows of the documents that are sales
+// (VENTES_ENTETES), credit notes and returns taken off (SENS).
 std::optional<Money> vatRecapTurnover(Books& b, const Key& k)
 {
     const auto [d1, d2] = datesOf(b, k);
-    return moneyFromVariant(db::selectValue(b.tr(),
-                                            QStringLiteral("SELECT SUM(CA) FROM FACT_TAUX_TVA(:D1, :D2)"),
-                                            {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
+    return moneyFromVariant(
+        db::selectValue(b.tr(),
+                        QStringLiteral("SELECT SUM(V.SENS * R.CA) FROM FACT_TAUX_TVA(:D1, :D2) R "
+                                       "JOIN VENTES_ENTETES V ON V.ID_ENT_SORT = R.ID_ENTETE"),
+                        {{QStringLiteral("D1"), d1}, {QStringLiteral("D2"), d2}}));
 }
 
 // The sales journal of the accounting export (COMPA_VENTES, in hundredths of a dinar).

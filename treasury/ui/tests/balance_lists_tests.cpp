@@ -412,9 +412,12 @@ TEST_F(BalanceListsDb, TreasuryStatementsAndTheBalanceOfAnAccount)
     settlement(1, 1, "500.00", QDate(2026, 4, 11), 1, QStringLiteral("Ok"),
                QStringLiteral("Paiement facture 12"), QStringLiteral("CHQ-000012345678"));
     transfer(1, 2, QDate(2026, 4, 12), "1000.00", QStringLiteral("Versement"));
-    // Commercial credit notes move no money; the cancelled receipt counts in the balance only.
+    // Commercial credit notes move no money, nor do cancelled receipts, settlements and expenses.
     settlement(2, 1, "33.00", QDate(2026, 4, 13), 1);
     receipt(1, QDate(2026, 4, 14), "70.00", QStringLiteral("Annulée"), kCancelled);
+    settlement(1, 1, "55.00", QDate(2026, 4, 15), 1, kCancelled);
+    settlement(0, 10, "25.00", QDate(2026, 4, 15), 1, kCancelled);
+    expense(1, QDate(2026, 4, 15), "15.00", QStringLiteral("Annulée"), kCancelled);
 
     const struct Line
     {
@@ -480,18 +483,19 @@ TEST_F(BalanceListsDb, TreasuryStatementsAndTheBalanceOfAnAccount)
     EXPECT_TRUE(bank.front().cheque.isEmpty());
     EXPECT_TRUE(bank.front().state.isEmpty());
 
-    // The balance counts every row, the cancelled receipt too: the statement ends that much lower.
+    // The balance leaves the cancelled rows out, as the statement does: the year's statement ends on it.
     const AccountBalance* cash = balanceOf(1);
     ASSERT_NE(cash, nullptr);
     EXPECT_EQ(cash->opening, m("1000.00"));
-    EXPECT_EQ(cash->in, m("1240.00"));  // 300 + 80 + 200 + 90 + 500 + 70
+    EXPECT_EQ(cash->in, m("1170.00"));  // 300 + 80 + 200 + 90 + 500
     EXPECT_EQ(cash->out, m("1375.00")); // 120 + 45 + 150 + 60 + 1000
-    EXPECT_EQ(cash->balance, m("865.00"));
+    EXPECT_EQ(cash->balance, m("795.00"));
     const auto year = accountStatement(*tr, AccountStatementKind::WithOpening, 1, kYearStart, kYearEnd);
     ASSERT_FALSE(year.empty());
-    EXPECT_EQ(*year.back().balance + m("70.00"), *cash->balance);
-    // Once the receipt is no longer cancelled, the statement ends on the balance.
+    EXPECT_EQ(year.back().balance, cash->balance);
+    // Once the receipt is no longer cancelled, both count it and the statement still ends on the balance.
     db::executeSql(*tr, "UPDATE RECETTES SET ETAT = 'Ok' WHERE ETAT = :E", {{"E", kCancelled}});
+    EXPECT_EQ(balanceOf(1)->balance, m("865.00"));
     EXPECT_EQ(
         accountStatement(*tr, AccountStatementKind::WithOpening, 1, kYearStart, kYearEnd).back().balance,
         balanceOf(1)->balance);

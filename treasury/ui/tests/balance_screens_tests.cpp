@@ -707,15 +707,13 @@ TEST_F(BalanceScreens, StatementsAgreeWithTheBalancesAfterAMonthOfMixedDocuments
     // counted as a settlement) for El Nour; the sale left out of the receivables does not count.
     EXPECT_EQ(procedures::customerBalance(tr, kNour, QDate(1900, 1, 1), QDate(2026, 2, 28)), m("1236.00"));
 
-    const std::map<int, Money> cancelled{{1, m("70")}, {2, m("55")}};
+    // The cancelled receipt (70, cash) and settlement (55, bank) moved no money: neither the balance nor
+    // the statement counts them, and the year's statement ends on the balance.
     for (const AccountBalance& account : treasuryBalances(tr)) {
         SCOPED_TRACE(account.account);
         const std::vector<AccountStatementLine> lines = accountStatement(
             tr, AccountStatementKind::WithOpening, account.account, yearStart, QDate(2026, 12, 31));
         ASSERT_FALSE(lines.empty());
-        const auto omitted = cancelled.find(account.account);
-        EXPECT_EQ(lines.back().balance.value_or(Money()),
-                  account.balance.value_or(Money()) -
-                      (omitted == cancelled.end() ? Money() : omitted->second));
+        EXPECT_EQ(lines.back().balance.value_or(Money()), account.balance.value_or(Money()));
     }
 }

@@ -1,6 +1,18 @@
--- What the expenses and receipts of one treasury account move, as the account's balance reads them:
--- every row of the account whatever its date and its state (a row in state "Annulé" counts here; the
--- account's statements are the ones that leave it out). NULL when the account has none.
+-- A settlement, receipt or expense in state "Annulé" moved no money: the balance of a treasury account
+-- (ETAT_TRESORERIE) and its statements (RELEVE_COMPTE_LIGNES) leave it out by this one test.
+SET TERM ^ ;
+CREATE OR ALTER FUNCTION MOUVEMENT_ANNULE (
+    ETAT VARCHAR(16))
+RETURNS BOOLEAN DETERMINISTIC
+AS
+BEGIN
+    RETURN ETAT IS NOT DISTINCT FROM 'Annulé';
+END^
+SET TERM ; ^
+
+-- What the expenses and receipts of one treasury account add up to: every row of the account whatever
+-- its date and its state, cancelled ones too (the balance and the statements read the rows themselves,
+-- without the cancelled ones). NULL when the account has none.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE TOTAL_DEPENSES_CPTE (
     ID INTEGER)

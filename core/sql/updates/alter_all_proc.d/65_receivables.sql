@@ -114,8 +114,8 @@ BEGIN
 END^
 SET TERM ; ^
 
--- What moves one treasury account, as its balance reads it: every row whatever its date and its state.
--- NULL when there is nothing.
+-- What each source adds up to on one treasury account: every row whatever its date and its state (the
+-- balance, ETAT_TRESORERIE, leaves the cancelled ones out). NULL when there is nothing.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE TOTAL_SOLDE_INI_CPTE (
     ID INTEGER)
@@ -182,7 +182,9 @@ SET TERM ; ^
 
 -- One row per treasury account: its opening balance, what came in (receipts, customer payments,
 -- transfers into it), what went out (expenses, supplier payments, transfers out of it) and its balance,
--- over every date and every state. The amounts that are 0 are NULL (an empty cell).
+-- over every date. A row in state "Annulé" moved no money and is left out, as the account's statement
+-- leaves it out (MOUVEMENT_ANNULE), so that the statement of the whole year ends on this balance. The
+-- amounts that are 0 are NULL (an empty cell).
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE ETAT_TRESORERIE
 RETURNS (
@@ -201,12 +203,17 @@ BEGIN
     DO
     BEGIN
         SELECT COALESCE(MONTANT, 0) FROM TOTAL_SOLDE_INI_CPTE(:ID_CPTE) INTO :SOLDE_INI;
-        SELECT COALESCE(MONTANT, 0) FROM TOTAL_RECETTES_CPTE(:ID_CPTE) INTO :A;
-        SELECT COALESCE(MONTANT, 0) FROM TOTAL_REGLT_RECETTE_CPTE(:ID_CPTE) INTO :B;
+        SELECT COALESCE(SUM(X.MONTANT), 0) FROM RECETTES X
+         WHERE X.ID_CPTE = :ID_CPTE AND NOT MOUVEMENT_ANNULE(X.ETAT) INTO :A;
+        SELECT COALESCE(SUM(R.MONTANT), 0) FROM REGL_TIERS R
+         WHERE R.ID_CPTE = :ID_CPTE AND R.TYPE_REGT = 1 AND NOT MOUVEMENT_ANNULE(R.ETAT) INTO :B;
+        -- Fund transfers have no state.
         SELECT COALESCE(MONTANT, 0) FROM TOTAL_VIR_FOND_RECETTE_CPTE(:ID_CPTE) INTO :C;
         RECETTE = A + B + C;
-        SELECT COALESCE(MONTANT, 0) FROM TOTAL_DEPENSES_CPTE(:ID_CPTE) INTO :A;
-        SELECT COALESCE(MONTANT, 0) FROM TOTAL_REGLT_REPENSE_CPTE(:ID_CPTE) INTO :B;
+        SELECT COALESCE(SUM(X.MONTANT), 0) FROM DEPENSES X
+         WHERE X.ID_CPTE = :ID_CPTE AND NOT MOUVEMENT_ANNULE(X.ETAT) INTO :A;
+        SELECT COALESCE(SUM(R.MONTANT), 0) FROM REGL_TIERS R
+         WHERE R.ID_CPTE = :ID_CPTE AND R.TYPE_REGT = 0 AND NOT MOUVEMENT_ANNULE(R.ETAT) INTO :B;
         SELECT COALESCE(MONTANT, 0) FROM TOTAL_VIR_FOND_DEPENSE_CPTE(:ID_CPTE) INTO :C;
         DEPENSE = A + B + C;
         SOLDE = SOLDE_INI + RECETTE - DEPENSE;
@@ -221,8 +228,8 @@ SET TERM ; ^
 -- The statement of a treasury account from D1 to D2: with OUVERTURE = 1, first the totals of what was
 -- before D1 (dated the eve of D1, a line only for a group that has rows), then every movement of the
 -- period, money in before money out on a day, with the running balance. Rows in state "Annulé" are left
--- out (the transfers have no state). The labels name the third party when DETAILLE = 1 (the statement
--- without opening lines). Amounts that are 0 are NULL.
+-- out (MOUVEMENT_ANNULE; the transfers have no state). The labels name the third party when
+-- DETAILLE = 1 (the statement without opening lines). Amounts that are 0 are NULL.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE RELEVE_COMPTE_LIGNES (
     ID INTEGER,
@@ -242,13 +249,11 @@ RETURNS (
     OP SMALLINT,
     ETAT VARCHAR(16))
 AS
-DECLARE VARIABLE ANNULE VARCHAR(16);
 DECLARE VARIABLE VEILLE DATE;
 DECLARE VARIABLE BALANCE NUMERIC(18,2);
 DECLARE VARIABLE GRP SMALLINT;
 DECLARE VARIABLE ID_LIGNE INTEGER;
 BEGIN
-    ANNULE = 'Annulé';
     VEILLE = D1 - 1;
     BALANCE = 0;
     ID_CPTE = ID;
@@ -273,23 +278,23 @@ BEGIN
             SELECT :VEILLE, 1, 4, 0, 'TOTAL REGLEMENTS CLIENTS ANT.', NULL, NULL, SUM(R.MONTANT), NULL, NULL
               FROM REGL_TIERS R
              WHERE :OUVERTURE = 1 AND R.ID_CPTE = :ID AND R.TYPE_REGT = 1 AND R.DATE_REGT < :D1
-               AND R.ETAT IS DISTINCT FROM :ANNULE
+               AND NOT MOUVEMENT_ANNULE(R.ETAT)
             HAVING COUNT(*) > 0
             UNION ALL
             SELECT :VEILLE, 1, 5, 0, 'TOTAL RECETTES ANT.', NULL, NULL, SUM(X.MONTANT), NULL, NULL
               FROM RECETTES X
-             WHERE :OUVERTURE = 1 AND X.ID_CPTE = :ID AND X.DATE_REC < :D1 AND X.ETAT IS DISTINCT FROM :ANNULE
+             WHERE :OUVERTURE = 1 AND X.ID_CPTE = :ID AND X.DATE_REC < :D1 AND NOT MOUVEMENT_ANNULE(X.ETAT)
             HAVING COUNT(*) > 0
             UNION ALL
             SELECT :VEILLE, 2, 6, 0, 'TOTAL REGLEMENTS FOURN. ANT.', NULL, NULL, NULL, SUM(R.MONTANT), NULL
               FROM REGL_TIERS R
              WHERE :OUVERTURE = 1 AND R.ID_CPTE = :ID AND R.TYPE_REGT = 0 AND R.DATE_REGT < :D1
-               AND R.ETAT IS DISTINCT FROM :ANNULE
+               AND NOT MOUVEMENT_ANNULE(R.ETAT)
             HAVING COUNT(*) > 0
             UNION ALL
             SELECT :VEILLE, 2, 7, 0, 'TOTAL DEPENSES ANT.', NULL, NULL, NULL, SUM(X.MONTANT), NULL
               FROM DEPENSES X
-             WHERE :OUVERTURE = 1 AND X.ID_CPTE = :ID AND X.DATE_DEP < :D1 AND X.ETAT IS DISTINCT FROM :ANNULE
+             WHERE :OUVERTURE = 1 AND X.ID_CPTE = :ID AND X.DATE_DEP < :D1 AND NOT MOUVEMENT_ANNULE(X.ETAT)
             HAVING COUNT(*) > 0
             UNION ALL
             SELECT R.DATE_REGT, 1, 10, R.ID_REGL,
@@ -298,12 +303,12 @@ BEGIN
               FROM REGL_TIERS R
               JOIN CLIENTS C ON C.ID_CLIENT = R.ID_TIER
              WHERE R.ID_CPTE = :ID AND R.TYPE_REGT = 1 AND R.DATE_REGT BETWEEN :D1 AND :D2
-               AND R.ETAT IS DISTINCT FROM :ANNULE
+               AND NOT MOUVEMENT_ANNULE(R.ETAT)
             UNION ALL
             SELECT X.DATE_REC, 1, 11, X.ID_REC, X.LIB_REC, X.NUM_CHEQUE, F.FAMILLE, X.MONTANT, NULL, X.ETAT
               FROM RECETTES X
               LEFT JOIN FAMILLES_RECETTES F ON F.ID_FAM_REC = X.ID_TYPE_REC
-             WHERE X.ID_CPTE = :ID AND X.DATE_REC BETWEEN :D1 AND :D2 AND X.ETAT IS DISTINCT FROM :ANNULE
+             WHERE X.ID_CPTE = :ID AND X.DATE_REC BETWEEN :D1 AND :D2 AND NOT MOUVEMENT_ANNULE(X.ETAT)
             UNION ALL
             SELECT V.DATE_OPER, 1, 12, V.ID_VIR, V.LIBELLE, NULL, NULL, V.MONTANT, NULL, NULL
               FROM VIR_FONDS V
@@ -315,12 +320,12 @@ BEGIN
               FROM REGL_TIERS R
               JOIN CLIENTS C ON C.ID_CLIENT = R.ID_TIER
              WHERE R.ID_CPTE = :ID AND R.TYPE_REGT = 0 AND R.DATE_REGT BETWEEN :D1 AND :D2
-               AND R.ETAT IS DISTINCT FROM :ANNULE
+               AND NOT MOUVEMENT_ANNULE(R.ETAT)
             UNION ALL
             SELECT X.DATE_DEP, 2, 14, X.ID_DEP, X.LIB_DEP, X.NUM_CHEQUE, F.FAMILLE, NULL, X.MONTANT, X.ETAT
               FROM DEPENSES X
               LEFT JOIN FAMILLES_CHARGES F ON F.ID_FAM = X.ID_CHARGE
-             WHERE X.ID_CPTE = :ID AND X.DATE_DEP BETWEEN :D1 AND :D2 AND X.ETAT IS DISTINCT FROM :ANNULE
+             WHERE X.ID_CPTE = :ID AND X.DATE_DEP BETWEEN :D1 AND :D2 AND NOT MOUVEMENT_ANNULE(X.ETAT)
             UNION ALL
             SELECT V.DATE_OPER, 2, 15, V.ID_VIR, V.LIBELLE, NULL, NULL, NULL, V.MONTANT, NULL
               FROM VIR_FONDS V

@@ -3,15 +3,16 @@
 -- in ascending article id (the order of the screens' heading query), the 41st the customer's total
 -- over every statistical article of the period, also those past the fortieth column.
 --
--- The amounts are the customer's net sales (VENTES_LIGNES, times SENS) that moved goods (DESTOCKER = 1:
--- the cross-tab shows the goods that left, and came back): a production consumption or an other exit
--- is no sale, credit notes and returns are netted out. The statistical articles of the period are numbered first
--- (each found at its first line of the period through its own index, as the heading query does, so
--- the year's lines are not sorted for it); the period's lines are then grouped once per customer and
--- column number (every article past the fortieth in one last group), turned into columns per
--- customer, and only then are the customers' names joined to the grouped rows. The articles are
--- matched to the lines by "+ 0", so that the lines are read once through the date index rather than
--- article by article.
+-- The amounts are the customer's net sales (VENTES_LIGNES, times SENS): a production consumption or an
+-- other exit is no sale, credit notes and returns are netted out. The quantities are those of the lines
+-- that moved goods (DESTOCKER = 1: the goods that left, and came back); the values are every sales line's,
+-- so that a credit note of a price, which moves no goods, nets the turnover as the sales journal nets
+-- it. The statistical articles of the period are numbered first (each found at its first line of the
+-- period through its own index, as the heading query does, so the year's lines are not sorted for it);
+-- the period's lines are then grouped once per customer and column number (every article past the
+-- fortieth in one last group), turned into columns per customer, and only then are the customers'
+-- names joined to the grouped rows. The articles are matched to the lines by "+ 0", so that the lines
+-- are read once through the date index rather than article by article.
 
 -- VENTES_CLIENTS_PRODUITS: quantities
 SET TERM ^ ;
@@ -194,7 +195,7 @@ BEGIN
                              WHERE S.ID_ARTICLE = A.ID_ART AND S.DATE_PIECE + 0 BETWEEN :DU AND :AU)),
          Y AS (
              SELECT S.ID_CLIENT, IIF(K.K <= 40, K.K, 41) AS COL,
-                    SUM(IIF(S.DESTOCKER = 1, S.SENS * COALESCE(S.HT, 0), 0)) AS V
+                    SUM(S.SENS * COALESCE(S.HT, 0)) AS V
                FROM VENTES_LIGNES S
                JOIN K ON K.ID_ART = S.ID_ARTICLE + 0
               WHERE S.DATE_PIECE BETWEEN :DU AND :AU
