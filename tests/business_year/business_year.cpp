@@ -490,14 +490,15 @@ private:
     // the latest sales document: that customer's later documents are already in the books.
     void backDatedInvoice()
     {
+        const QDate dated = m_day.addDays(-(7 + pick(20)));
+        if (dated < m_year.from)
+            return;
         const QList<qint64> latest = keys(
             "SELECT FIRST 1 ID_CLIENT FROM ENTETE_SORTIES WHERE ID_CLIENT > 0 AND NATURE_SORTIE IN (1, 2) "
-            "AND DATE_PIECE <= :D ORDER BY DATE_PIECE DESC, ID_ENT_SORT DESC",
-            {{"D", m_day}});
-        const QDate dated = m_day.addDays(-(7 + pick(20)));
-        if (latest.isEmpty() || dated < m_year.from)
-            return;
-        sale(1, int(latest.front()), 1, someLines(1 + pick(3)), dated);
+            "AND DATE_PIECE > :B AND DATE_PIECE <= :D ORDER BY DATE_PIECE DESC, ID_ENT_SORT DESC",
+            {{"B", dated}, {"D", m_day}});
+        if (!latest.isEmpty())
+            sale(1, int(latest.front()), 1, someLines(1 + pick(3)), dated);
     }
 
     // Every delivery note of a customer not yet invoiced, "Transferer en factures" from the notes' list.
@@ -1032,17 +1033,19 @@ private:
     // ten cancelled.
     void expense() { expenseOf(anySupplier(), m_day); }
 
-    // A bill of the supplier of the latest expense, typed today with its own date weeks back.
+    // A bill typed today with its own date weeks back, for the supplier of the latest expense since:
+    // that supplier's later expenses are already in the books.
     void backDatedExpense()
     {
-        const QList<qint64> latest =
-            keys("SELECT FIRST 1 ID_TIERS FROM DEPENSES WHERE ID_TIERS > 0 AND DATE_DEP <= :D "
-                 "ORDER BY DATE_DEP DESC, ID_DEP DESC",
-                 {{"D", m_day}});
         const QDate dated = m_day.addDays(-(7 + pick(20)));
-        if (latest.isEmpty() || dated < m_year.from)
+        if (dated < m_year.from)
             return;
-        expenseOf(int(latest.front()), dated);
+        const QList<qint64> latest = keys(
+            "SELECT FIRST 1 ID_TIERS FROM DEPENSES WHERE ID_TIERS > 0 AND DATE_DEP > :B AND DATE_DEP <= :D "
+            "ORDER BY DATE_DEP DESC, ID_DEP DESC",
+            {{"B", dated}, {"D", m_day}});
+        if (!latest.isEmpty())
+            expenseOf(int(latest.front()), dated);
     }
 
     void expenseOf(int supplier, QDate dated)
