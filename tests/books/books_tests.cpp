@@ -6,6 +6,7 @@
 #include "closing/partial_closing.h"
 #include "closing/year_end_closing.h"
 #include "core/dm/tdm.h"
+#include "core/excel/workbook_reader.h"
 #include "core/procedures/balances.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
@@ -14,6 +15,7 @@
 #include "stock/stock_reports.h"
 #include "tax/etat_104.h"
 #include "tax/g50_builder.h"
+#include "tax/g50_prints.h"
 #include "tax/vat_recovery.h"
 #include "tests/business_year/business_year.h"
 #include "treasury/receivables.h"
@@ -549,6 +551,37 @@ std::optional<Money> recoveryOmittedVat(Books& b, const Key& k)
     return recoveryVat(b, k, true);
 }
 
+// Every VAT the G50 of the period deducts: its own months' purchases and investments and the omitted
+// VAT declared late in it.
+std::optional<Money> g50DeductedVat(Books& b, const Key& k)
+{
+    const tax::G50Figures f = tax::readG50Figures(b.tr(), periodOf(b, k));
+    return f.purchaseVat + f.investmentVat + f.omittedVat;
+}
+
+// The G50's "Excel" button: the VAT-recovery workbook of the period written, then read back, its
+// declared lines' VAT column summed (the captions on row 9, the lines below, the sums after them).
+std::optional<Money> recoveryWorkbookVat(Books& b, const Key& k)
+{
+    const tax::G50Period period = periodOf(b, k);
+    const std::vector<tax::RecoveryLine> lines = tax::recoveryDeclared(b.tr(), tax::returnMonths(period));
+    const QString path =
+        QDir(test::tempRoot())
+            .absoluteFilePath(QStringLiteral("books_recovery_%1_%2.xlsx")
+                                  .arg(QFileInfo(b.year.copies.company).baseName(), k.text()));
+    tax::exportRecoveryWorkbook(
+        path, lines,
+        tax::readG50Identity(b.tr(), QString::fromUtf8(test::company::kName), QStringLiteral("Sétif")),
+        period.text(), nullptr);
+    const excel::Sheet sheet = *excel::WorkbookReader(path).sheet(0);
+    if (sheet.cell(8, 8).toString() != QStringLiteral("TVA"))
+        throw std::runtime_error("books: the recovery workbook has no VAT column");
+    Money vat;
+    for (int row = 9; row < 9 + int(lines.size()); ++row)
+        vat += Money::fromDouble(sheet.cell(row, 8).toDouble()).rounded(2);
+    return vat;
+}
+
 // ---- sales turnover
 
 std::pair<QDate, QDate> datesOf(Books& b, const Key& k)
@@ -892,6 +925,10 @@ const std::vector<Check>& checks()
         {"TVA omise",
          {"G50 (TVA omise)", g50OmittedVat},
          {"état de récupération de TVA (omises)", recoveryOmittedVat},
+         periods},
+        {"TVA déduite",
+         {"G50 (achats, investissements et omises)", g50DeductedVat},
+         {"classeur \"Excel\" de récupération de TVA", recoveryWorkbookVat},
          periods},
     };
     return table;

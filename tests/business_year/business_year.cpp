@@ -8,6 +8,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/rows.h"
 #include "core/testing/scripted_interaction.h"
+#include "core/testing/user_workbook.h"
 #include "documents/document_list.h"
 #include "production/extraction_entry.h"
 #include "production/extraction_list.h"
@@ -20,6 +21,7 @@
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
+#include "purchases/supplier_workbook_import.h"
 #include "sales/conversions.h"
 #include "sales/lots/lot_sales.h"
 #include "sales/proformas/proforma_conversion.h"
@@ -33,17 +35,21 @@
 #include "stock/other_entries.h"
 #include "stock/other_exits.h"
 #include "stock/other_movement_prints.h"
+#include "stock/other_movement_schema.h"
 #include "stock/transfer_entry.h"
 #include "stock/transfer_list.h"
 #include "stock/transfer_rules.h"
 #include "treasury/expenses.h"
 #include "treasury/fund_transfers.h"
+#include "treasury/notes.h"
+#include "treasury/service_purchases.h"
 #include "treasury/settlement_entry.h"
 #include "treasury/settlement_schema.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/ticket_transfer.h"
 #include "weighbridge/tickets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -118,6 +124,7 @@ public:
         treasury::installExpenseRules(*dm, [] { return QString::fromLatin1(kClerkName); });
         stock::installTransferRules(*dm);
         stock::ensureOtherMovementQueries(*dm);
+        treasury::installNoteRules(*dm);
         dm->setCurrentUserId(kClerk);
         for (const char* name : {"REGLEMENTS", "UNITES", "DEVISES", "COMPTES"})
             dm->ds(name).open();
@@ -143,6 +150,8 @@ public:
                 importFile();
             if (day.day() == 15)
                 lateMaterialPurchase();
+            if (day.day() == 10)
+                supplierWorkbook();
             for (int i = 0; i < m_size; ++i)
                 businessEvent();
         }
@@ -249,7 +258,8 @@ private:
                    {"PU_TR", QVariant::fromValue(Money::fromInt(1) / 2)}});
         insertRow(tr, "TYPE_AUTRES_SORTIES", {{"ID_TYPE", 1}, {"LIBELLE", "Casse"}});
         insertRow(tr, "TYPE_AUTRES_ENTREES", {{"ID_TYPE", 1}, {"LIBELLE", "Don"}});
-        for (const char* generator : {"COMPTES_TRESORIE_ID_CPTE_GEN", "FAMILLES_CHARGES_ID_FAM_GEN"})
+        for (const char* generator : {"COMPTES_TRESORIE_ID_CPTE_GEN", "FAMILLES_CHARGES_ID_FAM_GEN",
+                                      "CAMION_ID_CAMION_GEN", "CHAUFFEURS_ID_CHAUFFEUR_GEN"})
             db::Query(tr, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 10").arg(QLatin1String(generator)))
                 .executeRaw();
         tr.commitRetaining();
@@ -422,6 +432,7 @@ private:
             {22, &YearWriter::invoice},
             {18, &YearWriter::deliveryNote},
             {16, &YearWriter::counterSale},
+            {2, &YearWriter::backDatedInvoice},
             {4, &YearWriter::creditNote},
             {3, &YearWriter::customerReturn},
             {2, &YearWriter::cession},
@@ -435,6 +446,10 @@ private:
             {2, &YearWriter::supplierCommercialCredit},
             {3, &YearWriter::purchaseCreditNote},
             {4, &YearWriter::expense},
+            {1, &YearWriter::backDatedExpense},
+            {3, &YearWriter::servicePurchase},
+            {1, &YearWriter::expenseNote},
+            {1, &YearWriter::receiptNote},
             {3, &YearWriter::receipt},
             {2, &YearWriter::fundTransfer},
             {3, &YearWriter::transfer},
@@ -470,6 +485,21 @@ private:
     void creditNote() { sale(5, anyCustomer(), 1, someLines(1, 3)); }
     void customerReturn() { sale(7, anyCustomer(), 1, someLines(1, 3)); }
     void cession() { sale(6, anyCustomer(), 1 + pick(2), someLines(1 + pick(2))); }
+
+    // An invoice found in a drawer and typed today with its own date, weeks back, for the customer of
+    // the latest sales document: that customer's later documents are already in the books.
+    void backDatedInvoice()
+    {
+        const QDate dated = m_day.addDays(-(7 + pick(20)));
+        if (dated < m_year.from)
+            return;
+        const QList<qint64> latest = keys(
+            "SELECT FIRST 1 ID_CLIENT FROM ENTETE_SORTIES WHERE ID_CLIENT > 0 AND NATURE_SORTIE IN (1, 2) "
+            "AND DATE_PIECE > :B AND DATE_PIECE <= :D ORDER BY DATE_PIECE DESC, ID_ENT_SORT DESC",
+            {{"B", dated}, {"D", m_day}});
+        if (!latest.isEmpty())
+            sale(1, int(latest.front()), 1, someLines(1 + pick(3)), dated);
+    }
 
     // Every delivery note of a customer not yet invoiced, "Transferer en factures" from the notes' list.
     void notesToInvoice() { invoiceNotes(sales::salesListMerge(), "delivery notes invoiced"); }
@@ -567,7 +597,7 @@ private:
     }
 
     // A sales document typed in the list of `kind` as the entry screen's boxes and grid take it.
-    void sale(int kind, int customer, int mode, const std::vector<Line>& lines)
+    void sale(int kind, int customer, int mode, const std::vector<Line>& lines, QDate dated = {})
     {
         setTime();
         auto list = salesList(kind);
@@ -579,19 +609,23 @@ private:
             eo.stockGuard = m_guard.get();
             sales::SalesEntry e(*dm, m_ui, m_clock, m_login, eo);
             e.show();
-            if (fillSale(e, kind, customer, mode, lines))
+            if (fillSale(e, kind, customer, mode, lines, dated.isValid() ? dated : m_day))
                 saved = e.save();
             if (!saved)
                 e.cancel();
             e.close();
         });
-        count(saved ? salesFamily(kind) : QStringLiteral("sales refused"));
+        const bool backDated = dated.isValid() && dated < m_day;
+        count(!saved      ? QStringLiteral("sales refused")
+              : backDated ? QStringLiteral("back-dated sales")
+                          : salesFamily(kind));
     }
 
-    bool fillSale(sales::SalesEntry& e, int kind, int customer, int mode, const std::vector<Line>& lines)
+    bool fillSale(sales::SalesEntry& e, int kind, int customer, int mode, const std::vector<Line>& lines,
+                  QDate date)
     {
         data::Dataset& h = dm->ENTET_SORTIES();
-        h.field("DATE_PIECE").setValue(m_day);
+        h.field("DATE_PIECE").setValue(date);
         if (!e.dateExit().ok)
             return false;
         if (kind != 3) {
@@ -806,6 +840,68 @@ private:
         count(saved ? QStringLiteral("import files") : QStringLiteral("import files refused"));
     }
 
+    // "Imôrter depuis Excel" of the local purchases' list: a carrier's workbook of the deliveries of
+    // the last days, a row a delivery (supplier, truck, driver, payment mode, depot, article, amounts,
+    // the VAT-recovery month), each row one purchase that enters stock at the import.
+    void supplierWorkbook()
+    {
+        setTime();
+        const auto name = [&](const char* sql, int id) {
+            return db::selectValue(dm->TR_VORTA, QString::fromUtf8(sql), {{"ID", id}}).toString();
+        };
+        QList<QVariantList> rows{{"N° dossier", "N° facture", "Date", "Fournisseur", "Stocker", "Camion",
+                                  "Chauffeur", "Règlement", "Dépôt", "Article", "", "Quantité", "P.U.",
+                                  "H.T.", "T.V.A.", "T.T.C.", "Remise", "Mois", "Année"}};
+        for (int i = 0, n = 2 + pick(2); i < n; ++i) {
+            const int supplier = anySupplier();
+            const Article& a = m_articles[pick(int(m_articles.size()))];
+            const QDate delivered = std::max(m_year.from, m_day.addDays(-pick(6)));
+            const double quantity = double(10 + pick(40));
+            const double price = (a.cost + Money::fromInt(pick(11) - 5)).toDouble();
+            const double ht = quantity * price, vat = std::round(ht * a.vatRate) / 100;
+            const int number = ++m_workbookNumber;
+            rows << QVariantList{QStringLiteral("WB%1").arg(number),
+                                 QStringLiteral("WB-%1").arg(number, 5, 10, QLatin1Char('0')),
+                                 delivered,
+                                 name("SELECT CODE FROM CLIENTS WHERE ID_CLIENT = :ID", supplier),
+                                 1.0,
+                                 QStringLiteral("00%1-116-19").arg(100 + pick(3)),
+                                 QStringLiteral("Chauffeur %1").arg(pick(3)),
+                                 name("SELECT LIBELLE FROM REGLEMENTS WHERE ID_REGLEMENT = :ID", 1 + pick(2)),
+                                 name("SELECT MAGAZIN FROM MAGAZINS WHERE ID_MAG = :ID",
+                                      m_year.depots[pick(int(m_year.depots.size()))]),
+                                 a.ref,
+                                 QVariant(),
+                                 quantity,
+                                 price,
+                                 ht,
+                                 vat,
+                                 ht + vat,
+                                 0.0,
+                                 double(m_day.month()),
+                                 double(m_day.year())};
+        }
+        const QString path = QDir(m_programDir.path()).filePath(QStringLiteral("livraisons.xlsx"));
+        writeCellsWorkbook(path, QStringLiteral("Feuil1"), rows);
+        purchases::SupplierWorkbookRequest request;
+        request.layout = purchases::SupplierWorkbookLayout::Transport;
+        request.kind = purchases::kPurchase;
+        request.today = m_day;
+        request.userName = QString::fromLatin1(kClerkName);
+        try {
+            const purchases::SupplierWorkbookResult done =
+                purchases::importSupplierWorkbook(*dm, path, request);
+            count(QStringLiteral("supplier-workbook purchases"), done.documents);
+            if (done.skipped() > 0)
+                count(QStringLiteral("supplier-workbook rows skipped"), done.skipped());
+        } catch (const purchases::WorkbookImportError& e) {
+            m_ui.messages << e.message();
+            if (qEnvironmentVariableIsSet("YEAR_DEBUG"))
+                qWarning("workbook refused: %s", qPrintable(e.message()));
+            count(QStringLiteral("supplier workbooks refused"));
+        }
+    }
+
     void openSuppliers()
     {
         data::Dataset& clients = dm->CLIENTS();
@@ -927,13 +1023,32 @@ private:
             return;
         }
         count(cancelled ? QStringLiteral("settlements cancelled") : QStringLiteral("settlements"));
+        if (cheque && !cancelled)
+            count(QStringLiteral("settlements by cheque"));
     }
 
     // ------------------------------------------------------------------ treasury
 
     // "Dépenses": a bill paid from the cash box or the bank, its VAT declared in the month paid; one in
     // ten cancelled.
-    void expense()
+    void expense() { expenseOf(anySupplier(), m_day); }
+
+    // A bill typed today with its own date weeks back, for the supplier of the latest expense since:
+    // that supplier's later expenses are already in the books.
+    void backDatedExpense()
+    {
+        const QDate dated = m_day.addDays(-(7 + pick(20)));
+        if (dated < m_year.from)
+            return;
+        const QList<qint64> latest = keys(
+            "SELECT FIRST 1 ID_TIERS FROM DEPENSES WHERE ID_TIERS > 0 AND DATE_DEP > :B AND DATE_DEP <= :D "
+            "ORDER BY DATE_DEP DESC, ID_DEP DESC",
+            {{"B", dated}, {"D", m_day}});
+        if (!latest.isEmpty())
+            expenseOf(int(latest.front()), dated);
+    }
+
+    void expenseOf(int supplier, QDate dated)
     {
         setTime();
         treasury::ExpenseList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
@@ -943,17 +1058,17 @@ private:
         list.add([&] {
             treasury::TreasuryRowEntry e(*dm, m_ui, treasury::TreasuryRow::Expense, true);
             data::Dataset& r = e.row();
-            r.field("DATE_DEP").setValue(m_day);
+            r.field("DATE_DEP").setValue(dated);
             if (!e.dateLeft().ok)
                 return;
             r.field("ID_CPTE").setValue(1 + pick(2));
             r.field("ID_CHARGE").setValue(1 + pick(2));
-            r.field("LIB_DEP").setValue(QStringLiteral("Facture du %1").arg(m_day.toString(Qt::ISODate)));
-            r.field("ID_TIERS").setValue(anySupplier());
+            r.field("LIB_DEP").setValue(QStringLiteral("Facture du %1").arg(dated.toString(Qt::ISODate)));
+            r.field("ID_TIERS").setValue(supplier);
             r.field("NUM_FACT").setValue(QStringLiteral("DP-%1").arg(++m_expenseNumber));
-            r.field("DATE_FACT").setValue(m_day);
-            r.field("MOIS").setValue(m_day.month());
-            r.field("ANNEE").setValue(m_day.year());
+            r.field("DATE_FACT").setValue(dated);
+            r.field("MOIS").setValue(dated.month());
+            r.field("ANNEE").setValue(dated.year());
             const Money ht = Money::fromInt(1000 + 250 * pick(40));
             r.field("MONTANT_HT").set(ht);
             r.field("MONTANT_TVA").set((ht * std::int64_t(19) / 100).rounded(2));
@@ -963,8 +1078,10 @@ private:
             if (!saved)
                 e.cancel();
         });
-        count(saved ? (cancelled ? QStringLiteral("expenses cancelled") : QStringLiteral("expenses"))
-                    : QStringLiteral("expenses refused"));
+        count(!saved          ? QStringLiteral("expenses refused")
+              : cancelled     ? QStringLiteral("expenses cancelled")
+              : dated < m_day ? QStringLiteral("back-dated expenses")
+                              : QStringLiteral("expenses"));
     }
 
     // "Recettes": money in that is no customer's payment.
@@ -989,6 +1106,108 @@ private:
                 e.cancel();
         });
         count(saved ? QStringLiteral("receipts") : QStringLiteral("receipts refused"));
+    }
+
+    // "Services et prestations": a supplier's bill for a service (maintenance, rent, fees), no stock,
+    // the debt added to the supplier's, its VAT recovered in the month of the invoice.
+    void servicePurchase()
+    {
+        setTime();
+        stock::openEntryDocuments(*dm, treasury::servicePurchaseSchema(), treasury::kServicePurchase,
+                                  m_year.from, m_year.to);
+        openSuppliers();
+        treasury::ServicePurchaseList list(*dm, m_ui, m_clock, documents::ListUser{kClerk, false});
+        const int supplier = anySupplier();
+        const int number = ++m_serviceNumber;
+        const int mode = 1 + pick(2);
+        bool saved = false;
+        list.add([&] {
+            treasury::ServicePurchaseEntry e(*dm, m_ui);
+            data::Dataset& h = e.header();
+            if (!h.isEditing())
+                h.edit();
+            h.field("ID_FOURN").setValue(supplier);
+            h.field("NUM_FACT").setValue(QStringLiteral("PS-%1").arg(number, 5, 10, QLatin1Char('0')));
+            h.field("DATE_FACT").setValue(m_day);
+            e.invoiceDateLeft();
+            h.field("OBJET_PRESTATION").setValue(QStringLiteral("Entretien des machines"));
+            h.field("ID_FAM_ACHAT").setValue(1 + pick(2));
+            const Money ht = Money::fromInt(2000 + 500 * pick(30));
+            h.field("TOTAL_HT").set(ht);
+            h.field("TOTAL_TVA").set((ht * std::int64_t(19) / 100).rounded(2));
+            e.amountsChanged();
+            h.field("ID_REGLEMENT").setValue(mode);
+            h.field("MOIS").setValue(m_day.month());
+            h.field("ANNEE").setValue(m_day.year());
+            if (e.paymentModeLeft().ok)
+                saved = e.validate();
+            if (!saved)
+                e.cancel();
+        });
+        stock::closeEntryDocuments(*dm);
+        count(saved ? QStringLiteral("service purchases") : QStringLiteral("service purchases refused"));
+    }
+
+    // "Notes de depenses" and "Notes d'encaissement": internal vouchers, an expense note with its
+    // lines, a receipt note with its operation.
+    void expenseNote() { note(treasury::NoteKind::Expense); }
+    void receiptNote() { note(treasury::NoteKind::Receipt); }
+
+    void note(treasury::NoteKind kind)
+    {
+        setTime();
+        const documents::DocumentSchema& schema = treasury::noteSchema(kind);
+        data::Dataset& h = dm->ds(schema.headerDataset);
+        const int slot = schema.selectSlots.front().line;
+        h.close();
+        h.applyFilter(slot, {});
+        h.setSqlLine(slot, schema.noGridFilter);
+        h.setParam(schema.fromParam, m_year.from);
+        h.setParam(schema.toParam, m_year.to);
+        h.open();
+        treasury::NoteList list(*dm, m_ui, m_clock, kind, documents::ListUser{kClerk, false});
+        const bool expense = kind == treasury::NoteKind::Expense;
+        bool saved = false;
+        list.add([&] {
+            treasury::NoteEntry e(*dm, m_ui, kind);
+            data::Dataset& n = e.note();
+            if (!n.isEditing())
+                n.edit();
+            n.field(expense ? "DATE_NOTE_DEP" : "DATE_NOTE_REC").setValue(m_day);
+            n.field(expense ? "LIBELLE_NOTE_DEP" : "LIBELLE_NOTE_REC")
+                .setValue(expense ? QStringLiteral("Fournitures de bureau")
+                                  : QStringLiteral("Vente de cartons"));
+            if (expense) {
+                e.linesEntered();
+                data::Dataset& lines = e.lines();
+                for (int i = 0, count = 1 + pick(3); i < count; ++i) {
+                    if (i > 0) {
+                        lines.post();
+                        lines.append();
+                    } else if (!lines.isEditing()) {
+                        lines.edit();
+                    }
+                    lines.field("DESIGNATION").setValue(QStringLiteral("Article %1").arg(i + 1));
+                    lines.field("QTE").setValue(double(1 + pick(5)));
+                    lines.field("MONTANT").set(Money::fromInt(100 * (1 + pick(20))));
+                }
+                e.linesLeft();
+            } else {
+                n.field("MONTANT_NOTE_REC").set(Money::fromInt(200 * (1 + pick(20))));
+                n.field("OPERATION_NOTE_REC").setValue(QStringLiteral("Cartons vendus au recyclage"));
+            }
+            saved = e.validate();
+            if (!saved)
+                e.cancel();
+        });
+        h.close();
+        h.applyFilter(slot, {});
+        h.restoreSqlLine(slot);
+        if (!schema.linesDataset.isEmpty())
+            dm->ds(schema.linesDataset).close();
+        count(!saved    ? QStringLiteral("notes refused")
+              : expense ? QStringLiteral("expense notes")
+                        : QStringLiteral("receipt notes"));
     }
 
     // "Virement de fonds": the cash taken to the bank, or cash drawn from it.
@@ -1458,6 +1677,8 @@ private:
     int m_invoiceNumber = 0;
     int m_importNumber = 0;
     int m_expenseNumber = 0;
+    int m_serviceNumber = 0;
+    int m_workbookNumber = 0;
     int m_cheque = 0;
 };
 
@@ -1472,17 +1693,26 @@ const std::vector<QString>& businessYearFamilies()
                                                "credit notes",
                                                "customer returns",
                                                "cessions",
+                                               "back-dated sales",
                                                "delivery notes invoiced",
                                                "lot merges",
                                                "invoices turned into credit notes",
                                                "proformas turned into delivery notes",
                                                "local purchases",
+                                               "late purchases",
+                                               "import files",
+                                               "service purchases",
+                                               "supplier-workbook purchases",
                                                "purchase credit notes",
                                                "settlements",
                                                "settlements cancelled",
+                                               "settlements by cheque",
                                                "expenses",
+                                               "back-dated expenses",
                                                "expenses cancelled",
                                                "receipts",
+                                               "expense notes",
+                                               "receipt notes",
                                                "fund transfers",
                                                "transfers",
                                                "other exits",
