@@ -97,8 +97,17 @@ struct PurgedDocument
     const char* date;
     std::vector<std::pair<const char*, const char*>> lines; // table, column naming the header
     const char* lineDate = nullptr;                         // the first line table's own date
-    const char* unless = nullptr; // a header row kept all the same (its document lives on after D)
+    // A header row kept all the same, with what hangs on it (its document lives on after D); written
+    // over the header's alias H.
+    const char* unless = nullptr;
 };
+
+// An entry document goes with the dates up to D only when none of its lines entered stock after D: an
+// import file invoiced before the date whose goods came in after it is part of the stock after D, which
+// the opening inventory at D does not hold. Written over an entry header E.
+#define VORTA_ENTRY_PURGED                                                                                   \
+    "E.DATE_FACT <= :D AND NOT EXISTS (SELECT 1 FROM ENTREES K WHERE K.ID_ENTETE = E.ID_ENT_ENT AND "        \
+    "K.DATE_ENTREE > :D)"
 
 const std::vector<PurgedDocument>& purgedDocuments()
 {
@@ -112,7 +121,8 @@ const std::vector<PurgedDocument>& purgedDocuments()
          "ID_ENT_ENT",
          "DATE_FACT",
          {{"ENTREES", "ID_ENTETE"}, {"FACT_DD_JOINTE", "ID_DD"}},
-         "DATE_ENTREE"},
+         "DATE_ENTREE",
+         "EXISTS (SELECT 1 FROM ENTREES K WHERE K.ID_ENTETE = H.ID_ENT_ENT AND K.DATE_ENTREE > :D)"},
         {"ENTETE_TRANSFERT", "ID_ENTETE", "DATE_PIECE", {{"LIGNES_TRANSFERT", "ID_ENTETE"}}, "DATE_PIECE"},
         {"ENTET_BC_C", "ID_ENT_BC_C", "DATE_BC", {{"BC_C", "ID_ENTET"}}, "DATE_BC"},
         {"ENTET_BC_F", "ID_ENT_BD_F", "DATE_BC", {{"BC_F", "ID_ENTET"}}, "DATE_BC"},
@@ -125,7 +135,7 @@ const std::vector<PurgedDocument>& purgedDocuments()
          "DATE_FACT",
          {},
          nullptr,
-         "EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE E.ID_ENT_ENT = FACT_DD_JOINTE.ID_DD)"},
+         "EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE E.ID_ENT_ENT = H.ID_DD)"},
         {"DEPENSES", "ID_DEP", "DATE_DEP", {}},
         {"RECETTES", "ID_REC", "DATE_REC", {}},
         {"REGL_TIERS", "ID_REGL", "DATE_REGT", {}},
@@ -139,11 +149,12 @@ const std::vector<PurgedDocument>& purgedDocuments()
 const std::vector<std::pair<int, const char*>>& archivedRecords()
 {
     static const std::vector<std::pair<int, const char*>> records{
-        {1, "SELECT ID_ENT_ENT FROM ENTETE_ENTREES WHERE DATE_FACT <= :D"},
-        {2, "SELECT ID_ENT_ENT FROM ENTETE_ENTREES WHERE DATE_FACT <= :D"},
-        {3, "SELECT ID_FACT FROM FACT_DD_JOINTE F WHERE NOT EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE "
-            "E.ID_ENT_ENT = F.ID_DD AND E.DATE_FACT > :D) AND (F.DATE_FACT <= :D OR EXISTS (SELECT 1 FROM "
-            "ENTETE_ENTREES E WHERE E.ID_ENT_ENT = F.ID_DD AND E.DATE_FACT <= :D))"},
+        {1, "SELECT E.ID_ENT_ENT FROM ENTETE_ENTREES E WHERE " VORTA_ENTRY_PURGED},
+        {2, "SELECT E.ID_ENT_ENT FROM ENTETE_ENTREES E WHERE " VORTA_ENTRY_PURGED},
+        // An attached invoice goes with its purged import file, or alone by its date.
+        {3, "SELECT F.ID_FACT FROM FACT_DD_JOINTE F WHERE EXISTS (SELECT 1 FROM ENTETE_ENTREES E WHERE "
+            "E.ID_ENT_ENT = F.ID_DD AND " VORTA_ENTRY_PURGED ") OR (F.DATE_FACT <= :D AND NOT EXISTS "
+            "(SELECT 1 FROM ENTETE_ENTREES E WHERE E.ID_ENT_ENT = F.ID_DD))"},
         {4, "SELECT ID_REGL FROM REGL_TIERS WHERE DATE_REGT <= :D"},
         {5, "SELECT ID_REC FROM RECETTES WHERE DATE_REC <= :D"},
         {6, "SELECT ID_DEP FROM DEPENSES WHERE DATE_DEP <= :D"},
@@ -255,16 +266,18 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
                        atD);
         db::executeSql(tr,
                        QStringLiteral("UPDATE NUM_SERIES SET ID_ENTREE = NULL WHERE ID_ENTREE IN (SELECT "
-                                      "ID_ENT_ENT FROM ENTETE_ENTREES WHERE DATE_FACT <= :D)"),
+                                      "E.ID_ENT_ENT FROM ENTETE_ENTREES E WHERE " VORTA_ENTRY_PURGED ")"),
                        atD);
         for (const PurgedDocument& doc : purgedDocuments()) {
             const QString header = QLatin1String(doc.header);
             for (size_t i = 0; i < doc.lines.size(); ++i) {
                 const QString table = QLatin1String(doc.lines[i].first);
                 const QString column = QLatin1String(doc.lines[i].second);
-                QString sql =
-                    QStringLiteral("DELETE FROM %1 L WHERE L.%2 IN (SELECT H.%3 FROM %4 H WHERE H.%5 <= :D)")
-                        .arg(table, column, QLatin1String(doc.key), header, QLatin1String(doc.date));
+                QString sql = QStringLiteral(
+                                  "DELETE FROM %1 L WHERE L.%2 IN (SELECT H.%3 FROM %4 H WHERE H.%5 <= :D%6)")
+                                  .arg(table, column, QLatin1String(doc.key), header, QLatin1String(doc.date),
+                                       doc.unless ? QStringLiteral(" AND NOT ") + QLatin1String(doc.unless)
+                                                  : QString());
                 // Lines of the first table left without a header go by their own date.
                 if (i == 0 && doc.lineDate)
                     sql += QStringLiteral(
@@ -272,7 +285,7 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
                                .arg(QLatin1String(doc.lineDate), header, QLatin1String(doc.key), column);
                 db::executeSql(tr, sql, atD);
             }
-            db::Query del(tr, QStringLiteral("DELETE FROM %1 WHERE %2 <= :D%3")
+            db::Query del(tr, QStringLiteral("DELETE FROM %1 H WHERE H.%2 <= :D%3")
                                   .arg(header, QLatin1String(doc.date),
                                        doc.unless ? QStringLiteral(" AND NOT ") + QLatin1String(doc.unless)
                                                   : QString()));

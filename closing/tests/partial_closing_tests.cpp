@@ -195,6 +195,39 @@ TEST_F(PartialClosing, KeepsBothBalancesOfAPartyThatIsBoth)
     }
 }
 
+// An import file invoiced before the date whose goods entered stock after it stays whole, with its
+// attached invoice and its archived page: the stock after the date holds its goods, which the opening
+// inventory at the date does not.
+TEST_F(PartialClosing, KeepsAnEntryWhoseGoodsCameInAfterTheDate)
+{
+    {
+        db::Transaction tr(year);
+        StockDocuments docs(tr);
+        const int file =
+            docs.purchase(QDate(2026, 6, 19), 55, Money::fromInt(640), 1, 1, QStringLiteral("EXP"));
+        db::executeSql(tr,
+                       QStringLiteral("UPDATE ENTREES SET DATE_ENTREE = '2026-07-11' WHERE ID_ENTETE = :H"),
+                       {{QStringLiteral("H"), file}});
+        db::executeSql(
+            tr,
+            QStringLiteral("INSERT INTO FACT_DD_JOINTE (ID_FACT, ID_DD, DATE_FACT) VALUES (9901, :H, "
+                           "'2026-06-20')"),
+            {{QStringLiteral("H"), file}});
+        db::executeSql(
+            tr, QStringLiteral("INSERT INTO ARCHIVES (ID_ARCHIVE, ID_CAT, ID_PIECE) VALUES (9902, 1, :H)"),
+            {{QStringLiteral("H"), file}});
+        tr.commit();
+    }
+    const PartialClosingFigures before = partialClosingFiguresOf(year);
+    const closing::PartialClosingResult done = closing::closeUpTo(year, {QDate(2026, 6, 30)});
+    EXPECT_EQ(partialClosingFiguresOf(year), before);
+    EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM ENTETE_ENTREES WHERE DATE_FACT <= '2026-06-30'"), 1);
+    EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM ENTREES WHERE DATE_ENTREE = '2026-07-11'"), 1);
+    EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM FACT_DD_JOINTE WHERE ID_FACT = 9901"), 1);
+    EXPECT_EQ(countIn(year, "SELECT COUNT(*) FROM ARCHIVES WHERE ID_ARCHIVE = 9902"), 1);
+    EXPECT_FALSE(done.archivePages.contains(9902));
+}
+
 TEST_F(PartialClosing, LeavesTheYearAsItWasWhenItCannotGoThrough)
 {
     const PartialClosingFigures before = partialClosingFiguresOf(year);
