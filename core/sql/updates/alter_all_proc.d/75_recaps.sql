@@ -348,7 +348,35 @@ END^
 -- Consumption by article kind or origin
 -- ====================================================================================================
 -- The consumption of the period per article, its rows of every wholesale and supply-and-fit flag
--- added together; COUT is the value over the quantity (0 when the quantity nets to nothing).
+-- added together; COUT is the value over the quantity (0 when the quantity nets to nothing). NATURE
+-- keeps one article kind (MATIERE), IMPORTE the imported articles (1) or the local ones (0, an article
+-- whose origin was never set counting as local); NULL keeps them all.
+CREATE OR ALTER PROCEDURE CONSOMMATION_ARTICLES (
+    D1 DATE,
+    D2 DATE,
+    NATURE INTEGER,
+    IMPORTE SMALLINT)
+RETURNS (
+    ARTICLE VARCHAR(128),
+    COUT NUMERIC(18,2),
+    QTE NUMERIC(18,6),
+    VALEUR NUMERIC(18,2))
+AS
+BEGIN
+    FOR SELECT MAX(ARTICLE), SUM(QTE), SUM(VALEUR)
+          FROM CONSOMMATION_ALL(:D1, :D2)
+         WHERE ID_ART IS NOT NULL AND (:NATURE IS NULL OR MATIERE = :NATURE)
+           AND (:IMPORTE IS NULL OR IIF(IMPORT = 1, 1, 0) = :IMPORTE)
+         GROUP BY ID_ART
+         ORDER BY 1
+          INTO :ARTICLE, :QTE, :VALEUR
+    DO
+    BEGIN
+        COUT = IIF(QTE = 0, 0, VALEUR / QTE);
+        SUSPEND;
+    END
+END^
+
 CREATE OR ALTER PROCEDURE CONSOMMATION (
     NATURE INTEGER,
     D1 DATE,
@@ -360,17 +388,10 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
-    FOR SELECT MAX(ARTICLE), SUM(QTE), SUM(VALEUR)
-          FROM CONSOMMATION_ALL(:D1, :D2)
-         WHERE ID_ART IS NOT NULL AND MATIERE = :NATURE
-         GROUP BY ID_ART
-         ORDER BY 1
-          INTO :ARTICLE, :QTE, :VALEUR
+    FOR SELECT ARTICLE, COUT, QTE, VALEUR FROM CONSOMMATION_ARTICLES(:D1, :D2, :NATURE, NULL)
+          INTO :ARTICLE, :COUT, :QTE, :VALEUR
     DO
-    BEGIN
-        COUT = IIF(QTE = 0, 0, VALEUR / QTE);
         SUSPEND;
-    END
 END^
 
 CREATE OR ALTER PROCEDURE CONSOMMATION_IMPORT (
@@ -383,20 +404,12 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
-    FOR SELECT MAX(ARTICLE), SUM(QTE), SUM(VALEUR)
-          FROM CONSOMMATION_ALL(:D1, :D2)
-         WHERE ID_ART IS NOT NULL AND IMPORT = 1
-         GROUP BY ID_ART
-         ORDER BY 1
-          INTO :ARTICLE, :QTE, :VALEUR
+    FOR SELECT ARTICLE, COUT, QTE, VALEUR FROM CONSOMMATION_ARTICLES(:D1, :D2, NULL, 1)
+          INTO :ARTICLE, :COUT, :QTE, :VALEUR
     DO
-    BEGIN
-        COUT = IIF(QTE = 0, 0, VALEUR / QTE);
         SUSPEND;
-    END
 END^
 
--- An article whose origin was never set counts as local.
 CREATE OR ALTER PROCEDURE CONSOMMATION_LOCAL (
     D1 DATE,
     D2 DATE)
@@ -407,17 +420,10 @@ RETURNS (
     VALEUR NUMERIC(18,2))
 AS
 BEGIN
-    FOR SELECT MAX(ARTICLE), SUM(QTE), SUM(VALEUR)
-          FROM CONSOMMATION_ALL(:D1, :D2)
-         WHERE ID_ART IS NOT NULL AND COALESCE(IMPORT, 0) <> 1
-         GROUP BY ID_ART
-         ORDER BY 1
-          INTO :ARTICLE, :QTE, :VALEUR
+    FOR SELECT ARTICLE, COUT, QTE, VALEUR FROM CONSOMMATION_ARTICLES(:D1, :D2, NULL, 0)
+          INTO :ARTICLE, :COUT, :QTE, :VALEUR
     DO
-    BEGIN
-        COUT = IIF(QTE = 0, 0, VALEUR / QTE);
         SUSPEND;
-    END
 END^
 
 SET TERM ; ^
