@@ -66,6 +66,25 @@ void applyAccountsToAllArticles(db::Transaction& tr, const Accounts& acc)
     db::executeSql(tr, "UPDATE ARTICLES SET CPTE_VENTE = :C", {{"C", acc.sales}});
 }
 
+OwnArticleSave::OwnArticleSave(TDM& dm) : m_dm(dm)
+{
+    data::Dataset& articles = dm.ARTICLES();
+    m_own.emplace(dm.VORTA);
+    articles.setTransaction(*m_own);
+    m_committed = articles.afterPost.add([this](data::Dataset&) { m_own->commitRetaining(); });
+}
+
+OwnArticleSave::~OwnArticleSave()
+{
+    data::Dataset& articles = m_dm.ARTICLES();
+    articles.afterPost.remove(m_committed);
+    try {
+        articles.setTransaction(m_dm.TR_VORTA);
+        articles.open();
+    } catch (...) {
+    }
+}
+
 void putArticleIntoLine(TDM& dm, int mode, const QVariant& articleKey)
 {
     struct Target

@@ -5,6 +5,9 @@
 #include "core/db/database.h"
 #include "masterdata/pricing.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace vorta {
 class TDM;
 }
@@ -41,6 +44,26 @@ void applyAccountsToAllArticles(db::Transaction& tr, const Accounts& accounts);
 // (`LIGNES_BC_F.ID_ART`). A line is appended first unless one is being edited or inserted; the
 // line is left pending for the caller. Throws std::invalid_argument for another mode.
 void putArticleIntoLine(TDM& dm, int mode, const QVariant& articleKey);
+
+// A quick article created from a document is kept whatever becomes of the document: while the guard
+// lives, `ARTICLES` runs on a transaction of its own, committed the moment the article is posted (before
+// the form puts it into the line, whose rules read it in the session's read-committed transaction), so
+// that the document's pending lines are neither published with it nor given up with it. Destroyed, the
+// guard puts `ARTICLES` back on the session's transaction and reopens it. The dataset is closed
+// when the guard is taken.
+class OwnArticleSave
+{
+public:
+    explicit OwnArticleSave(TDM& dm);
+    ~OwnArticleSave();
+    OwnArticleSave(const OwnArticleSave&) = delete;
+    OwnArticleSave& operator=(const OwnArticleSave&) = delete;
+
+private:
+    TDM& m_dm;
+    std::optional<db::Transaction> m_own;
+    std::uint64_t m_committed = 0;
+};
 
 inline constexpr auto kAskFamilyOnLines =
     "Mettre à jour la famille de produit pour les achats et les ventes?";

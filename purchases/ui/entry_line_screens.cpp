@@ -1,9 +1,9 @@
 #include "purchases/ui/entry_line_screens.h"
 
 #include "core/commands/rights.h"
-#include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "masterdata/article_service.h"
 #include "masterdata/rights.h"
 #include "ui_common/screen.h"
 
@@ -60,35 +60,9 @@ bool createLineArticle(widgets::Screen& entry, const PurchaseScreenContext& cont
     TDM& dm = entry.dm();
     entry.guarded([&] {
         Dataset& articles = dm.ARTICLES();
-        // An article kept whatever becomes of the document is saved by a transaction of its own: the
-        // document's pending lines stay pending, to be saved or given up by the document alone. It is
-        // committed as soon as it is posted, before the form puts it into the line, whose rules read
-        // the article in the session's (read-committed) transaction.
-        std::optional<db::Transaction> own;
-        data::Event<Dataset&>::Id committed = 0;
-        struct BackOnSession
-        {
-            Dataset& articles;
-            db::Transaction& session;
-            std::optional<db::Transaction>& own;
-            data::Event<Dataset&>::Id& committed;
-            ~BackOnSession()
-            {
-                if (!own)
-                    return;
-                articles.afterPost.remove(committed);
-                try {
-                    articles.setTransaction(session);
-                    articles.open();
-                } catch (...) {
-                }
-            }
-        } backOnSession{articles, dm.TR_VORTA, own, committed};
-        if (values.ownSave) {
-            own.emplace(dm.VORTA);
-            articles.setTransaction(*own);
-            committed = articles.afterPost.add([&own](Dataset&) { own->commitRetaining(); });
-        }
+        std::optional<masterdata::OwnArticleSave> ownSave;
+        if (values.ownSave)
+            ownSave.emplace(dm);
         documents::opened(articles);
         articles.append();
         articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
