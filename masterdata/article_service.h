@@ -6,7 +6,8 @@
 #include "masterdata/pricing.h"
 
 #include <cstdint>
-#include <optional>
+#include <initializer_list>
+#include <vector>
 
 namespace vorta {
 class TDM;
@@ -45,12 +46,32 @@ void applyAccountsToAllArticles(db::Transaction& tr, const Accounts& accounts);
 // line is left pending for the caller. Throws std::invalid_argument for another mode.
 void putArticleIntoLine(TDM& dm, int mode, const QVariant& articleKey);
 
-// A quick article created from a document is kept whatever becomes of the document: while the guard
-// lives, `ARTICLES` runs on a transaction of its own, committed the moment the article is posted (before
-// the form puts it into the line, whose rules read it in the session's read-committed transaction), so
-// that the document's pending lines are neither published with it nor given up with it. Destroyed, the
-// guard puts `ARTICLES` back on the session's transaction and reopens it. The dataset is closed
-// when the guard is taken.
+// Shared datasets of the data module moved onto a transaction of their own while the guard lives, so
+// that a master-data step taken from inside another screen (a quick article, a customer added through
+// "+") commits and rolls back its own rows only, never the pending edits of the screen beneath. A
+// dataset open when the guard is taken is reopened on the new transaction on the row it was on, and
+// put back on the session's transaction the same way when the guard goes. A dataset being edited is
+// left on the session's transaction (its pending row is not this guard's to drop). The new
+// transaction reads what is committed, as the session's does.
+class OwnTransaction
+{
+public:
+    OwnTransaction(TDM& dm, std::initializer_list<data::Dataset*> datasets);
+    ~OwnTransaction();
+    OwnTransaction(const OwnTransaction&) = delete;
+    OwnTransaction& operator=(const OwnTransaction&) = delete;
+    db::Transaction& transaction() { return m_own; }
+
+private:
+    TDM& m_dm;
+    db::Transaction m_own;
+    std::vector<data::Dataset*> m_moved;
+};
+
+// A quick article created from a document is kept whatever becomes of the document: `ARTICLES` runs on
+// a transaction of its own, committed the moment the article is posted (before the form puts it into
+// the line, whose rules read it in the session's read-committed transaction), so that the document's
+// pending lines are neither published with it nor given up with it.
 class OwnArticleSave
 {
 public:
@@ -61,7 +82,7 @@ public:
 
 private:
     TDM& m_dm;
-    std::optional<db::Transaction> m_own;
+    OwnTransaction m_own;
     std::uint64_t m_committed = 0;
 };
 
