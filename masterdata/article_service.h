@@ -5,6 +5,10 @@
 #include "core/db/database.h"
 #include "masterdata/pricing.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
 namespace vorta {
 class TDM;
 }
@@ -41,6 +45,46 @@ void applyAccountsToAllArticles(db::Transaction& tr, const Accounts& accounts);
 // (`LIGNES_BC_F.ID_ART`). A line is appended first unless one is being edited or inserted; the
 // line is left pending for the caller. Throws std::invalid_argument for another mode.
 void putArticleIntoLine(TDM& dm, int mode, const QVariant& articleKey);
+
+// Shared datasets of the data module moved onto a transaction of their own while the guard lives, so
+// that a master-data step taken from inside another screen (a quick article, a customer added through
+// "+") commits and rolls back its own rows only, never the pending edits of the screen beneath. A
+// dataset open when the guard is taken is reopened on the new transaction on the row it was on, and
+// put back on the session's transaction the same way when the guard goes. A dataset being edited is
+// left on the session's transaction (its pending row is not this guard's to drop). The new
+// transaction reads what is committed, as the session's does.
+class OwnTransaction
+{
+public:
+    OwnTransaction(TDM& dm, std::initializer_list<data::Dataset*> datasets);
+    ~OwnTransaction();
+    OwnTransaction(const OwnTransaction&) = delete;
+    OwnTransaction& operator=(const OwnTransaction&) = delete;
+    db::Transaction& transaction() { return m_own; }
+
+private:
+    TDM& m_dm;
+    db::Transaction m_own;
+    std::vector<data::Dataset*> m_moved;
+};
+
+// A quick article created from a document is kept whatever becomes of the document: `ARTICLES` runs on
+// a transaction of its own, committed the moment the article is posted (before the form puts it into
+// the line, whose rules read it in the session's read-committed transaction), so that the document's
+// pending lines are neither published with it nor given up with it.
+class OwnArticleSave
+{
+public:
+    explicit OwnArticleSave(TDM& dm);
+    ~OwnArticleSave();
+    OwnArticleSave(const OwnArticleSave&) = delete;
+    OwnArticleSave& operator=(const OwnArticleSave&) = delete;
+
+private:
+    TDM& m_dm;
+    OwnTransaction m_own;
+    std::uint64_t m_committed = 0;
+};
 
 inline constexpr auto kAskFamilyOnLines =
     "Mettre à jour la famille de produit pour les achats et les ventes?";

@@ -53,7 +53,7 @@ void enterSerialNumber(TDM& dm, UserInteraction& ui, const QString& typed)
         db::executeSql(
             line.transaction(), "UPDATE NUM_SERIES SET ID_SORTIE = :ID_SORTIE WHERE ID_NUM = :ID_NUM",
             {{"ID_SORTIE", document}, {"ID_NUM", all.valueAt(*known, all.field("ID_NUM").index())}});
-        line.transaction().commitRetaining();
+        // The number goes out with the document: saved by its "Valider", given back by its "Annuler".
         line.reopen();
         all.reopen();
         return;

@@ -231,10 +231,10 @@ void TicketRegister::lockClicked(qint64 id, bool onLockColumn, bool mayUnlock)
     list.doubleClick(onLockColumn);
 }
 
-void TicketRegister::changeGivenUp(qint64 id)
+void TicketRegister::changeGivenUp(qint64 id, WeighedTares& tares)
 {
     // The tare a weighing wrote to the truck goes with the change.
-    m_dm.TR_VORTA.rollbackRetaining();
+    tares.putBack(m_dm.VORTA);
     data::Dataset& h = openTicket(m_dm, id);
     if (!documents::hasCurrentRow(h))
         return;

@@ -7,6 +7,7 @@
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
 #include "documents/check_result.h"
+#include "weighbridge/truck_tare.h"
 
 #include <QDate>
 #include <QVariant>
@@ -92,9 +93,9 @@ public:
     // Double click on the list: on the lock column a user who may unlock switches the lock, anyone
     // else is told "Document verouillé"; an unlocked ticket is locked in every other case.
     void lockClicked(qint64 id, bool onLockColumn, bool mayUnlock);
-    // "Annuller" of a modification: what the entry wrote since the last commit is undone, and the
-    // ticket is locked again and committed.
-    void changeGivenUp(qint64 id);
+    // "Annuller" of a modification: the tares its weighing wrote to trucks are put back, and the ticket
+    // is locked again and committed.
+    void changeGivenUp(qint64 id, WeighedTares& tares);
     // "Modifier" may open the ticket: it is not locked.
     bool isUnlocked(qint64 id);
 

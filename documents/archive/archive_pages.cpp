@@ -2,7 +2,7 @@
 
 #include "core/common/replacing_file.h"
 #include "core/dataset/dataset.h"
-#include "core/db/savepoint.h"
+#include "core/db/database.h"
 #include "core/settings/path_builder.h"
 
 #include <QDir>
@@ -127,8 +127,6 @@ QList<qint64> ArchivePages::file(PageSource& source, const std::function<void(in
     QList<qint64> keys;
     std::vector<std::unique_ptr<ReplacingFile>> pending;
     QStringList placed;
-    db::Transaction& tr = m_archives.transaction();
-    bool committing = false;
     try {
         QString folder;
         try {
@@ -139,17 +137,23 @@ QList<qint64> ArchivePages::file(PageSource& source, const std::function<void(in
         if (!QDir().mkpath(folder))
             throw ArchiveError(QStringLiteral("Le dossier des archives « %1 » ne peut être créé.")
                                    .arg(QDir::toNativeSeparators(folder)));
-        db::Savepoint savepoint(tr, QStringLiteral("ARCHIVE_PAGES"));
+        // The pages are durable the moment they are filed, whatever the screen beneath does with the
+        // record it is typing: their rows go through a transaction of their own, so that filing never
+        // commits (nor a failure rolls back) the session's pending edits. ARCHIVES has no key to the
+        // records it names, so a row for a record still uncommitted waits on nothing.
+        db::Transaction own(m_archives.transaction().database());
         for (int i = 0; i < source.pageCount(); ++i) {
             // Each page is drawn and written before the next one is read, so only one is in memory.
             const QImage page = source.page(i);
             if (page.isNull())
                 throw ArchiveError(QStringLiteral("La page %1 du document est vide.").arg(i + 1));
-            m_archives.append();
-            const qint64 key = m_archives.field(QStringLiteral("ID_ARCHIVE")).asInt();
-            m_archives.field(QStringLiteral("ID_PIECE")).setValue(m_piece);
-            m_archives.field(QStringLiteral("ID_CAT")).setValue(m_category);
-            m_archives.post();
+            const qint64 key = db::nextGeneratorValue(own, QStringLiteral("ARCHIVES_ID_ARCHIVE_GEN"));
+            db::executeSql(own,
+                           QStringLiteral("insert into ARCHIVES (ID_ARCHIVE, ID_PIECE, ID_CAT) "
+                                          "values (:ID, :PIECE, :CAT)"),
+                           {{QStringLiteral("ID"), key},
+                            {QStringLiteral("PIECE"), m_piece},
+                            {QStringLiteral("CAT"), m_category}});
             auto target = std::make_unique<ReplacingFile>(pagePath(key));
             writeArchivedPage(page, *target);
             pending.push_back(std::move(target));
@@ -161,22 +165,21 @@ QList<qint64> ArchivePages::file(PageSource& source, const std::function<void(in
             f->commit();
             placed.append(f->target());
         }
-        savepoint.release();
-        committing = true;
-        tr.commitRetaining();
+        own.commit();
     } catch (...) {
-        // The rows went back with the savepoint (or were never committed); their files go too.
+        // The rows went back with their transaction; their files go too.
         for (const QString& path : placed)
             QFile::remove(path);
         pending.clear();
-        if (committing && tr.isActive())
-            tr.rollbackRetaining();
         try {
             open(m_category, m_piece);
         } catch (...) {
         }
         rethrowAsArchiveError();
     }
+    // The data module's transaction reads committed rows at each statement: reopened, it lists them.
+    open(m_category, m_piece);
+    m_archives.locate(QStringLiteral("ID_ARCHIVE"), keys.constLast());
     return keys;
 }
 
@@ -186,16 +189,25 @@ void ArchivePages::removeCurrent()
         throw ArchiveError(QStringLiteral("Aucune page à supprimer."));
     const qint64 key = m_archives.field(QStringLiteral("ID_ARCHIVE")).asInt();
     const QString path = pagePath(key);
-    db::Transaction& tr = m_archives.transaction();
+    // The page after the deleted one becomes current, or the one before when it was the last.
+    QVariant next;
+    m_archives.fetchAll();
+    const int at = m_archives.recNo();
+    if (at + 1 < m_archives.recordCount() || at > 0) {
+        m_archives.moveTo(at + 1 < m_archives.recordCount() ? at + 1 : at - 1);
+        next = m_archives.field(QStringLiteral("ID_ARCHIVE")).value();
+        m_archives.moveTo(at);
+    }
     try {
-        db::Savepoint savepoint(tr, QStringLiteral("ARCHIVE_PAGE_DELETE"));
-        m_archives.remove();
+        // As filing: the row goes in a transaction of its own, never with the session's pending edits.
+        db::Transaction own(m_archives.transaction().database());
+        db::executeSql(own, QStringLiteral("delete from ARCHIVES where ID_ARCHIVE = :ID"),
+                       {{QStringLiteral("ID"), key}});
         QFile page(path);
         if (page.exists() && !page.remove())
             throw ArchiveError(QStringLiteral("Le fichier « %1 » ne peut être supprimé : %2.")
                                    .arg(QDir::toNativeSeparators(path), page.errorString()));
-        savepoint.release();
-        tr.commitRetaining();
+        own.commit();
     } catch (...) {
         try {
             open(m_category, m_piece);
@@ -204,6 +216,9 @@ void ArchivePages::removeCurrent()
         }
         rethrowAsArchiveError();
     }
+    open(m_category, m_piece);
+    if (!next.isNull())
+        m_archives.locate(QStringLiteral("ID_ARCHIVE"), next);
 }
 
 } // namespace vorta::archive

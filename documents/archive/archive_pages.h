@@ -61,7 +61,9 @@ inline constexpr int kArchiveDpi = 300;
 class ArchivePages
 {
 public:
-    // `archives` is the data module's ARCHIVES dataset (its default transaction).
+    // `archives` is the data module's ARCHIVES dataset, which lists the pages; filing and deleting write
+    // through a transaction of their own on its attachment, committed at once, so that they never
+    // commit or roll back what the session holds pending.
     ArchivePages(data::Dataset& archives, ArchivePlace place);
 
     data::Dataset& dataset() const { return m_archives; }

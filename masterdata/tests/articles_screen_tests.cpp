@@ -37,6 +37,19 @@ protected:
 
 } // namespace
 
+// Opened through "+" from a document being typed, the article list gives up its own edits only.
+TEST_F(ArticleScreen, GivingUpTheListKeepsTheEditsOfTheScreenBeneath)
+{
+    exec("UPDATE CLIENTS SET DENOMINATION = 'EN COURS' WHERE ID_CLIENT = 1"); // the document's pending edit
+    auto s = open();
+    s->AJOUTERClick();
+    typeInto(s->box("REF"), "ABANDON-1");
+    s->annulerClick();
+    EXPECT_EQ(value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 1").toString(), "EN COURS")
+        << "the edit beneath is still pending";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE REF = 'ABANDON-1'"), 0);
+}
+
 TEST_F(ArticleScreen, NewArticleWithItsDefaultsAndAMarginTypedOverTheRate)
 {
     auto s = open();

@@ -69,6 +69,29 @@ TEST_F(ThirdPartyScreen, NewCustomerTakesTheProposedCodeAndWhatIsTyped)
     EXPECT_GT(value("SELECT ID_CLIENT " + where).toInt(), 5);
 }
 
+// The list opened through "+" from a document being typed gives up its own edits only: "Annuler" and
+// Escape leave the document's pending rows pending.
+TEST_F(ThirdPartyScreen, GivingUpTheListKeepsTheEditsOfTheScreenBeneath)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Annuler");
+        exec("UPDATE ARTICLES SET DESIGNATION = 'EN COURS' WHERE ID_ART = 1"); // the document's pending edit
+        auto s = open(kCustomers);
+        s->AJOUTERClick();
+        typeInto(s->box("CODE"), "C0009");
+        typeInto(s->box("DENOMINATION"), "Abandon");
+        if (escape)
+            QTest::keyClick(s.get(), Qt::Key_Escape);
+        else
+            s->AnnulerClick();
+        EXPECT_EQ(value("SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = 1").toString(), "EN COURS")
+            << "the edit beneath is still pending";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTS WHERE CODE = 'C0009'"), 0);
+        s.reset();
+        dm->TR_VORTA.rollbackRetaining();
+    }
+}
+
 TEST_F(ThirdPartyScreen, AUsedCodeIsRefusedOnValiderWithTheFocusBackOnTheCode)
 {
     auto s = open(kCustomers);

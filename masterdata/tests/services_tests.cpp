@@ -340,6 +340,46 @@ TEST_F(SerialNumbers, ExitLineTakesKnownNumbersOfItsArticleAndAsksForUnknownOnes
     s.setFlag(data::DatasetFlag::EntrySerials, false);
 }
 
+// A serial number taken by an exit line goes out with the document being typed: nothing is committed
+// by it, neither the number nor the document's pending header and lines.
+TEST_F(SerialNumbers, AKnownNumberTakenByALineCommitsNothing)
+{
+    exec("INSERT INTO NUM_SERIES (ID_NUM, ID_ARTICLE, NUM_SERIE, ID_ENTREE) VALUES (100, 1, 'SN-A', 9)");
+    dm->TR_VORTA.commitRetaining();
+    exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE) VALUES (50, 2)");
+    exec("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, ID_ARTICLE, QUANTITE) VALUES (1, 50, 1, 5)");
+    Dataset& head = dm->ENTET_SORTIES();
+    head.setSqlLine(1, "where ID_ENT_SORT = 50");
+    for (int l = 2; l <= 5; ++l)
+        head.setSqlLine(l, "");
+    head.open();
+    Dataset& line = dm->SORTIES();
+    line.setParam("ID", 50);
+    line.open();
+    Dataset& s = dm->ds("NUM_SERIES");
+    s.setFlag(data::DatasetFlag::SalesSerials);
+    s.setSqlLine(1, "where ID_SORTIE = :ID_SORTIE");
+    s.setSqlLine(2, "");
+    s.setSqlLine(3, "");
+    s.setParam("ID_SORTIE", 50);
+    s.open();
+    dm->ds("ALL_SERIES").open();
+    enterSerialNumber(*dm, ui, "SN-A");
+    EXPECT_EQ(s.recordCount(), 1) << "the line lists the number it took";
+    const QString company = dm->VORTA.databaseName();
+    EXPECT_EQ(
+        vorta::test::committedValue(company, "SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 50")
+            .toInt(),
+        0)
+        << "the document being typed is not committed by its serial number";
+    EXPECT_TRUE(
+        vorta::test::committedValue(company, "SELECT ID_SORTIE FROM NUM_SERIES WHERE ID_NUM = 100").isNull());
+    dm->TR_VORTA.rollbackRetaining(); // the document given up
+    EXPECT_TRUE(value("SELECT ID_SORTIE FROM NUM_SERIES WHERE ID_NUM = 100").isNull())
+        << "the number is free again";
+    s.setFlag(data::DatasetFlag::SalesSerials, false);
+}
+
 using CatalogueCopy = test::MasterDataFixture;
 
 TEST_F(CatalogueCopy, CopyReplacesTheCatalogueOnYesAndRestoresItOnNo)

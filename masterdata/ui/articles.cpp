@@ -48,6 +48,11 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : Screen(dm, ui, rights, parent)
 {
+    try {
+        m_ownEdits = std::make_unique<OwnEdits>(dm.TR_VORTA);
+    } catch (const std::exception&) {
+        // No company database yet: nothing of anyone's to keep apart.
+    }
     setWindowTitle(QStringLiteral("Liste des articles"));
     data::Dataset& a = dm.ARTICLES();
     m_binder = new DataBinder(a, ui, this);
@@ -353,7 +358,7 @@ void TARTICLES::MODIFIERClick()
 void TARTICLES::saveAndCommit()
 {
     articles().post();
-    m_dm.TR_VORTA.commitRetaining();
+    commitOwn();
 }
 
 void TARTICLES::validerClick()
@@ -375,7 +380,7 @@ void TARTICLES::validerClick()
 void TARTICLES::annulerClick()
 {
     articles().cancel();
-    guarded([this] { m_dm.TR_VORTA.rollbackRetaining(); });
+    guarded([this] { giveUpOwn(); });
 }
 
 void TARTICLES::fermerClick()
@@ -397,7 +402,7 @@ void TARTICLES::fermerClick()
 void TARTICLES::escapePressed()
 {
     articles().cancel();
-    guarded([this] { m_dm.TR_VORTA.rollbackRetaining(); });
+    guarded([this] { giveUpOwn(); });
     reject();
 }
 
@@ -407,7 +412,7 @@ void TARTICLES::SUPPRIMERClick()
         return;
     guarded([this] {
         articles().remove();
-        m_dm.TR_VORTA.commitRetaining();
+        commitOwn();
         articles().reopen();
     });
 }
@@ -424,7 +429,7 @@ void TARTICLES::BitBtn1Click()
         applyAccountsToAllArticles(m_dm.TR_VORTA,
                                    {a.field("CPTE_ACHAT").asString(), a.field("CPTE_STOCK").asString(),
                                     a.field("CPTE_CONSOM").asString(), a.field("CPTE_VENTE").asString()});
-        m_dm.TR_VORTA.commitRetaining();
+        commitOwn();
         a.reopen();
     });
 }
@@ -498,6 +503,21 @@ void TARTICLES::Importerdepuisunautredossier1Click()
 {
     if (runCompanyCopy(*this, m_chooseOtherCompany, CopyKind::Articles, 0))
         dm().ARTICLES().reopen();
+}
+
+void TARTICLES::commitOwn()
+{
+    m_dm.TR_VORTA.commitRetaining();
+    if (m_ownEdits)
+        m_ownEdits->committed();
+}
+
+void TARTICLES::giveUpOwn()
+{
+    if (m_ownEdits)
+        m_ownEdits->giveUp();
+    else
+        m_dm.TR_VORTA.rollbackRetaining();
 }
 
 } // namespace vorta::masterdata::ui

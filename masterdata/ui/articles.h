@@ -3,6 +3,7 @@
 // the lists the form looks up (`CODE_TVA`, `MARQUES`, `UNITES`, `FAMILLES_ARTICLES`) and
 // `ARTICLES`; when the screen closes, the current article is the one last edited or chosen.
 #include "masterdata/company_copy.h"
+#include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/filter_row.h"
@@ -84,6 +85,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The list's own saves and "Annuler": opened through "+" from a document being typed, it gives up
+    // what it wrote itself and nothing of the document's pending edits.
+    void commitOwn();
+    void giveUpOwn();
+    std::unique_ptr<OwnEdits> m_ownEdits;
     data::Dataset& articles() const;
     bool listEmpty() const;
     void focusRef();

@@ -49,6 +49,11 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 TCLIENTS::TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : Screen(dm, ui, rights, parent)
 {
+    try {
+        m_ownEdits = std::make_unique<OwnEdits>(dm.TR_VORTA);
+    } catch (const std::exception&) {
+        // No company database yet: nothing of anyone's to keep apart.
+    }
     data::Dataset& c = dm.CLIENTS();
     m_binder = new DataBinder(c, ui, this);
     auto* outer = new QVBoxLayout(this);
@@ -353,7 +358,7 @@ void TCLIENTS::supprimerClick()
         return;
     guarded([this] {
         clients().remove();
-        m_dm.TR_VORTA.commitRetaining();
+        commitOwn();
         clients().reopen();
     });
 }
@@ -383,7 +388,7 @@ void TCLIENTS::ValiderClick()
             saved = clients().isEditing();
             if (saved)
                 clients().post();
-            m_dm.TR_VORTA.commitRetaining();
+            commitOwn();
         }) &&
         saved)
         announceSaved();
@@ -397,7 +402,7 @@ void TCLIENTS::announceSaved()
 void TCLIENTS::AnnulerClick()
 {
     clients().cancel();
-    guarded([this] { m_dm.TR_VORTA.rollbackRetaining(); });
+    guarded([this] { giveUpOwn(); });
 }
 
 void TCLIENTS::fermerClick()
@@ -409,7 +414,7 @@ void TCLIENTS::fermerClick()
             // A refused save keeps the screen open with the row, so nothing typed is lost.
             if (!guardedSave([this] {
                     clients().post();
-                    m_dm.TR_VORTA.commitRetaining();
+                    commitOwn();
                 }))
                 return;
             announceSaved();
@@ -423,7 +428,7 @@ void TCLIENTS::fermerClick()
 void TCLIENTS::escapePressed()
 {
     clients().cancel();
-    guarded([this] { m_dm.TR_VORTA.rollbackRetaining(); });
+    guarded([this] { giveUpOwn(); });
     reject();
 }
 
@@ -612,12 +617,12 @@ void TCLIENTS::Appliquercomptesurtouslestiers1Click()
         data::Dataset& c = clients();
         if (c.isEditing()) {
             c.post();
-            m_dm.TR_VORTA.commitRetaining();
+            commitOwn();
         }
         if (c.recNo() < 0)
             return;
         applyAccountToAll(m_dm.TR_VORTA, tag(), c.field("CPTE").asString());
-        m_dm.TR_VORTA.commitRetaining();
+        commitOwn();
         c.reopen();
     });
 }
@@ -683,6 +688,21 @@ void TCLIENTS::Importerdepuisunautredossiers1Click()
         c.setParam(QStringLiteral("C"), tag());
         c.open();
     }
+}
+
+void TCLIENTS::commitOwn()
+{
+    m_dm.TR_VORTA.commitRetaining();
+    if (m_ownEdits)
+        m_ownEdits->committed();
+}
+
+void TCLIENTS::giveUpOwn()
+{
+    if (m_ownEdits)
+        m_ownEdits->giveUp();
+    else
+        m_dm.TR_VORTA.rollbackRetaining();
 }
 
 } // namespace vorta::masterdata::ui

@@ -5,6 +5,7 @@
 // the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
 // `CLIENTS` is the chosen or last edited third party.
 #include "masterdata/company_copy.h"
+#include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"
 #include "ui_common/filter_row.h"
@@ -124,6 +125,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The list's own saves and "Annuler": opened through "+" from a document being typed, it gives up
+    // what it wrote itself and nothing of the document's pending edits.
+    void commitOwn();
+    void giveUpOwn();
+    std::unique_ptr<OwnEdits> m_ownEdits;
     data::Dataset& clients() const;
     // "Client enregistré" (customers) or "Fournisseur enregistré" in the status bar.
     void announceSaved();

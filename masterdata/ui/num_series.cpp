@@ -49,7 +49,9 @@ void TNUM_SERIES::num_serieKeyPress()
 
 void TNUM_SERIES::cxLabel1Click()
 {
-    if (guarded([this] { m_dm.TR_VORTA.commitRetaining(); }))
+    // The numbers belong to the line of the document being typed: they are saved with it by its
+    // "Valider" and given up by its "Annuler", never committed here with the document's other edits.
+    if (guarded([this] { m_dm.ds(QStringLiteral("NUM_SERIES")).checkBrowseMode(); }))
         accept();
 }
 

@@ -1,10 +1,13 @@
 // Import files on the test company: the landed cost of each line as the charges are spread while the
 // lines are typed (and by "Répartir les frais d'approches"), read back from the database once the file
 // is saved; the file's numbering, the lot references and "Annuler".
+#include "documents/archive/archive_pages.h"
 #include "documents/document_list.h"
 #include "purchases/import_file.h"
 #include "purchases/tests/purchases_fixture.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace vorta::purchases::test {
@@ -221,6 +224,67 @@ TEST(ImportFileTexts, TheLinesExceedingTheInvoiceAreSaidWithBothAmounts)
 {
     EXPECT_EQ(linesExceedInvoiceText(m("1234567.5"), m("1000000")).toStdString(),
               "Total lignes D10 = 1 234 567.50\rest superieur au montant D10 = 1 000 000.00");
+}
+
+// A file being changed, an invoice attached to it and a page of that invoice filed, then "Annuler":
+// filing the page commits nothing of the file, so the header, its lines' duties and landed costs and
+// the attached invoice all go back, while the filed page stays.
+TEST_F(ImportFileTest, FilingAnAttachedInvoicesPageLeavesTheFilesChangesToItsAnnuler)
+{
+    auto imports = importList();
+    bool saved = false;
+    imports->add([&] {
+        ImportFileEntry e(*dm, ui, clock, true);
+        importHeader({{"TAUX_CHANGE", "100"}, {"MONTANT_DEVISE", "1000"}});
+        e.gridEnter();
+        importLine(e, 1, {10, "100"}, true);
+        e.gridExit();
+        saved = e.save();
+    });
+    ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+    const QString lineSql = QStringLiteral(
+        "SELECT CAST(s.DD AS VARCHAR(30)) || ' ' || CAST(s.COUT_ACHAT AS VARCHAR(30)) FROM ENTREES s "
+        "JOIN ENTETE_ENTREES h ON h.ID_ENT_ENT = s.ID_ENTETE WHERE h.NATURE_ENTREE = 1");
+    const QString headerSql =
+        QStringLiteral("SELECT CAST(TOTAL_DD_HT AS VARCHAR(30)) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 1");
+    const QString lineBefore = committedText(lineSql), headerBefore = committedText(headerSql);
+    db::executeSql(dm->TR_VORTA, "UPDATE ENTETE_ENTREES SET LOCKED = 0 WHERE NATURE_ENTREE = 1");
+    dm->TR_VORTA.commitRetaining();
+    dm->ENTET_ENTREES().refresh();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qint64 page = 0;
+    const bool opened = imports->modify([&] {
+        ImportFileEntry e(*dm, ui, clock, false);
+        dm->ENTET_ENTREES().field("TOTAL_DD_HT").set(m("5000"));
+        e.spreadCharges();
+        ASSERT_NE(value(lineSql).toString(), lineBefore) << "the line took its share of the duties";
+        data::Dataset& invoices = dm->ds("FACT_DD_JOINT");
+        invoices.close();
+        invoices.open();
+        invoices.append();
+        invoices.field("NUM_FACT").setValue("DD-7");
+        invoices.field("TYPE_FACT").setValue("D.D.");
+        invoices.field("MNT_HT").set(m("5000"));
+        invoices.post();
+        archive::ArchivePages pages(dm->ds("ARCHIVES"), {folder.path(), "C01", "2026"});
+        pages.open(archive::kAttachedInvoices, invoices.field("ID_FACT").value());
+        QImage scanned(40, 30, QImage::Format_RGB32);
+        scanned.fill(Qt::gray);
+        page = pages.file(scanned);
+        EXPECT_EQ(committedText(lineSql), lineBefore) << "filing the page commits nothing of the file";
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM FACT_DD_JOINTE").toInt(), 0);
+        invoices.close();
+        e.cancel();
+    });
+    ASSERT_TRUE(opened) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedText(headerSql), headerBefore) << "the header went back";
+    EXPECT_EQ(committedText(lineSql), lineBefore) << "and so did its lines' duties and landed costs";
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM FACT_DD_JOINTE").toInt(), 0) << "and the attached invoice";
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM ARCHIVES WHERE ID_ARCHIVE = %1").arg(page)).toInt(), 1)
+        << "the filed page stays";
 }
 
 } // namespace vorta::purchases::test

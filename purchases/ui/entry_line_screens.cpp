@@ -3,8 +3,11 @@
 #include "core/commands/rights.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "masterdata/article_service.h"
 #include "masterdata/rights.h"
 #include "ui_common/screen.h"
+
+#include <optional>
 
 namespace vorta::purchases::ui {
 
@@ -56,7 +59,11 @@ bool createLineArticle(widgets::Screen& entry, const PurchaseScreenContext& cont
     }
     TDM& dm = entry.dm();
     entry.guarded([&] {
-        Dataset& articles = documents::opened(dm.ARTICLES());
+        Dataset& articles = dm.ARTICLES();
+        std::optional<masterdata::OwnArticleSave> ownSave;
+        if (values.ownSave)
+            ownSave.emplace(dm);
+        documents::opened(articles);
         articles.append();
         articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
         articles.field(QStringLiteral("BLOCKER")).setValue(0);

@@ -24,6 +24,9 @@ struct NewLineArticle
     bool rates = false; // TAUX_TVA, TAUX_M1, TAUX_M2 below written
     double vat = 0, m1 = 0, m2 = 0;
     int lineMode = 1; // the quick article form's tag: the lines it puts the article into (1 ENTREES)
+    // The article committed by its own transaction the moment the form saves it, whatever the document
+    // beneath does afterwards; otherwise it goes with the document's pending edits.
+    bool ownSave = false;
 };
 
 // "Nouveau article": refused with the rights message without the articles' AJOUTER right; else the

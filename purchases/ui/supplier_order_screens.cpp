@@ -394,12 +394,13 @@ void TEDIT_BC_F::NouvelArticleClick()
     if (!ready)
         return;
     // Goods for resale, into an order line (the quick article form's mode 5).
+    // The article is kept even if the order is given up afterwards: it is saved on its own, and the
+    // order's lines stay pending for its "Valider" or "Annuler".
     NewLineArticle goods;
     goods.lineMode = 5;
+    goods.ownSave = true;
     if (!createLineArticle(*this, m_ctx, goods, QStringLiteral("ARTICLES")))
         return;
-    // The article is kept even if the order is given up afterwards.
-    guarded([&] { m_dm.TR_VORTA.commitRetaining(); });
     DETAIL_VENTE->setFocus();
     DETAIL_VENTE->focusColumn(QStringLiteral("ID_ART"));
 }

@@ -137,8 +137,9 @@ TEST_F(TicketTest, AChangeGivenUpLocksTheTicketAgain)
     const qint64 id = saved(ticket());
     exec("update BULLETIN_PESEES set LOCKED = 0 where ID_BUL = :ID", {{"ID", id}});
     dm->TR_VORTA.commitRetaining();
-    exec("update CAMION set TARE = 9999 where ID_CAMION = :T", {{"T", kTruck}});
-    TicketRegister(*dm, ui, clock).changeGivenUp(id);
+    WeighedTares tares;
+    tares.record(dm->VORTA, kTruck, m("9999"), clock.today());
+    TicketRegister(*dm, ui, clock).changeGivenUp(id, tares);
     EXPECT_EQ(
         committed(QStringLiteral("select LOCKED from BULLETIN_PESEES where ID_BUL = %1").arg(id)).toInt(), 1);
     EXPECT_EQ(moneyFromVariant(

@@ -393,17 +393,12 @@ void TBULLETIN_PESEES_FRM::perpeseeClick()
     m_tareWeighed = true;
     date_tare->setDateTime(m_ctx.clock->now());
     UpdateTicketButtons();
-    // The truck's tare is what it weighs empty now; with no truck chosen no truck is changed.
+    // The truck's tare is what it weighs empty now; with no truck chosen no truck is changed. It is
+    // saved on its own (its earlier tare kept, to put back should the ticket be given up), so that
+    // neither the ticket's "Annuler" nor its save reaches anything else the session holds pending.
     const QVariant truck = chosenKey(matricule);
     if (!truck.isNull())
-        guarded([&] {
-            db::executeSql(
-                m_dm.TR_VORTA,
-                QStringLiteral("update CAMION set TARE = :T, DATE_TARE = :D where ID_CAMION = :ID"),
-                {{QStringLiteral("T"), QVariant::fromValue(Money::fromInt(*weight))},
-                 {QStringLiteral("D"), m_ctx.clock->today()},
-                 {QStringLiteral("ID"), truck}});
-        });
+        guarded([&] { m_tares.record(m_dm.VORTA, truck, Money::fromInt(*weight), m_ctx.clock->today()); });
 }
 
 void TBULLETIN_PESEES_FRM::despeseeClick()
@@ -511,10 +506,11 @@ void TBULLETIN_PESEES_FRM::AnnulerBtnClick()
         // The tare written to a truck for this ticket goes with it; a ticket being modified is locked
         // again, as every document left after "Modifier".
         if (m_editing && m_editedTicket) {
-            TicketRegister(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId).changeGivenUp(*m_editedTicket);
+            TicketRegister(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId)
+                .changeGivenUp(*m_editedTicket, m_tares);
             reloadList();
         } else
-            m_dm.TR_VORTA.rollbackRetaining();
+            m_tares.putBack(m_dm.VORTA);
     });
     ResetTicketEntry();
     UpdateTicketButtons();
@@ -565,6 +561,7 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
                 focus->setFocus();
             return;
         }
+        m_tares.keep();
         m_ui.status(QStringLiteral("Bulletin N° %1 enregistré").arg(saved->number));
         ResetTicketEntry();
         reloadList();
@@ -676,9 +673,9 @@ void TBULLETIN_PESEES_FRM::escapePressed()
 
 void TBULLETIN_PESEES_FRM::done(int result)
 {
-    // However the screen goes, the polling stops first and what the pending ticket wrote is undone.
+    // However the screen goes, the polling stops first and the tares the pending ticket wrote go back.
     stopScale();
-    guarded([&] { m_dm.TR_VORTA.rollbackRetaining(); });
+    guarded([&] { m_tares.putBack(m_dm.VORTA); });
     Screen::done(result);
 }
 

@@ -3,6 +3,7 @@
 // period, takes tare and gross from the live scale reading (or typed after "Ajouter"), saves, modifies,
 // deletes, locks and prints tickets, and transfers a ticket into a delivery note or a purchase receipt.
 #include "weighbridge/scale_link.h"
+#include "weighbridge/truck_tare.h"
 #include "weighbridge/ui/scale_controls.h"
 #include "weighbridge/ui/weighbridge_screens.h"
 
@@ -114,6 +115,7 @@ private:
     ScaleControls* m_scale = nullptr; // the link, its reading and its buttons
     bool m_tareWeighed = false, m_grossWeighed = false, m_auto = true, m_editing = false, m_adding = false;
     std::optional<qint64> m_editedTicket;
+    WeighedTares m_tares; // what the ticket being weighed wrote to its trucks, until it is saved
     QString m_previousTare = QStringLiteral("0"), m_previousGross = QStringLiteral("0");
 };
 

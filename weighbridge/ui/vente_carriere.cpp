@@ -11,6 +11,7 @@
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
+#include "weighbridge/truck_tare.h"
 #include "weighbridge/ui/com_setup_vrk.h"
 #include "weighbridge/ui/weighbridge_boxes.h"
 
@@ -549,13 +550,9 @@ void TVENTE_CARRIERE::Button1Click()
     }
     guarded([&] {
         const QDate today = m_ctx.clock->today();
-        // The truck's tare is what it weighs empty today: recorded at once, whatever this load becomes.
-        db::executeSql(m_dm.TR_VORTA,
-                       QStringLiteral("update CAMION set TARE = :T, DATE_TARE = :D where ID_CAMION = :ID"),
-                       {{QStringLiteral("T"), QVariant::fromValue(*weight)},
-                        {QStringLiteral("D"), today},
-                        {QStringLiteral("ID"), truck}});
-        m_dm.TR_VORTA.commitRetaining();
+        // The truck's tare is what it weighs empty today: recorded at once, whatever this load becomes,
+        // by its own save (the session's pending edits are not this screen's to commit).
+        recordTruckTare(m_dm.VORTA, truck, *weight, today);
         setTare(*weight);
         date_tare->setDate(today);
         noteWeighing(truck);

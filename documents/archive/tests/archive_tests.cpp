@@ -6,6 +6,7 @@
 #include "documents/archive/scanner.h"
 
 #include "core/dataset/dataset.h"
+#include "core/db/database.h"
 #include "core/testing/data_module.h"
 #include "core/testing/db_fixture.h"
 
@@ -279,6 +280,49 @@ TEST_F(Archive, APageThatCannotBeWrittenTakesBackTheWholeDocument)
     EXPECT_EQ(storedRows(), 0);
     EXPECT_TRUE(filesInYearFolder().isEmpty()) << filesInYearFolder().join(u' ').toStdString();
     EXPECT_TRUE(pages->isEmpty());
+}
+
+// Filing or deleting a page is durable on its own: it neither publishes what the screen beneath still
+// holds pending (an import file being changed, an attached invoice just added) nor goes when that
+// screen's "Annuler" takes its own edits back.
+TEST_F(Archive, FilingAndDeletingLeaveTheSessionsPendingEditsPending)
+{
+    const QString pendingName = QStringLiteral("EN COURS DE SAISIE");
+    const QString nameSql = QStringLiteral(
+        "select DENOMINATION from CLIENTS where ID_CLIENT = (select min(ID_CLIENT) from CLIENTS)");
+    const QString committedName = test::committedValue(copies.company, nameSql).toString();
+    ASSERT_NE(committedName, pendingName);
+    auto holdPendingEdit = [&] {
+        db::executeSql(dm->TR_VORTA,
+                       QStringLiteral("update CLIENTS set DENOMINATION = :N "
+                                      "where ID_CLIENT = (select min(ID_CLIENT) from CLIENTS)"),
+                       {{QStringLiteral("N"), pendingName}});
+    };
+    QImage page(40, 30, QImage::Format_RGB32);
+    page.fill(Qt::darkBlue);
+
+    holdPendingEdit();
+    const qint64 first = pages->file(page);
+    EXPECT_EQ(test::committedValue(copies.company, nameSql).toString(), committedName)
+        << "filing a page commits nothing else";
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA, nameSql).toString(), pendingName) << "the edit is still pending";
+    EXPECT_EQ(pages->dataset().field(QStringLiteral("ID_ARCHIVE")).asInt(), first);
+
+    dm->TR_VORTA.rollbackRetaining(); // the screen beneath gives its edits up
+    pages->open(kPurchaseDocuments, kPurchase);
+    EXPECT_EQ(storedRows(), 1) << "the filed page stays";
+    EXPECT_FALSE(pages->isEmpty());
+    EXPECT_TRUE(QFile::exists(pages->pagePath(first)));
+
+    holdPendingEdit();
+    pages->removeCurrent();
+    EXPECT_EQ(storedRows(), 0);
+    EXPECT_EQ(test::committedValue(copies.company, nameSql).toString(), committedName)
+        << "deleting a page commits nothing else";
+    dm->TR_VORTA.rollbackRetaining();
+    pages->open(kPurchaseDocuments, kPurchase);
+    EXPECT_TRUE(pages->isEmpty()) << "the deletion stays";
+    EXPECT_FALSE(QFile::exists(pages->pagePath(first)));
 }
 
 } // namespace

@@ -1798,6 +1798,64 @@ TEST_F(PurchaseScreens, AnOrderLineTakesTheArticleCreatedFromTheOrder)
               "Perceuse 250.00");
 }
 
+// An article created from an order being changed is saved on its own: the order's changed line stays
+// pending, and the order's "Annuler" takes it back while the article stays.
+TEST_F(PurchaseScreens, AnArticleCreatedFromAnOrderCommitsNothingOfTheOrder)
+{
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO ENTET_BC_F (ID_ENT_BD_F, NUM_BC, DATE_BC, ID_TIER, ID_REGLEMENT, TOTAL_HT, "
+                   "TOTAL_TVA, TOTAL_TTC, TIMBRE, TOTAL_BCF, LOCKED) VALUES (1, 1, DATE '2026-03-02', 10, 1, "
+                   "1000, 190, 1190, 0, 1190, 0)");
+    db::executeSql(dm->TR_VORTA,
+                   "INSERT INTO BC_F (ID_BC_F, ID_ENTET, ID_FOUR, ID_ART, TAUX_TVA, QTE, P_U_6, HT, "
+                   "TVA, TTC, DESIGNATION) VALUES (1, 1, 10, 1, 19, 4, 250, 1000, 190, 1190, 'Carreau')");
+    dm->TR_VORTA.commitRetaining();
+    purchases::installSupplierOrderRules(*dm);
+    masterdata::ui::giveMasterDataScreens(context);
+    context.rights = [](int) { return Rights::all(); };
+    dm->ds("ENTET_BC_F").open();
+    dm->ds("FAMILLES_ARTICLES").open();
+    dm->CLIENTS().setParam("C", 0);
+    dm->CLIENTS().open();
+    const auto committed = [&](const QString& sql) {
+        return vorta::test::committedValue(copies.company, sql);
+    };
+    dialogScript = [&](QDialog& d) {
+        if (auto* form = qobject_cast<masterdata::ui::TAJOUT_ARTICLE*>(&d)) {
+            dm->ARTICLES().field("REF").setValue("PERC-9");
+            dm->ARTICLES().field("DESIGNATION").setValue("Perceuse");
+            form->binder()->reload(true);
+            QTest::mouseClick(form->AJOUTER, Qt::LeftButton);
+            return;
+        }
+        auto* e = qobject_cast<TEDIT_BC_F*>(&d);
+        ASSERT_NE(e, nullptr) << d.objectName().toStdString();
+        data::Dataset& line = dm->ds("LIGNES_BC_F");
+        ASSERT_TRUE(line.locate("ID_BC_F", 1));
+        line.edit();
+        line.field("QTE").setValue(9.0);
+        line.post();
+        QTest::mouseClick(e->NouvelArticle, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM ARTICLES WHERE REF = 'PERC-9'").toInt(), 1)
+            << "the article is saved at once " << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed("SELECT CAST(QTE AS INTEGER) FROM BC_F WHERE ID_BC_F = 1").toInt(), 4)
+            << "the order's changed line is not published with it";
+        QTest::mouseClick(e->Annuler, Qt::LeftButton);
+    };
+    TLISTE_BC_F list(context, Rights::all());
+    list.show();
+    ASSERT_TRUE(dm->ds("ENTET_BC_F").locate("NUM_BC", 1));
+    QTest::mouseClick(list.MODIFIER, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(committed("SELECT CAST(QTE AS INTEGER) FROM BC_F WHERE ID_BC_F = 1").toInt(), 4)
+        << "\"Annuler\" took the changed line back";
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM BC_F WHERE ID_ENTET = 1").toInt(), 1)
+        << "the new article's line went with the order's other changes";
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM ARTICLES WHERE REF = 'PERC-9'").toInt(), 1)
+        << "the article stays";
+}
+
 // "Imôrter depuis Excel" of the purchase list's menu: the workbook named, the rows become
 // documents of the list, the end message says what was done.
 TEST_F(PurchaseScreens, AWorkbookIsImportedFromThePurchaseList)

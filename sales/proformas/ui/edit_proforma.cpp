@@ -3,6 +3,7 @@
 #include "core/dm/tdm.h"
 #include "core/money/format.h"
 #include "documents/document_data.h"
+#include "masterdata/article_service.h"
 #include "masterdata/rights.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "ui_common/dataset_grid.h"
@@ -322,6 +323,9 @@ void TEDIT_PROFORMA::cxButton4Click()
         return;
     }
     guarded([&] {
+        // The article is kept even if the proforma is given up: it is saved on its own, and the
+        // proforma's lines stay pending for its "Valider" or "Annuler".
+        const masterdata::OwnArticleSave ownSave(m_dm);
         Dataset& articles = documents::opened(m_dm.ARTICLES());
         articles.append();
         articles.field(QStringLiteral("GESTION_STOCK")).setValue(1);
@@ -342,7 +346,6 @@ void TEDIT_PROFORMA::cxButton4Click()
         }
         if (articles.isEditing())
             articles.cancel();
-        m_dm.TR_VORTA.commitRetaining();
     });
     cxGrid1->setFocus();
 }

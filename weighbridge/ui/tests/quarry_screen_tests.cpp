@@ -257,6 +257,33 @@ TEST_F(QuarryScreenTest, ReadingsThatGiveNoWeightAreRefused)
     }
 }
 
+// "Tarrer" records the truck's tare by its own save: it commits nothing else the session holds pending
+// (another screen's edits stay that screen's to save or give up), and it stays when they are given up.
+TEST_F(QuarryScreenTest, TaringATruckCommitsOnlyTheTruck)
+{
+    const QString nameSql =
+        QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = %1").arg(kCustomer);
+    const QString committedName = committed(nameSql).toString();
+    db::executeSql(
+        dm->TR_VORTA,
+        QStringLiteral("update CLIENTS set DENOMINATION = 'EN COURS' where ID_CLIENT = %1").arg(kCustomer));
+    TVENTE_CARRIERE screen(ctx, 2);
+    ui::chooseKey(screen.matricule, kTruck);
+    screen.matriculeExit();
+    weight = 15250;
+    ASSERT_TRUE(shows(screen, "15250"));
+    ui.confirmAnswers << true;
+    screen.Button1Click();
+    EXPECT_EQ(screen.tare->text(), "15250") << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(moneyFromVariant(committed("select TARE from CAMION where ID_CAMION = 1")), m("15250"))
+        << "the tare is saved at once";
+    EXPECT_EQ(committed(nameSql).toString(), committedName) << "nothing else is committed with it";
+    EXPECT_EQ(db::selectValue(dm->TR_VORTA, nameSql).toString(), "EN COURS")
+        << "the other edit is still pending";
+    dm->TR_VORTA.rollbackRetaining();
+    EXPECT_EQ(money("select TARE from CAMION where ID_CAMION = 1"), m("15250")) << "and the tare stays";
+}
+
 TEST_F(QuarryScreenTest, PortThatWillNotOpenShowsTheSetup)
 {
     writeIni(QStringLiteral("/dev/no-such-scale"));

@@ -116,6 +116,38 @@ TEST_F(TicketRegisterScreenTest, TicketWeighedSavedPrintedAndTransferred)
     EXPECT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1);
 }
 
+// The tare a weighing writes to the truck is saved on its own and put back by "Annuler" (and by the
+// screen closing on an unsaved ticket): the session's other pending edits are neither committed by
+// the one nor rolled back by the other.
+TEST_F(TicketRegisterScreenTest, AGivenUpTicketPutsTheTareBackAndNothingElse)
+{
+    const QString nameSql =
+        QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = %1").arg(kCustomer);
+    const QString committedName = committed(nameSql).toString();
+    for (const bool closeScreen : {false, true}) {
+        SCOPED_TRACE(closeScreen ? "screen closed" : "Annuler");
+        exec(QStringLiteral("update CLIENTS set DENOMINATION = 'EN COURS' where ID_CLIENT = %1")
+                 .arg(kCustomer));
+        TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        screen.ajouterBtnClick();
+        ui::chooseKey(screen.matricule, kTruck);
+        weight = 15250;
+        ASSERT_TRUE(shows(screen, "15250"));
+        screen.perpeseeClick();
+        EXPECT_EQ(moneyFromVariant(committed("select TARE from CAMION where ID_CAMION = 1")), m("15250"))
+            << "the tare is saved at once " << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed(nameSql).toString(), committedName) << "nothing else is committed with it";
+        if (closeScreen)
+            screen.cxButton5Click();
+        else
+            screen.AnnulerBtnClick();
+        EXPECT_EQ(moneyFromVariant(committed("select TARE from CAMION where ID_CAMION = 1")), m("14500"))
+            << "the truck's earlier tare is back";
+        EXPECT_EQ(value(nameSql).toString(), "EN COURS") << "the other edit is still pending";
+        dm->TR_VORTA.rollbackRetaining();
+    }
+}
+
 TEST_F(TicketRegisterScreenTest, WeightBeyondTheScaleIsNeverStored)
 {
     // Fifteen digits from the scale server, then typed after "Ajouter": refused both ways, in French.

@@ -10,6 +10,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
+#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/pickers.h"
 #include "sales/proformas/rules/proforma_rules.h"
 #include "sales/proformas/ui/edit_proforma.h"
@@ -110,6 +111,8 @@ protected:
             onList(*list);
         else if (auto* entry = qobject_cast<TEDIT_PROFORMA*>(&d))
             onEntry(*entry);
+        else if (auto* form = qobject_cast<masterdata::ui::TAJOUT_ARTICLE*>(&d); form && onArticleForm)
+            onArticleForm(*form);
         else if (auto* designation = qobject_cast<widgets::TFULL_DESIGNATION*>(&d)) {
             // It opens on the line's designation; the user writes the long one over it.
             EXPECT_EQ(designation->FULL_DESIGNATION_VENTE->toPlainText().toStdString(), "Ciment 50 kg");
@@ -156,6 +159,7 @@ protected:
 
     std::function<void(TLISTE_PROFORMA&)> onList;
     std::function<void(TEDIT_PROFORMA&)> onEntry;
+    std::function<void(masterdata::ui::TAJOUT_ARTICLE&)> onArticleForm;
 
     std::unique_ptr<TDM> dm;
     std::unique_ptr<stock::StockGuard> exitGuard;
@@ -233,6 +237,59 @@ TEST_F(ProformaScreens, AProformaTypedPrintedAndDelivered)
     EXPECT_EQ(money(note("TOTAL_FACTURE")), "4832.50");
     EXPECT_EQ(money(note("TOTAL_CONSOMMATION")), "2700.00"); // 2 x 600 + 3 x 500
     EXPECT_EQ(db::selectValue(dm->TR_VORTA, "select count(*) from SORTIES").toInt(), 2);
+}
+
+// An article created from a proforma being typed is saved on its own: the proforma's lines stay
+// pending, for its "Valider" or "Annuler" alone, and the article stays when the proforma is given up.
+TEST_F(ProformaScreens, AnArticleCreatedFromAProformaCommitsNothingOfTheProforma)
+{
+    db::executeSql(dm->T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (101, 1, 7, 1, 1, 1, 1, 1)");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->ROLES().close();
+    dm->ROLES().open();
+    const QString company = dm->VORTA.databaseName();
+    const auto committed = [&](const char* sql) {
+        return vorta::test::committedValue(company, QString::fromUtf8(sql)).toInt();
+    };
+    onArticleForm = [&](masterdata::ui::TAJOUT_ARTICLE& form) {
+        dm->ARTICLES().field("REF").setValue("PRF-1");
+        dm->ARTICLES().field("DESIGNATION").setValue("Perceuse");
+        form.binder()->reload(true);
+        QTest::mouseClick(form.AJOUTER, Qt::LeftButton);
+    };
+    onEntry = [&](TEDIT_PROFORMA& e) {
+        choose(e.Client, 2);
+        choose(e.REGLEMENT, 1);
+        e.cxGrid1->setFocus();
+        QApplication::processEvents();
+        pickArticle(e, "CR30");
+        typeCell(e, 4, "2");
+        typeCell(e, 5, "1000");
+        QTest::keyClick(e.cxGrid1, Qt::Key_Insert); // the line posted, another appended
+        ASSERT_EQ(db::selectValue(dm->TR_VORTA, "select count(*) from LIGNES_PROFORMA").toInt(), 1);
+        QTest::mouseClick(e.cxButton4, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(committed("select count(*) from ARTICLES where REF = 'PRF-1'"), 1)
+            << "the article is saved at once " << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed("select count(*) from LIGNES_PROFORMA"), 0)
+            << "the proforma's line is not published with it";
+        EXPECT_EQ(dm->ds("LIGNES_PROFORMA").field("ID_ART").value(),
+                  db::selectValue(dm->TR_VORTA, "select ID_ART from ARTICLES where REF = 'PRF-1'"))
+            << "the new article is in the line";
+        ui.confirmAnswers << true; // "Abandonner les modifications ?"
+        QTest::mouseClick(e.cxButton2, Qt::LeftButton);
+    };
+    onList = [&](TLISTE_PROFORMA& list) {
+        QTest::mouseClick(list.AJOUTER, Qt::LeftButton);
+        QTest::mouseClick(list.cxButton4, Qt::LeftButton);
+    };
+    ASSERT_TRUE(runMenuCommand());
+    EXPECT_EQ(committed("select count(*) from LIGNES_PROFORMA"), 0);
+    EXPECT_EQ(committed("select count(*) from PROFORMA"), 0)
+        << "the proforma was given up " << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committed("select count(*) from ARTICLES where REF = 'PRF-1'"), 1) << "the article stays";
 }
 
 } // namespace vorta::sales::ui::test

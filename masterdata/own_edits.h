@@ -1,0 +1,38 @@
+#pragma once
+// What a master-data screen wrote since it opened or since its last save. The screen may be opened
+// through "+" from a document being typed, whose pending lines share the session's transaction: its
+// "Annuler" gives up its own edits only (back to a savepoint), never the document's.
+#include <QString>
+#include <memory>
+
+namespace vorta::db {
+class Savepoint;
+class Transaction;
+} // namespace vorta::db
+
+namespace vorta::masterdata {
+
+class OwnEdits
+{
+public:
+    // Takes the rollback point in `tr` (started when it is not).
+    explicit OwnEdits(db::Transaction& tr);
+    // Keeps what is still pending when the screen closes without "Annuler", as it always did: saved
+    // by the next commit.
+    ~OwnEdits();
+    OwnEdits(const OwnEdits&) = delete;
+    OwnEdits& operator=(const OwnEdits&) = delete;
+
+    // The screen's save committed: the point went with the commit, a new one is taken.
+    void committed();
+    // Undoes what the screen wrote since the point. When a commit came in between that the screen did
+    // not announce, there is nothing of its own left to undo and nothing is undone.
+    void giveUp();
+
+private:
+    db::Transaction& m_tr;
+    QString m_name;
+    std::unique_ptr<db::Savepoint> m_point;
+};
+
+} // namespace vorta::masterdata
