@@ -531,6 +531,12 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
             treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()),
             &entry);
     };
+    // "Régler la facture" of the list: the same supplier payment, of the focused document.
+    c.listSettlementForm = [this, command](QWidget& parent, const QString& supplierShown) {
+        return treasury::ui::settleDocument(
+            treasuryScreenContext(command),
+            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), supplierShown), &parent);
+    };
     // "Etat des achats par produit": the period dialog, with its date "Le" on today.
     c.askPeriod = periodDialog(command, true);
     // "Liste de produits": every article at its last purchase price.
