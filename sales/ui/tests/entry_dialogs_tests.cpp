@@ -175,9 +175,15 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
         typeInCell(grid, model->index(rowOf("CIM"), qte), "4");
         // Shown at the price its line takes, not at the list of articles' 0.00.
         EXPECT_EQ(model->index(rowOf("CIM"), price).data().toString(), "750.00");
+        // With the cement's 9 % VAT, and following the price typed.
+        const int ttc = TLISTE_PRODUITS::plainColumn("PRIX_TTC");
+        const int ttcValue = TLISTE_PRODUITS::plainColumn("VALEUR_TTC");
+        EXPECT_EQ(model->index(rowOf("CIM"), ttc).data().toString(), "817.50");
         typeInCell(grid, model->index(rowOf("CIM"), price), "1.00");
         EXPECT_EQ(model->index(rowOf("CIM"), TLISTE_PRODUITS::plainColumn("VALEUR_HT")).data().toString(),
                   "4.00");
+        EXPECT_EQ(model->index(rowOf("CIM"), ttc).data().toString(), "1.09");
+        EXPECT_EQ(model->index(rowOf("CIM"), ttcValue).data().toString(), "4.36");
         // The filter row narrows the list, whatever the case typed.
         QTest::keyClicks(p->cxGrid1Filter, "ciment");
         EXPECT_EQ(model->rowCount(), 1);
@@ -241,6 +247,21 @@ TEST_F(SalesDialogs, ThePurchaseMultiPickAddsEachArticlesVatToItsLastPurchasePri
         EXPECT_EQ(money(QVariant::fromValue(row.unitPrice)), cement ? "50.55" : "200.00");
         EXPECT_EQ(money(QVariant::fromValue(row.unitPriceWithTax)), cement ? "55.10" : "238.00");
     }
+}
+
+// An article never bought yet is offered at 0.00: the price typed gets the article's VAT, as the
+// last purchase price does.
+TEST_F(SalesDialogs, ThePurchaseMultiPicksPriceTypedTakesTheArticlesVat)
+{
+    db::executeSql(dm().TR_VORTA, "UPDATE ARTICLES SET DERNIER_P_ACHAT = NULL, TAUX_TVA = 19");
+    ProductMultiPick pick(dm(), ui(), ProductMultiPick::PurchaseLines);
+    pick.fillWithLastPurchasePrices();
+    ASSERT_FALSE(pick.rows().empty());
+    EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].unitPriceWithTax)), "0.00");
+    pick.setUnitPrice(0, Money::fromInt(100));
+    ASSERT_TRUE(pick.setQuantity(0, 3));
+    EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].unitPriceWithTax)), "119.00");
+    EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].valueWithTax)), "357.00");
 }
 
 TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWantedTotal)
