@@ -230,6 +230,31 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
     EXPECT_EQ(money(value("SELECT TOTAL_HT FROM ENTETE_SORTIES")), "5000.00");
 }
 
+// A credit note may take back any article: its "Liste des produits" lists every article, the first
+// time it is opened as well.
+TEST_F(SalesDialogs, TheCreditNotesMultiPickListsEveryArticle)
+{
+    int listed = -1;
+    dialogScript = [&](QDialog& d) {
+        auto* p = qobject_cast<TLISTE_PRODUITS*>(&d);
+        ASSERT_NE(p, nullptr);
+        listed = p->cxGrid1->model()->rowCount();
+        QTest::mouseClick(p->cxButton3, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        e.FormShow();
+        choose(e.CODE_CLIENT, 1);
+        ASSERT_TRUE(e.CLIENTExit());
+        dm().ds("PRODUIT_A_VENDRE").close();
+        QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Avoirvente1Click"));
+    EXPECT_EQ(listed, value("SELECT COUNT(*) FROM ARTICLES").toInt())
+        << ui().messages.join(" | ").toStdString();
+}
+
 // The purchase's multi-pick: every article at its last purchase price, and that price with the
 // article's own VAT rate.
 TEST_F(SalesDialogs, ThePurchaseMultiPickAddsEachArticlesVatToItsLastPurchasePrice)
