@@ -433,7 +433,9 @@ bool ProductMultiPick::appendTransferLine(qint64 article, double quantity, doubl
     t.field(QStringLiteral("STOCK")).setValue(stock);
     if (batch)
         t.field(QStringLiteral("REF_ENTREE")).setValue(stock::storedEntryReference(*batch));
-    copyArticle(t, a, {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}});
+    // The designation at the time of entry, as a line picked in the grid gets it.
+    copyArticle(t, a,
+                {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}, {"DESIGNATION", "DESIGNATION"}});
     t.field(QStringLiteral("PAMP")).set(pamp);
     t.field(QStringLiteral("HT")).set(rules::perQuantity(quantity, pamp));
     if (!postLine(t))

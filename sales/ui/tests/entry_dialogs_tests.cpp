@@ -255,6 +255,38 @@ TEST_F(SalesDialogs, TheCreditNotesMultiPickListsEveryArticle)
         << ui().messages.join(" | ").toStdString();
 }
 
+// The lines the transfer's multi-pick appends carry their article's designation from the start, as
+// the lines picked one by one do: the grid shows it before the transfer is saved.
+TEST_F(SalesDialogs, TheTransfersMultiPickGivesEachLineItsDesignation)
+{
+    db::executeSql(dm().TR_VORTA,
+                   "INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN_1, "
+                   "ID_MAGAZIN_2) VALUES (900, 1, '2026-03-18', 1, 1)");
+    data::Dataset& h = dm().ds("ENTET_TRANSFERT");
+    h.close();
+    h.setParam("DU", QDate(2026, 1, 1));
+    h.setParam("AU", QDate(2026, 12, 31));
+    h.open();
+    ASSERT_TRUE(h.locate("ID_ENTETE", 900));
+    data::Dataset& lines = dm().ds("LIGNES_TRANSFERT");
+    lines.close();
+    lines.setParam("ID_ENTETE", 900);
+    lines.open();
+    ProductMultiPick pick(dm(), ui(), ProductMultiPick::TransferLines);
+    ProductPickRow row;
+    row.article = kCement;
+    row.stock = 10;
+    pick.addRow(row);
+    ASSERT_TRUE(pick.setQuantity(0, 2));
+    EXPECT_EQ(pick.AjouterClick().appended, 1);
+    lines.fetchAll();
+    ASSERT_EQ(lines.recordCount(), 1) << ui().messages.join(" | ").toStdString();
+    EXPECT_EQ(lines.field("DESIGNATION").asString(),
+              value("SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = :A", {{"A", kCement}}).toString());
+    lines.close();
+    h.close();
+}
+
 // The purchase's multi-pick: every article at its last purchase price, and that price with the
 // article's own VAT rate.
 TEST_F(SalesDialogs, ThePurchaseMultiPickAddsEachArticlesVatToItsLastPurchasePrice)
