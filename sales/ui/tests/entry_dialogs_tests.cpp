@@ -321,6 +321,30 @@ TEST_F(SalesDialogs, ThePurchaseMultiPicksPriceTypedTakesTheArticlesVat)
     EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].valueWithTax)), "357.00");
 }
 
+// Ctrl pressed on its way to another key (Ctrl+A in a cell) opens "TTC Facture"; closed with no
+// total typed, it changes no price and says nothing.
+TEST_F(SalesDialogs, TheWantedTotalLeftEmptyChangesNothing)
+{
+    dialogScript = [&](QDialog& d) {
+        if (auto* t = qobject_cast<TTTC_FACT*>(&d))
+            QTest::mouseClick(t->Button1, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kTile, "2"}, {kCement, "4"}});
+        data::Dataset& s = dm().SORTIES();
+        ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
+        const QString before = s.field("P_U_A_REM").asMoney().toString(2);
+        ui().messages.clear();
+        e.wantedTotal();
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
+        EXPECT_EQ(s.field("P_U_A_REM").asMoney().toString(2), before);
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+}
+
 TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWantedTotal)
 {
     QStringList dialogs;
