@@ -531,6 +531,10 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
             treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()),
             &entry);
     };
+    // "Liste des articles" of the import file entry: the article file.
+    c.articlesFile = [screens = static_cast<const widgets::ScreenContext&>(c)](QWidget& parent) {
+        masterdata::ui::pickArticle(masterdata::ui::pickerContext(screens, &parent));
+    };
     // "Régler la facture" of the list: the same supplier payment, of the focused document.
     c.listSettlementForm = [this, command](QWidget& parent, const QString& supplierShown) {
         return treasury::ui::settleDocument(

@@ -33,6 +33,9 @@ struct PurchaseScreenContext : widgets::ScreenContext
     // every article at its last purchase price, shown modally; the lines it appends are posted on
     // the current document. Empty: the button shows nothing.
     std::function<void(TEDIT_ACHAT&)> productMultiPick;
+    // "Liste des articles" of the import file entry: the article file shown over `parent`. Empty:
+    // the button is disabled.
+    std::function<void(QWidget& parent)> articlesFile;
     // askPeriod ("Etat des achats par produit") shows the dialog's date "Le" too.
 };
 
