@@ -392,6 +392,22 @@ TEST_F(PurchaseScreens, TheLinesGridShowsTenLinesAt1366By768)
     EXPECT_GE(rows, 10);
 }
 
+// Whatever the fonts, the window cannot open with the lines grid shorter than ten lines under its
+// header row.
+TEST_F(PurchaseScreens, TheLinesGridKeepsTenLinesWhateverTheFonts)
+{
+    int rows = 0;
+    entryScript = [&](TEDIT_ACHAT& e) {
+        QApplication::processEvents();
+        QTableView* grid = e.DETAIL_ACHAT;
+        const int lines = grid->minimumHeight() - grid->horizontalHeader()->sizeHint().height();
+        rows = lines / grid->verticalHeader()->defaultSectionSize();
+        e.cancelEntry();
+    };
+    addPurchase();
+    EXPECT_GE(rows, 10);
+}
+
 // "Liste de produits": the lines the list appends count in the header's totals at once, before
 // "Valider", as typed lines do once the grid is left.
 TEST_F(PurchaseScreens, TheProductListsLinesCountInTheTotalsAtOnce)
