@@ -158,7 +158,9 @@ std::vector<MenuNode> buildTree()
                              item("Série G 50 sans timbre", "SrieG50sanstimbre1Click"),
                              item("Série G 50 uniquement timbre", "SrieG50uniquementtimbre1Click")}),
                         item("Liste des G50", "Liste1Click"), item("Série G50 A", "SrieG50A1Click"),
-                        item("Etat des I.R.G.S.", "EtatdesIRGS1Click")},
+                        item("Etat des I.R.G.S.", "EtatdesIRGS1Click"),
+                        // Shown as the menu has it; it runs nothing, so it stays disabled.
+                        item("Vérifier Excel Recup T.V.A.", "VrifierExcelRecupTVA1Click")},
                        true));
     tree.push_back(sub(
         "Etats1", "Etats",

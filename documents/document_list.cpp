@@ -259,8 +259,12 @@ bool DocumentList::modify(const std::function<void()>& showEntry)
 {
     Dataset& h = documents();
     const LinesOf s{hasLines() ? &lines() : nullptr};
-    if (!hasCurrentRow(h) || isLocked(h))
+    if (!hasCurrentRow(h))
         return false;
+    if (isLocked(h)) {
+        sayLocked(h);
+        return false;
+    }
     db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant id = h.field(m_schema.key).value();
     db::Savepoint start(tr, m_schema.name + QStringLiteral("_LIST_MODIFY"));
@@ -325,6 +329,15 @@ bool DocumentList::isLocked(const Dataset& h) const
     return hasLock() && h.field(m_schema.locked).asInt() != 0;
 }
 
+void DocumentList::sayLocked(const Dataset& h)
+{
+    QString text = QString::fromUtf8(kLockedDocument);
+    const data::Field* closed = m_schema.closed.isEmpty() ? nullptr : h.findField(m_schema.closed);
+    if (closed && closed->asInt() == 1 && !m_user.mayUnlockClosed)
+        text += QLatin1Char('\n') + QString::fromUtf8(kClosedNeedsRight);
+    m_ui.warn(text);
+}
+
 void DocumentList::writeLocked(int value)
 {
     if (!hasLock())
@@ -344,8 +357,12 @@ QString deleteQuestion(const DocumentSchema& schema)
 bool DocumentList::remove()
 {
     Dataset& h = documents();
-    if (!hasCurrentRow(h) || isLocked(h))
+    if (!hasCurrentRow(h))
         return false;
+    if (isLocked(h)) {
+        sayLocked(h);
+        return false;
+    }
     if (!m_ui.confirm(deleteQuestion(m_schema))) {
         deleteDeclined();
         return false;

@@ -38,6 +38,14 @@ inline constexpr auto kClosedDocument = "Document verouillé";
 inline constexpr auto kEmptyDocumentsLeft =
     "Des documents ont été ajoutés puis laissés vides (le programme a été arrêté pendant leur saisie) : "
     "N° %1.\nLes supprimer ? Leurs numéros seront repris par les prochains documents.";
+// "Modifier" and "Supprimer" on a locked document: why nothing happens, and how to free it.
+inline constexpr auto kLockedDocument =
+    "Ce document est verouillé : il ne peut être ni modifié ni supprimé.\n"
+    "Double-cliquez sur sa case « Verouillée » dans la liste pour le libérer, puis recommencez.";
+// Added for a document closed with the older documents, for a user who may not free it.
+inline constexpr auto kClosedNeedsRight =
+    "Il a été clôturé avec les documents anciens : seul un utilisateur ayant le droit « Ne pas Verouiller "
+    "les docuiments » peut le libérer.";
 } // namespace list_texts
 
 // What "Supprimer" asks of a document of the family.
@@ -85,12 +93,13 @@ public:
     // (prepareNewDocument), starts it by the family's DocumentLife, shows the entry screen and goes back to
     // the first document. A document the screen neither saved nor cancelled leaves nothing behind.
     virtual void add(const std::function<void()>& showEntry);
-    // "Modifier": only an unlocked document (false otherwise, saying nothing); shows the entry screen
+    // "Modifier": only an unlocked document (false otherwise; a locked one says kLockedDocument, and
+    // kClosedNeedsRight when closed by date); shows the entry screen
     // on it, then locks it again (where the family has a lock) and commits.
     virtual bool modify(const std::function<void()>& showEntry);
-    // "Supprimer": only an unlocked document; asks deleteQuestion. Yes deletes the document
-    // (with what deleteWith adds) and commits; No runs deleteDeclined (locks it again). False when
-    // nothing was deleted. A failure deletes nothing and says why.
+    // "Supprimer": only an unlocked document (a locked one says why, as "Modifier"); asks deleteQuestion. Yes
+    // deletes the document (with what deleteWith adds) and commits; No runs deleteDeclined (locks it again).
+    // False when nothing was deleted. A failure deletes nothing and says why.
     virtual bool remove();
     // Double click in a grid: on the lock column toggles the lock (a closed document, or any document
     // of a family whose lock needs the right, only for a user with the VEROUILLER right, else "Document
@@ -148,6 +157,8 @@ protected:
     void removeUnsavedNewDocument();
     // The current document is locked against change (never for a family without a lock).
     bool isLocked(const data::Dataset& header) const;
+    // A locked document refused for change or deletion: said, with how to free it.
+    void sayLocked(const data::Dataset& header);
     // The header posted with its lines' rules quiet.
     void postQuietLines(data::Dataset& header);
     bool userMayUnlockClosed();

@@ -229,6 +229,11 @@ Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, 
     return taken;
 }
 
+bool drawsLots(const ProductionSheet& sheet)
+{
+    return sheet.entryLots || sheet.run == ConsumptionRun::EntryLots;
+}
+
 struct MaterialLot
 {
     QString ref;
@@ -528,21 +533,21 @@ void writeProductCost(db::Transaction& tr, const ProductionSheet& sheet, const P
 {
     const Money otherTaxes =
         product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, quantity) : Money();
-    if (sheet.run == ConsumptionRun::EntryLots)
+    const bool lots = drawsLots(sheet);
+    if (lots)
         result.productLot = QStringLiteral("P.F.") + sheet.number;
 
     db::Query q(
-        tr,
-        QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R, "
-                       "AUTRES_CHARGES = :CHARGES, AUTRES_TAXES = :TAXES, TAUX_REMISE = 0, REMISE = 0, "
-                       "REMISES = 0%1 WHERE ID_ENTREE = :P")
-            .arg(sheet.run == ConsumptionRun::EntryLots ? QStringLiteral(", REF_ENTREE = :LOT") : QString()));
+        tr, QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R, "
+                           "AUTRES_CHARGES = :CHARGES, AUTRES_TAXES = :TAXES, TAUX_REMISE = 0, REMISE = 0, "
+                           "REMISES = 0%1 WHERE ID_ENTREE = :P")
+                .arg(lots ? QStringLiteral(", REF_ENTREE = :LOT") : QString()));
     q.bind(QStringLiteral("N"), batches);
     q.bind(QStringLiteral("R"), QVariant::fromValue(perRecipe.toDouble()));
     q.bind(QStringLiteral("CHARGES"), QVariant::fromValue(result.otherCharges));
     q.bind(QStringLiteral("TAXES"), QVariant::fromValue(otherTaxes));
     q.bind(QStringLiteral("P"), product.id);
-    if (sheet.run == ConsumptionRun::EntryLots)
+    if (lots)
         q.bind(QStringLiteral("LOT"), result.productLot);
     q.execute();
     db::executeSql(tr, QStringLiteral("EXECUTE PROCEDURE COUTS_PRODUITS_FICHE(:S)"),
@@ -848,6 +853,42 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     case ConsumptionRun::BiscuitFactory: {
         int done = 0;
         bool stopped = false;
+        // In a company keeping stock by entry lot the quantity a line takes is drawn on the lots of the
+        // depot, oldest first, one line per lot at its cost; what no lot holds (an article kept out of
+        // stock) stays on a line without lot.
+        const bool lots = drawsLots(sheet);
+        std::map<std::pair<int, QString>, Decimal> takenInRun;
+        std::set<int> materials;
+        auto planDrawn = [&](const ConsumptionLine& l, bool quantitySet) {
+            if (!lots || !quantitySet || !(l.quantity > Decimal())) {
+                planLine(l, quantitySet);
+                return;
+            }
+            materials.insert(l.material);
+            Decimal left = l.quantity;
+            for (MaterialLot lot :
+                 materialLots(*m_tr, l.material, sheet.materialsDepot, sheet.date, stored)) {
+                lot.stock -= takenInRun[{l.material, lot.ref}];
+                if (!(lot.stock > Decimal()))
+                    continue;
+                const Decimal share = lot.stock < left ? lot.stock : left;
+                takenInRun[{l.material, lot.ref}] += share;
+                ConsumptionLine part = l;
+                part.refEntree = lot.ref;
+                part.quantity = share;
+                part.stock = lot.stock;
+                part.unitCost = lot.cost;
+                part.ht = costOfQuantity(part.unitCost, part.quantity);
+                planLine(part);
+                left -= share;
+                if (!(left > Decimal()))
+                    return;
+            }
+            ConsumptionLine rest = l;
+            rest.quantity = left;
+            rest.ht = costOfQuantity(rest.unitCost, rest.quantity);
+            planLine(rest);
+        };
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const BillNeedRow& r = rows[i];
             ConsumptionLine l = lineOfBillRow(r);
@@ -899,10 +940,18 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
                 }
             }
             l.ht = costOfQuantity(l.unitCost, l.quantity);
-            planLine(l, quantitySet);
+            planDrawn(l, quantitySet);
             progress(++done);
         }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false, rows);
+        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, lots, rows);
+        if (lots) {
+            // A lot line of a material drawn again on other lots would keep taking stock: it goes.
+            std::vector<StoredConsumptionLine> stale, kept;
+            for (const StoredConsumptionLine& l : leftOver)
+                (materials.count(l.material) ? stale : kept).push_back(l);
+            deleteConsumptionLines(*m_tr, stale);
+            leftOver = kept;
+        }
         if (stopped) {
             result.outcome = ConsumptionOutcome::Stopped;
             result.message = shortMaterialsMessage();

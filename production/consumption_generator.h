@@ -54,6 +54,10 @@ struct ProductionSheet
     QDate date;             // DATE_FACT: the date of the consumption and of the stock and costs read
     int materialsDepot = 0; // the depot the materials leave (the consumption header's ID_MAGAZIN)
     ConsumptionRun run = ConsumptionRun::AverageCost;
+    // Stock kept by entry lot (TAUX_IFU 2): whatever the run, every line names the lot it takes, the
+    // biscuit-factory run drawing its quantities on the oldest lots first, and the product enters
+    // under "P.F." + the sheet's number.
+    bool entryLots = false;
     int productionType = 1; // DOSSIERS.TYPE_PRODUCTION: selects the biscuit-factory formulas (1 or 2)
     bool strict = false;    // PARAMETRES.PROD_STRICT = 1: the biscuit-factory run stops on a shortage
     QString user;           // the logged-in user, written into each consumption line

@@ -19,6 +19,7 @@ ProductionSheet sheetOf(const ProductionSheetEntry& entry)
     s.materialsDepot = int(entry.materialsDepot().toLongLong());
     s.run = consumptionRunFor(entry.variant(), entry.lotMode() ? stock::StockMode::EntryReference
                                                                : stock::StockMode::AverageCost);
+    s.entryLots = entry.lotMode();
     s.productionType = int(documents::companySwitch(dm, QStringLiteral("TYPE_PRODUCTION")));
     s.strict = documents::currentValue(dm.PARAMETRES(), QStringLiteral("PROD_STRICT")).toLongLong() == 1;
     s.user = entry.userName();

@@ -164,9 +164,12 @@ void AttachedInvoices::writeHeaderTotals()
         q.bind(QStringLiteral("ID_ENT_ENT"), id);
         q.bind(QStringLiteral("TP"), QLatin1String(k.kind));
         q.open();
-        const bool row = q.next();
+        // A kind no invoice carries keeps the total typed on the file: the sums replace only what the
+        // invoices bill.
+        if (!q.next() || q.fieldValue(QStringLiteral("TTC")).isNull())
+            continue;
         for (const char* part : {"HT", "TVA", "TTC"}) {
-            const Money sum = row ? moneyFromVariant(q.fieldValue(QLatin1String(part))) : Money();
+            const Money sum = moneyFromVariant(q.fieldValue(QLatin1String(part)));
             h.field(QLatin1String(k.prefix) + QLatin1String(part)).setValue(QVariant::fromValue(sum));
         }
     }

@@ -54,8 +54,9 @@ public:
     bool kindLeft();
     // "Fermer" of a screen that may change the totals: asks, and on Yes writes them.
     void closing();
-    // The header's HT, TVA and TTC columns of each kind set from the posted invoices' sums (0 for a
-    // kind without invoice); the header is left in edit, saved or given up with the document.
+    // The header's HT, TVA and TTC columns of each kind set from the posted invoices' sums; a kind
+    // without invoice keeps what was typed. The header is left in edit, saved or given up with the
+    // document.
     void writeHeaderTotals();
 
 private:

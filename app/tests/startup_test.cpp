@@ -184,6 +184,12 @@ TEST(MainMenu, EveryItemHasANameOfItsOwnAndACommand)
     ASSERT_NE(findMenuNode("Fermer1"), nullptr);
     EXPECT_TRUE(findMenuNode("Fermer1")->hiddenAtStart);
     EXPECT_EQ(findMenuNode("Paremtres1")->caption, QString::fromUtf8("Paremètres"));
+    // The G50 menu ends with the VAT-recovery workbook check, which runs nothing.
+    const MenuNode* g50 = findMenuNode("SrieG501");
+    ASSERT_NE(g50, nullptr);
+    ASSERT_FALSE(g50->items.empty());
+    EXPECT_EQ(g50->items.back().name, "VrifierExcelRecupTVA1");
+    EXPECT_EQ(g50->items.back().caption, QString::fromUtf8("Vérifier Excel Recup T.V.A."));
 }
 
 TEST(MainMenu, AcceleratorsTakeAFreeLetterAndKeepTheSpelling)

@@ -531,6 +531,16 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
             treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()),
             &entry);
     };
+    // "Liste des articles" of the import file entry: the article file.
+    c.articlesFile = [screens = static_cast<const widgets::ScreenContext&>(c)](QWidget& parent) {
+        masterdata::ui::pickArticle(masterdata::ui::pickerContext(screens, &parent));
+    };
+    // "Régler la facture" of the list: the same supplier payment, of the focused document.
+    c.listSettlementForm = [this, command](QWidget& parent, const QString& supplierShown) {
+        return treasury::ui::settleDocument(
+            treasuryScreenContext(command),
+            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), supplierShown), &parent);
+    };
     // "Etat des achats par produit": the period dialog, with its date "Le" on today.
     c.askPeriod = periodDialog(command, true);
     // "Liste de produits": every article at its last purchase price.

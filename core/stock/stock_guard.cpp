@@ -48,14 +48,23 @@ std::optional<QDate> fiscalYearEnd(db::Transaction& tr)
     return v.toDate();
 }
 
-QString laterNegativeMessage(const QDate& date, const QString& number, double stock)
+QString laterNegativeMessage(const QDate& date, const QString& number, std::optional<double> stock)
 {
-    return QStringLiteral("Vous allez perturber le stock apèrs cette opération") + QLatin1Char('\n') +
-           QStringLiteral("Stock le : ") + formatDate(date) + QStringLiteral(" après la pièce N° : ") +
-           number + QStringLiteral(" sera négatif de : ") + formatNumber(stock, QString());
+    const QString text = QStringLiteral("Vous allez perturber le stock apèrs cette opération") +
+                         QLatin1Char('\n') + QStringLiteral("Stock le : ") + formatDate(date) +
+                         QStringLiteral(" après la pièce N° : ") + number;
+    return stock ? text + QStringLiteral(" sera négatif de : ") + formatNumber(*stock, QString())
+                 : text + QStringLiteral(" sera négatif");
 }
 
 } // namespace
+
+StockVerdict StockGuard::said(StockVerdict verdict) const
+{
+    if (!m_laterAmountSaid && verdict.outcome == StockVerdict::Outcome::NegativeLater)
+        verdict.message = laterNegativeMessage(verdict.negativeDate, verdict.documentNumber, std::nullopt);
+    return verdict;
+}
 
 QString shortStockMessage()
 {
@@ -309,7 +318,7 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     if (!article || !managed)
         return {};
     sortMovements(pair.after);
-    return verdictOn(line, pair, until, replaced);
+    return said(verdictOn(line, pair, until, replaced));
 }
 
 std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& lines) const
@@ -469,7 +478,7 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
                         where == std::make_pair(line.article, line.depot) && ownReference(row.reference))
                         replaced = row.movement;
         }
-        verdicts[i] = verdictOn(line, pair, until, replaced);
+        verdicts[i] = said(verdictOn(line, pair, until, replaced));
     }
     return verdicts;
 }
@@ -650,7 +659,7 @@ std::optional<DocumentRefusal> StockGuard::checkStoredDocument(const StoredDocum
         // Every stored line is already counted: the verdict of a line adding nothing.
         StockExit asStored;
         asStored.date = document.date;
-        const StockVerdict v = verdictOn(asStored, pair, until, std::nullopt);
+        const StockVerdict v = said(verdictOn(asStored, pair, until, std::nullopt));
         if (!v.accepted())
             refused.emplace(key, v);
     }

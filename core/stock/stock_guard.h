@@ -95,6 +95,9 @@ public:
     // Later balances are checked up to this day; without it, up to PARAMETRES.EXER_AU, read at each
     // check (or to the last movement when the settings row has no end date).
     void setFiscalYearEnd(const QDate& d) { m_yearEnd = d; }
+    // Whether the refusal of a later balance below zero ends with the balance (" sera négatif de : -1",
+    // the default) or with " sera négatif" alone (the lot sales' wording).
+    void setLaterAmountSaid(bool said) { m_laterAmountSaid = said; }
 
     // Exit-document lines (STOCK_OK): tested unless the header is a credit note or a customer return
     // (kinds 5 and 7) or the line does not take stock out (DESTOCKER other than 1).
@@ -137,6 +140,9 @@ private:
     db::Transaction* m_tr;
     StockMode m_mode;
     std::optional<QDate> m_yearEnd;
+    bool m_laterAmountSaid = true;
+
+    StockVerdict said(StockVerdict verdict) const;
 };
 
 } // namespace vorta::stock

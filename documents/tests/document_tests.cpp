@@ -132,6 +132,39 @@ TEST_F(EntryDocuments, TheListFiltersLocksAndDeletesOverItsOwnColumns)
     EXPECT_EQ(h.sqlLine(3), "AND ID_ENT_ENT IS NOT NULL");
 }
 
+// "Modifier" and "Supprimer" on a locked document say why nothing happens and how to free it; a
+// document closed with the older ones adds who alone may free it, unless the user is one of them.
+TEST_F(EntryDocuments, ALockedDocumentSaysWhyItIsNeitherChangedNorDeletedAndHowToFreeIt)
+{
+    addDocument(102, "2", QDate(2026, 3, 15), "EURL Atlas", 1, 0);
+    addDocument(103, "3", QDate(2026, 5, 20), "SARL Nour", 1, 1);
+    dm->TR_VORTA.commitRetaining();
+    const QString locked = QString::fromUtf8(list_texts::kLockedDocument);
+    const QString closed = locked + '\n' + QString::fromUtf8(list_texts::kClosedNeedsRight);
+    const struct
+    {
+        int document;
+        bool mayUnlockClosed;
+        QString said;
+    } cases[] = {{102, false, locked}, {103, false, closed}, {103, true, locked}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        openHeaders();
+        EntryList list(*dm, ui, clock, entriesSchema(), 2, ListUser{7, c.mayUnlockClosed});
+        ASSERT_TRUE(list.documents().locate("ID_ENT_ENT", c.document));
+        ui.messages.clear();
+        EXPECT_FALSE(list.modify([] { ADD_FAILURE() << "a locked document was opened"; }));
+        EXPECT_FALSE(list.remove());
+        EXPECT_EQ(ui.messages, (QStringList{c.said, c.said}));
+        EXPECT_EQ(
+            committedValue(
+                QStringLiteral("SELECT COUNT(*) FROM ENTETE_ENTREES WHERE ID_ENT_ENT = %1").arg(c.document))
+                .toInt(),
+            1);
+        list.close();
+    }
+}
+
 TEST_F(EntryDocuments, AFailingStepOfTheFamilyUndoesTheSaveAndKeepsWhatWasTyped)
 {
     auto list = openList();

@@ -1141,6 +1141,49 @@ TEST_F(ConsumptionTest, BiscuitFactoryRunTakesWhatTheStockHoldsOrStops)
     }
 }
 
+// In a company keeping stock by entry lot the biscuit-factory sheet too takes its materials lot by
+// lot, oldest first, each at its lot's cost, and its product enters under the sheet's lot: no exit
+// leaves a lot whole while a nameless one goes below zero.
+TEST_F(ConsumptionTest, BiscuitFactoryRunDrawsOnTheOldestLotsInALotCompany)
+{
+    material(11);
+    entry({2, QStringLiteral("A1"), QDate(2026, 1, 2), 11, kMaterials, 6, m("10"), 1, QStringLiteral("L1")});
+    entry({2, QStringLiteral("A2"), QDate(2026, 1, 5), 11, kMaterials, 8, m("12"), 1, QStringLiteral("L2")});
+    bill({11, "2"}, kProduct, kNorm);
+    ProductionSheet s = sheet(ConsumptionRun::BiscuitFactory);
+    s.productionType = 2;
+    s.entryLots = true;
+    const ProductLine p = product(s, "5");
+    ConsumptionGenerator generator(tr());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run); // made again, the run finds the same lots
+        const ConsumptionResult r = generator.generate(s, p);
+        ASSERT_EQ(r.outcome, ConsumptionOutcome::Written) << r.message.toStdString();
+        const std::vector<Stored> lines = stored(s);
+        ASSERT_EQ(lines.size(), 2u);
+        const struct
+        {
+            const char* lot;
+            const char* quantity;
+            const char* cost;
+        } expected[] = {{"L1", "6", "10"}, {"L2", "4", "12"}};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].lot, QString::fromLatin1(expected[i].lot));
+            EXPECT_EQ(lines[i].quantity, dec(expected[i].quantity));
+            EXPECT_EQ(lines[i].cost, m(expected[i].cost));
+        }
+        EXPECT_EQ(r.consumed, m("108"));
+        EXPECT_EQ(r.productLot, QStringLiteral("P.F.7"));
+    }
+    EXPECT_EQ(value("SELECT REF_ENTREE FROM ENTREES WHERE ID_ENTETE = :S", {{"S", s.id}}).toString(),
+              QStringLiteral("P.F.7"));
+    EXPECT_EQ(value("SELECT LIST(COALESCE(REF_ENTREE, '-') || '=' || CAST(STOCK AS INTEGER), ' ') FROM "
+                    "(SELECT REF_ENTREE, SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) AS STOCK FROM "
+                    "VIEW_MOUVEMENTS WHERE ID_ARTICLE = 11 GROUP BY REF_ENTREE ORDER BY REF_ENTREE)")
+                  .toString(),
+              QStringLiteral("L1=0 L2=4"));
+}
+
 // Rows keyed by the product with the norm beside it, and a material kept out of stock and never bought
 // into the depot, costed at its last purchase price.
 TEST_F(ConsumptionTest, BiscuitFactoryRunReadsRowsKeyedByProductAndCostsAtTheLastPrice)

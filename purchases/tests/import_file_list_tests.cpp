@@ -109,7 +109,8 @@ TEST_F(ImportFileListTest, ChangingNeedsAFileAndAnUnlockedOne)
     ui.messages.clear();
     EXPECT_FALSE(files->modify([&] { shown = true; }));
     EXPECT_FALSE(shown);
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    // Locked: the refusal says why and how to free the file.
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(documents::list_texts::kLockedDocument)});
     closeImportFiles(*dm);
 }
 

@@ -1,8 +1,10 @@
 // Import files on the test company: the landed cost of each line as the charges are spread while the
 // lines are typed (and by "Répartir les frais d'approches"), read back from the database once the file
 // is saved; the file's numbering, the lot references and "Annuler".
+#include "core/money/format.h"
 #include "documents/archive/archive_pages.h"
 #include "documents/document_list.h"
+#include "purchases/attached_invoices.h"
 #include "purchases/import_file.h"
 #include "purchases/tests/purchases_fixture.h"
 
@@ -216,6 +218,46 @@ TEST_F(ImportFileTest, EachLineGetsItsLandedCostFromTheSpreadCharges)
                       .toStdString(),
                   expected)
             << column;
+}
+
+// "Mettre à jour les totaux" answered Yes replaces the totals of the kinds the attached invoices
+// carry; a total typed on the file for a kind no invoice carries stays as typed.
+TEST_F(ImportFileTest, AttachedInvoicesReplaceOnlyTheTotalsTheyCarry)
+{
+    auto imports = importList();
+    imports->add([&] {
+        ImportFileEntry e(*dm, ui, clock, true);
+        importHeader({{"TAUX_CHANGE", "1"},
+                      {"MONTANT_DEVISE", "1000"},
+                      {"TOTAL_DD_HT", "20000"},
+                      {"TOTAL_DD_TVA", "3800"},
+                      {"TOTAL_DD_TTC", "23800"},
+                      {"TOTAL_TRANSITE_HT", "700"}});
+        AttachedInvoices invoices(*dm, ui);
+        invoices.open();
+        ASSERT_TRUE(invoices.add());
+        data::Dataset& f = invoices.invoices();
+        f.field("NUM_FACT").setValue(QStringLiteral("TR-1"));
+        f.field("ID_FOURN").setValue(11);
+        f.field("MNT_HT").set(m("1000"));
+        f.field("TVA").set(m("190"));
+        f.field("TIMBRE").set(m("10"));
+        f.field("TYPE_FACT").setValue(QStringLiteral("TRANSIT"));
+        invoices.post();
+        ui.confirmAnswers << true;
+        invoices.closing();
+        invoices.close();
+        const data::Dataset& h = dm->ENTET_ENTREES();
+        for (const auto& [column, expected] :
+             std::vector<std::pair<const char*, const char*>>{{"TOTAL_DD_HT", "20000.00"},
+                                                              {"TOTAL_DD_TVA", "3800.00"},
+                                                              {"TOTAL_DD_TTC", "23800.00"},
+                                                              {"TOTAL_TRANSITE_HT", "1000.00"},
+                                                              {"TOTAL_TRANSITE_TVA", "190.00"},
+                                                              {"TOTAL_TRANSITE_TTC", "1200.00"}})
+            EXPECT_EQ(formatNumber(h.field(column).asMoney(), "0.00").toStdString(), expected) << column;
+        e.cancel();
+    });
 }
 
 // The warning of lines exceeding the invoice writes both amounts with a space between thousands and

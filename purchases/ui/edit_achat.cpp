@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -284,6 +285,11 @@ void TEDIT_ACHAT::buildLines(QVBoxLayout* main)
     DETAIL_ACHAT->horizontalHeader()->resizeSection(2, 260);
     // Rows of one line of text: ten of them stay in view at 1366 x 768 under the header's boxes.
     DETAIL_ACHAT->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    // And never fewer than ten, whatever the desktop's fonts make of the boxes above.
+    DETAIL_ACHAT->setMinimumHeight(10 * DETAIL_ACHAT->verticalHeader()->defaultSectionSize() +
+                                   DETAIL_ACHAT->horizontalHeader()->sizeHint().height() +
+                                   2 * DETAIL_ACHAT->frameWidth() +
+                                   DETAIL_ACHAT->horizontalScrollBar()->sizeHint().height());
     // Both article columns pick from every article; the chosen one goes into the line through its rules.
     auto picker = [&](const QStringList& shown) {
         auto* p = new widgets::ListPickDelegate(articles, shown, DETAIL_ACHAT);

@@ -387,6 +387,12 @@ void TEDITION_D10::buildButtons(QVBoxLayout* main)
     fact_j = button("Factures jointes", "fact_j", 0, 1);
     cxButton8 = button("Recalculer PAMP et consommation", "cxButton8", 0, 2);
     ref_entree_btn = button("Actualiser Ref. entrée", "ref_entree_btn", 0, 3);
+    cxButton1 = button("Liste des articles", "cxButton1", 0, 4);
+    cxButton1->setEnabled(bool(m_ctx.articlesFile));
+    connect(cxButton1, &QPushButton::clicked, this, [this] {
+        if (m_ctx.articlesFile)
+            m_ctx.articlesFile(*this);
+    });
     cxButton7 = button("N° Séries", "cxButton7", 1, 0);
     cxButton6 = button("Nouveau article", "cxButton6", 1, 1);
     cxButton9 = button("Vers Excel", "cxButton9", 1, 2);

@@ -80,6 +80,7 @@ public:
     QPushButton* ref_entree_btn = nullptr; // "Actualiser Ref. entrée"
     QPushButton* cxButton7 = nullptr;      // "N° Séries"
     QPushButton* cxButton6 = nullptr;      // "Nouveau article"
+    QPushButton* cxButton1 = nullptr;      // "Liste des articles"
     QPushButton* cxButton9 = nullptr;      // "Vers Excel"
     QPushButton* cxButton2 = nullptr;      // "Imprimer", its menu below
     QMenu* printMenu = nullptr;

@@ -202,11 +202,27 @@ void TLISTE_ACHATS::buildMenus()
     connect(Factur1, &QAction::triggered, this, [this] { onFocused([this] { m_list->setInvoiced(true); }); });
     connect(Nestpasfacture1, &QAction::triggered, this,
             [this] { onFocused([this] { m_list->setInvoiced(false); }); });
-    connect(Rgle1, &QAction::triggered, this, [this] { onFocused([this] { m_list->toggleSettled(); }); });
+    connect(Rgle1, &QAction::triggered, this, &TLISTE_ACHATS::Rgle1Click);
     connect(RglerTransport1, &QAction::triggered, this,
             [this] { onFocused([this] { m_list->toggleTransportSettled(); }); });
     setPopup(*ACHATS, AdvPopupMenu2);
     setPopup(*DETAIL_ACHAT, AdvPopupMenu2);
+}
+
+// A document marked paid has its payment in the supplier's account: the settlement entry records it
+// first, and a payment given up leaves the document unpaid.
+void TLISTE_ACHATS::Rgle1Click()
+{
+    onFocused([this] {
+        Dataset& h = m_list->documents();
+        if (!documents::hasCurrentRow(h))
+            return;
+        const bool paid = h.field(QStringLiteral("REGLEE")).asInt() != 0;
+        if (!paid && m_ctx.listSettlementForm &&
+            !m_ctx.listSettlementForm(*this, h.field(QStringLiteral("DENOMINATION")).asString()))
+            return;
+        m_list->toggleSettled();
+    });
 }
 
 void TLISTE_ACHATS::onFocused(const std::function<void()>& change)

@@ -53,6 +53,7 @@ public:
 
 public slots:
     void ransfererenavoir1Click();
+    void Rgle1Click();
     void Organiserlesnumros1Click();
     // The supplier workbook imports: the file asked, (Kestovia) the supplier picked, the rows
     // imported with a progress box that can stop them, then what was created and skipped told.

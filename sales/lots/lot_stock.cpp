@@ -46,7 +46,10 @@ void openLotList(data::Dataset& list, const QVariant& depot, const QDate& date, 
     list.open();
 }
 
-LotStockGuard::LotStockGuard(db::Transaction& tr) : m_guard(tr, stock::StockMode::EntryReference) {}
+LotStockGuard::LotStockGuard(db::Transaction& tr) : m_guard(tr, stock::StockMode::EntryReference)
+{
+    m_guard.setLaterAmountSaid(false);
+}
 
 std::optional<QString> LotStockGuard::check(qint64 article, qint64 depot, const QDate& date, double quantity,
                                             std::optional<qint64> lineId, const QString& refEntree)

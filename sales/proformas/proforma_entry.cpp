@@ -150,6 +150,11 @@ void ProformaEntry::lineDone()
     m_lines.lineDone();
 }
 
+void ProformaEntry::lineAppended()
+{
+    m_lines.copyTotals();
+}
+
 void ProformaEntry::gridExit()
 {
     m_lines.gridExit();

@@ -53,6 +53,9 @@ public:
     // The line being edited posted (when it has an article) and the footer's sums copied into the
     // header's totals (documents::BreakdownLines).
     void lineDone();
+    // A line stored and the next one appended (Insert): the footer's sums copied into the header's
+    // totals, so that they count every stored line while the user types the next.
+    void lineAppended();
     // Leaving the grid: the line being edited posted when it has an article, dropped otherwise; the
     // totals copied when the proforma has lines.
     void gridExit();

@@ -153,10 +153,11 @@ TEST_F(SalesListTest, OnlyAnUnlockedDocumentIsDeletedWithItsSettlement)
          "VALUES (2, 1, 1, '2025-12-30', 100, 101)");
     dm->TR_VORTA.commitRetaining();
 
-    ASSERT_TRUE(focus(101)); // locked
+    ASSERT_TRUE(focus(101)); // locked: the refusal says why and how to free it
     EXPECT_FALSE(list->remove());
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(documents::list_texts::kLockedDocument)});
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT = 101").toInt(), 1);
+    ui.messages.clear();
 
     ASSERT_TRUE(focus(102));
     ui.confirmAnswers = {false};

@@ -139,7 +139,9 @@ void TEDIT_VENTE::buildWindow()
     ++row;
     header->addWidget(new QLabel(QStringLiteral("Dépôt"), this), row, 0);
     header->addWidget(DEPOT, row, 1);
-    header->addWidget(new QLabel(QStringLiteral("Règlement"), this), row, 2);
+    auto* reglementLabel = new QLabel(QStringLiteral("Règlement"), this);
+    reglementLabel->setObjectName(QStringLiteral("LabelREGLEMENT"));
+    header->addWidget(reglementLabel, row, 2);
     header->addWidget(REGLEMENT, row, 3);
     auto* echeanceLabel = new QLabel(QStringLiteral("Echéance"), this);
     echeanceLabel->setObjectName(QStringLiteral("Label13"));
@@ -170,7 +172,7 @@ void TEDIT_VENTE::buildWindow()
     add(QStringLiteral("Code T.L.S."), CODE_TAP, 6, "Label24");
     header->addWidget(LIB_TAP, row, 8);
     ++row;
-    add(QStringLiteral("N° B.C."), line("num_bc", "NUM_BC"), 0);
+    add(QStringLiteral("N° B.C."), line("num_bc", "NUM_BC"), 0, "LabelNUM_BC");
     add(QStringLiteral("Date B.C."), line("date_bc", "DATE_BC"), 2);
     add(QStringLiteral("N° Contrat"), line("NUM_CONTRAT", "NUM_CONTRAT"), 4);
     add(QStringLiteral("Date contrat"), line("DATE_CONTRAT", "DATE_CONTRAT"), 6);
@@ -237,7 +239,9 @@ void TEDIT_VENTE::buildWindow()
     addTotal(QStringLiteral("Encaissé"), ENCAISSE);
     bottom->addLayout(totals, 2);
     auto* memoBox = new QVBoxLayout;
-    memoBox->addWidget(new QLabel(QStringLiteral("Observations"), this));
+    auto* obsLabel = new QLabel(QStringLiteral("Observations"), this);
+    obsLabel->setObjectName(QStringLiteral("LabelOBS"));
+    memoBox->addWidget(obsLabel);
     cxDBMemo1 = m_binder->memo(QStringLiteral("OBS"), this);
     cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
     cxDBMemo1->setMaximumHeight(120);

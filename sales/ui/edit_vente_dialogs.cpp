@@ -116,6 +116,10 @@ void TEDIT_VENTE::wantedTotal()
         const Money current = documentLinesTtc(m_dm, document);
         TTTC_FACT ask(m_dm, m_ui, this);
         showModal(ask);
+        // Closed with no total typed (Ctrl pressed on its way to Ctrl+A, Ctrl+C...): a total of 0
+        // would price the line below zero; nothing changes.
+        if (ask.value().isZero())
+            return;
         const Money difference = ask.value() - current;
         m_ui.inform(formatNumber(difference, QStringLiteral("#,0.00")));
         const std::optional<Money> price = wantedTotalPrice(

@@ -489,15 +489,17 @@ void TEDIT_VENTE::cxButton3Click()
         // An empty line waiting in the grid gives way to the lines the list appends.
         documents::postOrDropLine(s, salesSchema().lineArticle);
         linesBefore = s.isActive() ? (s.fetchAll(), s.recordCount()) : 0;
-        if (!bringsStockBack(kind())) {
-            Dataset& list = articleList();
-            if (!list.isActive()) {
+        Dataset& list = articleList();
+        if (!list.isActive()) {
+            // A credit note's or a return's list is every article, whatever the depot and date: it is
+            // opened as it stands, for the multi-pick not to come up empty.
+            if (!bringsStockBack(kind())) {
                 list.setParam("ID_MAGAZIN", h.field("ID_MAGAZIN").value());
                 list.setParam("D", h.field("DATE_PIECE").value());
                 list.setParam(entryReferenceMode() ? "ID_ENTET" : "ID_ENTETE",
                               h.field("ID_ENT_SORT").value());
-                list.open();
             }
+            list.open();
         }
         wait.reset();
         if (m_ctx.productMultiPick) {

@@ -8,6 +8,7 @@
 #include "sales/ui/sale_lines.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vorta::sales::ui {
 
@@ -106,12 +107,30 @@ ProductMultiPick::ProductMultiPick(TDM& dm, UserInteraction& ui, int tag, Datase
 {
 }
 
+namespace {
+
+// A price with the article's VAT, to the cent.
+Money withTax(Money price, Money rate)
+{
+    return (price * (Money::fromInt(100) + rate) / Money::fromInt(100)).rounded(2);
+}
+
+} // namespace
+
 void ProductMultiPick::fill(Dataset& list)
 {
     m_rows.clear();
     if (!list.isActive())
         return;
     list.fetchAll();
+    // Every article's VAT rate in one read: the list of articles carries prices before tax only.
+    std::map<qint64, Money> rates;
+    {
+        db::Query q(m_dm.TR_VORTA, QStringLiteral("SELECT ID_ART, TAUX_TVA FROM ARTICLES"));
+        q.open();
+        while (q.next())
+            rates[q.value(0).toLongLong()] = moneyFromVariant(q.value(1));
+    }
     auto cell = [&](int r, const char* column) {
         const data::Field* f = list.findField(QLatin1String(column));
         return f ? list.valueAt(r, f->index()) : QVariant();
@@ -128,6 +147,11 @@ void ProductMultiPick::fill(Dataset& list)
             const QVariantMap a = readArticle(m_dm.TR_VORTA, row.article);
             if (!a.isEmpty())
                 row.unitPrice = documentRetailPrice(m_dm, a);
+        }
+        const auto rate = rates.find(row.article);
+        if (rate != rates.end()) {
+            row.vatRate = rate->second;
+            row.unitPriceWithTax = withTax(row.unitPrice, rate->second);
         }
         recompute(row);
         m_rows.push_back(row);
@@ -146,9 +170,8 @@ void ProductMultiPick::fillWithLastPurchasePrices()
         row.reference = q.fieldValue(QStringLiteral("REF")).toString();
         row.designation = q.fieldValue(QStringLiteral("DESIGNATION")).toString();
         row.unitPrice = moneyFromVariant(q.fieldValue(QStringLiteral("DERNIER_P_ACHAT")));
-        const Money rate = moneyFromVariant(q.fieldValue(QStringLiteral("TAUX_TVA")));
-        row.unitPriceWithTax =
-            (row.unitPrice * (Money::fromInt(100) + rate) / Money::fromInt(100)).rounded(2);
+        row.vatRate = moneyFromVariant(q.fieldValue(QStringLiteral("TAUX_TVA")));
+        row.unitPriceWithTax = withTax(row.unitPrice, *row.vatRate);
         addRow(row);
     }
 }
@@ -185,6 +208,8 @@ void ProductMultiPick::setUnitPrice(int r, Money price)
 {
     ProductPickRow& row = m_rows.at(size_t(r));
     row.unitPrice = price;
+    if (row.vatRate)
+        row.unitPriceWithTax = withTax(price, *row.vatRate);
     recompute(row);
 }
 
@@ -408,7 +433,9 @@ bool ProductMultiPick::appendTransferLine(qint64 article, double quantity, doubl
     t.field(QStringLiteral("STOCK")).setValue(stock);
     if (batch)
         t.field(QStringLiteral("REF_ENTREE")).setValue(stock::storedEntryReference(*batch));
-    copyArticle(t, a, {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}});
+    // The designation at the time of entry, as a line picked in the grid gets it.
+    copyArticle(t, a,
+                {{"ID_UNITE", "ID_UNITE"}, {"ID_FAMILLE", "ID_FAMILLE"}, {"DESIGNATION", "DESIGNATION"}});
     t.field(QStringLiteral("PAMP")).set(pamp);
     t.field(QStringLiteral("HT")).set(rules::perQuantity(quantity, pamp));
     if (!postLine(t))

@@ -35,8 +35,9 @@ struct ProductPickRow
     std::optional<double> quantity; // QTE typed by the user
     Money unitPrice;                // PRIX_HT
     Money value;                    // VALEUR_HT = PRIX_HT x QTE
-    Money unitPriceWithTax;         // PRIX_TTC (filled by the purchase caller)
+    Money unitPriceWithTax;         // PRIX_TTC: PRIX_HT with the article's VAT when its rate is known
     Money valueWithTax;             // VALEUR_TTC = PRIX_TTC x QTE
+    std::optional<Money> vatRate;   // the article's TAUX_TVA: PRIX_TTC follows PRIX_HT by it
 };
 
 namespace pick_texts {

@@ -384,6 +384,8 @@ void StockReportScreen::showCard(CardKind kind, const std::vector<std::pair<QStr
     TFICHE_STOCK card(m_ctx, kind, m_mode, this);
     card.PRODUIT->setText(title);
     card.depot->setText(depotText);
+    if (!depotText.isEmpty())
+        card.depot->setVisible(true);
     showModal(card);
 }
 
@@ -457,9 +459,10 @@ void TETAT_STOCK::openCard(bool byButton)
                                         QStringLiteral("  ") + current("DESIGNATION").toString()
                                   : current("DESIGNATION").toString();
     if (mode() == CostingMode::AverageCost)
+        // The card of the row's depot: named under the article.
         showCard(CardKind::ToDate,
                  {{"D", D->date()}, {"ID", current("ID_ARTICLE")}, {"ID_MAG", current("ID_MAGAZIN")}}, name,
-                 {});
+                 stock::depotName(m_dm, current("ID_MAGAZIN")));
     else
         showCard(CardKind::ToDate,
                  {{"D", D->date()}, {"ID", current("ID_ART")}, {"REF_ENTREE", current("REF_ENTREE")}},

@@ -419,26 +419,42 @@ void TG50_2025::showReturn()
                 b->setText(g50BoxText(r, c));
 }
 
+void fillG50List(QTableWidget* grid, const std::vector<G50ListRow>& rows)
+{
+    auto cell = [](const QString& text, bool number) {
+        auto* item = new QTableWidgetItem(text);
+        if (number)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return item;
+    };
+    grid->setRowCount(0);
+    Money ttc, vat;
+    for (const G50ListRow& r : rows) {
+        const int row = grid->rowCount();
+        grid->insertRow(row);
+        grid->setItem(row, 0, cell(r.denomination, false));
+        grid->setItem(row, 1, cell(r.number, false));
+        grid->setItem(row, 2, cell(formatDate(r.date), false));
+        grid->setItem(row, 3, cell(formatNumber(r.amount, QStringLiteral("#,0.00")), true));
+        grid->setItem(row, 4, cell(formatNumber(r.vat, QStringLiteral("#,0.00")), true));
+        ttc += r.amount;
+        vat += r.vat;
+    }
+    const int footer = grid->rowCount();
+    grid->insertRow(footer);
+    for (const auto& [column, sum] : {std::pair{3, ttc}, std::pair{4, vat}}) {
+        QTableWidgetItem* c = cell(formatNumber(sum, QStringLiteral("#,0.00")), true);
+        QFont f = c->font();
+        f.setBold(true);
+        c->setFont(f);
+        grid->setItem(footer, column, c);
+    }
+}
+
 void TG50_2025::setLists(const std::vector<G50ListRow>& recovery, const std::vector<G50ListRow>& omitted)
 {
-    auto fill = [](QTableWidget* grid, const std::vector<G50ListRow>& rows) {
-        grid->setRowCount(int(rows.size()));
-        for (int i = 0; i < int(rows.size()); ++i) {
-            const G50ListRow& row = rows[size_t(i)];
-            const QStringList cells{row.denomination, row.number,
-                                    row.date.toString(QStringLiteral("dd/MM/yyyy")),
-                                    formatNumber(row.amount, QStringLiteral("#,0.00")),
-                                    formatNumber(row.vat, QStringLiteral("#,0.00"))};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto* item = new QTableWidgetItem(cells[c]);
-                if (c >= 3)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grid->setItem(i, c, item);
-            }
-        }
-    };
-    fill(recoveryGrid, recovery);
-    fill(omittedGrid, omitted);
+    fillG50List(recoveryGrid, recovery);
+    fillG50List(omittedGrid, omitted);
 }
 
 void TG50_2025::ValiderClick()

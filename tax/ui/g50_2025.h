@@ -26,6 +26,10 @@ struct G50ListRow
     Money amount, vat;
 };
 
+// A VAT-recovery page of either return: one row per line, then a row of the sums of the amounts
+// with tax and of the VAT, in bold.
+void fillG50List(QTableWidget* grid, const std::vector<G50ListRow>& rows);
+
 class TG50_2025 : public widgets::Screen
 {
     Q_OBJECT

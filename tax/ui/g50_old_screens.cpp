@@ -383,22 +383,7 @@ void TG50::showReturn()
 
 void TG50::setLists(const std::vector<G50ListRow>& recovery, const std::vector<G50ListRow>& omitted)
 {
-    auto fill = [](QTableWidget* grid, const std::vector<G50ListRow>& rows) {
-        grid->setRowCount(0);
-        Money ttc, vat;
-        for (const G50ListRow& r : rows) {
-            const int row = grid->rowCount();
-            grid->insertRow(row);
-            grid->setItem(row, 0, cell(r.denomination));
-            grid->setItem(row, 1, cell(r.number));
-            grid->setItem(row, 2, cell(formatDate(r.date)));
-            grid->setItem(row, 3, cell(formatNumber(r.amount, QStringLiteral("#,0.00")), true));
-            grid->setItem(row, 4, cell(formatNumber(r.vat, QStringLiteral("#,0.00")), true));
-            ttc += r.amount;
-            vat += r.vat;
-        }
-        addFooter(grid, {{3, ttc}, {4, vat}}, QStringLiteral("#,0.00"));
-    };
+    const auto fill = fillG50List;
     fill(recoveryGrid, recovery);
     fill(omittedGrid, omitted);
 }

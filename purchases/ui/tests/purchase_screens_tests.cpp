@@ -392,6 +392,22 @@ TEST_F(PurchaseScreens, TheLinesGridShowsTenLinesAt1366By768)
     EXPECT_GE(rows, 10);
 }
 
+// Whatever the fonts, the window cannot open with the lines grid shorter than ten lines under its
+// header row.
+TEST_F(PurchaseScreens, TheLinesGridKeepsTenLinesWhateverTheFonts)
+{
+    int rows = 0;
+    entryScript = [&](TEDIT_ACHAT& e) {
+        QApplication::processEvents();
+        QTableView* grid = e.DETAIL_ACHAT;
+        const int lines = grid->minimumHeight() - grid->horizontalHeader()->sizeHint().height();
+        rows = lines / grid->verticalHeader()->defaultSectionSize();
+        e.cancelEntry();
+    };
+    addPurchase();
+    EXPECT_GE(rows, 10);
+}
+
 // "Liste de produits": the lines the list appends count in the header's totals at once, before
 // "Valider", as typed lines do once the grid is left.
 TEST_F(PurchaseScreens, TheProductListsLinesCountInTheTotalsAtOnce)
@@ -1055,6 +1071,26 @@ TEST_F(ImportFileScreen, AnImportFileOfTwoLinesStocksItsLandedCostsAndRecostsALa
 }
 
 // "Annuler" and Escape on a new file whose first line stored its header leave nothing behind.
+// "Liste des articles" shows the article file over the import file; without one to show, it is off.
+TEST_F(ImportFileScreen, ListeDesArticlesShowsTheArticleFile)
+{
+    int shown = 0;
+    context.articlesFile = [&](QWidget& parent) {
+        EXPECT_NE(qobject_cast<TEDITION_D10*>(&parent), nullptr);
+        ++shown;
+    };
+    addImportFile([&](TEDITION_D10& e) {
+        ASSERT_NE(e.cxButton1, nullptr);
+        EXPECT_EQ(e.cxButton1->text(), "Liste des articles");
+        EXPECT_TRUE(e.cxButton1->isEnabled());
+        QTest::mouseClick(e.cxButton1, Qt::LeftButton);
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(ImportFileScreen, GivingUpANewFileLeavesNothing)
 {
     const std::pair<const char*, std::function<void(TEDITION_D10&)>> ways[] = {

@@ -203,6 +203,17 @@ TEST_F(LotSalesTest, ALineIsCheckedAgainstItsOwnLot)
     }
 }
 
+// A back-dated line that would leave a later balance of its lot below zero is refused with the lot
+// sales' wording, which names the date and the document and not the shortfall.
+TEST_F(LotSalesTest, TheLaterBalanceRefusalEndsWithSeraNegatif)
+{
+    const std::optional<QString> refusal = lotGuard->check(kCement, kDepot, kMarch, 5, std::nullopt, "L1");
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->startsWith("Vous allez perturber le stock apèrs cette opération\nStock le : "))
+        << refusal->toStdString();
+    EXPECT_TRUE(refusal->endsWith(" sera négatif")) << refusal->toStdString();
+}
+
 // A stored line changed: its stored quantity is given back to its lot before the new one is taken.
 TEST_F(LotSalesTest, AStoredLineGivesItsQuantityBackToItsLot)
 {

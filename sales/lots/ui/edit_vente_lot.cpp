@@ -41,6 +41,7 @@ TEDIT_VENTE_LOT::TEDIT_VENTE_LOT(const sales::ui::SalesScreenContext& context, c
     }
     if (auto* main = qobject_cast<QBoxLayout*>(layout()))
         main->insertLayout(main->indexOf(Label1) + 1, bar);
+    lotCaptions();
     buildPrintMenu();
     // A lot line is priced when it is picked (a cession at its lot's cost): the document's kind of
     // sale cannot change under lines already priced.
@@ -60,6 +61,19 @@ void TEDIT_VENTE_LOT::restoreUnderLines(widgets::DbCheckBox& flag, const QString
         h.field(column).setValue(on ? 0 : 1);
     });
     flag.load(true);
+}
+
+// The lot entry's own captions over the controls it shares with the sales entry.
+void TEDIT_VENTE_LOT::lotCaptions()
+{
+    for (const auto& [label, caption] :
+         {std::pair{"LabelREGLEMENT", "M.Regl."}, std::pair{"LabelNUM_BC", "Bon de Commande"},
+          std::pair{"Label14", "Nom du Chauffeur"}, std::pair{"Label15", "Matricule Camion"},
+          std::pair{"LabelOBS", "Obs."}})
+        if (auto* l = findChild<QLabel*>(QLatin1String(label)))
+            l->setText(QString::fromUtf8(caption));
+    Gros->setText(QStringLiteral("Réfaction"));
+    cession->setText(QStringLiteral("Facture deCession"));
 }
 
 TEDIT_VENTE_LOT::~TEDIT_VENTE_LOT() = default;

@@ -45,6 +45,7 @@ protected:
     bool lineCellKey(const QString& field, int key) override;
 
 private:
+    void lotCaptions();
     void buildPrintMenu();
     // `flag` (cession, fp) of `column` clicked to `on`: back to what it was when the document has
     // lines.

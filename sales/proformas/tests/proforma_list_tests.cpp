@@ -3,6 +3,7 @@
 #include "proforma_fixture.h"
 
 #include "core/procedures/numbering.h"
+#include "documents/document_list.h"
 
 namespace vorta::sales::test {
 
@@ -129,11 +130,12 @@ TEST_F(ProformaTest, DeletingLockingAndChanging)
     auto list = openList();
     const QVariant id = addProforma(*list, 1, {{"CR30", 2, "1000"}, {"CIM", 1, "750"}});
     ASSERT_TRUE(header().locate("ID_PROF", id));
-    // Validated: neither "Modifier" nor "Supprimer" does anything, and nothing is said.
+    // Validated: neither "Modifier" nor "Supprimer" does anything, and each says why and how to free it.
     ui.messages.clear();
     EXPECT_FALSE(list->modify([] { FAIL(); }));
     EXPECT_FALSE(list->remove());
-    EXPECT_TRUE(ui.messages.isEmpty());
+    const QString locked = QString::fromUtf8(documents::list_texts::kLockedDocument);
+    EXPECT_EQ(ui.messages, (QStringList{locked, locked}));
 
     // The lock column opens it again, the lines left as they are.
     exec("update LIGNES_PROFORMA set DATE_FACT = '2026-01-01' where ID_ENTET = :ID", {{"ID", id}});

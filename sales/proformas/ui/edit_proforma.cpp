@@ -223,7 +223,13 @@ void TEDIT_PROFORMA::buildWindow()
     keys.enterThroughColumns = true;
     keys.escapeCancelsLine = true;
     keys.lastColumnEnter = [this] { lastColumnEnter(); };
-    keys.appended = [this] { cxGrid1->focusColumn(QStringLiteral("ID_ART")); };
+    keys.appended = [this] {
+        guarded([&] {
+            m_entry->lineAppended();
+            refreshTotals();
+        });
+        cxGrid1->focusColumn(QStringLiteral("ID_ART"));
+    };
     setLineKeys(*cxGrid1, keys);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), cxGrid1);
     f1->setContext(Qt::WidgetWithChildrenShortcut);

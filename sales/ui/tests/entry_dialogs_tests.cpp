@@ -175,9 +175,15 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
         typeInCell(grid, model->index(rowOf("CIM"), qte), "4");
         // Shown at the price its line takes, not at the list of articles' 0.00.
         EXPECT_EQ(model->index(rowOf("CIM"), price).data().toString(), "750.00");
+        // With the cement's 9 % VAT, and following the price typed.
+        const int ttc = TLISTE_PRODUITS::plainColumn("PRIX_TTC");
+        const int ttcValue = TLISTE_PRODUITS::plainColumn("VALEUR_TTC");
+        EXPECT_EQ(model->index(rowOf("CIM"), ttc).data().toString(), "817.50");
         typeInCell(grid, model->index(rowOf("CIM"), price), "1.00");
         EXPECT_EQ(model->index(rowOf("CIM"), TLISTE_PRODUITS::plainColumn("VALEUR_HT")).data().toString(),
                   "4.00");
+        EXPECT_EQ(model->index(rowOf("CIM"), ttc).data().toString(), "1.09");
+        EXPECT_EQ(model->index(rowOf("CIM"), ttcValue).data().toString(), "4.36");
         // The filter row narrows the list, whatever the case typed.
         QTest::keyClicks(p->cxGrid1Filter, "ciment");
         EXPECT_EQ(model->rowCount(), 1);
@@ -224,6 +230,63 @@ TEST_F(SalesDialogs, TheMultiPickAppendsTheArticlesNotYetOnTheInvoiceAtTheirOwnP
     EXPECT_EQ(money(value("SELECT TOTAL_HT FROM ENTETE_SORTIES")), "5000.00");
 }
 
+// A credit note may take back any article: its "Liste des produits" lists every article, the first
+// time it is opened as well.
+TEST_F(SalesDialogs, TheCreditNotesMultiPickListsEveryArticle)
+{
+    int listed = -1;
+    dialogScript = [&](QDialog& d) {
+        auto* p = qobject_cast<TLISTE_PRODUITS*>(&d);
+        ASSERT_NE(p, nullptr);
+        listed = p->cxGrid1->model()->rowCount();
+        QTest::mouseClick(p->cxButton3, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        e.FormShow();
+        choose(e.CODE_CLIENT, 1);
+        ASSERT_TRUE(e.CLIENTExit());
+        dm().ds("PRODUIT_A_VENDRE").close();
+        QTest::mouseClick(e.cxButton3, Qt::LeftButton);
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Avoirvente1Click"));
+    EXPECT_EQ(listed, value("SELECT COUNT(*) FROM ARTICLES").toInt())
+        << ui().messages.join(" | ").toStdString();
+}
+
+// The lines the transfer's multi-pick appends carry their article's designation from the start, as
+// the lines picked one by one do: the grid shows it before the transfer is saved.
+TEST_F(SalesDialogs, TheTransfersMultiPickGivesEachLineItsDesignation)
+{
+    db::executeSql(dm().TR_VORTA,
+                   "INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN_1, "
+                   "ID_MAGAZIN_2) VALUES (900, 1, '2026-03-18', 1, 1)");
+    data::Dataset& h = dm().ds("ENTET_TRANSFERT");
+    h.close();
+    h.setParam("DU", QDate(2026, 1, 1));
+    h.setParam("AU", QDate(2026, 12, 31));
+    h.open();
+    ASSERT_TRUE(h.locate("ID_ENTETE", 900));
+    data::Dataset& lines = dm().ds("LIGNES_TRANSFERT");
+    lines.close();
+    lines.setParam("ID_ENTETE", 900);
+    lines.open();
+    ProductMultiPick pick(dm(), ui(), ProductMultiPick::TransferLines);
+    ProductPickRow row;
+    row.article = kCement;
+    row.stock = 10;
+    pick.addRow(row);
+    ASSERT_TRUE(pick.setQuantity(0, 2));
+    EXPECT_EQ(pick.AjouterClick().appended, 1);
+    lines.fetchAll();
+    ASSERT_EQ(lines.recordCount(), 1) << ui().messages.join(" | ").toStdString();
+    EXPECT_EQ(lines.field("DESIGNATION").asString(),
+              value("SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = :A", {{"A", kCement}}).toString());
+    lines.close();
+    h.close();
+}
+
 // The purchase's multi-pick: every article at its last purchase price, and that price with the
 // article's own VAT rate.
 TEST_F(SalesDialogs, ThePurchaseMultiPickAddsEachArticlesVatToItsLastPurchasePrice)
@@ -241,6 +304,45 @@ TEST_F(SalesDialogs, ThePurchaseMultiPickAddsEachArticlesVatToItsLastPurchasePri
         EXPECT_EQ(money(QVariant::fromValue(row.unitPrice)), cement ? "50.55" : "200.00");
         EXPECT_EQ(money(QVariant::fromValue(row.unitPriceWithTax)), cement ? "55.10" : "238.00");
     }
+}
+
+// An article never bought yet is offered at 0.00: the price typed gets the article's VAT, as the
+// last purchase price does.
+TEST_F(SalesDialogs, ThePurchaseMultiPicksPriceTypedTakesTheArticlesVat)
+{
+    db::executeSql(dm().TR_VORTA, "UPDATE ARTICLES SET DERNIER_P_ACHAT = NULL, TAUX_TVA = 19");
+    ProductMultiPick pick(dm(), ui(), ProductMultiPick::PurchaseLines);
+    pick.fillWithLastPurchasePrices();
+    ASSERT_FALSE(pick.rows().empty());
+    EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].unitPriceWithTax)), "0.00");
+    pick.setUnitPrice(0, Money::fromInt(100));
+    ASSERT_TRUE(pick.setQuantity(0, 3));
+    EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].unitPriceWithTax)), "119.00");
+    EXPECT_EQ(money(QVariant::fromValue(pick.rows()[0].valueWithTax)), "357.00");
+}
+
+// Ctrl pressed on its way to another key (Ctrl+A in a cell) opens "TTC Facture"; closed with no
+// total typed, it changes no price and says nothing.
+TEST_F(SalesDialogs, TheWantedTotalLeftEmptyChangesNothing)
+{
+    dialogScript = [&](QDialog& d) {
+        if (auto* t = qobject_cast<TTTC_FACT*>(&d))
+            QTest::mouseClick(t->Button1, Qt::LeftButton);
+    };
+    entryScript = [&](TEDIT_VENTE& e) {
+        startInvoice(e, {{kTile, "2"}, {kCement, "4"}});
+        data::Dataset& s = dm().SORTIES();
+        ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
+        const QString before = s.field("P_U_A_REM").asMoney().toString(2);
+        ui().messages.clear();
+        e.wantedTotal();
+        EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+        ASSERT_TRUE(s.locate("ID_ARTICLE", kCement));
+        EXPECT_EQ(s.field("P_U_A_REM").asMoney().toString(2), before);
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
 }
 
 TEST_F(SalesDialogs, F1EditsTheDetailedDesignationAndCtrlBringsTheInvoiceToTheWantedTotal)

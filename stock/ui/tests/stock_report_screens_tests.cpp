@@ -119,6 +119,14 @@ TEST_F(StockReportScreens, TheStatusListsTheStockAndOpensTheCardOfARow)
         EXPECT_FALSE(card.PRODUIT->text().isEmpty());
         EXPECT_FALSE(card.PRODUIT->text().startsWith("Ref. :"));
         EXPECT_EQ(card.cxGrid1->model()->rowCount(), 1); // the opening inventory
+        // The card of the row's depot names it.
+        const QVariant depot = dm->ds("ETAT_STOCK_SC").field("ID_MAGAZIN").value();
+        ASSERT_FALSE(depot.isNull());
+        EXPECT_TRUE(card.depot->isVisibleTo(&card));
+        EXPECT_EQ(
+            card.depot->text(),
+            db::selectValue(dm->TR_VORTA, "SELECT MAGAZIN FROM MAGAZINS WHERE ID_MAG = :M", {{"M", depot}})
+                .toString());
         card.Fichedestock1Click();
     };
     run("Etatdestok1Click");

@@ -125,6 +125,28 @@ TEST_F(G50Editor, TypedBoxesRecalculateTheirPage)
     EXPECT_EQ(session->record().amount("P3_TIMBRE_L2_MT"), Money::fromInt(300));
 }
 
+// Both recovery pages end with a row of the sums of their amounts, as the older return's do.
+TEST_F(G50Editor, TheRecoveryPagesEndWithTheirTotals)
+{
+    const std::vector<G50ListRow> recovery{
+        {"SARL Nour", "F-1", QDate(2026, 3, 2), Money::fromInt(1190), Money::fromInt(190)},
+        {"EURL Atlas", "F-2", QDate(2026, 3, 9), Money::fromInt(2380), Money::fromInt(380)}};
+    const std::vector<G50ListRow> omitted{
+        {"SARL Nour", "F-0", QDate(2026, 1, 5), Money::fromInt(119), Money::fromInt(19)}};
+    editor->setLists(recovery, omitted);
+    for (const auto& [grid, rows, ttc, vat] : {std::tuple{editor->recoveryGrid, 2, "3,570.00", "570.00"},
+                                               std::tuple{editor->omittedGrid, 1, "119.00", "19.00"}}) {
+        ASSERT_EQ(grid->rowCount(), rows + 1);
+        const int last = grid->rowCount() - 1;
+        ASSERT_NE(grid->item(last, 3), nullptr);
+        EXPECT_EQ(
+            grid->item(last, 3)->text().remove(' ').remove(',').remove(QChar(0x202F)).remove(QChar(0xA0)),
+            QString::fromLatin1(ttc).remove(','));
+        EXPECT_EQ(grid->item(last, 4)->text(), QString::fromLatin1(vat));
+        EXPECT_TRUE(grid->item(last, 4)->font().bold());
+    }
+}
+
 TEST_F(G50Editor, AnUnchangedBoxLeftKeepsItsDecimals)
 {
     // The box shows whole dinars; leaving it untouched must not store what it shows.

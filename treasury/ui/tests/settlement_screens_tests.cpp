@@ -605,6 +605,62 @@ TEST_F(SettlementScreens, ThePurchaseEntrysReglementOpensTheSupplierPaymentOfThe
     EXPECT_EQ(entriesShown, 2);
 }
 
+// "Régler la facture" of the purchase list records the supplier payment of the focused invoice before
+// marking it paid; a payment given up in the settlement entry leaves the invoice unpaid.
+TEST_F(SettlementScreens, ThePurchaseListsReglerLaFactureRecordsThePaymentItMarks)
+{
+    purchasesAsCashier();
+    const QString supplier = value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 10").toString();
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, "
+                  "DATE_DOS, ID_FOURN, DENOMINATION, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, "
+                  "NET_A_PAYER, AJOUTER_DETTES, STOCKER, LOCKED, REGLEE) VALUES (601, :K, '1', 'F-81', "
+                  "DATE '2026-03-10', DATE '2026-03-10', 10, :S, 1, 1, 1000, 1000, 1000, 1, 0, 1, 0)",
+                  {{"K", purchases::kPurchase}, {"S", supplier}});
+    dm().TR_VORTA.commitRetaining();
+    data::Dataset& h = dm().ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", purchases::kPurchase);
+    h.setParam("D1", QDate(2026, 1, 1));
+    h.setParam("D2", QDate(2026, 12, 31));
+    h.setSqlLine(2, purchases::purchaseSchema().periodText);
+    h.open();
+    purchases::ui::PurchaseScreenContext pc;
+    static_cast<widgets::ScreenContext&>(pc) = company->context();
+    pc.listSettlementForm = [this](QWidget& parent, const QString& shown) {
+        return settleDocument(context(), purchaseSettlement(dm().ENTET_ENTREES(), shown), &parent);
+    };
+    auto settled = [&] {
+        return value("SELECT REGLEE || '/' || (SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = 601 "
+                     "AND TYPE_REGT = 0) FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 601")
+            .toString();
+    };
+    {
+        purchases::ui::TLISTE_ACHATS list(pc, purchases::kPurchase, Rights::all());
+        list.show();
+        QApplication::processEvents();
+        const struct
+        {
+            bool validate;
+            const char* after; // REGLEE / payments recorded
+        } steps[] = {{false, "0/0"}, {true, "1/1"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.validate);
+            entryScript = [&](TEDIT_REGLT_TIERS& s) {
+                EXPECT_EQ(vorta::test::shown(s.MONTANT), "1000.00");
+                EXPECT_EQ(vorta::test::shown(s.LIBELLE),
+                          QStringLiteral("REGL FOURN. %1 FACTURE N° F-81").arg(supplier).left(64));
+                QTest::mouseClick(step.validate ? s.VALIDER : s.ANNULER, Qt::LeftButton);
+            };
+            list.Rgle1->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(settled().toStdString(), step.after) << company->ui.messages.join(" | ").toStdString();
+        }
+    }
+    h.close();
+    h.restoreSqlLine(2);
+    EXPECT_EQ(entriesShown, 2);
+}
+
 // A new purchase settled from its own entry before "Valider": the payment is of the purchase as typed,
 // its balances count the purchase (before: what is owed with it, after: what is left), and "Valider"
 // of the purchase keeps the payment and its balances.

@@ -600,6 +600,27 @@ TEST_F(LotSaleScreens, TheProductListShowsTheLotsAndAddsNothing)
 
 // The cession and supply-and-fit flags change only while the document has no line: a line already
 // priced would otherwise stand under the other kind of sale.
+// The lot entry names its controls with its own captions, not with the sales entry's.
+TEST_F(LotSaleScreens, TheEntryShowsTheLotEntrysCaptions)
+{
+    addThroughTheList();
+    entryScript = [&](TEDIT_VENTE& e) {
+        for (const auto& [label, caption] :
+             {std::pair{"LabelREGLEMENT", "M.Regl."}, std::pair{"LabelNUM_BC", "Bon de Commande"},
+              std::pair{"Label14", "Nom du Chauffeur"}, std::pair{"Label15", "Matricule Camion"},
+              std::pair{"LabelOBS", "Obs."}}) {
+            auto* l = e.findChild<QLabel*>(QLatin1String(label));
+            ASSERT_NE(l, nullptr) << label;
+            EXPECT_EQ(l->text(), QString::fromUtf8(caption)) << label;
+        }
+        EXPECT_EQ(e.Gros->text(), "Réfaction");
+        EXPECT_EQ(e.cession->text(), "Facture deCession");
+        ui().confirmAnswers << true;
+        e.annulerClick();
+    };
+    ASSERT_TRUE(company->runMenuCommand("FacturesdeventesLot1Click"));
+}
+
 TEST_F(LotSaleScreens, TheKindOfSaleStaysOnceLinesArePriced)
 {
     addThroughTheList();

@@ -172,6 +172,34 @@ protected:
     QTemporaryDir folder;
 };
 
+// A line done and the next one appended by Insert: the totals count it at once, before the grid is
+// left or "Valider" pressed.
+TEST_F(ProformaScreens, TheTotalsFollowEachLineAppendedByInsert)
+{
+    std::vector<std::string> totals;
+    onEntry = [&](TEDIT_PROFORMA& e) {
+        choose(e.Client, 2);
+        e.cxGrid1->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(dm->ds("LIGNES_PROFORMA").isEditing()) << ui.messages.join(" | ").toStdString();
+        pickArticle(e, "CR30");
+        typeCell(e, 4, "2");
+        typeCell(e, 5, "1000");
+        QTest::keyClick(e.cxGrid1, Qt::Key_Insert);
+        totals.push_back(money(dm->ds("ENTET_PROFORMA").field("TOTAL_HT").value()));
+        pickArticle(e, "CIM");
+        typeCell(e, 4, "3");
+        typeCell(e, 5, "750");
+        QTest::keyClick(e.cxGrid1, Qt::Key_Insert);
+        totals.push_back(money(dm->ds("ENTET_PROFORMA").field("TOTAL_HT").value()));
+        ui.confirmAnswers << true;
+        QTest::mouseClick(e.cxButton2, Qt::LeftButton);
+    };
+    onList = [&](TLISTE_PROFORMA& list) { QTest::mouseClick(list.AJOUTER, Qt::LeftButton); };
+    ASSERT_TRUE(runMenuCommand());
+    EXPECT_EQ(totals, (std::vector<std::string>{"2000.00", "4250.00"}));
+}
+
 TEST_F(ProformaScreens, AProformaTypedPrintedAndDelivered)
 {
     onEntry = [&](TEDIT_PROFORMA& e) {
