@@ -493,6 +493,10 @@ TEST_F(G50Build, ACodeNamingNoLineStopsTheBuild)
             FAIL() << "built";
         } catch (const G50BuildError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(code).left(5))) << e.message().toStdString();
+            // What the return expects, and where the user gives it.
+            EXPECT_TRUE(e.message().contains("E3B11, E3B12")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("« Tables » > « Code T.V.A. »")))
+                << e.message().toStdString();
         }
     }
 }
