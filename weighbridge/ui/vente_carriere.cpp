@@ -8,6 +8,7 @@
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
@@ -671,10 +672,12 @@ void TVENTE_CARRIERE::validerbtnClick()
 
 void TVENTE_CARRIERE::printTicket(const report::Document& ticket)
 {
+    // The preview, as every other print has, so that a workstation without a default printer still
+    // chooses a printer or writes the ticket to a PDF file.
     if (m_ctx.printTicket)
         m_ctx.printTicket(ticket, 1);
     else
-        report::printOnDefaultPrinter(ticket);
+        widgets::showPrint(m_ctx, ticket, this);
 }
 
 void TVENTE_CARRIERE::Imprimer_bltinClick()

@@ -178,6 +178,33 @@ TEST_F(QuarryScreenTest, NetToPayShownIsTheTotalTheNoteStores)
     EXPECT_EQ(shownStamp, money("select TIMBRE from ENTETE_SORTIES").toString(2));
 }
 
+// Without a printer hook the ticket goes to the preview every other print has (its printer dialog
+// and its PDF file), never straight to a default printer the workstation may not have.
+TEST_F(QuarryScreenTest, TicketOpensInThePreviewWithItsPdf)
+{
+    ctx.printTicket = {};
+    QStringList previewed;
+    ctx.preview = [&](const report::Document& ticket, QWidget*) {
+        const QString pdf = dir.filePath(QStringLiteral("preview%1.pdf").arg(previewed.size()));
+        ticket.writePdf(pdf);
+        previewed << pdf;
+    };
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
+    screen.validerbtnClick();
+    ASSERT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    ASSERT_EQ(previewed.size(), 1) << ui.messages.join("\n").toStdString();
+    const QString text = vorta::test::pdfText(previewed[0]).simplified();
+    EXPECT_TRUE(text.contains("Poids net : 24 000")) << text.toStdString();
+    // What was weighed, as the delivery note's line holds it.
+    const QString product = committed("select DESIGNATION from SORTIES").toString().trimmed();
+    EXPECT_TRUE(text.contains(QStringLiteral("Produit : ") + product)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Quantité : 24"))) << text.toStdString();
+}
+
 // A customer with two catalogue rows for the product is offered the price every other sale gives
 // him (the catalogue's rule), whatever order the rows were stored in.
 TEST_F(QuarryScreenTest, ProductChosenTakesTheCustomersCataloguePriceAsEverySaleDoes)
