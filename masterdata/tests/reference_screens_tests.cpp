@@ -169,11 +169,11 @@ TEST_F(ReferenceScreens, TheVatTableShowsTheG50LineOfEachCode)
     TCODE_TVA codes(*dm, ui, Rights::all());
     QAbstractItemModel* model = codes.cxGrid1->model();
     ASSERT_GE(model->rowCount(), 2);
-    ASSERT_EQ(model->headerData(1, Qt::Horizontal).toString(), "LIGNE G50");
+    ASSERT_EQ(model->headerData(4, Qt::Horizontal).toString(), "LIGNE G50");
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString code = model->index(row, 0).data().toString().trimmed();
         SCOPED_TRACE(code.toStdString());
-        EXPECT_EQ(model->index(row, 1).data().toString(),
+        EXPECT_EQ(model->index(row, 4).data().toString(),
                   code == "E3B22" ? QString::fromUtf8("E3B22 : Revente en l'état (art. 21)")
                                   : QStringLiteral("Aucune ligne de la G50"));
     }

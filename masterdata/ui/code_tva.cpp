@@ -18,8 +18,8 @@ TCODE_TVA::TCODE_TVA(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     GridColumn line = GridColumn::plain("CODE", "LIGNE G50");
     line.editable = false;
     line.format = [](const QVariant& code) { return g50VatLineOf(code.toString()); };
-    setColumns({GridColumn::plain("CODE", "CODE"), line, GridColumn::plain("LIBELLES", "LIBELLES"),
-                GridColumn::plain("TAUX", "TAUX"), GridColumn::plain("CPTE", "CPTE")});
+    setColumns({GridColumn::plain("CODE", "CODE"), GridColumn::plain("LIBELLES", "LIBELLES"),
+                GridColumn::plain("TAUX", "TAUX"), GridColumn::plain("CPTE", "CPTE"), line});
     addNavigator();
     cxLabel1->hide();
     Button3 = new QPushButton(QStringLiteral("Vers tous les produits"), this);
