@@ -23,6 +23,30 @@ struct FieldSlot
     QString constant;
 };
 
+bool isAccountColumn(const JournalField& f)
+{
+    return f.rule == FieldRule::Text && f.column.startsWith(QLatin1String("CPTE"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString emptyAccountsText(const std::vector<std::pair<QString, qint64>>& empty)
+{
+    if (empty.empty())
+        return {};
+    QStringList parts;
+    for (const auto& [column, count] : empty)
+        parts << QStringLiteral("%1 (%2 ligne%3)").arg(column).arg(count).arg(count > 1 ? "s" : "");
+    return QStringLiteral(
+               "\nColonnes de compte vides : %1.\n"
+               "Ces écritures n'ont pas de compte : donnez-en un aux clients, fournisseurs, articles "
+               "(ou à leurs familles) et charges concernés, et dans « Paramètres » pour les comptes "
+               "de T.V.A., de timbre et de remise, puis exportez à nouveau.")
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
+namespace {
+
 std::vector<FieldSlot> fieldSlots(const JournalLayout& layout, db::Query& q, const JournalSettings& settings)
 {
     std::vector<FieldSlot> recordFields;
@@ -109,9 +133,22 @@ JournalOutcome JournalExport::write(const JournalRequest& request, const AskJour
     QByteArray buffer;
     buffer.reserve(kFlushBytes + 2 * layout.recordLength);
     qint64 lines = 0;
+    // The account columns left empty, by column in layout order: the accounting program would take
+    // such an entry without its account, so the user is told which ones before importing the file.
+    std::vector<std::pair<QString, qint64>> emptyAccounts;
+    const auto noteEmptyAccount = [&emptyAccounts](const QString& column) {
+        for (auto& [name, count] : emptyAccounts)
+            if (name == column) {
+                ++count;
+                return;
+            }
+        emptyAccounts.emplace_back(column, 1);
+    };
     do {
         for (const FieldSlot& s : recordFields) {
             const QString text = s.column >= 0 ? fieldText(*s.field, q.value(s.column)) : s.constant;
+            if (isAccountColumn(*s.field) && text.trimmed().isEmpty())
+                noteEmptyAccount(s.field->column);
             const qsizetype refused = appendWindows1252(buffer, text);
             if (refused >= 0) {
                 out.abandon();
@@ -133,7 +170,8 @@ JournalOutcome JournalExport::write(const JournalRequest& request, const AskJour
     out.commit();
     m_written = target;
     m_lines = lines;
-    m_ui.inform(layout.success);
+    m_emptyAccounts = emptyAccounts;
+    m_ui.inform(layout.success + emptyAccountsText(emptyAccounts));
     return JournalOutcome::Written;
 }
 

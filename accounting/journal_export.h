@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vorta {
 class UserInteraction;
@@ -53,6 +55,8 @@ public:
     // The path of the last file written.
     QString writtenPath() const { return m_written; }
     qint64 writtenLines() const { return m_lines; }
+    // The account columns (CPTE...) the last file written left empty, with how many lines each.
+    const std::vector<std::pair<QString, qint64>>& emptyAccounts() const { return m_emptyAccounts; }
 
 private:
     JournalOutcome write(const JournalRequest& request, const AskJournalPath& askPath);
@@ -61,6 +65,11 @@ private:
     UserInteraction& m_ui;
     QString m_written;
     qint64 m_lines = 0;
+    std::vector<std::pair<QString, qint64>> m_emptyAccounts;
 };
+
+// What the success message adds for the account columns left empty: the columns with their line
+// counts and where the accounts are given; empty when none is.
+QString emptyAccountsText(const std::vector<std::pair<QString, qint64>>& empty);
 
 } // namespace vorta::accounting

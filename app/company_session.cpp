@@ -3,6 +3,7 @@
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/db/database.h"
+#include "core/db/database_error.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/locking.h"
 
@@ -263,6 +264,32 @@ void CompanySession::switchYear(const QString& fdbName)
         throw;
     }
     m_state->fdbName = fdbName.trimmed();
+    rememberYear(m_state->fdbName);
+}
+
+void CompanySession::rememberYear(const QString& fdbName)
+{
+    bool numeric = false;
+    const int year = fdbName.toInt(&numeric);
+    if (!numeric || year == m_state->defaultYear)
+        return;
+    // In a transaction of its own: the list database's pending edits (the manager's) stay the user's
+    // to commit or give up. A list database that refuses (a workstation editing that row) costs only
+    // the next opening's year, never the switch just made.
+    try {
+        db::Transaction own(m_dm.GEST_DOS);
+        db::executeSql(own, QStringLiteral("UPDATE LISTE_DOS SET DEFAULT_EXER = :Y WHERE ID_DOS = :D"),
+                       {{QStringLiteral("Y"), year}, {QStringLiteral("D"), m_state->idDos}});
+        own.commit();
+    } catch (const db::DatabaseError&) {
+        return;
+    }
+    m_state->defaultYear = year;
+    for (FiscalYearItem& y : m_state->years)
+        y.isDefault = y.fdbName == fdbName;
+    data::Dataset& dossiers = m_dm.DOSSIERS();
+    if (dossiers.isActive() && dossiers.locate(QStringLiteral("ID_DOS"), m_state->idDos))
+        dossiers.refresh();
 }
 
 void CompanySession::close()

@@ -68,7 +68,8 @@ public:
     // fiscal year. Throws CompanyRefused when the list is empty or the user may not open that file,
     // and the database's or the path's error otherwise; a failed opening leaves no company open.
     const CompanyState& open(qint64 idDos);
-    // Reconnects `VORTA` to another year of the open company and reopens its settings row. When that
+    // Reconnects `VORTA` to another year of the open company and reopens its settings row, and makes
+    // that year the company's DEFAULT_EXER, so that the company opens on it next time. When that
     // year cannot be opened the previous one is connected again and the error is thrown.
     void switchYear(const QString& fdbName);
     // "Fermer": rolls back what was not committed, disconnects, then hands over to the automatic backup.
@@ -86,6 +87,7 @@ public:
 
 private:
     void connectYear(const QString& fdbName);
+    void rememberYear(const QString& fdbName);
     void repairCompanyRows();
     void fillPeriods();
     void ensureThirdParties();

@@ -1,5 +1,6 @@
 #include "documents/document_life.h"
 
+#include "core/commands/commands.h"
 #include "core/common/clock.h"
 #include "core/db/database_error.h"
 #include "core/db/savepoint.h"
@@ -32,26 +33,30 @@ std::optional<QDate> latestDocumentDate(db::Transaction& tr, const DocumentSchem
 
 QDate firstDate(TDM& dm, const Clock& clock, const DocumentSchema& schema, int kind)
 {
+    // Whatever the rule gives, the date proposed lies in the open year: the latest document of a file
+    // that still holds an older year's, or the clock's day in a year not yet begun, would otherwise be
+    // proposed only to be refused as "Date hors exercice".
+    const auto inYear = [&](const QDate& d) { return proposedDate(dm, d); };
     switch (schema.life.firstDate) {
     case FirstDate::Today:
         break;
     case FirstDate::LatestUnlessDateSwitch:
         if (companySwitch(dm, QStringLiteral("DATE_FACT")) != 1)
             if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind))
-                return *last;
+                return inYear(*last);
         break;
     case FirstDate::LatestOrToday:
         // A date before 1900 is a blank date some older workstations stored.
         if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind);
             last && *last >= QDate(1900, 1, 1))
-            return *last;
+            return inYear(*last);
         break;
     case FirstDate::LatestOrYearStart:
         if (const auto last = latestDocumentDate(dm.TR_VORTA, schema, kind))
-            return *last;
+            return inYear(*last);
         return fiscalYearStart(dm);
     }
-    return clock.today();
+    return inYear(clock.today());
 }
 
 bool inFamilyYear(TDM& dm, const DocumentSchema& schema, const QDate& date)

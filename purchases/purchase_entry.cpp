@@ -9,6 +9,7 @@
 #include "documents/document_data.h"
 #include "documents/document_save.h"
 #include "documents/fiscal_year.h"
+#include "documents/recovery_period.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/recost.h"
 #include "purchases/rules/purchase_rules.h"
@@ -212,11 +213,23 @@ documents::CheckResult PurchaseEntry::invoiceDateExit()
         return year;
     if (!h.isEditing())
         h.edit();
-    if (h.field(QStringLiteral("MOIS")).isNull())
-        h.field(QStringLiteral("MOIS")).setValue(d.month());
-    if (h.field(QStringLiteral("ANNEE")).isNull())
-        h.field(QStringLiteral("ANNEE")).setValue(d.year());
+    documents::fillRecoveryPeriod(h, d);
     return {};
+}
+
+void PurchaseEntry::proposeRecoveryPeriod()
+{
+    // The month leaving the date proposes, for a date that was proposed and never left: without it the
+    // G50 would deduct none of the purchase's VAT.
+    Dataset& h = m_dm.ENTET_ENTREES();
+    const QDate d = h.field(QStringLiteral("DATE_FACT")).asDate();
+    if (!d.isValid() || !documents::inFamilyYear(m_dm, purchaseSchema(), d))
+        return;
+    if (!h.field(QStringLiteral("MOIS")).isNull() && !h.field(QStringLiteral("ANNEE")).isNull())
+        return;
+    if (!h.isEditing())
+        h.edit();
+    documents::fillRecoveryPeriod(h, d);
 }
 
 documents::CheckResult PurchaseEntry::depotExit()
@@ -492,6 +505,7 @@ bool PurchaseEntry::save()
         return false;
     if (!postLine())
         return false;
+    proposeRecoveryPeriod();
     return m_stay.savedBy(*m_save, kind(), m_inserted);
 }
 
@@ -499,6 +513,7 @@ void PurchaseEntry::saveWithin()
 {
     if (m_dm.ENTET_ENTREES().field(QStringLiteral("ID_FOURN")).isNull())
         throw data::ValidationError(text(kSupplierRequired));
+    proposeRecoveryPeriod();
     m_save->saveWithin(kind(), m_inserted);
     m_stay.saved();
 }

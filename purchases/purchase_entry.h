@@ -82,6 +82,7 @@ private:
     void writeTotalsFromLines();
     void spreadOverAllLines(bool transportFromQuantity, const QVariant& divisor);
     bool postLine();
+    void proposeRecoveryPeriod();
 
     TDM& m_dm;
     UserInteraction& m_ui;

@@ -265,10 +265,19 @@ QString Etat104Print::prepare(Etat104Kind kind, const std::vector<Etat104Row>& r
         set("COMMUNE", depot.commune);
         return QStringLiteral("ETAT_104_DEPOT");
     }
+    // The statement goes to the tax office under the company's own name and identity numbers; the
+    // main depot's stand in where the company file leaves them empty.
+    const auto either = [](const QString& own, const QString& depots) {
+        return own.trimmed().isEmpty() ? depots : own;
+    };
+    set("RAISON", company.denomination);
+    set("ADRESSE", either(depot.address, company.address));
+    set("RC", either(company.rc, depot.rc));
+    set("A_I", either(company.ai, depot.ai));
     set("INSPECTION", depot.inspection);
     set("DIRECTION", depot.direction);
     set("BP", depot.bp);
-    set("If", depot.nif);
+    set("If", either(company.nif, depot.nif));
     set("TITRE", kind == Etat104Kind::Private ? QStringLiteral("ETAT DETAILLE DES CLIENTS PARTICULIERS")
                                               : QStringLiteral("ETAT DETAILLE DES CLIENTS"));
     return withService ? QStringLiteral("ETAT_104_SG") : QStringLiteral("ETAT_104");

@@ -105,9 +105,20 @@ void readVat(db::Transaction& tr, const QVariantMap& dates, G50Figures& f)
 
 QString safeCodeLine(const QString& code, const QString& column, const char* what)
 {
-    if (!db::isSafeIdentifier(code) || !g50Column(column))
-        throw G50BuildError(QStringLiteral("Le code %1 « %2 » ne désigne aucune ligne de la déclaration G50.")
-                                .arg(QLatin1String(what), code));
+    if (!db::isSafeIdentifier(code) || !g50Column(column)) {
+        // Say what the return expects and where the user sets it, not only what it refused.
+        const bool vat = QLatin1String(what) == QLatin1String("TVA");
+        const QStringList expected =
+            vat ? vatLines() : tlsMonthlyLines() + QStringList{QStringLiteral("NEANT")};
+        throw G50BuildError(
+            QStringLiteral("Le code %1 « %2 » ne désigne aucune ligne de la déclaration G50.\n"
+                           "Les codes attendus sont ceux des lignes de la déclaration : %3.\n"
+                           "Donnez-les dans « Tables » > « %4 », colonne « CODE »%5.")
+                .arg(QLatin1String(what), code, expected.join(QStringLiteral(", ")),
+                     vat ? QStringLiteral("Code T.V.A.") : QStringLiteral("Code T.L.S."),
+                     vat ? QStringLiteral(" (la colonne « LIGNE G50 » montre la ligne de chaque code)")
+                         : QString()));
+    }
     return column;
 }
 

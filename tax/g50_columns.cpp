@@ -1,5 +1,7 @@
 #include "tax/g50_columns.h"
 
+#include "masterdata/g50_vat_lines.h"
+
 #include <QHash>
 
 namespace vorta::tax {
@@ -127,9 +129,12 @@ const QStringList& tlsInstalmentLines()
 
 const QStringList& vatLines()
 {
-    static const QStringList lines{"E3B11", "E3B12", "E3B13", "E3B14", "E3B15", "E3B16", "E3B21",
-                                   "E3B22", "E3B23", "E3B24", "E3B25", "E3B26", "E3B28", "E3B31",
-                                   "E3B32", "E3B33", "E3B34", "E3B35", "E3B36", "E3B37", "AUTRES"};
+    static const QStringList lines = [] {
+        QStringList codes;
+        for (const masterdata::G50VatLine& l : masterdata::g50VatLines())
+            codes << l.code;
+        return codes;
+    }();
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "tax/g50_session.h"
 
 #include "core/db/savepoint.h"
+#include "tax/vat_recovery.h"
 
 namespace vorta::tax {
 
@@ -20,6 +21,11 @@ void G50Session::start(const G50BuildInput& in)
     m_record = std::move(r);
     m_pending = true;
     m_rebuilt = true;
+    // A document without its recovery month is deducted by no declaration: say so rather than let the
+    // return look complete.
+    const QString gap = recoveryGapMessage(recoveryWithoutMonth(m_tr, returnMonths(in.period)));
+    if (!gap.isEmpty())
+        m_ui.warn(gap);
 }
 
 void G50Session::validate()

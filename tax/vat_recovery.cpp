@@ -1,5 +1,7 @@
 #include "tax/vat_recovery.h"
 
+#include "core/money/format.h"
+
 namespace vorta::tax {
 
 namespace {
@@ -72,6 +74,38 @@ RecoveryTotals recoveryTotals(db::Transaction& tr, const RecoveryMonths& m)
         t.omitted = moneyFromVariant(q.value(2));
     }
     return t;
+}
+
+RecoveryGap recoveryWithoutMonth(db::Transaction& tr, const RecoveryMonths& m)
+{
+    // The same rows the deductions read (the view RECUP_TVA under RECUP_TVA_PERIODE), those its
+    // month and year test can never match.
+    db::Query q(tr, QStringLiteral("SELECT COUNT(*), SUM(TVA) FROM RECUP_TVA WHERE (MOIS IS NULL OR ANNEE IS "
+                                   "NULL) AND COALESCE(TVA, 0) <> 0 AND DATE_FACT BETWEEN :D1 AND :D2"));
+    const QDate first(m.year, m.m1, 1);
+    const QDate last = QDate(m.year, m.m2, 1).addMonths(1).addDays(-1);
+    q.bind(QStringLiteral("D1"), first);
+    q.bind(QStringLiteral("D2"), last);
+    q.open();
+    RecoveryGap g;
+    if (q.next()) {
+        g.documents = q.value(0).toInt();
+        g.vat = moneyFromVariant(q.value(1));
+    }
+    return g;
+}
+
+QString recoveryGapMessage(const RecoveryGap& gap)
+{
+    if (gap.documents == 0)
+        return {};
+    return QStringLiteral(
+               "%1 achat(s) de la période (T.V.A. %2 DA) n'ont pas de « Récupération T.V.A. Mois / "
+               "Année » : leur T.V.A. n'est pas déduite.\n"
+               "Indiquez le mois et l'année de récupération sur ces achats, factures jointes ou "
+               "dépenses, puis établissez la déclaration à nouveau.")
+        .arg(gap.documents)
+        .arg(formatNumber(gap.vat, QStringLiteral("#,0.00")));
 }
 
 QString recoveryPeriodLabel(const G50Period& p)

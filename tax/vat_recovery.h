@@ -53,6 +53,17 @@ struct RecoveryTotals
 };
 RecoveryTotals recoveryTotals(db::Transaction& tr, const RecoveryMonths& m);
 
+// The documents invoiced in the period's months whose VAT no declaration deducts because they carry
+// no "Récupération T.V.A." month or year: how many, and the VAT they leave undeducted.
+struct RecoveryGap
+{
+    int documents = 0;
+    Money vat;
+};
+RecoveryGap recoveryWithoutMonth(db::Transaction& tr, const RecoveryMonths& m);
+// What the G50 and the recovery statement say of them; empty when there are none.
+QString recoveryGapMessage(const RecoveryGap& gap);
+
 // The period as the statement prints it: "T / 2 / 2024", "M / 3 / 2026".
 QString recoveryPeriodLabel(const G50Period& p);
 

@@ -7,6 +7,7 @@
 #include "documents/fiscal_year.h"
 #include "documents/printing/page_setup.h"
 #include "documents/printing/pdf_names.h"
+#include "documents/recovery_period.h"
 #include "treasury/settlement_list.h"
 
 namespace vorta::treasury {
@@ -23,6 +24,7 @@ Money expenseAmount(Money beforeTax, Money vat, Money stampDuty, Money discount)
 void installExpenseRules(TDM& dm, std::function<QString()> userName)
 {
     Dataset& expenses = dm.ds(QStringLiteral("DEPENSES"));
+    documents::proposeRecoveryPeriod(expenses, QStringLiteral("DATE_FACT"));
     expenses.afterInsert.add([userName](Dataset& r) {
         if (userName)
             r.field(QStringLiteral("UTILISATEUR")).setValue(userName().left(32));

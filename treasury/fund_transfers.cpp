@@ -1,5 +1,6 @@
 #include "treasury/fund_transfers.h"
 
+#include "core/commands/commands.h"
 #include "core/dm/tdm.h"
 #include "core/money/amount_in_words.h"
 #include "core/report/dataset_source.h"
@@ -65,7 +66,7 @@ void FundTransferList::prepareNewDocument(Dataset& header)
 void FundTransferList::prepareChange(Dataset& header, const QVariant&)
 {
     // A change books the transfer on the day it is made, unless the user types another date.
-    header.field(QStringLiteral("DATE_OPER")).setValue(m_clock.today());
+    header.field(QStringLiteral("DATE_OPER")).setValue(proposedDate(m_dm, m_clock.today()));
 }
 
 // ------------------------------------------------------------------ entry

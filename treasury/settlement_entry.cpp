@@ -1,5 +1,6 @@
 #include "treasury/settlement_entry.h"
 
+#include "core/commands/commands.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
 #include "core/rules/payment_mode.h"
@@ -131,7 +132,7 @@ void SettlementEntry::appendNew(int kind)
 {
     Dataset& r = rows();
     r.append();
-    fillNewSettlement(r, kind, m_clock.today());
+    fillNewSettlement(r, kind, proposedDate(m_dm, m_clock.today()));
 }
 
 bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)

@@ -1,5 +1,6 @@
 #include "treasury/settlement_list.h"
 
+#include "core/commands/commands.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/balances.h"
 #include "documents/document_data.h"
@@ -20,7 +21,7 @@ SettlementList::SettlementList(TDM& dm, UserInteraction& ui, const Clock& clock,
 
 void SettlementList::prepareNewDocument(Dataset& header)
 {
-    fillNewSettlement(header, kind(), m_clock.today());
+    fillNewSettlement(header, kind(), proposedDate(m_dm, m_clock.today()));
 }
 
 void SettlementList::markReceived()

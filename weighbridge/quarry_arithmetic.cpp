@@ -1,5 +1,6 @@
 #include "weighbridge/quarry_arithmetic.h"
 
+#include "core/rules/amounts.h"
 #include "weighbridge/scale_reading.h"
 
 namespace vorta::weighbridge {
@@ -20,10 +21,24 @@ QuarryAmounts quarryAmounts(const QuarryLoad& load, const std::function<Money(Mo
     a.transportAmount = a.transportQuantity * load.transportUnitPrice;
     a.amount = load.unitPrice * a.quantity;
     a.discount = load.discount;
-    if (load.stampDuty && a.amount != Money() && stampOf)
-        a.stamp = stampOf(a.amount);
-    a.amountDue = a.amount + a.stamp - a.discount;
+    a.vat = rules::vatAmount(a.amount, load.vatRatePercent);
+    const WeighedTotals t =
+        weighedTotals(a.amount, a.vat, a.discount,
+                      load.stampDuty && a.amount != Money() ? stampOf : std::function<Money(Money)>());
+    a.ttc = t.ttc;
+    a.stamp = t.stamp;
+    a.amountDue = t.total;
     return a;
+}
+
+WeighedTotals weighedTotals(Money ht, Money vat, Money discount, const std::function<Money(Money)>& stampOf)
+{
+    WeighedTotals t;
+    t.ttc = ht + vat;
+    if (stampOf && t.ttc != Money())
+        t.stamp = stampOf(t.ttc);
+    t.total = t.ttc + t.stamp - discount;
+    return t;
 }
 
 TicketAmounts ticketAmounts(const TicketFigures& t)

@@ -19,6 +19,7 @@ struct QuarryLoad
     Money transportUnitPrice; // per quantity unit
     bool stampDuty = false;   // the payment mode's TIMBRE is 1
     int unite = 1000;
+    Money vatRatePercent; // the product's TAUX_TVA
 };
 
 struct QuarryAmounts
@@ -29,12 +30,24 @@ struct QuarryAmounts
     Money transportAmount;   // transport quantity x transport unit price
     Money amount;            // unit price x quantity
     Money discount;          // the load's, 0 with the amounts when there is no net
-    Money stamp;             // stampOf(amount) when the mode bears it and the amount is not 0
-    Money amountDue;         // amount + stamp - discount
+    Money stamp;             // stampOf(ttc) when the mode bears it and the amount is not 0
+    Money amountDue;         // ttc + stamp - discount: what the saved document's TOTAL_FACTURE holds
+    Money vat;               // the line's VAT: vatAmount(amount, rate)
+    Money ttc;               // amount + vat
 };
 
+// A weighed sale's totals from its lines' sums: TOTAL_TTC, TIMBRE and TOTAL_FACTURE. The stamp duty is
+// that of the amount including tax (`stampOf`, asked only when `ttc` is not 0), as the header's rule
+// gives it to every sale; the screen and the save both read them here, so what the cashier is shown
+// is what the delivery note stores.
+struct WeighedTotals
+{
+    Money ttc, stamp, total;
+};
+WeighedTotals weighedTotals(Money ht, Money vat, Money discount, const std::function<Money(Money)>& stampOf);
+
 // The boxes' figures. Without a net weight every amount is 0, discount included. `stampOf` is the
-// stamp-duty function of the program (F_calcul_timbre), asked only when the mode bears it.
+// payment mode's stamp duty of an amount including tax, asked only when the mode bears it.
 QuarryAmounts quarryAmounts(const QuarryLoad& load, const std::function<Money(Money)>& stampOf);
 
 // A weighbridge ticket's values as its document takes them.

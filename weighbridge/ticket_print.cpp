@@ -6,6 +6,7 @@
 #include "core/report/report_runner.h"
 #include "documents/document_data.h"
 #include "documents/printing/row_sources.h"
+#include "sales/printing/bl_prints.h"
 
 namespace vorta::weighbridge {
 
@@ -53,6 +54,9 @@ TicketParameters quarryTicketParameters(TDM& dm, qint64 document)
                        formatNumber(moneyFromVariant(q.value(3)), QStringLiteral("#,0.00")) +
                        QStringLiteral("  DA")
                  : QString());
+    const sales::WeighedGoods goods = sales::weighedGoods(dm.TR_VORTA, document);
+    p.insert(QStringLiteral("produit"), goods.products);
+    p.insert(QStringLiteral("quantite"), goods.quantities);
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "core/stock/stock_procedures.h"
 #include "documents/document_data.h"
 #include "sales/conversions.h"
+#include "weighbridge/quarry_arithmetic.h"
 
 namespace vorta::weighbridge {
 
@@ -153,11 +154,14 @@ WrittenSale writeWeighedSale(TDM& dm, UserInteraction* ui, const WeighedSale& s,
     w.ht = moneyFromVariant(sums.value(1));
     w.vat = moneyFromVariant(sums.value(2));
     const Money costs = moneyFromVariant(sums.value(3));
-    w.ttc = w.ht + w.vat;
     // The stamp duty of the amount the document stores, as the header's rule gives it.
     const bool modeBearsStamp = rules::paymentModeBearsStamp(tr, s.paymentMode);
-    w.stamp = rules::StampDuty(dm, ui).ofPaymentMode(s.paymentMode, w.ttc);
-    w.total = w.ttc + w.stamp - s.discount;
+    const rules::StampDuty stampDuty(dm, ui);
+    const WeighedTotals totals = weighedTotals(
+        w.ht, w.vat, s.discount, [&](Money ttc) { return stampDuty.ofPaymentMode(s.paymentMode, ttc); });
+    w.ttc = totals.ttc;
+    w.stamp = totals.stamp;
+    w.total = totals.total;
 
     QVariantMap depotIdentity;
     if (!s.depot.isNull()) {

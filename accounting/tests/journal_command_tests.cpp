@@ -138,6 +138,9 @@ struct CommandCase
     const char* file;
     int lines; // lines of the file written, -1: none written
     const char* message;
+    // The account columns the written file leaves empty (the test company gives no account), which the
+    // message names after the success.
+    std::vector<std::pair<QString, qint64>> emptyAccounts = {};
 };
 
 class JournalCommandRuns : public JournalCommands, public ::testing::WithParamInterface<CommandCase>
@@ -153,7 +156,7 @@ TEST_P(JournalCommandRuns, PeriodDepotAndFile)
     writeSale(9003, "00003", QDate(2026, 5, 4), 1, 3000_m);
     answer.depot = QString::fromUtf8(c.depot);
     run(c.command);
-    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message) + emptyAccountsText(c.emptyAccounts)});
     ASSERT_EQ(presets.size(), c.dialog ? 1 : 0);
     if (c.dialog) {
         // Preset to the fiscal year.
@@ -172,23 +175,75 @@ TEST_P(JournalCommandRuns, PeriodDepotAndFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, JournalCommandRuns,
-    ::testing::Values(
-        CommandCase{"sales of every depot in March", "ExoptrerEcrituresVentes1Click", "", true, false,
-                    "C01_2026_VTE.txt", 2, "Exportation des écritures de ventes avec succès"},
-        CommandCase{"sales of the Algiers depot", "Pardpt1Click", "Dépôt Alger", true, true,
-                    "C01_2026_VTE.txt", 1, "Exportation des écritures de ventes avec succès"},
-        CommandCase{"monthly consumption: the whole year, no dialog", "Mensuel1Click", "", false, false,
-                    "C01_2026_CNM.txt", 2, "Exportation des écritures de consomations avec succès"},
-        CommandCase{"monthly consumption of one depot: the whole year", "Pardpt3Click", "Dépôt central", true,
-                    true, "C01_2026_CNM.txt", 2, "Exportation des écritures de consomations avec succès"},
-        CommandCase{"yearly consumption: no dialog", "Annuel1Click", "", false, false, "C01_2026_CNA.txt", 1,
-                    "Exportation des écritures de consomations avec succès"},
-        CommandCase{"consumption per document of one depot", "Pardpt2Click", "Dépôt central", true, true,
-                    "C01_2026_CON.txt", 1, "Exportation des écritures de consomations avec succès"},
-        CommandCase{"no purchase in the period", "Pardpt5Click", "Dépôt central", true, true, "", -1,
-                    "Fichier à exporter vide"},
-        CommandCase{"a depot the list does not hold", "Pardpt6Click", "", true, true, "", -1,
-                    "Aucun dépôt n'est choisi : créez d'abord un dépôt dans la table des dépôts."}),
+    ::testing::Values(CommandCase{"sales of every depot in March",
+                                  "ExoptrerEcrituresVentes1Click",
+                                  "",
+                                  true,
+                                  false,
+                                  "C01_2026_VTE.txt",
+                                  2,
+                                  "Exportation des écritures de ventes avec succès",
+                                  {{"CPTE_CA", 2},
+                                   {"CPTE_TVA_VENTE", 2},
+                                   {"CPTE_TIMBRE_VENTE", 2},
+                                   {"CPTE_REMISE", 2},
+                                   {"CPTE_AUTRES", 2},
+                                   {"CPTE_TIER", 2}}},
+                      CommandCase{"sales of the Algiers depot",
+                                  "Pardpt1Click",
+                                  "Dépôt Alger",
+                                  true,
+                                  true,
+                                  "C01_2026_VTE.txt",
+                                  1,
+                                  "Exportation des écritures de ventes avec succès",
+                                  {{"CPTE_CA", 1},
+                                   {"CPTE_TVA_VENTE", 1},
+                                   {"CPTE_TIMBRE_VENTE", 1},
+                                   {"CPTE_REMISE", 1},
+                                   {"CPTE_AUTRES", 1},
+                                   {"CPTE_TIER", 1}}},
+                      CommandCase{"monthly consumption: the whole year, no dialog",
+                                  "Mensuel1Click",
+                                  "",
+                                  false,
+                                  false,
+                                  "C01_2026_CNM.txt",
+                                  2,
+                                  "Exportation des écritures de consomations avec succès",
+                                  {{"CPTE_STOCK", 2}, {"CPTE_CONSOM", 2}}},
+                      CommandCase{"monthly consumption of one depot: the whole year",
+                                  "Pardpt3Click",
+                                  "Dépôt central",
+                                  true,
+                                  true,
+                                  "C01_2026_CNM.txt",
+                                  2,
+                                  "Exportation des écritures de consomations avec succès",
+                                  {{"CPTE_STOCK", 2}, {"CPTE_CONSOM", 2}}},
+                      CommandCase{"yearly consumption: no dialog",
+                                  "Annuel1Click",
+                                  "",
+                                  false,
+                                  false,
+                                  "C01_2026_CNA.txt",
+                                  1,
+                                  "Exportation des écritures de consomations avec succès",
+                                  {{"CPTE_STOCK", 1}, {"CPTE_CONSOM", 1}}},
+                      CommandCase{"consumption per document of one depot",
+                                  "Pardpt2Click",
+                                  "Dépôt central",
+                                  true,
+                                  true,
+                                  "C01_2026_CON.txt",
+                                  1,
+                                  "Exportation des écritures de consomations avec succès",
+                                  {{"CPTE_STOCK", 1}, {"CPTE_CONSO", 1}}},
+                      CommandCase{"no purchase in the period", "Pardpt5Click", "Dépôt central", true, true,
+                                  "", -1, "Fichier à exporter vide"},
+                      CommandCase{
+                          "a depot the list does not hold", "Pardpt6Click", "", true, true, "", -1,
+                          "Aucun dépôt n'est choisi : créez d'abord un dépôt dans la table des dépôts."}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::to_string(info.index); });
 
 } // namespace

@@ -396,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"3 " + spaces(24) + "25000       ", "3 310000      601000      -75000      ",
                   "3 355000      600100      85000       ", "4 355000      600100      45000       "},
-                 QString::fromUtf8("Exportation des écritures de consomations avec succès")}),
+                 QString::fromUtf8("Exportation des écritures de consomations avec succès") +
+                     emptyAccountsText({{"CPTE_STOCK", 1}, {"CPTE_CONSOM", 1}})}),
     [](const ::testing::TestParamInfo<LineCase>& info) {
         QString name = QString::fromLatin1(info.param.label);
         for (QChar& ch : name)

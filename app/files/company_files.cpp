@@ -53,6 +53,20 @@ const QStringList& costingMethods()
     return methods;
 }
 
+const QStringList& productionTypes()
+{
+    static const QStringList types{QStringLiteral("0 - Sans production"),
+                                   QStringLiteral("1 - Bescuiterie"),
+                                   QStringLiteral("2 - Transformation"),
+                                   QStringLiteral("3 - Coupe et Transf. et Extraction"),
+                                   QStringLiteral("4 - Montages"),
+                                   QStringLiteral("5 - Fabrication Carrelages"),
+                                   QStringLiteral("6 - Transformation et Montages"),
+                                   QStringLiteral("7 - Dérivées"),
+                                   QStringLiteral("8 - Transformation et Dérivées")};
+    return types;
+}
+
 const QStringList& creationSteps()
 {
     static const QStringList steps{QStringLiteral("Création de la base..."),

@@ -40,6 +40,10 @@ inline constexpr int kDossiersOrderLine = 33;
 // The costing methods of `TAUX_IFU` (value = index + 1).
 const QStringList& costingMethods();
 
+// The production types of `TYPE_PRODUCTION` (value = index), each named by the production menus it
+// gives the company: 0 none, 1 "Bescuiterie" ... 8 "Transformation" and "Dérivées".
+const QStringList& productionTypes();
+
 // Buttons of the manager from the user's rights row 1 (all off without the row).
 struct ManagerRights
 {

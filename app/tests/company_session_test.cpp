@@ -136,6 +136,23 @@ TEST_F(OpeningACompanyFile, SwitchingYearsReconnectsAndKeepsTheAuditUser)
     EXPECT_THROW(companySession().switchYear("../2025"), PathError);
 }
 
+// A company is opened again on the year last used, not on the year it was created with: after a
+// year-end closing the user works in the new year and expects to find it after a restart.
+TEST_F(OpeningACompanyFile, ReopensOnTheYearLastUsed)
+{
+    companySession().open(idDos);
+    companySession().switchYear("2025");
+    companySession().close();
+
+    const CompanyState& st = companySession().open(idDos);
+    EXPECT_TRUE(dm->VORTA.databaseName().endsWith("/cliESSAI_2025.fdb"))
+        << dm->VORTA.databaseName().toStdString();
+    EXPECT_EQ(dm->PARAMETRES().field("EXERCICE").asInt(), 2025);
+    EXPECT_EQ(st.defaultYear, 2025);
+    for (const FiscalYearItem& y : st.years)
+        EXPECT_EQ(y.isDefault, y.fdbName == "2025") << y.fdbName.toStdString();
+}
+
 TEST_F(OpeningACompanyFile, ClosingRollsBackAndHandsOverToTheBackup)
 {
     companySession().open(idDos);

@@ -1215,8 +1215,10 @@ TEST_F(MainWindowOnAFreshMachine, EveryScreenFitsTheSmallestDisplayWithItsButton
     for (QDialog* d : std::initializer_list<QDialog*>{&quickArticle, &clientInfo, &catalogue, &customers,
                                                       &serials, &qrCode})
         expectOnTheDisplay(*d, scrolled);
-    // The articles, the tallest of the lists, fit without scrolling.
+    // The articles, the tallest of the lists, fit without scrolling, and so does the settings form,
+    // whose "Valider" a new user must reach.
     EXPECT_FALSE(scrolled.contains("TARTICLES")) << scrolled.join(' ').toStdString();
+    EXPECT_FALSE(scrolled.contains("PARAMETRES")) << scrolled.join(' ').toStdString();
 }
 
 // A short message's box stays wide enough for its title, which the window manager would cut.

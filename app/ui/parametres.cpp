@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,9 +119,16 @@ TPARAMETRES::TPARAMETRES(TDM& dm, SettingsEditor& editor, UserInteraction& ui, Q
     f.setPointSize(f.pointSize() + 3);
     heading->setFont(f);
 
-    auto* columns = new QGridLayout;
+    // Three columns of two groups each, so that the whole form and its "Valider" fit the smallest
+    // display (1366 x 768) without scrolling.
+    auto* columns = new QHBoxLayout;
+    QVBoxLayout* column = nullptr;
     int index = 0;
     for (const Group& g : groups()) {
+        if (index % 2 == 0) {
+            column = new QVBoxLayout;
+            columns->addLayout(column);
+        }
         auto* box = new QGroupBox(QString::fromUtf8(g.title), this);
         auto* form = new QFormLayout(box);
         for (const Setting& s : g.settings) {
@@ -176,7 +182,9 @@ TPARAMETRES::TPARAMETRES(TDM& dm, SettingsEditor& editor, UserInteraction& ui, Q
             form->addRow(QStringLiteral("Palettes"), Arrondi_pallettes);
             m_controls.insert(QStringLiteral("NEW_SQL"), Arrondi_pallettes);
         }
-        columns->addWidget(box, index / 2, index % 2);
+        column->addWidget(box);
+        if (index % 2 == 1)
+            column->addStretch();
         ++index;
     }
 

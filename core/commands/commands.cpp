@@ -61,7 +61,26 @@ Period fiscalYearPeriod(TDM& dm)
 
 Period yearToDate(const Period& year, const QDate& today)
 {
-    return {year.du, year.du.isValid() && today < year.du ? year.du : today};
+    return {year.du, dateInYear(year, today)};
+}
+
+QDate dateInYear(const Period& year, const QDate& day)
+{
+    if (!day.isValid())
+        return day;
+    if (year.du.isValid() && day < year.du)
+        return year.du;
+    if (year.au.isValid() && day > year.au)
+        return year.au;
+    return day;
+}
+
+QDate proposedDate(TDM& dm, const QDate& day)
+{
+    data::Dataset& p = dm.PARAMETRES();
+    if (!p.isActive())
+        p.open();
+    return dateInYear(fiscalYearPeriod(dm), day);
 }
 
 void runScreenCommand(TDM& dm, const ScreenCommand& command)

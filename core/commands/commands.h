@@ -74,6 +74,15 @@ Period fiscalYearPeriod(TDM& dm);
 // ends before it starts. An invalid first day leaves today as it is.
 Period yearToDate(const Period& year, const QDate& today);
 
+// The date a screen proposes in the open year: `day` when it lies in `year`, else the year's nearest
+// day (its first day for a year not yet begun, its last day for a year gone by), so that no screen
+// starts on a date its own fiscal-year check then refuses. A bound left empty does not bound; an
+// invalid `day` is returned as it is.
+QDate dateInYear(const Period& year, const QDate& day);
+// dateInYear over the open company's fiscal year (fiscalYearPeriod): what every screen that proposes
+// a date proposes, today when today lies in the year.
+QDate proposedDate(TDM& dm, const QDate& day);
+
 // The pattern every screen command follows once its right is granted.
 struct ScreenCommand
 {

@@ -160,6 +160,25 @@ TEST_F(ReferenceScreens, AddRightWithoutChangeRightTypesNewCurrenciesOnly)
     EXPECT_EQ(count("SELECT COUNT(*) FROM DEVISES WHERE DEVISE IN ('EURO', 'DOLLAR')"), 2);
 }
 
+// The VAT table says which line of the G50 each code stands for, and which codes the return ignores.
+TEST_F(ReferenceScreens, TheVatTableShowsTheG50LineOfEachCode)
+{
+    exec("UPDATE CODE_TVA SET CODE = 'E3B22' WHERE ID_TVA = 2");
+    exec("UPDATE CODE_TVA SET CODE = '1' WHERE ID_TVA <> 2");
+    dm->ds("CODE_TVA").open();
+    TCODE_TVA codes(*dm, ui, Rights::all());
+    QAbstractItemModel* model = codes.cxGrid1->model();
+    ASSERT_GE(model->rowCount(), 2);
+    ASSERT_EQ(model->headerData(4, Qt::Horizontal).toString(), "LIGNE G50");
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString code = model->index(row, 0).data().toString().trimmed();
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(model->index(row, 4).data().toString(),
+                  code == "E3B22" ? QString::fromUtf8("E3B22 : Revente en l'état (art. 21)")
+                                  : QStringLiteral("Aucune ligne de la G50"));
+    }
+}
+
 TEST_F(ReferenceScreens, VatCodeToEveryArticleAndVatRateReplacement)
 {
     dm->ds("CODE_TVA").open();

@@ -1,6 +1,7 @@
 #include "masterdata/ui/code_tva.h"
 
 #include "core/dm/tdm.h"
+#include "masterdata/g50_vat_lines.h"
 #include "masterdata/reference_lists.h"
 
 #include <QHBoxLayout>
@@ -13,8 +14,12 @@ using widgets::GridColumn;
 TCODE_TVA::TCODE_TVA(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : ReferenceListScreen(dm, ui, rights, dm.ds("CODE_TVA"), QStringLiteral("Liste des code T.V.A."), parent)
 {
+    // The G50 line each code stands for: a code the return does not know gives its sales no line.
+    GridColumn line = GridColumn::plain("CODE", "LIGNE G50");
+    line.editable = false;
+    line.format = [](const QVariant& code) { return g50VatLineOf(code.toString()); };
     setColumns({GridColumn::plain("CODE", "CODE"), GridColumn::plain("LIBELLES", "LIBELLES"),
-                GridColumn::plain("TAUX", "TAUX"), GridColumn::plain("CPTE", "CPTE")});
+                GridColumn::plain("TAUX", "TAUX"), GridColumn::plain("CPTE", "CPTE"), line});
     addNavigator();
     cxLabel1->hide();
     Button3 = new QPushButton(QStringLiteral("Vers tous les produits"), this);

@@ -6,6 +6,7 @@
 #include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
+#include "documents/recovery_period.h"
 #include "purchases/attached_invoices.h"
 
 #include <cmath>
@@ -326,6 +327,7 @@ Dataset& PIED_ACHAT(TDM& dm)
 void installPurchaseRules(TDM& dm)
 {
     installAttachedInvoiceRules(dm);
+    documents::proposeRecoveryPeriod(dm.ds(QStringLiteral("FACT_DD_JOINT")), QStringLiteral("DATE_FACT"));
     auto* rules = new PurchaseRules(dm); // owned by the data module, as the other rules are
     rules->install();
 }

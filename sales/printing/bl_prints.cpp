@@ -95,6 +95,30 @@ void netWeight(TDM& dm, ReportParameters& p)
              formatNumber(net.rounded(0), QStringLiteral("#,0")) + QStringLiteral(" Kg"));
 }
 
+WeighedGoods weighedGoods(db::Transaction& tr, qint64 document)
+{
+    db::Query q(tr, QStringLiteral("SELECT L.DESIGNATION, L.QUANTITE, U.UNITE FROM SORTIES L "
+                                   "LEFT JOIN UNITES U ON U.ID_UNITE = L.ID_UNITE WHERE L.ID_ENTETE = :ID "
+                                   "ORDER BY L.ID_SORTIE"));
+    q.bind(QStringLiteral("ID"), document);
+    q.open();
+    QStringList products, quantities;
+    while (q.next()) {
+        products << q.value(0).toString().trimmed();
+        const QString unit = q.value(2).toString().trimmed();
+        quantities << formatNumber(q.value(1).toDouble(), QStringLiteral("#,0.###")) +
+                          (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
+    }
+    return {products.join(QStringLiteral(" / ")), quantities.join(QStringLiteral(" / "))};
+}
+
+void weighedGoodsParameters(TDM& dm, ReportParameters& p)
+{
+    const WeighedGoods g = weighedGoods(dm.TR_VORTA, headerValue(dm, "ID_ENT_SORT").toLongLong());
+    p.insert(QStringLiteral("produit"), g.products);
+    p.insert(QStringLiteral("quantite"), g.quantities);
+}
+
 namespace {
 
 QString lookup(TDM& dm, const QString& sql, const QVariant& key)

@@ -31,6 +31,15 @@ void titleByCession(TDM& dm, ReportParameters& p);
 void palletTotal(TDM& dm, ReportParameters& p);
 // "net": gross less tare weight, whole kilograms with thousands separated, and " Kg".
 void netWeight(TDM& dm, ReportParameters& p);
+// What a weighing ticket says was weighed: the designations of document `document`'s lines and their
+// quantities with their units ("24 T"), several lines joined by " / "; empty texts for no line.
+struct WeighedGoods
+{
+    QString products, quantities;
+};
+WeighedGoods weighedGoods(db::Transaction& tr, qint64 document);
+// "produit" and "quantite" of the current document: weighedGoods.
+void weighedGoodsParameters(TDM& dm, ReportParameters& p);
 
 // "chauffeur", "matricule", "destination": the note's first driver, truck and destination, empty
 // when the note has none or it no longer exists.

@@ -84,7 +84,10 @@ void TLISTE_VENTES::printWeighingTicket(const QString& layout)
         c.layout = layout;
         c.headerSize = c.num = c.lettre = c.reopenLines = false;
         c.needsDocument = false;
-        c.parameters = netWeight;
+        c.parameters = [](TDM& dm, ReportParameters& p) {
+            netWeight(dm, p);
+            weighedGoodsParameters(dm, p);
+        };
         if (auto doc = m_printer->previewCurrent(c)) {
             widgets::showPrint(m_ctx, *doc, this);
         }

@@ -3,6 +3,7 @@
 // variations, the period reports over the documents, the movement journals and the dashboard. Each
 // command prepares the report's dataset for the open fiscal year, shows its StockAnalysisScreen
 // (described here) and closes the dataset afterwards, putting back the query lines it changed.
+#include "core/commands/commands.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
 #include "core/report/document.h"
@@ -636,7 +637,8 @@ ReportSetup monthlyProduct(StockScreenContext& ctx, const Period&)
     TDM& dm = *ctx.dm;
     data::Dataset& articles = dm.ds(QStringLiteral("ETAT_STOCK_SC"));
     articles.close();
-    articles.setParam(QStringLiteral("D"), ctx.clock ? ctx.clock->today() : QDate::currentDate());
+    articles.setParam(QStringLiteral("D"),
+                      proposedDate(dm, ctx.clock ? ctx.clock->today() : QDate::currentDate()));
     articles.open();
     articles.fetchAll();
     QStringList names;
@@ -766,7 +768,8 @@ void registerStockAnalysisCommands(CommandTable& table, const StockCommandDeps& 
         ensureStockAnalysisQueries(*context.dm);
         data::Dataset& ds = context.dm->ds(QStringLiteral("STOCK_ALERTE"));
         ds.close();
-        ds.setParam(QStringLiteral("D"), context.clock ? context.clock->today() : QDate::currentDate());
+        ds.setParam(QStringLiteral("D"),
+                    proposedDate(*context.dm, context.clock ? context.clock->today() : QDate::currentDate()));
         ds.open();
         if (ds.isEmpty()) {
             ds.close();

@@ -33,9 +33,10 @@ template <typename MakeScreen> void runReport(const StockCommandDeps& deps, Make
     runScreenCommand(dm, command);
 }
 
-QDate today(const StockScreenContext& c)
+// The status date the screens open on: today, or the open year's nearest day when today lies outside it.
+QDate statusDate(const StockScreenContext& c)
 {
-    return c.clock ? c.clock->today() : QDate::currentDate();
+    return proposedDate(*c.dm, c.clock ? c.clock->today() : QDate::currentDate());
 }
 
 } // namespace
@@ -50,7 +51,7 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                       [deps] {
                           runReport(deps, [](const StockScreenContext& c, const Period&, QWidget* parent) {
                               auto s = std::make_unique<TETAT_STOCK>(c, parent);
-                              s->D->setDate(today(c));
+                              s->D->setDate(statusDate(c));
                               s->list().setSqlLine(1, filterLine(StockReport::Status, s->mode(), true));
                               s->reload();
                               return std::unique_ptr<StockReportScreen>(std::move(s));
@@ -64,7 +65,7 @@ void registerStockReportCommands(CommandTable& table, const StockCommandDeps& de
                       [deps] {
                           runReport(deps, [](const StockScreenContext& c, const Period&, QWidget* parent) {
                               auto s = std::make_unique<TETAT_STOCK_DEPOT>(c, parent);
-                              s->D->setDate(today(c));
+                              s->D->setDate(statusDate(c));
                               // The screen lists its first depot when it is shown.
                               s->list().setSqlLine(1, filterLine(StockReport::DepotStatus, s->mode(), true));
                               return std::unique_ptr<StockReportScreen>(std::move(s));

@@ -1,5 +1,6 @@
 #include "stock/ui/stock_report_screens.h"
 
+#include "core/commands/commands.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/dm/tdm_ref_entree.h"
@@ -402,7 +403,7 @@ ReportSetup statusSetup(const StockScreenContext& context, CostingMode mode)
     s.windowTitle = QStringLiteral("Etat de stock");
     s.dates = ReportSetup::Dates::One;
     s.dateCaption = QStringLiteral("Arrêté au");
-    s.date = context.clock ? context.clock->today() : QDate::currentDate();
+    s.date = proposedDate(dm, context.clock ? context.clock->today() : QDate::currentDate());
     if (average) {
         ReportColumn depots = column("ID_MAGAZIN", "DEPOTS");
         depots.lookup = &dm.MAGAZINS();
@@ -546,7 +547,7 @@ ReportSetup depotStatusSetup(const StockScreenContext& context, CostingMode mode
     s.windowTitle = QStringLiteral("Etat de stock par dépôt");
     s.dates = ReportSetup::Dates::One;
     s.dateCaption = QStringLiteral("Arrêté au");
-    s.date = context.clock ? context.clock->today() : QDate::currentDate();
+    s.date = proposedDate(dm, context.clock ? context.clock->today() : QDate::currentDate());
     s.depotFirst = true;
     s.depotParam = average ? QStringLiteral("ID_MAGAZIN") : QStringLiteral("ID");
     if (average) {

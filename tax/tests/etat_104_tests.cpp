@@ -203,6 +203,23 @@ TEST_F(Etat104Fixture, ThePrintAndTheWorkbooksCarryTheStatement)
         EXPECT_TRUE(text.contains("TOTAL 1 800.00 342.00"));
         EXPECT_FALSE(text.contains("ALPHA EQUAL"));
     }
+    // The header names the company and its identity numbers, on every variant sent to the tax office.
+    company.rc = QStringLiteral("19/00-0012345B21");
+    company.ai = QStringLiteral("19011234567");
+    company.address = QStringLiteral("Cité des 500 logements");
+    for (const bool withService : {false, true}) {
+        SCOPED_TRACE(withService);
+        Etat104Print print(runner);
+        const QString layout = print.prepare(Etat104Kind::All, rows, readMainDepot(*tr), company,
+                                             company.yearFrom, company.yearTo, withService);
+        const QString path = vorta::test::tempRoot() + "/etat104_header.pdf";
+        runner.renderToPdf(layout, path);
+        const QString text = vorta::test::pdfText(path).replace(QRegularExpression("[ \\t]+"), " ");
+        EXPECT_TRUE(text.contains("SARL TEST")) << text.toStdString();
+        EXPECT_TRUE(text.contains("R.C. : 19/00-0012345B21 N.I.F. : 000219012345678 A.I. : 19011234567"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("Adresse :")) << text.toStdString();
+    }
 
     const QString book = vorta::test::tempRoot() + "/etat104.xlsx";
     exportEtat104Workbook(book, rows, company, nullptr);

@@ -10,6 +10,7 @@
 #include "tax/g50_builder.h"
 #include "tax/g50_old.h"
 #include "tax/g50_session.h"
+#include "tax/vat_recovery.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,10 @@ TEST_F(G50Build, ACodeNamingNoLineStopsTheBuild)
             FAIL() << "built";
         } catch (const G50BuildError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(code).left(5))) << e.message().toStdString();
+            // What the return expects, and where the user gives it.
+            EXPECT_TRUE(e.message().contains("E3B11, E3B12")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("« Tables » > « Code T.V.A. »")))
+                << e.message().toStdString();
         }
     }
 }
@@ -557,6 +562,35 @@ TEST_F(G50Build, ClosingWithoutKeepingUndoesTheBuild)
         EXPECT_EQ(value("SELECT COUNT(*) FROM G50_2025").toInt(), c.stored);
         EXPECT_EQ(committed("SELECT COUNT(*) FROM G50_2025").toInt(), c.stored);
     }
+}
+
+// A purchase, attached invoice or expense of the period without its recovery month is deducted by no
+// return: the build says how many there are and the VAT they leave out.
+TEST_F(G50Build, ABuildSaysHowManyPurchasesItLeftOutForAMissingMonth)
+{
+    writeMarch();
+    purchase(QDate(2026, 3, 12), 3, {{"25000", 0}, {"650", 0}});
+    purchase(QDate(2026, 3, 14), 3, {{"0", 0}});  // no VAT: nothing lost
+    purchase(QDate(2026, 4, 2), 4, {{"100", 0}}); // April's
+    expense(QDate(2026, 3, 20), 3, "190");
+    exec("UPDATE ENTETE_ENTREES SET MOIS = NULL WHERE DATE_FACT IN ('2026-03-12', '2026-03-14', "
+         "'2026-04-02')");
+    exec("UPDATE DEPENSES SET ANNEE = NULL WHERE DATE_FACT = '2026-03-20'");
+    ScriptedInteraction ui;
+    G50Session session(*tr, ui);
+    session.start(input(kMarch));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join("\n").toStdString();
+    EXPECT_TRUE(ui.messages[0].startsWith(QString::fromUtf8(
+        "2 achat(s) de la période (T.V.A. 25 840.00 DA) n'ont pas de « Récupération T.V.A. Mois / Année »")))
+        << ui.messages[0].toStdString();
+    const RecoveryGap april =
+        recoveryWithoutMonth(*tr, returnMonths(G50Period{QStringLiteral("M"), 4, 2026}));
+    EXPECT_EQ(april.documents, 1);
+    EXPECT_EQ(april.vat, m("100"));
+    // Once the month is given, the return deducts it and says nothing more.
+    exec("UPDATE ENTETE_ENTREES SET MOIS = 3 WHERE MOIS IS NULL AND DATE_FACT < '2026-04-01'");
+    exec("UPDATE DEPENSES SET ANNEE = 2026");
+    EXPECT_EQ(recoveryWithoutMonth(*tr, returnMonths(G50Period{QStringLiteral("M"), 3, 2026})).documents, 0);
 }
 
 TEST_F(G50Build, AFailedBuildLeavesNothingStored)

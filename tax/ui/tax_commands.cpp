@@ -171,6 +171,8 @@ void runVatRecovery(const TaxCommandDeps& deps)
         identity.commune = periodBox.A->text();
         const QString statementDate = periodBox.Le->date().toString(QStringLiteral("dd/MM/yyyy"));
         const QString label = recoveryPeriodLabel(period);
+        if (const QString gap = recoveryGapMessage(recoveryWithoutMonth(dm.TR_VORTA, months)); !gap.isEmpty())
+            ui.warn(gap);
         for (const bool omitted : {false, true}) {
             const std::vector<RecoveryLine> lines = recoveryStatement(dm.TR_VORTA, months, omitted);
             if (lines.empty())

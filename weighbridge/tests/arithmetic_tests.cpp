@@ -37,6 +37,18 @@ TEST(QuarryAmounts, BoxesFollowTheWeights)
         {"fractional weights in kilograms",
          {m("14500.5"), m("38500"), m("1000"), {}, {}, false, 1000},
          {m("23999.5"), m("23.9995"), m("23.9995"), {}, m("23999.5"), {}, {}, m("23999.5")}},
+        {"VAT before the stamp duty, as the saved note counts it",
+         {m("14500"), m("38500"), m("850"), m("100"), {}, true, 1000, m("19")},
+         {m("24000"),
+          m("24"),
+          m("24"),
+          {},
+          m("20400"),
+          m("100"),
+          m("242.76"),
+          m("24418.76"),
+          m("3876"),
+          m("24276")}},
         {"scale in tonnes",
          {m("14.5"), m("38.5"), m("850"), {}, m("100"), false, 1},
          {m("24"), m("24"), m("24"), m("2400"), m("20400"), {}, {}, m("20400")}},
@@ -52,6 +64,8 @@ TEST(QuarryAmounts, BoxesFollowTheWeights)
         EXPECT_EQ(a.discount, c.expected.discount);
         EXPECT_EQ(a.stamp, c.expected.stamp);
         EXPECT_EQ(a.amountDue, c.expected.amountDue);
+        EXPECT_EQ(a.vat, c.expected.vat);
+        EXPECT_EQ(a.ttc, a.amount + a.vat);
     }
 }
 

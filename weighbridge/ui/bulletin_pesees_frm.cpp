@@ -9,6 +9,7 @@
 #include "ui_common/filter_row.h"
 #include "ui_common/list_footer.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 #include "weighbridge/quarry_arithmetic.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
@@ -583,11 +584,12 @@ void TBULLETIN_PESEES_FRM::printStored(qint64 ticket)
     if (!m_ctx.reports)
         return;
     const report::Document doc = freeTicket(m_dm, *m_ctx.reports, storedTicket(m_dm, ticket));
+    // The preview, as every other print has: its printer dialog and its PDF file reach a printer even
+    // on a workstation without a default one.
     if (m_ctx.printTicket)
         m_ctx.printTicket(doc, m_scale->settings().copies);
     else
-        for (int i = 0; i < m_scale->settings().copies; ++i)
-            report::printOnDefaultPrinter(doc);
+        widgets::showPrint(m_ctx, doc, this);
 }
 
 void TBULLETIN_PESEES_FRM::IMPRIMERbtnClick()

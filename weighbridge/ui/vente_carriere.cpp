@@ -8,6 +8,7 @@
 #include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/scale_reading.h"
 #include "weighbridge/ticket_print.h"
@@ -519,8 +520,13 @@ void TVENTE_CARRIERE::RecalcSaleAmounts()
     load.unite = scaleSettings().unite;
     const QVariant mode = chosenKey(reglement);
     load.stampDuty = rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode);
+    const QVariant article = chosenKey(produit);
+    if (!article.isNull())
+        load.vatRatePercent = moneyFromVariant(
+            db::selectValue(m_dm.TR_VORTA, QStringLiteral("select TAUX_TVA from ARTICLES where ID_ART = :ID"),
+                            {{QStringLiteral("ID"), article}}));
     rules::StampDuty stamp(m_dm, &m_ui);
-    m_amounts = quarryAmounts(load, [&](Money amount) { return stamp.F_calcul_timbre(amount); });
+    m_amounts = quarryAmounts(load, [&](Money ttc) { return stamp.ofPaymentMode(mode, ttc); });
     const QString q = formatNumber(m_amounts.quantity, QStringLiteral("0.####"));
     Qte->setText(q);
     qte_tr->setText(q);
@@ -663,10 +669,12 @@ void TVENTE_CARRIERE::validerbtnClick()
 
 void TVENTE_CARRIERE::printTicket(const report::Document& ticket)
 {
+    // The preview, as every other print has, so that a workstation without a default printer still
+    // chooses a printer or writes the ticket to a PDF file.
     if (m_ctx.printTicket)
         m_ctx.printTicket(ticket, 1);
     else
-        report::printOnDefaultPrinter(ticket);
+        widgets::showPrint(m_ctx, ticket, this);
 }
 
 void TVENTE_CARRIERE::Imprimer_bltinClick()

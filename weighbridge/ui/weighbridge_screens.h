@@ -22,7 +22,8 @@ struct WeighbridgeScreenContext : widgets::ScreenContext
     // A scale server's silence before the screens say it is not answering, and the pause before each
     // new attempt to reach it (milliseconds); empty: the link's own.
     std::optional<std::pair<int, int>> tcpTimings;
-    // Sends a laid-out ticket to the printer `copies` times; empty: the system's default printer.
+    // Sends a laid-out ticket to the printer `copies` times; empty: the preview (showPrint), with its
+    // printer dialog and PDF file.
     std::function<void(const report::Document& ticket, int copies)> printTicket;
     // The treasury-account list when a payment mode names no account: the account chosen, or none.
     // Empty: the accounts list of pickList, the account it ends on.

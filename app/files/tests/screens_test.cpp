@@ -175,6 +175,11 @@ TEST_F(Screens, IdentityFormSavesWhatIsTypedAndShowsTheCostingMethodAgain)
         qobject_cast<QLineEdit*>(form.control("CAPITAL"))->setText("1 250 000.50");
         qobject_cast<QLineEdit*>(form.control("DATE_RC"))->setText("04/05/2011");
         form.TYPE_DOSSIER->setCurrentIndex(1);
+        // The production type is chosen by the menus it gives, not typed as a number.
+        auto* production = qobject_cast<QComboBox*>(form.control("TYPE_PRODUCTION"));
+        ASSERT_NE(production, nullptr);
+        EXPECT_EQ(production->count(), 9);
+        production->setCurrentIndex(production->findText("5 - Fabrication Carrelages"));
         // Without portal settings the lookup says so and changes nothing.
         form.rc_number->setText("16/00-0123456B19");
         QTest::keyClick(form.rc_number, Qt::Key_Return);
@@ -193,6 +198,7 @@ TEST_F(Screens, IdentityFormSavesWhatIsTypedAndShowsTheCostingMethodAgain)
     const QVariantMap byId{{"ID", id}};
     EXPECT_EQ(listValue("SELECT DENOMINATION FROM LISTE_DOS WHERE ID_DOS = :ID", byId).toString(),
               "SARL Atlas Distribution");
+    EXPECT_EQ(listValue("SELECT TYPE_PRODUCTION FROM LISTE_DOS WHERE ID_DOS = :ID", byId).toInt(), 5);
     EXPECT_EQ(listValue("SELECT CAPITAL FROM LISTE_DOS WHERE ID_DOS = :ID", byId).value<Money>(),
               *Money::parse("1250000.50"));
     EXPECT_EQ(listValue("SELECT DATE_RC FROM LISTE_DOS WHERE ID_DOS = :ID", byId).toDate(),

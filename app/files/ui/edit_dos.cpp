@@ -33,7 +33,7 @@ namespace vorta::files {
 
 namespace {
 
-enum class Kind { Text, Integer, Amount, Date, Flag };
+enum class Kind { Text, Integer, Amount, Date, Flag, Choice };
 
 struct Binding
 {
@@ -65,7 +65,7 @@ const Binding kBindings[] = {
     {"R.I.B.", "RIB", Kind::Text},
     {"Taille entête", "PAMP", Kind::Integer},
     {"Date Factures", "DATE_FACT", Kind::Flag},
-    {"Type production", "TYPE_PRODUCTION", Kind::Integer},
+    {"Type production", "TYPE_PRODUCTION", Kind::Choice},
     {"Num Fact Mag.", "NUM_FACT_MAGAZIN", Kind::Flag},
     {"Déclarant", "NOM_DECLARANT", Kind::Text},
     {"Timbre", "BAREME_TIMBRE", Kind::Integer},
@@ -103,6 +103,14 @@ TEDIT_DOS::TEDIT_DOS(FilesEnv env, CompanyFiles& files, DialogRunner& dialogs,
                     QStringLiteral("Coché : la date de facture est la date système ; non coché : la date "
                                    "de la dernière facture"));
             w = box;
+            form->addWidget(box, row, col + 1);
+        } else if (b.kind == Kind::Choice) {
+            // The production types by the menus they give, rather than a number to remember.
+            auto* box = new QComboBox(this);
+            for (int i = 0; i < productionTypes().size(); ++i)
+                box->addItem(productionTypes()[i], i);
+            w = box;
+            form->addWidget(new QLabel(QString::fromUtf8(b.caption), this), row, col);
             form->addWidget(box, row, col + 1);
         } else {
             auto* edit = new QLineEdit(this);
@@ -204,6 +212,13 @@ void TEDIT_DOS::load()
             box->setChecked(f->asInt() == 1);
             continue;
         }
+        if (auto* choice = qobject_cast<QComboBox*>(it.value())) {
+            const int index = choice->findData(int(f->asInt()));
+            if (index < 0) // a type this program does not name keeps its number
+                choice->addItem(QString::number(f->asInt()), int(f->asInt()));
+            choice->setCurrentIndex(index < 0 ? choice->count() - 1 : index);
+            continue;
+        }
         auto* edit = qobject_cast<QLineEdit*>(it.value());
         if (f->isNull())
             edit->clear();
@@ -231,6 +246,12 @@ bool TEDIT_DOS::store()
         if (auto* box = qobject_cast<QCheckBox*>(it.value())) {
             if ((f->asInt() == 1) != box->isChecked())
                 f->setValue(box->isChecked() ? 1 : 0);
+            continue;
+        }
+        if (auto* choice = qobject_cast<QComboBox*>(it.value())) {
+            const QVariant chosen = choice->currentData();
+            if (f->isNull() ? chosen.toInt() != 0 : f->asInt() != chosen.toInt())
+                f->setValue(chosen);
             continue;
         }
         const QString text = qobject_cast<QLineEdit*>(it.value())->text().trimmed();

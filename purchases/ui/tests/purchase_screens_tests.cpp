@@ -265,6 +265,13 @@ TEST_F(PurchaseScreens, APurchaseOfTwoLinesIsSavedNumberedAndStocked)
             .toString(),
         "1/1/7300.00/F-77")
         << ui.messages.join(" | ").toStdString();
+    // The date proposed and never left: the VAT is still recovered in the invoice's month.
+    EXPECT_EQ(
+        value("SELECT IIF(MOIS = EXTRACT(MONTH FROM DATE_FACT) AND ANNEE = EXTRACT(YEAR FROM DATE_FACT), "
+              "'month of the invoice', COALESCE(MOIS || '/' || ANNEE, 'none')) FROM ENTETE_ENTREES "
+              "WHERE NATURE_ENTREE = 2")
+            .toString(),
+        "month of the invoice");
     EXPECT_EQ(value("SELECT LIST(CAST(QUANTITE AS INTEGER) || '@' || COUT_ACHAT, ' ') FROM "
                     "(SELECT * FROM ENTREES ORDER BY ID_ENTREE)")
                   .toString(),

@@ -7,6 +7,7 @@
 #include "core/report/ui/report_preview_dialog.h"
 #include "core/rules/stamp_duty.h"
 #include "core/testing/db_fixture.h"
+#include "core/testing/pdf_text.h"
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
@@ -1464,6 +1465,47 @@ TEST_F(SalesScreens, ReglementNumbersANewInvoiceStoresItsSettlementAndLeavesOnly
     EXPECT_EQ(r.value(2).toString(), "00001");
     EXPECT_EQ(money(r.value(3)), "3605.70");
     EXPECT_FALSE(r.next());
+}
+
+// The delivery-note list's "Bulletin de pesée" says what was weighed: the note's product and quantity
+// beside its weights.
+TEST_F(SalesScreens, TheWeighingTicketOfANoteShowsItsProductAndQuantity)
+{
+    company->exec("insert into ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, ID_CLIENT, "
+                  "LOCKED, F_POSE, REFACTION, BRUTE, TARE) values (77, 2, '00007', '2026-03-20', 1, 1, 0, 0, "
+                  "38500, 14500)");
+    company->exec(
+        "insert into SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, DATE_PIECE, ID_CLIENT, ID_ARTICLE, "
+        "DESIGNATION, QUANTITE, ID_UNITE) select 7701, 77, 2, '2026-03-20', 1, ID_ART, 'GRAVIER 15/25', "
+        "24, ID_UNITE from ARTICLES where ID_ART = (select min(ID_ART) from ARTICLES)");
+    dm().TR_VORTA.commitRetaining();
+    const QString unit =
+        value(
+            "select U.UNITE from SORTIES L join UNITES U on U.ID_UNITE = L.ID_UNITE where L.ID_SORTIE = 7701")
+            .toString()
+            .trimmed();
+    const report::ReportProject project =
+        report::ReportProject::load(QDir(vorta::test::runtimeDir()).filePath("reports"));
+    company->reports = &project;
+    const QString pdf = vorta::test::tempRoot() + "/bulletin_pesee.pdf";
+    int previews = 0;
+    company->preview = [&](const report::Document& d, QWidget*) {
+        d.writePdf(pdf);
+        ++previews;
+    };
+    listScript = [&](TLISTE_VENTES& l) {
+        l.FormShow();
+        ASSERT_NE(l.imp_bon, nullptr);
+        ASSERT_TRUE(l.list().documents().locate("ID_ENT_SORT", 77));
+        l.imp_bon->click();
+    };
+    ASSERT_TRUE(company->runMenuCommand(QStringLiteral("Bonsdelivraison1Click")));
+    ASSERT_EQ(previews, 1) << company->ui.messages.join("\n").toStdString();
+    const QString text = vorta::test::pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains("Poids net : 24 000 Kg")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Produit : GRAVIER 15/25")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Quantité : 24") + (unit.isEmpty() ? QString() : " " + unit)))
+        << text.toStdString();
 }
 
 TEST_F(SalesScreens, WeighingButtonOpensTheQuarrySaleOfTheListsKind)

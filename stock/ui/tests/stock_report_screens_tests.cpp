@@ -135,6 +135,34 @@ TEST_F(StockReportScreens, TheStatusListsTheStockAndOpensTheCardOfARow)
     EXPECT_FALSE(dm->ds("ETAT_STOCK_SC").isActive()); // closed by the command
 }
 
+// The status opens on a date of the open year: today within it, else the year's nearest day, so that
+// the next year's file opened before New Year, or an older year looked at afterwards, shows its stock.
+TEST_F(StockReportScreens, TheStatusOpensOnADateOfTheOpenYear)
+{
+    const struct
+    {
+        QDate today, shown;
+    } cases[] = {
+        {QDate(2026, 3, 14), QDate(2026, 3, 14)},
+        {QDate(2025, 12, 20), QDate(2026, 1, 1)},
+        {QDate(2027, 2, 1), QDate(2026, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        clock.set(QDateTime(c.today, QTime(10, 0)));
+        shown.clear();
+        for (const char* screen : {"TETAT_STOCK", "TETAT_STOCK_DEPOT"})
+            scripts[screen] = [&](QDialog& d) {
+                auto& s = static_cast<StockReportScreen&>(d);
+                EXPECT_EQ(s.D->date(), c.shown) << d.objectName().toStdString();
+            };
+        run("Etatdestok1Click");
+        run("Etatdestokpardpt1Click");
+        EXPECT_EQ(shown, (QStringList{"TETAT_STOCK", "TETAT_STOCK_DEPOT"}));
+        scripts.clear();
+    }
+}
+
 // The program itself sets no preview hook: the prints then open the preview window.
 TEST_F(StockReportScreens, WithoutAPreviewHookThePrintsOpenThePreviewWindow)
 {

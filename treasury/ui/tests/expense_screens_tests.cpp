@@ -210,6 +210,24 @@ TEST(ExpenseAmount, IsBeforeTaxPlusVatPlusStampDutyLessTheDiscount)
     }
 }
 
+// An expense's VAT is deducted by the G50 of its "Récupération T.V.A." month only: its invoice date
+// proposes it, the proposal follows the date while the expense is new, and a month the user chose stays.
+TEST_F(ExpenseScreens, TheInvoiceDateProposesTheRecoveryMonth)
+{
+    data::Dataset& d = openExpenses();
+    d.append();
+    EXPECT_TRUE(d.field("MOIS").isNull());
+    d.field("DATE_FACT").setValue(QDate(2026, 3, 14));
+    EXPECT_EQ(d.field("MOIS").asInt(), 3);
+    EXPECT_EQ(d.field("ANNEE").asInt(), 2026);
+    d.field("DATE_FACT").setValue(QDate(2026, 4, 2)); // the date corrected: the proposal follows
+    EXPECT_EQ(d.field("MOIS").asInt(), 4);
+    d.field("MOIS").setValue(5); // declared later by choice
+    d.field("DATE_FACT").setValue(QDate(2026, 4, 3));
+    EXPECT_EQ(d.field("MOIS").asInt(), 5);
+    d.cancel();
+}
+
 TEST_F(ExpenseScreens, ANewExpenseIsACrossedChequeBookedTwiceAndItsAmountAndAccountFollowTheRules)
 {
     data::Dataset& d = openExpenses();

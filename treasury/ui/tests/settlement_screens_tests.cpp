@@ -1009,6 +1009,36 @@ TEST_F(SettlementScreens, APaymentAddedFromReglementsClientsPrintsItsReceiptsAnd
     EXPECT_EQ(value("SELECT COUNT(*) FROM REGL_TIERS").toLongLong(), before + 1);
 }
 
+// A new settlement proposes a date its own check accepts: today within the open year, else the year's
+// nearest day (the next year's file opened before New Year, an older year opened afterwards).
+TEST_F(SettlementScreens, ANewSettlementProposesADateOfTheOpenYear)
+{
+    settlementRights();
+    const struct
+    {
+        QDate today, proposed;
+    } cases[] = {
+        {QDate(2026, 3, 20), QDate(2026, 3, 20)},
+        {QDate(2025, 12, 20), QDate(2026, 1, 1)},
+        {QDate(2027, 1, 10), QDate(2026, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        company->clock.set(QDateTime(c.today, QTime(9, 30)));
+        company->ui.messages.clear();
+        bool seen = false;
+        entryScript = [&](TEDIT_REGLT_TIERS& s) {
+            seen = true;
+            EXPECT_EQ(dm().REGLT_TIERS().field("DATE_REGT").asDate(), c.proposed);
+            EXPECT_TRUE(s.DATE_REGTExit()) << company->ui.messages.join("\n").toStdString();
+            company->ui.confirmAnswers = {true};
+            QTest::mouseClick(s.ANNULER, Qt::LeftButton);
+        };
+        addFromList(settlement_kinds::CustomerPayment);
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST_F(SettlementScreens, EachSettlementListOpensOnItsKindBehindItsRightsRow)
 {
     settlementRights();

@@ -1,6 +1,7 @@
 // The quarry sale through its screen against a serial scale on a pseudo-terminal: the weights taken
 // from the live reading, "Valider", the document and its ticket, and the screen closed while polling.
 #include "core/dataset/dataset.h"
+#include "core/money/format.h"
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
 #include "masterdata/catalogue.h"
@@ -152,6 +153,56 @@ TEST_F(QuarryScreenTest, LoadWeighedOnTheScaleIsSavedNumberedAndPrinted)
     EXPECT_EQ(screen.poids_brute->text(), "0");
     EXPECT_TRUE(ui::chosenKey(screen.matricule).isNull());
     EXPECT_EQ(screen.cxGrid1->rowCount(), 1) << "the weighing list keeps its rows";
+}
+
+// The "Net à payer" the cashier collects is the total the delivery note stores: the product's VAT
+// included, and the stamp duty of the amount including tax, whatever the discount.
+TEST_F(QuarryScreenTest, NetToPayShownIsTheTotalTheNoteStores)
+{
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
+    screen.p_u->setText(QStringLiteral("850"));
+    screen.remise->setText(QStringLiteral("100"));
+    screen.RecalcSaleAmounts();
+    const QString shown = screen.total_lb->text();
+    const QString shownStamp = screen.Timbre->text();
+
+    screen.validerbtnClick();
+    ASSERT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    const Money total = money("select TOTAL_FACTURE from ENTETE_SORTIES");
+    EXPECT_EQ(total, m("22358.36")) << "20 400 + 9 % VAT, 1 % stamp duty of 22 236, less 100";
+    EXPECT_EQ(shown, formatNumber(total, QStringLiteral("#,0.00")));
+    EXPECT_EQ(shownStamp, money("select TIMBRE from ENTETE_SORTIES").toString(2));
+}
+
+// Without a printer hook the ticket goes to the preview every other print has (its printer dialog
+// and its PDF file), never straight to a default printer the workstation may not have.
+TEST_F(QuarryScreenTest, TicketOpensInThePreviewWithItsPdf)
+{
+    ctx.printTicket = {};
+    QStringList previewed;
+    ctx.preview = [&](const report::Document& ticket, QWidget*) {
+        const QString pdf = dir.filePath(QStringLiteral("preview%1.pdf").arg(previewed.size()));
+        ticket.writePdf(pdf);
+        previewed << pdf;
+    };
+    exec("update REGLEMENTS set ID_COMPTE = 1");
+    dm->TR_VORTA.commitRetaining();
+    TVENTE_CARRIERE screen(ctx, 2);
+    ASSERT_NO_FATAL_FAILURE(weighCement(screen));
+    screen.validerbtnClick();
+    ASSERT_EQ(committed("select count(*) from ENTETE_SORTIES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    ASSERT_EQ(previewed.size(), 1) << ui.messages.join("\n").toStdString();
+    const QString text = vorta::test::pdfText(previewed[0]).simplified();
+    EXPECT_TRUE(text.contains("Poids net : 24 000")) << text.toStdString();
+    // What was weighed, as the delivery note's line holds it.
+    const QString product = committed("select DESIGNATION from SORTIES").toString().trimmed();
+    EXPECT_TRUE(text.contains(QStringLiteral("Produit : ") + product)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Quantité : 24"))) << text.toStdString();
 }
 
 // A customer with two catalogue rows for the product is offered the price every other sale gives
