@@ -664,8 +664,23 @@ std::vector<YearFailure> CompanyFiles::updateDatabases()
         failures.push_back({fdbName, message});
         m_env.ui.warn(message);
     };
-    for (const auto& [idExercice, fdbName] : yearsOf(idDos)) {
+    const std::vector<std::pair<qint64, QString>> years = yearsOf(idDos);
+    const int passes = int(procedures::updateScriptNames().size());
+    int yearIndex = 0;
+    for (const auto& [idExercice, fdbName] : years) {
         Q_UNUSED(idExercice);
+        // One bar over every year's passes, each pass counted by its statements.
+        const auto progress = [&, fdbName = fdbName, index = yearIndex](const QString& script, int done,
+                                                                        int total) {
+            if (!m_updateProgress)
+                return;
+            const int pass = int(procedures::updateScriptNames().indexOf(script));
+            m_updateProgress(
+                CreationProgress{0, QStringLiteral("Mise à jour de ") + fdbName + QStringLiteral("..."),
+                                 (index * passes + pass) * 100 + (total > 0 ? done * 100 / total : 100),
+                                 int(years.size()) * passes * 100});
+        };
+        ++yearIndex;
         try {
             const QString path = m_env.paths.companyDatabasePath(company.code, fdbName);
             if (dm.VORTA.isConnected())
@@ -676,7 +691,7 @@ std::vector<YearFailure> CompanyFiles::updateDatabases()
             dm.VORTA.connect();
             dm.TR_VORTA.ensureStarted();
             const procedures::UpdateReport result =
-                procedures::runUpdateScripts(dm.TR_VORTA, *scripts, company);
+                procedures::runUpdateScripts(dm.TR_VORTA, *scripts, company, progress);
             for (const procedures::UpdatePass& pass : result.passes) {
                 if (!pass.failure)
                     continue;

@@ -131,6 +131,9 @@ public:
     // "Mettre à jour la base de données": the update scripts on every year of the current company; a
     // failing year is reported and the next one goes on. The failures, in order.
     std::vector<YearFailure> updateDatabases();
+    // Who hears how updateDatabases() goes: step 0, the year's database as caption, the statements run
+    // over all its years' passes; an empty handler hears nothing.
+    void setUpdateProgress(CreationProgressHandler handler) { m_updateProgress = std::move(handler); }
 
     // The check of the commands reserved to super-administrators (the restores, the fiscal-year rows,
     // the upgrades), whatever road reaches them: false with `refusal` said to anyone else.
@@ -149,6 +152,7 @@ private:
 
     FilesEnv m_env;
     CreationProgressHandler m_progress;
+    CreationProgressHandler m_updateProgress;
 };
 
 } // namespace vorta::files

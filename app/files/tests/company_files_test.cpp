@@ -292,7 +292,15 @@ TEST_F(CompanyFileManager, UpdateScriptsRunOnEveryYearAndAFailingYearDoesNotStop
     CompanyFiles files(env());
     files.openList();
     ASSERT_TRUE(dm->DOSSIERS().locate("ID_DOS", id));
+    // The long run says how far it is, year by year, and gets to the end of the bar.
+    std::vector<files::CreationProgress> heard;
+    files.setUpdateProgress([&](const files::CreationProgress& p) { heard.push_back(p); });
     const std::vector<files::YearFailure> failures = files.updateDatabases();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().caption, QString::fromUtf8("Mise à jour de 2025..."));
+    EXPECT_EQ(heard.back().done, heard.back().total);
+    for (size_t i = 1; i < heard.size(); ++i)
+        EXPECT_LE(heard[i - 1].done, heard[i].done);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].fdbName, "2024");
     EXPECT_TRUE(

@@ -4,6 +4,7 @@
 #include "app/files/ui/edit_dos.h"
 #include "app/files/ui/exercices.h"
 #include "app/ui/dialog_runner.h"
+#include "app/ui/wait_box.h"
 #include "core/common/user_interaction.h"
 #include "core/dataset/dataset_model.h"
 #include "core/dm/tdm.h"
@@ -357,12 +358,22 @@ void TGEST_DOS::Exercices1Click()
 
 void TGEST_DOS::Mettrejourlabasededonnes1Click()
 {
+    // The scripts take a while on each year: the box says which year and how far.
+    std::unique_ptr<StepsBox> waiting;
+    m_files.setUpdateProgress([&](const CreationProgress& p) {
+        if (!waiting)
+            waiting = std::make_unique<StepsBox>(this, QStringLiteral("Patientez SVP!"), 1);
+        waiting->show(p.step, p.caption, p.done, p.total);
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_files.updateDatabases();
     } catch (const std::exception& e) {
+        waiting.reset();
         m_env.ui.warn(failureText(e));
     }
+    m_files.setUpdateProgress({});
+    waiting.reset();
     QApplication::restoreOverrideCursor();
 }
 
