@@ -31,6 +31,16 @@ int headerInt(TDM& dm, const char* column)
 
 } // namespace
 
+bool isCounterCustomer(db::Transaction& tr, const QVariant& customer)
+{
+    if (customer.isNull())
+        return false;
+    return db::selectValue(tr, QStringLiteral("SELECT CODE FROM CLIENTS WHERE ID_CLIENT = :C"),
+                           {{QStringLiteral("C"), customer}})
+               .toString()
+               .trimmed() == QLatin1String("C0000");
+}
+
 QString amountText(Money m)
 {
     return formatNumber(m.rounded(2), QStringLiteral("#,0.00"));
@@ -50,6 +60,12 @@ void noteBalanceParameters(TDM& dm, ReportParameters& p)
 
 void periodBalanceParameters(TDM& dm, ReportParameters& p)
 {
+    // The walk-in customer has no account: each counter sale is settled in full when saved, and its
+    // balance without the sale would only be the sale's own settlement, negative.
+    if (isCounterCustomer(dm.TR_VORTA, headerValue(dm, "ID_CLIENT"))) {
+        p.insert(QStringLiteral("periode"), QStringLiteral("0"));
+        return;
+    }
     const QDate from = documents::fiscalYearStart(dm);
     const QDate to = headerValue(dm, "DATE_PIECE").toDate();
     const int customer = headerInt(dm, "ID_CLIENT");

@@ -21,7 +21,8 @@ namespace vorta::sales {
 // note's own moment and number, so that each note of a selection gets its own.
 void noteBalanceParameters(TDM& dm, ReportParameters& p);
 // "soldeav" and "solde": the customer's balance from the fiscal year's first day to the note's
-// date, without and with the note (SOLDE_CLIENT_SAUF_CETTE, SOLDE_CLIENT).
+// date, without and with the note (SOLDE_CLIENT_SAUF_CETTE, SOLDE_CLIENT). For the counter customer
+// "C0000" no balance: "periode" is set to 0 instead.
 void periodBalanceParameters(TDM& dm, ReportParameters& p);
 // "ANSOLDE" (SOLDE_CLIENT less the note's total) and "NVSOLDE" (SOLDE_CLIENT).
 void voucherBalanceParameters(TDM& dm, ReportParameters& p);
@@ -47,6 +48,9 @@ void transportParameters(TDM& dm, ReportParameters& p);
 // The name of the current document's depot, of its customer (empty when none).
 QString depotName(TDM& dm);
 QString customerName(TDM& dm);
+
+// `customer` is the counter customer of the walk-in sales (code "C0000", whatever its key).
+bool isCounterCustomer(db::Transaction& tr, const QVariant& customer);
 
 // An amount as the layouts get it: two decimals, a blank between thousands (-1 234.50).
 QString amountText(Money m);

@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/money/amount_in_words.h"
 #include "core/money/format.h"
+#include "core/procedures/balances.h"
 #include "core/rules/stamp_duty.h"
 #include "core/testing/db_fixture.h"
 #include "core/testing/pdf_text.h"
@@ -235,6 +236,58 @@ TEST_F(DeliveryNotePrints, TwoNotesOfOneCustomerInOneRunCarryEachItsOwnBalance)
     const QString both = previewText(command(2, {"Imprimer B.L.", "Autres", "BL + Enlevement"}));
     EXPECT_TRUE(hasRow(both, {"Ancien solde", amount(afterA)})) << both.toStdString();
     EXPECT_TRUE(hasRow(both, {"Nouveau solde", amount(afterA + tb)}));
+}
+
+// A counter sale's ticket values its lines as its totals do, with VAT; the walk-in customer's ticket
+// carries no balance, a named customer's keeps it.
+TEST_F(DeliveryNotePrints, CounterSaleTicketLinesAreTtcAndTheWalkInCustomerHasNoBalance)
+{
+    Invoice inv;
+    inv.number = QStringLiteral("00041");
+    inv.lines = {
+        {QStringLiteral("SEM-001"), QStringLiteral("Semoule extra 25 kg"), 10, money("1850.00"), money("9")}};
+    const Money total = test::totalsOf(inv).total;
+    const QDateTime moment(QDate(2026, 3, 10), QTime(9, 0));
+    struct Case
+    {
+        const char* name;
+        bool walkIn;
+    };
+    for (const Case c : {Case{"walk-in", true}, Case{"named", false}}) {
+        SCOPED_TRACE(c.name);
+        inv.number = c.walkIn ? QStringLiteral("00041") : QStringLiteral("00042");
+        const qint64 id = note(inv, moment, 3);
+        // As the sales entry writes a counter sale's line and its settlement of the whole total.
+        sql(QStringLiteral(
+                "UPDATE SORTIES SET PU_TTC = PRIX_UNITAIRE * (1 + TAUX_TVA / 100) WHERE ID_ENTETE = :ID"),
+            {{"ID", id}});
+        qint64 customer = company->defaultCustomer();
+        if (c.walkIn) {
+            customer = 0;
+            sql(QStringLiteral("UPDATE ENTETE_SORTIES SET ID_CLIENT = 0, DENOMINATION = 'Client comptoire' "
+                               "WHERE ID_ENT_SORT = :ID"),
+                {{"ID", id}});
+            sql(QStringLiteral("UPDATE SORTIES SET ID_CLIENT = 0 WHERE ID_ENTETE = :ID"), {{"ID", id}});
+        }
+        vorta::test::writeSettlement(
+            dm().TR_VORTA, {int(950 + c.walkIn), 1, int(customer), total, moment.date(), moment, id});
+
+        openList(3, id);
+        const QString ticket = previewText(command(3, {"Imprimer B.L.", "BL Ticket", "BL Ticket"}));
+        EXPECT_TRUE(hasRow(ticket, {"10 x 2 016.50", amount(total)})) << ticket.toStdString();
+        EXPECT_FALSE(ticket.contains(QStringLiteral("1 850.00"))) << ticket.toStdString();
+        EXPECT_TRUE(hasRow(ticket, {"Net à payer", amount(total)}));
+        if (c.walkIn) {
+            EXPECT_FALSE(ticket.contains(QStringLiteral("Ancien solde"))) << ticket.toStdString();
+            EXPECT_FALSE(ticket.contains(QStringLiteral("Nouveau solde")));
+        } else {
+            // The customer's balance through the sale's date, as the customer's statement reads it.
+            const Money balance =
+                procedures::customerBalance(dm().TR_VORTA, int(customer), QDate(2026, 1, 1), moment.date());
+            EXPECT_TRUE(hasRow(ticket, {"Ancien solde", amount(balance - total)})) << ticket.toStdString();
+            EXPECT_TRUE(hasRow(ticket, {"Nouveau solde", amount(balance)}));
+        }
+    }
 }
 
 TEST_F(DeliveryNotePrints, FiscalInvoiceIsRebuiltFromFiscalPricesWithStampDutyAndWritesNothing)
