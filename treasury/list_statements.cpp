@@ -26,7 +26,8 @@ struct Name
     const char* sql;
 };
 
-constexpr Name kAccountName{"NOM_CPTE", "ID_CPTE", "SELECT NOM_CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :ID"};
+constexpr Name kAccountName{"NOM_CPTE", "ID_CPTE",
+                            "SELECT NOM_CPTE FROM COMPTES_TRESORIE WHERE ID_CPTE = :ID"};
 
 std::vector<Name> namesOf(ListStatement statement)
 {

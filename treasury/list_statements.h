@@ -21,8 +21,7 @@ class ReportProject;
 
 namespace vorta::treasury {
 
-enum class ListStatement
-{
+enum class ListStatement {
     Settlements,        // REGLT_TIERS with COMPTE (account's name) and CODE (third party's)
     GroupedSettlements, // the same, grouped by account then third party
     Expenses,           // DEPENSES with NOM_CPTE, FAMILLE and DENOMINATION (supplier)

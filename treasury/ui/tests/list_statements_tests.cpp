@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vorta;
@@ -32,18 +33,24 @@ protected:
     {
         company = std::make_unique<SalesUiCompany>(vorta::test::currentTestName());
         for (const char* sql : {
-                 "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (2, '512', 'Banque BNA', 1)",
-                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, DENOMINATION, "
+                 "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (2, '512', 'Banque "
+                 "BNA', 1)",
+                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
+                 "DENOMINATION, "
                  "LIBELLE, MONTANT, REMISE, NUM_CHEQUE, ETAT, LOCKED) VALUES "
                  "(1, 1, 1, '2026-02-01', 1, 1, 'SARL El Nour', 'Acompte', 1000, 0, NULL, 'Ok', 1)",
-                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, DENOMINATION, "
+                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
+                 "DENOMINATION, "
                  "LIBELLE, MONTANT, REMISE, NUM_CHEQUE, ETAT, LOCKED) VALUES "
-                 "(2, 1, 2, '2026-02-15', 2, 2, 'EURL Atlas', 'Solde facture', 2500.50, 50, '1234567', 'Ok', 1)",
-                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, DENOMINATION, "
+                 "(2, 1, 2, '2026-02-15', 2, 2, 'EURL Atlas', 'Solde facture', 2500.50, 50, '1234567', 'Ok', "
+                 "1)",
+                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
+                 "DENOMINATION, "
                  "LIBELLE, MONTANT, REMISE, NUM_CHEQUE, ETAT, LOCKED) VALUES "
                  "(3, 1, 3, '2026-03-01', 1, 1, 'SARL El Nour', 'Versement', 750, 0, NULL, 'Instance', 1)",
                  // A supplier payment stays out of the customers' statements.
-                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, DENOMINATION, "
+                 "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
+                 "DENOMINATION, "
                  "LIBELLE, MONTANT, ETAT, LOCKED) VALUES "
                  "(4, 0, 1, '2026-03-02', 1, 10, 'SARL Argiles des Bibans', 'Fournisseur', 9999, 'Ok', 1)",
              })
@@ -122,8 +129,8 @@ struct StatementCase
     const char* what;
     const char* command;
     std::function<void(widgets::DocumentListScreen&)> print;
-    QStringList inOrder;  // fragments of the print, in this order
-    QStringList absent;   // what the print must not show
+    QStringList inOrder; // fragments of the print, in this order
+    QStringList absent;  // what the print must not show
 };
 
 } // namespace
@@ -138,11 +145,24 @@ TEST_F(ListStatements, EachTreasuryListPrintsItsStatementLayoutWithItsRowsNamesA
          [](widgets::DocumentListScreen& l) { static_cast<TREGLT_TIERS&>(l).Letatdesfactures1->trigger(); },
          {firm, "ETAT DES REGLEMENTS CLIENTS", "Du: 01/01/2026 Au: 31/12/2026", "Remise", "Montant",
           // The list's own order, newest first, each row with its account's name and party's code.
-          "01/03/2026", "Caisse", "C0001", "SARL El Nour", "Versement", "750.00", "Instance",
-          "15/02/2026", "Banque BNA", "1234567", "C0002", "EURL Atlas", "Solde facture", "50.00",
-          "2 500.50", "01/02/2026", "Caisse", "C0001", "SARL El Nour", "Acompte", "1 000.00",
-          "Totaux", "50.00", "4 250.50", "Page 1/1"},
+          "01/03/2026", "Caisse", "C0001", "SARL El Nour", "Versement", "750.00", "Instance", "15/02/2026",
+          "Banque BNA", "1234567", "C0002", "EURL Atlas", "Solde facture", "50.00", "2 500.50", "01/02/2026",
+          "Caisse", "C0001", "SARL El Nour", "Acompte", "1 000.00", "Totaux", "50.00", "4 250.50",
+          "Page 1/1"},
          {"Argiles", "9 999.00"}},
+        {"the customers' settlements grouped by account and customer",
+         "ReglementsClients1Click",
+         [](widgets::DocumentListScreen& l) {
+             QTest::mouseClick(static_cast<TREGLT_TIERS&>(l).cxButton1, Qt::LeftButton);
+         },
+         {firm, "ETAT DES REGLEMENTS CLIENTS", "Du: 01/01/2026 Au: 31/12/2026",
+          // By account's key (Caisse first), then by name, then by date.
+          "Compte : Caisse", "C0001 SARL El Nour", "01/02/2026", "Acompte", "1 000.00", "01/03/2026",
+          "Versement", "750.00", "Total SARL El Nour", "1 750.00", "Total Caisse", "1 750.00",
+          "Compte : Banque BNA", "C0002 EURL Atlas", "1234567", "Solde facture", "2 500.50",
+          "Total EURL Atlas", "50.00", "2 500.50", "Total Banque BNA", "50.00", "2 500.50", "Totaux", "50.00",
+          "4 250.50"},
+         {"Argiles"}},
     };
     for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.what);
