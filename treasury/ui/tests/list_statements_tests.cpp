@@ -48,6 +48,25 @@ protected:
                  "DENOMINATION, "
                  "LIBELLE, MONTANT, REMISE, NUM_CHEQUE, ETAT, LOCKED) VALUES "
                  "(3, 1, 3, '2026-03-01', 1, 1, 'SARL El Nour', 'Versement', 750, 0, NULL, 'Instance', 1)",
+                 "INSERT INTO FAMILLES_CHARGES (ID_FAM, FAMILLE, CPTE) VALUES (1, 'Loyers', '613000')",
+                 "INSERT INTO FAMILLES_CHARGES (ID_FAM, FAMILLE, CPTE) VALUES (2, 'Carburant', '606100')",
+                 "INSERT INTO DEPENSES (ID_DEP, NUM_DEP, DATE_DEP, ID_CPTE, ID_CHARGE, LIB_DEP, MONTANT, "
+                 "ETAT, "
+                 "LOCKED, ID_TIERS, NUM_CHEQUE) VALUES "
+                 "(1, 1, '2026-02-03', 1, 1, 'Loyer fevrier', 30000, 'Ok', 1, 11, NULL)",
+                 "INSERT INTO DEPENSES (ID_DEP, NUM_DEP, DATE_DEP, ID_CPTE, ID_CHARGE, LIB_DEP, MONTANT, "
+                 "ETAT, "
+                 "LOCKED, ID_TIERS, NUM_CHEQUE) VALUES (2, 2, '2026-02-10', 1, 2, 'Gasoil', 4500.25, 'Ok', "
+                 "1, "
+                 "NULL, NULL)",
+                 "INSERT INTO DEPENSES (ID_DEP, NUM_DEP, DATE_DEP, ID_CPTE, ID_CHARGE, LIB_DEP, MONTANT, "
+                 "ETAT, "
+                 "LOCKED, ID_TIERS, NUM_CHEQUE) VALUES (3, 3, '2026-03-03', 2, 1, 'Loyer mars', 30000, 'Ok', "
+                 "1, "
+                 "10, '7654321')",
+                 "INSERT INTO DEPENSES (ID_DEP, NUM_DEP, DATE_DEP, ID_CPTE, ID_CHARGE, LIB_DEP, MONTANT, "
+                 "ETAT, "
+                 "LOCKED) VALUES (4, 4, '2026-01-20', 1, 1, 'Loyer janvier', 30000, 'Ok', 1)",
                  // A supplier payment stays out of the customers' statements.
                  "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
                  "DENOMINATION, "
@@ -131,6 +150,7 @@ struct StatementCase
     std::function<void(widgets::DocumentListScreen&)> print;
     QStringList inOrder; // fragments of the print, in this order
     QStringList absent;  // what the print must not show
+    std::function<void(SalesUiCompany&)> before = {};
 };
 
 } // namespace
@@ -163,9 +183,56 @@ TEST_F(ListStatements, EachTreasuryListPrintsItsStatementLayoutWithItsRowsNamesA
           "Total EURL Atlas", "50.00", "2 500.50", "Total Banque BNA", "50.00", "2 500.50", "Totaux", "50.00",
           "4 250.50"},
          {"Argiles"}},
+        {"the expenses by account and family, without their suppliers",
+         "Depenses1Click",
+         [](widgets::DocumentListScreen& l) { static_cast<TDEPENSES&>(l).Letatdesdpenses1->trigger(); },
+         {firm,
+          "ETAT DES DEPENSES",
+          "Du: 01/01/2026 Au: 31/12/2026",
+          "Compte : Caisse",
+          "Loyers",
+          "20/01/2026",
+          "Loyer janvier",
+          "30 000.00",
+          "03/02/2026",
+          "Loyer fevrier",
+          "30 000.00",
+          "Total Loyers",
+          "60 000.00",
+          "Carburant",
+          "Gasoil",
+          "4 500.25",
+          "Total Carburant",
+          "4 500.25",
+          "Total Caisse",
+          "64 500.25",
+          "Compte : Banque BNA",
+          "Loyers",
+          "7654321",
+          "Loyer mars",
+          "30 000.00",
+          "Total Banque BNA",
+          "30 000.00",
+          "Totaux",
+          "94 500.25"},
+         {"Fournisseur", "Cimenterie"}},
+        {"the expenses with their suppliers, where the company shows them",
+         "Depenses1Click",
+         [](widgets::DocumentListScreen& l) { static_cast<TDEPENSES&>(l).Letatdesdpenses1->trigger(); },
+         {"ETAT DES DEPENSES", "Fournisseur", "Compte : Caisse", "Loyer fevrier", "Cimenterie de Ain Touta",
+          "Compte : Banque BNA", "Loyer mars", "SARL Argiles des Bibans", "Totaux", "94 500.25"},
+         {},
+         [](SalesUiCompany& c) {
+             c.exec("UPDATE PARAMETRES SET FOURN_DEP = 1");
+             c.dm().TR_VORTA.commitRetaining();
+             c.dm().PARAMETRES().close();
+             c.dm().PARAMETRES().open();
+         }},
     };
     for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before(*company);
         previewed.clear();
         QString text;
         listScript = [&](widgets::DocumentListScreen& l) {
