@@ -67,6 +67,16 @@ protected:
                  "INSERT INTO DEPENSES (ID_DEP, NUM_DEP, DATE_DEP, ID_CPTE, ID_CHARGE, LIB_DEP, MONTANT, "
                  "ETAT, "
                  "LOCKED) VALUES (4, 4, '2026-01-20', 1, 1, 'Loyer janvier', 30000, 'Ok', 1)",
+                 "INSERT INTO FAMILLES_RECETTES (ID_FAM_REC, FAMILLE, CPTE) VALUES (1, 'Vente de rebuts', "
+                 "'758000')",
+                 "INSERT INTO RECETTES (ID_REC, NUM_REC, DATE_REC, ID_CPTE, ID_TYPE_REC, LIB_REC, MONTANT, "
+                 "ETAT, "
+                 "LOCKED, NUM_CHEQUE) VALUES (1, 1, '2026-02-05', 1, 1, 'Vente de chutes', 1200, 'Ok', 1, "
+                 "NULL)",
+                 "INSERT INTO RECETTES (ID_REC, NUM_REC, DATE_REC, ID_CPTE, ID_TYPE_REC, LIB_REC, MONTANT, "
+                 "ETAT, "
+                 "LOCKED, NUM_CHEQUE) VALUES (2, 2, '2026-03-07', 2, NULL, 'Interets', 300.75, 'Annulé', 1, "
+                 "'5555555')",
                  // A supplier payment stays out of the customers' statements.
                  "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
                  "DENOMINATION, "
@@ -216,6 +226,13 @@ TEST_F(ListStatements, EachTreasuryListPrintsItsStatementLayoutWithItsRowsNamesA
           "Totaux",
           "94 500.25"},
          {"Fournisseur", "Cimenterie"}},
+        {"the receipts in the list's order",
+         "Recettes1Click",
+         [](widgets::DocumentListScreen& l) { static_cast<TRECETTES&>(l).Letatdesrecettes1->trigger(); },
+         {firm, "ETAT DES RECETTES", "Du: 01/01/2026 Au: 31/12/2026", "Type recette", "07/03/2026",
+          "Banque BNA", "5555555", "Interets", "300.75", QString::fromUtf8("Annulé"), "05/02/2026", "Caisse",
+          "Vente de rebuts", "Vente de chutes", "1 200.00", "Totaux", "1 500.75"},
+         {}},
         {"the expenses with their suppliers, where the company shows them",
          "Depenses1Click",
          [](widgets::DocumentListScreen& l) { static_cast<TDEPENSES&>(l).Letatdesdpenses1->trigger(); },
