@@ -77,6 +77,10 @@ protected:
                  "ETAT, "
                  "LOCKED, NUM_CHEQUE) VALUES (2, 2, '2026-03-07', 2, NULL, 'Interets', 300.75, 'Annulé', 1, "
                  "'5555555')",
+                 "INSERT INTO VIR_FONDS (ID_VIR, NUM_VIR_FOND, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, "
+                 "LIBELLE, MONTANT, LOCKED) VALUES (1, 1, '2026-02-02', 1, 2, 'Versement banque', 50000, 1)",
+                 "INSERT INTO VIR_FONDS (ID_VIR, NUM_VIR_FOND, DATE_OPER, ID_COMPTE_CREDIT, ID_COMPTE_DEBIT, "
+                 "LIBELLE, MONTANT, LOCKED) VALUES (2, 2, '2026-03-02', 2, 1, 'Retrait', 8000, 1)",
                  // A supplier payment stays out of the customers' statements.
                  "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE, DATE_REGT, ID_CPTE, ID_TIER, "
                  "DENOMINATION, "
@@ -232,6 +236,16 @@ TEST_F(ListStatements, EachTreasuryListPrintsItsStatementLayoutWithItsRowsNamesA
          {firm, "ETAT DES RECETTES", "Du: 01/01/2026 Au: 31/12/2026", "Type recette", "07/03/2026",
           "Banque BNA", "5555555", "Interets", "300.75", QString::fromUtf8("Annulé"), "05/02/2026", "Caisse",
           "Vente de rebuts", "Vente de chutes", "1 200.00", "Totaux", "1 500.75"},
+         {}},
+        {"the fund transfers, in date order",
+         "Virementdefonds1Click",
+         [](widgets::DocumentListScreen& l) {
+             QTest::mouseClick(static_cast<TLISTE_VIR_FONDS&>(l).cxButton1, Qt::LeftButton);
+         },
+         {firm, "ETAT DES VIREMENTS DE FONDS", "Du: 01/01/2026 Au: 31/12/2026",
+          QString::fromUtf8("Compte crédité"), QString::fromUtf8("Compte débité"), "02/02/2026",
+          "Versement banque", "Caisse", "Banque BNA", "50 000.00", "02/03/2026", "Retrait", "Banque BNA",
+          "Caisse", "8 000.00", "Totaux", "58 000.00"},
          {}},
         {"the expenses with their suppliers, where the company shows them",
          "Depenses1Click",
