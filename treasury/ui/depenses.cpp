@@ -72,7 +72,7 @@ TDEPENSES::TDEPENSES(const TreasuryScreenContext& context, Rights rights, QWidge
     Bondedpense1 = printAction({voucher});
     Excel1 = printAction({QStringLiteral("Excel")});
     // The supplier of an expense is shown where the company asks for it.
-    if (documents::opened(m_dm.PARAMETRES()).field(QStringLiteral("FOURN_DEP")).asInt() != 1)
+    if (!expenseSupplierShown(m_dm))
         forceHidden(QStringLiteral("ID_TIERS"));
     applyRights();
     refreshFooters();
@@ -112,8 +112,10 @@ void TDEPENSES::Letatdesdpenses1Click()
                 }
             }
         } back{*m_list};
-        printPeriodStatement(m_ctx, *DEPENSES, QStringLiteral("ETAT DES DEPENSES"), m_list->from(),
-                             m_list->to(), this);
+        const QString title = QStringLiteral("ETAT DES DEPENSES");
+        showListStatement(
+            m_ctx, ListStatement::Expenses, m_list->documents(), title, m_list->from(), m_list->to(), this,
+            [&] { printPeriodStatement(m_ctx, *DEPENSES, title, m_list->from(), m_list->to(), this); });
     });
     refreshFooters();
 }

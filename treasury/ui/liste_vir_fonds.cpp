@@ -79,11 +79,16 @@ void TLISTE_VIR_FONDS::cxButton1Click()
     if (m_list->documents().isEmpty())
         return;
     guarded([&] {
-        const QString period =
-            QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
-        widgets::GridPrintTitles titles{QStringLiteral("ETAT DES VIREMENTS DE FONDS"), period, false};
-        titles.sums = {QStringLiteral("MONTANT")};
-        widgets::printGrid(*VIR_FONDS, titles, m_ctx, this);
+        const QString title = QStringLiteral("ETAT DES VIREMENTS DE FONDS");
+        showListStatement(
+            m_ctx, ListStatement::FundTransfers, m_list->documents(), title, m_list->from(), m_list->to(),
+            this, [&] {
+                const QString period =
+                    QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
+                widgets::GridPrintTitles titles{title, period, false};
+                titles.sums = {QStringLiteral("MONTANT")};
+                widgets::printGrid(*VIR_FONDS, titles, m_ctx, this);
+            });
     });
 }
 

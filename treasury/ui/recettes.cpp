@@ -105,8 +105,10 @@ void TRECETTES::Letatdesrecettes1Click()
     if (m_list->documents().isEmpty())
         return;
     guarded([&] {
-        printPeriodStatement(m_ctx, *RECETTES, QStringLiteral("ETAT DES RECETTES"), m_list->from(),
-                             m_list->to(), this);
+        const QString title = QStringLiteral("ETAT DES RECETTES");
+        showListStatement(
+            m_ctx, ListStatement::Receipts, m_list->documents(), title, m_list->from(), m_list->to(), this,
+            [&] { printPeriodStatement(m_ctx, *RECETTES, title, m_list->from(), m_list->to(), this); });
     });
 }
 

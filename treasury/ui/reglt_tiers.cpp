@@ -6,6 +6,7 @@
 #include "documents/document_kind.h"
 #include "treasury/settlement_schema.h"
 #include "treasury/ui/edit_reglt_tiers.h"
+#include "treasury/ui/row_print.h"
 #include "ui_common/enter_moves_focus.h"
 #include "ui_common/grid_print.h"
 #include "ui_common/scan_form.h"
@@ -154,18 +155,20 @@ QString TREGLT_TIERS::statementTitle() const
     }
 }
 
-void TREGLT_TIERS::printStatement(const QString& title)
+void TREGLT_TIERS::printStatement(ListStatement statement, const QString& title)
 {
-    const QString period =
-        QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
-    widgets::GridPrintTitles titles{title, period, true};
-    titles.sums = {QStringLiteral("REMISE"), QStringLiteral("MONTANT")};
-    widgets::printGrid(*REGLT_TIERS, titles, m_ctx, this);
+    showListStatement(m_ctx, statement, m_list->documents(), title, m_list->from(), m_list->to(), this, [&] {
+        const QString period =
+            QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));
+        widgets::GridPrintTitles titles{title, period, true};
+        titles.sums = {QStringLiteral("REMISE"), QStringLiteral("MONTANT")};
+        widgets::printGrid(*REGLT_TIERS, titles, m_ctx, this);
+    });
 }
 
 void TREGLT_TIERS::LetatdesfacturesClick()
 {
-    guarded([&] { printStatement(statementTitle()); });
+    guarded([&] { printStatement(ListStatement::Settlements, statementTitle()); });
 }
 
 void TREGLT_TIERS::cxButton1Click()
@@ -186,7 +189,7 @@ void TREGLT_TIERS::cxButton1Click()
                 }
             }
         } back{*m_list};
-        printStatement(statementTitle());
+        printStatement(ListStatement::GroupedSettlements, statementTitle());
     });
     refreshFooters();
 }

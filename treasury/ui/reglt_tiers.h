@@ -3,6 +3,7 @@
 // commercial credit notes) over a period; adding and changing them through the settlement entry,
 // deleting, locking, "Paiement reçu", the list's statements and the receipts "Model 01", "Model 02"
 // and "BON DE CAISSE". The logic is SettlementList's; the entry is TEDIT_REGLT_TIERS.
+#include "treasury/list_statements.h"
 #include "treasury/settlement_list.h"
 #include "treasury/settlement_prints.h"
 #include "treasury/ui/treasury_screens.h"
@@ -46,7 +47,7 @@ protected:
 private:
     void buildWindow();
     QString statementTitle() const;
-    void printStatement(const QString& title);
+    void printStatement(ListStatement statement, const QString& title);
 
     TreasuryScreenContext m_ctx;
     std::unique_ptr<SettlementList> m_list;

@@ -28,4 +28,19 @@ void printPeriodStatement(const TreasuryScreenContext& context, widgets::Dataset
     widgets::printGrid(grid, titles, context, parent);
 }
 
+void showListStatement(const TreasuryScreenContext& context, ListStatement statement, data::Dataset& rows,
+                       const QString& title, const QDate& from, const QDate& to, QWidget* parent,
+                       const std::function<void()>& withoutProject)
+{
+    if (!context.reports || !context.dm) {
+        if (withoutProject)
+            withoutProject();
+        return;
+    }
+    widgets::showPrint(context,
+                       previewListStatement(*context.dm, *context.reports, statement, rows, title, from, to,
+                                            context.archiveFolder),
+                       parent);
+}
+
 } // namespace vorta::treasury::ui
