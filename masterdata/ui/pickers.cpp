@@ -68,6 +68,7 @@ bool pickThirdParty(const PickerContext& c, int mode)
     screen.btn_catalogue->setVisible(customers);
     screen.setRegisterClient(c.registerClient);
     screen.setCompany(c.company);
+    screen.keepApartFromDocument();
     run(c, screen);
     return true;
 }
@@ -87,6 +88,7 @@ bool pickArticle(const PickerContext& c)
     articles.first();
     TARTICLES screen(*c.dm, *c.ui, r, c.parent);
     screen.setProductSettingsFolder(c.programFolder);
+    screen.keepApartFromDocument();
     run(c, screen);
     return true;
 }
