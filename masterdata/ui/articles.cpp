@@ -511,7 +511,8 @@ void TARTICLES::keepApartFromDocument()
 {
     if (m_ownTransaction)
         return;
-    m_ownTransaction = std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.ARTICLES()});
+    m_ownTransaction =
+        std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.ARTICLES()});
     // The session's savepoint has nothing of the list's to undo any more.
     m_ownEdits.reset();
 }

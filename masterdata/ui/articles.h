@@ -2,8 +2,8 @@
 // Articles (`ARTICLES`): "Liste des articles", the read-only list with its form. The caller opens
 // the lists the form looks up (`CODE_TVA`, `MARQUES`, `UNITES`, `FAMILLES_ARTICLES`) and
 // `ARTICLES`; when the screen closes, the current article is the one last edited or chosen.
-#include "masterdata/company_copy.h"
 #include "masterdata/article_service.h"
+#include "masterdata/company_copy.h"
 #include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"

@@ -696,7 +696,8 @@ void TCLIENTS::keepApartFromDocument()
 {
     if (m_ownTransaction)
         return;
-    m_ownTransaction = std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.CLIENTS()});
+    m_ownTransaction =
+        std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.CLIENTS()});
     // The session's savepoint has nothing of the list's to undo any more.
     m_ownEdits.reset();
 }

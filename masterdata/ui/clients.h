@@ -4,8 +4,8 @@
 // caption of `Label1`, the visibility of the catalogue button and of the opening-balance box of
 // the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
 // `CLIENTS` is the chosen or last edited third party.
-#include "masterdata/company_copy.h"
 #include "masterdata/article_service.h"
+#include "masterdata/company_copy.h"
 #include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/db_widgets.h"

@@ -1,5 +1,6 @@
 // The sales list and the entry screen driven as a user drives them, on a real company database: each
 // modal screen is handed to a script instead of its event loop.
+#include "core/db/database.h"
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
@@ -11,7 +12,6 @@
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
-#include "core/db/database.h"
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/clients.h"
 #include "masterdata/ui/reference_list.h"
