@@ -183,9 +183,12 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
     case ReferenceList::Marques:
         screen = std::make_unique<TMARQUES>(*c.dm, *c.ui, r, c.parent);
         break;
-    case ReferenceList::Comptes:
-        screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
+    case ReferenceList::Comptes: {
+        auto accounts = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
+        accounts->keepApartFromDocument();
+        screen = std::move(accounts);
         break;
+    }
     case ReferenceList::ModesReglement:
         if (!c.dm->ds("COMPTES").isActive())
             c.dm->ds("COMPTES").open();

@@ -14,6 +14,7 @@
 #include "core/testing/ui/typing.h"
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/clients.h"
+#include "masterdata/ui/comptes.h"
 #include "masterdata/ui/reference_list.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
@@ -394,9 +395,9 @@ TEST_F(SalesScreens, ALineOverTheStockIsRefusedWhicheverKeyTheUserPresses)
 }
 
 // A master-data list opened from an entry with a pending line saves through a transaction of its own:
-// its "Valider" and "Fermer" publish neither the line nor anything else the entry holds, the entry
-// reads the new customer or article at once, and the entry's "Annuler" takes the line back while the
-// saved row stays.
+// its "Valider", "Fermer" or "X" publish neither the line nor anything else the entry holds, the entry
+// reads the new customer, article or treasury account at once, and the entry's "Annuler" takes the line back
+// while the saved row stays.
 TEST_F(SalesScreens, AListOpenedFromTheEntryLeavesItsPendingLinePending)
 {
     struct Case
@@ -404,10 +405,13 @@ TEST_F(SalesScreens, AListOpenedFromTheEntryLeavesItsPendingLinePending)
         const char* name;
         const char* table; // where the list saves
         const char* where; // the saved row
-    } cases[] = {{"customers", "CLIENTS", "CODE = 'C0777'"}, {"articles", "ARTICLES", "REF = 'PLUS-1'"}};
+    } cases[] = {{"customers", "CLIENTS", "CODE = 'C0777'"},
+                 {"articles", "ARTICLES", "REF = 'PLUS-1'"},
+                 {"accounts", "COMPTES_TRESORIE", "NOM_CPTE = 'Banque du +'"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool customers = QLatin1String(c.name) == QLatin1String("customers");
+        const bool articles = QLatin1String(c.name) == QLatin1String("articles");
         db::Database other; // another workstation: sees only what is committed
         other.setParams(dm().VORTA.params());
         other.connect();
@@ -430,8 +434,18 @@ TEST_F(SalesScreens, AListOpenedFromTheEntryLeavesItsPendingLinePending)
                 l->fermerClick();
                 return l->result();
             }
+            if (auto* l = qobject_cast<masterdata::ui::TCOMPTES*>(&d)) {
+                listShown = !customers && !articles;
+                l->FormShow(); // on a new row, as "+" opens it
+                ColumnsModel* m = l->cxGrid1->columnsModel();
+                const int row = l->dataset().recNo();
+                EXPECT_TRUE(m->setData(m->index(row, m->columnOf("NOM_CPTE")), "Banque du +"));
+                l->cxLabel1Click();
+                EXPECT_EQ(committed(savedRow), 1) << "the list's own save is committed";
+                return l->result();
+            }
             if (auto* l = qobject_cast<masterdata::ui::TARTICLES*>(&d)) {
-                listShown = !customers;
+                listShown = articles;
                 l->FormShow();
                 l->AJOUTERClick();
                 typeInto(l->box("REF"), "PLUS-1");
@@ -466,7 +480,8 @@ TEST_F(SalesScreens, AListOpenedFromTheEntryLeavesItsPendingLinePending)
                 QTest::keyClick(e.CLIENT, Qt::Key_Plus);
             } else {
                 SalesScreenContext ctx = company->context();
-                ASSERT_TRUE(ctx.pickList(ctx, MasterList::Articles, &e));
+                ctx.rights = [](int) { return Rights::all(); }; // the cashier keeps no treasury rights
+                ASSERT_TRUE(ctx.pickList(ctx, articles ? MasterList::Articles : MasterList::Accounts, &e));
             }
             EXPECT_TRUE(listShown);
             EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
@@ -477,9 +492,13 @@ TEST_F(SalesScreens, AListOpenedFromTheEntryLeavesItsPendingLinePending)
                           value("SELECT ID_CLIENT FROM CLIENTS WHERE CODE = 'C0777'"))
                     << "the entry took the new customer";
                 EXPECT_EQ(e.CLIENT->currentText(), QString::fromUtf8("Client ajouté par le +"));
-            } else {
+            } else if (articles) {
                 EXPECT_TRUE(dm().ARTICLES().locate(QStringLiteral("REF"), QStringLiteral("PLUS-1")))
                     << "the entry's article list reads the new article";
+            } else {
+                EXPECT_TRUE(
+                    dm().ds("COMPTES").locate(QStringLiteral("NOM_CPTE"), QStringLiteral("Banque du +")))
+                    << "the entry's account list reads the new account";
             }
             e.annulerClick();
         };
