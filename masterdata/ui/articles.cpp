@@ -286,6 +286,8 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
 TARTICLES::~TARTICLES()
 {
     filterRow->clear();
+    // Back on the session's transaction while the boxes bound to the dataset still stand.
+    m_ownTransaction.reset();
 }
 
 QWidget* TARTICLES::box(const QString& column) const
@@ -426,7 +428,7 @@ void TARTICLES::BitBtn1Click()
             saveAndCommit();
         if (a.recNo() < 0)
             return;
-        applyAccountsToAllArticles(m_dm.TR_VORTA,
+        applyAccountsToAllArticles(listTransaction(),
                                    {a.field("CPTE_ACHAT").asString(), a.field("CPTE_STOCK").asString(),
                                     a.field("CPTE_CONSOM").asString(), a.field("CPTE_VENTE").asString()});
         commitOwn();
@@ -505,8 +507,27 @@ void TARTICLES::Importerdepuisunautredossier1Click()
         dm().ARTICLES().reopen();
 }
 
+void TARTICLES::keepApartFromDocument()
+{
+    if (m_ownTransaction)
+        return;
+    m_ownTransaction =
+        std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.ARTICLES()});
+    // The session's savepoint has nothing of the list's to undo any more.
+    m_ownEdits.reset();
+}
+
+db::Transaction& TARTICLES::listTransaction()
+{
+    return m_ownTransaction ? m_ownTransaction->transaction() : m_dm.TR_VORTA;
+}
+
 void TARTICLES::commitOwn()
 {
+    if (m_ownTransaction) {
+        m_ownTransaction->transaction().commitRetaining();
+        return;
+    }
     m_dm.TR_VORTA.commitRetaining();
     if (m_ownEdits)
         m_ownEdits->committed();
@@ -514,7 +535,9 @@ void TARTICLES::commitOwn()
 
 void TARTICLES::giveUpOwn()
 {
-    if (m_ownEdits)
+    if (m_ownTransaction)
+        m_ownTransaction->transaction().rollbackRetaining();
+    else if (m_ownEdits)
         m_ownEdits->giveUp();
     else
         m_dm.TR_VORTA.rollbackRetaining();

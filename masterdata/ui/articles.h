@@ -2,6 +2,7 @@
 // Articles (`ARTICLES`): "Liste des articles", the read-only list with its form. The caller opens
 // the lists the form looks up (`CODE_TVA`, `MARQUES`, `UNITES`, `FAMILLES_ARTICLES`) and
 // `ARTICLES`; when the screen closes, the current article is the one last edited or chosen.
+#include "masterdata/article_service.h"
 #include "masterdata/company_copy.h"
 #include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
@@ -37,6 +38,11 @@ public:
     // "Importer depuis un autre dossier": the company-file list in its choosing mode; none: the
     // entry is disabled.
     void setOtherCompanyChooser(OtherCompanyChooser choose);
+    // Opened through "+" from a document being typed: `ARTICLES` runs on a transaction of its own
+    // while the list shows, so that its "Valider", "Supprimer", "Fermer" and "Annuler" commit or give
+    // up the list's rows only, never the document's pending lines. The entry reads the saved article
+    // once the list closes (the session's transaction reads what is committed).
+    void keepApartFromDocument();
     QWidget* box(const QString& column) const;
     widgets::DataBinder* binder() const { return m_binder; }
 
@@ -89,7 +95,10 @@ private:
     // what it wrote itself and nothing of the document's pending edits.
     void commitOwn();
     void giveUpOwn();
+    // The transaction the list saves in: its own when opened from a document, else the session's.
+    db::Transaction& listTransaction();
     std::unique_ptr<OwnEdits> m_ownEdits;
+    std::unique_ptr<OwnTransaction> m_ownTransaction;
     data::Dataset& articles() const;
     bool listEmpty() const;
     void focusRef();

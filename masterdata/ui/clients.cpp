@@ -267,6 +267,8 @@ TCLIENTS::TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
 TCLIENTS::~TCLIENTS()
 {
     filterRow->clear();
+    // Back on the session's transaction while the boxes bound to the dataset still stand.
+    m_ownTransaction.reset();
 }
 
 bool TCLIENTS::eventFilter(QObject* watched, QEvent* e)
@@ -621,7 +623,7 @@ void TCLIENTS::Appliquercomptesurtouslestiers1Click()
         }
         if (c.recNo() < 0)
             return;
-        applyAccountToAll(m_dm.TR_VORTA, tag(), c.field("CPTE").asString());
+        applyAccountToAll(listTransaction(), tag(), c.field("CPTE").asString());
         commitOwn();
         c.reopen();
     });
@@ -690,8 +692,27 @@ void TCLIENTS::Importerdepuisunautredossiers1Click()
     }
 }
 
+void TCLIENTS::keepApartFromDocument()
+{
+    if (m_ownTransaction)
+        return;
+    m_ownTransaction =
+        std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.CLIENTS()});
+    // The session's savepoint has nothing of the list's to undo any more.
+    m_ownEdits.reset();
+}
+
+db::Transaction& TCLIENTS::listTransaction()
+{
+    return m_ownTransaction ? m_ownTransaction->transaction() : m_dm.TR_VORTA;
+}
+
 void TCLIENTS::commitOwn()
 {
+    if (m_ownTransaction) {
+        m_ownTransaction->transaction().commitRetaining();
+        return;
+    }
     m_dm.TR_VORTA.commitRetaining();
     if (m_ownEdits)
         m_ownEdits->committed();
@@ -699,7 +720,9 @@ void TCLIENTS::commitOwn()
 
 void TCLIENTS::giveUpOwn()
 {
-    if (m_ownEdits)
+    if (m_ownTransaction)
+        m_ownTransaction->transaction().rollbackRetaining();
+    else if (m_ownEdits)
         m_ownEdits->giveUp();
     else
         m_dm.TR_VORTA.rollbackRetaining();

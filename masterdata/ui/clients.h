@@ -4,6 +4,7 @@
 // caption of `Label1`, the visibility of the catalogue button and of the opening-balance box of
 // the kind, and opens `CLIENTS` on the kind's rows. When the screen closes, the current row of
 // `CLIENTS` is the chosen or last edited third party.
+#include "masterdata/article_service.h"
 #include "masterdata/company_copy.h"
 #include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
@@ -42,6 +43,11 @@ public:
 
     // The register lookup and tax-id check; none: the client of an installation without portal.
     void setRegisterClient(registry::RegisterClient* client);
+    // Opened through "+" from a document being typed: `CLIENTS` runs on a transaction of its own while
+    // the list shows, so that its "Valider", "Supprimer", "Fermer" and "Annuler" commit or give up the
+    // list's rows only, never the document's pending lines. The entry reads the saved third party
+    // once the list closes (the session's transaction reads what is committed).
+    void keepApartFromDocument();
     void setCompany(const widgets::CompanyContext& company) { m_company = company; }
     // "Importer depuis un autre dossiers": the company-file list in its choosing mode; none: the
     // entry is disabled.
@@ -129,7 +135,10 @@ private:
     // what it wrote itself and nothing of the document's pending edits.
     void commitOwn();
     void giveUpOwn();
+    // The transaction the list saves in: its own when opened from a document, else the session's.
+    db::Transaction& listTransaction();
     std::unique_ptr<OwnEdits> m_ownEdits;
+    std::unique_ptr<OwnTransaction> m_ownTransaction;
     data::Dataset& clients() const;
     // "Client enregistré" (customers) or "Fournisseur enregistré" in the status bar.
     void announceSaved();

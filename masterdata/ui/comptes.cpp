@@ -42,7 +42,7 @@ void TCOMPTES::cxButton2Click()
         return;
     guarded([&] {
         d.remove();
-        m_dm.TR_VORTA.commitRetaining();
+        listTransaction().commitRetaining();
         d.reopen();
     });
 }

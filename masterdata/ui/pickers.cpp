@@ -68,6 +68,7 @@ bool pickThirdParty(const PickerContext& c, int mode)
     screen.btn_catalogue->setVisible(customers);
     screen.setRegisterClient(c.registerClient);
     screen.setCompany(c.company);
+    screen.keepApartFromDocument();
     run(c, screen);
     return true;
 }
@@ -87,6 +88,7 @@ bool pickArticle(const PickerContext& c)
     articles.first();
     TARTICLES screen(*c.dm, *c.ui, r, c.parent);
     screen.setProductSettingsFolder(c.programFolder);
+    screen.keepApartFromDocument();
     run(c, screen);
     return true;
 }
@@ -181,9 +183,12 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
     case ReferenceList::Marques:
         screen = std::make_unique<TMARQUES>(*c.dm, *c.ui, r, c.parent);
         break;
-    case ReferenceList::Comptes:
-        screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
+    case ReferenceList::Comptes: {
+        auto accounts = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
+        accounts->keepApartFromDocument();
+        screen = std::move(accounts);
         break;
+    }
     case ReferenceList::ModesReglement:
         if (!c.dm->ds("COMPTES").isActive())
             c.dm->ds("COMPTES").open();

@@ -50,6 +50,14 @@ ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights ri
 
 ReferenceListScreen::~ReferenceListScreen()
 {
+    if (m_ownTransaction) {
+        // Back on the session's transaction while the grid bound to the dataset still stands.
+        guarded([this] {
+            m_ds.checkBrowseMode();
+            m_ownTransaction->transaction().commitRetaining();
+        });
+        m_ownTransaction.reset();
+    }
     if (m_savedHandler)
         m_ds.afterPost.remove(m_savedHandler);
 }
@@ -224,10 +232,22 @@ void ReferenceListScreen::FormShow()
     cxGrid1->setAppending(cxGrid1->isAppending() && m_rights.ajouter);
 }
 
+void ReferenceListScreen::keepApartFromDocument()
+{
+    if (!m_ownTransaction)
+        m_ownTransaction =
+            std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_ds});
+}
+
+db::Transaction& ReferenceListScreen::listTransaction()
+{
+    return m_ownTransaction ? m_ownTransaction->transaction() : m_dm.TR_VORTA;
+}
+
 void ReferenceListScreen::postAndCommit()
 {
     m_ds.checkBrowseMode();
-    m_dm.TR_VORTA.commitRetaining();
+    listTransaction().commitRetaining();
 }
 
 void ReferenceListScreen::cxLabel1Click()

@@ -5,8 +5,11 @@
 // their grid name the columns those rights govern. Opened by "+" in a lookup box, a list that takes
 // new rows starts on a new row with the cursor in its first editable cell; a new row the user leaves
 // untouched is dropped rather than stored empty.
+#include "masterdata/article_service.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/screen.h"
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -32,6 +35,11 @@ public:
     // Once shown, the cursor stands in `field`'s column of the current row (no row is added): the
     // list was opened for the user to tick or fill that column.
     void openOnColumn(const QString& field) { m_openOnColumn = field; }
+    // Opened through "+" from a document being typed: the list's dataset runs on a transaction of its
+    // own while the list shows, committed by "X" and when the list closes (its posted rows kept, as
+    // they always were), so that the document's pending lines are neither published nor given up with
+    // the list's rows.
+    void keepApartFromDocument();
     // Adds that row now (showing the list does it); false when the list takes no new row.
     bool startNewRow();
     // Whether the row startNewRow added is still there and nothing was typed in it.
@@ -69,6 +77,8 @@ protected:
     void governByRights(const QStringList& columns);
     // Saves a pending edit and commits keeping the context.
     void postAndCommit();
+    // The transaction the list saves in: its own when opened from a document, else the session's.
+    db::Transaction& listTransaction();
     void escapePressed() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -86,6 +96,7 @@ private:
     // Cancels the new row while the user left it untouched; true when it did.
     bool dropUntouchedNewRow();
     data::Dataset& m_ds;
+    std::unique_ptr<OwnTransaction> m_ownTransaction;
     QStringList m_governed;
     bool m_escapeCloses = true;
     bool m_openForAdding = false;

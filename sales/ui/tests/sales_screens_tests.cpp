@@ -1,5 +1,6 @@
 // The sales list and the entry screen driven as a user drives them, on a real company database: each
 // modal screen is handed to a script instead of its event loop.
+#include "core/db/database.h"
 #include "core/excel/desktop_opener.h"
 #include "core/excel/workbook_reader.h"
 #include "core/report/document.h"
@@ -11,6 +12,9 @@
 #include "core/testing/scripted_interaction.h"
 #include "core/testing/test_company.h"
 #include "core/testing/ui/typing.h"
+#include "masterdata/ui/articles.h"
+#include "masterdata/ui/clients.h"
+#include "masterdata/ui/comptes.h"
 #include "masterdata/ui/reference_list.h"
 #include "sales/sales_kind.h"
 #include "sales/ui/edit_vente.h"
@@ -84,6 +88,8 @@ protected:
                     entryScript(*e);
                 return e->result();
             }
+            if (otherScript)
+                return otherScript(d);
             return QDialog::Rejected;
         };
     }
@@ -131,6 +137,8 @@ protected:
     std::unique_ptr<SalesUiCompany> company;
     std::function<void(TLISTE_VENTES&)> listScript;
     std::function<void(TEDIT_VENTE&)> entryScript;
+    // The other screens the entry opens (the master-data lists of its "+").
+    std::function<int(QDialog&)> otherScript;
     int listsShown = 0;
 };
 
@@ -384,6 +392,121 @@ TEST_F(SalesScreens, ALineOverTheStockIsRefusedWhicheverKeyTheUserPresses)
     ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM ENTETE_SORTIES").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
+}
+
+// A master-data list opened from an entry with a pending line saves through a transaction of its own:
+// its "Valider", "Fermer" or "X" publish neither the line nor anything else the entry holds, the entry
+// reads the new customer, article or treasury account at once, and the entry's "Annuler" takes the line back
+// while the saved row stays.
+TEST_F(SalesScreens, AListOpenedFromTheEntryLeavesItsPendingLinePending)
+{
+    struct Case
+    {
+        const char* name;
+        const char* table; // where the list saves
+        const char* where; // the saved row
+    } cases[] = {{"customers", "CLIENTS", "CODE = 'C0777'"},
+                 {"articles", "ARTICLES", "REF = 'PLUS-1'"},
+                 {"accounts", "COMPTES_TRESORIE", "NOM_CPTE = 'Banque du +'"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool customers = QLatin1String(c.name) == QLatin1String("customers");
+        const bool articles = QLatin1String(c.name) == QLatin1String("articles");
+        db::Database other; // another workstation: sees only what is committed
+        other.setParams(dm().VORTA.params());
+        other.connect();
+        auto committed = [&](const QString& sql) {
+            db::Transaction tr(other);
+            return db::selectValue(tr, sql).toInt();
+        };
+        const QString savedRow = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                     .arg(QLatin1String(c.table), QLatin1String(c.where));
+        bool listShown = false;
+        otherScript = [&](QDialog& d) -> int {
+            if (auto* l = qobject_cast<masterdata::ui::TCLIENTS*>(&d)) {
+                listShown = customers;
+                l->FormShow();
+                l->AJOUTERClick();
+                typeInto(l->box("CODE"), "C0777");
+                typeInto(l->box("DENOMINATION"), QString::fromUtf8("Client ajouté par le +"));
+                l->ValiderClick();
+                EXPECT_EQ(committed(savedRow), 1) << "the list's own save is committed";
+                l->fermerClick();
+                return l->result();
+            }
+            if (auto* l = qobject_cast<masterdata::ui::TCOMPTES*>(&d)) {
+                listShown = !customers && !articles;
+                l->FormShow(); // on a new row, as "+" opens it
+                ColumnsModel* m = l->cxGrid1->columnsModel();
+                const int row = l->dataset().recNo();
+                EXPECT_TRUE(m->setData(m->index(row, m->columnOf("NOM_CPTE")), "Banque du +"));
+                l->cxLabel1Click();
+                EXPECT_EQ(committed(savedRow), 1) << "the list's own save is committed";
+                return l->result();
+            }
+            if (auto* l = qobject_cast<masterdata::ui::TARTICLES*>(&d)) {
+                listShown = articles;
+                l->FormShow();
+                l->AJOUTERClick();
+                typeInto(l->box("REF"), "PLUS-1");
+                typeInto(l->box("DESIGNATION"), QString::fromUtf8("Article ajouté par le +"));
+                l->validerClick();
+                EXPECT_EQ(committed(savedRow), 1) << "the list's own save is committed";
+                l->fermerClick();
+                return l->result();
+            }
+            return QDialog::Rejected;
+        };
+        listScript = [&](TLISTE_VENTES& l) {
+            l.FormShow();
+            l.AJOUTERClick();
+            l.cxButton4Click();
+        };
+        entryScript = [&](TEDIT_VENTE& e) {
+            e.FormShow();
+            choose(e.CODE_CLIENT, 1);
+            e.CLIENTExit();
+            ASSERT_TRUE(e.cxGrid1Enter());
+            ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", listRowOf(dm(), 1)));
+            ASSERT_TRUE(setCell(e, "QUANTITE", "2"));
+            ui().confirmAnswers << false;
+            EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+            ASSERT_TRUE(e.cxGrid1Exit());
+            ASSERT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+            ASSERT_EQ(committed("SELECT COUNT(*) FROM SORTIES"), 0);
+            ui().messages.clear();
+            if (customers) {
+                e.CLIENT->setFocus();
+                QTest::keyClick(e.CLIENT, Qt::Key_Plus);
+            } else {
+                SalesScreenContext ctx = company->context();
+                ctx.rights = [](int) { return Rights::all(); }; // the cashier keeps no treasury rights
+                ASSERT_TRUE(ctx.pickList(ctx, articles ? MasterList::Articles : MasterList::Accounts, &e));
+            }
+            EXPECT_TRUE(listShown);
+            EXPECT_TRUE(ui().messages.isEmpty()) << ui().messages.join(" | ").toStdString();
+            EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES"), 0) << "the entry's line is still pending";
+            EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1);
+            if (customers) {
+                EXPECT_EQ(dm().ENTET_SORTIES().field("ID_CLIENT").value(),
+                          value("SELECT ID_CLIENT FROM CLIENTS WHERE CODE = 'C0777'"))
+                    << "the entry took the new customer";
+                EXPECT_EQ(e.CLIENT->currentText(), QString::fromUtf8("Client ajouté par le +"));
+            } else if (articles) {
+                EXPECT_TRUE(dm().ARTICLES().locate(QStringLiteral("REF"), QStringLiteral("PLUS-1")))
+                    << "the entry's article list reads the new article";
+            } else {
+                EXPECT_TRUE(
+                    dm().ds("COMPTES").locate(QStringLiteral("NOM_CPTE"), QStringLiteral("Banque du +")))
+                    << "the entry's account list reads the new account";
+            }
+            e.annulerClick();
+        };
+        ASSERT_TRUE(company->runMenuCommand("Facruresdeventes1Click"));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 0);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM SORTIES"), 0);
+        EXPECT_EQ(committed(savedRow), 1) << "the saved row stays";
+    }
 }
 
 TEST_F(SalesScreens, LeavingTheGridOnALineWithoutArticleDropsItSilently)
