@@ -2,6 +2,8 @@
 
 #include "core/db/database.h"
 #include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "masterdata/article_service.h"
 
 #include <atomic>
 
@@ -42,6 +44,57 @@ void OwnEdits::giveUp()
 {
     if (m_point)
         m_point->rollback();
+}
+
+ListSaves::ListSaves(TDM& dm, data::Dataset& list) : m_dm(dm), m_list(list)
+{
+    try {
+        m_edits = std::make_unique<OwnEdits>(dm.TR_VORTA);
+    } catch (const std::exception&) {
+        // No company database yet: nothing of anyone's to keep apart.
+    }
+}
+
+ListSaves::~ListSaves() = default;
+
+void ListSaves::keepApartFromDocument()
+{
+    if (m_own)
+        return;
+    m_own = std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_list});
+    // The session's rollback point has nothing of the list's to undo any more.
+    m_edits.reset();
+}
+
+db::Transaction& ListSaves::transaction()
+{
+    return m_own ? m_own->transaction() : m_dm.TR_VORTA;
+}
+
+void ListSaves::commit()
+{
+    if (m_own) {
+        m_own->transaction().commitRetaining();
+        return;
+    }
+    m_dm.TR_VORTA.commitRetaining();
+    if (m_edits)
+        m_edits->committed();
+}
+
+void ListSaves::giveUp()
+{
+    if (m_own)
+        m_own->transaction().rollbackRetaining();
+    else if (m_edits)
+        m_edits->giveUp();
+    else
+        m_dm.TR_VORTA.rollbackRetaining();
+}
+
+void ListSaves::release()
+{
+    m_own.reset();
 }
 
 } // namespace vorta::masterdata

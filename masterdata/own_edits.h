@@ -5,10 +5,18 @@
 #include <QString>
 #include <memory>
 
+namespace vorta {
+class TDM;
+} // namespace vorta
+
 namespace vorta::db {
 class Savepoint;
 class Transaction;
 } // namespace vorta::db
+
+namespace vorta::data {
+class Dataset;
+} // namespace vorta::data
 
 namespace vorta::masterdata {
 
@@ -33,6 +41,35 @@ private:
     db::Transaction& m_tr;
     QString m_name;
     std::unique_ptr<db::Savepoint> m_point;
+};
+
+class OwnTransaction;
+
+// Where a master-data list's saves go: the session's transaction, with a rollback point of the list's
+// own so that its "Annuler" undoes its edits only; or, once the list is opened through "+" from a
+// document, a transaction of its own for its dataset, so that its saves publish nothing of the
+// document's pending lines.
+class ListSaves
+{
+public:
+    ListSaves(TDM& dm, data::Dataset& list);
+    ~ListSaves();
+    ListSaves(const ListSaves&) = delete;
+    ListSaves& operator=(const ListSaves&) = delete;
+
+    void keepApartFromDocument();
+    // The transaction the list saves in.
+    db::Transaction& transaction();
+    void commit();
+    void giveUp();
+    // Back on the session's transaction (while the boxes bound to the dataset still stand).
+    void release();
+
+private:
+    TDM& m_dm;
+    data::Dataset& m_list;
+    std::unique_ptr<OwnEdits> m_edits;
+    std::unique_ptr<OwnTransaction> m_own;
 };
 
 } // namespace vorta::masterdata

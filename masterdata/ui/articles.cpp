@@ -46,13 +46,8 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 } // namespace
 
 TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : Screen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent), m_saves(dm, dm.ARTICLES())
 {
-    try {
-        m_ownEdits = std::make_unique<OwnEdits>(dm.TR_VORTA);
-    } catch (const std::exception&) {
-        // No company database yet: nothing of anyone's to keep apart.
-    }
     setWindowTitle(QStringLiteral("Liste des articles"));
     data::Dataset& a = dm.ARTICLES();
     m_binder = new DataBinder(a, ui, this);
@@ -287,7 +282,7 @@ TARTICLES::~TARTICLES()
 {
     filterRow->clear();
     // Back on the session's transaction while the boxes bound to the dataset still stand.
-    m_ownTransaction.reset();
+    m_saves.release();
 }
 
 QWidget* TARTICLES::box(const QString& column) const
@@ -509,38 +504,22 @@ void TARTICLES::Importerdepuisunautredossier1Click()
 
 void TARTICLES::keepApartFromDocument()
 {
-    if (m_ownTransaction)
-        return;
-    m_ownTransaction =
-        std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.ARTICLES()});
-    // The session's savepoint has nothing of the list's to undo any more.
-    m_ownEdits.reset();
+    m_saves.keepApartFromDocument();
 }
 
 db::Transaction& TARTICLES::listTransaction()
 {
-    return m_ownTransaction ? m_ownTransaction->transaction() : m_dm.TR_VORTA;
+    return m_saves.transaction();
 }
 
 void TARTICLES::commitOwn()
 {
-    if (m_ownTransaction) {
-        m_ownTransaction->transaction().commitRetaining();
-        return;
-    }
-    m_dm.TR_VORTA.commitRetaining();
-    if (m_ownEdits)
-        m_ownEdits->committed();
+    m_saves.commit();
 }
 
 void TARTICLES::giveUpOwn()
 {
-    if (m_ownTransaction)
-        m_ownTransaction->transaction().rollbackRetaining();
-    else if (m_ownEdits)
-        m_ownEdits->giveUp();
-    else
-        m_dm.TR_VORTA.rollbackRetaining();
+    m_saves.giveUp();
 }
 
 } // namespace vorta::masterdata::ui

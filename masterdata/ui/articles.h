@@ -97,8 +97,7 @@ private:
     void giveUpOwn();
     // The transaction the list saves in: its own when opened from a document, else the session's.
     db::Transaction& listTransaction();
-    std::unique_ptr<OwnEdits> m_ownEdits;
-    std::unique_ptr<OwnTransaction> m_ownTransaction;
+    ListSaves m_saves;
     data::Dataset& articles() const;
     bool listEmpty() const;
     void focusRef();

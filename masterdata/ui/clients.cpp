@@ -47,13 +47,8 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name)
 } // namespace
 
 TCLIENTS::TCLIENTS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : Screen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent), m_saves(dm, dm.CLIENTS())
 {
-    try {
-        m_ownEdits = std::make_unique<OwnEdits>(dm.TR_VORTA);
-    } catch (const std::exception&) {
-        // No company database yet: nothing of anyone's to keep apart.
-    }
     data::Dataset& c = dm.CLIENTS();
     m_binder = new DataBinder(c, ui, this);
     auto* outer = new QVBoxLayout(this);
@@ -268,7 +263,7 @@ TCLIENTS::~TCLIENTS()
 {
     filterRow->clear();
     // Back on the session's transaction while the boxes bound to the dataset still stand.
-    m_ownTransaction.reset();
+    m_saves.release();
 }
 
 bool TCLIENTS::eventFilter(QObject* watched, QEvent* e)
@@ -694,38 +689,22 @@ void TCLIENTS::Importerdepuisunautredossiers1Click()
 
 void TCLIENTS::keepApartFromDocument()
 {
-    if (m_ownTransaction)
-        return;
-    m_ownTransaction =
-        std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_dm.CLIENTS()});
-    // The session's savepoint has nothing of the list's to undo any more.
-    m_ownEdits.reset();
+    m_saves.keepApartFromDocument();
 }
 
 db::Transaction& TCLIENTS::listTransaction()
 {
-    return m_ownTransaction ? m_ownTransaction->transaction() : m_dm.TR_VORTA;
+    return m_saves.transaction();
 }
 
 void TCLIENTS::commitOwn()
 {
-    if (m_ownTransaction) {
-        m_ownTransaction->transaction().commitRetaining();
-        return;
-    }
-    m_dm.TR_VORTA.commitRetaining();
-    if (m_ownEdits)
-        m_ownEdits->committed();
+    m_saves.commit();
 }
 
 void TCLIENTS::giveUpOwn()
 {
-    if (m_ownTransaction)
-        m_ownTransaction->transaction().rollbackRetaining();
-    else if (m_ownEdits)
-        m_ownEdits->giveUp();
-    else
-        m_dm.TR_VORTA.rollbackRetaining();
+    m_saves.giveUp();
 }
 
 } // namespace vorta::masterdata::ui

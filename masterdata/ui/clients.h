@@ -137,8 +137,7 @@ private:
     void giveUpOwn();
     // The transaction the list saves in: its own when opened from a document, else the session's.
     db::Transaction& listTransaction();
-    std::unique_ptr<OwnEdits> m_ownEdits;
-    std::unique_ptr<OwnTransaction> m_ownTransaction;
+    ListSaves m_saves;
     data::Dataset& clients() const;
     // "Client enregistré" (customers) or "Fournisseur enregistré" in the status bar.
     void announceSaved();
