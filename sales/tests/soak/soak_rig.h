@@ -63,6 +63,7 @@ inline std::unique_ptr<db::Database> connect(const Server& server, const QString
 // The journal's kinds of the families other than the sales documents (whose kinds are their own).
 inline constexpr int kSettlementKind = 101; // a customer payment (REGL_TIERS)
 inline constexpr int kExpenseKind = 102;    // an expense (DEPENSES)
+inline constexpr int kTicketKind = 103;     // a weighbridge ticket (BULLETIN_PESEES)
 
 inline QString userName(int i)
 {
@@ -100,6 +101,11 @@ inline Company prepareCompany(const Server& server, int workstations)
     // A second treasury account, so that settlements and expenses spread over two balances.
     db::executeSql(tr, "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) "
                        "VALUES (2, '512', 'Banque', 0)");
+    // A truck, a driver and a route for the weighbridge tickets.
+    db::executeSql(tr, "INSERT INTO CAMION (ID_CAMION, MATRICULE, TARE) VALUES (1, '999-111-16', 9000)");
+    db::executeSql(tr, "INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (1, 'Karim')");
+    db::executeSql(tr, "INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) "
+                       "VALUES (1, 'Carrière', 'Sétif', 0.5)");
     tr.commit();
     auto l = connect(server, c.list);
     db::Transaction lt(*l);

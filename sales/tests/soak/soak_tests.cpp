@@ -1,4 +1,5 @@
-// Several workstations saving sales documents, customer settlements and expenses on one company served by a
+// Several workstations saving sales documents, customer settlements, expenses and weighbridge
+// tickets on one company served by a
 // real Firebird server on the loopback interface, while a chaos loop kills one of them now and then with
 // SIGKILL (often in the middle of a save) and starts it again. Afterwards the company must hold no doubled or
 // unnumbered document, no half document, every document a workstation reported, free series locks, a stock
@@ -326,6 +327,18 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
                             "+ COALESCE(MONTANT_TIMBRE, 0) - COALESCE(REMISE, 0)")),
               "");
 
+    // Weighbridge tickets: one series, none left unnumbered, each with its truck, customer, product
+    // and a net weight that is its gross less its tare.
+    EXPECT_EQ(
+        text(rows(tr, "SELECT NUM_BUL, COUNT(*) FROM BULLETIN_PESEES GROUP BY NUM_BUL HAVING COUNT(*) > 1")),
+        "");
+    EXPECT_EQ(
+        text(rows(tr, "SELECT ID_BUL, NUM_BUL, CAST(TARE AS VARCHAR(24)), CAST(BRUTE AS VARCHAR(24)), "
+                      "CAST(NET AS VARCHAR(24)) FROM BULLETIN_PESEES WHERE NUM_BUL IS NULL "
+                      "OR NUM_BUL = '00000' OR ID_CAMION IS NULL OR ID_CLIENT IS NULL OR ID_ARTICLE IS NULL "
+                      "OR NET IS NULL OR NET <> BRUTE - TARE OR NET <= 0")),
+        "");
+
     // Every document a workstation reported committed is there, with the number it reported.
     struct Family
     {
@@ -340,6 +353,9 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
         if (kind == kExpenseKind)
             return {"DEPENSES", "SELECT COUNT(*) FROM DEPENSES",
                     "SELECT 102, NUM_DEP FROM DEPENSES WHERE ID_DEP = :ID"};
+        if (kind == kTicketKind)
+            return {"BULLETIN_PESEES", "SELECT COUNT(*) FROM BULLETIN_PESEES",
+                    "SELECT 103, NUM_BUL FROM BULLETIN_PESEES WHERE ID_BUL = :ID"};
         return {"ENTETE_SORTIES", "SELECT COUNT(*) FROM ENTETE_SORTIES",
                 "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"};
     };
@@ -364,7 +380,7 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
     // document paid on the spot may bring a settlement of its own: the settlements are counted only
     // from below.
     int unreported = 0;
-    for (const int kind : {1, kSettlementKind, kExpenseKind}) {
+    for (const int kind : {1, kSettlementKind, kExpenseKind, kTicketKind}) {
         const Family family = familyOf(kind);
         const int stored = db::selectValue(tr, family.count).toInt();
         std::printf("%s: %d stored, %d reported committed\n", family.table, stored, reported[family.table]);
@@ -374,6 +390,7 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
     }
     EXPECT_GT(reported["REGL_TIERS"], 0);
     EXPECT_GT(reported["DEPENSES"], 0);
+    EXPECT_GT(reported["BULLETIN_PESEES"], 0);
     EXPECT_LE(unreported, f.killedMidSave);
 
     // Each treasury account's balance is its opening plus the plain sums of the rows stored on it.

@@ -2,13 +2,13 @@
 // a Firebird server, it saves, each round of a family drawn at random, invoices, delivery notes and
 // counter sales with random lines through the sales list and the entry screen's logic (line rules,
 // stock guard, "Valider"), some of them over the stock so that the guard refuses them; customer
-// settlements through the settlement entry; expenses through the expense list and entry; until its
-// time or its count is used up.
+// settlements through the settlement entry; expenses through the expense list and entry; weighbridge
+// tickets through the ticket register; until its time or its count is used up.
 //
 // Its journal gets "B <kind> <id>" when a save starts, "C <kind> <number> <id>" once it is committed and
 // "R <kind>" when a document was refused, each flushed at once, so that whoever kills it knows what
 // it reported. The kind is the sales document's (1, 2, 3) or the family's (soak_rig.h: 101 settlement,
-// 102 expense). It ends with a summary line on
+// 102 expense, 103 ticket). It ends with a summary line on
 // standard output: "saved N refused N retried N lost N longest_ms N".
 //
 //   soak_workstation --company PATH --list PATH --user NAME --user-id N --journal FILE
@@ -26,6 +26,7 @@
 #include "sales/tests/soak/soak_rig.h"
 #include "treasury/expenses.h"
 #include "treasury/settlement_entry.h"
+#include "weighbridge/tickets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -189,10 +190,40 @@ public:
         const int family = pick(m_random);
         if (family < 50)
             salesDocument(s);
-        else if (family < 75)
+        else if (family < 67)
             settlement(s);
-        else
+        else if (family < 84)
             expense(s);
+        else
+            ticket(s);
+    }
+
+    // A sale's weighing ticket as the ticket screen's "Valider" saves it.
+    void ticket(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        weighbridge::TicketEntry e;
+        e.truck = 1;
+        e.party = 1 + pick(m_random) % 2;
+        e.article = 1 + pick(m_random) % 3;
+        e.driver = 1;
+        e.destination = 1;
+        e.tare = 9000;
+        e.gross = 9000 + 100 * (1 + pick(m_random));
+        e.tareWeighed = e.grossWeighed = true;
+        e.unitPrice = Money::fromInt(850);
+        e.transportPrice = Money::fromDouble(0.5);
+        weighbridge::TicketRegister reg(s.dm, s.ui, m_clock, s.login.userId);
+        begin(soak::kTicketKind, 0);
+        std::optional<weighbridge::SavedTicket> saved;
+        const bool ok = retried(
+            [&] {
+                saved = reg.save(e);
+                return bool(saved);
+            },
+            s);
+        end(s, ok, soak::kTicketKind, ok ? saved->id : 0,
+            "SELECT NUM_BUL FROM BULLETIN_PESEES WHERE ID_BUL = :ID");
     }
 
     // A customer payment as the settlement list's "Ajouter" and its entry's "Valider" make it.
