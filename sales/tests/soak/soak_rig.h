@@ -60,6 +60,11 @@ inline std::unique_ptr<db::Database> connect(const Server& server, const QString
     return d;
 }
 
+// The journal's kinds of the families other than the sales documents (whose kinds are their own).
+inline constexpr int kSettlementKind = 101; // a customer payment (REGL_TIERS)
+inline constexpr int kExpenseKind = 102;    // an expense (DEPENSES)
+inline constexpr int kTicketKind = 103;     // a weighbridge ticket (BULLETIN_PESEES)
+
 inline QString userName(int i)
 {
     return QStringLiteral("POSTE%1").arg(i);
@@ -93,6 +98,14 @@ inline Company prepareCompany(const Server& server, int workstations)
     db::executeSql(tr, "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, "
                        "QUANTITE, COUT, VALEUR) SELECT ID_INVENTAIRE + 1000, DATE_INVENTAIRE, ID_ARTICLE, 2, "
                        "QUANTITE, COUT, VALEUR FROM INVENTAIRE");
+    // A second treasury account, so that settlements and expenses spread over two balances.
+    db::executeSql(tr, "INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) "
+                       "VALUES (2, '512', 'Banque', 0)");
+    // A truck, a driver and a route for the weighbridge tickets.
+    db::executeSql(tr, "INSERT INTO CAMION (ID_CAMION, MATRICULE, TARE) VALUES (1, '999-111-16', 9000)");
+    db::executeSql(tr, "INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (1, 'Karim')");
+    db::executeSql(tr, "INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) "
+                       "VALUES (1, 'Carrière', 'Sétif', 0.5)");
     tr.commit();
     auto l = connect(server, c.list);
     db::Transaction lt(*l);

@@ -1,11 +1,14 @@
 // One workstation of the several-workstations run: logged in as its own user on a company served by
-// a Firebird server, it saves invoices, delivery notes and counter sales with random lines through
-// the sales list and the entry screen's logic (line rules, stock guard, "Valider"), some of them over
-// the stock so that the guard refuses them, until its time or its count is used up.
+// a Firebird server, it saves, each round of a family drawn at random, invoices, delivery notes and
+// counter sales with random lines through the sales list and the entry screen's logic (line rules,
+// stock guard, "Valider"), some of them over the stock so that the guard refuses them; customer
+// settlements through the settlement entry; expenses through the expense list and entry; weighbridge
+// tickets through the ticket register; until its time or its count is used up.
 //
 // Its journal gets "B <kind> <id>" when a save starts, "C <kind> <number> <id>" once it is committed and
 // "R <kind>" when a document was refused, each flushed at once, so that whoever kills it knows what
-// it reported. It ends with a summary line on
+// it reported. The kind is the sales document's (1, 2, 3) or the family's (soak_rig.h: 101 settlement,
+// 102 expense, 103 ticket). It ends with a summary line on
 // standard output: "saved N refused N retried N lost N longest_ms N".
 //
 //   soak_workstation --company PATH --list PATH --user NAME --user-id N --journal FILE
@@ -20,6 +23,10 @@
 #include "sales/rules/sales_rules.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
+#include "sales/tests/soak/soak_rig.h"
+#include "treasury/expenses.h"
+#include "treasury/settlement_entry.h"
+#include "weighbridge/tickets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +35,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -103,6 +111,7 @@ struct Session
         deps.ui = &ui;
         rules::installSalesLineRules(dm, deps);
         rules::installSalesHeaderRules(dm, deps);
+        treasury::installExpenseRules(dm, deps.userName);
         dm.PARAMETRES().open();
         dm.MAGAZINS().open();
         dm.ds("REGLEMENTS").open();
@@ -133,6 +142,9 @@ struct Session
                                                   sales::SalesListOptions{kind, programDir.path()});
     }
 };
+
+const QDate kYearStart(2026, 1, 1);
+const QDate kYearEnd(2026, 12, 31);
 
 struct Line
 {
@@ -170,8 +182,144 @@ class Workstation
 public:
     Workstation(const Options& o, FILE* journal) : m_o(o), m_journal(journal), m_random(o.seed) {}
 
-    // One document typed and saved; throws db::DatabaseError when the connection is gone.
+    // One document of a family drawn at random typed and saved; throws db::DatabaseError when the
+    // connection is gone.
     void document(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        const int family = pick(m_random);
+        if (family < 50)
+            salesDocument(s);
+        else if (family < 67)
+            settlement(s);
+        else if (family < 84)
+            expense(s);
+        else
+            ticket(s);
+    }
+
+    // A sale's weighing ticket as the ticket screen's "Valider" saves it.
+    void ticket(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        weighbridge::TicketEntry e;
+        e.truck = 1;
+        e.party = 1 + pick(m_random) % 2;
+        e.article = 1 + pick(m_random) % 3;
+        e.driver = 1;
+        e.destination = 1;
+        e.tare = 9000;
+        e.gross = 9000 + 100 * (1 + pick(m_random));
+        e.tareWeighed = e.grossWeighed = true;
+        e.unitPrice = Money::fromInt(850);
+        e.transportPrice = Money::fromDouble(0.5);
+        weighbridge::TicketRegister reg(s.dm, s.ui, m_clock, s.login.userId);
+        begin(soak::kTicketKind, 0);
+        std::optional<weighbridge::SavedTicket> saved;
+        const bool ok = retried(
+            [&] {
+                saved = reg.save(e);
+                return bool(saved);
+            },
+            s);
+        end(s, ok, soak::kTicketKind, ok ? saved->id : 0,
+            "SELECT NUM_BUL FROM BULLETIN_PESEES WHERE ID_BUL = :ID");
+    }
+
+    // A customer payment as the settlement list's "Ajouter" and its entry's "Valider" make it.
+    void settlement(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        treasury::SettlementEntry entry(s.dm, s.ui, m_clock);
+        entry.openFor(treasury::settlement_kinds::CustomerPayment, kYearStart, kYearEnd);
+        entry.appendNew(treasury::settlement_kinds::CustomerPayment);
+        data::Dataset& r = entry.rows();
+        r.field("ID_CPTE").setValue(1 + pick(m_random) % 2);
+        r.field("ID_TIER").setValue(1 + pick(m_random) % 2);
+        r.field("MONTANT").set(Money::fromInt(100 + 37 * pick(m_random)));
+        treasury::SettlementOpening opening;
+        opening.kind = treasury::settlement_kinds::CustomerPayment;
+        opening.isNew = true;
+        begin(soak::kSettlementKind, r.field("ID_REGL").value().toLongLong());
+        const bool saved = retried([&] { return entry.validate(opening).ok; }, s);
+        const qint64 id = r.field("ID_REGL").value().toLongLong();
+        if (!saved)
+            entry.cancel(opening);
+        end(s, saved, soak::kSettlementKind, id, "SELECT NUM_PIECE FROM REGL_TIERS WHERE ID_REGL = :ID");
+    }
+
+    // An expense as the expense list's "Ajouter" and its entry's "Valider" make it.
+    void expense(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        data::Dataset& rows = s.dm.ds("DEPENSES");
+        rows.close();
+        rows.setParam("d1", kYearStart);
+        rows.setParam("d2", kYearEnd);
+        rows.open();
+        treasury::ExpenseList list(s.dm, s.ui, m_clock, {s.login.userId, false});
+        list.setPeriod(kYearStart, kYearEnd);
+        bool saved = false;
+        qint64 id = 0;
+        s.ui.messages.clear();
+        list.add([&] {
+            treasury::TreasuryRowEntry entry(s.dm, s.ui, treasury::TreasuryRow::Expense, true);
+            data::Dataset& row = entry.row();
+            row.field("ID_CPTE").setValue(1 + pick(m_random) % 2);
+            row.field("MONTANT_HT").set(Money::fromInt(50 + 13 * pick(m_random)));
+            if (pick(m_random) < 30)
+                row.field("MONTANT_TVA").set(Money::fromInt(pick(m_random)));
+            begin(soak::kExpenseKind, row.field("ID_DEP").value().toLongLong());
+            saved = retried([&] { return entry.validate().ok; }, s);
+            id = row.field("ID_DEP").value().toLongLong();
+            if (!saved)
+                entry.cancel();
+        });
+        end(s, saved, soak::kExpenseKind, id, "SELECT NUM_DEP FROM DEPENSES WHERE ID_DEP = :ID");
+    }
+
+    void begin(int kind, qint64 id)
+    {
+        std::fprintf(m_journal, "B %d %lld\n", kind, id);
+        std::fflush(m_journal);
+    }
+
+    // "Valider" pressed again while another workstation holds the series too long.
+    bool retried(const std::function<bool()>& save, Session& s)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        bool saved = false;
+        for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+            s.ui.messages.clear();
+            saved = save();
+            if (saved || !isLockConflict(s.ui.messages))
+                break;
+            ++m_tally.retried;
+        }
+        m_tally.longestMs = std::max(m_tally.longestMs, waited.elapsed());
+        return saved;
+    }
+
+    // The journal's end of a save, the committed number read back by the key.
+    void end(Session& s, bool saved, int kind, qint64 id, const char* numberSql)
+    {
+        if (saved) {
+            const QString number = db::selectValue(s.dm.TR_VORTA, numberSql, {{"ID", id}}).toString();
+            std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(number), id);
+            std::fflush(m_journal);
+            ++m_tally.saved;
+            return;
+        }
+        std::fprintf(m_journal, "R %d\n", kind);
+        std::fflush(m_journal);
+        ++m_tally.refused;
+        if (isConnectionLost(s.ui.messages))
+            throw db::DatabaseError(db::ErrorCategory::ConnectionLost, s.ui.messages.join(" | "));
+    }
+
+    // An invoice, delivery note or counter sale with random lines.
+    void salesDocument(Session& s)
     {
         std::uniform_int_distribution<int> pick(0, 99);
         const int roll = pick(m_random);

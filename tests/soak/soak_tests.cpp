@@ -1,8 +1,9 @@
-// Several workstations saving sales documents on one company served by a real Firebird server on the
-// loopback interface, while a chaos loop kills one of them now and then with SIGKILL (often in the
-// middle of a save) and starts it again. Afterwards the company must hold no doubled or unnumbered
-// document, no half document, every document a workstation reported, free series locks, a stock the
-// procedures and a plain aggregate agree on, and a database the engine itself finds sound.
+// Several workstations saving sales documents, customer settlements, expenses and weighbridge
+// tickets on one company served by a
+// real Firebird server on the loopback interface, while a chaos loop kills one of them now and then with
+// SIGKILL (often in the middle of a save) and starts it again. Afterwards the company must hold no doubled or
+// unnumbered document, no half document, every document a workstation reported, free series locks, a stock
+// the procedures and a plain aggregate agree on, and a database the engine itself finds sound.
 //
 // VORTA_SOAK_SECONDS (default 45) and VORTA_SOAK_WORKSTATIONS (default 8) make the run longer or wider.
 #include "core/db/database.h"
@@ -13,6 +14,7 @@
 #include "core/testing/db_fixture.h"
 #include "core/testing/test_company.h"
 #include "sales/tests/soak/soak_rig.h"
+#include "treasury/treasury_balances.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,7 +50,7 @@ struct Journal
         QString number;
         QByteArray line; // as written, for the failure message
     };
-    std::map<qint64, Committed> committed; // by document id
+    std::map<std::pair<int, qint64>, Committed> committed; // by kind and document id
     int refused = 0;
     bool endsInSave = false; // the last line is a save that never reported its end
 };
@@ -64,7 +66,7 @@ Journal readJournal(const QString& path)
         if (w.size() == 3 && w[0] == "B") {
             j.endsInSave = true;
         } else if (w.size() == 4 && w[0] == "C") {
-            j.committed[w[3].toLongLong()] = {w[1].toInt(), QString::fromUtf8(w[2]), raw};
+            j.committed[{w[1].toInt(), w[3].toLongLong()}] = {w[1].toInt(), QString::fromUtf8(w[2]), raw};
             j.endsInSave = false;
         } else if (w.size() == 2 && w[0] == "R") {
             ++j.refused;
@@ -187,6 +189,13 @@ std::vector<QString> rows(db::Transaction& tr, const QString& sql)
     return out;
 }
 
+// The rows one to a line, as a failure shows them.
+std::string text(const std::vector<QString>& rows)
+{
+    QStringList lines(rows.begin(), rows.end());
+    return lines.join('\n').toStdString();
+}
+
 } // namespace
 
 TEST_F(SeveralWorkstations, KilledWorkstationsLeaveNothingLostNothingDoubled)
@@ -290,27 +299,116 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
                        "(SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE)"),
               Rows());
 
+    // Customer settlements: one number per kind, none left unnumbered; each one of the settlement entry
+    // stamped with its amount and the customer's balances before and after, each one a sales document
+    // paid on the spot made under a document that is there.
+    EXPECT_EQ(text(rows(tr, "SELECT TYPE_REGT, NUM_PIECE, COUNT(*) FROM REGL_TIERS "
+                            "GROUP BY TYPE_REGT, NUM_PIECE HAVING COUNT(*) > 1")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT ID_REGL, TYPE_REGT, NUM_PIECE, CAST(MONTANT AS VARCHAR(24)), ID_CPTE, "
+                            "ID_TIER, CAST(SOLDE_ANT AS VARCHAR(24)), CAST(SOLDE_FIN AS VARCHAR(24)), "
+                            "DATETIME_PIECE FROM REGL_TIERS WHERE NUM_PIECE IS NULL OR NUM_PIECE = 0 "
+                            "OR MONTANT IS NULL OR MONTANT = 0 OR ID_CPTE IS NULL OR ID_TIER IS NULL "
+                            "OR (ID_ENTET_PIECE IS NULL AND (SOLDE_ANT IS NULL OR SOLDE_FIN IS NULL "
+                            "OR DATETIME_PIECE IS NULL))")),
+              "");
+    EXPECT_EQ(
+        text(rows(tr, "SELECT R.ID_REGL, R.NUM_PIECE, R.ID_ENTET_PIECE, CAST(R.MONTANT AS VARCHAR(24)) "
+                      "FROM REGL_TIERS R WHERE R.TYPE_REGT = 1 AND R.ID_ENTET_PIECE IS NOT NULL AND "
+                      "NOT EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = R.ID_ENTET_PIECE)")),
+        "");
+    // Expenses: one series, none left unnumbered, each paid its before-tax amount plus its VAT.
+    EXPECT_EQ(text(rows(tr, "SELECT NUM_DEP, COUNT(*) FROM DEPENSES GROUP BY NUM_DEP HAVING COUNT(*) > 1")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT ID_DEP, NUM_DEP, CAST(MONTANT_HT AS VARCHAR(24)), "
+                            "CAST(MONTANT_TVA AS VARCHAR(24)), CAST(MONTANT AS VARCHAR(24)) FROM DEPENSES "
+                            "WHERE NUM_DEP IS NULL OR NUM_DEP = 0 OR ID_CPTE IS NULL OR MONTANT IS NULL "
+                            "OR MONTANT <> COALESCE(MONTANT_HT, 0) + COALESCE(MONTANT_TVA, 0) "
+                            "+ COALESCE(MONTANT_TIMBRE, 0) - COALESCE(REMISE, 0)")),
+              "");
+
+    // Weighbridge tickets: one series, none left unnumbered, each with its truck, customer, product
+    // and a net weight that is its gross less its tare.
+    EXPECT_EQ(
+        text(rows(tr, "SELECT NUM_BUL, COUNT(*) FROM BULLETIN_PESEES GROUP BY NUM_BUL HAVING COUNT(*) > 1")),
+        "");
+    EXPECT_EQ(
+        text(rows(tr, "SELECT ID_BUL, NUM_BUL, CAST(TARE AS VARCHAR(24)), CAST(BRUTE AS VARCHAR(24)), "
+                      "CAST(NET AS VARCHAR(24)) FROM BULLETIN_PESEES WHERE NUM_BUL IS NULL "
+                      "OR NUM_BUL = '00000' OR ID_CAMION IS NULL OR ID_CLIENT IS NULL OR ID_ARTICLE IS NULL "
+                      "OR NET IS NULL OR NET <> BRUTE - TARE OR NET <= 0")),
+        "");
+
     // Every document a workstation reported committed is there, with the number it reported.
-    int reported = 0;
+    struct Family
+    {
+        const char* table;
+        const char* count;
+        const char* find; // kind and number of the document of key :ID
+    };
+    const auto familyOf = [](int kind) -> Family {
+        if (kind == kSettlementKind)
+            return {"REGL_TIERS", "SELECT COUNT(*) FROM REGL_TIERS",
+                    "SELECT 101, NUM_PIECE FROM REGL_TIERS WHERE ID_REGL = :ID"};
+        if (kind == kExpenseKind)
+            return {"DEPENSES", "SELECT COUNT(*) FROM DEPENSES",
+                    "SELECT 102, NUM_DEP FROM DEPENSES WHERE ID_DEP = :ID"};
+        if (kind == kTicketKind)
+            return {"BULLETIN_PESEES", "SELECT COUNT(*) FROM BULLETIN_PESEES",
+                    "SELECT 103, NUM_BUL FROM BULLETIN_PESEES WHERE ID_BUL = :ID"};
+        return {"ENTETE_SORTIES", "SELECT COUNT(*) FROM ENTETE_SORTIES",
+                "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"};
+    };
+    std::map<QString, int> reported; // by table
     for (int i = 1; i <= workstations; ++i) {
-        for (const auto& [id, doc] : readJournal(journalOf(i)).committed) {
-            ++reported;
-            db::Query q(tr, "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID");
-            q.bind("ID", id);
+        for (const auto& [key, doc] : readJournal(journalOf(i)).committed) {
+            const Family family = familyOf(doc.kind);
+            ++reported[family.table];
+            db::Query q(tr, family.find);
+            q.bind("ID", key.second);
             q.open();
             if (!q.next()) {
                 ADD_FAILURE() << userName(i).toStdString() << " reported " << doc.line.toStdString();
                 continue;
             }
-            EXPECT_EQ(q.value(0).toInt(), doc.kind);
-            EXPECT_EQ(q.value(1).toString(), doc.number);
+            EXPECT_EQ(q.value(0).toInt(), doc.kind) << doc.line.toStdString();
+            EXPECT_EQ(q.value(1).toString(), doc.number) << doc.line.toStdString();
         }
     }
     // A workstation killed between its commit and its journal line leaves a document nobody reported
-    // (whole, as the checks above show); there can be no more of them than saves cut short.
-    const int stored = db::selectValue(tr, "SELECT COUNT(*) FROM ENTETE_SORTIES").toInt();
-    EXPECT_GE(stored, reported);
-    EXPECT_LE(stored - reported, f.killedMidSave);
+    // (whole, as the checks above show); there can be no more of them than saves cut short. A sales
+    // document paid on the spot may bring a settlement of its own: the settlements are counted only
+    // from below.
+    int unreported = 0;
+    for (const int kind : {1, kSettlementKind, kExpenseKind, kTicketKind}) {
+        const Family family = familyOf(kind);
+        const int stored = db::selectValue(tr, family.count).toInt();
+        std::printf("%s: %d stored, %d reported committed\n", family.table, stored, reported[family.table]);
+        EXPECT_GE(stored, reported[family.table]) << family.table;
+        if (kind != kSettlementKind)
+            unreported += stored - reported[family.table];
+    }
+    EXPECT_GT(reported["REGL_TIERS"], 0);
+    EXPECT_GT(reported["DEPENSES"], 0);
+    EXPECT_GT(reported["BULLETIN_PESEES"], 0);
+    EXPECT_LE(unreported, f.killedMidSave);
+
+    // Each treasury account's balance is its opening plus the plain sums of the rows stored on it.
+    for (const treasury::AccountBalance& b : treasury::treasuryBalances(tr)) {
+        const Money byHand =
+            b.opening + moneyFromVariant(db::selectValue(
+                            tr,
+                            "SELECT (SELECT COALESCE(SUM(MONTANT), 0) FROM REGL_TIERS WHERE ID_CPTE = :C "
+                            "AND TYPE_REGT = 1 AND ETAT IS DISTINCT FROM 'Annulé') "
+                            "- (SELECT COALESCE(SUM(MONTANT), 0) FROM REGL_TIERS WHERE ID_CPTE = :C "
+                            "AND TYPE_REGT = 0 AND ETAT IS DISTINCT FROM 'Annulé') "
+                            "+ (SELECT COALESCE(SUM(MONTANT), 0) FROM RECETTES WHERE ID_CPTE = :C "
+                            "AND ETAT IS DISTINCT FROM 'Annulé') "
+                            "- (SELECT COALESCE(SUM(MONTANT), 0) FROM DEPENSES WHERE ID_CPTE = :C "
+                            "AND ETAT IS DISTINCT FROM 'Annulé') FROM RDB$DATABASE",
+                            {{"C", b.account}}));
+        EXPECT_DOUBLE_EQ(b.balance.value_or(Money()).toDouble(), byHand.toDouble()) << b.name.toStdString();
+    }
 
     // Every series lock is free: another workstation takes them all at once without waiting.
     {
