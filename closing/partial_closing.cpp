@@ -162,6 +162,230 @@ const std::vector<std::pair<int, const char*>>& archivedRecords()
     return records;
 }
 
+// Documents another workstation is showing or editing would go under the purge.
+void refuseOtherWorkstations(db::Database& year)
+{
+    if (const int others = db::otherAttachments(year); others > 0)
+        throw PartialClosingError(QStringLiteral("%1 autre(s) poste(s) travaille(nt) en ce moment dans cet "
+                                                 "exercice ; fermez-le sur ces postes puis recommencez")
+                                      .arg(others)
+                                      .toStdString());
+}
+
+struct YearDates
+{
+    QDate first, last;
+};
+
+// The open year's dates, with D checked to fall between them.
+YearDates yearDatesHolding(db::Transaction& tr, const QDate& d)
+{
+    const std::vector<QVariantMap> settings =
+        partialRows(tr, QStringLiteral("SELECT FIRST 1 EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
+    if (settings.empty() || settings.front().value(QStringLiteral("EXER_DU")).isNull() ||
+        settings.front().value(QStringLiteral("EXER_AU")).isNull())
+        throw PartialClosingError("l'exercice ouvert n'a pas de dates dans ses paramètres");
+    const YearDates dates{settings.front().value(QStringLiteral("EXER_DU")).toDate(),
+                          settings.front().value(QStringLiteral("EXER_AU")).toDate()};
+    if (!d.isValid() || d < dates.first || d > dates.last)
+        throw PartialClosingError(QStringLiteral("la date de clôture doit être comprise entre le %1 et le %2")
+                                      .arg(dates.first.toString(QStringLiteral("dd/MM/yyyy")),
+                                           dates.last.toString(QStringLiteral("dd/MM/yyyy")))
+                                      .toStdString());
+    return dates;
+}
+
+// The stock at D, that becomes the opening inventory; in lot costing each lot keeps the day it first
+// entered the stock (ENTERED), so that the oldest lots still go first.
+std::vector<QVariantMap> stockAt(db::Transaction& tr, const QDate& d, bool lotCosting)
+{
+    const QVariantMap atD{{QStringLiteral("D"), d}};
+    if (!lotCosting)
+        return partialRows(
+            tr,
+            QStringLiteral("SELECT M.ID_MAG, S.ID_ARTICLE AS ID_ART, S.STOCK, S.COUT, "
+                           "CAST(NULL AS NUMERIC(18,2)) AS VALEUR, S.PRIX_HT, "
+                           "CAST(NULL AS VARCHAR(12)) AS REF_ENTREE, CAST(NULL AS DATE) AS ENTERED "
+                           "FROM MAGAZINS M, ETAT_STOCK_DEPOT(M.ID_MAG, :D) S "
+                           "WHERE S.ID_ARTICLE IS NOT NULL AND S.STOCK <> 0 ORDER BY M.ID_MAG, "
+                           "S.ID_ARTICLE"),
+            atD);
+    std::vector<QVariantMap> opening = partialRows(
+        tr,
+        QStringLiteral("SELECT M.ID_MAG, S.ID_ART, S.STOCK, S.COUT, S.VALEUR, S.PRIX_HT, S.REF_ENTREE, "
+                       "CAST(NULL AS DATE) AS ENTERED "
+                       "FROM MAGAZINS M, INVENTAIRE_DEPOT_REF_ENTREE(M.ID_MAG, :D) S "
+                       "WHERE S.ID_ART IS NOT NULL AND S.STOCK <> 0 ORDER BY M.ID_MAG, S.ID_ART"),
+        atD);
+    db::Query earliest(tr, QStringLiteral("SELECT MIN(X.D) FROM (SELECT DATE_ENTREE AS D FROM ENTREES "
+                                          "WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
+                                          "SELECT DATE_INVENTAIRE FROM INVENTAIRE "
+                                          "WHERE ID_ARTICLE = :A AND REF_ENTREE = :L) X"));
+    for (QVariantMap& line : opening) {
+        earliest.bind(QStringLiteral("A"), line.value(QStringLiteral("ID_ART")));
+        earliest.bind(QStringLiteral("L"), line.value(QStringLiteral("REF_ENTREE")));
+        earliest.open();
+        if (earliest.next())
+            line.insert(QStringLiteral("ENTERED"), earliest.value(0));
+        earliest.close();
+    }
+    return opening;
+}
+
+// Archived pages of purged records, while the records are there to name them; the pages removed.
+QList<qint64> purgeArchivedPages(db::Transaction& tr, const QDate& d)
+{
+    QList<qint64> pages;
+    for (const auto& [category, records] : archivedRecords())
+        for (const QVariantMap& row : partialRows(
+                 tr,
+                 QStringLiteral("SELECT ID_ARCHIVE FROM ARCHIVES WHERE ID_CAT = :C AND ID_PIECE IN (%1)")
+                     .arg(QLatin1String(records)),
+                 {{QStringLiteral("C"), category}, {QStringLiteral("D"), d}}))
+            pages << row.value(QStringLiteral("ID_ARCHIVE")).toLongLong();
+    for (qint64 page : std::as_const(pages))
+        db::executeSql(tr, QStringLiteral("DELETE FROM ARCHIVES WHERE ID_ARCHIVE = :ID"),
+                       {{QStringLiteral("ID"), page}});
+    return pages;
+}
+
+// A serial number that went out with a purged exit goes with it; one that came in with a purged entry
+// and is still in stock (or went out later) stays, its entry now the opening inventory.
+void purgeSerialNumbers(db::Transaction& tr, const QDate& d)
+{
+    const QVariantMap atD{{QStringLiteral("D"), d}};
+    db::executeSql(tr,
+                   QStringLiteral("DELETE FROM NUM_SERIES WHERE ID_SORTIE IN (SELECT ID_ENT_SORT FROM "
+                                  "ENTETE_SORTIES WHERE DATE_PIECE <= :D)"),
+                   atD);
+    db::executeSql(tr,
+                   QStringLiteral("UPDATE NUM_SERIES SET ID_ENTREE = NULL WHERE ID_ENTREE IN (SELECT "
+                                  "E.ID_ENT_ENT FROM ENTETE_ENTREES E WHERE " VORTA_ENTRY_PURGED ")"),
+                   atD);
+}
+
+// The documents dated up to D, children first; the headers removed.
+int purgeDocuments(db::Transaction& tr, const QDate& d)
+{
+    const QVariantMap atD{{QStringLiteral("D"), d}};
+    int removed = 0;
+    for (const PurgedDocument& doc : purgedDocuments()) {
+        const QString header = QLatin1String(doc.header);
+        const QString unless =
+            doc.unless ? QStringLiteral(" AND NOT ") + QLatin1String(doc.unless) : QString();
+        for (size_t i = 0; i < doc.lines.size(); ++i) {
+            const QString table = QLatin1String(doc.lines[i].first);
+            const QString column = QLatin1String(doc.lines[i].second);
+            QString sql =
+                QStringLiteral("DELETE FROM %1 L WHERE L.%2 IN (SELECT H.%3 FROM %4 H WHERE H.%5 <= :D%6)")
+                    .arg(table, column, QLatin1String(doc.key), header, QLatin1String(doc.date), unless);
+            // Lines of the first table left without a header go by their own date.
+            if (i == 0 && doc.lineDate)
+                sql +=
+                    QStringLiteral(" OR (L.%1 <= :D AND NOT EXISTS (SELECT 1 FROM %2 H WHERE H.%3 = L.%4))")
+                        .arg(QLatin1String(doc.lineDate), header, QLatin1String(doc.key), column);
+            db::executeSql(tr, sql, atD);
+        }
+        db::Query del(tr, QStringLiteral("DELETE FROM %1 H WHERE H.%2 <= :D%3")
+                              .arg(header, QLatin1String(doc.date), unless));
+        del.bind(QStringLiteral("D"), d);
+        del.execute();
+        removed += int(del.rowsAffected());
+    }
+    return removed;
+}
+
+// The opening inventory, the stock at D in place of what was there; the rows written.
+int writeOpeningInventory(db::Transaction& tr, const std::vector<QVariantMap>& opening, const QDate& d)
+{
+    db::executeSql(tr, QStringLiteral("DELETE FROM INVENTAIRE"));
+    for (const QVariantMap& line : opening) {
+        const double quantity = line.value(QStringLiteral("STOCK")).toDouble();
+        const QVariant entered = line.value(QStringLiteral("ENTERED"));
+        db::executeSql(
+            tr,
+            QStringLiteral(
+                "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
+                "ID_FAMILLE, REF, "
+                "DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, REF_ENTREE, "
+                "FONCTIONNEMENT) "
+                "SELECT NEXT VALUE FOR INVENTAIRE_ID_INVENTAIRE_GEN, :M, :DAY, A.ID_ART, A.ID_FAMILLE, "
+                "A.REF, "
+                "A.DESIGNATION, A.IMPORTATION, A.ID_UNITE, :Q, :C, COALESCE(CAST(:V AS NUMERIC(18,2)), "
+                "CAST(CAST(:Q AS NUMERIC(18,6)) * CAST(:C AS NUMERIC(18,2)) AS NUMERIC(18,2))), :P, :L, "
+                "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
+                "FROM ARTICLES A WHERE A.ID_ART = :A"),
+            {{QStringLiteral("M"), line.value(QStringLiteral("ID_MAG"))},
+             {QStringLiteral("DAY"), entered.isNull() ? QVariant(d) : entered},
+             {QStringLiteral("A"), line.value(QStringLiteral("ID_ART"))},
+             {QStringLiteral("Q"), quantity},
+             {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
+             {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
+             {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
+             {QStringLiteral("L"), line.value(QStringLiteral("REF_ENTREE"))}});
+    }
+    return int(opening.size());
+}
+
+// What the purged rows brought to each balance moves into its opening balance: the difference of the
+// balances at the year's end before and after the purge, on each side of the party.
+void moveIntoOpeningBalances(db::Transaction& tr, const YearEndFigures& before, const YearEndFigures& purged)
+{
+    const QSet<qint64> parties = partiesOf({&before, &purged});
+    for (qint64 party : std::as_const(parties))
+        treasury::shiftOpeningBalances(
+            tr, party, balanceOf(before.receivable, party) - balanceOf(purged.receivable, party),
+            balanceOf(before.payable, party) - balanceOf(purged.payable, party));
+    for (const auto& [account, balance] : before.treasury) {
+        const Money moved = balance - balanceOf(purged.treasury, account);
+        if (!moved.isZero())
+            db::executeSql(
+                tr,
+                QStringLiteral("UPDATE COMPTES_TRESORIE SET SOLDE_INI = COALESCE(SOLDE_INI, 0) + :M "
+                               "WHERE ID_CPTE = :ID"),
+                {{QStringLiteral("M"), QVariant::fromValue(moved)}, {QStringLiteral("ID"), account}});
+    }
+}
+
+std::optional<qint64> firstDiffering(const std::map<qint64, Money>& a, const std::map<qint64, Money>& b,
+                                     const QSet<qint64>& only)
+{
+    for (qint64 key : only)
+        if (balanceOf(a, key) != balanceOf(b, key))
+            return key;
+    return std::nullopt;
+}
+
+// Nothing is committed unless every figure after D reads as before: the first that does not is said.
+void refuseChangedFigures(const YearEndFigures& before, const YearEndFigures& after)
+{
+    // Both sides of every party listed before or after: a party that is both has two balances.
+    const QSet<qint64> listed = partiesOf({&before, &after});
+    QSet<qint64> accounts;
+    for (const auto& [account, balance] : before.treasury) {
+        Q_UNUSED(balance);
+        accounts.insert(account);
+    }
+    if (const auto c = firstDiffering(before.receivable, after.receivable, listed))
+        throw PartialClosingError(
+            QStringLiteral("le solde du client n° %1 ne serait plus le même après la clôture")
+                .arg(*c)
+                .toStdString());
+    if (const auto s = firstDiffering(before.payable, after.payable, listed))
+        throw PartialClosingError(
+            QStringLiteral("le solde du fournisseur n° %1 ne serait plus le même après la "
+                           "clôture")
+                .arg(*s)
+                .toStdString());
+    if (const auto a = firstDiffering(before.treasury, after.treasury, accounts))
+        throw PartialClosingError(
+            QStringLiteral("le solde du compte de trésorerie n° %1 ne serait plus le même après la clôture")
+                .arg(*a)
+                .toStdString());
+    if (before.stock != after.stock)
+        throw PartialClosingError("le stock de fin d'exercice ne serait plus le même après la clôture");
+}
+
 } // namespace
 
 PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& request)
@@ -177,208 +401,30 @@ PartialClosingResult closeUpTo(db::Database& year, const PartialClosingRequest& 
     db::TransactionOptions options;
     options.isolation = db::TransactionOptions::Snapshot;
     db::Transaction tr(year, options);
-    // Documents another workstation is showing or editing would go under it; the check is made again
-    // before the commit, for a workstation that opened the year meanwhile.
-    const auto alone = [&] {
-        if (const int others = db::otherAttachments(year); others > 0)
-            throw PartialClosingError(
-                QStringLiteral("%1 autre(s) poste(s) travaille(nt) en ce moment dans cet exercice ; "
-                               "fermez-le sur ces postes puis recommencez")
-                    .arg(others)
-                    .toStdString());
-    };
     try {
-        alone();
-        const std::vector<QVariantMap> settings = partialRows(
-            tr, QStringLiteral("SELECT FIRST 1 EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
-        if (settings.empty() || settings.front().value(QStringLiteral("EXER_DU")).isNull() ||
-            settings.front().value(QStringLiteral("EXER_AU")).isNull())
-            throw PartialClosingError("l'exercice ouvert n'a pas de dates dans ses paramètres");
-        const QDate first = settings.front().value(QStringLiteral("EXER_DU")).toDate();
-        const QDate last = settings.front().value(QStringLiteral("EXER_AU")).toDate();
-        if (!d.isValid() || d < first || d > last)
-            throw PartialClosingError(
-                QStringLiteral("la date de clôture doit être comprise entre le %1 et le %2")
-                    .arg(first.toString(QStringLiteral("dd/MM/yyyy")),
-                         last.toString(QStringLiteral("dd/MM/yyyy")))
-                    .toStdString());
-        const QVariantMap atD{{QStringLiteral("D"), d}};
+        refuseOtherWorkstations(year);
+        const YearDates dates = yearDatesHolding(tr, d);
 
         tell(QStringLiteral("Soldes et stocks avant clôture"));
-        const YearEndFigures before = figuresAt(tr, first, last, request.lotCosting);
-
-        // The stock at D becomes the opening inventory; in lot costing each lot keeps the day it
-        // first entered the stock, so that the oldest lots still go first.
+        const YearEndFigures before = figuresAt(tr, dates.first, dates.last, request.lotCosting);
         tell(QStringLiteral("Stock au %1").arg(d.toString(QStringLiteral("dd/MM/yyyy"))));
-        std::vector<QVariantMap> opening =
-            request.lotCosting
-                ? partialRows(
-                      tr,
-                      QStringLiteral(
-                          "SELECT M.ID_MAG, S.ID_ART, S.STOCK, S.COUT, S.VALEUR, S.PRIX_HT, S.REF_ENTREE, "
-                          "CAST(NULL AS DATE) AS ENTERED "
-                          "FROM MAGAZINS M, INVENTAIRE_DEPOT_REF_ENTREE(M.ID_MAG, :D) S "
-                          "WHERE S.ID_ART IS NOT NULL AND S.STOCK <> 0 ORDER BY M.ID_MAG, S.ID_ART"),
-                      atD)
-                : partialRows(
-                      tr,
-                      QStringLiteral("SELECT M.ID_MAG, S.ID_ARTICLE AS ID_ART, S.STOCK, S.COUT, "
-                                     "CAST(NULL AS NUMERIC(18,2)) AS VALEUR, S.PRIX_HT, "
-                                     "CAST(NULL AS VARCHAR(12)) AS REF_ENTREE, CAST(NULL AS DATE) AS ENTERED "
-                                     "FROM MAGAZINS M, ETAT_STOCK_DEPOT(M.ID_MAG, :D) S "
-                                     "WHERE S.ID_ARTICLE IS NOT NULL AND S.STOCK <> 0 ORDER BY M.ID_MAG, "
-                                     "S.ID_ARTICLE"),
-                      atD);
-
-        if (request.lotCosting) {
-            db::Query earliest(
-                tr, QStringLiteral(
-                        "SELECT MIN(X.D) FROM (SELECT DATE_ENTREE AS D FROM ENTREES WHERE ID_ARTICLE = :A "
-                        "AND REF_ENTREE = :L UNION ALL SELECT DATE_INVENTAIRE FROM INVENTAIRE WHERE "
-                        "ID_ARTICLE = :A AND REF_ENTREE = :L) X"));
-            for (QVariantMap& line : opening) {
-                earliest.bind(QStringLiteral("A"), line.value(QStringLiteral("ID_ART")));
-                earliest.bind(QStringLiteral("L"), line.value(QStringLiteral("REF_ENTREE")));
-                earliest.open();
-                if (earliest.next())
-                    line.insert(QStringLiteral("ENTERED"), earliest.value(0));
-                earliest.close();
-            }
-        }
+        const std::vector<QVariantMap> opening = stockAt(tr, d, request.lotCosting);
 
         tell(QStringLiteral("Suppression des pièces"));
-        // Archived pages of purged records, while the records are there to name them.
-        for (const auto& [category, records] : archivedRecords())
-            for (const QVariantMap& row : partialRows(
-                     tr,
-                     QStringLiteral("SELECT ID_ARCHIVE FROM ARCHIVES WHERE ID_CAT = :C AND ID_PIECE IN (%1)")
-                         .arg(QLatin1String(records)),
-                     {{QStringLiteral("C"), category}, {QStringLiteral("D"), d}}))
-                result.archivePages << row.value(QStringLiteral("ID_ARCHIVE")).toLongLong();
-        for (qint64 page : std::as_const(result.archivePages))
-            db::executeSql(tr, QStringLiteral("DELETE FROM ARCHIVES WHERE ID_ARCHIVE = :ID"),
-                           {{QStringLiteral("ID"), page}});
-        // A serial number that went out with a purged exit goes with it; one that came in with a purged
-        // entry and is still in stock (or went out later) stays, its entry now the opening inventory.
-        db::executeSql(tr,
-                       QStringLiteral("DELETE FROM NUM_SERIES WHERE ID_SORTIE IN (SELECT ID_ENT_SORT FROM "
-                                      "ENTETE_SORTIES WHERE DATE_PIECE <= :D)"),
-                       atD);
-        db::executeSql(tr,
-                       QStringLiteral("UPDATE NUM_SERIES SET ID_ENTREE = NULL WHERE ID_ENTREE IN (SELECT "
-                                      "E.ID_ENT_ENT FROM ENTETE_ENTREES E WHERE " VORTA_ENTRY_PURGED ")"),
-                       atD);
-        for (const PurgedDocument& doc : purgedDocuments()) {
-            const QString header = QLatin1String(doc.header);
-            for (size_t i = 0; i < doc.lines.size(); ++i) {
-                const QString table = QLatin1String(doc.lines[i].first);
-                const QString column = QLatin1String(doc.lines[i].second);
-                QString sql = QStringLiteral(
-                                  "DELETE FROM %1 L WHERE L.%2 IN (SELECT H.%3 FROM %4 H WHERE H.%5 <= :D%6)")
-                                  .arg(table, column, QLatin1String(doc.key), header, QLatin1String(doc.date),
-                                       doc.unless ? QStringLiteral(" AND NOT ") + QLatin1String(doc.unless)
-                                                  : QString());
-                // Lines of the first table left without a header go by their own date.
-                if (i == 0 && doc.lineDate)
-                    sql += QStringLiteral(
-                               " OR (L.%1 <= :D AND NOT EXISTS (SELECT 1 FROM %2 H WHERE H.%3 = L.%4))")
-                               .arg(QLatin1String(doc.lineDate), header, QLatin1String(doc.key), column);
-                db::executeSql(tr, sql, atD);
-            }
-            db::Query del(tr, QStringLiteral("DELETE FROM %1 H WHERE H.%2 <= :D%3")
-                                  .arg(header, QLatin1String(doc.date),
-                                       doc.unless ? QStringLiteral(" AND NOT ") + QLatin1String(doc.unless)
-                                                  : QString()));
-            del.bind(QStringLiteral("D"), d);
-            del.execute();
-            result.documents += int(del.rowsAffected());
-        }
+        result.archivePages = purgeArchivedPages(tr, d);
+        purgeSerialNumbers(tr, d);
+        result.documents = purgeDocuments(tr, d);
 
         tell(QStringLiteral("Stock initial"));
-        db::executeSql(tr, QStringLiteral("DELETE FROM INVENTAIRE"));
-        for (const QVariantMap& line : opening) {
-            const double quantity = line.value(QStringLiteral("STOCK")).toDouble();
-            const QVariant entered = line.value(QStringLiteral("ENTERED"));
-            db::executeSql(
-                tr,
-                QStringLiteral(
-                    "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
-                    "ID_FAMILLE, REF, "
-                    "DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, REF_ENTREE, "
-                    "FONCTIONNEMENT) "
-                    "SELECT NEXT VALUE FOR INVENTAIRE_ID_INVENTAIRE_GEN, :M, :DAY, A.ID_ART, A.ID_FAMILLE, "
-                    "A.REF, "
-                    "A.DESIGNATION, A.IMPORTATION, A.ID_UNITE, :Q, :C, COALESCE(CAST(:V AS NUMERIC(18,2)), "
-                    "CAST(CAST(:Q AS NUMERIC(18,6)) * CAST(:C AS NUMERIC(18,2)) AS NUMERIC(18,2))), :P, :L, "
-                    "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
-                    "FROM ARTICLES A WHERE A.ID_ART = :A"),
-                {{QStringLiteral("M"), line.value(QStringLiteral("ID_MAG"))},
-                 {QStringLiteral("DAY"), entered.isNull() ? QVariant(d) : entered},
-                 {QStringLiteral("A"), line.value(QStringLiteral("ID_ART"))},
-                 {QStringLiteral("Q"), quantity},
-                 {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
-                 {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
-                 {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
-                 {QStringLiteral("L"), line.value(QStringLiteral("REF_ENTREE"))}});
-            ++result.inventoryRows;
-        }
+        result.inventoryRows = writeOpeningInventory(tr, opening, d);
 
-        // What the purged rows brought to each balance moves into its opening balance: the difference
-        // of the balances at the year's end before and after the purge, on each side of the party.
         tell(QStringLiteral("Soldes initiaux"));
-        const YearEndFigures purged = figuresAt(tr, first, last, request.lotCosting);
-        const QSet<qint64> parties = partiesOf({&before, &purged});
-        for (qint64 party : std::as_const(parties))
-            treasury::shiftOpeningBalances(
-                tr, party, balanceOf(before.receivable, party) - balanceOf(purged.receivable, party),
-                balanceOf(before.payable, party) - balanceOf(purged.payable, party));
-        for (const auto& [account, balance] : before.treasury) {
-            const Money moved = balance - balanceOf(purged.treasury, account);
-            if (!moved.isZero())
-                db::executeSql(
-                    tr,
-                    QStringLiteral("UPDATE COMPTES_TRESORIE SET SOLDE_INI = COALESCE(SOLDE_INI, 0) + :M "
-                                   "WHERE ID_CPTE = :ID"),
-                    {{QStringLiteral("M"), QVariant::fromValue(moved)}, {QStringLiteral("ID"), account}});
-        }
+        moveIntoOpeningBalances(tr, before, figuresAt(tr, dates.first, dates.last, request.lotCosting));
 
-        // Nothing is committed unless every figure after D reads as before.
         tell(QStringLiteral("Contrôle des soldes et des stocks"));
-        const YearEndFigures after = figuresAt(tr, first, last, request.lotCosting);
-        const auto differs = [](const std::map<qint64, Money>& a, const std::map<qint64, Money>& b,
-                                const QSet<qint64>& only) -> std::optional<qint64> {
-            for (qint64 key : only)
-                if (balanceOf(a, key) != balanceOf(b, key))
-                    return key;
-            return std::nullopt;
-        };
-        // Both sides of every party listed before or after: a party that is both has two balances.
-        const QSet<qint64> listed = partiesOf({&before, &after});
-        QSet<qint64> accounts;
-        for (const auto& [account, balance] : before.treasury) {
-            Q_UNUSED(balance);
-            accounts.insert(account);
-        }
-        if (const auto c = differs(before.receivable, after.receivable, listed))
-            throw PartialClosingError(
-                QStringLiteral("le solde du client n° %1 ne serait plus le même après la clôture")
-                    .arg(*c)
-                    .toStdString());
-        if (const auto s = differs(before.payable, after.payable, listed))
-            throw PartialClosingError(
-                QStringLiteral("le solde du fournisseur n° %1 ne serait plus le même après la "
-                               "clôture")
-                    .arg(*s)
-                    .toStdString());
-        if (const auto a = differs(before.treasury, after.treasury, accounts))
-            throw PartialClosingError(
-                QStringLiteral(
-                    "le solde du compte de trésorerie n° %1 ne serait plus le même après la clôture")
-                    .arg(*a)
-                    .toStdString());
-        if (before.stock != after.stock)
-            throw PartialClosingError("le stock de fin d'exercice ne serait plus le même après la clôture");
-        alone();
+        refuseChangedFigures(before, figuresAt(tr, dates.first, dates.last, request.lotCosting));
+        // Again before the commit, for a workstation that opened the year meanwhile.
+        refuseOtherWorkstations(year);
         tr.commit();
     } catch (const PartialClosingError& e) {
         if (tr.isActive())

@@ -855,6 +855,444 @@ bool giveMainDepotIfNone(db::Database& openYear)
     return true;
 }
 
+namespace {
+
+struct YearBounds
+{
+    int year = 0;
+    QDate first, last;
+};
+
+// The open year's number and dates, from its settings row.
+YearBounds readYearBounds(db::Transaction& from, ClosingStep step)
+{
+    const std::vector<QVariantMap> settings = rowsOf(
+        from, QStringLiteral("SELECT FIRST 1 EXERCICE, EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
+    if (settings.empty() || settings.front().value(QStringLiteral("EXERCICE")).isNull())
+        throw ClosingError(step,
+                           QStringLiteral("Clôture impossible : l'exercice ouvert n'a pas de paramètres."));
+    return {settings.front().value(QStringLiteral("EXERCICE")).toInt(),
+            settings.front().value(QStringLiteral("EXER_DU")).toDate(),
+            settings.front().value(QStringLiteral("EXER_AU")).toDate()};
+}
+
+// The database of N+1 as this run found or made it. Only the database this run made may be dropped
+// when it fails: a file that was there before (found, or made meanwhile by another closing) is
+// somebody's year.
+struct NextYearDatabase
+{
+    db::Database db;
+    bool madeHere = false;
+    bool leftoverDropped = false; // an unfinished next year without documents, made again
+};
+
+// Opens the N+1 that is there; an unfinished one without documents is dropped, to be made again
+// (result.created then turns true).
+void openExistingNextYear(const YearEndRequest& request, YearEndResult& result, NextYearDatabase& next)
+{
+    next.db.setParams(request.nextYear);
+    next.db.connect();
+    if (const int others = db::otherAttachments(next.db); others > 0)
+        throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
+    // The settings row goes in with the carried rows, in the closing's one transaction: a database
+    // without it is what a closing left when it failed and could not remove its database (another
+    // workstation attached to it then). It is made again, unless it holds documents: then it is
+    // something else, and it stays as it is.
+    if (finishedYear(next.db))
+        return;
+    if (holdsDocuments(next.db))
+        throw std::runtime_error(
+            QStringLiteral("la base de l'exercice %1 n'a pas de paramètres mais contient des "
+                           "pièces ; la clôture ne la modifie pas")
+                .arg(result.nextYear)
+                .toStdString());
+    next.db.drop();
+    next.leftoverDropped = true;
+    result.created = true;
+}
+
+// Makes N+1 from the creation and update scripts of the program folder.
+void createNextYear(const YearEndRequest& request, NextYearDatabase& next)
+{
+    const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
+    if (!script)
+        throw std::runtime_error("Fichier sql pour création exercice manquant...!");
+    procedures::createEmptyCompanyDatabase(next.db, request.nextYear, request.forcedWrites);
+    next.madeHere = true;
+    // The scripts' commits unsynced; a database that syncs its writes gets the switch back before the
+    // carried rows go in.
+    const bool synced = db::forcedWrites(next.db);
+    if (synced)
+        db::setForcedWrites(request.nextYear, false);
+    {
+        db::Transaction create(next.db, db::TransactionOptions::serverDefault());
+        procedures::runCreationScript(create, *script);
+    }
+    db::Transaction update(next.db);
+    const procedures::UpdateReport updates = procedures::runUpdateScripts(
+        update, procedures::UpdateScripts::load(request.programFolder), request.company);
+    for (const procedures::UpdatePass& pass : updates.passes)
+        if (pass.failure)
+            throw *pass.failure;
+    if (update.isActive())
+        update.commit();
+    if (synced)
+        db::setForcedWrites(request.nextYear, true);
+}
+
+// The reference tables, the treasury accounts opening on N's closing balances.
+void carryReferenceTables(db::Transaction& from, YearCarrier& carrier)
+{
+    QHash<qint64, Money> treasury;
+    for (const treasury::AccountBalance& b : treasury::treasuryBalances(from))
+        treasury.insert(b.account, b.balance.value_or(Money()));
+    for (const CarriedTable& t : referenceTables()) {
+        if (t.table == QLatin1String("COMPTES_TRESORIE"))
+            carrier.carry(t, {}, [&](QVariantMap& values, const QVariantMap& row) {
+                const qint64 account = row.value(t.id).toLongLong();
+                if (treasury.contains(account))
+                    values.insert(QStringLiteral("SOLDE_INI"), QVariant::fromValue(treasury.value(account)));
+            });
+        else
+            carrier.carry(t);
+    }
+}
+
+CarriedTable partiesTable()
+{
+    return CarriedTable{QStringLiteral("CLIENTS"),
+                        QStringLiteral("ID_CLIENT"),
+                        QStringLiteral("CLIENTS_ID_CLIENT_GEN"),
+                        {QStringLiteral("CODE")}};
+}
+
+// Each balance of `balances` becomes the opening balance of its party's side in N+1.
+void writeOpeningBalances(db::Transaction& to, const std::vector<treasury::PartyBalance>& balances,
+                          treasury::PartySide side)
+{
+    const QString sideFilter = side == treasury::PartySide::Customer
+                                   ? QStringLiteral("CLIENT = 1 OR MIXTE = 1")
+                                   : QStringLiteral("CLIENT = 0 OR MIXTE = 1");
+    for (const treasury::PartyBalance& b : balances)
+        db::executeSql(
+            to,
+            QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE = :C AND (%2)")
+                .arg(treasury::openingBalanceAssignment(side, QStringLiteral("E")), sideFilter),
+            {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
+}
+
+// The customers the criterion keeps, then every receivable as an opening balance; the count carried.
+int carryCustomers(db::Transaction& from, db::Transaction& to, YearCarrier& carrier,
+                   const YearEndRequest& request, const YearBounds& bounds)
+{
+    int carried = 0;
+    QHash<qint64, QVariant> receivable;
+    const std::vector<treasury::PartyBalance> receivables =
+        treasury::receivables(from, bounds.first, bounds.last);
+    for (const treasury::PartyBalance& b : receivables)
+        receivable.insert(b.party, QVariant::fromValue(b.balance));
+    if (request.criteria.customers != 3) {
+        CarriedTable customers = partiesTable();
+        customers.sourceFilter = QStringLiteral("CLIENT = 1 OR MIXTE = 1");
+        customers.targetFilter = customers.sourceFilter;
+        const int criterion = request.criteria.customers;
+        carried = carrier.carry(customers, [&](const QVariantMap& row) {
+            return customerCarried(criterion, row.value(QStringLiteral("ID_CLIENT")).toLongLong(),
+                                   receivable);
+        });
+    }
+    writeOpeningBalances(to, receivables, treasury::PartySide::Customer);
+    return carried;
+}
+
+// The suppliers the criterion keeps, then every payable as an opening balance; the count carried.
+int carrySuppliers(db::Transaction& from, db::Transaction& to, YearCarrier& carrier,
+                   const YearEndRequest& request, const YearBounds& bounds)
+{
+    int carried = 0;
+    QHash<qint64, QVariant> payable;
+    const std::vector<treasury::PartyBalance> payables = treasury::payables(from, bounds.first, bounds.last);
+    for (const treasury::PartyBalance& b : payables)
+        payable.insert(b.party, QVariant::fromValue(b.balance));
+    if (request.criteria.suppliers != 3) {
+        CarriedTable suppliers = partiesTable();
+        suppliers.sourceFilter = QStringLiteral("(CLIENT = 0 OR MIXTE = 1) AND ID_CLIENT > 0");
+        suppliers.targetFilter = QStringLiteral("CLIENT = 0 OR MIXTE = 1");
+        // A party that is both keeps the customer balance written before: in SOLDE_INI_CLIENT, and in
+        // SOLDE_INI too when it was entered as a customer.
+        suppliers.kept = {QStringLiteral("SOLDE_INI_CLIENT")};
+        const int criterion = request.criteria.suppliers;
+        carried = carrier.carry(
+            suppliers,
+            [&](const QVariantMap& row) {
+                const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
+                if (criterion == 0)
+                    return true;
+                // A party that is both and is no row of the receivables (bought from only) was not
+                // carried with the customers: its debt goes with it here.
+                return payable.contains(id) && (criterion == 1 || nonZero(payable.value(id)));
+            },
+            [](QVariantMap& values, const QVariantMap& row) {
+                if (row.value(QStringLiteral("MIXTE")).toInt() == 1 &&
+                    row.value(QStringLiteral("CLIENT")).toInt() == 1)
+                    values.remove(QStringLiteral("SOLDE_INI"));
+            });
+    }
+    writeOpeningBalances(to, payables, treasury::PartySide::Supplier);
+    return carried;
+}
+
+void carryTrucks(YearCarrier& carrier)
+{
+    carrier.carry(CarriedTable{QStringLiteral("CAMION"),
+                               QStringLiteral("ID_CAMION"),
+                               QStringLiteral("CAMION_ID_CAMION_GEN"),
+                               {QStringLiteral("MATRICULE")},
+                               {},
+                               {},
+                               {},
+                               {},
+                               {{QStringLiteral("ID_FOURNISSEUR"), QStringLiteral("CLIENTS")}}});
+}
+
+// The articles the criterion keeps; the count carried.
+int carryArticles(db::Transaction& from, YearCarrier& carrier, const YearEndRequest& request,
+                  const YearBounds& bounds)
+{
+    if (request.criteria.articles == 3)
+        return 0;
+    const QHash<qint64, double> stock = articleStock(from, bounds.last);
+    const int criterion = request.criteria.articles;
+    CarriedTable articles{QStringLiteral("ARTICLES"),
+                          QStringLiteral("ID_ART"),
+                          QStringLiteral("ARTICLES_ID_ART_GEN"),
+                          {articleKey(criterion)}};
+    articles.remaps = {{QStringLiteral("ID_UNITE"), QStringLiteral("UNITES")},
+                       {QStringLiteral("ID_FAMILLE"), QStringLiteral("FAMILLES")},
+                       {QStringLiteral("ID_MARQUE"), QStringLiteral("MARQUES")},
+                       {QStringLiteral("ID_CODE_TVA"), QStringLiteral("CODE_TVA")},
+                       {QStringLiteral("ID_CODE_TAP"), QStringLiteral("CODE_TAP")},
+                       {QStringLiteral("ID_DEFAULT_EMPLACEMENT"), QStringLiteral("EMPLACEMENTS")}};
+    return carrier.carry(articles, [&](const QVariantMap& row) {
+        return articleCarried(criterion, row.value(QStringLiteral("ID_ART")).toLongLong(), stock);
+    });
+}
+
+// A depot's stock at N's last day: per article, or per lot when the stock is costed by lot.
+std::vector<QVariantMap> depotStockLines(db::Transaction& from, qint64 depot, const QDate& last,
+                                         bool lotCosting)
+{
+    const QVariantMap params{{QStringLiteral("M"), depot}, {QStringLiteral("D"), last}};
+    return lotCosting
+               ? rowsOf(from,
+                        QStringLiteral("SELECT ID_ART, STOCK, COUT, VALEUR, PRIX_HT, REF_ENTREE "
+                                       "FROM INVENTAIRE_DEPOT_REF_ENTREE(:M, :D) WHERE ID_ART IS NOT NULL"),
+                        params)
+               : rowsOf(from,
+                        QStringLiteral("SELECT ID_ARTICLE AS ID_ART, STOCK, COUT, PRIX_HT "
+                                       "FROM ETAT_STOCK_DEPOT(:M, :D) WHERE ID_ARTICLE IS NOT NULL"),
+                        params);
+}
+
+// A lot keeps its entry date and expiry into the next year: the earliest typed on the lines that
+// brought it in, as the lot list of the sales reads it. The date stays `date` when none is found.
+void lotOrigin(db::Transaction& from, qint64 article, const QVariant& lot, QDate& date, QVariant& expiry)
+{
+    const std::vector<QVariantMap> first = rowsOf(
+        from,
+        QStringLiteral("SELECT MIN(D) AS D, MIN(P) AS P FROM (SELECT DATE_ENTREE AS D, "
+                       "IIF(STOCKER = 1 AND NATURE_ENTREE IS DISTINCT FROM 4, DATE_PEREMPTION, NULL) AS "
+                       "P "
+                       "FROM ENTREES WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
+                       "SELECT DATE_INVENTAIRE, DATE_PEREMPTION FROM INVENTAIRE WHERE ID_ARTICLE = :A "
+                       "AND REF_ENTREE = :L)"),
+        {{QStringLiteral("A"), article}, {QStringLiteral("L"), lot}});
+    if (first.empty())
+        return;
+    if (!first.front().value(QStringLiteral("D")).isNull())
+        date = first.front().value(QStringLiteral("D")).toDate();
+    expiry = first.front().value(QStringLiteral("P"));
+}
+
+// One opening inventory row of N+1 from a stock line of N.
+void insertOpeningLine(db::Transaction& from, db::Transaction& to, const QVariantMap& line,
+                       const QVariant& depot, const QVariant& article, int nextYear, bool lotCosting)
+{
+    const double quantity = line.value(QStringLiteral("STOCK")).toDouble();
+    QDate date(nextYear, 1, 1);
+    QVariant lot, expiry;
+    if (lotCosting) {
+        lot = line.value(QStringLiteral("REF_ENTREE"));
+        lotOrigin(from, line.value(QStringLiteral("ID_ART")).toLongLong(), lot, date, expiry);
+    }
+    db::executeSql(
+        to,
+        QStringLiteral("INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
+                       "ID_FAMILLE, "
+                       "REF, DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, "
+                       "REF_ENTREE, DATE_PEREMPTION, "
+                       "FONCTIONNEMENT) "
+                       "SELECT :ID, :M, :D, A.ID_ART, A.ID_FAMILLE, A.REF, A.DESIGNATION, A.IMPORTATION, "
+                       "A.ID_UNITE, :Q, :C, %1, :P, :L, :EXP, "
+                       "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
+                       "FROM ARTICLES A WHERE A.ID_ART = :A")
+            .arg(lotCosting ? QStringLiteral(":V")
+                            : QStringLiteral("CAST(CAST(:Q AS NUMERIC(18,6)) * CAST(:C AS NUMERIC(18,2)) "
+                                             "AS NUMERIC(18,2))")),
+        {{QStringLiteral("ID"), db::nextGeneratorValue(to, QStringLiteral("INVENTAIRE_ID_INVENTAIRE_GEN"))},
+         {QStringLiteral("M"), depot},
+         {QStringLiteral("D"), date},
+         {QStringLiteral("A"), article},
+         {QStringLiteral("Q"), lotCosting ? quantity : QString::number(quantity, 'g', 15).toDouble()},
+         {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
+         {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
+         {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
+         {QStringLiteral("L"), lot},
+         {QStringLiteral("EXP"), expiry}});
+}
+
+// N+1's opening inventory: N's closing stock of every carried article in every carried depot; the
+// rows written.
+int carryOpeningStock(db::Transaction& from, db::Transaction& to, YearCarrier& carrier,
+                      const YearEndRequest& request, const YearBounds& bounds, int nextYear)
+{
+    db::executeSql(to, QStringLiteral("DELETE FROM INVENTAIRE"));
+    const YearKeyMap& depots = carrier.mapOf(QStringLiteral("MAGAZINS"));
+    const YearKeyMap& carriedArticles = carrier.mapOf(QStringLiteral("ARTICLES"));
+    int written = 0;
+    for (const QVariantMap& depot :
+         rowsOf(from, QStringLiteral("SELECT ID_MAG FROM MAGAZINS ORDER BY ID_MAG"))) {
+        const qint64 oldDepot = depot.value(QStringLiteral("ID_MAG")).toLongLong();
+        if (!depots.contains(oldDepot))
+            continue;
+        for (const QVariantMap& line : depotStockLines(from, oldDepot, bounds.last, request.lotCosting)) {
+            const qint64 oldArticle = line.value(QStringLiteral("ID_ART")).toLongLong();
+            if (line.value(QStringLiteral("STOCK")).isNull() ||
+                line.value(QStringLiteral("STOCK")).toDouble() == 0 || !carriedArticles.contains(oldArticle))
+                continue;
+            insertOpeningLine(from, to, line, depots.value(oldDepot), carriedArticles.value(oldArticle),
+                              nextYear, request.lotCosting);
+            ++written;
+        }
+    }
+    return written;
+}
+
+// The customers' prices of articles, both carried.
+void carryCatalogue(db::Transaction& from, db::Transaction& to, YearCarrier& carrier, bool replace)
+{
+    if (replace)
+        db::executeSql(to, QStringLiteral("DELETE FROM CATALOGUE"));
+    // A customer's price of an article is found again by the two, so that a rerun rewrites it rather
+    // than adding it a second time.
+    for (const QVariantMap& row :
+         rowsOf(from, QStringLiteral("SELECT ID_ART, ID_TIER, PRIX FROM CATALOGUE ORDER BY ID_CAT"))) {
+        const QVariant article =
+            carrier.counterpart(QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"), QStringLiteral("REF"),
+                                row.value(QStringLiteral("ID_ART")));
+        const QVariant party =
+            carrier.counterpart(QStringLiteral("CLIENTS"), QStringLiteral("ID_CLIENT"),
+                                QStringLiteral("CODE"), row.value(QStringLiteral("ID_TIER")));
+        if (article.isNull() || party.isNull())
+            continue;
+        const QVariant found =
+            db::selectValue(to,
+                            QStringLiteral("SELECT FIRST 1 ID_CAT FROM CATALOGUE WHERE ID_ART = :A AND "
+                                           "ID_TIER = :T ORDER BY ID_CAT"),
+                            {{QStringLiteral("A"), article}, {QStringLiteral("T"), party}});
+        if (!found.isNull())
+            db::executeSql(
+                to, QStringLiteral("UPDATE CATALOGUE SET PRIX = :P WHERE ID_CAT = :ID"),
+                {{QStringLiteral("P"), row.value(QStringLiteral("PRIX"))}, {QStringLiteral("ID"), found}});
+        else
+            db::executeSql(
+                to,
+                QStringLiteral(
+                    "INSERT INTO CATALOGUE (ID_CAT, ID_ART, ID_TIER, PRIX) VALUES (:ID, :A, :T, :P)"),
+                {{QStringLiteral("ID"), db::nextGeneratorValue(to, QStringLiteral("CATALOGUE_ID_CAT_GEN"))},
+                 {QStringLiteral("A"), article},
+                 {QStringLiteral("T"), party},
+                 {QStringLiteral("P"), row.value(QStringLiteral("PRIX"))}});
+    }
+}
+
+void writePeriods(db::Transaction& to)
+{
+    if (db::selectValue(to, QStringLiteral("SELECT COUNT(*) FROM PERIODES")).toInt() > 0)
+        return;
+    for (int m = 1; m <= 12; ++m)
+        db::executeSql(to, QStringLiteral("INSERT INTO PERIODES (ID_PER, CODE, MOIS) VALUES (:M, :M, :N)"),
+                       {{QStringLiteral("M"), m}, {QStringLiteral("N"), QLatin1String(kMonths[m - 1])}});
+}
+
+// N+1's row in the company's year list, in the list's own transaction (committed after N+1).
+void addToYearList(db::Transaction& list, const YearEndRequest& request, int nextYear)
+{
+    if (db::selectValue(list,
+                        QStringLiteral("SELECT COUNT(*) FROM EXERCICES WHERE ID_DOSSIER = :D AND "
+                                       "EXERCICE = :E"),
+                        {{QStringLiteral("D"), request.companyId}, {QStringLiteral("E"), nextYear}})
+            .toInt() > 0)
+        return;
+    db::executeSql(list,
+                   QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) "
+                                  "VALUES (NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :E, :F)"),
+                   {{QStringLiteral("D"), request.companyId},
+                    {QStringLiteral("E"), nextYear},
+                    {QStringLiteral("F"), QString::number(nextYear)}});
+}
+
+// Undoes what a failed run did to N+1 and says what became of it; never throws.
+QString undoFailedRun(NextYearDatabase& next, std::optional<db::Transaction>& to,
+                      std::optional<db::Transaction>& listTr)
+{
+    try {
+        if (listTr && listTr->isActive())
+            listTr->rollback();
+        listTr.reset();
+        if (to && to->isActive())
+            to->rollback();
+        to.reset();
+        if (next.madeHere) {
+            next.db.drop();
+            return QStringLiteral("la base du nouvel exercice a été supprimée");
+        }
+        if (next.db.isConnected())
+            next.db.disconnect();
+        return next.leftoverDropped
+                   ? QStringLiteral("la base inachevée qu'une clôture précédente avait laissée, "
+                                    "sans pièce, a été retirée")
+                   : QStringLiteral("le nouvel exercice est resté tel qu'il était");
+    } catch (const std::exception& dropFailure) {
+        // What the failed run left has no settings row: the next run makes it again.
+        return QStringLiteral("la base inachevée du nouvel exercice est restée (%1) : ne l'ouvrez pas, "
+                              "relancez la clôture, qui la refera")
+            .arg(QString::fromUtf8(dropFailure.what()));
+    }
+}
+
+// N+1 is whole from here: a year list that refuses its row leaves it out of the list only, and a rerun
+// of the closing adds it.
+void commitYearList(std::optional<db::Transaction>& listTr, int year, int nextYear)
+{
+    if (!listTr)
+        return;
+    try {
+        listTr->commit();
+    } catch (const std::exception& e) {
+        throw ClosingError(
+            ClosingStep::YearList,
+            QStringLiteral("L'exercice %1 a été clôturé dans la base de %2, mais %2 n'a pas pu "
+                           "être ajouté à la liste des exercices du dossier : %3\n"
+                           "Relancez la clôture (réponse Oui) pour l'y ajouter.")
+                .arg(year)
+                .arg(nextYear)
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
 YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 {
     YearEndResult result;
@@ -872,74 +1310,20 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
     db::TransactionOptions snapshot;
     snapshot.isolation = db::TransactionOptions::Snapshot;
     db::Transaction from(openYear, snapshot);
-    const std::vector<QVariantMap> settings = rowsOf(
-        from, QStringLiteral("SELECT FIRST 1 EXERCICE, EXER_DU, EXER_AU FROM PARAMETRES ORDER BY ID_PARAM"));
-    if (settings.empty() || settings.front().value(QStringLiteral("EXERCICE")).isNull())
-        throw ClosingError(step,
-                           QStringLiteral("Clôture impossible : l'exercice ouvert n'a pas de paramètres."));
-    const int year = settings.front().value(QStringLiteral("EXERCICE")).toInt();
-    const QDate first = settings.front().value(QStringLiteral("EXER_DU")).toDate();
-    const QDate last = settings.front().value(QStringLiteral("EXER_AU")).toDate();
-    result.nextYear = year + 1;
+    const YearBounds bounds = readYearBounds(from, step);
+    result.nextYear = bounds.year + 1;
 
-    db::Database next;
-    // Only the database this run made may be dropped when it fails: a file that was there before
-    // (found, or made meanwhile by another closing) is somebody's year.
-    bool madeHere = false;
-    bool leftoverDropped = false; // an unfinished next year without documents, made again
+    NextYearDatabase next;
     std::optional<db::Transaction> to;
     std::optional<db::Transaction> listTr;
     try {
         enter(ClosingStep::Creation);
         result.created = !nextYearThere(request);
-        if (!result.created) {
-            next.setParams(request.nextYear);
-            next.connect();
-            if (const int others = db::otherAttachments(next); others > 0)
-                throw std::runtime_error(openedElsewhere(result.nextYear, others, false).toStdString());
-            // The settings row goes in with the carried rows, in the closing's one transaction: a
-            // database without it is what a closing left when it failed and could not remove its
-            // database (another workstation attached to it then). It is made again, unless it holds
-            // documents: then it is something else, and it stays as it is.
-            if (!finishedYear(next)) {
-                if (holdsDocuments(next))
-                    throw std::runtime_error(
-                        QStringLiteral("la base de l'exercice %1 n'a pas de paramètres mais contient des "
-                                       "pièces ; la clôture ne la modifie pas")
-                            .arg(result.nextYear)
-                            .toStdString());
-                next.drop();
-                leftoverDropped = true;
-                result.created = true;
-            }
-        }
-        if (result.created) {
-            const std::optional<QString> script = procedures::readCreationScript(request.programFolder);
-            if (!script)
-                throw std::runtime_error("Fichier sql pour création exercice manquant...!");
-            procedures::createEmptyCompanyDatabase(next, request.nextYear, request.forcedWrites);
-            madeHere = true;
-            // The scripts' commits unsynced; a database that syncs its writes gets the switch back
-            // before the carried rows go in.
-            const bool synced = db::forcedWrites(next);
-            if (synced)
-                db::setForcedWrites(request.nextYear, false);
-            {
-                db::Transaction create(next, db::TransactionOptions::serverDefault());
-                procedures::runCreationScript(create, *script);
-            }
-            db::Transaction update(next);
-            const procedures::UpdateReport updates = procedures::runUpdateScripts(
-                update, procedures::UpdateScripts::load(request.programFolder), request.company);
-            for (const procedures::UpdatePass& pass : updates.passes)
-                if (pass.failure)
-                    throw *pass.failure;
-            if (update.isActive())
-                update.commit();
-            if (synced)
-                db::setForcedWrites(request.nextYear, true);
-        }
-        to.emplace(next);
+        if (!result.created)
+            openExistingNextYear(request, result, next);
+        if (result.created)
+            createNextYear(request, next);
+        to.emplace(next.db);
         procedures::addBuiltInParties(*to);
 
         if (result.created) {
@@ -949,328 +1333,57 @@ YearEndResult closeYear(db::Database& openYear, const YearEndRequest& request)
 
         enter(ClosingStep::ReferenceTables);
         YearCarrier carrier(from, *to);
-        QHash<qint64, Money> treasury;
-        for (const treasury::AccountBalance& b : treasury::treasuryBalances(from))
-            treasury.insert(b.account, b.balance.value_or(Money()));
-        for (const CarriedTable& t : referenceTables()) {
-            if (t.table == QLatin1String("COMPTES_TRESORIE"))
-                carrier.carry(t, {}, [&](QVariantMap& values, const QVariantMap& row) {
-                    const qint64 account = row.value(t.id).toLongLong();
-                    if (treasury.contains(account))
-                        values.insert(QStringLiteral("SOLDE_INI"),
-                                      QVariant::fromValue(treasury.value(account)));
-                });
-            else
-                carrier.carry(t);
-        }
+        carryReferenceTables(from, carrier);
         moveGeneratorsPastKeys(*to);
         if (result.created)
             remapSettings(carrier, *to);
-
         // The two built-in parties keep their keys in every year.
         carrier.mapOf(QStringLiteral("CLIENTS")).insert(-1, -1);
         carrier.mapOf(QStringLiteral("CLIENTS")).insert(0, 0);
-        const CarriedTable parties{QStringLiteral("CLIENTS"),
-                                   QStringLiteral("ID_CLIENT"),
-                                   QStringLiteral("CLIENTS_ID_CLIENT_GEN"),
-                                   {QStringLiteral("CODE")}};
 
         enter(ClosingStep::Customers);
-        QHash<qint64, QVariant> receivable;
-        const std::vector<treasury::PartyBalance> receivables = treasury::receivables(from, first, last);
-        for (const treasury::PartyBalance& b : receivables)
-            receivable.insert(b.party, QVariant::fromValue(b.balance));
-        if (request.criteria.customers != 3) {
-            CarriedTable customers = parties;
-            customers.sourceFilter = QStringLiteral("CLIENT = 1 OR MIXTE = 1");
-            customers.targetFilter = customers.sourceFilter;
-            const int criterion = request.criteria.customers;
-            result.customers = carrier.carry(customers, [&](const QVariantMap& row) {
-                return customerCarried(criterion, row.value(QStringLiteral("ID_CLIENT")).toLongLong(),
-                                       receivable);
-            });
-        }
-        for (const treasury::PartyBalance& b : receivables)
-            db::executeSql(
-                *to,
-                QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE = :C AND (CLIENT = 1 OR MIXTE = 1)")
-                    .arg(treasury::openingBalanceAssignment(treasury::PartySide::Customer,
-                                                            QStringLiteral("E"))),
-                {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
-
+        result.customers = carryCustomers(from, *to, carrier, request, bounds);
         enter(ClosingStep::Suppliers);
-        QHash<qint64, QVariant> payable;
-        const std::vector<treasury::PartyBalance> payables = treasury::payables(from, first, last);
-        for (const treasury::PartyBalance& b : payables)
-            payable.insert(b.party, QVariant::fromValue(b.balance));
-        if (request.criteria.suppliers != 3) {
-            CarriedTable suppliers = parties;
-            suppliers.sourceFilter = QStringLiteral("(CLIENT = 0 OR MIXTE = 1) AND ID_CLIENT > 0");
-            suppliers.targetFilter = QStringLiteral("CLIENT = 0 OR MIXTE = 1");
-            // A party that is both keeps the customer balance written above: in SOLDE_INI_CLIENT, and in
-            // SOLDE_INI too when it was entered as a customer.
-            suppliers.kept = {QStringLiteral("SOLDE_INI_CLIENT")};
-            const int criterion = request.criteria.suppliers;
-            result.suppliers = carrier.carry(
-                suppliers,
-                [&](const QVariantMap& row) {
-                    const qint64 id = row.value(QStringLiteral("ID_CLIENT")).toLongLong();
-                    if (criterion == 0)
-                        return true;
-                    // A party that is both and is no row of the receivables (bought from only) was
-                    // not carried with the customers: its debt goes with it here.
-                    return payable.contains(id) && (criterion == 1 || nonZero(payable.value(id)));
-                },
-                [](QVariantMap& values, const QVariantMap& row) {
-                    if (row.value(QStringLiteral("MIXTE")).toInt() == 1 &&
-                        row.value(QStringLiteral("CLIENT")).toInt() == 1)
-                        values.remove(QStringLiteral("SOLDE_INI"));
-                });
-        }
-        for (const treasury::PartyBalance& b : payables)
-            db::executeSql(
-                *to,
-                QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE = :C AND (CLIENT = 0 OR MIXTE = 1)")
-                    .arg(treasury::openingBalanceAssignment(treasury::PartySide::Supplier,
-                                                            QStringLiteral("E"))),
-                {{QStringLiteral("E"), QVariant::fromValue(b.balance)}, {QStringLiteral("C"), b.code}});
-        carrier.carry(CarriedTable{QStringLiteral("CAMION"),
-                                   QStringLiteral("ID_CAMION"),
-                                   QStringLiteral("CAMION_ID_CAMION_GEN"),
-                                   {QStringLiteral("MATRICULE")},
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   {{QStringLiteral("ID_FOURNISSEUR"), QStringLiteral("CLIENTS")}}});
-
+        result.suppliers = carrySuppliers(from, *to, carrier, request, bounds);
+        carryTrucks(carrier);
         enter(ClosingStep::OpenInvoices);
         result.openInvoices = carryOpenInvoices(from, *to, carrier);
-
         enter(ClosingStep::Articles);
-        if (request.criteria.articles != 3) {
-            const QHash<qint64, double> stock = articleStock(from, last);
-            const int criterion = request.criteria.articles;
-            CarriedTable articles{QStringLiteral("ARTICLES"),
-                                  QStringLiteral("ID_ART"),
-                                  QStringLiteral("ARTICLES_ID_ART_GEN"),
-                                  {articleKey(criterion)}};
-            articles.remaps = {{QStringLiteral("ID_UNITE"), QStringLiteral("UNITES")},
-                               {QStringLiteral("ID_FAMILLE"), QStringLiteral("FAMILLES")},
-                               {QStringLiteral("ID_MARQUE"), QStringLiteral("MARQUES")},
-                               {QStringLiteral("ID_CODE_TVA"), QStringLiteral("CODE_TVA")},
-                               {QStringLiteral("ID_CODE_TAP"), QStringLiteral("CODE_TAP")},
-                               {QStringLiteral("ID_DEFAULT_EMPLACEMENT"), QStringLiteral("EMPLACEMENTS")}};
-            result.articles = carrier.carry(articles, [&](const QVariantMap& row) {
-                return articleCarried(criterion, row.value(QStringLiteral("ID_ART")).toLongLong(), stock);
-            });
-        }
-
+        result.articles = carryArticles(from, carrier, request, bounds);
         enter(ClosingStep::OpeningStock);
-        db::executeSql(*to, QStringLiteral("DELETE FROM INVENTAIRE"));
-        const YearKeyMap& depots = carrier.mapOf(QStringLiteral("MAGAZINS"));
-        const YearKeyMap& carriedArticles = carrier.mapOf(QStringLiteral("ARTICLES"));
-        for (const QVariantMap& depot :
-             rowsOf(from, QStringLiteral("SELECT ID_MAG FROM MAGAZINS ORDER BY ID_MAG"))) {
-            const qint64 oldDepot = depot.value(QStringLiteral("ID_MAG")).toLongLong();
-            if (!depots.contains(oldDepot))
-                continue;
-            const std::vector<QVariantMap> lines =
-                request.lotCosting
-                    ? rowsOf(
-                          from,
-                          QStringLiteral("SELECT ID_ART, STOCK, COUT, VALEUR, PRIX_HT, REF_ENTREE "
-                                         "FROM INVENTAIRE_DEPOT_REF_ENTREE(:M, :D) WHERE ID_ART IS NOT NULL"),
-                          {{QStringLiteral("M"), oldDepot}, {QStringLiteral("D"), last}})
-                    : rowsOf(from,
-                             QStringLiteral("SELECT ID_ARTICLE AS ID_ART, STOCK, COUT, PRIX_HT "
-                                            "FROM ETAT_STOCK_DEPOT(:M, :D) WHERE ID_ARTICLE IS NOT NULL"),
-                             {{QStringLiteral("M"), oldDepot}, {QStringLiteral("D"), last}});
-            for (const QVariantMap& line : lines) {
-                const double quantity = line.value(QStringLiteral("STOCK")).toDouble();
-                const qint64 oldArticle = line.value(QStringLiteral("ID_ART")).toLongLong();
-                if (line.value(QStringLiteral("STOCK")).isNull() || quantity == 0 ||
-                    !carriedArticles.contains(oldArticle))
-                    continue;
-                const QVariant article = carriedArticles.value(oldArticle);
-                QDate date(result.nextYear, 1, 1);
-                QVariant lot, expiry;
-                if (request.lotCosting) {
-                    lot = line.value(QStringLiteral("REF_ENTREE"));
-                    // The lot keeps its expiry into the next year: the earliest typed on the lines that
-                    // brought it in, as the lot list of the sales reads it.
-                    const std::vector<QVariantMap> first = rowsOf(
-                        from,
-                        QStringLiteral(
-                            "SELECT MIN(D) AS D, MIN(P) AS P FROM (SELECT DATE_ENTREE AS D, "
-                            "IIF(STOCKER = 1 AND NATURE_ENTREE IS DISTINCT FROM 4, DATE_PEREMPTION, NULL) AS "
-                            "P "
-                            "FROM ENTREES WHERE ID_ARTICLE = :A AND REF_ENTREE = :L UNION ALL "
-                            "SELECT DATE_INVENTAIRE, DATE_PEREMPTION FROM INVENTAIRE WHERE ID_ARTICLE = :A "
-                            "AND REF_ENTREE = :L)"),
-                        {{QStringLiteral("A"), oldArticle}, {QStringLiteral("L"), lot}});
-                    if (!first.empty()) {
-                        if (!first.front().value(QStringLiteral("D")).isNull())
-                            date = first.front().value(QStringLiteral("D")).toDate();
-                        expiry = first.front().value(QStringLiteral("P"));
-                    }
-                }
-                db::executeSql(
-                    *to,
-                    QStringLiteral(
-                        "INSERT INTO INVENTAIRE (ID_INVENTAIRE, ID_MAGAZIN, DATE_INVENTAIRE, ID_ARTICLE, "
-                        "ID_FAMILLE, "
-                        "REF, DESIGNATION, IMPORTATION, ID_UNITE, QUANTITE, COUT, VALEUR, PRIX_VENTE, "
-                        "REF_ENTREE, DATE_PEREMPTION, "
-                        "FONCTIONNEMENT) "
-                        "SELECT :ID, :M, :D, A.ID_ART, A.ID_FAMILLE, A.REF, A.DESIGNATION, A.IMPORTATION, "
-                        "A.ID_UNITE, :Q, :C, %1, :P, :L, :EXP, "
-                        "CASE WHEN A.MATIERE IS DISTINCT FROM 2 THEN 0 WHEN A.IMPORTATION = 1 THEN 1 END "
-                        "FROM ARTICLES A WHERE A.ID_ART = :A")
-                        .arg(
-                            request.lotCosting
-                                ? QStringLiteral(":V")
-                                : QStringLiteral("CAST(CAST(:Q AS NUMERIC(18,6)) * CAST(:C AS NUMERIC(18,2)) "
-                                                 "AS NUMERIC(18,2))")),
-                    {{QStringLiteral("ID"),
-                      db::nextGeneratorValue(*to, QStringLiteral("INVENTAIRE_ID_INVENTAIRE_GEN"))},
-                     {QStringLiteral("M"), depots.value(oldDepot)},
-                     {QStringLiteral("D"), date},
-                     {QStringLiteral("A"), article},
-                     {QStringLiteral("Q"),
-                      request.lotCosting ? quantity : QString::number(quantity, 'g', 15).toDouble()},
-                     {QStringLiteral("C"), line.value(QStringLiteral("COUT"))},
-                     {QStringLiteral("V"), line.value(QStringLiteral("VALEUR"))},
-                     {QStringLiteral("P"), line.value(QStringLiteral("PRIX_HT"))},
-                     {QStringLiteral("L"), lot},
-                     {QStringLiteral("EXP"), expiry}});
-                ++result.inventoryRows;
-            }
-        }
-
+        result.inventoryRows = carryOpeningStock(from, *to, carrier, request, bounds, result.nextYear);
         enter(ClosingStep::ProductionData);
         const bool replace = !result.created && request.replaceNextYearEntries;
         carryProductionData(from, *to, carrier, replace);
-
         enter(ClosingStep::Catalogue);
-        if (replace)
-            db::executeSql(*to, QStringLiteral("DELETE FROM CATALOGUE"));
-        // A customer's price of an article is found again by the two, so that a rerun rewrites it
-        // rather than adding it a second time.
-        for (const QVariantMap& row :
-             rowsOf(from, QStringLiteral("SELECT ID_ART, ID_TIER, PRIX FROM CATALOGUE ORDER BY ID_CAT"))) {
-            const QVariant article =
-                carrier.counterpart(QStringLiteral("ARTICLES"), QStringLiteral("ID_ART"),
-                                    QStringLiteral("REF"), row.value(QStringLiteral("ID_ART")));
-            const QVariant party =
-                carrier.counterpart(QStringLiteral("CLIENTS"), QStringLiteral("ID_CLIENT"),
-                                    QStringLiteral("CODE"), row.value(QStringLiteral("ID_TIER")));
-            if (article.isNull() || party.isNull())
-                continue;
-            const QVariant found =
-                db::selectValue(*to,
-                                QStringLiteral("SELECT FIRST 1 ID_CAT FROM CATALOGUE WHERE ID_ART = :A AND "
-                                               "ID_TIER = :T ORDER BY ID_CAT"),
-                                {{QStringLiteral("A"), article}, {QStringLiteral("T"), party}});
-            if (!found.isNull())
-                db::executeSql(*to, QStringLiteral("UPDATE CATALOGUE SET PRIX = :P WHERE ID_CAT = :ID"),
-                               {{QStringLiteral("P"), row.value(QStringLiteral("PRIX"))},
-                                {QStringLiteral("ID"), found}});
-            else
-                db::executeSql(
-                    *to,
-                    QStringLiteral(
-                        "INSERT INTO CATALOGUE (ID_CAT, ID_ART, ID_TIER, PRIX) VALUES (:ID, :A, :T, :P)"),
-                    {{QStringLiteral("ID"),
-                      db::nextGeneratorValue(*to, QStringLiteral("CATALOGUE_ID_CAT_GEN"))},
-                     {QStringLiteral("A"), article},
-                     {QStringLiteral("T"), party},
-                     {QStringLiteral("P"), row.value(QStringLiteral("PRIX"))}});
-        }
-
+        carryCatalogue(from, *to, carrier, replace);
         enter(ClosingStep::Periods);
-        if (db::selectValue(*to, QStringLiteral("SELECT COUNT(*) FROM PERIODES")).toInt() == 0)
-            for (int m = 1; m <= 12; ++m)
-                db::executeSql(
-                    *to, QStringLiteral("INSERT INTO PERIODES (ID_PER, CODE, MOIS) VALUES (:M, :M, :N)"),
-                    {{QStringLiteral("M"), m}, {QStringLiteral("N"), QLatin1String(kMonths[m - 1])}});
-
+        writePeriods(*to);
         enter(ClosingStep::YearList);
         if (request.list) {
             listTr.emplace(*request.list);
-            if (db::selectValue(
-                    *listTr,
-                    QStringLiteral("SELECT COUNT(*) FROM EXERCICES WHERE ID_DOSSIER = :D AND "
-                                   "EXERCICE = :E"),
-                    {{QStringLiteral("D"), request.companyId}, {QStringLiteral("E"), result.nextYear}})
-                    .toInt() == 0)
-                db::executeSql(
-                    *listTr,
-                    QStringLiteral("INSERT INTO EXERCICES (ID_EXERCICE, ID_DOSSIER, EXERCICE, FDB_NAME) "
-                                   "VALUES (NEXT VALUE FOR EXER_ID_EXER_GEN, :D, :E, :F)"),
-                    {{QStringLiteral("D"), request.companyId},
-                     {QStringLiteral("E"), result.nextYear},
-                     {QStringLiteral("F"), QString::number(result.nextYear)}});
+            addToYearList(*listTr, request, result.nextYear);
         }
 
         enter(ClosingStep::Commit);
         // Nothing locks N+1 while it is carried: a workstation that opened it meanwhile would see its
         // opening balances and stock change under its documents at the commit.
-        if (const int others = db::otherAttachments(next); others > 0)
+        if (const int others = db::otherAttachments(next.db); others > 0)
             throw std::runtime_error(openedElsewhere(result.nextYear, others, true).toStdString());
         to->commit();
     } catch (const std::exception& e) {
         const QString cause = QString::fromUtf8(e.what());
-        QString fate;
-        try {
-            if (listTr && listTr->isActive())
-                listTr->rollback();
-            listTr.reset();
-            if (to && to->isActive())
-                to->rollback();
-            to.reset();
-            if (madeHere) {
-                next.drop();
-                fate = QStringLiteral("la base du nouvel exercice a été supprimée");
-            } else {
-                if (next.isConnected())
-                    next.disconnect();
-                fate = leftoverDropped
-                           ? QStringLiteral("la base inachevée qu'une clôture précédente avait laissée, sans "
-                                            "pièce, a été retirée")
-                           : QStringLiteral("le nouvel exercice est resté tel qu'il était");
-            }
-        } catch (const std::exception& dropFailure) {
-            // What the failed run left has no settings row: the next run makes it again.
-            fate = QStringLiteral("la base inachevée du nouvel exercice est restée (%1) : ne l'ouvrez pas, "
-                                  "relancez la clôture, qui la refera")
-                       .arg(QString::fromUtf8(dropFailure.what()));
-        }
+        const QString fate = undoFailedRun(next, to, listTr);
         if (from.isActive())
             from.rollback();
         throw ClosingError(step, QStringLiteral("La clôture de l'exercice %1 a échoué à l'étape « %2 » : %3\n"
                                                 "L'exercice %1 n'a pas été modifié, %4.")
-                                     .arg(year)
+                                     .arg(bounds.year)
                                      .arg(closingStepName(step), cause, fate));
     }
     from.rollback();
-    next.disconnect();
-    // N+1 is whole from here: a year list that refuses its row leaves it out of the list only, and a
-    // rerun of the closing adds it.
-    if (listTr) {
-        try {
-            listTr->commit();
-        } catch (const std::exception& e) {
-            throw ClosingError(
-                ClosingStep::YearList,
-                QStringLiteral("L'exercice %1 a été clôturé dans la base de %2, mais %2 n'a pas pu "
-                               "être ajouté à la liste des exercices du dossier : %3\n"
-                               "Relancez la clôture (réponse Oui) pour l'y ajouter.")
-                    .arg(year)
-                    .arg(result.nextYear)
-                    .arg(QString::fromUtf8(e.what())));
-        }
-    }
+    next.db.disconnect();
+    commitYearList(listTr, bounds.year, result.nextYear);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -670,6 +671,361 @@ ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
     return mode == stock::StockMode::EntryReference ? ConsumptionRun::EntryLots : ConsumptionRun::AverageCost;
 }
 
+namespace {
+
+// The plan of one run: the lines it writes, each with its rank among the run's lines of its material
+// and lot, by which it finds its stored line again.
+class ConsumptionPlan
+{
+public:
+    void add(ConsumptionLine line, bool quantitySet = true)
+    {
+        const int n = m_occurrences[{line.material, line.refEntree}]++;
+        m_lines.push_back({std::move(line), n, quantitySet});
+    }
+    std::vector<PlannedConsumptionLine>& lines() { return m_lines; }
+
+private:
+    std::vector<PlannedConsumptionLine> m_lines;
+    std::map<std::pair<int, QString>, int> m_occurrences;
+};
+
+using FiguresByMaterial = std::map<std::tuple<int, int, QDate>, MaterialFigures>;
+
+// What one run over one product line works on, step after step.
+struct ConsumptionRunState
+{
+    db::Transaction& tr;
+    const ProductionSheet& sheet;
+    const ProductLine& product;
+    FiguresByMaterial& figures;
+    ConsumptionInputs in;
+    std::vector<BillNeedRow> rows;
+    std::vector<Decimal> needs; // per row, with waste (the transformation runs)
+    std::vector<StoredConsumptionLine> stored;
+    ConsumptionHeaderRow header;
+    ConsumptionPlan plan;
+    std::function<void(int done)> progress;
+
+    // A material's lots as a run draws on them.
+    std::vector<MaterialLot> lotsOf(int material) const
+    {
+        return materialLots(tr, material, sheet.materialsDepot, sheet.date, stored);
+    }
+};
+
+ConsumptionInputs inputsOf(const ProductLine& product)
+{
+    ConsumptionInputs in;
+    in.quantity = *product.quantity;
+    in.batches = product.batches.value_or(1);
+    in.perRecipe =
+        product.perRecipe && !product.perRecipe->isZero() ? *product.perRecipe : Decimal::fromInt(1);
+    return in;
+}
+
+// Each material's figures are read once for all the products of the sheet: the exits of the sheet do
+// not move the average cost of what they take, and the stock they take is counted here.
+void readMaterialFigures(ConsumptionRunState& run, std::unique_ptr<db::Query>& walk)
+{
+    for (BillNeedRow& r : run.rows) {
+        const auto key = std::make_tuple(r.material, run.sheet.materialsDepot, run.sheet.date);
+        auto figures = run.figures.find(key);
+        if (figures == run.figures.end()) {
+            if (!walk)
+                walk = std::make_unique<db::Query>(
+                    run.tr, QStringLiteral("SELECT P_PAMP, STOCK_D FROM PAMP_STOCK_DEPOT(:A, :M, :D)"));
+            const auto [cost, stock] =
+                materialFigures(*walk, r.material, run.sheet.materialsDepot, run.sheet.date);
+            figures = run.figures.emplace(key, MaterialFigures{cost, stock, Decimal()}).first;
+        }
+        r.averageCost = figures->second.cost;
+        r.stock = figures->second.stock - figures->second.taken;
+    }
+}
+
+// The recipe's weight is the sum over every row of the norm, packaging included.
+void scaleByWeight(ConsumptionRunState& run)
+{
+    const ProductWeight article = productWeight(run.tr, *run.product.article);
+    if (!article.byWeight)
+        return;
+    Decimal recipeWeight;
+    for (const BillNeedRow& r : run.rows)
+        recipeWeight += r.q;
+    if (!recipeWeight.isZero()) {
+        run.in.productWeight = article.weight;
+        run.in.recipeWeight = recipeWeight;
+    }
+}
+
+// The stock check of the transformation runs: every compulsory material short, nothing written.
+// Fills the needs; true when the run stops short.
+bool stopsShort(ConsumptionRunState& run, ConsumptionResult& result)
+{
+    QString list;
+    for (const BillNeedRow& r : run.rows) {
+        const Decimal need = needWithWaste(r, computedQuantity(r, run.in));
+        run.needs.push_back(need);
+        if (isShortMaterial(r, need)) {
+            result.shortages.push_back({r.material, r.ref, r.designation, need, r.stock});
+            list += QLatin1Char('\n') + (run.sheet.run == ConsumptionRun::AverageCost
+                                             ? r.ref + QStringLiteral(" / ") + r.designation
+                                             : r.designation);
+        }
+    }
+    if (result.shortages.empty())
+        return false;
+    // The empty batches and recipe quantity are stored as the run counted them, short or not.
+    db::executeSql(run.tr,
+                   QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R "
+                                  "WHERE ID_ENTREE = :P"),
+                   {{QStringLiteral("N"), run.in.batches},
+                    {QStringLiteral("R"), run.in.perRecipe.toDouble()},
+                    {QStringLiteral("P"), run.product.id}});
+    result.outcome = ConsumptionOutcome::Short;
+    result.message = shortMaterialsMessage() + QLatin1Char('\n') + list;
+    return true;
+}
+
+std::vector<StoredConsumptionLine> writePlan(ConsumptionRunState& run, bool lotKeys)
+{
+    return writeConsumptionLines(run.tr, run.sheet, run.product, run.header, run.plan.lines(), run.stored,
+                                 lotKeys, run.rows);
+}
+
+// Deletes the left-over lines of the materials the run drew on lots again (they would keep taking
+// stock the product no longer draws on); the others are returned.
+std::vector<StoredConsumptionLine> dropStaleLotLines(db::Transaction& tr,
+                                                     const std::vector<StoredConsumptionLine>& leftOver,
+                                                     const std::set<int>& materials)
+{
+    std::vector<StoredConsumptionLine> stale, kept;
+    for (const StoredConsumptionLine& l : leftOver)
+        (materials.count(l.material) ? stale : kept).push_back(l);
+    deleteConsumptionLines(tr, stale);
+    return kept;
+}
+
+// The average-cost run: one line per bill row at the material's average cost.
+std::vector<StoredConsumptionLine> runAverageCost(ConsumptionRunState& run)
+{
+    int done = 0;
+    for (const BillNeedRow& r : run.rows) {
+        ConsumptionLine l = lineOfBillRow(r);
+        const Decimal base = computedQuantity(r, run.in);
+        // The waste by quantity counts per unit of product on the line.
+        l.waste = !r.wasteRate.isZero() ? base * ratePercent(r.wasteRate) : r.wasteQuantity * run.in.quantity;
+        l.needed = base + l.waste;
+        l.quantity = roundedByBillMode(base, r.rounding);
+        l.unitCost = r.averageCost.value_or(Money());
+        l.ht = costOfQuantity(l.unitCost, l.quantity);
+        run.plan.add(l);
+        run.progress(++done);
+    }
+    const std::vector<StoredConsumptionLine> leftOver = writePlan(run, false);
+    countTaken(run.figures, run.sheet, run.header, run.plan.lines(), run.stored, leftOver);
+    return leftOver;
+}
+
+// What earlier rows of a run took of each lot, so that a material twice in the bill does not draw on
+// the same stock twice.
+using TakenInRun = std::map<std::pair<int, QString>, Decimal>;
+
+// One bill row's need drawn on the material's lots, oldest first, until the lots taken cover it.
+void planNeedOnLots(ConsumptionRunState& run, const BillNeedRow& r, Decimal need, TakenInRun& takenInRun)
+{
+    Decimal cumulated, taken;
+    for (MaterialLot lot : run.lotsOf(r.material)) {
+        lot.stock -= takenInRun[{r.material, lot.ref}];
+        if (!(lot.stock > Decimal()))
+            continue;
+        cumulated += lot.stock;
+        const Decimal share = cumulated > need ? need - taken : lot.stock;
+        taken += share;
+        takenInRun[{r.material, lot.ref}] += share;
+        ConsumptionLine l = lineOfBillRow(r);
+        l.refEntree = lot.ref;
+        l.needed = need;
+        l.quantity = roundedByBillMode(share, r.rounding);
+        l.stock = lot.stock;
+        l.unitCost = lot.cost;
+        l.ht = costOfQuantity(l.unitCost, l.quantity);
+        run.plan.add(l);
+        if (!(cumulated < need))
+            break;
+    }
+}
+
+// The entry-lot run: each bill row's need drawn on the material's lots, one line per lot at its cost.
+std::vector<StoredConsumptionLine> runEntryLots(ConsumptionRunState& run)
+{
+    TakenInRun takenInRun;
+    std::set<int> materials;
+    int done = 0;
+    for (std::size_t i = 0; i < run.rows.size(); ++i) {
+        const BillNeedRow& r = run.rows[i];
+        materials.insert(r.material);
+        if (run.needs[i] > Decimal())
+            planNeedOnLots(run, r, run.needs[i], takenInRun);
+        run.progress(++done);
+    }
+    // A lot line of a material of the bill that this run did not walk would keep taking stock the
+    // product no longer draws on: it goes.
+    const std::vector<StoredConsumptionLine> kept =
+        dropStaleLotLines(run.tr, writePlan(run, true), materials);
+    countTaken(run.figures, run.sheet, run.header, run.plan.lines(), run.stored, kept);
+    return kept;
+}
+
+// In a company keeping stock by entry lot the quantity a biscuit-factory line takes is drawn on the
+// lots of the depot, oldest first, one line per lot at its cost; what no lot holds (an article kept
+// out of stock) stays on a line without lot.
+void planBiscuitLine(ConsumptionRunState& run, const ConsumptionLine& l, bool quantitySet, bool lots,
+                     TakenInRun& takenInRun, std::set<int>& materials)
+{
+    if (!lots || !quantitySet || !(l.quantity > Decimal())) {
+        run.plan.add(l, quantitySet);
+        return;
+    }
+    materials.insert(l.material);
+    Decimal left = l.quantity;
+    for (MaterialLot lot : run.lotsOf(l.material)) {
+        lot.stock -= takenInRun[{l.material, lot.ref}];
+        if (!(lot.stock > Decimal()))
+            continue;
+        const Decimal share = lot.stock < left ? lot.stock : left;
+        takenInRun[{l.material, lot.ref}] += share;
+        ConsumptionLine part = l;
+        part.refEntree = lot.ref;
+        part.quantity = share;
+        part.stock = lot.stock;
+        part.unitCost = lot.cost;
+        part.ht = costOfQuantity(part.unitCost, part.quantity);
+        run.plan.add(part);
+        left -= share;
+        if (!(left > Decimal()))
+            return;
+    }
+    ConsumptionLine rest = l;
+    rest.quantity = left;
+    rest.ht = costOfQuantity(rest.unitCost, rest.quantity);
+    run.plan.add(rest);
+}
+
+// A biscuit-factory line of a bill row before its quantity: what the production type needs of it and
+// its cost (the average, else the last purchase price).
+ConsumptionLine biscuitLineOf(const BillNeedRow& r, const ConsumptionRunState& run)
+{
+    ConsumptionLine l = lineOfBillRow(r);
+    l.prodStrict.reset();
+    const Decimal perBatch = r.q * Decimal::fromInt(run.in.batches);
+    const Decimal perProduct = r.q * run.in.quantity;
+    if (run.sheet.productionType == 1)
+        l.needed = r.matEmb == 1 ? perBatch : perProduct;
+    else if (run.sheet.productionType == 2)
+        l.needed = perProduct;
+    l.unitCost = r.averageCost && !r.averageCost->isZero()
+                     ? *r.averageCost
+                     : (r.articleFound ? r.lastPurchasePrice.value_or(Money()) : Money());
+    return l;
+}
+
+// Sets the quantity a biscuit-factory line takes: what it needs, or only the stock there is when that
+// is short (the return is then true). `quantitySet` turns false for a production type that sets none.
+bool setBiscuitQuantity(ConsumptionLine& l, const BillNeedRow& r, const ConsumptionRunState& run,
+                        bool& quantitySet)
+{
+    const Decimal perBatch = r.q * Decimal::fromInt(run.in.batches);
+    const Decimal perProduct = r.q * run.in.quantity;
+    const Decimal available = r.stock > Decimal() ? r.stock : Decimal();
+    quantitySet = true;
+    if (run.sheet.productionType == 1) {
+        const Decimal need = r.matEmb == 1 ? perBatch : perProduct;
+        if (r.stock < need) {
+            l.quantity = available;
+            return true;
+        }
+        l.quantity = roundedByBillMode(need, r.rounding);
+    } else if (run.sheet.productionType == 2) {
+        if (r.articleFound && r.gestionStock.value_or(0) == 1 && r.stock < perProduct) {
+            l.quantity = available;
+            return true;
+        }
+        l.quantity = perProduct;
+        l.waste =
+            !r.wasteRate.isZero() ? l.quantity * ratePercent(r.wasteRate) : r.wasteQuantity * run.in.quantity;
+    } else {
+        quantitySet = false;
+    }
+    return false;
+}
+
+// The biscuit-factory run: a short material is taken as far as its stock goes and, on a strict
+// sheet, stops the run (the lines after it keep what they hold). Returns the stored lines left over
+// and whether the run stopped.
+std::pair<std::vector<StoredConsumptionLine>, bool> runBiscuitFactory(ConsumptionRunState& run,
+                                                                      ConsumptionResult& result)
+{
+    int done = 0;
+    bool stopped = false;
+    const bool lots = drawsLots(run.sheet);
+    TakenInRun takenInRun;
+    std::set<int> materials;
+    for (const BillNeedRow& r : run.rows) {
+        ConsumptionLine l = biscuitLineOf(r, run);
+        if (stopped) {
+            l.unitCost = Money();
+            run.plan.add(l, false);
+            continue;
+        }
+        bool quantitySet = true;
+        if (setBiscuitQuantity(l, r, run, quantitySet)) {
+            result.shortages.push_back({r.material, r.ref, r.designation, l.needed, r.stock});
+            if (run.sheet.strict) {
+                // The line being worked on keeps what the first pass gave it.
+                stopped = true;
+                l.quantity = Decimal();
+                run.plan.add(l, false);
+                continue;
+            }
+        }
+        l.ht = costOfQuantity(l.unitCost, l.quantity);
+        planBiscuitLine(run, l, quantitySet, lots, takenInRun, materials);
+        run.progress(++done);
+    }
+    std::vector<StoredConsumptionLine> leftOver = writePlan(run, lots);
+    // A lot line of a material drawn again on other lots would keep taking stock: it goes.
+    if (lots)
+        leftOver = dropStaleLotLines(run.tr, leftOver, materials);
+    return {leftOver, stopped};
+}
+
+// The run's lines and what they consumed, the product line's charges, and its cost.
+void finishProductLine(ConsumptionRunState& run, const std::vector<StoredConsumptionLine>& leftOver,
+                       ConsumptionResult& result)
+{
+    for (const PlannedConsumptionLine& p : run.plan.lines()) {
+        result.lines.push_back(p.line);
+        result.consumed += p.line.ht;
+    }
+    if (run.sheet.run == ConsumptionRun::BiscuitFactory) {
+        // The biscuit-factory sheet costs the product at every line of its consumption.
+        for (const StoredConsumptionLine& l : leftOver)
+            result.consumed += costOfQuantity(l.unitCost, l.quantity);
+    }
+    const ProductLine& product = run.product;
+    result.otherCharges =
+        run.sheet.run == ConsumptionRun::AverageCost
+            ? (product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, run.in.quantity)
+                                          : Money())
+            : product.otherCharges;
+    writeProductCost(run.tr, run.sheet, product, run.in.batches, run.in.perRecipe, run.in.quantity, result);
+    result.outcome = ConsumptionOutcome::Written;
+}
+
+} // namespace
+
 ConsumptionResult ConsumptionGenerator::generate(const ProductionSheet& sheet, const ProductLine& product)
 {
     m_figures.clear();
@@ -686,300 +1042,58 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     if (!product.article || !product.quantity || !(*product.quantity > Decimal()))
         return result;
 
-    ConsumptionInputs in;
-    in.quantity = *product.quantity;
-    in.batches = product.batches.value_or(1);
-    in.perRecipe =
-        product.perRecipe && !product.perRecipe->isZero() ? *product.perRecipe : Decimal::fromInt(1);
-
+    ConsumptionRunState run{*m_tr, sheet, product, m_figures, inputsOf(product)};
     const bool biscuit = sheet.run == ConsumptionRun::BiscuitFactory;
-    std::vector<BillNeedRow> rows;
     if (biscuit)
-        rows = productNeedRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
+        run.rows = productNeedRows(*m_tr, *product.article, product.norm, sheet.materialsDepot, sheet.date);
     else if (product.norm) {
-        rows = normNeedRows(*m_tr, *product.norm);
-        // Each material's figures are read once for all the products of the sheet: the exits of the sheet
-        // do not move the average cost of what they take, and the stock they take is counted here.
-        for (BillNeedRow& r : rows) {
-            const auto key = std::make_tuple(r.material, sheet.materialsDepot, sheet.date);
-            auto figures = m_figures.find(key);
-            if (figures == m_figures.end()) {
-                if (!m_walk)
-                    m_walk = std::make_unique<db::Query>(
-                        *m_tr, QStringLiteral("SELECT P_PAMP, STOCK_D FROM PAMP_STOCK_DEPOT(:A, :M, :D)"));
-                const auto [cost, stock] =
-                    materialFigures(*m_walk, r.material, sheet.materialsDepot, sheet.date);
-                figures = m_figures.emplace(key, MaterialFigures{cost, stock, Decimal()}).first;
-            }
-            r.averageCost = figures->second.cost;
-            r.stock = figures->second.stock - figures->second.taken;
-        }
+        run.rows = normNeedRows(*m_tr, *product.norm);
+        readMaterialFigures(run, m_walk);
     }
 
     const std::optional<ConsumptionHeaderRow> existing = findConsumptionHeader(*m_tr, sheet.id);
-    const std::vector<StoredConsumptionLine> stored =
-        existing ? storedConsumptionLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date)
-                 : std::vector<StoredConsumptionLine>{};
-    for (BillNeedRow& r : rows)
-        r.stock += ownTaken(stored, r.material, QString(), true);
+    if (existing)
+        run.stored =
+            storedConsumptionLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date);
+    for (BillNeedRow& r : run.rows)
+        r.stock += ownTaken(run.stored, r.material, QString(), true);
 
     if (!biscuit) {
-        // The recipe's weight is the sum over every row of the norm, packaging included.
-        const ProductWeight article = productWeight(*m_tr, *product.article);
-        if (article.byWeight) {
-            Decimal recipeWeight;
-            for (const BillNeedRow& r : rows)
-                recipeWeight += r.q;
-            if (!recipeWeight.isZero()) {
-                in.productWeight = article.weight;
-                in.recipeWeight = recipeWeight;
-            }
-        }
-    }
-
-    // The stock check of the transformation runs: every compulsory material short, nothing written.
-    std::vector<Decimal> needs;
-    if (!biscuit) {
-        QString list;
-        for (const BillNeedRow& r : rows) {
-            const Decimal need = needWithWaste(r, computedQuantity(r, in));
-            needs.push_back(need);
-            if (isShortMaterial(r, need)) {
-                result.shortages.push_back({r.material, r.ref, r.designation, need, r.stock});
-                list += QLatin1Char('\n') + (sheet.run == ConsumptionRun::AverageCost
-                                                 ? r.ref + QStringLiteral(" / ") + r.designation
-                                                 : r.designation);
-            }
-        }
-        if (!result.shortages.empty()) {
-            // The empty batches and recipe quantity are stored as the run counted them, short or not.
-            db::executeSql(*m_tr,
-                           QStringLiteral("UPDATE ENTREES SET NBRE_PREPARATION = :N, QTE_RECETTE = :R "
-                                          "WHERE ID_ENTREE = :P"),
-                           {{QStringLiteral("N"), in.batches},
-                            {QStringLiteral("R"), in.perRecipe.toDouble()},
-                            {QStringLiteral("P"), product.id}});
-            result.outcome = ConsumptionOutcome::Short;
-            result.message = shortMaterialsMessage() + QLatin1Char('\n') + list;
+        scaleByWeight(run);
+        if (stopsShort(run, result))
             return result;
-        }
     }
 
-    const ConsumptionHeaderRow header = ensureConsumptionHeader(*m_tr, sheet, existing);
-    result.consumptionHeader = header.id;
-
-    std::vector<PlannedConsumptionLine> plan;
-    std::map<std::pair<int, QString>, int> occurrences;
-    auto planLine = [&](ConsumptionLine line, bool quantitySet = true) {
-        const int n = occurrences[{line.material, line.refEntree}]++;
-        plan.push_back({std::move(line), n, quantitySet});
-    };
-    const int total = int(rows.size());
-    auto progress = [&](int done) {
+    run.header = ensureConsumptionHeader(*m_tr, sheet, existing);
+    result.consumptionHeader = run.header.id;
+    const int total = int(run.rows.size());
+    run.progress = [this, total](int done) {
         if (m_progress)
             m_progress(done, total);
     };
 
     std::vector<StoredConsumptionLine> leftOver;
     switch (sheet.run) {
-    case ConsumptionRun::AverageCost: {
-        int done = 0;
-        for (const BillNeedRow& r : rows) {
-            ConsumptionLine l = lineOfBillRow(r);
-            const Decimal base = computedQuantity(r, in);
-            // The waste by quantity counts per unit of product on the line.
-            l.waste = !r.wasteRate.isZero() ? base * ratePercent(r.wasteRate) : r.wasteQuantity * in.quantity;
-            l.needed = base + l.waste;
-            l.quantity = roundedByBillMode(base, r.rounding);
-            l.unitCost = r.averageCost.value_or(Money());
-            l.ht = costOfQuantity(l.unitCost, l.quantity);
-            planLine(l);
-            progress(++done);
-        }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, false, rows);
-        countTaken(m_figures, sheet, header, plan, stored, leftOver);
+    case ConsumptionRun::AverageCost:
+        leftOver = runAverageCost(run);
         break;
-    }
-    case ConsumptionRun::EntryLots: {
-        // What earlier rows of the run took of each lot, so that a material twice in the bill does not
-        // draw on the same stock twice.
-        std::map<std::pair<int, QString>, Decimal> takenInRun;
-        std::set<int> materials;
-        int done = 0;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BillNeedRow& r = rows[i];
-            materials.insert(r.material);
-            const Decimal need = needs[i];
-            Decimal cumulated, taken;
-            if (need > Decimal()) {
-                for (MaterialLot lot :
-                     materialLots(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
-                    lot.stock -= takenInRun[{r.material, lot.ref}];
-                    if (!(lot.stock > Decimal()))
-                        continue;
-                    cumulated += lot.stock;
-                    const Decimal share = cumulated > need ? need - taken : lot.stock;
-                    taken += share;
-                    takenInRun[{r.material, lot.ref}] += share;
-                    ConsumptionLine l = lineOfBillRow(r);
-                    l.refEntree = lot.ref;
-                    l.needed = need;
-                    l.quantity = roundedByBillMode(share, r.rounding);
-                    l.stock = lot.stock;
-                    l.unitCost = lot.cost;
-                    l.ht = costOfQuantity(l.unitCost, l.quantity);
-                    planLine(l);
-                    if (!(cumulated < need))
-                        break;
-                }
-            }
-            progress(++done);
-        }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, true, rows);
-        // A lot line of a material of the bill that this run did not walk would keep taking stock the
-        // product no longer draws on: it goes.
-        std::vector<StoredConsumptionLine> stale;
-        for (const StoredConsumptionLine& l : leftOver)
-            if (materials.count(l.material))
-                stale.push_back(l);
-        deleteConsumptionLines(*m_tr, stale);
-        std::vector<StoredConsumptionLine> kept;
-        for (const StoredConsumptionLine& l : leftOver)
-            if (!materials.count(l.material))
-                kept.push_back(l);
-        countTaken(m_figures, sheet, header, plan, stored, kept);
+    case ConsumptionRun::EntryLots:
+        leftOver = runEntryLots(run);
         break;
-    }
     case ConsumptionRun::BiscuitFactory: {
-        int done = 0;
         bool stopped = false;
-        // In a company keeping stock by entry lot the quantity a line takes is drawn on the lots of the
-        // depot, oldest first, one line per lot at its cost; what no lot holds (an article kept out of
-        // stock) stays on a line without lot.
-        const bool lots = drawsLots(sheet);
-        std::map<std::pair<int, QString>, Decimal> takenInRun;
-        std::set<int> materials;
-        auto planDrawn = [&](const ConsumptionLine& l, bool quantitySet) {
-            if (!lots || !quantitySet || !(l.quantity > Decimal())) {
-                planLine(l, quantitySet);
-                return;
-            }
-            materials.insert(l.material);
-            Decimal left = l.quantity;
-            for (MaterialLot lot :
-                 materialLots(*m_tr, l.material, sheet.materialsDepot, sheet.date, stored)) {
-                lot.stock -= takenInRun[{l.material, lot.ref}];
-                if (!(lot.stock > Decimal()))
-                    continue;
-                const Decimal share = lot.stock < left ? lot.stock : left;
-                takenInRun[{l.material, lot.ref}] += share;
-                ConsumptionLine part = l;
-                part.refEntree = lot.ref;
-                part.quantity = share;
-                part.stock = lot.stock;
-                part.unitCost = lot.cost;
-                part.ht = costOfQuantity(part.unitCost, part.quantity);
-                planLine(part);
-                left -= share;
-                if (!(left > Decimal()))
-                    return;
-            }
-            ConsumptionLine rest = l;
-            rest.quantity = left;
-            rest.ht = costOfQuantity(rest.unitCost, rest.quantity);
-            planLine(rest);
-        };
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BillNeedRow& r = rows[i];
-            ConsumptionLine l = lineOfBillRow(r);
-            l.prodStrict.reset();
-            const Decimal perBatch = r.q * Decimal::fromInt(in.batches);
-            const Decimal perProduct = r.q * in.quantity;
-            if (sheet.productionType == 1)
-                l.needed = r.matEmb == 1 ? perBatch : perProduct;
-            else if (sheet.productionType == 2)
-                l.needed = perProduct;
-            if (stopped) {
-                planLine(l, false);
-                continue;
-            }
-            l.unitCost = r.averageCost && !r.averageCost->isZero()
-                             ? *r.averageCost
-                             : (r.articleFound ? r.lastPurchasePrice.value_or(Money()) : Money());
-            const Decimal available = r.stock > Decimal() ? r.stock : Decimal();
-            bool quantitySet = true;
-            bool shortHere = false;
-            if (sheet.productionType == 1) {
-                const Decimal need = r.matEmb == 1 ? perBatch : perProduct;
-                if (r.stock < need) {
-                    l.quantity = available;
-                    shortHere = true;
-                } else {
-                    l.quantity = roundedByBillMode(need, r.rounding);
-                }
-            } else if (sheet.productionType == 2) {
-                if (r.articleFound && r.gestionStock.value_or(0) == 1 && r.stock < perProduct) {
-                    l.quantity = available;
-                    shortHere = true;
-                } else {
-                    l.quantity = perProduct;
-                    l.waste = !r.wasteRate.isZero() ? l.quantity * ratePercent(r.wasteRate)
-                                                    : r.wasteQuantity * in.quantity;
-                }
-            } else {
-                quantitySet = false;
-            }
-            if (shortHere) {
-                result.shortages.push_back({r.material, r.ref, r.designation, l.needed, r.stock});
-                if (sheet.strict) {
-                    // The line being worked on keeps what the first pass gave it.
-                    stopped = true;
-                    l.quantity = Decimal();
-                    planLine(l, false);
-                    continue;
-                }
-            }
-            l.ht = costOfQuantity(l.unitCost, l.quantity);
-            planDrawn(l, quantitySet);
-            progress(++done);
-        }
-        leftOver = writeConsumptionLines(*m_tr, sheet, product, header, plan, stored, lots, rows);
-        if (lots) {
-            // A lot line of a material drawn again on other lots would keep taking stock: it goes.
-            std::vector<StoredConsumptionLine> stale, kept;
-            for (const StoredConsumptionLine& l : leftOver)
-                (materials.count(l.material) ? stale : kept).push_back(l);
-            deleteConsumptionLines(*m_tr, stale);
-            leftOver = kept;
-        }
+        std::tie(leftOver, stopped) = runBiscuitFactory(run, result);
         if (stopped) {
             result.outcome = ConsumptionOutcome::Stopped;
             result.message = shortMaterialsMessage();
-            for (const PlannedConsumptionLine& p : plan)
+            for (const PlannedConsumptionLine& p : run.plan.lines())
                 result.lines.push_back(p.line);
             return result;
         }
         break;
     }
     }
-
-    for (const PlannedConsumptionLine& p : plan) {
-        result.lines.push_back(p.line);
-        result.consumed += p.line.ht;
-    }
-    if (biscuit) {
-        // The biscuit-factory sheet costs the product at every line of its consumption.
-        for (const StoredConsumptionLine& l : leftOver)
-            result.consumed += costOfQuantity(l.unitCost, l.quantity);
-    }
-
-    result.otherCharges =
-        sheet.run == ConsumptionRun::AverageCost
-            ? (product.otherChargePerUnit ? costOfQuantity(*product.otherChargePerUnit, in.quantity)
-                                          : Money())
-            : product.otherCharges;
-    writeProductCost(*m_tr, sheet, product, in.batches, in.perRecipe, in.quantity, result);
-    result.outcome = ConsumptionOutcome::Written;
+    finishProductLine(run, leftOver, result);
     return result;
 }
 

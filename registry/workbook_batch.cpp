@@ -316,6 +316,152 @@ int batchDelay(const QString& text)
     return std::max(0, n);
 }
 
+namespace {
+
+// Where a register workbook's figures are: the heading row and the columns of the register number, of
+// the wilaya or address (0: none) and of the NIF (0: none).
+struct RcColumns
+{
+    int heading = 0;
+    int rc = 0;
+    int wilaya = 0;
+    int nif = 0;
+};
+
+// The register number's column, the one typed (its heading found in it, else the first used row) or
+// the first whose heading names it in the first rows; the heading row with it.
+void findRcColumn(const excel::Sheet& sheet, const UsedRange& u, const RcBatchOptions& o,
+                  const BatchHooks& hooks, RcColumns& columns)
+{
+    const int scanLast = std::min(u.firstRow + 20, u.lastRow);
+    columns.heading = u.firstRow;
+    if (o.rcColumn >= 1) {
+        columns.rc = o.rcColumn;
+        say(hooks, QStringLiteral("Colonne RC saisie manuellement: %1.").arg(columns.rc));
+        if (columns.rc < u.firstColumn || columns.rc > u.lastColumn)
+            throw RegistryError(
+                QStringLiteral("La colonne RC saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
+                    .arg(columns.rc)
+                    .arg(u.firstColumn)
+                    .arg(u.lastColumn));
+        bool found = false;
+        for (int r = u.firstRow; r <= scanLast && !found; ++r)
+            if (isRcHeading(text(sheet, r, columns.rc))) {
+                columns.heading = r;
+                found = true;
+            }
+        say(hooks, found ? QStringLiteral("En-tete RC detecte en ligne %1 dans la colonne manuelle.")
+                               .arg(columns.heading)
+                         : QStringLiteral("Aucun en-tete N-RC detecte dans la colonne manuelle. Ligne %1 "
+                                          "utilisee comme en-tete.")
+                               .arg(columns.heading));
+        return;
+    }
+    say(hooks, QStringLiteral("Recherche automatique de la colonne N-RC."));
+    for (int r = u.firstRow; r <= scanLast && !columns.rc; ++r)
+        for (int c = u.firstColumn; c <= u.lastColumn && !columns.rc; ++c)
+            if (isRcHeading(text(sheet, r, c))) {
+                columns.heading = r;
+                columns.rc = c;
+            }
+    if (!columns.rc)
+        throw RegistryError(QStringLiteral("Impossible de trouver la colonne N-RC dans la feuille 1."));
+}
+
+// The wilaya column typed, checked to lie in the used range; the NIF column found by its heading.
+void findWilayaAndNifColumns(const excel::Sheet& sheet, const UsedRange& u, const RcBatchOptions& o,
+                             const BatchHooks& hooks, RcColumns& columns)
+{
+    columns.wilaya = o.wilayaColumn;
+    if (columns.wilaya >= 1) {
+        if (columns.wilaya < u.firstColumn || columns.wilaya > u.lastColumn)
+            throw RegistryError(
+                QStringLiteral(
+                    "La colonne Wilaya/Adresse saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
+                    .arg(columns.wilaya)
+                    .arg(u.firstColumn)
+                    .arg(u.lastColumn));
+        say(hooks, QStringLiteral("Colonne Wilaya/Adresse saisie manuellement: %1.").arg(columns.wilaya));
+    } else {
+        say(hooks, QStringLiteral(
+                       "Colonne Wilaya/Adresse non saisie. Les RC courts sans wilaya ne pourront pas etre "
+                       "completes."));
+    }
+    for (int c = 1; c <= u.lastColumn && !columns.nif; ++c)
+        if (isNifHeading(text(sheet, columns.heading, c)))
+            columns.nif = c;
+    say(hooks,
+        columns.nif
+            ? QStringLiteral("Colonne NIF detectee en colonne %1.").arg(columns.nif)
+            : QStringLiteral("Colonne NIF non detectee. La comparaison des 15 premiers chiffres sera vide."));
+}
+
+// The proof of a register number found, as a picture of the portal's answer; empty when it could not
+// be made.
+QString rcProof(const RcBatchOptions& o, const QString& proofs, int r, const PortalSearchResult& result,
+                const CnrcResultValues& v, const QString& normalized, const BatchHooks& hooks)
+{
+    try {
+        const QString proof = makeCnrcProofPng(o.capture, proofs, r, result.searchSummary, v.rc, normalized);
+        say(hooks, QStringLiteral("Preuve PNG ligne %1: %2").arg(r).arg(QDir::toNativeSeparators(proof)));
+        if (hooks.proofMade)
+            hooks.proofMade(proof);
+        return proof;
+    } catch (const RegistryError&) {
+        return QString();
+    }
+}
+
+// The result cells of one row with a register number: the number completed, looked up on the portal,
+// its NIF compared with the workbook's, and its proof when found. A failed lookup says "NON".
+QStringList rcRowResult(const excel::Sheet& sheet, int r, const QString& rc, const RcColumns& columns,
+                        const RcBatchOptions& o, const WilayaAliases& aliases, const QString& proofs,
+                        const std::function<PortalSearchResult(const QString& rc)>& search,
+                        const BatchHooks& hooks)
+{
+    const QString wilayaText = columns.wilaya >= 1 ? text(sheet, r, columns.wilaya) : QString();
+    const QString workbookNif = columns.nif ? text(sheet, r, columns.nif) : QString();
+    CnrcResultValues v;
+    QString normalized, compared, proof;
+    const RcCompletion completion = normalizeRcNumber(rc, wilayaText, aliases, o.order);
+    if (!completion.ok) {
+        say(hooks, QStringLiteral("Ligne %1: %2 -> %3").arg(r).arg(rc, completion.message));
+    } else {
+        normalized = completion.rc;
+        say(hooks, QStringLiteral("Ligne %1: %2 -> %3").arg(r).arg(rc, normalized));
+        try {
+            const PortalSearchResult result = search(normalized);
+            if (!result.rc.trimmed().isEmpty())
+                normalized = result.rc.trimmed();
+            v = readCnrcResult(searchResultToJsonObject(result));
+            if (!v.logLine.isEmpty())
+                say(hooks, v.logLine);
+            compared = compareNif15(workbookNif, v.nif);
+            if (v.found.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0)
+                proof = rcProof(o, proofs, r, result, v, normalized, hooks);
+        } catch (const std::exception& e) {
+            v.found = QStringLiteral("NON");
+            const auto* registry = dynamic_cast<const RegistryError*>(&e);
+            say(hooks, QStringLiteral("Erreur CNRC ligne %1: %2")
+                           .arg(r)
+                           .arg(registry ? registry->message() : QString::fromUtf8(e.what())));
+        }
+    }
+    return {v.name,
+            v.address,
+            v.nif,
+            normalized,
+            v.rc,
+            v.found,
+            v.type,
+            v.state,
+            compared,
+            v.email,
+            proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)};
+}
+
+} // namespace
+
 void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
                        const std::function<PortalSearchResult(const QString& rc)>& search,
                        const BatchHooks& hooks)
@@ -328,67 +474,12 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
     say(hooks, QStringLiteral("Dossier preuves CNRC: ") + QDir::toNativeSeparators(proofs));
     say(hooks, QStringLiteral("Acces a la feuille 1."));
     const UsedRange u = usedRange(sheet);
-    const int F = u.firstRow, C1 = u.firstColumn, L = u.lastRow, C2 = u.lastColumn;
-    const int scanLast = std::min(F + 20, L);
+    RcColumns columns;
+    findRcColumn(sheet, u, o, hooks, columns);
+    findWilayaAndNifColumns(sheet, u, o, hooks, columns);
+    const int H = columns.heading, L = u.lastRow;
 
-    int rcColumn = o.rcColumn;
-    int H = F;
-    if (rcColumn >= 1) {
-        say(hooks, QStringLiteral("Colonne RC saisie manuellement: %1.").arg(rcColumn));
-        if (rcColumn < C1 || rcColumn > C2)
-            throw RegistryError(
-                QStringLiteral("La colonne RC saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
-                    .arg(rcColumn)
-                    .arg(C1)
-                    .arg(C2));
-        bool found = false;
-        for (int r = F; r <= scanLast && !found; ++r)
-            if (isRcHeading(text(sheet, r, rcColumn))) {
-                H = r;
-                found = true;
-            }
-        say(hooks,
-            found ? QStringLiteral("En-tete RC detecte en ligne %1 dans la colonne manuelle.").arg(H)
-                  : QStringLiteral("Aucun en-tete N-RC detecte dans la colonne manuelle. Ligne %1 utilisee "
-                                   "comme en-tete.")
-                        .arg(H));
-    } else {
-        say(hooks, QStringLiteral("Recherche automatique de la colonne N-RC."));
-        rcColumn = 0;
-        for (int r = F; r <= scanLast && !rcColumn; ++r)
-            for (int c = C1; c <= C2 && !rcColumn; ++c)
-                if (isRcHeading(text(sheet, r, c))) {
-                    H = r;
-                    rcColumn = c;
-                }
-        if (!rcColumn)
-            throw RegistryError(QStringLiteral("Impossible de trouver la colonne N-RC dans la feuille 1."));
-    }
-    const int w = o.wilayaColumn;
-    if (w >= 1) {
-        if (w < C1 || w > C2)
-            throw RegistryError(
-                QStringLiteral(
-                    "La colonne Wilaya/Adresse saisie (%1) est hors de la zone utilisee Excel (%2 a %3).")
-                    .arg(w)
-                    .arg(C1)
-                    .arg(C2));
-        say(hooks, QStringLiteral("Colonne Wilaya/Adresse saisie manuellement: %1.").arg(w));
-    } else {
-        say(hooks, QStringLiteral(
-                       "Colonne Wilaya/Adresse non saisie. Les RC courts sans wilaya ne pourront pas etre "
-                       "completes."));
-    }
-    int nifColumn = 0;
-    for (int c = 1; c <= C2 && !nifColumn; ++c)
-        if (isNifHeading(text(sheet, H, c)))
-            nifColumn = c;
-    say(hooks,
-        nifColumn
-            ? QStringLiteral("Colonne NIF detectee en colonne %1.").arg(nifColumn)
-            : QStringLiteral("Colonne NIF non detectee. La comparaison des 15 premiers chiffres sera vide."));
-
-    const int R = C2 + 1;
+    const int R = u.lastColumn + 1;
     say(hooks, QStringLiteral("Ecriture des colonnes resultat."));
     ResultWriter out(o.output, book, hooks);
     out.write(H, R,
@@ -397,7 +488,7 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
                QStringLiteral("CNRC_TYPE"), QStringLiteral("CNRC_ETAT"), QStringLiteral("nif15_identique"),
                QStringLiteral("email_cnrc"), QStringLiteral("preuve_cnrc_png")});
     say(hooks,
-        QStringLiteral("Colonne N-RC detectee en colonne %1, ligne d'en-tete %2.").arg(rcColumn).arg(H));
+        QStringLiteral("Colonne N-RC detectee en colonne %1, ligne d'en-tete %2.").arg(columns.rc).arg(H));
     const int total = std::max(0, L - H);
     progress(hooks, 0, total);
     say(hooks, QStringLiteral("Traitement de %1 lignes.").arg(total));
@@ -415,55 +506,13 @@ void processRcWorkbook(const RcBatchOptions& o, const WilayaAliases& aliases,
                            .arg(total));
             break;
         }
-        const QString rc = text(sheet, r, rcColumn);
+        const QString rc = text(sheet, r, columns.rc);
         if (rc.isEmpty()) {
             out.write(r, R, QStringList(kRcResultCount), kRcTextCells);
             progress(hooks, r - H, total);
             continue;
         }
-        const QString wilayaText = w >= 1 ? text(sheet, r, w) : QString();
-        const QString workbookNif = nifColumn ? text(sheet, r, nifColumn) : QString();
-        CnrcResultValues v;
-        QString normalized, compared, proof;
-        const RcCompletion completion = normalizeRcNumber(rc, wilayaText, aliases, o.order);
-        if (!completion.ok) {
-            say(hooks, QStringLiteral("Ligne %1: %2 -> %3").arg(r).arg(rc, completion.message));
-        } else {
-            normalized = completion.rc;
-            say(hooks, QStringLiteral("Ligne %1: %2 -> %3").arg(r).arg(rc, normalized));
-            try {
-                const PortalSearchResult result = search(normalized);
-                if (!result.rc.trimmed().isEmpty())
-                    normalized = result.rc.trimmed();
-                v = readCnrcResult(searchResultToJsonObject(result));
-                if (!v.logLine.isEmpty())
-                    say(hooks, v.logLine);
-                compared = compareNif15(workbookNif, v.nif);
-                if (v.found.compare(QLatin1String("OUI"), Qt::CaseInsensitive) == 0) {
-                    try {
-                        proof =
-                            makeCnrcProofPng(o.capture, proofs, r, result.searchSummary, v.rc, normalized);
-                        say(hooks, QStringLiteral("Preuve PNG ligne %1: %2")
-                                       .arg(r)
-                                       .arg(QDir::toNativeSeparators(proof)));
-                        if (hooks.proofMade)
-                            hooks.proofMade(proof);
-                    } catch (const RegistryError&) {
-                        proof.clear();
-                    }
-                }
-            } catch (const std::exception& e) {
-                v.found = QStringLiteral("NON");
-                const auto* registry = dynamic_cast<const RegistryError*>(&e);
-                say(hooks, QStringLiteral("Erreur CNRC ligne %1: %2")
-                               .arg(r)
-                               .arg(registry ? registry->message() : QString::fromUtf8(e.what())));
-            }
-        }
-        out.write(r, R,
-                  {v.name, v.address, v.nif, normalized, v.rc, v.found, v.type, v.state, compared, v.email,
-                   proof.isEmpty() ? QString() : QDir::toNativeSeparators(proof)},
-                  kRcTextCells);
+        out.write(r, R, rcRowResult(sheet, r, rc, columns, o, aliases, proofs, search, hooks), kRcTextCells);
         pause(hooks, o.delayMs);
         progress(hooks, r - H, total);
     }

@@ -321,35 +321,26 @@ StockVerdict StockGuard::checkExit(const StockExit& line) const
     return said(verdictOn(line, pair, until, replaced));
 }
 
-std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& lines) const
-{
-    std::vector<StockVerdict> verdicts(lines.size());
-    if (lines.empty())
-        return verdicts;
-    // Articles, and (article, depot) pairs, in ascending order, each once; the statements take them as
-    // parameters.
-    std::vector<int> articles;
-    std::vector<std::pair<int, int>> pairs;
-    for (const StockExit& line : lines) {
-        articles.push_back(line.article);
-        pairs.emplace_back(line.article, line.depot);
-    }
-    std::sort(articles.begin(), articles.end());
-    articles.erase(std::unique(articles.begin(), articles.end()), articles.end());
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    // Far below the server's limits on the length of an IN list and on the size of a statement.
-    constexpr std::size_t kChunk = 200;
-    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
-    const bool byReference = m_mode == StockMode::EntryReference;
+namespace {
 
-    // What each article is (a service, kept out of stock).
+// Far below the server's limits on the length of an IN list and on the size of a statement.
+constexpr std::size_t kChunk = 200;
+
+template <typename T> void sortUnique(std::vector<T>& values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+// Of `articles`, those whose stock is tested: not a service, kept in stock.
+std::set<int> stockManagedArticles(db::Transaction& tr, const std::vector<int>& articles)
+{
     std::set<int> managed;
     for (std::size_t from = 0; from < articles.size(); from += kChunk) {
         const std::size_t count = std::min(kChunk, articles.size() - from);
-        db::Query q(*m_tr, QStringLiteral("SELECT ID_ART, MATIERE, GESTION_STOCK FROM ARTICLES "
-                                          "WHERE ID_ART IN (%1)")
-                               .arg(parameterList(QStringLiteral("A"), count)));
+        db::Query q(tr, QStringLiteral("SELECT ID_ART, MATIERE, GESTION_STOCK FROM ARTICLES "
+                                       "WHERE ID_ART IN (%1)")
+                            .arg(parameterList(QStringLiteral("A"), count)));
         for (std::size_t i = 0; i < count; ++i)
             q.bind(QStringLiteral("A%1").arg(i), articles[from + i]);
         q.open();
@@ -361,30 +352,44 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
                 managed.insert(int(q.value(0).toLongLong()));
         }
     }
-    pairs.erase(
-        std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
-        pairs.end());
+    return managed;
+}
+
+// The earliest last counted day of the lines: the movements after it are read once for all.
+QDate earliestCountedDay(const std::vector<StockExit>& lines, const std::optional<QDate>& until)
+{
     QDate after;
     for (const StockExit& line : lines) {
         const QDate counted = lastCountedDay(line.date, until);
         if (!after.isValid() || counted < after)
             after = counted;
     }
+    return after;
+}
 
-    // Each pair's running totals by entry reference and its movements after the earliest day asked. The
-    // pairs are a derived table that the totals and the movements are left-joined to, so that each pair
-    // is read through the (article, depot) indexes whatever the index statistics.
-    struct Row
-    {
-        QVariant reference;
-        ViewMovement movement;
-    };
-    struct Read
-    {
-        std::vector<std::pair<QVariant, qint64>> totals; // by reference
-        std::vector<Row> after;
-    };
-    std::map<std::pair<int, int>, Read> read;
+// A pair's row by its entry reference.
+struct ReferenceRow
+{
+    QVariant reference;
+    ViewMovement movement;
+};
+
+// What is read of a pair: its running totals by entry reference and its movements after a day.
+struct PairRows
+{
+    std::vector<std::pair<QVariant, qint64>> totals; // by reference
+    std::vector<ReferenceRow> after;
+};
+
+using ArticleDepot = std::pair<int, int>;
+
+// Each pair's running totals by entry reference and its movements after `after`. The pairs are a
+// derived table that the totals and the movements are left-joined to, so that each pair is read
+// through the (article, depot) indexes whatever the index statistics.
+std::map<ArticleDepot, PairRows> readPairRows(db::Transaction& tr, const std::vector<ArticleDepot>& pairs,
+                                              const QDate& after)
+{
+    std::map<ArticleDepot, PairRows> read;
     // The pairs' derived table appears twice in the statement, and a statement may name at most 256
     // tables, views and procedures.
     constexpr std::size_t kPairChunk = 100;
@@ -403,7 +408,7 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
             QStringLiteral("FROM (%1) P LEFT JOIN MOUVEMENTS_APRES(P.A, P.D, :APRES) M ON 1 = 1 "
                            "WHERE M.ID_ES IS NOT NULL")
                 .arg(derived);
-        db::Query q(*m_tr, sql);
+        db::Query q(tr, sql);
         for (std::size_t i = 0; i < count; ++i) {
             q.bind(QStringLiteral("A%1").arg(i), pairs[from + i].first);
             q.bind(QStringLiteral("D%1").arg(i), pairs[from + i].second);
@@ -411,7 +416,7 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         q.bind(QStringLiteral("APRES"), after);
         q.open();
         while (q.next()) {
-            Read& r = read[{int(q.value(1).toLongLong()), int(q.value(2).toLongLong())}];
+            PairRows& r = read[{int(q.value(1).toLongLong()), int(q.value(2).toLongLong())}];
             const QVariant reference = q.isNull(3) ? QVariant() : q.value(3);
             if (q.value(0).toLongLong() == 0)
                 r.totals.emplace_back(reference, q.isNull(8) ? 0 : micro(q.value(8).toDouble()));
@@ -419,18 +424,25 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
                 r.after.push_back({reference, movementOf(q, 4)});
         }
     }
+    return read;
+}
 
-    // The stored versions of the lines being changed.
-    std::map<qint64, std::vector<std::pair<Row, std::pair<int, int>>>> stored;
+// The stored movements of a line being changed, each with the pair it is in.
+using StoredVersions = std::map<qint64, std::vector<std::pair<ReferenceRow, ArticleDepot>>>;
+
+// The stored versions of the lines being changed, of the articles tested.
+StoredVersions readStoredVersions(db::Transaction& tr, const std::vector<StockExit>& lines,
+                                  const std::set<int>& managed)
+{
+    StoredVersions stored;
     std::vector<qint64> replacedIds;
     for (const StockExit& line : lines)
         if (line.replacedLine && managed.count(line.article))
             replacedIds.push_back(*line.replacedLine);
-    std::sort(replacedIds.begin(), replacedIds.end());
-    replacedIds.erase(std::unique(replacedIds.begin(), replacedIds.end()), replacedIds.end());
+    sortUnique(replacedIds);
     for (std::size_t from = 0; from < replacedIds.size(); from += kChunk) {
         const std::size_t count = std::min(kChunk, replacedIds.size() - from);
-        db::Query q(*m_tr,
+        db::Query q(tr,
                     QStringLiteral("SELECT M.ID_ARTICLE, M.ID_MAGAZIN, M.REF_ENTREE, M.DATE_OPER, M.SENS, "
                                    "M.ID_ES, M.NUM, M.QTE_INI + M.QTE_ENT - M.QTE_SRT "
                                    "FROM (%1) I LEFT JOIN VIEW_MOUVEMENTS M ON M.ID_ES = I.L "
@@ -442,43 +454,85 @@ std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& l
         while (q.next()) {
             ViewMovement m = movementOf(q, 3);
             const qint64 id = m.id;
-            stored[id].push_back({Row{q.isNull(2) ? QVariant() : q.value(2), std::move(m)},
+            stored[id].push_back({ReferenceRow{q.isNull(2) ? QVariant() : q.value(2), std::move(m)},
                                   {int(q.value(0).toLongLong()), int(q.value(1).toLongLong())}});
         }
     }
+    return stored;
+}
 
-    static const Read kNone;
+// The part of a pair's rows a line counts on, and the stored version of the line it replaces. In
+// entry-reference mode only the rows of the line's reference count (an empty reference is the rows
+// without one, stored null or empty); text compares as the server does, blanks at the end left out.
+struct LineStock
+{
+    PairStock pair;
+    std::optional<ViewMovement> replaced;
+};
+
+LineStock lineStock(const StockExit& line, const PairRows& all, const StoredVersions& stored,
+                    bool byReference)
+{
+    const QString reference = referenceKey(line.refEntree);
+    const auto ownReference = [&](const QVariant& ref) {
+        return !byReference || referenceKey(ref) == reference;
+    };
+    LineStock s;
+    for (const auto& [ref, total] : all.totals)
+        if (ownReference(ref))
+            s.pair.total += total;
+    for (const ReferenceRow& row : all.after)
+        if (ownReference(row.reference))
+            s.pair.after.push_back(row.movement);
+    sortMovements(s.pair.after);
+    if (!line.replacedLine)
+        return s;
+    const auto versions = stored.find(*line.replacedLine);
+    if (versions != stored.end())
+        for (const auto& [row, where] : versions->second)
+            if (comesFrom(line.table, row.movement.sens) &&
+                where == std::make_pair(line.article, line.depot) && ownReference(row.reference))
+                s.replaced = row.movement;
+    return s;
+}
+
+} // namespace
+
+std::vector<StockVerdict> StockGuard::checkExits(const std::vector<StockExit>& lines) const
+{
+    std::vector<StockVerdict> verdicts(lines.size());
+    if (lines.empty())
+        return verdicts;
+    // Articles, and (article, depot) pairs, in ascending order, each once; the statements take them as
+    // parameters.
+    std::vector<int> articles;
+    std::vector<ArticleDepot> pairs;
+    for (const StockExit& line : lines) {
+        articles.push_back(line.article);
+        pairs.emplace_back(line.article, line.depot);
+    }
+    sortUnique(articles);
+    sortUnique(pairs);
+    const std::optional<QDate> until = m_yearEnd ? m_yearEnd : fiscalYearEnd(*m_tr);
+
+    // What each article is (a service, kept out of stock).
+    const std::set<int> managed = stockManagedArticles(*m_tr, articles);
+    pairs.erase(
+        std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return !managed.count(p.first); }),
+        pairs.end());
+    const std::map<ArticleDepot, PairRows> read =
+        readPairRows(*m_tr, pairs, earliestCountedDay(lines, until));
+    const StoredVersions stored = readStoredVersions(*m_tr, lines, managed);
+
+    static const PairRows kNone;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const StockExit& line = lines[i];
         if (!managed.count(line.article))
             continue; // not tested
         const auto found = read.find({line.article, line.depot});
-        const Read& all = found == read.end() ? kNone : found->second;
-        // In entry-reference mode only the rows of the line's reference count (an empty reference is
-        // the rows without one, stored null or empty); text compares as the server does, blanks at the
-        // end left out.
-        const QString reference = referenceKey(line.refEntree);
-        const auto ownReference = [&](const QVariant& ref) {
-            return !byReference || referenceKey(ref) == reference;
-        };
-        PairStock pair;
-        for (const auto& [ref, total] : all.totals)
-            if (ownReference(ref))
-                pair.total += total;
-        for (const Row& row : all.after)
-            if (ownReference(row.reference))
-                pair.after.push_back(row.movement);
-        sortMovements(pair.after);
-        std::optional<ViewMovement> replaced;
-        if (line.replacedLine) {
-            const auto versions = stored.find(*line.replacedLine);
-            if (versions != stored.end())
-                for (const auto& [row, where] : versions->second)
-                    if (comesFrom(line.table, row.movement.sens) &&
-                        where == std::make_pair(line.article, line.depot) && ownReference(row.reference))
-                        replaced = row.movement;
-        }
-        verdicts[i] = said(verdictOn(line, pair, until, replaced));
+        const LineStock s = lineStock(line, found == read.end() ? kNone : found->second, stored,
+                                      m_mode == StockMode::EntryReference);
+        verdicts[i] = said(verdictOn(line, s.pair, until, s.replaced));
     }
     return verdicts;
 }
